@@ -1,0 +1,43 @@
+# Compiler and linker settings of all our code.
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_C_FLAGS_DEBUG "-O0 -g1")
+set(CMAKE_CXX_FLAGS_DEBUG "-O0 -g1 -D_GLIBCXX_ASSERTIONS")
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+
+# Designated initialisers leave members at their defaults on purpose. GCC 12's -Wrestrict misreads
+# std::string's concatenation.
+add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-Wall;-Wextra;-Werror;-Wno-missing-field-initializers;-pipe>"
+                    "$<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-restrict>")
+
+# Paths are hashed relative to the checkout, so that several checkouts share one cache.
+find_program(KOV_CCACHE ccache REQUIRED)
+set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1
+    CCACHE_SLOPPINESS=include_file_ctime,include_file_mtime ${KOV_CCACHE})
+set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_CXX_COMPILER_LAUNCHER})
+
+# The areas of the screen manager call each other, so the linker searches the libraries as one group.
+string(REPLACE "<LINK_LIBRARIES>" "-Wl,--start-group <LINK_LIBRARIES> -Wl,--end-group"
+       CMAKE_CXX_LINK_EXECUTABLE "${CMAKE_CXX_LINK_EXECUTABLE}")
+
+if(WIN32)
+    add_compile_definitions(NOMINMAX WINVER=0x0601 _WIN32_WINNT=0x0601)
+    add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-Wa,-mbig-obj>")
+    add_link_options(-static $<$<CONFIG:Release>:-s>)
+    set(CMAKE_SHARED_LIBRARY_PREFIX "")
+    set(CMAKE_SHARED_MODULE_PREFIX "")
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine --private)
+else()
+    add_link_options(-fuse-ld=lld)
+endif()
+
+if(KOV_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+if(KOV_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
