@@ -1,0 +1,53 @@
+// The slots through which the transaction manager and the report writer hear of what happens to screens. Both are
+// empty until such a component is installed.
+#pragma once
+
+namespace kov {
+
+enum class DatabaseEvent {
+    text_changing = 1,      // length, field number, occurrence, element
+    typing = 2,             // the current field is about to be edited
+    count_cut = 3,          // occurrences lost, field number, new count; all zero afterwards
+    occurrences_moved = 4,  // inserted (> 0) or deleted (< 0), field number, occurrence, element; count 0 afterwards
+    screen_event = 5,       // K_ flags; the data is the screen's name
+    validate_field = 6,     // flags, field number, occurrence, element
+    may_edit_rows = 7,      // key, field number, element; 0 refuses
+    field_event = 8,        // K_ flags, field number, occurrence
+    connected = 9,
+    disconnected = 10,
+    menu_bar_changed = 11,
+    is_only_listing = 12,  // non-zero: a screen's KPL module must not run
+    register_java = 13,
+    rows_sorting = 14,  // the answer is handed to `rows_sorted`
+    rows_sorted = 15,
+};
+
+using DatabaseHook = int (*)(DatabaseEvent event, int value, int field_number, int occurrence, const void* data);
+extern DatabaseHook database_hook;
+
+// The hook's answer, or 0 while the slot is empty.
+inline int call_database_hook(DatabaseEvent event, int value = 0, int field_number = 0, int occurrence = 0,
+                              const void* data = nullptr) {
+    return database_hook ? database_hook(event, value, field_number, occurrence, data) : 0;
+}
+
+enum class ReportEvent {
+    dialogue_started = 1,
+    object_freed = 11,   // the object
+    screen_saving = 12,  // the mode of writing, the screen
+    screen_entry = 13,   // 1 when it begins and 0 when it ends, the screen
+    shutting_down = 20,
+    is_report_screen = 23,   // the screen
+    cell_size_changed = 40,  // the screen
+    run_report = 42,         // 0 for rwrun and 1 for runreport, the statement's text
+};
+
+using ReportHook = int (*)(ReportEvent event, int value, void* data);
+extern ReportHook rw_event_hook;
+
+// The hook's answer, or 0 while the slot is empty.
+inline int call_report_hook(ReportEvent event, int value = 0, void* data = nullptr) {
+    return rw_event_hook ? rw_event_hook(event, value, data) : 0;
+}
+
+}  // namespace kov

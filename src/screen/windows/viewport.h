@@ -1,0 +1,56 @@
+// The part of a screen that its window shows, and the size of screens.
+#pragma once
+
+namespace kov {
+
+struct screen_rec;
+
+// The greatest number of lines or columns of a screen or of the display.
+constexpr int max_screen_extent = 254;
+
+struct Viewport {
+    int line = 0;  // of the window on the display
+    int column = 0;
+    int lines = 0;  // 0: all
+    int columns = 0;
+    int line_offset = 0;  // of the first cell shown within the screen
+    int column_offset = 0;
+};
+
+struct ScreenSize {
+    int lines = 0;
+    int columns = 0;
+
+    bool operator==(const ScreenSize&) const = default;
+};
+
+// Where the window is now.
+Viewport win_viewport_of(const screen_rec& screen);
+
+// Places the window, as near to `wanted` as the screen and the display allow.
+void win_set_viewport(screen_rec& screen, Viewport wanted);
+
+// Moves the cursor of the current screen into its viewport.
+void win_keep_cursor_visible();
+
+// Moves the viewport so that the cursor and its field are in it.
+void win_follow_cursor(screen_rec& screen);
+
+// The smallest size that holds the screen's fields, labels and boxes.
+ScreenSize scr_content_extent(const screen_rec& screen);
+
+// Bits of the result of `scr_set_size_of`: the size was raised to hold the contents.
+constexpr int size_lines_raised = 1;
+constexpr int size_columns_raised = 2;
+
+// Changes a screen's size after telling its resize function. 0 or the bits above; -1 for a size out of range, or when
+// the resize function closed the screen.
+int scr_set_size_of(screen_rec& screen, int lines, int columns);
+
+// The same for the current screen.
+int scr_set_size(int lines, int columns);
+
+// Sets the size of the character display and fits every window into it. 0, or -1 for a size out of range.
+int disp_set_size(int lines, int columns);
+
+}  // namespace kov

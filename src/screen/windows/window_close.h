@@ -1,0 +1,26 @@
+// Closing screens. Each function runs application code, which may open and close other screens.
+#pragma once
+
+namespace kov {
+
+struct screen_rec;
+
+enum class CloseScope {
+    window,     // the top window; the base form stays
+    any_screen  // the base form too, with the exit flags that tell a screen that everything is being closed
+};
+
+// Closes the top screen, and with a split screen its whole group. 0, or -1 when there is nothing to close or a hook
+// refused.
+int win_close_one(CloseScope scope = CloseScope::window);
+
+// Closes every screen from the top down. False when one refused.
+bool win_close_all();
+
+// Takes the current screen off the stack without any exit processing and frees it, unless it is to be kept in memory.
+void scr_free_screen();
+
+// Frees a screen that is on no stack, with all it holds.
+void scr_destroy_screen(screen_rec& screen);
+
+}  // namespace kov
