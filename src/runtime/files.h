@@ -1,0 +1,65 @@
+// Disk files and directories. Every path may hold "$ZAVOZI", which stands for the base directory.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kov {
+
+enum class OpenMode {
+    read_text,      // "r"
+    read,           // "rb"
+    write_text,     // "w"
+    write,          // "wb"
+    append_text,    // "a"
+    append,         // "ab"
+    update,         // "r+b"
+    create_update,  // "w+b"
+    append_update,  // "a+b"
+};
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string expand_path(std::string_view path);
+
+// Opens with shared access; null on failure.
+File rt_fopen(std::string_view path, OpenMode mode);
+// For a caller that must know whether the last bytes were written. 0 on success, like the three after it.
+int rt_fclose(File file);
+int rt_fseek(std::FILE* file, int64_t offset, int whence);
+int rt_ftruncate(std::FILE* file, int64_t length);
+// Flushes down to the disk.
+int rt_fsync(std::FILE* file);
+int64_t rt_ftell(std::FILE* file);
+
+bool file_exists(std::string_view path);  // and is no directory
+bool directory_exists(std::string_view path);
+bool remove_file(std::string_view path);
+// Replaces `to` when it exists.
+bool rename_file(std::string_view from, std::string_view to);
+std::optional<std::string> read_file(std::string_view path);
+// Writes beside the file and then renames, so that a failure leaves the old contents.
+bool replace_file(std::string_view path, std::string_view contents);
+
+// Creates an empty file in the temporary directory, exclusively, and answers its path. The caller deletes it.
+std::optional<std::string> create_temporary_file(std::string_view extension = {});
+
+std::optional<std::string> current_directory();
+std::string absolute_path(std::string_view path);
+
+struct DirectoryEntry {
+    std::string name;
+    bool is_directory = false;
+};
+// The entries in the system's order, "." and ".." among them; nothing when the directory cannot be read.
+std::optional<std::vector<DirectoryEntry>> read_directory(std::string_view path);
+
+}  // namespace kov

@@ -1,0 +1,60 @@
+// The seam to the operating system, written once for Win32 and once for POSIX. Paths are taken as they stand; most
+// callers want "runtime/files.h" instead.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/files.h"
+
+namespace kov::os {
+
+File open_file(const std::string& path, const char* mode);
+// Opens for reading so that the file can still be replaced while it is open.
+File open_replaceable(const std::string& path);
+// Creates a file for update; null when it already exists.
+File create_new_file(const std::string& path);
+bool seek(std::FILE* file, int64_t offset, int whence);
+int64_t tell(std::FILE* file);
+bool truncate(std::FILE* file, int64_t length);
+bool sync(std::FILE* file);
+// Waits for, or gives up, the advisory lock that writers of the file take among themselves.
+bool lock_for_writing(std::FILE* file, bool lock);
+bool rename_over(const std::string& from, const std::string& to);
+
+enum class PathKind { missing, file, directory };
+PathKind path_kind(const std::string& path);
+std::optional<std::vector<DirectoryEntry>> list_directory(const std::string& path);
+std::optional<std::string> current_directory();
+bool change_directory(const std::string& path);
+std::string full_path(const std::string& path);
+std::string temporary_directory();
+std::string program_directory();
+
+uint32_t process_id();
+uint32_t tick_count();
+void sleep(int milliseconds);
+bool launch(const std::string& command);
+void set_environment(const std::string& name, const std::string& value);
+// Nothing when the key is missing.
+std::optional<std::string> ini_value(const std::string& section, const std::string& key, const std::string& file);
+
+// Null on failure, when last_error() tells why.
+void* load_module(const std::string& name);
+void* module_entry(void* module, const std::string& name);
+void unload_module(void* module);
+int last_error();
+
+char decimal_character();
+
+// The letters of the ANSI code page.
+struct CodePage {
+    std::array<bool, 256> alpha, upper, lower;
+    std::array<unsigned char, 256> to_upper, to_lower;
+};
+CodePage code_page();
+
+}  // namespace kov::os

@@ -1,0 +1,63 @@
+// The one slot through which the screen manager drives its terminal, or the presentation interface in its place.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace kov {
+
+enum class PlatformRequest : int {
+    initialise = 0,
+    reset = 1,
+    put_char = 2,  // argument: the character
+    flush = 3,
+    get_key = 4,           // answers the key, or -1
+    wait_for_input = 5,    // data: const int*, the time limit; answers non-zero when a key is ready
+    terminal_control = 7,  // argument: a TerminalOp
+    get_key_unmapped = 8,
+    discard_typeahead = 9,
+    run_command = 10,  // data: const char*, the command line; answers its exit code
+    sleep = 11,        // data: const int*, milliseconds
+};
+
+enum class TerminalOp : int {
+    enter_screen_mode = 0,
+    reset = 1,
+    clear_screen = 4,
+    select_low_character_set = 6,  // plus the set's number, below 4
+    show_cursor = 10,              // also sent on leaving the screen mode
+    hide_cursor = 11,              // also sent before a long line is written
+    move_cursor = 12,              // data: int[2], line and column
+    set_attribute = 18,
+    after_clear_first = 29,
+    after_clear_second = 30,
+    write_segment = 38,  // data: int[3], line, first column and length
+    insert_cursor = 53,
+    overwrite_cursor = 54,
+    select_high_character_set = 54,  // plus the set's number, from 4
+    bell = 61,
+};
+
+using PlatformHook = int (*)(PlatformRequest request, int argument, void* data);
+inline PlatformHook rt_platform_hook = nullptr;
+
+// Both answer -1 while the slot is empty.
+inline int platform_request(PlatformRequest request, int argument = 0, void* data = nullptr) {
+    return rt_platform_hook ? rt_platform_hook(request, argument, data) : -1;
+}
+inline int terminal_control(TerminalOp operation, void* data = nullptr) {
+    return platform_request(PlatformRequest::terminal_control, static_cast<int>(operation), data);
+}
+
+// Takes the place of the system's clock when set.
+inline uint32_t (*rt_clock_hook)() = nullptr;
+// Milliseconds since the system started. It wraps: only differences mean anything.
+uint32_t rt_tick_count();
+void rt_sleep(int tenths);
+
+// Runs a command line and waits for it. Its exit code, or -1 when it cannot be started.
+int rt_system_command(std::string_view command);
+// Hands a file to the print command (SO_LPRINT), or tells the user where the file is when there is no command.
+void rt_local_print(std::string_view file_name);
+
+}  // namespace kov
