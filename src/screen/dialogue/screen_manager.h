@@ -1,0 +1,18 @@
+// Starting and shutting down the screen manager, in the order in which its areas depend on each other.
+#pragma once
+
+#include <string_view>
+
+namespace kov {
+
+// Needs a terminal (rt_platform_hook). A failure is reported with the name of its setup variable and ends the program.
+void rt_init_screen_manager(std::string_view path);
+// Does nothing unless the screen manager runs, so that every way out of the program may call it.
+void rt_shutdown_screen_manager();
+bool rt_screen_manager_running();
+
+// How an area above the screen manager hears of the shut-down. Actions run once, after the last screen has closed,
+// the last one added first.
+void rt_at_shutdown(void (*action)());
+
+}  // namespace kov

@@ -1,0 +1,27 @@
+// The state of the terminal: who has it, where its cursor stands and which attribute it writes in.
+#pragma once
+
+#include <cstdint>
+
+namespace kov {
+
+// False between sm_leave and sm_return.
+inline bool scr_display_active = false;
+
+// Moves the terminal's cursor (or tells the presentation interface) unless it is there. A negative line means none.
+void scr_place_display_cursor(int line, int column);
+// Rings a pending bell and puts the terminal's cursor where the current screen has it.
+void scr_update_display_cursor();
+
+// A screen whose cursor is on this line has it on the status line, at `scr_status_cursor_column`.
+inline constexpr int cursor_on_status_line = 255;
+inline int scr_status_cursor_column = 0;
+
+// Makes the terminal write in that attribute from now on.
+void scr_set_display_attr(std::uint32_t attribute);
+// The next attribute is sent even if it seems to be in force.
+void scr_forget_display_attr();
+// An attribute as the terminal can show it: on a colour terminal reverse video becomes a pair of colours.
+std::uint32_t scr_map_attr(std::uint32_t attribute);
+
+}  // namespace kov

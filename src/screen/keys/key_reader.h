@@ -1,0 +1,37 @@
+// Reading keys: the one place where the dialogue waits. Any hook or timer may run, and close screens, in here.
+#pragma once
+
+#include <kov/keys.h>
+
+#include "runtime/flags.h"
+
+namespace kov {
+
+// The exchanges with the user that are in progress. Menus do not react to keys while any is.
+enum class InputState {
+    acknowledging = 0x1,
+    status_question = 0x2,
+    message_window = 0x4,
+    system_menu = 0x8,
+    message_box = 0x10,
+};
+inline Flags<InputState> inp_input_state;
+
+// Values of sm_isabort.
+enum AbortState : int { abort_query = -2, abort_refused = -1, abort_none = 0, abort_pending = 1 };
+
+// As sm_getkey, for a reader that handles packets itself: PX_KEY_NEXT_OCC arrives as it is.
+int key_get_unmapped();
+// Forgets every key that was typed ahead or pushed back.
+void key_discard_typeahead();
+
+// Both modes are on when the screen manager starts. Select mode changes what SPACE and TAB do on selection widgets.
+bool inp_insert_mode();
+void inp_toggle_insert_mode();
+bool key_select_mode();
+void key_toggle_select_mode();
+
+// Puts the reader into its starting state.
+void key_reader_start();
+
+}  // namespace kov
