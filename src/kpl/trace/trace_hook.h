@@ -8,8 +8,8 @@
 
 namespace kov {
 
+struct box_rec;
 struct element_rec;
-struct field_rec;
 struct group_rec;
 struct screen_rec;
 
@@ -73,7 +73,7 @@ inline void trace(FieldTrace event, const element_rec& element, int occurrence) 
     trace_event(TraceClass::field, event, &element, occurrence);
 }
 inline void trace(GroupTrace event, const group_rec& group) { trace_event(TraceClass::group, event, &group); }
-inline void trace(GridTrace event, const field_rec& grid, int row = 0) {
+inline void trace(GridTrace event, const box_rec& grid, int row = 0) {
     trace_event(TraceClass::grid, event, &grid, row);
 }
 inline void trace_database(StatementTrace event, const char* text = nullptr) {
