@@ -1,0 +1,50 @@
+// The layout of the status line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <kov/status_bar.h>
+
+namespace kov {
+
+inline constexpr int sb_kind_count = SBS_SCROLL + 1;
+
+struct sb_section_rec {
+    int width = 0;  // -1 for the message area
+    int kind = SBS_TEXT;
+    std::optional<std::string> text;
+    std::string format;  // of a clock or an elapsed time
+    int end_column = 0;
+    int64_t start_time = 0;  // of an elapsed time, in seconds of the system clock
+};
+
+struct sb_layout_rec {
+    std::vector<sb_section_rec> sections;
+    std::array<int, sb_kind_count> index_of_kind{};  // -1: none
+    int width = 0;
+};
+
+// Makes the first layout when there is none.
+void menu_sb_start();
+// Null before menu_sb_start. Valid until the layout is popped.
+const sb_layout_rec* menu_sb_current();
+// The index of the section of a kind; -1 when there is none.
+int menu_sb_section_end(int kind);
+
+struct SectionColumns {
+    int first = 0;
+    int last = 0;
+};
+std::optional<SectionColumns> menu_sb_section_range(int index);
+
+// Writes `length` columns of a section from `offset` on. With offset 0 the text becomes the section's own.
+void menu_sb_write(int index, int offset, int length, std::string_view text);
+// Makes the overlay indicator, if there is one, show the insert mode.
+void menu_sb_refresh_overlay();
+
+}  // namespace kov
