@@ -27,6 +27,8 @@ enum class ObjectKind : std::uint16_t {
     com_object = 13,
     java_object = 14,
     jco_object = 16,
+    splitter = 17,
+    pane = 18,
 };
 
 // Whether a field or box is shown. Screen files keep the value in two bits.

@@ -1,0 +1,24 @@
+// Keeps the elements of a scrolling array and their items in step. Store before anything moves or reads the items of
+// shown occurrences, and load afterwards. All of it does nothing for a field that does not scroll.
+#pragma once
+
+namespace kov {
+
+struct element_rec;
+struct field_rec;
+struct scroll_rec;
+
+void scrl_store_element(element_rec& element);
+// Answers the number of rows stored.
+int scrl_store_shown_items(scroll_rec& scroll);
+void scrl_store_ring(scroll_rec& scroll);
+
+void scrl_load_element(element_rec& element);
+void scrl_load_shown_items(field_rec& field);
+void scrl_load_ring(scroll_rec& scroll);
+
+// The element itself for occurrence 0, else the element of its field that shows the occurrence, if any.
+void scrl_store_element_of_occurrence(element_rec& element, int occurrence);
+void scrl_load_element_of_occurrence(element_rec& element, int occurrence);
+
+}  // namespace kov
