@@ -10,7 +10,9 @@ namespace kov {
 
 // With neither `vertical_line` nor `box` the object is a horizontal line.
 enum class BoxFlag : std::uint32_t {
-    generated = 0x1,  // never saved
+    generated = 0x1,  // never saved; also transparent
+    caption_left = 0x2,
+    caption_right = 0x4,
     vertical_line = 0x8,
     box = 0x10,
     full_width = 0x20,  // a layout area whose right edge follows the screen's

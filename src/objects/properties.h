@@ -1,0 +1,134 @@
+// The property system: every setting of every object, read and written by number. Areas register tables of rows;
+// a request goes to the rows of its property and object kind, the latest registered first.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <kov/properties.h>
+
+#include "objects/ids.h"
+#include "runtime/flags.h"
+
+namespace kov {
+
+struct PropRow;
+
+enum class PropType : std::uint8_t { integer = 0, text = 1, real = 2, yes_no = 3 };
+
+// A value in the member that its type selects; yes_no uses `integer`.
+struct PropValue {
+    PropValue() = default;
+    PropValue(std::int32_t value) : integer(value) {}
+    PropValue(double value) : type(PropType::real), real(value) {}
+    PropValue(std::string value) : type(PropType::text), text(std::move(value)) {}
+
+    // False, changing nothing, when the value has no meaning in that type.
+    bool convert_to(PropType wanted);
+    bool operator==(const PropValue&) const = default;
+
+    PropType type = PropType::integer;
+    std::int32_t integer = 0;
+    double real = 0;
+    std::string text;
+};
+
+// What a handler works on. `value` already has the row's type: a getter fills that member, a setter reads it.
+struct prop_request_rec {
+    object_rec* object = nullptr;
+    int property = 0;
+    int item = 0;  // occurrence or element, from 1; 0: the whole object
+    ItemAddressing addressing = ItemAddressing::occurrences;
+    int index = 0;         // value of a multi-valued property, from 1; 0: not given
+    bool setting = false;  // also true for the read that precedes a set
+    const PropRow* row = nullptr;
+    PropValue value;
+};
+
+// Answers 0, PR_E_NO_HANDLER to pass the request to the next row, or another PR_E_ code.
+using PropHandler = int (*)(prop_request_rec& request);
+
+enum class PropFlag : std::uint8_t {
+    per_item = 0x1,      // may differ between occurrences; other properties ignore the item
+    multi_valued = 0x2,  // takes an index; the getter answers PR_E_INDEX beyond the last value
+    always_set = 0x4,    // the setter runs even when the value is the current one
+};
+
+struct PropRow {
+    int property = 0;
+    PropType type = PropType::integer;
+    PropHandler get = nullptr;
+    PropHandler set = nullptr;  // null: read-only
+    std::int64_t argument = 0;  // for the handlers: an item code, a bit, a setting
+    Flags<PropFlag> flags = {};
+};
+
+struct PropName {
+    std::string_view name;
+    int property = 0;
+};
+
+// The rows of one object kind.
+struct prop_spec_rec {
+    ObjectKind kind{};
+    std::span<const PropRow> rows;
+    // Optional: sees every request first; anything but 0 is the answer in place of the row's.
+    PropHandler check = nullptr;
+};
+
+// The rows must live as long as the program.
+void prop_register_tables(std::span<const PropName> names, std::span<const prop_spec_rec> specs);
+
+// For properties that are only known at run time, such as an ActiveX control's.
+struct DynamicProperties {
+    int (*id_of)(std::string_view name) = nullptr;                      // 0 or less: unknown
+    const PropRow* (*row_of)(int property, ObjectKind kind) = nullptr;  // null: unknown
+};
+inline DynamicProperties prop_dynamic;
+
+// The id of a name; -1, with PR_E_OBJECT as the last error, when there is none.
+int prop_lookup_name(std::string_view name);
+// Empty when the id has no name.
+std::string_view prop_name_of(int property);
+
+// Names one value of one property.
+struct PropAddress {
+    ObjectId object = 0;
+    int property = 0;
+    int item = 0;
+    int index = 0;
+};
+
+// These answer 0 or a PR_E_ code, which also becomes the last error. A fetched value has the property's own type; a
+// stored one is converted to it.
+int prop_fetch(const PropAddress& address, PropValue& value);
+int prop_store(const PropAddress& address, PropValue value);
+
+// The value converted; on failure the PR_E_ code (0.0 and nothing for the other two).
+int prop_fetch_int(const PropAddress& address);
+double prop_fetch_dbl(const PropAddress& address);
+std::optional<std::string> prop_fetch_str(const PropAddress& address);
+
+// How many values a property has now (1 unless it is multi-valued), or a PR_E_ code.
+int prop_num_items(const PropAddress& address);
+
+// The row that answers for the property of that object; null when it has no such property.
+const PropRow* prop_row_of(ObjectId object, int property);
+
+int prop_last_error();
+// The number of the message that explains a PR_E_ code.
+int prop_error_message(int error);
+
+// Handlers for a property kept as the item whose code is the row's argument: a text, or a number in decimal.
+// An empty text or a zero removes the item. A multi-valued row has an item for each value.
+int prop_item_get(prop_request_rec& request);
+int prop_item_set(prop_request_rec& request);
+// prop_item_set for a text that must be an XML name.
+int prop_xml_name_set(prop_request_rec& request);
+// The getter of "id".
+int prop_get_object_id(prop_request_rec& request);
+
+}  // namespace kov
