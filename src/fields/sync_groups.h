@@ -1,0 +1,30 @@
+// Synchronisation groups: arrays that scroll together. A group keeps its members' scroll records linked in a ring.
+#pragma once
+
+#include <string_view>
+
+namespace kov {
+
+struct field_rec;
+struct screen_rec;
+struct sync_group_rec;
+
+// The screen owns the group. Without a name it gets a unique one.
+sync_group_rec& fld_sync_new_group(screen_rec& screen, std::string_view name = {});
+// Releases the members and destroys the group.
+void fld_sync_free_group(sync_group_rec& group);
+
+// The group that holds the field, or null.
+sync_group_rec* fld_sync_group_of(const field_rec& field);
+
+// The field leaves any other group, becomes a scrolling array and takes the rows, maximum and position of the members
+// before it. 0; -1 when it is on another screen; -2 when only one of it and the members is word-wrapped.
+int fld_sync_add_array(sync_group_rec& group, field_rec& field);
+// The group stays, even if empty.
+void fld_sync_remove_array(field_rec& field);
+
+enum class SyncLimit { rows = 1, maximum = 2, page_step = 3, circular = 4 };
+// Sets it for every member. 0, or -1 when the value is out of range.
+int fld_sync_set_limit(sync_group_rec& group, SyncLimit limit, int value);
+
+}  // namespace kov
