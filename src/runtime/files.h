@@ -49,6 +49,12 @@ std::optional<std::string> read_file(std::string_view path);
 // Writes beside the file and then renames, so that a failure leaves the old contents.
 bool replace_file(std::string_view path, std::string_view contents);
 
+struct NewFile {
+    std::string path;
+    File file;  // open for update
+};
+// Creates a file under a name that nothing in the directory has.
+std::optional<NewFile> create_unique_file(std::string_view directory, std::string_view extension = {});
 // Creates an empty file in the temporary directory, exclusively, and answers its path. The caller deletes it.
 std::optional<std::string> create_temporary_file(std::string_view extension = {});
 

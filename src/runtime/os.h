@@ -13,8 +13,6 @@
 namespace kov::os {
 
 File open_file(const std::string& path, const char* mode);
-// Opens for reading so that the file can still be replaced while it is open.
-File open_replaceable(const std::string& path);
 // Creates a file for update; null when it already exists.
 File create_new_file(const std::string& path);
 bool seek(std::FILE* file, int64_t offset, int whence);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kov {
@@ -57,6 +58,8 @@ void rt_sleep(int tenths);
 
 // Runs a command line and waits for it. Its exit code, or -1 when it cannot be started.
 int rt_system_command(std::string_view command);
+// The command with the file's name, quoted when it needs to be, in place of "%s" or else at its end.
+std::string command_for_file(std::string_view command, std::string_view file_name);
 // Hands a file to the print command (SO_LPRINT), or tells the user where the file is when there is no command.
 void rt_local_print(std::string_view file_name);
 

@@ -52,6 +52,9 @@ std::optional<int32_t> parse_integer(std::string_view text);
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 
+// The lines of a text, without their ends (LF or CR LF).
+std::vector<std::string_view> split_lines(std::string_view text);
+
 // The non-empty items of a list separated by '|' or ';', without the blanks around them.
 std::vector<std::string_view> list_items(std::string_view list);
 

@@ -82,5 +82,7 @@ int qz_write_end_block(KFILE& stream);
 // Lets reports or splitter screens be opened as screens; called by whoever installs the hook that reads them.
 void qz_accept_as_screen(FileKind kind, bool accept);
 bool qz_kind_matches(FileKind kind, FileKind wanted);
+// The kind that a stream identifies itself as, else FileKind::binary. Leaves it at its start, without error.
+FileKind qz_kind_of(KFILE& stream);
 
 }  // namespace kov

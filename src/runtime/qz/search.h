@@ -18,6 +18,9 @@ Stream qz_find_open(std::string_view name, FileKind kind);
 // KPL is the exception: a file that is not in the stored form is not found as FileKind::kpl.
 Stream qz_search_path_open(std::string_view name, FileKind kind);
 
+// The names under which a file of the kind is looked for, in order.
+std::vector<std::string> qz_candidate_names(std::string_view name, FileKind kind);
+
 // The directories searched before those of SMPATH. The system's config directory is searched last of all.
 std::vector<std::string>& qz_startup_path();
 

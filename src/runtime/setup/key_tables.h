@@ -13,6 +13,9 @@ namespace kov {
 
 inline constexpr size_t max_key_sequence = 8;
 
+// The blocks of a key file. The subtag of translations is the length to which each sequence is padded.
+enum KeyFileTag : int { key_translations_tag = 11, key_labels_tag = 12, key_table_name_tag = 13 };
+
 struct KeyEntry {
     std::string sequence;  // at most max_key_sequence bytes, none of them zero
     int key = 0;

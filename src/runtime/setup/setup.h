@@ -30,6 +30,8 @@ inline constexpr std::string_view keys = "SMKEY";
 inline constexpr std::string_view video = "SMVIDEO";
 }  // namespace setup_variable
 
+inline constexpr std::string_view system_message_file = "messages.bin";
+
 enum SetupResult : int { setup_read = 0, setup_not_found = -1, setup_bad_value = -6 };
 
 struct SetupOutcome {

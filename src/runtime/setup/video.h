@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "runtime/qz/stream.h"
 
@@ -81,6 +82,10 @@ struct video_setup_rec {
 
 // The description in force; the defaults above until a file is read.
 video_setup_rec& video_setup();
+
+// Applies one setting of a video file: a text, or 16-bit big-endian numbers. False when the name is not known or the
+// value does not suit it.
+bool video_apply_setting(video_setup_rec& video, std::string_view name, std::string_view value);
 
 // 0, or -1 when the stream is no sound video file; the description is then unchanged.
 int video_file_read(KFILE& stream);

@@ -1,0 +1,108 @@
+#include "runtime/files.h"
+
+#include <iterator>
+#include <random>
+
+#include "runtime/file_name.h"
+#include "runtime/format.h"
+#include "runtime/memory.h"
+#include "runtime/os.h"
+#include "runtime/qz/stream.h"
+#include "runtime/setup/setup.h"
+#include "runtime/text.h"
+
+namespace kov {
+namespace {
+
+constexpr std::string_view base_directory_mark = "$ZAVOZI";
+constexpr const char* stdio_modes[] = {"r", "rb", "w", "wb", "a", "ab", "r+b", "w+b", "a+b"};
+
+int result_of(bool success) { return success ? 0 : -1; }
+
+}  // namespace
+
+std::string expand_path(std::string_view path) {
+    if (path.find(base_directory_mark) == std::string_view::npos) return std::string(path);
+    return replace_all(path, base_directory_mark, cfg_zavozi());
+}
+
+File rt_fopen(std::string_view path, OpenMode mode) {
+    const auto index = static_cast<size_t>(mode);
+    return index < std::size(stdio_modes) ? os::open_file(expand_path(path), stdio_modes[index]) : nullptr;
+}
+
+int rt_fclose(File file) {
+    if (!file) return -1;
+    const bool failed_earlier = std::ferror(file.get()) != 0;
+    return result_of(std::fclose(file.release()) == 0 && !failed_earlier);
+}
+
+int rt_fseek(std::FILE* file, int64_t offset, int whence) { return result_of(os::seek(file, offset, whence)); }
+int rt_ftruncate(std::FILE* file, int64_t length) {
+    return result_of(std::fflush(file) == 0 && os::truncate(file, length));
+}
+int rt_fsync(std::FILE* file) { return result_of(std::fflush(file) == 0 && os::sync(file)); }
+int64_t rt_ftell(std::FILE* file) { return os::tell(file); }
+
+bool file_exists(std::string_view path) { return os::path_kind(expand_path(path)) == os::PathKind::file; }
+bool directory_exists(std::string_view path) { return os::path_kind(expand_path(path)) == os::PathKind::directory; }
+bool remove_file(std::string_view path) { return file_exists(path) && std::remove(expand_path(path).c_str()) == 0; }
+bool rename_file(std::string_view from, std::string_view to) {
+    return os::rename_over(expand_path(from), expand_path(to));
+}
+
+std::optional<std::string> read_file(std::string_view path) {
+    const Stream stream = qz_disk_open(path, DiskAccess::read);
+    return stream ? qz_contents(*stream) : std::nullopt;
+}
+
+bool replace_file(std::string_view path, std::string_view contents) {
+    Stream stream = qz_disk_open(path, DiskAccess::replace);
+    if (!stream) return false;
+    qz_write(*stream, contents);
+    return qz_close(std::move(stream)) == 0;
+}
+
+std::optional<NewFile> create_unique_file(std::string_view directory, std::string_view extension) {
+    constexpr int attempts = 100;
+    static std::minstd_rand random(std::random_device{}());
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const std::string name = format_text("Cvn%X_%X", os::process_id(), random());
+        std::string path = join_path(directory, with_default_extension(name, extension));
+        if (File file = os::create_new_file(path)) return NewFile{std::move(path), std::move(file)};
+        if (os::path_kind(path) == os::PathKind::missing) break;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> create_temporary_file(std::string_view extension) {
+    const std::optional<NewFile> created = create_unique_file(os::temporary_directory(), extension);
+    if (!created) return std::nullopt;
+    return created->path;
+}
+
+std::optional<std::string> current_directory() { return os::current_directory(); }
+std::string absolute_path(std::string_view path) { return os::full_path(expand_path(path)); }
+
+std::optional<std::vector<DirectoryEntry>> read_directory(std::string_view path) {
+    return os::list_directory(path.empty() ? "." : expand_path(path));
+}
+
+}  // namespace kov
+
+using namespace kov;
+
+const char* sm_tmpnam() {
+    auto& name = immortal<std::optional<std::string>, struct TemporaryName>();
+    name = create_temporary_file();
+    return name ? name->c_str() : nullptr;
+}
+
+int sm_chdir(const char* path) { return result_of(path && os::change_directory(expand_path(path))); }
+
+char* sm_getcwd(char* buffer, int size) {
+    const std::optional<std::string> directory = current_directory();
+    if (!buffer || !directory || std::ssize(*directory) >= size) return nullptr;
+    copy_text({buffer, static_cast<size_t>(size)}, *directory);
+    return buffer;
+}

@@ -1,0 +1,148 @@
+#include <dirent.h>
+#include <dlfcn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+
+#include "runtime/file_name.h"
+#include "runtime/os.h"
+#include "runtime/text.h"
+
+namespace kov::os {
+namespace {
+
+constexpr int milliseconds_per_second = 1000;
+constexpr int nanoseconds_per_millisecond = 1000000;
+
+void add_letter_pair(CodePage& page, int upper, int lower) {
+    page.alpha[upper] = page.alpha[lower] = page.upper[upper] = page.lower[lower] = true;
+    page.to_lower[upper] = static_cast<unsigned char>(lower);
+    page.to_upper[lower] = static_cast<unsigned char>(upper);
+}
+
+}  // namespace
+
+File open_file(const std::string& path, const char* mode) {
+    return File(path_kind(path) == PathKind::directory ? nullptr : std::fopen(path.c_str(), mode));
+}
+File create_new_file(const std::string& path) { return File(std::fopen(path.c_str(), "w+bx")); }
+bool seek(std::FILE* file, int64_t offset, int whence) { return fseeko(file, offset, whence) == 0; }
+int64_t tell(std::FILE* file) { return ftello(file); }
+bool truncate(std::FILE* file, int64_t length) { return ftruncate(fileno(file), length) == 0; }
+bool sync(std::FILE* file) { return fsync(fileno(file)) == 0; }
+bool lock_for_writing(std::FILE* file, bool lock) { return flock(fileno(file), lock ? LOCK_EX : LOCK_UN) == 0; }
+bool rename_over(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+
+PathKind path_kind(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return PathKind::missing;
+    return S_ISDIR(status.st_mode) ? PathKind::directory : PathKind::file;
+}
+
+std::optional<std::vector<DirectoryEntry>> list_directory(const std::string& path) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(path.c_str()), closedir);
+    if (!directory) return std::nullopt;
+    std::vector<DirectoryEntry> entries;
+    while (const dirent* const entry = readdir(directory.get())) {
+        entries.push_back({entry->d_name, path_kind(join_path(path, entry->d_name)) == PathKind::directory});
+    }
+    return entries;
+}
+
+std::optional<std::string> current_directory() {
+    char buffer[PATH_MAX];
+    if (!getcwd(buffer, sizeof buffer)) return std::nullopt;
+    return buffer;
+}
+
+bool change_directory(const std::string& path) { return chdir(path.c_str()) == 0; }
+
+std::string full_path(const std::string& path) {
+    char buffer[PATH_MAX];
+    if (realpath(path.c_str(), buffer)) return buffer;
+    return is_absolute_path(path) ? path : join_path(current_directory().value_or(""), path);
+}
+
+std::string temporary_directory() {
+    for (const char* const variable : {"TMP", "TEMP", "TMPDIR"}) {
+        if (const char* const value = std::getenv(variable); value && *value) return value;
+    }
+    return "/tmp";
+}
+
+std::string program_directory() { return std::string(directory_part(full_path("/proc/self/exe"))); }
+
+uint32_t process_id() { return static_cast<uint32_t>(getpid()); }
+
+uint32_t tick_count() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint32_t>(now.tv_sec * milliseconds_per_second + now.tv_nsec / nanoseconds_per_millisecond);
+}
+
+void sleep(int milliseconds) {
+    timespec rest{milliseconds / milliseconds_per_second,
+                  milliseconds % milliseconds_per_second * nanoseconds_per_millisecond};
+    while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+    }
+}
+
+bool launch(const std::string& command) {
+    return !trim(command).empty() && std::system(("(" + command + ") &").c_str()) == 0;
+}
+
+void set_environment(const std::string& name, const std::string& value) { setenv(name.c_str(), value.c_str(), 1); }
+
+std::optional<std::string> ini_value(const std::string& section, const std::string& key, const std::string& file) {
+    const std::string contents = read_file(file).value_or("");
+    bool in_section = false;
+    for (const std::string_view untrimmed : split_lines(contents)) {
+        const std::string_view line = trim(untrimmed);
+        const size_t equals = line.find('=');
+        if (line.starts_with('[')) {
+            in_section = equals_caseless(trim(line.substr(1, line.find(']') - 1)), section);
+        } else if (in_section && equals != std::string_view::npos && equals_caseless(trim(line.substr(0, equals)), key)) {
+            const std::string_view value = trim(line.substr(equals + 1));
+            const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+            return std::string(quoted ? value.substr(1, value.size() - 2) : value);
+        }
+    }
+    return std::nullopt;
+}
+
+void* load_module(const std::string& name) {
+    void* const module = name.empty() ? nullptr : dlopen(name.c_str(), RTLD_NOW);
+    if (!module) errno = ENOENT;
+    return module;
+}
+void* module_entry(void* module, const std::string& name) { return dlsym(module, name.c_str()); }
+void unload_module(void* module) { dlclose(module); }
+int last_error() { return errno; }
+
+char decimal_character() { return *std::localeconv()->decimal_point; }
+
+// Windows-1252.
+CodePage code_page() {
+    constexpr int case_distance = 'a' - 'A';
+    constexpr int first_accented = 0xC0, last_accented = 0xDE, multiplication_sign = 0xD7;
+    constexpr int other_pairs[][2] = {{0x8A, 0x9A}, {0x8C, 0x9C}, {0x8E, 0x9E}, {0x9F, 0xFF}};
+    constexpr int only_lower_case[] = {0x83, 0xAA, 0xB5, 0xBA, 0xDF};
+
+    CodePage page{};
+    for (size_t c = 0; c < page.to_upper.size(); ++c) page.to_upper[c] = page.to_lower[c] = static_cast<unsigned char>(c);
+    for (int c = 'A'; c <= 'Z'; ++c) add_letter_pair(page, c, c + case_distance);
+    for (int c = first_accented; c <= last_accented; ++c) {
+        if (c != multiplication_sign) add_letter_pair(page, c, c + case_distance);
+    }
+    for (const auto& [upper, lower] : other_pairs) add_letter_pair(page, upper, lower);
+    for (const int c : only_lower_case) page.alpha[c] = page.lower[c] = true;
+    return page;
+}
+
+}  // namespace kov::os

@@ -1,0 +1,161 @@
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "runtime/file_name.h"
+#include "runtime/os.h"
+#include "runtime/scope_guard.h"
+
+namespace kov::os {
+namespace {
+
+HANDLE handle_of(std::FILE* file) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))); }
+
+// Calls `fill(buffer, size)`, which answers the length written, with larger buffers until the text surely fits.
+template <typename Fill>
+std::string fetch_text(Fill fill) {
+    for (std::string text(MAX_PATH, '\0');; text.resize(text.size() * 2)) {
+        const DWORD length = fill(text.data(), static_cast<DWORD>(text.size()));
+        if (length + 2 < text.size()) return text.substr(0, length);
+    }
+}
+
+}  // namespace
+
+File open_file(const std::string& path, const char* mode) {
+    // "N": programs that we start must not inherit the file and keep it open.
+    return File(path.empty() ? nullptr : _fsopen(path.c_str(), (std::string(mode) + "N").c_str(), _SH_DENYNO));
+}
+
+File create_new_file(const std::string& path) {
+    const int descriptor = _open(path.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (descriptor < 0) return nullptr;
+    File file(_fdopen(descriptor, "w+b"));
+    if (!file) _close(descriptor);
+    return file;
+}
+
+bool seek(std::FILE* file, int64_t offset, int whence) { return _fseeki64(file, offset, whence) == 0; }
+int64_t tell(std::FILE* file) { return _ftelli64(file); }
+bool truncate(std::FILE* file, int64_t length) { return _chsize_s(_fileno(file), length) == 0; }
+bool sync(std::FILE* file) { return FlushFileBuffers(handle_of(file)); }
+
+bool lock_for_writing(std::FILE* file, bool lock) {
+    // Windows locks bind readers too, so the locked byte lies far beyond any data.
+    OVERLAPPED place{};
+    place.OffsetHigh = MAXLONG;
+    if (lock) return LockFileEx(handle_of(file), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place);
+    return UnlockFileEx(handle_of(file), 0, 1, 0, &place);
+}
+
+bool rename_over(const std::string& from, const std::string& to) {
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+PathKind path_kind(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::missing;
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::directory : PathKind::file;
+}
+
+std::optional<std::vector<DirectoryEntry>> list_directory(const std::string& path) {
+    std::vector<DirectoryEntry> entries;
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA(join_path(path, "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND) return entries;  // the root of an empty drive
+        return std::nullopt;
+    }
+    const ScopeExit close([&] { FindClose(search); });
+    do {
+        entries.push_back({found.cFileName, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileA(search, &found));
+    return entries;
+}
+
+std::optional<std::string> current_directory() {
+    std::string path = fetch_text([](char* buffer, DWORD size) { return GetCurrentDirectoryA(size, buffer); });
+    if (path.empty()) return std::nullopt;
+    return path;
+}
+
+bool change_directory(const std::string& path) { return SetCurrentDirectoryA(path.c_str()); }
+
+std::string full_path(const std::string& path) {
+    const std::string full =
+        fetch_text([&](char* buffer, DWORD size) { return GetFullPathNameA(path.c_str(), size, buffer, nullptr); });
+    return full.empty() ? path : full;
+}
+
+std::string temporary_directory() {
+    return fetch_text([](char* buffer, DWORD size) { return GetTempPathA(size, buffer); });
+}
+
+std::string program_directory() {
+    return std::string(
+        directory_part(fetch_text([](char* buffer, DWORD size) { return GetModuleFileNameA(nullptr, buffer, size); })));
+}
+
+uint32_t process_id() { return GetCurrentProcessId(); }
+uint32_t tick_count() { return GetTickCount(); }
+void sleep(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+
+bool launch(const std::string& command) {
+    std::string line = command;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+void set_environment(const std::string& name, const std::string& value) { _putenv((name + "=" + value).c_str()); }
+
+std::optional<std::string> ini_value(const std::string& section, const std::string& key, const std::string& file) {
+    constexpr const char* missing = "\x01";
+    std::string value = fetch_text([&](char* buffer, DWORD size) {
+        return GetPrivateProfileStringA(section.c_str(), key.c_str(), missing, buffer, size, file.c_str());
+    });
+    if (value == missing) return std::nullopt;
+    return value;
+}
+
+void* load_module(const std::string& name) { return LoadLibraryA(name.c_str()); }
+void* module_entry(void* module, const std::string& name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name.c_str()));
+}
+void unload_module(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
+int last_error() { return static_cast<int>(GetLastError()); }
+
+char decimal_character() {
+    char text[8] = ".";
+    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, text, sizeof text);
+    return text[0] ? text[0] : '.';
+}
+
+CodePage code_page() {
+    CodePage page{};
+    for (size_t i = 0; i < page.alpha.size(); ++i) {
+        const char c = static_cast<char>(i);
+        char upper = c, lower = c;
+        CharUpperBuffA(&upper, 1);
+        CharLowerBuffA(&lower, 1);
+        page.alpha[i] = IsCharAlphaA(c);
+        page.upper[i] = IsCharUpperA(c);
+        page.lower[i] = IsCharLowerA(c);
+        page.to_upper[i] = static_cast<unsigned char>(page.lower[i] ? upper : c);
+        page.to_lower[i] = static_cast<unsigned char>(page.upper[i] ? lower : c);
+    }
+    return page;
+}
+
+}  // namespace kov::os

@@ -1,0 +1,107 @@
+#include <algorithm>
+
+#include "runtime/file_name.h"
+#include "runtime/files.h"
+#include "runtime/qz/memory_stream.h"
+
+namespace kov {
+namespace {
+
+class DiskDriver : public StreamDriver {
+public:
+    // `written_path` is the file to remove when what was written is discarded.
+    DiskDriver(File file, std::string written_path) : file_(std::move(file)), written_path_(std::move(written_path)) {
+        if (rt_fseek(file_.get(), 0, SEEK_END) == 0) size_ = std::max<int64_t>(rt_ftell(file_.get()), 0);
+    }
+
+    int64_t read(int64_t position, void* buffer, size_t size) override {
+        if (!move_to(position, Direction::reading)) return -1;
+        const auto count = static_cast<int64_t>(std::fread(buffer, 1, size, file_.get()));
+        position_ += count;
+        return std::ferror(file_.get()) ? -1 : count;
+    }
+
+    bool write(int64_t position, std::string_view bytes) override {
+        if (!move_to(position, Direction::writing)) return false;
+        position_ += std::ssize(bytes);
+        size_ = std::max(size_, position_);
+        return std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) == bytes.size();
+    }
+
+    int64_t size() override { return size_; }
+
+    bool truncate(int64_t size) override {
+        size_ = size;
+        return rt_ftruncate(file_.get(), size) == 0;
+    }
+
+    bool flush() override { return written_path_.empty() || std::fflush(file_.get()) == 0; }
+
+    bool close(bool discard) override {
+        const bool closed = rt_fclose(std::move(file_)) == 0;
+        if (discard && !written_path_.empty()) remove_file(written_path_);
+        return closed;
+    }
+
+protected:
+    File file_;
+    std::string written_path_;
+
+private:
+    enum class Direction { none, reading, writing };
+
+    // Standard streams need a seek between reading and writing, and lose their buffer at each one.
+    bool move_to(int64_t position, Direction direction) {
+        if (position == position_ && direction == direction_) return true;
+        position_ = position;
+        direction_ = direction;
+        return rt_fseek(file_.get(), position, SEEK_SET) == 0;
+    }
+
+    int64_t size_ = 0;
+    int64_t position_ = 0;
+    Direction direction_ = Direction::none;
+};
+
+// Writes a new file beside the target, and gives it the target's name only when it is whole.
+class ReplacingDriver final : public DiskDriver {
+public:
+    ReplacingDriver(NewFile file, std::string target)
+        : DiskDriver(std::move(file.file), std::move(file.path)), target_(std::move(target)) {}
+    ~ReplacingDriver() override {
+        if (file_) DiskDriver::close(true);
+    }
+
+    bool close(bool discard) override {
+        if (discard) return DiskDriver::close(true);
+        const bool synced = rt_fsync(file_.get()) == 0;
+        if (DiskDriver::close(false) && synced && rename_file(written_path_, target_)) return true;
+        remove_file(written_path_);
+        return false;
+    }
+
+private:
+    std::string target_;
+};
+
+std::unique_ptr<StreamDriver> open_driver(const std::string& path, DiskAccess access) {
+    if (access == DiskAccess::replace) {
+        if (base_name(path).empty() || directory_exists(path)) return nullptr;
+        const std::string target = absolute_path(path);
+        std::optional<NewFile> beside = create_unique_file(directory_part(target), "tmp");
+        return beside ? std::make_unique<ReplacingDriver>(std::move(*beside), target) : nullptr;
+    }
+    const bool writes = access == DiskAccess::write;
+    File file = rt_fopen(path, writes ? OpenMode::create_update : OpenMode::read);
+    return file ? std::make_unique<DiskDriver>(std::move(file), writes ? absolute_path(path) : "") : nullptr;
+}
+
+}  // namespace
+
+Stream qz_disk_open(std::string_view path, DiskAccess access) {
+    const std::string expanded = expand_path(path);
+    std::unique_ptr<StreamDriver> driver = open_driver(expanded, access);
+    return driver ? make_stream(std::move(driver), expanded, access != DiskAccess::read) : nullptr;
+}
+
+}  // namespace kov
