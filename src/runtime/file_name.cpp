@@ -46,7 +46,8 @@ std::string qz_fname_edit(std::string_view name, std::optional<std::string_view>
         path.resize(path.size() - old_extension);
     }
     if (extension.starts_with('.')) extension.remove_prefix(1);
-    const bool adds = edit == NameEdit::replace_extension || (edit == NameEdit::default_extension && old_extension == 0);
+    const bool adds =
+        edit == NameEdit::replace_extension || (edit == NameEdit::default_extension && old_extension == 0);
     if (adds && !extension.empty()) path.append(".").append(extension);
     return path;
 }

@@ -107,7 +107,8 @@ std::optional<std::string> ini_value(const std::string& section, const std::stri
         const size_t equals = line.find('=');
         if (line.starts_with('[')) {
             in_section = equals_caseless(trim(line.substr(1, line.find(']') - 1)), section);
-        } else if (in_section && equals != std::string_view::npos && equals_caseless(trim(line.substr(0, equals)), key)) {
+        } else if (in_section && equals != std::string_view::npos &&
+                   equals_caseless(trim(line.substr(0, equals)), key)) {
             const std::string_view value = trim(line.substr(equals + 1));
             const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
             return std::string(quoted ? value.substr(1, value.size() - 2) : value);
@@ -135,7 +136,8 @@ CodePage code_page() {
     constexpr int only_lower_case[] = {0x83, 0xAA, 0xB5, 0xBA, 0xDF};
 
     CodePage page{};
-    for (size_t c = 0; c < page.to_upper.size(); ++c) page.to_upper[c] = page.to_lower[c] = static_cast<unsigned char>(c);
+    for (size_t c = 0; c < page.to_upper.size(); ++c)
+        page.to_upper[c] = page.to_lower[c] = static_cast<unsigned char>(c);
     for (int c = 'A'; c <= 'Z'; ++c) add_letter_pair(page, c, c + case_distance);
     for (int c = first_accented; c <= last_accented; ++c) {
         if (c != multiplication_sign) add_letter_pair(page, c, c + case_distance);

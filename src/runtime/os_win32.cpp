@@ -33,7 +33,8 @@ File open_file(const std::string& path, const char* mode) {
 }
 
 File create_new_file(const std::string& path) {
-    const int descriptor = _open(path.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    const int descriptor =
+        _open(path.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (descriptor < 0) return nullptr;
     File file(_fdopen(descriptor, "w+b"));
     if (!file) _close(descriptor);

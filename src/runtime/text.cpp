@@ -147,7 +147,9 @@ std::vector<std::string_view> list_items(std::string_view list) {
     return items;
 }
 
-const unsigned char* translation_table(int which) { return is_table_number(which) ? translation_tables[which] : nullptr; }
+const unsigned char* translation_table(int which) {
+    return is_table_number(which) ? translation_tables[which] : nullptr;
+}
 
 std::string translate_text(int which, std::string_view text) {
     std::string result(text);

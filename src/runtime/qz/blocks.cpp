@@ -125,7 +125,8 @@ int qz_end_block(KFILE& stream, BlockHeader& header) {
 }
 
 int qz_write_block(KFILE& stream, int tag, uint32_t count, std::string_view body, int subtag) {
-    BlockHeader header{.tag = tag, .subtag = subtag, .count = count, .is_long = !fits_short_header(std::ssize(body), count)};
+    BlockHeader header{
+        .tag = tag, .subtag = subtag, .count = count, .is_long = !fits_short_header(std::ssize(body), count)};
     header.length = header.header_size() + std::ssize(body);
     qz_write(stream, header_bytes(header));
     return qz_write(stream, body);
@@ -141,7 +142,8 @@ void qz_accept_as_screen(FileKind kind, bool accept) {
 bool qz_kind_matches(FileKind kind, FileKind wanted) {
     if (kind == wanted || wanted == FileKind::any) return true;
     if (wanted != FileKind::screen) return false;
-    return (kind == FileKind::report && reports_are_screens) || (kind == FileKind::splitter_screen && splitters_are_screens);
+    return (kind == FileKind::report && reports_are_screens) ||
+           (kind == FileKind::splitter_screen && splitters_are_screens);
 }
 
 FileKind qz_kind_of(KFILE& stream) {

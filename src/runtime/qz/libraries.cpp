@@ -32,7 +32,8 @@ Libraries& libraries() { return immortal<Libraries>(); }
 
 class MemberWriter final : public MemoryDriver {
 public:
-    MemberWriter(std::shared_ptr<LibraryFile> library, std::string_view name) : library_(std::move(library)), name_(name) {}
+    MemberWriter(std::shared_ptr<LibraryFile> library, std::string_view name)
+        : library_(std::move(library)), name_(name) {}
 
     bool close(bool discard) override {
         if (discard) return true;
@@ -52,8 +53,8 @@ int lowest_free_number() {
 }
 
 Library* find_by_path(std::string_view path) {
-    const auto found =
-        std::ranges::find_if(libraries(), [&](const auto& library) { return rt_name_compare(library->path, path) == 0; });
+    const auto found = std::ranges::find_if(
+        libraries(), [&](const auto& library) { return rt_name_compare(library->path, path) == 0; });
     return found == libraries().end() ? nullptr : found->get();
 }
 
@@ -91,7 +92,8 @@ int open_or_report(const char* name, Purpose purpose) {
 }  // namespace
 
 Library* lib_find_by_number(int number) {
-    const auto found = std::ranges::find_if(libraries(), [&](const auto& library) { return library->number == number; });
+    const auto found =
+        std::ranges::find_if(libraries(), [&](const auto& library) { return library->number == number; });
     return found == libraries().end() ? nullptr : found->get();
 }
 
@@ -102,7 +104,8 @@ Stream lib_member_read(Library& library, std::string_view name, FileKind kind) {
         const LibraryFile::Member* const member = library.file->find(candidate, kind);
         if (!member) continue;
         std::optional<std::string> contents = library.file->read(*member);
-        Stream stream = make_stream(std::make_unique<MemoryDriver>(contents ? std::move(*contents) : ""), candidate, false);
+        Stream stream =
+            make_stream(std::make_unique<MemoryDriver>(contents ? std::move(*contents) : ""), candidate, false);
         if (!contents) stream->error = EIO;
         return stream;
     }

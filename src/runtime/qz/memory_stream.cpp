@@ -12,7 +12,9 @@ class ImageDriver : public StreamDriver {
 public:
     explicit ImageDriver(std::string_view image) : image_(image) {}
 
-    int64_t read(int64_t position, void* buffer, size_t size) override { return copy_out(image_, position, buffer, size); }
+    int64_t read(int64_t position, void* buffer, size_t size) override {
+        return copy_out(image_, position, buffer, size);
+    }
     bool write(int64_t, std::string_view) override { return false; }
     int64_t size() override { return std::ssize(image_); }
     bool truncate(int64_t) override { return false; }
@@ -51,6 +53,8 @@ Stream qz_mem_create(std::string contents) {
     return make_stream(std::make_unique<MemoryDriver>(std::move(contents)), {}, true);
 }
 
-Stream qz_mem_open_image(std::string_view image) { return make_stream(std::make_unique<ImageDriver>(image), {}, false); }
+Stream qz_mem_open_image(std::string_view image) {
+    return make_stream(std::make_unique<ImageDriver>(image), {}, false);
+}
 
 }  // namespace kov

@@ -132,7 +132,8 @@ std::vector<std::string> cfg_select_for_terminal(std::string_view value, std::st
     while (!value.empty()) {
         std::string_view alternative = value.substr(0, value.find('\0'));
         value.remove_prefix(std::min(alternative.size() + 1, value.size()));
-        if (const size_t close = alternative.find(')'); alternative.starts_with('(') && close != std::string_view::npos) {
+        if (const size_t close = alternative.find(')');
+            alternative.starts_with('(') && close != std::string_view::npos) {
             const auto is_ours = [&](std::string_view name) { return equals_caseless(name, terminal); };
             if (std::ranges::none_of(list_items(alternative.substr(1, close - 1)), is_ours)) continue;
             alternative = rt_skip_blanks(alternative.substr(close + 1));

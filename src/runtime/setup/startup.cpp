@@ -45,8 +45,8 @@ void load_file(std::string_view variable, FileKind kind, int (*reader)(KFILE&)) 
 // The text is built in: the message file may be the one that is missing.
 void rt_fatal_startup_error(int code, std::string_view variable) {
     const std::string value = cfg_setup_value(variable).value_or("");
-    report(Report::last_resort, format_text("The program cannot start (error %d). Check the setup variable %s%s%s.", code,
-                                            variable, value.empty() ? "" : ": ", value));
+    report(Report::last_resort, format_text("The program cannot start (error %d). Check the setup variable %s%s%s.",
+                                            code, variable, value.empty() ? "" : ": ", value));
     std::exit(exit_code_failure);
 }
 
