@@ -88,7 +88,7 @@ installed_function_rec kpl_raw_text_function(const char* name, Result (*function
     return hook_row(name, function, 0, prototyped_flags<Result>());
 }
 
-// Frees a block of sm_fmalloc and returns a copy of its text that lasts until the next call (null stays null).
+// Takes over a block of sm_fmalloc, which is freed at the next call.
 const char* adopt_result_text(char* block);
 
 template <auto function>
