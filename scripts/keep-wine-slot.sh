@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Started by scripts/wine: keeps a slot's display, Wine server and desktop running until it has been idle for a while.
+readonly slot=$KOV_WINE_SLOT idle_seconds=45 screen=1024x768x24
+
+exec 8>"$slot/keeper"
+flock 8
+cd /
+wineserver --kill 8>&-
+Xvfb -displayfd 7 -screen 0 $screen -nolisten tcp -noreset 7>"$slot/display" 8>&- &
+local xvfb=$!
+while [ ! -s "$slot/display" ] && kill -0 $xvfb; do sleep 0.02; done
+DISPLAY=:$(<"$slot/display")
+export DISPLAY
+wineserver --persistent 8>&-
+# The desktop stays open as long as one program uses it: this one waits for a line that never comes.
+rm -f "$slot/hold" && mkfifo "$slot/hold"
+wine cmd /c 'start /wait explorer /desktop & echo.>%WINECONFIGDIR:~4%\..\ready & set /p line=' <>"$slot/hold" 8>&- &
+exec 9>"$slot/lock"
+while sleep 3 && [ -d "$slot" ]; do
+    flock --nonblock 9 || continue
+    [ $(($(date +%s) - $(stat -c %Y "$slot/used"))) -lt $idle_seconds ] || break
+    flock --unlock 9
+done
+wineserver --kill 8>&- 9>&-
+kill $xvfb
