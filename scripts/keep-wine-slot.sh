@@ -7,7 +7,7 @@ flock 8
 cd /
 wineserver --kill 8>&-
 Xvfb -displayfd 7 -screen 0 $screen -nolisten tcp -noreset 7>"$slot/display" 8>&- &
-local xvfb=$!
+xvfb=$!
 while [ ! -s "$slot/display" ] && kill -0 $xvfb; do sleep 0.02; done
 DISPLAY=:$(<"$slot/display")
 export DISPLAY
