@@ -119,6 +119,8 @@ int prop_num_items(const PropAddress& address);
 const PropRow* prop_row_of(ObjectId object, int property);
 
 int prop_last_error();
+// Makes a negative result the last error, and clears that for any other. Answers the result.
+int prop_note_result(int result);
 // The number of the message that explains a PR_E_ code.
 int prop_error_message(int error);
 
@@ -128,6 +130,7 @@ int prop_item_get(prop_request_rec& request);
 int prop_item_set(prop_request_rec& request);
 // prop_item_set for a text that must be an XML name.
 int prop_xml_name_set(prop_request_rec& request);
+bool is_xml_name(std::string_view name);
 // The getter of "id".
 int prop_get_object_id(prop_request_rec& request);
 

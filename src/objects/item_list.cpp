@@ -1,0 +1,160 @@
+#include "objects/item_list.h"
+
+#include <algorithm>
+
+namespace kov {
+namespace {
+
+std::uint64_t names_changed = 0;
+
+bool append_item(std::string& run, ItemCode code, std::string_view data) {
+    if (data.size() > max_item_data) return false;
+    run += static_cast<char>(data.size() + item_header_size);
+    run += static_cast<char>(code);
+    run += data;
+    return true;
+}
+
+std::string terminated(std::string_view text) { return std::string(text) + '\0'; }
+
+bool matches(const item_rec& item, ItemCode code, std::optional<std::uint8_t> sub_code) {
+    return item.code == code && (!sub_code || (!item.data.empty() && item.byte(0) == *sub_code));
+}
+
+}  // namespace
+
+std::string_view item_rec::text(std::size_t offset) const {
+    const std::string_view rest = data.substr(std::min(offset, data.size()));
+    return rest.substr(0, rest.find('\0'));
+}
+
+std::uint64_t ItemList::name_generation() { return names_changed; }
+
+ItemList& ItemList::operator=(const ItemList& other) {
+    if (has(ItemCode::name) || other.has(ItemCode::name)) ++names_changed;
+    bytes_ = other.bytes_;
+    return *this;
+}
+
+ItemList::~ItemList() {
+    if (has(ItemCode::name)) ++names_changed;
+}
+
+std::optional<std::size_t> ItemList::assign(std::string_view bytes) {
+    std::size_t end = 0;
+    while (end < bytes.size() && bytes[end] != '\0') {
+        const std::size_t length = static_cast<unsigned char>(bytes[end]);
+        if (length < item_header_size || length > bytes.size() - end) return std::nullopt;
+        end += length;
+    }
+    const std::size_t used = std::min(end + 1, bytes.size());
+    bytes_ = std::string(bytes.substr(0, end));
+    ++names_changed;
+    return used;
+}
+
+std::optional<item_rec> ItemList::find(ItemCode code) const {
+    for (const item_rec item : *this) {
+        if (item.code == code) return item;
+    }
+    return std::nullopt;
+}
+
+std::string_view ItemList::text(ItemCode code) const {
+    const auto item = find(code);
+    return item ? item->text() : std::string_view();
+}
+
+std::vector<std::string_view> ItemList::texts(ItemCode code) const {
+    std::vector<std::string_view> found;
+    for (const item_rec item : *this) {
+        if (item.code == code) found.push_back(item.text());
+    }
+    return found;
+}
+
+// The run takes the place of the first item it replaces. Answers whether there was one.
+bool ItemList::replace(ItemCode code, std::optional<std::uint8_t> sub_code, std::string_view run) {
+    std::string result;
+    bool replaced = false;
+    for (const item_rec item : *this) {
+        if (!matches(item, code, sub_code)) {
+            append_item(result, item.code, item.data);
+        } else if (!replaced) {
+            result += run;
+            replaced = true;
+        }
+    }
+    if (!replaced) result += run;
+    if (replaced || !run.empty()) bytes_ = std::move(result);
+    if (code == ItemCode::name) ++names_changed;
+    return replaced;
+}
+
+bool ItemList::set(ItemCode code, std::string_view data) {
+    std::string run;
+    if (!append_item(run, code, data)) return false;
+    replace(code, std::nullopt, run);
+    return true;
+}
+
+bool ItemList::set_text(ItemCode code, std::string_view text) { return set(code, terminated(text)); }
+
+bool ItemList::set_texts(ItemCode code, const std::vector<std::string>& texts) {
+    std::string run;
+    for (const std::string& text : texts) {
+        if (!append_item(run, code, terminated(text))) return false;
+    }
+    replace(code, std::nullopt, run);
+    return true;
+}
+
+bool ItemList::set_nth_text(ItemCode code, int n, std::string_view text) {
+    if (n < 1) return false;
+    const std::vector<std::string_view> old = texts(code);
+    std::vector<std::string> all(old.begin(), old.end());
+    all.resize(std::max(all.size(), static_cast<std::size_t>(n)));
+    all[n - 1] = text;
+    return set_texts(code, all);
+}
+
+bool ItemList::append(ItemCode code, std::string_view data) {
+    std::string run;
+    if (!append_item(run, code, data)) return false;
+    bytes_ += run;
+    if (code == ItemCode::name) ++names_changed;
+    return true;
+}
+
+bool ItemList::append_text(ItemCode code, std::string_view text) { return append(code, terminated(text)); }
+
+bool ItemList::remove(ItemCode code) { return has(code) && replace(code, std::nullopt, {}); }
+
+void ItemList::recode(ItemCode from, ItemCode to) {
+    for (const item_rec item : *this) {
+        if (item.code == from) bytes_[item.data.data() - bytes_.data() - 1] = static_cast<char>(to);
+    }
+    if (from == ItemCode::name || to == ItemCode::name) ++names_changed;
+}
+
+std::optional<item_rec> ItemList::find_sub(ItemCode code, std::uint8_t sub_code) const {
+    for (const item_rec item : *this) {
+        if (matches(item, code, sub_code)) return item_rec{code, item.data.substr(1)};
+    }
+    return std::nullopt;
+}
+
+bool ItemList::set_sub(ItemCode code, std::uint8_t sub_code, std::string_view data) {
+    std::string run;
+    if (!append_item(run, code, static_cast<char>(sub_code) + std::string(data))) return false;
+    replace(code, sub_code, run);
+    return true;
+}
+
+bool ItemList::set_sub_text(ItemCode code, std::uint8_t sub_code, std::string_view text) {
+    return set_sub(code, sub_code, terminated(text));
+}
+
+bool ItemList::remove_sub(ItemCode code, std::uint8_t sub_code) { return replace(code, sub_code, {}); }
+
+}  // namespace kov

@@ -1,0 +1,240 @@
+#include "objects/properties.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include <kov/messages.h>
+
+#include "objects/screen.h"
+#include "runtime/memory.h"
+#include "runtime/messages.h"
+#include "runtime/text.h"
+
+namespace kov {
+namespace {
+
+struct Descriptor {
+    const PropRow* row;
+    PropHandler check;
+};
+
+struct Registry {
+    struct Hash : std::hash<std::string_view> {
+        using is_transparent = void;
+    };
+
+    std::unordered_map<std::string, int, Hash, std::equal_to<>> ids;
+    std::unordered_map<int, std::string> names;
+    std::unordered_map<std::int64_t, std::vector<Descriptor>> descriptors;  // the latest registered first
+};
+
+Registry& registry() { return immortal<Registry>(); }
+
+int last_error = 0;
+
+std::int64_t key_of(int property, ObjectKind kind) { return std::int64_t{property} << 16 | static_cast<int>(kind); }
+
+std::optional<double> parse_real(std::string_view text) {
+    std::string number(trim(text));
+    if (number.empty()) return 0.0;
+    std::replace(number.begin(), number.end(), rt_decimal_char(), '.');
+    const char* end = number.data() + number.size();
+    double value = 0;
+    const auto [stop, error] = std::from_chars(number.data() + (number.front() == '+' ? 1 : 0), end, value);
+    if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::string real_text(double value) {
+    std::string text = format_text("%.15g", value);
+    std::replace(text.begin(), text.end(), '.', rt_decimal_char());
+    return text;
+}
+
+bool has_items(const object_rec& object) {
+    // Objects of other areas judge their items themselves.
+    return object.kind != ObjectKind::screen && object.kind != ObjectKind::label &&
+           object.kind != ObjectKind::application;
+}
+
+// Runs a handler with the value reset to the row's type.
+int read(const Descriptor& descriptor, prop_request_rec& request) {
+    request.value = {};
+    request.value.type = descriptor.row->type;
+    const int result = descriptor.row->get ? descriptor.row->get(request) : PR_E_NO_HANDLER;
+    if (request.value.type == PropType::yes_no) request.value.integer = request.value.integer != 0;
+    return result;
+}
+
+int write(const Descriptor& descriptor, prop_request_rec& request, PropValue value) {
+    const PropRow& row = *descriptor.row;
+    const int read_result = read(descriptor, request);
+    if (row.get && (read_result == PR_E_NO_HANDLER || read_result == PR_E_NOT_APPLICABLE)) return read_result;
+    if (!row.set) return PR_E_READ_ONLY;
+    if (!value.convert_to(row.type)) return PR_E_VALUE;
+
+    // The first occurrence says nothing about the others, so a change of all of them always goes through.
+    const bool all_items = request.item == 0 && row.flags.has(PropFlag::per_item);
+    if (read_result == 0 && value == request.value && !all_items && !row.flags.has(PropFlag::always_set)) return 0;
+    request.value = std::move(value);
+    return row.set(request);
+}
+
+std::vector<Descriptor> descriptors_for(int property, ObjectKind kind) {
+    const auto found = registry().descriptors.find(key_of(property, kind));
+    if (found != registry().descriptors.end()) return found->second;
+    const PropRow* row = prop_dynamic.row_of ? prop_dynamic.row_of(property, kind) : nullptr;
+    return row ? std::vector<Descriptor>{{row, nullptr}} : std::vector<Descriptor>{};
+}
+
+// Offers the request to each row until one takes it. With `new_value` it is a set.
+int dispatch(const PropAddress& address, const PropValue* new_value, prop_request_rec& request) {
+    const obj_id_node_rec node = obj_id_lookup(address.object);
+    if (!node.object) return PR_E_OBJECT_ID;
+    const std::vector<Descriptor> descriptors = descriptors_for(address.property, node.object->kind);
+    if (descriptors.empty()) return registry().names.contains(address.property) ? PR_E_NO_HANDLER : PR_E_OBJECT;
+    if (address.item != 0 && !has_items(*node.object)) return PR_E_NO_ITEMS;
+    if (address.item < 0) return PR_E_ITEM_RANGE;
+
+    request.object = node.object;
+    request.property = address.property;
+    request.item = address.item;
+    request.addressing = node.addressing;
+    request.index = address.index;
+    request.setting = new_value != nullptr;
+
+    int result = PR_E_NO_HANDLER;
+    for (const Descriptor& descriptor : descriptors) {
+        request.row = descriptor.row;
+        const bool multi_valued = descriptor.row->flags.has(PropFlag::multi_valued);
+        if (address.index < 0 || (address.index > 1 && !multi_valued)) return PR_E_INDEX;
+        result = descriptor.check ? descriptor.check(request) : 0;
+        if (result == 0) result = new_value ? write(descriptor, request, *new_value) : read(descriptor, request);
+        if (result != PR_E_NO_HANDLER) break;
+    }
+    return result;
+}
+
+int fetch_as(const PropAddress& address, PropType type, PropValue& value) {
+    if (prop_fetch(address, value) == 0 && !value.convert_to(type)) last_error = PR_E_VALUE;
+    return last_error;
+}
+
+}  // namespace
+
+bool PropValue::convert_to(PropType wanted) {
+    if (wanted == PropType::text) {
+        if (type != PropType::text) *this = type == PropType::real ? real_text(real) : std::to_string(integer);
+        return true;
+    }
+    const std::optional<double> number = type == PropType::text   ? parse_real(text)
+                                         : type == PropType::real ? real
+                                                                  : integer;
+    if (!number) return false;
+    if (wanted == PropType::real) {
+        *this = *number;
+        return true;
+    }
+    if (!(*number >= INT32_MIN && *number <= INT32_MAX)) return false;
+    *this = wanted == PropType::yes_no ? std::int32_t{*number != 0} : static_cast<std::int32_t>(*number);
+    type = wanted;
+    return true;
+}
+
+void prop_register_tables(std::span<const PropName> names, std::span<const prop_spec_rec> specs) {
+    for (const PropName& name : names) {
+        registry().ids.emplace(name.name, name.property);
+        registry().names.emplace(name.property, name.name);
+    }
+    for (const prop_spec_rec& spec : specs) {
+        for (const PropRow& row : spec.rows) {
+            std::vector<Descriptor>& chain = registry().descriptors[key_of(row.property, spec.kind)];
+            if (std::ranges::count(chain, &row, &Descriptor::row) == 0) chain.insert(chain.begin(), {&row, spec.check});
+        }
+    }
+}
+
+int prop_lookup_name(std::string_view name) {
+    const auto found = registry().ids.find(name);
+    const int id = found != registry().ids.end() ? found->second : prop_dynamic.id_of ? prop_dynamic.id_of(name) : 0;
+    last_error = id > 0 ? 0 : PR_E_OBJECT;
+    return id > 0 ? id : -1;
+}
+
+std::string_view prop_name_of(int property) {
+    const auto found = registry().names.find(property);
+    return found != registry().names.end() ? found->second : std::string_view();
+}
+
+int prop_fetch(const PropAddress& address, PropValue& value) {
+    prop_request_rec request;
+    last_error = dispatch(address, nullptr, request);
+    if (last_error == 0) value = std::move(request.value);
+    return last_error;
+}
+
+int prop_store(const PropAddress& address, PropValue value) {
+    prop_request_rec request;
+    return last_error = dispatch(address, &value, request);
+}
+
+int prop_fetch_int(const PropAddress& address) {
+    PropValue value;
+    return fetch_as(address, PropType::integer, value) == 0 ? value.integer : last_error;
+}
+
+double prop_fetch_dbl(const PropAddress& address) {
+    PropValue value;
+    return fetch_as(address, PropType::real, value) == 0 ? value.real : 0.0;
+}
+
+std::optional<std::string> prop_fetch_str(const PropAddress& address) {
+    PropValue value;
+    if (fetch_as(address, PropType::text, value) != 0) return std::nullopt;
+    return std::move(value.text);
+}
+
+int prop_num_items(const PropAddress& address) {
+    PropAddress value_address = address;
+    for (value_address.index = 1;; ++value_address.index) {
+        prop_request_rec request;
+        const int result = dispatch(value_address, nullptr, request);
+        if (result == 0) continue;
+        last_error = result == PR_E_INDEX ? 0 : result;
+        return last_error == 0 ? value_address.index - 1 : last_error;
+    }
+}
+
+const PropRow* prop_row_of(ObjectId object, int property) {
+    prop_request_rec request;
+    return dispatch({object, property}, nullptr, request) == PR_E_NO_HANDLER ? nullptr : request.row;
+}
+
+int prop_last_error() { return last_error; }
+
+int prop_note_result(int result) {
+    last_error = std::min(result, 0);
+    return result;
+}
+
+int prop_error_message(int error) {
+    switch (error) {
+        case PR_E_MALLOC: return SM_MALLOC;
+        case PR_E_OBJECT_ID: return SM_PR_OBJID;
+        case PR_E_OBJECT: return SM_PR_OBJECT;
+        case PR_E_NO_ITEMS: return SM_PR_BRACKET;
+        case PR_E_NO_HANDLER: return SM_BADPROP;
+        case PR_E_INDEX: return SM_PR_INDEX;
+        case PR_E_VALUE: return SM_PR_VALUE;
+        case PR_E_NOT_APPLICABLE: return SM_PR_OBJECT_TYPE;
+        case PR_E_ITEM_RANGE:
+        case PR_E_ELEMENT_RANGE: return SM_PR_ITEM;
+        case PR_E_READ_ONLY: return SM_PR_READ_ONLY;
+        default: return SM_PR_ERROR;
+    }
+}
+
+}  // namespace kov
