@@ -5,8 +5,8 @@
 namespace kov {
 
 std::unique_ptr<attr_rec> attr_block_rec::remove(const attr_rec* record) {
-    const auto found =
-        std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) { return entry.record.get() == record; });
+    const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                    [&](const Entry& entry) { return entry.record.get() == record; });
     if (found == entries_.end()) return nullptr;
     std::unique_ptr<attr_rec> detached = std::move(found->record);
     entries_.erase(found);

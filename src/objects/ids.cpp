@@ -117,7 +117,8 @@ ObjectId obj_widget_id_by_name(ObjectId screen_id, std::string_view name) {
 }
 
 ObjectId obj_widget_id_by_number(ObjectId screen_id, int field_number) {
-    const auto* screen = object_cast<screen_rec>(obj_from_id(screen_id == top_level_id ? current_screen_id : screen_id));
+    const auto* screen =
+        object_cast<screen_rec>(obj_from_id(screen_id == top_level_id ? current_screen_id : screen_id));
     return screen ? id_or_error(screen->field(field_number)) : PR_E_OBJECT_ID;
 }
 

@@ -15,15 +15,34 @@ using enum PxSetting;
 constexpr std::size_t flag_byte_count = 4;
 
 constexpr PxSetting numeric_settings[] = {
-    grid_width, grid_height, height, width, start_column, start_row, spacing, horizontal_anchor, vertical_anchor,
-    window_width, window_height, end_row, end_column, min_horizontal_space, min_vertical_space,
-    horizontal_region_margin, vertical_region_margin, min_width, min_height, max_width, max_height, grid_row_height,
+    grid_width,
+    grid_height,
+    height,
+    width,
+    start_column,
+    start_row,
+    spacing,
+    horizontal_anchor,
+    vertical_anchor,
+    window_width,
+    window_height,
+    end_row,
+    end_column,
+    min_horizontal_space,
+    min_vertical_space,
+    horizontal_region_margin,
+    vertical_region_margin,
+    min_width,
+    min_height,
+    max_width,
+    max_height,
+    grid_row_height,
 };
 
 constexpr PxSetting screen_layout_settings[] = {height, width, window_height, window_width, cell_height, cell_width};
 constexpr PxSetting widget_layout_settings[] = {
-    start_row, start_column, end_row, end_column, pixel_height, pixel_width,
-    pixel_top, pixel_left, pixel_bottom, pixel_right, text_extent,
+    start_row, start_column, end_row,      end_column,  pixel_height, pixel_width,
+    pixel_top, pixel_left,   pixel_bottom, pixel_right, text_extent,
 };
 
 constexpr std::uint8_t sub_code(PxSetting setting) { return static_cast<std::uint8_t>(setting); }

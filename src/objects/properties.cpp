@@ -225,7 +225,7 @@ int prop_error_message(int error) {
         case PR_E_MALLOC: return SM_MALLOC;
         case PR_E_OBJECT_ID: return SM_PR_OBJID;
         case PR_E_OBJECT: return SM_PR_OBJECT;
-        case PR_E_NO_ITEMS: return SM_PR_BRACKET;
+        case PR_E_NO_ITEMS: return SM_PR_NO_ITEMS;
         case PR_E_NO_HANDLER: return SM_BADPROP;
         case PR_E_INDEX: return SM_PR_INDEX;
         case PR_E_VALUE: return SM_PR_VALUE;
