@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <utility>
 
 #include <kov/system.h>
 
@@ -71,9 +70,13 @@ key_table_rec* key_table_find(std::string_view name) {
 void key_table_free_all() { key_tables().clear(); }
 
 std::optional<bool> key_table_enable(std::string_view name, bool active) {
-    key_table_rec* const table = key_table_find(name);
-    if (!table) return std::nullopt;
-    return std::exchange(table->active, active);
+    const key_table_rec* const first = key_table_find(name);
+    if (!first) return std::nullopt;
+    const bool was_active = first->active;
+    for (key_table_rec& table : key_tables()) {
+        if (table.name == name) table.active = active;
+    }
+    return was_active;
 }
 
 std::optional<std::string_view> key_table_label(int key) {

@@ -39,7 +39,8 @@ std::list<key_table_rec>& key_tables();
 key_table_rec& key_table_new();
 key_table_rec* key_table_find(std::string_view name);
 void key_table_free_all();
-// Answers whether the table was active, or nothing when there is none of that name.
+// Switches every table of that name (the key file and the window system may each have one). Answers whether the first
+// was active, or nothing when there is none.
 std::optional<bool> key_table_enable(std::string_view name, bool active);
 
 // The label that the first active table with an entry for the key gives it.
