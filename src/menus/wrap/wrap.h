@@ -21,8 +21,8 @@ int scrl_wrap_install(scroll_rec& scroll);
 // Makes the word-wrapped fields of an old screen file scroll.
 void scrl_wrap_convert_old_fields(screen_rec& screen);
 
-// From now on the text that `scroll` shares with another record is shown in the elements of `scroll`. Whoever lends a
-// text to a zoom array takes it back this way.
+// A zoom array shares the text of another. This names the record on whose behalf the line method is called next; the
+// item layer does so before every change.
 void scrl_wrap_set_owner(scroll_rec& scroll);
 
 // The text.

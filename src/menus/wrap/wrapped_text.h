@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "menus/wrap/line_format.h"
+#include "menus/wrap/wrap_store.h"
+
+namespace kov {
+
+// The characters from `start` up to `end` were replaced by `inserted` others.
+struct TextEdit {
+    int start = 0;
+    int end = 0;
+    int inserted = 0;
+
+    bool empty() const { return start == end && inserted == 0; }
+};
+
+// A text and where its lines start. An edit breaks only the lines around it anew, and answers what the store did.
+// There is always a last line, perhaps empty, that holds the end of the text. Lines count from 1.
+class WrappedText {
+public:
+    WrappedText(std::unique_ptr<WrapStore> store, const LineStyle& style);
+
+    const WrapStore& store() const { return *store_; }
+    const LineStyle& style() const { return style_; }
+    void set_style(const LineStyle& style);
+    void replace_store(std::unique_ptr<WrapStore> store);
+
+    int length() const { return length_; }
+    int line_count() const { return static_cast<int>(starts_.size()); }
+    // Without an empty last line.
+    int used_lines() const { return starts_.back() == length_ ? line_count() - 1 : line_count(); }
+    // The end of the text for a line beyond the last.
+    int line_start(int line) const;
+    int line_of(int offset) const;
+    FormattedLine format(int line) const { return format_wrapped_line(*store_, line_start(line), style_); }
+    // As stored, with its tabs and its line break.
+    std::string raw_line(int line) const;
+
+    TextEdit insert(int offset, std::string_view text);
+    TextEdit overwrite(int offset, std::string_view text);
+    TextEdit remove(int offset, int count);
+
+private:
+    void rebuild();
+    TextEdit reflow(const TextEdit& edit);
+
+    std::unique_ptr<WrapStore> store_;
+    LineStyle style_;
+    std::vector<int> starts_;
+    int length_ = 0;
+};
+
+}  // namespace kov
