@@ -17,6 +17,7 @@ enum class AttrCode : std::uint16_t {
     wrap_lines = 13,
     grid = 14,
     chart = 15,
+    stored_chart = 16,
     report = 17,
     popup_menu = 18,
     tab_control = 20,

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "objects/report_hook.h"
 #include "objects/screen.h"
 
 namespace kov {
@@ -67,7 +68,13 @@ NameIndex::Holders holders_of(const screen_rec& screen, std::string_view name) {
 
 }  // namespace
 
-object_rec* obj_find_by_name(const screen_rec& screen, std::string_view name) { return holders_of(screen, name).first; }
+object_rec* obj_find_by_name(const screen_rec& screen, std::string_view name) {
+    if (object_rec* object = holders_of(screen, name).first) return object;
+    NodeSearch search{name, &screen};
+    call_report_hook(ReportEvent::find_node, 0, &search);
+    return search.result;
+}
+
 field_rec* obj_find_field(const screen_rec& screen, std::string_view name) { return holders_of(screen, name).field; }
 group_rec* obj_find_group(const screen_rec& screen, std::string_view name) { return holders_of(screen, name).group; }
 

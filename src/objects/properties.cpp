@@ -8,7 +8,7 @@
 
 #include <kov/messages.h>
 
-#include "objects/screen.h"
+#include "objects/report_hook.h"
 #include "runtime/memory.h"
 #include "runtime/messages.h"
 #include "runtime/text.h"
@@ -54,7 +54,8 @@ std::string real_text(double value) {
     return text;
 }
 
-bool has_items(const object_rec& object) {
+bool has_items(object_rec& object) {
+    if (object.kind == ObjectKind::report_node) return call_report_hook(ReportEvent::node_has_items, 0, &object) != 0;
     // Objects of other areas judge their items themselves.
     return object.kind != ObjectKind::screen && object.kind != ObjectKind::label &&
            object.kind != ObjectKind::application;

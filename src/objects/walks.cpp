@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "objects/report_hook.h"
 #include "objects/screen.h"
 #include "runtime/memory.h"
 
@@ -44,7 +45,9 @@ int obj_walk_widgets(screen_rec& screen, const ObjectVisitor& visit) {
     for (const ScreenWalker walker : extensions()) {
         if (const int answer = walker(screen, visit)) return answer;
     }
-    return 0;
+    NodeWalk nodes{&screen, &visit};
+    call_report_hook(ReportEvent::walk_nodes, 0, &nodes);
+    return nodes.result;
 }
 
 void obj_add_walk_extension(ScreenWalker walker) {

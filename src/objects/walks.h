@@ -13,7 +13,7 @@ struct screen_rec;
 using ObjectVisitor = std::function<int(object_rec&)>;
 
 // The screen itself, then its groups, synchronisation groups, fields (by field number), labels, boxes and table
-// views, then the objects of the walk extensions.
+// views, then the objects of the walk extensions and the report nodes.
 int obj_walk_screen(screen_rec& screen, const ObjectVisitor& visit);
 
 // Everything `obj_walk_screen` meets except the screen itself.
@@ -22,7 +22,7 @@ int obj_walk_widgets(screen_rec& screen, const ObjectVisitor& visit);
 // The screen's fields by field number.
 std::vector<field_rec*> obj_fields_in_order(const screen_rec& screen);
 
-// Walkers for the objects that other areas keep on a screen (splitters, panes, report nodes).
+// Walkers for the objects that other areas keep on a screen (splitters and panes).
 using ScreenWalker = int (*)(screen_rec& screen, const ObjectVisitor& visit);
 void obj_add_walk_extension(ScreenWalker walker);
 

@@ -2,6 +2,8 @@
 // empty until such a component is installed.
 #pragma once
 
+#include "objects/report_hook.h"
+
 namespace kov {
 
 enum class DatabaseEvent {
@@ -29,25 +31,6 @@ extern DatabaseHook database_hook;
 inline int call_database_hook(DatabaseEvent event, int value = 0, int field_number = 0, int occurrence = 0,
                               const void* data = nullptr) {
     return database_hook ? database_hook(event, value, field_number, occurrence, data) : 0;
-}
-
-enum class ReportEvent {
-    dialogue_started = 1,
-    object_freed = 11,   // the object
-    screen_saving = 12,  // the mode of writing, the screen
-    screen_entry = 13,   // 1 when it begins and 0 when it ends, the screen
-    shutting_down = 20,
-    is_report_screen = 23,   // the screen
-    cell_size_changed = 40,  // the screen
-    run_report = 42,         // 0 for rwrun and 1 for runreport, the statement's text
-};
-
-using ReportHook = int (*)(ReportEvent event, int value, void* data);
-extern ReportHook rw_event_hook;
-
-// The hook's answer, or 0 while the slot is empty.
-inline int call_report_hook(ReportEvent event, int value = 0, void* data = nullptr) {
-    return rw_event_hook ? rw_event_hook(event, value, data) : 0;
 }
 
 }  // namespace kov
