@@ -96,9 +96,8 @@ const MappedFont* obj_font_lookup(std::string_view name, DeviceClass device) {
 }
 
 int font_map_class_count(DeviceClass device) {
-    return static_cast<int>(std::ranges::count_if(installed_map().fonts, [&](const MappedFont& font) {
-        return obj_font_lookup(font.name, device) == &font;
-    }));
+    return static_cast<int>(std::ranges::count_if(
+        installed_map().fonts, [&](const MappedFont& font) { return obj_font_lookup(font.name, device) == &font; }));
 }
 
 }  // namespace kov

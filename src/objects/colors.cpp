@@ -39,7 +39,8 @@ constexpr SchemeEntry scheme[] = {
     {SchemeClass::report_field, "report_field", "WindowText", ""},
 };
 
-constexpr std::string_view basic_color_names[] = {"black", "blue", "green", "cyan", "red", "magenta", "yellow", "white"};
+constexpr std::string_view basic_color_names[] = {"black", "blue",    "green",  "cyan",
+                                                  "red",   "magenta", "yellow", "white"};
 
 ItemCode item_code(ColorSide side) {
     return side == ColorSide::foreground ? ItemCode::foreground_color : ItemCode::background_color;

@@ -72,7 +72,8 @@ struct ResolvedColor {
 // Looks a colour up in the colour map, then in the built-in scheme.
 ResolvedColor obj_resolve_color(const ColorSpec& color);
 
-// The display attribute that a screen, field, label or box keeps (a field's is that of its first element); 0 for others.
+// The display attribute that a screen, field, label or box keeps (a field's is that of its first element); 0 for
+// others.
 DisplayAttribute obj_stored_attr(const object_rec& object);
 // Gives it, for a field to every element, the bits of `mask` from `attribute`. Nothing is announced.
 void obj_store_attr(object_rec& object, DisplayAttribute attribute, DisplayAttribute mask);

@@ -35,22 +35,22 @@ struct AreaFont {
 
 enum class ReportEvent {
     dialogue_started = 1,
-    walk_nodes = 10,  // a NodeWalk
+    walk_nodes = 10,     // a NodeWalk
     object_freed = 11,   // the object
     screen_saving = 12,  // the mode of writing, the screen
     screen_entry = 13,   // 1 when it begins and 0 when it ends, the screen
-    create_node = 14,  // a NodeCreation
-    delete_node = 15,  // the node
-    find_node = 18,  // a NodeSearch
+    create_node = 14,    // a NodeCreation
+    delete_node = 15,    // the node
+    find_node = 18,      // a NodeSearch
     shutting_down = 20,
     is_report_screen = 23,   // the screen
-    scheme_class = 29,  // a SchemeClass, the object; answers the class to use
-    area_font = 30,  // an AreaFont
-    is_multiline = 31,  // the field; answers whether it takes the properties of multi-line text
+    scheme_class = 29,       // a SchemeClass, the object; answers the class to use
+    area_font = 30,          // an AreaFont
+    is_multiline = 31,       // the field; answers whether it takes the properties of multi-line text
     cell_size_changed = 40,  // the screen
     run_report = 42,         // 0 for rwrun and 1 for runreport, the statement's text
-    node_has_items = 43,  // the node
-    node_xml_changed = 44,  // the node
+    node_has_items = 43,     // the node
+    node_xml_changed = 44,   // the node
 };
 
 using ReportHook = int (*)(ReportEvent event, int value, void* data);

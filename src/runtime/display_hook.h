@@ -17,6 +17,7 @@ struct label_rec;
 struct object_rec;
 struct prop_request_rec;
 struct px_form_rec;
+struct screen_font_rec;
 struct screen_rec;
 
 // Requests that the sending area defines.
@@ -376,7 +377,7 @@ inline constexpr Notice<> PX_EV_BUSY_CURSOR{0x1100};  // argument: the mode, or 
 
 // The data of these belongs to the window system.
 inline constexpr Notice<> PX_EV_FORWARD_C0D{0x1200};
-inline constexpr Notice<> PX_EV_FORWARD_C12{0x1201};
+inline constexpr Notice<screen_font_rec> PX_EV_FORWARD_C12{0x1201};  // completes the font; argument: map aliases
 inline constexpr Notice<> PX_EV_FORWARD_C13{0x1202};
 inline constexpr Notice<> PX_EV_FORWARD_C14{0x1203};
 inline constexpr Notice<> PX_EV_FORWARD_C16{0x1204};
