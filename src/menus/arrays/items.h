@@ -75,5 +75,7 @@ void scrl_shut_down_methods();
 // A call record for the array's method, with no occurrence and no item; and the item put in, which must outlive it.
 scroll_method_call_rec scrl_call_record(const scroll_rec& scroll);
 void scrl_attach_item(scroll_method_call_rec& call, ScrollItem& item);
+// The method's answer; -1 without one.
+int scrl_call_method(scroll_rec& scroll, scroll_method_call_rec& call, scroll_operation operation);
 
 }  // namespace kov

@@ -17,6 +17,9 @@ ScrollKeyResult scrl_do_scroll_key(int key);
 // A negative `ScrollKeyResult`; else 1, or -1 when the cursor finds no field that can be entered.
 int scrl_scroll_key_and_settle(int key);
 
+// Whether the cursor of the current screen is in an array of the ring.
+bool scrl_holds_cursor(const scroll_rec& scroll);
+
 // Moves the cursor off an occurrence that cannot be entered, first in the given direction. False when it cannot.
 bool scrl_settle_cursor(bool downwards);
 

@@ -66,7 +66,7 @@ struct scroll_rec : attr_rec {
     std::uint8_t page_step = 0;
     std::uint8_t thumb = 0;                // lines below the bar's first; `no_thumb` while it has no position
     std::vector<Flags<ScrollMark>> marks;  // one for each column of the field
-    bool storing = false;                  // the shown rows are being stored; hooks that read the array see the items
+    bool storing = false;                  // rows are being stored or loaded: a hook must not have them stored
 };
 
 // The arrays of a ring, from `start` on.

@@ -2,6 +2,8 @@
 // shown occurrences, and load afterwards. All of it does nothing for a field that does not scroll.
 #pragma once
 
+#include <vector>
+
 namespace kov {
 
 struct element_rec;
@@ -20,5 +22,18 @@ void scrl_load_ring(scroll_rec& scroll);
 // The element itself for occurrence 0, else the element of its field that shows the occurrence, if any.
 void scrl_store_element_of_occurrence(element_rec& element, int occurrence);
 void scrl_load_element_of_occurrence(element_rec& element, int occurrence);
+
+// For the time between moving a ring's items and loading them: the elements are not stored, whichever hook reads the
+// arrays meanwhile.
+class [[nodiscard]] StaleElements {
+public:
+    explicit StaleElements(scroll_rec& scroll);
+    StaleElements(const StaleElements&) = delete;
+    StaleElements& operator=(const StaleElements&) = delete;
+    ~StaleElements();
+
+private:
+    std::vector<scroll_rec*> marked_;
+};
 
 }  // namespace kov

@@ -78,6 +78,28 @@ bool fill_columns(FormattedLine& line, TextReader& reader, const LineStyle& styl
 
 }  // namespace
 
+LineColumn FormattedLine::at(int column) const {
+    return column >= 0 && column < static_cast<int>(columns.size()) ? columns[static_cast<size_t>(column)]
+                                                                    : LineColumn{};
+}
+
+int FormattedLine::consumed_before(int column) const {
+    int count = 0;
+    for (int before = 0; before < std::min(column, static_cast<int>(columns.size())); ++before) {
+        count += at(before).consumed;
+    }
+    return count;
+}
+
+int FormattedLine::column_of(int character) const {
+    int column = 0;
+    for (; column + 1 < static_cast<int>(columns.size()); ++column) {
+        character -= at(column).consumed;
+        if (character < 0 || at(column).kind == ColumnKind::end_of_text) break;
+    }
+    return column;
+}
+
 FormattedLine format_wrapped_line(const WrapStore& store, int start, const LineStyle& style) {
     const int width = std::max(style.width, 1);
     FormattedLine line;

@@ -24,6 +24,12 @@ struct LineColumn {
 };
 
 struct FormattedLine {
+    // Empty outside the line.
+    LineColumn at(int column) const;
+    int consumed_before(int column) const;
+    // The column of the line's n-th character (from 0), or of the end of the text.
+    int column_of(int character) const;
+
     std::string text;  // as it is shown, blank-padded to the width
     std::vector<LineColumn> columns;
     int consumed = 0;

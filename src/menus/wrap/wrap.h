@@ -35,6 +35,8 @@ int scrl_wrap_write(element_rec& element, std::string_view text, int offset);
 int scrl_wrap_recreate_store(scroll_rec& scroll);
 // Breaks all lines anew, as after a change of the width or of the tab stops.
 void scrl_wrap_rebuild(scroll_rec& scroll);
+// The same after a change of the maximum or the width, on which the capacity of the built-in store depends.
+void scrl_wrap_resize_store(scroll_rec& scroll);
 // Shows the lines from the first shown one on in the elements.
 void scrl_wrap_show_lines(scroll_rec& scroll);
 
@@ -48,6 +50,8 @@ struct WrapPosition {
 };
 
 int scrl_wrap_line_count(const element_rec& element);
+// Without an empty last line, and no more than the maximum.
+int scrl_wrap_used_lines(const scroll_rec& scroll);
 // Line 0 counts as line 1; a line beyond the last starts at the end of the text.
 int scrl_wrap_line_start(const element_rec& element, int line);
 // Nothing beyond the end of the text.
@@ -56,7 +60,7 @@ std::optional<int> scrl_wrap_offset_of(const element_rec& element, WrapPosition 
 // The last column up to `position` that holds a character or the end of the text; -1 beyond the last line.
 int scrl_wrap_last_text_column(const element_rec& element, WrapPosition position);
 bool scrl_wrap_column_has_text(const element_rec& element, WrapPosition position);
-// Whether the text reaches a line (0: the element's). With `first_row_only`, the element must also be the first.
+// Whether the text reaches a line (0: the element's). With `first_row_only`, only line 1 counts.
 bool scrl_wrap_in_range(const element_rec& element, int line, bool first_row_only = false);
 
 // Editing at the cursor: `element` is the one that holds it.

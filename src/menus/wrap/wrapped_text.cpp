@@ -15,9 +15,13 @@ void WrappedText::set_style(const LineStyle& style) {
     rebuild();
 }
 
-void WrappedText::replace_store(std::unique_ptr<WrapStore> store) {
-    store_ = std::move(store);
+bool WrappedText::replace_store(const std::function<std::unique_ptr<WrapStore>()>& create) {
+    store_ = WrapStore::create(scrl_memory_wrap_store, 0, 0);
+    std::unique_ptr<WrapStore> store = create();
+    const bool created = store != nullptr;
+    if (created) store_ = std::move(store);
     rebuild();
+    return created;
 }
 
 int WrappedText::line_start(int line) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +29,9 @@ public:
     const WrapStore& store() const { return *store_; }
     const LineStyle& style() const { return style_; }
     void set_style(const LineStyle& style);
-    void replace_store(std::unique_ptr<WrapStore> store);
+    // The old store is freed before `create` is called. False when that gives none: the text is then empty, and stays
+    // so.
+    bool replace_store(const std::function<std::unique_ptr<WrapStore>()>& create);
 
     int length() const { return length_; }
     int line_count() const { return static_cast<int>(starts_.size()); }

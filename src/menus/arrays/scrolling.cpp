@@ -1,0 +1,131 @@
+#include "menus/arrays/scrolling.h"
+
+#include <kov/cursor.h>
+
+#include "fields/indicators.h"
+#include "menus/arrays/items.h"
+#include "menus/arrays/shown_items.h"
+#include "menus/wrap/wrap.h"
+#include "objects/screen.h"
+#include "runtime/display_hook.h"
+#include "screen/cursor/current_field.h"
+#include "screen/cursor/shifting.h"
+#include "screen/objects/groups.h"
+
+namespace kov {
+namespace {
+
+// Keeps the cursor on its occurrence, which has moved `rows` down, or as near to it as the array shows.
+void carry_cursor(scroll_rec& scroll, int rows) {
+    field_rec& field = *scroll.field;
+    screen_rec* screen = field.owner;
+    if (!screen || !screen->current_element || screen->current_element->field != &field) return;
+
+    const element_rec& from = *screen->current_element;
+    const auto row = std::clamp<std::int64_t>(std::int64_t{from.index()} + rows, 0, scroll.rows() - 1);
+    element_rec& to = field.elements[static_cast<size_t>(row)];
+    screen->cursor_line = static_cast<std::uint8_t>(screen->cursor_line + to.line - from.line);
+    screen->cursor_column = static_cast<std::uint8_t>(screen->cursor_column + to.column - from.column);
+    screen->current_element = &to;
+    if (!scroll.is_wrapped()) return;
+
+    const int column = scrl_wrap_last_text_column(to, {scroll.first_shown + to.index(), field.cursor_offset});
+    field.cursor_offset = static_cast<std::int16_t>(std::max(column, 0));
+    screen->flags.set(ScreenFlag::cursor_moved);
+}
+
+void move_ring(scroll_rec& scroll, int first) {
+    const std::vector<scroll_rec*> ring = scrl_ring(scroll);
+    scrl_store_ring(scroll);
+    send_notice(PX_EV_SCROLL_BATCH, 1);
+    if (scroll.field->owner) scr_update_cursor_position(*scroll.field->owner);
+    {
+        const StaleElements stale(scroll);
+        for (scroll_rec* member : ring) {
+            carry_cursor(*member, std::exchange(member->first_shown, first) - first);
+            scrl_load_shown_items(*member->field);
+            send_notice(PX_EV_FIELD_TOP, 0, {.element = &member->field->first(), .value = first});
+        }
+    }
+    send_notice(PX_EV_SCROLL_BATCH, 0);
+
+    fld_mark_redisplay(scroll.field->first());
+    for (scroll_rec* member : ring) fld_update_shift_indicators(*member->field);
+}
+
+int shift_and_scroll(element_rec& element, int first, int shift_offset) {
+    field_rec& field = *element.field;
+    if (!field.shift && !field.scroll) return -1;
+    if (field.shift && shift_offset >= 0) inp_shift_to(element, shift_offset);
+    return field.scroll ? scrl_scroll_to(*field.scroll, first) : 0;
+}
+
+}  // namespace
+
+int scrl_scroll_to(scroll_rec& scroll, int first) {
+    first = std::max(std::min(first, scroll.maximum - scroll.rows() + 1), 1);
+    const int last = std::min(first + (scroll.rows() - 1), scroll.maximum);
+    if (scroll.item_count < last) scrl_sync_item_counts(scroll, last);
+    if (scroll.item_count < last) return -1;
+    if (first != scroll.first_shown) move_ring(scroll, first);
+    return 0;
+}
+
+int scrl_set_top_occurrence_in(screen_rec& screen, int field_number, int first, int shift_offset) {
+    element_rec* element = screen.element(field_number);
+    return element ? shift_and_scroll(*element, first, shift_offset) : -1;
+}
+
+int scrl_set_top_occurrence(int field_number, int first, int shift_offset) {
+    return current_screen ? scrl_set_top_occurrence_in(*current_screen, field_number, first, shift_offset) : -1;
+}
+
+int scrl_element_of_occurrence(scroll_rec& scroll, int occurrence) {
+    if (scroll.is_circular() && scroll.item_count == scroll.maximum) {
+        if (occurrence <= 0) {
+            occurrence += scroll.item_count;
+        } else if (occurrence > scroll.maximum) {
+            occurrence -= scroll.item_count;
+        }
+    }
+    if (occurrence <= 0 || occurrence > scroll.maximum) return 0;
+
+    if (occurrence < scroll.first_shown || occurrence > scroll.last_shown()) {
+        const int first = occurrence < scroll.first_shown ? occurrence : occurrence - scroll.rows() + 1;
+        if (shift_and_scroll(scroll.field->first(), first, 0) != 0) return 0;
+    }
+    const element_rec* element = scrl_element_showing(*scroll.field, occurrence);
+    return element ? element->field_number : 0;
+}
+
+int scrl_goto_occurrence(scroll_rec& scroll, int occurrence) {
+    const int field_number = scrl_element_of_occurrence(scroll, occurrence);
+    return field_number != 0 ? sm_gofield(field_number) : -1;
+}
+
+int scrl_show_occurrence(element_rec& element, int occurrence) {
+    field_rec& field = *element.field;
+    scroll_rec* scroll = field.scroll;
+    if (!scroll || occurrence < 1 || occurrence > scroll->maximum) return -1;
+
+    const bool holds_cursor = field.owner && field.owner->current_element == &element;
+    if (scrl_scroll_to(*scroll, occurrence - element.index()) != 0) return -1;
+    const int shown = scroll->first_shown + element.index();
+    if (holds_cursor) {
+        const CurrentScreenScope scope(*field.owner);
+        sm_o_off_gofield(element.field_number, occurrence, inp_value_offset(field));
+    }
+    return shown;
+}
+
+void scrl_set_ring_maximum(scroll_rec& scroll, int maximum) {
+    const std::vector<scroll_rec*> ring = scrl_ring(scroll);
+    for (scroll_rec* member : ring) member->maximum = maximum;
+    for (scroll_rec* member : ring) {
+        if (member->field->group) scr_group_count_members(*member->field->group);
+        if (member->is_wrapped()) scrl_wrap_resize_store(*member);
+    }
+    if (scroll.is_circular()) fld_mark_redisplay(scroll.field->first());
+}
+
+}  // namespace kov

@@ -1,0 +1,164 @@
+// Typing and deleting in a word-wrapped field.
+#include <kov/cursor.h>
+#include <kov/fields.h>
+#include <kov/keys.h>
+
+#include "fields/field_info.h"
+#include "fields/put.h"
+#include "menus/wrap/wrap.h"
+#include "menus/wrap/wrap_state.h"
+#include "objects/screen.h"
+#include "runtime/display_hook.h"
+#include "screen/cursor/shifting.h"
+#include "screen/cursor/tab_keys.h"
+#include "screen/input/input_state.h"
+#include "screen/keys/key_options.h"
+#include "screen/keys/key_reader.h"
+#include "screen/windows/extension_hooks.h"
+
+namespace kov {
+namespace {
+
+// Where the cursor stands in the text.
+struct Caret {
+    element_rec& element;
+    WrappedText& text;
+    LineColumn column;  // the one under it
+    int offset;
+    int line_end;  // the offset after its line
+
+    bool on_nothing() const { return column.kind == ColumnKind::empty; }
+};
+
+std::optional<Caret> current_caret() {
+    element_rec* element = current_screen ? current_screen->current_element : nullptr;
+    WrappedText* text = element ? wrapped_text_of(*element) : nullptr;
+    if (!text) return std::nullopt;
+
+    const int line = fld_occurrence_of_element(*element);
+    if (line > text->line_count()) return Caret{*element, *text, {}, text->length(), text->length()};
+    const int column = inp_value_offset(*element->field);
+    const FormattedLine formatted = text->format(line);
+    const int start = text->line_start(line);
+    return Caret{*element, *text, formatted.at(column), start + formatted.consumed_before(column),
+                 start + formatted.consumed};
+}
+
+void announce_typing(const element_rec& element) {
+    call_database_hook(DatabaseEvent::typing, 0, 0, 0, element.data.data());
+}
+
+// Deletes characters and leaves the cursor in their place.
+bool delete_text(element_rec& element, WrappedText& text, int start, int end) {
+    if (start < end) {
+        announce_typing(element);
+        const TextEdit edit = text.remove(start, end - start);
+        wrap_announce_edit(element, edit);
+        wrap_finish_edit(*element.field->scroll);
+        if (edit.end != end) return false;
+    }
+    scrl_wrap_cursor_to_offset(element, start);
+    return true;
+}
+
+KeyResult delete_at(const Caret& caret, int start, int end) {
+    return delete_text(caret.element, caret.text, start, end) ? KeyResult::handled : KeyResult::refused;
+}
+
+KeyResult back_tab(const element_rec& element) {
+    if (!inp_backtab_stays_in_field(SearchFlags::from_bits(static_cast<std::uint16_t>(key_group(BACK))))) {
+        return KeyResult::unhandled;
+    }
+    sm_o_gofield(element.field->number(), 1);
+    inp_end_field_entry_state();
+    return KeyResult::handled;
+}
+
+KeyResult toggle_break_display(const Caret& caret) {
+    LineStyle style = caret.text.style();
+    style.show_breaks = !style.show_breaks;
+    caret.text.set_style(style);
+    scrl_wrap_show_lines(*caret.element.field->scroll);
+    scrl_wrap_cursor_to_offset(caret.element, caret.offset);
+    return KeyResult::handled;
+}
+
+KeyResult edit_key(const Caret& caret, int& key) {
+    switch (key) {
+        case BKSP:
+            if (caret.on_nothing()) return KeyResult::unhandled;
+            return caret.offset == 0 ? KeyResult::refused : delete_at(caret, caret.offset - 1, caret.offset);
+        case DELE:
+            if (caret.on_nothing()) return KeyResult::refused;
+            return delete_at(caret, caret.offset, caret.offset + caret.column.consumed);
+        case FERA: return caret.on_nothing() ? KeyResult::refused : delete_at(caret, caret.offset, caret.line_end);
+        case BACK: return back_tab(caret.element);
+        case WMODE: return toggle_break_display(caret);
+        case WTAB: key = '\t'; break;
+        case WNL: key = '\n'; break;
+        default: break;
+    }
+    return KeyResult::unhandled;
+}
+
+void clear_before_typing(const field_rec& field) {
+    const int field_number = field.number();
+    sm_1clear_array(field_number);
+    if (field.items.has(ItemCode::null_edit)) sm_putfield(field_number, " ");
+}
+
+bool types_by_inserting(const Caret& caret, char character) {
+    return inp_insert_mode() || caret.column.kind != ColumnKind::character || character == '\t' || character == '\n' ||
+           character == '\r';
+}
+
+}  // namespace
+
+KeyResult scrl_wrap_key(int& key, int protection) {
+    element_rec* element = current_screen ? current_screen->current_element : nullptr;
+    if (!element) return KeyResult::unhandled;
+
+    if (key == BKSP || key == DELE || key == FERA) {
+        const auto bits = Flags<Protection>::from_bits(static_cast<std::uint8_t>(protection));
+        if (bits.has(Protection::entry) || (key == FERA && bits.has(Protection::clearing))) return KeyResult::refused;
+        if (inp_field_entry_check(*element)) fld_store_current_field(false);
+    }
+    if (const int answer = send_notice(PX_EV_EDIT_KEY, key, element)) return static_cast<KeyResult>(answer);
+
+    const std::optional<Caret> caret = current_caret();
+    return caret ? edit_key(*caret, key) : KeyResult::unhandled;
+}
+
+KeyResult scrl_wrap_type_char(char character, bool clear_first) {
+    if (const std::optional<Caret> before = current_caret(); before && !before->on_nothing()) {
+        announce_typing(before->element);
+        if (clear_first && before->element.is_first()) clear_before_typing(*before->element.field);
+    }
+    const std::optional<Caret> caret = current_caret();
+    if (!caret || caret->on_nothing()) return KeyResult::refused;
+
+    WrappedText& text = caret->text;
+    scroll_rec& scroll = *caret->element.field->scroll;
+    const int offset = caret->offset;
+    const std::string replaced = types_by_inserting(*caret, character) ? "" : text.store().read(offset, 1);
+    const std::string_view typed(&character, 1);
+    const TextEdit edit = replaced.empty() ? text.insert(offset, typed) : text.overwrite(offset, typed);
+    if (edit.empty()) return KeyResult::refused;
+
+    if (text.line_count() > scroll.maximum) {
+        replaced.empty() ? text.remove(offset, 1) : text.overwrite(offset, replaced);
+        return KeyResult::refused;
+    }
+    wrap_announce_edit(caret->element, edit);
+    wrap_finish_edit(scroll);
+    scrl_wrap_cursor_to_offset(caret->element, offset + 1);
+    return KeyResult::handled;
+}
+
+int scrl_wrap_delete_range(element_rec& element, WrapPosition from, WrapPosition to) {
+    const std::optional<int> start = scrl_wrap_offset_of(element, from);
+    const std::optional<int> end = scrl_wrap_offset_of(element, to);
+    return start && end && delete_text(element, *wrapped_text_of(element), *start, *end) ? 0 : -1;
+}
+
+}  // namespace kov
