@@ -1,0 +1,42 @@
+// Keeps the window system's caret and focus on the current field, and its pointer busy while the program works.
+#pragma once
+
+#include "objects/screen.h"
+
+namespace kov {
+
+struct CaretCell;
+struct px_field_rec;
+struct px_form_rec;
+
+// Forgets where the caret is, so that the next synchronisation activates the current window and places it anew.
+void px_caret_reset();
+// The same after the window system has activated a form's window, unless the caret is in that form already.
+void px_focus_reset(px_form_rec* form);
+
+// Whether the interface has made the selection that the current field shows, and wants it kept.
+bool px_caret_selection_shown();
+void px_caret_set_selection_shown(bool shown);
+// Whether the window system has found a selection in the current field since the caret was last placed.
+bool px_caret_selection_found();
+void px_caret_set_selection_found(bool found);
+
+void px_caret_show(bool shown);
+void px_caret_set_mode(bool insert);
+
+// Reasons why the caret may have to move.
+void px_caret_request_update();
+void px_caret_note_moved(const CaretCell* cell);
+void px_caret_note_text(const element_rec& element);
+void px_caret_note_scrolled(const px_field_rec& field);
+void px_caret_note_form();
+
+// The two steps of a synchronisation.
+void px_caret_activate_window();
+void px_caret_update();
+
+// Mode 1 is busy, 2 busy until the next input; -1 only asks. Answers 1 when it was busy.
+int px_busy_cursor(int mode);
+void px_busy_cursor_end();
+
+}  // namespace kov

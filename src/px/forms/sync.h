@@ -1,0 +1,28 @@
+// Notices only record what is pending; a synchronisation then brings all windows in line at once.
+#pragma once
+
+#include "px/forms/form.h"
+
+namespace kov {
+
+// In the order in which they are carried out.
+enum class FormRequest { hide, update, create, status_line, geometry, callback, show, destroy };
+
+// A form stands in each list at most once.
+void px_form_registry_add(px_form_rec& form, FormRequest request);
+void px_form_registry_remove(px_form_rec& form, FormRequest request);
+bool px_form_registry_has(const px_form_rec& form, FormRequest request);
+
+// Notes what changed and asks for an update.
+void px_form_changed(px_form_rec& form, Flags<FormChange> changes = {});
+// Asks for a layout that takes the objects' sizes anew.
+void px_form_relayout(px_form_rec& form);
+
+// Both may be entered again from a window procedure.
+void px_sync();
+void px_sync_form(px_form_rec& form);
+
+// Synchronises and lets the window system work until nothing is left to do.
+void px_flush();
+
+}  // namespace kov

@@ -1,0 +1,43 @@
+// What the presentation interface learns from the window system when it starts.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "px/opcodes.h"
+
+namespace kov {
+
+struct WindowSystemOptions {
+    bool status_line_per_form = false;
+    bool menu_bar_per_form = false;
+    bool stack_windows = false;  // a window that is no sibling of the one below becomes a dialog
+    bool hide_forms = false;
+    std::string help_directory;
+};
+
+using px_alias_table = std::map<std::string, std::string, std::less<>>;
+
+struct px_globals_rec {
+    WindowSystemOptions options;
+    BaseColorTexts base_colors;
+    px_alias_table font_aliases;
+    // Both hold for the next form only.
+    bool suppress_next_form = false;
+    bool centre_next_form = false;
+};
+
+px_globals_rec& px_globals();
+
+px_alias_table px_alias_load(AliasKind kind);
+// The name itself when it has no alias.
+std::string_view px_alias_lookup(std::string_view name, const px_alias_table& table);
+
+// Hands the window system's key tables to the screen manager.
+void px_install_key_tables();
+
+// A text as it is shown: through the output translation table.
+std::string px_output_text(std::string_view text);
+
+}  // namespace kov
