@@ -29,5 +29,6 @@ void menu_char_enter_mode();
 // For the menu manager: the bar's menu changed; and an Alt key, which becomes MNBR when it is a mnemonic of the bar.
 void menu_char_bar_changed();
 int menu_char_alt_key(int key);
+void menu_char_shut_down();
 
 }  // namespace kov

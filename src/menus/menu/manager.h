@@ -28,7 +28,7 @@ void menu_ensure_menu_attr(object_rec& object);
 bool menu_has_menu_attr(const object_rec& object);
 // Null when the object has no menu installed.
 menu_install_rec* menu_install_of(const object_rec& object);
-// Frees the object's installs (a screen's pop-up too) and scripts, without rebuilding the bar.
+// Frees the object's installs (a screen's pop-up too) and scripts.
 void menu_free_screen_menus(object_rec& object);
 // Forgets the screen's pop-up menu, so that it is looked up again by name.
 void menu_remove_screen_popup(screen_rec& screen);
@@ -46,7 +46,7 @@ int menu_toggle_menu_bar_key(int key);
 // Non-zero saves the toggle and forces the system's bar (negative: and locks it); 0 restores the toggle.
 void menu_save_restore_bar_state(int value);
 
-// The key to go on with: the same, or the "consumed" key after an item's control string has run for it.
+// The key to go on with: the same, or JCTL, to which the control string of the item with that accelerator is bound.
 int menu_try_accelerator(int key);
 
 enum class MnemonicState { none = 0, active = 1, inactive = 2 };

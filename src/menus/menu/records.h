@@ -67,7 +67,7 @@ struct menu_rec {
     Flags<MenuFlag> flags;
     std::vector<std::unique_ptr<menu_item_rec>> items;
 
-    bool changed = false;               // since the menu bar was built; whoever builds the bar clears it
+    bool changed = false;               // since the menu bar was built
     std::vector<menu_node_rec*> nodes;  // every place where an installed tree shows the menu
     MenuAttachment px;
 };
@@ -118,18 +118,18 @@ struct menu_install_rec {
     int scope = MNS_APPLIC;
     int location = MNL_APPLIC;
     MenuText script_name, menu_name;
-    bool changed = true;  // since the menu bar was built; whoever builds the bar clears it
+    bool changed = true;  // since the menu bar was built
     menu_instance_rec root;
 };
 
-// The data of the menu manager's display notices.
-struct MenuItemNotice {
+// The data of the menu manager's display notices; what a notice does not concern is null.
+struct MenuNotice {
     menu_rec* menu = nullptr;
-    menu_item_rec* item = nullptr;  // null for a change of the menu itself
-};
-struct MenuInstallNotice {
-    screen_rec* owner = nullptr;
-    menu_instance_rec* root = nullptr;
+    menu_item_rec* item = nullptr;
+    // The node that is being freed. With an item: the notice is about this one appearance of it, not about all.
+    menu_node_rec* node = nullptr;
+    menu_instance_rec* root = nullptr;  // of the install that was made, became the bar, or is being freed
+    screen_rec* owner = nullptr;        // the screen that a menu was installed for
 };
 // The argument of the notices that an item appeared or left.
 enum class ItemPlace : int { menu = 1, toolbar = 2, existence = 4 };

@@ -29,7 +29,7 @@ struct sb_layout_rec {
     int width = 0;
 };
 
-// Makes the first layout when there is none.
+// Makes the first layout when there is none, and fits the layout to the width of the display.
 void menu_sb_start();
 // Null before menu_sb_start. Valid until the layout is popped.
 const sb_layout_rec* menu_sb_current();

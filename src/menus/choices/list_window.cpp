@@ -1,0 +1,108 @@
+#include "menus/choices/list_window.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <kov/cursor.h>
+#include <kov/properties.h>
+
+#include "fields/put.h"
+#include "fields/reference.h"
+#include "kpl/functions/registry.h"
+#include "objects/ids.h"
+#include "runtime/scope_guard.h"
+#include "screen/cursor/current_field.h"
+#include "screen/display/display.h"
+#include "screen/keys/key_options.h"
+#include "screen/windows/open_options.h"
+#include "screen/windows/viewport.h"
+#include "screen/windows/window_close.h"
+#include "screen/windows/window_open.h"
+#include "screen/windows/window_stack.h"
+
+namespace kov {
+namespace {
+
+constexpr std::string_view list_screen_name = "kmoptmnu";
+constexpr int border = 2;  // lines, or columns, on both sides together
+constexpr int fewest_rows = 5;
+
+int rows_for(const Chooser& chooser, int top_line) {
+    const int wanted = chooser.visible_rows() > 0 ? std::min(chooser.visible_rows(), chooser.count()) : chooser.count();
+    const int display_lines = display_state.usable_lines;
+    const int room_below = display_lines - top_line - border;
+    if (wanted <= fewest_rows || wanted <= room_below) return wanted;
+    if (room_below >= fewest_rows) return room_below;
+    return std::clamp(display_lines - border, 1, fewest_rows);
+}
+
+int width_for(const Chooser& chooser, const field_rec& widget, int left_column) {
+    int width = widget.length;
+    for (const std::string& choice : chooser.choices()) width = std::max(width, static_cast<int>(choice.size()));
+    return std::max(std::min({width, widget.data_length(), display_state.columns - left_column - border}), 1);
+}
+
+}  // namespace
+
+ListWindow::ListWindow(Chooser& chooser) : chooser_(chooser), outer_(std::exchange(innermost_, this)) {
+    const auto installed = installed_functions(HookKind::field);
+    field_functions_.assign(installed.begin(), installed.end());
+    const installed_function_rec previewer = hook_row("fentry", preview);
+    replace_functions(HookKind::field, {&previewer, 1});
+
+    const element_rec& widget = *chooser.element();
+    const screen_rec& screen = *widget.field->owner;
+    const OpenPlace place{widget.line + screen.display_line_offset + 1,
+                          std::max(widget.column + screen.display_column_offset - 1, 0)};
+    const ScopedValue internal(scr_internal_open, true);
+    const ScopedValue plain_window(win_open_options, {});
+    if (win_open_by_name(list_screen_name, place) != 0) return;
+    window_ = stack_top->handle;
+    if (stack_top->field(1) && chooser.element()) fill(widget, place.line, place.column);
+}
+
+ListWindow::~ListWindow() {
+    if (stack_top && stack_top->handle == window_) {
+        const ScopedValue internal(scr_internal_open, true);
+        win_close_one();
+    }
+    replace_functions(HookKind::field, field_functions_);
+    innermost_ = outer_;
+}
+
+void ListWindow::fill(const element_rec& widget, int top_line, int left_column) {
+    screen_rec& window = *stack_top;
+    field_rec& list = *window.field(1);
+    const int rows = rows_for(chooser_, top_line);
+    const int width = width_for(chooser_, *widget.field, left_column);
+    if (const auto help = widget.field->items.find(ItemCode::external_help)) list.items.set(help->code, help->data);
+
+    scr_set_size_of(window, rows + border, width + border);
+    const ObjectId id = obj_id_of(list);
+    sm_prop_set_int(id, PR_LENGTH, width);
+    sm_prop_set_int(id, PR_MAX_OCCURRENCES, chooser_.count());
+    sm_prop_set_int(id, PR_ARRAY_SIZE, rows);
+    win_set_viewport(window, {.line = top_line, .column = left_column});
+    for (int index = 1; index <= chooser_.count(); ++index) fld_put_field_occurrence(list, index, chooser_.choices()[index - 1]);
+    inp_goto_field(list, chooser_.index());
+}
+
+int ListWindow::read_key() {
+    const ScopedKeyRouting tab(TAB, RETURN);
+    const ScopedKeyRouting back_tab(BACK, RETURN);
+    const int key = sm_input(IN_AUTO);
+    return is_open() ? key : CLWIN;
+}
+
+void ListWindow::accept() {
+    const screen_rec* const window = find_screen(window_);
+    if (window && window->current_element) chooser_.choose(ref_from_element(*window->current_element).occurrence);
+}
+
+int ListWindow::preview(int, const char*, int occurrence, int) {
+    // Opening the list changes nothing yet.
+    if (!std::exchange(innermost_->just_opened_, false)) innermost_->chooser_.choose(occurrence);
+    return 0;
+}
+
+}  // namespace kov

@@ -1,0 +1,142 @@
+// The exported menu functions.
+#include "menus/menu/character_menus.h"
+#include "menus/menu/editing.h"
+#include "menus/menu/installs.h"
+#include "menus/menu/manager.h"
+#include "menus/menu/scripts.h"
+#include "runtime/display_hook.h"
+#include "runtime/memory.h"
+#include "runtime/setup/key_tables.h"
+#include "runtime/text.h"
+#include "screen/keys/key_codes.h"
+
+using namespace kov;
+
+namespace {
+
+using Getter = int (*)(const menu_request_rec&, int property, MenuValue&);
+
+int menu_last_result = MNERR_OK;
+
+template <typename Request, typename... Arguments>
+int send(Request request, Arguments&&... arguments) {
+    if (!menu_manager_active) return MNERR_NOT_SUPPORTED;
+    return menu_last_result = request(arguments...);
+}
+
+// KPL has no null text, so an empty name stands for a missing one.
+const char* given(const char* name) { return name && *name ? name : nullptr; }
+
+menu_request_rec menu_at(int location, const char* script, const char* menu) { return {location, given(script), given(menu)}; }
+
+menu_request_rec item_at(int location, const char* script, const char* menu, int position) {
+    return {location, given(script), given(menu), nullptr, position};
+}
+
+menu_request_rec item_named(int location, const char* script, const char* menu, const char* item) {
+    return {location, given(script), given(menu), given(item)};
+}
+
+MenuValue value_of(int property, int number, const char* text) {
+    // Callers leave the text undefined for an integer property.
+    if (menu_property_kind(property) == MenuPropertyKind::text && text) return {.text = text};
+    return {.number = number};
+}
+
+std::optional<MenuValue> get(Getter getter, const menu_request_rec& request, int property, MenuPropertyKind kind) {
+    MenuValue value;
+    const auto checked = [&] { return menu_property_kind(property) == kind ? getter(request, property, value) : MNERR_DATA; };
+    if (send(checked) != MNERR_OK) return std::nullopt;
+    return value;
+}
+
+int get_integer(Getter getter, const menu_request_rec& request, int property) {
+    const std::optional<MenuValue> value = get(getter, request, property, MenuPropertyKind::integer);
+    return value ? value->number : -1;
+}
+
+const char* get_text(Getter getter, const menu_request_rec& request, int property) {
+    static char result[scratch_buffer_size];
+    const std::optional<MenuValue> value = get(getter, request, property, MenuPropertyKind::text);
+    if (!value) return nullptr;
+    copy_text(result, *value->text);
+    return result;
+}
+
+}  // namespace
+
+void sm_mncrinit6() {
+    menu_char_enabled = !display_hook;
+    menu_manager_active = true;
+}
+
+int sm_menu_bar_error() { return menu_last_result; }
+
+int sm_mnscript_load(int location, const char* file) { return send(menu_load_script, location, given(file)); }
+int sm_mnscript_unload(int location, const char* file) { return send(menu_unload_script, location, given(file)); }
+
+int sm_menu_install(int scope, int location, const char* script, const char* menu) {
+    return send(menu_install, scope, location, given(script), given(menu));
+}
+int sm_menu_remove(int scope) { return send(menu_remove, scope); }
+
+const char* sm_inst_script(int scope) {
+    const menu_install_rec* const install = menu_get_install(scope);
+    if (send([&] { return install ? MNERR_OK : MNERR_DATA; }) != MNERR_OK || !install->script_name) return nullptr;
+    return install->script_name->c_str();
+}
+
+int sm_menu_create(int location, const char* script, const char* menu) {
+    return send(menu_create_menu, menu_at(location, script, menu));
+}
+int sm_menu_change(int location, const char* script, const char* menu, int property, int number, const char* text) {
+    return send(menu_change_menu, menu_at(location, script, menu), property, value_of(property, number, text));
+}
+int sm_menu_get_int(int location, const char* script, const char* menu, int property) {
+    return get_integer(menu_get_menu_property, menu_at(location, script, menu), property);
+}
+const char* sm_menu_get_str(int location, const char* script, const char* menu, int property) {
+    return get_text(menu_get_menu_property, menu_at(location, script, menu), property);
+}
+int sm_menu_delete(int location, const char* script, const char* menu) {
+    return send(menu_delete_menu, menu_at(location, script, menu));
+}
+
+int sm_mnitem_create(int location, const char* script, const char* menu, int position, int type, const char* name) {
+    return send(menu_create_item, item_at(location, script, menu, position), type, name);
+}
+int sm_mnitem_change(int location, const char* script, const char* menu, int position, int property, int number,
+                     const char* text) {
+    return send(menu_change_item, item_at(location, script, menu, position), property, value_of(property, number, text));
+}
+int sm_mnitem_get_int(int location, const char* script, const char* menu, int position, int property) {
+    return get_integer(menu_get_item_property, item_at(location, script, menu, position), property);
+}
+const char* sm_mnitem_get_str(int location, const char* script, const char* menu, int position, int property) {
+    return get_text(menu_get_item_property, item_at(location, script, menu, position), property);
+}
+int sm_mnitem_delete(int location, const char* script, const char* menu, int position) {
+    return send(menu_delete_item, item_at(location, script, menu, position));
+}
+
+int sm_n_mnitem_create(int location, const char* script, const char* menu, const char* item, int type, const char* name) {
+    return send(menu_create_item, item_named(location, script, menu, item), type, name);
+}
+int sm_n_mnitem_change(int location, const char* script, const char* menu, const char* item, int property, int number,
+                       const char* text) {
+    return send(menu_change_item, item_named(location, script, menu, item), property, value_of(property, number, text));
+}
+int sm_n_mnitem_get_int(int location, const char* script, const char* menu, const char* item, int property) {
+    return get_integer(menu_get_item_property, item_named(location, script, menu, item), property);
+}
+const char* sm_n_mnitem_get_str(int location, const char* script, const char* menu, const char* item, int property) {
+    return get_text(menu_get_item_property, item_named(location, script, menu, item), property);
+}
+int sm_n_mnitem_delete(int location, const char* script, const char* menu, const char* item) {
+    return send(menu_delete_item, item_named(location, script, menu, item));
+}
+
+const char* sm_keylabel(int key) {
+    const std::optional<std::string_view> label = key_table_label(key);
+    return label ? scratch_text(*label) : scratch_text(key_code_to_name(key));
+}
