@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include <kov/functions.h>
+#include <kov/install.h>
 
 #include "menus/choices/chooser.h"
 
