@@ -1,8 +1,8 @@
 // Filling the lists of choices.
 #include <algorithm>
 
-#include <kov/menus.h>
 #include <kov/characters.h>
+#include <kov/menus.h>
 
 #include "fields/reference.h"
 #include "menus/choices/option_menu.h"
@@ -44,7 +44,9 @@ bool offers_choices(const field_rec& field) {
     return field.widget_kind == WidgetKind::option_menu || field.widget_kind == WidgetKind::combo_box;
 }
 
-std::string as_shown(std::string_view text) { return display_hook ? translate_text(XLATE_OUTPUT, text) : std::string(text); }
+std::string as_shown(std::string_view text) {
+    return display_hook ? translate_text(XLATE_OUTPUT, text) : std::string(text);
+}
 
 void add_occurrences(Choices& choices, const field_rec& field, int at_least) {
     std::optional<reference_rec> reference = ref_from_field(field, 1);
@@ -58,7 +60,8 @@ void add_occurrences(Choices& choices, const field_rec& field, int at_least) {
 bool open_source_screen(const std::string& name) {
     opening_sources().push_back(name);
     const ScopeExit opened([] { opening_sources().pop_back(); });
-    const ScopedValue quiet(rt_quiet_mode, rt_quiet_mode || rt_busy_flags.has({BusyFlag::no_screen_functions, BusyFlag::no_presentation}));
+    const ScopedValue quiet(
+        rt_quiet_mode, rt_quiet_mode || rt_busy_flags.has({BusyFlag::no_screen_functions, BusyFlag::no_presentation}));
     const ScopedValue plain_window(win_open_options, {});
     const ScreenHandle asking = stack_top ? stack_top->handle : no_screen_handle;
     return win_open_by_name(name, {0, 0}) == 0 && stack_top && stack_top->handle > asking;
@@ -150,7 +153,9 @@ int menu_opt_current_index(element_rec& element) {
     return found == list->choices.end() ? 0 : static_cast<int>(found - list->choices.begin()) + 1;
 }
 
-bool menu_opt_is_static(const field_rec& field) { return offers_choices(field) && !field.items.has(ItemCode::choice_source); }
+bool menu_opt_is_static(const field_rec& field) {
+    return offers_choices(field) && !field.items.has(ItemCode::choice_source);
+}
 
 int menu_opt_mode(int value) {
     if (value != -1) drop_trailing_empty = value != 0;

@@ -83,7 +83,8 @@ void ListWindow::fill(const element_rec& widget, int top_line, int left_column) 
     sm_prop_set_int(id, PR_MAX_OCCURRENCES, chooser_.count());
     sm_prop_set_int(id, PR_ARRAY_SIZE, rows);
     win_set_viewport(window, {.line = top_line, .column = left_column});
-    for (int index = 1; index <= chooser_.count(); ++index) fld_put_field_occurrence(list, index, chooser_.choices()[index - 1]);
+    for (int index = 1; index <= chooser_.count(); ++index)
+        fld_put_field_occurrence(list, index, chooser_.choices()[index - 1]);
     inp_goto_field(list, chooser_.index());
 }
 

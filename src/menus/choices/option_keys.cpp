@@ -88,7 +88,8 @@ Ending run_list_window(Chooser& chooser, int opening_key) {
 KeyResult drop_down(Chooser& chooser, int& key) {
     Ending ending = display_hook ? run_native_list(chooser) : run_list_window(chooser, key);
     const element_rec* const element = chooser.element();
-    if (ending.accepts() && element && !element->bits.has(ElementBit::no_auto_tab)) ending = {KeyResult::unhandled, TAB};
+    if (ending.accepts() && element && !element->bits.has(ElementBit::no_auto_tab))
+        ending = {KeyResult::unhandled, TAB};
     key = ending.key;
     return ending.result;
 }

@@ -44,7 +44,8 @@ void redraw_windows() {
 
 // Outside menu mode the bar lies under the base form, without being part of the stack.
 void park_bar_window() {
-    if (screen_rec* const window = bar().window.get(); window && !find_screen(window->handle)) window->above = base_screen;
+    if (screen_rec* const window = bar().window.get(); window && !find_screen(window->handle))
+        window->above = base_screen;
 }
 
 // What the screen manager does differently while a menu is open.
@@ -113,7 +114,9 @@ public:
     }
 
 private:
-    bool is_menu_window(const screen_rec& window) const { return &window == bar().window.get() || window.handle > newest_before_; }
+    bool is_menu_window(const screen_rec& window) const {
+        return &window == bar().window.get() || window.handle > newest_before_;
+    }
 
     MenuScreens& screens_;
     const ScreenHandle newest_before_ = next_screen_handle();
@@ -126,7 +129,9 @@ private:
     int depth_ = 0;
 };
 
-std::optional<std::string_view> MenuSettings::image_named(std::string_view name) { return MenuMode::current->image_named(name); }
+std::optional<std::string_view> MenuSettings::image_named(std::string_view name) {
+    return MenuMode::current->image_named(name);
+}
 
 void free_bar() {
     if (screen_rec* const window = bar().window.release()) {
@@ -157,13 +162,14 @@ void update_viewport_menu() {
     };
     enable("sm_vp_move", screen != nullptr);
     enable("sm_vp_offset", screen != nullptr);
-    enable("sm_vp_resize", screen && (!screen->has(ScreenFlag::not_resizable) || screen->has(ScreenFlag::display_only)));
+    enable("sm_vp_resize",
+           screen && (!screen->has(ScreenFlag::not_resizable) || screen->has(ScreenFlag::display_only)));
     enable("sm_vp_next", screen && screen->below);
 }
 
 bool pointer_is_on_system_item() {
     constexpr int system_item_width = 2;
-    return option(MB_SYSTEM) == 0 && mouse_pointer().line == 0 && mouse_pointer().column < system_item_width;
+    return option(MB_SYSTEM) == 0 && menu_popup_request.line == 0 && menu_popup_request.column < system_item_width;
 }
 
 int read_bar() {
@@ -190,7 +196,7 @@ int read_popup(MenuScreens& screens) {
         const ScopedValue internal(scr_internal_open, true);
         const ScopedValue plain_window(win_open_options, {});
         const OpenPlace place{std::max(menu_popup_request.line, 0), std::max(menu_popup_request.column, 0)};
-        if (!stack_top || win_open_image(screens.pull_down_image(MenuScreens::top_menu), {}, place) != 0) return 0;
+        if (!stack_top || win_open_by_name(MenuScreens::name_of(MenuScreens::top_menu), place) != 0) return 0;
     }
     stack_top->flags.set({ScreenFlag::menu_mode, ScreenFlag::submenu});
     win_submenu_depth = 1;
@@ -201,11 +207,15 @@ int read_popup(MenuScreens& screens) {
 
 }  // namespace
 
-int menu_char_level() { return MenuMode::current && !MenuMode::current->is_suspended() ? win_submenu_depth : no_menu_level; }
+int menu_char_level() {
+    return MenuMode::current && !MenuMode::current->is_suspended() ? win_submenu_depth : no_menu_level;
+}
 
 screen_rec* menu_char_bar_window() { return bar().window.get(); }
 
-int menu_char_reserved_lines() { return menu_char_enabled ? std::clamp(option(MB_LINES_PROT), 0, display_state.usable_lines - 1) : 0; }
+int menu_char_reserved_lines() {
+    return menu_char_enabled ? std::clamp(option(MB_LINES_PROT), 0, display_state.usable_lines - 1) : 0;
+}
 
 int menu_char_run_bar() {
     if (MenuMode::current) return MNBR;  // it closes the menu that is open
@@ -238,7 +248,8 @@ int menu_char_run_popup() {
     const int key = read_popup(screens);
     if (bar().window) build_bar();
     if (!menu.exit_function.empty()) app_run_control_string(menu.exit_function);
-    const bool dismissed = key_is_character(key) || key == EXIT || key == MNBR || key == FORM_GONE || key == close_application_key;
+    const bool dismissed =
+        key_is_character(key) || key == EXIT || key == MNBR || key == FORM_GONE || key == close_application_key;
     return dismissed ? 0 : key_for(screens, key);
 }
 

@@ -90,7 +90,8 @@ int menu_create_menu(const menu_request_rec& request) {
     const Found<ScriptList> list = menu_script_list(request.location, true);
     if (!list) return list.error;
     menu_script_rec* script = menu_find_script(request.location, request.script).record;
-    if (!request.menu || (script ? menu_find_in_script(*script, request.menu) != nullptr : !request.script)) return MNERR_DATA;
+    if (!request.menu || (script ? menu_find_in_script(*script, request.menu) != nullptr : !request.script))
+        return MNERR_DATA;
     if (!script) {
         script = list.record->insert(list.record->begin(), std::make_unique<menu_script_rec>())->get();
         script->name = request.script;
@@ -147,7 +148,8 @@ int menu_create_item(const menu_request_rec& request, int type, const char* name
     menu_rebuild_branches(menu, item);
     menu_add_to_toolbars(menu, item);
     menu.changed = true;
-    announce(PX_EV_MENU_ITEM_ADD, Flags<ItemPlace>{ItemPlace::menu, ItemPlace::toolbar, ItemPlace::existence}.bits(), menu, &item);
+    announce(PX_EV_MENU_ITEM_ADD, Flags<ItemPlace>{ItemPlace::menu, ItemPlace::toolbar, ItemPlace::existence}.bits(),
+             menu, &item);
     menu_rebuild_bar();
     return MNERR_OK;
 }
@@ -175,7 +177,8 @@ int menu_change_item(const menu_request_rec& request, int property, const MenuVa
 }
 
 int menu_get_item_property(const menu_request_rec& request, int property, MenuValue& value) {
-    return with_item(request, [&](menu_rec&, ItemPosition item) { return menu_read_property(**item, property, value); });
+    return with_item(request,
+                     [&](menu_rec&, ItemPosition item) { return menu_read_property(**item, property, value); });
 }
 
 int menu_delete_item(const menu_request_rec& request) {

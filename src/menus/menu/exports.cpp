@@ -27,7 +27,9 @@ int send(Request request, Arguments&&... arguments) {
 // KPL has no null text, so an empty name stands for a missing one.
 const char* given(const char* name) { return name && *name ? name : nullptr; }
 
-menu_request_rec menu_at(int location, const char* script, const char* menu) { return {location, given(script), given(menu)}; }
+menu_request_rec menu_at(int location, const char* script, const char* menu) {
+    return {location, given(script), given(menu)};
+}
 
 menu_request_rec item_at(int location, const char* script, const char* menu, int position) {
     return {location, given(script), given(menu), nullptr, position};
@@ -45,7 +47,9 @@ MenuValue value_of(int property, int number, const char* text) {
 
 std::optional<MenuValue> get(Getter getter, const menu_request_rec& request, int property, MenuPropertyKind kind) {
     MenuValue value;
-    const auto checked = [&] { return menu_property_kind(property) == kind ? getter(request, property, value) : MNERR_DATA; };
+    const auto checked = [&] {
+        return menu_property_kind(property) == kind ? getter(request, property, value) : MNERR_DATA;
+    };
     if (send(checked) != MNERR_OK) return std::nullopt;
     return value;
 }
@@ -107,7 +111,8 @@ int sm_mnitem_create(int location, const char* script, const char* menu, int pos
 }
 int sm_mnitem_change(int location, const char* script, const char* menu, int position, int property, int number,
                      const char* text) {
-    return send(menu_change_item, item_at(location, script, menu, position), property, value_of(property, number, text));
+    return send(menu_change_item, item_at(location, script, menu, position), property,
+                value_of(property, number, text));
 }
 int sm_mnitem_get_int(int location, const char* script, const char* menu, int position, int property) {
     return get_integer(menu_get_item_property, item_at(location, script, menu, position), property);
@@ -119,7 +124,8 @@ int sm_mnitem_delete(int location, const char* script, const char* menu, int pos
     return send(menu_delete_item, item_at(location, script, menu, position));
 }
 
-int sm_n_mnitem_create(int location, const char* script, const char* menu, const char* item, int type, const char* name) {
+int sm_n_mnitem_create(int location, const char* script, const char* menu, const char* item, int type,
+                       const char* name) {
     return send(menu_create_item, item_named(location, script, menu, item), type, name);
 }
 int sm_n_mnitem_change(int location, const char* script, const char* menu, const char* item, int property, int number,

@@ -57,7 +57,8 @@ Install* kept_install(int scope, bool create) {
     object_rec* const holder = menu_location_holder(scope == MNS_FIELD ? MNL_FIELD : MNL_SCREEN);
     if (!holder) return nullptr;
     if (scope == MNS_SCRN_POPUP) {
-        return create || attr_find<popup_attr_rec>(*holder) ? &attr_get_or_add<popup_attr_rec>(*holder).install : nullptr;
+        return create || attr_find<popup_attr_rec>(*holder) ? &attr_get_or_add<popup_attr_rec>(*holder).install
+                                                            : nullptr;
     }
     return create || menu_has_menu_attr(*holder) ? &attr_get_or_add<menu_attr_rec>(*holder).install : nullptr;
 }
@@ -97,8 +98,8 @@ int find_and_install(int scope, int locations, const MenuText& script_name, cons
     int result = MNERR_LOCATION;
     for (const int location : {MNL_FIELD, MNL_SCREEN, MNL_APPLIC}) {
         if ((locations & usable_locations(scope) & location) == 0) continue;
-        const Found<menu_rec> menu =
-            menu_find_menu(location, script_name ? script_name->c_str() : nullptr, menu_name ? menu_name->c_str() : nullptr);
+        const Found<menu_rec> menu = menu_find_menu(location, script_name ? script_name->c_str() : nullptr,
+                                                    menu_name ? menu_name->c_str() : nullptr);
         result = menu.error;
         if (!menu) continue;
         const auto install = std::make_shared<menu_install_rec>();

@@ -54,7 +54,9 @@ void menu_build_mnemonic_table(const menu_rec& menu) {
     }
 }
 
-MnemonicState menu_mnemonic_state(int code) { return key_is_character(code) ? menu_mnemonic_table[code] : MnemonicState::none; }
+MnemonicState menu_mnemonic_state(int code) {
+    return key_is_character(code) ? menu_mnemonic_table[code] : MnemonicState::none;
+}
 
 int menu_try_accelerator(int key) {
     if (menu_char_enabled && is_alt_character(key)) return menu_char_alt_key(key);

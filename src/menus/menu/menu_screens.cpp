@@ -12,9 +12,11 @@
 #include "runtime/setup/video.h"
 #include "runtime/text.h"
 #include "screen/display/display.h"
-#include "screen/file/screen_file.h"
 
 namespace kov {
+
+int scr_write_screen_file(screen_rec& screen, KFILE& stream);
+
 namespace {
 
 constexpr std::string_view submenu_name_prefix = "_menu";
@@ -91,7 +93,8 @@ DisplayAttribute item_attribute(const ShownItem& item) {
 uint8_t stored_mnemonic(const ShownItem& item, bool has_check_column) {
     if (!item.is(MenuFlag::active)) return inactive_mnemonic;
     if (item.mnemonic == no_mnemonic) return stored_no_mnemonic;
-    return static_cast<uint8_t>(std::min<int>(item.mnemonic + (has_check_column ? check_column_width : 0), stored_no_mnemonic));
+    return static_cast<uint8_t>(
+        std::min<int>(item.mnemonic + (has_check_column ? check_column_width : 0), stored_no_mnemonic));
 }
 
 void set_unless_empty(object_rec& object, ItemCode code, std::string_view text) {
@@ -133,7 +136,8 @@ std::unique_ptr<screen_rec> MenuScreens::make_bar() {
 
     std::unique_ptr<screen_rec> screen = new_screen(menus_[top_menu], 1, display_width);
     const auto place = [&](const ShownItem& item, int column) {
-        add_field(*screen, item, 0, column, item_text(item, width_on_bar(item), false, is_toggle(item)), is_toggle(item));
+        add_field(*screen, item, 0, column, item_text(item, width_on_bar(item), false, is_toggle(item)),
+                  is_toggle(item));
     };
     int column = 0;
     for (const ShownItem& item : menus_[top_menu].items) {
@@ -183,12 +187,15 @@ std::string MenuScreens::pull_down_image(size_t index) {
     }
     for (int row = 0; row < count; ++row) {
         const ShownItem& item = menu.items[row];
-        add_field(*screen, item, border + row, margin, item_text(item, width, true, has_check_column), has_check_column);
+        add_field(*screen, item, border + row, margin, item_text(item, width, true, has_check_column),
+                  has_check_column);
     }
     const Stream image = qz_mem_create();
     scr_write_screen_file(*screen, *image);
     return qz_contents(*image).value_or("");
 }
+
+std::string MenuScreens::name_of(size_t index) { return format_text("%s%d", submenu_name_prefix, index); }
 
 std::optional<std::string> MenuScreens::pull_down_image(std::string_view name) {
     if (!name.starts_with(submenu_name_prefix)) return std::nullopt;
@@ -223,11 +230,12 @@ void MenuScreens::add_field(screen_rec& screen, const ShownItem& item, int line,
     set_unless_empty(field, ItemCode::external_help, item.extended_help_tag);
     if (!item.is(MenuFlag::active)) return;
     if (item.submenu) {
-        field.items.set_text(ItemCode::submenu, format_text("%s%d", submenu_name_prefix, *item.submenu));
+        field.items.set_text(ItemCode::submenu, name_of(*item.submenu));
         return;
     }
     auto command = std::ranges::find(commands_, item.control);
-    if (command == commands_.end() && commands_.size() < most_commands) command = commands_.insert(command, item.control);
+    if (command == commands_.end() && commands_.size() < most_commands)
+        command = commands_.insert(command, item.control);
     std::string key;
     append_u16(key, static_cast<uint32_t>(first_command_key + (command - commands_.begin())));
     field.items.set(ItemCode::return_key, key);

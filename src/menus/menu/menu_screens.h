@@ -23,17 +23,18 @@ public:
 
     // The top menu as a line as wide as the display. What does not fit moves into a submenu.
     std::unique_ptr<screen_rec> make_bar();
-    // The screen file of a menu as a pull-down.
-    std::string pull_down_image(size_t index);
-    // The same for the name by which an item's field opens its submenu; nothing for any other name.
+    // The screen name by which a menu is opened as a pull-down, and its screen file; nothing for any other name.
+    static std::string name_of(size_t index);
     std::optional<std::string> pull_down_image(std::string_view name);
 
     // Choosing an item ends the input loop with a key of its own. The item's control string; null for any other key.
     const std::string* command_of(int key) const;
 
 private:
+    std::string pull_down_image(size_t index);
     void move_overflow_to_submenu(int room);
-    void add_field(screen_rec& screen, const ShownItem& item, int line, int column, std::string text, bool has_check_column);
+    void add_field(screen_rec& screen, const ShownItem& item, int line, int column, std::string text,
+                   bool has_check_column);
 
     ShownMenus menus_;
     std::vector<std::string> commands_;

@@ -30,7 +30,8 @@ menu_install_rec* screen_popup(screen_rec& screen) {
     const popup_attr_rec* const attribute = attr_find<popup_attr_rec>(screen);
     menu_reinstate(MNS_SCRN_POPUP, attribute ? attribute->install : nullptr);
     const std::string name(scr_px_flag_get(screen, PxSetting::popup_menu));
-    if (!menu_get_install(MNS_SCRN_POPUP) && !name.empty()) menu_install(MNS_SCRN_POPUP, MNL_ANY, nullptr, name.c_str());
+    if (!menu_get_install(MNS_SCRN_POPUP) && !name.empty())
+        menu_install(MNS_SCRN_POPUP, MNL_ANY, nullptr, name.c_str());
     return menu_get_install(MNS_SCRN_POPUP);
 }
 

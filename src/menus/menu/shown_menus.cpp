@@ -63,8 +63,9 @@ public:
 private:
     ShownMenu copy(const menu_rec* menu) {
         if (!menu) return empty_menu();
-        ShownMenu shown{menu->title.value_or(""),          menu->help_tag.value_or(""),      menu->extended_help_tag.value_or(""),
-                        menu->entry_function.value_or(""), menu->exit_function.value_or(""), {}};
+        ShownMenu shown{
+            menu->title.value_or(""),          menu->help_tag.value_or(""),      menu->extended_help_tag.value_or(""),
+            menu->entry_function.value_or(""), menu->exit_function.value_or(""), {}};
         for (const auto& item : menu->items) {
             if (item->type == MT_WINDOWS_LIST) {
                 add_window_list(shown.items);
@@ -98,7 +99,8 @@ private:
                         .help_tag = item.help_tag.value_or(""),
                         .extended_help_tag = item.extended_help_tag.value_or("")};
         if (item.type == MI_SUBMENU) shown.submenu = index_of(submenu_of(item));
-        if (item.accelerator != 0 && item.flags.has(MenuFlag::show_accelerator)) shown.key_label = sm_keylabel(item.accelerator);
+        if (item.accelerator != 0 && item.flags.has(MenuFlag::show_accelerator))
+            shown.key_label = sm_keylabel(item.accelerator);
         return shown;
     }
 
@@ -122,10 +124,13 @@ ShownMenus menu_shown_bar(const menu_install_rec* install) {
 
     menu_item_rec system_item;
     system_item.submenu_name = viewport_menu_name;
-    const size_t viewport_menu = copier.index_of(menu_resolve_submenu(system_item, install ? install->scope : MNS_SYSTEM));
+    const size_t viewport_menu =
+        copier.index_of(menu_resolve_submenu(system_item, install ? install->scope : MNS_SYSTEM));
     ShownMenus menus = copier.copy_all();
     std::vector<ShownItem>& bar = menus.front().items;
-    bar.insert(bar.begin(), {.type = MI_SUBMENU, .label = "==", .mnemonic = 0, .status_text = "System menu", .submenu = viewport_menu});
+    bar.insert(
+        bar.begin(),
+        {.type = MI_SUBMENU, .label = "==", .mnemonic = 0, .status_text = "System menu", .submenu = viewport_menu});
     return menus;
 }
 

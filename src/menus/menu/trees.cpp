@@ -92,13 +92,16 @@ void prune_node(menu_instance_rec& owner, Pruning why) {
     while (!node->children.empty()) prune_instance(*node->children.front(), why);
 
     std::vector<menu_toolbar_entry>& toolbar = node->install->root.toolbar;
-    for (auto entry = toolbar.begin(); (entry = std::ranges::find(entry, toolbar.end(), node, &menu_toolbar_entry::node)) != toolbar.end();) {
+    for (auto entry = toolbar.begin();
+         (entry = std::ranges::find(entry, toolbar.end(), node, &menu_toolbar_entry::node)) != toolbar.end();) {
         if (why == Pruning::of_a_branch) {
-            announce(PX_EV_MENU_ITEM_REMOVE, ItemPlace::toolbar, {.menu = node->menu, .item = entry->item, .node = node});
+            announce(PX_EV_MENU_ITEM_REMOVE, ItemPlace::toolbar,
+                     {.menu = node->menu, .item = entry->item, .node = node});
         }
         entry = toolbar.erase(entry);
     }
-    announce(why == Pruning::of_the_menu ? PX_EV_MENU_DELETE : PX_EV_MENU_REMOVE, {}, {.menu = node->menu, .node = node});
+    announce(why == Pruning::of_the_menu ? PX_EV_MENU_DELETE : PX_EV_MENU_REMOVE, {},
+             {.menu = node->menu, .node = node});
     std::erase(node->menu->nodes, node);
     owner.node.reset();
 }
@@ -156,7 +159,8 @@ void menu_add_to_toolbars(menu_rec& menu, menu_item_rec& item) {
 
 void menu_remove_from_toolbars(menu_rec& menu, const menu_item_rec& item) {
     for (menu_node_rec* const node : menu.nodes) {
-        std::erase_if(node->install->root.toolbar, [&](const menu_toolbar_entry& entry) { return entry.item == &item; });
+        std::erase_if(node->install->root.toolbar,
+                      [&](const menu_toolbar_entry& entry) { return entry.item == &item; });
     }
 }
 

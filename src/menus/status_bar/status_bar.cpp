@@ -149,7 +149,9 @@ void menu_sb_write(int index, int offset, int length, std::string_view text) {
     scr_status_output(from, to);
 }
 
-void menu_sb_refresh_overlay() { write_section(menu_sb_section_end(SBS_OVERLAY), inp_insert_mode() ? "" : overlay_text); }
+void menu_sb_refresh_overlay() {
+    write_section(menu_sb_section_end(SBS_OVERLAY), inp_insert_mode() ? "" : overlay_text);
+}
 
 }  // namespace kov
 
@@ -173,7 +175,8 @@ int sm_sb_insert(int position, int kind, int width) {
     // Every layout has its one message area from the start.
     if (!layout || kind <= SBS_MSGLINE || kind >= sb_kind_count) return no_section;
     const int count = static_cast<int>(layout->sections.size());
-    if (count >= most_sections || (is_indicator(kind) ? layout->index_of_kind[kind] != no_section : width < 0)) return no_section;
+    if (count >= most_sections || (is_indicator(kind) ? layout->index_of_kind[kind] != no_section : width < 0))
+        return no_section;
 
     const int index = position < 1 || position > count ? count : position;
     layout->sections.insert(layout->sections.begin() + index, new_section(kind, width));
