@@ -25,6 +25,8 @@ bool rename_over(const std::string& from, const std::string& to);
 
 enum class PathKind { missing, file, directory };
 PathKind path_kind(const std::string& path);
+// Whether both paths lead to one existing file, by whatever links.
+bool same_file(const std::string& one, const std::string& other);
 std::optional<std::vector<DirectoryEntry>> list_directory(const std::string& path);
 std::optional<std::string> current_directory();
 bool change_directory(const std::string& path);

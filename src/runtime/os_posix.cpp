@@ -39,6 +39,13 @@ bool sync(std::FILE* file) { return fsync(fileno(file)) == 0; }
 bool lock_for_writing(std::FILE* file, bool lock) { return flock(fileno(file), lock ? LOCK_EX : LOCK_UN) == 0; }
 bool rename_over(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
+bool same_file(const std::string& one, const std::string& other) {
+    struct stat first {};
+    struct stat second {};
+    return stat(one.c_str(), &first) == 0 && stat(other.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 PathKind path_kind(const std::string& path) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) return PathKind::missing;

@@ -58,6 +58,25 @@ bool rename_over(const std::string& from, const std::string& to) {
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
+bool same_file(const std::string& one, const std::string& other) {
+    const auto identify = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& information) {
+        const HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        const ScopeExit close([file] { CloseHandle(file); });
+        return GetFileInformationByHandle(file, &information) != FALSE;
+    };
+    BY_HANDLE_FILE_INFORMATION first{};
+    BY_HANDLE_FILE_INFORMATION second{};
+    if (!identify(one, first) || !identify(other, second)) return false;
+    // Some network file systems give their files no index.
+    if (first.nFileIndexHigh == 0 && first.nFileIndexLow == 0) {
+        return lstrcmpiA(full_path(one).c_str(), full_path(other).c_str()) == 0;
+    }
+    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+}
+
 PathKind path_kind(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::missing;

@@ -26,11 +26,6 @@ struct key_table_rec {
     std::string name;
     bool active = true;
     std::vector<KeyEntry> entries;  // sorted by sequence
-
-    // The input layer's state while it matches a sequence.
-    int low = 0;
-    int high = 0;
-    int depth = 0;
 };
 
 // In the order in which they are consulted. Reading a key file replaces them all: keep names, not pointers.

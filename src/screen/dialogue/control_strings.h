@@ -11,6 +11,9 @@ namespace kov {
 
 struct screen_rec;
 
+// Gives the application its first bindings: the defaults, and those of SMINICTRL, each value being "KEY=command".
+void app_init_ctrl_table();
+
 void app_run_control_string(std::string_view text);
 
 // The command bound to a key on the current screen, else in the application.

@@ -19,8 +19,15 @@ bool app_run_key_ctrl_nested(int key);
 // Opens a window and runs its AUTO control string in a nested loop. Returns the result of opening it.
 int app_open_window_nested(std::string_view open_text);
 
+bool app_loop_is_nested();
+// A new base form has replaced the windows of the running nested loop, if there is one.
+void app_end_nested_loop();
+
 // Makes `key` the next one that the loop acts on, before it reads any; 0 takes it back.
 void app_set_pending_key(int key);
+int app_pending_key();
+// Forgets the forms passed through and everything else that a dialogue leaves behind.
+void app_reset_dialogue();
 // True from the moment the user agrees to close the application.
 bool app_close_state();
 

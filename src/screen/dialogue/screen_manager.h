@@ -5,6 +5,9 @@
 
 namespace kov {
 
+// Holds the run-time's own screens and menus.
+inline constexpr const char* system_library_name = "kovrun5.lib";
+
 // Needs a terminal (rt_platform_hook). A failure is reported with the name of its setup variable and ends the program.
 void rt_init_screen_manager(std::string_view path);
 // Does nothing unless the screen manager runs, so that every way out of the program may call it.

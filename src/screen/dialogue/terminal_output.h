@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace kov {
 
@@ -13,9 +14,12 @@ void scr_place_display_cursor(int line, int column);
 // Rings a pending bell and puts the terminal's cursor where the current screen has it.
 void scr_update_display_cursor();
 
-// A screen whose cursor is on this line has it on the status line, at `scr_status_cursor_column`.
-inline constexpr int cursor_on_status_line = 255;
-inline int scr_status_cursor_column = 0;
+// Brings the display up to date before a wait for input. With the option TYPE_AHEAD_REPAINT it gives up as soon as
+// `key_is_waiting` says so.
+void scr_idle_display(bool (*key_is_waiting)());
+
+// While a prompt stands on the status line, the cursor is there too, in this column.
+inline std::optional<int> scr_status_cursor_column;
 
 // Makes the terminal write in that attribute from now on.
 void scr_set_display_attr(std::uint32_t attribute);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace kov {
 
@@ -66,6 +67,8 @@ void scr_paint_line(int line);
 // Paints every line in turn, the status line last.
 void scr_paint_display();
 bool scr_status_line_dirty();
+// The characters that the windows show on a display line, also under a display hook. Nothing is painted.
+std::string scr_display_line_text(int line);
 
 // Clears the terminal and forgets its cursor and attribute.
 void scr_reset_display();

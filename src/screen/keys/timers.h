@@ -20,9 +20,13 @@ void key_set_widget_timeout(int screen_handle, int field_number, int seconds);
 // Field number 0 removes every timeout of the screen.
 void key_remove_widget_timeouts(int screen_handle, int field_number);
 
+// Runs `action` once, after the reader has waited that long. There is one alarm; null cancels it.
+void key_set_alarm(int tenths, void (*action)());
+
 // The rest serves the key reader. Times are tenths of a second.
 
 inline constexpr int wait_forever = -1;
+inline constexpr int tenths_per_second = 10;
 
 // A wait begins: the countdowns that measure idleness start again.
 void key_timers_begin_wait();

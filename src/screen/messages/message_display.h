@@ -18,5 +18,7 @@ void msg_show_quietly(std::string_view text);
 
 // Writes a title (may be empty) and a text to the error log, broken into lines.
 void msg_log_wrapped(std::string_view title, std::string_view text);
+// Logs the answer that was assumed for a question.
+void msg_log_answer(std::string_view answer);
 
 }  // namespace kov

@@ -39,7 +39,7 @@ std::uint32_t scr_status_attribute();
 
 enum class StatusLayout {
     plain,
-    with_fields,  // field values and key labels are filled in, and the labels react to the mouse
+    with_fields,  // ":field" and "%KXMIT" become a value and a key label that reacts to the mouse; one line only
 };
 
 struct StatusLine {
@@ -69,6 +69,17 @@ struct StatusMessage {
 };
 // The message set by sm_d_msg_line.
 std::optional<StatusMessage> scr_status_text_get();
+
+// Shows a text in front of all others, for a time or else until the next key.
+void scr_status_show_notice(StatusMessage notice, std::optional<int> tenths);
+
+// Forgets every text and the busy state.
+void scr_status_reset();
+
+bool scr_status_is_busy();
+// The program is not busy while it waits for a key. What the first returns is handed to the second.
+int scr_status_begin_key_wait();
+void scr_status_end_key_wait(int busy_state, int key);
 
 // Modes of sm_delay_cursor.
 enum DelayCursorMode : int {

@@ -10,12 +10,18 @@ enum class CloseScope {
     any_screen  // the base form too, with the exit flags that tell a screen that everything is being closed
 };
 
+// Whether closing a window may close the base form: the option asks for it and the window system agrees.
+bool cfg_close_mode_option();
+
 // Closes the top screen, and with a split screen its whole group. 0, or -1 when there is nothing to close or a hook
 // refused.
 int win_close_one(CloseScope scope = CloseScope::window);
 
-// Closes every screen from the top down. False when one refused.
-bool win_close_all();
+// Closes every screen from the top down.
+void win_close_all();
+
+// Frees the current screen, which could not be read to its end, and returns to the window below.
+void win_discard_screen();
 
 // Takes the current screen off the stack without any exit processing and frees it, unless it is to be kept in memory.
 void scr_free_screen();

@@ -1,0 +1,43 @@
+#include "screen/dialogue/print_display.h"
+
+#include <cstdio>
+
+#include <kov/dialogs.h>
+#include <kov/messages.h>
+
+#include "runtime/files.h"
+#include "runtime/platform_hook.h"
+#include "runtime/text.h"
+#include "screen/display/display.h"
+
+namespace kov {
+namespace {
+
+std::string framed_display_text() {
+    const std::string frame = std::string(display_state.columns, '-') + '\n';
+    std::string text = frame;
+    for (int line = 0; line < display_state.usable_lines; ++line) {
+        text.append(trim_trailing(scr_display_line_text(line))) += '\n';
+    }
+    return text + frame;
+}
+
+bool write_text_file(const std::string& path, const std::string& text) {
+    File file = rt_fopen(path, OpenMode::write_text);
+    return file && std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&
+           rt_fclose(std::move(file)) == 0;
+}
+
+}  // namespace
+
+void scr_print_display() {
+    const std::optional<std::string> path = create_temporary_file();
+    if (path && write_text_file(*path, framed_display_text())) {
+        rt_local_print(*path);
+        return;
+    }
+    if (path) remove_file(*path);
+    sm_femsg(SM_PRINT_FILE, nullptr);
+}
+
+}  // namespace kov
