@@ -108,10 +108,7 @@ void start_terminal() {
 }
 
 void close_screens() {
-    // A screen whose hooks refuse to let it close goes all the same.
-    if (!win_close_all()) {
-        for (current_screen = stack_top; current_screen; current_screen = stack_top) scr_free_screen();
-    }
+    win_close_all();
     scr_resident_clear();
     ldb_unload_all();
 }
