@@ -1,0 +1,113 @@
+#include "kovpack/command_line.h"
+
+#include <gmock/gmock.h>
+
+#include "runtime/messages.h"
+#include "runtime/qz/libraries.h"
+#include "runtime/qz/search.h"
+#include "runtime/setup/key_tables.h"
+#include "runtime/setup/setup.h"
+#include "runtime/setup/video.h"
+#include "screen/keys/key_codes.h"
+#include "support/paths.h"
+#include "support/scratch_directory.h"
+
+namespace kov::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class Packer : public testing::Test, protected ScratchDirectory {
+protected:
+    static pack::Outcome run(std::vector<std::string> arguments) { return pack::run_command_line(arguments); }
+
+    static pack::Outcome pack(const std::string& kind, std::string_view source) {
+        write("in.toml", source);
+        return run({kind, "out.bin", "in.toml"});
+    }
+};
+
+TEST_F(Packer, MessagesReachTheRunTimeInItsCodePage) {
+    ASSERT_EQ(pack("messages", "SM_YES = 'ja'\n4097 = 'Größe €'\nAPP_X = {number = 4098, text = 'x'}").errors, "");
+    ASSERT_EQ(sm_n_msg_read("", MSG_CLASS_ALL, false, "out.bin"), 0);
+    EXPECT_EQ(msg_cached_letters().yes, 'j');
+    EXPECT_STREQ(sm_msg_get(4097), "Gr\xF6\xDF" "e \x80");
+    EXPECT_STREQ(sm_msg_get(4098), "x");
+}
+
+TEST_F(Packer, KeysAreStoredInOrderOfTheirSequences) {
+    ASSERT_EQ(pack("keys", "[[table]]\nname = 't'\nkeys = {PF1 = ['\xC3\xA9', 'b'], Ctrl-PF2 = 'a'}\nlabels = {PF1 = 'F1'}").errors, "");
+    ASSERT_EQ(sm_n_keyinit("out"), 0);
+    EXPECT_THAT(key_table_find("t")->entries,
+                ElementsAre(testing::Field(&KeyEntry::key, sm_key_integer("Ctrl-PF2")), testing::Field(&KeyEntry::sequence, "b"),
+                            testing::Field(&KeyEntry::sequence, "\xE9")));
+    EXPECT_EQ(key_table_label(PF1), "F1");
+}
+
+TEST_F(Packer, SetupAndVideoFilesReachTheRunTime) {
+    ASSERT_EQ(pack("setup", "SMFLIBS = ['(vt)a', 'b', 'c']\nWWTAB = 4").errors, "");
+    cfg_read_setup("SMVARS=out.bin");
+    EXPECT_THAT(cfg_setup_values("SMFLIBS"), ElementsAre("b", "c"));
+    EXPECT_EQ(cfg_setup_value("WWTAB"), "4");
+
+    ASSERT_EQ(pack("video", "columns = 132\ncursor_wraps = true\nemphasis = [1, 2]").errors, "");
+    ASSERT_EQ(qz_with_found_file(video_file_read, "out", FileKind::video), 0);
+    EXPECT_EQ(std::tuple(video_setup().width, video_setup().cursor_wraps, video_setup().emphasis.value), std::tuple(132, true, 2));
+}
+
+TEST_F(Packer, AnErrorNamesFileLineAndCulpritAndLeavesTheOutput) {
+    const struct {
+        const char *kind, *source, *culprit;
+    } cases[] = {
+        {"messages", "SM_NO = 'a'\nSM_NOPE = 'b'", "SM_NOPE"},
+        {"messages", "SM_NO = 'a'\n32839 = 'b'", "already has a text, at in.toml:1"},
+        {"messages", "\nSM_NO = 5", "SM_NO"},
+        {"messages", "\nSM_NO = 'Ω'", "U+03A9"},
+        {"messages", "\nSM_NO = 'unended", "string"},
+        {"keys", "[[table]]\nkeys = {NOKEY = 'a'}", "NOKEY"},
+        {"keys", "[[table]]\nkeys = {TAB = 'far too long'}", "TAB"},
+        {"video", "\nbar_set = 'short'", "bar_set"},
+        {"menu", "[[menu]]\ncolour = 1\nname = 'm'", "colour"},
+        {"menu", "[[menu]]\nitem = [{type = 'separator', label = 'x'}]\nname = 'm'", "label"},
+        {"menu", "[[menu]]\nitem = [{name = 'twin'}, {name = 'twin'}]\nname = 'm'", "twin"},
+    };
+    write("out.bin", "as it was");
+    for (const auto& [kind, source, culprit] : cases) {
+        const pack::Outcome outcome = pack(kind, source);
+        EXPECT_EQ(outcome.exit_code, 1) << source;
+        EXPECT_THAT(outcome.errors, testing::AllOf(testing::StartsWith("in.toml:2: "), HasSubstr(culprit)));
+        EXPECT_EQ(read_file("out.bin"), "as it was");
+    }
+}
+
+TEST_F(Packer, ALibraryIsBuiltListedAndReproducible) {
+    write("src/bar.toml", "[[menu]]\nname = 'm'");
+    write("src/logo.bmp", "BM");
+    for (const char* output : {"a.lib", "b.lib"}) {
+        ASSERT_EQ(run({"library", output, "--menu", "src/bar.toml", "--file", "src/logo.bmp"}).errors, "");
+    }
+    EXPECT_EQ(read_file("a.lib"), read_file("b.lib"));
+    EXPECT_THAT(run({"list", "a.lib"}).output, testing::MatchesRegex("menu +[0-9]+  bar\nfile +2  logo.bmp\n"));
+    EXPECT_THAT(run({"library", "c.lib", "--file", "src/logo.bmp", "src/logo.bmp"}).errors, HasSubstr("already has"));
+    EXPECT_EQ(run({"list", "src/logo.bmp"}).exit_code, 1);
+}
+
+TEST_F(Packer, AMistakenCommandLineCostsNoSource) {
+    write("a.toml", "SM_NO = 'a'");
+    write("b.toml", "SM_YES = 'b'");
+    EXPECT_EQ(run({"messages", "a.toml", "b.toml"}).exit_code, 2);
+    EXPECT_EQ(read_file("a.toml"), "SM_NO = 'a'");
+    EXPECT_EQ(run({"paint", "out", "a.toml"}).exit_code, 2);
+    EXPECT_THAT(run({"--help"}).output, HasSubstr("kovpack library"));
+}
+
+TEST(SystemMessages, EveryNamedMessageHasAText) {
+    ASSERT_EQ(sm_n_msg_read("", MSG_CLASS_ALL, false, (dist_dir() + "/config/messages.bin").c_str()), 0);
+#define KOV_MESSAGE(name, number) EXPECT_NE(sm_msgfind(name), nullptr) << #name;
+#include <kov/messages.def>
+#undef KOV_MESSAGE
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -1,0 +1,83 @@
+#include "runtime/text.h"
+
+#include <gmock/gmock.h>
+
+#include <kov/characters.h>
+
+#include "runtime/file_name.h"
+#include "runtime/format.h"
+#include "runtime/memory.h"
+#include "runtime/platform_hook.h"
+
+namespace kov {
+namespace {
+
+TEST(Text, ComparesWithoutCaseUpToALimit) {
+    EXPECT_EQ(rt_compare_caseless("caf\xE9", "CAF\xC9"), 0);
+    EXPECT_EQ(rt_compare_caseless("select", "SELF", 3), 0);
+    EXPECT_EQ(rt_compare_caseless("a", "C"), -2);
+    EXPECT_LT(rt_compare_caseless("ab", "abc"), 0);
+    EXPECT_EQ(rt_name_compare("Orders", "ORDERS"), 0);
+    rt_case_sensitive_names = true;
+    EXPECT_NE(rt_name_compare("Orders", "ORDERS"), 0);
+}
+
+TEST(Text, ClassifiesTheLowByteInTheAnsiCodePage) {
+    EXPECT_TRUE(sm_isalpha(0xE4) && sm_islower(0xE4) && sm_isupper(0x100 + 'A'));
+    EXPECT_EQ(sm_toupper(0xE4), 0xC4);
+    EXPECT_TRUE(sm_ispunct(',') && !sm_ispunct(' ') && !sm_ispunct('7') && !sm_ispunct('\t'));
+}
+
+TEST(Text, ReadsIntegersWithoutOverflow) {
+    EXPECT_EQ(leading_integer("  -12x"), -12);
+    EXPECT_EQ(leading_integer("99999999999999999999999"), INT32_MAX);
+    EXPECT_EQ(parse_integer(" +7 "), 7);
+    for (const char* bad : {"", "7x", "+-7", "2147483648"}) EXPECT_FALSE(parse_integer(bad)) << bad;
+}
+
+TEST(Text, WalksAListAndKeepsTheLastFailure) {
+    EXPECT_THAT(list_items("one | two;;three "), testing::ElementsAre("one", "two", "three"));
+    EXPECT_EQ(rt_for_each_list_item("-1;-2;0", leading_integer), -2);
+}
+
+TEST(Format, FormatsLikePrintf) {
+    EXPECT_EQ(format_text("%-4s|%4s|%.2s|%c", "a", std::string("b"), "cdef", 'g'), "a   |   b|cd|g");
+    EXPECT_EQ(format_text("%03d %ld %X %x %*d", 7, -8, 255, -1, 3, 1), "007 -8 FF ffffffff   1");
+    EXPECT_EQ(format_text("%.2f %g 100%%", 2.5, 3), "2.50 3 100%");
+}
+
+TEST(Format, SurvivesAFormatThatDoesNotMatchItsArguments) {
+    EXPECT_EQ(format_text("%s and %d and %s", 5, "text"), "5 and text and ");
+    EXPECT_EQ(format_text("%n%N%Mt%s%", "x"), "%n%N%Mtx%");
+    EXPECT_LT(format_text("%2000000000d", 1).size(), 100000u);
+}
+
+TEST(Memory, AScratchTextOutlastsNineOthers) {
+    const char* const first = scratch_text(std::string(300, 'a'));
+    for (int i = 0; i < 9; ++i) scratch_text("other");
+    EXPECT_EQ(first, std::string(255, 'a'));
+}
+
+TEST(FileName, Edits) {
+    const struct {
+        const char* name;
+        NameEdit edit;
+        const char* expected;
+    } cases[] = {
+        {"a.b\\c", NameEdit::default_extension, "a.b\\c.x"}, {"c.y", NameEdit::default_extension, "c.y"},
+        {"d/c.y.z", NameEdit::replace_extension, "d/c.y.x"}, {"c.y", NameEdit::strip_extension, "c"},
+        {"c:d\\e.f", NameEdit::directory_only, "c:d\\"},     {"c:e", NameEdit::directory_only, "c:"},
+    };
+    for (const auto& [name, edit, expected] : cases) EXPECT_EQ(qz_fname_edit(name, std::nullopt, ".x", edit), expected);
+    EXPECT_EQ(qz_fname_edit("d\\c.y", "", "", NameEdit::none), "c.y");
+    EXPECT_EQ(qz_fname_edit("d\\c.y", "e/", "", NameEdit::none), "e/c.y");
+}
+
+TEST(Commands, QuoteAFileNameThatNeedsIt) {
+    EXPECT_EQ(command_for_file("print", "a.txt"), "print a.txt");
+    EXPECT_EQ(command_for_file("print %s /q", "my file"), "print \"my file\" /q");
+    EXPECT_EQ(command_for_file("print \"%s\"", "a&b"), "print \"a&b\"");
+}
+
+}  // namespace
+}  // namespace kov
