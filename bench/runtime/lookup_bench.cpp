@@ -10,12 +10,14 @@ namespace {
 
 void open_member(benchmark::State& state) {
     std::vector<MemberFile> members;
-    for (int i = 0; i < state.range(); ++i) members.push_back({format_text("screen%d", i), FileKind::screen, std::string(2000, 'x')});
+    for (int i = 0; i < state.range(); ++i)
+        members.push_back({format_text("screen%d", i), FileKind::screen, std::string(2000, 'x')});
     const std::string path = create_temporary_file().value();
     replace_file(path, library_image(members));
     sm_l_open(path.c_str());
     size_t next = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(lib_find_member(members[next++ % members.size()].name, FileKind::screen));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lib_find_member(members[next++ % members.size()].name, FileKind::screen));
     sm_l_close_all();
     remove_file(path);
 }

@@ -32,16 +32,21 @@ TEST_F(Packer, MessagesReachTheRunTimeInItsCodePage) {
     ASSERT_EQ(pack("messages", "SM_YES = 'ja'\n4097 = 'Größe €'\nAPP_X = {number = 4098, text = 'x'}").errors, "");
     ASSERT_EQ(sm_n_msg_read("", MSG_CLASS_ALL, false, "out.bin"), 0);
     EXPECT_EQ(msg_cached_letters().yes, 'j');
-    EXPECT_STREQ(sm_msg_get(4097), "Gr\xF6\xDF" "e \x80");
+    EXPECT_STREQ(sm_msg_get(4097),
+                 "Gr\xF6\xDF"
+                 "e \x80");
     EXPECT_STREQ(sm_msg_get(4098), "x");
 }
 
 TEST_F(Packer, KeysAreStoredInOrderOfTheirSequences) {
-    ASSERT_EQ(pack("keys", "[[table]]\nname = 't'\nkeys = {PF1 = ['\xC3\xA9', 'b'], Ctrl-PF2 = 'a'}\nlabels = {PF1 = 'F1'}").errors, "");
+    ASSERT_EQ(
+        pack("keys", "[[table]]\nname = 't'\nkeys = {PF1 = ['\xC3\xA9', 'b'], Ctrl-PF2 = 'a'}\nlabels = {PF1 = 'F1'}")
+            .errors,
+        "");
     ASSERT_EQ(sm_n_keyinit("out"), 0);
     EXPECT_THAT(key_table_find("t")->entries,
-                ElementsAre(testing::Field(&KeyEntry::key, sm_key_integer("Ctrl-PF2")), testing::Field(&KeyEntry::sequence, "b"),
-                            testing::Field(&KeyEntry::sequence, "\xE9")));
+                ElementsAre(testing::Field(&KeyEntry::key, sm_key_integer("Ctrl-PF2")),
+                            testing::Field(&KeyEntry::sequence, "b"), testing::Field(&KeyEntry::sequence, "\xE9")));
     EXPECT_EQ(key_table_label(PF1), "F1");
 }
 
@@ -53,7 +58,8 @@ TEST_F(Packer, SetupAndVideoFilesReachTheRunTime) {
 
     ASSERT_EQ(pack("video", "columns = 132\ncursor_wraps = true\nemphasis = [1, 2]").errors, "");
     ASSERT_EQ(qz_with_found_file(video_file_read, "out", FileKind::video), 0);
-    EXPECT_EQ(std::tuple(video_setup().width, video_setup().cursor_wraps, video_setup().emphasis.value), std::tuple(132, true, 2));
+    EXPECT_EQ(std::tuple(video_setup().width, video_setup().cursor_wraps, video_setup().emphasis.value),
+              std::tuple(132, true, 2));
 }
 
 TEST_F(Packer, AnErrorNamesFileLineAndCulpritAndLeavesTheOutput) {

@@ -18,8 +18,8 @@ protected:
 };
 
 TEST_F(Libraries, HaveTheirStatedBytes) {
-    EXPECT_EQ(holding("hi"), "QZ\0\x0C\0\0\x08\0\x04\0\x01\0"s + "\x01\0\0\x0E\0\0\0\0\0\x22\0\0\0\x11"s + "\x02\0\0\x08\0\0hi"s +
-                                 "\x03\0\0\x11\0\x01\xFE\0\0\0\x20\0\0\0\x02m\0"s + end_block);
+    EXPECT_EQ(holding("hi"), "QZ\0\x0C\0\0\x08\0\x04\0\x01\0"s + "\x01\0\0\x0E\0\0\0\0\0\x22\0\0\0\x11"s +
+                                 "\x02\0\0\x08\0\0hi"s + "\x03\0\0\x11\0\x01\xFE\0\0\0\x20\0\0\0\x02m\0"s + end_block);
 }
 
 TEST_F(Libraries, AreSearchedNewestFirstAndTheSystemsLast) {

@@ -19,7 +19,9 @@ using testing::HasSubstr;
 inline std::string ident_of(FileKind kind) { return "QZ\0\x0C\0\0\x07\x58"s + static_cast<char>(kind) + "\0\x01\0"s; }
 inline const std::string end_block = "\xFF\0\0\x06\0\0"s;
 
-inline std::string contents_of(Stream stream) { return stream ? qz_contents(*stream).value_or("unreadable") : "not found"; }
+inline std::string contents_of(Stream stream) {
+    return stream ? qz_contents(*stream).value_or("unreadable") : "not found";
+}
 
 // Runs in a directory of its own, and collects what is reported.
 class RuntimeTest : public testing::Test, protected ScratchDirectory {

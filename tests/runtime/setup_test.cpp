@@ -77,7 +77,8 @@ TEST_F(Configuration, AStartUpFailureNamesTheVariable) {
 #endif
 
 TEST_F(Configuration, MessagesAreLoadedByClassAndPrefix) {
-    const std::string file = file_of(FileKind::messages, block(1, 3, "\x80\x46SM_YES\0oui\0\x10\x01UA\0a\0\x10\x02UB\0b\0"s));
+    const std::string file =
+        file_of(FileKind::messages, block(1, 3, "\x80\x46SM_YES\0oui\0\x10\x01UA\0a\0\x10\x02UB\0b\0"s));
     write("cut.bin", file.substr(0, file.size() - end_block.size()));
     write("texts.bin", file);
     EXPECT_EQ(sm_n_msg_read("", MSG_CLASS_ALL, false, "none"), -1);
@@ -101,7 +102,8 @@ TEST_F(Configuration, AVideoFileTakesEffectWholeOrNotAtAll) {
     const std::string lines = "lines\0\0\2\0\x1E"s;
     EXPECT_EQ(video_file_read(*qz_mem_create(file_of(FileKind::video, block(1, 2, lines + "bar_set\0\0\3<>-"s)))), -1);
     EXPECT_EQ(video_setup().lines, 25);
-    EXPECT_EQ(video_file_read(*qz_mem_create(file_of(FileKind::video, block(1, 2, lines + "emphasis\0\0\4\0\0\0\0"s)))), 0);
+    EXPECT_EQ(video_file_read(*qz_mem_create(file_of(FileKind::video, block(1, 2, lines + "emphasis\0\0\4\0\0\0\0"s)))),
+              0);
     EXPECT_EQ(video_setup().last_line, 28);
     EXPECT_EQ(video_setup().emphasis.mask, 0xEFEE);
 }
@@ -112,9 +114,10 @@ const std::string two_sequences = block(11, 2, "\1\3ab\1\3c\0"s, 2);
 
 TEST(KeyFiles, EachNameAfterContentsBeginsATable) {
     const std::string looks_like_a_name = block(99, 0, block(13, 0, "hidden\0"s));
-    ASSERT_EQ(read_keys(block(11, 0, "") + block(13, 0, "first\0"s) + two_sequences + block(12, 1, "\1\3\0\2x\0Esc\0"s) +
-                        looks_like_a_name + block(13, 0, "second\0"s) + block(11, 1, "\1\4sixsix"s)),
-              0);
+    ASSERT_EQ(
+        read_keys(block(11, 0, "") + block(13, 0, "first\0"s) + two_sequences + block(12, 1, "\1\3\0\2x\0Esc\0"s) +
+                  looks_like_a_name + block(13, 0, "second\0"s) + block(11, 1, "\1\4sixsix"s)),
+        0);
     ASSERT_EQ(key_tables().size(), 2u);
     EXPECT_EQ(key_tables().front().name, "second");
     EXPECT_EQ(key_tables().front().entries.at(0).sequence, "sixsix");
@@ -130,9 +133,9 @@ TEST(KeyFiles, EachNameAfterContentsBeginsATable) {
 }
 
 TEST(KeyFiles, DamageIsRefused) {
-    for (const std::string& damage : {block(11, 1, "\1\3nine_long"s, 9), block(11, 3, "\1\3ab"s, 2), block(13, 0, "unended"),
-                                      block(12, 1, "\1\3\0\4abc\0"s), block(12, 1, "\1\3\0\0abc"s), block(12, 9, "\1\3"s),
-                                      "\x0B\0\0\x7F\0\1"s}) {
+    for (const std::string& damage :
+         {block(11, 1, "\1\3nine_long"s, 9), block(11, 3, "\1\3ab"s, 2), block(13, 0, "unended"),
+          block(12, 1, "\1\3\0\4abc\0"s), block(12, 1, "\1\3\0\0abc"s), block(12, 9, "\1\3"s), "\x0B\0\0\x7F\0\1"s}) {
         EXPECT_EQ(read_keys(two_sequences + damage), -1);
         EXPECT_EQ(key_tables().front().entries.size(), 2u);
     }

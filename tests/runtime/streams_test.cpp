@@ -91,7 +91,8 @@ TEST_F(Streams, AFullBlockIsContinuedAndAnOverlongOneGetsALongHeader) {
 }
 
 TEST_F(Streams, ImpossibleHeadersAreErrors) {
-    for (const std::string& bytes : {"\1\0\0"s, "\1\0\0\5\0\0"s, "\1\0\0\7\0\0"s, "\1\0\0\0\xFF\xFF\xFF\xFF\0\0\0\0"s}) {
+    for (const std::string& bytes :
+         {"\1\0\0"s, "\1\0\0\5\0\0"s, "\1\0\0\7\0\0"s, "\1\0\0\0\xFF\xFF\xFF\xFF\0\0\0\0"s}) {
         const Stream stream = qz_mem_open_image(bytes);
         BlockHeader header;
         EXPECT_EQ(qz_read_block_header(*stream, header), -1);
@@ -102,7 +103,8 @@ TEST_F(Streams, ImpossibleHeadersAreErrors) {
 TEST_F(Streams, AShortIdentificationWithTheOtherMagicIsRead) {
     qz_ident_rec ident;
     ASSERT_EQ(qz_read_ident(*qz_mem_create("QD\0\x09\0\0\x06\x01\x0C"s), ident), 0);
-    EXPECT_EQ(std::tuple(ident.version, ident.kind, ident.flag, ident.second_version), std::tuple(0x601, FileKind::menu, 2, 0));
+    EXPECT_EQ(std::tuple(ident.version, ident.kind, ident.flag, ident.second_version),
+              std::tuple(0x601, FileKind::menu, 2, 0));
 }
 
 TEST_F(Streams, TheSearchGoesThroughMemoryLibrariesAndThePath) {
@@ -135,7 +137,9 @@ TEST_F(Streams, MemoryImagesAreKeptInOrderOfTheirNames) {
     memres_add_list(list);
     memres_add("a", "1", 1);
     std::string names;
-    const auto visit = [](const char* name, void* seen) -> int { return (*static_cast<std::string*>(seen) += name) == "ab"; };
+    const auto visit = [](const char* name, void* seen) -> int {
+        return (*static_cast<std::string*>(seen) += name) == "ab";
+    };
     EXPECT_EQ(memres_each(visit, &names), 1);
     EXPECT_EQ(memres_image_of("A"), "1");
     EXPECT_EQ(memres_image_of("c")->size(), unsized_image_size);
