@@ -14,6 +14,7 @@ enum class GroupFlag : std::uint8_t {
     single_choice = 0x1,
     multiple_choice = 0x2,
     has_choice_item = 0x4,
+    auto_tab = 0x8,  // the cursor leaves the field after a selection
     no_default = 0x10,
     selection_found = 0x80,  // while linking
 };

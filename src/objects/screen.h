@@ -78,6 +78,8 @@ struct EnteredState {
     box_rec* grid = nullptr;
     field_rec* tab_card = nullptr;
     std::int32_t grid_row = 0;
+
+    bool operator==(const EnteredState&) const = default;
 };
 
 // An occurrence of a push button; field number 0 when there is none.

@@ -59,7 +59,7 @@ struct video_setup_rec {
     std::array<uint16_t, border_style_count> box_attributes{};
 
     // 1-3: horizontal start, end, both; 5-7: vertical; 0-2 and 4-6 also serve the shift and scroll indicators.
-    std::string scroll_marks = "<>X ^vX ";
+    std::string scroll_marks = " <>X ^vX";
     // Left end, right end, track, thumb; then top end, bottom end, track, thumb.
     std::string bar_set = "<>-#^v|#";
     std::string drop_down_marker = "v";

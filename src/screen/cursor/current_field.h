@@ -2,15 +2,45 @@
 // exported sm_gofield and sm_off_gofield families are in <kov/cursor.h>.
 #pragma once
 
+#include <cstdint>
+
 namespace kov {
 
 struct element_rec;
 struct field_rec;
 struct screen_rec;
 
+// The current element of the current screen; null when either is missing.
+element_rec* scr_current_element();
+
+// Remembers where the cursor is, so that it can be found again after application code has run.
+class CursorWatch {
+public:
+    CursorWatch();
+
+    // The screen, while it is still the current one; else null.
+    screen_rec* screen() const;
+    // The element, while the cursor is still on it; else null.
+    element_rec* element() const;
+
+private:
+    int32_t handle_;
+    int field_number_;
+};
+
+// The screen column of a character of the element's shown part, and the reverse. They allow for grids, whose
+// members all record the grid's first column.
+int inp_column_of_offset(const element_rec& element, int offset);
+int inp_offset_of_column(const element_rec& element, int column);
+
 // The one way to change a screen's current element (null: none). Keeps the current group, the grid's current row,
 // the shown tab cards and the redraw marks in step.
 void scr_set_current_field(screen_rec& screen, element_rec* element);
+// The same, marking the old and the new element for redisplay.
+void scr_make_current(screen_rec& screen, element_rec* element);
+
+// The index in the element table of the first element on or below a line.
+int scr_first_index_on_line(const screen_rec& screen, int line);
 
 // The number of the field that covers a screen position, the current field first. Where none does, the complement
 // (~) of the index of the first element after the position. 0 for a screen without fields.
@@ -22,6 +52,11 @@ bool scr_move_cursor_to(int line, int column);
 // Recomputes the cursor line and column from the current element if the cursor has moved.
 void scr_update_cursor_position(screen_rec& screen);
 
+// Where the cursor stands on a radio button or check box: between the brackets in front of the text.
+inline constexpr int button_mark_offset = 1;
+
+// Puts the cursor on a column of the field's shown part.
+void inp_store_cursor_offset(field_rec& field, int offset);
 // Shifts the field to its start (its end when right-justified) and puts its cursor offset there.
 void inp_reset_cursor_offset(element_rec& element);
 

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "objects/element_bits.h"
 #include "runtime/flags.h"
 
 namespace kov {
 
 struct element_rec;
+struct field_rec;
 
 // What a search is looking for. The low byte is shared with the group bits of a key's option byte.
 enum class Search : uint16_t {
@@ -39,9 +41,12 @@ enum class Enterable { skip = -1, refused = 0, yes = 1 };
 Enterable inp_field_can_enter(int index, int occurrence, SearchFlags request);
 bool inp_can_enter(const element_rec& element, int occurrence = 0, SearchFlags request = {});
 
+// Whether the occurrence has any of the protections, counting a hidden field as protected from tabbing.
+bool inp_is_protected(const element_rec& element, Flags<Protection> any, int occurrence = 0);
+
 // Whether the occurrence of a plain field or list box counts as empty. It only ever does under the compatibility
 // settings KOV5_COMPATIBLE and PR_KOV5_PROT_EMPTY_LB.
-bool inp_occurrence_is_empty(element_rec& element, int occurrence = 0);
+bool inp_occurrence_is_empty(const element_rec& element, int occurrence = 0);
 
 struct FieldPosition {
     int index = 0;
@@ -57,9 +62,22 @@ constexpr FieldPosition outside_fields{-1, 0};
 enum class Direction { backward = -1, forward = 1 };
 enum class SearchReach { whole_screen, one_step };
 
-// The next position after `start` that can be entered, wrapping round the screen. The cursor stays where it is,
-// but the screen changes between menu and data-entry mode when the field found calls for it.
+constexpr int step_of(Direction direction) { return static_cast<int>(direction); }
+
+// The place of an element in a search; `outside_fields` for null.
+FieldPosition inp_position_of(const element_rec* element);
+
+// The next position after `start` that can be entered, wrapping round the screen. Changes nothing.
+std::optional<FieldPosition> inp_find_field(FieldPosition start, SearchFlags request, Direction direction,
+                                            SearchReach reach = SearchReach::whole_screen);
+// The same on the way to that field: the screen changes between menu and data-entry mode when the field calls for
+// it. The cursor stays where it is.
 std::optional<FieldPosition> inp_next_field(FieldPosition start, SearchFlags request, Direction direction,
                                             SearchReach reach = SearchReach::whole_screen);
+// That change of mode alone.
+void inp_adopt_mode_of(FieldPosition position);
+
+// The occurrences of an array that the cursor can walk through.
+int inp_occurrence_extent(const field_rec& field);
 
 }  // namespace kov

@@ -16,6 +16,9 @@ int inp_value_offset(const field_rec& field);
 // Stores a shift offset, clamped to the field's range, and announces it. Returns the distance shifted.
 int inp_shift_to(element_rec& element, int offset);
 
+// Shifts by whole increments until a position of the value is shown, and puts the cursor there.
+void inp_set_cursor_offset(element_rec& element, int position);
+
 // Shifts by one increment: LSHF and RARR show later text, RSHF and LARR earlier text. The arrows take the cursor
 // along. False when nothing shifted.
 bool inp_shift_key(element_rec& element, int key);

@@ -39,7 +39,6 @@ struct DisplayState {
     bool output_suspended = false;   // nothing is written or cleared
     bool full_repaint = false;       // every line is composed from the base screen upwards
     bool clear_pending = false;      // some window waits for its deferred clear (win_clear_area)
-    bool long_line_warning = false;  // the terminal is warned before the next long segment
 
     // Where the terminal's cursor was last put, or has been carried by output; -1 when unknown.
     int cursor_line = -1;
@@ -66,7 +65,6 @@ int scr_display_line(int terminal_line);
 void scr_paint_line(int line);
 // Paints every line in turn, the status line last.
 void scr_paint_display();
-bool scr_status_line_dirty();
 // The characters that the windows show on a display line, also under a display hook. Nothing is painted.
 std::string scr_display_line_text(int line);
 

@@ -15,6 +15,10 @@ bool win_is_emphasized(const screen_rec& window);
 // Marks what a change of the window's emphasis or place changes: its current element, its shadow, the windows below.
 void win_redisplay_emphasis(screen_rec& window);
 
+// A shadow lies on this many columns right of a window, and on the line below it.
+inline constexpr int shadow_width = 2;
+bool win_casts_shadow(const screen_rec& window);
+
 // What is being drawn, as the bits of EMPHASIS that apply to it.
 enum class EmphasisUse { text = 1, shadow = 2, border = 5 };
 

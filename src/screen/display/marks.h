@@ -48,6 +48,9 @@ struct CellRect {
     bool operator==(const CellRect&) const = default;
 };
 
+// The part of the display that a window takes.
+CellRect win_display_area(const screen_rec& window);
+
 // What an element covers together with its border, indicators and scale labels, and the union of that for a field.
 CellRect scr_element_extent(const element_rec& element);
 CellRect scr_field_extent(const field_rec& field);

@@ -2,14 +2,15 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 namespace kov {
 
-// Hands a byte to the installed output function, the application's output hook or the terminal, whichever takes it.
+// Hands a byte to the terminal, unless the application's output function takes it.
 void rt_put_char(int character);
-void rt_put_string(std::string_view text);
 void rt_flush_output();
+
+// What the character set of a character adds to the attribute of its cell.
+uint32_t scr_character_set_attribute(char character);
 
 // Writes one cell of the display: moves the cursor there if need be, sends the attribute and the character set if
 // they changed, and the character as the video setup maps it. A terminal calls this for each cell of a segment.

@@ -13,6 +13,23 @@ bool scr_zoom_sync_cursor();
 // When the current screen has a zoom window open: brings that up to date, makes it current and returns true.
 bool scr_zoom_refresh();
 
+// While it lives, a zoom window that was current gives way to the zoomed screen, whose fields have the hooks.
+class [[nodiscard]] ZoomedFieldScope {
+public:
+    ZoomedFieldScope() : zoomed_(scr_zoom_sync_cursor()) {}
+    ZoomedFieldScope(const ZoomedFieldScope&) = delete;
+    ZoomedFieldScope& operator=(const ZoomedFieldScope&) = delete;
+    ~ZoomedFieldScope() {
+        if (zoomed_) scr_zoom_refresh();
+    }
+
+    // Tries again after application code may have brought a zoom window up.
+    void renew() { zoomed_ = zoomed_ || scr_zoom_sync_cursor(); }
+
+private:
+    bool zoomed_;
+};
+
 // Closes the top zoom window and carries its cursor back.
 void zoom_close_on_key();
 // Closes every zoom window of the current chain.

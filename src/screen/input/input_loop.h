@@ -14,6 +14,21 @@ enum class SyncResult { screen_gone = -1, unchanged = 0, synchronised = 1 };
 // below the current one; with `strict`, as soon as it is not the current one.
 SyncResult inp_sync_field_entry(int32_t origin, bool strict);
 
+// Makes the next synchronisation a full one, which also checks the screen's mode.
+void inp_forget_synchronisation();
+
+// The key handler of the entered field; null when its kind has none.
+using KeyHandler = KeyResult (*)(int& key);
+extern KeyHandler inp_field_key_handler;
+
+// Switches off the key tables that only serve word-wrapped fields and option menus.
+void inp_disable_field_key_tables();
+
+// NCARD and PCARD, and LARR and RARR on a tab.
+KeyResult inp_tab_card_key(int& key);
+// The keys that mean the same in every field. Asked last; never answers `unhandled`.
+KeyResult inp_common_key_action(int& key);
+
 // Validates and leaves the current field, and its grid row and group when the key leaves groups.
 // `unhandled` means go on; a refusal gives `consumed`.
 KeyResult inp_leave_before_move(int key, int reason, bool validate);

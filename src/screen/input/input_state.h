@@ -1,6 +1,8 @@
 // What the input loop shares with the key handlers, the mouse and the entry and exit processing.
 #pragma once
 
+#include "objects/element_bits.h"
+
 namespace kov {
 
 struct element_rec;
@@ -11,10 +13,11 @@ extern int inp_last_key;
 extern int inp_move_reason;
 // The protection bits (EPROTECT...) of the entered occurrence.
 extern int inp_occurrence_flags;
+bool inp_entered_is_protected(Flags<Protection> any);
 // While false, entering a menu field in menu mode opens its submenu.
 extern bool inp_submenu_latch;
 
-// True from the entry of a field (the entry processing begins it) until its first edit or cursor move.
+// True from the entry of a field until its first edit or cursor move.
 extern bool inp_field_entry_state;
 void inp_begin_field_entry_state();
 // Also marks the current element for redisplay, since a fresh field may be shown selected.

@@ -1,0 +1,103 @@
+#include "screen/display/output.h"
+
+#include <kov/characters.h>
+#include <kov/cursor.h>
+#include <kov/display_attributes.h>
+
+#include "kpl/functions/dispatcher.h"
+#include "runtime/platform_hook.h"
+#include "runtime/setup/video.h"
+#include "runtime/text.h"
+#include "screen/dialogue/terminal_output.h"
+#include "screen/display/display.h"
+#include "screen/display/marks.h"
+#include "screen/mouse/mouse_hook.h"
+
+namespace kov {
+namespace {
+
+constexpr int low_character_sets = 4;
+
+// The set that the terminal is known to write in.
+int selected_set = 0;
+
+void send_set(TerminalOp base, int set) {
+    platform_request(PlatformRequest::terminal_control, static_cast<int>(base) + set);
+}
+
+// A terminal that does not keep a set needs it selected for every character.
+void select_character_set(int set) {
+    if (set == selected_set) return;
+    send_set(TerminalOp::select_low_character_set, set < low_character_sets ? set : 0);
+    if (set >= low_character_sets) send_set(TerminalOp::select_high_character_set, set);
+    selected_set = video_setup().keeps_character_set ? set : 0;
+}
+
+DisplayCharacter terminal_form(char character) {
+    auto code = static_cast<unsigned char>(character);
+    if (const unsigned char* table = translation_table(XLATE_OUTPUT)) code = table[code];
+    if (!video_setup().characters) return {0, is_control(static_cast<char>(code)) ? uint8_t{' '} : code};
+
+    DisplayCharacter form = (*video_setup().characters)[code];
+    if (form.display_byte == 0) form.display_byte = ' ';
+    return form;
+}
+
+void advance_cursor() {
+    DisplayState& display = display_state;
+    if (++display.cursor_column < display.columns) return;
+    if (!video_setup().cursor_wraps) return display.forget_cursor();
+
+    display.cursor_line = scr_display_line((scr_terminal_line(display.cursor_line) + 1) % display.total_lines);
+    display.cursor_column = 0;
+}
+
+}  // namespace
+
+void rt_put_char(int character) {
+    if (display_state.output_suspended) return;
+    if (single_hook(HookKind::character_output) && run_single_hook(HookCall::character_output(character)) != 0) return;
+    platform_request(PlatformRequest::put_char, character);
+}
+
+void rt_flush_output() { platform_request(PlatformRequest::flush); }
+
+uint32_t scr_character_set_attribute(char character) {
+    const size_t set = terminal_form(character).character_set;
+    return set < character_set_count ? video_setup().character_set_attributes[set] : 0;
+}
+
+void scr_write_cell(int line, int column, char character, uint32_t attribute) {
+    scr_place_display_cursor(line, column);
+    if ((attribute & BLANK) != 0) character = ' ';
+    const bool cannot_underline = (video_setup().attribute_mask & UNDERLN) == 0;
+    if (character == ' ' && (attribute & UNDERLN) != 0 && cannot_underline) character = '_';
+    scr_set_display_attr(attribute);
+
+    const DisplayCharacter form = terminal_form(character);
+    select_character_set(form.character_set);
+    rt_put_char(form.display_byte);
+    advance_cursor();
+}
+
+void scr_write_segment(int line, int first, int last) {
+    const DisplayState& display = display_state;
+    const bool is_last_cell = scr_terminal_line(line) == display.total_lines - 1 && last == display.columns - 1;
+    if (is_last_cell && !video_setup().can_write_last_cell) --last;  // it would scroll the terminal
+    if (first > last || display.output_suspended) return;
+
+    int segment[] = {line, first, last - first + 1};
+    CellRect cells{line, first, line, last};
+    if (mouse_hook) mouse_hook(MouseRequest::limit_pointer, &cells);
+    terminal_control(TerminalOp::write_segment, segment);
+}
+
+}  // namespace kov
+
+using namespace kov;
+
+void sm_bel(void) {
+    if (video_setup().bell.empty()) return;
+    select_character_set(0);
+    terminal_control(TerminalOp::bell);
+}

@@ -1,0 +1,248 @@
+#include "screen/input/text_editing.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <kov/cursor.h>
+#include <kov/keys.h>
+#include <kov/options.h>
+
+#include "fields/char_filter.h"
+#include "fields/edit_mask.h"
+#include "fields/field_info.h"
+#include "fields/put.h"
+#include "fields/reference.h"
+#include "fields/text_edits.h"
+#include "menus/wrap/wrap.h"
+#include "objects/options.h"
+#include "objects/screen.h"
+#include "runtime/display_hook.h"
+#include "screen/cursor/current_field.h"
+#include "screen/cursor/shifting.h"
+#include "screen/input/input_state.h"
+#include "screen/input/text_keys.h"
+#include "screen/keys/key_reader.h"
+#include "screen/objects/field_text.h"
+#include "screen/windows/extension_hooks.h"
+
+namespace kov {
+namespace {
+
+bool is_right_justified(const element_rec& element) { return element.bits.has(ElementBit::right_justified); }
+
+int last_position(const element_rec& element) { return fld_onscreen_length(*element.field) - 1; }
+
+// The nearest position from `position` on that takes a character.
+std::optional<int> input_position(const element_rec& element, int position, int step) {
+    for (; position >= 0 && position <= last_position(element); position += step) {
+        if (!val_mask_check_char(element, position)) return position;
+    }
+    return std::nullopt;
+}
+
+void store_edited(const element_rec& element, OccurrenceData data) {
+    data.bits.set(ElementBit::modified);
+    data.bits.clear(ElementBit::validated);
+    ref_commit(ref_from_element(element), std::move(data));
+}
+
+// The first edit of a fresh field replaces its contents. A presentation interface shows them as selected, and so
+// has deleted them already.
+void empty_fresh_field(element_rec& element) {
+    if (element.field->items.has(ItemCode::null_edit)) {
+        fld_put_ref(ref_from_element(element), " ");
+    } else if (!display_hook) {
+        const CursorWatch watch;
+        const int position = inp_value_offset(*element.field);
+        inp_reset_cursor_offset(element);
+        fld_store_current_field(true);
+        if (watch.element()) inp_set_cursor_offset(*watch.element(), position);
+    }
+}
+
+// One character on its way into the current field. The element is found again after every step that tells the
+// transaction manager of a change.
+class Typing {
+public:
+    Typing(const element_rec& element, bool inserting) : inserting_(inserting), right_(is_right_justified(element)) {
+        const bool single_character = element.bits.char_edit() == CharEdit::yes_no;
+        position_ = !single_character ? inp_value_offset(*element.field) : right_ ? last_position(element) : 0;
+        next_ = input_position(element, position_ + 1, 1);
+    }
+
+    KeyResult type(int& key) {
+        element_rec& element = *watch_.element();
+        if (position_ > last_position(element) || val_mask_check_char(element, position_)) return KeyResult::refused;
+
+        const bool fresh = inp_field_entry_check(element);
+        const int character = val_check_char(key, fresh);
+        if (character == 0) return option(CHAR_VAL_OPT) != 0 ? KeyResult::handled : KeyResult::refused;
+        if (is_stuck_at_end(element)) return KeyResult::refused;
+
+        inp_end_field_entry_state();
+        if (element.bits.has(ElementBit::word_wrap)) return scrl_wrap_type_char(static_cast<char>(character), fresh);
+
+        if (fresh) empty_fresh_field(element);
+        if (watch_.element() && !make_room(*watch_.element())) return KeyResult::refused;
+        if (watch_.element()) put(*watch_.element(), static_cast<char>(character));
+        return watch_.element() ? advance(*watch_.element(), key) : KeyResult::consumed;
+    }
+
+private:
+    bool is_stuck_at_end(const element_rec& element) const {
+        return option(IN_ENDCHAR) != 0 && !next_ && !right_ && element.bits.has(ElementBit::no_auto_tab) &&
+               element.data[static_cast<size_t>(position_)] != ' ';
+    }
+
+    // A right-justified field grows to the left from its last position, in overtype mode too.
+    bool make_room(const element_rec& element) const {
+        if (!inserting_ && (!right_ || next_)) return true;
+        reference_rec reference = ref_from_element(element);
+        return inp_open_at_cursor(reference, true) >= 0 || !inserting_ || option(IN_ENDCHAR) == 0;
+    }
+
+    void put(element_rec& element, char character) const {
+        OccurrenceData data = ref_fetch(ref_from_element(element));
+        const auto index = static_cast<size_t>(val_mask_cursor_offset(element, position_));
+        if (index >= data.text.size() || data.text[index] == character) return;
+
+        send_notice(PX_EV_FIELD_TEXT, 0, {.element = &element, .from = position_, .to = position_});
+        call_database_hook(DatabaseEvent::typing, 0, 0, 0, data.text.c_str());
+        data.text[index] = character;
+        if (watch_.element()) store_edited(*watch_.element(), std::move(data));
+    }
+
+    KeyResult advance(const element_rec& element, int& key) const {
+        if (next_) {
+            if (!inserting_ || !right_) sm_off_gofield(element.field_number, *next_);
+            return KeyResult::handled;
+        }
+        reference_rec reference = ref_from_element(element);
+        const bool stays = element.bits.has(ElementBit::no_auto_tab) || (right_ && inp_open_at_cursor(reference, false) == 0);
+        return stays ? KeyResult::handled : inp_field_forward(key, true);
+    }
+
+    const CursorWatch watch_;
+    const bool inserting_;
+    const bool right_;
+    int position_;
+    std::optional<int> next_;  // the input position after it
+};
+
+KeyResult delete_at_cursor(element_rec& element, bool backspace) {
+    const bool right = is_right_justified(element);
+    const int last = last_position(element);
+    int position = inp_value_offset(*element.field);
+
+    // When overtyping a right-justified field the cursor stands just after the character it works on.
+    const bool stands_after = right && !inp_insert_mode() && position != last && position > 0;
+    if (stands_after) inp_set_cursor_offset(element, --position);
+    if (backspace) {
+        const std::optional<int> previous = input_position(element, position - 1, -1);
+        if (!previous) return KeyResult::handled;
+        position = *previous;
+        inp_set_cursor_offset(element, position);
+    }
+    if (val_mask_check_char(element, position)) return KeyResult::refused;
+
+    const CursorWatch watch;
+    inp_delete_at_cursor(element);
+    if (right && watch.element()) {
+        const int onward = position + (stands_after ? 2 : 1);
+        const std::optional<int> target = backspace ? input_position(*watch.element(), onward, 1) : onward;
+        if (target && *target <= last) inp_set_cursor_offset(*watch.element(), *target);
+    }
+    return KeyResult::handled;
+}
+
+// Takes the characters `from` up to `to` out of an element's text and closes it up around its literals. Answers how
+// many there were.
+size_t remove_characters(const element_rec& element, std::string& text, size_t from, size_t to) {
+    std::vector<size_t> slots;
+    std::string kept;
+    for (size_t position = 0; position < text.size(); ++position) {
+        if (val_mask_check_char(element, static_cast<int>(position))) continue;
+        slots.push_back(position);
+        if (position < from || position >= to) kept += text[position];
+    }
+    const size_t removed = slots.size() - kept.size();
+    kept.insert(is_right_justified(element) ? 0 : kept.size(), removed, ' ');
+    for (size_t slot = 0; slot < slots.size(); ++slot) text[slots[slot]] = kept[slot];
+    return removed;
+}
+
+}  // namespace
+
+SelectionDeletion inp_delete_selection(element_rec& element) {
+    int start = 0;
+    const int length = send_notice(PX_EV_EDIT_SELECTION_LENGTH, element.field_number, &start);
+    if (length <= 0 || start < 0) return SelectionDeletion::no_selection;
+
+    // The interface counts in the text without its padding.
+    const bool right = is_right_justified(element);
+    std::string text = element.data;
+    const size_t shown = val_unjustify(text, right).size();
+    const size_t padding = right ? text.size() - shown : 0;
+    const size_t from = padding + static_cast<size_t>(start);
+    const size_t to = std::min(from + static_cast<size_t>(length), padding + shown);
+    if (from >= to) return SelectionDeletion::no_selection;
+
+    const CursorWatch watch;
+    const bool deleted = remove_characters(element, text, from, to) > 0;
+    if (deleted) {
+        OccurrenceData data = ref_fetch(ref_from_element(element));
+        data.text = val_mask_strip(*element.field, text);
+        store_edited(element, std::move(data));
+    }
+    if (element_rec* edited = watch.element()) {
+        const int edge = static_cast<int>(right ? to - 1 : from);
+        sm_off_gofield(edited->field_number, input_position(*edited, edge, right ? -1 : 1).value_or(edge));
+        send_notice(PX_EV_EDIT_CLEAR_SELECTION, 0, edited);
+    }
+    return deleted ? SelectionDeletion::deleted : SelectionDeletion::only_literals;
+}
+
+KeyResult inp_enter_character(int& key) {
+    const CursorWatch watch;
+    const SelectionDeletion selection = inp_delete_selection(*watch.element());
+    if (selection == SelectionDeletion::only_literals) return KeyResult::refused;
+    if (watch.element() && send_notice(PX_EV_EDIT_DELETE, key, watch.element()) == selection_took_key) {
+        return KeyResult::handled;
+    }
+    if (!watch.element()) return KeyResult::consumed;
+    return Typing(*watch.element(), inp_insert_mode() || selection == SelectionDeletion::deleted).type(key);
+}
+
+KeyResult inp_delete_character(int& key) {
+    const CursorWatch watch;
+    if (inp_field_entry_check(*watch.element())) empty_fresh_field(*watch.element());
+    inp_end_field_entry_state();
+    if (!watch.element()) return KeyResult::consumed;
+
+    const SelectionDeletion selection = inp_delete_selection(*watch.element());
+    if (selection == SelectionDeletion::only_literals) return KeyResult::refused;
+    const bool done = (watch.element() && send_notice(PX_EV_EDIT_DELETE, key, watch.element()) != 0) ||
+                      selection == SelectionDeletion::deleted;
+    return done || !watch.element() ? KeyResult::handled : delete_at_cursor(*watch.element(), key == BKSP);
+}
+
+int inp_data_end_position(const element_rec& element, int position) {
+    const std::string& text = element.data;
+    const int last = static_cast<int>(text.size()) - 1;
+    if (is_right_justified(element)) {
+        const size_t first_used = text.find_first_not_of(' ');
+        return std::max(position, first_used == std::string::npos ? last : static_cast<int>(first_used) - 1);
+    }
+    return std::min(position, static_cast<int>(val_unjustify(text, false).size()));
+}
+
+void inp_cursor_to_data_end() {
+    element_rec& element = *scr_current_element();
+    const int position = inp_value_offset(*element.field);
+    const int end = inp_data_end_position(element, position);
+    if (end != position) inp_set_cursor_offset(element, end);
+}
+
+}  // namespace kov
