@@ -47,7 +47,8 @@ void mark_overlaps(const screen_rec& screen, const element_rec& element) {
 void mark_overlapping_neighbours(const screen_rec& screen, const field_rec& field) {
     if (display_hook || screen.has(ScreenFlag::redraw_all) || field.changes.has(FieldChange::all_elements)) return;
     for (const element_rec& element : field.elements) {
-        const bool visible = element.line + 1 >= screen.first_visible_line && element.line <= screen.last_visible_line + 1;
+        const bool visible =
+            element.line + 1 >= screen.first_visible_line && element.line <= screen.last_visible_line + 1;
         if (visible && !element.bits.has(ElementBit::needs_redisplay)) mark_overlaps(screen, element);
     }
 }

@@ -86,7 +86,8 @@ bool move_to_word_in_next_occurrence(Direction direction) {
     if (!inp_leave_for_cursor_key()) return true;
 
     const element_rec& element = *scr_current_element();
-    const std::optional<int> occurrence = inp_next_occurrence(element, direction, occurrence_request(), ArrayEnds::stop);
+    const std::optional<int> occurrence =
+        inp_next_occurrence(element, direction, occurrence_request(), ArrayEnds::stop);
     if (!occurrence) return false;
 
     inp_goto_occurrence(*element.field, *occurrence, 0);

@@ -43,7 +43,8 @@ struct LineCanvas {
     }
 
     void fill(int from, int to, char character, DisplayAttribute attribute) const {
-        for (int column = std::max(from, first); column <= std::min(to, last); ++column) put(column, character, attribute);
+        for (int column = std::max(from, first); column <= std::min(to, last); ++column)
+            put(column, character, attribute);
     }
 
     void recolour(int from, int to, DisplayAttribute attribute) const {

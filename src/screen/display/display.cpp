@@ -54,7 +54,8 @@ void draw_shadow(const screen_rec& window, int line, DirtyRange range) {
     if (line <= area.top || line > area.bottom + 1) return;
 
     const int from = line > area.bottom ? area.left + shadow_width : area.right + 1;
-    for (int column = std::max(from, range.first); column <= std::min(area.right + shadow_width, range.last); ++column) {
+    for (int column = std::max(from, range.first); column <= std::min(area.right + shadow_width, range.last);
+         ++column) {
         uint32_t& attribute = display_state.line.attributes[static_cast<size_t>(column)];
         attribute = win_map_emphasis_attribute(attribute, false, EmphasisUse::shadow);
     }

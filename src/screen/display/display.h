@@ -36,9 +36,9 @@ struct DisplayState {
     int columns = 80;
     int status_line = 25;  // the terminal line of the status line, counted from 1
 
-    bool output_suspended = false;   // nothing is written or cleared
-    bool full_repaint = false;       // every line is composed from the base screen upwards
-    bool clear_pending = false;      // some window waits for its deferred clear (win_clear_area)
+    bool output_suspended = false;  // nothing is written or cleared
+    bool full_repaint = false;      // every line is composed from the base screen upwards
+    bool clear_pending = false;     // some window waits for its deferred clear (win_clear_area)
 
     // Where the terminal's cursor was last put, or has been carried by output; -1 when unknown.
     int cursor_line = -1;

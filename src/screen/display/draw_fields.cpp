@@ -60,7 +60,8 @@ void draw_group_marker(const LineCanvas& canvas, const element_rec& element) {
     if (const std::optional<item_rec> choice = group->items.find(ItemCode::group_choice)) {
         const bool selected = element.bits.has(ElementBit::selected);
         canvas.put(element.column - choice->byte(0),
-                   selected ? video_setup().selected_marker : video_setup().unselected_marker, canvas.mapped(choice->be16(1)));
+                   selected ? video_setup().selected_marker : video_setup().unselected_marker,
+                   canvas.mapped(choice->be16(1)));
     }
 }
 

@@ -106,14 +106,17 @@ private:
         const int occurrence = fld_occurrence_of_element(first->elements[static_cast<size_t>(row)]);
         const bool striped = grid_.stripe_current_row && occurrence == grid_.current_row;
 
-        draw_cells([&](int member) { return member == 0 ? row_number(occurrence, striped) : data_cell(member, row, striped); });
+        draw_cells([&](int member) {
+            return member == 0 ? row_number(occurrence, striped) : data_cell(member, row, striped);
+        });
         if (grid_.vert_scroll_bar != 0 && first->scroll) {
             canvas_.put(box_.right, scroll_bar_piece(*first->scroll, row), frame_);
         }
     }
 
     Cell row_number(int occurrence, bool striped) const {
-        return {grid_row_title_text(box_, occurrence).value_or(""), striped ? as_selected_text(box_.attribute) : box_.attribute};
+        return {grid_row_title_text(box_, occurrence).value_or(""),
+                striped ? as_selected_text(box_.attribute) : box_.attribute};
     }
 
     Cell data_cell(int member, int row, bool striped) const {

@@ -67,8 +67,10 @@ void draw_scroll_marks(const LineCanvas& canvas, const field_rec& field, Display
     const element_rec& last = field.elements.back();
     int offset = 0;
     for (const Flags<ScrollMark> mark : field.scroll->marks) {
-        if (canvas.line == first.line - 1) put_mark(canvas, first.column + offset, start_mark(mark.bits(), glyphs), attribute);
-        if (canvas.line == last.line + 1) put_mark(canvas, last.column + offset, end_mark(mark.bits(), glyphs), attribute);
+        if (canvas.line == first.line - 1)
+            put_mark(canvas, first.column + offset, start_mark(mark.bits(), glyphs), attribute);
+        if (canvas.line == last.line + 1)
+            put_mark(canvas, last.column + offset, end_mark(mark.bits(), glyphs), attribute);
         ++offset;
     }
 }

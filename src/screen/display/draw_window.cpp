@@ -57,7 +57,8 @@ DisplayAttribute border_attribute(const screen_rec& window) {
 template <typename Visit>
 void for_each_label_on_line(const LineCanvas& canvas, Visit visit) {
     const auto& labels = canvas.window.labels;
-    auto label = std::partition_point(labels.begin(), labels.end(), [&](const auto& l) { return l->line < canvas.line; });
+    auto label =
+        std::partition_point(labels.begin(), labels.end(), [&](const auto& l) { return l->line < canvas.line; });
     for (; label != labels.end() && (*label)->line == canvas.line; ++label) {
         if (!(*label)->text.empty() && !tab_widget_hidden(**label)) visit(**label);
     }
@@ -92,14 +93,16 @@ void draw_border(const LineCanvas& canvas) {
         if (label.origin != LabelOrigin::screen) return;
         const DisplayAttribute own = canvas.mapped(label.attribute);
         if (label.column == 0) left.put(window.first_visible_column, label.text.front(), own);
-        if (label.column + label.length() >= window.columns) right.put(window.last_visible_column, label.text.back(), own);
+        if (label.column + label.length() >= window.columns)
+            right.put(window.last_visible_column, label.text.back(), own);
     });
 
     if (canvas.line != 0) return;
     draw_title(canvas);
     if (window.style.has(ScreenStyle::system_menu)) {
         canvas.narrowed(0, window.last_visible_column - 1)
-            .put(window.first_visible_column, system_menu_box, canvas.mapped(window.window_attribute, EmphasisUse::border));
+            .put(window.first_visible_column, system_menu_box,
+                 canvas.mapped(window.window_attribute, EmphasisUse::border));
     }
 }
 

@@ -33,7 +33,8 @@ Margins border_margins(const element_rec& element) {
     const int column_gap = std::max(0, std::abs(second.column - field.first().column) - field.length);
     const bool vertical = second.line != field.first().line;
     if (!element.is_first()) (vertical ? margins.above : margins.left) = vertical ? line_gap : column_gap;
-    if (&element != &field.elements.back()) (vertical ? margins.below : margins.right) = vertical ? line_gap : column_gap;
+    if (&element != &field.elements.back())
+        (vertical ? margins.below : margins.right) = vertical ? line_gap : column_gap;
     return margins;
 }
 
@@ -87,8 +88,9 @@ CellRect scr_element_extent(const element_rec& element) {
 
     const bool is_scale =
         field.widget_kind == WidgetKind::horizontal_scale || field.widget_kind == WidgetKind::vertical_scale;
-    const CellRect own = is_scale ? scale_extent(element)
-                                  : CellRect{element.line, element.column, element.line, element.column + field.length - 1};
+    const CellRect own = is_scale
+                             ? scale_extent(element)
+                             : CellRect{element.line, element.column, element.line, element.column + field.length - 1};
     const Margins margins = margins_of(element);
     return {std::max(0, own.top - margins.above), std::max(0, own.left - margins.left), own.bottom + margins.below,
             own.right + margins.right};

@@ -73,7 +73,8 @@ DisplayAttribute compute_attribute(const element_rec& element) {
 }  // namespace
 
 uint32_t scr_refresh_field(element_rec& element) {
-    if (!element.bits.has(ElementBit::attribute_computed)) scr_store_field_attribute(element, compute_attribute(element));
+    if (!element.bits.has(ElementBit::attribute_computed))
+        scr_store_field_attribute(element, compute_attribute(element));
     return element.attribute;
 }
 

@@ -20,11 +20,13 @@ inline DisplayAttribute as_selected_text(DisplayAttribute attribute) {
 }
 
 inline DisplayAttribute as_inactive(DisplayAttribute attribute) {
-    return ((attribute ^ attribute_option(FE_SWATTRS)) & attribute_option(FE_KEEPATTRS)) | attribute_option(FE_SETATTRS);
+    return ((attribute ^ attribute_option(FE_SWATTRS)) & attribute_option(FE_KEEPATTRS)) |
+           attribute_option(FE_SETATTRS);
 }
 
 inline DisplayAttribute as_accelerator(DisplayAttribute attribute) {
-    return ((attribute & attribute_option(AC_KEEPATTRS)) | attribute_option(AC_SETATTRS)) ^ attribute_option(AC_SWATTRS);
+    return ((attribute & attribute_option(AC_KEEPATTRS)) | attribute_option(AC_SETATTRS)) ^
+           attribute_option(AC_SWATTRS);
 }
 
 }  // namespace kov

@@ -91,8 +91,8 @@ KeyResult shift(int key) {
 
 KeyResult zoom() {
     const element_rec* element = scr_current_element();
-    return handled_if(element &&
-                      zoom_field(element->field_number, fld_occurrence_of_element(*element)) >= ZoomResult::nothing_to_zoom);
+    return handled_if(element && zoom_field(element->field_number, fld_occurrence_of_element(*element)) >=
+                                     ZoomResult::nothing_to_zoom);
 }
 
 // The keys that only need doing. False for any other.
@@ -133,7 +133,8 @@ bool perform(int key) {
 int field_on_raised_card(const field_rec& tab, TabPlace from, int key) {
     if (from != TabPlace::on_card) return from == TabPlace::on_tab ? tab.number() : 0;
     const SearchFlags request = inp_key_search_flags(key) | SearchFlags{Search::within_card, Search::no_next_items};
-    const std::optional<FieldPosition> found = inp_next_field(inp_position_of(&tab.first()), request, Direction::forward);
+    const std::optional<FieldPosition> found =
+        inp_next_field(inp_position_of(&tab.first()), request, Direction::forward);
     return found ? found->field_number() : tab.number();
 }
 
@@ -142,12 +143,13 @@ int field_on_raised_card(const field_rec& tab, TabPlace from, int key) {
 KeyResult inp_leave_before_move(int key, int reason, bool validate) {
     if (!scr_current_element()) return KeyResult::unhandled;
     validate = validate && !current_screen->has(ScreenFlag::menu_mode);
-    const bool leaves_group = current_screen->current_group &&
-                              inp_key_search_flags(key).has_all({Search::group_scope, Search::leave_group});
+    const bool leaves_group =
+        current_screen->current_group && inp_key_search_flags(key).has_all({Search::group_scope, Search::leave_group});
 
     const ZoomedFieldScope zoomed;
-    const bool left = val_current_field(reason, validate) == 0 &&
-                      (!leaves_group || (val_grid_row_exit(reason, validate) == 0 && scr_group_exit(reason, validate) == 0));
+    const bool left =
+        val_current_field(reason, validate) == 0 &&
+        (!leaves_group || (val_grid_row_exit(reason, validate) == 0 && scr_group_exit(reason, validate) == 0));
     return left ? KeyResult::unhandled : KeyResult::consumed;
 }
 

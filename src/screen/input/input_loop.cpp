@@ -74,7 +74,8 @@ KeyResult entered_field_key(int& key) {
 
 KeyResult ask_handlers(int& key) {
     const CursorWatch watch;
-    for (const KeyHandler handler : {default_or_cancel_key, inp_tab_card_key, entered_field_key, inp_common_key_action}) {
+    for (const KeyHandler handler :
+         {default_or_cancel_key, inp_tab_card_key, entered_field_key, inp_common_key_action}) {
         // A key that has closed its screen on the way does not go on to another.
         if (!watch.screen()) return KeyResult::consumed;
         if (const KeyResult result = handler(key); result != KeyResult::unhandled) return result;

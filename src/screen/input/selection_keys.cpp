@@ -35,7 +35,9 @@ bool is_list_box(const element_rec& element) { return element.field->widget_kind
 bool is_check_list(const element_rec& element) { return is_list_box(element) && fld_is_check_member(element); }
 bool is_radio_list(const element_rec& element) { return is_list_box(element) && fld_is_radio_member(element); }
 
-KeyResult validated(int reason) { return val_current_occurrence(reason) == 0 ? KeyResult::handled : KeyResult::consumed; }
+KeyResult validated(int reason) {
+    return val_current_occurrence(reason) == 0 ? KeyResult::handled : KeyResult::consumed;
+}
 
 // A key is a whole gesture. False when the validation functions that it ran took the cursor away.
 bool select_entry(element_rec& element, SelectStep how) {
@@ -145,7 +147,8 @@ constexpr ScaleKeys vertical_scale_keys{DARR, UARR, SPGU, SPGD};
 
 std::optional<int64_t> scale_value_for(const element_rec& element, int key) {
     field_rec& field = *element.field;
-    const ScaleKeys keys = field.widget_kind == WidgetKind::vertical_scale ? vertical_scale_keys : horizontal_scale_keys;
+    const ScaleKeys keys =
+        field.widget_kind == WidgetKind::vertical_scale ? vertical_scale_keys : horizontal_scale_keys;
     const int64_t value = scr_scale_value(element);
     if (key == keys.less) return value - 1;
     if (key == keys.more) return value + 1;

@@ -120,7 +120,8 @@ private:
             return KeyResult::handled;
         }
         reference_rec reference = ref_from_element(element);
-        const bool stays = element.bits.has(ElementBit::no_auto_tab) || (right_ && inp_open_at_cursor(reference, false) == 0);
+        const bool stays =
+            element.bits.has(ElementBit::no_auto_tab) || (right_ && inp_open_at_cursor(reference, false) == 0);
         return stays ? KeyResult::handled : inp_field_forward(key, true);
     }
 

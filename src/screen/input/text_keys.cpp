@@ -59,7 +59,8 @@ KeyResult back_to_field_start(const element_rec& element) {
 
 // Stepping over a position leaves a blank there, which the field's pattern has to allow.
 KeyResult check_step_right(const element_rec& element) {
-    if (element.bits.char_edit() != CharEdit::char_mask || val_check_char(RARR, false) != 0) return KeyResult::unhandled;
+    if (element.bits.char_edit() != CharEdit::char_mask || val_check_char(RARR, false) != 0)
+        return KeyResult::unhandled;
     return option(CHAR_VAL_OPT) != 0 ? KeyResult::handled : KeyResult::refused;
 }
 
