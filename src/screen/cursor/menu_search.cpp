@@ -62,7 +62,7 @@ public:
         if (mnemonic >= 0) return is_typed(text[static_cast<size_t>(mnemonic)]);
 
         const bool found_by_text = kind == WidgetKind::plain || (kind == WidgetKind::list_box && in_list_box_);
-        if (mnemonic == no_mnemonic && !found_by_text) return false;
+        if (mnemonic == mnemonic_absent && !found_by_text) return false;
         const auto first = std::find_if(text.begin(), text.end(), [this](char c) { return counts(c); });
         return first != text.end() && is_typed(*first);
     }
@@ -113,11 +113,11 @@ Matches find_matches(const ItemMatcher& matcher, SearchFlags request) {
 
 int scr_field_text_offset(const element_rec& element, std::string_view text) {
     const std::optional<item_rec> item = element.field->items.find(ItemCode::mnemonic);
-    if (!item) return no_mnemonic;
-    if (item->byte(0) == inactive_mnemonic) return unplaced_mnemonic;
+    if (!item) return mnemonic_absent;
+    if (item->byte(0) == inactive_mnemonic) return mnemonic_unplaced;
 
     const size_t padding = element.bits.has(ElementBit::right_justified) ? text.find_first_not_of(' ') : 0;
-    if (padding == std::string_view::npos || padding + item->byte(0) >= text.size()) return unplaced_mnemonic;
+    if (padding == std::string_view::npos || padding + item->byte(0) >= text.size()) return mnemonic_unplaced;
     return static_cast<int>(padding + item->byte(0));
 }
 

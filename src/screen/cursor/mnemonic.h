@@ -6,8 +6,8 @@ namespace kov {
 
 struct element_rec;
 
-inline constexpr int no_mnemonic = -1;
-inline constexpr int unplaced_mnemonic = -2;  // the field has one, but not at a character of this text
+inline constexpr int mnemonic_absent = -1;
+inline constexpr int mnemonic_unplaced = -2;  // the field has one, but not at a character of this text
 
 // Where the field's mnemonic is in `text`, an occurrence of the element with its padding; or one of the above.
 int scr_field_text_offset(const element_rec& element, std::string_view text);

@@ -3,6 +3,8 @@
 
 namespace kov {
 
+struct field_rec;
+
 enum class ZoomResult { cannot_open = -3, bad_field = -1, nothing_to_zoom = 0, zoomed = 1 };
 
 ZoomResult zoom_field(int field_number, int occurrence);
@@ -29,6 +31,9 @@ public:
 private:
     bool zoomed_;
 };
+
+// The zoomed array that an array of a zoom window shows; any other field is its own answer.
+field_rec& fld_mirror_field(field_rec& field);
 
 // Closes the top zoom window and carries its cursor back.
 void zoom_close_on_key();

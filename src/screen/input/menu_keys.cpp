@@ -196,16 +196,17 @@ bool inp_open_submenu() {
 
     const ScreenHandle parent = current_screen->handle;
     const int field_number = element->field_number;
+    const int depth = win_submenu_depth;
     const std::string open_text(element->field->items.text(ItemCode::submenu));
     if (app_open_window_nested(open_text) != 0) return false;
     // Its entry function may have closed it again.
     if (!current_screen || !current_screen->below || current_screen->below->handle != parent) return false;
 
     screen_rec& submenu = *current_screen;
-    if (const element_rec* item = find_element(parent, field_number); item && win_submenu_depth > 0) {
+    if (const element_rec* item = find_element(parent, field_number); item && depth > 0) {
         keep_clear_of_item(submenu, *item);
     }
-    ++win_submenu_depth;
+    win_submenu_depth = depth + 1;
     inp_submenu_latch = true;
     submenu.flags.set({ScreenFlag::menu_mode, ScreenFlag::submenu});
     return true;
