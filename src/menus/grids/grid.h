@@ -73,6 +73,10 @@ struct grid_rec : attr_rec, GridSettings {
 };
 
 inline grid_rec* grid_get_record(const box_rec& grid) { return attr_find<grid_rec>(grid); }
+// The record of the grid that a field is a member of, or null.
+inline grid_rec* grid_record_of(const field_rec& member) {
+    return member.grid ? grid_get_record(*member.grid) : nullptr;
+}
 
 // The record.
 

@@ -2,8 +2,6 @@
 // a grid record, and elements must be of members.
 #pragma once
 
-#include <cstdint>
-
 #include "menus/grids/grid.h"
 #include "screen/display/marks.h"
 
@@ -23,10 +21,16 @@ struct GridSize {
 void grid_relayout(box_rec& grid);
 // The same for the grid of a field, if it has one.
 void grid_relayout_owner(const field_rec& member);
+// Recomputes only the column map, after the scroll offset has changed.
+void grid_map_columns(grid_rec& grid);
+// Puts the elements of a field on the data rows.
+void grid_place_member(const box_rec& grid, field_rec& member);
 // Moves all members to the first data cell, after the frame or its titles have moved, and renumbers the fields.
 void grid_place_members(box_rec& grid);
 // 0, or -1 for a size below 1 or one that the members refuse.
 int grid_set_size(box_rec& grid, int rows, int width);
+// Fits the frame to the rows that its members now have.
+void grid_adopt_rows(box_rec& grid, int rows);
 
 // The first data cell: the place of every member's first element.
 GridPoint grid_data_origin(const box_rec& grid);
@@ -69,13 +73,12 @@ GridScrollBar grid_scroll_thumb(const box_rec& grid);
 void grid_scroll_by_member(box_rec& grid, bool forward);
 // Scrolls to any offset and redraws.
 void grid_scroll_to_offset(box_rec& grid, int offset);
+// Recomputes the cursor's position without scrolling towards it.
+void grid_hold_view(box_rec& grid);
 // Makes the element's row current and scrolls towards the cursor.
 void grid_bring_cell_into_view(element_rec& element);
 
 // Marks the titles, the data and the vertical bar for redrawing.
 void grid_mark_borders(box_rec& grid);
-// Puts a character into the display line being composed at each separator between two screen columns.
-void grid_draw_separators(const box_rec& grid, int first_column, int last_column, char character,
-                          std::uint32_t attribute);
 
 }  // namespace kov

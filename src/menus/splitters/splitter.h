@@ -10,6 +10,8 @@ namespace kov {
 
 struct splitter_rec;
 
+inline constexpr int max_splitter_side = 16;  // rows or columns
+
 struct pane_rec : object_rec {
     static constexpr ObjectKind object_kind = ObjectKind::pane;
     explicit pane_rec(screen_rec* screen = nullptr) : object_rec(object_kind, screen) {}
@@ -52,6 +54,12 @@ struct pane_link_rec : attr_rec {
 
 // Appends a splitter with empty panes to the screen's.
 splitter_rec& splitter_create(screen_rec& screen, int rows, int columns);
+
+// Empty for a screen without splitters.
+std::vector<splitter_rec*> splitters_of(const screen_rec& screen);
+
+// The name of what the pane is to hold, if that is of the given kind; else empty.
+std::string_view pane_content_name(const pane_rec& pane, ObjectKind kind);
 
 // What a pane is to hold when its screen opens: the screen (`ObjectKind::screen`) or the splitter of that name. False
 // when the name is too long.

@@ -69,6 +69,8 @@ tab_card_rec& tab_make_card_record(field_rec& widget);
 
 // The card that an object lies on (a grid member through its grid), or null.
 tab_card_rec* tab_get_card_of_widget(const object_rec& object);
+// The card that a card's control lies on, or null.
+tab_card_rec* tab_enclosing_card(const tab_card_rec& card);
 field_rec* tab_card_widget_at(const box_rec& control, int index);
 
 // Building and changing.
@@ -101,6 +103,8 @@ void tab_free_card(field_rec& card_widget);
 
 // Questions.
 
+// Whether hidden cards, and those of decks, have tabs on the object's screen too.
+bool tab_shows_all_cards(const object_rec& object);
 bool tab_is_current_card(const object_rec& card_widget);
 // Whether the object lies on a card that is not current, at any level of nesting.
 bool tab_is_on_hidden_card(const object_rec& widget, bool ignore_own_card);

@@ -15,6 +15,7 @@
 #include "menus/arrays/items.h"
 #include "menus/arrays/scrolling.h"
 #include "menus/menu/manager.h"
+#include "menus/splitters/splitter_properties.h"
 #include "menus/status_bar/status_bar.h"
 #include "objects/colors.h"
 #include "objects/options.h"
@@ -66,6 +67,7 @@ void install_areas() {
     app_install_built_in_controls();
     menu_install_kpl_names();
     scrl_install();
+    splitter_install_properties();
 }
 
 void show_report(Report how, std::string_view text) {
