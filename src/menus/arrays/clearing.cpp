@@ -60,7 +60,7 @@ void clear_items(scroll_rec& member, Flags<Protection> keeping) {
 void clear_array(scroll_rec& member, bool protected_too) {
     const auto keeping = Flags<Protection>::from_bits(protected_too ? 0 : fld_clear_protection_mask);
     if (member.is_wrapped()) {
-        if (!member.attribute_template.field_protection().has(keeping)) scrl_wrap_recreate_store(member);
+        if (!member.field->first().bits.protection().has(keeping)) scrl_wrap_recreate_store(member);
         return;
     }
     clear_items(member, keeping);

@@ -34,7 +34,7 @@ private:
     }
 
     bool takes_part(const scroll_rec& member) const {
-        return force_ || &member == &array_ || !member.attribute_template.field_protection().has(Protection::clearing);
+        return force_ || &member == &array_ || !member.field->first().bits.field_protection().has(Protection::clearing);
     }
 
     void tell_database(int count) const {

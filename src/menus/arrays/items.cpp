@@ -30,7 +30,7 @@ ElementBits unpack_item_bits(int packed) {
 size_t item_length(const scroll_rec& scroll) { return static_cast<size_t>(fld_onscreen_length(*scroll.field)); }
 
 bool holds_data(const std::optional<std::string>& null_text, const scroll_rec& scroll, std::string_view text) {
-    return !val_text_is_null(null_text, text, scroll.attribute_template);
+    return !val_text_is_null(null_text, text, scroll.field->first().bits);
 }
 
 int scan_last_used(const scroll_rec& scroll) {
@@ -100,7 +100,7 @@ int scrl_call_method(scroll_rec& scroll, scroll_method_call_rec& call, scroll_op
 
 bool scrl_item_fetch(const scroll_rec& scroll, int occurrence, ScrollItem& item) {
     // The lines of a word-wrapped field have no state of their own.
-    item.bits = scroll.is_wrapped() ? scroll.field->first().bits : scroll.attribute_template.without(item_bits);
+    item.bits = scroll.is_wrapped() ? scroll.field->first().bits : scroll.field->first().bits.without(item_bits);
     item.own_attribute = 0;
     item.text.assign(item_length(scroll), ' ');
     if (occurrence < 1 || occurrence > scroll.item_count || !scroll.store) return false;
@@ -140,7 +140,7 @@ int scrl_store_and_note(scroll_rec& scroll, int occurrence, const ScrollItem& it
 ScrollItem scrl_item_template(const scroll_rec& scroll) {
     const field_rec& field = *scroll.field;
     return {.text = val_cleared_text(field, val_mask_strip(field, field.first().data)),
-            .bits = scroll.attribute_template.without(item_bits)};
+            .bits = scroll.field->first().bits.without(item_bits)};
 }
 
 int scrl_last_used_occurrence(scroll_rec& scroll) {

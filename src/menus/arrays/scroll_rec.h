@@ -61,7 +61,7 @@ struct scroll_rec : attr_rec {
     std::int32_t last_used = 0;        // an upper bound (0: none) unless `last_used_valid` is set
     std::int32_t first_shown = 1;
     std::int32_t maximum = unlimited_occurrences;
-    ElementBits attribute_template;  // of new occurrences
+    ElementBits attribute_template;  // the first element's bits when the method was installed
     Flags<ScrollFlag> flags;
     std::uint8_t page_step = 0;
     std::uint8_t thumb = 0;                // lines below the bar's first; `no_thumb` while it has no position

@@ -61,10 +61,7 @@ void scrl_store_element(element_rec& element) {
 }
 
 int scrl_store_shown_items(scroll_rec& scroll) {
-    if (scroll.is_wrapped()) {
-        scroll.attribute_template = scroll.field->first().bits;
-        return 0;
-    }
+    if (scroll.is_wrapped()) return 0;
     const int count = std::clamp(scroll.item_count - scroll.first_shown + 1, 0, scroll.rows());
     for (size_t row = 0; row < static_cast<size_t>(count); ++row) scrl_store_element(scroll.field->elements[row]);
     return count;

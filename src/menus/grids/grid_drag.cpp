@@ -5,7 +5,6 @@
 
 #include <kov/cursor.h>
 #include <kov/fields.h>
-#include <kov/keys.h>
 
 #include "fields/field_info.h"
 #include "menus/grids/grid_mouse.h"
@@ -103,8 +102,8 @@ std::optional<DragEnd> track(box_rec& grid, const DragPlan& plan, ColumnDrag kin
     for (DragStep step = DragStep::moved; step == DragStep::moved;) {
         step = next_drag_step(grid_id);
         if (step == DragStep::lost) return std::nullopt;
-        const GridPoint cell = mouse_cell(*grid.owner);
-        if (mouse_state.window != grid.owner || cell.line <= grid.top || cell.line >= grid.bottom) continue;
+        const ScreenPoint cell = mouse_state.point_on(*grid.owner);
+        if (mouse_state.window() != grid.owner || cell.line <= grid.top || cell.line >= grid.bottom) continue;
         if (!markers) {
             if (cell.column == plan.start) continue;
             if (!plan.possible) return std::nullopt;
@@ -134,25 +133,17 @@ void resize_member(field_rec& member, int growth) {
 
 }  // namespace
 
-GridPoint mouse_cell(const screen_rec& screen) {
-    return {mouse_state.line - screen.display_line_offset, mouse_state.column - screen.display_column_offset};
-}
-
 DragStep next_drag_step(ObjectId grid) {
-    for (;;) {
-        const int key = sm_getkey();
-        const object_rec* object = obj_from_id(grid);
-        if (!object || object->owner != current_screen || key == ABORT) return DragStep::lost;
-        if (key == MOUS) return mouse_state.released() ? DragStep::released : DragStep::moved;
-    }
+    if (!mouse_wait_for_event() || !obj_from_id(grid)) return DragStep::lost;
+    return mouse_state.let_go() ? DragStep::released : DragStep::moved;
 }
 
 bool grid_mouse_drag_column(box_rec& grid, field_rec& member, ColumnDrag kind) {
     const ObjectId member_id = obj_id_of(member);
-    const int start = mouse_cell(*grid.owner).column;
+    const int start = mouse_state.point_on(*grid.owner).column;
     const DragPlan plan = kind == ColumnDrag::move ? plan_move(grid, member, start) : plan_resize(member, start);
     const std::optional<DragEnd> end =
-        mouse_state.released() ? DragEnd{start, kind == ColumnDrag::resize} : track(grid, plan, kind);
+        mouse_state.let_go() ? DragEnd{start, kind == ColumnDrag::resize} : track(grid, plan, kind);
     if (!end || !obj_from_id(member_id) || member.grid != &grid) return false;
 
     if (end->column == start && !grid.owner->has(ScreenFlag::display_only)) {

@@ -6,11 +6,6 @@
 
 namespace kov {
 
-struct screen_rec;
-
-// The cell of the screen that the pointer is on.
-GridPoint mouse_cell(const screen_rec& screen);
-
 enum class DragStep {
     moved,
     released,

@@ -28,10 +28,10 @@ scroll_rec* rows_of(const box_rec& grid) {
 // `track` is the last thumb position. False when the grid is gone.
 bool drag_vertical_thumb(box_rec& grid, int track) {
     const ObjectId id = obj_id_of(grid);
-    for (DragStep step = DragStep::moved; step == DragStep::moved && !mouse_state.released();) {
+    for (DragStep step = DragStep::moved; step == DragStep::moved && !mouse_state.let_go();) {
         step = next_drag_step(id);
         if (step == DragStep::lost || !rows_of(grid)) return false;
-        const GridPoint cell = mouse_cell(*grid.owner);
+        const ScreenPoint cell = mouse_state.point_on(*grid.owner);
         const int position = cell.line - grid_data_origin(grid).line - 1;
         if (cell.column != grid.right || position < 0 || position > track) continue;
 
@@ -77,10 +77,10 @@ void drag_horizontal_thumb(box_rec& grid, const GridScrollBar& bar) {
     grid_rec& record = *grid_get_record(grid);
     const int track = bar.length - 2;
     record.thumb_state = bar.thumb;
-    for (DragStep step = DragStep::moved; step == DragStep::moved && !mouse_state.released();) {
+    for (DragStep step = DragStep::moved; step == DragStep::moved && !mouse_state.let_go();) {
         step = next_drag_step(id);
         if (!obj_from_id(id)) return;
-        const GridPoint cell = mouse_cell(*grid.owner);
+        const ScreenPoint cell = mouse_state.point_on(*grid.owner);
         const int position = cell.column - bar.column;
         if (step == DragStep::lost || cell.line != bar.line || position < 1 || position > track) continue;
 
@@ -108,7 +108,7 @@ void click_horizontal_bar(box_rec& grid, int column) {
     }
 }
 
-void click_column(box_rec& grid, GridPoint cell) {
+void click_column(box_rec& grid, ScreenPoint cell) {
     const grid_rec& record = *grid_get_record(grid);
     const int position = cell.column - grid.left - 1;
     const GridCell clicked = grid_cell_position(grid, 1, position);
@@ -122,7 +122,7 @@ void click_column(box_rec& grid, GridPoint cell) {
     }
 }
 
-void click_grid(box_rec& grid, GridPoint cell) {
+void click_grid(box_rec& grid, ScreenPoint cell) {
     const grid_rec& record = *grid_get_record(grid);
     if (cell.column == grid.right && record.vert_scroll_bar) {
         click_vertical_bar(grid, cell.line);
@@ -137,10 +137,10 @@ void click_grid(box_rec& grid, GridPoint cell) {
 
 bool grid_mouse() {
     if (display_hook || !current_screen) return false;
-    const GridPoint cell = mouse_cell(*current_screen);
+    const ScreenPoint cell = mouse_state.point_on(*current_screen);
     for (const std::unique_ptr<box_rec>& box : current_screen->boxes) {
         if (!grid_get_record(*box) || !box->contains(cell.line, cell.column) || tab_widget_hidden(*box)) continue;
-        if (mouse_state.pressed()) click_grid(*box, cell);
+        if (mouse_state.fresh_press()) click_grid(*box, cell);
         return true;
     }
     return false;
