@@ -41,6 +41,8 @@ KOV_API int sm_message_box(const char* text, const char* title, int style, const
 KOV_API int sm_filebox(char* buffer, int size, const char* directory, const char* filter, const char* title, int flags);
 /* The same, storing the name in the KPL variable or the field named `target`. */
 KOV_API int sm_jfilebox(const char* target, const char* directory, const char* filter, const char* title, int flags);
+/* Labels the file box's two check boxes ('&' marks an accelerator); with `exclusive` only one can be checked. */
+KOV_API void sm_filebox_checks(const char* first_label, const char* second_label, int exclusive);
 
 /* Last-resort output for errors that cannot go to the status line: the installed printer, else a message box, else
  * the console. */

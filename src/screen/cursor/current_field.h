@@ -64,6 +64,9 @@ void inp_reset_cursor_offset(element_rec& element);
 int inp_goto_element(const element_rec& element);
 int inp_goto_field(const field_rec& field, int occurrence);
 
+// sm_o_gofield of a field or group of the current screen. `item` counts what the id addresses, and serves when
+// `occurrence` is 0; without either, a group gives its selected member.
+int inp_gofield_by_object_id(int object_id, int item, int occurrence);
 // inp_gofield_by_object_id, then sm_off_gofield on the field reached.
 int inp_off_gofield_by_object_id(int object_id, int item, int occurrence, int offset);
 

@@ -1,7 +1,6 @@
 // What the screen manager asks of the presentation interface when a dialog is to be shown.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,9 +35,9 @@ struct FileDialogRequest {
     std::string title{};
 
     // The answer.
-    std::optional<std::string> file{};  // empty when the user cancelled; nothing when the dialog failed
-    std::string directory{};            // where the user ended up; may stay empty
-    int checked = 0;                    // FB_BUTTON1 and FB_BUTTON2
+    std::string file{};       // empty when none was chosen
+    std::string directory{};  // where the user ended up; may stay empty
+    int checked = 0;          // FB_BUTTON1 and FB_BUTTON2
 };
 
 }  // namespace kov

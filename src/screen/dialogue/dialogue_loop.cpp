@@ -16,6 +16,7 @@
 #include "screen/dialogue/control_strings.h"
 #include "screen/dialogue/form_stack.h"
 #include "screen/dialogue/open_text.h"
+#include "screen/help/help.h"
 #include "screen/keys/key_codes.h"
 #include "screen/keys/key_reader.h"
 #include "screen/windows/extension_hooks.h"
@@ -141,6 +142,7 @@ void app_top_start(std::string_view first_screen) {
 
 void app_run_ctrl_nested(std::string_view control_string) {
     const ScopedValue level(loop_level, level_above_current_screen());
+    const HelpSuspension help_set_aside;
     app_run_control_string(control_string);
     app_top_loop();
 }

@@ -1,0 +1,72 @@
+// The program's entry, and the order in which its components start.
+#include <windows.h>
+
+#include <cstdlib>
+
+#include <kov/dialogue.h>
+#include <kov/ldb.h>
+#include <kov/library.h>
+#include <kov/menus.h>
+#include <kov/mouse.h>
+
+#include "kovrun/function_list.h"
+#include "menus/menu/manager.h"
+#include "runtime/messages.h"
+#include "runtime/run_mode.h"
+#include "runtime/setup/setup.h"
+#include "screen/dialogue/screen_manager.h"
+#include "screen/messages/message_display.h"
+
+namespace kov {
+namespace {
+
+bool app_open_system_library() {
+    const int result = sm_l_open_syslib(system_library_name);
+    if (result >= 0) return true;
+    const int message = result == LIB_ERR_NOT_FOUND ? SM_NOFILE : SM_FILEIO;
+    msg_show_error(format_text("%s (%s)", sm_msg_get(message), system_library_name));
+    return false;
+}
+
+// False after a message when the program cannot run.
+bool app_init() {
+    sm_mncrinit6();
+    sm_jinitcrt("");
+    if (!app_open_system_library()) return false;
+    sm_mnscript_load(MNL_APPLIC, system_menu_script);
+    sm_mouse_init();
+    return true;
+}
+
+void app_shutdown() {
+    sm_jresetcrt();
+    sm_l_close_all();
+}
+
+std::string first_screen(int argc, char** argv) {
+    const std::string& configured = string_option(SO_FIRST_SCREEN);
+    return configured.empty() && argc > 1 ? argv[1] : configured;
+}
+
+void run_application(int argc, char** argv) {
+    app_install_function_list();
+    sm_ldb_init();
+
+    const std::string screen = first_screen(argc, argv);
+    sm_load_init_kpl();
+    sm_jtop(screen.c_str());
+}
+
+int app_main(int argc, char** argv) {
+    const bool started = app_init();
+    if (started) run_application(argc, argv);
+    app_shutdown();
+    return started ? EXIT_SUCCESS : exit_code_failure;
+}
+
+}  // namespace
+}  // namespace kov
+
+int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*command_line*/, int /*show*/) {
+    return kov::app_main(__argc, __argv);
+}

@@ -1,0 +1,28 @@
+// What the two forms of the file box share: the presentation interface's dialog and the library screen.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/dialogs/dialog_requests.h"
+
+namespace kov {
+
+// The two check boxes that FB_BUTTON1 and FB_BUTTON2 ask for. One without a label is not shown.
+struct FileBoxChecks {
+    std::array<std::string, 2> labels;  // '&' marks an accelerator
+    bool exclusive = false;             // at most one may be checked
+};
+const FileBoxChecks& scr_filebox_status_texts();
+
+bool has_wildcard(std::string_view name);
+
+// The directories in which files were chosen, the newest first.
+const std::vector<std::string>& fbx_recent_directories();
+
+// Runs the dialog on the character display and fills in the request's answer. False when it could not be run.
+bool fbx_run_screen(FileDialogRequest& request, int flags);
+
+}  // namespace kov

@@ -1,0 +1,325 @@
+// The file box on the character display. It browses by changing the current directory, and changes back at its end.
+#include <algorithm>
+#include <map>
+
+#include <kov/cursor.h>
+#include <kov/dialogs.h>
+#include <kov/events.h>
+#include <kov/fields.h>
+#include <kov/file_operations.h>
+#include <kov/properties.h>
+#include <kov/status_line.h>
+#include <kov/system.h>
+
+#include "fields/scanning.h"
+#include "kpl/functions/rows.h"
+#include "kpl/trace/trace_hook.h"
+#include "menus/choices/option_menu.h"
+#include "objects/ids.h"
+#include "objects/options.h"
+#include "runtime/display_hook.h"
+#include "runtime/file_name.h"
+#include "runtime/files.h"
+#include "runtime/messages.h"
+#include "runtime/text.h"
+#include "screen/dialogs/dialog_window.h"
+#include "screen/dialogs/file_box.h"
+#include "screen/dialogue/dialogue_loop.h"
+#include "screen/input/input_state.h"
+#include "screen/keys/key_options.h"
+#include "screen/windows/screen_paths.h"
+
+namespace kov {
+namespace {
+
+constexpr std::string_view box_screen = "kmfilebx";
+constexpr const char* directory_field = "directory";
+constexpr const char* name_field = "wild";
+constexpr const char* directory_list = "dirlist";
+constexpr const char* directory_group = "dirlistgrp";
+constexpr const char* file_list = "filelist";
+constexpr const char* file_group = "filelistgrp";
+
+struct CheckBox {
+    const char* field;
+    int flag;
+};
+constexpr CheckBox check_boxes[] = {{"status1", FB_BUTTON1}, {"status2", FB_BUTTON2}};
+
+constexpr int mode_mask = 0x3;
+constexpr int scroll_indicators_only = 3;  // for IND_OPTIONS
+constexpr int refuse_field = -1;
+
+// What the screen's functions share.
+struct Browser {
+    int mode = FB_OPEN;
+    std::string home;  // the directory to go back to
+    std::string pattern;
+};
+Browser* browser = nullptr;
+
+std::string text_of(const char* field) { return std::string(text_view(sm_n_fptr(field))); }
+
+void put_validated(const char* field, const std::string& text) {
+    sm_n_putfield(field, text.c_str());
+    sm_n_bitop(field, BIT_SET, N_VALIDED);
+}
+
+bool cursor_is_in(const char* field) {
+    const element_rec* element = current_screen->current_element;
+    return element && element->field->object_name() == field;
+}
+
+std::string current_entry(const char* list) { return std::string(text_view(sm_i_fptr(list, sm_occur_no()))); }
+
+std::string fold_case(std::string_view name) { return rt_case_sensitive_names ? std::string(name) : to_lower(name); }
+
+bool change_directory(const std::string& directory) {
+    if (sm_chdir(directory.c_str()) == 0) return true;
+    sm_femsg(SM_CHDIR, directory.c_str());
+    return false;
+}
+
+bool enter_directory(const std::string& directory) {
+    if (!change_directory(directory)) return false;
+    const std::optional<std::string> reached = current_directory();
+    if (reached) {
+        put_validated(directory_field, *reached);
+    } else {
+        sm_femsg(SM_GETCWD, nullptr);
+    }
+    return reached.has_value();
+}
+
+void put_list(const char* list, const std::vector<std::string>& names) {
+    sm_n_clear_array(list);
+    int occurrence = 0;
+    for (const std::string& name : names) sm_i_putfield(list, ++occurrence, name.c_str());
+}
+
+void fill_lists() {
+    sm_d_msg_line(sm_msg_get(SM_GETFILES), WHITE);
+    sm_m_flush();
+    const std::optional<std::vector<DirectoryEntry>> listing = read_directory(".");
+    std::vector<DirectoryEntry> entries = listing.value_or(std::vector<DirectoryEntry>());
+    std::ranges::sort(entries,
+                      [](const auto& one, const auto& other) { return rt_name_compare(one.name, other.name) < 0; });
+
+    std::vector<std::string> directories{".."};
+    std::vector<std::string> files;
+    for (const auto& [name, is_directory] : entries) {
+        if (is_directory) {
+            if (name != "." && name != "..") directories.push_back(name);
+        } else if (browser->pattern.empty() || val_wildcard_match(fold_case(name), browser->pattern)) {
+            files.push_back(name);
+        }
+    }
+    put_list(directory_list, directories);
+    put_list(file_list, files);
+    sm_select(directory_group, 1);
+    put_validated(name_field, browser->pattern);
+    sm_d_msg_line("", WHITE);
+    if (!listing) sm_femsg(SM_OPENDIR, text_of(directory_field).c_str());
+}
+
+// Takes "directory/pattern", of which either part may be missing.
+bool apply_pattern(const std::string& text) {
+    const std::string directory(directory_part(text));
+    if (!directory.empty() && !enter_directory(directory)) return false;
+    const std::string_view name = base_name(text);
+    if (name.empty() || has_wildcard(name)) browser->pattern = name.empty() ? "*" : fold_case(name);
+    fill_lists();
+    // A plain name is kept as it was typed: it is the answer, not a pattern.
+    if (!name.empty() && !has_wildcard(name)) put_validated(name_field, std::string(name));
+    return true;
+}
+
+void take_current_file() {
+    const std::string name = current_entry(file_list);
+    if (name.empty()) return;
+    if (sm_isselected(file_group, sm_occur_no()) != 1) sm_select(file_group, sm_occur_no());
+    if (browser->mode != FB_NEW) put_validated(name_field, name);
+}
+
+bool is_fresh_input(int flags) { return (flags & (MDT | VALIDED)) == MDT; }
+
+int fbx_wild(int /*field*/, const char* /*text*/, int /*occurrence*/, int flags) {
+    return !is_fresh_input(flags) || apply_pattern(text_of(name_field)) ? 0 : refuse_field;
+}
+
+int fbx_directory(int /*field*/, const char* /*text*/, int /*occurrence*/, int flags) {
+    if (!is_fresh_input(flags)) return 0;
+    if (!enter_directory(text_of(directory_field))) return refuse_field;
+    fill_lists();
+    return 0;
+}
+
+int fbx_filelist(int /*field*/, const char* /*text*/, int /*occurrence*/, int flags) {
+    if ((flags & (K_ENTRY | K_EXIT)) && inp_last_key == MOUS) return 0;
+    if (sm_n_intval(file_group) == 0) {
+        put_validated(name_field, browser->pattern);
+    } else if (cursor_is_in(file_list)) {
+        take_current_file();
+    }
+    return 0;
+}
+
+int fbx_file_grp(const char* group, int /*flags*/) {
+    const int selected = sm_n_intval(group);
+    if (inp_last_key != MOUS && selected > 0) sm_i_gofield(group, selected);
+    return 0;
+}
+
+int fbx_mdbl() {
+    sm_ungetkey(NL);
+    return 0;
+}
+
+int fbx_reset(const char* /*screen*/, int /*flags*/) {
+    if (current_directory() != browser->home) change_directory(browser->home);
+    return 0;
+}
+
+// Puts the dialog's functions in the place of the application's for the length of a scope.
+class [[nodiscard]] DialogFunctions {
+public:
+    DialogFunctions() {
+        replace(HookKind::screen, {hook_row("fbx_reset", fbx_reset)});
+        replace(HookKind::group, {hook_row("fbx_file_grp", fbx_file_grp)});
+        replace(HookKind::field, {hook_row("fbx_wild", fbx_wild), hook_row("fbx_directory", fbx_directory),
+                                  hook_row("fbx_filelist", fbx_filelist)});
+        replace(HookKind::prototyped, {KPL_FUNCTION(fbx_mdbl, "()")});
+    }
+    DialogFunctions(const DialogFunctions&) = delete;
+    DialogFunctions& operator=(const DialogFunctions&) = delete;
+    ~DialogFunctions() {
+        for (const auto& [kind, rows] : saved_) replace_functions(kind, rows);
+    }
+
+private:
+    void replace(HookKind kind, const std::vector<installed_function_rec>& rows) {
+        const std::span<const installed_function_rec> installed = installed_functions(kind);
+        saved_[kind].assign(installed.begin(), installed.end());
+        replace_functions(kind, rows);
+    }
+
+    std::map<HookKind, std::vector<installed_function_rec>> saved_;
+};
+
+void set_up_check_boxes(const DialogWindow& window, int flags) {
+    const FileBoxChecks& checks = scr_filebox_status_texts();
+    for (size_t index = 0; index < std::size(check_boxes); ++index) {
+        field_rec* field = window.field(check_boxes[index].field);
+        if (!field) continue;
+        if (!(flags & check_boxes[index].flag) || checks.labels[index].empty()) {
+            sm_prop_set_int(obj_id_of(*field), PR_HIDDEN, 1);
+            continue;
+        }
+        sm_bitop(field->number(), BIT_CLR, N_TPROTECT);
+        dialog_set_caption(*field, Caption(checks.labels[index]));
+        if (checks.exclusive && field->group) field->group->flags = {GroupFlag::single_choice, GroupFlag::no_default};
+    }
+}
+
+int checked_boxes() {
+    int checked = 0;
+    for (const auto& [field, flag] : check_boxes) {
+        if (sm_isselected(field, 1) == 1) checked |= flag;
+    }
+    return checked;
+}
+
+bool set_up_screen(const DialogWindow& window, const FileDialogRequest& request, int flags) {
+    field_rec* directory = window.field(directory_field);
+    if (!directory || !window.field(name_field) || !window.field(directory_list) || !window.field(file_list))
+        return false;
+
+    window.screen()->items.set_text(ItemCode::title, std::string_view(request.title).substr(0, max_item_data - 1));
+    set_up_check_boxes(window, flags);
+    directory->items.set_texts(ItemCode::choice, fbx_recent_directories());
+    menu_opt_free_list(*directory, false);
+
+    if (!enter_directory(request.start_directory)) enter_directory(".");
+    if (!apply_pattern(request.filter)) apply_pattern("");
+    sm_n_gofield(name_field);
+    return true;
+}
+
+// Carries out what was typed and not yet validated. False when the dialog goes on.
+bool settle_typed_texts() {
+    if (sm_n_bitop(directory_field, BIT_TST, N_VALIDED) == 0) {
+        if (enter_directory(text_of(directory_field))) fill_lists();
+        return false;
+    }
+    const std::string name = text_of(name_field);
+    if (!has_wildcard(name)) return true;
+    apply_pattern(name);
+    sm_n_gofield(name_field);
+    return false;
+}
+
+// True when the dialog is over.
+bool accept(FileDialogRequest& request) {
+    if (cursor_is_in(directory_list)) {
+        const std::string subdirectory = current_entry(directory_list);
+        if (!subdirectory.empty() && enter_directory(subdirectory)) fill_lists();
+        sm_i_gofield(directory_list, 1);
+        return false;
+    }
+    if (cursor_is_in(file_list)) take_current_file();
+    if (!settle_typed_texts()) return false;
+
+    const std::string name = text_of(name_field);
+    if (name.empty()) return true;
+    const std::string path = absolute_path(name);
+    if (browser->mode == FB_OPEN && !sm_file_exists(path.c_str())) {
+        sm_femsg(SM_NOFILE, nullptr);
+        return false;
+    }
+    request.file = path;
+    request.directory = current_directory().value_or("");
+    request.checked = checked_boxes();
+    return true;
+}
+
+void run_key_loop(FileDialogRequest& request) {
+    for (;;) {
+        const int key = sm_input(IN_AUTO | IN_FORM_GONE);
+        if (key == CLWIN || key == CLAPP || key == EXIT || key == ABORT || key == FORM_GONE) return;
+        if (key == close_application_key) return;
+        if ((key == NL || key == XMIT) && accept(request)) return;
+        if (key == JCTL) app_run_key_ctrl_nested(key);
+    }
+}
+
+bool browse(FileDialogRequest& request, int flags) {
+    const DefaultKeyOptions default_keys;
+    sm_keyoption(NL, KEY_ROUTING, RETURN);
+    const ScopedValue no_tools(tool_modes, {});
+    const ScopedValue indicators(options[IND_OPTIONS], scroll_indicators_only);
+    const DialogFunctions functions;
+
+    const DialogWindow window(box_screen, std::nullopt);
+    if (!window.screen() || !set_up_screen(window, request, flags)) return false;
+    run_key_loop(request);
+    return true;
+}
+
+}  // namespace
+
+bool fbx_run_screen(FileDialogRequest& request, int flags) {
+    const std::optional<std::string> home = current_directory();
+    if (!home) {
+        sm_femsg(SM_GETCWD, nullptr);
+        return false;
+    }
+    Browser own{.mode = flags & mode_mask, .home = *home, .pattern = "*"};
+    const ScopedValue running(browser, &own);
+
+    const bool ran = browse(request, flags);
+    fbx_reset(nullptr, K_EXIT);  // an internal window runs no screen function
+    if (!request.file.empty()) path_strip_cwd(request.file);
+    return ran;
+}
+
+}  // namespace kov
