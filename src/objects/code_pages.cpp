@@ -58,7 +58,8 @@ char32_t take_utf8(std::string_view& text) {
     if (size == 1 || size > max_sequence) return replacement_character;
     char32_t character = lead & (0xffu >> size);
     for (int count = 1; count < size; ++count, text.remove_prefix(1)) {
-        if (text.empty() || std::countl_one(static_cast<unsigned char>(text.front())) != 1) return replacement_character;
+        if (text.empty() || std::countl_one(static_cast<unsigned char>(text.front())) != 1)
+            return replacement_character;
         character = character << continuation_bits | (text.front() & continuation_mask);
     }
     const bool is_surrogate = character >= first_surrogate && character <= last_surrogate;
@@ -93,7 +94,8 @@ std::string xml_from_utf8(std::string_view utf8, int code_page) {
             text += static_cast<char>(character);
             continue;
         }
-        const auto found = character < replacement_character ? high_half.find(static_cast<char16_t>(character)) : high_half.npos;
+        const auto found =
+            character < replacement_character ? high_half.find(static_cast<char16_t>(character)) : high_half.npos;
         text += found != high_half.npos ? static_cast<char>(first_high_character + found) : '?';
     }
     return text;

@@ -51,7 +51,7 @@ enum class ScreenFlag : std::uint32_t {
     entry_pending = 0x1000000,  // the fields are to be refilled from the local data blocks
     newly_read = 0x2000000,
     window_hidden = 0x4000000,  // by the property "hidden"
-    internal = 0x8000000,  // a window of the screen manager's own, which runs no application code
+    internal = 0x8000000,       // a window of the screen manager's own, which runs no application code
     report_default = 0x10000000,
     has_tab_controls = 0x20000000,
     nested_tab_controls = 0x40000000,

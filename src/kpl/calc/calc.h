@@ -53,6 +53,6 @@ CalcError calc_compare_values(const calc_value_rec& a, const calc_value_rec& b, 
 
 // The id of the object that a plain name stands for: a widget, a screen, a local data block, the application or a
 // pane. A negative property error otherwise, which is a different one when the name is a KPL variable.
-int calc_resolve_object_name(int id_space, int parent_id, std::string_view name);
+int calc_resolve_object_name(int parent_id, std::string_view name);
 
 }  // namespace kov

@@ -41,6 +41,7 @@
 #include "screen/messages/message_display.h"
 #include "screen/messages/status_line.h"
 #include "screen/mouse/mouse_hook.h"
+#include "screen/properties/install.h"
 #include "screen/windows/extension_hooks.h"
 #include "screen/windows/resident_screens.h"
 #include "screen/windows/window_close.h"
@@ -61,6 +62,7 @@ void install_areas() {
 
     kpl_install_library_functions();
     fields_install();
+    properties_install();
     screen_windows_install();
     cursor_install_kpl();
     dialogue_install();

@@ -152,11 +152,19 @@ constexpr PropRow rows[] = {
     string_option_row(PR_SMJAVALIBRARY, SO_JAVALIBRARY),
     string_option_row(PR_SMJAVAFACTORY, SO_JAVAFACTORY),
 
-    frame_row(PR_TITLE), frame_row(PR_HELP_FILE), frame_row(PR_APPLICATION_FONT), frame_row(PR_STATUS_LINE_FONT),
+    frame_row(PR_TITLE),
+    frame_row(PR_HELP_FILE),
+    frame_row(PR_APPLICATION_FONT),
+    frame_row(PR_STATUS_LINE_FONT),
     {PR_TOOLTIP_STYLE, integer, get_tooltip_style, set_tooltip_style},
-    tooltip_delay_row(PR_TOOLTIP_INITIAL_DELAY), tooltip_delay_row(PR_TOOLTIP_AUTOPOP_DELAY),
-    toolbar_row(PR_TOOLBAR_ALLOWED_SITES), toolbar_row(PR_TOOLBAR_CURRENT_SITE), toolbar_row(PR_TOOLBAR_HIDDEN),
-    toolbar_row(PR_TOOLBAR_SHOW_LABELS), toolbar_row(PR_TOOLBAR_X_POSITION), toolbar_row(PR_TOOLBAR_Y_POSITION),
+    tooltip_delay_row(PR_TOOLTIP_INITIAL_DELAY),
+    tooltip_delay_row(PR_TOOLTIP_AUTOPOP_DELAY),
+    toolbar_row(PR_TOOLBAR_ALLOWED_SITES),
+    toolbar_row(PR_TOOLBAR_CURRENT_SITE),
+    toolbar_row(PR_TOOLBAR_HIDDEN),
+    toolbar_row(PR_TOOLBAR_SHOW_LABELS),
+    toolbar_row(PR_TOOLBAR_X_POSITION),
+    toolbar_row(PR_TOOLBAR_Y_POSITION),
 };
 
 }  // namespace

@@ -84,7 +84,8 @@ bool is_horizontal(const field_rec& field) {
 int spacing_of(const field_rec& field) {
     if (field.element_count() < 2) return 0;
     const element_rec& second = field.elements[1];
-    return is_horizontal(field) ? second.column - field.first().column - field.length : second.line - field.first().line - 1;
+    return is_horizontal(field) ? second.column - field.first().column - field.length
+                                : second.line - field.first().line - 1;
 }
 
 int arrange(field_rec& field, bool horizontal, int spacing) {
@@ -136,7 +137,8 @@ int set_page_step(Request& request) {
     field_rec& field = field_of(request);
     if (!field.scroll) return PR_E_NOT_APPLICABLE;
     if (!value_between(request, 1, UINT8_MAX)) return PR_E_VALUE;
-    if (sync_group_rec* group = fld_sync_group_of(field)) return set_shared_limit(request, *group, SyncLimit::page_step);
+    if (sync_group_rec* group = fld_sync_group_of(field))
+        return set_shared_limit(request, *group, SyncLimit::page_step);
     field.scroll->page_step = static_cast<std::uint8_t>(request.value.integer);
     return 0;
 }
@@ -165,7 +167,8 @@ int set_scroll_flag(Request& request) {
 int set_first_occurrence(Request& request) {
     field_rec& field = field_of(request);
     if (!field.scroll) return PR_E_NOT_APPLICABLE;
-    return accepted(value_between(request, 1, field.scroll->maximum) && scrl_scroll_to(*field.scroll, request.value.integer) >= 0);
+    return accepted(value_between(request, 1, field.scroll->maximum) &&
+                    scrl_scroll_to(*field.scroll, request.value.integer) >= 0);
 }
 
 int set_store_function(Request& request) {
@@ -194,9 +197,10 @@ int set_word_wrap(Request& request) {
 
 constexpr PropRow rows[] = {
     {PR_LENGTH, integer, [](Request& r) { return answer(r, field_of(r).length); }, set_length},
-    {PR_MAX_DATA_LENGTH, integer, [](Request& r) { return answer(r, fld_onscreen_length(field_of(r))); }, set_data_length},
-    {PR_SHIFT_INCREMENT, integer, [](Request& r) { return answer(r, field_of(r).shift ? field_of(r).shift->increment : 0); },
-     set_shift_increment},
+    {PR_MAX_DATA_LENGTH, integer, [](Request& r) { return answer(r, fld_onscreen_length(field_of(r))); },
+     set_data_length},
+    {PR_SHIFT_INCREMENT, integer,
+     [](Request& r) { return answer(r, field_of(r).shift ? field_of(r).shift->increment : 0); }, set_shift_increment},
     {PR_HORIZ_SCROLL_BAR, yes_no, get_horizontal_bar, set_horizontal_bar},
 
     {PR_ARRAY_SIZE, integer, [](Request& r) { return answer(r, field_of(r).element_count()); }, set_array_size},
@@ -206,12 +210,13 @@ constexpr PropRow rows[] = {
      [](Request& r) { return arrange(field_of(r), is_horizontal(field_of(r)), r.value.integer); }},
 
     {PR_SCROLLING, yes_no, [](Request& r) { return answer(r, field_of(r).scroll != nullptr); }, set_scrolling},
-    {PR_MAX_OCCURRENCES, integer, [](Request& r) { return answer(r, fld_max_occurrences(field_of(r))); }, set_max_occurrences},
+    {PR_MAX_OCCURRENCES, integer, [](Request& r) { return answer(r, fld_max_occurrences(field_of(r))); },
+     set_max_occurrences},
     {PR_NUM_OCCURRENCES, integer, [](Request& r) { return answer(r, fld_num_occurs_of_object(field_of(r))); }},
     {PR_FIRST_OCCURRENCE, integer, [](Request& r) { return answer(r, fld_occurrence_of_element(field_of(r).first())); },
      set_first_occurrence},
-    {PR_SCROLL_INCREMENT, integer, [](Request& r) { return answer(r, field_of(r).scroll ? field_of(r).scroll->page_step : 0); },
-     set_page_step},
+    {PR_SCROLL_INCREMENT, integer,
+     [](Request& r) { return answer(r, field_of(r).scroll ? field_of(r).scroll->page_step : 0); }, set_page_step},
     {PR_CIRCULAR, yes_no, get_scroll_flag, set_scroll_flag, with(ScrollFlag::circular)},
     {PR_VERT_SCROLL_BAR, yes_no, get_scroll_flag, set_scroll_flag, with(ScrollFlag::inside_bar)},
     {PR_SCROLL_MARKS, yes_no, get_scroll_flag<true>, set_scroll_flag<true>, with(ScrollFlag::no_marks)},

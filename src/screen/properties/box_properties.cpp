@@ -73,7 +73,9 @@ void show_caption(object_rec& box) {
 
 int get_caption_place(Request& request) {
     const box_rec& box = box_of(request);
-    return answer(request, box.has(BoxFlag::caption_left) ? PV_LEFT : box.has(BoxFlag::caption_right) ? PV_RIGHT : PV_CENTER);
+    return answer(request, box.has(BoxFlag::caption_left)    ? PV_LEFT
+                           : box.has(BoxFlag::caption_right) ? PV_RIGHT
+                                                             : PV_CENTER);
 }
 
 int set_caption_place(Request& request) {

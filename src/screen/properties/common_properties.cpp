@@ -103,7 +103,8 @@ int move_start(Request& request) {
         for (const PxSetting stale : {start_row, end_row, pixel_top, pixel_bottom}) scr_px_flag_set(object, stale, {});
         obj_move_by(object, target - extent.top, 0);
     } else {
-        for (const PxSetting stale : {start_column, end_column, pixel_left, pixel_right}) scr_px_flag_set(object, stale, {});
+        for (const PxSetting stale : {start_column, end_column, pixel_left, pixel_right})
+            scr_px_flag_set(object, stale, {});
         obj_move_by(object, 0, target - extent.left);
     }
     obj_screen_rebuild(screen_of(request));
@@ -129,8 +130,15 @@ constexpr PropRow identity_rows[] = {
     {PR_ID, integer, prop_get_object_id},
     {PR_WIDGET_TYPE, integer, get_widget_type},
     item_row(PR_JAVA_TAG, ItemCode::java_tag),
-    memo_row(PR_MEMO1), memo_row(PR_MEMO2), memo_row(PR_MEMO3), memo_row(PR_MEMO4), memo_row(PR_MEMO5),
-    memo_row(PR_MEMO6), memo_row(PR_MEMO7), memo_row(PR_MEMO8), memo_row(PR_MEMO9),
+    memo_row(PR_MEMO1),
+    memo_row(PR_MEMO2),
+    memo_row(PR_MEMO3),
+    memo_row(PR_MEMO4),
+    memo_row(PR_MEMO5),
+    memo_row(PR_MEMO6),
+    memo_row(PR_MEMO7),
+    memo_row(PR_MEMO8),
+    memo_row(PR_MEMO9),
 };
 
 constexpr PropRow widget_rows[] = {
@@ -177,7 +185,8 @@ constexpr PropRow help_rows[] = {
 }  // namespace
 
 void register_common_properties() {
-    register_rows({application, screen, field, label, box, group, sync_group, table_view, splitter, pane}, identity_rows);
+    register_rows({application, screen, field, label, box, group, sync_group, table_view, splitter, pane},
+                  identity_rows);
     register_rows({field, label, box, group, sync_group, table_view, splitter, pane}, widget_rows);
     register_rows({screen, field, label, box, group, sync_group, table_view, report_node}, document_rows);
     register_rows({field, label, box}, place_rows);

@@ -1,6 +1,5 @@
 // What a field accepts, how it formats it and what it is protected from.
 #include <kov/fields.h>
-#include <kov/messages.h>
 
 #include "fields/bit_operations.h"
 #include "fields/field_info.h"
@@ -9,7 +8,6 @@
 #include "fields/text_edits.h"
 #include "menus/arrays/scroll_rec.h"
 #include "runtime/display_hook.h"
-#include "runtime/messages.h"
 #include "screen/keys/timers.h"
 #include "screen/objects/scale.h"
 #include "screen/properties/object_operations.h"
@@ -18,6 +16,8 @@
 
 namespace kov::base_properties {
 namespace {
+
+constexpr std::string_view default_date_format = "%0m/%0d/%4y";
 
 constexpr ItemBytes check_digit_modulus{ItemCode::check_digit, 0, 1, 2};
 constexpr ItemBytes check_digit_minimum{ItemCode::check_digit, 1, 1, 2};
@@ -87,9 +87,12 @@ int change_protection(const Request& request, Flags<Protection> protection, bool
 }
 
 constexpr PropRow protection_row(int property, Protection protection) {
-    return {property, yes_no, [](Request& r) { return answer(r, protection_of(r).has(argument_of<Protection>(r))); },
+    return {property,
+            yes_no,
+            [](Request& r) { return answer(r, protection_of(r).has(argument_of<Protection>(r))); },
             [](Request& r) { return change_protection(r, argument_of<Protection>(r), r.value.integer != 0); },
-            with(protection), PropFlag::per_item};
+            with(protection),
+            PropFlag::per_item};
 }
 
 // A button is inactive while it cannot be tabbed to; other fields must also refuse input.
@@ -141,7 +144,9 @@ int set_filter_text(Request& request) {
 
 int get_case(Request& request) {
     const ElementBits bits = field_of(request).first().bits;
-    return answer(request, bits.has(ElementBit::upper_case) ? PV_UPPER : bits.has(ElementBit::lower_case) ? PV_LOWER : PV_MIXED);
+    return answer(request, bits.has(ElementBit::upper_case)   ? PV_UPPER
+                           : bits.has(ElementBit::lower_case) ? PV_LOWER
+                                                              : PV_MIXED);
 }
 
 int set_case(Request& request) {
@@ -166,7 +171,8 @@ int set_justification(Request& request) {
     if (right && field.first().bits.has(ElementBit::word_wrap)) return PR_E_NOT_APPLICABLE;
     obj_change_storage(field, [&] {
         change_bits(field, right ? ElementBit::right_justified : Flags<ElementBit>(), ElementBit::right_justified);
-        if (field.shift) field.shift->offset = static_cast<std::uint8_t>(right ? field.data_length() - field.length : 0);
+        if (field.shift)
+            field.shift->offset = static_cast<std::uint8_t>(right ? field.data_length() - field.length : 0);
         if (right) request.value.integer = PV_LEFT;  // the item only marks centring
         prop_item_set(request);
     });
@@ -207,7 +213,8 @@ int change_date_format(object_rec& field, std::string_view format, bool system) 
 
 int set_system_update(Request& request) {
     const std::string_view format = fld_date_format(reference_of(request));
-    return change_date_format(*request.object, format.empty() ? sm_msg_get(SM_CALC_DATE) : format, request.value.integer != 0);
+    return change_date_format(*request.object, format.empty() ? default_date_format : format,
+                              request.value.integer != 0);
 }
 
 int get_data_formatting(Request& request) {
@@ -270,8 +277,8 @@ constexpr PropRow rows[] = {
      [](Request& r) { return change_date_format(*r.object, r.value.text, is_system_date(r)); }},
     {PR_SYSTEM_UPDATE, yes_no, [](Request& r) { return answer(r, is_system_date(r)); }, set_system_update},
     item_row(PR_AMOUNT_FORMAT, ItemCode::amount_format),
-    {PR_C_TYPE, integer, [](Request& r) { return answer(r, fld_ftype_ref(reference_of(r)).code); }, set_bytes<data_type>,
-     0, PropFlag::always_set},
+    {PR_C_TYPE, integer, [](Request& r) { return answer(r, fld_ftype_ref(reference_of(r)).code); },
+     set_bytes<data_type>, 0, PropFlag::always_set},
     {PR_PRECISION, integer, [](Request& r) { return answer(r, fld_ftype_ref(reference_of(r)).precision); },
      set_bytes<data_precision>, 0, PropFlag::always_set},
 };

@@ -123,7 +123,8 @@ int set_group(Request& request) {
 int set_sync_group(Request& request) {
     field_rec& field = field_of(request);
     if (field.grid) return PR_E_NOT_APPLICABLE;
-    if (sync_group_rec* group = related_object<sync_group_rec>(request)) return accepted(fld_sync_add_array(*group, field) == 0);
+    if (sync_group_rec* group = related_object<sync_group_rec>(request))
+        return accepted(fld_sync_add_array(*group, field) == 0);
     if (request.value.integer != 0) return PR_E_VALUE;
     fld_sync_remove_array(field);
     return 0;
@@ -152,8 +153,9 @@ constexpr PropRow rows[] = {
     {PR_CONTROL_STRING, text, get_control_string, set_control_string, 0, PropFlag::per_item},
     {PR_FLDNUM, integer, get_field_number, nullptr, 0, PropFlag::per_item},
     {PR_HIDDEN, integer, [](Request& r) { return answer(r, with(field_of(r).hidden)); }, set_hidden},
-    {PR_SELECTED, yes_no, [](Request& r) { return answer(r, fld_is_occurrence_selected(field_of(r), occurrence_of(r))); },
-     set_selected, 0, PropFlag::per_item},
+    {PR_SELECTED, yes_no,
+     [](Request& r) { return answer(r, fld_is_occurrence_selected(field_of(r), occurrence_of(r))); }, set_selected, 0,
+     PropFlag::per_item},
 
     item_row(PR_PASSWORD_CHAR, ItemCode::echo_character, text, then<set_echo_character, obj_show_anew>),
     {PR_BORDER, yes_no, [](Request& r) { return answer(r, r.object->items.has(ItemCode::border)); },
@@ -161,7 +163,9 @@ constexpr PropRow rows[] = {
     {PR_BORDER_STYLE, integer, [](Request& r) { return answer(r, border_of(r).style); }, set_border_style, 0,
      PropFlag::always_set},
     {PR_TITLE, text, [](Request& r) { return answer(r, border_of(r).caption); },
-     [](Request& r) { return change_border(r, Border{border_of(r).style, r.value.text}); }},
+     [](Request& r) {
+         return change_border(r, Border{border_of(r).style, r.value.text});
+     }},
 
     item_row(PR_AUTO_HELP, ItemCode::automatic_help),
     item_row(PR_AUTO_SELECTION, ItemCode::automatic_selection),
@@ -171,7 +175,8 @@ constexpr PropRow rows[] = {
     item_row(PR_CLSID, ItemCode::class_id, text, then<prop_item_set, obj_show_anew>),
 
     {PR_GROUP, integer, [](Request& r) { return answer_object(r, field_of(r).group); }, set_group},
-    {PR_SYNC_GROUP, integer, [](Request& r) { return answer_object(r, fld_sync_group_of(field_of(r))); }, set_sync_group},
+    {PR_SYNC_GROUP, integer, [](Request& r) { return answer_object(r, fld_sync_group_of(field_of(r))); },
+     set_sync_group},
     {PR_TABLE_VIEW, integer, [](Request& r) { return answer_object(r, field_of(r).table_view); }, set_table_view},
     {PR_GRID, integer, [](Request& r) { return answer_object(r, field_of(r).grid); }, set_grid},
 };

@@ -133,11 +133,14 @@ void show_column_title(object_rec& member) {
 
 // What a column does not state, its grid may.
 int get_click_setting(Request& request) {
-    const std::string_view stored = text_view(grid_find_property_text(field_of(request).first(), argument_of<ItemCode>(request)));
+    const std::string_view stored =
+        text_view(grid_find_property_text(field_of(request).first(), argument_of<ItemCode>(request)));
     return request.value.type == text ? answer(request, stored) : answer(request, leading_integer(stored));
 }
 
-int get_arrow_hidden(Request& request) { return answer(request, !request.object->items.has(ItemCode::column_arrow_shown)); }
+int get_arrow_hidden(Request& request) {
+    return answer(request, !request.object->items.has(ItemCode::column_arrow_shown));
+}
 
 int set_arrow_hidden(Request& request) {
     request.value.integer = request.value.integer == 0;
@@ -160,14 +163,16 @@ int set_column(Request& request) {
 }
 
 constexpr PropRow column_rows[] = {
-    {PR_GRID_COLUMN, integer, [](Request& r) { return answer(r, field_of(r).grid ? grid_member_visible_position(field_of(r)) : 0); },
+    {PR_GRID_COLUMN, integer,
+     [](Request& r) { return answer(r, field_of(r).grid ? grid_member_visible_position(field_of(r)) : 0); },
      set_column},
     item_row(PR_COLUMN_TITLE, ItemCode::column_title, text, then<prop_item_set, show_column_title>),
     {PR_COLUMN_CLICK_ACTION, integer, get_click_setting, prop_item_set, with(ItemCode::column_click_action)},
     {PR_COLUMN_CLICK_FUNC, text, get_click_setting, prop_item_set, with(ItemCode::column_click_function)},
     {PR_COLUMN_ARROW_HIDDEN, yes_no, get_arrow_hidden, then<set_arrow_hidden, show_column_title>,
      with(ItemCode::column_arrow_shown)},
-    item_row(PR_COLUMN_ARROW_DIRECTION, ItemCode::column_arrow_direction, integer, then<prop_item_set, show_column_title>),
+    item_row(PR_COLUMN_ARROW_DIRECTION, ItemCode::column_arrow_direction, integer,
+             then<prop_item_set, show_column_title>),
     {PR_SORT_ORDER, integer, get_sort_order, prop_item_set, with(ItemCode::sort_order), PropFlag::always_set},
     item_row(PR_SORT_ORDER_FUNC, ItemCode::sort_function),
 };

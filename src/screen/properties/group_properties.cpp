@@ -48,8 +48,9 @@ constexpr PropRow group_rows[] = {
      PropFlag::multi_valued},
     {PR_NUM_OF_SELECTIONS, integer, get_selections, then<set_selections, show_members>},
     {PR_MAX_OCCURRENCES, integer, [](Request& r) { return answer(r, group_of(r).occurrence_total); }},
-    {PR_SELECTED, yes_no, [](Request& r) { return answer(r, fld_group_is_item_selected(group_of(r), occurrence_of(r))); },
-     set_selected, 0, PropFlag::per_item},
+    {PR_SELECTED, yes_no,
+     [](Request& r) { return answer(r, fld_group_is_item_selected(group_of(r), occurrence_of(r))); }, set_selected, 0,
+     PropFlag::per_item},
     {PR_MARKER_OFFSET, integer, get_bytes<marker_offset>, then<set_bytes<marker_offset>, show_members>},
     {PR_MARKER_ATTRIBUTE, integer, get_bytes<marker_attribute>, then<set_bytes<marker_attribute>, show_members>},
 };
@@ -64,7 +65,8 @@ PropAddress first_member_address(const Request& request) {
 constexpr PropRow shared_row(int property, PropType type = integer) {
     return {property, type,
             [](Request& r) {
-                return sync_group_of(r).members.empty() ? PR_E_NOT_APPLICABLE : prop_fetch(first_member_address(r), r.value);
+                return sync_group_of(r).members.empty() ? PR_E_NOT_APPLICABLE
+                                                        : prop_fetch(first_member_address(r), r.value);
             },
             [](Request& r) { return prop_store(first_member_address(r), r.value); }};
 }

@@ -5,8 +5,6 @@
 
 #include "fields/constants.h"
 #include "kpl/functions/rows.h"
-#include "menus/tabs/tab.h"
-#include "objects/containers.h"
 #include "runtime/text.h"
 #include "screen/properties/rows.h"
 
@@ -94,11 +92,6 @@ void register_functions() {
     });
 }
 
-CardPlace card_place_of(const object_rec& object) {
-    const tab_card_rec* card = tab_get_card_of_widget(object);
-    return card ? CardPlace{card->widget, card->control ? card->control->box : nullptr} : CardPlace{};
-}
-
 }  // namespace
 
 void properties_install() {
@@ -107,7 +100,6 @@ void properties_install() {
     register_names();
     register_base_rows();
     register_functions();
-    obj_card_place_hook = card_place_of;
 }
 
 }  // namespace kov

@@ -46,7 +46,8 @@ void copy_occurrences(const field_rec& source, field_rec& copy) {
         return;
     }
     for (int occurrence = 1; occurrence <= base_properties::stored_occurrences(source); ++occurrence) {
-        if (ref_seek_occurrence(from, occurrence) && ref_seek_occurrence(to, occurrence)) ref_commit(to, ref_fetch(from));
+        if (ref_seek_occurrence(from, occurrence) && ref_seek_occurrence(to, occurrence))
+            ref_commit(to, ref_fetch(from));
     }
 }
 
@@ -136,7 +137,8 @@ field_rec* fld_copy_to_screen(screen_rec& screen, const field_rec& field) {
         const ScopedValue no_display(display_hook, nullptr);
         const ScopedValue no_database(database_hook, nullptr);
         if (const scroll_rec* scroll = field.scroll) {
-            scrl_make_scrolling(copy, {scroll->maximum, scroll->page_step, scroll->flags.without(ScrollFlag::last_used_valid)});
+            scrl_make_scrolling(
+                copy, {scroll->maximum, scroll->page_step, scroll->flags.without(ScrollFlag::last_used_valid)});
         }
         copy_occurrences(field, copy);
         copy_occurrence_values(field, copy);
@@ -197,7 +199,8 @@ void obj_move_by(object_rec& object, int lines, int columns) {
     if (lines == 0 && columns == 0) return;
 
     if (field) move_field(static_cast<field_rec&>(object), lines, columns);
-    if (auto* label = object_cast<label_rec>(&object)) scr_label_move(*label, extent.top + lines, extent.left + columns);
+    if (auto* label = object_cast<label_rec>(&object))
+        scr_label_move(*label, extent.top + lines, extent.left + columns);
     if (auto* box = object_cast<box_rec>(&object)) scr_box_move(*box, extent.top + lines, extent.left + columns);
 }
 
@@ -211,7 +214,8 @@ bool fld_object_has_value(const object_rec& object) {
 
 std::string obj_tooltip_text(object_rec& object, int occurrence) {
     const auto* field = object_cast<field_rec>(&object);
-    const auto own = field && occurrence > 0 ? attr_item_source_text(*field, PR_TOOLTIP_TEXT, occurrence) : std::nullopt;
+    const auto own =
+        field && occurrence > 0 ? attr_item_source_text(*field, PR_TOOLTIP_TEXT, occurrence) : std::nullopt;
     return own ? *own : std::string(object.items.text(ItemCode::tooltip));
 }
 

@@ -54,46 +54,63 @@ int get_tooltip(Request& request) { return answer(request, obj_tooltip_text(*req
 
 int set_tooltip(Request& request) {
     auto* field = request.item != 0 ? object_cast<field_rec>(request.object) : nullptr;
-    const int result = field ? accepted(attr_set_item_source_text(*field, PR_TOOLTIP_TEXT, request.item, request.value.text))
-                             : prop_item_set(request);
+    const int result =
+        field ? accepted(attr_set_item_source_text(*field, PR_TOOLTIP_TEXT, request.item, request.value.text))
+              : prop_item_set(request);
     if (result == 0) obj_show_setting(*request.object, PxSetting::tooltip);
     return result;
 }
 
 constexpr PropRow shared_rows[] = {
-    setting_row(PR_GUI_HEIGHT), setting_row(PR_GUI_WIDTH), setting_row(PR_POPUP_MENU),
-    setting_row(PR_HORIZ_MIN_SIZE), setting_row(PR_VERT_MIN_SIZE), setting_row(PR_HORIZ_MAX_SIZE), setting_row(PR_VERT_MAX_SIZE),
+    setting_row(PR_GUI_HEIGHT),
+    setting_row(PR_GUI_WIDTH),
+    setting_row(PR_POPUP_MENU),
+    setting_row(PR_HORIZ_MIN_SIZE),
+    setting_row(PR_VERT_MIN_SIZE),
+    setting_row(PR_HORIZ_MAX_SIZE),
+    setting_row(PR_VERT_MAX_SIZE),
     {PR_TOOLTIP_TEXT, text, get_tooltip, set_tooltip, with(ItemCode::tooltip), PropFlag::per_item},
 };
 
 constexpr PropRow region_rows[] = {
-    setting_row(PR_MIN_HORIZ_SPACE), setting_row(PR_MIN_VERT_SPACE), setting_row(PR_HORIZ_REGION_MARGIN),
+    setting_row(PR_MIN_HORIZ_SPACE),    setting_row(PR_MIN_VERT_SPACE),  setting_row(PR_HORIZ_REGION_MARGIN),
     setting_row(PR_VERT_REGION_MARGIN), setting_row(PR_HORIZ_SHRINKING), setting_row(PR_VERT_SHRINKING),
 };
 
 constexpr PropRow screen_rows[] = {
-    setting_row(PR_GUI_START_COLUMN, get_window_position), setting_row(PR_GUI_START_ROW, get_window_position),
-    setting_row(PR_ICON), setting_row(PR_POINTER), setting_row(PR_GRID_WIDTH), setting_row(PR_GRID_HEIGHT),
-    setting_row(PR_WINDOW_WIDTH), setting_row(PR_WINDOW_HEIGHT), setting_row(PR_WALLPAPER_PIXMAP),
-    setting_row(PR_TILE_WALLPAPER), style_row(PR_NO_CLOSE_ITEM), style_row(PR_NO_MINIMIZE), style_row(PR_NO_MAXIMIZE),
+    setting_row(PR_GUI_START_COLUMN, get_window_position),
+    setting_row(PR_GUI_START_ROW, get_window_position),
+    setting_row(PR_ICON),
+    setting_row(PR_POINTER),
+    setting_row(PR_GRID_WIDTH),
+    setting_row(PR_GRID_HEIGHT),
+    setting_row(PR_WINDOW_WIDTH),
+    setting_row(PR_WINDOW_HEIGHT),
+    setting_row(PR_WALLPAPER_PIXMAP),
+    setting_row(PR_TILE_WALLPAPER),
+    style_row(PR_NO_CLOSE_ITEM),
+    style_row(PR_NO_MINIMIZE),
+    style_row(PR_NO_MAXIMIZE),
 };
 
 constexpr PropRow widget_rows[] = {
-    setting_row(PR_GUI_START_COLUMN), setting_row(PR_GUI_START_ROW), setting_row(PR_HORIZ_ANCHOR),
-    setting_row(PR_VERTICAL_ANCHOR), setting_row(PR_NO_HORIZ_ADJUST), setting_row(PR_NO_VERT_ADJUST),
+    setting_row(PR_GUI_START_COLUMN),  setting_row(PR_GUI_START_ROW),    setting_row(PR_HORIZ_ANCHOR),
+    setting_row(PR_VERTICAL_ANCHOR),   setting_row(PR_NO_HORIZ_ADJUST),  setting_row(PR_NO_VERT_ADJUST),
     setting_row(PR_AUTO_HORIZ_RESIZE), setting_row(PR_AUTO_VERT_RESIZE), setting_row(PR_ACTIVE_PIXMAP),
     setting_row(PR_KEEP_IMAGE_SIZE),
 };
 
 constexpr PropRow field_rows[] = {
-    setting_row(PR_GUI_SPACING), setting_row(PR_ARMED_PIXMAP), setting_row(PR_INACTIVE_PIXMAP), setting_row(PR_FRAME),
-    setting_row(PR_FRAME_STYLE), setting_row(PR_FRAME_TITLE), setting_row(PR_FRAME_HORIZ_MARGIN),
-    setting_row(PR_FRAME_VERT_MARGIN), setting_row(PR_MULTILINE_LABEL), setting_row(PR_OWNER_DRAWN),
+    setting_row(PR_GUI_SPACING),         setting_row(PR_ARMED_PIXMAP),
+    setting_row(PR_INACTIVE_PIXMAP),     setting_row(PR_FRAME),
+    setting_row(PR_FRAME_STYLE),         setting_row(PR_FRAME_TITLE),
+    setting_row(PR_FRAME_HORIZ_MARGIN),  setting_row(PR_FRAME_VERT_MARGIN),
+    setting_row(PR_MULTILINE_LABEL),     setting_row(PR_OWNER_DRAWN),
     setting_row(PR_CONTROL_STATUS_TEXT), setting_row(PR_NO_PROPERTY_BAG),
 };
 
 constexpr PropRow box_rows[] = {
-    setting_row(PR_GUI_END_ROW), setting_row(PR_GUI_END_COLUMN), setting_row(PR_TRIM_ENDS),
+    setting_row(PR_GUI_END_ROW),     setting_row(PR_GUI_END_COLUMN), setting_row(PR_TRIM_ENDS),
     setting_row(PR_GRID_ROW_HEIGHT), setting_row(PR_NO_CONTAINER),
 };
 

@@ -39,7 +39,8 @@ int write_item_bytes(object_rec& object, ItemBytes place, int value) {
     const auto item = object.items.find(place.code);
     std::string data(item ? item->data : std::string_view());
     data.resize(std::max<std::size_t>(data.size(), place.item_size));
-    for (int byte = place.size - 1; byte >= 0; --byte, value >>= 8) data[place.offset + byte] = static_cast<char>(value);
+    for (int byte = place.size - 1; byte >= 0; --byte, value >>= 8)
+        data[place.offset + byte] = static_cast<char>(value);
     if (data.find_first_not_of('\0') != std::string::npos) return accepted(object.items.set(place.code, data));
     object.items.remove(place.code);
     return 0;

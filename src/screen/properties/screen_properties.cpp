@@ -18,7 +18,8 @@ void show_title(object_rec& screen) {
 
 template <bool inverted = false>
 constexpr PropRow flag_row(int property, ScreenFlag flag) {
-    return {property, yes_no, [](Request& r) { return answer(r, screen_of(r).has(argument_of<ScreenFlag>(r)) != inverted); },
+    return {property, yes_no,
+            [](Request& r) { return answer(r, screen_of(r).has(argument_of<ScreenFlag>(r)) != inverted); },
             [](Request& r) {
                 screen_of(r).flags.set(argument_of<ScreenFlag>(r), (r.value.integer != 0) != inverted);
                 obj_show_anew(*r.object);
@@ -56,7 +57,8 @@ int set_size(Request& request) {
     screen_rec& screen = screen_of(request);
     const bool is_height = request.property == PR_HEIGHT;
     const int size = request.value.integer;
-    if (scr_set_size_of(screen, is_height ? size : screen.lines, is_height ? screen.columns : size) < 0) return PR_E_VALUE;
+    if (scr_set_size_of(screen, is_height ? size : screen.lines, is_height ? screen.columns : size) < 0)
+        return PR_E_VALUE;
 
     const std::string measure = std::to_string(is_height ? screen.lines : screen.columns);
     FormSizeChange change;
@@ -115,7 +117,8 @@ int set_three_d(Request& request) {
     if (!value_between(request, PV_DEFAULT, PV_YES)) return PR_E_VALUE;
     screen_rec& screen = screen_of(request);
     screen.items.remove(ItemCode::three_d);
-    if (request.value.integer != PV_DEFAULT) screen.items.set_text(ItemCode::three_d, std::to_string(request.value.integer));
+    if (request.value.integer != PV_DEFAULT)
+        screen.items.set_text(ItemCode::three_d, std::to_string(request.value.integer));
     send_notice(PX_EV_FORM_WINDOW_KIND, 0, &screen);
     return 0;
 }
@@ -128,7 +131,8 @@ int set_menu(Request& request) {
     const CurrentScreenScope scope(screen);
     const std::string script(screen.items.text(ItemCode::menu_script));
     const std::string menu(screen.items.text(ItemCode::menu_name));
-    if (request.property == PR_MENU_SCRIPT_FILE && !script.empty() && sm_mnscript_load(MNL_SCREEN, script.c_str()) != 0) {
+    if (request.property == PR_MENU_SCRIPT_FILE && !script.empty() &&
+        sm_mnscript_load(MNL_SCREEN, script.c_str()) != 0) {
         return PR_E_VALUE;
     }
     if (script.empty() && menu.empty()) {

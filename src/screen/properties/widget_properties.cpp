@@ -21,7 +21,8 @@ int only_for(Request& request) {
 // ---- Push buttons
 
 bool is_addressed(const Request& request, ButtonOccurrence button) {
-    return button.field_number == field_of(request).number() && std::max(button.occurrence, 1) == occurrence_of(request);
+    return button.field_number == field_of(request).number() &&
+           std::max(button.occurrence, 1) == occurrence_of(request);
 }
 
 int get_default_cancel(Request& request) {
@@ -85,7 +86,8 @@ DropDown drop_down_of(const Request& request) {
     const auto item = request.object->items.find(ItemCode::choice_source);
     if (!item) return {};
     const auto source = static_cast<ChoiceSource>(item->byte(0));
-    return {source < ChoiceSource::own_occurrences ? source : ChoiceSource::screen, item->byte(1), std::string(item->text(2))};
+    return {source < ChoiceSource::own_occurrences ? source : ChoiceSource::screen, item->byte(1),
+            std::string(item->text(2))};
 }
 
 int change_drop_down(const Request& request, const DropDown& drop_down) {
@@ -190,7 +192,8 @@ int get_card_number(Request& request) {
 int set_card_number(Request& request) {
     const tab_control_rec* control = card_of(request).control;
     if (!control) return PR_E_NOT_APPLICABLE;
-    return value_between(request, 1, control->count()) ? move_card(request, control->box, request.value.integer - 1) : PR_E_VALUE;
+    return value_between(request, 1, control->count()) ? move_card(request, control->box, request.value.integer - 1)
+                                                       : PR_E_VALUE;
 }
 
 int set_refresh_tab(Request& request) {
