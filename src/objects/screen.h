@@ -55,6 +55,7 @@ enum class ScreenFlag : std::uint32_t {
     report_default = 0x10000000,
     has_tab_controls = 0x20000000,
     nested_tab_controls = 0x40000000,
+    needs_regrid = 0x80000000,  // a field was placed in pixels, and its cells must follow
 };
 
 enum class ScreenStyle : std::uint8_t {

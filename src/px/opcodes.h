@@ -312,7 +312,7 @@ inline constexpr Opcode<const FieldBoxRect> PX_OP_GRAPH_UPDATE{0x704};
 
 // ---- Menus and toolbars
 
-struct menu_request_rec {
+struct px_menu_request_rec {
     const menu_item_rec* item = nullptr;
     menu_instance_rec* instance = nullptr;  // the bar, pop-up or submenu to be built; null for other items
     int index = 0;                          // among the menu's visible items, or the toolbar's tools
@@ -321,21 +321,21 @@ struct menu_request_rec {
     px_form_rec* owner = nullptr;           // null for the application's bar
 };
 
-inline constexpr Opcode<menu_instance_rec> PX_OP_MENU_POPUP{0x800};         // A: it must be filled (px_menu_popup_fill)
-inline constexpr Opcode<menu_request_rec> PX_OP_TOOLBAR_CREATE{0x801};      // answered through px_menu_toolbar_fill
-inline constexpr Opcode<> PX_OP_TOOLBAR_DESTROY{0x802};                     // the data is the toolbar
-inline constexpr Opcode<const menu_request_rec> PX_OP_TOOLBAR_SHOW{0x803};  // without a handle: hide
-inline constexpr Opcode<const menu_request_rec> PX_OP_TOOL_CREATE{0x804};
-inline constexpr Opcode<const menu_request_rec> PX_OP_TOOL_DELETE{0x805};
-inline constexpr Opcode<const menu_request_rec> PX_OP_TOOL_CHANGE{0x806};
+inline constexpr Opcode<menu_instance_rec> PX_OP_MENU_POPUP{0x800};        // A: it must be filled (px_menu_popup_fill)
+inline constexpr Opcode<px_menu_request_rec> PX_OP_TOOLBAR_CREATE{0x801};  // answered through px_menu_toolbar_fill
+inline constexpr Opcode<> PX_OP_TOOLBAR_DESTROY{0x802};                    // the data is the toolbar
+inline constexpr Opcode<const px_menu_request_rec> PX_OP_TOOLBAR_SHOW{0x803};  // without a handle: hide
+inline constexpr Opcode<const px_menu_request_rec> PX_OP_TOOL_CREATE{0x804};
+inline constexpr Opcode<const px_menu_request_rec> PX_OP_TOOL_DELETE{0x805};
+inline constexpr Opcode<const px_menu_request_rec> PX_OP_TOOL_CHANGE{0x806};
 inline constexpr Opcode<> PX_OP_TOOLBAR_SYNC{0x807};
-inline constexpr Opcode<const menu_request_rec> PX_OP_MENU_ITEM_DELETE{0x808};
+inline constexpr Opcode<const px_menu_request_rec> PX_OP_MENU_ITEM_DELETE{0x808};
 inline constexpr Opcode<> PX_OP_MENU_REDRAW{0x809};
-inline constexpr Opcode<> PX_OP_MENU_DESTROY{0x80b};                       // the data is the menu; A: forget it as well
-inline constexpr Opcode<const menu_request_rec> PX_OP_MENU_CREATE{0x80c};  // an entry; without a handle, a bar
-inline constexpr Opcode<const menu_request_rec> PX_OP_MENU_TITLE{0x80d};
-inline constexpr Opcode<const menu_request_rec> PX_OP_MENU_INSTALL{0x80e};  // without a handle: no bar
-inline constexpr Opcode<const menu_request_rec> PX_OP_MENU_ITEM_CHANGE{0x80f};
+inline constexpr Opcode<> PX_OP_MENU_DESTROY{0x80b};  // the data is the menu; A: forget it as well
+inline constexpr Opcode<const px_menu_request_rec> PX_OP_MENU_CREATE{0x80c};  // an entry; without a handle, a bar
+inline constexpr Opcode<const px_menu_request_rec> PX_OP_MENU_TITLE{0x80d};
+inline constexpr Opcode<const px_menu_request_rec> PX_OP_MENU_INSTALL{0x80e};  // without a handle: no bar
+inline constexpr Opcode<const px_menu_request_rec> PX_OP_MENU_ITEM_CHANGE{0x80f};
 inline constexpr Opcode<> PX_OP_TOOLTIPS_ON{0x810};
 inline constexpr Opcode<prop_request_rec> PX_OP_TOOLBAR_GET_INFO{0x811};  // A: the property
 inline constexpr Opcode<prop_request_rec> PX_OP_TOOLBAR_SET_INFO{0x812};

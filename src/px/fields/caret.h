@@ -14,12 +14,12 @@ void px_caret_reset();
 // The same after the window system has activated a form's window, unless the caret is in that form already.
 void px_focus_reset(px_form_rec* form);
 
-// Whether the interface has made the selection that the current field shows, and wants it kept.
-bool px_caret_selection_shown();
-void px_caret_set_selection_shown(bool shown);
-// Whether the window system has found a selection in the current field since the caret was last placed.
+// The window system has found a selection in the field that the caret moves to. Answers whether it is to stay, which
+// it does unless a key has moved the cursor or changed the text since it was shown.
 bool px_caret_selection_found();
-void px_caret_set_selection_found(bool found);
+// The interface has made a selection itself; a key has ended it.
+void px_caret_selection_made();
+void px_caret_drop_selection();
 
 void px_caret_show(bool shown);
 void px_caret_set_mode(bool insert);

@@ -100,6 +100,7 @@ struct px_array_rec : attr_rec {
 
     PixelSize size;  // of one element; 0 where the settings give none
     PixelPoint position;
+    PixelPoint cells;  // the column and line that `position` was made for
     int spacing = 0;
     // As the last layout left them.
     PixelRect base;

@@ -27,7 +27,6 @@ enum class FormFlag : std::uint32_t {
     suppressed = 0x100,  // never a stacked window
     laid_out = 0x200,
     iconic = 0x400,  // the window system's to set
-    keeps_size = 0x1000,
     auto_resized = 0x2000,
     centre = 0x4000,
     cell_differs_from_font = 0x8000,

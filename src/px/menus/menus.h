@@ -11,7 +11,7 @@ namespace kov {
 // Each fills a native menu or toolbar with one opcode for each item, and answers 0 or the first failure.
 int px_menu_build(menu_instance_rec& instance, void* native_menu);
 int px_menu_popup_fill(void* native_menu);
-int px_menu_toolbar_fill(const menu_request_rec& request, void* toolbar);
+int px_menu_toolbar_fill(const px_menu_request_rec& request, void* toolbar);
 
 // Every item that has been shown has a small number of its own, for as long as it exists.
 int px_menu_item_index(const menu_item_rec& item);

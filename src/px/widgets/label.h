@@ -29,7 +29,8 @@ struct px_label_rec : attr_rec {
 
     PixelSize size;  // 0 where the settings give none
     PixelPoint position;
-    PixelRect base;  // as the last layout left it
+    PixelPoint cells;  // the column and line that `position` was made for
+    PixelRect base;    // as the last layout left it
 };
 
 inline px_label_rec* px_label_rec_of_object(const label_rec& label) { return attr_find<px_label_rec>(label); }

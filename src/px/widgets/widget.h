@@ -56,8 +56,9 @@ struct px_widget_rec : attr_rec {
     Flags<WidgetChange> changes;  // for PX_OP_WIDGET_REFRESH
     bool needs_drawing = false;   // of a chart
 
-    PixelRect rect;  // a grid's size is 0 where the settings give none: its window decides
-    PixelRect base;  // as the last layout left it
+    PixelRect rect;   // a grid's size is 0 where the settings give none: its window decides
+    PixelRect cells;  // the columns and lines that `rect` was made for
+    PixelRect base;   // as the last layout left it
     std::optional<int> grid_row_height;
 };
 
