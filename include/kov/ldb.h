@@ -60,17 +60,17 @@ KOV_API int sm_o_ldb_h_putfield(int entry, int occurrence, int handle, const cha
 KOV_API int sm_n_ldb_h_putfield(const char* entry, int handle, const char* text);
 KOV_API int sm_i_ldb_h_putfield(const char* entry, int occurrence, int handle, const char* text);
 
-/* Copies the entries of the active blocks into the fields of the current screen. With `keep_modified`, fields that have
- * been modified keep their data. A newly opened screen keeps its initial data where the entry is empty. */
-KOV_API int sm_allget(int keep_modified);
+/* Copies the entries of the active blocks into the fields and groups of the current screen. With `keep_initial`, a
+ * screen that is just being opened keeps its initial data where the entry is empty. */
+KOV_API int sm_allget(int keep_initial);
 /* Copies the fields of the current screen into their entries. */
 KOV_API int sm_lstore(void);
 
 /* The same for one field of the current screen and one block, active or not. */
-KOV_API int sm_h_ldb_fld_get(int keep_modified, int handle, int field);
-KOV_API int sm_n_ldb_fld_get(int keep_modified, const char* block, int field);
-KOV_API int sm_h_ldb_n_fld_get(int keep_modified, int handle, const char* field);
-KOV_API int sm_n_ldb_n_fld_get(int keep_modified, const char* block, const char* field);
+KOV_API int sm_h_ldb_fld_get(int keep_initial, int handle, int field);
+KOV_API int sm_n_ldb_fld_get(int keep_initial, const char* block, int field);
+KOV_API int sm_h_ldb_n_fld_get(int keep_initial, int handle, const char* field);
+KOV_API int sm_n_ldb_n_fld_get(int keep_initial, const char* block, const char* field);
 KOV_API int sm_h_ldb_fld_store(int handle, int field);
 KOV_API int sm_n_ldb_fld_store(const char* block, int field);
 KOV_API int sm_h_ldb_n_fld_store(int handle, const char* field);

@@ -74,7 +74,5 @@ KOV_API void sm_c_off(void);
 /* Shuts the screen manager down and ends the program with exit code 0. */
 KOV_API void sm_cancel(int unused);
 
-/* Find a file along the search path: its full path, valid until the next call, or the file opened for reading. Null
- * when there is none. */
-KOV_API char* sm_fi_path(const char* file_name);
+/* Finds a file along the search path and opens it for reading. Null when there is none. */
 KOV_API FILE* sm_fi_open(const char* file_name);

@@ -1,6 +1,9 @@
 // Operations on all occurrences of a target. They work on any screen.
 #pragma once
 
+#include <span>
+#include <string>
+
 #include "fields/reference.h"
 
 namespace kov {
@@ -18,6 +21,10 @@ int fld_clear_ref(const reference_rec& reference, ClearScope scope = ClearScope:
 // Inserts `count` blank occurrences before the reference's (and in the arrays that scroll with it), or deletes from
 // there when `count` is negative. Data is never pushed off the end. Answers how many, or -1.
 int fld_ioccur_ref(const reference_rec& reference, int count);
+
+// Clears the target and fills its occurrences from the first, with as many texts as it takes. A word-wrapped field
+// takes them as paragraphs. 0 or -1.
+int fld_put_all(const reference_rec& reference, std::span<const std::string> texts);
 
 // Clears the destination and copies as many occurrences as it takes. 0 or -1.
 int fld_copy_array(const reference_rec& destination, const reference_rec& source);

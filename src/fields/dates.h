@@ -1,6 +1,7 @@
 // Dates and times of the Gregorian calendar from 1753 to 9999. docs/field-edits.md describes the formats.
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,12 +14,12 @@ inline constexpr int last_day_number = 3012154;  // 31 December 9999; day 1 is 1
 struct DateTime {
     auto operator<=>(const DateTime&) const = default;
 
-    std::optional<int> year;   // in full
-    std::optional<int> month;  // from 1
-    std::optional<int> day;    // of the month
-    std::optional<int> hour;   // 0 to 23
-    std::optional<int> minute;
-    std::optional<int> second;
+    std::optional<int> year{};   // in full
+    std::optional<int> month{};  // from 1
+    std::optional<int> day{};    // of the month
+    std::optional<int> hour{};   // 0 to 23
+    std::optional<int> minute{};
+    std::optional<int> second{};
 };
 
 // Nothing when the text does not fit the format or names no real date or time.
@@ -34,6 +35,7 @@ DateTime val_day_number_to_date(int day_number);
 // Absent parts are taken as for the day number, and times as 0. A value with no part at all gives an empty text.
 std::string val_date_format(std::string_view format, const DateTime& date);
 
+DateTime val_date_from_tm(const std::tm& time);
 // By the local clock.
 DateTime val_date_now();
 

@@ -18,6 +18,10 @@ std::string val_mask_strip(const field_rec& field, std::string_view shown);
 // The occurrence as an element would show it.
 std::string val_mask_merge_ref(const reference_rec& reference);
 
+// Any text as the field would store it: justified, and cut to what it takes. A text that comes with its literals loses
+// them.
+std::string val_mask_fit(const field_rec& field, std::string_view text);
+
 // Whether every character of a text with its literals is blank or one that the mask takes there.
 bool val_mask_accepts(const field_rec& field, std::string_view shown);
 

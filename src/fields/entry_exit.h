@@ -12,7 +12,7 @@ int val_field_entry();
 int val_current_field(int reason, bool validate);
 
 int val_group_entry(int reason);
-// Only runs the exit function: scr_group_exit validates and forgets the entered group.
+// Validating the group first is left to scr_group_exit.
 int val_group_exit(int reason);
 
 int val_grid_entry(int reason);

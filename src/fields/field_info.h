@@ -14,6 +14,8 @@ element_rec* fld_shown_element(const field_rec& field, int occurrence);
 // 0. When it is scrolled off: the first or last element, and `occurrence` stays. 0 when there is no such occurrence.
 int fld_element_of_occurrence(int field_number, int& occurrence);
 int fld_max_occurrences(const field_rec& field);
+// The occurrences that have a state of their own, whether they hold data or not. A word-wrapped field has one.
+int fld_stored_occurrences(const field_rec& field);
 
 // The characters that an occurrence holds: the full length of a shifting field, and without the mark in front of a
 // radio button or check box.
@@ -36,9 +38,9 @@ int fld_set_element_attr(const reference_rec& reference, DisplayAttribute attrib
 int fld_set_occurrence_attr(const reference_rec& reference, DisplayAttribute attribute, DisplayAttribute mask = ~0u);
 
 struct FieldType {
-    int code = 0;             // FT_CHAR ... DT_YESNO
-    int precision = 0;        // decimal places
-    std::string_view format;  // of an amount or a date; valid until the field's items change
+    int code = 0;               // FT_CHAR ... DT_YESNO
+    int precision = 0;          // decimal places
+    std::string_view format{};  // of an amount or a date; valid until the field's items change
     bool has_null_text = false;
     bool word_wrapped = false;
 };

@@ -16,6 +16,10 @@ extern bool ldb_link_switch;
 field_rec* ldb_find_entry(std::string_view name);
 // The entry that a field of an ordinary screen is linked to, or null. The answer is cached in the field.
 field_rec* ldb_field_entry(field_rec& field);
+// While a screen waits to be refilled, the entry that a field's data must be read from; otherwise null.
+field_rec* ldb_pending_entry(field_rec& field);
+// The entry that takes over whatever is written to the field, or null.
+field_rec* ldb_writable_entry(field_rec& field);
 // For a field that was renamed.
 void ldb_reset_field_link(field_rec& field);
 // Drops every cached link. To be called when an entry is renamed or deleted.

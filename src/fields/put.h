@@ -12,8 +12,9 @@ namespace kov {
 
 // Writes every occurrence that the reference names, cutting the text to its length. An empty text clears a field:
 // it takes the system date, its null text or its fixed punctuation, if it has one. A single blank leaves it blank.
-// A word-wrapped field takes the text as all its contents from that line on.
+// A word-wrapped field takes it as one line, or through a `whole` reference as all its text.
 int fld_put_ref(const reference_rec& reference, std::string_view text);
+// A number loses decimal places to fit a field, but never whole digits: such a number is refused.
 int fld_put_ref_int(const reference_rec& reference, long long value);
 // `format` is a printf format for one double; "%t.2f" cuts where "%.2f" would round. Without one, the target's amount
 // format or decimal places apply, else the option DECIMAL_PLACES. An amount format also dresses a formatted number.
@@ -21,10 +22,12 @@ int fld_put_ref_double(const reference_rec& reference, double value, std::string
 // Writes a number given as a text through the target's amount format, without passing through a double.
 int fld_put_amount_ref(const reference_rec& reference, std::string_view text);
 
+// One occurrence of a field, which for a word-wrapped field is a line.
+int fld_write_occurrence(const reference_rec& reference, std::string_view text);
 int fld_put_field_occurrence(field_rec& field, int occurrence, std::string_view text);
 
-// Erases the current field from the cursor to its end, or wholly when the cursor is at its start. A field left blank is
-// refilled as by clearing, unless `stay_blank`.
+// Erases the current field from the cursor to its end; a field left blank is refilled as by clearing. With `stay_blank`
+// all of it is erased, for typing to begin afresh, and nothing is refilled.
 void fld_store_current_field(bool stay_blank);
 
 // The whole text of a word-wrapped field. Offsets count characters from 0. Negative or nothing for any other target.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "objects/display_attribute.h"
 #include "objects/element_bits.h"
@@ -12,6 +13,7 @@
 namespace kov {
 
 class kpl_var_rec;
+struct PropAddress;
 struct calc_ref_rec;
 struct element_rec;
 struct field_rec;
@@ -61,7 +63,7 @@ struct reference_rec {
         int item = 0;
         int id = 0;
         int index = 0;
-    } property;
+    } property{};
 
     // When set, writes are formatted as for the target but go to this text, padded or cut to `length`.
     std::string* slot = nullptr;
@@ -106,8 +108,13 @@ std::optional<reference_rec> ref_parse_text(std::string_view& cursor, int field_
 // A copy of `format_source` (or, for null, a reference without formats) whose writes go to `slot`.
 reference_rec ref_into_slot(const reference_rec* format_source, std::string& slot, int width);
 
+// Compares without regard to directories and the default extension.
+bool ref_screen_is_named(const screen_rec& screen, std::string_view name);
 // The position in the window stack (the base form is 0) of the topmost open screen of that name, or -1.
 int ref_find_window_by_name(std::string_view name);
+
+// The value that a property reference stands at.
+PropAddress ref_property_address(const reference_rec& reference);
 
 // Walking.
 
@@ -120,10 +127,12 @@ int ref_num_occurrences(const reference_rec& reference);
 // Reading.
 
 // The text of the occurrence. A field's text comes without mask literals and without the blanks that its justification
-// adds. A line of a word-wrapped field is an occurrence; see ref_get_whole_text.
+// adds. The occurrences of a word-wrapped field are its lines, but a `whole` reference gives all its text.
 std::string ref_get_text(const reference_rec& reference);
 // All the text of a word-wrapped field; for anything else, ref_get_text.
 std::string ref_get_whole_text(const reference_rec& reference);
+// The texts of all occurrences up to the last that holds data.
+std::vector<std::string> ref_get_all_texts(const reference_rec& reference);
 // The value without its amount formatting; 0 when it is no number.
 double ref_to_double(const reference_rec& reference);
 bool ref_is_yes(const reference_rec& reference);

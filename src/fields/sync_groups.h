@@ -26,5 +26,7 @@ void fld_sync_remove_array(field_rec& field);
 enum class SyncLimit { rows = 1, maximum = 2, page_step = 3, circular = 4 };
 // Sets it for every member. 0, or -1 when the value is out of range.
 int fld_sync_set_limit(sync_group_rec& group, SyncLimit limit, int value);
+// The same for an array that is in no group.
+bool fld_set_scroll_limit(field_rec& field, SyncLimit limit, int value);
 
 }  // namespace kov

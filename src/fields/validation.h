@@ -6,6 +6,8 @@
 
 namespace kov {
 
+struct box_rec;
+
 inline constexpr int validation_failed = -1;
 inline constexpr int validation_no_target = -2;
 
@@ -22,8 +24,11 @@ int val_current_occurrence(int reason);
 int val_group_validate(int group_number, int reason);
 // Runs the validation function of the grid that holds the field, for the row of its element. 0 or validation_failed.
 int val_grid_member(int field_number, int reason);
+int val_grid_row(box_rec& grid, int row, int reason);
 
 // Every field that is not exempt, with its scrolled-off occurrences, then the groups and grids. 0 or validation_failed.
 int val_screen(int reason);
+// The same for what one object of any screen is or holds.
+int val_object(object_rec& object, int reason);
 
 }  // namespace kov

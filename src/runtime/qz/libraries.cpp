@@ -99,6 +99,14 @@ Library* lib_find_by_number(int number) {
 
 bool lib_is_writable(const Library& library) { return library.writable; }
 
+std::vector<std::string> lib_member_names(const Library& library, FileKind kind) {
+    std::vector<std::string> names;
+    for (const LibraryFile::Member& member : library.file->members()) {
+        if (member.kind == kind) names.push_back(member.name);
+    }
+    return names;
+}
+
 Stream lib_member_read(Library& library, std::string_view name, FileKind kind) {
     for (const std::string& candidate : qz_candidate_names(name, kind)) {
         const LibraryFile::Member* const member = library.file->find(candidate, kind);

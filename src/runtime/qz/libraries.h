@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <kov/library.h>
 
@@ -16,6 +17,7 @@ class Library;
 // Null when no open library has that number. Valid until the library is closed.
 Library* lib_find_by_number(int number);
 bool lib_is_writable(const Library& library);
+std::vector<std::string> lib_member_names(const Library& library, FileKind kind);
 
 // A member for reading, with or without the kind's default extension; null when there is none.
 Stream lib_member_read(Library& library, std::string_view name, FileKind kind);

@@ -1,0 +1,76 @@
+// The families that count, clear, move and select occurrences.
+#include <algorithm>
+#include <limits>
+
+#include <kov/fields.h>
+
+#include "fields/api/targets.h"
+#include "fields/field_info.h"
+#include "fields/selection_groups.h"
+
+namespace kov::family {
+namespace {
+
+int max_occur(const Target& target) { return target ? ref_max_occurrences(*target) : 0; }
+int num_occurs(const Target& target) { return target ? ref_num_occurrences(*target) : -1; }
+int doccur(const Target& target, int count) {
+    return ioccur(target, -std::max(count, -std::numeric_limits<int>::max()));
+}
+
+int copyarray(const Target& destination, const Target& source) {
+    return destination && source ? fld_copy_array(*destination, *source) : -1;
+}
+
+int set_selected(const Target& target, int occurrence, bool selected) {
+    if (target && target->group) return fld_group_select_item(*target->group, occurrence, selected);
+    return target && target->field
+               ? fld_group_select(*target->field, occurrence != 0 ? occurrence : target->occurrence, selected)
+               : -1;
+}
+
+}  // namespace
+
+int clear_array(const Target& target, ClearScope scope) { return target ? fld_clear_ref(*target, scope) : -1; }
+int ioccur(const Target& target, int count) { return target ? fld_ioccur_ref(*target, count) : -1; }
+
+}  // namespace kov::family
+
+using namespace kov;
+using namespace kov::family;
+
+int sm_max_occur(int field) { return max_occur(by_number(field)); }
+int sm_n_max_occur(const char* name) { return max_occur(by_name(name)); }
+
+int sm_num_occurs(int field) { return num_occurs(by_number(field)); }
+int sm_n_num_occurs(const char* name) { return num_occurs(by_name(name)); }
+
+int sm_clear_array(int field) { return clear_array(by_number(field), ClearScope::synchronised); }
+int sm_n_clear_array(const char* name) { return clear_array(by_name(name), ClearScope::synchronised); }
+
+int sm_1clear_array(int field) { return clear_array(by_number(field), ClearScope::this_array); }
+int sm_n_1clear_array(const char* name) { return clear_array(by_name(name), ClearScope::this_array); }
+
+int sm_o_ioccur(int field, int occurrence, int count) { return ioccur(by_number(field, occurrence), count); }
+int sm_i_ioccur(const char* name, int occurrence, int count) { return ioccur(by_name(name, occurrence), count); }
+
+int sm_o_doccur(int field, int occurrence, int count) { return doccur(by_number(field, occurrence), count); }
+int sm_i_doccur(const char* name, int occurrence, int count) { return doccur(by_name(name, occurrence), count); }
+
+int sm_copyarray(int destination, int source) { return copyarray(by_number(destination), by_number(source)); }
+int sm_n_copyarray(const char* destination, const char* source) {
+    return copyarray(by_name(destination), by_name(source));
+}
+
+int sm_select(const char* name, int occurrence) { return set_selected(by_name(name), occurrence, true); }
+int sm_deselect(const char* name, int occurrence) { return set_selected(by_name(name), occurrence, false); }
+
+int sm_isselected(const char* name, int occurrence) {
+    const Target target = by_name(name);
+    if (target && target->group) return fld_group_is_item_selected(*target->group, occurrence);
+    return sm_i_bitop(name, occurrence, BIT_TST, N_SELECTED);
+}
+
+int sm_gp_inquire(const char* group, int code) {
+    const Target target = by_name(group);
+    return target && target->group ? fld_inquire_ref(*target, code) : -1;
+}

@@ -1,0 +1,235 @@
+// The families that read and write values.
+#include <charconv>
+#include <limits>
+
+#include <kov/fields.h>
+
+#include "fields/amounts.h"
+#include "fields/api/targets.h"
+#include "fields/dates.h"
+#include "fields/put.h"
+#include "fields/text_edits.h"
+#include "menus/wrap/wrap.h"
+#include "objects/field.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
+
+namespace kov::family {
+namespace {
+
+// Callers size their buffers by the target's length, so a word-wrapped field gives one line.
+std::string one_text(reference_rec reference) {
+    if (reference.is_word_wrapped()) ref_seek_occurrence(reference, reference.occurrence);
+    return ref_get_text(reference).substr(0, static_cast<std::size_t>(reference.length));
+}
+
+template <typename Integer>
+Integer whole_part(const Target& target) {
+    const std::string number = target ? val_strip_amount_ref(*target) : std::string();
+    Integer value = 0;
+    if (std::from_chars(number.data(), number.data() + number.size(), value).ec != std::errc::result_out_of_range)
+        return value;
+    return number.starts_with('-') ? std::numeric_limits<Integer>::min() : std::numeric_limits<Integer>::max();
+}
+
+int copy_out(std::string_view text, char* buffer, std::size_t size) {
+    return static_cast<int>(copy_text({buffer, size}, text));
+}
+
+int ww_length(const Target& target) { return target ? fld_ww_length_ref(*target) : -1; }
+
+int ww_read(const Target& target, char* buffer, int size, int offset) {
+    const auto text = target && buffer && size > 0 ? fld_ww_read_ref(*target, offset, size - 1) : std::nullopt;
+    return text ? copy_out(*text, buffer, static_cast<std::size_t>(size)) : -1;
+}
+
+int ww_write(const Target& target, const char* text, int offset) {
+    return target ? fld_ww_write_ref(*target, text_view(text), offset) : -1;
+}
+
+int gwrap(const Target& target, char* buffer, int size) {
+    if (!target || !target->is_word_wrapped()) return -1;
+    return ww_read(target, buffer, size,
+                   target->whole ? 0 : scrl_wrap_line_start(target->field->first(), target->occurrence));
+}
+
+int pwrap(const Target& target, const char* text) { return target ? fld_ww_replace_ref(*target, text_view(text)) : -1; }
+
+}  // namespace
+
+int getfield(const Target& target, char* buffer) {
+    if (!target || !buffer) return -1;
+    const std::string text = one_text(*target);
+    return copy_out(text, buffer, text.size() + 1);
+}
+
+char* fptr(const Target& target) { return target ? scratch_text(one_text(*target)) : nullptr; }
+int dlength(const Target& target) { return target ? static_cast<int>(one_text(*target).size()) : -1; }
+int intval(const Target& target) { return whole_part<int>(target); }
+long lngval(const Target& target) { return whole_part<long>(target); }
+double dblval(const Target& target) { return target ? ref_to_double(*target) : 0; }
+
+char* strip_amt_ptr(const Target& target, const char* text) {
+    if (!target) return nullptr;
+    return scratch_text(text ? val_strip_amount_ref(*target, text) : val_strip_amount_ref(*target));
+}
+
+int is_yes(const Target& target) { return target && ref_is_yes(*target); }
+int is_no(const Target& target) { return target && ref_is_no(*target); }
+int null(const Target& target) { return target ? val_is_null_ref(*target) : -1; }
+
+int putfield(const Target& target, const char* text) { return target ? fld_put_ref(*target, text_view(text)) : -1; }
+int ltofield(const Target& target, long value) { return target ? fld_put_ref_int(*target, value) : -1; }
+
+int dtofield(const Target& target, double value, const char* format) {
+    return target ? fld_put_ref_double(*target, value, text_view(format)) : -1;
+}
+
+int amt_format(const Target& target, const char* text) {
+    return target ? fld_put_amount_ref(*target, text_view(text)) : -1;
+}
+
+}  // namespace kov::family
+
+using namespace kov;
+using namespace kov::family;
+
+int sm_getfield(char* buffer, int field) { return getfield(by_number(field), buffer); }
+int sm_o_getfield(char* buffer, int field, int occurrence) { return getfield(by_number(field, occurrence), buffer); }
+int sm_n_getfield(char* buffer, const char* name) { return getfield(by_name(name), buffer); }
+int sm_e_getfield(char* buffer, const char* name, int element) { return getfield(by_element(name, element), buffer); }
+int sm_i_getfield(char* buffer, const char* name, int occurrence) {
+    return getfield(by_name(name, occurrence), buffer);
+}
+
+char* sm_fptr(int field) { return fptr(by_number(field)); }
+char* sm_o_fptr(int field, int occurrence) { return fptr(by_number(field, occurrence)); }
+char* sm_n_fptr(const char* name) { return fptr(by_name(name)); }
+char* sm_e_fptr(const char* name, int element) { return fptr(by_element(name, element)); }
+char* sm_i_fptr(const char* name, int occurrence) { return fptr(by_name(name, occurrence)); }
+
+int sm_dlength(int field) { return dlength(by_number(field)); }
+int sm_o_dlength(int field, int occurrence) { return dlength(by_number(field, occurrence)); }
+int sm_n_dlength(const char* name) { return dlength(by_name(name)); }
+int sm_e_dlength(const char* name, int element) { return dlength(by_element(name, element)); }
+int sm_i_dlength(const char* name, int occurrence) { return dlength(by_name(name, occurrence)); }
+
+int sm_intval(int field) { return intval(by_number(field)); }
+int sm_o_intval(int field, int occurrence) { return intval(by_number(field, occurrence)); }
+int sm_n_intval(const char* name) { return intval(by_name(name)); }
+int sm_e_intval(const char* name, int element) { return intval(by_element(name, element)); }
+int sm_i_intval(const char* name, int occurrence) { return intval(by_name(name, occurrence)); }
+
+long sm_lngval(int field) { return lngval(by_number(field)); }
+long sm_o_lngval(int field, int occurrence) { return lngval(by_number(field, occurrence)); }
+long sm_n_lngval(const char* name) { return lngval(by_name(name)); }
+long sm_e_lngval(const char* name, int element) { return lngval(by_element(name, element)); }
+long sm_i_lngval(const char* name, int occurrence) { return lngval(by_name(name, occurrence)); }
+
+double sm_dblval(int field) { return dblval(by_number(field)); }
+double sm_o_dblval(int field, int occurrence) { return dblval(by_number(field, occurrence)); }
+double sm_n_dblval(const char* name) { return dblval(by_name(name)); }
+double sm_e_dblval(const char* name, int element) { return dblval(by_element(name, element)); }
+double sm_i_dblval(const char* name, int occurrence) { return dblval(by_name(name, occurrence)); }
+
+char* sm_strip_amt_ptr(int field, const char* text) { return strip_amt_ptr(by_number(field), text); }
+char* sm_o_strip_amt_ptr(int field, int occurrence, const char* text) {
+    return strip_amt_ptr(by_number(field, occurrence), text);
+}
+char* sm_n_strip_amt_ptr(const char* name, const char* text) { return strip_amt_ptr(by_name(name), text); }
+char* sm_e_strip_amt_ptr(const char* name, int element, const char* text) {
+    return strip_amt_ptr(by_element(name, element), text);
+}
+char* sm_i_strip_amt_ptr(const char* name, int occurrence, const char* text) {
+    return strip_amt_ptr(by_name(name, occurrence), text);
+}
+
+int sm_is_yes(int field) { return is_yes(by_number(field)); }
+int sm_o_is_yes(int field, int occurrence) { return is_yes(by_number(field, occurrence)); }
+int sm_n_is_yes(const char* name) { return is_yes(by_name(name)); }
+int sm_e_is_yes(const char* name, int element) { return is_yes(by_element(name, element)); }
+int sm_i_is_yes(const char* name, int occurrence) { return is_yes(by_name(name, occurrence)); }
+
+int sm_is_no(int field) { return is_no(by_number(field)); }
+int sm_o_is_no(int field, int occurrence) { return is_no(by_number(field, occurrence)); }
+int sm_n_is_no(const char* name) { return is_no(by_name(name)); }
+int sm_e_is_no(const char* name, int element) { return is_no(by_element(name, element)); }
+int sm_i_is_no(const char* name, int occurrence) { return is_no(by_name(name, occurrence)); }
+
+int sm_null(int field) { return null(by_number(field)); }
+int sm_o_null(int field, int occurrence) { return null(by_number(field, occurrence)); }
+int sm_n_null(const char* name) { return null(by_name(name)); }
+int sm_e_null(const char* name, int element) { return null(by_element(name, element)); }
+int sm_i_null(const char* name, int occurrence) { return null(by_name(name, occurrence)); }
+
+int sm_putfield(int field, const char* text) { return putfield(by_number(field), text); }
+int sm_o_putfield(int field, int occurrence, const char* text) { return putfield(by_number(field, occurrence), text); }
+int sm_n_putfield(const char* name, const char* text) { return putfield(by_name(name), text); }
+int sm_e_putfield(const char* name, int element, const char* text) { return putfield(by_element(name, element), text); }
+int sm_i_putfield(const char* name, int occurrence, const char* text) {
+    return putfield(by_name(name, occurrence), text);
+}
+
+int sm_itofield(int field, int value) { return ltofield(by_number(field), value); }
+int sm_o_itofield(int field, int occurrence, int value) { return ltofield(by_number(field, occurrence), value); }
+int sm_n_itofield(const char* name, int value) { return ltofield(by_name(name), value); }
+int sm_e_itofield(const char* name, int element, int value) { return ltofield(by_element(name, element), value); }
+int sm_i_itofield(const char* name, int occurrence, int value) { return ltofield(by_name(name, occurrence), value); }
+
+int sm_ltofield(int field, long value) { return ltofield(by_number(field), value); }
+int sm_o_ltofield(int field, int occurrence, long value) { return ltofield(by_number(field, occurrence), value); }
+int sm_n_ltofield(const char* name, long value) { return ltofield(by_name(name), value); }
+int sm_e_ltofield(const char* name, int element, long value) { return ltofield(by_element(name, element), value); }
+int sm_i_ltofield(const char* name, int occurrence, long value) { return ltofield(by_name(name, occurrence), value); }
+
+int sm_dtofield(int field, double value, const char* format) { return dtofield(by_number(field), value, format); }
+int sm_o_dtofield(int field, int occurrence, double value, const char* format) {
+    return dtofield(by_number(field, occurrence), value, format);
+}
+int sm_n_dtofield(const char* name, double value, const char* format) { return dtofield(by_name(name), value, format); }
+int sm_e_dtofield(const char* name, int element, double value, const char* format) {
+    return dtofield(by_element(name, element), value, format);
+}
+int sm_i_dtofield(const char* name, int occurrence, double value, const char* format) {
+    return dtofield(by_name(name, occurrence), value, format);
+}
+
+int sm_amt_format(int field, const char* text) { return amt_format(by_number(field), text); }
+int sm_o_amt_format(int field, int occurrence, const char* text) {
+    return amt_format(by_number(field, occurrence), text);
+}
+int sm_n_amt_format(const char* name, const char* text) { return amt_format(by_name(name), text); }
+int sm_e_amt_format(const char* name, int element, const char* text) {
+    return amt_format(by_element(name, element), text);
+}
+int sm_i_amt_format(const char* name, int occurrence, const char* text) {
+    return amt_format(by_name(name, occurrence), text);
+}
+
+int sm_ww_length(int field) { return ww_length(by_number(field)); }
+int sm_n_ww_length(const char* name) { return ww_length(by_name(name)); }
+
+int sm_ww_read(int field, char* buffer, int size, int offset) {
+    return ww_read(by_number(field), buffer, size, offset);
+}
+int sm_n_ww_read(const char* name, char* buffer, int size, int offset) {
+    return ww_read(by_name(name), buffer, size, offset);
+}
+
+int sm_ww_write(int field, const char* text, int offset) { return ww_write(by_number(field), text, offset); }
+int sm_n_ww_write(const char* name, const char* text, int offset) { return ww_write(by_name(name), text, offset); }
+
+int sm_gwrap(char* buffer, int field, int size) { return gwrap(by_number(field), buffer, size); }
+int sm_o_gwrap(char* buffer, int field, int occurrence, int size) {
+    return gwrap(by_number(field, occurrence), buffer, size);
+}
+int sm_n_gwrap(char* buffer, const char* name, int size) { return gwrap(by_name(name), buffer, size); }
+
+int sm_pwrap(int field, const char* text) { return pwrap(by_number(field), text); }
+int sm_n_pwrap(const char* name, const char* text) { return pwrap(by_name(name), text); }
+
+char* sm_sdtime(const char* format) { return scratch_text(val_date_format(text_view(format), val_date_now())); }
+
+char* sm_udtime(const struct tm* time, const char* format) {
+    return scratch_text(time ? val_date_format(text_view(format), val_date_from_tm(*time)) : std::string());
+}

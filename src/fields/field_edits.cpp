@@ -1,0 +1,146 @@
+#include "fields/field_edits.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "fields/amounts.h"
+#include "fields/char_filter.h"
+#include "fields/dates.h"
+#include "fields/edit_mask.h"
+#include "fields/field_info.h"
+#include "fields/patterns.h"
+#include "fields/put.h"
+#include "fields/text_edits.h"
+#include "objects/field.h"
+#include "runtime/messages.h"
+#include "runtime/text.h"
+
+namespace kov {
+namespace {
+
+constexpr int modulus_10 = 10;
+constexpr int modulus_11 = 11;
+
+std::string text_of(int message) { return message == 0 ? std::string() : sm_msg_get(message); }
+
+bool is_filled(const reference_rec& reference) {
+    const std::string shown = val_mask_merge_ref(reference);
+    for (int position = 0; position < static_cast<int>(shown.size()); ++position) {
+        if (shown[static_cast<std::size_t>(position)] == ' ' && val_mask_slot(*reference.field, position) != 0)
+            return false;
+    }
+    return true;
+}
+
+int pattern_refusal(const field_rec& field, std::string_view text) {
+    const std::string_view pattern = field.items.text(ItemCode::field_pattern);
+    const PatternMatch match = pattern.empty() ? PatternMatch::yes : val_match_pattern(pattern, text);
+    return match == PatternMatch::yes ? 0 : match == PatternMatch::no ? SM_NO_PATTERN_MATCH : SM_BAD_PATTERN;
+}
+
+// Compares a value with a bound as dates, as numbers or else as texts.
+bool is_before(const reference_rec& reference, std::string_view a, std::string_view b) {
+    const std::string_view date_format = fld_date_format(reference);
+    if (!date_format.empty()) {
+        const auto first = val_date_parse(date_format, a);
+        const auto second = val_date_parse(date_format, b);
+        if (first && second) return *first < *second;
+    }
+    const auto as_number = [](std::string_view text) {
+        const double value = val_scan_double(text);
+        return trim(text).empty() ? std::optional(value) : std::nullopt;
+    };
+    const auto first = as_number(a);
+    const auto second = as_number(b);
+    return first && second ? *first < *second : a < b;
+}
+
+// A field may have several ranges, its n-th minimum going with its n-th maximum. An empty bound is no bound.
+bool is_in_range(const reference_rec& reference, std::string_view value) {
+    std::vector<std::string_view> lows = reference.field->items.texts(ItemCode::minimum);
+    std::vector<std::string_view> highs = reference.field->items.texts(ItemCode::maximum);
+    const std::size_t count = std::max(lows.size(), highs.size());
+    lows.resize(count);
+    highs.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool too_low = !lows[i].empty() && is_before(reference, value, lows[i]);
+        const bool too_high = !highs[i].empty() && is_before(reference, highs[i], value);
+        if (!too_low && !too_high) return true;
+    }
+    return count == 0;
+}
+
+std::string edit_date(const reference_rec& reference, std::string_view text) {
+    const std::string format(fld_date_format(reference));
+    const auto date = val_date_parse(format, text);
+    if (!date) return msg_format(SM_DATE_EXAMPLE, val_date_format(format, val_date_now()));
+
+    const std::string formatted = val_date_format(format, *date);
+    if (!is_in_range(reference, formatted)) return text_of(SM_OUTRANGE);
+    if (formatted != text && static_cast<int>(formatted.size()) <= reference.length) fld_put_ref(reference, formatted);
+    return {};
+}
+
+int edit_amount(const reference_rec& reference, std::string_view text) {
+    const AmountEdit edit = val_amount_edit_parse(fld_amount_format(reference));
+    auto value = val_read_amount(text, edit);
+    if (!value) return SM_BAD_AMOUNT;
+
+    value->set_places(edit.least_places, edit.most_places, edit.rounding);
+    const std::string number = value->text('.');
+    if (!is_in_range(reference, number)) return SM_OUTRANGE;
+    if (val_format_amount(*value, edit, reference.length) == text) return 0;
+    return fld_put_amount_ref(reference, number) == 0 ? 0 : SM_AMOUNT_TOO_LONG;
+}
+
+int edit_empty(const reference_rec& reference, ElementBits bits) {
+    if (bits.has(ElementBit::required)) return SM_RENTRY;
+    const char* format = fld_amount_format(reference);
+    if (format && val_amount_edit_parse(format).zero_if_blank) {
+        fld_put_amount_ref(reference, "0");
+    } else if (bits.has(ElementBit::modified) && val_null_text(reference) && !val_is_null_ref(reference)) {
+        fld_put_ref(reference, {});
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string val_apply_edits(const reference_rec& reference) {
+    const field_rec& field = *reference.field;
+    const ElementBits bits = ref_fetch(reference).bits;
+    const std::string text = ref_get_whole_text(reference);
+    if (val_text_is_null(val_null_text(field), text, bits)) return text_of(edit_empty(reference, bits));
+    if (reference.is_word_wrapped()) return {};
+
+    if (bits.has(ElementBit::must_fill) && !is_filled(reference)) return text_of(SM_MUST_FILL);
+    if (const int message = val_filter_text(field, text)) return text_of(message);
+    if (const int message = pattern_refusal(field, text)) return text_of(message);
+
+    if (!fld_date_format(reference).empty()) return edit_date(reference, text);
+    if (fld_amount_format(reference)) return text_of(edit_amount(reference, text));
+    return text_of(is_in_range(reference, trim(text)) ? 0 : SM_OUTRANGE);
+}
+
+int val_check_digit(std::string_view text, int modulus, int minimum_digits) {
+    text = trim(text);
+    std::vector<int> digits;  // from the check digit leftwards
+    if (modulus == modulus_11 && !text.empty() && to_upper(text.back()) == 'X') digits.push_back(modulus_10);
+    for (auto c = text.rbegin(); c != text.rend(); ++c) {
+        if (is_digit(*c)) digits.push_back(*c - '0');
+    }
+    if (static_cast<int>(digits.size()) < std::max(minimum_digits, 1)) return SM_TOO_FEW_DIGITS;
+    if (modulus != modulus_10 && modulus != modulus_11) return SM_CHECK_DIGIT;
+
+    int sum = 0;
+    for (int place = 0; const int digit : digits) {
+        // Modulus 10 doubles every second digit and adds the digits of that; modulus 11 weighs each by its place.
+        const int doubled = 2 * digit / modulus_10 + 2 * digit % modulus_10;
+        sum += modulus == modulus_11 ? digit * (place % modulus_10 + 1) : place % 2 == 1 ? doubled : digit;
+        sum %= modulus;
+        ++place;
+    }
+    return sum == 0 ? 0 : SM_CHECK_DIGIT;
+}
+
+}  // namespace kov

@@ -1,0 +1,125 @@
+#include "fields/sync_groups.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "fields/indicators.h"
+#include "menus/arrays/items.h"
+#include "menus/arrays/scrolling.h"
+#include "menus/arrays/shown_items.h"
+#include "objects/ids.h"
+#include "objects/names.h"
+#include "objects/screen.h"
+#include "screen/properties/object_operations.h"
+
+namespace kov {
+namespace {
+
+constexpr std::string_view unnamed_group_base = "sync";
+constexpr int most_page_step = std::numeric_limits<std::uint8_t>::max();
+
+bool is_word_wrapped(const field_rec& field) { return field.first().bits.has(ElementBit::word_wrap); }
+
+bool set_maximum(scroll_rec& scroll, int maximum) {
+    if (maximum < scroll.rows()) return false;
+    if (maximum < scroll.item_count) {
+        scrl_store_ring(scroll);
+        if (scrl_sync_item_counts(scroll, maximum) != 0) return false;
+    }
+    scrl_set_ring_maximum(scroll, maximum);
+    return true;
+}
+
+// Makes an array that is alone in its ring move as `leader` does. Neither loses an occurrence.
+bool follow(scroll_rec& scroll, scroll_rec& leader) {
+    const int count = std::max(scroll.item_count, leader.item_count);
+    if (count > leader.maximum) scrl_set_ring_maximum(leader, count);
+    scrl_set_ring_maximum(scroll, leader.maximum);
+    scroll.page_step = leader.page_step;
+    scroll.flags.set(ScrollFlag::circular, leader.is_circular());
+    return scrl_sync_item_counts(scroll, count) == 0 && scrl_sync_item_counts(leader, count) == 0 &&
+           scrl_scroll_to(scroll, leader.first_shown) == 0;
+}
+
+}  // namespace
+
+sync_group_rec& fld_sync_new_group(screen_rec& screen, std::string_view name) {
+    const std::string unique_name = name.empty() ? obj_unique_name(screen, unnamed_group_base) : std::string(name);
+    sync_group_rec& group = *screen.sync_groups.emplace_back(std::make_unique<sync_group_rec>(&screen));
+    group.items.set_text(ItemCode::name, unique_name);
+    return group;
+}
+
+void fld_sync_free_group(sync_group_rec& group) {
+    while (!group.members.empty()) fld_sync_remove_array(*group.members.back());
+    obj_release_links(group);
+    std::erase_if(group.owner->sync_groups, [&](const auto& owned) { return owned.get() == &group; });
+}
+
+sync_group_rec* fld_sync_group_of(const field_rec& field) { return field.scroll ? field.scroll->sync_group : nullptr; }
+
+int fld_sync_add_array(sync_group_rec& group, field_rec& field) {
+    constexpr int mixed_wrapping = -2;
+    if (fld_sync_group_of(field) == &group) return 0;
+    if (field.owner != group.owner) return -1;
+    field_rec* leader = group.members.empty() ? nullptr : group.members.front();
+    if (leader && is_word_wrapped(*leader) != is_word_wrapped(field)) return mixed_wrapping;
+
+    fld_sync_remove_array(field);
+    if (!field.scroll && !scrl_make_scrolling(field, {.maximum = field.element_count()})) return -1;
+    if (leader && field.element_count() != leader->element_count() &&
+        !obj_set_element_count(field, leader->element_count())) {
+        return -1;
+    }
+    if (leader && !follow(*field.scroll, *leader->scroll)) return -1;
+
+    const auto place = std::find_if(group.members.begin(), group.members.end(),
+                                    [&](const field_rec* member) { return member->number() > field.number(); });
+    if (leader)
+        scrl_ring_join(*field.scroll, *(place == group.members.begin() ? group.members.back() : place[-1])->scroll);
+    group.members.insert(place, &field);
+    field.scroll->sync_group = &group;
+    fld_mark_redisplay(field.first());
+    return 0;
+}
+
+void fld_sync_remove_array(field_rec& field) {
+    sync_group_rec* group = fld_sync_group_of(field);
+    if (!group) return;
+    std::erase(group->members, &field);
+    field.scroll->sync_group = nullptr;
+    scrl_ring_leave(*field.scroll);
+}
+
+int fld_sync_set_limit(sync_group_rec& group, SyncLimit limit, int value) {
+    const std::vector<field_rec*> members = group.members;
+    if (members.empty()) return 0;
+    const int old_rows = members.front()->element_count();
+
+    for (field_rec* member : members) {
+        if (fld_set_scroll_limit(*member, limit, value)) continue;
+        if (limit == SyncLimit::rows) {
+            for (field_rec* other : members) fld_set_scroll_limit(*other, limit, old_rows);
+        }
+        return -1;
+    }
+    return 0;
+}
+
+bool fld_set_scroll_limit(field_rec& field, SyncLimit limit, int value) {
+    if (limit == SyncLimit::rows) return value == field.element_count() || obj_set_element_count(field, value);
+    scroll_rec* scroll = field.scroll;
+    if (!scroll) return false;
+
+    if (limit == SyncLimit::maximum && !set_maximum(*scroll, value)) return false;
+    if (limit == SyncLimit::circular) scroll->flags.set(ScrollFlag::circular, value != 0);
+    if (limit == SyncLimit::page_step) {
+        if (value < 0 || value > most_page_step) return false;
+        scroll->page_step = static_cast<std::uint8_t>(value);
+    }
+    fld_mark_redisplay(field.first());
+    return true;
+}
+
+}  // namespace kov
