@@ -34,13 +34,6 @@ private:
 // Registers the KPL functions and constants of help and the mouse.
 void help_install_kpl();
 
-// The menu item on which the presentation interface's user has asked for help, while that HELP key is read.
-struct MenuHelp {
-    std::string help_screen;
-    std::string external_tag;
-};
-inline std::optional<MenuHelp> px_pending_menu_help;
-
 // In help mode the next click shows help for what it hits.
 void help_mode_set(bool on);
 bool inp_help_mode_state();

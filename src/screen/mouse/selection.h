@@ -9,7 +9,6 @@ namespace kov {
 
 struct element_rec;
 struct field_rec;
-struct field_rec;
 
 enum class SelectStep : unsigned {
     anchor = 0x01,     // start a gesture on this occurrence
@@ -38,10 +37,6 @@ field_rec* mouse_selection_field();
 // Applies the gesture in progress, or drops it.
 void mouse_finish_selection();
 void mouse_cancel_selection();
-
-// Makes `occurrences` the selection of a list box of the current screen, as the user's clicks in a native list have:
-// by its group's rule, leaving protected occurrences alone, and with validation.
-void mouse_select_occurrences(field_rec& list, std::span<const int> occurrences);
 
 // Whether the element is to be drawn as selected, taking a selection in progress into account.
 bool mouse_selection_shown(const element_rec& element);

@@ -89,6 +89,12 @@ constexpr PropRow screen_rows[] = {
     setting_row(PR_WALLPAPER_PIXMAP),
     setting_row(PR_TILE_WALLPAPER),
     style_row(PR_NO_CLOSE_ITEM),
+    style_row(PR_START_MINIMIZED),
+    style_row(PR_START_MAXIMIZED),
+    style_row(PR_NO_MOVE),
+    style_row(PR_TOPMOST),
+    style_row(PR_TOP_LEVEL),
+    style_row(PR_OWNED_BY_FRAME),
     style_row(PR_NO_MINIMIZE),
     style_row(PR_NO_MAXIMIZE),
 };
