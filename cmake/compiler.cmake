@@ -27,6 +27,8 @@ if(WIN32)
     add_compile_definitions(NOMINMAX WINVER=0x0601 _WIN32_WINNT=0x0601)
     add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-Wa,-mbig-obj>")
     add_link_options(-static $<$<CONFIG:Release>:-s>)
+    # Room for the deepest nesting of KPL calls. It is address space, and takes memory only as it is used.
+    add_link_options(LINKER:--stack,16777216)
     set(CMAKE_SHARED_LIBRARY_PREFIX "")
     set(CMAKE_SHARED_MODULE_PREFIX "")
     set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine --private)

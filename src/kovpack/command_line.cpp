@@ -46,6 +46,7 @@ struct SourceKind {
 
 constexpr SourceKind source_kinds[] = {
     {"menu", FileKind::menu, compile_menus},
+    {"kpl", FileKind::kpl, compile_kpl},
     {"keys", FileKind::keys, compile_keys},
     {"video", FileKind::video, compile_video},
     {"setup", FileKind::setup, compile_setup},

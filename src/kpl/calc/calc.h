@@ -10,6 +10,8 @@
 
 namespace kov {
 
+class CalcCache;
+
 // The field and occurrence that a text is evaluated for (0 for none). Relative field numbers and signed subscripts
 // count from them, and an array without a subscript stands for that occurrence.
 struct CalcPlace {
@@ -32,9 +34,9 @@ struct [[nodiscard]] CalcError {
 };
 
 // Evaluates the expression at the cursor as one of the `wanted` types and moves the cursor past it. The result is
-// never field text: that becomes an integer, a real or a string.
+// never field text: that becomes an integer, a real or a string. A cache saves parsing a lasting text again.
 CalcError calc_eval_value(calc_value_rec& value, CalcTypes wanted, std::string_view& cursor, CalcPlace place = {},
-                          Flags<CalcOption> options = {});
+                          Flags<CalcOption> options = {}, CalcCache* cache = nullptr);
 
 // Parses one reference, evaluating its subscripts, and moves the cursor past it. SM_FNUM when it is no reference.
 CalcError calc_eval_reference(calc_ref_rec& reference, std::string_view& cursor, CalcPlace place = {},
@@ -46,7 +48,7 @@ CalcError calc_check_reference(std::string_view& cursor, int field = 0, Flags<Ca
 CalcError calc_check_reference_text(std::string_view text, int field = 0, Flags<CalcOption> options = {});
 
 // Runs assignments separated by ";". Those before a failing one stay done.
-CalcError calc_eval_into_field(std::string_view text, CalcPlace place);
+CalcError calc_eval_into_field(std::string_view text, CalcPlace place, CalcCache* cache = nullptr);
 
 // Compares as the operator "=" does, after bringing `b` to the type of `a`.
 CalcError calc_compare_values(const calc_value_rec& a, const calc_value_rec& b, bool& equal);

@@ -1,7 +1,12 @@
 #include "kpl/functions/native_call.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
 
+#include "kpl/functions/rows.h"
+#include "kpl/trace/kpl_events.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -52,8 +57,6 @@ struct AsWord {
     std::intptr_t operator()(void* pointer) const { return reinterpret_cast<std::intptr_t>(pointer); }
 };
 
-}  // namespace
-
 calc_value_rec kpl_invoke_native(const HookFunction& function, std::span<NativeArgument> arguments) {
     Words words{};
     for (std::size_t i = 0; i < arguments.size(); ++i) words.at(i) = std::visit(AsWord(), arguments[i]);
@@ -70,6 +73,28 @@ calc_value_rec kpl_invoke_native(const HookFunction& function, std::span<NativeA
     }
     const int integer = call_with_words<int>(function.function, words);
     return calc_value_rec::of_integer(has_result ? integer : 0);
+}
+
+void trace_call(const HookFunction& function, HookKind kind, std::span<const NativeArgument> arguments) {
+    trace_event(TraceClass::function, FunctionTrace::prepared, &function, static_cast<int>(kind));
+    trace_event(TraceClass::function, FunctionTrace::start, function.text.c_str());
+    std::vector<TracedArgument> traced;
+    for (const NativeArgument& argument : arguments) {
+        if (const auto* text = std::get_if<std::string>(&argument)) traced.push_back(TracedArgument::of(*text));
+        if (const auto* number = std::get_if<int>(&argument)) traced.push_back(TracedArgument::of(*number));
+    }
+    trace_arguments(traced);
+}
+
+}  // namespace
+
+calc_value_rec kpl_call_with_values(const HookFunction& function, HookKind kind, std::span<NativeArgument> arguments) {
+    if (trace_hook) trace_call(function, kind, arguments);
+    calc_value_rec result = kpl_invoke_native(function, arguments);
+    trace_event(TraceClass::function, FunctionTrace::result,
+                function.flags.has(FunctionFlag::no_result) ? nullptr : &result);
+    trace_event(TraceClass::function, FunctionTrace::end);
+    return result;
 }
 
 }  // namespace kov

@@ -136,4 +136,7 @@ struct kpl_proc_rec {
 // The entry code, when there is any, comes first.
 using Procedures = std::vector<kpl_proc_rec>;
 
+// Only the trace is told. A stored module can be marked as having no source that a debugger could show.
+enum class SourceForm { stored_only = 1, with_source = 2 };
+
 }  // namespace kov

@@ -1,0 +1,98 @@
+#include "kpl/calc/evaluation.h"
+
+#include <memory>
+
+#include "fields/field_info.h"
+#include "fields/reference.h"
+#include "kpl/calc/parser.h"
+#include "runtime/memory.h"
+#include "runtime/messages.h"
+
+namespace kov {
+namespace {
+
+// Each depth of nesting keeps its stack, so that an evaluation allocates nothing.
+std::vector<Operand>& stack_at_this_depth() {
+    auto& stacks = immortal<std::vector<std::unique_ptr<std::vector<Operand>>>>();
+    while (stacks.size() <= Nesting::depth()) stacks.push_back(std::make_unique<std::vector<Operand>>());
+    return *stacks[Nesting::depth()];
+}
+
+}  // namespace
+
+calc_ref_rec& Operand::record() {
+    if (!value.reference) {
+        value.reference = std::make_shared<calc_ref_rec>();
+        value.reference->name = name;
+    }
+    return *value.reference;
+}
+
+kpl_var_rec* Operand::variable() const {
+    if (!is_plain_name()) return nullptr;
+    return lookup ? lookup->find(name) : kpl_find_variable(name);
+}
+
+Evaluation::Evaluation(std::string_view whole_text, CalcPlace where, CalcCache* cache)
+    : text(whole_text), place(where), cache_(cache), stack_(stack_at_this_depth()) {}
+
+bool Evaluation::parse(std::string_view& cursor, ParseGoal goal, Flags<CalcOption> options) {
+    if (Nesting::too_deep()) return fail(SM_TOO_DEEP, cursor.data());
+    if (place.occurrence == -1) return fail(SM_FNUM, cursor.data());
+
+    const CalcCache::Program* program = cache_ ? cache_->find(cursor.data(), rt_decimal_char()) : nullptr;
+    replaying = program != nullptr;
+    if (!program) return calc_parse(*this, cursor, goal, options, cache_);
+
+    for (const Step& step : program->steps) {
+        if (!step.action(*this, step)) return false;
+    }
+    cursor.remove_prefix(static_cast<std::size_t>(program->end - program->start));
+    return true;
+}
+
+bool Evaluation::fail(int message, const char* position) {
+    if (!error_) error_ = {message, position};
+    return false;
+}
+
+Operand& Evaluation::push(const char* position) {
+    Operand& operand = stack_.emplace_back();
+    operand.position = position;
+    return operand;
+}
+
+bool Evaluation::resolve(Operand& operand, reference_rec& target) {
+    const std::optional<reference_rec> found = ref_from_parse(operand.record(), place.occurrence);
+    if (!found) return fail(SM_FNUM, operand.position);
+    target = *found;
+    return true;
+}
+
+bool Evaluation::read_reference(Operand& operand) {
+    calc_value_rec& value = operand.value;
+    if (const kpl_var_rec* variable = operand.variable(); variable && variable->occurrences() == 1) {
+        value.text = variable->text(1);
+    } else if (!check_only) {
+        reference_rec target;
+        if (!resolve(operand, target)) return false;
+        value.text = ref_get_text(target);
+        const char* const format = target.substring_start == 0 ? fld_amount_format(target) : nullptr;
+        if (format) value.amount_format = std::make_shared<const std::string>(format);
+    }
+    value.type = CalcType::field_text;
+    value.reference.reset();
+    return true;
+}
+
+bool Evaluation::convert_other(Operand& operand, CalcTypes wanted) {
+    if (check_only && !operand.is_empty()) {
+        operand.value = calc_value_rec::of_integer(1);
+        return true;
+    }
+    if (!read(operand)) return false;
+    const int error = calc_convert(operand.value, wanted);
+    return error == 0 || fail(error, operand.position);
+}
+
+}  // namespace kov

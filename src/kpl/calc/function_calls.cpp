@@ -1,0 +1,126 @@
+#include "kpl/calc/function_calls.h"
+
+#include <cmath>
+#include <optional>
+
+#include <kov/messages.h>
+
+#include "fields/amounts.h"
+#include "fields/numbers.h"
+#include "fields/reference.h"
+#include "kpl/calc/postfix.h"
+#include "kpl/calls.h"
+#include "kpl/functions/argument_mask.h"
+#include "kpl/functions/native_call.h"
+
+namespace kov {
+namespace {
+
+std::optional<int> as_integer_argument(const calc_value_rec& value) {
+    constexpr double limit = 2147483647.49;
+    if (value.type == CalcType::real) {
+        return std::fabs(value.real) <= limit ? std::optional(static_cast<int>(value.real)) : std::nullopt;
+    }
+    if (!value.is_text()) return value.integer;
+    const std::string digits = val_strip_amount(value.text, value.amount_format ? *value.amount_format : "");
+    std::string_view cursor = digits;
+    return val_text_to_int(cursor);
+}
+
+bool make_argument(Evaluation& evaluation, Operand& operand, bool is_text, NativeArgument& argument) {
+    if (is_text && operand.is_plain_name() && operand.name == null_text_argument) {
+        argument = static_cast<void*>(nullptr);
+        return true;
+    }
+    if (!evaluation.convert(operand, is_text ? CalcType::string : any_scalar)) return false;
+    if (is_text) {
+        argument = std::move(operand.value.text);
+        return true;
+    }
+    const std::optional<int> integer = as_integer_argument(operand.value);
+    if (integer) argument = *integer;
+    return integer || evaluation.fail(SM_SYNTAX, nullptr);
+}
+
+bool make_arguments(Evaluation& evaluation, std::uint8_t mask, std::vector<NativeArgument>& arguments) {
+    const Operand& name = evaluation.below_top();
+    if (mask == no_prototype || mask == raw_text_prototype) {
+        arguments.emplace_back(std::string(name.position, evaluation.text.data() + evaluation.text.size()));
+        return true;
+    }
+    if (!lists_arguments(mask)) return evaluation.fail(SM_SYNTAX, name.position);
+
+    const auto given = arguments_of(evaluation.top());
+    for (std::size_t i = 0; i < argument_count(mask); ++i) {
+        const bool is_text = is_text_argument(mask, i);
+        arguments.push_back(is_text ? NativeArgument(std::string()) : NativeArgument(0));
+        if (i >= given.size() || given[i].get().is_empty()) continue;
+        if (!make_argument(evaluation, given[i], is_text, arguments.back())) return false;
+    }
+    return true;
+}
+
+bool call_native(Evaluation& evaluation, const HookFunction& function, calc_value_rec& result) {
+    if (!function.function || function.language != KOV_LANGUAGE_NATIVE) {
+        return evaluation.fail(SM_NOFUNC, evaluation.below_top().position);
+    }
+    std::vector<NativeArgument> arguments;
+    if (!make_arguments(evaluation, function.argument_mask, arguments)) return false;
+
+    const FrameSuspension suspension;
+    result = kpl_call_with_values(function, HookKind::prototyped, arguments);
+    if (result.type == CalcType::string) result.type = CalcType::field_text;
+    return true;
+}
+
+bool call_procedure(Evaluation& evaluation, std::string_view name, calc_value_rec& result) {
+    std::vector<std::string> arguments;
+    for (Operand& argument : arguments_of(evaluation.top())) {
+        if (!argument.is_empty() && !evaluation.convert(argument, CalcType::string)) return false;
+        arguments.push_back(std::move(argument.value.text));
+    }
+    CallResult call = kpl_call_proc_with_values(name, arguments, CallOption::quiet);
+    if (!call) return evaluation.fail(call.error, evaluation.below_top().position);
+
+    result = std::move(call.value);
+    calc_convert(result, CalcType::string);
+    result.type = CalcType::field_text;
+    return true;
+}
+
+bool names_existing_target(Evaluation& evaluation, Operand& operand) {
+    if (operand.variable() || operand.record().field_number) return true;
+    return !evaluation.check_only && ref_from_parse(operand.record(), evaluation.place.occurrence, RefAccess::probe);
+}
+
+}  // namespace
+
+std::vector<std::reference_wrapper<Operand>> arguments_of(Operand& first) {
+    if (first.is_empty() && first.followers.empty()) return {};
+    std::vector<std::reference_wrapper<Operand>> arguments = {std::ref(first)};
+    arguments.insert(arguments.end(), first.followers.begin(), first.followers.end());
+    return arguments;
+}
+
+bool calc_step::call_or_substring(Evaluation& evaluation, const Step& step) {
+    Operand& callee = evaluation.below_top();
+    if (!callee.is_reference()) return evaluation.fail(SM_MISMATCH, step.position);
+    callee.shape_varies = true;
+    if (names_existing_target(evaluation, callee)) return substring(evaluation, step);
+
+    calc_value_rec result = calc_value_rec::of_integer(1);
+    if (!evaluation.check_only) {
+        const std::string& name = callee.record().name;
+        if (name.empty()) return evaluation.fail(SM_FNUM, callee.position);
+        const HookFunction function = kpl_find_installed(HookKind::control, name);
+        if (!(function.is_kpl() ? call_procedure(evaluation, name, result)
+                                : call_native(evaluation, function, result))) {
+            return false;
+        }
+    }
+    callee.value = std::move(result);
+    evaluation.pop();
+    return true;
+}
+
+}  // namespace kov

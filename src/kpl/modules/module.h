@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "kpl/language/statement.h"
+#include "kpl/run/variable_scope.h"
+
+namespace kov {
+
+// A module that is ready to run, shared by whoever holds it and by the frames that run in it.
+struct kpl_module_rec {
+    kpl_module_rec(std::string_view module_name, Procedures code, SourceForm form);
+    kpl_module_rec(const kpl_module_rec&) = delete;
+    kpl_module_rec& operator=(const kpl_module_rec&) = delete;
+
+    // The first of that name, or null.
+    const kpl_proc_rec* find_procedure(std::string_view procedure_name) const;
+    // The statements before the first "proc"; null when there are none.
+    const kpl_proc_rec* entry_code() const;
+
+    const std::string name;
+    const Procedures procedures;
+    const SourceForm source_form;
+    VariableScope variables;  // of a public or screen module; any other has fresh ones for each call
+
+private:
+    std::unordered_map<std::string_view, const kpl_proc_rec*> by_name_;
+};
+
+}  // namespace kov

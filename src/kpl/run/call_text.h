@@ -1,0 +1,26 @@
+// The parts of a call text: a name, and the arguments after it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kpl/calc/calc.h"
+
+namespace kov {
+
+// Take a quoted name or one that runs to a blank, and the blanks around it. A procedure's also ends at "(".
+std::string_view scan_module_name(std::string_view& cursor);
+std::string_view scan_procedure_name(std::string_view& cursor);
+
+struct Arguments {
+    std::vector<std::string> texts{};
+    int error = 0;  // a message number
+};
+
+// The words as they are written. Those after the twentieth are dropped.
+Arguments kpl_parse_word_args(std::string_view text);
+// The values of expressions separated by commas.
+Arguments kpl_parse_expr_args(std::string_view text, CalcPlace place);
+
+}  // namespace kov

@@ -1,0 +1,80 @@
+// The state of a procedure's run, as the handlers of its statements see it.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kpl/calc/calc.h"
+#include "kpl/run/frame.h"
+#include "kpl/run/held_target.h"
+
+namespace kov {
+
+// A loop, an if or a switch that has begun and not ended.
+struct Block {
+    enum class State {
+        for_loop,
+        while_loop,
+        branch_taken,
+        no_branch_yet,
+        last_branch,  // of an else or a default
+        no_case_yet,
+        case_matched,
+    };
+
+    bool is_loop() const { return state == State::for_loop || state == State::while_loop; }
+
+    State state;
+    int level;                  // of braces
+    std::size_t condition = 0;  // the statement that a loop returns to
+    double step = 1;
+    HeldTarget counter{};
+    calc_value_rec switch_value{};
+};
+
+struct Execution {
+    CalcPlace place() const { return frame.context.place; }
+
+    // These take what they name from the front of `text`.
+    CalcError evaluate(calc_value_rec& value, CalcTypes wanted, Flags<CalcOption> options = {}) {
+        return calc_eval_value(value, wanted, text, place(), options, cache);
+    }
+    CalcError take_reference(calc_ref_rec& parsed, reference_rec& target, Flags<CalcOption> options = {});
+    CalcError take_target(HeldTarget& target);
+
+    // SM_EXCESS unless all of the text has been taken.
+    CalcError expect_end() const;
+    CalcError error(int message) const { return {message, text.data()}; }
+
+    // Makes the statement with that index the next to run.
+    void go_to(std::size_t index) {
+        next = index;
+        body_follows = true;
+    }
+    void end_procedure() {
+        blocks.clear();
+        go_to(statements.size());
+    }
+
+    kpl_frame_rec& frame;
+    calc_value_rec& result;
+    const std::span<const kpl_statement_rec> statements;
+    std::vector<Block> blocks{};
+    int level = 0;
+    HeldTarget retvar{};
+
+    // Of the statement that is running.
+    std::size_t current = 0;
+    std::size_t next = 0;
+    bool body_follows = false;   // it has not ended the body of a block
+    std::string expanded{};      // its text, when colon expansion changed that
+    std::string_view text{};     // what the handler has not taken yet
+    CalcCache* cache = nullptr;  // null unless `text` is the statement's own
+};
+
+using StatementHandler = CalcError (*)(Execution& run);
+
+}  // namespace kov

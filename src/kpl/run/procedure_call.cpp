@@ -1,0 +1,154 @@
+#include "kpl/run/procedure_call.h"
+
+#include <vector>
+
+#include <kov/messages.h>
+
+#include "fields/colon_expansion.h"
+#include "kpl/modules/loader.h"
+#include "kpl/modules/resident_modules.h"
+#include "kpl/run/call_text.h"
+#include "kpl/run/executor.h"
+#include "kpl/run/nesting.h"
+#include "kpl/trace/kpl_events.h"
+#include "objects/screen.h"
+#include "runtime/scope_guard.h"
+
+namespace kov {
+namespace {
+
+struct Callee {
+    std::shared_ptr<kpl_module_rec> module{};
+    const kpl_proc_rec* procedure = nullptr;  // null: there is nothing to run
+    VariableScope* variables = nullptr;       // of the module; null: fresh ones for this call
+    bool is_module_entry = false;
+};
+
+Callee in_resident_module(const std::shared_ptr<kpl_module_rec>& module, std::string_view name) {
+    const kpl_proc_rec* procedure = module ? module->find_procedure(name) : nullptr;
+    return procedure ? Callee{module, procedure, &module->variables} : Callee();
+}
+
+// Among the modules in memory; the result has no module when none answers to the name.
+Callee kpl_find_procedure(std::string_view name) {
+    if (kpl_frame_rec* const frame = running_frame()) {
+        if (const kpl_proc_rec* procedure = frame->module->find_procedure(name)) {
+            return {frame->module, procedure, &frame->module_variables};
+        }
+    }
+    if (current_screen) {
+        if (Callee callee = in_resident_module(current_screen->kpl_module, name); callee.module) return callee;
+    }
+    if (Callee callee = in_resident_module(find_public_module_with(name), name); callee.module) return callee;
+
+    const std::shared_ptr<kpl_module_rec> loaded = find_loaded_module(name);
+    const bool has_code = loaded && !loaded->procedures.empty();
+    return {.module = loaded, .procedure = has_code ? &loaded->procedures.front() : nullptr, .is_module_entry = true};
+}
+
+const char* traced_name(const kpl_frame_rec& frame) {
+    return frame.procedure.head ? frame.procedure.head->c_str() : frame.module->name.c_str();
+}
+
+void trace_start(const kpl_frame_rec& frame) {
+    trace(KplTrace::module_info, frame.module->name.c_str(), static_cast<int>(frame.module->source_form));
+    trace(KplTrace::procedure_start, traced_name(frame));
+    std::vector<TracedArgument> arguments;
+    for (const std::string& argument : frame.arguments) arguments.push_back(TracedArgument::of(argument));
+    trace_arguments(arguments);
+}
+
+CalcType type_of(ResultType type) {
+    return type == ResultType::string ? CalcType::string
+           : type == ResultType::real ? CalcType::real
+                                      : CalcType::integer;
+}
+
+CallResult kpl_run_frame(const Callee& callee, std::span<const std::string> arguments, const CallRequest& request) {
+    if (!callee.procedure) return {.value = calc_value_rec::of_integer(0)};
+    const Nesting nesting;
+    if (Nesting::too_deep()) return {.error = SM_TOO_DEEP};
+    const CalcType type = type_of(callee.procedure->result_type);
+    if (type == CalcType::string && request.wanted != type && request.wanted != CalcType::none) {
+        return {.error = SM_MISMATCH};
+    }
+
+    VariableScope fresh_variables;
+    kpl_frame_rec frame{.procedure = *callee.procedure,
+                        .module = callee.module,
+                        .module_variables = callee.variables ? *callee.variables : fresh_variables,
+                        .is_module_entry = callee.is_module_entry,
+                        .context = request.context,
+                        .arguments = arguments};
+    const ScopedValue pushed(current_frame, &frame);
+    if (trace_hook) trace_start(frame);
+    CallResult result{.value = {.type = type}};
+    kpl_execute_statements(frame, result.value);
+    trace(KplTrace::procedure_end, traced_name(frame));
+    return result;
+}
+
+CallResult fail(int error, std::string_view name, const CallRequest& request) {
+    report_call_error(error, name, request.audience);
+    return {.error = error};
+}
+
+// Finds the procedure, by loading a module of its name if need be, and lets `run` run it.
+template <typename Run>
+CallResult call_named(std::string_view name, const CallRequest& request, Run run) {
+    if (name.empty()) {
+        report_call_error(SM_NOARGS, name, request.audience);
+        return {.error = SM_NONAME};
+    }
+    Callee callee = kpl_find_procedure(name);
+    if (!callee.module) {
+        const LoadResult loaded = kpl_load_module(name);
+        if (!loaded.module) return fail(loaded.error, loaded.culprit, request);
+        callee = {.module = loaded.module, .procedure = loaded.module->entry_code(), .is_module_entry = true};
+    }
+    CallResult result = run(callee);
+    if (!result) report_call_error(result.error, name, request.audience);
+    return result;
+}
+
+}  // namespace
+
+CallContext current_context() {
+    const kpl_frame_rec* const frame = running_frame();
+    return frame ? frame->context : CallContext();
+}
+
+CallResult kpl_call_text(std::string_view call_text, const CallRequest& request) {
+    const CalcPlace place = request.context.place;
+    const ColonExpansion expansion = request.expanded ? ColonExpansion{.text = std::string(call_text)}
+                                                      : ref_colon_expand(call_text, place.field, place.occurrence);
+    std::string_view rest = expansion.text;
+    const std::string_view name = scan_procedure_name(rest);
+    if (expansion.error != 0) return fail(expansion.error, name, request);
+
+    return call_named(name, request, [&](const Callee& callee) {
+        const bool takes_values = callee.procedure && callee.procedure->takes_values();
+        const Arguments arguments = takes_values ? kpl_parse_expr_args(rest, place) : kpl_parse_word_args(rest);
+        return arguments.error != 0 ? CallResult{arguments.error} : kpl_run_frame(callee, arguments.texts, request);
+    });
+}
+
+CallResult kpl_call_procedure(std::string_view name, std::span<const std::string> arguments,
+                              const CallRequest& request) {
+    return call_named(name, request, [&](const Callee& callee) { return kpl_run_frame(callee, arguments, request); });
+}
+
+int run_entry_code(const std::shared_ptr<kpl_module_rec>& module, std::span<const std::string> arguments,
+                   CallContext context) {
+    const CallResult result =
+        kpl_run_frame({module, module->entry_code(), &module->variables, true}, arguments, {.context = context});
+    if (!result) report_call_error(result.error, module->name, ErrorAudience::user);
+    return integer_result(result);
+}
+
+int integer_result(const CallResult& result) {
+    if (!result) return -1;
+    return result.value.type == CalcType::integer ? result.value.integer : 0;
+}
+
+}  // namespace kov
