@@ -21,6 +21,7 @@ constexpr std::string_view help = R"(kovpack makes the binary files that kovrun 
   kovpack menu     OUTPUT SOURCE.toml
   kovpack kpl      OUTPUT SOURCE.kpl
   kovpack keys     OUTPUT SOURCE.toml
+  kovpack colors   OUTPUT SOURCE.toml
   kovpack video    OUTPUT SOURCE.toml
   kovpack setup    OUTPUT SOURCE.toml
   kovpack messages OUTPUT SOURCE.toml...
@@ -48,6 +49,7 @@ constexpr SourceKind source_kinds[] = {
     {"menu", FileKind::menu, compile_menus},
     {"kpl", FileKind::kpl, compile_kpl},
     {"keys", FileKind::keys, compile_keys},
+    {"colors", FileKind::color_map, compile_color_map},
     {"video", FileKind::video, compile_video},
     {"setup", FileKind::setup, compile_setup},
     {"messages", FileKind::messages,

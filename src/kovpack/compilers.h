@@ -13,6 +13,7 @@ std::string compile_messages(std::span<const Source> sources);
 std::string compile_keys(const Source& source);
 std::string compile_video(const Source& source);
 std::string compile_setup(const Source& source);
+std::string compile_color_map(const Source& source);
 std::string compile_menus(const Source& source);
 std::string compile_kpl(const Source& source);
 

@@ -104,13 +104,6 @@ ResolvedColor resolve_in_scheme(std::string_view name) {
     return {};
 }
 
-int basic_color_named(std::string_view name) {
-    for (int color = BLACK; color <= WHITE; ++color) {
-        if (equals_caseless(name, basic_color_names[color])) return color;
-    }
-    return -1;
-}
-
 DisplayAttribute container_background(const object_rec& object) {
     for (const box_rec* box = obj_container_of(object); box; box = obj_container_of(*box)) {
         if ((box->attribute & B_CONTAINER) == 0) return box->attribute & background_mask;
@@ -119,6 +112,13 @@ DisplayAttribute container_background(const object_rec& object) {
 }
 
 }  // namespace
+
+int obj_basic_color_named(std::string_view name) {
+    for (int color = BLACK; color <= WHITE; ++color) {
+        if (equals_caseless(name, basic_color_names[color])) return color;
+    }
+    return -1;
+}
 
 DisplayAttribute color_mask(ColorSide side) {
     return side == ColorSide::foreground ? foreground_mask : DisplayAttribute{B_BACKATT};
@@ -171,7 +171,7 @@ ResolvedColor obj_resolve_color(const ColorSpec& color) {
         return {named->value.empty() ? Kind::basic : Kind::text, named->value, basic};
     }
     if (color.type == ColorType::scheme) return resolve_in_scheme(color.text);
-    return {Kind::text, color.text, basic_color_named(color.text)};
+    return {Kind::text, color.text, obj_basic_color_named(color.text)};
 }
 
 DisplayAttribute obj_field_display_attr(const element_rec& element) {

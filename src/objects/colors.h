@@ -78,6 +78,9 @@ DisplayAttribute obj_stored_attr(const object_rec& object);
 // Gives it, for a field to every element, the bits of `mask` from `attribute`. Nothing is announced.
 void obj_store_attr(object_rec& object, DisplayAttribute attribute, DisplayAttribute mask);
 
+// BLACK to WHITE for "black" to "white", in any case; -1 for any other name.
+int obj_basic_color_named(std::string_view name);
+
 // The bits of a display attribute that make one side's basic colour, and that colour put there.
 DisplayAttribute color_mask(ColorSide side);
 DisplayAttribute color_bits(ColorSide side, int basic);

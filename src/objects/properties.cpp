@@ -214,6 +214,11 @@ const PropRow* prop_row_of(ObjectId object, int property) {
     return dispatch({object, property}, nullptr, request) == PR_E_NO_HANDLER ? nullptr : request.row;
 }
 
+const PropRow* prop_registered_row(int property, ObjectKind kind) {
+    const auto found = registry().descriptors.find(key_of(property, kind));
+    return found != registry().descriptors.end() ? found->second.front().row : nullptr;
+}
+
 int prop_last_error() { return last_error; }
 
 int prop_note_result(int result) {

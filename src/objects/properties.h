@@ -118,6 +118,9 @@ int prop_num_items(const PropAddress& address);
 // The row that answers for the property of that object; null when it has no such property.
 const PropRow* prop_row_of(ObjectId object, int property);
 
+// The row that is asked first for that kind of object; null when none is registered.
+const PropRow* prop_registered_row(int property, ObjectKind kind);
+
 int prop_last_error();
 // Makes a negative result the last error, and clears that for any other. Answers the result.
 int prop_note_result(int result);

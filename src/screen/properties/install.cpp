@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include <kov/xml.h>
+
 #include "fields/constants.h"
 #include "kpl/functions/rows.h"
 #include "runtime/text.h"
@@ -89,6 +91,18 @@ void register_functions() {
         KPL_FUNCTION(sm_prop_get_x_dbl, "(i,i,i)"),
         KPL_FUNCTION(sm_prop_get_m_dbl, "(i,i,i)"),
         KPL_FUNCTION(sm_list_objects_end, "(i)"),
+        KPL_FUNCTION(sm_xml_export_file, "(s)"),
+        KPL_FUNCTION(sm_n_xml_export_file, "(s,s)"),
+        KPL_FUNCTION(sm_obj_xml_export_file, "(s,i)"),
+        KPL_FUNCTION(sm_xml_import, "(s)"),
+        KPL_FUNCTION(sm_n_xml_import, "(s,s)"),
+        KPL_FUNCTION(sm_obj_xml_import, "(i,s)"),
+        KPL_FUNCTION(sm_xml_import_file, "(s)"),
+        KPL_FUNCTION(sm_n_xml_import_file, "(s,s)"),
+        KPL_FUNCTION(sm_obj_xml_import_file, "(i,s)"),
+        KPL_FUNCTION(sm_xml_export, "()"),
+        KPL_FUNCTION(sm_n_xml_export, "(s)"),
+        KPL_FUNCTION(sm_obj_xml_export, "(i)"),
     });
 }
 
