@@ -32,8 +32,10 @@ const XmlLibrary* xml_library() {
     if (!library.read_memory) {
         void* module = os::load_module(library_name);
         if (!module) return nullptr;
-        library.read_memory = reinterpret_cast<decltype(library.read_memory)>(os::module_entry(module, "xmlReadMemory"));
-        library.free_document = reinterpret_cast<decltype(library.free_document)>(os::module_entry(module, "xmlFreeDoc"));
+        library.read_memory =
+            reinterpret_cast<decltype(library.read_memory)>(os::module_entry(module, "xmlReadMemory"));
+        library.free_document =
+            reinterpret_cast<decltype(library.free_document)>(os::module_entry(module, "xmlFreeDoc"));
     }
     return library.read_memory && library.free_document ? &library : nullptr;
 }
@@ -49,7 +51,8 @@ XmlElement element_of(const xmlNode& node) {
     element.tag += local_text(node.name);
     for (const xmlNode* child = node.children; child; child = child->next) {
         if (child->type == XML_ELEMENT_NODE) element.children.push_back(element_of(*child));
-        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) element.text += local_text(child->content);
+        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)
+            element.text += local_text(child->content);
     }
     return element;
 }

@@ -17,7 +17,7 @@
 namespace kov::base_properties {
 namespace {
 
-constexpr std::string_view default_date_format = "%0m/%0d/%4y";
+constexpr std::string_view default_date_format = "n%0m/%0d/%4y";
 
 constexpr ItemBytes check_digit_modulus{ItemCode::check_digit, 0, 1, 2};
 constexpr ItemBytes check_digit_minimum{ItemCode::check_digit, 1, 1, 2};
@@ -264,8 +264,10 @@ constexpr PropRow rows[] = {
     item_row(PR_REGULAR_EXPRESSION, ItemCode::field_pattern),
     {PR_CONVERT_CASE, integer, get_case, set_case},
     {PR_JUSTIFICATION, integer, get_justification, set_justification, with(ItemCode::justification)},
-    item_row(PR_MINIMUM_VALUE, ItemCode::minimum, text, then<prop_item_set, show_range>),
-    item_row(PR_MAXIMUM_VALUE, ItemCode::maximum, text, then<prop_item_set, show_range>),
+    {PR_MINIMUM_VALUE, text, prop_item_get, then<prop_item_set, show_range>, with(ItemCode::minimum),
+     PropFlag::multi_valued},
+    {PR_MAXIMUM_VALUE, text, prop_item_get, then<prop_item_set, show_range>, with(ItemCode::maximum),
+     PropFlag::multi_valued},
     {PR_CHECK_DIGIT, integer, get_bytes<check_digit_modulus>, set_bytes<check_digit_modulus>},
     {PR_MINIMUM_DIGITS, integer, get_bytes<check_digit_minimum>, set_bytes<check_digit_minimum>},
     {PR_CALCULATION, text, prop_item_get, prop_item_set, with(ItemCode::calculation), PropFlag::multi_valued},

@@ -27,6 +27,9 @@ int get_value(Request& request) {
 }
 
 int set_value(Request& request) {
+    const reference_rec first = ref_from_element(field_of(request).first());
+    if (request.item == 0 && first.is_word_wrapped())
+        return accepted(fld_ww_replace_ref(first, request.value.text) >= 0);
     return accepted(fld_put_field_occurrence(field_of(request), occurrence_of(request), request.value.text) == 0);
 }
 

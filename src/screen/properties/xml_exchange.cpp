@@ -58,7 +58,8 @@ std::vector<Part> parts_of_screen(screen_rec& screen) {
     obj_walk_widgets(screen, [&](object_rec& object) {
         if (tag_of(object).empty()) return 0;
         Part part{&object, std::string(tag_of(object)), columns_of(object)};
-        std::erase_if(part.columns, [&](const Part& column) { return std::ranges::count(in_tables, column.object) != 0; });
+        std::erase_if(part.columns,
+                      [&](const Part& column) { return std::ranges::count(in_tables, column.object) != 0; });
         for (const Part& column : part.columns) in_tables.push_back(column.object);
         if (has_values(object) || !part.columns.empty()) parts.push_back(std::move(part));
         return 0;
@@ -161,7 +162,8 @@ public:
             const reference_rec reference = *ref_from_object(obj_from_id(id), 1);
             const int room = reference.is_word_wrapped() ? 1 : ref_max_occurrences(reference);
             if (std::ssize(values) > room) return PR_E_ITEM_RANGE;
-            if (!std::ranges::all_of(values, [&](const auto& value) { return fits(reference, value); })) return PR_E_VALUE;
+            if (!std::ranges::all_of(values, [&](const auto& value) { return fits(reference, value); }))
+                return PR_E_VALUE;
         }
         return 0;
     }
@@ -189,8 +191,10 @@ private:
     }
 
     static bool put(object_rec* object, int occurrence, std::string_view value) {
-        if (auto* group = object_cast<group_rec>(object)) return fld_group_select_item(*group, leading_integer(value), true) == 0;
+        if (auto* group = object_cast<group_rec>(object))
+            return fld_group_select_item(*group, leading_integer(value), true) == 0;
         const std::optional<reference_rec> reference = ref_from_object(object, occurrence);
+        if (reference && reference->is_word_wrapped()) return fld_ww_replace_ref(*reference, value) >= 0;
         return reference && fld_put_ref(*reference, value) == 0;
     }
 
@@ -235,7 +239,9 @@ int sm_obj_xml_export_file(const char* file_name, int object) {
     return prop_note_result(replace_file(text_view(file_name), document) ? 0 : PR_E_ERROR);
 }
 
-int sm_obj_xml_import(int object, const char* document) { return prop_note_result(import_object(object, text_view(document))); }
+int sm_obj_xml_import(int object, const char* document) {
+    return prop_note_result(import_object(object, text_view(document)));
+}
 
 int sm_obj_xml_import_file(int object, const char* file_name) {
     const std::optional<std::string> document = read_file(text_view(file_name));

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <kov/properties.h>
+
+#include "objects/code_pages.h"
+#include "objects/ids.h"
+#include "objects/names.h"
+#include "objects/presentation.h"
+#include "objects/screen.h"
+
+namespace kov {
+namespace {
+
+using namespace std::string_view_literals;
+
+TEST(ItemList, KeepsTheStoredFormAndReplacesInPlace) {
+    ItemList items;
+    ASSERT_EQ(items.assign("\5\1ab\0\4\32x\0\4\32y\0\3\141*\0rest"sv), 17u);
+    EXPECT_EQ(items.texts(ItemCode::choice), (std::vector{"x"sv, "y"sv}));
+    EXPECT_EQ(items.text(ItemCode::echo_character), "*");
+
+    EXPECT_TRUE(items.set_text(ItemCode::choice, items.text(ItemCode::name)));
+    EXPECT_EQ(items.bytes(), "\5\1ab\0\5\32ab\0\3\141*\0"sv);
+}
+
+TEST(ItemList, RefusesWhatDoesNotFitAndChangesNothing) {
+    ItemList items;
+    ASSERT_TRUE(items.set_text(ItemCode::title, std::string(252, 'x')));
+    const std::string before(items.bytes());
+
+    EXPECT_FALSE(items.set_text(ItemCode::title, std::string(253, 'y')));
+    EXPECT_FALSE(items.set_sub_text(ItemCode::memo, 1, std::string(252, 'y')));
+    EXPECT_FALSE(items.assign("\1\1"sv));
+    EXPECT_FALSE(items.assign("\11\1short"sv));
+    EXPECT_EQ(items.bytes(), before);
+}
+
+TEST(ItemList, AGroupIsReplacedAsAWhole) {
+    label_rec object;
+    object.items.set_text(ItemCode::kpl_source, "old");
+    object.items.set(ItemCode::kpl_statement_index, "12");
+    object.items.set_text(ItemCode::name, "kept");
+    scr_item_replace_group(object, ItemCode::kpl_source);
+    EXPECT_EQ(object.items.bytes(), "\7\1kept\0\0"sv);
+}
+
+TEST(PresentationSettings, FlagsShareOneItemThatGoesWithTheLast) {
+    label_rec object;
+    scr_px_flag_set(object, PxFlag::no_close_item, true);
+    scr_px_flag_set(object, PxFlag::keep_image_size, true);
+    EXPECT_EQ(object.items.bytes(), "\7>\1\4\0\0\x80\0"sv);
+    scr_px_flag_set(object, PxFlag::no_close_item, false);
+    scr_px_flag_set(object, PxFlag::keep_image_size, false);
+    EXPECT_TRUE(object.items.empty());
+
+    object.items.set_sub(ItemCode::presentation, 1, "\4");  // too short, as in a damaged file
+    EXPECT_TRUE(scr_px_flag_value(object, PxFlag::no_close_item));
+    EXPECT_FALSE(scr_px_flag_value(object, PxFlag::keep_image_size));
+}
+
+TEST(ObjectIds, DieWithTheirObjectAndAreNotReused) {
+    auto object = std::make_unique<label_rec>();
+    const ObjectId id = obj_id_of(*object);
+    const ObjectId element_id = obj_id_convert(id, ItemAddressing::elements);
+    EXPECT_EQ(obj_id_of(*object), id);
+    EXPECT_EQ(obj_id_lookup(element_id).addressing, ItemAddressing::elements);
+
+    int calls = 0;
+    obj_add_free_callback(*object, [&](object_rec& freed) { calls += obj_from_id(id) == &freed; });
+    obj_release_links(*object);
+    obj_release_links(*object);
+    EXPECT_EQ(calls, 1);
+
+    const ObjectId later_id = obj_id_of(*object);
+    object = std::make_unique<label_rec>();
+    EXPECT_NE(obj_id_of(*object), id);
+    for (const ObjectId stale : {id, element_id, later_id}) EXPECT_EQ(obj_id_convert(stale), PR_E_OBJECT_ID);
+}
+
+TEST(Names, TheIndexFollowsAdditionsRenamingAndRemoval) {
+    screen_rec screen;
+    auto made = std::make_unique<label_rec>(&screen);
+    label_rec& label = *made;
+    label.items.set_text(ItemCode::name, "sync1");
+    EXPECT_EQ(obj_unique_name(screen, "sync"), "sync1");
+
+    screen.labels.push_back(std::move(made));
+    EXPECT_EQ(obj_unique_name(screen, "sync"), "sync2");
+
+    label.items.set_text(ItemCode::name, "other");
+    EXPECT_EQ(obj_find_by_name(screen, "sync1"), nullptr);
+    EXPECT_EQ(obj_find_by_name(screen, "other"), &label);
+    EXPECT_EQ(obj_find_field(screen, "other"), nullptr);
+
+    screen.labels.front() = std::make_unique<label_rec>(&screen);
+    EXPECT_EQ(obj_find_by_name(screen, "other"), nullptr);
+}
+
+TEST(CodePages, ConvertBothWaysAndMarkWhatIsMissing) {
+    EXPECT_EQ(xml_to_utf8("a\x80\xe9", PV_WINDOWS_1252), "a€é");
+    EXPECT_EQ(xml_to_utf8("\xb3", PV_ISO_8859_2), "ł");
+    EXPECT_EQ(xml_from_utf8("€ł😀", PV_WINDOWS_1252), "\x80??");
+    EXPECT_EQ(xml_to_utf8("\xc0\x80z\xe2\x82", PV_UTF8), "\uFFFDz\uFFFD");
+}
+
+}  // namespace
+}  // namespace kov
