@@ -6,19 +6,13 @@
 #include <kov/cursor.h>
 #include <kov/properties.h>
 
-#include "fields/put.h"
 #include "fields/reference.h"
 #include "kpl/functions/registry.h"
 #include "objects/ids.h"
-#include "runtime/scope_guard.h"
 #include "screen/cursor/current_field.h"
 #include "screen/display/display.h"
 #include "screen/keys/key_options.h"
-#include "screen/windows/open_options.h"
 #include "screen/windows/viewport.h"
-#include "screen/windows/window_close.h"
-#include "screen/windows/window_open.h"
-#include "screen/windows/window_stack.h"
 
 namespace kov {
 namespace {
@@ -54,37 +48,27 @@ ListWindow::ListWindow(Chooser& chooser) : chooser_(chooser), outer_(std::exchan
     const screen_rec& screen = *widget.field->owner;
     const OpenPlace place{widget.line + screen.display_line_offset + 1,
                           std::max(widget.column + screen.display_column_offset - 1, 0)};
-    const ScopedValue internal(scr_internal_open, true);
-    const ScopedValue plain_window(win_open_options, {});
-    if (win_open_by_name(list_screen_name, place) != 0) return;
-    window_ = stack_top->handle;
-    if (stack_top->field(1) && chooser.element()) fill(widget, place.line, place.column);
+    window_.emplace(list_screen_name, place);
+    if (is_open() && window_->screen()->field(1) && chooser.element()) fill(widget, place.line, place.column);
 }
 
 ListWindow::~ListWindow() {
-    if (stack_top && stack_top->handle == window_) {
-        const ScopedValue internal(scr_internal_open, true);
-        win_close_one();
-    }
+    window_.reset();
     replace_functions(HookKind::field, field_functions_);
     innermost_ = outer_;
 }
 
 void ListWindow::fill(const element_rec& widget, int top_line, int left_column) {
-    screen_rec& window = *stack_top;
+    screen_rec& window = *window_->screen();
     field_rec& list = *window.field(1);
     const int rows = rows_for(chooser_, top_line);
     const int width = width_for(chooser_, *widget.field, left_column);
     if (const auto help = widget.field->items.find(ItemCode::external_help)) list.items.set(help->code, help->data);
 
     scr_set_size_of(window, rows + border, width + border);
-    const ObjectId id = obj_id_of(list);
-    sm_prop_set_int(id, PR_LENGTH, width);
-    sm_prop_set_int(id, PR_MAX_OCCURRENCES, chooser_.count());
-    sm_prop_set_int(id, PR_ARRAY_SIZE, rows);
+    sm_prop_set_int(obj_id_of(list), PR_LENGTH, width);
+    dialog_fill_lines(list, {chooser_.choices().begin(), chooser_.choices().end()}, rows);
     win_set_viewport(window, {.line = top_line, .column = left_column});
-    for (int index = 1; index <= chooser_.count(); ++index)
-        fld_put_field_occurrence(list, index, chooser_.choices()[index - 1]);
     inp_goto_field(list, chooser_.index());
 }
 
@@ -96,7 +80,7 @@ int ListWindow::read_key() {
 }
 
 void ListWindow::accept() {
-    const screen_rec* const window = find_screen(window_);
+    const screen_rec* const window = window_->screen();
     if (window && window->current_element) chooser_.choose(ref_from_element(*window->current_element).occurrence);
 }
 

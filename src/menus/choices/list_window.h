@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <kov/install.h>
 
 #include "menus/choices/chooser.h"
+#include "screen/dialogs/dialog_window.h"
 
 namespace kov {
 
@@ -17,7 +19,7 @@ public:
     ListWindow& operator=(const ListWindow&) = delete;
     ~ListWindow();
 
-    bool is_open() const { return find_screen(window_) != nullptr; }
+    bool is_open() const { return window_->screen() != nullptr; }
     // The key that the window's own input loop does not handle.
     int read_key();
     void accept();
@@ -31,7 +33,7 @@ private:
     Chooser& chooser_;
     ListWindow* outer_;
     std::vector<installed_function_rec> field_functions_;
-    ScreenHandle window_ = no_screen_handle;
+    std::optional<DialogWindow> window_;
     bool just_opened_ = true;
 };
 
