@@ -23,9 +23,14 @@ const std::string item_words = "\0\2\xFF\xFF\x61\x01\x81\0"s;
 
 TEST(MenuFile, IsReadFromItsBytes) {
     menu_script_rec script;
-    const std::string items = item_words + "\4\x08" "b\0\4\x0F\xFF\xFB\0"s + item_words + "\4\x08" "c\0\0"s;
-    ASSERT_EQ(read(first_menu + block(2, 2, items) + block(2, 0, "") + block(7, 1, "other") + block(1, 0, "\0\0\4\1b\0\0"s) +
-                       block(1, 0, "\0\x40\4\1c\0\0"s),
+    const std::string items = item_words +
+                              "\4\x08"
+                              "b\0\4\x0F\xFF\xFB\0"s +
+                              item_words +
+                              "\4\x08"
+                              "c\0\0"s;
+    ASSERT_EQ(read(first_menu + block(2, 2, items) + block(2, 0, "") + block(7, 1, "other") +
+                       block(1, 0, "\0\0\4\1b\0\0"s) + block(1, 0, "\0\x40\4\1c\0\0"s),
                    script),
               0);
     ASSERT_EQ(script.menus.size(), 3u);
@@ -46,7 +51,8 @@ TEST(MenuFile, OldAndDamagedOnesAreRefused) {
     EXPECT_EQ(read(first_menu, old, 0), SM_BAD_VERSION);
     for (const std::string& blocks :
          {block(2, 1, item_words + '\0'), block(1, 0, "\0\0\1\0"s), block(1, 0, "\0\0\x40\1a\0"s),
-          first_menu + block(2, 2, item_words + '\0'), first_menu + block(2, 1, item_words + "\3\x0F\1\0"s), first_menu + "\2\0\1\0\0\0"s}) {
+          first_menu + block(2, 2, item_words + '\0'), first_menu + block(2, 1, item_words + "\3\x0F\1\0"s),
+          first_menu + "\2\0\1\0\0\0"s}) {
         menu_script_rec script;
         EXPECT_EQ(read(blocks, script), menu_file_damaged);
     }

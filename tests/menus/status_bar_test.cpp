@@ -43,7 +43,8 @@ TEST_F(StatusBar, SectionsArePackedFromTheRight) {
 TEST_F(StatusBar, RefusesWhatCannotBeLaidOut) {
     EXPECT_EQ(sm_sb_delete(-1), -1);
     EXPECT_EQ(sm_sb_insert(0, SBS_OVERLAY, -5), 1);
-    for (const auto& [kind, width] : {std::pair<int, int>(SBS_MSGLINE, 1), {SBS_OVERLAY, 3}, {SBS_TEXT, -1}, {9, 1}, {-1, 1}}) {
+    for (const auto& [kind, width] :
+         {std::pair<int, int>(SBS_MSGLINE, 1), {SBS_OVERLAY, 3}, {SBS_TEXT, -1}, {9, 1}, {-1, 1}}) {
         EXPECT_EQ(sm_sb_insert(0, kind, width), -1) << kind;
     }
     for (int index = 2; index < 255; ++index) {

@@ -4,14 +4,13 @@
 #include <utility>
 
 #include <kov/cursor.h>
-#include <kov/properties.h>
 
 #include "fields/reference.h"
 #include "kpl/functions/registry.h"
-#include "objects/ids.h"
 #include "screen/cursor/current_field.h"
 #include "screen/display/display.h"
 #include "screen/keys/key_options.h"
+#include "screen/properties/object_operations.h"
 #include "screen/windows/viewport.h"
 
 namespace kov {
@@ -65,9 +64,9 @@ void ListWindow::fill(const element_rec& widget, int top_line, int left_column) 
     const int width = width_for(chooser_, *widget.field, left_column);
     if (const auto help = widget.field->items.find(ItemCode::external_help)) list.items.set(help->code, help->data);
 
-    scr_set_size_of(window, rows + border, width + border);
-    sm_prop_set_int(obj_id_of(list), PR_LENGTH, width);
     dialog_fill_lines(list, {chooser_.choices().begin(), chooser_.choices().end()}, rows);
+    obj_set_field_length(list, width, width);
+    scr_set_size_of(window, rows + border, width + border);
     win_set_viewport(window, {.line = top_line, .column = left_column});
     inp_goto_field(list, chooser_.index());
 }

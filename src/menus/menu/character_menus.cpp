@@ -21,6 +21,7 @@
 #include "screen/keys/key_codes.h"
 #include "screen/keys/key_options.h"
 #include "screen/messages/status_line.h"
+#include "screen/mouse/mouse_state.h"
 #include "screen/windows/open_options.h"
 #include "screen/windows/window_close.h"
 #include "screen/windows/window_open.h"
@@ -169,7 +170,7 @@ void update_viewport_menu() {
 
 bool pointer_is_on_system_item() {
     constexpr int system_item_width = 2;
-    return option(MB_SYSTEM) == 0 && menu_popup_request.line == 0 && menu_popup_request.column < system_item_width;
+    return option(MB_SYSTEM) == 0 && mouse_state.line == 0 && mouse_state.column < system_item_width;
 }
 
 int read_bar() {

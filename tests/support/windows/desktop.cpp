@@ -1,0 +1,162 @@
+#include "support/windows/desktop.h"
+
+#include <algorithm>
+
+namespace kov::test {
+namespace {
+
+constexpr DWORD patience_ms = 30000;
+constexpr DWORD poll_ms = 10;
+
+bool is_extended(int key) { return (key >= VK_PRIOR && key <= VK_DOWN) || key == VK_INSERT || key == VK_DELETE; }
+
+void send_key(int key, DWORD flags) {
+    INPUT input{.type = INPUT_KEYBOARD};
+    input.ki = {.wVk = static_cast<WORD>(key),
+                .wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC)),
+                .dwFlags = flags | (is_extended(key) ? KEYEVENTF_EXTENDEDKEY : 0)};
+    SendInput(1, &input, sizeof input);
+    pump_messages();
+}
+
+// Windows tells a double click by the events' times, so presses can be given times that lie far apart.
+DWORD event_time(bool separate_click) {
+    static DWORD ahead = 0;
+    if (separate_click) ahead += GetDoubleClickTime() + 1;
+    return GetTickCount() + ahead;
+}
+
+void send_mouse(DWORD flags, bool separate_click = false, int data = 0) {
+    INPUT input{.type = INPUT_MOUSE};
+    input.mi = {.mouseData = static_cast<DWORD>(data), .dwFlags = flags, .time = event_time(separate_click)};
+    SendInput(1, &input, sizeof input);
+    pump_messages();
+}
+
+}  // namespace
+
+void pump_messages() {
+    // A fast timer would keep the queue filled for ever.
+    constexpr int most_timer_messages = 2;
+    MSG message;
+    for (int timers = 0; timers < most_timer_messages && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) {
+        timers += message.message == WM_TIMER;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+bool wait_until(const std::function<bool()>& condition) {
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < patience_ms;) {
+        pump_messages();
+        if (condition()) return true;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, poll_ms, QS_ALLINPUT);
+    }
+    return false;
+}
+
+HeldKeys::HeldKeys(std::initializer_list<int> virtual_keys) : keys_(virtual_keys) {
+    for (const int key : keys_) send_key(key, 0);
+}
+
+HeldKeys::~HeldKeys() {
+    for (; !keys_.empty(); keys_.pop_back()) {
+        send_key(keys_.back(), KEYEVENTF_KEYUP);
+        GetAsyncKeyState(keys_.back());  // forgets that it has been pressed
+    }
+}
+
+void press_key(int virtual_key, std::initializer_list<int> modifiers) {
+    const HeldKeys held(modifiers);
+    const HeldKeys pressed{virtual_key};
+}
+
+void type_text(std::string_view text) {
+    for (const char character : text) {
+        const SHORT key = VkKeyScanA(character);
+        if (HIBYTE(key) & 1) {
+            press_key(LOBYTE(key), {VK_SHIFT});
+        } else {
+            press_key(LOBYTE(key));
+        }
+    }
+}
+
+void move_mouse(HWND window, POINT point) {
+    ClientToScreen(window, &point);
+    SetCursorPos(point.x, point.y);
+    send_mouse(MOUSEEVENTF_MOVE);
+}
+
+void button_down(Button button) {
+    send_mouse(button == Button::left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN, true);
+}
+void button_up(Button button) { send_mouse(button == Button::left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP); }
+
+void click(HWND window, POINT point, Button button) {
+    move_mouse(window, point);
+    button_down(button);
+    button_up(button);
+}
+
+void click(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    click(window, middle_of(client));
+}
+
+void double_click(HWND window, POINT point) {
+    click(window, point);
+    send_mouse(MOUSEEVENTF_LEFTDOWN);
+    button_up();
+}
+
+void drag(HWND window, POINT from, POINT to) {
+    move_mouse(window, from);
+    button_down();
+    move_mouse(window, middle_of({from.x, from.y, to.x, to.y}));
+    move_mouse(window, to);
+    button_up();
+}
+
+void turn_wheel(int notches) { send_mouse(MOUSEEVENTF_WHEEL, false, notches * WHEEL_DELTA); }
+
+POINT middle_of(const RECT& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+
+std::string window_text(HWND window) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, patience_ms, &length)) return {};
+    std::string text(length + 1, '\0');
+    SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
+                        patience_ms, &length);
+    return text.c_str();
+}
+
+std::string window_class(HWND window) {
+    char name[MAX_PATH] = "";
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::vector<HWND> child_windows(HWND parent, std::string_view class_name) {
+    std::vector<HWND> windows;
+    const WNDENUMPROC collect = [](HWND window, LPARAM all) {
+        reinterpret_cast<std::vector<HWND>*>(all)->push_back(window);
+        return TRUE;
+    };
+    EnumChildWindows(parent, collect, reinterpret_cast<LPARAM>(&windows));
+    const std::string wanted(class_name);
+    std::erase_if(windows, [&](HWND window) {
+        return !IsWindowVisible(window) ||
+               (!wanted.empty() && lstrcmpiA(window_class(window).c_str(), wanted.c_str()) != 0);
+    });
+    return windows;
+}
+
+HWND child_with_text(HWND parent, std::string_view text) {
+    const std::vector<HWND> windows = child_windows(parent);
+    const auto found = std::ranges::find(windows, text, window_text);
+    return found == windows.end() ? nullptr : *found;
+}
+
+}  // namespace kov::test

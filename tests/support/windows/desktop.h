@@ -1,0 +1,60 @@
+// The user's side of a Windows test: real keyboard and mouse input, and waiting for what follows from it.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kov::test {
+
+// Dispatches the messages that wait for this thread's windows. Every input function ends with it, so a window of the
+// test's own has handled the input on return; for another program's, use wait_until.
+void pump_messages();
+
+// Pumps messages until the condition holds. False when it still does not after half a minute.
+[[nodiscard]] bool wait_until(const std::function<bool()>& condition);
+
+// Keeps keys such as VK_SHIFT down until the scope ends.
+class [[nodiscard]] HeldKeys {
+public:
+    HeldKeys(std::initializer_list<int> virtual_keys);
+    HeldKeys(const HeldKeys&) = delete;
+    HeldKeys& operator=(const HeldKeys&) = delete;
+    ~HeldKeys();
+
+private:
+    std::vector<int> keys_;
+};
+
+void press_key(int virtual_key, std::initializer_list<int> modifiers = {});
+void type_text(std::string_view text);
+
+enum class Button { left, right };
+
+// Points are in the window's client coordinates.
+void move_mouse(HWND window, POINT point);
+void button_down(Button button = Button::left);
+void button_up(Button button = Button::left);
+// Two clicks are never taken for a double click.
+void click(HWND window, POINT point, Button button = Button::left);
+void click(HWND window);  // in its middle
+void double_click(HWND window, POINT point);
+void drag(HWND window, POINT from, POINT to);
+// Positive notches turn the wheel away from the user.
+void turn_wheel(int notches);
+
+POINT middle_of(const RECT& rect);
+
+// These work on the windows of other programs too.
+std::string window_text(HWND window);
+std::string window_class(HWND window);
+// The visible windows below `parent`, at any depth. An empty class name matches all.
+std::vector<HWND> child_windows(HWND parent, std::string_view class_name = {});
+// The first of them with that text; null when there is none.
+HWND child_with_text(HWND parent, std::string_view text);
+
+}  // namespace kov::test

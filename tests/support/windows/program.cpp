@@ -1,0 +1,53 @@
+#include "support/windows/program.h"
+
+#include <gtest/gtest.h>
+
+#include "support/windows/desktop.h"
+
+namespace kov::test {
+
+Program::Program(std::string command_line, const std::string& directory) {
+    STARTUPINFOA startup{.cb = sizeof startup};
+    if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        directory.empty() ? nullptr : directory.c_str(), &startup, &process_)) {
+        ADD_FAILURE() << "cannot start " << command_line << ": error " << GetLastError();
+    }
+}
+
+Program::~Program() {
+    if (!process_.hProcess) return;
+    TerminateProcess(process_.hProcess, EXIT_FAILURE);
+    WaitForSingleObject(process_.hProcess, INFINITE);
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+}
+
+HWND Program::window(std::string_view class_name) const {
+    for (const HWND window : child_windows(nullptr, class_name)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == process_.dwProcessId) return window;
+    }
+    return nullptr;
+}
+
+HWND Program::wait_for_window(std::string_view class_name) const {
+    return wait_until([&] { return window(class_name) || exit_code(); }) ? window(class_name) : nullptr;
+}
+
+HWND Program::focus() const {
+    GUITHREADINFO info{.cbSize = sizeof info};
+    return GetGUIThreadInfo(process_.dwThreadId, &info) ? info.hwndFocus : nullptr;
+}
+
+std::optional<DWORD> Program::exit_code() const {
+    DWORD code = EXIT_FAILURE;
+    if (process_.hProcess && GetExitCodeProcess(process_.hProcess, &code) && code == STILL_ACTIVE) return std::nullopt;
+    return code;
+}
+
+std::optional<DWORD> Program::wait_for_exit() const {
+    return wait_until([&] { return exit_code().has_value(); }) ? exit_code() : std::nullopt;
+}
+
+}  // namespace kov::test

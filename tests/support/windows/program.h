@@ -1,0 +1,35 @@
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kov::test {
+
+// Another program, run on the test's desktop with the test's environment. It is ended with the object.
+class Program {
+public:
+    // An empty directory means the current one.
+    explicit Program(std::string command_line, const std::string& directory = {});
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    ~Program();
+
+    // Its visible top-level window of that class (empty: of any); null when it has none.
+    HWND window(std::string_view class_name = {}) const;
+    // The same, once there is one.
+    HWND wait_for_window(std::string_view class_name = {}) const;
+    // The window that has its keyboard focus.
+    HWND focus() const;
+
+    // Nothing while it runs.
+    std::optional<DWORD> exit_code() const;
+    std::optional<DWORD> wait_for_exit() const;
+
+private:
+    PROCESS_INFORMATION process_{};
+};
+
+}  // namespace kov::test
