@@ -19,7 +19,9 @@ int units_per_inch_of(HDC dc, int resolution) {
     }
 }
 
-Scale scale_of(HDC dc, int resolution) { return {units_per_inch_of(WindowDc(nullptr), resolution), units_per_inch_of(dc, resolution)}; }
+Scale scale_of(HDC dc, int resolution) {
+    return {units_per_inch_of(WindowDc(nullptr), resolution), units_per_inch_of(dc, resolution)};
+}
 
 Owned<HPEN> solid_pen(int width, COLORREF color) { return Owned<HPEN>(CreatePen(PS_SOLID, width, color)); }
 

@@ -88,14 +88,19 @@ private:
 
         const int gap = half_of(height_of(room) - line_height) - grid_.line_height();
         const LONG y = vertical_alignment() == TA_TOP ? room.top + gap : room.bottom - gap;
-        const UINT options = (own_.look->has(KG_ATTR_NO_CLIP) ? 0 : ETO_CLIPPED) |
-                             (own_.look->has(KG_ATTR_RIGHT_TO_LEFT) && !own_.text.empty() ? right_to_left_options(grid_) : 0);
+        const UINT options =
+            (own_.look->has(KG_ATTR_NO_CLIP) ? 0 : ETO_CLIPPED) |
+            (own_.look->has(KG_ATTR_RIGHT_TO_LEFT) && !own_.text.empty() ? right_to_left_options(grid_) : 0);
         if (!own_.text.empty() && !is_covered_by_editor(room)) {
             const UINT alignment = horizontal_alignment();
-            const LONG x = alignment == TA_CENTER ? (room.left + room.right) / 2 : alignment == TA_RIGHT ? room.right - 2 : room.left + 1;
+            const LONG x = alignment == TA_CENTER  ? (room.left + room.right) / 2
+                           : alignment == TA_RIGHT ? room.right - 2
+                                                   : room.left + 1;
             SetTextAlign(dc_, alignment | vertical_alignment());
             // Cells that are printed white must not get grey behind their text.
-            SetBkMode(dc_, attr_.background_color == default_background && !canvas_.has(KG_PRINT_WHITE_CELLS) ? OPAQUE : TRANSPARENT);
+            SetBkMode(dc_, attr_.background_color == default_background && !canvas_.has(KG_PRINT_WHITE_CELLS)
+                               ? OPAQUE
+                               : TRANSPARENT);
             draw_text_line(grid_, dc_, {x, y}, options, room, own_.text);
         }
         if (has_box && has_box_bit(KG_CHECKED)) paint_tick(room, box_size, y, options);
@@ -143,7 +148,8 @@ void paint_grid_lines(const Canvas& canvas, kg_cell_point cell, const RECT& rect
         if (cell.column == 0) draw_lines(canvas.dc, pen, {{left, top}, {left, bottom}});
     }
     if (dotted_frame && canvas.dotted_pen) {
-        draw_lines(canvas.dc, canvas.dotted_pen.get(), {{left, top}, {right - 2, top}, {right - 2, bottom - 2}, {left, bottom - 2}, {left, top}});
+        draw_lines(canvas.dc, canvas.dotted_pen.get(),
+                   {{left, top}, {right - 2, top}, {right - 2, bottom - 2}, {left, bottom - 2}, {left, top}});
     }
 }
 
@@ -178,7 +184,8 @@ void paint_button(const Canvas& canvas, kg_cell_point cell, const RECT& rect) {
     }
     const auto [left, top, right, bottom] = rect;
     const int line = canvas.line_width;
-    draw_lines(canvas.dc, shadow, {{left + line, bottom - 2 * line}, {right - 2 * line, bottom - 2 * line}, {right - 2 * line, top}});
+    draw_lines(canvas.dc, shadow,
+               {{left + line, bottom - 2 * line}, {right - 2 * line, bottom - 2 * line}, {right - 2 * line, top}});
     draw_lines(canvas.dc, shadow, {{left, bottom - line}, {right, bottom - line}});
     draw_lines(canvas.dc, shadow, {{right - line, top}, {right - line, bottom - line}});
 }
@@ -186,7 +193,8 @@ void paint_button(const Canvas& canvas, kg_cell_point cell, const RECT& rect) {
 CellStyle style_of(const Canvas& canvas, kg_cell_point cell) {
     const Grid& grid = canvas.grid;
     if (grid.is_data(cell)) return CellStyle::data;
-    const DWORD buttons = (cell.column < grid.columns.labels ? KG_ROW_BUTTONS : 0) | (cell.row < grid.rows.labels ? KG_COLUMN_BUTTONS : 0);
+    const DWORD buttons = (cell.column < grid.columns.labels ? KG_ROW_BUTTONS : 0) |
+                          (cell.row < grid.rows.labels ? KG_COLUMN_BUTTONS : 0);
     const bool is_button = grid.has(buttons) || cell == kg_cell_point{0, 0};
     if (is_button && !canvas.has(KG_PRINT_FLAT_BUTTONS)) return CellStyle::button_label;
     return canvas.has(KG_PRINT_LABELS_AS_DATA) ? CellStyle::data : CellStyle::flat_label;
@@ -196,14 +204,17 @@ CellStyle style_of(const Canvas& canvas, kg_cell_point cell) {
 
 void paint_cell(Canvas& canvas, kg_cell_point cell, const RECT& rect) {
     const Grid& grid = canvas.grid;
-    if (grid.has(KG_RIGHT_TO_LEFT) && cell.column >= grid.columns.labels && !grid.column_host_pointers[cell.column]) return;
+    if (grid.has(KG_RIGHT_TO_LEFT) && cell.column >= grid.columns.labels && !grid.column_host_pointers[cell.column])
+        return;
     Contents contents(canvas, cell);
     contents.paint(rect);
     switch (style_of(canvas, cell)) {
         case CellStyle::data:
             if (!canvas.has(KG_PRINT_NO_LINES)) paint_grid_lines(canvas, cell, rect, contents.wants_dotted_frame());
             break;
-        case CellStyle::flat_label: paint_label_frame(canvas, rect, canvas.black_pen.get(), canvas.light_pen.get()); break;
+        case CellStyle::flat_label:
+            paint_label_frame(canvas, rect, canvas.black_pen.get(), canvas.light_pen.get());
+            break;
         case CellStyle::button_label: paint_button(canvas, cell, rect); break;
     }
 }

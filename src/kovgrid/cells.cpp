@@ -16,7 +16,8 @@ std::string text_of(const char* text) { return text ? text : ""; }
 std::string letters_of(int index) {
     constexpr int letter_count = 26;
     std::string letters;
-    for (; index > 0; index = (index - 1) / letter_count) letters.insert(0, 1, static_cast<char>('A' + (index - 1) % letter_count));
+    for (; index > 0; index = (index - 1) / letter_count)
+        letters.insert(0, 1, static_cast<char>('A' + (index - 1) % letter_count));
     return letters;
 }
 
@@ -76,9 +77,11 @@ void set_range_attr(Grid& grid, const kg_cell_range& range, const SharedLook& lo
 // An attribute from the host may point into a look that the change frees, so the change works from a copy.
 class Modification {
 public:
-    Modification(const kg_attr_rec& source, int parts, DWORD flag_mask) : source_(source), parts_(parts), flag_mask_(flag_mask) {
+    Modification(const kg_attr_rec& source, int parts, DWORD flag_mask)
+        : source_(source), parts_(parts), flag_mask_(flag_mask) {
         if (parts & KG_PART_FACE) source_.face_name = (face_name_ = text_of(source.face_name)).c_str();
-        if ((parts & KG_PART_JOIN) && (source.flags & KG_ATTR_JOINED) && source.join) source_.join = &(join_ = *source.join);
+        if ((parts & KG_PART_JOIN) && (source.flags & KG_ATTR_JOINED) && source.join)
+            source_.join = &(join_ = *source.join);
     }
     Modification(const Modification&) = delete;
     Modification& operator=(const Modification&) = delete;
@@ -126,7 +129,8 @@ std::string row_text(const Grid& grid, int row, char separator, char line_break)
     if (!grid.rows.axis.holds(row)) return all;
     for (int column = grid.columns.labels; column <= grid.columns.axis.last(); ++column) {
         std::string text = cell_at(grid, {column, row}).text;
-        for (size_t at = 0; (at = text.find(line_end, at)) != std::string::npos; ++at) text.replace(at, line_end.size(), 1, line_break);
+        for (size_t at = 0; (at = text.find(line_end, at)) != std::string::npos; ++at)
+            text.replace(at, line_end.size(), 1, line_break);
         all += text + separator;
     }
     return all;
@@ -203,7 +207,9 @@ void KGTBLSetTextPrimRedraw(HWND window, int row, int column, const char* text, 
     with_grid(window, [&](Grid& grid) { set_text(grid, {column, row}, text_of(text), redraw != 0); });
 }
 
-void KGTBLSetTextPrim(HWND window, int row, int column, const char* text) { KGTBLSetTextPrimRedraw(window, row, column, text, TRUE); }
+void KGTBLSetTextPrim(HWND window, int row, int column, const char* text) {
+    KGTBLSetTextPrimRedraw(window, row, column, text, TRUE);
+}
 
 void KGTBLSetText(HWND window, int row, int column, const char* text) {
     with_grid(window, [&](Grid& grid) { set_text_and_fit(grid, {column, row}, text); });
@@ -220,7 +226,8 @@ void KGTBLGetText(HWND window, int row, int column, char* buffer, int size) {
 void KGTBLSetRectText(HWND window, const kg_cell_range* range, const char* text) {
     if (!range) return;
     with_grid(window, [&](Grid& grid) {
-        change_range(grid, *range, {0, 0}, [&grid, copy = text_of(text)](kg_cell_point cell) { store_text(grid, cell, copy); });
+        change_range(grid, *range, {0, 0},
+                     [&grid, copy = text_of(text)](kg_cell_point cell) { store_text(grid, cell, copy); });
     });
 }
 
@@ -231,7 +238,8 @@ void KGTBLSetRowText(HWND window, int row, const char* text, char separator, cha
 int KGTBLGetRowTextLength(HWND window, int row) {
     return with_grid(window, [&](Grid& grid) {
         int length = 0;
-        for (int column = 1; grid.holds({column, row}); ++column) length += static_cast<int>(cell_at(grid, {column, row}).text.size()) + 1;
+        for (int column = 1; grid.holds({column, row}); ++column)
+            length += static_cast<int>(cell_at(grid, {column, row}).text.size()) + 1;
         return length;
     });
 }
@@ -256,11 +264,14 @@ void KGTBLModifyAttr(HWND window, int row, int column, const kg_attr_rec* source
 }
 
 void KGTBLSetRectAttr(HWND window, const kg_cell_range* range, const kg_attr_rec* attr) {
-    if (range && attr) with_grid(window, [&](Grid& grid) { set_range_attr(grid, *range, grid.attr_pool.intern(*attr)); });
+    if (range && attr)
+        with_grid(window, [&](Grid& grid) { set_range_attr(grid, *range, grid.attr_pool.intern(*attr)); });
 }
 
-void KGTBLModifyRectAttr(HWND window, const kg_cell_range* range, const kg_attr_rec* source, int parts, DWORD flag_mask) {
-    if (range && source) with_grid(window, [&](Grid& grid) { modify_range(grid, *range, {*source, parts, flag_mask}); });
+void KGTBLModifyRectAttr(HWND window, const kg_cell_range* range, const kg_attr_rec* source, int parts,
+                         DWORD flag_mask) {
+    if (range && source)
+        with_grid(window, [&](Grid& grid) { modify_range(grid, *range, {*source, parts, flag_mask}); });
 }
 
 void KGTBLSetSelAttr(HWND window, const kg_attr_rec* attr) {

@@ -35,8 +35,8 @@ RECT editor_room(const Grid& grid, kg_cell_point cell) {
     const auto edge = [](const Direction& direction, int index, LONG data, LONG scrolled) {
         return index < direction.labels ? 0 : direction.scrolls(index) ? std::max(data, scrolled) : data;
     };
-    const RECT visible{edge(grid.columns, cell.column, page.left, scrolling.left), edge(grid.rows, cell.row, page.top, scrolling.top),
-                       page.right, page.bottom};
+    const RECT visible{edge(grid.columns, cell.column, page.left, scrolling.left),
+                       edge(grid.rows, cell.row, page.top, scrolling.top), page.right, page.bottom};
     return to_client(grid, intersection(room, visible));
 }
 
@@ -63,9 +63,7 @@ public:
     LRESULT handle() {
         switch (message_) {
             case WM_KILLFOCUS: PostMessageA(edit_.window, KGM_EDITOR_LOST_FOCUS, wparam_, lparam_); return 0;
-            case KGM_EDITOR_LOST_FOCUS:
-                end_edit(grid_, false);
-                return 0;
+            case KGM_EDITOR_LOST_FOCUS: end_edit(grid_, false); return 0;
             case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
             case WM_KEYDOWN:
             case WM_SYSKEYDOWN: return on_key(KGM_EDITOR_KEY_DOWN);
@@ -97,7 +95,8 @@ private:
             return 0;
         }
         const std::optional<Move> move = move_of(wparam_, shift);
-        const bool moves_caret = move == Move::left || move == Move::right || (multiline && (move == Move::up || move == Move::down));
+        const bool moves_caret =
+            move == Move::left || move == Move::right || (multiline && (move == Move::up || move == Move::down));
         if (!move || (moves_caret && !control)) return pass_on(message_);
         move_current_cell(grid_, *move);
         return 0;
@@ -108,7 +107,9 @@ private:
         grid_.post(KGM_EDITOR_CHARACTER, wparam_);
         const LRESULT result = pass_on(message_);
         const kg_attr_rec attr = edit_.look->attr();
-        if (!is_open() || !edit_.look->has(KG_ATTR_TEXT_LIMIT) || !edit_.look->has(KG_ATTR_AUTO_TAB) || attr.text_limit == 0) return result;
+        if (!is_open() || !edit_.look->has(KG_ATTR_TEXT_LIMIT) || !edit_.look->has(KG_ATTR_AUTO_TAB) ||
+            attr.text_limit == 0)
+            return result;
         if (LOWORD(Edit_GetSel(edit_.window)) >= attr.text_limit) move_current_cell(grid_, Move::tab);
         return result;
     }
@@ -117,12 +118,14 @@ private:
     LRESULT on_mouse_move() {
         const RECT client = client_rect(edit_.window);
         const RECT near_enough = shrunk(client, -2 * horizontal_margin, -grid_.text_margin());
-        if (!(wparam_ & MK_LBUTTON) || PtInRect(&near_enough, {GET_X_LPARAM(lparam_), GET_Y_LPARAM(lparam_)})) return pass_on(message_);
+        if (!(wparam_ & MK_LBUTTON) || PtInRect(&near_enough, {GET_X_LPARAM(lparam_), GET_Y_LPARAM(lparam_)}))
+            return pass_on(message_);
         const RECT place = to_window(client, edit_.window, grid_.window);
         const LRESULT result = pass_on(WM_LBUTTONUP);
         Edit_SetSel(edit_.window, 0, 0);
         grid_.tracking.hit = KG_HIT_CELL;
-        PostMessageA(grid_.window, WM_LBUTTONDOWN, wparam_, MAKELPARAM((place.left + place.right) / 2, (place.top + place.bottom) / 2));
+        PostMessageA(grid_.window, WM_LBUTTONDOWN, wparam_,
+                     MAKELPARAM((place.left + place.right) / 2, (place.top + place.bottom) / 2));
         return result;
     }
 
@@ -155,13 +158,15 @@ void set_up_editor(Grid& grid, HWND editor, const std::string& text, HFONT font)
     if (const LONG style = GetWindowLongA(editor, GWL_STYLE); is_open() && (style & WS_BORDER)) {
         SetWindowLongA(editor, GWL_STYLE, style & ~WS_BORDER);
     }
-    if (is_open()) SetWindowPos(editor, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    if (is_open())
+        SetWindowPos(editor, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
     if (!is_open()) {
         if (grid.edit.window == editor) grid.edit = {.cell = grid.edit.cell};
         return;
     }
     SetPropA(editor, owner_property, grid.window);
-    grid.edit.own_procedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editor_procedure)));
+    grid.edit.own_procedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editor_procedure)));
 }
 
 }  // namespace
@@ -194,7 +199,8 @@ void start_edit(Grid& grid, kg_cell_point cell, const char* text) {
     grid.current = grid.edit.cell = cell;
     const RECT rect = editor_rect(grid, room, *contents.look, font);
     const kg_edit_place_rec place{rect.left, rect.top, width_of(rect), height_of(rect), cell.row, cell.column};
-    const auto editor = reinterpret_cast<HWND>(grid.ask_host(KG_HOST_CREATE_EDITOR, as_parameter(grid.window), as_parameter(&place)));
+    const auto editor =
+        reinterpret_cast<HWND>(grid.ask_host(KG_HOST_CREATE_EDITOR, as_parameter(grid.window), as_parameter(&place)));
     if (!editor) return;
     grid.edit = {.window = editor, .cell = cell, .look = contents.look, .min_height = min_height};
     set_up_editor(grid, editor, given.empty() ? contents.text : given, font);
@@ -215,8 +221,10 @@ bool end_edit(Grid& grid, bool keep_text) {
 
     const kg_cell_text_rec edited{edit.cell.row, edit.cell.column, text.c_str()};
     if (keep_text) grid.send(KGM_STORE_TEXT, 0, as_parameter(&edited));
-    if (edit.cell.row < grid.rows.labels) set_current_cell(grid, {edit.cell.column, grid.rows.first_scrolled_into_view()});
-    if (edit.cell.column < grid.columns.labels) set_current_cell(grid, {grid.columns.first_scrolled_into_view(), edit.cell.row});
+    if (edit.cell.row < grid.rows.labels)
+        set_current_cell(grid, {edit.cell.column, grid.rows.first_scrolled_into_view()});
+    if (edit.cell.column < grid.columns.labels)
+        set_current_cell(grid, {grid.columns.first_scrolled_into_view(), edit.cell.row});
     return true;
 }
 
@@ -248,7 +256,8 @@ void fit_row_to_editor(Grid& grid) {
     const std::string text = text_in(edit.window);
     const int wanted = std::max(edit.min_height, text_height(grid, edit.cell, text.c_str()));
     const int height = grid.rows.axis.size(edit.cell.row);
-    if (edit.look->has(wanted < height ? KG_ATTR_SHRINK_ROW : KG_ATTR_GROW_ROW)) set_row_height(grid, edit.cell.row, wanted);
+    if (edit.look->has(wanted < height ? KG_ATTR_SHRINK_ROW : KG_ATTR_GROW_ROW))
+        set_row_height(grid, edit.cell.row, wanted);
 }
 
 }  // namespace kov::grid

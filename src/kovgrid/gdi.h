@@ -63,9 +63,15 @@ private:
 inline int width_of(const RECT& rect) { return rect.right - rect.left; }
 inline int height_of(const RECT& rect) { return rect.bottom - rect.top; }
 inline bool is_empty(const RECT& rect) { return width_of(rect) <= 0 || height_of(rect) <= 0; }
-inline RECT moved(const RECT& rect, int dx, int dy) { return {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy}; }
-inline RECT shrunk(const RECT& rect, int dx, int dy) { return {rect.left + dx, rect.top + dy, rect.right - dx, rect.bottom - dy}; }
-inline RECT mirrored(const RECT& rect, int width) { return {width - rect.right, rect.top, width - rect.left, rect.bottom}; }
+inline RECT moved(const RECT& rect, int dx, int dy) {
+    return {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+}
+inline RECT shrunk(const RECT& rect, int dx, int dy) {
+    return {rect.left + dx, rect.top + dy, rect.right - dx, rect.bottom - dy};
+}
+inline RECT mirrored(const RECT& rect, int width) {
+    return {width - rect.right, rect.top, width - rect.left, rect.bottom};
+}
 
 inline RECT intersection(const RECT& a, const RECT& b) {
     RECT both{};

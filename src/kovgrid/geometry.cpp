@@ -45,7 +45,9 @@ RECT content_rect(const Grid& grid, kg_cell_point cell) {
     return {columns.start(cell.column), rows.start(cell.row), columns.end(cell.column), rows.end(cell.row)};
 }
 
-RECT cell_rect(const Grid& grid, kg_cell_point cell) { return range_rect(grid, {cell.column, cell.row, cell.column, cell.row}); }
+RECT cell_rect(const Grid& grid, kg_cell_point cell) {
+    return range_rect(grid, {cell.column, cell.row, cell.column, cell.row});
+}
 
 RECT range_rect(const Grid& grid, const kg_cell_range& range) {
     return {grid.columns.shown_start(range.left), grid.rows.shown_start(range.top), grid.columns.shown_end(range.right),
@@ -67,7 +69,8 @@ kg_cell_point cell_under(const Grid& grid, POINT point) {
 }
 
 bool is_on_a_cell(const Grid& grid, POINT point) {
-    return grid.columns.content_at(point.x) < grid.columns.axis.total() && grid.rows.content_at(point.y) < grid.rows.axis.total();
+    return grid.columns.content_at(point.x) < grid.columns.axis.total() &&
+           grid.rows.content_at(point.y) < grid.rows.axis.total();
 }
 
 int bottom_row(const Grid& grid) { return grid.rows.axis.index_at(client_rect(grid.window).bottom + grid.rows.offset); }
@@ -115,7 +118,9 @@ int KGTBLGetTopRow(HWND window) {
 }
 
 int KGTBLGetFullTopRow(HWND window) {
-    return with_grid(window, [](Grid& grid) { return grid.rows.axis.index_at(grid.rows.scroll_start() + grid.rows.offset - 1) + 1; });
+    return with_grid(window, [](Grid& grid) {
+        return grid.rows.axis.index_at(grid.rows.scroll_start() + grid.rows.offset - 1) + 1;
+    });
 }
 
 int KGTBLGetVisibleRows(HWND window) {
@@ -123,11 +128,13 @@ int KGTBLGetVisibleRows(HWND window) {
 }
 
 int KGTBLTestColumnVisible(HWND window, int column) {
-    return with_grid(window, [&](Grid& grid) { return grid.columns.axis.holds(column) && is_column_visible(grid, column); });
+    return with_grid(window,
+                     [&](Grid& grid) { return grid.columns.axis.holds(column) && is_column_visible(grid, column); });
 }
 
 int KGTBLTestColumnFullyVisible(HWND window, int column) {
-    return with_grid(window, [&](Grid& grid) { return grid.columns.axis.holds(column) && is_column_fully_visible(grid, column); });
+    return with_grid(
+        window, [&](Grid& grid) { return grid.columns.axis.holds(column) && is_column_fully_visible(grid, column); });
 }
 
 void KGTBLInvalidateCell(HWND window, int row, int column) {

@@ -14,7 +14,9 @@
 #include "kovgrid/axis.h"
 #include "kovgrid/cell_matrix.h"
 
-inline bool operator==(const kg_cell_point& a, const kg_cell_point& b) { return a.column == b.column && a.row == b.row; }
+inline bool operator==(const kg_cell_point& a, const kg_cell_point& b) {
+    return a.column == b.column && a.row == b.row;
+}
 
 namespace kov::grid {
 
@@ -75,7 +77,9 @@ struct kg_grid_rec {
 
     bool has(DWORD style) const { return (style_flags & style) != 0; }
     bool holds(kg_cell_point cell) const { return columns.axis.holds(cell.column) && rows.axis.holds(cell.row); }
-    kg_cell_point clamp(kg_cell_point cell) const { return {columns.axis.clamp(cell.column), rows.axis.clamp(cell.row)}; }
+    kg_cell_point clamp(kg_cell_point cell) const {
+        return {columns.axis.clamp(cell.column), rows.axis.clamp(cell.row)};
+    }
     kg_cell_point last_cell() const { return {columns.axis.last(), rows.axis.last()}; }
     bool is_data(kg_cell_point cell) const { return cell.column >= columns.labels && cell.row >= rows.labels; }
     // The row count as the host knows it.
@@ -92,7 +96,9 @@ struct kg_grid_rec {
     LRESULT send(kg_message message, WPARAM wparam = 0, LPARAM lparam = 0) const {
         return SendMessageA(window, message, wparam, lparam);
     }
-    void post(kg_message message, WPARAM wparam = 0, LPARAM lparam = 0) const { PostMessageA(window, message, wparam, lparam); }
+    void post(kg_message message, WPARAM wparam = 0, LPARAM lparam = 0) const {
+        PostMessageA(window, message, wparam, lparam);
+    }
     void invalidate() const { InvalidateRect(window, nullptr, FALSE); }
 
     HWND window;

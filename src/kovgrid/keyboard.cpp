@@ -19,7 +19,8 @@ int before(const Direction& direction, int index) {
 int after(const Direction& direction, int index) { return direction.axis.index_at(direction.axis.end(index) + 1); }
 
 kg_cell_point step(const Grid& grid, kg_cell_point cell, Move move) {
-    const kg_cell_point left{before(grid.columns, cell.column), cell.row}, right{after(grid.columns, cell.column), cell.row};
+    const kg_cell_point left{before(grid.columns, cell.column), cell.row},
+        right{after(grid.columns, cell.column), cell.row};
     const int above = before(grid.rows, cell.row), below = after(grid.rows, cell.row);
     switch (move) {
         case Move::left: return left;
@@ -27,7 +28,8 @@ kg_cell_point step(const Grid& grid, kg_cell_point cell, Move move) {
         case Move::up: return {cell.column, above};
         case Move::down: return {cell.column, below};
         case Move::tab: return right != cell || below <= cell.row ? right : grid.clamp({grid.columns.labels, below});
-        case Move::back_tab: return left != cell || above >= cell.row ? left : kg_cell_point{grid.columns.axis.last(), above};
+        case Move::back_tab:
+            return left != cell || above >= cell.row ? left : kg_cell_point{grid.columns.axis.last(), above};
         default: return cell;
     }
 }

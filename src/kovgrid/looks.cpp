@@ -20,9 +20,10 @@ kg_attr_rec made_sound(kg_attr_rec attr) {
 
 auto identity_of(const kg_attr_rec& attr) {
     const kg_cell_range join = attr.flags & KG_ATTR_JOINED ? *attr.join : kg_cell_range{};
-    return std::tuple(attr.flags, attr.text_color, attr.background_color, face_of(attr), attr.size, attr.bold, attr.italic,
-                      attr.strike_out, attr.underline, attr.font, attr.margin,
-                      attr.flags & KG_ATTR_TEXT_LIMIT ? attr.text_limit : 0, join.left, join.top, join.right, join.bottom);
+    return std::tuple(attr.flags, attr.text_color, attr.background_color, face_of(attr), attr.size, attr.bold,
+                      attr.italic, attr.strike_out, attr.underline, attr.font, attr.margin,
+                      attr.flags & KG_ATTR_TEXT_LIMIT ? attr.text_limit : 0, join.left, join.top, join.right,
+                      join.bottom);
 }
 
 void copy_flags(kg_attr_rec& target, const kg_attr_rec& source, DWORD mask) {
@@ -77,7 +78,8 @@ SharedLook kg_attr_pool_rec::intern(const kg_attr_rec& attr) {
 void KGTBLModifyAttrStruct(kg_attr_rec* target, const kg_attr_rec* source, int parts, DWORD flag_mask) {
     using kov::grid::copy_flags;
     if (!target || !source) return;
-    constexpr int font_parts = KG_PART_FACE | KG_PART_SIZE | KG_PART_BOLD | KG_PART_ITALIC | KG_PART_UNDERLINE | KG_PART_STRIKE_OUT;
+    constexpr int font_parts =
+        KG_PART_FACE | KG_PART_SIZE | KG_PART_BOLD | KG_PART_ITALIC | KG_PART_UNDERLINE | KG_PART_STRIKE_OUT;
     if (parts & KG_PART_FLAGS) copy_flags(*target, *source, flag_mask);
     if (parts & KG_PART_TEXT_COLOR) target->text_color = source->text_color;
     if (parts & KG_PART_BACKGROUND) target->background_color = source->background_color;

@@ -21,17 +21,21 @@ UINT_PTR timer_id(const Grid& grid) { return reinterpret_cast<UINT_PTR>(grid.win
 
 // The character of the host's text that the point is on.
 int character_position(const Grid& grid, kg_cell_point cell, int x) {
-    const auto* const answer = reinterpret_cast<const char*>(grid.ask_host(KG_HOST_CELL_TEXT, 0, KG_PACK_CELL(cell.row, cell.column)));
+    const auto* const answer =
+        reinterpret_cast<const char*>(grid.ask_host(KG_HOST_CELL_TEXT, 0, KG_PACK_CELL(cell.row, cell.column)));
     const std::string text = answer ? answer : "";
     const SharedLook look = cell_at(grid, cell).look;
     const RECT rect = to_client(grid, cell_rect(grid, cell));
-    const auto reaches = [&](const std::string& piece, int room) { return text_width(grid, cell, piece.c_str()) >= room; };
+    const auto reaches = [&](const std::string& piece, int room) {
+        return text_width(grid, cell, piece.c_str()) >= room;
+    };
     size_t position = 0;
     if (look->has(KG_ALIGN_RIGHT)) {
         for (position = text.size(); position > 0 && !reaches(text.substr(position), rect.right - x);) --position;
     } else {
         const int room = x - rect.left + 4 * look->attr().margin;
-        while (position < text.size() && position < highest_position && !reaches(text.substr(0, position + 1), room)) ++position;
+        while (position < text.size() && position < highest_position && !reaches(text.substr(0, position + 1), room))
+            ++position;
     }
     return static_cast<int>(std::min<size_t>(position, highest_position));
 }
@@ -100,7 +104,11 @@ void invert_outline(const Grid& grid) {
         window = GetParent(grid.window);
         box = to_window(outline_at(grid, grid.tracking.position, width_of(moved_label(grid))), grid.window, window);
     }
-    invert_lines(window, {{box.left, box.top}, {box.left, box.bottom}, {box.right, box.bottom}, {box.right, box.top}, {box.left, box.top}});
+    invert_lines(window, {{box.left, box.top},
+                          {box.left, box.bottom},
+                          {box.right, box.bottom},
+                          {box.right, box.top},
+                          {box.left, box.top}});
 }
 
 // Draws the line or outline of the drag, or takes it away again.
@@ -123,7 +131,8 @@ void move_feedback(Grid& grid, POINT position) {
 
 void begin_resizing(Grid& grid, TrackState state) {
     const int index = grid.tracking.index;
-    const RECT cell = cell_rect(grid, state == TrackState::row_size ? kg_cell_point{0, index} : kg_cell_point{index, 0});
+    const RECT cell =
+        cell_rect(grid, state == TrackState::row_size ? kg_cell_point{0, index} : kg_cell_point{index, 0});
     const RECT limits = intersection({cell.left, cell.top, INT16_MAX, INT16_MAX}, client_rect(grid.window));
     const RECT on_screen = to_window(to_client(grid, limits), grid.window, HWND_DESKTOP);
     ClipCursor(&on_screen);
@@ -178,7 +187,8 @@ void report_new_size(const Grid& grid, TrackState state) {
     if (state == TrackState::row_size) {
         grid.send(KGM_ROW_RESIZED, index, std::max(line.y - cell.top, 0L));
     } else {
-        grid.send(KGM_COLUMN_RESIZED, index, std::max(grid.has(KG_RIGHT_TO_LEFT) ? cell.right - line.x : line.x - cell.left, 0L));
+        grid.send(KGM_COLUMN_RESIZED, index,
+                  std::max(grid.has(KG_RIGHT_TO_LEFT) ? cell.right - line.x : line.x - cell.left, 0L));
     }
 }
 
@@ -190,7 +200,8 @@ void post_mouse_notice(const Grid& grid, kg_message notice, WPARAM keys, POINT p
     const kg_cell_point cell = cell_under(grid, laid_out);
     const bool wants_position = (notice == KGM_BUTTON_DOWN || notice == KGM_BUTTON_UP) && grid.is_data(cell);
     const int position = wants_position ? character_position(grid, cell, point.x) : 0;
-    grid.post(notice, static_cast<WPARAM>(cell.column) << 24 | static_cast<WPARAM>(position) << 16 | LOWORD(keys), cell.row);
+    grid.post(notice, static_cast<WPARAM>(cell.column) << 24 | static_cast<WPARAM>(position) << 16 | LOWORD(keys),
+              cell.row);
 }
 
 void on_mouse_move(Grid& grid, POINT point) {
@@ -217,7 +228,8 @@ void on_button_down(Grid& grid, WPARAM keys, POINT point) {
         case KG_HIT_COLUMN_LABEL: return begin_column_move(grid, point);
         case KG_HIT_CELL: grid.tracking.state = begin_selecting(grid, keys, from_client(grid, point));
     }
-    if (grid.tracking.state != TrackState::none) SetTimer(grid.window, timer_id(grid), auto_scroll_interval_ms, nullptr);
+    if (grid.tracking.state != TrackState::none)
+        SetTimer(grid.window, timer_id(grid), auto_scroll_interval_ms, nullptr);
 }
 
 void on_button_up(Grid& grid, POINT point, bool cancelled) {
@@ -263,7 +275,8 @@ void apply_dragged_width(Grid& grid, int column, int width) {
     for (const kg_cell_range& range : std::vector(grid.selections)) {
         if (range.top != 0) continue;
         const int last = std::min(range.right, grid.columns.axis.last());
-        for (int other = std::max(range.left, grid.columns.labels); other <= last; ++other) set_column_width(grid, other, width);
+        for (int other = std::max(range.left, grid.columns.labels); other <= last; ++other)
+            set_column_width(grid, other, width);
     }
 }
 
@@ -272,7 +285,8 @@ void apply_dragged_height(Grid& grid, int row, int height) {
     for (const kg_cell_range& range : std::vector(grid.selections)) {
         if (range.left != 0) continue;
         const int last = std::min(range.bottom, grid.rows.axis.last());
-        for (int other = std::max(range.top, grid.rows.labels); other <= last; ++other) set_row_height(grid, other, height);
+        for (int other = std::max(range.top, grid.rows.labels); other <= last; ++other)
+            set_row_height(grid, other, height);
     }
 }
 

@@ -21,7 +21,8 @@ struct Reach {
 
 Reach reach_of(const Grid& grid, const Direction& direction, int range_start, int position, int extent,
                int (*auto_scroll)(const Grid&, int)) {
-    if (std::abs(position - (extent - 1)) < edge_zone) position = direction.axis.end(direction.axis.index_at(position)) + 1;
+    if (std::abs(position - (extent - 1)) < edge_zone)
+        position = direction.axis.end(direction.axis.index_at(position)) + 1;
     const int start = direction.scrolls(range_start) ? direction.scroll_start() : direction.data_start();
     int scroll = 0;
     if (position < start) scroll = auto_scroll(grid, position - start) - direction.offset;
@@ -45,7 +46,8 @@ TrackState begin_selecting(Grid& grid, WPARAM keys, POINT point) {
     const bool whole_rows = is_whole_rows(grid, range), whole_columns = is_whole_columns(grid, range);
     const bool shift = keys & MK_SHIFT, control = keys & MK_CONTROL;
     if (!grid.has(style_needed(whole_rows, whole_columns))) return TrackState::none;
-    if ((shift && (!grid.has(KG_SELECT_BY_SHIFT) || grid.selections.empty())) || (control && !grid.has(KG_SELECT_BY_CTRL))) {
+    if ((shift && (!grid.has(KG_SELECT_BY_SHIFT) || grid.selections.empty())) ||
+        (control && !grid.has(KG_SELECT_BY_CTRL))) {
         return TrackState::none;
     }
     if (shift) {
@@ -70,10 +72,12 @@ void extend_selection_to(Grid& grid, POINT point) {
     if (grid.selections.empty()) return;
     const kg_cell_range range = grid.selections.back();
     const RECT client = client_rect(grid.window);
-    const Reach across = is_whole_rows(grid, range) ? Reach{range.right, 0}
-                                                    : reach_of(grid, grid.columns, range.left, point.x, client.right, auto_scroll_x);
-    const Reach down = is_whole_columns(grid, range) ? Reach{range.bottom, 0}
-                                                     : reach_of(grid, grid.rows, range.top, point.y, client.bottom, auto_scroll_y);
+    const Reach across = is_whole_rows(grid, range)
+                             ? Reach{range.right, 0}
+                             : reach_of(grid, grid.columns, range.left, point.x, client.right, auto_scroll_x);
+    const Reach down = is_whole_columns(grid, range)
+                           ? Reach{range.bottom, 0}
+                           : reach_of(grid, grid.rows, range.top, point.y, client.bottom, auto_scroll_y);
     if (const kg_cell_point corner{across.index, down.index}; grid.tracking.corner != corner) {
         grid.tracking.corner = corner;
         set_selection_corner(grid, corner);

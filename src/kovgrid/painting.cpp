@@ -13,7 +13,9 @@ std::optional<kg_cell_range> join_at(const Grid& grid, kg_cell_point cell) {
     const kg_cell_rec* const stored = grid.cells.find(cell.row, cell.column);
     const kg_cell_range* const join = stored ? stored->look->attr().join : nullptr;
     // Insertions and removals may have carried the cell out of its join.
-    if (!join || cell.column < join->left || cell.column > join->right || cell.row < join->top || cell.row > join->bottom) return std::nullopt;
+    if (!join || cell.column < join->left || cell.column > join->right || cell.row < join->top ||
+        cell.row > join->bottom)
+        return std::nullopt;
     const kg_cell_point first = grid.clamp({join->left, join->top}), last = grid.clamp({join->right, join->bottom});
     return kg_cell_range{first.column, first.row, last.column, last.row};
 }
@@ -24,9 +26,11 @@ void paint_area(Canvas& canvas, const RECT& area, POINT scroll) {
     const Grid& grid = canvas.grid;
     const Clipped clipped(canvas.dc, canvas.place(area));
     const auto cell_at_output = [&](int x, int y) {
-        return kg_cell_point{grid.columns.axis.index_at(canvas.x.to_pixels(x + scroll.x)), grid.rows.axis.index_at(canvas.y.to_pixels(y + scroll.y))};
+        return kg_cell_point{grid.columns.axis.index_at(canvas.x.to_pixels(x + scroll.x)),
+                             grid.rows.axis.index_at(canvas.y.to_pixels(y + scroll.y))};
     };
-    const kg_cell_point first = cell_at_output(area.left, area.top), last = cell_at_output(area.right - 1, area.bottom - 1);
+    const kg_cell_point first = cell_at_output(area.left, area.top),
+                        last = cell_at_output(area.right - 1, area.bottom - 1);
 
     std::vector<kg_cell_point> painted_joins;
     for (int row = first.row; row <= last.row; ++row) {
@@ -37,7 +41,8 @@ void paint_area(Canvas& canvas, const RECT& area, POINT scroll) {
             if (join && std::ranges::find(painted_joins, cell) != painted_joins.end()) continue;
             if (join) painted_joins.push_back(cell);
             const RECT start = content_rect(grid, cell), end = content_rect(grid, {range.right, range.bottom});
-            const RECT rect = moved(canvas.scaled({start.left, start.top, end.right, end.bottom}), -scroll.x, -scroll.y);
+            const RECT rect =
+                moved(canvas.scaled({start.left, start.top, end.right, end.bottom}), -scroll.x, -scroll.y);
             if (!is_empty(rect)) paint_cell(canvas, cell, canvas.place(rect));
         }
     }
@@ -45,7 +50,8 @@ void paint_area(Canvas& canvas, const RECT& area, POINT scroll) {
 
 void paint_outside(const Canvas& canvas, const RECT& clip) {
     const Grid& grid = canvas.grid;
-    const RECT data = canvas.scaled({grid.columns.data_start(), grid.rows.data_start(), grid.columns.axis.total(), grid.rows.axis.total()});
+    const RECT data = canvas.scaled(
+        {grid.columns.data_start(), grid.rows.data_start(), grid.columns.axis.total(), grid.rows.axis.total()});
     const LONG right = data.right - canvas.scroll.x, bottom = data.bottom - canvas.scroll.y;
     const auto fill = [&](const RECT& rect, HBRUSH brush) {
         const RECT shown = canvas.place(intersection(rect, clip));
@@ -94,8 +100,10 @@ PageSpan lay_out_page(const Direction& direction, Scale scale, int first, int co
 }
 
 void paginate(const Grid& grid, kg_print_job_rec& job) {
-    const PageSpan across = lay_out_page(grid.columns, horizontal_scale(job.dc), job.first_column, grid.columns.axis.last(), width_of(job.area));
-    const PageSpan down = lay_out_page(grid.rows, vertical_scale(job.dc), job.first_row, grid.reported_rows(), height_of(job.area));
+    const PageSpan across = lay_out_page(grid.columns, horizontal_scale(job.dc), job.first_column,
+                                         grid.columns.axis.last(), width_of(job.area));
+    const PageSpan down =
+        lay_out_page(grid.rows, vertical_scale(job.dc), job.first_row, grid.reported_rows(), height_of(job.area));
     job.last_column = across.last;
     job.last_row = down.last;
     job.scroll_x = across.scroll;

@@ -20,7 +20,8 @@ bool update_range(const Grid& grid, Direction& direction, int bar, bool has_bar,
     if (is_cut) direction.offset = direction.offset_max;
 
     const int range = has_bar ? direction.offset_max : 0;
-    SCROLLINFO info{.cbSize = sizeof info, .fMask = SIF_RANGE | SIF_PAGE | SIF_POS | (has_bar ? SIF_DISABLENOSCROLL : 0u)};
+    SCROLLINFO info{.cbSize = sizeof info,
+                    .fMask = SIF_RANGE | SIF_PAGE | SIF_POS | (has_bar ? SIF_DISABLENOSCROLL : 0u)};
     info.nMax = std::max(range + extent - 1, 0) / direction.bar_unit;
     info.nPage = static_cast<UINT>(range > 0 ? extent / direction.bar_unit : info.nMax + 1);
     info.nPos = direction.offset / direction.bar_unit;
@@ -39,7 +40,8 @@ int snap_to_end(const Direction& direction, int offset) {
 int snap_right(const Grid& grid, int offset) { return snap_to_end(grid.columns, offset) - 1; }
 
 int offset_of(const Direction& direction, int index) {
-    return direction.axis.start(std::max(std::min(index, direction.axis.last()), direction.fixed)) - direction.scroll_start();
+    return direction.axis.start(std::max(std::min(index, direction.axis.last()), direction.fixed)) -
+           direction.scroll_start();
 }
 
 void scroll_x_to(Grid& grid, int x) { scroll_to(grid, x, grid.rows.offset); }
@@ -50,7 +52,8 @@ void scroll_to_row(Grid& grid, int row) { scroll_y_to(grid, offset_of(grid.rows,
 // Unlike ShowWindow, this leaves the focus with the editor, whose text would otherwise be lost.
 void show_editor(const Grid& grid, bool show) {
     constexpr UINT in_place = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
-    if (grid.edit.window) SetWindowPos(grid.edit.window, nullptr, 0, 0, 0, 0, in_place | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    if (grid.edit.window)
+        SetWindowPos(grid.edit.window, nullptr, 0, 0, 0, 0, in_place | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
 // Moves the view in one direction.
@@ -111,7 +114,8 @@ bool has_range(HWND window, int bar) {
 void update_scroll_range(Grid& grid) {
     if (grid.columns.axis.last() == 0) return;
     // A bar that comes or goes changes the room that the other direction has.
-    bool is_cut = update_range(grid, grid.columns, SB_HORZ, grid.has(KG_HORIZONTAL_BAR), client_rect(grid.window).right);
+    bool is_cut =
+        update_range(grid, grid.columns, SB_HORZ, grid.has(KG_HORIZONTAL_BAR), client_rect(grid.window).right);
     is_cut |= update_range(grid, grid.rows, SB_VERT, grid.has(KG_VERTICAL_BAR), client_rect(grid.window).bottom);
     if (is_cut) grid.invalidate();
 }
@@ -140,7 +144,8 @@ void show_cell(Grid& grid, kg_cell_point cell) {
 
     int x = grid.columns.offset, y = grid.rows.offset;
     if (shown.right - 1 > area.right) {
-        x = width_of(content) <= width_of(area) ? snap_right(grid, content.right - width_of(area) - left) : content.left - left;
+        x = width_of(content) <= width_of(area) ? snap_right(grid, content.right - width_of(area) - left)
+                                                : content.left - left;
     }
     if (shown.bottom > area.bottom) y = snap_to_end(grid.rows, content.bottom - height_of(area) - top - 2);
     if (shown.left < left) x = content.left - left;
@@ -150,12 +155,14 @@ void show_cell(Grid& grid, kg_cell_point cell) {
 
 int auto_scroll_x(const Grid& grid, int distance) {
     const int step = std::min(std::abs(distance), width_of(page_rect(grid)) / 2);
-    return distance < 1 ? snap_to_start(grid.columns, grid.columns.offset - step) : snap_right(grid, grid.columns.offset + step);
+    return distance < 1 ? snap_to_start(grid.columns, grid.columns.offset - step)
+                        : snap_right(grid, grid.columns.offset + step);
 }
 
 int auto_scroll_y(const Grid& grid, int distance) {
     const int step = std::min(std::abs(distance), height_of(page_rect(grid)) / 2);
-    return distance < 1 ? snap_to_start(grid.rows, grid.rows.offset - step) : snap_to_end(grid.rows, grid.rows.offset + step);
+    return distance < 1 ? snap_to_start(grid.rows, grid.rows.offset - step)
+                        : snap_to_end(grid.rows, grid.rows.offset + step);
 }
 
 void on_horizontal_scroll(Grid& grid, WPARAM request) {
@@ -165,7 +172,8 @@ void on_horizontal_scroll(Grid& grid, WPARAM request) {
         case SB_LINELEFT: return scroll_line_left(grid);
         case SB_LINERIGHT: return scroll_line_right(grid);
         case SB_PAGELEFT: return scroll_x_to(grid, snap_to_start(grid.columns, grid.columns.offset - page));
-        case SB_PAGERIGHT: return next_page > grid.columns.offset ? scroll_x_to(grid, next_page) : scroll_line_right(grid);
+        case SB_PAGERIGHT:
+            return next_page > grid.columns.offset ? scroll_x_to(grid, next_page) : scroll_line_right(grid);
         case SB_THUMBPOSITION:
         case SB_THUMBTRACK: return scroll_x_to(grid, HIWORD(request) * grid.columns.bar_unit);
     }

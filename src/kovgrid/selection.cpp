@@ -31,16 +31,18 @@ RECT kept_to_its_part(const Grid& grid, const kg_cell_range& range, RECT clip) {
 // A range that begins among the fixed cells keeps them, however far its end is scrolled away.
 RECT shown_box(const Grid& grid, const kg_cell_range& range) {
     RECT box = range_rect(grid, range);
-    if (!grid.columns.scrolls(range.left) && grid.columns.scrolls(range.right)) box.right = std::max<LONG>(box.right, grid.columns.scroll_start());
-    if (!grid.rows.scrolls(range.top) && grid.rows.scrolls(range.bottom)) box.bottom = std::max<LONG>(box.bottom, grid.rows.scroll_start());
+    if (!grid.columns.scrolls(range.left) && grid.columns.scrolls(range.right))
+        box.right = std::max<LONG>(box.right, grid.columns.scroll_start());
+    if (!grid.rows.scrolls(range.top) && grid.rows.scrolls(range.bottom))
+        box.bottom = std::max<LONG>(box.bottom, grid.rows.scroll_start());
     return box;
 }
 
 RECT inverted_area(const Grid& grid, const kg_cell_range& range, int inset) {
     const RECT page = page_rect(grid);
     const RECT last = cell_rect(grid, grid.last_cell());
-    const RECT clip{range.left == 0 ? 0 : page.left, range.top == 0 ? 0 : page.top, std::min(last.right, page.right + 1),
-                    std::min(last.bottom, page.bottom + 1)};
+    const RECT clip{range.left == 0 ? 0 : page.left, range.top == 0 ? 0 : page.top,
+                    std::min(last.right, page.right + 1), std::min(last.bottom, page.bottom + 1)};
     RECT area = intersection(shrunk(shown_box(grid, range), inset, inset), kept_to_its_part(grid, range, clip));
     if (is_empty(area)) return {};
     if (range.left == 0) area.left = 0;
@@ -68,10 +70,11 @@ void cut_out_current_cell(const Grid& grid, HRGN region) {
 
 kg_cell_range range_to_corner(const Grid& grid, kg_cell_point corner) {
     const kg_cell_range& range = grid.selections.back();
-    const kg_cell_point anchor{is_whole_rows(grid, range) ? 0 : grid.current.column, is_whole_columns(grid, range) ? 0 : grid.current.row};
+    const kg_cell_point anchor{is_whole_rows(grid, range) ? 0 : grid.current.column,
+                               is_whole_columns(grid, range) ? 0 : grid.current.row};
     corner = grid.clamp(corner);
-    return {std::min(anchor.column, corner.column), std::min(anchor.row, corner.row), std::max(anchor.column, corner.column),
-            std::max(anchor.row, corner.row)};
+    return {std::min(anchor.column, corner.column), std::min(anchor.row, corner.row),
+            std::max(anchor.column, corner.column), std::max(anchor.row, corner.row)};
 }
 
 bool is_selection_index(const Grid& grid, int index) { return index >= 1 && index <= std::ssize(grid.selections); }
@@ -153,8 +156,12 @@ void set_current_cell(Grid& grid, kg_cell_point cell) {
 
 using namespace kov::grid;
 
-void KGTBLSetSelection(HWND window, const kg_cell_range* range) { select_for_host(window, range, nullptr, Selecting::instead); }
-void KGTBLAddSelection(HWND window, const kg_cell_range* range) { select_for_host(window, range, nullptr, Selecting::as_well); }
+void KGTBLSetSelection(HWND window, const kg_cell_range* range) {
+    select_for_host(window, range, nullptr, Selecting::instead);
+}
+void KGTBLAddSelection(HWND window, const kg_cell_range* range) {
+    select_for_host(window, range, nullptr, Selecting::as_well);
+}
 void KGTBLSetSelectionOrg(HWND window, const kg_cell_range* range, const kg_cell_point* current) {
     select_for_host(window, range, current, Selecting::instead);
 }

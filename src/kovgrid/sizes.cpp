@@ -14,7 +14,8 @@ constexpr int spare_column_capacity = 4;
 constexpr int first_changed_together = 2;
 
 void note_column_count(Grid& grid, int count) {
-    if (count >= grid.column_capacity) grid.column_capacity = std::min<int>(count + spare_column_capacity, KG_MAX_COLUMNS);
+    if (count >= grid.column_capacity)
+        grid.column_capacity = std::min<int>(count + spare_column_capacity, KG_MAX_COLUMNS);
 }
 
 void set_column_count(Grid& grid, int count) {
@@ -60,7 +61,9 @@ void show_new_layout(Grid& grid, int left, int top) {
 
 // The selection's frame and the line that closes the grid reach a little into the neighbour.
 constexpr int overhang = 2;
-void show_columns_from(Grid& grid, int column) { show_new_layout(grid, grid.columns.shown_start(column) - overhang, 0); }
+void show_columns_from(Grid& grid, int column) {
+    show_new_layout(grid, grid.columns.shown_start(column) - overhang, 0);
+}
 void show_rows_from(Grid& grid, int row) { show_new_layout(grid, 0, grid.rows.shown_start(row) - overhang); }
 
 void set_heights_from_row_2(Grid& grid, int height) {
@@ -97,7 +100,8 @@ void insert_columns(Grid& grid, int after, int count) {
 }
 
 // Removing all of them lays out one again, and keeps the stored cells.
-void remove(Grid& grid, Axis& axis, int first, int last, void (kg_cell_matrix::*erase_cells)(int, int), void (*refill)(Grid&)) {
+void remove(Grid& grid, Axis& axis, int first, int last, void (kg_cell_matrix::*erase_cells)(int, int),
+            void (*refill)(Grid&)) {
     if (first < 1 || first > last || first > axis.last()) return;
     clear_selection(grid);
     end_edit(grid, false);
@@ -196,12 +200,14 @@ void KGTBLInsertColumnsAfter(HWND window, int column, int count) {
 }
 void KGTBLRemoveRows(HWND window, int first, int last) {
     with_grid(window, [&](Grid& grid) {
-        remove(grid, grid.rows.axis, first, last, &kg_cell_matrix::erase_rows, [](Grid& empty) { set_row_count(empty, 0); });
+        remove(grid, grid.rows.axis, first, last, &kg_cell_matrix::erase_rows,
+               [](Grid& empty) { set_row_count(empty, 0); });
     });
 }
 void KGTBLRemoveColumns(HWND window, int first, int last) {
     with_grid(window, [&](Grid& grid) {
-        remove(grid, grid.columns.axis, first, last, &kg_cell_matrix::erase_columns, [](Grid& empty) { set_column_count(empty, 1); });
+        remove(grid, grid.columns.axis, first, last, &kg_cell_matrix::erase_columns,
+               [](Grid& empty) { set_column_count(empty, 1); });
     });
 }
 
@@ -222,9 +228,13 @@ void* KGTBLGetKovColumnPointer(HWND window, int column) {
 }
 
 void KGTBLSetFixedRows(HWND window, int count) { set_layout_count(window, &Grid::rows, &Direction::fixed, count); }
-void KGTBLSetFixedColumns(HWND window, int count) { set_layout_count(window, &Grid::columns, &Direction::fixed, count); }
+void KGTBLSetFixedColumns(HWND window, int count) {
+    set_layout_count(window, &Grid::columns, &Direction::fixed, count);
+}
 void KGTBLSetLabelRows(HWND window, int count) { set_layout_count(window, &Grid::rows, &Direction::labels, count); }
-void KGTBLSetLabelColumns(HWND window, int count) { set_layout_count(window, &Grid::columns, &Direction::labels, count); }
+void KGTBLSetLabelColumns(HWND window, int count) {
+    set_layout_count(window, &Grid::columns, &Direction::labels, count);
+}
 int KGTBLGetFixedRows(HWND window) { return get_value(window, &Grid::rows, &Direction::fixed); }
 int KGTBLGetFixedColumns(HWND window) { return get_value(window, &Grid::columns, &Direction::fixed); }
 int KGTBLGetLabelRows(HWND window) { return get_value(window, &Grid::rows, &Direction::labels); }

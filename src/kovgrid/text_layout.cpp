@@ -67,7 +67,8 @@ SIZE measure(const Grid& grid, kg_cell_point cell, const char* text, bool natura
     const WindowDc dc(grid.window);
     const HostDisplay display(grid, dc, cell);
     const Selected font(dc, display.font_or(contents.look->font()));
-    const UINT format = format_of(*contents.look) | DT_EXTERNALLEADING | (contents.look->has(KG_ATTR_MULTILINE) ? 0 : DT_SINGLELINE);
+    const UINT format =
+        format_of(*contents.look) | DT_EXTERNALLEADING | (contents.look->has(KG_ATTR_MULTILINE) ? 0 : DT_SINGLELINE);
     const RECT rect{0, 0, grid.columns.axis.size(cell.column), grid.rows.axis.size(cell.row)};
     const int mode = KG_DRAW_MEASURE_ONLY | KG_DRAW_PAST_BOTTOM | (natural_width ? KG_DRAW_NO_WRAP : 0);
     const SIZE size = draw_text(grid, dc, dc, measured, rect, format, mode);
@@ -78,15 +79,18 @@ SIZE measure(const Grid& grid, kg_cell_point cell, const char* text, bool natura
 
 UINT format_of(const Look& look) {
     const UINT alignment = look.has(KG_ALIGN_RIGHT) ? DT_RIGHT : look.has(KG_ALIGN_CENTER) ? DT_CENTER : DT_LEFT;
-    return DT_NOPREFIX | alignment | (look.has(KG_ATTR_WORD_WRAP) ? DT_WORDBREAK : 0) | (look.has(KG_ATTR_NO_CLIP) ? DT_NOCLIP : 0);
+    return DT_NOPREFIX | alignment | (look.has(KG_ATTR_WORD_WRAP) ? DT_WORDBREAK : 0) |
+           (look.has(KG_ATTR_NO_CLIP) ? DT_NOCLIP : 0);
 }
 
 void draw_text_line(const Grid& grid, HDC dc, POINT point, UINT options, const RECT& clip, std::string_view text) {
-    const kg_text_line_rec line{point.x, point.y, options, clip, text.empty() ? "" : text.data(), static_cast<int>(text.size())};
+    const kg_text_line_rec line{
+        point.x, point.y, options, clip, text.empty() ? "" : text.data(), static_cast<int>(text.size())};
     grid.ask_host(KG_HOST_DRAW_TEXT, as_parameter(dc), as_parameter(&line));
 }
 
-SIZE draw_text(const Grid& grid, HDC dc, HDC measuring_dc, std::string_view text, const RECT& rect, UINT format, int mode) {
+SIZE draw_text(const Grid& grid, HDC dc, HDC measuring_dc, std::string_view text, const RECT& rect, UINT format,
+               int mode) {
     if (is_empty(rect)) return {};
     const TEXTMETRICA metrics = text_metrics(measuring_dc);
     const int line_height = metrics.tmHeight + (format & DT_EXTERNALLEADING ? metrics.tmExternalLeading : 0);
@@ -130,12 +134,15 @@ void fit_row(Grid& grid, int row) {
 
 using namespace kov::grid;
 
-int KGTBLDrawText(HWND window, HDC dc, HDC measuring_dc, const char* text, int length, RECT* rect, UINT format, int mode, SIZE* size) {
+int KGTBLDrawText(HWND window, HDC dc, HDC measuring_dc, const char* text, int length, RECT* rect, UINT format,
+                  int mode, SIZE* size) {
     SIZE used{};
     if (text && rect) {
         if (format & DT_CALCRECT) mode |= KG_DRAW_NO_WRAP | KG_DRAW_PAST_BOTTOM;
-        const std::string_view whole = length < 0 ? std::string_view(text) : std::string_view(text, static_cast<size_t>(length));
-        used = with_grid(window, [&](Grid& grid) { return draw_text(grid, dc, measuring_dc, whole, *rect, format, mode); });
+        const std::string_view whole =
+            length < 0 ? std::string_view(text) : std::string_view(text, static_cast<size_t>(length));
+        used = with_grid(window,
+                         [&](Grid& grid) { return draw_text(grid, dc, measuring_dc, whole, *rect, format, mode); });
         if ((format & DT_CALCRECT) && !is_empty(*rect)) {
             rect->right = std::max(rect->right, rect->left + used.cx);
             rect->bottom = std::max(rect->bottom, rect->top + used.cy);
@@ -146,7 +153,9 @@ int KGTBLDrawText(HWND window, HDC dc, HDC measuring_dc, const char* text, int l
 }
 
 int KGTBLGetTextExtent(HWND window, int row, int column, const char* text, int* width, int* height) {
-    const SIZE size = with_grid(window, [&](Grid& grid) { return measure(grid, {column, row}, text, width != nullptr); });
+    const SIZE size = with_grid(window, [&](Grid& grid) {
+        return measure(grid, {column, row}, text, width != nullptr);
+    });
     if (width) *width = size.cx;
     if (height) *height = size.cy;
     return size.cy;

@@ -13,7 +13,8 @@ UINT format_of(const Look& look);
 void draw_text_line(const Grid& grid, HDC dc, POINT point, UINT options, const RECT& clip, std::string_view text);
 
 // Hands each line to the host, unless `mode` (kg_draw_mode) only asks for the size.
-SIZE draw_text(const Grid& grid, HDC dc, HDC measuring_dc, std::string_view text, const RECT& rect, UINT format, int mode);
+SIZE draw_text(const Grid& grid, HDC dc, HDC measuring_dc, std::string_view text, const RECT& rect, UINT format,
+               int mode);
 
 // As the cell would draw `text` (null: its own), margins included. The height is that of the wrapped text.
 int text_height(const Grid& grid, kg_cell_point cell, const char* text = nullptr);

@@ -14,7 +14,8 @@
 
 #ifndef _WIN64
 static_assert(sizeof(kg_create_rec) == 11 * 4 && sizeof(kg_attr_rec) == 13 * 4 && sizeof(kg_cell_display_rec) == 8 * 4);
-static_assert(sizeof(kg_text_line_rec) == 9 * 4 && sizeof(kg_edit_place_rec) == 6 * 4 && sizeof(kg_print_job_rec) == 18 * 4);
+static_assert(sizeof(kg_text_line_rec) == 9 * 4 && sizeof(kg_edit_place_rec) == 6 * 4 &&
+              sizeof(kg_print_job_rec) == 18 * 4);
 static_assert(offsetof(kg_paint_rec, paint) == 16 * 4);
 #endif
 
@@ -43,7 +44,8 @@ bool mouse_is_over_cells = false;
 bool just_double_clicked = false;
 
 Owner* owner_of(HWND window) {
-    return GetClassWord(window, GCW_ATOM) == grid_class ? reinterpret_cast<Owner*>(GetWindowLongPtrA(window, 0)) : nullptr;
+    return GetClassWord(window, GCW_ATOM) == grid_class ? reinterpret_cast<Owner*>(GetWindowLongPtrA(window, 0))
+                                                        : nullptr;
 }
 
 kg_attr_rec in_button_colors(kg_attr_rec attr) {
@@ -79,7 +81,8 @@ void destroy(Grid& grid) {
 }
 
 void paint(const Grid& grid) {
-    kg_paint_rec request{.paint = [](void*, HDC dc, const RECT* clip, HWND window) { return KGTBLPaint(window, dc, clip); }};
+    kg_paint_rec request{
+        .paint = [](void*, HDC dc, const RECT* clip, HWND window) { return KGTBLPaint(window, dc, clip); }};
     BeginPaint(grid.window, &request.request);
     grid.ask_host(KG_HOST_PAINT, as_parameter(&request), as_parameter(grid.window));
     EndPaint(grid.window, &request.request);
@@ -108,7 +111,8 @@ void handle_mouse(Grid& grid, UINT message, WPARAM keys, LPARAM place) {
     SetFocus(grid.window);
     post_mouse_notice(grid, message == WM_LBUTTONDBLCLK ? KGM_DOUBLE_CLICK : KGM_BUTTON_DOWN, keys, point);
     if (message == WM_LBUTTONDOWN) on_button_down(grid, keys, point);
-    if (message == WM_RBUTTONDOWN && !is_on_a_cell(grid, from_client(grid, point))) grid.ask_host(KG_HOST_RIGHT_CLICK_OUTSIDE);
+    if (message == WM_RBUTTONDOWN && !is_on_a_cell(grid, from_client(grid, point)))
+        grid.ask_host(KG_HOST_RIGHT_CLICK_OUTSIDE);
 }
 
 void set_cursor(Grid& grid) {
@@ -154,11 +158,14 @@ std::optional<LRESULT> handle_window(Grid& grid, UINT message, WPARAM wparam, LP
             [[fallthrough]];
         case WM_SETFOCUS: invalidate_cell(grid, grid.current); return 0;
         case WM_PAINT: paint(grid); return 0;
-        case WM_SYSCOLORCHANGE: set_default_look(grid, *grid.label_look, in_button_colors(grid.label_look->attr())); return 0;
+        case WM_SYSCOLORCHANGE:
+            set_default_look(grid, *grid.label_look, in_button_colors(grid.label_look->attr()));
+            return 0;
         case WM_COMMAND:
             if (is_from_editor && HIWORD(wparam) == EN_UPDATE) fit_row_to_editor(grid);
             return 0;
-        case WM_CTLCOLOREDIT: return is_from_editor ? as_parameter(color_editor(grid, reinterpret_cast<HDC>(wparam))) : 0;
+        case WM_CTLCOLOREDIT:
+            return is_from_editor ? as_parameter(color_editor(grid, reinterpret_cast<HDC>(wparam))) : 0;
         default: return handle_input(grid, message, wparam, lparam);
     }
 }
@@ -176,7 +183,9 @@ std::optional<LRESULT> handle_message(Grid& grid, UINT message, WPARAM wparam, L
             return 0;
         case KGM_MAY_RESIZE_COLUMN:
         case KGM_MAY_RESIZE_ROW: return TRUE;
-        case KGM_COLUMN_RESIZED: apply_dragged_width(grid, static_cast<int>(wparam), static_cast<int>(lparam)); return 0;
+        case KGM_COLUMN_RESIZED:
+            apply_dragged_width(grid, static_cast<int>(wparam), static_cast<int>(lparam));
+            return 0;
         case KGM_ROW_RESIZED: apply_dragged_height(grid, static_cast<int>(wparam), static_cast<int>(lparam)); return 0;
         case KGM_CHOOSE_CURSOR: choose_cursor(grid, wparam); return 0;
         default: return handle_window(grid, message, wparam, lparam);
@@ -222,7 +231,8 @@ using namespace kov::grid;
 
 LRESULT CALLBACK KGTBLWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_CREATE) create(window, *reinterpret_cast<const CREATESTRUCTA*>(lparam));
-    const std::optional<LRESULT> answer = with_grid(window, [&](Grid& grid) { return handle_message(grid, message, wparam, lparam); });
+    const std::optional<LRESULT> answer =
+        with_grid(window, [&](Grid& grid) { return handle_message(grid, message, wparam, lparam); });
     return answer ? *answer : DefWindowProcA(window, message, wparam, lparam);
 }
 
@@ -256,6 +266,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
                                 .hInstance = instance,
                                 .lpszClassName = KG_CLASS_NAME};
     grid_class = RegisterClassA(&description);
-    if (!grid_class) MessageBoxA(nullptr, "DllMain(): RegisterClass() failed", "Error - KOVGRID.DLL", MB_ICONEXCLAMATION);
+    if (!grid_class)
+        MessageBoxA(nullptr, "DllMain(): RegisterClass() failed", "Error - KOVGRID.DLL", MB_ICONEXCLAMATION);
     return grid_class != 0;
 }
