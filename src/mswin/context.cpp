@@ -1,0 +1,25 @@
+#include "mswin/context.h"
+
+#include <map>
+#include <vector>
+
+#include "runtime/memory.h"
+
+namespace kov {
+namespace {
+
+using StageActions = std::map<ShellStage, std::vector<void (*)()>>;
+
+}  // namespace
+
+mw_context_rec& mw_context() { return immortal<mw_context_rec>(); }
+
+HandlerTable& mw_handlers() { return immortal<HandlerTable, mw_context_rec>(); }
+
+void mw_at_stage(ShellStage stage, void (*action)()) { immortal<StageActions>()[stage].push_back(action); }
+
+void mw_run_stage(ShellStage stage) {
+    for (void (*action)() : std::vector(immortal<StageActions>()[stage])) action();
+}
+
+}  // namespace kov

@@ -1,0 +1,41 @@
+#include "mswin/ini.h"
+
+#include "mswin/context.h"
+#include "runtime/text.h"
+
+namespace kov {
+namespace {
+
+// Windows reports an answer that was cut as one character short of the buffer, or two for a list of keys.
+std::string read_profile(const char* section, const char* key, const char* fallback) {
+    std::string text(256, '\0');
+    for (;; text.resize(text.size() * 2)) {
+        const size_t length = GetPrivateProfileStringA(section, key, fallback, text.data(),
+                                                       static_cast<DWORD>(text.size()), mw_context().ini_file.c_str());
+        if (length + 2 < text.size()) return text.substr(0, length);
+    }
+}
+
+}  // namespace
+
+std::string mw_ini_get(const char* section, const char* key, const char* fallback) {
+    return read_profile(section, key, fallback);
+}
+
+std::vector<std::string> mw_ini_keys(const char* section) {
+    const std::string list = read_profile(section, nullptr, "");
+    std::vector<std::string> keys;
+    for (size_t start = 0; start < list.size(); start += keys.back().size() + 1) keys.emplace_back(&list[start]);
+    return keys;
+}
+
+void mw_ini_put(const char* section, const char* key, const std::string& value) {
+    WritePrivateProfileStringA(section, key, value.c_str(), mw_context().ini_file.c_str());
+}
+
+bool mw_option_begins_with(const char* key, std::string_view lower_case_letters, const char* fallback) {
+    const std::string value = mw_ini_get(ini_options, key, fallback);
+    return !value.empty() && lower_case_letters.find(to_lower(value.front())) != std::string_view::npos;
+}
+
+}  // namespace kov

@@ -1,0 +1,25 @@
+// From keyboard messages to the keys on the interface's input queue.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+namespace kov {
+
+struct KeyEntry;
+
+// Queues what the message stands for. True when it is finished with; else it is to be dispatched, perhaps changed.
+bool mw_translate_key(MSG& message);
+
+// Queues Alt with a letter or digit as one key.
+void mw_queue_alt_key(int character);
+
+// Whether the message is a Ctrl+Tab that the screen wants for its tab cards, rather than Windows for the next window.
+bool mw_screen_takes_control_tab(const MSG& message);
+
+// The logical keys of the key sequences: in general, and in word-wrapped fields.
+std::vector<KeyEntry> mw_key_table();
+std::vector<KeyEntry> mw_word_wrap_key_table();
+
+}  // namespace kov

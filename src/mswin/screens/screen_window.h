@@ -1,0 +1,71 @@
+// The window of a screen: an MDI child, a top-level window, a dialog that blocks those below, or a splitter's pane.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+
+#include "mswin/window_records.h"
+#include "px/geometry.h"
+#include "runtime/flags.h"
+
+namespace kov {
+
+inline constexpr const char* form_window_class = "kovform";
+inline constexpr const char* dialog_window_class = "kovdlg";
+
+enum class ScreenWindowFlag : unsigned {
+    sized = 0x1,  // by the interface
+    placed = 0x2,
+    closing = 0x4,  // nothing is painted any more
+    three_d = 0x8,
+    kept_inactive = 0x10,  // hidden; it is not given the focus
+    wallpaper_centred = 0x40,
+    keep_content_size = 0x80,  // during a restore or maximise from the system menu
+};
+
+// The `wdata` of a form.
+struct mw_screen_window_rec : mw_window_rec {
+    ~mw_screen_window_rec() override;
+
+    bool has(Flags<ScreenWindowFlag> any) const { return flags.has(any); }
+
+    HWND outer_window = nullptr;  // the splitter's pane, else the window itself
+    Flags<ScreenWindowFlag> flags;
+    std::optional<LOGFONTA> logical_font;
+    HFONT font = nullptr;  // null: the application's
+    PixelSize font_cell;
+    PixelPoint scroll;  // a control lies at its place in the contents, less this
+    PixelSize content_size;
+    COLORREF background_color = 0;
+    HBRUSH background_brush = nullptr;
+    HBITMAP wallpaper = nullptr;
+    HICON icon = nullptr;
+    HCURSOR cursor = nullptr;
+};
+
+// The `wdata` of an array.
+struct mw_array_window_rec : WindowData {
+    ~mw_array_window_rec() override;
+
+    std::optional<LOGFONTA> logical_font;
+    HFONT font = nullptr;  // null: the screen's
+};
+
+// Null without a record; the second also for a window that is no screen's.
+mw_screen_window_rec* mw_screen_window(const px_form_rec* form);
+mw_screen_window_rec* mw_screen_window(HWND window);
+// The window of the topmost screen that has one, or null.
+HWND mw_top_screen_window();
+
+// Whether the window lies, at any depth, in the MDI client.
+bool mw_is_mdi_child(HWND window);
+
+// Destroys the window and leaves the record.
+void mw_form_destroy_window(mw_screen_window_rec& record);
+// Brings a form's window to the front and lets the windows that it does not block take input again.
+int mw_form_activate(px_form_rec* form);
+// Disables the windows of all screens, for a modal dialog; activating a form ends that.
+void mw_disable_screen_windows();
+
+}  // namespace kov

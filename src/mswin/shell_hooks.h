@@ -1,0 +1,111 @@
+// What the shell's window procedures and message loop ask of the components above it: the native controls, the menus
+// and the toolbar library. A component fills its slots before sm_px_setup; an empty slot does nothing and answers 0.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "mswin/window_records.h"
+
+namespace kov {
+
+struct mw_screen_window_rec;
+
+template <typename Signature>
+class ShellHook;
+
+template <typename Result, typename... Parameters>
+class ShellHook<Result(Parameters...)> {
+public:
+    void operator=(Result (*function)(Parameters...)) { function_ = function; }
+    explicit operator bool() const { return function_ != nullptr; }
+    Result operator()(Parameters... arguments) const { return function_ ? function_(arguments...) : Result(); }
+
+private:
+    Result (*function_)(Parameters...) = nullptr;
+};
+
+enum class StatusBarFlag : unsigned { system_colors = 0x1, pure_colors = 0x2, etched_in = 0x100 };
+
+// As the INI file gives them.
+struct StatusBarSettings {
+    static constexpr int automatic_height = -1;
+
+    COLORREF background = 0;
+    COLORREF highlight = 0;
+    COLORREF shadow = 0;
+    COLORREF text = 0;
+    int height = automatic_height;
+    int shadow_width = 0;
+    unsigned flags = 0;  // of StatusBarFlag
+    std::string font;
+};
+
+// The notification code of the WM_COMMAND by which the status bar reports the mouse, and the message that it answers
+// meanwhile with the character under the pointer and, in the high word, the mouse message.
+inline constexpr int status_bar_mouse_code = 1;
+inline constexpr UINT status_bar_query_mouse = WM_USER + 103;
+
+// Asks the text control for its caret: it answers the column (word-wrapped: the offset) and writes the line, from 0,
+// to the int that lParam points to.
+inline constexpr UINT text_get_caret = 0x504;
+
+// Posted to the frame to show help: on the highlighted menu item when wParam is MSGF_MENU, else on the current field.
+inline constexpr UINT frame_help_message = WM_USER + 100;
+
+// The WM_COMMAND ids of the accelerator table, which the Edit menu shares.
+inline constexpr int edit_cut_command = 21;
+inline constexpr int edit_delete_command = 22;
+inline constexpr int edit_paste_command = 23;
+inline constexpr int edit_copy_command = 25;
+
+// A bool answer says that the message was dealt with.
+struct ShellHooks {
+    // The status bar. Without one, the MDI client fills the frame.
+    ShellHook<HWND(HWND frame, const StatusBarSettings&)> status_bar_create;
+    ShellHook<void(std::string_view font)> status_bar_set_font;
+    ShellHook<void()> status_bar_fit_client;
+    ShellHook<void(const DRAWITEMSTRUCT&)> status_bar_draw_pane;
+    ShellHook<void(int virtual_key)> status_bar_show_lock_key;
+
+    // Controls and graphs.
+    ShellHook<bool(const MSG&, int filter_code)> help_key_filter;
+    ShellHook<void()> system_colors_changed;
+    ShellHook<HBRUSH(HDC)> dialog_3d_color;
+    ShellHook<void(const DRAWITEMSTRUCT&)> draw_button;
+    ShellHook<void(mw_screen_window_rec&, HDC)> paint_graphs;       // those that lie on no tab card
+    ShellHook<void(HWND tab_control, bool changed)> tab_selection;  // before the change, and after it
+    ShellHook<bool()> combo_close_drop_down;
+    ShellHook<int(mw_window_rec&)> combo_load_choices;  // answers their number
+    ShellHook<void(mw_window_rec&)> combo_finish_mouse;
+    ShellHook<void(mw_window_rec&, int occurrence)> list_pressed;
+
+    // Grids, by their window.
+    ShellHook<bool()> grid_cancel_capture;  // true when a grid had the mouse
+    ShellHook<bool(HWND)> grid_is_editing;
+    ShellHook<bool(HWND)> grid_click_completed;  // the press at hand is the second of a double click
+    ShellHook<int(HWND)> grid_current_row;       // from 1
+    ShellHook<void(mw_screen_window_rec&)> grid_refresh_editor;
+
+    // Menus.
+    ShellHook<bool(const WindowMessage&)> menu_command;
+    ShellHook<void(HMENU)> edit_menu_update;
+    ShellHook<bool(const WindowMessage&)> menu_select;
+    ShellHook<void(WPARAM item, HMENU)> menu_help;  // for the parameters of the last WM_MENUSELECT
+
+    // The toolbar library.
+    ShellHook<void()> toolbars_idle;
+    ShellHook<bool(MSG&)> toolbars_pre_translate;
+    ShellHook<bool(const WindowMessage&)> toolbars_notify;
+    ShellHook<void()> toolbars_colors_changed;
+    // The window for a screen that is shown in a pane, or null; `outer` receives the pane's.
+    ShellHook<HWND(mw_screen_window_rec&, HWND& outer)> pane_window_create;
+    ShellHook<bool(mw_screen_window_rec&)> pane_window_destroy;
+};
+
+inline ShellHooks mw_hooks;
+
+}  // namespace kov
