@@ -169,6 +169,9 @@ ScreenHandle next_screen_handle();
 // The screen of that handle if it is still on the window stack, else null.
 screen_rec* find_screen(ScreenHandle handle);
 
+// Whether the screen of that handle is (still) the current one.
+inline bool is_current_screen(ScreenHandle handle) { return current_screen && current_screen->handle == handle; }
+
 // Makes a screen current until the scope ends. If the screen that was current was the top of the stack, or has been
 // closed by then, whatever is on top now becomes current.
 class [[nodiscard]] CurrentScreenScope {

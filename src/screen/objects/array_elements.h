@@ -1,15 +1,33 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "objects/field.h"
 
 namespace kov {
 
-struct element_rec;
-struct field_rec;
+// The shape of a field that is to be made.
+struct ArrayTemplate {
+    int line = 0;  // of the first element
+    int column = 0;
+    int line_step = 1;
+    int column_step = 0;
+    int element_count = 1;
+    int length = 1;
+    DisplayAttribute attribute = 0;
+    ElementBits bits = {};
+    WidgetKind widget_kind = WidgetKind::plain;
+    HiddenState hidden = HiddenState::shown;
+    std::optional<shift_rec> shift = {};  // its full length, increment and flags count
+    std::optional<std::uint8_t> list_box_type = {};
+};
 
-// A new field made after `model`: its length, element count, widget kind, state bits and shift settings, with blank
-// elements that take the attributes of `first` and lie at its place and then the given steps apart. The field has no
-// items, no owner and no field numbers; the caller enters its elements in a screen's table, which then owns it.
-field_rec& scr_create_array_elements(const field_rec& model, const element_rec& first, int line_step, int column_step);
+// The shape of an existing field.
+ArrayTemplate scr_array_template(const field_rec& field);
+
+// A field with blank elements and without items or field numbers. The caller hands it to `screen`.
+std::unique_ptr<field_rec> scr_create_array_elements(screen_rec& screen, const ArrayTemplate& shape);
 
 }  // namespace kov

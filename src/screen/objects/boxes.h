@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "objects/box.h"
+
 namespace kov {
 
-struct box_rec;
 struct screen_rec;
 
-box_rec& scr_box_create(screen_rec& screen, int top, int left, int bottom, int right, uint32_t attribute);
+// Without a `kind` it is a box, a vertical line or a horizontal line, as its shape suggests. The caller gives a grid or
+// a tab control its record.
+box_rec& scr_box_create(screen_rec& screen, int top, int left, int bottom, int right, uint32_t attribute, Flags<BoxFlag> kind = {});
 
 // A copy at the same place in `target`. It loses its name when that is in use there.
 box_rec& scr_box_copy(screen_rec& target, const box_rec& box);

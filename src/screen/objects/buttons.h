@@ -1,8 +1,11 @@
 // A screen's default and cancel buttons, and the inactive state of buttons and dynamic labels.
 #pragma once
 
+#include "objects/item_codes.h"
+
 namespace kov {
 
+struct ButtonOccurrence;
 struct element_rec;
 struct screen_rec;
 
@@ -19,6 +22,8 @@ bool scr_is_cancel_button(const screen_rec& screen, const element_rec& element);
 
 // Takes both buttons from the screen's items into its record; one that is no push button is forgotten.
 void scr_load_buttons(screen_rec& screen);
+// The reverse, for one of the two items.
+void scr_store_button(screen_rec& screen, ItemCode item, const ButtonOccurrence& button);
 
 // 0, also when the screen has no such field; -1 for a kind of widget that has no such state.
 int scr_set_occurrence_inactive(screen_rec& screen, int field_number, int occurrence, bool inactive);

@@ -5,6 +5,7 @@
 
 namespace kov {
 
+struct field_rec;
 struct group_rec;
 struct screen_rec;
 
@@ -29,6 +30,12 @@ struct FieldOccurrence {
 // The element that shows an occurrence (0 means 1) of a group of the current screen, or the nearest one when it is
 // scrolled off, and the occurrence within that member.
 FieldOccurrence scr_group_to_field(int group_number, int group_occurrence);
+
+// The reverse: the number in its group of a member's occurrence.
+int scr_group_occurrence(const field_rec& member, int occurrence);
+
+// The occurrences that exist now, with or without data: the items of a scrolling array, else the elements.
+int scr_held_occurrences(const field_rec& field);
 
 // Validates, when asked, and leaves the group that the cursor last entered. 0 to go on.
 int scr_group_exit(int reason, bool validate);

@@ -17,7 +17,7 @@ int inp_field_protection(screen_rec* screen, int field_number, int occurrence, i
 int inp_field_protection(int field_number, int occurrence, int mask);
 
 // The same for the field that an object id names; 0 for any other object.
-int inp_object_id_protection(int id_space, int object_id, int occurrence, int mask);
+int inp_object_id_protection(int object_id, int occurrence, int mask);
 
 // The highest occurrence in use that is protected from clearing, or 0.
 int inp_last_clear_protected_occurrence(scroll_rec& scroll);

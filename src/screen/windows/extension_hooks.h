@@ -25,7 +25,7 @@ enum class DatabaseEvent {
 };
 
 using DatabaseHook = int (*)(DatabaseEvent event, int value, int field_number, int occurrence, const void* data);
-extern DatabaseHook database_hook;
+inline DatabaseHook database_hook = nullptr;
 
 // The hook's answer, or 0 while the slot is empty.
 inline int call_database_hook(DatabaseEvent event, int value = 0, int field_number = 0, int occurrence = 0,

@@ -14,6 +14,6 @@ struct window_open_options_rec {
 };
 
 // To save and restore the requests around a call, copy the record or use a ScopedValue.
-extern window_open_options_rec win_open_options;
+inline window_open_options_rec win_open_options;
 
 }  // namespace kov

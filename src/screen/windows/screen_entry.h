@@ -3,6 +3,8 @@
 
 namespace kov {
 
+struct screen_rec;
+
 // Runs the entry processing of the current screen, which has just been read or reopened. The screen may be gone when
 // it returns.
 void scr_screen_entry();
@@ -10,7 +12,18 @@ void scr_screen_entry();
 // Runs the current screen's entry or exit functions with the given K_ flags. A screen is entered once until it is left.
 void scr_run_screen_function(int hook_flags);
 
-// Tells the current screen's functions that the application gained or lost the focus of the window system.
-void scr_screen_event(int hook_flags);
+// Leaves the current field and the current screen, which another is about to cover.
+void scr_cover_current_screen();
+
+enum class Exposure { by_closing, by_selecting };
+
+// Enters the current screen, which has just come to the top again, and its current field.
+void scr_expose_current_screen(Exposure cause);
+
+// Tells the database hook that the screen is entered, left, covered or uncovered.
+void scr_announce_screen_event(const screen_rec& screen, int hook_flags);
+
+// Refills the screen's fields from the local data blocks if that is due.
+void scr_refill_if_pending(screen_rec& screen);
 
 }  // namespace kov

@@ -5,9 +5,6 @@ namespace kov {
 
 struct screen_rec;
 
-// The greatest number of lines or columns of a screen or of the display.
-constexpr int max_screen_extent = 254;
-
 struct Viewport {
     int line = 0;  // of the window on the display
     int column = 0;
@@ -15,6 +12,8 @@ struct Viewport {
     int columns = 0;
     int line_offset = 0;  // of the first cell shown within the screen
     int column_offset = 0;
+
+    bool operator==(const Viewport&) const = default;
 };
 
 struct ScreenSize {

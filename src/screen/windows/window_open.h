@@ -1,13 +1,13 @@
 // Opening screens. The results are those of `sm_r_window`.
 #pragma once
 
-#include <cstddef>
-#include <span>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace kov {
 
+struct KFILE;
 struct screen_rec;
 
 // Where a screen is opened. With a negative line, or on an empty stack, it becomes the base form.
@@ -19,7 +19,7 @@ struct OpenPlace {
 constexpr OpenPlace as_base_form{};
 
 // The name that the screen being read will bear; error messages show it.
-extern std::string win_open_name;
+std::string& win_open_name();
 
 // Just below the cursor, or beside the current item of a submenu.
 OpenPlace win_cursor_position();
@@ -28,7 +28,10 @@ OpenPlace win_cursor_position();
 int win_open_by_name(std::string_view name, OpenPlace place);
 
 // Opens the image of a screen file under a name, which may be empty. The image need not outlive the call.
-int win_open_image(std::span<const std::byte> image, std::string_view name, OpenPlace place);
+int win_open_image(std::string_view image, std::string_view name, OpenPlace place);
+
+// Reads a stream that the caller has opened, and closes it.
+int scr_read_named_stream(std::unique_ptr<KFILE> stream, std::string_view name, OpenPlace place);
 
 // Covers the current screen, or closes every screen, and puts `screen` on the stack, which takes it over. It is given
 // a handle and a viewport; its entry processing is left to the caller. `kept` tells that the record was open before.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kov {
 
@@ -9,19 +10,16 @@ struct screen_rec;
 
 // On while the screen manager opens or closes a window of its own. A screen made meanwhile is an internal window: it
 // runs no application code, and the window below it does not learn that it was covered.
-extern bool scr_internal_open;
+inline bool scr_internal_open = false;
 
 // On while windows are only being put in order: selecting one then runs no exit or entry processing.
-extern bool win_quiet_reorder;
+inline bool win_quiet_reorder = false;
 
 // The number of open submenu windows. Whoever flags a window as a submenu counts it; closing it counts it off.
-extern int win_submenu_depth;
+inline int win_submenu_depth = 0;
 
-// A screen outside the stack whose `above` is kept pointing at the base form: the menu bar of the character display.
-extern screen_rec* win_menu_bar_screen;
-
-// The last screen on the stack. It differs from `current_screen` only while another screen is made current for a call.
-screen_rec* win_stack_top();
+// The open screens from the base form up.
+std::vector<screen_rec*> win_open_screens();
 
 // The screen's place on the stack, 0 for the base form; -1 when it is not on it.
 int win_stack_number(const screen_rec& screen);
@@ -32,7 +30,7 @@ int win_select_screen(const screen_rec& screen);
 // The window's title; in the display-only view the screen's name. At most 255 characters.
 std::string win_build_title(const screen_rec& screen);
 
-// The two operations below move records only: no hook runs and no notice is sent.
+// The three operations below move records only: no hook runs and no notice is sent.
 
 // Puts a screen that is on no stack on top and makes it current.
 void win_link_on_top(screen_rec& screen);
@@ -40,6 +38,9 @@ void win_link_on_top(screen_rec& screen);
 // Takes a screen off the stack and hands it to the caller, as the loader of a local data block does. When it was
 // current, the new top becomes current.
 void win_unlink(screen_rec& screen);
+
+// Puts the open screens into another order, from the base form up, and makes the new top current.
+void win_restack(const std::vector<screen_rec*>& order);
 
 // Registers the KPL functions of screens and windows.
 void screen_windows_install();

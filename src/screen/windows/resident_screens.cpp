@@ -1,0 +1,161 @@
+#include "screen/windows/resident_screens.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <kov/fields.h>
+#include <kov/screens.h>
+#include <kov/status_line.h>
+
+#include "fields/arrays.h"
+#include "fields/bit_operations.h"
+#include "menus/arrays/scrolling.h"
+#include "objects/screen.h"
+#include "objects/walks.h"
+#include "runtime/display_hook.h"
+#include "runtime/file_name.h"
+#include "runtime/memory.h"
+#include "runtime/scope_guard.h"
+#include "runtime/setup/setup.h"
+#include "runtime/text.h"
+#include "screen/file/screen_setup.h"
+#include "screen/windows/open_options.h"
+#include "screen/windows/screen_entry.h"
+#include "screen/windows/window_close.h"
+#include "screen/windows/window_stack.h"
+
+namespace kov {
+namespace {
+
+struct memory_resident_rec {
+    std::string name;             // with the default extension
+    screen_rec* kept = nullptr;  // owned; null while the screen is open or has not been read
+};
+
+using ResidentList = std::vector<memory_resident_rec>;
+
+ResidentList& residents() { return immortal<ResidentList>(); }
+
+std::string normal_name(std::string_view name) { return with_default_extension(name, string_option(SO_FEXTENSION)); }
+
+bool same_screen_name(std::string_view one, std::string_view other) {
+    return rt_name_compare(normal_name(one), normal_name(other)) == 0;
+}
+
+// Valid until the list changes.
+memory_resident_rec* find_entry(std::string_view name) {
+    if (residents().empty() || name.empty()) return nullptr;
+
+    const std::string wanted = normal_name(name);
+    for (memory_resident_rec& entry : residents()) {
+        if (rt_name_compare(entry.name, wanted) == 0) return &entry;
+    }
+    return nullptr;
+}
+
+bool is_open(std::string_view name) {
+    const std::vector<screen_rec*> open = win_open_screens();
+    return std::any_of(open.begin(), open.end(), [&](screen_rec* s) { return same_screen_name(s->name, name); });
+}
+
+void drop(std::string_view name) {
+    memory_resident_rec* const entry = find_entry(name);
+    if (!entry) return;
+
+    screen_rec* const kept = entry->kept;
+    residents().erase(residents().begin() + (entry - residents().data()));
+    if (kept) scr_destroy_screen(*kept);
+}
+
+void reset_fields(screen_rec& screen) {
+    for (field_rec* field : obj_fields_in_order(screen)) {
+        const int shift_offset = field->first().bits.has(ElementBit::right_justified) ? field->data_length() : 0;
+        scrl_set_top_occurrence_in(screen, field->number(), 1, shift_offset);
+        if (field->items.has(ItemCode::system_date_format)) {
+            fld_clear_ref(ref_from_element(field->first()), ClearScope::this_array);
+        }
+        fld_bitop_field(*field, BIT_CLR, N_MDT);
+        fld_bitop_field(*field, BIT_CLR, N_VALIDED);
+    }
+}
+
+}  // namespace
+
+bool scr_resident_reopen(std::string_view name, OpenPlace place) {
+    if (find_entry(name) && place.line < 0 && is_open(name)) {
+        // Closing keeps the open screen, which then serves as the new base form.
+        const ScopedValue saved_options(win_open_options, {});
+        win_close_all();
+    }
+    memory_resident_rec* const entry = find_entry(name);
+    if (!entry || !entry->kept) return false;
+
+    screen_rec& screen = *std::exchange(entry->kept, nullptr);
+    win_open_screen(screen, place, true);
+    const ScreenHandle handle = screen.handle;
+    scr_start_widget_timeouts(screen);
+    scr_install_screen_menu(screen);
+    if (is_current_screen(handle)) scr_screen_entry();
+    // Only now, so that what the entry function writes does not count as modified.
+    if (find_screen(handle)) reset_fields(screen);
+    return true;
+}
+
+bool scr_resident_keep(screen_rec& screen) {
+    memory_resident_rec* const entry = find_entry(screen.name);
+    if (!entry) return false;
+
+    if (screen_rec* const replaced = std::exchange(entry->kept, &screen)) scr_destroy_screen(*replaced);
+    return true;
+}
+
+void scr_resident_clear() {
+    for (const memory_resident_rec& entry : std::exchange(residents(), {})) {
+        if (entry.kept) scr_destroy_screen(*entry.kept);
+    }
+}
+
+}  // namespace kov
+
+using namespace kov;
+
+int sm_svscreen(const char* const* names, int count) {
+    for (int index = 0; names && index < count; ++index) {
+        const std::string_view name = text_view(names[index]);
+        if (!name.empty() && !find_entry(name)) residents().push_back({normal_name(name)});
+    }
+    return 0;
+}
+
+void sm_unsvscreen(const char* const* names, int count) {
+    for (int index = 0; names && index < count; ++index) drop(text_view(names[index]));
+}
+
+int sm_issv(const char* name) { return find_entry(text_view(name)) != nullptr; }
+
+int sm_load_screen(const char* name) {
+    if (sm_issv(name)) return 0;
+
+    sm_svscreen(&name, 1);
+    if (!display_hook || (current_screen && same_screen_name(current_screen->name, text_view(name)))) return 0;
+
+    const std::string wanted(text_view(name));
+    const int result = sm_r_at_cur(wanted.c_str());
+    if (result != 0 || !current_screen || !same_screen_name(current_screen->name, wanted)) return result;
+
+    const ScreenHandle handle = current_screen->handle;
+    if (send_notice(PX_EV_FORM_LOADING, 1, current_screen) == 0) sm_flush();
+    if (is_current_screen(handle)) sm_close_screen();
+
+    const memory_resident_rec* const entry = find_entry(wanted);
+    screen_rec* const loaded = entry && entry->kept ? entry->kept : find_screen(handle);
+    if (loaded) send_notice(PX_EV_FORM_LOADING, 0, loaded);
+    return 0;
+}
+
+int sm_unload_screen(const char* name) {
+    drop(text_view(name));
+    return 0;
+}

@@ -1,0 +1,89 @@
+#include "screen/windows/window_stack.h"
+
+#include <kov/screens.h>
+
+#include "menus/menu/character_menus.h"
+#include "objects/screen.h"
+#include "screen/windows/open_options.h"
+
+namespace kov {
+namespace {
+
+constexpr std::size_t max_title_length = 255;
+
+// The menu bar of the character display lies under the whole stack without being part of it.
+void set_base_screen(screen_rec* screen) {
+    base_screen = screen;
+    screen_rec* const bar = menu_char_bar_window();
+    if (bar && bar != screen && !bar->below) bar->above = screen;
+}
+
+}  // namespace
+
+std::vector<screen_rec*> win_open_screens() {
+    std::vector<screen_rec*> screens;
+    for (screen_rec* screen = base_screen; screen; screen = screen->above) screens.push_back(screen);
+    return screens;
+}
+
+int win_stack_number(const screen_rec& screen) {
+    int number = 0;
+    for (const screen_rec* open = base_screen; open; open = open->above, ++number) {
+        if (open == &screen) return number;
+    }
+    return -1;
+}
+
+std::string win_build_title(const screen_rec& screen) {
+    const std::string_view title =
+        screen.has(ScreenFlag::display_only) ? std::string_view(screen.name) : screen.items.text(ItemCode::title);
+    return std::string(title.substr(0, max_title_length));
+}
+
+void win_link_on_top(screen_rec& screen) {
+    screen.below = stack_top;
+    screen.above = nullptr;
+    if (stack_top) {
+        stack_top->above = &screen;
+    } else {
+        set_base_screen(&screen);
+    }
+    current_screen = stack_top = &screen;
+}
+
+void win_unlink(screen_rec& screen) {
+    if (win_stack_number(screen) < 0) return;
+
+    (screen.above ? screen.above->below : stack_top) = screen.below;
+    if (screen.below) {
+        screen.below->above = screen.above;
+    } else {
+        set_base_screen(screen.above);
+    }
+    screen.below = screen.above = nullptr;
+    if (current_screen == &screen) current_screen = stack_top;
+}
+
+void win_restack(const std::vector<screen_rec*>& order) {
+    stack_top = nullptr;
+    for (screen_rec* screen : order) win_link_on_top(*screen);
+}
+
+}  // namespace kov
+
+using namespace kov;
+
+int sm_wcount() { return stack_top ? win_stack_number(*stack_top) : -1; }
+
+void sm_sibling(int sibling) {
+    screen_rec* const screen = current_screen;
+    if (!screen) return;
+
+    const bool is_dialog = screen->has(ScreenFlag::dialog) && !screen->has(ScreenFlag::display_only);
+    screen->flags.set(ScreenFlag::sibling, sibling != 0 && screen->below && !is_dialog);
+}
+
+int sm_setsibling() {
+    win_open_options.sibling = true;
+    return 1;
+}
