@@ -46,6 +46,7 @@ struct SourceKind {
 };
 
 constexpr SourceKind source_kinds[] = {
+    {"screen", FileKind::screen, compile_screen},
     {"menu", FileKind::menu, compile_menus},
     {"kpl", FileKind::kpl, compile_kpl},
     {"keys", FileKind::keys, compile_keys},

@@ -193,7 +193,7 @@ void menu_rebuild_bar() {
 
 int menu_activate_first_menu_bar() {
     if (!menu_manager_active) return MNERR_NOT_SUPPORTED;
-    const screen_rec* screen = win_stack_top();
+    const screen_rec* screen = stack_top;
     while (screen && !menu_install_of(*screen)) screen = screen->below;
     menu_reinstate(MNS_SCREEN, screen ? attr_find<menu_attr_rec>(*screen)->install : nullptr);
     menu_rebuild_bar();

@@ -16,7 +16,7 @@
 #include "screen/messages/status_cells.h"
 #include "screen/messages/status_line.h"
 #include "screen/mouse/mouse_hook.h"
-#include "screen/windows/window_stack.h"
+#include "menus/menu/character_menus.h"
 
 namespace kov {
 
@@ -36,7 +36,7 @@ bool holds(CellRect area, int line, int first, int last) {
 
 // The menu bar is outside the stack most of the time, but is still shown below its `above`.
 screen_rec* window_below(const screen_rec* window) {
-    screen_rec* bar = win_menu_bar_screen;
+    screen_rec* bar = menu_char_bar_window();
     return bar && bar != window && bar->above == window ? bar : window ? window->below : nullptr;
 }
 
@@ -194,7 +194,7 @@ void win_clear_area(screen_rec& window) {
 }
 
 screen_rec* win_at_display_position(int line, int column) {
-    for (screen_rec* window = stack_top ? stack_top : win_menu_bar_screen; window; window = window_below(window)) {
+    for (screen_rec* window = stack_top ? stack_top : menu_char_bar_window(); window; window = window_below(window)) {
         if (holds(win_display_area(*window), line, column, column)) return window;
     }
     return nullptr;

@@ -10,7 +10,7 @@
 #include "screen/display/emphasis.h"
 #include "screen/objects/boxes.h"
 #include "screen/objects/labels.h"
-#include "screen/windows/window_stack.h"
+#include "menus/menu/character_menus.h"
 
 namespace kov {
 namespace {
@@ -164,7 +164,7 @@ void scr_process_marks(bool whole_display) {
     // From the top, since a window's emphasis marks those below it.
     for (screen_rec* screen = stack_top; screen; screen = screen->below) process_screen_marks(*screen, whole_display);
     // The menu bar is shown even while it is not on the stack.
-    if (win_menu_bar_screen) process_screen_marks(*win_menu_bar_screen, whole_display);
+    if (screen_rec* const bar = menu_char_bar_window()) process_screen_marks(*bar, whole_display);
 }
 
 }  // namespace kov

@@ -85,11 +85,11 @@ int inp_delete_at_cursor(element_rec& element) {
     return ref_commit(reference, std::move(edited.data));
 }
 
-bool inp_open_at_cursor(const reference_rec& reference, std::string& text) {
+int inp_open_at_cursor(const reference_rec& reference, bool store) {
     EditedText edited = edit_at_cursor(reference, Edit::open);
-    if (!edited.blank_removed || !edited.mask_accepts) return false;
-    text = std::move(edited.data.text);
-    return true;
+    if (!edited.blank_removed || !edited.mask_accepts) return -1;
+    if (!store) return 0;
+    return ref_commit(reference, std::move(edited.data)) == 0 ? 1 : -1;
 }
 
 }  // namespace kov

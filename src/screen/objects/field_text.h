@@ -1,8 +1,6 @@
 // Operations on a field's text that the editing keys and the cursor moves share.
 #pragma once
 
-#include <string>
-
 namespace kov {
 
 struct element_rec;
@@ -20,8 +18,8 @@ int inp_field_last_char(const element_rec& element);
 // Deletes the character at the field's cursor. 0, or -1 when the edit mask refuses what would be left.
 int inp_delete_at_cursor(element_rec& element);
 
-// Gives `text` the occurrence's text, as ref_fetch has it, with a blank opened at the field's cursor. False, leaving
-// `text` alone, when there is no room or the edit mask refuses the result. The field is not changed.
-bool inp_open_at_cursor(const reference_rec& reference, std::string& text);
+// Opens a blank at the field's cursor. -1 when there is no room or the edit mask refuses the result. Otherwise, with
+// `store`, the occurrence is changed and the result is 1; without, it is 0.
+int inp_open_at_cursor(const reference_rec& reference, bool store);
 
 }  // namespace kov

@@ -1,0 +1,187 @@
+#include "kovpack/screen_widgets.h"
+
+#include <algorithm>
+#include <span>
+
+#include "fields/constants.h"
+#include "fields/field_info.h"
+#include "fields/put.h"
+#include "fields/selection_groups.h"
+#include "kovpack/property_settings.h"
+#include "kpl/language/compiler.h"
+#include "kpl/language/source_lines.h"
+#include "menus/arrays/items.h"
+#include "menus/grids/grid.h"
+#include "menus/tabs/tab.h"
+#include "runtime/format.h"
+#include "screen/objects/array_elements.h"
+#include "screen/objects/boxes.h"
+#include "screen/objects/labels.h"
+
+namespace kov::pack {
+namespace {
+
+constexpr int max_field_length = UINT8_MAX;
+// A screen file stores every larger maximum as unlimited.
+constexpr int max_limited_occurrences = 32766;
+// The mark in front of a radio button or check box.
+constexpr int mark_width = 4;
+
+template <typename Type>
+struct Named {
+    std::string_view name;
+    Type value;
+};
+
+constexpr Named<WidgetKind> field_types[] = {
+    {"plain", WidgetKind::plain},
+    {"dynamic_label", WidgetKind::dynamic_label},
+    {"single_line_text", WidgetKind::single_line_text},
+    {"multiline_text", WidgetKind::multiline_text},
+    {"push_button", WidgetKind::push_button},
+    {"toggle_button", WidgetKind::toggle_button},
+    {"radio_button", WidgetKind::radio_button},
+    {"check_box", WidgetKind::check_box},
+    {"option_menu", WidgetKind::option_menu},
+    {"list_box", WidgetKind::list_box},
+    {"horizontal_scale", WidgetKind::horizontal_scale},
+    {"vertical_scale", WidgetKind::vertical_scale},
+    {"combo_box", WidgetKind::combo_box},
+    {"tab_card", WidgetKind::tab_card},
+    {"activex", WidgetKind::activex},
+    {"link", WidgetKind::link},
+};
+
+constexpr Named<Flags<BoxFlag>> box_types[] = {
+    {"box", BoxFlag::box},   {"line", {}},              {"area", BoxFlag::full_width},
+    {"grid", BoxFlag::grid}, {"chart", BoxFlag::chart}, {"tab_control", BoxFlag::tab_control},
+};
+
+// The first type is the default.
+template <typename Type, std::size_t count>
+Type type_of(const Value& table, const Named<Type> (&types)[count]) {
+    const Value* const type = table.find("type");
+    if (!type) return types[0].value;
+
+    const auto found = std::ranges::find(types, type->text(), &Named<Type>::name);
+    if (found == std::end(types)) type->fail(format_text("unknown type \"%s\"", type->text()));
+    return found->value;
+}
+
+std::span<const Value> texts_of(const Value& table) {
+    const Value* const text = table.find("text");
+    return text ? text->elements() : std::span<const Value>();
+}
+
+int length_of(const Value& table, WidgetKind kind) {
+    if (const Value* const length = table.find("length")) return length->integer(1, max_field_length);
+
+    std::size_t longest = 1;
+    for (const Value& text : texts_of(table)) longest = std::max(longest, text.text().size());
+    if (kind == WidgetKind::radio_button || kind == WidgetKind::check_box) longest += mark_width;
+    return static_cast<int>(std::min<std::size_t>(longest, max_field_length));
+}
+
+void put_text(field_rec& field, int occurrence, const Value& text) {
+    const std::optional<reference_rec> target = ref_from_field(field, occurrence);
+    if (!target) text.fail("the field has fewer occurrences than texts");
+    if (!target->is_word_wrapped() && std::ssize(text.c_text()) > target->length) {
+        text.fail(format_text("\"%s\" is longer than the field", text.text()));
+    }
+    if (fld_put_ref(*target, text.c_text()) != 0) text.fail("the field cannot hold this text");
+}
+
+void select(field_rec& field, const Value& selected) {
+    const int occurrence = selected.type() == Value::Type::boolean ? selected.boolean() : selected.integer(1);
+    if (occurrence > 0 && (!field.group || fld_group_select(field, occurrence, true) != 0)) {
+        selected.fail("only an occurrence of a group's member can be selected");
+    }
+}
+
+}  // namespace
+
+int cells_of(const Value& table, std::string_view key, int fallback, int lowest) {
+    const Value* const value = table.find(key);
+    return value ? value->integer(lowest, max_screen_size) : fallback;
+}
+
+DisplayAttribute attribute_of(const Value& table, DisplayAttribute fallback) {
+    const Value* const attribute = table.find("attribute");
+    return attribute ? static_cast<DisplayAttribute>(constant_value(*attribute)) : fallback;
+}
+
+field_rec& make_field(screen_rec& screen, const Value& table) {
+    ArrayTemplate shape;
+    shape.widget_kind = type_of(table, field_types);
+    shape.line = cells_of(table, "line", 0);
+    shape.column = cells_of(table, "column", 0);
+    shape.column_step = cells_of(table, "column_step", 0);
+    shape.line_step = cells_of(table, "line_step", shape.column_step == 0 ? 1 : 0);
+    shape.element_count = cells_of(table, "elements", 1, 1);
+    shape.length = length_of(table, shape.widget_kind);
+    shape.attribute = attribute_of(table, WHITE);
+
+    const int steps = shape.element_count - 1;
+    if (std::max(shape.line + steps * shape.line_step, shape.column + steps * shape.column_step) >= max_screen_size) {
+        table.fail("the field lies beyond the largest screen");
+    }
+    if (const Value* const full = table.find("max_data_length"); full && full->integer() != shape.length) {
+        shape.shift.emplace().full_length = static_cast<std::uint8_t>(full->integer(shape.length, max_field_length));
+        shape.shift->increment = 1;
+    }
+
+    field_rec& field = *screen.fields.emplace_back(scr_create_array_elements(screen, shape));
+    if (shape.widget_kind == WidgetKind::tab_card) tab_make_card_record(field);
+    return field;
+}
+
+label_rec& make_label(screen_rec& screen, const Value& table) {
+    const std::string& text = table.require("text").c_text();
+    if (std::ssize(text) > max_field_length) table.require("text").fail("the text is too long for a label");
+    return scr_label_create(screen, cells_of(table, "line", 0), cells_of(table, "column", 0), static_cast<int>(text.size()),
+                            attribute_of(table, WHITE), text);
+}
+
+box_rec& make_box(screen_rec& screen, const Value& table) {
+    const int top = cells_of(table, "line", 0);
+    const int left = cells_of(table, "column", 0);
+    box_rec& box = scr_box_create(screen, top, left, top + cells_of(table, "lines", 1, 1) - 1,
+                                  left + cells_of(table, "columns", 1, 1) - 1, attribute_of(table, WHITE),
+                                  type_of(table, box_types));
+    if (box.has(BoxFlag::grid)) grid_create_record(box);
+    if (box.has(BoxFlag::tab_control)) tab_make_control_record(box);
+    return box;
+}
+
+void make_scrolling(field_rec& field, const Value& table) {
+    const Value* const limit = table.find("max_occurrences");
+    if (!limit) return;
+
+    const int maximum = constant_value(*limit);
+    if (maximum != unlimited_occurrences) limit->integer(field.element_count(), max_limited_occurrences);
+    if (!scrl_make_scrolling(field, {.maximum = maximum, .page_step = std::max(field.element_count() - 1, 1)})) {
+        limit->fail("the field cannot scroll");
+    }
+}
+
+void fill_field(field_rec& field, const Value& table) {
+    for (int occurrence = 1; const Value& text : texts_of(table)) put_text(field, occurrence++, text);
+    if (const Value* const selected = table.find("selected")) {
+        for (const Value& one : selected->elements()) select(field, one);
+    }
+}
+
+void attach_module(object_rec& object, const Value& table) {
+    const Value* const source = table.find("kpl");
+    if (!source) return;
+
+    const std::vector<std::string_view> lines = split_source_lines(source->c_text());
+    if (const CompileResult compiled = kpl_compile(lines); compiled.error != 0) {
+        source->fail(format_text("line %d of the module does not compile: %s", compiled.error_line_number, compiled.error_line));
+    }
+    for (const std::string_view line : lines) {
+        if (!object.items.append_text(ItemCode::kpl_source, line)) source->fail(format_text("line too long: %s", line));
+    }
+}
+
+}  // namespace kov::pack

@@ -1,0 +1,27 @@
+// Screens for tests, written in the TOML of docs/screen-sources.md. A mistake in a source, or a screen that does not
+// open, throws.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "objects/screen.h"
+
+namespace kov::test {
+
+// The bytes of the screen's file.
+std::string compile_screen(std::string_view toml);
+
+// Lets the screen be opened by that name, as a file in memory.
+void define_screen(std::string_view name, std::string_view toml);
+
+// Each answers the screen that is current afterwards. `open_screen` makes the first screen the base form and any other a
+// window at the top left corner.
+screen_rec& open_screen(std::string_view toml, std::string_view name = "screen");
+screen_rec& open_form(std::string_view toml, std::string_view name = "form");
+screen_rec& open_window(std::string_view toml, std::string_view name = "window", int line = 0, int column = 0);
+
+// On the current screen.
+field_rec& field_named(std::string_view name);
+
+}  // namespace kov::test
