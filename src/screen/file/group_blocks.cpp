@@ -156,11 +156,7 @@ bool scr_read_group_selections(ScreenReading& reading, BlockInput& block) {
     SelectionReader selections(block);
     for (const auto& group : reading.screen->groups) {
         if (group->flags.has(GroupFlag::single_choice)) {
-            const int item = selections.number();
-            const FieldOccurrence chosen = item > 0 ? scr_group_to_field(group->number, item) : FieldOccurrence{};
-            if (field_rec* const member = reading.screen->field(chosen.field_number)) {
-                fld_set_occurrence_selected(*member, chosen.occurrence, true);
-            }
+            if (const int item = selections.number()) fld_group_select_item(*group, item, true);
             continue;
         }
         for_each_selectable(*group, [&](field_rec& member, int occurrence) {

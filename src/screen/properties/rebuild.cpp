@@ -4,7 +4,7 @@
 
 #include "objects/colors.h"
 #include "objects/screen.h"
-#include "runtime/bytes.h"
+#include "screen/objects/buttons.h"
 #include "runtime/display_hook.h"
 #include "screen/objects/field_order.h"
 #include "screen/objects/groups.h"
@@ -22,19 +22,6 @@ void collect_elements(screen_rec& screen) {
     std::ranges::stable_sort(screen.elements, {}, [](const element_rec* element) {
         return element->field_number != 0 ? element->field_number : INT32_MAX;
     });
-}
-
-void store_button(screen_rec& screen, ItemCode code, ButtonOccurrence button) {
-    if (button.field_number == 0) {
-        screen.items.remove(code);
-        return;
-    }
-    const auto item = screen.items.find(code);
-    std::string data;
-    append_u16(data, button.field_number);
-    append_u16(data, button.occurrence);
-    if (item && item->data.size() > data.size()) data += item->data.substr(data.size());
-    screen.items.set(code, data);
 }
 
 }  // namespace
@@ -62,8 +49,8 @@ void obj_store_field_anchors(screen_rec& screen) {
         screen.cancel_button.field_number == 0) {
         return;
     }
-    store_button(screen, ItemCode::default_button, screen.default_button);
-    store_button(screen, ItemCode::cancel_button, screen.cancel_button);
+    scr_store_button(screen, ItemCode::default_button, screen.default_button);
+    scr_store_button(screen, ItemCode::cancel_button, screen.cancel_button);
 }
 
 void obj_screen_rebuild(screen_rec& screen) {
