@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <span>
 
-#include "fields/constants.h"
 #include "fields/field_info.h"
 #include "fields/put.h"
 #include "fields/selection_groups.h"
 #include "kovpack/property_settings.h"
-#include "kpl/language/compiler.h"
-#include "kpl/language/source_lines.h"
+#include "kovpack/kpl_module.h"
 #include "menus/arrays/items.h"
 #include "menus/grids/grid.h"
 #include "menus/tabs/tab.h"
@@ -83,9 +81,10 @@ int length_of(const Value& table, WidgetKind kind) {
 }
 
 void put_text(field_rec& field, int occurrence, const Value& text) {
-    const std::optional<reference_rec> target = ref_from_field(field, occurrence);
+    std::optional<reference_rec> target = ref_from_field(field, occurrence);
     if (!target) text.fail("the field has fewer occurrences than texts");
-    if (!target->is_word_wrapped() && std::ssize(text.c_text()) > target->length) {
+    target->whole = target->is_word_wrapped() && occurrence == 1;
+    if (!target->whole && std::ssize(text.c_text()) > target->length) {
         text.fail(format_text("\"%s\" is longer than the field", text.text()));
     }
     if (fld_put_ref(*target, text.c_text()) != 0) text.fail("the field cannot hold this text");
@@ -172,16 +171,7 @@ void fill_field(field_rec& field, const Value& table) {
 }
 
 void attach_module(object_rec& object, const Value& table) {
-    const Value* const source = table.find("kpl");
-    if (!source) return;
-
-    const std::vector<std::string_view> lines = split_source_lines(source->c_text());
-    if (const CompileResult compiled = kpl_compile(lines); compiled.error != 0) {
-        source->fail(format_text("line %d of the module does not compile: %s", compiled.error_line_number, compiled.error_line));
-    }
-    for (const std::string_view line : lines) {
-        if (!object.items.append_text(ItemCode::kpl_source, line)) source->fail(format_text("line too long: %s", line));
-    }
+    if (const Value* const source = table.find("kpl")) store_kpl_module(object.items, *source);
 }
 
 }  // namespace kov::pack

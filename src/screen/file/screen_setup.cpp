@@ -40,9 +40,10 @@ void apply_initial_edits(field_rec& field) {
         return;
     }
     for (const element_rec& element : field.elements) {
-        const reference_rec occurrence = ref_from_element(element);
-        fld_put_ref(occurrence, ref_get_whole_text(occurrence));
-        if (occurrence.is_word_wrapped()) break;
+        reference_rec occurrence = ref_from_element(element);
+        occurrence.whole = occurrence.is_word_wrapped();
+        fld_put_ref(occurrence, ref_get_text(occurrence));
+        if (occurrence.whole) break;
     }
 }
 

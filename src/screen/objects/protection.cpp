@@ -1,6 +1,7 @@
 #include "screen/objects/protection.h"
 
 #include <kov/cursor.h>
+#include <kov/fields.h>
 #include <kov/screens.h>
 
 #include "fields/arrays.h"
@@ -19,9 +20,6 @@
 namespace kov {
 namespace {
 
-constexpr int entry_protection = static_cast<int>(Protection::entry);
-constexpr int clearing_protection = static_cast<int>(Protection::clearing);
-
 int masked(Flags<Protection> protection, bool cannot_be_seen, int mask) {
     if (cannot_be_seen) protection.set(Protection::tab);
     return protection.bits() & mask;
@@ -37,8 +35,10 @@ void clear_unprotected(field_rec& field) {
     if (field.scroll) scrl_clear_occurrences(*field.scroll, {});
 
     for (element_rec& element : field.elements) {
-        if (inp_object_protection(element, fld_clear_protection_mask) == 0) fld_put_ref(ref_from_element(element), {});
-        if (element.bits.has(ElementBit::word_wrap)) break;
+        reference_rec occurrence = ref_from_element(element);
+        occurrence.whole = occurrence.is_word_wrapped();
+        if (inp_object_protection(element, fld_clear_protection_mask) == 0) fld_put_ref(occurrence, {});
+        if (occurrence.whole) break;
     }
 }
 
@@ -75,9 +75,9 @@ int inp_object_id_protection(int object_id, int occurrence, int mask) {
 int inp_last_clear_protected_occurrence(scroll_rec& scroll) {
     const field_rec& field = *scroll.field;
     int occurrence = scrl_last_used_occurrence(scroll);
-    if (scroll.is_wrapped()) return inp_object_protection(field.first(), clearing_protection) ? occurrence : 0;
+    if (scroll.is_wrapped()) return inp_object_protection(field.first(), CPROTECT) ? occurrence : 0;
 
-    while (occurrence > 0 && !inp_field_protection(field.owner, field.number(), occurrence, clearing_protection)) {
+    while (occurrence > 0 && !inp_field_protection(field.owner, field.number(), occurrence, CPROTECT)) {
         --occurrence;
     }
     return occurrence;
@@ -96,7 +96,7 @@ void sm_cl_unprot() {
     if (!current_screen) return;
 
     const element_rec* const current = current_screen->current_element;
-    if (current && !current->field->group && !inp_object_protection(*current, entry_protection)) {
+    if (current && !current->field->group && !inp_object_protection(*current, EPROTECT)) {
         sm_gofield(current->field_number);
     }
     for (field_rec* field : obj_fields_in_order(*current_screen)) {

@@ -1,0 +1,291 @@
+#include "screen/windows/window_stack.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <map>
+
+#include <kov/fields.h>
+#include <kov/ldb.h>
+#include <kov/screens.h>
+
+#include "kpl/functions/registry.h"
+#include "objects/options.h"
+#include "runtime/display_hook.h"
+#include "runtime/format.h"
+#include "runtime/scope_guard.h"
+#include "screen/windows/open_options.h"
+#include "support/screens.h"
+#include "support/session_test.h"
+
+namespace kov::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+constexpr const char* logging_screen = R"(
+    lines = 5
+    columns = 20
+    entry_function = "log_screen"
+    exit_function = "log_screen"
+    field = [{name = "item", line = 1, column = 1, length = 8, text = "initial"}]
+)";
+
+std::vector<std::string> events;
+// What the screen functions do when they log the event.
+std::map<std::string, std::function<void()>> reactions;
+
+int log_screen(char* name, int flags) {
+    const std::string event = format_text("%s %d", name, flags);
+    events.push_back(event);
+    if (const auto reaction = reactions.find(event); reaction != reactions.end()) reaction->second();
+    return 0;
+}
+
+// The names from the base form up; a sibling is joined to the screen below by '+'.
+std::string stack() {
+    std::string names;
+    for (const screen_rec* screen : win_open_screens()) {
+        if (screen->below) names += screen->has(ScreenFlag::sibling) ? "+" : " ";
+        names += screen->name;
+    }
+    EXPECT_EQ(current_screen, stack_top);
+    return names;
+}
+
+class WindowStackTest : public SessionTest {
+protected:
+    explicit WindowStackTest(Display display = Display::characters) : SessionTest(display) {
+        install_functions(HookKind::screen, {hook_row("log_screen", log_screen)});
+        for (const char* name : {"a", "b", "c", "d", "e"}) define_screen(name, logging_screen);
+    }
+    ~WindowStackTest() override { reactions.clear(); }
+
+    static void open(std::string_view layout) {
+        for (const char name : layout) {
+            if (name == '+') {
+                sm_setsibling();
+            } else if (name != ' ') {
+                ASSERT_EQ(sm_r_window(std::string(1, name).c_str(), 0, 0), 0);
+            }
+        }
+        events.clear();
+    }
+    static std::vector<std::string> take_events() { return std::exchange(events, {}); }
+};
+
+TEST_F(WindowStackTest, FunctionsRunInOrderAsWindowsOpenAndClose) {
+    ASSERT_EQ(sm_r_form("a"), 0);
+    ASSERT_EQ(sm_r_window("b", 2, 3), 0);
+    EXPECT_THAT(take_events(), ElementsAre("a 128", "a 272", "b 128"));
+    EXPECT_EQ(sm_wcount(), 1);
+    EXPECT_EQ(current_screen->current_element, current_screen->element(1));
+
+    EXPECT_EQ(sm_close_window(), 0);
+    EXPECT_THAT(take_events(), ElementsAre("b 16", "a 384"));
+    EXPECT_EQ(sm_close_window(), -1) << "the base form stays";
+
+    ASSERT_EQ(sm_r_form("c"), 0);
+    EXPECT_THAT(take_events(), ElementsAre("a 21", "c 128"));
+    EXPECT_EQ(sm_close_screen(), 0);
+    EXPECT_EQ(sm_wcount(), -1);
+    EXPECT_EQ(sm_close_screen(), -1);
+}
+
+TEST_F(WindowStackTest, WithoutExposureFunctionsAScreenIsEnteredAndLeftOnce) {
+    const ScopedValue off(options[EXPOSE_FUNCTIONS], 0);
+    open("a b");
+    sm_close_window();
+    sm_close_screen();
+    EXPECT_THAT(events, ElementsAre("b 16", "a 16"));
+}
+
+TEST_F(WindowStackTest, InternalWindowsRunNoApplicationCode) {
+    open("a");
+    {
+        const ScopedValue internal(scr_internal_open, true);
+        ASSERT_EQ(sm_r_window("b", 0, 0), 0);
+    }
+    EXPECT_EQ(sm_close_window(), 0);
+    EXPECT_THAT(events, IsEmpty());
+}
+
+TEST_F(WindowStackTest, AFunctionMayCloseItsOwnScreen) {
+    open("a");
+    reactions["b 128"] = sm_close_window;
+    EXPECT_EQ(sm_r_window("b", 0, 0), 0);
+    EXPECT_THAT(take_events(), ElementsAre("a 272", "b 128", "b 16", "a 384"));
+
+    open("c");
+    reactions["c 16"] = sm_close_window;
+    EXPECT_EQ(sm_close_window(), -1);
+    EXPECT_EQ(stack(), "a");
+
+    reactions["a 272"] = sm_close_screen;
+    EXPECT_EQ(sm_r_window("d", 1, 1), 0);
+    EXPECT_EQ(stack(), "d");
+    EXPECT_TRUE(current_screen->has(ScreenFlag::base_form));
+}
+
+TEST_F(WindowStackTest, ANewFormOpensEvenIfExitFunctionsKeepOpeningWindows) {
+    open("a");
+    reactions["a 21"] = [] { sm_r_window("b", 0, 0); };
+    EXPECT_EQ(sm_r_form("c"), 0);
+    EXPECT_EQ(stack(), "c");
+}
+
+TEST_F(WindowStackTest, RequestsReachOnlyTheWindowTheyWereMadeFor) {
+    open("a");
+    reactions["a 272"] = [] {
+        reactions["a 272"] = [] {};
+        sm_r_window("c", 0, 0);
+    };
+    reactions["b 128"] = [] { sm_r_window("d", 0, 0); };
+    sm_setsibling();
+    sm_r_window("b", 0, 0);
+    EXPECT_EQ(stack(), "a c+b d");
+
+    sm_setsibling();
+    EXPECT_EQ(sm_r_window("missing", 0, 0), -2);
+    EXPECT_THAT(last_message(), HasSubstr("(missing)"));
+    EXPECT_FALSE(win_open_options.sibling);
+}
+
+TEST_F(WindowStackTest, SelectingMovesGroupsAndDeselectingPutsThemBack) {
+    const struct {
+        const char* before;
+        int number;
+        const char* selected;
+    } cases[] = {
+        {"a b c", 0, "b c a"},       {"a b c", 1, "a c b"},       {"a b+c d", 2, "a d b+c"},
+        {"a b+c d", 1, "a d c+b"},   {"a+b+c", 1, "a+c+b"},       {"a+b c+d e", 0, "c+d e b+a"},
+    };
+    for (const auto& [before, number, selected] : cases) {
+        while (sm_close_screen() == 0) {}
+        open(before);
+        EXPECT_EQ(sm_wselect(number), number);
+        EXPECT_EQ(stack(), selected);
+        EXPECT_EQ(sm_wdeselect(), 0);
+        EXPECT_EQ(stack(), before);
+    }
+}
+
+TEST_F(WindowStackTest, SelectingRunsExposureFunctionsAndNests) {
+    open("a b c");
+    EXPECT_EQ(sm_n_wselect("a"), 0);
+    EXPECT_THAT(take_events(), ElementsAre("c 272", "a 384"));
+    EXPECT_EQ(sm_n_wselect("nobody"), -1);
+    EXPECT_EQ(sm_wselect(7), 2);
+    EXPECT_EQ(sm_wdeselect(), -1) << "selecting the top recorded nothing";
+    EXPECT_THAT(events, IsEmpty());
+    EXPECT_EQ(sm_wdeselect(), 0);
+    EXPECT_THAT(take_events(), ElementsAre("a 272", "c 384"));
+
+    sm_wselect(0);
+    sm_close_window();
+    EXPECT_EQ(sm_wdeselect(), -1) << "the selected window is gone";
+    EXPECT_EQ(stack(), "b c");
+}
+
+TEST_F(WindowStackTest, OnlyTheLastTwentyOneSelectionsCanBeUndone) {
+    open("a b");
+    for (int count = 0; count < 22; ++count) sm_wselect(0);
+    int undone = 0;
+    while (sm_wdeselect() == 0) ++undone;
+    EXPECT_EQ(undone, 21);
+}
+
+TEST_F(WindowStackTest, RotationTurnsTheTopGroup) {
+    open("a b+c+d");
+    EXPECT_EQ(sm_wrotate(3), 2);
+    EXPECT_THAT(events, IsEmpty());
+    EXPECT_EQ(sm_wrotate(1), 2);
+    EXPECT_EQ(stack(), "a d+b+c");
+    EXPECT_THAT(take_events(), ElementsAre("d 272", "c 384"));
+    EXPECT_EQ(sm_wrotate(-1), 2);
+    EXPECT_EQ(stack(), "a b+c+d");
+    EXPECT_EQ(sm_wdeselect(), -1);
+
+    reactions["d 272"] = sm_close_window;
+    sm_wrotate(2);
+    EXPECT_EQ(stack(), "a c+b");
+}
+
+TEST_F(WindowStackTest, TheBaseFormAndDialogsAreNoSiblings) {
+    open("+a");
+    sm_sibling(1);
+    sm_setsibling();
+    open_window("dialog = true", "box");
+    EXPECT_EQ(stack(), "a box");
+    EXPECT_FALSE(base_screen->has(ScreenFlag::sibling));
+}
+
+TEST_F(WindowStackTest, DataBlockValuesWinOverInitialDataAndFollowTheWindows) {
+    define_screen("block", R"(field = [{name = "item", length = 8, text = "shared"}])");
+    ASSERT_GE(sm_ldb_load("block"), 0);
+    sm_ldb_state_set("block", LDB_ACTIVE, 1);
+
+    open("a b");
+    EXPECT_STREQ(sm_n_fptr("item"), "shared");
+    sm_n_putfield("item", "changed");
+    sm_close_window();
+    EXPECT_STREQ(sm_n_fptr("item"), "changed");
+}
+
+TEST_F(WindowStackTest, AResidentScreenKeepsItsDataUntilItIsDropped) {
+    open("a");
+    EXPECT_EQ(sm_load_screen("b"), 0);
+    EXPECT_EQ(sm_issv("b"), 1);
+    open("b");
+    const ScreenHandle first_handle = current_screen->handle;
+    sm_n_putfield("item", "kept");
+    sm_close_window();
+
+    reactions["b 128"] = [] { sm_n_bitop("item", BIT_SET, N_MDT); };
+    ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+    EXPECT_STREQ(sm_n_fptr("item"), "kept");
+    EXPECT_EQ(sm_n_bitop("item", BIT_TST, N_MDT), 0) << "it is reset after its entry function";
+    EXPECT_NE(current_screen->handle, first_handle);
+
+    open("b");
+    EXPECT_STREQ(sm_n_fptr("item"), "initial") << "a second instance is read afresh";
+    ASSERT_EQ(sm_r_form("b"), 0);
+    EXPECT_EQ(stack(), "b");
+    EXPECT_STREQ(sm_n_fptr("item"), "kept");
+
+    sm_unload_screen("b");
+    EXPECT_EQ(sm_issv("b"), 0);
+    ASSERT_EQ(sm_r_form("b"), 0);
+    EXPECT_STREQ(sm_n_fptr("item"), "initial");
+}
+
+class WindowNoticesTest : public WindowStackTest {
+protected:
+    WindowNoticesTest() : WindowStackTest(Display::notices) {}
+};
+
+TEST_F(WindowNoticesTest, LoadingReadsTheScreenOnceAndHoldsItsWindow) {
+    open("a");
+    notices.clear();
+    ASSERT_EQ(sm_load_screen("b"), 0);
+    sm_unload_screen("b");
+
+    std::erase_if(notices, [](const SentNotice& sent) {
+        return sent.code != PX_EV_FORM_OPEN.code && sent.code != PX_EV_FORM_CLOSE.code && sent.code != PX_EV_FORM_LOADING.code;
+    });
+    EXPECT_THAT(notices, ElementsAre(SentNotice{PX_EV_FORM_OPEN.code, 0}, SentNotice{PX_EV_FORM_LOADING.code, 1},
+                                     SentNotice{PX_EV_FORM_CLOSE.code, 1}, SentNotice{PX_EV_FORM_LOADING.code, 0},
+                                     SentNotice{PX_EV_FORM_CLOSE.code, 0}));
+    EXPECT_EQ(stack(), "a");
+    EXPECT_FALSE(current_screen->has(ScreenFlag::clear_area));
+}
+
+TEST_F(WindowStackTest, CancellingEndsTheProgramWithSuccess) {
+    open("a");
+    EXPECT_EXIT(sm_cancel(0), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace kov::test
