@@ -51,7 +51,8 @@ int32_t constant_value(const Value& value) {
     return combined;
 }
 
-void PropertySettings::collect(object_rec& object, const Value& table, std::initializer_list<std::string_view> other_keys) {
+void PropertySettings::collect(object_rec& object, const Value& table,
+                               std::initializer_list<std::string_view> other_keys) {
     const auto first = std::ssize(pending_);
     for (const Value& member : table.members()) {
         if (std::ranges::find(other_keys, member.key()) != other_keys.end()) continue;

@@ -58,7 +58,8 @@ control_string_rec binding_of(const Value& entry) {
     } else {
         binding.command = entry.c_text();
     }
-    if (binding.command.size() + binding.label.value_or("").size() > max_binding_text) entry.fail("the control string is too long");
+    if (binding.command.size() + binding.label.value_or("").size() > max_binding_text)
+        entry.fail("the control string is too long");
     return binding;
 }
 
@@ -104,8 +105,9 @@ private:
             field_rec& field = make_field(screen_, table);
             fields_.emplace_back(&field, &table);
             attach_module(field, table);
-            describe(field, table, {"name", "type", "line", "column", "length", "elements", "line_step", "column_step",
-                                    "max_occurrences", "max_data_length", "text", "selected", "attribute", "kpl", "card"});
+            describe(field, table,
+                     {"name", "type", "line", "column", "length", "elements", "line_step", "column_step",
+                      "max_occurrences", "max_data_length", "text", "selected", "attribute", "kpl", "card"});
         }
         obj_screen_rebuild(screen_);
         for (const auto& [field, table] : fields_) make_scrolling(*field, *table);
@@ -117,7 +119,8 @@ private:
             box_rec& box = make_box(screen_, table);
             boxes_.emplace_back(&box, &table);
             attach_module(box, table);
-            describe(box, table, {"name", "type", "line", "column", "lines", "columns", "members", "attribute", "kpl", "card"});
+            describe(box, table,
+                     {"name", "type", "line", "column", "lines", "columns", "members", "attribute", "kpl", "card"});
         }
     }
 
@@ -146,7 +149,8 @@ private:
 
     void make_splitters() {
         for (const Value& table : elements_of(source_, "splitter")) {
-            splitter_rec& splitter = splitter_create(screen_, cells_of(table, "rows", 1, 1), cells_of(table, "columns", 1, 1));
+            splitter_rec& splitter =
+                splitter_create(screen_, cells_of(table, "rows", 1, 1), cells_of(table, "columns", 1, 1));
             describe(splitter, table, {"name", "rows", "columns", "pane"});
             for (const Value& pane : elements_of(table, "pane")) make_pane(splitter, pane);
         }
@@ -171,7 +175,8 @@ private:
                 continue;
             }
             for (const Value& name : elements_of(*table, "members")) {
-                if (tab_move_widget(*box, field_named(name), no_card) < 0) fail_on(name, "cannot be a card of this box");
+                if (tab_move_widget(*box, field_named(name), no_card) < 0)
+                    fail_on(name, "cannot be a card of this box");
             }
         }
         for (const auto& [widget, name] : on_cards_) {
@@ -192,7 +197,8 @@ private:
 
         for (const Value& name : elements_of(table, "members")) {
             field_rec& member = field_named(name);
-            if (member.grid || !grid_is_member_kind(member.widget_kind) || grid_set_membership(&frame, member, 0) != 0) {
+            if (member.grid || !grid_is_member_kind(member.widget_kind) ||
+                grid_set_membership(&frame, member, 0) != 0) {
                 fail_on(name, "cannot be a member of this grid");
             }
         }
@@ -208,8 +214,10 @@ private:
         for (const auto& box : screen_.boxes) {
             if (box->has(BoxFlag::full_width)) box->right = static_cast<std::uint8_t>(screen_.columns - 1);
         }
-        if (const Value* const name = source_.find("default_button")) scr_set_default_button(screen_, button_named(*name), 1);
-        if (const Value* const name = source_.find("cancel_button")) scr_set_cancel_button(screen_, button_named(*name), 1);
+        if (const Value* const name = source_.find("default_button"))
+            scr_set_default_button(screen_, button_named(*name), 1);
+        if (const Value* const name = source_.find("cancel_button"))
+            scr_set_cancel_button(screen_, button_named(*name), 1);
     }
 
     static std::uint8_t fitted(int needed) { return static_cast<std::uint8_t>(std::max(needed, 1)); }
@@ -265,7 +273,8 @@ std::string compile_screen(const Source& source) {
     // Tests compile screens while others are open. Nothing of theirs may hear of this one.
     const ScopedValue no_display(display_hook, nullptr);
     const ScopedValue unlinked(ldb_link_switch, true);
-    const ScopedValue no_dialogue(rt_busy_flags, {BusyFlag::busy, BusyFlag::no_screen_functions, BusyFlag::no_presentation});
+    const ScopedValue no_dialogue(rt_busy_flags,
+                                  {BusyFlag::busy, BusyFlag::no_screen_functions, BusyFlag::no_presentation});
 
     screen_rec& screen = *new screen_rec;
     const ScopeExit destroy([&screen] { scr_destroy_screen(screen); });

@@ -6,8 +6,8 @@
 #include "fields/field_info.h"
 #include "fields/put.h"
 #include "fields/selection_groups.h"
-#include "kovpack/property_settings.h"
 #include "kovpack/kpl_module.h"
+#include "kovpack/property_settings.h"
 #include "menus/arrays/items.h"
 #include "menus/grids/grid.h"
 #include "menus/tabs/tab.h"
@@ -51,8 +51,9 @@ constexpr Named<WidgetKind> field_types[] = {
 };
 
 constexpr Named<Flags<BoxFlag>> box_types[] = {
-    {"box", BoxFlag::box},   {"line", {}},              {"area", BoxFlag::full_width},
-    {"grid", BoxFlag::grid}, {"chart", BoxFlag::chart}, {"tab_control", BoxFlag::tab_control},
+    {"box", BoxFlag::box},         {"line", {}},
+    {"area", BoxFlag::full_width}, {"grid", BoxFlag::grid},
+    {"chart", BoxFlag::chart},     {"tab_control", BoxFlag::tab_control},
 };
 
 // The first type is the default.
@@ -137,8 +138,8 @@ field_rec& make_field(screen_rec& screen, const Value& table) {
 label_rec& make_label(screen_rec& screen, const Value& table) {
     const std::string& text = table.require("text").c_text();
     if (std::ssize(text) > max_field_length) table.require("text").fail("the text is too long for a label");
-    return scr_label_create(screen, cells_of(table, "line", 0), cells_of(table, "column", 0), static_cast<int>(text.size()),
-                            attribute_of(table, WHITE), text);
+    return scr_label_create(screen, cells_of(table, "line", 0), cells_of(table, "column", 0),
+                            static_cast<int>(text.size()), attribute_of(table, WHITE), text);
 }
 
 box_rec& make_box(screen_rec& screen, const Value& table) {

@@ -11,8 +11,11 @@ namespace kov::test {
 namespace {
 
 TEST(ScreenSourceTest, TheOrderOfTablesAndKeysDoesNotMatter) {
-    EXPECT_EQ(compile_screen(R"(field = [{name = "a", line = 1, length = 3, status_line_text = "x", help_screen = "h"}, {name = "b"}])"),
-              compile_screen(R"(field = [{name = "b"}, {help_screen = "h", status_line_text = "x", length = 3, line = 1, name = "a"}])"));
+    EXPECT_EQ(
+        compile_screen(
+            R"(field = [{name = "a", line = 1, length = 3, status_line_text = "x", help_screen = "h"}, {name = "b"}])"),
+        compile_screen(
+            R"(field = [{name = "b"}, {help_screen = "h", status_line_text = "x", length = 3, line = 1, name = "a"}])"));
 }
 
 TEST(ScreenSourceTest, ErrorsGiveTheLineAndTheOffendingName) {
@@ -29,7 +32,8 @@ TEST(ScreenSourceTest, ErrorsGiveTheLineAndTheOffendingName) {
     };
     for (const auto& [line, name] : cases) {
         EXPECT_THAT([&] { compile_screen("title = 'Broken'\n" + std::string(line)); },
-                    testing::ThrowsMessage<pack::PackError>(testing::AllOf(testing::StartsWith("screen.toml:2:"), testing::HasSubstr(name))));
+                    testing::ThrowsMessage<pack::PackError>(
+                        testing::AllOf(testing::StartsWith("screen.toml:2:"), testing::HasSubstr(name))));
     }
 }
 

@@ -15,8 +15,8 @@ std::string compile_screen(std::string_view toml);
 // Lets the screen be opened by that name, as a file in memory.
 void define_screen(std::string_view name, std::string_view toml);
 
-// Each answers the screen that is current afterwards. `open_screen` makes the first screen the base form and any other a
-// window at the top left corner.
+// Each answers the screen that is current afterwards. `open_screen` makes the first screen the base form and any other
+// a window at the top left corner.
 screen_rec& open_screen(std::string_view toml, std::string_view name = "screen");
 screen_rec& open_form(std::string_view toml, std::string_view name = "form");
 screen_rec& open_window(std::string_view toml, std::string_view name = "window", int line = 0, int column = 0);

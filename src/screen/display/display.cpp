@@ -6,6 +6,7 @@
 #include <kov/display_attributes.h>
 
 #include "kpl/functions/dispatcher.h"
+#include "menus/menu/character_menus.h"
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
 #include "runtime/platform_hook.h"
@@ -16,7 +17,6 @@
 #include "screen/messages/status_cells.h"
 #include "screen/messages/status_line.h"
 #include "screen/mouse/mouse_hook.h"
-#include "menus/menu/character_menus.h"
 
 namespace kov {
 

@@ -4,13 +4,13 @@
 
 #include "fields/indicators.h"
 #include "menus/grids/grid_layout.h"
+#include "menus/menu/character_menus.h"
 #include "objects/screen.h"
 #include "screen/cursor/current_field.h"
 #include "screen/display/display.h"
 #include "screen/display/emphasis.h"
 #include "screen/objects/boxes.h"
 #include "screen/objects/labels.h"
-#include "menus/menu/character_menus.h"
 
 namespace kov {
 namespace {

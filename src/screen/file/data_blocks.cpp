@@ -30,7 +30,8 @@ void add_wrapped_text(BlockOutput& block, const field_rec& field) {
     int occurrence = 0;
     for (std::string_view rest = whole; !rest.empty();) {
         std::string_view line = rest.substr(0, width);
-        if (const std::size_t line_break = line.find('\n'); line_break != line.npos) line = line.substr(0, line_break + 1);
+        if (const std::size_t line_break = line.find('\n'); line_break != line.npos)
+            line = line.substr(0, line_break + 1);
         add_occurrence(block, field, ++occurrence, line);
         rest.remove_prefix(line.size());
     }

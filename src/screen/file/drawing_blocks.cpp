@@ -24,7 +24,8 @@ using Objects = std::vector<object_rec*>;
 Objects numbered_objects(const screen_rec& screen, LinkedObjects which) {
     Objects objects;
     if (which == LinkedObjects::fields) {
-        for (const element_rec* element : screen.elements) objects.push_back(element->is_first() ? element->field : nullptr);
+        for (const element_rec* element : screen.elements)
+            objects.push_back(element->is_first() ? element->field : nullptr);
     } else if (which == LinkedObjects::labels) {
         for (const auto& label : screen.labels) {
             if (label->origin == LabelOrigin::screen) objects.push_back(label.get());
@@ -61,9 +62,8 @@ bool read_box_data(box_rec& box, ByteReader& record) {
     }
     if (box.has(BoxFlag::tab_control)) {
         tab_make_control_record(box);
-        return !has_data || read_box_members(record, *box.owner, [&](field_rec& card) {
-            return tab_move_widget(box, card, no_card) >= 0;
-        });
+        return !has_data || read_box_members(record, *box.owner,
+                                             [&](field_rec& card) { return tab_move_widget(box, card, no_card) >= 0; });
     }
     if (box.has(BoxFlag::chart) && has_data) obj_chart_load(box, record.rest());
     return true;
@@ -209,7 +209,8 @@ bool scr_read_card_links(ScreenReading& reading, BlockInput& block) {
 }
 
 bool scr_write_card_links(KFILE& stream, const screen_rec& screen) {
-    return write_card_links(stream, screen, LinkedObjects::fields) && write_card_links(stream, screen, LinkedObjects::labels) &&
+    return write_card_links(stream, screen, LinkedObjects::fields) &&
+           write_card_links(stream, screen, LinkedObjects::labels) &&
            write_card_links(stream, screen, LinkedObjects::boxes);
 }
 

@@ -141,7 +141,11 @@ bool write_field_counts(KFILE& stream, const screen_rec& screen, std::int64_t fi
         list_bytes += field->items.bytes().size();
     }
     BlockOutput block;
-    block.u16(first_count).u16(screen.field_count()).u16(0).u16(lists).u16(std::min<std::size_t>(list_bytes, UINT16_MAX));
+    block.u16(first_count)
+        .u16(screen.field_count())
+        .u16(0)
+        .u16(lists)
+        .u16(std::min<std::size_t>(list_bytes, UINT16_MAX));
     return block.write(stream, ScreenBlock::field_counts);
 }
 

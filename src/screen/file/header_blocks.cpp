@@ -43,7 +43,9 @@ bool scr_write_header(KFILE& stream, const screen_rec& screen) {
     append_u32(flags, (screen.flags & saved_flags).bits());
 
     BlockOutput block;
-    block.u8(screen.lines).u8(screen.columns).u16(static_cast<std::uint16_t>(with_visible_foreground(screen.attribute)));
+    block.u8(screen.lines)
+        .u8(screen.columns)
+        .u16(static_cast<std::uint16_t>(with_visible_foreground(screen.attribute)));
     block.u8(screen.style.bits()).u16(static_cast<std::uint16_t>(screen.window_attribute));
     block.bytes(flags).u8(screen.add_in_byte);
     block.bytes(std::string(header_size - block.size(), '\0'));

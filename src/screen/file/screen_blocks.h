@@ -42,8 +42,9 @@ enum class ScreenBlock : std::uint8_t {
 
 // The versions at which the format changed.
 namespace screen_version {
-inline constexpr int separate_labels = 1536;  // before, labels could run through fields, and wrapped text did not scroll
-inline constexpr int field_state = 1537;      // fields have a state item; menus are named by script and name
+inline constexpr int separate_labels =
+    1536;                                 // before, labels could run through fields, and wrapped text did not scroll
+inline constexpr int field_state = 1537;  // fields have a state item; menus are named by script and name
 inline constexpr int font_items = 1792;
 inline constexpr int value_arrays = 1862;
 inline constexpr int unknown = 2048;

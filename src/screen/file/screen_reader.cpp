@@ -82,8 +82,10 @@ bool describes_fields(ScreenBlock tag) {
 }
 
 bool user_accepts_version(const KFILE& stream) {
-    const std::string question = msg_format(SM_NEWER_VERSION, stream.full_name.empty() ? win_open_name() : stream.full_name);
-    return sm_message_box(question.c_str(), nullptr, SM_MB_OKCANCEL | SM_MB_ICONWARNING | SM_MB_DEFBUTTON2, nullptr) == SM_IDOK;
+    const std::string question =
+        msg_format(SM_NEWER_VERSION, stream.full_name.empty() ? win_open_name() : stream.full_name);
+    return sm_message_box(question.c_str(), nullptr, SM_MB_OKCANCEL | SM_MB_ICONWARNING | SM_MB_DEFBUTTON2, nullptr) ==
+           SM_IDOK;
 }
 
 // Builds one screen on the window stack from the blocks that follow a file's identification.
@@ -191,7 +193,8 @@ int fail(int error) {
 
 int scr_read_screen_file(Stream stream, OpenPlace place) {
     qz_ident_rec ident;
-    if (qz_read_ident(*stream, ident) != 0 || !qz_kind_matches(ident.kind, FileKind::screen)) return fail(screen_damaged);
+    if (qz_read_ident(*stream, ident) != 0 || !qz_kind_matches(ident.kind, FileKind::screen))
+        return fail(screen_damaged);
     if (ident.flag == qz_flag_qd) {
         fail(screen_refused);
         return screen_wrong_variant;

@@ -36,7 +36,8 @@ constexpr std::uint8_t drops_addin_settings = 1;
 // Writing a text back brings in the null text, the literals of a mask or the date.
 void apply_initial_edits(field_rec& field) {
     const ItemList& items = field.items;
-    if (!items.has(ItemCode::null_edit) && !items.has(ItemCode::edit_mask) && !items.has(ItemCode::system_date_format)) {
+    if (!items.has(ItemCode::null_edit) && !items.has(ItemCode::edit_mask) &&
+        !items.has(ItemCode::system_date_format)) {
         return;
     }
     for (const element_rec& element : field.elements) {
@@ -119,7 +120,9 @@ void scr_install_screen_menu(screen_rec& screen) {
         if (menu.empty() || !is_current_screen(handle)) return;
         script.clear();
     }
-    const auto install = [&](const char* from) { return sm_menu_install(MNS_SCREEN, MNL_ANY, from, or_null(menu)) >= 0; };
+    const auto install = [&](const char* from) {
+        return sm_menu_install(MNS_SCREEN, MNL_ANY, from, or_null(menu)) >= 0;
+    };
     if (!install(or_null(script)) && (script.empty() || !install(nullptr))) {
         show_menu_error(SM_MENU_INSTALL, menu.empty() ? "first menu" : menu);
     }

@@ -27,10 +27,10 @@ bool write_splitters(KFILE& stream, const screen_rec& screen) { return splitter_
 
 // In file order: what a block refers to comes before it.
 constexpr bool (*block_writers[])(KFILE&, const screen_rec&) = {
-    scr_write_header,           scr_write_fields,       scr_write_scroll_params,   scr_write_groups,
-    scr_write_table_views,      scr_write_sync_groups,  scr_write_labels,          scr_write_label_items,
-    scr_write_boxes,            scr_write_initial_data, scr_write_prop_arrays,     scr_write_group_selections,
-    scr_write_screen_items,     scr_write_control_strings, scr_write_card_links,   write_splitters,
+    scr_write_header,       scr_write_fields,          scr_write_scroll_params, scr_write_groups,
+    scr_write_table_views,  scr_write_sync_groups,     scr_write_labels,        scr_write_label_items,
+    scr_write_boxes,        scr_write_initial_data,    scr_write_prop_arrays,   scr_write_group_selections,
+    scr_write_screen_items, scr_write_control_strings, scr_write_card_links,    write_splitters,
 };
 
 FileKind file_kind_of(screen_rec& screen) {

@@ -45,10 +45,11 @@ std::unique_ptr<field_rec> scr_create_array_elements(screen_rec& screen, const A
     field->hidden = shape.hidden;
     field->list_box_type = shape.list_box_type;
     if (shape.shift) field->shift = starting_shift(shape);
-    field->changes.set(FieldChange::compatible_selection, option(KOV5_COMPATIBLE) != 1 && option(LISTBOX_SELECTION) == 1);
+    field->changes.set(FieldChange::compatible_selection,
+                       option(KOV5_COMPATIBLE) != 1 && option(LISTBOX_SELECTION) == 1);
 
     field->elements.resize(shape.element_count);
-    for (int index = 0; element_rec& element : field->elements) {
+    for (int index = 0; element_rec & element : field->elements) {
         element.line = static_cast<std::uint8_t>(shape.line + index * shape.line_step);
         element.column = static_cast<std::uint8_t>(shape.column + index * shape.column_step);
         element.attribute = element.file_attribute = shape.attribute;

@@ -29,7 +29,8 @@ constexpr Flags<BoxFlag> more_than_a_line{BoxFlag::box, BoxFlag::full_width, Box
                                           BoxFlag::tab_control};
 
 bool comes_before(const box_rec& one, const box_rec& other) {
-    return std::tie(one.top, one.left, other.bottom, other.right) < std::tie(other.top, other.left, one.bottom, one.right);
+    return std::tie(one.top, one.left, other.bottom, other.right) <
+           std::tie(other.top, other.left, one.bottom, one.right);
 }
 
 void set_corners(box_rec& box, int top, int left, int bottom, int right) {
@@ -141,7 +142,8 @@ int scr_box_set_style(box_rec& box, std::string_view style_name) {
 
 void scr_box_apply_style(box_rec& box) {
     const std::optional<LineStyle> named = scr_line_style_code(box.items.text(ItemCode::line_style));
-    box.line_style = static_cast<std::uint8_t>(named && *named < LineStyle::none ? *named : LineStyle::plain_character_style);
+    box.line_style =
+        static_cast<std::uint8_t>(named && *named < LineStyle::none ? *named : LineStyle::plain_character_style);
     scr_box_redraw(box);
     send_notice(PX_EV_WIDGET_STYLE, 0, &box);
 }

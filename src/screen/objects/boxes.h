@@ -13,7 +13,8 @@ struct screen_rec;
 
 // Without a `kind` it is a box, a vertical line or a horizontal line, as its shape suggests. The caller gives a grid or
 // a tab control its record.
-box_rec& scr_box_create(screen_rec& screen, int top, int left, int bottom, int right, uint32_t attribute, Flags<BoxFlag> kind = {});
+box_rec& scr_box_create(screen_rec& screen, int top, int left, int bottom, int right, uint32_t attribute,
+                        Flags<BoxFlag> kind = {});
 
 // A copy at the same place in `target`. It loses its name when that is in use there.
 box_rec& scr_box_copy(screen_rec& target, const box_rec& box);

@@ -43,7 +43,8 @@ void clear_button(screen_rec& screen, ButtonOccurrence& button, ItemCode item) {
 }
 
 bool shows_button(const screen_rec& screen, ButtonOccurrence button, const element_rec& element) {
-    return screen.field(button.field_number) == element.field && fld_occurrence_of_element(element) == button.occurrence;
+    return screen.field(button.field_number) == element.field &&
+           fld_occurrence_of_element(element) == button.occurrence;
 }
 
 ButtonOccurrence stored_button(const screen_rec& screen, ItemCode code) {
@@ -67,8 +68,12 @@ int scr_set_cancel_button(screen_rec& screen, int field_number, int occurrence) 
     return set_button(screen, screen.cancel_button, ItemCode::cancel_button, field_number, occurrence);
 }
 
-void scr_clear_default_button(screen_rec& screen) { clear_button(screen, screen.default_button, ItemCode::default_button); }
-void scr_clear_cancel_button(screen_rec& screen) { clear_button(screen, screen.cancel_button, ItemCode::cancel_button); }
+void scr_clear_default_button(screen_rec& screen) {
+    clear_button(screen, screen.default_button, ItemCode::default_button);
+}
+void scr_clear_cancel_button(screen_rec& screen) {
+    clear_button(screen, screen.cancel_button, ItemCode::cancel_button);
+}
 
 bool scr_is_default_button(const screen_rec& screen, const element_rec& element) {
     return shows_button(screen, screen.default_button, element);

@@ -52,9 +52,11 @@ void scr_sort_fields(screen_rec& screen) {
     if (app_flag(AppFlag::gui_field_numbering) && send_notice(PX_EV_FIELDS_SORTED, 0, &screen) != 0) return;
 
     std::vector<element_rec*>& table = screen.elements;
-    if (!std::is_sorted(table.begin(), table.end(), lies_before)) std::stable_sort(table.begin(), table.end(), lies_before);
+    if (!std::is_sorted(table.begin(), table.end(), lies_before))
+        std::stable_sort(table.begin(), table.end(), lies_before);
     for (Place begin = table.begin(); begin != table.end();) {
-        const Place end = std::find_if(begin + 1, table.end(), [&](element_rec* next) { return lies_before(*begin, next); });
+        const Place end =
+            std::find_if(begin + 1, table.end(), [&](element_rec* next) { return lies_before(*begin, next); });
         if (end - begin > 1) order_at_one_position(begin, end);
         begin = end;
     }

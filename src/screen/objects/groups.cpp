@@ -108,7 +108,8 @@ void scr_link_groups(screen_rec& screen) {
         }
     }
     drop_unnumbered_groups(screen);
-    std::sort(screen.groups.begin(), screen.groups.end(), [](const auto& a, const auto& b) { return a->number < b->number; });
+    std::sort(screen.groups.begin(), screen.groups.end(),
+              [](const auto& a, const auto& b) { return a->number < b->number; });
 
     for (const auto& group : screen.groups) link_group(*group, members[group->number - 1]);
     keep_first_selection(loose_radio_buttons);
@@ -156,7 +157,8 @@ int scr_group_exit(int reason, bool validate) {
     const ScreenHandle handle = current_screen->handle;
     int result = validate ? val_group_validate(current_screen->entered.group->number, reason) : 0;
     if (result >= 0) result = is_current_screen(handle) ? val_group_exit(reason) : -1;
-    if (screen_rec* const screen = find_screen(handle); screen && result != stay_in_group) screen->entered.group = nullptr;
+    if (screen_rec* const screen = find_screen(handle); screen && result != stay_in_group)
+        screen->entered.group = nullptr;
     return result;
 }
 

@@ -54,7 +54,8 @@ label_rec& add_label(std::unique_ptr<label_rec> label) {
 int paint_over_field(element_rec& element, int column, int length, DisplayAttribute attribute, PaintText text) {
     const int offset = column - element.column;
     const int count = std::clamp(element.field->length - offset, 1, length);
-    const auto start = std::min<std::size_t>(std::max(offset, 0) + inp_shift_offset(*element.field), element.data.size());
+    const auto start =
+        std::min<std::size_t>(std::max(offset, 0) + inp_shift_offset(*element.field), element.data.size());
     if (text) {
         std::string value = element.data;
         const std::string_view part = text->substr(0, count);

@@ -10,9 +10,9 @@ namespace {
 
 // By code.
 constexpr std::string_view style_names[] = {
-    "Style 0", "Style 1", "Style 2", "Style 3",   "Style 4",     "Style 5", "Style 6", "Style 7", "Style 8",
-    "Style 9", "None",    "Default", "Etched In", "Etched Out",  "Single",  "Dash",    "Dot",     "DashDot",
-    "DashDotDot", "In",   "Out",     "Double",    "Double Dash", "",        "",        "Raised",  "Sunken"};
+    "Style 0",    "Style 1", "Style 2", "Style 3",   "Style 4",     "Style 5", "Style 6", "Style 7", "Style 8",
+    "Style 9",    "None",    "Default", "Etched In", "Etched Out",  "Single",  "Dash",    "Dot",     "DashDot",
+    "DashDotDot", "In",      "Out",     "Double",    "Double Dash", "",        "",        "Raised",  "Sunken"};
 static_assert(std::size(style_names) == static_cast<std::size_t>(LineStyle::sunken) + 1);
 
 }  // namespace

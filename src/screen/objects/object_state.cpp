@@ -53,7 +53,8 @@ int scr_field_state_bits(int field_number, int mode) {
     if (!field) return -1;
 
     const bool only_asks = mode < 0 || mode > static_cast<int>(HiddenState::always_hidden);
-    return static_cast<int>(only_asks ? field->hidden : scr_set_object_state_bits(*field, static_cast<HiddenState>(mode)));
+    return static_cast<int>(only_asks ? field->hidden
+                                      : scr_set_object_state_bits(*field, static_cast<HiddenState>(mode)));
 }
 
 }  // namespace kov

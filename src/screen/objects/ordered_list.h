@@ -15,8 +15,8 @@ using OwnedList = std::vector<std::unique_ptr<Record>>;
 // Puts a record behind all that do not come after it.
 template <typename Record, typename Before>
 Record& insert_in_order(OwnedList<Record>& list, std::unique_ptr<Record> record, Before before) {
-    const auto place = std::partition_point(list.begin(), list.end(),
-                                            [&](const auto& listed) { return !before(*record, *listed); });
+    const auto place =
+        std::partition_point(list.begin(), list.end(), [&](const auto& listed) { return !before(*record, *listed); });
     return **list.insert(place, std::move(record));
 }
 
@@ -31,7 +31,8 @@ std::unique_ptr<Record> take_from(OwnedList<Record>& list, const Record& record)
 
 template <typename Record>
 Record* find_named(const OwnedList<Record>& list, std::string_view name) {
-    const auto place = std::find_if(list.begin(), list.end(), [&](const auto& one) { return one->object_name() == name; });
+    const auto place =
+        std::find_if(list.begin(), list.end(), [&](const auto& one) { return one->object_name() == name; });
     return name.empty() || place == list.end() ? nullptr : place->get();
 }
 

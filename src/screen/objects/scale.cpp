@@ -25,7 +25,9 @@ constexpr int editing_without_running = 0x8;  // in the editor's test mode
 
 int valid_precision(int precision) { return std::clamp(precision, 0, max_scale_precision); }
 
-int32_t saturated(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, -max_scale_value, max_scale_value)); }
+int32_t saturated(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, -max_scale_value, max_scale_value));
+}
 
 int64_t power_of_ten(int exponent) { return exponent == 0 ? 1 : 10 * power_of_ten(exponent - 1); }
 
@@ -34,7 +36,8 @@ bool is_vertical(const field_rec& field) { return field.widget_kind == WidgetKin
 int track_length(field_rec& field) { return is_vertical(field) ? scr_widget_scale_flag(field) : field.length; }
 
 int32_t within_range(field_rec& field, int64_t value) {
-    return static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(value, scr_scale_maximum(field)), scr_scale_minimum(field)));
+    return static_cast<int32_t>(
+        std::max<int64_t>(std::min<int64_t>(value, scr_scale_maximum(field)), scr_scale_minimum(field)));
 }
 
 // Counted from the minimum's end of the track.
@@ -75,7 +78,9 @@ void scr_widget_set_scale_item(field_rec& field, const ScaleItem& item) {
 
 int scr_widget_scale_precision(field_rec& field) { return scr_widget_scale_item(field).precision; }
 
-int scr_widget_scale_flag(field_rec& field) { return is_vertical(field) ? std::max(scr_widget_scale_item(field).height, 1) : 1; }
+int scr_widget_scale_flag(field_rec& field) {
+    return is_vertical(field) ? std::max(scr_widget_scale_item(field).height, 1) : 1;
+}
 
 int32_t scr_scale_minimum(field_rec& field) {
     const int precision = scr_widget_scale_precision(field);

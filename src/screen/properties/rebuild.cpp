@@ -4,8 +4,8 @@
 
 #include "objects/colors.h"
 #include "objects/screen.h"
-#include "screen/objects/buttons.h"
 #include "runtime/display_hook.h"
+#include "screen/objects/buttons.h"
 #include "screen/objects/field_order.h"
 #include "screen/objects/groups.h"
 #include "screen/objects/table_views.h"

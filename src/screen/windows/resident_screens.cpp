@@ -30,7 +30,7 @@ namespace kov {
 namespace {
 
 struct memory_resident_rec {
-    std::string name;             // with the default extension
+    std::string name;            // with the default extension
     screen_rec* kept = nullptr;  // owned; null while the screen is open or has not been read
 };
 

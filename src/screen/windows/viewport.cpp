@@ -75,10 +75,9 @@ Placement fit(Placement wanted, int least, int screen_size, int room_begin, int 
 // Places the window with offsets that take no account of a border.
 void place_window(screen_rec& screen, const Viewport& wanted) {
     const bool on_terminal = !display_hook;
-    const Placement lines =
-        fit({wanted.line, wanted.lines, wanted.line_offset}, min_viewport_lines, screen.lines,
-            on_terminal && &screen != menu_char_bar_window() ? menu_char_reserved_lines() : 0,
-            on_terminal ? display_state.usable_lines : max_screen_size);
+    const Placement lines = fit({wanted.line, wanted.lines, wanted.line_offset}, min_viewport_lines, screen.lines,
+                                on_terminal && &screen != menu_char_bar_window() ? menu_char_reserved_lines() : 0,
+                                on_terminal ? display_state.usable_lines : max_screen_size);
     const Placement columns = fit({wanted.column, wanted.columns, wanted.column_offset}, min_viewport_columns,
                                   screen.columns, 0, on_terminal ? display_state.columns : max_screen_size);
     const Viewport fitted{lines.position, columns.position, lines.count, columns.count, lines.offset, columns.offset};
@@ -259,7 +258,8 @@ int scr_set_size_of(screen_rec& screen, int lines, int columns) {
 
     const ScreenSize old = size_of(screen);
     const ScreenSize wanted{lines, columns};
-    const std::string function(screen.has(ScreenFlag::display_only) ? "" : screen.items.text(ItemCode::resize_function));
+    const std::string function(screen.has(ScreenFlag::display_only) ? ""
+                                                                    : screen.items.text(ItemCode::resize_function));
     if (wanted == old && (!display_hook || function.empty())) return 0;
 
     if (!is_valid_size(lines, columns)) {

@@ -33,9 +33,10 @@ namespace kov {
 namespace {
 
 // What a kept record must forget of its last stay on the stack.
-constexpr Flags<ScreenFlag> flags_of_one_stay{ScreenFlag::base_form,     ScreenFlag::sibling,  ScreenFlag::submenu,
-                                              ScreenFlag::emphasis,      ScreenFlag::entered,  ScreenFlag::clear_area,
-                                              ScreenFlag::entry_pending, ScreenFlag::internal, ScreenFlag::cursor_moved};
+constexpr Flags<ScreenFlag> flags_of_one_stay{
+    ScreenFlag::base_form,     ScreenFlag::sibling,  ScreenFlag::submenu,
+    ScreenFlag::emphasis,      ScreenFlag::entered,  ScreenFlag::clear_area,
+    ScreenFlag::entry_pending, ScreenFlag::internal, ScreenFlag::cursor_moved};
 
 void cover_current_window() {
     if (current_screen->has(ScreenFlag::zoom_open)) {

@@ -74,29 +74,24 @@ const std::string two_fields =
 using ScreenFileTest = SessionTest;
 
 TEST_F(ScreenFileTest, HandWrittenBytesAreReadAndWrittenBack) {
-    const std::string image = file(
-        block(1, 0, "0a 28 0107 c1 0004 000000 00050000 00 0000000000000000000000") +
-        block(10, 0, "0005 0005 0000 0002 0034") +
-        block(11, 4,
-              "0020 02 01 00 01 02 0003 03 11 82 42 0001 0002  0a 05 00 06 01 00 0000 02 00  04 01 'a' 00 00"
-              "001e 01 00 00 03 02 0007 05 00 80 00 0003  0a 05 00 00 00 00 8000 07 00  04 01 'b' 00 00"
-              "001a 01 00 00 04 02 0007 05 00 80 00 0004  0a 05 00 00 00 00 0000 06 00  00"
-              "001e 01 00 00 06 01 0007 01 00 80 00 0005  0a 05 00 00 00 00 0000 0f 00  04 68 0001  00") +
-        block(13, 1, "0001 0009 01 20 06 01") +
-        block(16, 2, "000c 0001 02 0003 04 01 'g' 00 00   0008 0001 11 0004 00") +
-        block(19, 1, "000e 0002 0001 0003 04 01 't' 00 00") +
-        block(35, 1, "000d 0001 0001 0005 04 01 's' 00 00") +
-        block(20, 1, "000a 07 01 0002 02 'Hi' 00") +
-        block(27, 1, "000b 0001 0005 04 01 'l' 00 00") +
-        block(25, 2,
-              "0010 01 05 00 05 09 0006 0006 0006 00 c000"
-              "0018 01 06 00 09 14 0007 0007 0007 04 67 0000 00 0100 0001 0004") +
-        block(22, 3, "0009 0001 0001 '12' 00   000d 0001 0004 '123456' 00   0008 0003 0001 'x' 00") +
-        block(28, 1, "0034 0009 0001 0002 '^f' 00") +
-        block(23, 0, "01 0001") +
-        block(30, 1, "04 24 'T' 00 00") +
-        block(32, 2, "0103 0104 04 '^e' 00 06 '^x' 00 'L' 00") +
-        block(37, 1, "0004 0000", 2));
+    const std::string image =
+        file(block(1, 0, "0a 28 0107 c1 0004 000000 00050000 00 0000000000000000000000") +
+             block(10, 0, "0005 0005 0000 0002 0034") +
+             block(11, 4,
+                   "0020 02 01 00 01 02 0003 03 11 82 42 0001 0002  0a 05 00 06 01 00 0000 02 00  04 01 'a' 00 00"
+                   "001e 01 00 00 03 02 0007 05 00 80 00 0003  0a 05 00 00 00 00 8000 07 00  04 01 'b' 00 00"
+                   "001a 01 00 00 04 02 0007 05 00 80 00 0004  0a 05 00 00 00 00 0000 06 00  00"
+                   "001e 01 00 00 06 01 0007 01 00 80 00 0005  0a 05 00 00 00 00 0000 0f 00  04 68 0001  00") +
+             block(13, 1, "0001 0009 01 20 06 01") +
+             block(16, 2, "000c 0001 02 0003 04 01 'g' 00 00   0008 0001 11 0004 00") +
+             block(19, 1, "000e 0002 0001 0003 04 01 't' 00 00") + block(35, 1, "000d 0001 0001 0005 04 01 's' 00 00") +
+             block(20, 1, "000a 07 01 0002 02 'Hi' 00") + block(27, 1, "000b 0001 0005 04 01 'l' 00 00") +
+             block(25, 2,
+                   "0010 01 05 00 05 09 0006 0006 0006 00 c000"
+                   "0018 01 06 00 09 14 0007 0007 0007 04 67 0000 00 0100 0001 0004") +
+             block(22, 3, "0009 0001 0001 '12' 00   000d 0001 0004 '123456' 00   0008 0003 0001 'x' 00") +
+             block(28, 1, "0034 0009 0001 0002 '^f' 00") + block(23, 0, "01 0001") + block(30, 1, "04 24 'T' 00 00") +
+             block(32, 2, "0103 0104 04 '^e' 00 06 '^x' 00 'L' 00") + block(37, 1, "0004 0000", 2));
     ASSERT_EQ(win_open_image(image, "by hand", as_base_form), 0) << last_message();
 
     screen_rec& screen = *current_screen;
@@ -147,8 +142,8 @@ TEST_F(ScreenFileTest, AWholeScreenReopensTheSameAfterScrollingAndSaving) {
 TEST_F(ScreenFileTest, FieldRecordsContinueInFurtherBlocks) {
     std::string source;
     for (int line = 0; line < 250; ++line) {
-        source += format_text("[[field]]\nline = %d\nname = 'f%d'\ncomments = '%s'\nstatus_line_text = '%s'\n", line, line,
-                              std::string(250, 'c'), std::string(250, 's'));
+        source += format_text("[[field]]\nline = %d\nname = 'f%d'\ncomments = '%s'\nstatus_line_text = '%s'\n", line,
+                              line, std::string(250, 'c'), std::string(250, 's'));
     }
     open_form(source);
     EXPECT_EQ(field_named("f249").number(), 250);
@@ -158,9 +153,10 @@ TEST_F(ScreenFileTest, OlderVersionsAreUnderstood) {
     // Right justification in the first attribute byte, wrapped text that does not scroll, a label through a field.
     const std::string oldest =
         short_header + block(10, 0, "0003 0000") +
-        block(11, 2, "0010 01 00 00 01 03 0007 04 09 80 00 0001 00   0012 02 01 00 03 00 0007 05 00 c0 00 0002 0003 00") +
-        block(20, 1, "0011 01 00 0007 09 'No 1234 .' 00") + block(99, 0, "'unknown'") +
-        block(28, 1, "'ignored'") + block(26, 1, "0009 0001 0001 '^f' 00");
+        block(11, 2,
+              "0010 01 00 00 01 03 0007 04 09 80 00 0001 00   0012 02 01 00 03 00 0007 05 00 c0 00 0002 0003 00") +
+        block(20, 1, "0011 01 00 0007 09 'No 1234 .' 00") + block(99, 0, "'unknown'") + block(28, 1, "'ignored'") +
+        block(26, 1, "0009 0001 0001 '^f' 00");
     ASSERT_EQ(win_open_image(file(oldest, 1280), "oldest", as_base_form), 0) << last_message();
     const screen_rec& screen = *current_screen;
     EXPECT_EQ(screen.attribute, B_WHITE | BLACK);
@@ -236,7 +232,8 @@ TEST_F(ScreenFileTest, DamageIsReportedAndLeavesTheStackAsItWas) {
 
 TEST_F(ScreenFileTest, AFailedSaveLeavesTheOldFile) {
     const ScratchDirectory directory;
-    const int id = obj_id_of(open_form("field = [{name = 'rows', length = 3, max_occurrences = 'unlimited', text = 'old'}]"));
+    const int id =
+        obj_id_of(open_form("field = [{name = 'rows', length = 3, max_occurrences = 'unlimited', text = 'old'}]"));
     ASSERT_EQ(sm_save_screen(id, "saved.scr"), 0);
 
     EXPECT_EQ(sm_save_screen(id + 1000, "saved.scr"), SM_PR_OBJID);

@@ -36,7 +36,8 @@ std::vector<std::string> label_texts(const screen_rec& screen) {
 }
 
 TEST_F(ScreenObjectsTest, LabelsStayInOrderAndAnnounceTheirChanges) {
-    screen_rec& screen = open_form("lines = 9\ncolumns = 40\nlabel = [{name = 'top', line = 1, column = 5, text = 'first'}]");
+    screen_rec& screen =
+        open_form("lines = 9\ncolumns = 40\nlabel = [{name = 'top', line = 1, column = 5, text = 'first'}]");
     notices.clear();
     label_rec& cut = scr_label_create(screen, 1, 8, 3, WHITE, "cut short");
     label_rec& copy = scr_label_copy(screen, *scr_label_by_name("top", screen));
@@ -54,7 +55,8 @@ TEST_F(ScreenObjectsTest, LabelsStayInOrderAndAnnounceTheirChanges) {
 }
 
 TEST_F(ScreenObjectsTest, PaintedTextRunsThroughLabelsAndFields) {
-    screen_rec& screen = open_form("columns = 20\nlabel = [{column = 2, text = '..'}]\nfield = [{column = 5, length = 3}]");
+    screen_rec& screen =
+        open_form("columns = 20\nlabel = [{column = 2, text = '..'}]\nfield = [{column = 5, length = 3}]");
     scr_paint_text(0, 0, 10, WHITE, "abcdefghij");
     EXPECT_THAT(label_texts(screen), ElementsAre("ab", "cd", "e", "ij"));
     EXPECT_STREQ(sm_fptr(1), "fgh");
@@ -179,7 +181,8 @@ TEST_F(ScreenObjectsTest, ClearingSparesWhatIsProtected) {
 
     const auto texts = [] {
         std::string all;
-        for (const char* name : {"plain", "kept", "choice", "rows[1]", "rows[3]", "rows[4]", "note"}) all += sm_n_fptr(name);
+        for (const char* name : {"plain", "kept", "choice", "rows[1]", "rows[3]", "rows[4]", "note"})
+            all += sm_n_fptr(name);
         return all;
     };
     sm_cl_unprot();
@@ -254,7 +257,8 @@ TEST_F(ScreenObjectsTest, DeletingAndOpeningLeaveSeparatorsInPlace) {
         EXPECT_EQ(element.data, opened);
     }
 
-    const screen_rec& masked = open_form("field = [{length = 5, keystroke_filter = 'PV_EDIT_MASK', edit_mask = '(99)-'}]");
+    const screen_rec& masked =
+        open_form("field = [{length = 5, keystroke_filter = 'PV_EDIT_MASK', edit_mask = '(99)-'}]");
     EXPECT_EQ(inp_field_first_char(*masked.element(1)), 1);
     EXPECT_EQ(inp_field_last_char(*masked.element(1)), 2);
 }

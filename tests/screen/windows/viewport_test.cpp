@@ -15,7 +15,8 @@
 namespace kov {
 
 static void PrintTo(const Viewport& v, std::ostream* out) {
-    *out << v.lines << "x" << v.columns << " at " << v.line << "," << v.column << " from " << v.line_offset << "," << v.column_offset;
+    *out << v.lines << "x" << v.columns << " at " << v.line << "," << v.column << " from " << v.line_offset << ","
+         << v.column_offset;
 }
 
 namespace test {

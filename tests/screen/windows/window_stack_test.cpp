@@ -159,11 +159,12 @@ TEST_F(WindowStackTest, SelectingMovesGroupsAndDeselectingPutsThemBack) {
         int number;
         const char* selected;
     } cases[] = {
-        {"a b c", 0, "b c a"},       {"a b c", 1, "a c b"},       {"a b+c d", 2, "a d b+c"},
-        {"a b+c d", 1, "a d c+b"},   {"a+b+c", 1, "a+c+b"},       {"a+b c+d e", 0, "c+d e b+a"},
+        {"a b c", 0, "b c a"},     {"a b c", 1, "a c b"}, {"a b+c d", 2, "a d b+c"},
+        {"a b+c d", 1, "a d c+b"}, {"a+b+c", 1, "a+c+b"}, {"a+b c+d e", 0, "c+d e b+a"},
     };
     for (const auto& [before, number, selected] : cases) {
-        while (sm_close_screen() == 0) {}
+        while (sm_close_screen() == 0) {
+        }
         open(before);
         EXPECT_EQ(sm_wselect(number), number);
         EXPECT_EQ(stack(), selected);
@@ -273,7 +274,8 @@ TEST_F(WindowNoticesTest, LoadingReadsTheScreenOnceAndHoldsItsWindow) {
     sm_unload_screen("b");
 
     std::erase_if(notices, [](const SentNotice& sent) {
-        return sent.code != PX_EV_FORM_OPEN.code && sent.code != PX_EV_FORM_CLOSE.code && sent.code != PX_EV_FORM_LOADING.code;
+        return sent.code != PX_EV_FORM_OPEN.code && sent.code != PX_EV_FORM_CLOSE.code &&
+               sent.code != PX_EV_FORM_LOADING.code;
     });
     EXPECT_THAT(notices, ElementsAre(SentNotice{PX_EV_FORM_OPEN.code, 0}, SentNotice{PX_EV_FORM_LOADING.code, 1},
                                      SentNotice{PX_EV_FORM_CLOSE.code, 1}, SentNotice{PX_EV_FORM_LOADING.code, 0},
