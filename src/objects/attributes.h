@@ -29,6 +29,7 @@ enum class AttrCode : std::uint16_t {
     java_peer = 27,
     splitter = 30,
     pane_link = 31,
+    zoom = 32,
     scroll = 257,
     xml_node = 260,
     option_menu_list = 262,

@@ -38,6 +38,11 @@ public:
     bool script_finished() const { return script_.empty(); }
     // How often the program wanted a key that the script did not have.
     int keys_missed() const { return keys_missed_; }
+    // For a terminal that serves many runs.
+    void forget_history() {
+        keys_missed_ = 0;
+        segments.clear();
+    }
 
     std::uint32_t now = 1000;  // milliseconds
 

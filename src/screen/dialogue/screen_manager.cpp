@@ -34,6 +34,7 @@
 #include "screen/dialogue/install.h"
 #include "screen/dialogue/terminal_output.h"
 #include "screen/display/display.h"
+#include "screen/help/help.h"
 #include "screen/input/input_loop.h"
 #include "screen/keys/key_options.h"
 #include "screen/keys/key_reader.h"
@@ -65,6 +66,7 @@ void install_areas() {
     properties_install();
     screen_windows_install();
     cursor_install_kpl();
+    help_install_kpl();
     dialogue_install();
     app_install_built_in_controls();
     menu_install_kpl_names();

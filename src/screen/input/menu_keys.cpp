@@ -16,6 +16,7 @@
 #include "objects/application.h"
 #include "objects/options.h"
 #include "objects/screen.h"
+#include "runtime/bytes.h"
 #include "runtime/text.h"
 #include "screen/cursor/current_field.h"
 #include "screen/cursor/tab_keys.h"
@@ -188,6 +189,12 @@ KeyResult inp_press_button_checked(element_rec& element, int occurrence, int& ke
     if (val_validate_field(field_number, occurrence, K_NORMAL) != 0) return KeyResult::consumed;
     element_rec* button = find_element(handle, field_number);
     return button ? inp_press_button(*button, occurrence, key) : KeyResult::consumed;
+}
+
+void inp_set_return_key(field_rec& field, int key) {
+    std::string data;
+    append_u16(data, key);
+    field.items.set(ItemCode::return_key, data);
 }
 
 bool inp_open_submenu() {

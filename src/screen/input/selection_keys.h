@@ -6,6 +6,7 @@
 namespace kov {
 
 struct element_rec;
+struct field_rec;
 
 // Menu fields, push buttons and list boxes outside groups.
 KeyResult inp_menu_field_key(int& key);
@@ -20,6 +21,9 @@ KeyResult inp_option_field_key(int& key);
 KeyResult inp_press_button(element_rec& element, int occurrence, int& key);
 // The same after running the button's validation.
 KeyResult inp_press_button_checked(element_rec& element, int occurrence, int& key);
+
+// Gives a field the key that pressing it returns.
+void inp_set_return_key(field_rec& field, int key);
 
 // Opens the submenu of the current field; false when it has none or the screen cannot be opened.
 bool inp_open_submenu();

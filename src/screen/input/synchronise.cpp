@@ -59,6 +59,10 @@ bool is_in_step() {
 
 bool origin_is_lost(ScreenHandle origin, bool strict) {
     if (origin == 0 || origin == current_screen->handle) return false;
+    // A zoom window only gives way to the zoomed screen for a while.
+    const screen_rec* covering = current_screen->has(ScreenFlag::zoom_open) ? find_screen(origin) : nullptr;
+    if (covering && covering->has(ScreenFlag::zoom_window)) return false;
+
     for (const screen_rec* screen = current_screen->below; screen && !strict; screen = screen->below) {
         if (screen->handle == origin) return false;
     }
@@ -237,12 +241,12 @@ public:
 private:
     // Nothing once the cursor has settled on a field.
     std::optional<SyncResult> catch_up() {
-        if (!adopt_current_screen()) return SyncResult::screen_gone;
         ZoomedFieldScope zoomed;
-        while (run_step()) {
-            if (!adopt_current_screen()) return SyncResult::screen_gone;
+        do {
             zoomed.renew();
-        }
+            if (!adopt_current_screen()) return SyncResult::screen_gone;
+        } while (run_step());
+
         if (!current_screen->current_element) {
             settle_without_field(*current_screen);
             return SyncResult::unchanged;

@@ -65,6 +65,8 @@ KeyResult check_step_right(const element_rec& element) {
 }
 
 KeyResult insert_or_delete_occurrence(int key) {
+    // A zoom window may show only some of the arrays that have to move together.
+    const ZoomedFieldScope zoomed;
     const CursorWatch watch;
     if (const KeyResult left = inp_leave_before_move(key, K_INSDEL, false); left != KeyResult::unhandled) return left;
     if (val_grid_row_exit(K_INSDEL, false) != 0 || !watch.element()) return KeyResult::consumed;

@@ -69,6 +69,10 @@ struct StatusMessage {
 };
 // The message set by sm_d_msg_line.
 std::optional<StatusMessage> scr_status_text_get();
+// Puts such a message back, or removes the one that has been set since.
+inline void scr_status_text_restore(const std::optional<StatusMessage>& message) {
+    sm_d_msg_line(message ? message->text.c_str() : "", message ? static_cast<int>(message->attribute) : 0);
+}
 
 // Shows a text in front of all others, for a time or else until the next key.
 void scr_status_show_notice(StatusMessage notice, std::optional<int> tenths);

@@ -1,0 +1,90 @@
+#include "screen/mouse/system_menu.h"
+
+#include <initializer_list>
+#include <string>
+
+#include <kov/cursor.h>
+#include <kov/keys.h>
+
+#include "fields/field_info.h"
+#include "fields/reference.h"
+#include "objects/colors.h"
+#include "objects/presentation.h"
+#include "objects/screen.h"
+#include "runtime/scope_guard.h"
+#include "screen/dialogs/dialog_window.h"
+#include "screen/display/highlights.h"
+#include "screen/display/marks.h"
+#include "screen/input/selection_keys.h"
+#include "screen/keys/key_codes.h"
+#include "screen/keys/key_options.h"
+#include "screen/keys/key_reader.h"
+#include "screen/messages/status_line.h"
+
+namespace kov {
+namespace {
+
+constexpr std::string_view system_menu_screen = "sysmenu";
+
+// A greyed choice can still be reached, but only closes the menu.
+void disable_choice(field_rec* choice) {
+    if (!choice) return;
+    choice->items.set(ItemCode::mnemonic, std::string(1, static_cast<char>(inactive_mnemonic)));
+    if (choice->items.has(ItemCode::return_key)) {
+        inp_set_return_key(*choice, EXIT);
+    }
+    element_rec& element = choice->first();
+    fld_set_element_attr(ref_from_element(element), as_inactive(obj_field_display_attr(element)));
+}
+
+void disable_choices(const DialogWindow& menu, const screen_rec& owner) {
+    const CellRect area = win_display_area(owner);
+    if (area.bottom - area.top + 1 == owner.lines && area.right - area.left + 1 == owner.columns) {
+        disable_choice(menu.field("offset"));
+    }
+    if (owner.has(ScreenFlag::display_only)) return;
+    if (owner.has(ScreenFlag::not_resizable)) disable_choice(menu.field("resize"));
+    if (!owner.has(ScreenFlag::sibling)) disable_choice(menu.field("next"));
+    if (scr_px_flag_value(owner, PxFlag::no_close_item)) disable_choice(menu.field("close"));
+}
+
+void queue_keys(std::initializer_list<int> keys) {
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) sm_ungetkey(*key);
+}
+
+// Queues the keys that carry out a choice in the owner's input loop. False for a key that is no choice.
+bool carry_out(int key) {
+    switch (key) {
+        case CLWIN:
+        case MDBL: queue_keys({CLWIN}); return true;
+        case close_application_key: queue_keys({CLWIN, close_application_key}); return true;
+        case PF2:
+        case PF3:
+        case PF4: queue_keys({VWPT, key}); return true;
+        case PF5: queue_keys({VWPT, key, XMIT}); return true;
+        default: return key == EXIT || key == FORM_GONE || key == ABORT;
+    }
+}
+
+}  // namespace
+
+int inp_system_menu() {
+    if (!current_screen) return 1;
+    const ScreenHandle owner = current_screen->handle;
+    const CellRect area = win_display_area(*current_screen);
+    const DialogWindow menu(system_menu_screen, OpenPlace{area.top + 1, area.left});
+    if (menu.open_result() != 0) return menu.open_result();
+
+    const std::optional<StatusMessage> message = scr_status_text_get();
+    scr_status_text_restore(std::nullopt);
+    const ScopedValue state(inp_input_state, inp_input_state | InputState::system_menu);
+    const ScopedKeyRouting double_click(MDBL, RETURN);
+    menu.screen()->flags.set(ScreenFlag::no_empty_test);
+    disable_choices(menu, *find_screen(owner));
+
+    while (!carry_out(sm_input(IN_AUTO | IN_FORM_GONE))) continue;
+    scr_status_text_restore(message);
+    return 0;
+}
+
+}  // namespace kov
