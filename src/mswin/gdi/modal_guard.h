@@ -1,0 +1,27 @@
+#pragma once
+
+#include <windows.h>
+
+namespace kov {
+
+// The state in which a modal dialog of the system runs, until the scope ends: the frame is disabled, the busy cursor
+// is off, and activations select no screen. Guards may nest.
+class [[nodiscard]] ModalGuard {
+public:
+    ModalGuard();
+    ModalGuard(const ModalGuard&) = delete;
+    ModalGuard& operator=(const ModalGuard&) = delete;
+    ~ModalGuard();
+
+    // The window that was active, to own the dialog.
+    HWND owner() const { return owner_; }
+
+private:
+    HWND owner_;
+    HWND focus_;
+    int busy_cursor_;
+    bool was_activating_;
+    bool disabled_frame_;
+};
+
+}  // namespace kov
