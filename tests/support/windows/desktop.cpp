@@ -10,13 +10,28 @@ constexpr DWORD poll_ms = 10;
 
 bool is_extended(int key) { return (key >= VK_PRIOR && key <= VK_DOWN) || key == VK_INSERT || key == VK_DELETE; }
 
-void send_key(int key, DWORD flags) {
+std::vector<int> held_keys;
+
+// Lets the desktop finish what earlier input began, so that none of it can overtake the next. Reading a pixel makes it
+// catch up.
+void settle() {
+    const HDC screen = GetDC(nullptr);
+    GetPixel(screen, 0, 0);
+    ReleaseDC(nullptr, screen);
+    pump_messages();
+}
+
+void queue_key(int key, DWORD flags) {
     INPUT input{.type = INPUT_KEYBOARD};
     input.ki = {.wVk = static_cast<WORD>(key),
                 .wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC)),
                 .dwFlags = flags | (is_extended(key) ? KEYEVENTF_EXTENDEDKEY : 0)};
     SendInput(1, &input, sizeof input);
-    pump_messages();
+}
+
+// Held keys repeat, as on a keyboard: the desktop may forget them when the pointer or the focus moves.
+void queue_held_keys() {
+    for (const int key : held_keys) queue_key(key, 0);
 }
 
 // Windows tells a double click by the events' times, so presses can be given times that lie far apart.
@@ -26,11 +41,15 @@ DWORD event_time(bool separate_click) {
     return GetTickCount() + ahead;
 }
 
-void send_mouse(DWORD flags, bool separate_click = false, int data = 0) {
+void queue_mouse(DWORD flags, bool separate_click = false, int data = 0) {
+    queue_held_keys();
     INPUT input{.type = INPUT_MOUSE};
     input.mi = {.mouseData = static_cast<DWORD>(data), .dwFlags = flags, .time = event_time(separate_click)};
     SendInput(1, &input, sizeof input);
-    pump_messages();
+}
+
+void queue_press(Button button, bool separate_click = true) {
+    queue_mouse(button == Button::left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN, separate_click);
 }
 
 }  // namespace
@@ -55,14 +74,20 @@ bool wait_until(const std::function<bool()>& condition) {
     return false;
 }
 
-HeldKeys::HeldKeys(std::initializer_list<int> virtual_keys) : keys_(virtual_keys) {
-    for (const int key : keys_) send_key(key, 0);
+HeldKeys::HeldKeys(std::initializer_list<int> virtual_keys) : count_(virtual_keys.size()) {
+    settle();
+    held_keys.insert(held_keys.end(), virtual_keys);
+    queue_held_keys();
+    pump_messages();
 }
 
 HeldKeys::~HeldKeys() {
-    for (; !keys_.empty(); keys_.pop_back()) {
-        send_key(keys_.back(), KEYEVENTF_KEYUP);
-        GetAsyncKeyState(keys_.back());  // forgets that it has been pressed
+    for (; count_ > 0; --count_) {
+        const int key = held_keys.back();
+        held_keys.pop_back();
+        queue_key(key, KEYEVENTF_KEYUP);
+        pump_messages();
+        GetAsyncKeyState(key);  // forgets that it has been pressed
     }
 }
 
@@ -84,18 +109,27 @@ void type_text(std::string_view text) {
 
 void move_mouse(HWND window, POINT point) {
     ClientToScreen(window, &point);
+    settle();
     SetCursorPos(point.x, point.y);
-    send_mouse(MOUSEEVENTF_MOVE);
+    settle();
+    queue_mouse(MOUSEEVENTF_MOVE);
+    pump_messages();
 }
 
 void button_down(Button button) {
-    send_mouse(button == Button::left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN, true);
+    queue_press(button);
+    pump_messages();
 }
-void button_up(Button button) { send_mouse(button == Button::left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP); }
 
+void button_up(Button button) {
+    queue_mouse(button == Button::left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP);
+    pump_messages();
+}
+
+// The release is queued before the press is handled, since a scroll bar does not return until it sees it.
 void click(HWND window, POINT point, Button button) {
     move_mouse(window, point);
-    button_down(button);
+    queue_press(button);
     button_up(button);
 }
 
@@ -107,7 +141,7 @@ void click(HWND window) {
 
 void double_click(HWND window, POINT point) {
     click(window, point);
-    send_mouse(MOUSEEVENTF_LEFTDOWN);
+    queue_press(Button::left, false);
     button_up();
 }
 
@@ -119,7 +153,10 @@ void drag(HWND window, POINT from, POINT to) {
     button_up();
 }
 
-void turn_wheel(int notches) { send_mouse(MOUSEEVENTF_WHEEL, false, notches * WHEEL_DELTA); }
+void turn_wheel(int notches) {
+    queue_mouse(MOUSEEVENTF_WHEEL, false, notches * WHEEL_DELTA);
+    pump_messages();
+}
 
 POINT middle_of(const RECT& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
 
@@ -144,7 +181,11 @@ std::vector<HWND> child_windows(HWND parent, std::string_view class_name) {
         reinterpret_cast<std::vector<HWND>*>(all)->push_back(window);
         return TRUE;
     };
-    EnumChildWindows(parent, collect, reinterpret_cast<LPARAM>(&windows));
+    if (parent) {
+        EnumChildWindows(parent, collect, reinterpret_cast<LPARAM>(&windows));
+    } else {
+        EnumWindows(collect, reinterpret_cast<LPARAM>(&windows));
+    }
     const std::string wanted(class_name);
     std::erase_if(windows, [&](HWND window) {
         return !IsWindowVisible(window) ||

@@ -27,7 +27,7 @@ public:
     ~HeldKeys();
 
 private:
-    std::vector<int> keys_;
+    size_t count_;
 };
 
 void press_key(int virtual_key, std::initializer_list<int> modifiers = {});
@@ -52,7 +52,7 @@ POINT middle_of(const RECT& rect);
 // These work on the windows of other programs too.
 std::string window_text(HWND window);
 std::string window_class(HWND window);
-// The visible windows below `parent`, at any depth. An empty class name matches all.
+// The visible windows below `parent`, at any depth; for null, the top-level ones. An empty class name matches all.
 std::vector<HWND> child_windows(HWND parent, std::string_view class_name = {});
 // The first of them with that text; null when there is none.
 HWND child_with_text(HWND parent, std::string_view text);
