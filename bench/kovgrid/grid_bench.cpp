@@ -7,7 +7,8 @@ namespace kov::test {
 namespace {
 
 struct LongGrid : GridHost {
-    explicit LongGrid(int64_t rows) : GridHost(KG_ROW_NUMBERS | KG_VERTICAL_BAR | KG_FIT_ROWS, 3, static_cast<int>(rows)) {
+    explicit LongGrid(int64_t rows)
+        : GridHost(KG_ROW_NUMBERS | KG_VERTICAL_BAR | KG_FIT_ROWS, 3, static_cast<int>(rows)) {
         records = false;
     }
 };

@@ -26,13 +26,18 @@ TEST_F(Sizes, KeepTheirOddities) {
 }
 
 TEST(Creation, TakesSizesAndMarginsFromItsRecord) {
-    const GridHost lines_outside(0, 1, 1, KG_EX_HORIZONTAL_LINES), lines_inside(0, 1, 1, KG_EX_HORIZONTAL_LINES | KG_EX_LINES_INSIDE);
+    const GridHost lines_outside(0, 1, 1, KG_EX_HORIZONTAL_LINES),
+        lines_inside(0, 1, 1, KG_EX_HORIZONTAL_LINES | KG_EX_LINES_INSIDE);
     EXPECT_EQ(KGTBLGetDefaultRowHeight(lines_outside.grid), 21);
     EXPECT_EQ(KGTBLGetDefaultRowHeight(lines_inside.grid), 20);
 
-    kg_create_rec create{.style_flags = KG_LABEL_SIZES_GIVEN, .columns = 3, .rows = 2, .label_width = 11, .label_height = 7};
-    const HWND sized = CreateWindowA(KG_CLASS_NAME, "", WS_CHILD, 0, 0, 99, 99, lines_inside.frame, nullptr, nullptr, &create);
-    EXPECT_EQ((Four{KGTBLGetColumns(sized), KGTBLGetRows(sized), KGTBLGetColumnWidth(sized, 0), KGTBLGetRowHeight(sized, 0)}), (Four{3, 2, 10, 6}));
+    kg_create_rec create{
+        .style_flags = KG_LABEL_SIZES_GIVEN, .columns = 3, .rows = 2, .label_width = 11, .label_height = 7};
+    const HWND sized =
+        CreateWindowA(KG_CLASS_NAME, "", WS_CHILD, 0, 0, 99, 99, lines_inside.frame, nullptr, nullptr, &create);
+    EXPECT_EQ(
+        (Four{KGTBLGetColumns(sized), KGTBLGetRows(sized), KGTBLGetColumnWidth(sized, 0), KGTBLGetRowHeight(sized, 0)}),
+        (Four{3, 2, 10, 6}));
     EXPECT_EQ(KGTBLGetFlags(sized), 0u);
     EXPECT_EQ(KGTBLGetTextHeight(lines_outside.grid, 1, 1, "x"), KGTBLGetTextHeight(sized, 1, 1, "x") + 4);
 }
@@ -60,7 +65,8 @@ TEST_F(Sizes, ColumnsFollowAPlainListThroughRandomChanges) {
             ASSERT_EQ(edges(1, index), (Four{left, 20, left + model[index].first, 40}));
             ASSERT_EQ(text(1, index), model[index].second);
             kg_cell_point under{};
-            ASSERT_TRUE(model[index].first == 0 || (KGTBLGetCellUnderPoint(grid, left, 25, &under) && under.column == index));
+            ASSERT_TRUE(model[index].first == 0 ||
+                        (KGTBLGetCellUnderPoint(grid, left, 25, &under) && under.column == index));
         }
         ASSERT_FALSE(KGTBLGetCellUnderPoint(grid, left, 25, nullptr));
     }
@@ -78,14 +84,18 @@ TEST_F(Sizes, IndexesOutsideTheGridDoNoHarm) {
             KGTBLInsertRowsAfter(window, bad, 1), KGTBLInsertColumnsAfter(window, bad, 1);
             KGTBLRemoveRows(window, bad, INT32_MAX), KGTBLRemoveColumns(window, bad, INT32_MAX);
             KGTBLAddKovColumnPointer(window, bad, buffer), KGTBLRemoveKovColumnPointer(window, bad);
-            KGTBLSetText(window, bad, 1, "x"), KGTBLSetText(window, 1, bad, "x"), KGTBLSetRowText(window, bad, "x", ';', '|');
-            KGTBLSetAttr(window, bad, bad, &look), KGTBLSetTextLimit(window, bad, bad, 1), KGTBLSetRectAttr(window, &range, &look);
-            KGTBLSetRectText(window, &range, "x"), KGTBLAddJoin(window, &range), KGTBLGetRowText(window, bad, buffer, 8, ';', '|');
+            KGTBLSetText(window, bad, 1, "x"), KGTBLSetText(window, 1, bad, "x"),
+                KGTBLSetRowText(window, bad, "x", ';', '|');
+            KGTBLSetAttr(window, bad, bad, &look), KGTBLSetTextLimit(window, bad, bad, 1),
+                KGTBLSetRectAttr(window, &range, &look);
+            KGTBLSetRectText(window, &range, "x"), KGTBLAddJoin(window, &range),
+                KGTBLGetRowText(window, bad, buffer, 8, ';', '|');
             KGTBLInvalidateCell(window, bad, bad), KGTBLInvalidateAndEraseColumn(window, bad);
             KGTBLChangeSelection(window, &range, bad), KGTBLDelSelection(window, bad), rect(bad, bad);
-            EXPECT_EQ(KGTBLGetRowHeight(window, bad) + KGTBLGetColumnWidth(window, bad) + KGTBLGetTextLength(window, bad, bad) +
-                          KGTBLGetRowTextLength(window, bad) + KGTBLGetTextWidth(window, bad, bad, "x") +
-                          KGTBLGetRowTextHeight(window, bad, 0) + KGTBLTestColumnVisible(window, bad),
+            EXPECT_EQ(KGTBLGetRowHeight(window, bad) + KGTBLGetColumnWidth(window, bad) +
+                          KGTBLGetTextLength(window, bad, bad) + KGTBLGetRowTextLength(window, bad) +
+                          KGTBLGetTextWidth(window, bad, bad, "x") + KGTBLGetRowTextHeight(window, bad, 0) +
+                          KGTBLTestColumnVisible(window, bad),
                       0);
         }
     }
@@ -150,7 +160,8 @@ TEST_F(Cells, LooksAreSharedAndTheDefaultsSurvive) {
 }
 
 TEST_F(Cells, TheCurrentRangeIsAlwaysTheLastOneLeft) {
-    for (const kg_cell_range range : {kg_cell_range{1, 1, 1, 1}, {0, 3, 0, 3}, {5, 3, 5, 3}}) KGTBLAddSelection(grid, &range);
+    for (const kg_cell_range range : {kg_cell_range{1, 1, 1, 1}, {0, 3, 0, 3}, {5, 3, 5, 3}})
+        KGTBLAddSelection(grid, &range);
     KGTBLDelSelection(grid, 1);
     KGTBLSetSelectionCornerPrim(grid, 2, 7);
     EXPECT_THAT(selection(), ElementsAre(Four{0, 3, 0, 3}, Four{2, 3, 5, 7}));

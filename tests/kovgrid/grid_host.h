@@ -20,9 +20,11 @@ public:
     };
 
     GridHost(DWORD style, int columns, int rows, DWORD style_ex = 0) {
-        frame = CreateWindowExA(WS_EX_TOPMOST, "#32770", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 50, 50, 600, 400, nullptr, nullptr, nullptr, nullptr);
+        frame = CreateWindowExA(WS_EX_TOPMOST, "#32770", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 50, 50, 600, 400,
+                                nullptr, nullptr, nullptr, nullptr);
         kg_create_rec create{serve, this, style, style_ex, columns, rows, 0, 0, {}, KG_DEFAULT_MARGIN};
-        grid = CreateWindowA(KG_CLASS_NAME, "", WS_CHILD | WS_VISIBLE, 20, 20, 400, 200, frame, nullptr, nullptr, &create);
+        grid =
+            CreateWindowA(KG_CLASS_NAME, "", WS_CHILD | WS_VISIBLE, 20, 20, 400, 200, frame, nullptr, nullptr, &create);
         SetWindowLongPtrA(grid, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         SetWindowLongPtrA(grid, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watch));
         SetForegroundWindow(frame);
@@ -50,12 +52,14 @@ private:
             paint.paint(nullptr, paint.request.hdc, &paint.request.rcPaint, reinterpret_cast<HWND>(lparam));
         } else if (code == KG_HOST_DRAW_TEXT) {
             const auto& line = *reinterpret_cast<kg_text_line_rec*>(lparam);
-            ExtTextOutA(reinterpret_cast<HDC>(wparam), line.x, line.y, line.options, &line.clip, line.text, line.length, nullptr);
+            ExtTextOutA(reinterpret_cast<HDC>(wparam), line.x, line.y, line.options, &line.clip, line.text, line.length,
+                        nullptr);
             if (host.records) host.drawn_texts.emplace_back(line.text, line.length);
         } else if (code == KG_HOST_CREATE_EDITOR) {
             const auto& at = *reinterpret_cast<kg_edit_place_rec*>(lparam);
             constexpr DWORD style = WS_CHILD | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL;
-            return reinterpret_cast<LRESULT>(CreateWindowA("edit", "", style, at.x, at.y, at.width, at.height, host.grid, nullptr, nullptr, nullptr));
+            return reinterpret_cast<LRESULT>(CreateWindowA("edit", "", style, at.x, at.y, at.width, at.height,
+                                                           host.grid, nullptr, nullptr, nullptr));
         } else if (code == KG_HOST_FILL_EDITOR) {
             SetWindowTextA(reinterpret_cast<HWND>(wparam), reinterpret_cast<const char*>(lparam));
         }

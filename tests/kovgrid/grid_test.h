@@ -14,8 +14,8 @@ using testing::Contains;
 using testing::ElementsAre;
 using Four = std::array<int, 4>;
 
-inline constexpr DWORD all_selecting = KG_SHOW_SELECTION | KG_SELECT_ALL | KG_SELECT_CELLS | KG_SELECT_ROWS | KG_SELECT_COLUMNS |
-                                       KG_SELECT_BY_DRAG | KG_SELECT_BY_SHIFT | KG_SELECT_BY_CTRL;
+inline constexpr DWORD all_selecting = KG_SHOW_SELECTION | KG_SELECT_ALL | KG_SELECT_CELLS | KG_SELECT_ROWS |
+                                       KG_SELECT_COLUMNS | KG_SELECT_BY_DRAG | KG_SELECT_BY_SHIFT | KG_SELECT_BY_CTRL;
 inline constexpr DWORD labelled = KG_ROW_NUMBERS | KG_COLUMN_LETTERS;
 
 // Column 0 is 40 pixels wide and the others 80; rows are 20 high.

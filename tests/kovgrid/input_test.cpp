@@ -15,7 +15,8 @@ protected:
 TEST_F(Scrolling, FixedCellsStayWhileBarsWheelAndKeysMoveTheRest) {
     KGTBLSetFixedRows(grid, 2);
     KGTBLSetFixedColumns(grid, 2);
-    for (int row = 1; row <= 50; ++row) KGTBLSetRowText(grid, row, ("a;b;c;d;" + std::to_string(row)).c_str(), ';', '|');
+    for (int row = 1; row <= 50; ++row)
+        KGTBLSetRowText(grid, row, ("a;b;c;d;" + std::to_string(row)).c_str(), ';', '|');
     const RECT fixed{0, 0, 117, 37};
     const Picture corner = shown().part(fixed);
 
@@ -115,7 +116,9 @@ TEST_F(Mouse, ADragBeyondTheWindowScrollsByItself) {
     move_mouse(grid, middle(2, 2));
     button_down();
     move_mouse(grid, {450, 260});
-    EXPECT_TRUE(wait_until([&] { return selection() == std::vector{Four{2, 2, 10, 50}} && rect(50, 10).bottom == 200; }));
+    EXPECT_TRUE(wait_until([&] {
+        return selection() == std::vector{Four{2, 2, 10, 50}} && rect(50, 10).bottom == 200;
+    }));
     button_up();
     EXPECT_TRUE(repainting_changes_nothing());
 }
@@ -126,7 +129,8 @@ TEST_F(Mouse, DraggingALabelsEdgeResizes) {
     const kg_cell_range whole_columns{4, 0, 5, 50};
     KGTBLSetSelection(grid, &whole_columns);
     drag(grid, {123, 10}, {150, 10});
-    EXPECT_EQ((Four{KGTBLGetColumnWidth(grid, 1), KGTBLGetColumnWidth(grid, 2), KGTBLGetColumnWidth(grid, 4), KGTBLGetColumnWidth(grid, 5)}),
+    EXPECT_EQ((Four{KGTBLGetColumnWidth(grid, 1), KGTBLGetColumnWidth(grid, 2), KGTBLGetColumnWidth(grid, 4),
+                    KGTBLGetColumnWidth(grid, 5)}),
               (Four{110, 80, 110, 110}));
     drag(grid, {20, 60}, {20, 75});
     EXPECT_EQ(KGTBLGetRowHeight(grid, 2), 35);
@@ -149,8 +153,8 @@ TEST_F(Mouse, DraggingALabelReportsWhereItIsDropped) {
     EXPECT_TRUE(repainting_changes_nothing());
     answer(KG_HOST_DRAG_OUTSIDE, TRUE);
     drag(grid, middle(0, 2), {190, 230});
-    EXPECT_THAT(sent(KGM_COLUMN_DROPPED),
-                ElementsAre(Message{KGM_COLUMN_DROPPED, 0, MAKELPARAM(1, 3)}, Message{KGM_COLUMN_DROPPED, 3, MAKELPARAM(150, 180)}));
+    EXPECT_THAT(sent(KGM_COLUMN_DROPPED), ElementsAre(Message{KGM_COLUMN_DROPPED, 0, MAKELPARAM(1, 3)},
+                                                      Message{KGM_COLUMN_DROPPED, 3, MAKELPARAM(150, 180)}));
 }
 
 TEST_F(Mouse, NoticesNameTheCellAndTheCharacter) {
@@ -161,7 +165,8 @@ TEST_F(Mouse, NoticesNameTheCellAndTheCharacter) {
     double_click(grid, middle(3, 2));
     const std::vector<Message> presses = sent(KGM_BUTTON_DOWN);
     ASSERT_EQ(presses.size(), 2u);
-    EXPECT_EQ(std::tuple(KG_MOUSE_COLUMN(presses[0].wparam), presses[0].lparam, KG_MOUSE_KEYS(presses[0].wparam)), std::tuple(1, 2, MK_LBUTTON));
+    EXPECT_EQ(std::tuple(KG_MOUSE_COLUMN(presses[0].wparam), presses[0].lparam, KG_MOUSE_KEYS(presses[0].wparam)),
+              std::tuple(1, 2, MK_LBUTTON));
     EXPECT_LT(KG_MOUSE_POSITION(presses[0].wparam), 4);
     EXPECT_EQ(std::pair(KG_MOUSE_COLUMN(presses[1].wparam), KG_MOUSE_POSITION(presses[1].wparam)), std::pair(2, 255));
     EXPECT_EQ(sent(KGM_DOUBLE_CLICK).size(), 1u);

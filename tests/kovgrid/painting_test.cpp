@@ -59,7 +59,10 @@ TEST_F(Painting, TheHostSuppliesTextsColoursCheckBoxesAndSortArrows) {
         auto& cell = *reinterpret_cast<kg_cell_text_rec*>(request);
         if (cell.row != 2 || cell.column != 1) return 0;
         cell.text = "host";
-        record = {.brush = CreateSolidBrush(blue), .delete_brush = TRUE, .dotted_frame = TRUE, .check_box = KG_CHECK_BOX | KG_CHECKED};
+        record = {.brush = CreateSolidBrush(blue),
+                  .delete_brush = TRUE,
+                  .dotted_frame = TRUE,
+                  .check_box = KG_CHECK_BOX | KG_CHECKED};
         return reinterpret_cast<LRESULT>(&record);
     };
     answers[KG_HOST_SORT_ARROW_HIDDEN] = [](WPARAM, LPARAM column) { return column != 2; };

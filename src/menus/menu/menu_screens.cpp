@@ -12,10 +12,9 @@
 #include "runtime/setup/video.h"
 #include "runtime/text.h"
 #include "screen/display/display.h"
+#include "screen/file/screen_writer.h"
 
 namespace kov {
-
-int scr_write_screen_file(screen_rec& screen, KFILE& stream);
 
 namespace {
 

@@ -7,17 +7,21 @@ namespace {
 
 constexpr DWORD patience_ms = 30000;
 constexpr DWORD poll_ms = 10;
+constexpr int desktop_turns = 4;
 
 bool is_extended(int key) { return (key >= VK_PRIOR && key <= VK_DOWN) || key == VK_INSERT || key == VK_DELETE; }
 
 std::vector<int> held_keys;
+POINT pointer;  // on the screen
 
-// Lets the desktop finish what earlier input began, so that none of it can overtake the next. Reading a pixel makes it
-// catch up.
+// Lets the desktop finish what earlier input began, so that none of it can overtake the next. Reading a pixel makes the
+// display catch up, and each answered message lets the desktop's own thread take a turn.
 void settle() {
     const HDC screen = GetDC(nullptr);
     GetPixel(screen, 0, 0);
     ReleaseDC(nullptr, screen);
+    for (int turn = 0; turn < desktop_turns; ++turn)
+        SendMessageTimeoutA(GetDesktopWindow(), WM_NULL, 0, 0, SMTO_NORMAL, patience_ms, nullptr);
     pump_messages();
 }
 
@@ -41,10 +45,18 @@ DWORD event_time(bool separate_click) {
     return GetTickCount() + ahead;
 }
 
+// The middle of a pixel, in 65536ths of the screen.
+LONG absolute(LONG position, int metric) { return (position * 0x10000 + 0x8000) / GetSystemMetrics(metric); }
+
+// Every event names its place, so that a late report of an earlier one cannot misplace it.
 void queue_mouse(DWORD flags, bool separate_click = false, int data = 0) {
     queue_held_keys();
     INPUT input{.type = INPUT_MOUSE};
-    input.mi = {.mouseData = static_cast<DWORD>(data), .dwFlags = flags, .time = event_time(separate_click)};
+    input.mi = {.dx = absolute(pointer.x, SM_CXSCREEN),
+                .dy = absolute(pointer.y, SM_CYSCREEN),
+                .mouseData = static_cast<DWORD>(data),
+                .dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE,
+                .time = event_time(separate_click)};
     SendInput(1, &input, sizeof input);
 }
 
@@ -109,16 +121,17 @@ void type_text(std::string_view text) {
 
 void move_mouse(HWND window, POINT point) {
     ClientToScreen(window, &point);
+    pointer = point;
     settle();
     SetCursorPos(point.x, point.y);
     settle();
-    queue_mouse(MOUSEEVENTF_MOVE);
+    queue_mouse(0);
     pump_messages();
 }
 
 void button_down(Button button) {
     queue_press(button);
-    pump_messages();
+    settle();
 }
 
 void button_up(Button button) {
