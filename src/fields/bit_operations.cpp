@@ -1,17 +1,15 @@
 #include "fields/bit_operations.h"
 
 #include <algorithm>
-#include <vector>
 
 #include <kov/fields.h>
 
-#include "fields/edit_mask.h"
 #include "fields/field_info.h"
-#include "fields/text_edits.h"
 #include "menus/arrays/items.h"
 #include "objects/field.h"
 #include "runtime/display_hook.h"
 #include "screen/display/marks.h"
+#include "screen/properties/object_operations.h"
 
 namespace kov {
 namespace {
@@ -106,19 +104,7 @@ void change_field(field_rec& field, Change change) {
 // A change of justification or of the mask moves the characters of every occurrence.
 template <typename Change>
 void change_layout(field_rec& field, Change change) {
-    const bool is_wrapped = field.scroll && field.scroll->is_wrapped();
-    std::vector<std::string> texts;
-    for (int occurrence = 1; !is_wrapped && occurrence <= fld_stored_occurrences(field); ++occurrence) {
-        const reference_rec reference = *ref_from_field(field, occurrence);
-        texts.emplace_back(val_unjustify(ref_fetch(reference).text, reference.is_right_justified()));
-    }
-    change_field(field, change);
-    for (int occurrence = 1; const std::string& text : texts) {
-        const reference_rec reference = *ref_from_field(field, occurrence++);
-        OccurrenceData data = ref_fetch(reference);
-        data.text = val_mask_fit(field, text);
-        ref_commit(reference, std::move(data));
-    }
+    obj_change_storage(field, [&] { change_field(field, change); });
 }
 
 void set_char_edit(field_rec& field, CharEdit edit, bool on) {

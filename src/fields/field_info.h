@@ -26,7 +26,7 @@ int fld_inquire_ref(const reference_rec& reference, int code);
 // The answer to an SC_ code, or -1.
 int fld_inquire_screen_value(const screen_rec& screen, int code);
 
-// Changes a setting (an FD_ code) of all elements of a field. After FD_LINE, FD_COLM and the spacings the caller
+// Changes a setting (an FD_ code) of all elements of a field. After FD_LINE and FD_COLM the caller
 // rebuilds the screen if the order of its fields may have changed. 0 or -1.
 int fld_fset_field(field_rec& field, int code, int value);
 // As fld_fset_field, but FD_ATTR applies to the element and FD_SCATTR to the occurrence.

@@ -21,20 +21,9 @@ constexpr int largest_byte = std::numeric_limits<std::uint8_t>::max();
 
 int status_of(bool done) { return done ? 0 : -1; }
 
-// Puts the elements at `start`, `start + step` and so on along one axis.
-bool lay_out(field_rec& field, std::uint8_t element_rec::*coordinate, int start, int step) {
-    const auto is_on_screen = [](long long place) { return place >= 0 && place <= max_screen_size; };
-    if (!is_on_screen(start) || !is_on_screen(start + static_cast<long long>(step) * (field.element_count() - 1))) {
-        return false;
-    }
-
-    scr_mark_object_dirty(field);
-    for (element_rec& element : field.elements) {
-        element.*coordinate = static_cast<std::uint8_t>(start + step * element.index());
-        scr_mark_field_changed(element);
-    }
-    field.owner->flags.set(ScreenFlag::cursor_moved);
-    send_notice(PX_EV_ARRAY_GEOMETRY, 0, field);
+bool move_to(field_rec& field, int line, int column) {
+    if (std::min(line, column) < 0 || std::max(line, column) >= max_screen_size) return false;
+    obj_move_by(field, line - field.first().line, column - field.first().column);
     return true;
 }
 
@@ -68,17 +57,15 @@ DisplayAttribute blended(DisplayAttribute old, DisplayAttribute wanted, DisplayA
     return (old & ~mask) | (wanted & mask);
 }
 
-bool is_geometry(int code) { return code == FD_LINE || code == FD_COLM || code == FD_HOFF || code == FD_VOFF; }
-
 }  // namespace
 
 int fld_fset_field(field_rec& field, int code, int value) {
     const element_rec& first = field.first();
     switch (code) {
-        case FD_LINE: return status_of(lay_out(field, &element_rec::line, value, inquire(field, FD_VOFF)));
-        case FD_COLM: return status_of(lay_out(field, &element_rec::column, value, inquire(field, FD_HOFF)));
-        case FD_VOFF: return status_of(lay_out(field, &element_rec::line, first.line, value));
-        case FD_HOFF: return status_of(lay_out(field, &element_rec::column, first.column, value));
+        case FD_LINE: return status_of(move_to(field, value, first.column));
+        case FD_COLM: return status_of(move_to(field, first.line, value));
+        case FD_VOFF: return status_of(obj_set_element_steps(field, value, inquire(field, FD_HOFF)));
+        case FD_HOFF: return status_of(obj_set_element_steps(field, inquire(field, FD_VOFF), value));
         case FD_LENG: return status_of(set_length(field, value, false));
         case FD_TLENG:
         case FD_TEXT_LENG: return status_of(set_length(field, value, true));
@@ -104,7 +91,7 @@ int fld_fset_ref(const reference_rec& reference, int code, int value) {
     if (code == FD_SCATTR) return fld_set_occurrence_attr(reference, static_cast<DisplayAttribute>(std::max(value, 0)));
 
     const int status = fld_fset_field(*reference.field, code, value);
-    if (status == 0 && is_geometry(code)) obj_screen_rebuild(*reference.screen());
+    if (status == 0 && (code == FD_LINE || code == FD_COLM)) obj_screen_rebuild(*reference.screen());
     return status;
 }
 

@@ -78,11 +78,6 @@ int change_protection(const Request& request, Flags<Protection> protection, bool
     reference_rec reference = reference_of(request);
     if (request.item != 0) return accepted(fld_set_occurrence_protection(reference, protection.bits(), on) == 0);
     fld_set_element_protection(field, protection.bits(), on);
-    for (int occurrence = 1; occurrence <= stored_occurrences(field); ++occurrence) {
-        ref_seek_occurrence(reference, occurrence);
-        if (!ref_fetch(reference).bits.has(ElementBit::occurrence_protected)) continue;
-        fld_set_occurrence_protection(reference, protection.bits(), on);
-    }
     return 0;
 }
 

@@ -1,0 +1,305 @@
+#include <gmock/gmock.h>
+
+#include <kov/cursor.h>
+#include <kov/fields.h>
+#include <kov/memory.h>
+#include <kov/messages.h>
+#include <kov/screens.h>
+#include <kov/scroll.h>
+
+#include "fields/at_variables.h"
+#include "fields/colon_expansion.h"
+#include "fields/put.h"
+#include "fields/sync_groups.h"
+#include "kpl/variable.h"
+#include "runtime/display_hook.h"
+#include "runtime/scope_guard.h"
+#include "screen/windows/extension_hooks.h"
+#include "support/screens.h"
+#include "support/session_test.h"
+
+namespace kov::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+std::vector<std::string> texts(std::string_view name) { return ref_get_all_texts(*ref_resolve(name)); }
+
+class Access : public SessionTest {
+protected:
+    Access() {
+        open_form(R"(
+            field = [
+              {name = "who", line = 0, column = 0, length = 8, text = "Ann"},
+              {name = "phone", line = 1, column = 0, length = 8, edit_mask = "999-9999"},
+              {name = "price", line = 2, column = 0, length = 9, amount_format = "$#,##0.00", justification = "PV_RIGHT"},
+              {name = "short", line = 3, column = 0, length = 4},
+              {name = "maybe", line = 4, column = 0, length = 4, null_text = "none", convert_case = "PV_UPPER"},
+              {name = "item", line = 5, column = 0, length = 6, elements = 2, max_occurrences = 50, text = ["a", "b", "c"]},
+              {name = "qty", line = 5, column = 10, length = 3, elements = 2, max_occurrences = 50, text = ["1", "2", "3"]},
+              {name = "fixed", line = 7, column = 0, length = 3, elements = 3, text = ["x", "y"]},
+              {name = "notes", type = "multiline_text", line = 10, column = 0, length = 6, elements = 2, max_occurrences = 9, word_wrap = true},
+              {name = "size", type = "radio_button", line = 12, column = 0, length = 8, elements = 3, text = ["S", "M", "L"]},
+              {name = "extra", type = "check_box", line = 15, column = 0, length = 8, elements = 3, text = ["p", "q", "r"]},
+            ]
+            sync = [{members = ["item", "qty"]}]
+            group = [{name = "sizes", members = ["size"]}, {name = "extras", members = ["extra"], choice = "any"}]
+        )",
+                  "orders");
+    }
+};
+
+TEST_F(Access, TheFormsOfAFamilyMeetAtTheSameOccurrence) {
+    const int item = sm_n_fldno("item");
+    ASSERT_EQ(sm_i_putfield("item", 40, "far too long"), 0);
+    EXPECT_STREQ(sm_o_fptr(item, 40), "far to");
+    EXPECT_EQ(sm_n_num_occurs("item"), 40);
+    EXPECT_EQ(sm_i_fldno("item", 40), 0);
+
+    sm_ascroll(item, 39);
+    EXPECT_STREQ(sm_e_fptr("item", 2), "far to");
+    EXPECT_STREQ(sm_fptr(sm_i_fldno("item", 40)), "far to");
+    EXPECT_STREQ(sm_n_fptr("item[[2]](5,2)"), "to");
+    EXPECT_STREQ(sm_i_fptr("qty", 1), "1");
+    EXPECT_EQ(sm_n_intval("item->max_occurrences"), 50);
+    EXPECT_EQ(sm_n_intval("BIT_TST"), BIT_TST);
+}
+
+TEST_F(Access, ATargetThatDoesNotExistChangesNothing) {
+    char buffer[16] = "kept";
+    for (const char* name :
+         {static_cast<const char*>(nullptr), "", "nobody", "who[2]", "who who", "item[51]", "who@nowhere"}) {
+        EXPECT_EQ(sm_n_putfield(name, "x"), -1);
+        EXPECT_EQ(sm_n_getfield(buffer, name), -1);
+        EXPECT_EQ(sm_n_fptr(name), nullptr);
+        EXPECT_EQ(sm_n_max_occur(name), 0);
+        EXPECT_EQ(sm_n_fval(name), -2);
+    }
+    for (const int number : {-1, 0, 999}) EXPECT_EQ(sm_putfield(number, "x"), -1);
+    EXPECT_EQ(sm_o_putfield(1, -1, "x"), -1);
+    EXPECT_EQ(sm_e_putfield("item", 3, "x"), -1);
+    EXPECT_EQ(sm_n_putfield("BIT_TST", "x"), -1);
+    EXPECT_STREQ(buffer, "kept");
+    EXPECT_STREQ(sm_fptr(1), "Ann");
+    EXPECT_THAT(messages, IsEmpty());
+}
+
+TEST_F(Access, MaskLiteralsAreShownButAreNotPartOfTheValue) {
+    for (const char* text : {"5551234", "555-1234"}) {
+        sm_n_putfield("phone", text);
+        EXPECT_EQ(field_named("phone").first().data, "555-1234");
+        EXPECT_STREQ(sm_n_fptr("phone"), "5551234");
+    }
+    sm_n_putfield("phone", "");
+    EXPECT_EQ(field_named("phone").first().data, "   -    ");
+    EXPECT_EQ(sm_n_num_occurs("phone"), 0);
+}
+
+TEST_F(Access, NumbersAreFormattedAndNeverCut) {
+    sm_n_dtofield("price", 1234.5, nullptr);
+    EXPECT_EQ(field_named("price").first().data, "$1,234.50");
+    EXPECT_EQ(sm_n_dblval("price"), 1234.5);
+    EXPECT_EQ(sm_n_intval("price"), 1234);
+    sm_n_amt_format("price", "-12345.678");
+    EXPECT_STREQ(sm_n_fptr("price"), "-12345.68");
+    EXPECT_EQ(sm_n_amt_format("price", "1234567"), -1);
+
+    sm_n_dtofield("short", 2.0 / 3, nullptr);
+    EXPECT_EQ(sm_n_itofield("short", 12345), -1);
+    EXPECT_STREQ(sm_n_fptr("short"), "0.67");
+
+    std::string slot;
+    const reference_rec price = *ref_resolve("price");
+    fld_put_ref_double(ref_into_slot(&price, slot, 7), 5);
+    EXPECT_EQ(slot, "  $5.00");
+    EXPECT_STREQ(sm_n_fptr("price"), "-12345.68");
+}
+
+TEST_F(Access, ClearingGivesTheNullTextAndABlankDoesNot) {
+    sm_n_putfield("maybe", "no");
+    EXPECT_EQ(sm_n_is_no("maybe"), 1);
+    sm_n_putfield("maybe", " ");
+    EXPECT_EQ(sm_n_null("maybe"), 0);
+    sm_n_putfield("maybe", nullptr);
+    EXPECT_STREQ(sm_n_fptr("maybe"), "NONE");
+    EXPECT_EQ(sm_n_null("maybe"), 1);
+    EXPECT_EQ(sm_n_num_occurs("maybe"), 0);
+}
+
+TEST_F(Access, OccurrencesAreInsertedDeletedCopiedAndCleared) {
+    EXPECT_EQ(sm_i_ioccur("item", 2, 1), 1);
+    EXPECT_THAT(texts("qty"), ElementsAre("1", "", "2", "3"));
+    EXPECT_EQ(sm_i_doccur("qty", 1, 2), 2);
+    EXPECT_THAT(texts("item"), ElementsAre("b", "c"));
+
+    EXPECT_EQ(sm_i_ioccur("fixed", 1, 5), 1);
+    EXPECT_THAT(texts("fixed"), ElementsAre("", "x", "y"));
+    EXPECT_EQ(sm_n_copyarray("item", "fixed"), 0);
+    EXPECT_EQ(sm_i_doccur("fixed", 2, 9), 2);
+    EXPECT_THAT(texts("fixed"), IsEmpty());
+    EXPECT_THAT(texts("item"), ElementsAre("", "x", "y"));
+    EXPECT_THAT(texts("qty"), ElementsAre("2", "3"));
+
+    sm_n_putfield("item[2..4]", "z");
+    EXPECT_THAT(texts("item"), ElementsAre("", "z", "z", "z"));
+    sm_i_bitop("qty", 2, BIT_SET, N_CPROTECT);
+    sm_n_clear_array("item");
+    EXPECT_THAT(texts("item"), IsEmpty());
+    EXPECT_THAT(texts("qty"), ElementsAre("", "3"));
+}
+
+TEST_F(Access, AnOccurrenceKeepsItsStateWhileItScrolls) {
+    sm_i_bitop("item", 1, BIT_SET, N_EPROTECT);
+    sm_i_achg("item", 3, RED);
+    sm_n_ascroll("item", 3);
+    EXPECT_EQ(sm_e_bitop("item", 1, BIT_TST, N_EPROTECT), 0);
+    EXPECT_EQ(sm_i_bitop("item", 1, BIT_TST, N_EPROTECT), 1);
+    EXPECT_EQ(sm_e_finquire("item", 1, FD_SCATTR), RED);
+
+    sm_n_aprotect("item", TPROTECT);
+    EXPECT_EQ(sm_i_bitop("item", 1, BIT_TST, N_TPROTECT), 1);
+    EXPECT_EQ(sm_i_bitop("item", 50, BIT_TST, N_TPROTECT), 1);
+    sm_n_aunprotect("item", ALLPROTECT);
+    EXPECT_EQ(sm_a_bitop("item", BIT_TST, N_EPROTECT), 0);
+
+    sm_a_bitop("item", BIT_SET, N_RTJUST);
+    EXPECT_EQ(field_named("item").first().data, "     c");
+    EXPECT_THAT(texts("item"), ElementsAre("a", "b", "c"));
+    EXPECT_EQ(sm_n_bitop("item", BIT_SET, N_WRAP), -1);
+}
+
+TEST_F(Access, ChangingTheShapeKeepsTheData) {
+    ASSERT_EQ(sm_n_fset("item", FD_ASIZE, 1), 0);
+    EXPECT_EQ(sm_n_size_of_array("qty"), 1);
+    EXPECT_THAT(texts("qty"), ElementsAre("1", "2", "3"));
+
+    ASSERT_EQ(sm_n_fset("who", FD_TLENG, 2), 0);
+    ASSERT_EQ(sm_n_fset("who", FD_LINE, 9), 0);
+    EXPECT_STREQ(sm_name(1), "phone");
+    EXPECT_STREQ(sm_n_fptr("who"), "Ann");
+    EXPECT_EQ(sm_n_fset("who", FD_LINE, 300), -1);
+}
+
+TEST_F(Access, AnArrayJoinsASynchronisationGroupWithItsData) {
+    sync_group_rec& group = *fld_sync_group_of(field_named("item"));
+    sm_i_putfield("fixed", 3, "z");
+    sm_n_ascroll("item", 2);
+    ASSERT_EQ(fld_sync_add_array(group, field_named("fixed")), 0);
+    EXPECT_EQ(sm_n_max_occur("fixed"), 50);
+    EXPECT_STREQ(sm_e_fptr("fixed", 1), "y");
+    EXPECT_THAT(texts("fixed"), ElementsAre("x", "y", "z"));
+    EXPECT_EQ(fld_sync_add_array(group, field_named("notes")), -2);
+}
+
+TEST_F(Access, AWordWrappedFieldIsOneTextAndManyLines) {
+    sm_n_putfield("notes", "one two three");
+    EXPECT_THAT(texts("notes"), ElementsAre("one", "two", "three"));
+    EXPECT_EQ(sm_n_ww_write("notes", "TWO", 4), 3);
+
+    char buffer[8];
+    EXPECT_EQ(sm_n_getfield(buffer, "notes"), 3);
+    EXPECT_EQ(sm_n_ww_read("notes", buffer, sizeof buffer, 4), 7);
+    EXPECT_STREQ(buffer, "TWO thr");
+    EXPECT_EQ(sm_n_ww_length("who"), -1);
+    sm_n_clear_array("notes");
+    EXPECT_EQ(sm_n_ww_length("notes"), 0);
+}
+
+TEST_F(Access, AGroupsValueIsItsSelection) {
+    EXPECT_THAT(texts("sizes"), ElementsAre("1"));
+    sm_select("size", 3);
+    EXPECT_THAT(texts("sizes"), ElementsAre("3"));
+    sm_n_putfield("sizes", "2");
+    EXPECT_EQ(sm_isselected("size", 2), 1);
+    EXPECT_EQ(sm_isselected("sizes", 3), 0);
+    EXPECT_EQ(sm_n_putfield("sizes", "4"), -1);
+
+    sm_select("extras", 3);
+    sm_select("extras", 1);
+    EXPECT_THAT(texts("extras"), ElementsAre("1", "3"));
+    sm_n_clear_array("extras");
+    EXPECT_THAT(texts("extras"), IsEmpty());
+}
+
+TEST_F(Access, SavedDataComesBackOnlyIntoTheSameShape) {
+    sm_n_putfield("notes", "one two");
+    sm_select("sizes", 2);
+    char* saved = sm_save_data();
+    const ScopeExit release([&] { sm_ffree(saved); });
+    sm_cl_unprot();
+    sm_i_putfield("item", 9, "new");
+
+    EXPECT_EQ(sm_rs_data(1, 2, saved), -1);
+    EXPECT_STREQ(sm_n_fptr("who"), "");
+    ASSERT_EQ(sm_restore_data(saved), 0);
+    EXPECT_THAT(texts("item"), ElementsAre("a", "b", "c"));
+    EXPECT_THAT(texts("notes"), ElementsAre("one", "two"));
+    EXPECT_THAT(texts("sizes"), ElementsAre("2"));
+}
+
+TEST_F(Access, TheDisplayAndTheDatabaseHookHearOfAWriteBeforeItIsMade) {
+    static std::vector<std::string> heard;
+    const ScopedValue display(display_hook, [](unsigned code, int, void*) {
+        if (code == PX_EV_FIELD_TEXT.code) heard.push_back(std::string("display ") + sm_n_fptr("who"));
+        return 0;
+    });
+    const ScopedValue database(database_hook, [](DatabaseEvent event, int, int field, int occurrence, const void*) {
+        if (event == DatabaseEvent::text_changing)
+            heard.push_back(std::string("database ") + sm_o_fptr(field, occurrence));
+        return 0;
+    });
+    sm_n_putfield("who", "Bob");
+    sm_n_bitop("who", BIT_CLR, N_MDT);
+    sm_n_1clear_array("fixed");
+    EXPECT_THAT(heard, testing::IsSupersetOf({"database Ann", "display Ann", "database x", "database y"}));
+    EXPECT_THAT(heard, testing::Not(testing::Contains(testing::AnyOf("database Bob", "database "))));
+}
+
+TEST_F(Access, NamesReachOtherScreensAndAtVariables) {
+    open_window(R"(field = [{name = "who", line = 0, column = 0, text = "Top"}])");
+    EXPECT_STREQ(sm_n_fptr("who@*"), "Top");
+    for (const char* name : {"who@orders", "who@#0", "who@#-1", "orders!who"})
+        EXPECT_STREQ(sm_n_fptr(name), "Ann") << name;
+    EXPECT_STREQ(sm_i_fptr("item@*", 3), "c");
+    EXPECT_EQ(sm_n_fldno("orders!who"), 0);
+
+    static int reads = 0;
+    ASSERT_TRUE(ref_register_at_variable("@count", 5, 1, [](kpl_var_rec* storage) {
+        reads = storage ? reads + 1 : 0;
+        if (storage) storage->set_text(1, std::to_string(reads));
+    }));
+    EXPECT_EQ(sm_n_intval("@count"), 2);
+    sm_n_clear_array("@count");
+    EXPECT_EQ(sm_n_intval("@count"), 1);
+}
+
+TEST_F(Access, ColonExpansion) {
+    sm_n_putfield("short", ":who");
+    const std::pair<const char*, const char*> cases[] = {
+        {"Hi :who! Bye :who.", "Hi Ann! Bye Ann."},
+        {":(who)a :who(2,1) :who(see below) :who@example.com", "Anna n Ann(see below) Ann@example.com"},
+        {":item|:item[2]|:item[2..3]|:#1", "a b c|b|b c|Ann"},
+        {":short :*short", ":who Ann"},
+        {":who->length :orders!who", "8 Ann"},
+        {R"(::who \:who 12:30 a: b c:\\x :)", R"(:who :who 12:30 a: b c:\\x :)"},
+    };
+    for (const auto& [text, expanded] : cases) EXPECT_EQ(ref_colon_expand(text).text, expanded);
+
+    EXPECT_EQ(ref_colon_expand(":item :who", 0, 3).text, "c Ann");
+    EXPECT_FALSE(ref_colon_expand("at 12:30").changed);
+    EXPECT_EQ(ref_colon_expand(":nobody").error, SM_FNUM);
+    EXPECT_EQ(ref_colon_expand(":item[99]").error, SM_FNUM);
+    sm_n_putfield("who", ":*who");
+    EXPECT_EQ(ref_colon_expand(":*who").error, SM_EXPANSION_DEPTH);
+
+    EXPECT_EQ(ref_colon_expand(":+short").error, SM_DBI_NOT_INST);
+    const ScopedValue hook(sql_value_hook, [](SqlValueExpansion& value) {
+        value.literal = (value.comparison ? "= '" : "'") + std::string(value.value) + "'";
+        return 0;
+    });
+    EXPECT_EQ(ref_colon_expand(":+qty[2], a :=short").text, "'2', a = ':who'");
+}
+
+}  // namespace
+}  // namespace kov::test
