@@ -10,6 +10,8 @@ KOV_API int sm_mouse_divisors(int lines, int columns);
 
 /* Answers MOUSE_LINE, MOUSE_COLM, MOUSE_SHIFT or MOUSE_BUTTONS for the last mouse key; -1 for any other code. */
 KOV_API int sm_ms_inquire(int code);
+/* The name of the screen that the last mouse key was on, in a scratch buffer; null when it was on none. */
+KOV_API const char* sm_mus_form(void);
 
 enum {
 #define KOV_CONSTANT(name, value) name = (value),

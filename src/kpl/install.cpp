@@ -2,16 +2,52 @@
 
 #include <utility>
 
+#include <kov/characters.h>
 #include <kov/fio.h>
 #include <kov/kpl.h>
+#include <kov/library.h>
+#include <kov/messages.h>
+#include <kov/system.h>
 
 #include "kpl/functions/rows.h"
 
 namespace kov {
+namespace {
 
-void kpl_install_library_functions() {
-    static bool installed = false;
-    if (std::exchange(installed, true)) return;
+void install_runtime_functions() {
+    install_kpl_functions({
+        KPL_FUNCTION(sm_l_open, "(s)"),
+        KPL_FUNCTION(sm_l_open_write, "(s)"),
+        KPL_FUNCTION(sm_l_open_syslib, "(s)"),
+        KPL_FUNCTION(sm_l_close, "(i)"),
+        KPL_FUNCTION(sm_msg_get, "(i)"),
+        KPL_FUNCTION(sm_msgfind, "(i)"),
+        KPL_FUNCTION(sm_msg_set, "(i,s)"),
+        KPL_FUNCTION(sm_msg_hastype, "(i)"),
+        KPL_FUNCTION(sm_msg_del, "(i)"),
+        KPL_FUNCTION(sm_msgread, "(s,i,i,s)"),
+        KPL_FUNCTION(sm_n_msg_read, "(s,i,i,s)"),
+        KPL_FUNCTION(sm_d_msg_read, "(s,i,i)"),
+        KPL_FUNCTION(sm_isalnum, "(i)"),
+        KPL_FUNCTION(sm_isalpha, "(i)"),
+        KPL_FUNCTION(sm_iscntrl, "(i)"),
+        KPL_FUNCTION(sm_islower, "(i)"),
+        KPL_FUNCTION(sm_ispunct, "(i)"),
+        KPL_FUNCTION(sm_isupper, "(i)"),
+        KPL_FUNCTION(sm_tolower, "(i)"),
+        KPL_FUNCTION(sm_toupper, "(i)"),
+        KPL_FUNCTION(sm_soption, "(i,s)"),
+        KPL_FUNCTION(sm_getenv, "(s)"),
+        KPL_FUNCTION(sm_tmpnam, "()"),
+        KPL_FUNCTION(sm_fi_path, "(s)"),
+        KPL_FUNCTION(sm_launch, "(s)"),
+        KPL_FUNCTION(sm_slib_load, "(s)"),
+        KPL_FUNCTION(sm_slib_error, "()"),
+        KPL_FUNCTION(sm_n_keyinit, "(s)"),
+    });
+}
+
+void install_language_functions() {
     install_kpl_functions({
         KPL_FUNCTION(sm_calc, "(i,i,s)"),
         KPL_FUNCTION(sm_kplcall, "(s)"),
@@ -36,6 +72,15 @@ void kpl_install_library_functions() {
         KPL_FUNCTION(sm_fio_a2f, "(s,s)"),
         KPL_FUNCTION(sm_fio_editor, "(s)"),
     });
+}
+
+}  // namespace
+
+void kpl_install_library_functions() {
+    static bool installed = false;
+    if (std::exchange(installed, true)) return;
+    install_runtime_functions();
+    install_language_functions();
 }
 
 }  // namespace kov

@@ -2,7 +2,7 @@
 
 namespace kov {
 
-// Installs the functions of the language itself (calls, modules, calc, files, shell, trace) for KPL, once.
+// Installs for KPL, once, the functions of the language itself and those of `runtime`, which knows nothing of KPL.
 void kpl_install_library_functions();
 
 }  // namespace kov

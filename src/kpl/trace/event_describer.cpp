@@ -40,12 +40,22 @@ std::string_view hook_kind_name(HookKind kind) {
 // Before it is cut, so that a secret is never separated from the word that gives it away.
 void make_presentable(TraceRecord& record) { record.text = mask_passwords(record.text).substr(0, max_trace_text); }
 
-std::string describe_arguments(const TracedArgument* argument) {
+bool takes_a_key(HookKind kind) {
+    return kind == HookKind::key_change || kind == HookKind::key_record || kind == HookKind::key_filter;
+}
+
+std::string describe_argument(const TracedArgument& argument, bool is_key) {
+    if ((argument.type & TracedArgument::is_integer) != 0) {
+        return std::to_string(is_key ? concealed(argument.integer) : argument.integer);
+    }
+    return format_text("\"%s\"", is_secret_text(argument.text) ? password_mask : mask_passwords(argument.text));
+}
+
+std::string describe_arguments(const TracedArgument* argument, bool are_keys) {
     constexpr std::string_view cut_end = "...)";
     std::string list = "(";
     for (;; ++argument) {
-        const bool is_integer = (argument->type & TracedArgument::is_integer) != 0;
-        list += is_integer ? std::to_string(argument->integer) : '"' + mask_passwords(argument->text) + '"';
+        list += describe_argument(*argument, are_keys);
         if ((argument->type & TracedArgument::is_last) != 0) break;
         list += ", ";
     }
@@ -129,7 +139,8 @@ std::optional<TraceRecord> EventDescriber::describe_function(const TraceEvent& e
                           .subject = format_text("%s  ", hook_kind_name(hook_kind_)),
                           .verb = static_cast<int>(hook_kind_)});
         case FunctionTrace::arguments:
-            return TraceRecord{arguments, describe_arguments(static_cast<const TracedArgument*>(event.data))};
+            return TraceRecord{
+                arguments, describe_arguments(static_cast<const TracedArgument*>(event.data), takes_a_key(hook_kind_))};
         case FunctionTrace::result:
             result_ = event.data ? std::optional(*static_cast<const calc_value_rec*>(event.data)) : std::nullopt;
             break;

@@ -9,8 +9,6 @@
 namespace kov {
 namespace {
 
-constexpr std::string_view mask = "****";
-
 bool is_word_character(char c) { return is_alnum(c) || c == '_'; }
 
 // Moves the cursor, which stands after `word`, to the secret that the word introduces. False when it introduces none.
@@ -45,7 +43,7 @@ std::string mask_passwords(std::string_view text) {
         std::string_view rest = text.substr(std::max<std::size_t>(word.size(), 1));
         const bool has_secret = find_secret(word, rest);
         masked += text.substr(0, text.size() - rest.size());
-        if (has_secret) masked += mask;
+        if (has_secret) masked += password_mask;
         text = rest.substr(has_secret ? secret_length(rest) : 0);
     }
     return masked;

@@ -1,5 +1,7 @@
 #include "kpl/trace/screen_events.h"
 
+#include <algorithm>
+
 #include <kov/mouse.h>
 
 #include "fields/field_info.h"
@@ -22,11 +24,6 @@ bool is_array(const field_rec& field) { return fld_max_occurrences(field) > 1; }
 std::string name_of(const element_rec& element) {
     const std::string_view name = element.field->object_name();
     return name.empty() ? format_text("#%d", element.field_number) : std::string(name);
-}
-
-int concealed(int key) {
-    const element_rec* const element = current_screen ? current_screen->current_element : nullptr;
-    return key_is_character(key) && element && ref_from_element(*element).is_secret() ? '*' : key;
 }
 
 std::string describe_mouse_event() {
@@ -132,6 +129,19 @@ std::optional<TraceRecord> describe_screen_event(const TraceEvent& event) {
         default: break;
     }
     return std::nullopt;
+}
+
+int concealed(int key) {
+    const element_rec* const element = current_screen ? current_screen->current_element : nullptr;
+    return key_is_character(key) && element && ref_from_element(*element).is_secret() ? '*' : key;
+}
+
+bool is_secret_text(std::string_view text) {
+    return current_screen && !text.empty() &&
+           std::ranges::any_of(current_screen->elements, [&](const element_rec* element) {
+               const reference_rec shown = ref_from_element(*element);
+               return shown.is_secret() && ref_get_text(shown) == text;
+           });
 }
 
 std::string describe_key(int key) {

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "kpl/trace/event_describer.h"
 
@@ -10,7 +11,12 @@ namespace kov {
 
 std::optional<TraceRecord> describe_screen_event(const TraceEvent& event);
 
-// The key's name; an asterisk for a character that is typed into a password field.
+// An asterisk in place of a character that is typed into a password field; any other key as it is.
+int concealed(int key);
+// Whether a password field of the current screen holds the text.
+bool is_secret_text(std::string_view text);
+
+// The name of the concealed key.
 std::string describe_key(int key);
 
 // Among the grids of its screen, from 1.

@@ -174,6 +174,7 @@ void help_install_kpl() {
         KPL_FUNCTION(sm_transfer, "(s)"),
         KPL_FUNCTION(sm_mouse_divisors, "(i,i)"),
         KPL_FUNCTION(sm_ms_inquire, "(i)"),
+        KPL_FUNCTION(sm_mus_form, "()"),
         KPL_FUNCTION(sm_winsize, "()"),
     });
 }

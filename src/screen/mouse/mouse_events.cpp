@@ -225,6 +225,11 @@ int sm_mouse_divisors(int lines, int columns) {
     return 0;
 }
 
+const char* sm_mus_form() {
+    const screen_rec* const window = mouse_state.window();
+    return window ? scratch_text(window->name) : nullptr;
+}
+
 int sm_ms_inquire(int code) {
     const MouseState& mouse = mouse_state;
     switch (code) {
