@@ -29,8 +29,10 @@ std::string screen_of(int widgets) {
     for (int index = 0; index < widgets / 2; ++index) {
         const int line = 1 + index / per_line;
         const int column = 1 + index % per_line * 20;
-        source += format_text("[[label]]\nname = 'l%d'\nline = %d\ncolumn = %d\ntext = 'Label'\ncard = 'card'\n", index, line, column);
-        source += format_text("[[field]]\nname = 'f%d'\nline = %d\ncolumn = %d\ntext = 'data'\ncard = 'card'\n", index, line, column + 8);
+        source += format_text("[[label]]\nname = 'l%d'\nline = %d\ncolumn = %d\ntext = 'Label'\ncard = 'card'\n", index,
+                              line, column);
+        source += format_text("[[field]]\nname = 'f%d'\nline = %d\ncolumn = %d\ntext = 'data'\ncard = 'card'\n", index,
+                              line, column + 8);
         if (index % 2 == 1) source += format_text("[[group]]\nmembers = ['f%d', 'f%d']\n", index - 1, index);
     }
     return test::compile_screen(source);

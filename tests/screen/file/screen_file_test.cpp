@@ -2,19 +2,20 @@
 
 #include <kov/dialogs.h>
 #include <kov/fields.h>
-#include <kov/keys.h>
 #include <kov/library.h>
 #include <kov/messages.h>
 #include <kov/properties.h>
 #include <kov/screens.h>
 #include <kov/scroll.h>
 
+#include "fields/reference.h"
 #include "menus/arrays/scroll_rec.h"
 #include "menus/arrays/value_arrays.h"
 #include "menus/grids/grid.h"
 #include "menus/tabs/tab.h"
 #include "objects/ids.h"
 #include "runtime/bytes.h"
+#include "runtime/display_hook.h"
 #include "runtime/format.h"
 #include "runtime/qz/blocks.h"
 #include "screen/file/every_block.h"
@@ -76,7 +77,7 @@ using ScreenFileTest = SessionTest;
 TEST_F(ScreenFileTest, HandWrittenBytesAreReadAndWrittenBack) {
     const std::string image =
         file(block(1, 0, "0a 28 0107 c1 0004 000000 00050000 00 0000000000000000000000") +
-             block(10, 0, "0005 0005 0000 0002 0034") +
+             block(10, 0, "0005 0005 0000 0002 003a") +
              block(11, 4,
                    "0020 02 01 00 01 02 0003 03 11 82 42 0001 0002  0a 05 00 06 01 00 0000 02 00  04 01 'a' 00 00"
                    "001e 01 00 00 03 02 0007 05 00 80 00 0003  0a 05 00 00 00 00 8000 07 00  04 01 'b' 00 00"
@@ -127,7 +128,7 @@ TEST_F(ScreenFileTest, AWholeScreenReopensTheSameAfterScrollingAndSaving) {
     EXPECT_STREQ(sm_i_fptr("item", 150), "far");
     EXPECT_STREQ(sm_i_fptr("left", 4), "4");
     EXPECT_STREQ(sm_n_fptr("code"), "shifted text");
-    EXPECT_STREQ(sm_n_fptr("note"), "a text of several lines\nand  more");
+    EXPECT_EQ(ref_get_whole_text(*ref_resolve("note")), "a text of several lines\nand  more");
     EXPECT_STREQ(sm_n_fptr("sizes"), "2");
     EXPECT_STREQ(sm_i_fptr("options", 2), "3");
     EXPECT_EQ(grid_get_member(*field_named("item").grid, 2), &field_named("count"));
@@ -179,10 +180,11 @@ TEST_F(ScreenFileTest, OlderVersionsAreUnderstood) {
 }
 
 TEST_F(ScreenFileTest, ANewerVersionIsOpenedOnlyIfTheUserAgrees) {
-    terminal.press(EXIT);
+    static int answer = SM_IDCANCEL;
+    display_hook = [](unsigned code, int, void*) { return code == PX_EV_MSG_SHOW.code ? answer : 0; };
     EXPECT_EQ(win_open_image(file(two_fields, 2048), "new", as_base_form), screen_damaged);
     EXPECT_EQ(current_screen, nullptr);
-    terminal.type("1");
+    answer = SM_IDOK;
     EXPECT_EQ(win_open_image(file(two_fields, 2048), "new", as_base_form), 0);
 }
 

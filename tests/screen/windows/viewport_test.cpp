@@ -7,6 +7,7 @@
 #include <kov/status_line.h>
 
 #include "kpl/functions/registry.h"
+#include "objects/options.h"
 #include "runtime/display_hook.h"
 #include "screen/display/display.h"
 #include "support/screens.h"
@@ -28,7 +29,10 @@ constexpr const char* large_screen = R"(
     field = [{line = 0, column = 0, length = 4}, {line = 20, column = 2, length = 4}, {line = 50, column = 100, length = 15}]
 )";
 
-using ViewportTest = SessionTest;
+class ViewportTest : public SessionTest {
+protected:
+    ViewportTest() { options[MB_LINES_PROT] = 0; }
+};
 
 TEST_F(ViewportTest, IsFittedToTheScreenAndTheDisplay) {
     screen_rec& screen = open_form(large_screen);
@@ -45,6 +49,9 @@ TEST_F(ViewportTest, IsFittedToTheScreenAndTheDisplay) {
         win_set_viewport(screen, wanted);
         EXPECT_EQ(win_viewport_of(screen), fitted);
     }
+    options[MB_LINES_PROT] = 1;
+    win_set_viewport(screen, {});
+    EXPECT_EQ(win_viewport_of(screen), (Viewport{1, 0, 23, 80, 0, 0})) << "below the menu bar";
 }
 
 TEST_F(ViewportTest, WindowsOpenWhereAskedAndDialogsInTheMiddle) {

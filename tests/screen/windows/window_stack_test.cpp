@@ -8,8 +8,11 @@
 #include <kov/fields.h>
 #include <kov/ldb.h>
 #include <kov/screens.h>
+#include <kov/status_line.h>
 
 #include "kpl/functions/registry.h"
+#include "menus/menu/manager.h"
+#include "menus/splitters/splitter_hook.h"
 #include "objects/options.h"
 #include "runtime/display_hook.h"
 #include "runtime/format.h"
@@ -260,6 +263,48 @@ TEST_F(WindowStackTest, AResidentScreenKeepsItsDataUntilItIsDropped) {
     EXPECT_EQ(sm_issv("b"), 0);
     ASSERT_EQ(sm_r_form("b"), 0);
     EXPECT_STREQ(sm_n_fptr("item"), "initial");
+}
+
+TEST_F(WindowStackTest, AKeptScreenGetsItsMenuBack) {
+    ASSERT_GE(sm_mnscript_load(MNL_APPLIC, system_menu_script), 0);
+    define_screen("with_menu", format_text("menu_name = '%s'", system_main_menu));
+    sm_load_screen("with_menu");
+    for (int turn = 0; turn < 2; ++turn) {
+        ASSERT_EQ(sm_r_form("with_menu"), 0);
+        EXPECT_NE(menu_get_install(MNS_SCREEN), nullptr);
+        sm_close_screen();
+        EXPECT_EQ(menu_get_install(MNS_SCREEN), nullptr);
+    }
+    EXPECT_THAT(messages, IsEmpty());
+}
+
+TEST_F(WindowStackTest, ClosingAPaneClosesTheWholeSplitWindow) {
+    splitter_hook_install([](SplitterEvent, int, object_rec&) { return 0; });
+    open("a");
+    open_window("splitter = [{columns = 2, pane = [{column = 0, screen = 'b'}, {column = 1, screen = 'c'}]}]", "split");
+    EXPECT_EQ(stack(), "a split+c+b");
+    EXPECT_EQ(sm_close_window(), 0);
+    EXPECT_EQ(stack(), "a");
+}
+
+TEST_F(WindowStackTest, SubmenusCloseWithTheirWindow) {
+    open("a b c d");
+    stack_top->flags.set(ScreenFlag::submenu);
+    stack_top->below->flags.set(ScreenFlag::submenu);
+    win_submenu_depth = 1;
+    EXPECT_EQ(sm_close_window(), 0);
+    EXPECT_EQ(stack(), "a");
+    EXPECT_EQ(win_submenu_depth, 0);
+}
+
+TEST_F(WindowStackTest, EachScreenKeepsItsOwnCursorVisibility) {
+    open("a b");
+    sm_c_off();
+    sm_flush();
+    EXPECT_FALSE(terminal.cursor_visible());
+    sm_close_window();
+    sm_flush();
+    EXPECT_TRUE(terminal.cursor_visible());
 }
 
 class WindowNoticesTest : public WindowStackTest {
