@@ -36,7 +36,8 @@ void update_scroll_indicators(scroll_rec& scroll) {
     const bool has_bar = scroll.flags.has(ScrollFlag::inside_bar);
 
     const std::uint8_t thumb =
-        has_bar ? thumb_position(scroll.first_shown - 1, scroll.item_count - scroll.rows(), scroll.rows()) : 0;
+        has_bar || field.grid ? thumb_position(scroll.first_shown - 1, scroll.item_count - scroll.rows(), scroll.rows())
+                              : 0;
     if (std::exchange(scroll.thumb, thumb) != thumb) mark_changed(field, FieldChange::column_after);
 
     std::uint8_t bits = 0;

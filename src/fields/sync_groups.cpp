@@ -8,6 +8,7 @@
 #include "menus/arrays/items.h"
 #include "menus/arrays/scrolling.h"
 #include "menus/arrays/shown_items.h"
+#include "menus/grids/grid.h"
 #include "objects/ids.h"
 #include "objects/names.h"
 #include "objects/screen.h"
@@ -103,6 +104,9 @@ int fld_sync_set_limit(sync_group_rec& group, SyncLimit limit, int value) {
             for (field_rec* other : members) fld_set_scroll_limit(*other, limit, old_rows);
         }
         return -1;
+    }
+    for (const field_rec* member : members) {
+        if (member->grid && grid_member_index(*member) == 1) grid_apply_group_settings(*member->grid, group);
     }
     return 0;
 }

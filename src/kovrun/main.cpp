@@ -8,6 +8,8 @@
 #include <kov/library.h>
 #include <kov/menus.h>
 #include <kov/mouse.h>
+#include <kov/mswin.h>
+#include <kov/presentation.h>
 
 #include "kovrun/function_list.h"
 #include "menus/menu/manager.h"
@@ -58,6 +60,9 @@ void run_application(int argc, char** argv) {
 }
 
 int app_main(int argc, char** argv) {
+    sm_px_mw_setup("");
+    if (sm_px_setup(&argc, &argv) != 0) return exit_code_failure;
+
     const bool started = app_init();
     if (started) run_application(argc, argv);
     app_shutdown();
@@ -67,6 +72,7 @@ int app_main(int argc, char** argv) {
 }  // namespace
 }  // namespace kov
 
-int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*command_line*/, int /*show*/) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show) {
+    sm_mw_save_main_args(instance, previous, command_line, show);
     return kov::app_main(__argc, __argv);
 }

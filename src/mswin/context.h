@@ -29,6 +29,7 @@ enum class ShellFlag : std::uint32_t {
     extended_display_bug = 0x10000,
     common_controls_6 = 0x20000,
     visual_styles = 0x40000,
+    exiting = 0x80000,  // the process is ending already
 };
 
 struct ControlMetrics {
@@ -61,7 +62,6 @@ struct mw_context_rec {
     HACCEL accelerators = nullptr;
 
     HDC display_ic = nullptr;  // for measuring
-    HFONT default_font = nullptr;
     HICON app_icon = nullptr;
     HBITMAP wallpaper = nullptr;
     HCURSOR arrow_cursor = nullptr;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "mswin/edit_commands.h"
 #include "mswin/window_records.h"
 
 namespace kov {
@@ -57,10 +58,10 @@ inline constexpr UINT text_get_caret = 0x504;
 inline constexpr UINT frame_help_message = WM_USER + 100;
 
 // The WM_COMMAND ids of the accelerator table, which the Edit menu shares.
-inline constexpr int edit_cut_command = 21;
-inline constexpr int edit_delete_command = 22;
-inline constexpr int edit_paste_command = 23;
-inline constexpr int edit_copy_command = 25;
+inline constexpr int edit_cut_command = EDIT_CUT_COMMAND;
+inline constexpr int edit_delete_command = EDIT_DELETE_COMMAND;
+inline constexpr int edit_paste_command = EDIT_PASTE_COMMAND;
+inline constexpr int edit_copy_command = EDIT_COPY_COMMAND;
 
 // A bool answer says that the message was dealt with.
 struct ShellHooks {

@@ -26,7 +26,8 @@ inline bool rt_batch_mode = false;
 enum class StartupFlag : int {
     own_startup = 0x1,
     keep_setup_texts = 0x2,
-    database_manager = 0x8,  // the DM messages are to be loaded
+    database_manager = 0x8,            // the DM messages are to be loaded
+    application_focus_events = 0x100,  // screen functions hear when the application gains or loses the focus
 };
 inline Flags<StartupFlag> rt_startup_flags;
 

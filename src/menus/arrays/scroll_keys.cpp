@@ -15,6 +15,7 @@
 #include "objects/screen.h"
 #include "runtime/messages.h"
 #include "runtime/text.h"
+#include "screen/cursor/current_field.h"
 #include "screen/cursor/cursor_keys.h"
 #include "screen/cursor/field_search.h"
 #include "screen/messages/message_display.h"
@@ -36,7 +37,8 @@ int squared_distance_to_cursor(const screen_rec& screen, const element_rec& elem
     return line_weight * lines * lines + column_weight * columns * columns;
 }
 
-element_rec* nearest_scrolling_element(const screen_rec& screen) {
+element_rec* nearest_scrolling_element(screen_rec& screen) {
+    scr_update_cursor_position(screen);
     element_rec* nearest = nullptr;
     int least = 0;
     for (element_rec* element : screen.elements) {
@@ -49,7 +51,7 @@ element_rec* nearest_scrolling_element(const screen_rec& screen) {
     return nearest;
 }
 
-element_rec* target_element(const screen_rec& screen, int key) {
+element_rec* target_element(screen_rec& screen, int key) {
     if (screen.current_element && screen.current_element->field->scroll) return screen.current_element;
     return is_page_key(key) && option(SCR_KEY_OPT) == 0 ? nearest_scrolling_element(screen) : nullptr;
 }

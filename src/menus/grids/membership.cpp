@@ -11,6 +11,7 @@
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
 #include "screen/properties/rebuild.h"
+#include "screen/windows/window_open.h"
 
 namespace kov {
 namespace {
@@ -38,7 +39,7 @@ void take_out_of_table(field_rec& member) {
 // The first member of a grid brings its group along, unless the grid's settings would upset other arrays.
 sync_group_rec& group_for_first_member(const grid_rec& grid, field_rec& member) {
     sync_group_rec* own = fld_sync_group_of(member);
-    const bool being_read = member.owner->has(ScreenFlag::clear_area);
+    const bool being_read = scr_is_being_read(*member.owner);
     if (own && (being_read || own->members.size() == 1 || has_settings(*member.scroll, grid))) return *own;
     return fld_sync_new_group(*member.owner);
 }
@@ -66,6 +67,7 @@ int join(grid_rec& grid, field_rec& member, int position) {
         member.scroll->flags.set(ScrollFlag::circular, grid.circular);
     }
     grid.thumb_state = 0;
+    if (member.scroll) grid.max_occurrences = member.scroll->maximum;
     grid_relayout(*grid.box);
     tab_add_widget_to_card(tab_get_card_of_widget(*grid.box), member);
     return 0;

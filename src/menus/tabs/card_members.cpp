@@ -9,6 +9,7 @@
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
 #include "screen/properties/object_operations.h"
+#include "screen/windows/window_open.h"
 
 namespace kov {
 namespace {
@@ -17,7 +18,7 @@ constexpr int not_a_control = -1;
 constexpr int not_a_card = -2;
 
 void lay_out_unless_reading(box_rec& control) {
-    if (!control.owner->has(ScreenFlag::clear_area)) tab_select_default_card(control);
+    if (!scr_is_being_read(*control.owner)) tab_select_default_card(control);
 }
 
 // Whether the card is the object, or lies at any depth on one of the object's cards.

@@ -119,7 +119,6 @@ void tab_move_control(box_rec& control, int lines, int columns) {
     scr_box_move(control, control.top + lines, control.left + columns);
     const tab_control_rec* record = tab_get_control_record(control);
     if (!record) return;
-    place_tabs(*record);
     for (const tab_card_rec* card : record->cards) {
         for (object_rec* member : std::vector(card->members)) {
             if (moves_by_itself(*member)) obj_move_by(*member, lines, columns);

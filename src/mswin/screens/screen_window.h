@@ -3,8 +3,10 @@
 
 #include <windows.h>
 
-#include <optional>
-
+#include "mswin/gdi/colors.h"
+#include "mswin/gdi/gdi_cache.h"
+#include "mswin/gdi/handles.h"
+#include "mswin/gdi/icons.h"
 #include "mswin/window_records.h"
 #include "px/geometry.h"
 #include "runtime/flags.h"
@@ -26,30 +28,23 @@ enum class ScreenWindowFlag : unsigned {
 
 // The `wdata` of a form.
 struct mw_screen_window_rec : mw_window_rec {
-    ~mw_screen_window_rec() override;
-
     bool has(Flags<ScreenWindowFlag> any) const { return flags.has(any); }
 
     HWND outer_window = nullptr;  // the splitter's pane, else the window itself
     Flags<ScreenWindowFlag> flags;
-    std::optional<LOGFONTA> logical_font;
-    HFONT font = nullptr;  // null: the application's
+    Font font;  // empty: the application's
     PixelSize font_cell;
     PixelPoint scroll;  // a control lies at its place in the contents, less this
     PixelSize content_size;
-    COLORREF background_color = 0;
-    HBRUSH background_brush = nullptr;
-    HBITMAP wallpaper = nullptr;
-    HICON icon = nullptr;
+    color_pair_rec background;
+    Bitmap wallpaper;
+    FormIcon icon;
     HCURSOR cursor = nullptr;
 };
 
 // The `wdata` of an array.
 struct mw_array_window_rec : WindowData {
-    ~mw_array_window_rec() override;
-
-    std::optional<LOGFONTA> logical_font;
-    HFONT font = nullptr;  // null: the screen's
+    Font font;  // empty: the screen's
 };
 
 // Null without a record; the second also for a window that is no screen's.
@@ -61,6 +56,12 @@ HWND mw_top_screen_window();
 // Whether the window lies, at any depth, in the MDI client.
 bool mw_is_mdi_child(HWND window);
 
+// Makes the window for a record that has none. px_ok or px_failed.
+int mw_form_create_window(mw_screen_window_rec& record);
+// Applies the form's style flags again.
+void mw_form_restyle(mw_screen_window_rec& record);
+void mw_form_show(mw_screen_window_rec& record);
+void mw_form_hide(mw_screen_window_rec& record);
 // Destroys the window and leaves the record.
 void mw_form_destroy_window(mw_screen_window_rec& record);
 // Brings a form's window to the front and lets the windows that it does not block take input again.

@@ -201,7 +201,9 @@ void obj_move_by(object_rec& object, int lines, int columns) {
     if (field) move_field(static_cast<field_rec&>(object), lines, columns);
     if (auto* label = object_cast<label_rec>(&object))
         scr_label_move(*label, extent.top + lines, extent.left + columns);
-    if (auto* box = object_cast<box_rec>(&object)) scr_box_move(*box, extent.top + lines, extent.left + columns);
+    auto* box = object_cast<box_rec>(&object);
+    if (box && box->has(BoxFlag::tab_control)) return tab_move_control(*box, lines, columns);
+    if (box) scr_box_move(*box, extent.top + lines, extent.left + columns);
 }
 
 bool fld_object_has_value(const object_rec& object) {

@@ -118,6 +118,10 @@ std::string& win_open_name() {
     return immortal<std::string, OpenName>();
 }
 
+bool scr_is_being_read(const screen_rec& screen) {
+    return screen.flags.has_all({ScreenFlag::clear_area, ScreenFlag::newly_read});
+}
+
 OpenPlace win_cursor_position() {
     send_notice(PX_EV_CENTRE_NEXT);
     screen_rec* const screen = current_screen;

@@ -21,6 +21,9 @@ constexpr OpenPlace as_base_form{};
 // The name that the screen being read will bear; error messages show it.
 std::string& win_open_name();
 
+// True until the screen's file has been read and its window is about to be shown.
+bool scr_is_being_read(const screen_rec& screen);
+
 // Just below the cursor, or beside the current item of a submenu.
 OpenPlace win_cursor_position();
 

@@ -1,0 +1,94 @@
+#include "mswin/input/message_loop.h"
+
+#include <cstdlib>
+
+#include "mswin/context.h"
+#include "mswin/input/keyboard.h"
+#include "mswin/input/mouse.h"
+#include "mswin/services/output_window.h"
+#include "mswin/shell_hooks.h"
+#include "px/forms/form.h"
+
+namespace kov {
+namespace {
+
+// Undocumented: the timer that blinks the caret.
+constexpr UINT system_timer_message = 0x118;
+
+struct MessageFilter {
+    bool consumes(MSG& message) const { return function && function(&message, user_data) != 0; }
+
+    sm_mw_message_filter function = nullptr;
+    void* user_data = nullptr;
+};
+
+MessageFilter application_filter;
+MessageFilter control_filter;
+
+bool message_pending() {
+    MSG message;
+    return PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) != 0;
+}
+
+bool is_keyboard_message(const MSG& message) { return message.message >= WM_KEYFIRST && message.message < WM_UNICHAR; }
+
+bool frame_takes_keys() {
+    return IsWindow(mw_context().frame_wnd) && IsWindow(mw_context().client_wnd) && GetActiveWindow() != nullptr;
+}
+
+bool is_accelerator(MSG& message) {
+    const mw_context_rec& context = mw_context();
+    if (!current_screen || !px_screen_is_hidden(*current_screen)) {
+        // The active window is always one of this thread's.
+        HWND target = GetParent(GetActiveWindow()) == context.client_wnd ? context.frame_wnd : GetActiveWindow();
+        if (TranslateAcceleratorA(target, context.accelerators, &message)) return true;
+    }
+    return !mw_screen_takes_control_tab(message) && TranslateMDISysAccel(context.client_wnd, &message);
+}
+
+void process(MSG& message) {
+    if (application_filter.consumes(message) || control_filter.consumes(message)) return;
+    if (is_keyboard_message(message) && !frame_takes_keys()) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+        return;
+    }
+    if (is_keyboard_message(message) && is_accelerator(message)) return;
+    if (!mw_hooks.toolbars_pre_translate(message) && !mw_translate_key(message)) DispatchMessageA(&message);
+}
+
+void mw_pump_message(bool wait) {
+    MSG message{};
+    while (GetMessageA(&message, nullptr, 0, 0) > 0 && message.message == system_timer_message) {
+        DispatchMessageA(&message);
+        if (!wait) return;
+    }
+    process(message);
+    if (mw_context().has(ShellFlag::quit) && !mw_context().has(ShellFlag::exiting)) std::exit(EXIT_SUCCESS);
+}
+
+}  // namespace
+
+bool mw_drain_messages(bool wait) {
+    mw_output_show_pending();
+    if (wait) {
+        sm_mw_DismissIntroPixmap();
+        if (!message_pending()) {
+            mw_mouse_check_release();
+            mw_hooks.toolbars_idle();
+        }
+        mw_pump_message(true);
+    }
+    bool processed = wait;
+    for (; message_pending(); processed = true) mw_pump_message(false);
+    return processed;
+}
+
+void mw_control_msg_filter_set(sm_mw_message_filter filter, void* user_data) { control_filter = {filter, user_data}; }
+
+}  // namespace kov
+
+sm_mw_message_filter sm_mw_install_msg_callback(sm_mw_message_filter filter, void* user_data) {
+    kov::application_filter = {filter, user_data};
+    return filter;
+}

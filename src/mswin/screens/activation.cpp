@@ -1,0 +1,144 @@
+// Showing and activating screen windows, and which of them take input.
+#include "mswin/context.h"
+#include "mswin/monitors.h"
+#include "mswin/screens/screen_window.h"
+#include "mswin/screens/scrolling.h"
+#include "px/forms/form.h"
+#include "px/opcodes.h"
+
+namespace kov {
+namespace {
+
+constexpr UINT order_only = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+
+// The window that Windows activates and orders for this one, which may lie in a splitter's pane.
+HWND outermost_window(HWND window) {
+    while (GetWindowLongA(window, GWL_STYLE) & WS_CHILD && GetParent(window) != mw_context().client_wnd) {
+        window = GetParent(window);
+    }
+    return window;
+}
+
+HWND active_mdi_child() { return reinterpret_cast<HWND>(SendMessageA(mw_context().client_wnd, WM_MDIGETACTIVE, 0, 0)); }
+
+// A dialog blocks the screens below it, but for windows that stand on their own outside the frame. A pane is blocked
+// with the window around it.
+void enable_unblocked_windows() {
+    bool blocked = false;
+    for (const screen_rec* screen = stack_top; screen; screen = screen->below) {
+        const px_form_rec* form = px_form_of_object(screen);
+        const mw_screen_window_rec* record = mw_screen_window(form);
+        if (!record || !record->window) continue;
+        const bool is_dialog = px_form_is_stacked(*form);
+        const bool can_be_blocked = !form->has(FormFlag::in_pane) && (is_dialog || px_form_can_resize(*form));
+        EnableWindow(record->window, !(blocked && can_be_blocked));
+        blocked = blocked || is_dialog;
+    }
+}
+
+void order_siblings_behind(const screen_rec& screen, HWND window) {
+    for (const screen_rec* upper = &screen; upper->has(ScreenFlag::sibling) && upper->below; upper = upper->below) {
+        HWND lower = mw_object_window(*upper->below);
+        if (!lower || GetParent(lower) != mw_context().client_wnd || lower == window || IsIconic(lower)) continue;
+        if (GetWindow(window, GW_HWNDNEXT) != lower) SetWindowPos(lower, window, 0, 0, 0, 0, order_only);
+        window = lower;
+    }
+}
+
+void activate_mdi_child(mw_screen_window_rec& record, HWND window) {
+    const mw_context_rec& context = mw_context();
+    EnableWindow(context.frame_wnd, TRUE);
+    if (active_mdi_child() != window) {
+        SendMessageA(context.client_wnd, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+    }
+    if (GetTopWindow(context.client_wnd) != window) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, order_only);
+
+    px_form_rec& form = *record.form;
+    if (IsIconic(window) && !px_form_style_flags(form).has(FormStyle::start_minimized)) {
+        form.flags.clear(FormFlag::iconic);
+        ShowWindow(window, SW_RESTORE);
+    }
+    if (form.screen) order_siblings_behind(*form.screen, window);
+    if (GetActiveWindow() != context.frame_wnd) SetActiveWindow(context.frame_wnd);
+}
+
+void activate_top_level(HWND window) {
+    const mw_screen_window_rec* outermost = mw_screen_window(window);
+    EnableWindow(window, TRUE);
+    if (GetActiveWindow() != window) SetActiveWindow(window);
+    EnableWindow(mw_context().frame_wnd, !outermost || !px_form_is_stacked(*outermost->form));
+}
+
+// Nothing for a window that is as it should be.
+std::optional<int> show_command(const px_form_rec& form, HWND window) {
+    const Flags<FormStyle> style = px_form_style_flags(form);
+    if (style.has(FormStyle::start_minimized) || form.has(FormFlag::iconic)) return SW_SHOWMINIMIZED;
+    if (style.has(FormStyle::start_maximized)) return SW_SHOWMAXIMIZED;
+    if (IsZoomed(window)) return style.has(FormStyle::no_maximize) ? SW_RESTORE : SW_SHOWNA;
+    if (IsWindowVisible(window)) return std::nullopt;
+    return SW_SHOWNOACTIVATE;
+}
+
+}  // namespace
+
+int mw_form_activate(px_form_rec* form) {
+    const ShellFlagScope activating(ShellFlag::activating);
+    const mw_context_rec& context = mw_context();
+    mw_screen_window_rec* record = mw_screen_window(form);
+    enable_unblocked_windows();
+    if (!record || !record->window || record->has(ScreenWindowFlag::kept_inactive)) {
+        EnableWindow(context.frame_wnd, TRUE);
+        if (mw_screen_window(GetActiveWindow())) SetActiveWindow(context.frame_wnd);
+        return record && record->window ? px_ok : px_not_handled;
+    }
+
+    HWND window = outermost_window(record->window);
+    mw_is_mdi_child(window) ? activate_mdi_child(*record, window) : activate_top_level(window);
+    // A screen without controls takes the keys itself.
+    if (GetFocus() != record->window && !IsChild(record->window, GetFocus())) SetFocus(record->window);
+    return px_ok;
+}
+
+void mw_disable_screen_windows() {
+    for (const screen_rec* screen = stack_top; screen; screen = screen->below) {
+        if (HWND window = mw_object_window(*screen)) EnableWindow(window, FALSE);
+    }
+}
+
+void mw_form_show(mw_screen_window_rec& record) {
+    px_form_rec& form = *record.form;
+    HWND window = record.window;
+    const bool was_hidden = record.has(ScreenWindowFlag::kept_inactive);
+    record.flags.clear(ScreenWindowFlag::kept_inactive);
+    if (form.has(FormFlag::loading) || !form.screen) return;
+
+    const ShellFlagScope activating(ShellFlag::activating);
+    px_send(PX_OP_SCREEN_CHARTS_DIRTY, 0, form.screen);
+    const std::optional<int> command = show_command(form, window);
+    if (!command) {
+        InvalidateRect(window, nullptr, TRUE);
+        return;
+    }
+    if (was_hidden && !px_screen_is_hidden(*form.screen)) mw_form_scrollbars_reset(record);
+
+    const bool was_visible = IsWindowVisible(window) != 0;
+    ShowWindow(window, *command);
+    if (!was_visible) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, order_only);
+    if (px_form_is_stacked(form)) mw_form_activate(px_form_of_object(stack_top));
+    DrawMenuBar(mw_context().frame_wnd);
+}
+
+void mw_form_hide(mw_screen_window_rec& record) {
+    const ShellFlagScope activating(ShellFlag::activating);
+    HWND window = record.window;
+    record.form->flags.set(FormFlag::iconic, IsIconic(window) != 0);
+    record.flags.set(ScreenWindowFlag::kept_inactive);
+    record.flags.clear(ScreenWindowFlag::placed);
+
+    if (GetActiveWindow() == window || active_mdi_child() == window)
+        mw_form_activate(px_form_of_object(current_screen));
+    ShowWindow(window, SW_HIDE);
+    DrawMenuBar(mw_context().frame_wnd);
+}
+
+}  // namespace kov

@@ -1,0 +1,21 @@
+// The place and the size of a screen window. Places are in the MDI client for its children, else on the display.
+#pragma once
+
+#include "mswin/screens/screen_window.h"
+
+namespace kov {
+
+PixelPoint mw_form_outer_corner(const mw_screen_window_rec& record);
+PixelPoint mw_form_client_origin(const mw_screen_window_rec& record);
+
+// What the client area measures without scroll bars.
+PixelSize mw_form_client_size(HWND window);
+
+// A window that is minimised or maximised only takes its first place and size, for when it is restored.
+void mw_form_move(mw_screen_window_rec& record, PixelPoint corner);
+void mw_form_resize(mw_screen_window_rec& record, PixelSize client_size);
+
+// The display of the frame; or the MDI client, which sets no limit (-1 by -1) while a dialogue runs.
+PixelRect mw_form_area(bool of_display);
+
+}  // namespace kov

@@ -1,0 +1,265 @@
+// The window procedures of screens.
+#include "mswin/screens/screen_procedure.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <memory>
+#include <optional>
+
+#include <kov/keys.h>
+
+#include "mswin/context.h"
+#include "mswin/gdi/cursors.h"
+#include "mswin/gdi/palette.h"
+#include "mswin/input/keyboard.h"
+#include "mswin/input/mouse.h"
+#include "mswin/screens/control_notifications.h"
+#include "mswin/screens/painting.h"
+#include "mswin/screens/scrolling.h"
+#include "mswin/shell_hooks.h"
+#include "objects/application.h"
+#include "px/fields/caret.h"
+#include "px/forms/form.h"
+#include "px/input/queue.h"
+#include "runtime/text.h"
+
+namespace kov {
+namespace {
+
+// Nothing leaves the message to the default procedure.
+using Answer = std::optional<LRESULT>;
+
+Answer answer_if(bool taken, LRESULT answer) { return taken ? Answer(answer) : std::nullopt; }
+
+// While the user drags a window's frame, only its last size matters.
+HWND window_in_size_loop = nullptr;
+bool sized_in_loop = false;
+
+UINT system_command(const WindowMessage& event) { return event.wparam & 0xFFF0; }
+
+LRESULT by_default(const WindowMessage& event) {
+    const bool is_mdi_child = (GetWindowExStyle(event.window) & WS_EX_MDICHILD) != 0;
+    return (is_mdi_child ? DefMDIChildProcA : DefWindowProcA)(event.window, event.message, event.wparam, event.lparam);
+}
+
+void select_screen(mw_screen_window_rec& record) {
+    const mw_context_rec& context = mw_context();
+    const screen_rec* screen = record.form->screen;
+    if (!screen || context.has(ShellFlag::activating)) return;
+    if (screen != current_screen) {
+        px_focus_reset(record.form);
+        if (!context.has(ShellFlag::destroying)) px_pkt_goto_form(*screen);
+    }
+    if (IsZoomed(record.window) && px_form_style_flags(*record.form).has(FormStyle::no_maximize)) {
+        ShowWindow(record.window, SW_RESTORE);
+    }
+}
+
+void request_close(const px_form_rec& form) {
+    if (!form.screen || !current_screen || !px_screens_in_one_group(*form.screen, *current_screen)) return;
+    if (px_form_style_flags(form).has(FormStyle::no_close)) return;
+    px_pkt_goto_form(*form.screen);
+    px_inq_put(CLWIN);
+}
+
+Answer on_system_command(mw_screen_window_rec& record, const WindowMessage& event) {
+    const UINT command = system_command(event);
+    if (command == SC_CLOSE) {
+        request_close(*record.form);
+        return 0;
+    }
+    if (command != SC_MAXIMIZE && command != SC_RESTORE) return std::nullopt;
+    record.flags.set(ScreenWindowFlag::keep_content_size, app_flag(AppFlag::keep_content_size));
+    const LRESULT result = by_default(event);
+    record.flags.clear(ScreenWindowFlag::keep_content_size);
+    return result;
+}
+
+Answer on_set_cursor(const mw_screen_window_rec& record, const WindowMessage& event) {
+    if (mw_cursor_override()) return TRUE;
+    if (const LRESULT result = by_default(event)) return result;
+    if (reinterpret_cast<HWND>(event.wparam) != record.window) return FALSE;
+    switch (LOWORD(event.lparam)) {
+        case HTCLIENT:
+        case HTCAPTION:
+        case HTSYSMENU:
+        case HTMINBUTTON:
+        case HTMAXBUTTON:
+        case HTCLOSE: SetCursor(record.cursor); return TRUE;
+        default: return FALSE;
+    }
+}
+
+Answer on_control_colors(const WindowMessage& event) {
+    const LRESULT standard = by_default(event);
+    const mw_window_rec* control = mw_window_identify(reinterpret_cast<HWND>(event.lparam));
+    HBRUSH brush = control ? mw_control_colors(*control, reinterpret_cast<HDC>(event.wparam)) : nullptr;
+    return brush ? reinterpret_cast<LRESULT>(brush) : standard;
+}
+
+Answer on_command(const WindowMessage& event) {
+    if (event.lparam == 0) return answer_if(mw_hooks.menu_command(event), 0);
+    mw_window_rec* control = mw_window_identify(reinterpret_cast<HWND>(event.lparam));
+    return answer_if(control && mw_control_notification(*control, HIWORD(event.wparam)), 0);
+}
+
+Answer on_notify(const NMHDR& header) {
+    if (header.code != TCN_SELCHANGING && header.code != TCN_SELCHANGE) return std::nullopt;
+    mw_hooks.tab_selection(header.hwndFrom, header.code == TCN_SELCHANGE);
+    return TRUE;
+}
+
+Answer on_draw_item(const DRAWITEMSTRUCT& item) {
+    if (item.CtlType == ODT_BUTTON) mw_hooks.draw_button(item);
+    return answer_if(item.CtlType == ODT_BUTTON, TRUE);
+}
+
+// The right button has asked for the pop-up menu when it went down; this is for the keyboard's key.
+Answer on_context_menu(px_form_rec& form, const WindowMessage& event) {
+    const bool by_keyboard = GET_X_LPARAM(event.lparam) == -1 && GET_Y_LPARAM(event.lparam) == -1;
+    if (by_keyboard && form.screen) mw_screen_popup_request(&form);
+    return answer_if(by_keyboard, 0);
+}
+
+Answer on_input(mw_screen_window_rec& record, const WindowMessage& event) {
+    switch (event.message) {
+        case WM_NCLBUTTONDOWN: mw_hooks.combo_close_drop_down(); return std::nullopt;
+        case WM_LBUTTONDOWN: mw_hooks.combo_close_drop_down(); [[fallthrough]];
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN: return answer_if(mw_screen_mouse(*record.form, event), 0);
+        case WM_CONTEXTMENU: return on_context_menu(*record.form, event);
+        case WM_COMMAND: return on_command(event);
+        case WM_SYSCOMMAND: return on_system_command(record, event);
+        case WM_NOTIFY: return on_notify(*reinterpret_cast<const NMHDR*>(event.lparam));
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            if (event.lparam != 0) return std::nullopt;
+            mw_form_scroll(record, event.message == WM_HSCROLL ? Axis::horizontal : Axis::vertical,
+                           LOWORD(event.wparam));
+            return 0;
+        case WM_INITMENU: mw_hooks.edit_menu_update(reinterpret_cast<HMENU>(event.wparam)); return 0;
+        case WM_SETCURSOR: return on_set_cursor(record, event);
+        default: return std::nullopt;
+    }
+}
+
+Answer on_drawing(mw_screen_window_rec& record, const WindowMessage& event) {
+    if (event.message >= WM_CTLCOLORMSGBOX && event.message <= WM_CTLCOLORSTATIC) return on_control_colors(event);
+    switch (event.message) {
+        case WM_PAINT: mw_form_paint(record); return 0;
+        case WM_ERASEBKGND: mw_form_erase_background(record, reinterpret_cast<HDC>(event.wparam)); return TRUE;
+        case WM_DRAWITEM: return on_draw_item(*reinterpret_cast<const DRAWITEMSTRUCT*>(event.lparam));
+        case WM_QUERYDRAGICON: return reinterpret_cast<LRESULT>(record.icon.mw_window_icon());
+        case WM_SYSCOLORCHANGE:
+            if (!record.form->screen) return TRUE;
+            mw_form_background(record);
+            px_colors_palette_changed(*record.form);
+            InvalidateRect(record.window, nullptr, TRUE);
+            return TRUE;
+        default: return std::nullopt;
+    }
+}
+
+void on_position_changing(const mw_screen_window_rec& record, WINDOWPOS& position) {
+    if (record.has(ScreenWindowFlag::kept_inactive) && !IsWindowVisible(record.window))
+        position.flags &= ~SWP_SHOWWINDOW;
+    if (record.wallpaper && record.has(ScreenWindowFlag::wallpaper_centred))
+        InvalidateRect(record.window, nullptr, TRUE);
+}
+
+void on_size(mw_screen_window_rec& record) {
+    if (window_in_size_loop == record.window) {
+        sized_in_loop = true;
+    } else {
+        mw_form_scrollbars_sync(record);
+    }
+}
+
+// All of these go on to the default procedure.
+void follow_window_state(mw_screen_window_rec& record, const WindowMessage& event) {
+    HWND window = record.window;
+    switch (event.message) {
+        case WM_MOVE:
+            if (IsWindowVisible(window) && !IsIconic(window)) px_form_moved(*record.form);
+            break;
+        case WM_SIZE: on_size(record); break;
+        case WM_ENTERSIZEMOVE: window_in_size_loop = window; break;
+        case WM_EXITSIZEMOVE:
+            window_in_size_loop = nullptr;
+            if (std::exchange(sized_in_loop, false)) on_size(record);
+            break;
+        case WM_SETFOCUS: px_caret_request_update(); break;
+        case WM_WINDOWPOSCHANGING: on_position_changing(record, *reinterpret_cast<WINDOWPOS*>(event.lparam)); break;
+        case WM_MDIACTIVATE:
+            if (reinterpret_cast<HWND>(event.lparam) == window) select_screen(record);
+            break;
+        case WM_NCACTIVATE:
+            if (event.wparam && !mw_is_mdi_child(window)) select_screen(record);
+            break;
+        case WM_NCDESTROY:
+            mw_window_prop_remove(window, WindowProperty::record);
+            record.window = record.outer_window = nullptr;
+            break;
+        default: break;
+    }
+}
+
+LRESULT CALLBACK form_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    const WindowMessage event{window, message, wparam, lparam};
+    if (message == WM_CREATE) {
+        SCROLLINFO no_range{.cbSize = sizeof no_range, .fMask = SIF_RANGE | SIF_PAGE | SIF_POS};
+        for (const int bar : {SB_HORZ, SB_VERT}) SetScrollInfo(window, bar, &no_range, FALSE);
+    }
+    mw_screen_window_rec* record = mw_screen_window(window);
+    if (!record) return by_default(event);
+
+    Answer answer = on_input(*record, event);
+    if (!answer) answer = on_drawing(*record, event);
+    if (answer) return *answer;
+    follow_window_state(*record, event);
+    return by_default(event);
+}
+
+bool is_refused_by_dialogs(UINT command) {
+    return command == SC_SIZE || command == SC_MINIMIZE || command == SC_MAXIMIZE || command == SC_MOUSEMENU ||
+           command == SC_KEYMENU;
+}
+
+LRESULT CALLBACK dialog_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_SYSCOMMAND:
+            if (is_refused_by_dialogs(system_command({window, message, wparam, lparam}))) return 0;
+            break;
+        case WM_MENUCHAR:
+            if (!is_alpha(static_cast<char>(LOWORD(wparam)))) break;
+            mw_queue_alt_key(LOWORD(wparam));
+            return MAKELRESULT(0, MNC_CLOSE);
+        case WM_QUERYNEWPALETTE: return mw_palette_realize(window);
+        case WM_PALETTECHANGED: mw_palette_changed(reinterpret_cast<HWND>(wparam), window); return 0;
+        default: break;
+    }
+    return form_procedure(window, message, wparam, lparam);
+}
+
+bool register_class(const char* name, WNDPROC procedure, HCURSOR cursor) {
+    const WNDCLASSA description{.style = CS_DBLCLKS,
+                                .lpfnWndProc = procedure,
+                                .hInstance = mw_context().instance,
+                                .hCursor = cursor,
+                                .lpszClassName = name};
+    return RegisterClassA(&description) != 0;
+}
+
+}  // namespace
+
+bool mw_register_screen_classes() {
+    return register_class(form_window_class, form_procedure, nullptr) &&
+           register_class(dialog_window_class, dialog_procedure, mw_context().arrow_cursor);
+}
+
+}  // namespace kov

@@ -1,0 +1,150 @@
+// Creating, styling and destroying the window of a screen.
+#include "mswin/screens/screen_window.h"
+
+#include <windowsx.h>
+
+#include "mswin/context.h"
+#include "mswin/gdi/cursors.h"
+#include "mswin/gdi/text.h"
+#include "mswin/monitors.h"
+#include "mswin/shell_hooks.h"
+#include "px/forms/form.h"
+
+namespace kov {
+namespace {
+
+// Until the interface has laid the form out.
+constexpr int initial_size = 100;
+
+DWORD adjusted_style(DWORD style, Flags<FormStyle> flags, bool is_dialog) {
+    if (!flags.has(FormStyle::no_caption)) flags.clear(FormStyle::no_border);
+    if (is_dialog) flags.set(FormStyle::no_sizing);
+    if (is_dialog || flags.has(FormStyle::no_system_menu)) flags.set({FormStyle::no_maximize, FormStyle::no_minimize});
+
+    constexpr std::pair<FormStyle, DWORD> removals[] = {
+        {FormStyle::no_maximize, WS_MAXIMIZEBOX}, {FormStyle::no_minimize, WS_MINIMIZEBOX},
+        {FormStyle::no_system_menu, WS_SYSMENU},  {FormStyle::no_caption, WS_CAPTION},
+        {FormStyle::no_border, WS_BORDER},        {FormStyle::no_sizing, WS_THICKFRAME},
+    };
+    for (const auto& [flag, bits] : removals) style = flags.has(flag) ? style & ~bits : style | bits;
+    return style;
+}
+
+void adjust_system_menu(HWND window, Flags<FormStyle> flags, bool is_dialog) {
+    GetSystemMenu(window, TRUE);
+    HMENU menu = GetSystemMenu(window, FALSE);
+    bool before_removed_close = false;
+    for (int position = GetMenuItemCount(menu) - 1; position >= 0; --position) {
+        const UINT command = GetMenuItemID(menu, position);
+        const bool unwanted = command == SC_MOVE    ? flags.has(FormStyle::no_move)
+                              : command == SC_CLOSE ? flags.has(FormStyle::no_close)
+                                                    : is_dialog || before_removed_close;
+        before_removed_close = unwanted && command == SC_CLOSE;
+        if (unwanted) DeleteMenu(menu, static_cast<UINT>(position), MF_BYPOSITION);
+    }
+    DrawMenuBar(window);
+}
+
+HWND create_top_level(const px_form_rec& form, const char* title) {
+    const Flags<FormStyle> flags = px_form_style_flags(form);
+    const bool is_dialog = px_form_is_stacked(form);
+    const DWORD style = is_dialog ? WS_POPUP | DS_MODALFRAME : WS_POPUP | WS_HSCROLL | WS_VSCROLL;
+    const DWORD extended = (is_dialog ? WS_EX_DLGMODALFRAME : 0) | (flags.has(FormStyle::topmost) ? WS_EX_TOPMOST : 0);
+    HWND owner = flags.has(FormStyle::owned_by_frame) ? mw_context().frame_wnd : nullptr;
+    const RECT area = mw_monitor_rect(owner);
+    return CreateWindowExA(extended, is_dialog ? dialog_window_class : form_window_class, title,
+                           adjusted_style(style, flags, is_dialog), area.left, area.top, initial_size, initial_size,
+                           owner, nullptr, mw_context().instance, nullptr);
+}
+
+HWND create_mdi_child(const px_form_rec& form, const char* title) {
+    const MDICREATESTRUCTA description{
+        .szClass = form_window_class,
+        .szTitle = title,
+        .hOwner = mw_context().instance,
+        .cx = initial_size,
+        .cy = initial_size,
+        .style = adjusted_style(WS_HSCROLL | WS_VSCROLL, px_form_style_flags(form), false)};
+    return reinterpret_cast<HWND>(
+        SendMessageA(mw_context().client_wnd, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&description)));
+}
+
+// It takes the focus when it is shown and activated.
+HWND create_own_window(const px_form_rec& form) {
+    const ShellFlagScope activating(ShellFlag::activating);
+    const std::string title = px_form_get_title(form);
+    const Flags<FormStyle> flags = px_form_style_flags(form);
+    HWND window =
+        flags.has(FormStyle::top_level) ? create_top_level(form, title.c_str()) : create_mdi_child(form, title.c_str());
+    if (window) adjust_system_menu(window, flags, px_form_is_stacked(form));
+    return window;
+}
+
+}  // namespace
+
+mw_screen_window_rec* mw_screen_window(const px_form_rec* form) { return window_data<mw_screen_window_rec>(form); }
+
+mw_screen_window_rec* mw_screen_window(HWND window) {
+    mw_window_rec* record = mw_window_identify(window);
+    return record && record->is_screen() ? static_cast<mw_screen_window_rec*>(record) : nullptr;
+}
+
+HWND mw_top_screen_window() {
+    for (const screen_rec* screen = stack_top; screen; screen = screen->below) {
+        if (HWND window = mw_object_window(*screen)) return window;
+    }
+    return nullptr;
+}
+
+bool mw_is_mdi_child(HWND window) { return IsChild(mw_context().client_wnd, window) != 0; }
+
+int mw_form_create_window(mw_screen_window_rec& record) {
+    const px_form_rec& form = *record.form;
+    record.window = mw_hooks.pane_window_create(record, record.outer_window);
+    if (!record.window) record.window = create_own_window(form);
+    if (!record.window) return px_failed;
+    if (!record.outer_window) record.outer_window = record.window;
+
+    mw_window_attach(record.window, record);
+    if (mw_text_code_page() != 0) mw_window_set_text(record.window, px_form_get_title(form));
+    record.cursor = mw_form_cursor(form.memo.cursor, record.cursor);
+    record.icon.mw_form_icon(record.window, form.memo.picture);
+    PostMessageA(record.window, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    return px_ok;
+}
+
+void mw_form_restyle(mw_screen_window_rec& record) {
+    if (record.form->has(FormFlag::in_pane)) return;
+    const ShellFlagScope activating(ShellFlag::activating);
+    HWND window = record.window;
+    const Flags<FormStyle> flags = px_form_style_flags(*record.form);
+    const bool is_dialog = px_form_is_stacked(*record.form);
+
+    SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(adjusted_style(GetWindowStyle(window), flags, is_dialog)));
+    const UINT show = record.has(ScreenWindowFlag::kept_inactive) ? 0 : SWP_SHOWWINDOW;
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | show);
+    adjust_system_menu(window, flags, is_dialog);
+    SendMessageA(window, WM_NCACTIVATE, GetFocus() == window || IsChild(window, GetFocus()), 0);
+}
+
+void mw_form_destroy_window(mw_screen_window_rec& record) {
+    HWND window = record.window;
+    if (!IsWindow(window)) return;
+    const ShellFlagScope destroying(ShellFlag::destroying);
+    record.flags.set(ScreenWindowFlag::closing);
+
+    if (!mw_hooks.pane_window_destroy(record)) {
+        if (mw_is_mdi_child(window)) {
+            SendMessageA(mw_context().client_wnd, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
+        } else {
+            // Else Windows, finding the frame disabled, would activate another application.
+            if (GetActiveWindow() == window) mw_form_activate(px_form_of_object(current_screen));
+            DestroyWindow(window);
+        }
+    }
+    if (IsWindow(window)) mw_window_prop_remove(window, WindowProperty::record);
+    record.window = record.outer_window = nullptr;
+}
+
+}  // namespace kov

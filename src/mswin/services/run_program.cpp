@@ -1,0 +1,54 @@
+#include "mswin/services/run_program.h"
+
+#include "mswin/context.h"
+#include "mswin/input/message_loop.h"
+#include "mswin/input/mouse.h"
+#include "runtime/scope_guard.h"
+
+namespace kov {
+namespace {
+
+int wait_for_exit(HANDLE process) {
+    do {
+        mw_drain_messages(false);
+    } while (MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1);
+    DWORD code = 0;
+    return GetExitCodeProcess(process, &code) ? static_cast<int>(code) : -1;
+}
+
+int run(std::string& command_line, bool hidden) {
+    STARTUPINFOA startup{};
+    GetStartupInfoA(&startup);
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = INVALID_HANDLE_VALUE;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = hidden ? SW_HIDE : SW_SHOWNORMAL;
+
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &started)) {
+        return -1;
+    }
+    CloseHandle(started.hThread);
+    const ScopeExit close([&] { CloseHandle(started.hProcess); });
+    return wait_for_exit(started.hProcess);
+}
+
+}  // namespace
+
+int mw_run_program(std::string command_line, bool hidden) {
+    HWND window = GetActiveWindow();
+    if (!window) window = GetLastActivePopup(mw_context().frame_wnd);
+    const bool was_enabled = IsWindowEnabled(window) != 0;
+    if (was_enabled) EnableWindow(window, FALSE);
+
+    const int result = run(command_line, hidden);
+
+    if (was_enabled) {
+        EnableWindow(window, TRUE);
+        SetForegroundWindow(window);
+    }
+    mw_mouse_check_release();
+    return result;
+}
+
+}  // namespace kov

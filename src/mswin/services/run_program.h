@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace kov {
+
+// Runs a command line and waits for it, while our windows go on painting but take no input. Its exit code, or -1 when
+// it cannot be started.
+int mw_run_program(std::string command_line, bool hidden);
+
+}  // namespace kov

@@ -1,0 +1,185 @@
+#include "mswin/shell/frame.h"
+
+#include <optional>
+
+#include <kov/keys.h>
+
+#include "mswin/context.h"
+#include "mswin/gdi/cursors.h"
+#include "mswin/gdi/palette.h"
+#include "mswin/input/keyboard.h"
+#include "mswin/input/mouse.h"
+#include "mswin/monitors.h"
+#include "mswin/services/help.h"
+#include "mswin/shell/frame_placement.h"
+#include "mswin/shell/mdi_client.h"
+#include "mswin/shell_hooks.h"
+#include "objects/application.h"
+#include "px/fields/caret.h"
+#include "px/input/queue.h"
+#include "runtime/run_mode.h"
+#include "runtime/text.h"
+#include "screen/dialogue/screen_manager.h"
+#include "screen/properties/end_session.h"
+
+namespace kov {
+namespace {
+
+constexpr const char* frame_class = "kovframe";
+
+// Nothing leaves the message to the default procedure.
+using Answer = std::optional<LRESULT>;
+
+Answer answer_if(bool taken, LRESULT answer) { return taken ? Answer(answer) : std::nullopt; }
+
+struct MenuLoop {
+    DWORD last_activity = 0;
+    WPARAM selected_item = 0;
+    HMENU selected_menu = nullptr;
+};
+MenuLoop menu_loop;
+
+LRESULT by_default(const WindowMessage& event) {
+    // The menu loop's own idling is no activity of the user's.
+    if (event.message != WM_ENTERIDLE) menu_loop.last_activity = GetTickCount();
+    return DefFrameProcA(event.window, mw_context().client_wnd, event.message, event.wparam, event.lparam);
+}
+
+void CALLBACK check_menu_timeout(HWND frame, UINT, UINT_PTR, DWORD) {
+    const int seconds = application().menu_timeout;
+    if (seconds >= 0 && (GetTickCount() - menu_loop.last_activity) / 1000 >= static_cast<DWORD>(seconds)) {
+        SendMessageA(frame, WM_CANCELMODE, 0, 0);
+    }
+}
+
+LRESULT on_menu_character(const WindowMessage& event) {
+    const LRESULT standard = by_default(event);
+    if (HIWORD(standard) != MNC_IGNORE || !is_alpha(static_cast<char>(LOWORD(event.wparam)))) return standard;
+    mw_queue_alt_key(LOWORD(event.wparam));
+    return MAKELRESULT(0, MNC_CLOSE);
+}
+
+Answer on_command(const WindowMessage& event) {
+    if (LOWORD(event.wparam) == status_bar_id && HIWORD(event.wparam) == status_bar_mouse_code) {
+        return answer_if(mw_status_bar_mouse(reinterpret_cast<HWND>(event.lparam)), 0);
+    }
+    return answer_if(mw_hooks.menu_command(event), 0);
+}
+
+void show_help(const WindowMessage& event) {
+    if (event.wparam != MSGF_MENU) return mw_help_on_field();
+    PostMessageA(event.window, WM_KEYDOWN, VK_MENU, 0);  // Closes the menu.
+    mw_hooks.menu_help(menu_loop.selected_item, menu_loop.selected_menu);
+}
+
+Answer on_menu(const WindowMessage& event) {
+    constexpr UINT check_interval = 100;
+    const auto timer_id = reinterpret_cast<UINT_PTR>(event.window);
+    switch (event.message) {
+        case WM_COMMAND: return on_command(event);
+        case WM_INITMENU: mw_hooks.edit_menu_update(reinterpret_cast<HMENU>(event.wparam)); return 0;
+        case WM_MENUSELECT:
+            menu_loop = {GetTickCount(), event.wparam, reinterpret_cast<HMENU>(event.lparam)};
+            return answer_if(mw_hooks.menu_select(event), 0);
+        case WM_MENUCHAR: return on_menu_character(event);
+        case WM_ENTERMENULOOP: SetTimer(event.window, timer_id, check_interval, check_menu_timeout); break;
+        case WM_EXITMENULOOP: KillTimer(event.window, timer_id); break;
+        case frame_help_message: show_help(event); return 0;
+        default: break;
+    }
+    return std::nullopt;
+}
+
+void on_destroy(HWND frame) {
+    mw_context_rec& context = mw_context();
+    if (!context.help_file.empty() && !mw_is_html_help(context.help_file)) {
+        WinHelpA(frame, context.help_file.c_str(), HELP_QUIT, 0);
+    }
+    rt_shutdown_screen_manager();
+    context.flags.set(ShellFlag::quit);
+    context.frame_wnd = context.client_wnd = context.status_wnd = nullptr;
+}
+
+void on_application_focus(bool active) {
+    if (active) {
+        px_caret_reset();
+        for (const int key : {VK_CAPITAL, VK_NUMLOCK, VK_SCROLL}) mw_hooks.status_bar_show_lock_key(key);
+    }
+    if (rt_startup_flags.has(StartupFlag::application_focus_events)) px_pkt_app_focus(active);
+}
+
+void on_system_colors() {
+    mw_hooks.system_colors_changed();
+    mw_hooks.toolbars_colors_changed();
+    for (HWND child = GetTopWindow(mw_context().client_wnd); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        SendMessageA(child, WM_SYSCOLORCHANGE, 0, 0);
+    }
+}
+
+Answer on_window(const WindowMessage& event) {
+    switch (event.message) {
+        case WM_DESTROY: on_destroy(event.window); return 0;
+        case WM_CLOSE:
+            // The screen manager decides, and may ask the user.
+            px_inq_put(CLAPP);
+            mw_frame_save_placement();
+            return 0;
+        case WM_QUERYENDSESSION: return app_query_end_session(event.wparam != 0, static_cast<int>(event.lparam));
+        case WM_ENDSESSION: return app_end_session(event.wparam != 0, static_cast<int>(event.lparam));
+        case WM_SIZE: mw_hooks.status_bar_fit_client(); return answer_if(mw_context().status_wnd != nullptr, 0);
+        case WM_ACTIVATEAPP: on_application_focus(event.wparam != 0); break;
+        case WM_SYSCOLORCHANGE: on_system_colors(); break;
+        case WM_DISPLAYCHANGE: mw_count_monitors(); break;
+        case WM_NCLBUTTONDOWN:
+        case WM_LBUTTONDOWN: mw_hooks.combo_close_drop_down(); break;
+        case WM_SETCURSOR: return answer_if(mw_cursor_override(), TRUE);
+        case WM_NOTIFY: return answer_if(mw_hooks.toolbars_notify(event), TRUE);
+        case WM_DRAWITEM:
+            if (event.wparam != status_bar_id) break;
+            mw_hooks.status_bar_draw_pane(*reinterpret_cast<const DRAWITEMSTRUCT*>(event.lparam));
+            return TRUE;
+        case WM_QUERYNEWPALETTE: return mw_palette_realize(event.window);
+        case WM_PALETTECHANGED: mw_palette_changed(reinterpret_cast<HWND>(event.wparam), event.window); return 0;
+        default: break;
+    }
+    return std::nullopt;
+}
+
+LRESULT CALLBACK frame_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    const WindowMessage event{window, message, wparam, lparam};
+    Answer answer = on_menu(event);
+    if (!answer) answer = on_window(event);
+    return answer ? *answer : by_default(event);
+}
+
+}  // namespace
+
+bool mw_register_frame_class() {
+    const mw_context_rec& context = mw_context();
+    const WNDCLASSA description{.lpfnWndProc = frame_procedure,
+                                .hInstance = context.instance,
+                                .hIcon = context.app_icon,
+                                .hCursor = context.arrow_cursor,
+                                .hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1),
+                                .lpszClassName = frame_class};
+    return RegisterClassA(&description) != 0;
+}
+
+bool mw_create_frame() {
+    mw_context_rec& context = mw_context();
+    context.frame_menu = CreateMenu();
+    context.frame_wnd = CreateWindowExA(0, frame_class, context.frame_title.c_str(),
+                                        WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                                        CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, context.instance, nullptr);
+    if (!context.frame_wnd) return false;
+    mw_run_stage(ShellStage::frame_created);
+    if (context.cmd_show != 0) mw_frame_restore_placement();
+
+    context.client_wnd = mw_create_mdi_client(context.frame_wnd);
+    if (!context.client_wnd) return false;
+    cfg_main_window_ref = reinterpret_cast<void* const*>(&context.frame_wnd);
+    mw_run_stage(ShellStage::client_created);
+    return true;
+}
+
+}  // namespace kov

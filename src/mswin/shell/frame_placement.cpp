@@ -1,0 +1,81 @@
+#include "mswin/shell/frame_placement.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "mswin/context.h"
+#include "mswin/ini.h"
+#include "mswin/monitors.h"
+#include "runtime/text.h"
+
+namespace kov {
+namespace {
+
+constexpr const char* state_key = "StartupState";
+constexpr const char* size_key = "NormalSize";
+constexpr const char* position_key = "NormalPosition";
+constexpr const char* icon_position_key = "IconPosition";
+
+bool save_on_exit = false;
+
+std::optional<POINT> read_pair(const char* key) {
+    POINT pair{};
+    if (std::sscanf(mw_ini_get(ini_options, key).c_str(), "%9ld %9ld", &pair.x, &pair.y) != 2) return std::nullopt;
+    return pair;
+}
+
+std::string pair_text(long first, long second) { return std::to_string(first) + " " + std::to_string(second); }
+
+int show_command() {
+    std::string state = mw_ini_get(ini_options, state_key);
+    if (state.empty()) state = mw_ini_get(ini_options, "StartupSize", "Normal");
+    if (state.empty()) return mw_context().cmd_show;
+    if (to_lower(state.front()) != 'm') return SW_SHOWNORMAL;
+    return equals_caseless(state, "Maximized") ? SW_SHOWMAXIMIZED : SW_SHOWMINNOACTIVE;
+}
+
+void rewrite(const char* key, const std::string& value) {
+    constexpr const char* absent = "Dummy";
+    if (mw_ini_get(ini_options, key, absent) != absent) mw_ini_put(ini_options, key, value);
+}
+
+}  // namespace
+
+void mw_frame_restore_placement() {
+    HWND frame = mw_context().frame_wnd;
+    save_on_exit = mw_option_begins_with("SaveStateOnExit", "y");
+    WINDOWPLACEMENT placement{.length = sizeof placement};
+    if (!GetWindowPlacement(frame, &placement)) {
+        ShowWindow(frame, mw_context().cmd_show);
+        return;
+    }
+
+    placement.showCmd = static_cast<UINT>(show_command());
+    RECT& normal = placement.rcNormalPosition;
+    if (const std::optional<POINT> size = read_pair(size_key)) {
+        normal.right = normal.left + size->x;
+        normal.bottom = normal.top + size->y;
+    }
+    if (const std::optional<POINT> corner = read_pair(position_key)) {
+        OffsetRect(&normal, corner->x - normal.left, corner->y - normal.top);
+    }
+    if (const std::optional<POINT> corner = read_pair(icon_position_key)) {
+        placement.flags |= WPF_SETMINPOSITION;
+        placement.ptMinPosition = *corner;
+    }
+    SetWindowPlacement(frame, &placement);
+}
+
+void mw_frame_save_placement() {
+    HWND frame = mw_context().frame_wnd;
+    WINDOWPLACEMENT placement{.length = sizeof placement};
+    if (!save_on_exit || !GetWindowPlacement(frame, &placement)) return;
+
+    const RECT& normal = placement.rcNormalPosition;
+    rewrite(state_key, IsIconic(frame) ? "Minimized" : IsZoomed(frame) ? "Maximized" : "Normal");
+    rewrite(size_key, pair_text(width_of(normal), height_of(normal)));
+    rewrite(position_key, pair_text(normal.left, normal.top));
+    rewrite(icon_position_key, pair_text(placement.ptMinPosition.x, placement.ptMinPosition.y));
+}
+
+}  // namespace kov

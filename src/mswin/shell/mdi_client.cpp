@@ -1,0 +1,122 @@
+#include "mswin/shell/mdi_client.h"
+
+#include <windowsx.h>
+
+#include "mswin/context.h"
+#include "mswin/gdi/bitmaps.h"
+#include "mswin/gdi/palette.h"
+#include "mswin/ini.h"
+#include "mswin/input/mouse.h"
+#include "mswin/monitors.h"
+#include "mswin/pictures/picture.h"
+#include "mswin/shell_hooks.h"
+#include "runtime/text.h"
+
+namespace kov {
+namespace {
+
+constexpr INT_PTR client_id = 1;
+
+WNDPROC standard_procedure = nullptr;
+
+// Off the display first, so that the picture does not flicker against its background.
+void paint_centred(HDC dc, const RECT& area, const RECT& whole) {
+    const OwnedDc memory(CreateCompatibleDC(dc));
+    const Bitmap sheet(CreateCompatibleBitmap(dc, width_of(area), height_of(area)));
+    if (!memory || !sheet) return;
+    const SelectedObject selected(memory.get(), sheet.get());
+    SetViewportOrgEx(memory.get(), -area.left, -area.top, nullptr);
+    FillRect(memory.get(), &area, GetSysColorBrush(COLOR_APPWORKSPACE));
+    mw_bitmap_tile(mw_context().wallpaper, {}, whole, memory.get(), Wallpaper::centred);
+    BitBlt(dc, area.left, area.top, width_of(area), height_of(area), memory.get(), area.left, area.top, SRCCOPY);
+}
+
+void paint_wallpaper(HWND client) {
+    PAINTSTRUCT paint;
+    BeginPaint(client, &paint);
+    mw_paint_per_monitor(paint, [&](HDC dc, const RECT& area) {
+        const SelectedPalette palette(dc);
+        if (mw_context().has(ShellFlag::wallpaper_centred)) {
+            paint_centred(dc, area, client_rect(client));
+        } else {
+            mw_bitmap_tile(mw_context().wallpaper, {}, client_rect(client), dc, Wallpaper::tiled);
+        }
+    });
+    EndPaint(client, &paint);
+}
+
+void scroll_to_start(HWND client, int bar) {
+    SCROLLINFO info{.cbSize = sizeof info, .fMask = SIF_RANGE | SIF_POS};
+    if (!GetScrollInfo(client, bar, &info) || info.nPos == info.nMin) return;
+    SendMessageA(client, bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, info.nMin), 0);
+}
+
+// Scrolls back where the windows that are left would fit, counting the room of a bar that would then go.
+void tidy_scroll_position(HWND client) {
+    const bool has_horizontal = (GetWindowStyle(client) & WS_HSCROLL) != 0;
+    const bool has_vertical = (GetWindowStyle(client) & WS_VSCROLL) != 0;
+    if (!has_horizontal && !has_vertical) return;
+
+    RECT used{};
+    for (HWND child = GetTopWindow(client); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (IsZoomed(child)) return;
+        const RECT outer = window_rect(child);
+        if (IsWindowVisible(child) && !IsIconic(child)) UnionRect(&used, &used, &outer);
+    }
+    const int spare_width = width_of(client_rect(client)) - width_of(used);
+    const int spare_height = height_of(client_rect(client)) - height_of(used);
+    const bool both_fit = spare_width + (has_vertical ? GetSystemMetrics(SM_CXVSCROLL) : 0) > 0 &&
+                          spare_height + (has_horizontal ? GetSystemMetrics(SM_CYHSCROLL) : 0) > 0;
+    if (has_horizontal && (both_fit || spare_width > 0)) scroll_to_start(client, SB_HORZ);
+    if (has_vertical && (both_fit || spare_height > 0)) scroll_to_start(client, SB_VERT);
+}
+
+LRESULT CALLBACK client_procedure(HWND client, UINT message, WPARAM wparam, LPARAM lparam) {
+    const mw_context_rec& context = mw_context();
+    switch (message) {
+        case WM_WINDOWPOSCHANGED: InvalidateRect(client, nullptr, TRUE); break;
+        case WM_RBUTTONDOWN:
+            mw_screen_popup_request(nullptr);
+            mw_hooks.combo_close_drop_down();
+            return 0;
+        case WM_PAINT:
+            if (!context.wallpaper) break;
+            paint_wallpaper(client);
+            return 0;
+        case WM_ERASEBKGND:
+            if (context.wallpaper) return 0;
+            break;
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            if (context.wallpaper) InvalidateRect(client, nullptr, context.has(ShellFlag::wallpaper_centred));
+            break;
+        default: break;
+    }
+    const LRESULT result = CallWindowProcA(standard_procedure, client, message, wparam, lparam);
+    if (message == WM_MDIDESTROY) tidy_scroll_position(client);
+    return result;
+}
+
+}  // namespace
+
+HWND mw_create_mdi_client(HWND frame) {
+    constexpr DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL | MDIS_ALLCHILDSTYLES;
+    CLIENTCREATESTRUCT description{.hWindowMenu = nullptr, .idFirstChild = first_screen_window_id};
+    const RECT area = client_rect(frame);
+    HWND client = CreateWindowExA(WS_EX_CLIENTEDGE, "mdiclient", nullptr, style, 0, 0, width_of(area), height_of(area),
+                                  frame, reinterpret_cast<HMENU>(client_id), mw_context().instance, &description);
+    if (client) standard_procedure = SubclassWindow(client, client_procedure);
+    return client;
+}
+
+void mw_load_client_wallpaper() {
+    mw_context_rec& context = mw_context();
+    const std::string name = mw_ini_get(ini_options, "MDIWallpaperPixmap");
+    if (name.empty()) return;
+    context.wallpaper = mw_picture_to_bitmap(name).release();
+    context.flags.set(ShellFlag::wallpaper_centred,
+                      equals_caseless(mw_ini_get(ini_options, "MDIWallpaperStyle"), "Center"));
+    InvalidateRect(context.client_wnd, nullptr, TRUE);
+}
+
+}  // namespace kov

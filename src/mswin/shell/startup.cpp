@@ -1,0 +1,125 @@
+#include "mswin/shell/startup.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shlwapi.h>
+
+#include <cstdlib>
+
+#include "mswin/context.h"
+#include "mswin/gdi/bitmaps.h"
+#include "mswin/gdi/icons.h"
+#include "mswin/gdi/install.h"
+#include "mswin/input/message_loop.h"
+#include "mswin/monitors.h"
+#include "mswin/screens/screen_procedure.h"
+#include "mswin/services/output_window.h"
+#include "mswin/shell/frame.h"
+#include "mswin/shell/frame_placement.h"
+#include "mswin/shell/intro_picture.h"
+#include "mswin/shell/mdi_client.h"
+#include "mswin/shell/settings.h"
+#include "mswin/shell/widget_windows.h"
+#include "mswin/shell_hooks.h"
+#include "runtime/os.h"
+#include "screen/dialogue/screen_manager.h"
+
+namespace kov {
+namespace {
+
+HHOOK message_hook = nullptr;
+
+template <typename Function>
+Function entry_of(void* module, const char* name) {
+    return module ? reinterpret_cast<Function>(os::module_entry(module, name)) : nullptr;
+}
+
+void check_common_controls() {
+    constexpr DWORD first_themed_version = 6;
+    const INITCOMMONCONTROLSEX classes{sizeof classes, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&classes);
+
+    DLLVERSIONINFO version{.cbSize = sizeof version};
+    const auto get_version = entry_of<DLLGETVERSIONPROC>(GetModuleHandleA("comctl32"), "DllGetVersion");
+    if (!get_version || FAILED(get_version(&version)) || version.dwMajorVersion < first_themed_version) return;
+    mw_context().flags.set(ShellFlag::common_controls_6);
+
+    const auto is_theme_active = entry_of<BOOL(WINAPI*)()>(os::load_module("uxtheme"), "IsThemeActive");
+    mw_context().flags.set(ShellFlag::visual_styles, is_theme_active && is_theme_active());
+}
+
+// Sees the keys of menus and dialogs, whose loops are not ours.
+LRESULT CALLBACK filter_modal_message(int code, WPARAM wparam, LPARAM lparam) {
+    if (code < 0) return CallNextHookEx(message_hook, code, wparam, lparam);
+    constexpr int application_filter_code = MSGF_USER + 100;
+    return (code == MSGF_MENU || code == application_filter_code) &&
+           mw_hooks.help_key_filter(*reinterpret_cast<const MSG*>(lparam), code);
+}
+
+void measure_controls() {
+    constexpr int check_boxes_bitmap = 32759;  // OBM_CHECKBOXES, four of them side by side
+    mw_context().control_metrics.check_box_width = mw_bitmap_size(mw_system_bitmap(check_boxes_bitmap).get()).cx / 4;
+}
+
+bool register_classes() {
+    mw_context().app_icon = mw_icon_by_name("kovicon").release();
+    if (mw_context().prev_instance) return true;
+    if (!mw_register_frame_class() || !mw_register_screen_classes()) return false;
+    mw_run_stage(ShellStage::register_classes);
+    return true;
+}
+
+void shut_down() {
+    mw_context_rec& context = mw_context();
+    context.flags.set(ShellFlag::exiting);
+    mw_output_close();
+    sm_mw_DismissIntroPixmap();
+    rt_shutdown_screen_manager();
+    mw_run_stage(ShellStage::closing);
+
+    DestroyCaret();
+    if (context.frame_wnd) {
+        mw_frame_save_placement();
+        DestroyWindow(context.frame_wnd);
+    }
+    mw_drain_messages(false);
+
+    mw_run_stage(ShellStage::closed);
+    if (message_hook) UnhookWindowsHookEx(std::exchange(message_hook, nullptr));
+    if (context.wallpaper) DeleteObject(std::exchange(context.wallpaper, nullptr));
+    if (context.app_icon) DestroyIcon(std::exchange(context.app_icon, nullptr));
+    if (context.display_ic) DeleteDC(std::exchange(context.display_ic, nullptr));
+    mw_gdi_shut_down();
+    mw_window_props_delete_atoms();
+}
+
+}  // namespace
+
+int mw_start(ProgramArguments& arguments) {
+    mw_context_rec& context = mw_context();
+    std::atexit(shut_down);
+    if (context.ini_file.empty()) mw_find_ini_file(arguments);
+    mw_gdi_start();
+    context.display_ic = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+    mw_window_props_add_atoms();
+    context.arrow_cursor = LoadCursorA(nullptr, IDC_ARROW);
+    check_common_controls();
+    mw_read_options();
+    measure_controls();
+    mw_count_monitors();
+
+    if (!register_classes()) return px_failed;
+    context.accelerators = LoadAcceleratorsA(context.instance, "kovaccel");
+    if (!mw_create_frame()) return px_failed;
+    if (context.cmd_show != 0) mw_show_intro_picture();
+    mw_create_status_line();
+    mw_load_client_wallpaper();
+    message_hook = SetWindowsHookExA(WH_MSGFILTER, filter_modal_message, nullptr, GetCurrentThreadId());
+
+    mw_install_window_functions();
+    mw_run_stage(ShellStage::started);
+    return px_ok;
+}
+
+}  // namespace kov

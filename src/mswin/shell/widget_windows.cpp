@@ -1,0 +1,103 @@
+// The windows behind screens and widgets, for an application's own code.
+#include "mswin/shell/widget_windows.h"
+
+#include <kov/fields.h>
+#include <kov/mswin.h>
+
+#include "kpl/functions/rows.h"
+#include "mswin/context.h"
+#include "mswin/window_records.h"
+#include "objects/screen.h"
+#include "px/fields/field.h"
+#include "px/forms/sync.h"
+#include "runtime/text.h"
+#include "screen/properties/object_references.h"
+
+namespace kov {
+namespace {
+
+HWND element_window(const element_rec* element) {
+    if (!element) return nullptr;
+    if (HWND own = mw_object_window(*element->field, element->index())) return own;
+    const px_array_rec* array = px_array_of(*element->field);
+    return array && array->fields.front().is_multi_occ() ? mw_object_window(*element->field) : nullptr;
+}
+
+// KPL integers have 32 bits, and so have the significant bits of a window handle.
+template <auto function, typename... Parameters>
+int handle_for_kpl(Parameters... arguments) {
+    return static_cast<int>(reinterpret_cast<INT_PTR>(function(arguments...)));
+}
+
+}  // namespace
+
+void mw_install_window_functions() {
+    install_kpl_functions({
+        kpl_function("sm_mw_get_client_wnd()", handle_for_kpl<sm_mw_get_client_wnd>),
+        kpl_function("sm_mw_get_frame_wnd()", handle_for_kpl<sm_mw_get_frame_wnd>),
+        kpl_function("sm_mw_get_instance()", handle_for_kpl<sm_mw_get_instance>),
+        kpl_function("sm_mw_get_prev_instance()", handle_for_kpl<sm_mw_get_prev_instance>),
+        kpl_function(
+            "sm_mw_widget(i)", +[](int field) { return handle_for_kpl<sm_mw_widget>(field); }),
+        kpl_function(
+            "sm_mwn_widget(s)", +[](const char* name) { return handle_for_kpl<sm_mwn_widget>(name); }),
+        kpl_function(
+            "sm_mwe_widget(s,i)",
+            +[](const char* name, int element) { return handle_for_kpl<sm_mwe_widget>(name, element); }),
+        KPL_FUNCTION(sm_mw_get_cmd_show, "()"),
+        KPL_FUNCTION(sm_mw_DismissIntroPixmap, "()"),
+    });
+}
+
+}  // namespace kov
+
+using namespace kov;
+
+HINSTANCE sm_mw_get_instance() { return mw_context().instance; }
+HINSTANCE sm_mw_get_prev_instance() { return mw_context().prev_instance; }
+int sm_mw_get_cmd_show() { return mw_context().cmd_show; }
+HWND sm_mw_get_frame_wnd() { return mw_context().frame_wnd; }
+HWND sm_mw_get_client_wnd() { return mw_context().client_wnd; }
+
+HWND sm_mw_drawingarea() {
+    if (!mw_context().frame_wnd) return nullptr;
+    px_flush();
+    return current_screen ? mw_object_window(*current_screen) : nullptr;
+}
+
+HWND sm_mw_widget(int field_number) {
+    if (!mw_context().frame_wnd) return nullptr;
+    px_flush();
+    return current_screen ? element_window(current_screen->element(field_number)) : nullptr;
+}
+
+HWND sm_mwn_widget(const char* object_name) {
+    if (!mw_context().frame_wnd) return nullptr;
+    px_flush();
+    const ObjectId id = obj_id_parse(text_view(object_name));
+    const object_rec* object = id > 0 ? obj_from_id(id) : nullptr;
+    if (!object) return nullptr;
+    if (object->kind == ObjectKind::application) return mw_context().frame_wnd;
+    return mw_object_window(*object, object->kind == ObjectKind::box ? 1 : 0);
+}
+
+HWND sm_mwe_widget(const char* field_name, int element) {
+    return element >= 0 ? sm_mw_widget(sm_e_fldno(field_name, std::max(element, 1))) : nullptr;
+}
+
+int sm_mw_attach_drawing_func(int field_number, sm_mw_drawing_function function) {
+    mw_window_rec* control = mw_window_identify(sm_mw_widget(field_number));
+    const px_widget_kind kind = control && control->field ? control->field->kind : px_widget_kind::none;
+    if (kind != px_widget_kind::drawn_button && kind != px_widget_kind::drawn_static_text) return px_no_object;
+    control->drawing_function = function;
+    InvalidateRect(control->window, nullptr, TRUE);
+    return px_ok;
+}
+
+int sm_mwn_attach_drawing_func(const char* field_name, sm_mw_drawing_function function) {
+    return sm_mw_attach_drawing_func(sm_n_fldno(field_name), function);
+}
+
+int sm_mwe_attach_drawing_func(const char* field_name, int element, sm_mw_drawing_function function) {
+    return sm_mw_attach_drawing_func(sm_e_fldno(field_name, element), function);
+}
