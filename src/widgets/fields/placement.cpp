@@ -1,0 +1,44 @@
+#include "widgets/fields/placement.h"
+
+#include "mswin/monitors.h"
+#include "mswin/screens/screen_window.h"
+
+namespace kov {
+namespace {
+
+PixelPoint scroll_of(HWND parent) {
+    const mw_screen_window_rec* form = mw_screen_window(parent);
+    return form ? form->scroll : PixelPoint{};
+}
+
+}  // namespace
+
+PixelSize wc_window_get_size(HWND window) {
+    const RECT rect = window_rect(window);
+    return {width_of(rect), height_of(rect)};
+}
+
+void wc_window_set_size(HWND window, PixelSize size) {
+    SetWindowPos(window, nullptr, 0, 0, size.width, size.height, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
+}
+
+PixelPoint wc_window_get_pos(HWND window) {
+    const RECT rect = window_rect(window);
+    POINT corner{rect.left, rect.top};
+    ScreenToClient(GetParent(window), &corner);
+    const PixelPoint scroll = scroll_of(GetParent(window));
+    return {corner.x + scroll.x, corner.y + scroll.y};
+}
+
+void wc_window_move(HWND window, PixelPoint point) {
+    const PixelPoint scroll = scroll_of(GetParent(window));
+    SetWindowPos(window, nullptr, point.x - scroll.x, point.y - scroll.y, 0, 0, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE);
+}
+
+void wc_window_change_style(HWND window, int index, DWORD set, DWORD clear) {
+    const auto old_style = static_cast<DWORD>(GetWindowLongA(window, index));
+    const DWORD style = (old_style & ~clear) | set;
+    if (style != old_style) SetWindowLongA(window, index, static_cast<LONG>(style));
+}
+
+}  // namespace kov

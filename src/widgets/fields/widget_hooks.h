@@ -1,0 +1,21 @@
+// What the fields and labels ask of the other widgets, which fill these slots when they are installed.
+#pragma once
+
+#include "mswin/shell_hooks.h"
+
+namespace kov {
+
+struct WidgetHooks {
+    // Of the window of a field or a label. Adding is not asked on a screen that is only displayed.
+    ShellHook<void(mw_window_rec&)> tooltip_add;
+    ShellHook<void(mw_window_rec&)> tooltip_remove;
+    ShellHook<void(mw_window_rec&, const WindowMessage&)> tooltip_relay;  // list boxes and multi-line texts
+    ShellHook<bool(const WindowMessage&)> tooltip_get_text;               // WM_NOTIFY; true when it was answered
+
+    // The focus is about to go to the window: a grid that edits a cell elsewhere stops, without storing the text.
+    ShellHook<void(HWND)> grid_focus_moves;
+};
+
+inline WidgetHooks wc_hooks;
+
+}  // namespace kov
