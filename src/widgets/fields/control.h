@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "mswin/gdi/gdi_cache.h"
+#include "mswin/pictures/picture.h"
 #include "mswin/window_records.h"
 #include "px/fields/field.h"
 #include "px/opcodes.h"
@@ -27,13 +29,14 @@ struct WindowSpec {
 // Results are those of the opcodes. The base makes no window, and suits any control that only shows a caption.
 struct wc_control_rec : mw_window_rec {
     ~wc_control_rec() override;
-    std::optional<ControlColors> control_colors() const override { return colors.for_painting(); }
+    std::optional<ControlColors> control_colors() const override;
 
     element_rec& element() const { return field->element(); }
     screen_rec& screen() const { return *field->field().owner; }
     HWND form_window() const;
     bool has_3d_form() const;
-    HFONT font() const;
+    // Takes the colours from the interface.
+    void load_colors();
 
     // ---- The window
 
@@ -54,8 +57,8 @@ struct wc_control_rec : mw_window_rec {
     virtual int move(PixelPoint point);
     virtual int resize(const FieldResize& request);
     virtual int show(bool hidden);
-    // What a button, or a widget with a picture, needs for `columns` characters. By default its picture's size.
-    virtual PixelSize natural_size(int columns, PixelSize character);
+    // What a button, or a widget with a picture, needs for a text of that size. By default its picture's size.
+    virtual PixelSize natural_size(int columns, int rows, const FontMetrics& metrics);
 
     // ---- Contents
 
@@ -106,8 +109,9 @@ struct wc_control_rec : mw_window_rec {
     // Sees each one first; an answer ends it.
     virtual std::optional<LRESULT> filter_message(const WindowMessage&) { return std::nullopt; }
 
-    picture_rec* picture = nullptr;
+    Picture picture;
     WidgetColors colors;
+    Font font;
 };
 
 // Null while the field has no record, or the window is no field's.
@@ -125,10 +129,15 @@ void wc_register_class(px_widget_kind kind) {
 // PX_OP_FIELD_CREATE: gives the field its record, with the picture and the colours.
 wc_control_rec& wc_control_create(px_field_rec& field);
 
-// Sends the window the field's font, without redrawing.
+// Sets the caption, and with `creating` first the font.
+void mw_control_text_refresh(wc_control_rec& control, bool creating);
 void wc_control_set_font(const wc_control_rec& control, HWND window);
 
 // The widest line of the field's text in its font.
-int wc_field_text_extent(const wc_control_rec& control, std::optional<std::string_view> text = std::nullopt);
+int wc_field_text_extent(const px_field_rec& field, std::optional<std::string_view> text = std::nullopt);
+
+// Add the opcodes of field windows, and those that measure them.
+void wc_install_field_windows();
+void wc_install_sizing();
 
 }  // namespace kov

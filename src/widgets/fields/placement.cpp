@@ -35,6 +35,14 @@ void wc_window_move(HWND window, PixelPoint point) {
     SetWindowPos(window, nullptr, point.x - scroll.x, point.y - scroll.y, 0, 0, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE);
 }
 
+void wc_window_repaint(HWND window) {
+    InvalidateRect(window, nullptr, TRUE);
+    if ((GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TRANSPARENT) == 0) return;
+    RECT area = window_rect(window);
+    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&area), 2);
+    RedrawWindow(GetParent(window), &area, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 void wc_window_change_style(HWND window, int index, DWORD set, DWORD clear) {
     const auto old_style = static_cast<DWORD>(GetWindowLongA(window, index));
     const DWORD style = (old_style & ~clear) | set;

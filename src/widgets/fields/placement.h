@@ -14,6 +14,9 @@ void wc_window_set_size(HWND window, PixelSize size);
 PixelPoint wc_window_get_pos(HWND window);
 void wc_window_move(HWND window, PixelPoint point);
 
+// Has the window painted again; for a transparent one, what lies behind it first.
+void wc_window_repaint(HWND window);
+
 // Sets and clears bits of GWL_STYLE or GWL_EXSTYLE, unless they are so already.
 void wc_window_change_style(HWND window, int index, DWORD set, DWORD clear);
 inline DWORD wc_window_style(HWND window) { return static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)); }

@@ -27,8 +27,7 @@ inline constexpr UINT text_place_caret = 0x505;
 inline constexpr UINT text_insert_lines = 0x506;  // line, count (negative: deleted)
 inline constexpr UINT text_get_edges = 0x507;     // line; answers the columns at the left and (high word) right edge
 inline constexpr UINT text_apply_scroll = 0x508;
-inline constexpr UINT text_first_reserved = 0x509;  // these answer -1
-inline constexpr UINT text_last_reserved = 0x50e;
+inline constexpr UINT text_last_reserved = 0x50e;  // those up to here answer -1
 
 class TextOwner {
 public:
@@ -72,7 +71,7 @@ public:
     int line_height() const { return line_height_; }
     int top() const { return top_; }
 
-    // Positions are characters from the start of the text, in which every line but a wrapped one has the line width.
+    // A position numbers a place in the text, in its order; in a word-wrapped text it is the offset.
     int last_line();
     int line_start(int line);
     int line_length(int line);
@@ -101,10 +100,13 @@ public:
     std::pair<int, int> edge_columns(int line);
 
 private:
+    // ---- text_messages.cpp
     std::optional<LRESULT> handle_edit_message(UINT message, WPARAM wparam, LPARAM lparam);
     std::optional<LRESULT> handle_private_message(UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT get_position(int position, LPARAM line_pointer);
-    int position_from(WPARAM column, LPARAM line);
+    int position_from(int column, int line);
+    int from_message_position(int position);
+    int to_message_position(int position);
     LRESULT get_text(std::size_t size, char* buffer);
     void set_text(std::string_view text);
 
@@ -114,6 +116,7 @@ private:
     void settle();
     std::string read_line(int line);
     std::string line_text(int line);
+    int column_at(int line, int x);
     void read_rows(int first, int last);
 
     // ---- text_scrolling.cpp
@@ -131,9 +134,12 @@ private:
     bool is_right_aligned() const;
     int line_origin(std::string_view text) const;
     int x_of(std::string_view text, int column) const;
+    RECT band_of(int first_row, int last_row) const;
     void invalidate_lines(int first, int last);
+    void invalidate_selection();
     ControlColors select_colors(HDC dc);
     void paint();
+    void draw_text(HDC dc, int row, const RECT& area) const;
     void paint_row(HDC dc, int row, const ControlColors& colors);
     void erase(HDC dc);
     bool paint_themed_frame(WPARAM region);
@@ -150,7 +156,6 @@ private:
     CharacterWidths characters_;
     int line_height_ = 1;
     int widest_ = 1;
-    int overhang_ = 0;
 
     RECT text_rect_{};
     int rows_ = 0;  // 0 until the window has a size

@@ -58,10 +58,9 @@ int WrapTable::line_of(int offset) const {
     return static_cast<int>(after - starts_.begin()) - 1;
 }
 
-std::optional<WrapTable::ChangedLines> WrapTable::update(const Layout& layout, const Reader& read, int length) {
-    if (!untouched_) return std::nullopt;
+WrapTable::ChangedLines WrapTable::update(const Layout& layout, const Reader& read, int length) {
     // A text of another length than the edits account for may have changed anywhere.
-    const Untouched untouched = length == noted_length_ ? *untouched_ : Untouched{};
+    const Untouched untouched = length == noted_length_ ? untouched_.value_or(Untouched{}) : Untouched{};
     untouched_.reset();
     noted_length_ = length;
 

@@ -45,8 +45,10 @@ public:
     void note_edit(int start, int end, int inserted);
     void note_all_changed();
 
-    // Brings the table up to date with a text that now has `length` characters. Nothing when it already was.
-    std::optional<ChangedLines> update(const Layout& layout, const Reader& read, int length);
+    bool is_stale() const { return untouched_.has_value(); }
+
+    // Brings a stale table up to date with a text that now has `length` characters.
+    ChangedLines update(const Layout& layout, const Reader& read, int length);
 
     // There is always a line, and a text that ends with a line feed has an empty one after it.
     int last_line() const { return static_cast<int>(starts_.size()) - 2; }

@@ -1,0 +1,24 @@
+#include "widgets/install.h"
+
+#include "mswin/shell_hooks.h"
+#include "widgets/fields/caret.h"
+#include "widgets/fields/control.h"
+#include "widgets/fields/subclass.h"
+#include "widgets/labels/label_window.h"
+#include "widgets/look_3d.h"
+#include "widgets/text/text_field.h"
+
+namespace kov {
+
+void widgets_install() {
+    mw_hooks.help_key_filter = wc_help_key_filter;
+    mw_hooks.dialog_3d_color = wc3d_ctlcolor;
+    wc_install_field_windows();
+    wc_install_sizing();
+    wc_install_caret();
+    wc_install_labels();
+    wc_install_dynamic_labels();
+    wc_install_text_fields();
+}
+
+}  // namespace kov

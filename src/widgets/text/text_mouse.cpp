@@ -1,0 +1,66 @@
+// How the left button selects in the text control.
+#include <windows.h>
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "widgets/text/text_control.h"
+
+namespace kov {
+
+bool TextControl::accepts_mouse(UINT message, WPARAM keys) {
+    const bool modified = (keys & (MK_SHIFT | MK_CONTROL)) != 0;
+    if (message == WM_LBUTTONDOWN) {
+        if (!modified) SetCapture(window_);
+        return !modified;
+    }
+    const bool captured = GetCapture() == window_;
+    if (message == WM_LBUTTONUP && captured) ReleaseCapture();
+    if (message == WM_LBUTTONDBLCLK ? modified : !captured) return false;
+    return !GetFocus() || GetFocus() == window_;
+}
+
+// A point beyond an edge gives the line or the column just out of view there.
+TextPosition TextControl::hit_test(POINT point) {
+    const int row = point.y < text_rect_.top ? -1 : std::min<int>((point.y - text_rect_.top) / line_height_, rows_);
+    const int line = std::clamp(top_ + row, 0, last_line());
+    const int reach = is_wrapped() ? 0 : widest_;
+    const int x = std::clamp<int>(point.x, text_rect_.left - reach, std::max<int>(text_rect_.right + reach, text_rect_.left));
+    return {line, column_at(line, x - line_origin(line_text(line)))};
+}
+
+void TextControl::select_word(TextPosition place) {
+    const std::string text = line_text(place.line);
+    const std::size_t at = std::min<std::size_t>(place.character, text.size());
+    const std::size_t start = at == 0 ? 0 : text.rfind(' ', at - 1) + 1;
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    select(position_of({place.line, static_cast<int>(start)}), position_of({place.line, static_cast<int>(end)}));
+}
+
+void TextControl::on_mouse(UINT message, WPARAM keys, LPARAM point) {
+    if (rows_ == 0 || !accepts_mouse(message, keys)) return;
+    const TextPosition hit = hit_test({GET_X_LPARAM(point), GET_Y_LPARAM(point)});
+    TextPosition place = hit;
+    if (!is_wrapped()) settings_.owner->adjust_position(place);
+
+    if (message == WM_LBUTTONDBLCLK && place == hit) {
+        select_word(place);
+    } else if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
+        select(position_of(place), position_of(place));
+    } else {
+        select(anchor_, position_of(place));
+    }
+    const std::pair view{top_, offset_};
+    place_caret();
+    UpdateWindow(window_);
+
+    // Scrolling goes on for as long as the pointer stays outside.
+    MSG waiting;
+    if (message == WM_MOUSEMOVE && view != std::pair{top_, offset_} &&
+        !PeekMessageA(&waiting, window_, WM_MOUSEMOVE, WM_MOUSEWHEEL, PM_NOREMOVE)) {
+        PostMessageA(window_, message, keys, point);
+    }
+}
+
+}  // namespace kov

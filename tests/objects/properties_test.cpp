@@ -1,0 +1,405 @@
+#include "objects/properties.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <kov/cursor.h>
+#include <kov/fields.h>
+#include <kov/keys.h>
+#include <kov/kpl.h>
+#include <kov/screens.h>
+
+#include "objects/screen.h"
+#include "runtime/display_hook.h"
+#include "runtime/files.h"
+#include "runtime/format.h"
+#include "support/paths.h"
+#include "support/scratch_directory.h"
+#include "support/screens.h"
+#include "support/session_test.h"
+
+namespace kov::test {
+namespace {
+
+constexpr int base_properties[] = {
+#define KOV_PROPERTY(name, id) name,
+#define KOV_CONSTANT(name, value)
+#include <kov/properties.def>
+#undef KOV_CONSTANT
+#undef KOV_PROPERTY
+};
+
+constexpr std::string_view every_widget = R"(
+lines = 24
+columns = 78
+kpl = '''
+proc exercise
+    text->status_line_text = "set from KPL"
+    @screen("@current")->title = text->name ## "/" ## array->max_occurrences
+    array[7]->control_string = "&seven"
+    @app()->message_box_width = 321
+    return array[7]->control_string == "&seven"
+'''
+field = [
+    {name = "text", type = "single_line_text", line = 0, column = 10, length = 8, text = "hello"},
+    {name = "array", line = 1, column = 0, length = 6, elements = 3, max_occurrences = 20, text = ["a", "b", "c", "d", "e"]},
+    {name = "notes", type = "multiline_text", line = 1, column = 10, length = 12, elements = 2},
+    {name = "ok", type = "push_button", line = 5, column = 0, text = "OK"},
+    {name = "radio", type = "radio_button", line = 6, column = 0, elements = 2, text = ["x", "y"]},
+    {name = "menu", type = "option_menu", line = 5, column = 10, length = 6},
+    {name = "scale", type = "vertical_scale", line = 5, column = 20, length = 4},
+    {name = "list", type = "list_box", line = 5, column = 30, length = 4, elements = 2, max_occurrences = 9},
+    {name = "first", type = "single_line_text", length = 4, text = ["1", "2"]},
+    {name = "second", type = "single_line_text", length = 4},
+    {name = "front", type = "tab_card", text = "Front"},
+    {name = "back", type = "tab_card", text = "Back"},
+    {name = "on_back", line = 13, column = 43, length = 4, card = "back"},
+]
+label = [{name = "caption", line = 0, column = 0, text = "Name"}, {name = "inside", line = 19, column = 2, text = "in"}]
+box = [
+    {name = "grid", type = "grid", line = 10, column = 0, lines = 6, columns = 20, members = ["first", "second"]},
+    {name = "deck", type = "tab_control", line = 10, column = 40, lines = 6, columns = 30, members = ["front", "back"]},
+    {name = "frame", line = 18, column = 0, lines = 4, columns = 20},
+]
+group = [{name = "choice", members = ["radio"]}]
+table_view = [{name = "view", members = ["text"]}]
+)";
+
+int id(const char* reference) { return sm_prop_id(reference); }
+
+std::string text_of(int object, int property, int item = 0) {
+    return prop_fetch_str({object, property, item}).value_or("<error>");
+}
+
+std::vector<std::string> members_of(const char* container) {
+    std::vector<std::string> names;
+    const int listing = sm_list_objects_start(id(container));
+    for (int member; (member = sm_list_objects_next(listing)) > 0;) names.push_back(text_of(member, PR_NAME));
+    return names;
+}
+
+class PropertiesTest : public SessionTest {
+protected:
+    screen_rec& screen = open_screen(every_widget);
+};
+
+TEST_F(PropertiesTest, KplReadsAndSetsWidgetsScreensAndTheApplication) {
+    EXPECT_EQ(sm_kplcall("exercise"), 1) << last_message();
+    EXPECT_EQ(text_of(id("text"), PR_STATUS_LINE_TEXT), "set from KPL");
+    EXPECT_EQ(text_of(PR_CURRENT_SCREEN, PR_TITLE), "text/20");
+    EXPECT_EQ(text_of(id("array"), PR_CONTROL_STRING, 6), "");
+    EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, PR_MESSAGE_BOX_WIDTH), 321);
+}
+
+TEST_F(PropertiesTest, EachMistakeHasItsErrorCode) {
+    const int text = id("text");
+    const int stale = id("caption");
+    ASSERT_EQ(sm_obj_delete_id(stale), 0);
+    const struct {
+        PropAddress address;
+        std::string value;
+        int error;
+    } cases[] = {
+        {{stale, PR_LABEL}, "x", PR_E_OBJECT_ID},
+        {{text, 99999}, "x", PR_E_OBJECT},
+        {{PR_CURRENT_SCREEN, PR_TITLE, 2}, "x", PR_E_NO_ITEMS},
+        {{text, PR_FROZEN_COLUMNS}, "1", PR_E_NO_HANDLER},
+        {{text, PR_DROP_DOWN_SIZE}, "1", PR_E_NO_HANDLER},
+        {{text, PR_REQUIRED, 0, 2}, "1", PR_E_INDEX},
+        {{text, PR_LENGTH}, "long", PR_E_VALUE},
+        {{text, PR_LENGTH}, "256", PR_E_VALUE},
+        {{text, PR_NAME}, "array", PR_E_VALUE},
+        {{text, PR_XML_TAG}, "1st", PR_E_VALUE},
+        {{text, PR_MEMO1}, std::string(300, 'x'), PR_E_VALUE},
+        {{PR_APPLICATION, PR_DISPLAY_CODEPAGE}, "2251", PR_E_VALUE},
+        {{text, PR_CIRCULAR}, "1", PR_E_NOT_APPLICABLE},
+        {{id("array"), PR_VALUE, 21}, "x", PR_E_ITEM_RANGE},
+        {{sm_prop_id_element(0, "array"), PR_VALUE, 4}, "x", PR_E_ELEMENT_RANGE},
+        {{text, PR_WIDGET_TYPE}, "4", PR_E_READ_ONLY},
+    };
+    for (const auto& [address, value, error] : cases) {
+        EXPECT_EQ(prop_store(address, value), error) << prop_name_of(address.property);
+        EXPECT_EQ(sm_prop_error(), error);
+    }
+    EXPECT_EQ(id("nothing"), PR_E_OBJECT);
+    EXPECT_EQ(sm_prop_name_to_id("nothing"), -1);
+    EXPECT_EQ(sm_prop_get_str(stale, PR_NAME), nullptr);
+    EXPECT_EQ(sm_obj_delete_id(PR_APPLICATION), PR_E_NOT_APPLICABLE);
+    EXPECT_EQ(sm_prop_get_int(text, PR_LENGTH), 8);
+    EXPECT_EQ(sm_prop_error(), 0);
+}
+
+TEST_F(PropertiesTest, ListsOfPropertiesTakeEachInItsOwnType) {
+    ASSERT_EQ(sm_prop_set("screen!text", PR_MEMO9, "Y", PR_POINT_SIZE, 8.5, PR_REQUIRED, 7, 0), 0);
+    char* memo = nullptr;
+    double size = 0;
+    int required = 0;
+    ASSERT_EQ(sm_prop_get("@screen('@current')!@widget('@current')", PR_MEMO9, &memo, PR_POINT_SIZE, &size, PR_REQUIRED,
+                          &required, 0), 0);
+    EXPECT_STREQ(memo, "Y");
+    EXPECT_EQ(size, 8.5);
+    EXPECT_EQ(required, 1);
+}
+
+TEST_F(PropertiesTest, ALaterRowIsAskedFirstAndAnEqualValueIsNotSet) {
+    static int sets = 0;
+    static constexpr PropRow rows[] = {{PR_MEMO1, PropType::text,
+                                        [](prop_request_rec& request) -> int {
+                                            request.value.text = "mine";
+                                            return request.object->object_name() == "ok" ? 0 : PR_E_NO_HANDLER;
+                                        },
+                                        [](prop_request_rec&) { return ++sets, 0; }}};
+    const prop_spec_rec spec{ObjectKind::field, rows};
+    prop_register_tables({}, {&spec, 1});
+
+    sm_prop_set_str(id("ok"), PR_MEMO1, "mine");
+    sm_prop_set_str(id("text"), PR_MEMO1, "base");
+    EXPECT_EQ(sets, 0);
+    sm_prop_set_str(id("ok"), PR_MEMO1, "other");
+    EXPECT_EQ(sets, 1);
+    EXPECT_EQ(text_of(id("text"), PR_MEMO1), "base");
+}
+
+TEST_F(PropertiesTest, ReshapingAnArrayKeepsItsDataItsPlaceAndTheCursor) {
+    const int array = id("array");
+    sm_prop_set_x_int(array, 5, PR_INPUT_PROTECTION, PV_YES);
+    sm_prop_set_int(array, PR_FIRST_OCCURRENCE, 2);
+    sm_i_gofield("array", 4);
+    EXPECT_EQ(text_of(sm_prop_id_element(0, "array"), PR_VALUE, 1), "b");
+
+    for (const auto& [property, value] : {std::pair{PR_MAX_DATA_LENGTH, 30}, {PR_JUSTIFICATION, PV_RIGHT}, {PR_LENGTH, 3},
+                                          {PR_ARRAY_SIZE, 4}, {PR_ARRAY_SIZE, 2}, {PR_MAX_OCCURRENCES, 50}}) {
+        ASSERT_EQ(sm_prop_set_int(array, property, value), 0) << prop_name_of(property);
+        EXPECT_EQ(sm_prop_get_int(array, property), value);
+        for (int occurrence = 1; occurrence <= 5; ++occurrence) {
+            EXPECT_EQ(text_of(array, PR_VALUE, occurrence), std::string(1, "abcde"[occurrence - 1])) << prop_name_of(property);
+            EXPECT_EQ(sm_prop_get_x_int(array, occurrence, PR_INPUT_PROTECTION), occurrence == 5);
+        }
+        EXPECT_EQ(sm_prop_get_int(array, PR_FIRST_OCCURRENCE), 2);
+        EXPECT_EQ(screen.current_element->field, &field_named("array"));
+    }
+}
+
+TEST_F(PropertiesTest, MasksAndWordWrapReshapeTheTextThatIsThere) {
+    sm_n_putfield("text", "1234");
+    ASSERT_EQ(sm_prop_set_str(id("text"), PR_EDIT_MASK, "99-99"), 0);
+    EXPECT_EQ(field_named("text").first().data, "12-34   ");
+    ASSERT_EQ(sm_prop_set_str(id("text"), PR_EDIT_MASK, ""), 0);
+    EXPECT_EQ(field_named("text").first().data, "1234    ");
+
+    const int notes = id("notes");
+    ASSERT_EQ(sm_prop_set_int(notes, PR_WORD_WRAP, PV_YES), 0);
+    ASSERT_EQ(sm_prop_set_str(notes, PR_VALUE, "one two three four five six"), 0);
+    ASSERT_EQ(sm_prop_set_int(notes, PR_LENGTH, 20), 0);
+    EXPECT_EQ(text_of(notes, PR_VALUE), "one two three four five six");
+    EXPECT_EQ(field_named("notes").elements[1].data, "five six            ");
+}
+
+TEST_F(PropertiesTest, MovingAndDeletingRenumberFieldsAndTheButtonsFollow) {
+    const int ok = id("ok");
+    sm_prop_set_int(ok, PR_DEFAULT_CANCEL, PV_DEFAULT_BUTTON);
+    ASSERT_EQ(sm_prop_set("ok", PR_START_ROW, 1, PR_START_COLUMN, 31, PR_LABEL, "Accept", 0), 0);
+    EXPECT_EQ(sm_prop_get_int(ok, PR_FLDNUM), 2);
+    sm_flush();
+    EXPECT_THAT(terminal.line(0), testing::HasSubstr("Accept"));
+
+    ASSERT_EQ(sm_obj_delete("text"), 0);
+    sm_flush();
+    EXPECT_THAT(terminal.line(0), testing::Not(testing::HasSubstr("hello")));
+    EXPECT_EQ(screen.default_button.field_number, 1);
+    EXPECT_EQ(screen.items.find(ItemCode::default_button)->be16(0), 1);
+    EXPECT_EQ(prop_num_items({id("view"), PR_MEMBER}), 0);
+
+    ASSERT_EQ(sm_obj_delete_id(ok), 0);
+    EXPECT_FALSE(screen.items.has(ItemCode::default_button));
+    for (const char* name : {"first", "back", "radio", "deck", "grid", "frame"}) EXPECT_EQ(sm_obj_delete(name), 0) << name;
+    EXPECT_EQ(id("on_back"), PR_E_OBJECT);
+    EXPECT_EQ(id("choice"), PR_E_OBJECT);
+    sm_flush();
+}
+
+TEST_F(PropertiesTest, ACopyHasTheDataAndKeepsItsNameOnlyWhereThatIsFree) {
+    const int array = id("array");
+    sm_prop_set_x_str(array, 5, PR_CONTROL_STRING, "^five");
+    EXPECT_EQ(text_of(sm_obj_copy_id(0, array), PR_NAME), "");
+
+    open_window("lines = 6\ncolumns = 20");
+    const int copy = sm_obj_copy("window", "screen!array");
+    EXPECT_EQ(copy, id("array"));
+    EXPECT_NE(copy, array);
+    EXPECT_EQ(text_of(copy, PR_VALUE, 5), "e");
+    EXPECT_EQ(text_of(copy, PR_CONTROL_STRING, 5), "^five");
+    EXPECT_EQ(sm_prop_id_screen_num(-1), sm_prop_id_screen("screen", 0));
+
+    sm_close_window();
+    EXPECT_EQ(sm_prop_get_int(copy, PR_LENGTH), PR_E_OBJECT_ID);
+}
+
+TEST_F(PropertiesTest, ListingsGiveTheMembersOfEachKindOfContainer) {
+    using testing::UnorderedElementsAre;
+    EXPECT_THAT(members_of("grid"), UnorderedElementsAre("first", "second"));
+    EXPECT_THAT(members_of("deck"), UnorderedElementsAre("front", "back", "on_back"));
+    EXPECT_THAT(members_of("back"), UnorderedElementsAre("on_back"));
+    EXPECT_THAT(members_of("frame"), UnorderedElementsAre("inside"));
+    EXPECT_THAT(members_of("choice"), UnorderedElementsAre("radio"));
+    EXPECT_THAT(members_of("view"), UnorderedElementsAre("text"));
+    EXPECT_THAT(members_of("text"), testing::IsEmpty());
+    EXPECT_THAT(members_of("@current"), testing::IsSupersetOf({"text", "caption", "grid", "choice", "view"}));
+
+    const int listing = sm_list_objects_start(id("grid"));
+    sm_list_objects_next(listing);
+    EXPECT_EQ(sm_list_objects_count(listing), 1);
+    sm_list_objects_end(listing);
+    EXPECT_EQ(sm_list_objects_next(listing), PR_E_OBJECT_ID);
+    EXPECT_EQ(sm_list_objects_next(id("text")), PR_E_OBJECT_ID);  // an id, but of no listing
+    sm_list_objects_end(id("text"));
+}
+
+// Every property of every widget in turn, so that a new row is covered without a new test.
+class EveryPropertyTest : public SessionTest, public testing::WithParamInterface<const char*> {
+protected:
+    // These describe the running screen rather than the stored one, or come from the window system.
+    static bool is_transient(int property) {
+        constexpr int transient[] = {PR_MDT, PR_VALIDED, PR_SELECTED, PR_FIRST_OCCURRENCE, PR_GRID_CURRENT_OCC,
+                                     PR_TOPMOST_CARD, PR_WINDOW_STATE, PR_SIBLING};
+        const bool of_screen = std::string_view(GetParam()) == "@current";
+        return std::ranges::count(transient, property) != 0 ||
+               (of_screen && (property == PR_HIDDEN || property == PR_START_ROW || property == PR_START_COLUMN));
+    }
+
+    // Entering a screen runs its functions and looks for its menu.
+    static bool needs_an_application(int property) {
+        constexpr int needy[] = {PR_KPL_SOURCE, PR_ENTRY_FUNCTION, PR_EXIT_FUNCTION, PR_MENU_NAME, PR_MENU_SCRIPT_FILE,
+                                 PR_LOCAL_DATA_BLOCK, PR_NAME};
+        return std::ranges::count(needy, property) != 0;
+    }
+};
+
+TEST_P(EveryPropertyTest, AChangeIsReadBackAndSurvivesSaving) {
+    const ScratchDirectory directory;
+    define_screen("widgets", every_widget);
+    int changed = 0;
+    for (const int property : base_properties) {
+        SCOPED_TRACE(prop_name_of(property));
+        if (!prop_registered_row(property, ObjectKind::field) && !prop_registered_row(property, ObjectKind::box) &&
+            !prop_registered_row(property, ObjectKind::screen) && !prop_registered_row(property, ObjectKind::group)) {
+            continue;
+        }
+        ASSERT_EQ(sm_r_form("widgets"), 0);
+        PropValue value;
+        if (needs_an_application(property) || prop_fetch({id(GetParam()), property}, value) != 0) continue;
+        value.integer = value.type == PropType::yes_no ? !value.integer : value.integer == INT32_MAX ? 9 : value.integer + 1;
+        value.real += 9;
+        value.text = property == PR_XML_TAG ? "x" : "9";
+        if (prop_store({id(GetParam()), property}, value) != 0) continue;
+        ++changed;
+        sm_flush();
+
+        const std::string expected = text_of(id(GetParam()), property);
+        if (property != PR_BG_COLOR_NUM) {  // whose numbers are shifted into place
+            ASSERT_TRUE(value.convert_to(PropType::text));
+            EXPECT_EQ(expected, value.text);
+        }
+        if (is_transient(property)) continue;
+        ASSERT_EQ(sm_save_screen(PR_CURRENT_SCREEN, "saved"), 0);
+        ASSERT_EQ(sm_r_form("saved"), 0);
+        EXPECT_EQ(text_of(id(GetParam()), property), expected) << "after saving";
+    }
+    EXPECT_GT(changed, 15);
+}
+
+TEST_P(EveryPropertyTest, ExtremeValuesLeaveTheScreenSound) {
+    open_screen(every_widget);
+    const int object = id(GetParam());
+    for (const int property : base_properties) {
+        if (needs_an_application(property) || property == PR_RESIZE_FUNCTION) continue;
+        for (const int value : {INT32_MIN, -1, INT32_MAX, 255, 254, 0, 2, 1}) {
+            sm_prop_set_int(object, property, value);
+            sm_prop_set_x_int(object, 2, property, value);
+        }
+        sm_flush();
+    }
+    for (int number = 1; number <= current_screen->field_count(); ++number) {
+        const element_rec& element = *current_screen->element(number);
+        EXPECT_EQ(element.field_number, number);
+        EXPECT_EQ(std::ssize(element.data), element.field->data_length());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Objects, EveryPropertyTest,
+                         testing::Values("@current", "text", "array", "notes", "ok", "radio", "menu", "scale", "list",
+                                         "first", "back", "caption", "grid", "deck", "frame", "choice"));
+
+TEST_F(NoticeSessionTest, ChangesOfPropertiesAreAnnounced) {
+    open_screen(every_widget);
+    const struct {
+        const char* object;
+        int property;
+        const char* value;
+        SentNotice notice;
+    } cases[] = {
+        {"@current", PR_TITLE, "Title", {PX_EV_FORM_TITLE.code, 0}},
+        {"@current", PR_BG_COLOR_NAME, "red", {PX_EV_FORM_COLORS.code, 0}},
+        {"@current", PR_WIDTH, "79", {PX_EV_FORM_SIZE.code, 1}},
+        {"@current", PR_RESIZEABLE, "0", {PX_EV_FORM_STYLE.code, 0}},
+        {"@current", PR_THREE_D, "0", {PX_EV_FORM_WINDOW_KIND.code, 0}},
+        {"@current", PR_ICON, "icon", {PX_EV_SETTING.code, 3}},
+        {"text", PR_BOLD, "1", {PX_EV_OBJECT_SETTING.code, 4}},
+        {"text", PR_FG_COLOR_NUM, "4", {PX_EV_FIELD_DISPLAY_ATTR.code, 0}},
+        {"text", PR_MAX_DATA_LENGTH, "20", {PX_EV_ARRAY_CREATE.code, 0}},
+        {"text", PR_LENGTH, "9", {PX_EV_ARRAY_LENGTH.code, 8}},
+        {"ok", PR_ACTIVE, "0", {PX_EV_FIELD_STATE.code, 0}},
+        {"first", PR_COLUMN_TITLE, "Title", {PX_EV_ARRAY_REFRESH.code, 0}},
+        {"caption", PR_LABEL, "Other", {PX_EV_LABEL_TEXT.code, 0}},
+        {"frame", PR_LABEL, "Frame", {PX_EV_WIDGET_TITLE.code, 0}},
+        {"@app()", PR_TITLE, "Frame", {PX_EV_HELP_TEXT.code, 1}},
+        {"@app()", PR_TOOLBAR_HIDDEN, "1", {PX_EV_TOOLBAR_SET.code, PR_TOOLBAR_HIDDEN}},
+    };
+    for (const auto& [object, property, value, notice] : cases) {
+        notices.clear();
+        sm_prop_set_str(id(object), property, value);
+        EXPECT_THAT(notices, testing::Contains(notice)) << object << "->" << prop_name_of(property);
+    }
+}
+
+std::string table_row(int property) {
+    constexpr std::pair<ObjectKind, const char*> kinds[] = {
+        {ObjectKind::application, "application"}, {ObjectKind::screen, "screen"}, {ObjectKind::field, "field"},
+        {ObjectKind::label, "label"}, {ObjectKind::box, "box"}, {ObjectKind::group, "group"},
+        {ObjectKind::sync_group, "sync group"}, {ObjectKind::table_view, "table view"}, {ObjectKind::splitter, "splitter"}};
+    constexpr const char* type_names[] = {"integer", "text", "real", "yes/no"};
+    const PropRow* main_row = nullptr;
+    std::string objects;
+    bool settable = false;
+    for (const auto& [kind, name] : kinds) {
+        const PropRow* row = prop_registered_row(property, kind);
+        if (!row) continue;
+        if (!main_row || kind == ObjectKind::field) main_row = row;
+        settable |= row->set != nullptr;
+        objects += (objects.empty() ? "" : ", ") + std::string(name);
+    }
+    if (!main_row) return format_text("%s has no row\n", prop_name_of(property));
+    return format_text("| `%s` | %d | %s%s%s%s | %s |\n", prop_name_of(property), property,
+                       type_names[static_cast<int>(main_row->type)], settable ? "" : ", read-only",
+                       main_row->flags.has(PropFlag::per_item) ? ", for each occurrence" : "",
+                       main_row->flags.has(PropFlag::multi_valued) ? ", several values" : "", objects);
+}
+
+// Run with KOV_UPDATE_DOCS=1 to rewrite the table.
+TEST_F(SessionTest, TheDocumentListsEveryProperty) {
+    const std::string heading = "| property | id | type | objects |\n|---|---|---|---|\n";
+    std::string table = heading;
+    for (const int property : base_properties) table += table_row(property);
+    EXPECT_THAT(table, testing::Not(testing::HasSubstr("has no row")));
+
+    const std::string path = std::string(source_dir()) + "/docs/properties.md";
+    const std::string document = read_file(path).value();
+    const std::string expected = document.substr(0, document.find(heading)) + table;
+    if (std::getenv("KOV_UPDATE_DOCS")) replace_file(path, expected);
+    EXPECT_EQ(document, expected);
+}
+
+}  // namespace
+}  // namespace kov::test

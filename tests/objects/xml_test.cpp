@@ -1,0 +1,91 @@
+#include <kov/fields.h>
+#include <kov/properties.h>
+#include <kov/xml.h>
+
+#include "support/scratch_directory.h"
+#include "support/screens.h"
+#include "support/session_test.h"
+
+namespace kov::test {
+namespace {
+
+constexpr std::string_view order_screen = R"(
+xml_tag = "order"
+field = [
+    {name = "who", line = 0, column = 0, length = 12, xml_tag = "customer", xml_attributes = 'kind="firm"', xml_prefix = "<head>", xml_postfix = "</head>"},
+    {name = "notes", type = "multiline_text", line = 1, column = 0, length = 8, elements = 2, word_wrap = true, xml_tag = "notes"},
+    {name = "item", line = 4, column = 0, length = 6, elements = 2, max_occurrences = 4, xml_tag = "item"},
+    {name = "count", line = 4, column = 10, length = 3, elements = 2, max_occurrences = 4, xml_tag = "count"},
+    {name = "size", type = "radio_button", line = 7, column = 0, elements = 2, text = ["S", "L"]},
+    {name = "untagged", line = 9, column = 0, length = 4},
+]
+sync = [{name = "lines", members = ["item", "count"], xml_tag = "line"}]
+group = [{name = "sizes", members = ["size"], xml_tag = "size"}]
+)";
+
+constexpr const char* order_document = R"(<?xml version="1.0" encoding="UTF-8"?>
+<order>
+  <size>2</size>
+  <line>
+    <item>nut</item>
+    <count/>
+  </line>
+  <line>
+    <item/>
+    <count/>
+  </line>
+  <line>
+    <item>bolt</item>
+    <count>7</count>
+  </line>
+  <head>
+  <customer kind="firm">Café &amp; &lt;Co&gt;</customer>
+  </head>
+  <notes>leave it at the door
+please</notes>
+</order>
+)";
+
+class XmlTest : public SessionTest {
+protected:
+    XmlTest() { open_screen(order_screen); }
+};
+
+TEST_F(XmlTest, AnImportPutsAnExportBack) {
+    sm_i_putfield("item", 4, "stale");
+    sm_n_putfield("untagged", "kept");
+    ASSERT_EQ(sm_xml_import(order_document), 0);
+    EXPECT_STREQ(sm_n_fptr("who"), "Caf\xe9 & <Co>");
+    EXPECT_STREQ(sm_i_fptr("count", 3), "7");
+    EXPECT_STREQ(sm_n_fptr("untagged"), "kept");
+    EXPECT_STREQ(sm_xml_export(), order_document);
+
+    const ScratchDirectory directory;
+    ASSERT_EQ(sm_n_xml_export_file("lines.xml", "lines"), 0);
+    open_form(order_screen);
+    ASSERT_EQ(sm_n_xml_import_file("lines", "lines.xml"), 0);
+    EXPECT_STREQ(sm_i_fptr("item", 3), "bolt");
+    EXPECT_STREQ(sm_n_fptr("who"), "");
+}
+
+TEST_F(XmlTest, ARefusedDocumentChangesNothing) {
+    ASSERT_EQ(sm_xml_import(order_document), 0);
+    const std::pair<const char*, int> cases[] = {
+        {"", PR_E_VALUE},
+        {"<order><customer>new</customer>", PR_E_VALUE},
+        {"<!DOCTYPE o [<!ENTITY e SYSTEM 'secret.txt'>]><o><customer>&e;</customer></o>", PR_E_VALUE},
+        {"<o><customer>new</customer><line><count>too long</count></line></o>", PR_E_VALUE},
+        {"<o><customer>new</customer><size>3</size></o>", PR_E_VALUE},
+        {"<o><customer>one</customer><customer>two</customer></o>", PR_E_ITEM_RANGE},
+    };
+    for (const auto& [document, error] : cases) {
+        EXPECT_EQ(sm_xml_import(document), error) << document;
+        EXPECT_STREQ(sm_xml_export(), order_document);
+    }
+    EXPECT_EQ(sm_xml_import_file("missing.xml"), PR_E_ERROR);
+    EXPECT_EQ(sm_n_xml_import("nothing", order_document), PR_E_OBJECT);
+    EXPECT_EQ(sm_obj_xml_export(PR_APPLICATION), nullptr);
+}
+
+}  // namespace
+}  // namespace kov::test
