@@ -7,7 +7,7 @@
 
 #include <kov/cursor.h>
 #include <kov/fields.h>
-#include <kov/keys.h>
+#include <kov/status_line.h>
 #include <kov/kpl.h>
 #include <kov/screens.h>
 
@@ -368,7 +368,7 @@ std::string table_row(int property) {
     constexpr std::pair<ObjectKind, const char*> kinds[] = {
         {ObjectKind::application, "application"}, {ObjectKind::screen, "screen"}, {ObjectKind::field, "field"},
         {ObjectKind::label, "label"}, {ObjectKind::box, "box"}, {ObjectKind::group, "group"},
-        {ObjectKind::sync_group, "sync group"}, {ObjectKind::table_view, "table view"}, {ObjectKind::splitter, "splitter"}};
+        {ObjectKind::sync_group, "sync group"}, {ObjectKind::table_view, "table view"}, {ObjectKind::splitter, "splitter"}, {ObjectKind::pane, "pane"}};
     constexpr const char* type_names[] = {"integer", "text", "real", "yes/no"};
     const PropRow* main_row = nullptr;
     std::string objects;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "mswin/context.h"
-#include "mswin/gdi/color_model.h"
+#include "pictures/color_model.h"
 #include "mswin/gdi/handles.h"
 #include "mswin/gdi/palette.h"
 #include "mswin/gdi/text.h"
@@ -39,8 +39,8 @@ bool looks_dark(COLORREF color) {
 }
 
 Bitmap caret_bitmap(const color_pair_rec& background, PixelSize size) {
-    Bitmap bitmap(CreateCompatibleBitmap(mw_display_ic(), size.width, size.height));
-    const OwnedDc dc(CreateCompatibleDC(mw_display_ic()));
+    Bitmap bitmap(CreateCompatibleBitmap(mw_context().display_ic, size.width, size.height));
+    const OwnedDc dc(CreateCompatibleDC(mw_context().display_ic));
     if (!bitmap || !dc) return nullptr;
     const SelectedPalette palette(dc.get());
     const SelectedObject target(dc.get(), bitmap.get());
@@ -73,7 +73,7 @@ int caret_width(const wc_control_rec& control, const CaretRequest& request) {
                                                            : px_field_text_copy(element, request.occurrence);
     const std::size_t column = px_field_is_wordwrap(element) ? 0 : request.column;
     const char character = column < text.size() && !is_control(text[column]) ? text[column] : ' ';
-    return mw_text_extent(mw_display_ic(), {&character, 1}, {control.font.get()}).cx;
+    return mw_text_extent(mw_context().display_ic, {&character, 1}, {control.font.get()}).cx;
 }
 
 int move_caret(const CaretRequest& wanted) {

@@ -42,9 +42,9 @@ struct Cells {
 };
 
 int text_height(const Cells& cells) {
-    const SelectedObject font(mw_display_ic(), cells.control.font.get());
+    const SelectedObject font(mw_context().display_ic, cells.control.font.get());
     TEXTMETRICA metrics{};
-    GetTextMetricsA(mw_display_ic(), &metrics);
+    GetTextMetricsA(mw_context().display_ic, &metrics);
     return cells.rows * metrics.tmHeight;
 }
 
@@ -167,7 +167,7 @@ std::optional<double> pixels_per_unit(const UnitConversion& request, bool vertic
                                                  : mw_font_metrics(*request.form);
         return vertical ? font.height : font.average_width;
     }
-    const double per_inch = GetDeviceCaps(mw_display_ic(), vertical ? LOGPIXELSY : LOGPIXELSX);
+    const double per_inch = GetDeviceCaps(mw_context().display_ic, vertical ? LOGPIXELSY : LOGPIXELSX);
     if (request.measure.unit == Unit::inches) return per_inch;
     if (request.measure.unit == Unit::millimetres) return per_inch / millimetres_per_inch;
     return std::nullopt;
@@ -184,7 +184,7 @@ int units_to_pixels(int axis, UnitConversion& request) {
 
 int wc_field_text_extent(const px_field_rec& field, std::optional<std::string_view> text) {
     const Font font = mw_object_font(field);
-    const auto width_of = [&](std::string_view line) -> int { return mw_text_extent(mw_display_ic(), line, {font.get()}).cx; };
+    const auto width_of = [&](std::string_view line) -> int { return mw_text_extent(mw_context().display_ic, line, {font.get()}).cx; };
     const std::string shown = px_field_text_copy(field.element());
     const std::size_t length = std::max<std::size_t>(field.field().length, 1);
     if (field.array->label_lines == 0) return width_of(text.value_or(std::string_view(shown).substr(0, length)));

@@ -167,7 +167,7 @@ int refresh(px_label_rec& label) {
 
 PixelSize wc_label_text_size(const px_label_rec& label) {
     const Font font = mw_object_font(label);
-    const SIZE extent = mw_text_extent(mw_display_ic(), text_of(label), {font.get()});
+    const SIZE extent = mw_text_extent(mw_context().display_ic, text_of(label), {font.get()});
     // This face draws its underline below the character cell.
     LOGFONTA description{};
     GetObjectA(font.get(), sizeof description, &description);

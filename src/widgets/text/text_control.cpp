@@ -5,6 +5,7 @@
 #include <climits>
 #include <utility>
 
+#include "mswin/context.h"
 #include "mswin/gdi/gdi_cache.h"
 #include "mswin/gdi/handles.h"
 #include "mswin/gdi/text.h"
@@ -26,19 +27,19 @@ TextControl::TextControl(HWND window, const wc_text_create_rec& settings) : wind
 }
 
 void TextControl::measure_font() {
-    const SelectedObject font(mw_display_ic(), font_ ? font_ : GetStockObject(SYSTEM_FONT));
+    const SelectedObject font(mw_context().display_ic, font_ ? font_ : GetStockObject(SYSTEM_FONT));
     TEXTMETRICA metrics{};
-    GetTextMetricsA(mw_display_ic(), &metrics);
+    GetTextMetricsA(mw_context().display_ic, &metrics);
     line_height_ = std::max<int>(metrics.tmHeight, 1);
     widest_ = std::max(font_ ? mw_font_char_metrics(font_).widest : static_cast<int>(metrics.tmMaxCharWidth), 1);
 
     if (mw_text_code_page() == 0) {
-        GetCharWidthA(mw_display_ic(), 0, UCHAR_MAX, characters_.widths.data());
+        GetCharWidthA(mw_context().display_ic, 0, UCHAR_MAX, characters_.widths.data());
         for (int& width : characters_.widths) width = std::max<int>(width - metrics.tmOverhang, 0);
     } else {
         for (int code = 0; code <= UCHAR_MAX; ++code) {
             const char character = static_cast<char>(code);
-            characters_.widths[code] = mw_text_extent(mw_display_ic(), {&character, 1}).cx - metrics.tmOverhang;
+            characters_.widths[code] = mw_text_extent(mw_context().display_ic, {&character, 1}).cx - metrics.tmOverhang;
         }
     }
     characters_.tab = is_wrapped() ? std::max(option(WWTAB), 0) * characters_.widths[' '] : 0;

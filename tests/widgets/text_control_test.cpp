@@ -1,0 +1,140 @@
+#include "widgets/text/text_control.h"
+
+#include <gtest/gtest.h>
+
+#include "mswin/context.h"
+#include "support/windows/desktop.h"
+#include "support/windows/picture.h"
+
+namespace kov::test {
+namespace {
+
+struct Lines : TextOwner {
+    std::string read_line(int line) override { return lines.at(line); }
+    std::string read_text(int offset, int count) override { return text.substr(offset, count); }
+    int text_length() override { return static_cast<int>(text.size()); }
+    void followed_caret(int top) override { tops.push_back(top); }
+
+    std::vector<std::string> lines;
+    std::string text;
+    std::vector<int> tops;
+};
+
+// A control of five rows and ten columns in a font of fixed width, on twenty lines of thirty characters.
+class TextControlTest : public testing::Test {
+protected:
+    ~TextControlTest() override { DestroyWindow(parent); }
+
+    void create(DWORD style, bool word_wrap = false) {
+        mw_context().display_ic = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+        ASSERT_TRUE(wc_text_register_class(GetModuleHandleA(nullptr)));
+        const HGDIOBJ font = GetStockObject(ANSI_FIXED_FONT);
+        SelectObject(mw_context().display_ic, font);
+        GetTextExtentPoint32A(mw_context().display_ic, "x", 1, &cell);
+
+        for (int line = 0; line < 20; ++line) owner->lines.push_back("line " + std::to_string(line) + " of some length");
+        wc_text_create_rec settings{owner, (style & ES_MULTILINE) != 0 ? 19 : 0, 30, word_wrap, false, {}};
+        parent = CreateWindowA("#32770", "", WS_POPUP | WS_VISIBLE, 50, 50, 300, 300, nullptr, nullptr, nullptr, nullptr);
+        window = CreateWindowA(text_window_class, "", WS_CHILD | WS_VISIBLE | style, 40, 40, 10 * cell.cx + 4,
+                               5 * cell.cy + 4, parent, nullptr, GetModuleHandleA(nullptr), &settings);
+        send(WM_SETFONT, reinterpret_cast<WPARAM>(font));
+        SetForegroundWindow(parent);
+        SetFocus(window);
+        pump_messages();
+    }
+
+    LRESULT send(UINT message, WPARAM wparam = 0, LPARAM lparam = 0) { return SendMessageA(window, message, wparam, lparam); }
+    TextControl& control() { return *TextControl::of(window); }
+    POINT at(int row, int column) const { return {2 + column * cell.cx, 2 + row * cell.cy + cell.cy / 2}; }
+
+    std::shared_ptr<Lines> owner = std::make_shared<Lines>();
+    HWND parent = nullptr;
+    HWND window = nullptr;
+    SIZE cell{};
+};
+
+TEST_F(TextControlTest, ScrollsByPagesNotchesAndTheCaret) {
+    create(ES_MULTILINE);
+    const struct {
+        UINT message;
+        WPARAM wparam;
+        int top;
+    } steps[] = {
+        {WM_VSCROLL, SB_PAGEDOWN, 4},
+        {WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 7},
+        {WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA / 2), 7},
+        {WM_VSCROLL, SB_BOTTOM, 15},
+        {WM_VSCROLL, SB_LINEDOWN, 15},
+    };
+    for (const auto& step : steps) {
+        send(step.message, step.wparam);
+        EXPECT_EQ(send(EM_GETFIRSTVISIBLELINE), step.top);
+    }
+
+    send(text_insert_lines, 2, -2);
+    EXPECT_EQ(control().top(), 13);
+    EXPECT_EQ(send(EM_GETLINECOUNT), 18);
+    EXPECT_EQ(send(EM_LINEINDEX, 18), -1);
+
+    send(text_set_anchor, 0, 3);
+    send(text_set_caret, 0, 3);
+    send(text_place_caret);
+    EXPECT_EQ(control().top(), 3);
+    EXPECT_EQ(owner->tops, std::vector{3});
+}
+
+TEST_F(TextControlTest, DraggingSelectsAndScrollsAndADoubleClickTakesAWord) {
+    create(ES_MULTILINE);
+    drag(window, at(1, 6), at(1, 2));
+    EXPECT_EQ(send(EM_GETSEL), MAKELRESULT(32, 36));
+    UpdateWindow(window);
+    const Picture shown = Picture::of_client(window);
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    const RECT span{at(1, 2).x, 2 + cell.cy, at(1, 6).x, 2 + 2 * cell.cy};
+    EXPECT_GT(shown.count(highlight), 0);
+    EXPECT_EQ(shown.part(span).count(highlight), shown.count(highlight));
+
+    double_click(window, at(2, 1));
+    EXPECT_EQ(send(EM_GETSEL), MAKELRESULT(60, 64));
+
+    move_mouse(window, at(0, 0));
+    button_down();
+    move_mouse(window, at(7, 3));
+    EXPECT_TRUE(wait_until([&] { return control().top() == 15; }));
+    button_up();
+    EXPECT_EQ(control().anchor(), (TextPosition{0, 0}));
+    EXPECT_EQ(control().caret(), (TextPosition{19, 3}));
+}
+
+TEST_F(TextControlTest, ALineTakesReplacementsAndARightAlignedOneScrollsFromTheRight) {
+    create(ES_RIGHT);
+    EXPECT_EQ(control().edge_columns(0), (std::pair{20, 30}));
+    send(EM_SETSEL, 5, 6);
+    send(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("X"));
+    send(text_place_caret);
+    EXPECT_EQ(control().edge_columns(0).first, 4);
+
+    char buffer[8];
+    EXPECT_EQ(send(WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer)), 8);
+    EXPECT_STREQ(buffer, "line X ");
+    EXPECT_EQ(send(WM_GETTEXT, 0, reinterpret_cast<LPARAM>(buffer)), -1);
+
+    send(EM_SETSEL, 0, -1);
+    EXPECT_EQ(send(EM_GETSEL), MAKELRESULT(0, 30));
+}
+
+TEST_F(TextControlTest, AWrappedTextReflowsAndMovesByItsOwnLines) {
+    owner->text = "0123456789 abc tail";
+    create(ES_MULTILINE, true);
+    EXPECT_EQ(send(EM_GETLINECOUNT), 2);
+
+    owner->text.insert(14, "\n");
+    control().replace(14, 14, "\n");
+    EXPECT_EQ(send(EM_LINEINDEX, 2), 15);
+    EXPECT_EQ(send(EM_LINEFROMCHAR, 999), 2);
+    EXPECT_EQ(control().move_by_lines(9, 1), 14);  // the end of the short line, not the start of the next
+    EXPECT_EQ(control().move_by_lines(2, 9), 17);
+}
+
+}  // namespace
+}  // namespace kov::test
