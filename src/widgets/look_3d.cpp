@@ -27,12 +27,17 @@ void wc3d_frame(HDC dc, const RECT& rect, Color3d top_left, Color3d bottom_right
     if (edges.has(Edges3d::horizontal)) fill(dc, {rect.left, rect.bottom - 1, rect.right, rect.bottom}, bottom_right);
 }
 
-void wc3d_raised(HDC dc, const RECT& rect) { wc3d_frame(dc, grown(rect), Color3d::highlight, Color3d::shadow, Edges3d::all); }
-void wc3d_sunken(HDC dc, const RECT& rect) { wc3d_frame(dc, grown(rect), Color3d::shadow, Color3d::highlight, Edges3d::all); }
+void wc3d_raised(HDC dc, const RECT& rect) {
+    wc3d_frame(dc, grown(rect), Color3d::highlight, Color3d::shadow, Edges3d::all);
+}
+void wc3d_sunken(HDC dc, const RECT& rect) {
+    wc3d_frame(dc, grown(rect), Color3d::shadow, Color3d::highlight, Edges3d::all);
+}
 
 void wc3d_etched(HDC dc, const RECT& rect, Flags<Edges3d> edges) {
     wc3d_frame(dc, {rect.left - 1, rect.top - 1, rect.right, rect.bottom}, Color3d::shadow, Color3d::shadow, edges);
-    wc3d_frame(dc, {rect.left, rect.top, rect.right + 1, rect.bottom + 1}, Color3d::highlight, Color3d::highlight, edges);
+    wc3d_frame(dc, {rect.left, rect.top, rect.right + 1, rect.bottom + 1}, Color3d::highlight, Color3d::highlight,
+               edges);
 }
 
 HBRUSH wc3d_ctlcolor(HDC dc) {

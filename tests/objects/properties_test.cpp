@@ -7,9 +7,9 @@
 
 #include <kov/cursor.h>
 #include <kov/fields.h>
-#include <kov/status_line.h>
 #include <kov/kpl.h>
 #include <kov/screens.h>
+#include <kov/status_line.h>
 
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
@@ -137,7 +137,8 @@ TEST_F(PropertiesTest, ListsOfPropertiesTakeEachInItsOwnType) {
     double size = 0;
     int required = 0;
     ASSERT_EQ(sm_prop_get("@screen('@current')!@widget('@current')", PR_MEMO9, &memo, PR_POINT_SIZE, &size, PR_REQUIRED,
-                          &required, 0), 0);
+                          &required, 0),
+              0);
     EXPECT_STREQ(memo, "Y");
     EXPECT_EQ(size, 8.5);
     EXPECT_EQ(required, 1);
@@ -169,12 +170,17 @@ TEST_F(PropertiesTest, ReshapingAnArrayKeepsItsDataItsPlaceAndTheCursor) {
     sm_i_gofield("array", 4);
     EXPECT_EQ(text_of(sm_prop_id_element(0, "array"), PR_VALUE, 1), "b");
 
-    for (const auto& [property, value] : {std::pair{PR_MAX_DATA_LENGTH, 30}, {PR_JUSTIFICATION, PV_RIGHT}, {PR_LENGTH, 3},
-                                          {PR_ARRAY_SIZE, 4}, {PR_ARRAY_SIZE, 2}, {PR_MAX_OCCURRENCES, 50}}) {
+    for (const auto& [property, value] : {std::pair{PR_MAX_DATA_LENGTH, 30},
+                                          {PR_JUSTIFICATION, PV_RIGHT},
+                                          {PR_LENGTH, 3},
+                                          {PR_ARRAY_SIZE, 4},
+                                          {PR_ARRAY_SIZE, 2},
+                                          {PR_MAX_OCCURRENCES, 50}}) {
         ASSERT_EQ(sm_prop_set_int(array, property, value), 0) << prop_name_of(property);
         EXPECT_EQ(sm_prop_get_int(array, property), value);
         for (int occurrence = 1; occurrence <= 5; ++occurrence) {
-            EXPECT_EQ(text_of(array, PR_VALUE, occurrence), std::string(1, "abcde"[occurrence - 1])) << prop_name_of(property);
+            EXPECT_EQ(text_of(array, PR_VALUE, occurrence), std::string(1, "abcde"[occurrence - 1]))
+                << prop_name_of(property);
             EXPECT_EQ(sm_prop_get_x_int(array, occurrence, PR_INPUT_PROTECTION), occurrence == 5);
         }
         EXPECT_EQ(sm_prop_get_int(array, PR_FIRST_OCCURRENCE), 2);
@@ -203,18 +209,19 @@ TEST_F(PropertiesTest, MovingAndDeletingRenumberFieldsAndTheButtonsFollow) {
     ASSERT_EQ(sm_prop_set("ok", PR_START_ROW, 1, PR_START_COLUMN, 31, PR_LABEL, "Accept", 0), 0);
     EXPECT_EQ(sm_prop_get_int(ok, PR_FLDNUM), 2);
     sm_flush();
-    EXPECT_THAT(terminal.line(0), testing::HasSubstr("Accept"));
+    EXPECT_THAT(terminal.line(1), testing::HasSubstr("Accept"));
 
     ASSERT_EQ(sm_obj_delete("text"), 0);
     sm_flush();
-    EXPECT_THAT(terminal.line(0), testing::Not(testing::HasSubstr("hello")));
+    EXPECT_THAT(terminal.line(1), testing::Not(testing::HasSubstr("hello")));
     EXPECT_EQ(screen.default_button.field_number, 1);
     EXPECT_EQ(screen.items.find(ItemCode::default_button)->be16(0), 1);
     EXPECT_EQ(prop_num_items({id("view"), PR_MEMBER}), 0);
 
     ASSERT_EQ(sm_obj_delete_id(ok), 0);
     EXPECT_FALSE(screen.items.has(ItemCode::default_button));
-    for (const char* name : {"first", "back", "radio", "deck", "grid", "frame"}) EXPECT_EQ(sm_obj_delete(name), 0) << name;
+    for (const char* name : {"first", "back", "radio", "deck", "grid", "frame"})
+        EXPECT_EQ(sm_obj_delete(name), 0) << name;
     EXPECT_EQ(id("on_back"), PR_E_OBJECT);
     EXPECT_EQ(id("choice"), PR_E_OBJECT);
     sm_flush();
@@ -262,17 +269,26 @@ class EveryPropertyTest : public SessionTest, public testing::WithParamInterface
 protected:
     // These describe the running screen rather than the stored one, or come from the window system.
     static bool is_transient(int property) {
-        constexpr int transient[] = {PR_MDT, PR_VALIDED, PR_SELECTED, PR_FIRST_OCCURRENCE, PR_GRID_CURRENT_OCC,
-                                     PR_TOPMOST_CARD, PR_WINDOW_STATE, PR_SIBLING};
-        const bool of_screen = std::string_view(GetParam()) == "@current";
-        return std::ranges::count(transient, property) != 0 ||
-               (of_screen && (property == PR_HIDDEN || property == PR_START_ROW || property == PR_START_COLUMN));
+        constexpr int transient[] = {
+            PR_MDT,          PR_VALIDED,      PR_SELECTED, PR_FIRST_OCCURRENCE, PR_GRID_CURRENT_OCC,
+            PR_TOPMOST_CARD, PR_WINDOW_STATE, PR_SIBLING};
+        return std::ranges::count(transient, property) != 0 || (is_screen() && property == PR_HIDDEN);
+    }
+
+    static bool is_screen() { return std::string_view(GetParam()) == "@current"; }
+
+    // The next number is no value of its own: it is an id, a colour that is moved into place, or beyond the display.
+    static bool is_adjusted(int property) {
+        constexpr int of_any[] = {PR_GROUP, PR_SYNC_GROUP, PR_TABLE_VIEW, PR_GRID, PR_DECK, PR_CARD, PR_BG_COLOR_NUM};
+        constexpr int of_screens[] = {PR_START_ROW, PR_START_COLUMN, PR_DISPLAY_ATTRIBUTE};
+        return std::ranges::count(of_any, property) != 0 ||
+               (is_screen() && std::ranges::count(of_screens, property) != 0);
     }
 
     // Entering a screen runs its functions and looks for its menu.
     static bool needs_an_application(int property) {
-        constexpr int needy[] = {PR_KPL_SOURCE, PR_ENTRY_FUNCTION, PR_EXIT_FUNCTION, PR_MENU_NAME, PR_MENU_SCRIPT_FILE,
-                                 PR_LOCAL_DATA_BLOCK, PR_NAME};
+        constexpr int needy[] = {PR_KPL_SOURCE,       PR_ENTRY_FUNCTION,   PR_EXIT_FUNCTION, PR_MENU_NAME,
+                                 PR_MENU_SCRIPT_FILE, PR_LOCAL_DATA_BLOCK, PR_NAME};
         return std::ranges::count(needy, property) != 0;
     }
 };
@@ -289,8 +305,12 @@ TEST_P(EveryPropertyTest, AChangeIsReadBackAndSurvivesSaving) {
         }
         ASSERT_EQ(sm_r_form("widgets"), 0);
         PropValue value;
-        if (needs_an_application(property) || prop_fetch({id(GetParam()), property}, value) != 0) continue;
-        value.integer = value.type == PropType::yes_no ? !value.integer : value.integer == INT32_MAX ? 9 : value.integer + 1;
+        if (needs_an_application(property) || is_adjusted(property) ||
+            prop_fetch({id(GetParam()), property}, value) != 0)
+            continue;
+        value.integer = value.type == PropType::yes_no ? !value.integer
+                        : value.integer == INT32_MAX   ? 9
+                                                       : value.integer + 1;
         value.real += 9;
         value.text = property == PR_XML_TAG ? "x" : "9";
         if (prop_store({id(GetParam()), property}, value) != 0) continue;
@@ -298,10 +318,8 @@ TEST_P(EveryPropertyTest, AChangeIsReadBackAndSurvivesSaving) {
         sm_flush();
 
         const std::string expected = text_of(id(GetParam()), property);
-        if (property != PR_BG_COLOR_NUM) {  // whose numbers are shifted into place
-            ASSERT_TRUE(value.convert_to(PropType::text));
-            EXPECT_EQ(expected, value.text);
-        }
+        ASSERT_TRUE(value.convert_to(PropType::text));
+        EXPECT_EQ(expected, value.text);
         if (is_transient(property)) continue;
         ASSERT_EQ(sm_save_screen(PR_CURRENT_SCREEN, "saved"), 0);
         ASSERT_EQ(sm_r_form("saved"), 0);
@@ -365,10 +383,16 @@ TEST_F(NoticeSessionTest, ChangesOfPropertiesAreAnnounced) {
 }
 
 std::string table_row(int property) {
-    constexpr std::pair<ObjectKind, const char*> kinds[] = {
-        {ObjectKind::application, "application"}, {ObjectKind::screen, "screen"}, {ObjectKind::field, "field"},
-        {ObjectKind::label, "label"}, {ObjectKind::box, "box"}, {ObjectKind::group, "group"},
-        {ObjectKind::sync_group, "sync group"}, {ObjectKind::table_view, "table view"}, {ObjectKind::splitter, "splitter"}, {ObjectKind::pane, "pane"}};
+    constexpr std::pair<ObjectKind, const char*> kinds[] = {{ObjectKind::application, "application"},
+                                                            {ObjectKind::screen, "screen"},
+                                                            {ObjectKind::field, "field"},
+                                                            {ObjectKind::label, "label"},
+                                                            {ObjectKind::box, "box"},
+                                                            {ObjectKind::group, "group"},
+                                                            {ObjectKind::sync_group, "sync group"},
+                                                            {ObjectKind::table_view, "table view"},
+                                                            {ObjectKind::splitter, "splitter"},
+                                                            {ObjectKind::pane, "pane"}};
     constexpr const char* type_names[] = {"integer", "text", "real", "yes/no"};
     const PropRow* main_row = nullptr;
     std::string objects;

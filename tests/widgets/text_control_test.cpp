@@ -32,9 +32,11 @@ protected:
         SelectObject(mw_context().display_ic, font);
         GetTextExtentPoint32A(mw_context().display_ic, "x", 1, &cell);
 
-        for (int line = 0; line < 20; ++line) owner->lines.push_back("line " + std::to_string(line) + " of some length");
+        for (int line = 0; line < 20; ++line)
+            owner->lines.push_back("line " + std::to_string(line) + " of some length");
         wc_text_create_rec settings{owner, (style & ES_MULTILINE) != 0 ? 19 : 0, 30, word_wrap, false, {}};
-        parent = CreateWindowA("#32770", "", WS_POPUP | WS_VISIBLE, 50, 50, 300, 300, nullptr, nullptr, nullptr, nullptr);
+        parent =
+            CreateWindowA("#32770", "", WS_POPUP | WS_VISIBLE, 50, 50, 300, 300, nullptr, nullptr, nullptr, nullptr);
         window = CreateWindowA(text_window_class, "", WS_CHILD | WS_VISIBLE | style, 40, 40, 10 * cell.cx + 4,
                                5 * cell.cy + 4, parent, nullptr, GetModuleHandleA(nullptr), &settings);
         send(WM_SETFONT, reinterpret_cast<WPARAM>(font));
@@ -43,7 +45,9 @@ protected:
         pump_messages();
     }
 
-    LRESULT send(UINT message, WPARAM wparam = 0, LPARAM lparam = 0) { return SendMessageA(window, message, wparam, lparam); }
+    LRESULT send(UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
+        return SendMessageA(window, message, wparam, lparam);
+    }
     TextControl& control() { return *TextControl::of(window); }
     POINT at(int row, int column) const { return {2 + column * cell.cx, 2 + row * cell.cy + cell.cy / 2}; }
 

@@ -28,7 +28,8 @@ public:
     std::vector<std::string> lines() {
         update();
         std::vector<std::string> result;
-        for (int line = 0; line <= table_.last_line(); ++line) result.push_back(text.substr(table_.start_of(line), table_.length_of(line)));
+        for (int line = 0; line <= table_.last_line(); ++line)
+            result.push_back(text.substr(table_.start_of(line), table_.length_of(line)));
         return result;
     }
 

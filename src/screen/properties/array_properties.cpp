@@ -26,6 +26,7 @@ void drop_settings(field_rec& field, PxSetting measure, PxSetting pixels) {
 
 int set_length(Request& request) {
     field_rec& field = field_of(request);
+    if (field.widget_kind == WidgetKind::vertical_scale) return PR_E_NOT_APPLICABLE;  // as wide as its range needs
     const int length = request.value.integer;
     drop_settings(field, PxSetting::width, PxSetting::pixel_width);
     return accepted(obj_set_field_length(field, length, field.shift ? std::max(length, field.data_length()) : length));
@@ -157,6 +158,7 @@ int set_scroll_flag(Request& request) {
     if (sync_group_rec* group = flag == ScrollFlag::circular ? fld_sync_group_of(field) : nullptr) {
         return set_shared_limit(request, *group, SyncLimit::circular);
     }
+    if (field.grid) return PR_E_NOT_APPLICABLE;  // its bars are the grid's
     obj_mark_dirty(field);
     field.scroll->flags.set(flag, (request.value.integer != 0) != inverted);
     fld_mark_redisplay(field.first());

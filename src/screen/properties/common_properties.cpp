@@ -94,7 +94,8 @@ void tell_report_writer(object_rec& object) {
 int move_start(Request& request) {
     if (!value_between(request, 1, max_screen_size)) return PR_E_VALUE;
     object_rec& object = *request.object;
-    if (object.kind == field && field_of(request).grid) return PR_E_NOT_APPLICABLE;
+    // Grids place their members, and decks their cards.
+    if (object.kind == field && (field_of(request).grid || tab_get_card_record(object))) return PR_E_NOT_APPLICABLE;
     const ObjectExtent extent = obj_extent(object);
     const int target = request.value.integer - 1;
     // A finer position of the window system would override the new one.

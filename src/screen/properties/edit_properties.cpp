@@ -48,6 +48,11 @@ int set_edit_bit(Request& request) {
     return 0;
 }
 
+// A screen file does not keep the bit for widgets.
+int set_menu_field(Request& request) {
+    return field_of(request).widget_kind == WidgetKind::plain ? set_edit_bit(request) : PR_E_NOT_APPLICABLE;
+}
+
 constexpr PropRow edit_row(int property, ElementBit bit) {
     return {property, yes_no, get_edit_bit, set_edit_bit, with(bit)};
 }
@@ -238,7 +243,7 @@ constexpr PropRow rows[] = {
     edit_row(PR_REQUIRED, ElementBit::required),
     edit_row(PR_MUST_FILL, ElementBit::must_fill),
     edit_row(PR_SELECT_ON_ENTRY, ElementBit::clear_on_input),
-    edit_row(PR_MENU_FIELD, ElementBit::menu),
+    {PR_MENU_FIELD, yes_no, get_edit_bit, set_menu_field, with(ElementBit::menu)},
     edit_row(PR_RETURN_ENTRY, ElementBit::return_entry),
     edit_row(PR_USER_FLAG, ElementBit::user_flag),
     {PR_AUTOTAB, yes_no, get_edit_bit<true>, set_edit_bit<true>, with(ElementBit::no_auto_tab)},

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "mswin/context.h"
-#include "pictures/color_model.h"
 #include "mswin/gdi/handles.h"
 #include "mswin/gdi/palette.h"
 #include "mswin/gdi/text.h"
 #include "mswin/monitors.h"
 #include "mswin/screens/screen_window.h"
+#include "pictures/color_model.h"
 #include "px/fields/field_data.h"
 #include "px/forms/form.h"
 #include "runtime/memory.h"

@@ -113,7 +113,8 @@ void wc_control_rec::load_colors() {
 
 std::optional<ControlColors> wc_control_rec::control_colors() const {
     const px_widget_kind kind = field->kind;
-    return colors.for_painting(kind == multiline_text || kind == single_line_text || kind == grid_column || kind == combo_box);
+    return colors.for_painting(kind == multiline_text || kind == single_line_text || kind == grid_column ||
+                               kind == combo_box);
 }
 
 void wc_control_rec::open() {
@@ -123,7 +124,8 @@ void wc_control_rec::open() {
     attach(true);
     wc_subclass_control(window, *this);
     if (!px_field_is_active(element())) enable(false);
-    if (const int shift = px_elem_shift_offset(element()); shift != 0 && field->kind == list_box) set_first_column(shift);
+    if (const int shift = px_elem_shift_offset(element()); shift != 0 && field->kind == list_box)
+        set_first_column(shift);
 
     if (!px_screen_is_hidden(screen())) wc_hooks.tooltip_add(*this);
     if (field->array->flags.has(ArrayFlag::shown) && !px_field_window_suppressed(*field)) ShowWindow(window, SW_SHOW);
@@ -179,7 +181,8 @@ int wc_control_rec::set_text(const FieldText&) {
 void wc_control_rec::set_caption(std::optional<int> mnemonic_offset) {
     if (!window) return;
     const std::string text = px_field_text_copy(element());
-    if (!mnemonic_offset || *mnemonic_offset < mnemonic_absent) mnemonic_offset = scr_field_text_offset(element(), text);
+    if (!mnemonic_offset || *mnemonic_offset < mnemonic_absent)
+        mnemonic_offset = scr_field_text_offset(element(), text);
     const std::string caption = mw_label_mnemonic(text, *mnemonic_offset);
     mw_window_set_text(window, px_field_is_right_aligned(element()) ? rt_skip_blanks(caption) : trim_trailing(caption));
     if (colors.transparent) wc_window_repaint(window);

@@ -82,7 +82,8 @@ struct wc_control_rec : mw_window_rec {
     virtual int keep_scroll() { return px_not_applicable; }
     // Not called while the left button is down or a text is selected.
     virtual int set_first_column(int /*column*/) { return px_not_applicable; }
-    // For the packets that follow the user's scrolling: both count from 0, and nothing means that it does not scroll so.
+    // For the packets that follow the user's scrolling: both count from 0, and nothing means that it does not scroll
+    // so.
     virtual std::optional<int> top_occurrence() const { return std::nullopt; }
     virtual std::optional<int> first_column() const { return std::nullopt; }
     virtual void report_scrolled(int top);

@@ -17,7 +17,9 @@ TextPosition field_position(const element_rec& element, int offset) {
     return {position.line - 1, position.column};
 }
 
-bool shows_all_occurrences(const wc_control_rec& control) { return control.field->kind == px_widget_kind::multiline_text; }
+bool shows_all_occurrences(const wc_control_rec& control) {
+    return control.field->kind == px_widget_kind::multiline_text;
+}
 
 }  // namespace
 
@@ -51,7 +53,8 @@ void wc_control_rec::set_selection(const SelectionRequest& selection) {
     } else if (shows_all_occurrences(*this)) {
         text->select(text->position_of(selection.start), text->position_of(selection.end));
     } else {
-        text->select(text->position_of({0, selection.start.character}), text->position_of({0, selection.end.character}));
+        text->select(text->position_of({0, selection.start.character}),
+                     text->position_of({0, selection.end.character}));
     }
     text->place_caret();
 }

@@ -32,7 +32,8 @@ PixelPoint wc_window_get_pos(HWND window) {
 
 void wc_window_move(HWND window, PixelPoint point) {
     const PixelPoint scroll = scroll_of(GetParent(window));
-    SetWindowPos(window, nullptr, point.x - scroll.x, point.y - scroll.y, 0, 0, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE);
+    SetWindowPos(window, nullptr, point.x - scroll.x, point.y - scroll.y, 0, 0,
+                 SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE);
 }
 
 void wc_window_repaint(HWND window) {

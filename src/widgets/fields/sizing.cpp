@@ -52,8 +52,10 @@ PixelSize caption_size(const Cells& cells, bool has_mark) {
     const PixelSize text{std::max(cells.width(), wc_field_text_extent(*cells.control.field)), cells.height()};
     if (!has_mark) return text;
     const int mark = margins().check_box_width;
-    if (any_flag({thv420_widget_size, thv426_widget_size})) return {text.width + tenth_more(mark), tenth_more(text.height)};
-    return {text.width + cells.font.average_width / 2 + mark + check_box_padding.width, text.height + check_box_padding.height};
+    if (any_flag({thv420_widget_size, thv426_widget_size}))
+        return {text.width + tenth_more(mark), tenth_more(text.height)};
+    return {text.width + cells.font.average_width / 2 + mark + check_box_padding.width,
+            text.height + check_box_padding.height};
 }
 
 PixelSize list_box_size(const Cells& cells) {
@@ -127,7 +129,8 @@ PixelSize size_for(px_widget_kind kind, const Cells& cells) {
 int default_size(int kind, FieldCells& request) {
     wc_control_rec* control = wc_control_of(request.field);
     if (!control) control = &wc_control_create(*request.field);
-    const PixelSize size = size_for(static_cast<px_widget_kind>(kind), {*control, request.rows, request.columns, control->font.metrics()});
+    const PixelSize size =
+        size_for(static_cast<px_widget_kind>(kind), {*control, request.rows, request.columns, control->font.metrics()});
     request.size = {std::min(size.width, max_pixels), std::min(size.height, max_pixels)};
     return px_ok;
 }
@@ -140,7 +143,8 @@ PixelSize size_of_text(const wc_control_rec& control) {
         case check_box:
         case radio_button:
             if (app_flag(thv420_widget_size)) return {tenth_more(width + mark), tenth_more(font.height)};
-            return {width + mark + font.average_width / 2 + check_box_padding.width, font.height + check_box_padding.height};
+            return {width + mark + font.average_width / 2 + check_box_padding.width,
+                    font.height + check_box_padding.height};
         case push_button:
         case toggle_button:
         case drawn_button: return {width + 2 * font.average_width, font.height + font.height / 2};
@@ -176,7 +180,8 @@ std::optional<double> pixels_per_unit(const UnitConversion& request, bool vertic
 int units_to_pixels(int axis, UnitConversion& request) {
     const std::optional<double> factor = pixels_per_unit(request, static_cast<Axis>(axis) == Axis::vertical);
     if (!factor) return px_no_object;
-    request.pixels = static_cast<int>(std::lround(std::clamp<double>(request.measure.value * *factor, -max_pixels, max_pixels)));
+    request.pixels =
+        static_cast<int>(std::lround(std::clamp<double>(request.measure.value * *factor, -max_pixels, max_pixels)));
     return px_ok;
 }
 
@@ -184,7 +189,9 @@ int units_to_pixels(int axis, UnitConversion& request) {
 
 int wc_field_text_extent(const px_field_rec& field, std::optional<std::string_view> text) {
     const Font font = mw_object_font(field);
-    const auto width_of = [&](std::string_view line) -> int { return mw_text_extent(mw_context().display_ic, line, {font.get()}).cx; };
+    const auto width_of = [&](std::string_view line) -> int {
+        return mw_text_extent(mw_context().display_ic, line, {font.get()}).cx;
+    };
     const std::string shown = px_field_text_copy(field.element());
     const std::size_t length = std::max<std::size_t>(field.field().length, 1);
     if (field.array->label_lines == 0) return width_of(text.value_or(std::string_view(shown).substr(0, length)));
@@ -192,7 +199,8 @@ int wc_field_text_extent(const px_field_rec& field, std::optional<std::string_vi
     int widest = 0;
     for (std::size_t start = 0; start < shown.size(); start += length) {
         const std::string_view line = std::string_view(shown).substr(start, length);
-        widest = std::max(widest, width_of(px_field_is_right_aligned(field.element()) ? rt_skip_blanks(line) : trim_trailing(line)));
+        widest = std::max(
+            widest, width_of(px_field_is_right_aligned(field.element()) ? rt_skip_blanks(line) : trim_trailing(line)));
     }
     return widest;
 }

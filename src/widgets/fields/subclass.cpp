@@ -119,7 +119,9 @@ std::optional<LRESULT> handle(wc_control_rec& control, const WindowMessage& even
             if (event.lparam == NF_QUERY) return mw_text_code_page() != 0 ? NFR_UNICODE : NFR_ANSI;
             break;
         case WM_CONTEXTMENU:
-        case WM_NCRBUTTONDOWN: mw_field_mouse(control, {event.window, WM_RBUTTONDOWN, MK_RBUTTON, event.lparam}); return 0;
+        case WM_NCRBUTTONDOWN:
+            mw_field_mouse(control, {event.window, WM_RBUTTONDOWN, MK_RBUTTON, event.lparam});
+            return 0;
         case WM_NCHITTEST: return hit_test(control, event);
         case WM_INITMENU: mw_hooks.edit_menu_update(reinterpret_cast<HMENU>(event.wparam)); return 0;
         case WM_MOUSELEAVE:
@@ -136,7 +138,8 @@ std::optional<LRESULT> handle(wc_control_rec& control, const WindowMessage& even
             if (event.window == control.window) control.release();
             break;
         default:
-            if (event.message >= WM_CTLCOLORMSGBOX && event.message <= WM_CTLCOLORSTATIC) return on_child_colors(control, event);
+            if (event.message >= WM_CTLCOLORMSGBOX && event.message <= WM_CTLCOLORSTATIC)
+                return on_child_colors(control, event);
     }
     return std::nullopt;
 }
@@ -144,7 +147,8 @@ std::optional<LRESULT> handle(wc_control_rec& control, const WindowMessage& even
 LRESULT CALLBACK wc_control_subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     const WindowMessage event{window, message, wparam, lparam};
     if (wc_control_rec* control = wc_control_of(window)) {
-        if (control->field->kind == list_box || control->field->kind == multiline_text) wc_hooks.tooltip_relay(*control, event);
+        if (control->field->kind == list_box || control->field->kind == multiline_text)
+            wc_hooks.tooltip_relay(*control, event);
         if (const std::optional<LRESULT> answer = control->filter_message(event)) return *answer;
         if (const std::optional<LRESULT> answer = handle(*control, event)) return *answer;
     }
@@ -155,7 +159,8 @@ LRESULT CALLBACK wc_control_subclass_proc(HWND window, UINT message, WPARAM wpar
 LRESULT mw_control_set_cursor(HWND window, LRESULT result) {
     const mw_window_rec* record = mw_window_identify(window);
     const mw_screen_window_rec* form = record ? mw_screen_window(record->form) : nullptr;
-    if (!form || !form->cursor || GetCursor() == form->cursor || GetCursor() != mw_context().arrow_cursor) return result;
+    if (!form || !form->cursor || GetCursor() == form->cursor || GetCursor() != mw_context().arrow_cursor)
+        return result;
     if (mw_cursor_override()) return result;
     SetCursor(form->cursor);
     return TRUE;
@@ -167,7 +172,8 @@ void wc_subclass_window(HWND window, mw_window_rec& record, WNDPROC procedure) {
     mw_window_attach(window, record);
     if (mw_window_prop_get(window, WindowProperty::previous_procedure)) return;
     // Behind a narrow procedure, a text in the output code page would be converted back to the system's.
-    const auto set_pointer = IsWindowUnicode(window) || mw_text_code_page() != 0 ? SetWindowLongPtrW : SetWindowLongPtrA;
+    const auto set_pointer =
+        IsWindowUnicode(window) || mw_text_code_page() != 0 ? SetWindowLongPtrW : SetWindowLongPtrA;
     const LONG_PTR previous = set_pointer(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
     mw_window_prop_set(window, WindowProperty::previous_procedure, reinterpret_cast<void*>(previous));
 }

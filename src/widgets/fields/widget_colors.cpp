@@ -15,7 +15,8 @@ void WidgetColors::load(const px_color_rec& colors, px_form_rec& form, bool is_t
 }
 
 ControlColors WidgetColors::for_painting(bool solid) const {
-    ControlColors colors{nullptr, GetSysColor(COLOR_WINDOW), foreground ? foreground.solid() : GetSysColor(COLOR_WINDOWTEXT)};
+    ControlColors colors{nullptr, GetSysColor(COLOR_WINDOW),
+                         foreground ? foreground.solid() : GetSysColor(COLOR_WINDOWTEXT)};
     if (background || transparent) colors.brush = solid ? background.solid_brush() : background.exact_brush();
     if (background) colors.background = solid ? background.solid() : background.exact();
     return colors;

@@ -76,7 +76,8 @@ private:
     }
 
     void show_state() {
-        picture_rec* wanted = inactive_picture_ && !px_field_is_active(element()) ? inactive_picture_.get() : picture.get();
+        picture_rec* wanted =
+            inactive_picture_ && !px_field_is_active(element()) ? inactive_picture_.get() : picture.get();
         if (!window || wanted == shown_) return;
         mw_picture_detach_window(shown_, window);
         mw_picture_attach_window(shown_ = wanted, window);

@@ -61,7 +61,8 @@ void TextControl::lay_out() {
     // The view and the selection stay with their text.
     const int top_position = is_wrapped() ? wrap_.start_of(std::min(top_, wrap_.last_line())) : 0;
     if (is_wrapped()) {
-        settings_.line_width = std::max(width_of(area), 0) / std::max(characters_.widths['l'], 1) + std::max(option(WWTAB), 1);
+        settings_.line_width =
+            std::max(width_of(area), 0) / std::max(characters_.widths['l'], 1) + std::max(option(WWTAB), 1);
         wrap_.note_all_changed();
         settle();
         top_ = wrap_.line_of(top_position);
@@ -74,10 +75,10 @@ void TextControl::lay_out() {
 // Wraps what has changed since the last time.
 void TextControl::settle() {
     if (!is_wrapped() || rows_ == 0 || !wrap_.is_stale()) return;
-    const WrapTable::ChangedLines changed =
-        wrap_.update({&characters_, width_of(text_rect_), settings_.line_width},
-                     [&](int offset, int count) { return settings_.owner->read_text(offset, count); },
-                     settings_.owner->text_length());
+    const WrapTable::ChangedLines changed = wrap_.update(
+        {&characters_, width_of(text_rect_), settings_.line_width},
+        [&](int offset, int count) { return settings_.owner->read_text(offset, count); },
+        settings_.owner->text_length());
     anchor_ = std::min(anchor_, wrap_.length());
     caret_ = std::min(caret_, wrap_.length());
     if (top_ > max_top()) return reload();
@@ -210,7 +211,8 @@ void TextControl::replace(int start, int end, std::string_view text) {
 void TextControl::insert_lines(int line, int count) {
     if (is_wrapped()) return;
     select(caret_, caret_);
-    settings_.last_line = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{settings_.last_line} + count, 0, INT_MAX));
+    settings_.last_line =
+        static_cast<int>(std::clamp<std::int64_t>(std::int64_t{settings_.last_line} + count, 0, INT_MAX));
     // The view keeps its text when the change lies wholly above it.
     if (line < top_ && line - count - 1 < top_) top_ = std::max(top_ + count, 0);
     reload();

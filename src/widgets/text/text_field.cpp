@@ -17,8 +17,12 @@ class FieldSource : public TextOwner {
 public:
     FieldSource(px_field_rec& field, bool multi_line) : field_(field), multi_line_(multi_line) {}
 
-    std::string read_line(int line) override { return px_field_text_copy(field_.element(), multi_line_ ? line + 1 : 0); }
-    std::string read_text(int offset, int count) override { return px_field_value_text(field_.element(), offset, count); }
+    std::string read_line(int line) override {
+        return px_field_text_copy(field_.element(), multi_line_ ? line + 1 : 0);
+    }
+    std::string read_text(int offset, int count) override {
+        return px_field_value_text(field_.element(), offset, count);
+    }
     int text_length() override { return scrl_wrap_length(field_.element()); }
 
     void adjust_position(TextPosition& place) override {
@@ -42,7 +46,8 @@ public:
     void describe(WindowSpec& spec) override {
         spec.class_name = text_window_class;
         spec.style = WS_BORDER | ES_AUTOHSCROLL;
-        spec.parameter = std::make_shared<wc_text_create_rec>(wc_text_create_params(*field, field->is_multi_occ(), spec.style));
+        spec.parameter =
+            std::make_shared<wc_text_create_rec>(wc_text_create_params(*field, field->is_multi_occ(), spec.style));
     }
 
     void attach(bool creating) override {
@@ -61,7 +66,8 @@ public:
         const int first = std::max(change.first, 0);
         const int end = std::min({change.last + 1, static_cast<int>(change.text.size()), text().line_length(line)});
         if (first >= end || line > text().last_line()) return px_ok;
-        text().replace(text().position_of({line, first}), text().position_of({line, end}), change.text.substr(first, end - first));
+        text().replace(text().position_of({line, first}), text().position_of({line, end}),
+                       change.text.substr(first, end - first));
         return px_ok;
     }
 
@@ -153,7 +159,9 @@ public:
     }
 
 private:
-    WrapPosition field_position(int offset) const { return scrl_wrap_locate(element(), offset).value_or(WrapPosition{}); }
+    WrapPosition field_position(int offset) const {
+        return scrl_wrap_locate(element(), offset).value_or(WrapPosition{});
+    }
 };
 
 TextControl* wrapped_text_of(const px_field_rec* field) {
@@ -210,7 +218,8 @@ wc_text_create_rec wc_text_create_params(px_field_rec& field, bool multi_line, D
     if (px_widget_has_scrollbar(field, Axis::vertical)) style |= WS_VSCROLL;
     if (settings.word_wrap) {
         style &= ~ES_AUTOHSCROLL;
-    } else if (px_widget_has_scrollbar(field, Axis::horizontal) && (field.field().shift || !px_form_is_stacked(field.form()))) {
+    } else if (px_widget_has_scrollbar(field, Axis::horizontal) &&
+               (field.field().shift || !px_form_is_stacked(field.form()))) {
         style |= WS_HSCROLL;
     }
     return settings;

@@ -12,11 +12,14 @@ namespace {
 
 ATOM class_atom = 0;
 
-void store_control(HWND window, TextControl* control) { SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(control)); }
+void store_control(HWND window, TextControl* control) {
+    SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(control));
+}
 
 LRESULT CALLBACK text_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_CREATE) {
-        const auto* settings = static_cast<wc_text_create_rec*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+        const auto* settings =
+            static_cast<wc_text_create_rec*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
         if (!settings || !settings->owner) return -1;
         store_control(window, new TextControl(window, *settings));
         return 0;
@@ -94,7 +97,8 @@ std::optional<LRESULT> TextControl::handle_edit_message(UINT message, WPARAM wpa
     switch (message) {
         case WM_SETTEXT: set_text(text_view(reinterpret_cast<const char*>(lparam))); return TRUE;
         case WM_GETTEXT: return get_text(wparam, reinterpret_cast<char*>(lparam));
-        case WM_GETTEXTLENGTH: return is_wrapped() ? position_of({last_line(), INT_MAX}) : (settings_.line_width + 2) * (last_line() + 1);
+        case WM_GETTEXTLENGTH:
+            return is_wrapped() ? position_of({last_line(), INT_MAX}) : (settings_.line_width + 2) * (last_line() + 1);
         case EM_GETSEL: {
             const auto start = static_cast<DWORD>(to_message_position(std::min(anchor_, caret_)));
             const auto end = static_cast<DWORD>(to_message_position(std::max(anchor_, caret_)));
@@ -108,14 +112,16 @@ std::optional<LRESULT> TextControl::handle_edit_message(UINT message, WPARAM wpa
             return 0;
         }
         case EM_REPLACESEL:
-            replace(std::min(anchor_, caret_), std::max(anchor_, caret_), text_view(reinterpret_cast<const char*>(lparam)));
+            replace(std::min(anchor_, caret_), std::max(anchor_, caret_),
+                    text_view(reinterpret_cast<const char*>(lparam)));
             return 0;
         case EM_GETRECT: *reinterpret_cast<RECT*>(lparam) = text_rect_; return 0;
         case EM_LINESCROLL: scroll_lines(static_cast<int>(lparam)); return TRUE;
         case EM_SCROLLCARET: place_caret(); return 0;
         case EM_GETLINECOUNT: return last_line() + 1;
         case EM_GETFIRSTVISIBLELINE: return top_;
-        case EM_LINEINDEX: return first > last_line() ? -1 : to_message_position(line_start(first < 0 ? caret().line : first));
+        case EM_LINEINDEX:
+            return first > last_line() ? -1 : to_message_position(line_start(first < 0 ? caret().line : first));
         case EM_LINELENGTH: return line_length(line_of(from_message_position(first)));
         case EM_LINEFROMCHAR: return line_of(from_message_position(first));
         default: return std::nullopt;

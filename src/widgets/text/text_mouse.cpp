@@ -26,7 +26,8 @@ TextPosition TextControl::hit_test(POINT point) {
     const int row = point.y < text_rect_.top ? -1 : std::min<int>((point.y - text_rect_.top) / line_height_, rows_);
     const int line = std::clamp(top_ + row, 0, last_line());
     const int reach = is_wrapped() ? 0 : widest_;
-    const int x = std::clamp<int>(point.x, text_rect_.left - reach, std::max<int>(text_rect_.right + reach, text_rect_.left));
+    const int x =
+        std::clamp<int>(point.x, text_rect_.left - reach, std::max<int>(text_rect_.right + reach, text_rect_.left));
     return {line, column_at(line, x - line_origin(line_text(line)))};
 }
 

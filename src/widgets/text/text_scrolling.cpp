@@ -15,8 +15,13 @@ namespace {
 constexpr int max_lines_per_notch = 3;
 
 void set_bar(HWND window, int bar, int range, int page, int position) {
-    const SCROLLINFO info{sizeof info, SIF_DISABLENOSCROLL | SIF_PAGE | SIF_RANGE | SIF_POS, 0, range,
-                          static_cast<UINT>(std::max(page, 1)), position, 0};
+    const SCROLLINFO info{sizeof info,
+                          SIF_DISABLENOSCROLL | SIF_PAGE | SIF_RANGE | SIF_POS,
+                          0,
+                          range,
+                          static_cast<UINT>(std::max(page, 1)),
+                          position,
+                          0};
     SetScrollInfo(window, bar, &info, TRUE);
 }
 
@@ -30,7 +35,8 @@ int thumb_position(HWND window, int bar) {
 }
 
 void notify_parent(HWND window, WORD code) {
-    SendMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), code), reinterpret_cast<LPARAM>(window));
+    SendMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), code),
+                 reinterpret_cast<LPARAM>(window));
 }
 
 }  // namespace
