@@ -39,8 +39,8 @@ struct PixelRect {
 // A value of any kind for each axis.
 template <typename Value>
 struct PerAxis {
-    Value horizontal{};
-    Value vertical{};
+    Value horizontal = Value();
+    Value vertical = Value();
 
     Value& operator[](Axis axis) { return axis == Axis::horizontal ? horizontal : vertical; }
     const Value& operator[](Axis axis) const { return axis == Axis::horizontal ? horizontal : vertical; }

@@ -106,6 +106,8 @@ struct px_array_rec : attr_rec {
     PixelRect base;
     int base_spacing = 0;
 
+    std::vector<std::string> listed_choices;  // in the drop-down list, while `list_filled`
+
     int window_rows = 0;  // that a window of all occurrences will hold once the pending changes are applied
     int top = -1;         // the occurrences it shows, from 0, while `range_known`
     int count = 0;

@@ -18,7 +18,7 @@ int px_optmenu_pending_key(const px_field_rec& field);
 bool px_optmenu_is_open(const px_field_rec& field);
 
 // The choices to fill the list with; null when it is to keep those it has. With `eager`, at creation, only choices
-// that are read once are given. Valid until the field's list is rebuilt.
+// that are read once are given.
 const std::vector<std::string>* px_optmenu_items(px_array_rec& array, bool eager);
 
 // For the screen manager.

@@ -66,6 +66,7 @@ struct PendingFieldChanges {
     std::optional<bool> right_aligned;
     bool mnemonic = false;
     bool look = false;
+    bool colors = false;
     bool title = false;
     bool everything = false;
 };

@@ -100,7 +100,7 @@ struct px_form_rec : std::enable_shared_from_this<px_form_rec> {
     PerAxis<std::string> requested_size;  // measures
     std::vector<void (*)(px_form_rec&)> callbacks;
 
-    ObjectQueue new_arrays, changed_arrays, new_labels, changed_labels, new_widgets, changed_widgets;
+    ObjectQueue new_arrays, unshown_arrays, changed_arrays, new_labels, changed_labels, new_widgets, changed_widgets;
 };
 
 // The form of a screen, or of the screen that holds an object; null when it has none.

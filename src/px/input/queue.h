@@ -79,6 +79,18 @@ px_packet_rec px_inq_get();
 int px_inq_last_written();
 void px_inq_clear();
 
+// What is queued while this lives goes ahead of everything that was waiting.
+class [[nodiscard]] QueueFront {
+public:
+    QueueFront();
+    QueueFront(const QueueFront&) = delete;
+    QueueFront& operator=(const QueueFront&) = delete;
+    ~QueueFront();
+
+private:
+    std::size_t waiting_;
+};
+
 // The packet that the screen manager read last.
 px_packet_rec& px_current_packet();
 

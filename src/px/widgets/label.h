@@ -51,5 +51,7 @@ int px_label_queue(label_rec& label);
 int px_label_remove(bool again, label_rec& label);
 int px_label_post_change(label_rec& label, Flags<LabelChange> changes);
 void px_label_apply_setting(px_label_rec& label, PxSetting setting);
+// Takes the geometry from the settings again.
+void px_label_refresh_memo(px_label_rec& label);
 
 }  // namespace kov

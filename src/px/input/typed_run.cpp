@@ -1,0 +1,109 @@
+#include "px/input/typed_run.h"
+
+#include <optional>
+
+#include <kov/cursor.h>
+#include <kov/keys.h>
+
+#include "fields/field_info.h"
+#include "px/input/queue.h"
+#include "px/menus/bars.h"
+#include "screen/keys/key_reader.h"
+
+namespace kov {
+namespace {
+
+struct RunTarget {
+    ScreenHandle screen;
+    int field_number;  // of the field's first element
+    int occurrence;
+};
+
+struct TypedRun {
+    bool open = false;
+    bool mode_toggled = false;
+    std::optional<RunTarget> target;
+};
+
+TypedRun run;
+
+void begin_run(std::optional<bool> insert_mode) {
+    px_end_typed_run();
+    run.open = true;
+    run.mode_toggled = insert_mode && *insert_mode != inp_insert_mode();
+    if (run.mode_toggled) inp_toggle_insert_mode();
+}
+
+// Takes keys off the queue up to the end of the run, or up to `stop`. True when it was `stop`.
+bool discard_keys(int stop = PX_KEY_END_PACKET) {
+    while (!px_inq_empty()) {
+        const int key = px_inq_get().key;
+        if (key == PX_KEY_END_PACKET) break;
+        if (key == stop) return true;
+    }
+    px_end_typed_run();
+    return false;
+}
+
+field_rec* target_field() {
+    const bool still_there = current_screen && current_screen->handle == run.target->screen;
+    return still_there ? current_screen->field(run.target->field_number) : nullptr;
+}
+
+void go_to_next_occurrence() {
+    const field_rec* field = target_field();
+    if (field && ++run.target->occurrence <= fld_max_occurrences(*field)) {
+        sm_o_gofield(run.target->field_number, run.target->occurrence);
+    } else {
+        discard_keys();
+    }
+}
+
+}  // namespace
+
+bool px_in_typed_run() { return run.open; }
+
+void px_end_typed_run() {
+    if (run.mode_toggled) inp_toggle_insert_mode();
+    run = {};
+}
+
+bool px_absorb_state_packets() {
+    for (; !px_inq_empty(); px_inq_get()) {
+        switch (px_inq_peek().key) {
+            case PX_KEY_BEG_PACKET: begin_run(std::nullopt); break;
+            case PX_KEY_INS_PACKET: begin_run(true); break;
+            case PX_KEY_OVERWRITE_PACKET: begin_run(false); break;
+            case PX_KEY_END_PACKET: px_end_typed_run(); break;
+            case PX_KEY_MENU_HELP_START: px_menu_help_item_take(); break;
+            case PX_KEY_MENU_HELP_END: px_menu_help_item_clear(); break;
+            default: return true;
+        }
+    }
+    return false;
+}
+
+int px_typed_run_check(int key) {
+    const element_rec* element = current_screen ? current_screen->current_element : nullptr;
+    if (element && !run.target) {
+        run.target = {current_screen->handle, element->field->number(), fld_occurrence_of_element(*element)};
+    }
+    if (!element || element->field != target_field()) {
+        discard_keys();
+        return 0;
+    }
+    if (key != PX_KEY_NEXT_OCC) return key;
+    go_to_next_occurrence();
+    return 0;
+}
+
+bool px_typed_run_skip() {
+    if (!run.open || !run.target) {
+        px_end_typed_run();
+        return false;
+    }
+    if (discard_keys(PX_KEY_NEXT_OCC)) go_to_next_occurrence();
+    return true;
+}
+
+}  // namespace kov

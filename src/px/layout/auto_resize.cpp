@@ -1,0 +1,172 @@
+#include "px/layout/auto_resize.h"
+
+#include <tuple>
+
+#include "objects/application.h"
+#include "px/fields/field.h"
+#include "px/forms/form.h"
+#include "px/layout/object_geometry.h"
+#include "px/layout/object_moves.h"
+#include "px/widgets/widget.h"
+
+namespace kov {
+namespace {
+
+// One dimension of an object or a band, with its limits.
+struct Stretch {
+    int size = 0;
+    int least = 1;
+    int most = max_pixels;
+    int step = 1;
+    int share = 0;
+};
+
+struct Resizable {
+    object_rec* object = nullptr;
+    PixelPoint origin;
+    PerAxis<Stretch> stretch;
+    PerAxis<bool> follows;
+    float vertical_anchor = 0;
+};
+
+using Band = std::span<Resizable>;
+
+Resizable resizable(px_form_rec& form, object_rec& object, const px_widget_memo_rec& memo, const PixelRect& rect) {
+    Resizable result{&object, rect.origin, {}, memo.auto_resize, memo.anchor.vertical};
+    for (const Axis axis : both_axes) {
+        const int size = rect.size[axis];
+        const int least = px_size_to_pixels(form, memo.min_size[axis], axis).value_or(1);
+        const int most = px_size_to_pixels(form, memo.max_size[axis], axis).value_or(max_pixels);
+        result.stretch[axis] = {size, std::max(std::min(least, size), 1), std::max(most, size)};
+    }
+    return result;
+}
+
+bool follows_window(const px_widget_memo_rec& memo) { return memo.auto_resize.horizontal || memo.auto_resize.vertical; }
+
+void collect_field(px_array_rec& array, std::vector<Resizable>& all) {
+    px_field_rec& first = array.first();
+    const bool shows_rows = first.kind == px_widget_kind::list_box || first.kind == px_widget_kind::multiline_text;
+    const bool one_line = first.kind == px_widget_kind::single_line_text;
+    if (!follows_window(array.memo) || (!shows_rows && !one_line && first.kind != px_widget_kind::activex)) return;
+    const std::optional<PixelRect> rect = px_field_rect(first);
+    if (!rect) return;
+    Resizable& record = all.emplace_back(resizable(*array.form, *array.field, array.memo, *rect));
+    if (one_line) record.follows.vertical = false;
+    if (shows_rows) record.stretch.vertical.step = px_send(PX_OP_FIELD_METRIC, first.kind_code(), first);
+}
+
+void collect_widget(px_widget_rec& widget, std::vector<Resizable>& all) {
+    if (!follows_window(widget.memo) || widget.type == GraphType::box || widget.type == GraphType::bar) return;
+    const std::optional<WidgetGeometry> geometry = px_widget_geometry(widget);
+    if (!geometry) return;
+    all.emplace_back(resizable(*widget.form, *widget.widget, widget.memo, geometry->rect)).stretch.vertical.step =
+        geometry->grid_row_height;
+}
+
+std::vector<Resizable> collect(const px_form_rec& form) {
+    std::vector<Resizable> all;
+    for (const auto& field : form.screen->fields) {
+        if (px_array_rec* array = px_array_of(*field)) collect_field(*array, all);
+    }
+    for (const auto& box : form.screen->boxes) {
+        if (px_widget_rec* widget = px_widget_rec_of_object(*box)) collect_widget(*widget, all);
+    }
+    std::ranges::stable_sort(all, {}, [](const Resizable& r) { return std::tuple(r.origin.y, r.origin.x); });
+    return all;
+}
+
+// Empty when an object starts inside a band that it does not line up with.
+std::vector<Band> bands_of(std::vector<Resizable>& all) {
+    const bool may_be_taller = app_flag(AppFlag::auto_resize_ex_paths);
+    std::vector<Band> bands;
+    for (auto first = all.begin(), next = first; first != all.end(); first = next) {
+        const int top = first->origin.y;
+        const int height = first->stretch.vertical.size;
+        int bottom = top + height;
+        for (++next; next != all.end() && next->origin.y < bottom; ++next) {
+            const int other_height = next->stretch.vertical.size;
+            const bool same_height = other_height == height || (may_be_taller && other_height > height);
+            if (next->origin.y != top || next->vertical_anchor != first->vertical_anchor || !same_height) return {};
+            bottom = std::max(bottom, top + other_height);
+        }
+        bands.emplace_back(first, next);
+    }
+    return bands;
+}
+
+// In proportion to the sizes, and no more in all than the first to reach its limit allows.
+void share_out(const std::vector<Stretch*>& takers, std::int64_t delta) {
+    std::int64_t total = 0;
+    for (const Stretch* taker : takers) total += taker->size;
+    for (const Stretch* taker : takers) {
+        if (taker->size <= 0) continue;
+        delta = std::clamp(delta, (taker->least - taker->size) * total / taker->size,
+                           (taker->most - taker->size) * total / taker->size);
+    }
+    for (Stretch* taker : takers) {
+        taker->share = total > 0 ? static_cast<int>(delta * taker->size / total) : 0;
+        delta -= taker->share;
+        total -= taker->size;
+    }
+}
+
+void share_widths(Band band, int delta) {
+    std::vector<Stretch*> takers;
+    for (Resizable& record : band) {
+        if (record.follows.horizontal) takers.push_back(&record.stretch.horizontal);
+    }
+    share_out(takers, delta);
+}
+
+void share_heights(const std::vector<Band>& bands, int delta) {
+    std::vector<Band> taking;
+    std::vector<Stretch*> takers;
+    for (const Band band : bands) {
+        if (!std::ranges::all_of(band, [](const Resizable& r) { return r.follows.vertical; })) continue;
+        taking.push_back(band);
+        takers.push_back(&std::ranges::max_element(band, {}, [](const Resizable& r) {
+                              return r.stretch.vertical.size;
+                          })->stretch.vertical);
+    }
+    share_out(takers, delta);
+    for (std::size_t index = 0; index < taking.size(); ++index) {
+        int share = takers[index]->share;
+        const int row = taking[index].front().stretch.vertical.step;
+        if (app_flag(AppFlag::auto_resize_by_frame_rows) && row > 0) share -= (share % row + row) % row;
+        for (Resizable& record : taking[index]) record.stretch.vertical.share = share;
+    }
+}
+
+bool apply(const Resizable& record) {
+    PixelSize size;
+    PerAxis<bool> changes;
+    for (const Axis axis : both_axes) {
+        const Stretch& stretch = record.stretch[axis];
+        size[axis] = std::clamp(stretch.size + stretch.share, stretch.least, std::max(stretch.most, stretch.least));
+        changes[axis] = size[axis] != stretch.size;
+    }
+    if (!changes.horizontal && !changes.vertical) return false;
+    return px_object_resize_pixels(*record.object, size, changes) == px_ok;
+}
+
+}  // namespace
+
+bool px_form_auto_resize(px_form_rec& form, PixelSize old_size, PixelSize new_size) {
+    if (old_size == new_size) return false;
+    std::vector<Resizable> all = collect(form);
+    const std::vector<Band> bands = bands_of(all);
+    if (bands.empty()) return false;
+
+    // Measured against the contents, which a window may have shrunk or grown past while the objects were at a limit.
+    for (const Band band : bands) share_widths(band, new_size.width - form.client_size.width);
+    share_heights(bands, new_size.height - form.client_size.height);
+    bool resized = false;
+    for (const Resizable& record : all) resized |= apply(record);
+    if (!resized) return false;
+    form.flags.clear(FormFlag::laid_out);
+    form.flags.set(FormFlag::auto_resized);
+    return true;
+}
+
+}  // namespace kov

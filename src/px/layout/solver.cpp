@@ -1,0 +1,345 @@
+#include "px/layout/solver.h"
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+namespace kov {
+namespace {
+
+using Item = px_layout_item_rec;
+using Units = std::int64_t;
+
+// Diagonal neighbours are compared by their overlap in this many parts of their extent.
+constexpr Units overlap_parts = 256;
+
+Units anchor_point(const LayoutAxis& a) { return a.position + a.anchor * a.size / 2; }
+Units end_of(const LayoutAxis& a) { return a.position + a.size; }
+
+Units floor_divide(Units value, Units divisor) { return value / divisor - (value % divisor < 0 ? 1 : 0); }
+
+// The arithmetic of one axis, in units of which both an old pixel and an output unit hold a whole, even number.
+struct Scale {
+    explicit Scale(const LayoutRules& rules = {}) {
+        const Units old_cell = std::max(rules.old_cell, 1);
+        const Units new_cell = std::max(rules.new_cell, 1);
+        const Units cell = 2 * std::lcm(old_cell, new_cell);
+        old_pixel = cell / old_cell;
+        output = cell / new_cell;
+        min_space = rules.min_space * old_pixel;
+        region_margin = rules.region_margin * old_pixel;
+    }
+
+    Units old_pixel, output, min_space, region_margin;
+};
+
+// Moves what lies beyond `target`, seen from `source`, by `shift`, and what lies between them in proportion.
+struct Push {
+    Units moved(Units point) const {
+        const Units passed = target > source ? point - source : source - point;
+        const Units length = std::abs(target - source);
+        if (passed <= 0) return point;
+        if (passed >= length) return point + shift;
+        return point + static_cast<Units>(static_cast<double>(passed) * static_cast<double>(shift) /
+                                          static_cast<double>(length));
+    }
+
+    Units source, target, shift;
+};
+
+// How two items stand to each other along one axis; a gap is a negative overlap.
+struct Contact {
+    bool overlapped() const { return old_overlap > 0; }
+    Units conflict() const { return overlap + kept_gap; }
+
+    Units old_overlap = 0;
+    Units overlap = 0;
+    Units kept_gap = 0;
+    Units old_extent = 1;  // of both together
+};
+
+// The room that an item left free when it shrank.
+struct Slack {
+    const Item* item;
+    bool trailing;
+    Units amount;
+};
+
+class Solver {
+public:
+    Solver(std::span<Item> items, const PerAxis<LayoutRules>& rules)
+        : items_(items), rules_(rules), scales_{Scale(rules.horizontal), Scale(rules.vertical)} {
+        for (Item& item : items_) {
+            for (const Axis axis : both_axes) convert_to_units(item[axis], scales_[axis]);
+            if (!item.excluded) active_.push_back(&item);
+        }
+    }
+
+    PerAxis<LayoutOutcome> solve() {
+        PerAxis<LayoutOutcome> outcome;
+        for (const Axis axis : both_axes) {
+            axis_ = axis;
+            growth_ = 0;
+            if (std::ranges::any_of(active_, [&](const Item* item) { return grew(*item); })) {
+                resolve_overlaps(false);
+                resolve_overlaps(true);
+            }
+            if (rules_[axis].may_shrink) close_gaps();
+            outcome[axis] = {growth_ / scale().output, keep_margins()};
+            snap();
+            join_box_edges();
+        }
+        for (Item& item : items_) {
+            for (const Axis axis : both_axes) convert_from_units(item[axis], scales_[axis]);
+        }
+        return outcome;
+    }
+
+private:
+    const Scale& scale() const { return scales_[axis_]; }
+    bool grew(const Item& item) const { return item[axis_].size > item[axis_].span; }
+
+    static void convert_to_units(LayoutAxis& a, const Scale& scale) {
+        a.start *= scale.old_pixel;
+        a.span = std::max<Units>(a.span, 0) * scale.old_pixel;
+        a.size = std::max<Units>(a.size, 0) * scale.output;
+        a.position = a.start + a.anchor * (a.span - a.size) / 2;
+    }
+
+    static void convert_from_units(LayoutAxis& a, const Scale& scale) {
+        a.start /= scale.old_pixel;
+        a.span /= scale.old_pixel;
+        a.position = floor_divide(a.position, scale.output);
+        a.size = (a.size + scale.output / 2) / scale.output;
+    }
+
+    static bool seen_together(const Item& a, const Item& b) {
+        return (a.card == b.card || !a.card || !b.card) && (a.object != b.object || !a.object);
+    }
+
+    Units min_space_between(const Item& a, const Item& b, Axis axis) const {
+        return a.runs_along(across(axis)) && b.runs_along(across(axis)) ? 0 : scales_[axis].min_space;
+    }
+
+    Contact contact(const Item& one, const Item& other, Axis axis) const {
+        const LayoutAxis& a = one[axis];
+        const LayoutAxis& b = other[axis];
+        const bool a_was_first = 2 * a.start + a.anchor * a.span <= 2 * b.start + b.anchor * b.span;
+        Contact result;
+        result.old_overlap = a_was_first ? a.start + a.span - b.start : b.start + b.span - a.start;
+        result.overlap = anchor_point(a) <= anchor_point(b) ? end_of(a) - b.position : end_of(b) - a.position;
+        if (!result.overlapped()) result.kept_gap = std::min(-result.old_overlap, min_space_between(one, other, axis));
+        result.old_extent =
+            std::max<Units>(std::max(a.start + a.span, b.start + b.span) - std::min(a.start, b.start), 1);
+        return result;
+    }
+
+    // Runs of items whose ranges on the other axis touch, so that only those are compared in pairs.
+    void resolve_overlaps(bool overlapped_before) {
+        const Axis other = across(axis_);
+        std::vector<Item*> sorted = active_;
+        std::ranges::stable_sort(sorted, {},
+                                 [&](const Item* i) { return std::tuple((*i)[other].position, (*i)[axis_].position); });
+        for (auto first = sorted.begin(); first != sorted.end();) {
+            auto last = first;
+            for (Units reach = (**first)[other].position; last != sorted.end() && (**last)[other].position <= reach;
+                 ++last) {
+                reach = std::max(reach, end_of((**last)[other]) + scales_[other].min_space);
+            }
+            std::ranges::stable_sort(first, last, {},
+                                     [&](const Item* i) { return std::tuple((*i)[axis_].start, (*i)[other].start); });
+            for (; first != last; ++first) {
+                for (auto second = first + 1; second != last; ++second)
+                    resolve_pair(**first, **second, overlapped_before);
+            }
+        }
+    }
+
+    void resolve_pair(const Item& a, const Item& b, bool overlapped_before) {
+        if ((!grew(a) && !grew(b)) || anchor_point(a[axis_]) == anchor_point(b[axis_]) || !seen_together(a, b)) return;
+        const Contact along = contact(a, b, axis_);
+        if (along.conflict() < 1) return;
+        const Contact beside = contact(a, b, across(axis_));
+        if (beside.conflict() < 1 || (along.overlapped() && beside.overlapped()) != overlapped_before) return;
+        if (!belongs_to_this_axis(a, b, along, beside)) return;
+        anchor_point(a[axis_]) < anchor_point(b[axis_]) ? separate(a[axis_], b[axis_], along)
+                                                        : separate(b[axis_], a[axis_], along);
+    }
+
+    bool belongs_to_this_axis(const Item& a, const Item& b, const Contact& along, const Contact& beside) const {
+        if (along.overlapped()) return beside.overlapped() && !a.runs_along(axis_) && !b.runs_along(axis_);
+        if (beside.overlapped()) return true;
+        // What the horizontal pass has left to the vertical one is resolved there in any case.
+        return axis_ == Axis::vertical || along.conflict() * overlap_parts / along.old_extent <=
+                                              beside.conflict() * overlap_parts / beside.old_extent;
+    }
+
+    // Each of the two pushes by its share of the growth that brought them together.
+    void separate(LayoutAxis first, LayoutAxis second, const Contact& contact) {
+        const Units first_growth = std::max<Units>((first.size - first.span) * (2 - first.anchor) / 2, 0);
+        const Units second_growth = std::max<Units>((second.size - second.span) * second.anchor / 2, 0);
+        const Units growth = first_growth + second_growth;
+        Units excess = contact.conflict();
+        if (contact.overlapped()) {
+            const Units spans = std::max<Units>(first.span + second.span, 1);
+            excess -= (contact.old_overlap * (first.size + second.size) + spans / 2) / spans;
+        }
+        if (growth == 0 || excess <= 0) return;
+
+        const Units forward = (first_growth * excess + growth / 2) / growth;
+        const Units from_first = anchor_point(first);
+        push({from_first, std::max(std::min(anchor_point(second), end_of(first)), from_first + 1), forward});
+        const Units from_second = anchor_point(second) + forward;
+        const Units second_start = second.position + forward;
+        push({from_second, std::min(std::max(from_first, second_start), from_second - 1), forward - excess});
+        growth_ += excess;
+    }
+
+    void push(const Push& push) {
+        if (push.shift == 0) return;
+        for (Item* item : active_) {
+            LayoutAxis& a = (*item)[axis_];
+            if (item->runs_along(axis_)) {
+                const Units end = push.moved(end_of(a));
+                a.position = push.moved(a.position);
+                a.size = std::max<Units>(end - a.position, 0);
+            } else {
+                a.position += push.moved(anchor_point(a)) - anchor_point(a);
+            }
+        }
+    }
+
+    std::vector<Slack> slack_list() const {
+        std::vector<Slack> list;
+        for (const Item* item : active_) {
+            const LayoutAxis& a = (*item)[axis_];
+            if (a.span <= a.size || item->runs_along(axis_) || item->edge != BoxEdge::none) continue;
+            if (a.anchor != anchor_leading) list.push_back({item, false, (a.span - a.size) * a.anchor / 2});
+            if (a.anchor != anchor_trailing) list.push_back({item, true, (a.span - a.size) * (2 - a.anchor) / 2});
+        }
+        return list;
+    }
+
+    Push closing(const Slack& slack) const {
+        const LayoutAxis& a = (*slack.item)[axis_];
+        const Units start = slack.trailing ? end_of(a) : a.position - slack.amount;
+        return {start, start + slack.amount, -slack.amount};
+    }
+
+    using Pair = std::pair<const Item*, const Item*>;
+
+    // The pairs, first item first, that would meet if they were moved along this axis.
+    std::vector<Pair> pairs_in_line() const {
+        const Axis other = across(axis_);
+        std::vector<Pair> pairs;
+        for (const Item* a : active_) {
+            for (const Item* b : active_) {
+                const bool in_line =
+                    (*a)[other].position < end_of((*b)[other]) && (*b)[other].position < end_of((*a)[other]);
+                if (in_line && end_of((*a)[axis_]) <= (*b)[axis_].position && a != b && seen_together(*a, *b)) {
+                    pairs.emplace_back(a, b);
+                }
+            }
+        }
+        return pairs;
+    }
+
+    // The part of a closing push that brings no two items nearer than the minimum space.
+    Units possible_pull(const Push& full, const std::vector<Pair>& pairs) const {
+        Units pull = -full.shift;
+        for (const auto& [first, second] : pairs) {
+            const LayoutAxis& a = (*first)[axis_];
+            const LayoutAxis& b = (*second)[axis_];
+            const Units room = std::max<Units>(b.position - end_of(a) - min_space_between(*first, *second, axis_), 0);
+            if (room >= pull) continue;
+            const Units from = first->runs_along(axis_) ? end_of(a) : anchor_point(a);
+            const Units to = second->runs_along(axis_) ? b.position : anchor_point(b);
+            const Units approach = (full.moved(from) - from) - (full.moved(to) - to);
+            if (approach > 0) pull = std::min(pull, room * -full.shift / approach);
+            if (pull == 0) break;
+        }
+        return pull;
+    }
+
+    void close_gaps() {
+        std::vector<Slack> list = slack_list();
+        if (list.empty()) return;
+        join_box_edges();
+        const std::vector<Pair> pairs = pairs_in_line();
+        while (!list.empty()) {
+            const auto largest = std::ranges::max_element(list, {}, &Slack::amount);
+            const Push full = closing(*largest);
+            list.erase(largest);
+            const Units pull = possible_pull(full, pairs);
+            for (Slack& other : list) {
+                const Push range = closing(other);
+                const Units shared = std::min(range.target, full.target) - std::max(range.source, full.source);
+                // A range that could not close for one item cannot for another.
+                if (shared > 0)
+                    other.amount -= pull == 0 && shared == other.amount ? shared : shared * pull / -full.shift;
+            }
+            std::erase_if(list, [](const Slack& slack) { return slack.amount <= 0; });
+            push({full.source, full.target, -pull});
+            growth_ -= pull;
+        }
+    }
+
+    // Keeps the leading margin that the items had, and answers the trailing one.
+    Units keep_margins() {
+        if (active_.empty()) return 0;
+        const auto least = [&](auto value) {
+            return value((*std::ranges::min(active_, {}, [&](const Item* i) { return value((*i)[axis_]); }))[axis_]);
+        };
+        const Units old_first = least([](const LayoutAxis& a) { return a.start; });
+        const Units old_end = -least([](const LayoutAxis& a) { return -a.start - a.span; });
+        const Units first = least([](const LayoutAxis& a) { return a.position; });
+
+        Units wanted = std::max<Units>(first, 0);
+        if (wanted > old_first) {
+            wanted = old_first;
+        } else if (wanted < scale().region_margin) {
+            wanted = std::min(old_first, scale().region_margin);
+        }
+        for (Item* item : active_) (*item)[axis_].position += wanted - first;
+        const Units trailing = rules_[axis_].extent * scale().old_pixel - old_end;
+        return floor_divide(trailing + scale().output / 2, scale().output);
+    }
+
+    void snap() {
+        const Units unit = scale().output;
+        for (Item& item : items_)
+            item[axis_].position = floor_divide(item[axis_].position + (unit - 1) / 2, unit) * unit;
+    }
+
+    // The edges that run along this axis reach from one of the others to the other.
+    void join_box_edges() {
+        for (std::size_t index = 0; index < items_.size(); ++index) {
+            if (items_[index].edge == BoxEdge::none) continue;
+            const std::span<Item> box = items_.subspan(index, box_edge_count);
+            index += box_edge_count - 1;
+            const std::span<Item> ends = axis_ == Axis::vertical ? box.first(2) : box.last(2);
+            const auto [from, to] = std::minmax({anchor_point(ends[0][axis_]), anchor_point(ends[1][axis_])});
+            for (Item& side : axis_ == Axis::vertical ? box.last(2) : box.first(2)) {
+                side[axis_].position = from;
+                side[axis_].size = to - from;
+            }
+        }
+    }
+
+    std::span<Item> items_;
+    std::vector<Item*> active_;
+    const PerAxis<LayoutRules>& rules_;
+    PerAxis<Scale> scales_;
+    Axis axis_ = Axis::horizontal;
+    Units growth_ = 0;
+};
+
+}  // namespace
+
+PerAxis<LayoutOutcome> px_layout_solve(std::span<Item> items, const PerAxis<LayoutRules>& rules) {
+    return Solver(items, rules).solve();
+}
+
+}  // namespace kov
