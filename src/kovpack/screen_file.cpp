@@ -21,6 +21,7 @@
 #include "runtime/qz/stream.h"
 #include "runtime/run_mode.h"
 #include "runtime/scope_guard.h"
+#include "screen/dialogue/install.h"
 #include "screen/file/screen_writer.h"
 #include "screen/objects/boxes.h"
 #include "screen/objects/buttons.h"
@@ -269,6 +270,7 @@ std::string compile_screen(const Source& source) {
     const Value description = parse_toml(source);
     fields_install();
     properties_install();
+    dialogue_install();  // the names of keys
 
     // Tests compile screens while others are open. Nothing of theirs may hear of this one.
     const ScopedValue no_display(display_hook, nullptr);

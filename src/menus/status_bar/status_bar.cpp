@@ -145,7 +145,7 @@ void menu_sb_write(int index, int offset, int length, std::string_view text) {
     const int to = std::min(from + std::clamp(length, 0, status_line_capacity), columns->last + 1);
     if (offset == 0) section_at(index)->text = copy;
     if (from >= to) return;
-    scr_status_write(copy, from, to, scr_status_attribute(), StatusLayout::plain);
+    scr_status_write(copy, from, to, scr_status_attribute(), scr_status_layout_for(copy));
     scr_status_output(from, to);
 }
 

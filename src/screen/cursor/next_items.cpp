@@ -42,7 +42,7 @@ std::optional<FieldPosition> resolve_target(std::string_view text, FieldPosition
     }
 
     const bool is_array = fld_max_occurrences(*element->field) > 1;
-    const auto target = ref_parse_text(text, from.field_number(), is_array ? occurrence : 0, RefAccess::probe);
+    const auto target = ref_parse_text(text, from.field_number(), is_array ? occurrence : 0);
     return target && current_screen ? position_of(*target) : std::nullopt;
 }
 

@@ -94,7 +94,7 @@ int TransferList::apply() const {
 void TransferList::toggle_highlight(int field_number, int occurrence) const {
     for (const Transfer& transfer : std::vector(transfers_)) {
         const std::optional<reference_rec> source =
-            resolve(transfer.source, {field_number, occurrence}, RefAccess::probe);
+            resolve(transfer.source, {field_number, occurrence}, RefAccess::read);
         if (!source || !source->is_field()) continue;
         const DisplayAttribute own = ref_fetch(*source).own_attribute;
         const DisplayAttribute attribute = own != 0 ? own : source->element()->file_attribute;

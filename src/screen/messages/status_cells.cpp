@@ -66,9 +66,6 @@ std::optional<int> take_key_label(std::string_view& text) {
 }
 
 void write_with_fields(std::string_view text, StagingWriter& writer, std::uint32_t attribute) {
-    std::erase_if(key_regions(), [&writer](const StatusKeyRegion& region) {
-        return region.column >= writer.column && region.column < writer.end;
-    });
     scr_status_add_key_region(writer.column, MOUS);
 
     const std::string expanded = ref_colon_expand(msg_replace_breaks(text, " ")).text;
@@ -100,6 +97,10 @@ void scr_status_blank() {
     scr_status_forget_shown();
 }
 
+StatusLayout scr_status_layout_for(std::string_view text) {
+    return text.find(key_label_mark) != std::string_view::npos ? StatusLayout::with_fields : StatusLayout::plain;
+}
+
 StatusLine scr_status_write(std::string_view text, int from, int to, std::uint32_t attribute, StatusLayout layout) {
     from = std::clamp(from, 0, status_line_capacity);
     to = std::clamp(to, from, status_line_capacity);
@@ -107,6 +108,8 @@ StatusLine scr_status_write(std::string_view text, int from, int to, std::uint32
     if (attribute == 0) attribute = default_attribute;
     text = msg_take_bells(text);
 
+    std::erase_if(key_regions(),
+                  [=](const StatusKeyRegion& region) { return region.column >= from && region.column < to; });
     StatusLine result;
     StagingWriter writer{from, to};
     if (layout == StatusLayout::with_fields) {

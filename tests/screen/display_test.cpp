@@ -1,0 +1,204 @@
+#include "screen/display/display.h"
+
+#include <kov/display_attributes.h>
+#include <kov/status_line.h>
+
+#include "input_test.h"
+#include "runtime/setup/video.h"
+#include "screen/display/marks.h"
+
+namespace kov::test {
+namespace {
+
+class DisplayTest : public InputTest {
+protected:
+    using InputTest::InputTest;
+
+    // The first lines of the display, after a leading line break as in a raw string.
+    std::string picture(int lines) {
+        sm_flush();
+        std::string shown = "\n";
+        for (int line = 0; line < lines; ++line) shown += terminal.line(line) + "\n";
+        return shown;
+    }
+};
+
+TEST_F(DisplayTest, WindowsOverlapAndUncover) {
+    open_screen(R"(
+        title = "Base"
+        border = true
+        lines = 5
+        columns = 16
+        label = [{line = 2, column = 2, text = "underneath"}])");
+    open_window("title = 'A long title'\nborder = true\nsystem_menu = true\nlines = 3\ncolumns = 12", "top", 2, 8);
+
+    EXPECT_EQ(picture(6), R"(
++-----Base-----+
+|              |
+| undern[=]A long t+
+|       |          |
++-------+----------+
+
+)");
+    sm_close_window();
+    EXPECT_EQ(picture(5), R"(
++-----Base-----+
+|              |
+| underneath   |
+|              |
++--------------+
+)");
+}
+
+TEST_F(DisplayTest, ASmallViewportShowsScrollMarks) {
+    open_screen(R"(
+        border = true
+        lines = 16
+        columns = 30
+        field = [{line = 2, column = 2, text = "here"}, {line = 3, column = 6, text = "cut by the border"}])");
+    sm_viewport(0, 0, 8, 12, 0, 0);
+
+    EXPECT_EQ(picture(8), R"(
++----------+
+|          ^
+| here     |
+|     cut bv
+|          |
+|          |
+|          |
++<-->------+
+)");
+}
+
+TEST_F(DisplayTest, OneChangedFieldRewritesOnlyItsColumns) {
+    open_screen(R"(field = [{line = 1, column = 0, length = 5}, {name = "b", line = 1, column = 10, length = 4}])");
+    sm_flush();
+    terminal.segments.clear();
+
+    sm_n_putfield("b", "new");
+    sm_flush();
+    sm_flush();
+    EXPECT_EQ(terminal.segments, (std::vector<ScriptedTerminal::Segment>{{1, 10, 4}}));
+}
+
+TEST_F(DisplayTest, EveryKindOfWidgetHasItsLook) {
+    open_screen(R"(
+        columns = 30
+        box = [{line = 7, column = 0, lines = 3, columns = 11, title = "Box"}, {type = "line", line = 8, column = 13, columns = 4}]
+        field = [
+            {type = "check_box", line = 0, column = 0, text = "Check"},
+            {type = "radio_button", name = "radio", line = 0, column = 12, text = "Radio"},
+            {type = "combo_box", line = 1, column = 0, length = 6, text = "pick"},
+            {line = 1, column = 12, length = 8, text = "secret", password_field = true, password_char = "*"},
+            {type = "horizontal_scale", line = 4, column = 0, length = 10, text = "50"},
+            {line = 3, column = 12, length = 3, elements = 3, max_occurrences = 9, scroll_marks = true, text = ["1", "2", "3", "4"]},
+            {line = 3, column = 20, length = 3, elements = 4, max_occurrences = 9, vert_scroll_bar = true, text = ["1", "2", "3", "4", "5"]}])");
+    sm_n_bitop("radio", BIT_SET, N_SELECTED);
+
+    EXPECT_EQ(picture(10), R"(
+[ ] Check   (x) Radio
+pick  v     ******
+
+   50       1       1  ^
+<---#---->  2       2  #
+            3       3  |
+             v      4  v
++---Box---+
+|         |  ----
++---------+
+)");
+}
+
+TEST_F(DisplayTest, AGridFollowsTheCursor) {
+    open_screen(R"(
+        [[box]]
+        type = "grid"
+        line = 0
+        column = 0
+        lines = 7
+        columns = 14
+        members = ["a", "b", "c"]
+        column_titles = "PV_AUTO_LETTER"
+        column_separators = true
+        row_separators = true
+        [[field]]
+        name = "a"
+        type = "single_line_text"
+        length = 5
+        text = ["a1", "a2"]
+        [[field]]
+        name = "b"
+        type = "single_line_text"
+        length = 3
+        text = ["b1", "b2"]
+        [[field]]
+        name = "c"
+        type = "single_line_text"
+        length = 5
+        text = ["c1", "c2"])");
+
+    sm_flush();
+    EXPECT_EQ(terminal.line(1), "|  A  | B |  |");
+    EXPECT_EQ(terminal.line(2), "+-----+---+--+");
+    EXPECT_EQ(terminal.line(3), "|a1   |b1 |c1^");
+    press({TAB, TAB});
+    EXPECT_EQ(terminal.line(3), "|b1 |c1   |  ^");
+    EXPECT_EQ(terminal.cursor_column(), 5);
+}
+
+TEST_F(DisplayTest, AttributesShowTheCursorAndTheInactiveState) {
+    open_screen(R"(field = [{name = "a", type = "push_button", line = 0, column = 0, text = "a", attribute = "WHITE"},
+                            {name = "b", type = "push_button", line = 1, column = 0, text = "b", attribute = "WHITE"}])");
+    const auto shown = [](const char* name) { return scr_refresh_field(field_named(name).first()) & ~B_CONTAINER; };
+    const uint32_t current = WHITE ^ option(GA_CURATT);
+
+    EXPECT_EQ(shown("a"), current);
+    press({TAB});
+    EXPECT_EQ(shown("a"), WHITE);
+    EXPECT_EQ(shown("b"), current);
+    sm_n_bitop("a", BIT_SET, N_TPROTECT);
+    EXPECT_EQ(shown("a"), WHITE | HILIGHT);
+}
+
+TEST_F(DisplayTest, EmphasisDimsOtherWindowsOrCastsAShadow) {
+    const auto is_dim = [this](int line, int column) {
+        sm_flush();
+        return (terminal.attribute(line, column) & DIM) != 0;
+    };
+    for (const int emphasis : {0, 1, 2}) {
+        options[EMPHASIS] = emphasis;
+        open_form("lines = 9\ncolumns = 20");
+        open_window("lines = 2\ncolumns = 4", "top", 1, 1);
+        EXPECT_FALSE(is_dim(1, 1));
+        EXPECT_EQ(is_dim(8, 19), emphasis == 1);
+        EXPECT_EQ(is_dim(3, 6), emphasis != 0);
+        sm_close_window();
+        EXPECT_FALSE(is_dim(3, 6));
+    }
+}
+
+TEST_F(DisplayTest, TheLastCellIsSparedOnATerminalThatWouldScroll) {
+    video_setup().can_write_last_cell = false;
+    open_screen(R"(label = [{line = 0, column = 0, text = "kept"}])");
+    sm_rescreen();
+
+    EXPECT_EQ(picture(1), "\nkept\n");
+    EXPECT_EQ(terminal.segments.back(), (ScriptedTerminal::Segment{24, 0, 79}));
+}
+
+class HookedDisplayTest : public DisplayTest {
+protected:
+    HookedDisplayTest() : DisplayTest(Display::notices) {}
+};
+
+TEST_F(HookedDisplayTest, NothingIsPaintedUnderAPresentationInterface) {
+    open_screen(R"(label = [{line = 0, column = 0, text = "unseen"}])");
+    scr_mark_line_repaint(0);
+    sm_flush();
+
+    EXPECT_TRUE(terminal.segments.empty());
+    EXPECT_TRUE(display_state.dirty[0].clean());
+}
+
+}  // namespace
+}  // namespace kov::test

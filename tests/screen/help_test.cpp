@@ -1,0 +1,220 @@
+#include "screen/help/help.h"
+
+#include <kov/display_attributes.h>
+#include <kov/help.h>
+#include <kov/messages.h>
+#include <kov/status_line.h>
+
+#include "input_test.h"
+#include "kpl/functions/registry.h"
+#include "menus/arrays/scroll_rec.h"
+#include "screen/help/help_screens.h"
+#include "screen/help/zoom.h"
+#include "support/scripted_mouse.h"
+
+namespace kov::test {
+namespace {
+
+class HelpTest : public InputTest {
+protected:
+    HelpTest() {
+        for (const char* name : {"field_help", "screen_help", "entry_help"}) {
+            define_screen(name, "help_screen = 'screen_help'\nlabel = [{line = 0, column = 0, text = 'Read me'}]");
+        }
+    }
+
+    // The screen that a key shows until any key is pressed.
+    std::string screen_shown_by(int key) {
+        std::string name;
+        terminal.press(key).then([&] { name = current_screen->name; });
+        press({' '});
+        return name;
+    }
+};
+
+TEST_F(HelpTest, HelpIsLookedForOnTheFieldAndThenOnTheScreen) {
+    open_screen(R"(
+        help_screen = "screen_help"
+        field = [{line = 0, column = 0, length = 3, help_screen = "field_help"},
+                 {line = 1, column = 0, length = 3, help_screen = "field_help", auto_help = "entry_help"},
+                 {line = 2, column = 0, length = 3}])");
+
+    EXPECT_EQ(screen_shown_by(HELP), "field_help");
+    EXPECT_EQ(screen_shown_by(FHLP), "screen_help");
+    EXPECT_EQ(screen_shown_by(TAB), "entry_help");
+    sm_gofield(3);
+    EXPECT_EQ(screen_shown_by(HELP), "screen_help");
+    EXPECT_EQ(sm_wcount(), 0);
+
+    press({ITSEL});
+    EXPECT_EQ(last_message(), sm_msg_get(SM_NOHELP));
+    press({HELP, HELP, HELP, HELP, HELP, HELP});
+    EXPECT_EQ(last_message(), sm_msg_get(SM_MAXHELP));
+    EXPECT_EQ(sm_wcount(), 0);
+    EXPECT_EQ(sm_hlp_by_name("missing"), -1);
+}
+
+std::vector<std::string> topics;
+
+int show_topic(const char* topic) {
+    topics.emplace_back(topic);
+    return 0;
+}
+
+TEST_F(HelpTest, TheExternalHelpSystemComesFirst) {
+    open_screen(R"(field = [{line = 0, column = 0, length = 3, external_help_tag = "tag", help_screen = "field_help"},
+                            {line = 1, column = 0, length = 3}])");
+    install_single_hook(HookKind::help, hook_row("help", show_topic));
+
+    press({HELP, TAB, HELP});
+    help_set_pending_menu(MenuHelp{"", "item"});
+    press({HELP});
+    EXPECT_EQ(topics, (std::vector<std::string>{"tag", "  ", "item"}));
+}
+
+TEST_F(HelpTest, InHelpModeAClickAsksAboutWhatItHits) {
+    ScriptedMouse mouse(terminal);
+    open_screen(
+        R"(field = [{name = "a", line = 0, column = 0, length = 3}, {line = 1, column = 0, length = 3, help_screen = "field_help"}])");
+
+    sm_set_help();
+    mouse.click(1, 1);
+    terminal.then([] { EXPECT_EQ(current_screen->name, "field_help"); });
+    type(" ");
+    EXPECT_EQ(cursor(), "a");
+
+    sm_set_help();
+    type("xy");
+    EXPECT_EQ(text("a"), "y");
+}
+
+TEST_F(HelpTest, AHelpScreenWithOneFieldEditsTheValue) {
+    define_screen("editor", "field = [{line = 0, column = 0, length = 20}]");
+    open_screen(R"(
+        [[field]]
+        name = "code"
+        line = 0
+        column = 0
+        length = 4
+        text = "b"
+        convert_case = "PV_UPPER"
+        help_screen = "editor")");
+
+    press({HELP, 'x', EXIT});
+    EXPECT_EQ(text("code"), "B");
+    press({HELP, 'a', XMIT});
+    EXPECT_EQ(text("code"), "AB");
+}
+
+constexpr std::string_view colours = R"(
+    sync = [{members = ["code", "colour"]}]
+    [[field]]
+    name = "code"
+    line = 0
+    column = 0
+    elements = 2
+    max_occurrences = 3
+    text = ["R", "G", "B"]
+    menu_field = true
+    input_protection = true
+    [[field]]
+    name = "colour"
+    line = 0
+    column = 3
+    elements = 2
+    max_occurrences = 3
+    text = ["red", "green", "blue"]
+    focus_protection = true)";
+
+constexpr std::string_view asking_screen = R"(field = [
+    {name = "choice", line = 0, column = 0, length = 1, text = "G", selection_screen = "colours", autotab = true},
+    {name = "shade", line = 1, column = 0, length = 9}])";
+
+TEST_F(HelpTest, ItemSelectionStartsOnTheValueAndBringsTheChoiceBack) {
+    define_screen("colours", colours);
+    open_screen(asking_screen);
+
+    press({ITSEL, DARR, EXIT});
+    EXPECT_EQ(text("choice"), "G");
+    press({ITSEL, DARR, NL});
+    EXPECT_EQ(text("choice"), "B");
+    EXPECT_EQ(cursor(), "shade");
+}
+
+TEST_F(HelpTest, TransfersFillSeveralFieldsAndHighlightTheirRow) {
+    define_screen("colours", "entry_function = \"sm_transfer('choice code, #+1 colour')\"\n" + std::string(colours));
+    open_screen(asking_screen);
+
+    terminal.press({ITSEL, UARR}).then([] {
+        EXPECT_NE(field_named("colour").elements[0].attribute & REVERSE, 0u);
+        EXPECT_EQ(field_named("colour").elements[1].attribute & REVERSE, 0u);
+    });
+    press({NL});
+    EXPECT_EQ(text("choice"), "R");
+    EXPECT_EQ(text("shade"), "red");
+
+    for (const std::string& bad : {std::string("a"), std::string("a b(1"), "a " + std::string(64, 'b')}) {
+        EXPECT_EQ(sm_transfer(bad.c_str()), -2) << bad;
+    }
+}
+
+using ZoomTest = InputTest;
+
+TEST_F(ZoomTest, SynchronisedArraysAreEditedInTheZoomWindow) {
+    open_screen(R"(
+        sync = [{members = ["a", "b"]}]
+        field = [{name = "a", line = 0, column = 0, length = 3, max_occurrences = 6, text = ["a1", "a2", "a3"]},
+                 {name = "b", line = 0, column = 5, length = 3, max_occurrences = 6, text = ["b1", "b2", "b3"]}])");
+
+    terminal.press({TAB, 'x', ZOOM}).then([&] {
+        EXPECT_EQ(current_screen->name, "Zoom Form");
+        EXPECT_NE(terminal.text().find("a1  xb1"), std::string::npos) << terminal.text();
+        EXPECT_NE(terminal.text().find("a3  b3"), std::string::npos);
+    });
+    EXPECT_EQ(press({DARR, DELL, DARR, DARR, 'n', 'e', EXIT, PF1}), PF1);
+
+    EXPECT_EQ(sm_wcount(), 0);
+    EXPECT_EQ(cursor(), "b[4]");
+    EXPECT_EQ(text("a", 2) + text("b", 2) + text("b", 4), "a3b3ne");
+    EXPECT_EQ(field_named("a").scroll->item_count, 4);
+}
+
+TEST_F(ZoomTest, AShiftingFieldIsShownWholeAndIsReadFromItsOwnScreen) {
+    open_screen(
+        R"(field = [{name = "t", line = 0, column = 1, length = 3, max_data_length = 20, text = "shown whole"}])");
+
+    EXPECT_EQ(press({ZOOM, EOLN, '!', PF1}), PF1);
+    sm_flush();
+    EXPECT_NE(terminal.text().find("shown whole!"), std::string::npos);
+    EXPECT_EQ(text("t"), "shown whole!");
+
+    open_window("lines = 1\ncolumns = 1");
+    EXPECT_EQ(sm_wcount(), 1);
+    sm_close_window();
+    EXPECT_EQ(text("t"), "shown whole!");
+    EXPECT_EQ(field_named("t").scroll, nullptr);
+}
+
+TEST_F(ZoomTest, AWordWrappedTextGoesBackToItsField) {
+    open_screen(
+        R"(field = [{name = "t", type = "multiline_text", line = 0, column = 0, length = 6, max_occurrences = 5, word_wrap = true}])");
+
+    terminal.press(ZOOM).type("one two").press(EXIT);
+    type("!");
+    EXPECT_EQ(terminal.line(0), "two!");
+    EXPECT_EQ(sm_ww_length(1), 8);
+}
+
+TEST_F(ZoomTest, SomeFieldsHaveNothingToZoom) {
+    open_screen(R"(
+        group = [{members = ["list"]}]
+        field = [{line = 0, column = 0, length = 3},
+                 {name = "list", type = "list_box", line = 1, column = 0, length = 3, max_occurrences = 9}])");
+
+    EXPECT_EQ(zoom_field(1, 0), ZoomResult::nothing_to_zoom);
+    EXPECT_EQ(zoom_field(2, 0), ZoomResult::nothing_to_zoom);
+    EXPECT_EQ(zoom_field(2, 10), ZoomResult::bad_field);
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -1,0 +1,160 @@
+#include "input_test.h"
+#include "runtime/display_hook.h"
+#include "runtime/scope_guard.h"
+#include "screen/keys/key_reader.h"
+
+namespace kov::test {
+namespace {
+
+class TypingTest : public InputTest {
+protected:
+    // The field "t" with the given properties, and a field after it.
+    static void open_field(const std::string& properties) {
+        open_form("field = [{name = 't', line = 0, column = 1, " + properties +
+                  "}, {name = 'next', line = 5, column = 1, length = 3}]");
+    }
+};
+
+TEST_F(TypingTest, InsertsOvertypesAndDeletes) {
+    open_field("length = 8, text = 'abc'");
+
+    press({'x', INS, 'y', DELE});
+    EXPECT_EQ(text("t"), "xyc");
+    press({BKSP, BKSP, BKSP});
+    EXPECT_EQ(text("t"), "c");
+    EXPECT_EQ(terminal.bells, 0);
+    EXPECT_EQ(sm_n_bitop("t", BIT_TST, N_MDT), 1);
+    press({'1', '2', '3', LARR, LARR, FERA});
+    EXPECT_EQ(text("t"), "1");
+}
+
+TEST_F(TypingTest, AFilledFieldTabsOnUnlessItIsToldNotTo) {
+    open_field("length = 2, autotab = true");
+    type("abc");
+    EXPECT_EQ(text("t"), "ab");
+    EXPECT_EQ(text("next"), "c");
+
+    open_field("length = 2, autotab = false");
+    type("abc");
+    EXPECT_EQ(text("t"), "ab");
+    EXPECT_EQ(cursor(), "t");
+    EXPECT_EQ(terminal.bells, 1);
+}
+
+TEST_F(TypingTest, InsertingNeverPushesDataOffTheEnd) {
+    open_field("length = 3, text = 'abc'");
+
+    type("x");
+    EXPECT_EQ(text("t"), "abc");
+    EXPECT_EQ(terminal.bells, 1);
+}
+
+TEST_F(TypingTest, MaskLiteralsAreSteppedOver) {
+    open_field("length = 8, keystroke_filter = 'PV_EDIT_MASK', edit_mask = '(99)-999'");
+
+    type("1x23");
+    EXPECT_EQ(terminal.line(0), " (12)-3");
+    EXPECT_EQ(terminal.bells, 1);
+    press({BKSP, BKSP, '9'});
+    EXPECT_EQ(terminal.line(0), " (19)-");
+    EXPECT_EQ(text("t"), "19");
+}
+
+TEST_F(TypingTest, ARightJustifiedFieldGrowsToTheLeft) {
+    for (int mode = 0; mode < 2; ++mode, inp_toggle_insert_mode()) {
+        open_field("length = 4, justification = 'PV_RIGHT', autotab = true");
+        type("123");
+        EXPECT_EQ(terminal.line(0), "  123");
+        press({DELE});
+        EXPECT_EQ(terminal.line(0), "   12");
+        type("45");
+        EXPECT_EQ(text("t"), "1245");
+        EXPECT_EQ(cursor(), "next");
+    }
+}
+
+TEST_F(TypingTest, AShiftingFieldTakesItsFullLength) {
+    open_field("length = 4, max_data_length = 10, shift_increment = 1");
+
+    type("abcdefg");
+    EXPECT_EQ(text("t"), "abcdefg");
+    EXPECT_EQ(terminal.line(0), "<efg");
+}
+
+TEST_F(TypingTest, TheFirstCharacterReplacesAFreshField) {
+    open_field("length = 8, text = 'old', select_on_entry = true");
+    type("ne");
+    EXPECT_EQ(text("t"), "ne");
+
+    press({TAB, TAB, RARR, 'x'});
+    EXPECT_EQ(text("t"), "nxe");
+}
+
+TEST_F(TypingTest, ProtectionRefusesEdits) {
+    open_field("length = 4, text = 'abc', input_protection = true, clearing_protect = true");
+
+    press({'x', DELE, BKSP, FERA, DELL});
+    EXPECT_EQ(text("t"), "abc");
+    EXPECT_EQ(terminal.bells, 5);
+}
+
+TEST_F(TypingTest, OccurrencesAreInsertedAndDeleted) {
+    open_field("length = 4, elements = 2, max_occurrences = 9, text = ['a', 'b', 'c']");
+
+    press({DARR, INSL, 'x', DARR, DELL});
+    EXPECT_EQ(text("t", 1) + text("t", 2) + text("t", 3), "axc");
+    EXPECT_EQ(cursor(), "t[3]");
+}
+
+TEST_F(TypingTest, AWordWrappedFieldIsOneText) {
+    open_field("type = 'multiline_text', length = 6, elements = 2, max_occurrences = 9, word_wrap = true");
+
+    type("one two three");
+    EXPECT_EQ(cursor(), "t[3]");
+    press({LARR, LARR, LARR, LARR, LARR, LARR, UARR});
+    EXPECT_EQ(cursor(), "t[1]");
+    EXPECT_EQ(visits(TAB, 1), Places{"next"});
+    EXPECT_EQ(visits(BACK, 1), Places{"t[1]"});
+}
+
+TEST_F(TypingTest, AReturnEntryFieldEndsInputWithItsKey) {
+    open_field("length = 2, autotab = true, return_entry = true, return_code = 'PF3'");
+
+    EXPECT_EQ(type("ab"), PF3);
+    EXPECT_EQ(cursor(), "t");
+}
+
+// An interface that shows the second and third characters as selected until it is told that they are gone.
+bool selected = false;
+
+int selecting_interface(unsigned code, int argument, void* data) {
+    if (code == PX_EV_EDIT_CLEAR_SELECTION.code) selected = false;
+    if (code != PX_EV_EDIT_SELECTION_LENGTH.code) return code == PX_EV_KEY.code ? argument : 0;
+    *static_cast<int*>(data) = 1;
+    return selected ? 2 : 0;
+}
+
+TEST_F(TypingTest, ASelectionOfTheInterfaceGoesWithTheFirstEdit) {
+    const ScopedValue hook(display_hook, selecting_interface);
+    inp_toggle_insert_mode();
+    const struct {
+        const char* field;
+        int key;
+        const char* result;
+        int offset;
+    } cases[] = {{"length = 6, text = 'abcde'", 'x', "axde", 2},
+                 {"length = 6, text = 'abcde'", BKSP, "ade", 1},
+                 {"length = 6, text = 'abcde', justification = 'PV_RIGHT'", DELE, "ade", 3},
+                 {"length = 6, text = '12-345', keystroke_filter = 'PV_DIGITS_ONLY'", DELE, "13-45", 1}};
+
+    for (const auto& [field, key, result, offset] : cases) {
+        open_field(field);
+        selected = true;
+        press({key});
+        EXPECT_EQ(text("t"), result) << field;
+        EXPECT_EQ(sm_sh_off(), offset) << field;
+    }
+}
+
+}  // namespace
+}  // namespace kov::test
