@@ -18,6 +18,7 @@
 #include "runtime/setup/setup.h"
 #include "screen/dialogue/screen_manager.h"
 #include "screen/messages/message_display.h"
+#include "widgets/install.h"
 
 namespace kov {
 namespace {
@@ -61,6 +62,7 @@ void run_application(int argc, char** argv) {
 
 int app_main(int argc, char** argv) {
     sm_px_mw_setup("");
+    widgets_install();
     if (sm_px_setup(&argc, &argv) != 0) return exit_code_failure;
 
     const bool started = app_init();

@@ -1,0 +1,124 @@
+#include "support/windows/kovrun_test.h"
+#include "support/windows/picture.h"
+
+namespace kov::test {
+namespace {
+
+constexpr const char* main_screen = R"(
+title = "Main"
+border = true
+system_menu = true
+lines = 10
+columns = 40
+bg_color_name = "10/200/30"
+kpl = '''
+proc ask
+    @app()->title = "answer " ## sm_message_box("Save?", "Question", SM_MB_YESNOCANCEL, "")
+proc run
+    @app()->title = "code " ## sm_shell("cmd /c exit 7", 0)
+'''
+[keys]
+PF2 = "&dialog"
+PF3 = "&&sibling"
+PF5 = "^ask"
+SPF6 = "^run"
+)";
+
+class Shell : public KovrunTest {
+protected:
+    std::string option(const char* key) const {
+        char value[64];
+        GetPrivateProfileStringA("Corvane Options", key, "absent", value, sizeof value, ini_file().c_str());
+        return value;
+    }
+
+    static bool closes(HWND window) {
+        return wait_until([&] { return !IsWindowVisible(window); });
+    }
+    static void use_close_box(HWND window) { PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
+};
+
+TEST_F(Shell, FrameOpensAsTheIniFileSaysAndWritesItsPlacementBack) {
+    start(main_screen, "FrameTitle=Orders\nNormalSize=600 400\nNormalPosition=30 20\nSaveStateOnExit=Yes");
+    ASSERT_TRUE(screen("Main"));
+    RECT rect;
+    GetWindowRect(frame(), &rect);
+    EXPECT_EQ(window_text(frame()), "Orders");
+    EXPECT_EQ(std::tuple(rect.left, rect.top, rect.right, rect.bottom), std::tuple(30, 20, 630, 420));
+
+    MoveWindow(frame(), 50, 60, 500, 300, TRUE);
+    use_close_box(frame());
+    EXPECT_EQ(program().wait_for_exit(), 0u);
+    EXPECT_EQ(option("NormalSize"), "500 300");
+    EXPECT_EQ(option("NormalPosition"), "50 60");
+    EXPECT_EQ(option("IconPosition"), "absent");
+}
+
+TEST_F(Shell, FrameStartsMaximized) {
+    start(main_screen, "StartupState=Maximized");
+    ASSERT_TRUE(screen("Main"));
+    EXPECT_TRUE(IsZoomed(frame()));
+}
+
+TEST_F(Shell, ScreenIsAnMdiChildInItsOwnColour) {
+    start(main_screen);
+    HWND main = screen("Main");
+    ASSERT_TRUE(main);
+    EXPECT_EQ(window_class(GetParent(main)), "MDIClient");
+    EXPECT_TRUE(wait_until([&] { return Picture::of_screen(main).count(RGB(10, 200, 30)) > 10'000; }));
+}
+
+TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
+    add_screen("dialog", "title = 'Dialog'\nborder = true\nsystem_menu = true\ndialog = true\nlines = 5\ncolumns = 20");
+    start(main_screen);
+    HWND main = screen("Main");
+    press_key(VK_F2);
+    HWND dialog = screen("Dialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(IsChild(frame(), dialog));
+    EXPECT_TRUE(wait_until([&] { return !IsWindowEnabled(frame()) && !IsWindowEnabled(main); }));
+
+    use_close_box(dialog);
+    EXPECT_TRUE(closes(dialog));
+    EXPECT_TRUE(wait_until([&] { return IsWindowEnabled(frame()) && program().focus() == main; }));
+}
+
+TEST_F(Shell, SiblingLeavesTheScreenBelowUsable) {
+    add_screen("sibling", "title = 'Sibling'\nborder = true\nlines = 3\ncolumns = 12");
+    start(main_screen);
+    HWND main = screen("Main");
+    press_key(VK_F3);
+    HWND sibling = screen("Sibling");
+    ASSERT_TRUE(IsChild(frame(), sibling));
+    EXPECT_TRUE(IsWindowEnabled(main));
+    press_key(VK_ESCAPE);
+    EXPECT_TRUE(closes(sibling));
+}
+
+TEST_F(Shell, OversizedScreenScrolls) {
+    start("title = 'Large'\nborder = true\nlines = 100\ncolumns = 200", "NormalSize=500 400");
+    HWND large = screen("Large");
+    ASSERT_TRUE(wait_until([&] { return GetWindowLongA(large, GWL_STYLE) & WS_VSCROLL; }));
+    SendMessageA(large, WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_GT(GetScrollPos(large, SB_VERT), 0);
+}
+
+TEST_F(Shell, MessageAnswersThePressedButton) {
+    start(main_screen);
+    ASSERT_TRUE(screen("Main"));
+    press_key(VK_F5);
+    const std::vector<HWND> buttons = child_windows(screen("Question"), "Button");
+    ASSERT_EQ(buttons.size(), 3u);
+    click(buttons[1]);
+    EXPECT_TRUE(frame_title_becomes("answer 7"));
+}
+
+TEST_F(Shell, StartedProgramReturnsItsExitCode) {
+    start(main_screen);
+    ASSERT_TRUE(screen("Main"));
+    press_key(VK_F6, {VK_SHIFT});
+    EXPECT_TRUE(frame_title_becomes("code 7"));
+}
+
+}  // namespace
+}  // namespace kov::test

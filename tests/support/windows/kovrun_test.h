@@ -1,0 +1,57 @@
+// A fixture that runs kovrun.exe in a scratch directory. Link test_support and windows_driver; it NEEDS kovrun.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "support/paths.h"
+#include "support/scratch_directory.h"
+#include "support/screens.h"
+#include "support/windows/desktop.h"
+#include "support/windows/program.h"
+
+namespace kov::test {
+
+class KovrunTest : public ::testing::Test {
+protected:
+    void add_screen(const std::string& name, std::string_view toml) { directory_.write(name, compile_screen(toml)); }
+
+    // Starts with that screen. `options` are lines of the INI file's first section, and may begin further sections.
+    void start(std::string_view toml, const std::string& options = "FrameTitle=test") {
+        add_screen("first", toml);
+        directory_.write(ini_file(), "[Corvane Options]\n" + options + "\n");
+        program_.emplace("\"" + dist_dir() + "/kovrun.exe\" -ini \"" + ini_file() + "\" first");
+        frame_ = program_->wait_for_window("kovframe");
+        ASSERT_NE(frame_, nullptr);
+    }
+
+    // The window of the screen with that title, once it shows; else null.
+    HWND screen(std::string_view title) const {
+        HWND window = nullptr;
+        const auto find = [&] {
+            window = child_with_text(frame_, title);
+            if (!window) window = child_with_text(nullptr, title);
+            return window != nullptr || program_->exit_code();
+        };
+        return wait_until(find) ? window : nullptr;
+    }
+
+    // KPL reports to a test with: @app()->title = ...
+    bool frame_title_becomes(std::string_view title) const {
+        return wait_until([&] { return window_text(frame_) == title; });
+    }
+
+    std::string ini_file() const { return std::filesystem::absolute("test.ini").string(); }
+    const Program& program() const { return *program_; }
+    HWND frame() const { return frame_; }
+
+private:
+    ScratchDirectory directory_;
+    std::optional<Program> program_;
+    HWND frame_ = nullptr;
+};
+
+}  // namespace kov::test
