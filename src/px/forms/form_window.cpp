@@ -230,8 +230,10 @@ void px_form_rebuild_widgets(px_form_rec& form, bool font_changed) {
     px_send(PX_OP_FORM_FONT, 0, form);
     const PixelSize old_cell = form.cell;
     measure_cell(form, font_changed);
-    for (const Axis axis : both_axes)
-        form.window_size[axis] = form.window_size[axis] * form.cell[axis] / old_cell[axis];
+    for (const Axis axis : both_axes) {
+        int& size = form.window_size[axis];
+        if (size != form.client_size[axis]) size = size * form.cell[axis] / old_cell[axis];
+    }
     form.flags.clear(FormFlag::laid_out);
     form.changes.set(FormChange::layout);
     if (form.screen) px_send(PX_OP_FORM_LOOK_CHANGED, 0, form.screen);

@@ -96,7 +96,8 @@ std::vector<Band> bands_of(std::vector<Resizable>& all) {
 }
 
 // In proportion to the sizes, and no more in all than the first to reach its limit allows.
-void share_out(const std::vector<Stretch*>& takers, std::int64_t delta) {
+// Answers how much that is.
+int share_out(const std::vector<Stretch*>& takers, std::int64_t delta) {
     std::int64_t total = 0;
     for (const Stretch* taker : takers) total += taker->size;
     for (const Stretch* taker : takers) {
@@ -104,22 +105,24 @@ void share_out(const std::vector<Stretch*>& takers, std::int64_t delta) {
         delta = std::clamp(delta, (taker->least - taker->size) * total / taker->size,
                            (taker->most - taker->size) * total / taker->size);
     }
+    const int shared = total > 0 ? static_cast<int>(delta) : 0;
     for (Stretch* taker : takers) {
         taker->share = total > 0 ? static_cast<int>(delta * taker->size / total) : 0;
         delta -= taker->share;
         total -= taker->size;
     }
+    return shared;
 }
 
-void share_widths(Band band, int delta) {
+int share_widths(Band band, int delta) {
     std::vector<Stretch*> takers;
     for (Resizable& record : band) {
         if (record.follows.horizontal) takers.push_back(&record.stretch.horizontal);
     }
-    share_out(takers, delta);
+    return share_out(takers, delta);
 }
 
-void share_heights(const std::vector<Band>& bands, int delta) {
+int share_heights(const std::vector<Band>& bands, int delta) {
     std::vector<Band> taking;
     std::vector<Stretch*> takers;
     for (const Band band : bands) {
@@ -130,12 +133,15 @@ void share_heights(const std::vector<Band>& bands, int delta) {
                           })->stretch.vertical);
     }
     share_out(takers, delta);
+    int shared = 0;
     for (std::size_t index = 0; index < taking.size(); ++index) {
         int share = takers[index]->share;
         const int row = taking[index].front().stretch.vertical.step;
         if (app_flag(AppFlag::auto_resize_by_frame_rows) && row > 0) share -= (share % row + row) % row;
         for (Resizable& record : taking[index]) record.stretch.vertical.share = share;
+        shared += share;
     }
+    return shared;
 }
 
 bool apply(const Resizable& record) {
@@ -159,11 +165,15 @@ bool px_form_auto_resize(px_form_rec& form, PixelSize old_size, PixelSize new_si
     if (bands.empty()) return false;
 
     // Measured against the contents, which a window may have shrunk or grown past while the objects were at a limit.
-    for (const Band band : bands) share_widths(band, new_size.width - form.client_size.width);
-    share_heights(bands, new_size.height - form.client_size.height);
+    PixelSize growth{0, share_heights(bands, new_size.height - form.client_size.height)};
+    for (const Band band : bands) {
+        const int shared = share_widths(band, new_size.width - form.client_size.width);
+        if (std::abs(shared) > std::abs(growth.width)) growth.width = shared;
+    }
     bool resized = false;
     for (const Resizable& record : all) resized |= apply(record);
     if (!resized) return false;
+    for (const Axis axis : both_axes) form.stored_size[axis] = form.client_size[axis] + growth[axis];
     form.flags.clear(FormFlag::laid_out);
     form.flags.set(FormFlag::auto_resized);
     return true;

@@ -1,0 +1,64 @@
+#include <benchmark/benchmark.h>
+
+#include <kov/fields.h>
+#include <kov/presentation.h>
+
+#include "px/forms/sync.h"
+#include "runtime/format.h"
+#include "support/presentation/recording_windows.h"
+#include "support/screens.h"
+
+namespace kov::test {
+namespace {
+
+PresentationSession& session() {
+    static PresentationSession* const running = new PresentationSession;
+    return *running;
+}
+
+// Pairs of a label and a field, five to a line.
+void open_widgets(std::int64_t count) {
+    std::string source;
+    for (int pair = 0; pair < count / 2; ++pair) {
+        source += format_text("[[label]]\nline = %d\ncolumn = %d\ntext = 'Name'\n", pair / 5, pair % 5 * 16);
+        source += format_text("[[field]]\nline = %d\ncolumn = %d\nlength = 10\n", pair / 5, pair % 5 * 16 + 5);
+    }
+    session();
+    open_form(source, format_text("widgets%d", count));
+    px_sync();
+}
+
+void layout(benchmark::State& state) {
+    open_widgets(state.range());
+    for (auto _ : state) {
+        sm_adjust_area();
+        px_sync();
+        session().sent.clear();
+    }
+}
+BENCHMARK(layout)->Name("px_layout")->Arg(50)->Arg(500);
+
+void idle(benchmark::State& state) {
+    open_widgets(state.range());
+    for (auto _ : state) {
+        px_sync();
+        session().sent.clear();
+    }
+}
+BENCHMARK(idle)->Name("px_idle_sync")->Arg(50)->Arg(500);
+
+void fill_list(benchmark::State& state) {
+    session();
+    for (auto _ : state) {
+        open_form(
+            "field = [{name = 'list', type = 'list_box', length = 9, elements = 9, max_occurrences = 'unlimited'}]");
+        px_sync();
+        for (int row = 1; row <= state.range(); ++row) sm_i_putfield("list", row, "some text");
+        px_sync();
+        session().sent.clear();
+    }
+}
+BENCHMARK(fill_list)->Name("px_fill_list_box")->Arg(1000)->Arg(10000);
+
+}  // namespace
+}  // namespace kov::test

@@ -1,0 +1,167 @@
+#include <random>
+
+#include "fields/bit_operations.h"
+#include "fields/selection_groups.h"
+#include "px/fields/editing.h"
+#include "px/fields/field_data.h"
+#include "px/presentation_test.h"
+
+namespace kov::test {
+namespace {
+
+using testing::ElementsAre;
+using Fields = PresentationTest;
+
+constexpr std::string_view list_screen = R"(
+field = [{name = "list", type = "list_box", line = 1, column = 1, length = 6, elements = 4, max_occurrences = "unlimited", text = ["a", "b", "c", "d", "e", "f"]}]
+group = [{members = ["list"], choice = "any"}]
+)";
+
+TEST(EditScriptTest, AnySequenceOfReplacementsGivesTheSameText) {
+    std::minstd_rand random;
+    const auto below = [&](std::size_t limit) { return static_cast<int>(random() % (limit + 1)); };
+    for (int round = 0; round < 500; ++round) {
+        std::string window = "abcdefghijklmnop";
+        std::string text = window;
+        EditScript script;
+        for (char mark = '0'; mark < '6'; ++mark) {
+            const int position = below(text.size());
+            const int deleted = below(std::min<std::size_t>(text.size() - position, 4));
+            const int inserted = below(3);
+            text.replace(position, deleted, inserted, mark);
+            script.replace(position, deleted, inserted);
+        }
+        for (const auto& edit : script.edits())
+            window.replace(edit.position, edit.deleted, text, edit.position, edit.inserted);
+        ASSERT_EQ(window, text);
+    }
+}
+
+TEST_F(Fields, TypingSendsOnlyTheDifferenceOnce) {
+    open_form(R"(field = [{name = "a", type = "single_line_text", length = 8}])");
+    px_sync();
+    type("abc");
+    work();
+    EXPECT_EQ(window("a").text, "abc");
+    EXPECT_EQ(times_sent(PX_OP_FIELD_SET_TEXT), 1);
+    EXPECT_EQ(caret.column, 3);
+
+    type("d");
+    px_inq_put(BKSP);
+    work();
+    EXPECT_EQ(times_sent(PX_OP_FIELD_SET_TEXT), 1);
+}
+
+TEST_F(Fields, APasswordShowsOnlyItsEchoCharacter) {
+    open_form(
+        R"(field = [{name = "secret", type = "single_line_text", length = 8, password_field = true, password_char = "*"}])");
+    px_sync();
+    type("abc");
+    work();
+    EXPECT_EQ(window("secret").text, "***");
+    EXPECT_EQ(text_of("secret"), "abc");
+}
+
+TEST_F(Fields, AListBoxFollowsAnySequenceOfChanges) {
+    open_form(list_screen);
+    px_sync();
+    field_rec& list = field_named("list");
+    std::minstd_rand random;
+    for (int step = 0; step < 400; ++step) {
+        const int row = 1 + static_cast<int>(random() % 12);
+        switch (random() % 5) {
+            case 0: sm_i_ioccur("list", row, 1 + step % 2); break;
+            case 1: sm_i_doccur("list", row, 1 + step % 3); break;
+            case 2: fld_group_select(list, row, step % 2 == 0); break;
+            case 3: sm_i_gofield("list", row); break;
+            default: sm_i_putfield("list", row, std::to_string(step).c_str());
+        }
+        if (random() % 3 != 0) continue;
+        px_sync();
+        std::vector<std::string> items;
+        std::set<int> marks;
+        for (int occurrence = 1; occurrence <= px_field_occ_in_use(list); ++occurrence) {
+            items.push_back(text_of("list", occurrence));
+            if (fld_is_occurrence_selected(list, occurrence)) marks.insert(occurrence);
+        }
+        ASSERT_EQ(window("list").items, items) << "step " << step;
+        ASSERT_EQ(window("list").marks, marks) << "step " << step;
+    }
+}
+
+TEST_F(Fields, FillingAListBoxIsOneInsertion) {
+    open_form(list_screen);
+    px_sync();
+    sent.clear();
+    for (int row = 7; row <= 1000; ++row) sm_i_putfield("list", row, "x");
+    px_sync();
+    EXPECT_EQ(window("list").items.at(999), "x");
+    EXPECT_EQ(times_sent(PX_OP_FIELD_INSERT_BATCH), 2);
+    EXPECT_EQ(times_sent(PX_OP_FIELD_SET_TEXT), 0);
+}
+
+TEST_F(Fields, TheUsersSelectionAndScrollingReachTheScreenManager) {
+    open_form(list_screen);
+    px_sync();
+    window("list").marks = {2, 5};
+    px_pkt_list_select(*current_screen, 1);
+    for (const int top : {2, 3}) px_pkt_scroll_field(*current_screen, 1, top, no_shift_offset);
+    work();
+    EXPECT_THAT(fld_group_selection(*field_named("list").group), ElementsAre(2, 5));
+    EXPECT_EQ(sm_finquire(1, FD_FELT), 3);
+    EXPECT_EQ(window("list").top, 2);
+}
+
+TEST_F(Fields, APasteFillsSuccessiveOccurrencesThroughTheMask) {
+    open_form(R"(field = [{name = "codes", type = "single_line_text", length = 5, elements = 3, edit_mask = "99-99"},
+                          {name = "after", type = "single_line_text", line = 5, length = 5}])");
+    px_sync();
+    clipboard = "123456\n78\n9012\n3456";
+    sent.clear();
+    px_edit_paste(field_named("codes").first(), PasteSource::clipboard);
+    work();
+    EXPECT_EQ(window("codes", 0).text, "12-34");
+    EXPECT_EQ(window("codes", 1).text, "78-");
+    EXPECT_EQ(window("codes", 2).text, "90-12");
+    EXPECT_EQ(text_of("after"), "") << "what does not fit is dropped";
+    EXPECT_LT(times_sent(PX_OP_TOOLBAR_SYNC), 5) << "no synchronisation for each character";
+}
+
+TEST_F(Fields, TypingReplacesASelectionButAnEmptyClipboardDoesNot) {
+    open_form(R"(field = [{name = "a", type = "single_line_text", length = 12, text = "one two six"}])");
+    for (const int key : {HOME, BOFD, RWRD, EXTR, EXTR, EXTR}) px_inq_put(key);
+    work();
+    EXPECT_EQ(px_edit_paste(field_named("a").first(), PasteSource::clipboard), px_system_failure);
+    work();
+    EXPECT_EQ(text_of("a"), "one two six");
+
+    type("ten");
+    work();
+    EXPECT_EQ(text_of("a"), "one ten six");
+}
+
+TEST_F(Fields, AWordWrappedWindowGetsTheEditsOfItsText) {
+    open_form(
+        R"(field = [{name = "note", type = "multiline_text", length = 10, elements = 3, max_occurrences = 20, word_wrap = true}])");
+    px_sync();
+    type("several words that wrapp");
+    px_inq_put(BKSP);
+    work();
+    EXPECT_EQ(window("note").text, "several words that wrap");
+    EXPECT_EQ(times_sent(PX_OP_FIELD_REPLACE_TEXT), 1);
+    EXPECT_EQ(caret.wrap_offset, 23);
+}
+
+TEST_F(Fields, HidingAndColouringShowAtTheNextSynchronisation) {
+    open_form(R"(field = [{name = "a", type = "single_line_text", length = 8}, {name = "b", line = 1, length = 2}])");
+    px_sync();
+    px_field_colors(record("a"));
+    sm_prop_set_int(sm_prop_id("a"), PR_HIDDEN, PV_YES);
+    sm_prop_set_str(sm_prop_id("a"), PR_BG_COLOR_NAME, "1 / 2 / 3");
+    px_sync();
+    EXPECT_FALSE(window("a").visible);
+    EXPECT_EQ(px_field_colors(record("a")).background, "1 / 2 / 3");
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -1,0 +1,177 @@
+#include <kov/presentation.h>
+
+#include "px/layout/solver.h"
+#include "px/presentation_test.h"
+#include "px/settings/stored.h"
+#include "screen/objects/labels.h"
+
+namespace kov::test {
+namespace {
+
+bool overlap(const PixelRect& a, const PixelRect& b) {
+    return std::ranges::all_of(both_axes,
+                               [&](Axis axis) { return a.origin[axis] < b.end(axis) && b.origin[axis] < a.end(axis); });
+}
+
+bool encloses(const PixelRect& outer, const PixelRect& inner) {
+    return std::ranges::all_of(both_axes, [&](Axis axis) {
+        return outer.origin[axis] <= inner.origin[axis] && inner.end(axis) <= outer.end(axis);
+    });
+}
+
+class Layout : public PresentationTest {
+protected:
+    static PixelRect rect(std::string_view name) { return window(name).rect; }
+
+    static void expect_tidy(std::initializer_list<std::string_view> names) {
+        for (const std::string_view one : names) {
+            EXPECT_TRUE(encloses({{}, form_window().contents}, rect(one))) << one;
+            for (const std::string_view other : names)
+                EXPECT_TRUE(one == other || !overlap(rect(one), rect(other))) << one << other;
+        }
+    }
+
+    static void drag_window_to(PixelSize size) {
+        form_window().rect.size = size;
+        px_form_resized(*px_form_of_object(current_screen));
+        px_sync();
+    }
+};
+
+constexpr std::string_view boxed_form = R"(
+lines = 8
+columns = 40
+box = [{name = "frame", line = 0, column = 0, lines = 4, columns = 22}]
+label = [{name = "first", line = 1, column = 2, text = "Name"}, {name = "second", line = 2, column = 2, text = "City"}]
+field = [{name = "name", type = "single_line_text", line = 1, column = 8, length = 10},
+         {name = "city", type = "single_line_text", line = 2, column = 8, length = 10},
+         {name = "beside", type = "push_button", line = 1, column = 24, text = "Find"},
+         {name = "below", type = "push_button", line = 4, column = 2, text = "Close"}]
+)";
+
+TEST_F(Layout, TallerControlsPushTheRowsApartAndStayAligned) {
+    open_form(boxed_form);
+    px_sync();
+    expect_tidy({"first", "second", "name", "city"});
+    expect_tidy({"frame", "beside", "below"});
+    EXPECT_TRUE(encloses(rect("frame"), rect("city")));
+    EXPECT_EQ(rect("name").origin.x, rect("city").origin.x);
+    EXPECT_EQ(rect("second").origin.y - rect("city").origin.y, field_frame.height / 2) << "centred on each other";
+    EXPECT_EQ(form_window().rect.size, form_window().contents);
+}
+
+TEST_F(Layout, LayingOutAgainMovesNothing) {
+    open_form(boxed_form);
+    px_sync();
+    const PixelSize size = form_window().contents;
+    sent.clear();
+    px_form_relayout(*px_form_of_object(current_screen));
+    px_sync();
+    EXPECT_EQ(times_sent(PX_OP_FIELD_MOVE) + times_sent(PX_OP_LABEL_MOVE) + times_sent(PX_OP_WIDGET_SET_RECT), 0);
+    EXPECT_EQ(form_window().contents, size);
+}
+
+TEST_F(Layout, ALargerFontScalesTheForm) {
+    open_form(boxed_form);
+    px_sync();
+    const int left = rect("beside").origin.x;
+    scr_px_flag_set(*current_screen, PxSetting::font, "Large-14");
+    px_apply_setting(PxSetting::font, *current_screen);
+    px_sync();
+    expect_tidy({"first", "second", "name", "city", "beside", "below"});
+    EXPECT_NEAR(rect("beside").origin.x, left * 3 / 2, large_cell.width);
+    EXPECT_EQ(form_window().rect.size, form_window().contents);
+}
+
+TEST_F(Layout, AGrownLabelPushesItsNeighboursAndWidensItsBox) {
+    screen_rec& screen = open_form(boxed_form);
+    px_sync();
+    const PixelRect frame = rect("frame");
+    scr_label_set_length(*scr_label_by_name("first", screen), 14);
+    px_sync();
+    expect_tidy({"first", "second", "name", "city"});
+    expect_tidy({"frame", "beside"});
+    EXPECT_GT(rect("frame").size.width, frame.size.width + 8 * cell.width);
+    EXPECT_EQ(rect("name").origin.x, rect("city").origin.x);
+}
+
+TEST_F(Layout, MarkedWidgetsFollowTheWindowWithinTheirLimits) {
+    open_form(R"(
+lines = 8
+columns = 30
+field = [{name = "list", type = "list_box", line = 1, column = 1, length = 20, elements = 4, auto_horiz_resize = true, auto_vert_resize = true, horiz_max_size = "300p", vert_min_size = "50p"},
+         {name = "ok", type = "push_button", line = 6, column = 1, text = "OK"}]
+)");
+    px_sync();
+    const PixelSize before = form_window().rect.size;
+    const PixelRect list = rect("list");
+    const int gap = rect("ok").origin.y - list.end(Axis::vertical);
+
+    drag_window_to({before.width + 50, before.height + 40});
+    EXPECT_EQ(rect("list").size, (PixelSize{list.size.width + 50, list.size.height + 40}));
+    EXPECT_EQ(rect("ok").origin.y - rect("list").end(Axis::vertical), gap);
+    EXPECT_EQ(form_window().contents, form_window().rect.size);
+
+    drag_window_to({900, 20});
+    EXPECT_EQ(rect("list").size, (PixelSize{300, 50}));
+    expect_tidy({"list", "ok"});
+}
+
+TEST_F(Layout, TabbingToAFieldOutOfViewScrollsToIt) {
+    open_form(R"(field = [{name = "near", length = 4}, {name = "far", line = 18, length = 4}])");
+    px_sync();
+    drag_window_to({100, 80});
+    px_inq_put(TAB);
+    work();
+    EXPECT_TRUE(encloses({form_window().scroll, form_window().rect.size}, rect("far")));
+}
+
+TEST_F(Layout, ShrinkingAndASizeRequestBothRun) {
+    open_form(boxed_form);
+    px_sync();
+    sm_win_shrink();
+    send_notice(PX_EV_FORM_SIZE, 1, {.screen = current_screen, .width = "500p"});
+    px_sync();
+    EXPECT_EQ(form_window().rect.size, (PixelSize{500, rect("below").end(Axis::vertical)}));
+}
+
+TEST(Measures, AreReadWithTheirUnits) {
+    const struct {
+        std::string_view text;
+        float value;
+        Unit unit;
+    } cases[] = {{"12 mm", 12, Unit::millimetres}, {"1.5", 1.5F, Unit::grid}, {"40p", 40, Unit::pixels},
+                 {"3 MM", 3, Unit::grid},          {"+2", 0, Unit::unset},    {"", 0, Unit::unset},
+                 {"0:x", 0, Unit::unset}};
+    for (const auto& [text, value, unit] : cases) {
+        EXPECT_EQ(px_parse_size(text).value, value) << text;
+        EXPECT_EQ(px_parse_size(text).unit, unit) << text;
+    }
+}
+
+px_layout_item_rec item_at(int x, int y, int width, int new_width) {
+    return {.axes = {{x, width, 0, new_width}, {y, 10, 0, 10}}};
+}
+
+TEST(Solver, GapsCloseOnlyWhereShrinkingIsAllowed) {
+    for (const bool may_shrink : {true, false}) {
+        std::vector items{item_at(0, 0, 50, 30), item_at(60, 0, 20, 20)};
+        const LayoutRules rules{
+            .old_cell = 10, .new_cell = 10, .min_space = 5, .extent = 100, .may_shrink = may_shrink};
+        const auto outcome = px_layout_solve(items, {rules, rules});
+        EXPECT_EQ(items[1].axes.horizontal.position, may_shrink ? 40 : 60);
+        EXPECT_EQ(outcome.horizontal.excess, may_shrink ? -20 : 0);
+    }
+}
+
+TEST(Solver, TheHeuristicAnchorsRunsAtTheEdgeTheyShare) {
+    std::vector items{item_at(0, 0, 100, 100), item_at(40, 20, 60, 60), item_at(200, 0, 30, 30),
+                      item_at(200, 20, 30, 30)};
+    px_layout_anchor_heuristic(items, {10, 10}, {PV_HEURISTIC, PV_DO_NOT_OVERRIDE});
+    std::vector<int> anchors;
+    for (const auto& item : items) anchors.push_back(item.axes.horizontal.anchor);
+    EXPECT_THAT(anchors, testing::ElementsAre(anchor_trailing, anchor_trailing, anchor_centre, anchor_centre));
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -1,0 +1,81 @@
+// A window system for the presentation interface that keeps its windows as plain records and notes every opcode.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <list>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "px/opcodes.h"
+#include "support/session.h"
+
+namespace kov::test {
+
+// Of a form, a field, a label or a widget.
+struct FakeWindow : WindowData {
+    PixelRect rect;
+    bool visible = false;
+    std::string text;                // the caption, or the text of one occurrence, or all of a word-wrapped text
+    std::vector<std::string> items;  // of a list box or a grid column
+    std::set<int> marks;             // selected occurrences
+    int top = 0;
+    std::optional<SelectionRequest> selection;
+    PixelSize contents;  // of a form
+    PixelPoint scroll;
+};
+
+struct FakeMenu {
+    struct Entry {
+        const menu_item_rec* item = nullptr;
+        std::string label;
+        FakeMenu* submenu = nullptr;
+    };
+    std::vector<std::string> labels() const;
+
+    std::vector<Entry> entries;
+};
+
+// Installs itself and starts the interface. Every character is as large as `cell`; a field adds `field_frame`.
+class RecordingWindows {
+public:
+    RecordingWindows();
+    RecordingWindows(const RecordingWindows&) = delete;
+    RecordingWindows& operator=(const RecordingWindows&) = delete;
+
+    template <typename Data>
+    int times_sent(Opcode<Data> opcode) const {
+        return static_cast<int>(std::count(sent.begin(), sent.end(), opcode.code));
+    }
+
+    // Of the current screen. Each throws when there is none.
+    static FakeWindow& window(std::string_view name, int element = 0);
+    static FakeWindow& form_window();
+
+    PixelSize cell{8, 16};
+    PixelSize large_cell{12, 24};  // of a form that names a font
+    PixelSize field_frame{6, 6};
+
+    std::vector<unsigned> sent;
+    // What the user does, one step each time the interface would block. With none left, ABORT is queued.
+    std::deque<std::function<void()>> user;
+    int form_windows = 0;
+    px_form_rec* active_form = nullptr;
+    CaretRequest caret;
+    std::optional<std::string> clipboard;
+    std::string status_text;
+    std::vector<std::string> message_boxes;
+    std::list<FakeMenu> menus;  // toolbars too
+    FakeMenu* menu_bar = nullptr;
+    FakeMenu* toolbar = nullptr;
+};
+
+// The screen manager on that window system.
+class PresentationSession : public RecordingWindows, public Session {
+public:
+    PresentationSession();
+};
+
+}  // namespace kov::test
