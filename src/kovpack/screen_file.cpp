@@ -269,6 +269,7 @@ private:
 std::string compile_screen(const Source& source) {
     const Value description = parse_toml(source);
     fields_install();
+    dialogue_install();
     properties_install();
     dialogue_install();  // the names of keys
 

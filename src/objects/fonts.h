@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kov {
 
@@ -21,6 +22,12 @@ struct screen_font_rec {
     // The font that the members above modify; empty: the application's. PX_EV_FORWARD_C12 asks the window system to
     // replace it by the text of the result.
     std::string text;
+};
+
+// Asks the window system for its font families or, with `sizes_of`, for the sizes of that font's face.
+struct FontListing {
+    const screen_font_rec* sizes_of = nullptr;
+    std::vector<screen_font_rec> fonts;  // the answer: each has only its face, or only its size
 };
 
 screen_font_rec scr_font_parse(std::string_view font_text);

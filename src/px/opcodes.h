@@ -16,6 +16,7 @@
 
 namespace kov {
 
+struct FontListing;
 struct KeyEntry;
 struct menu_instance_rec;
 struct menu_item_rec;
@@ -46,6 +47,7 @@ struct AliasListing {
 
 inline constexpr int base_color_count = 16;
 using BaseColorTexts = std::array<std::string, base_color_count>;
+using BasicColors = std::array<std::array<int, 3>, base_color_count>;  // red, green and blue, in sixteen bits
 
 inline constexpr Opcode<ProgramArguments> PX_OP_INIT{0x0};
 inline constexpr Opcode<> PX_OP_QUIT{0x1};
@@ -59,7 +61,7 @@ inline constexpr Opcode<BaseColorTexts> PX_OP_BASE_COLORS{0x8};
 inline constexpr Opcode<> PX_OP_APP_FONT{0x9};
 inline constexpr Opcode<WindowSystemOptions> PX_OP_INI_OPTIONS{0xa};
 inline constexpr Opcode<PixelSize> PX_OP_FONT_CELL{0xb};
-inline constexpr Opcode<> PX_OP_BASIC_COLORS{0xc};
+inline constexpr Opcode<BasicColors> PX_OP_BASIC_COLORS{0xc};
 // These fill in a key table's rows, in any order, and answer their number.
 inline constexpr Opcode<std::vector<KeyEntry>> PX_OP_KEY_TABLE{0xd};
 inline constexpr Opcode<std::vector<KeyEntry>> PX_OP_KEY_TABLE_WORDWRAP{0xe};
@@ -452,8 +454,8 @@ inline constexpr Opcode<const HelpRequest> PX_OP_HELP{0xc0c};
 inline constexpr Opcode<> PX_OP_VIEWER_PREPARE{0xc0d};
 inline constexpr Opcode<HelpFunction> PX_OP_HELP_HOOK_ROW{0xc0e};
 inline constexpr Opcode<CharacterFit> PX_OP_SIZE_TO_CHARS{0xc10};
-inline constexpr Opcode<> PX_OP_FONT_ENUMERATE{0xc11};
-inline constexpr Opcode<> PX_OP_FONT_NORMALISE{0xc12};
+inline constexpr Opcode<FontListing> PX_OP_FONT_ENUMERATE{0xc11};
+inline constexpr Opcode<screen_font_rec> PX_OP_FONT_NORMALISE{0xc12};  // A: map aliases
 inline constexpr Opcode<LineInfo> PX_OP_TEXT_LINE_INFO{0xc13};
 inline constexpr Opcode<LineMove> PX_OP_TEXT_MOVE_LINES{0xc14};  // A: 1 moves the top line, 0 the caret
 inline constexpr Opcode<TextExtent> PX_OP_TEXT_EXTENT{0xc15};

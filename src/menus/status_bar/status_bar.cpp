@@ -137,7 +137,7 @@ std::optional<SectionColumns> menu_sb_section_range(int index) {
     return SectionColumns{index == 0 ? 0 : section_at(index - 1)->end_column + 1, section->end_column};
 }
 
-void menu_sb_write(int index, int offset, int length, std::string_view text) {
+void menu_sb_write(int index, int offset, int length, std::string_view text, StatusLayout layout) {
     const std::optional<SectionColumns> columns = menu_sb_section_range(index);
     if (!columns || offset < 0 || offset > status_line_capacity) return;
     std::string copy(text);  // it may be the section's own
@@ -145,7 +145,7 @@ void menu_sb_write(int index, int offset, int length, std::string_view text) {
     const int to = std::min(from + std::clamp(length, 0, status_line_capacity), columns->last + 1);
     if (offset == 0) section_at(index)->text = copy;
     if (from >= to) return;
-    scr_status_write(copy, from, to, scr_status_attribute(), scr_status_layout_for(copy));
+    scr_status_write(copy, from, to, scr_status_attribute(), layout);
     scr_status_output(from, to);
 }
 

@@ -10,6 +10,8 @@
 
 #include <kov/status_bar.h>
 
+#include "screen/messages/status_line.h"
+
 namespace kov {
 
 inline constexpr int sb_kind_count = SBS_SCROLL + 1;
@@ -43,7 +45,7 @@ struct SectionColumns {
 std::optional<SectionColumns> menu_sb_section_range(int index);
 
 // Writes `length` columns of a section from `offset` on. With offset 0 the text becomes the section's own.
-void menu_sb_write(int index, int offset, int length, std::string_view text);
+void menu_sb_write(int index, int offset, int length, std::string_view text, StatusLayout layout = StatusLayout::plain);
 // Makes the overlay indicator, if there is one, show the insert mode.
 void menu_sb_refresh_overlay();
 

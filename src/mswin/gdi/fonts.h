@@ -11,6 +11,7 @@
 
 namespace kov {
 
+struct FontListing;
 struct px_array_rec;
 struct px_field_rec;
 struct px_form_rec;
@@ -28,8 +29,8 @@ std::optional<int> mw_stock_font(std::string_view name);
 // For the fonts that the INI file names: a stock font, else the text's alias or the text itself. May be empty.
 Font mw_configured_font(std::string_view text);
 
-// The font of everything that names none. It is the INI file's until another text is set; an empty text, or one that
-// names no font, gives the stock DEFAULT_GUI_FONT. Never empty.
+// The font of everything that names none. It is the INI file's until another text is set (an empty one goes back to
+// it). A text that names no font gives the stock DEFAULT_GUI_FONT. Never empty.
 const Font& mw_default_font();
 const std::string& mw_default_font_text();
 void mw_set_default_font(std::string_view text);
@@ -45,5 +46,11 @@ template <typename Record>
 FontMetrics mw_font_metrics(const Record& record) {
     return mw_object_font(record).metrics();
 }
+
+// Returns the number of fonts listed; px_failed when sizes are asked of a font without a face.
+int mw_font_enumerate(FontListing& listing);
+// Completes a record from the font that it modifies, and makes its text that of the result; the text stays empty when
+// the result is the application's font.
+void mw_font_normalise(int map_alias, screen_font_rec& font);
 
 }  // namespace kov

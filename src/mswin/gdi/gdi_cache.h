@@ -47,6 +47,9 @@ Font mw_font_acquire(const LOGFONTA& description);
 Font mw_stock_font_acquire(int stock_object);
 Brush mw_brush_acquire(COLORREF solid_color);
 
+// An information context of the display, for measuring. Made at first use.
+HDC mw_display_ic();
+
 // For any font; one of the cache is measured only once.
 FontMetrics mw_font_char_metrics(HFONT font);
 

@@ -6,6 +6,7 @@
 
 #include "fields/put.h"
 #include "menus/arrays/items.h"
+#include "menus/menu/character_menus.h"
 #include "objects/names.h"
 #include "screen/display/display.h"
 #include "screen/help/zoom.h"
@@ -42,6 +43,8 @@ void DialogWindow::centre() const {
     win_set_viewport(window, {.line = std::max(display_state.usable_lines - window.lines, 0) / 2,
                               .column = std::max(display_state.columns - window.columns, 0) / 2});
 }
+
+int dialog_room_lines() { return display_state.usable_lines - menu_char_reserved_lines(); }
 
 void dialog_fill_lines(field_rec& array, const std::vector<std::string_view>& lines, int rows) {
     const int count = static_cast<int>(lines.size());

@@ -36,6 +36,9 @@ private:
     ScreenHandle handle_ = no_screen_handle;
 };
 
+// The most lines that a window can show.
+int dialog_room_lines();
+
 // Shapes an array to show `rows` of the lines, which scroll when there are more, and fills it.
 void dialog_fill_lines(field_rec& array, const std::vector<std::string_view>& lines, int rows);
 

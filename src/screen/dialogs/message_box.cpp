@@ -223,7 +223,7 @@ bool lay_out_box(const DialogWindow& window, const MessageRequest& box, std::str
     const std::vector<std::string_view> lines = msg_wrap_lines(text, text_width());
     const int row_width = buttons_width(box) + static_cast<int>(box.buttons.size()) + 1 + 2 * text_column;
     const int width = std::max({row_width, widest_line(lines) + 2 * text_column, title_width(screen)});
-    const int rows = std::max(std::min<int>(std::ssize(lines), display_state.usable_lines - lines_around_text), 1);
+    const int rows = std::max(std::min<int>(std::ssize(lines), dialog_room_lines() - lines_around_text), 1);
     const ScreenSize size{rows + lines_around_text, std::min(width, std::max(display_state.columns, row_width))};
 
     // The widgets are moved on a screen with room for both their old and their new places.

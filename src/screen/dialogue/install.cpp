@@ -1,5 +1,7 @@
 #include "screen/dialogue/install.h"
 
+#include <utility>
+
 #include <kov/dialogs.h>
 #include <kov/dialogue.h>
 #include <kov/file_operations.h>
@@ -29,6 +31,9 @@ constexpr SymbolicConstant constants[] = {
 }  // namespace
 
 void dialogue_install() {
+    static bool installed = false;
+    if (std::exchange(installed, true)) return;
+
     ref_register_constants(constants);
     install_kpl_functions({
         KPL_FUNCTION(sm_getkey, "()"),

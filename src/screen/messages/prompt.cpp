@@ -8,6 +8,7 @@
 #include "runtime/display_hook.h"
 #include "screen/dialogue/terminal_output.h"
 #include "screen/display/display.h"
+#include "screen/messages/status_cells.h"
 #include "screen/messages/status_line.h"
 #include "screen/messages/text_lines.h"
 #include "screen/windows/viewport.h"
@@ -105,7 +106,7 @@ bool Prompt::open_window(std::string_view text, OpenPlace place) {
 
     screen_rec& screen = *window_->screen();
     const std::vector<std::string_view> lines = msg_wrap_lines(text, display_state.columns - 2 * margin_columns);
-    const int rows = std::max(std::min<int>(std::ssize(lines), display_state.usable_lines - 2 * margin_lines), 1);
+    const int rows = std::max(std::min<int>(std::ssize(lines), dialog_room_lines() - 2 * margin_lines), 1);
     scr_set_size_of(screen, rows + 2 * margin_lines, widest_line(lines) + 2 * margin_columns);
     dialog_place_field(*array, margin_lines, margin_columns);
     dialog_fill_lines(*array, lines, rows);
@@ -120,7 +121,7 @@ bool Prompt::open_window(std::string_view text, OpenPlace place) {
 
 void Prompt::use_status_line(std::string_view text, std::uint32_t attribute) {
     status_was_enabled_ = scr_status_enable(false);
-    scr_status_set_text(text, attribute);
+    scr_status_set_plain_text(text, attribute);
 
     const SectionColumns area = message_area();
     const int after_text = std::min<int>(area.first + std::ssize(text), area.last);

@@ -97,10 +97,6 @@ void scr_status_blank() {
     scr_status_forget_shown();
 }
 
-StatusLayout scr_status_layout_for(std::string_view text) {
-    return text.find(key_label_mark) != std::string_view::npos ? StatusLayout::with_fields : StatusLayout::plain;
-}
-
 StatusLine scr_status_write(std::string_view text, int from, int to, std::uint32_t attribute, StatusLayout layout) {
     from = std::clamp(from, 0, status_line_capacity);
     to = std::clamp(to, from, status_line_capacity);

@@ -117,6 +117,11 @@ ChosenText choose_text() {
     return {{TextKind::background, state.background_serial}, state.background.text, state.background.attribute, true};
 }
 
+void write_message_area(std::string_view text, std::uint32_t attribute, StatusLayout layout) {
+    status().attribute = attribute & B_BACKATT ? attribute : attribute | (option(STATUS_LINE_ATT) & B_BACKATT);
+    menu_sb_write(menu_sb_section_end(SBS_MSGLINE), 0, status_line_capacity, text, layout);
+}
+
 void remove_notice() {
     if (std::exchange(status().notice, std::nullopt)) scr_status_redraw();
 }
@@ -160,8 +165,11 @@ std::uint32_t scr_status_attribute() { return status().attribute; }
 void scr_status_forget_shown() { status().shown = {}; }
 
 void scr_status_set_text(std::string_view text, std::uint32_t attribute) {
-    status().attribute = attribute & B_BACKATT ? attribute : attribute | (option(STATUS_LINE_ATT) & B_BACKATT);
-    sm_msg(0, status_line_capacity, std::string(text).c_str());
+    write_message_area(text, attribute, StatusLayout::with_fields);
+}
+
+void scr_status_set_plain_text(std::string_view text, std::uint32_t attribute) {
+    write_message_area(msg_replace_breaks(text, " "), attribute, StatusLayout::plain);
 }
 
 void scr_status_redraw() {
@@ -177,7 +185,8 @@ void scr_status_redraw() {
         scr_status_set_text("", option(STATUS_TEXT_ATT));
     }
     const ScopedValue is_new(scr_status_text_is_new, chosen.is_new);
-    scr_status_set_text(text, chosen.attribute);
+    (chosen.identity.kind == TextKind::notice ? scr_status_set_plain_text : scr_status_set_text)(text,
+                                                                                                 chosen.attribute);
     state.shown = chosen.identity;
 }
 
@@ -230,8 +239,7 @@ void scr_status_reset() { status() = {}; }
 using namespace kov;
 
 void sm_msg(int column, int length, const char* text) {
-    const int message_area = menu_sb_section_end(SBS_MSGLINE);
-    if (message_area >= 0) menu_sb_write(message_area, column, length, text_view(text));
+    menu_sb_write(menu_sb_section_end(SBS_MSGLINE), column, length, text_view(text), StatusLayout::with_fields);
 }
 
 void sm_d_msg_line(const char* text, int attribute) {

@@ -42,9 +42,6 @@ enum class StatusLayout {
     with_fields,  // ":field" and "%KXMIT" become a value and a key label that reacts to the mouse; one line only
 };
 
-// Only a text with key labels is filled in, so that the colons of an ordinary message stay as they are.
-StatusLayout scr_status_layout_for(std::string_view text);
-
 struct StatusLine {
     int length = 0;         // columns that the text took
     std::string_view rest;  // what did not fit, or follows a line break

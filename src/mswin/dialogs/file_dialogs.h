@@ -1,0 +1,16 @@
+// The system's open, save and folder dialogs.
+#pragma once
+
+namespace kov {
+
+struct FileDialogRequest;
+
+inline constexpr int dialog_cancelled = -16;
+
+// `flags` are those of sm_filebox. px_ok, or dialog_cancelled also when the dialog failed.
+int mw_file_dialog(int flags, FileDialogRequest& request);
+
+// The chosen folder becomes the request's directory. Answers 1, also when the user cancels.
+int mw_folder_dialog(FileDialogRequest& request);
+
+}  // namespace kov

@@ -1,0 +1,89 @@
+#include <gmock/gmock.h>
+
+#include <kov/dialogue.h>
+#include <kov/keys.h>
+#include <kov/kpl.h>
+#include <kov/status_line.h>
+
+#include "kpl/functions/registry.h"
+#include "menus/menu/manager.h"
+#include "runtime/display_hook.h"
+#include "runtime/files.h"
+#include "runtime/os.h"
+#include "screen/dialogue/control_strings.h"
+#include "screen/dialogue/screen_manager.h"
+#include "screen/dialogue/terminal_output.h"
+#include "support/scratch_directory.h"
+#include "support/screens.h"
+#include "support/session.h"
+
+namespace kov::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::ExitedWithCode;
+
+TEST(StartUp, SetupVariablesBindKeysAndLoadModulesOnce) {
+    const ScratchDirectory directory;
+    replace_file("one.kpl", "msg emsg 'one'\n");
+    replace_file("two.kpl", "msg emsg 'two'\n");
+    os::set_environment("SMINITKPL", " one.kpl | two.kpl;; ");
+    os::set_environment("SMINICTRL", "Shift-PF2 = ^f a=b");
+
+    Session session;
+    EXPECT_STREQ(sm_getjctrl(SPF2, 1), "^f a=b");
+    EXPECT_EQ(sm_getjctrl(SPF1, 1), nullptr);
+    EXPECT_EQ(sm_load_init_kpl(), 0);
+    EXPECT_EQ(sm_load_init_kpl(), 0);
+    EXPECT_THAT(session.messages, ElementsAre("one", "two"));
+
+    menu_manager_active = false;
+    app_init_ctrl_table();
+    EXPECT_STREQ(sm_getjctrl(SPF1, 1), "^km_gotop");
+}
+
+TEST(StartUp, AFailureNamesItsVariable) {
+    for (const char* variable : {"SMINICTRL", "SMFLIBS", "SMVIDEO", "IN_VALID"}) {
+        const auto start = [variable] {
+            os::set_environment(variable, "nonsense");
+            const Session session;
+        };
+        EXPECT_EXIT(start(), ExitedWithCode(2), variable);
+    }
+}
+
+TEST(ShutDown, ScreensCloseFirstAndTheInterfaceLast) {
+    static std::vector<std::string> events;
+    Session session(Session::Display::notices);
+    install_functions(HookKind::screen, {hook_row(
+                                            "leave", +[](char*, int) { return events.push_back("screen"), 0; })});
+    install_single_hook(HookKind::shutdown, hook_row(
+                                                "end", +[] { return events.push_back("hook"), 0; }));
+    rt_at_shutdown([] {
+        events.push_back("area");
+        sm_jresetcrt();
+    });
+    open_screen("exit_function = 'leave'");
+
+    sm_jresetcrt();
+    sm_jresetcrt();
+    EXPECT_THAT(events, ElementsAre("screen", "area", "hook"));
+    EXPECT_EQ(session.notices.back().code, PX_EV_QUIT.code);
+}
+
+TEST(Terminal, IsRepaintedAfterItWasHandedBack) {
+    Session session;
+    const int line = open_screen(R"(label = [{line = 0, column = 0, text = "Ledger", attribute = "BLUE|REVERSE"}])")
+                         .display_line_offset;
+    sm_flush();
+    sm_leave();
+    EXPECT_EQ(session.terminal.line(line), "");
+    sm_return();
+    sm_flush();
+    EXPECT_EQ(session.terminal.line(line), "Ledger");
+    EXPECT_EQ(session.terminal.attribute(line, 0), B_BLUE | WHITE);
+    EXPECT_EQ(scr_map_attr(WHITE | REVERSE), B_WHITE | HILIGHT);
+}
+
+}  // namespace
+}  // namespace kov::test
