@@ -1,5 +1,6 @@
 #include "kpl/calc/evaluation.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "fields/field_info.h"
@@ -44,22 +45,17 @@ bool Evaluation::parse(std::string_view& cursor, ParseGoal goal, Flags<CalcOptio
     replaying = program != nullptr;
     if (!program) return calc_parse(*this, cursor, goal, options, cache_);
 
-    for (const Step& step : program->steps) {
-        if (!step.action(*this, step)) return false;
-    }
     cursor.remove_prefix(static_cast<std::size_t>(program->end - program->start));
-    return true;
+    if (program->shortcut) {
+        if (program->shortcut->run(push(program->steps.front().position).value)) return true;
+        pop();
+    }
+    return std::ranges::all_of(program->steps, [&](const Step& step) { return step.action(*this, step); });
 }
 
 bool Evaluation::fail(int message, const char* position) {
     if (!error_) error_ = {message, position};
     return false;
-}
-
-Operand& Evaluation::push(const char* position) {
-    Operand& operand = stack_.emplace_back();
-    operand.position = position;
-    return operand;
 }
 
 bool Evaluation::resolve(Operand& operand, reference_rec& target) {

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <forward_list>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "kpl/calc/calc.h"
+#include "kpl/calc/numeric_shortcut.h"
 #include "kpl/run/frame.h"
 #include "kpl/run/nesting.h"
 
@@ -17,6 +19,8 @@ namespace kov {
 struct reference_rec;
 
 struct Operand {
+    explicit Operand(const char* where) : position(where) {}
+
     bool is_reference() const { return value.type == CalcType::reference; }
     // An empty argument or subscript, or the missing end of a range.
     bool is_empty() const { return value.type == CalcType::none; }
@@ -27,8 +31,8 @@ struct Operand {
     // The local or module variable that a plain name stands for, or null.
     kpl_var_rec* variable() const;
 
-    calc_value_rec value{};
-    const char* position = nullptr;
+    calc_value_rec value;
+    const char* position;
     std::string_view name{};  // while it is a plain name
     VariableLookup* lookup = nullptr;
     bool is_signed = false;
@@ -55,6 +59,7 @@ public:
         const char* start = nullptr;
         const char* end = nullptr;
         char decimal_character = 0;  // it decides where a number ends
+        std::optional<NumericShortcut> shortcut{};
         std::vector<Step> steps{};
     };
 
@@ -101,7 +106,7 @@ public:
     CalcError error() const { return error_; }
 
     // A push invalidates references to operands.
-    Operand& push(const char* position);
+    Operand& push(const char* position) { return stack_.emplace_back(position); }
     Operand& top() { return stack_.back(); }
     Operand& below_top() { return stack_[stack_.size() - 2]; }
     void pop() { stack_.pop_back(); }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <clocale>
-#include <limits>
 #include <string>
 
 #include "fields/amounts.h"
@@ -14,7 +13,6 @@
 namespace kov {
 namespace {
 
-constexpr std::size_t max_integer_digits = 9;
 constexpr std::size_t npos = std::string_view::npos;
 
 struct Numeral {
@@ -73,17 +71,6 @@ bool become_integer(calc_value_rec& value, std::int32_t integer) {
 
 }  // namespace
 
-std::optional<std::int32_t> plain_integer(std::string_view text) {
-    if (text.empty() || text.size() > max_integer_digits || (text.front() == '0' && text.size() > 1))
-        return std::nullopt;
-    std::int32_t value = 0;
-    for (const char c : text) {
-        if (!is_digit(c)) return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 bool calc_is_decimal_point(char c) {
     return c == '.' || c == rt_decimal_char() || (is_punctuation(c) && c == *std::localeconv()->decimal_point);
 }
@@ -118,13 +105,6 @@ bool read_as_number(calc_value_rec& value, bool promote) {
     value.type = CalcType::real;
     value.real = numeral->real();
     return true;
-}
-
-std::optional<std::int32_t> exact_integer(double real) {
-    constexpr double limit = std::numeric_limits<std::int32_t>::max();
-    if (!(real >= -limit && real <= limit)) return std::nullopt;
-    const auto integer = static_cast<std::int32_t>(real);
-    return integer == real ? std::optional(integer) : std::nullopt;
 }
 
 IntegerText::IntegerText(std::int32_t value) {

@@ -283,7 +283,7 @@ bool calc_parse(Evaluation& evaluation, std::string_view& cursor, ParseGoal goal
     Parser parser(evaluation, cursor, goal, options, cache != nullptr);
     if (!parser.parse()) return false;
     if (std::optional<std::vector<Step>> steps = parser.recorded_steps()) {
-        cache->add({start, cursor.data(), decimal_character, std::move(*steps)});
+        cache->add({start, cursor.data(), decimal_character, NumericShortcut::of(*steps), std::move(*steps)});
     }
     return true;
 }

@@ -19,7 +19,7 @@ using enum StatementKind;
 constexpr std::size_t max_error_line = 1023;
 constexpr std::size_t npos = std::string_view::npos;
 constexpr std::string_view proc_keyword = "proc";
-constexpr std::string_view default_step = "1";
+constexpr char default_step = '1';
 
 bool is_word_character(char c) { return is_alnum(c) || c == '_' || c == '{' || c == '}'; }
 
@@ -129,7 +129,7 @@ private:
         emit(for_init, text);
         emit(for_step, step.value_or(text.substr(0, 0)));
         std::string& step_text = procedures_.back().statements.back().text;
-        if (step_text.empty()) step_text = default_step;
+        if (step_text.empty()) step_text += default_step;
         return emit(while_loop, *condition);
     }
 

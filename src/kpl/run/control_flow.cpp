@@ -85,7 +85,7 @@ double counter_value(const reference_rec& counter) {
 }
 
 CalcError set_counter(const Block& loop, double value) {
-    const reference_rec* const counter = loop.counter.get();
+    const reference_rec* const counter = loop.counter->get();
     if (!counter) return {SM_FNUM};
     const std::optional<std::int32_t> whole = exact_integer(value);
     if (whole && counter->kind == RefKind::variable) {
@@ -98,7 +98,7 @@ CalcError set_counter(const Block& loop, double value) {
 CalcError repeat(Execution& run, const Block& loop) {
     run.go_to(loop.condition);
     if (loop.state != State::for_loop) return {};
-    const reference_rec* const counter = loop.counter.get();
+    const reference_rec* const counter = loop.counter->get();
     return counter ? set_counter(loop, counter_value(*counter) + loop.step) : CalcError{SM_FNUM};
 }
 
@@ -131,8 +131,8 @@ CalcError kpl_block_end(Execution& run) {
 }
 
 CalcError for_init(Execution& run) {
-    Block loop{.state = State::for_loop, .level = run.level, .condition = run.next};
-    if (const CalcError error = run.take_target(loop.counter)) return error;
+    Block loop(State::for_loop, run.level, run.next);
+    if (const CalcError error = run.take_target(loop.counter.emplace())) return error;
     if (!skip_character(run.text, '=')) return run.error(SM_FOR);
     calc_value_rec start;
     if (const CalcError error = run.evaluate(start, CalcType::real)) return error;
@@ -155,7 +155,7 @@ CalcError for_step(Execution& run) {
 CalcError while_loop(Execution& run) {
     const bool repeating =
         !run.blocks.empty() && run.blocks.back().is_loop() && run.blocks.back().condition == run.current;
-    if (!repeating) run.blocks.push_back({.state = State::while_loop, .level = run.level, .condition = run.current});
+    if (!repeating) run.blocks.emplace_back(State::while_loop, run.level, run.current);
     bool holds = false;
     if (const CalcError error = kpl_eval_condition(run, holds)) return error;
     if (!holds) run.blocks.pop_back();
@@ -174,7 +174,7 @@ CalcError next(Execution& run) { return unwind_to_loop(run, 1) ? repeat(run, run
 CalcError if_branch(Execution& run) {
     bool holds = false;
     if (const CalcError error = kpl_eval_condition(run, holds)) return error;
-    run.blocks.push_back({holds ? State::branch_taken : State::no_branch_yet, run.level});
+    run.blocks.emplace_back(holds ? State::branch_taken : State::no_branch_yet, run.level);
     return enter_body_if(run, holds);
 }
 
@@ -198,8 +198,8 @@ CalcError else_if(Execution& run) {
 }
 
 CalcError switch_value(Execution& run) {
-    run.blocks.push_back({State::no_case_yet, run.level});
-    return run.evaluate(run.blocks.back().switch_value, CalcType::string);
+    run.blocks.emplace_back(State::no_case_yet, run.level);
+    return run.evaluate(run.blocks.back().switch_value.emplace(), CalcType::string);
 }
 
 CalcError case_values(Execution& run) {
@@ -209,7 +209,7 @@ CalcError case_values(Execution& run) {
     while (block->state == State::no_case_yet && !run.text.empty()) {
         calc_value_rec value;
         if (const CalcError error = run.evaluate(value, CalcType::string)) return error;
-        if (const CalcError error = calc_compare_values(block->switch_value, value, matches)) return error;
+        if (const CalcError error = calc_compare_values(*block->switch_value, value, matches)) return error;
         if (matches) block->state = State::case_matched;
         skip_character(run.text, ',');
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,14 +26,17 @@ struct Block {
         case_matched,
     };
 
+    Block(State first_state, int brace_level, std::size_t loop_condition = 0)
+        : state(first_state), level(brace_level), condition(loop_condition) {}
+
     bool is_loop() const { return state == State::for_loop || state == State::while_loop; }
 
     State state;
-    int level;                  // of braces
-    std::size_t condition = 0;  // the statement that a loop returns to
+    int level;              // of braces
+    std::size_t condition;  // the statement that a loop returns to
     double step = 1;
-    HeldTarget counter{};
-    calc_value_rec switch_value{};
+    std::optional<HeldTarget> counter;
+    std::optional<calc_value_rec> switch_value;
 };
 
 struct Execution {

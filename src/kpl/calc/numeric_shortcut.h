@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "kpl/calc/value.h"
+#include "kpl/run/frame.h"
+
+namespace kov {
+
+struct Step;
+
+// A quicker way through an expression that only counts and compares, which is what loops spend their time on. It has
+// no effects, so whenever it meets anything but a variable with a plain integer it gives up, and the steps are run.
+class NumericShortcut {
+public:
+    enum class Operation : std::uint8_t {
+        literal,
+        variable,
+        add,
+        subtract,
+        multiply,
+        equal,
+        not_equal,
+        less,
+        less_or_equal,
+        greater,
+        greater_or_equal,
+        logical_and,
+        logical_or,
+    };
+
+    // Nothing when the steps do more than that.
+    static std::optional<NumericShortcut> of(std::span<const Step> steps);
+
+    // Gives `result` the real or logical that the steps would. False, leaving it alone, when it gives up.
+    bool run(calc_value_rec& result) const;
+
+private:
+    struct Instruction {
+        Operation operation;
+        double literal = 0;
+        std::string_view name{};
+        mutable VariableLookup lookup{};
+    };
+
+    std::vector<Instruction> instructions_;
+    CalcType result_type_ = CalcType::none;
+};
+
+}  // namespace kov

@@ -1,0 +1,182 @@
+#include <algorithm>
+
+#include <kov/fields.h>
+#include <kov/keys.h>
+
+#include "fields/globals.h"
+#include "kpl/kpl_test.h"
+#include "kpl/statement_hooks.h"
+#include "runtime/text.h"
+#include "screen/windows/extension_hooks.h"
+#include "support/screens.h"
+
+namespace kov::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class StatementTest : public KplTest {
+protected:
+    // Lines are separated by " | ".
+    static std::string lines(std::string_view text) { return replace_all(text, " | ", "\n"); }
+
+    void expect_outputs(std::initializer_list<std::pair<const char*, const char*>> cases) {
+        for (const auto& [source, expected] : cases) EXPECT_EQ(output_of(lines(source)), expected) << source;
+    }
+};
+
+TEST_F(StatementTest, Loops) {
+    expect_outputs({
+        {"vars i | for i = 1 while i <= 3 | call note(i) | call note(i)", "1 2 3 4"},
+        {"vars i | for i = 1 while i < 2 step 0.4 | call note(i)", "1 1.4 1.8"},
+        {"vars i | for i = 1234567 while i > 1234565 step -1 | call note(i)", "1234567 1234566"},
+        {"vars i = 0 | while i < 5 | { | i = i + 1 | if i & 1 | next | call note(i) | }", "2 4"},
+        {"vars i, j | for i = 1 while i < 3 | for j = 1 while j < 3 | call note(i ## j)", "11 12 21 22"},
+        {"vars i, j | for i = 1 while 1 | { | for j = 1 while 1 | { | if j > i | break | if i = 3 | break 2 | "
+         "call note(i ## j) | } | } | call note('end')",
+         "11 21 22 end"},
+        {"vars i | for i = 1 while i < 3 | { | call note(i) | vars i(9) = 5 | } | call note(i)", "1 6"},
+        {"vars i | if 0 | for i = 1 while 1 | if 1 | flush | else | flush | else | call note('skipped')", "skipped"},
+    });
+}
+
+TEST_F(StatementTest, Branches) {
+    expect_outputs({
+        {"vars i | for i = 1 while i < 4 | if i = 1 | call note a | else if i < 3 | call note b | else | call note c",
+         "a b c"},
+        {"if 1 | call note a | else if :nothing | call note b", "a"},
+        {"vars i | for i = 0 while i < 4 | if i & 2 | if i & 1 | call note 3 | else | call note 2 | else | call note -",
+         "- - 2 3"},
+        {"vars i | for i = 1 while i < 5 | { | switch i | case 1, 2 | call note a | case 2, '3' | { | call note b | } "
+         "| "
+         "default | call note c | }",
+         "a a b c"},
+        {"vars code = '007', other = '7' | switch code | case other | call note a | case code | call note b", "b"},
+    });
+}
+
+TEST_F(StatementTest, Variables) {
+    expect_outputs({
+        {"vars a(3) = 'abcdef' b[3](2) = {'x ', 123} | call note(a ## b[1] ## b[2] ## b[3] ## '.')", "abcx12."},
+        {"vars n = 2, a[n + 1] | a[3] = 'z' | call note(a[3])", "z"},
+        {"global g = 1 | call f | call note(g) | proc f | vars g = 2 | call note(g)", "2 1"},
+        {"vars m = 1 | call f | call note(m) | proc f | m = m + 1", "2"},
+        {"call f 1 2 3 | proc f | parms a b[2] c | call note(a ## b[1] ## b[2] ## c)", "123"},
+        {"call f 1 2 3 | proc f | vars a[3], b[2] | parms a[3] b | call note(a[3] ## b[1] ## b[2])", "123"},
+        {"vars s = 'abcdef', n | cat s(2,3) 'X' | call note(s) | cat s(8,2) 'Y' s | call note(s) | length n s '!' | "
+         "call note(n) | cat s s n | call note(s)",
+         "aXcdef aXcdef Ya 10 aXcdef Ya10"},
+        {"vars a[2] = {1, 2}, b[2] | send data a | receive data b | call note(b[2])", "2"},
+    });
+}
+
+// A statement's tokens are remembered, but what its names stand for is not.
+TEST_F(StatementTest, RepeatedStatementsSeeChanges) {
+    expect_outputs({
+        {"vars i | for i = 1 while i < 4 | { | call note(f(2, 1)) | if i = 2 | vars f = 'xyz' | } | "
+         "proc f(a, b) | return a + b",
+         "3 3 y"},
+        {"vars i, v[4] = {3, 12, -1.5, ''}, a, b = 12 | for i = 1 while i < 5 | { | a = v[i] | call note(a) | "
+         "if a * 2 - 1 > 4 && a != b || a == 0 | call note yes | a = a * 100000000 * 10 + 0.5 | call note(a) | }",
+         "3 yes 3000000000.5 12 12000000000.5 -1.5 -1499999999.5  yes 0.5"},
+        {"global v = 'g' | vars i | for i = 1 while i < 4 | { | call note(v) | if i = 2 | vars v = 'l' | }", "g g l"},
+        {"vars i, op[2] = {'+', '*'}, x | for i = 1 while i < 3 | { | x = 3 :op[i] 4 | call note(x) | }", "7 12"},
+        {"vars i, x | for i = 1 while i < 4 | { | x = i / 2 + 1 | call note(x) | call sm_option(DECIMAL_PLACES, 2) | }",
+         "1.5 2.00 2.50"},
+    });
+}
+
+TEST_F(StatementTest, Errors) {
+    const std::pair<const char*, int> cases[] = {
+        {"break", SM_BREAK},
+        {"next", SM_NEXT},
+        {"flush | else | flush", SM_ILLELSE},
+        {"case 1", SM_ILLELSE},
+        {"if 1 2 | flush", SM_EXCESS},
+        {"for nothing = 1 while 1 | flush", SM_FNUM},
+        {"step 1", SM_FOR},
+        {"return 1.5", SM_MISMATCH},
+        {"if 0 | proc f | flush", SM_EOT},
+        {"vars 1a", SM_NONAME},
+        {"vars a(256)", SM_BIGVAR},
+        {"vars a[0]", SM_SYNTAX},
+        {"vars a(1)(2)", SM_SYNTAX},
+        {"vars a[2000000]", SM_MALLOC},
+        {"vars a = {1", SM_FNUM},
+        {"retvar 3", SM_FNUM},
+        {"call nothing", SM_NOFILE},
+        {"public nothing", SM_NOFILE},
+        {"x = :nothing", SM_FNUM},
+        {"sql commit", SM_DBI_NOT_INST},
+        {"rwrun x", SM_RW_NOT_INST},
+        {"xa_begin", SM_TPI_NOT_INST},
+        {"receive args x", SM_TPI_NOT_INST},
+        {"return_args x", SM_TPI_NOT_INST},
+    };
+    for (const auto& [source, error] : cases) {
+        EXPECT_EQ(run(lines(source) + "\ncall note(1)"), "") << source;
+        EXPECT_THAT(messages, reports(error)) << source;
+    }
+    editor_test_mode = 1;
+    EXPECT_EQ(output_of(lines("xa_begin | rwrun x | call note(1)")), "1");
+}
+
+TEST_F(StatementTest, ErrorNamesItsPlaceAndEndsOnlyItsProcedure) {
+    EXPECT_EQ(run(lines("call note(f(0)) | proc f(a) | return 2 + 1 / a | call note('not here')")), "-1");
+    EXPECT_THAT(messages, ElementsAre(msg_format(SM_3KPL_ERR, sm_msg_get(SM_DZERO), 3, "test (proc f(a)) ",
+                                                 "return 2 + 1 ", "/ a")));
+
+    run("\nxa_begin " + std::string(1700, 'x'));
+    EXPECT_THAT(messages, ElementsAre(msg_format(SM_1KPL_ERR, sm_msg_get(SM_TPI_NOT_INST), 2, "test",
+                                                 "xa_begin " + std::string(1580, 'x'))));
+
+    run("dbms declare c connection for user 'me' password 'tiger'");
+    EXPECT_THAT(messages, ElementsAre(testing::EndsWith("user 'me' password ****")));
+}
+
+TEST_F(StatementTest, Messages) {
+    run(lines("vars n = 3 | msg emsg 'n is ' n '.' | msg d_msg 'at ' n"));
+    EXPECT_THAT(messages, ElementsAre("n is 3."));
+    EXPECT_THAT(terminal.status_line(), HasSubstr("at 3"));
+
+    terminal.type("nnyn");
+    EXPECT_EQ(run(lines("vars q = 'Go?', a | msg query q a | call note(a) | msg query q !a | call note(a) | "
+                        "msg query 'Go?' | call note(1) | msg query 'Go?' | call note(2)")),
+              "n y 1");
+}
+
+TEST_F(StatementTest, RetvarOutlivesItsScreen) {
+    open_screen("");
+    open_window("field = [{name = 'answer', line = 0, column = 0, length = 5}]");
+    EXPECT_EQ(output_of(lines("retvar answer | kpl f | call sm_calc 0 0 'answer=answer' | retvar answer | "
+                              "call sm_close_window | call sm_wcount | call note(1) | proc f | return 4")),
+              "1");
+    EXPECT_EQ(output_of(lines("vars r | retvar r | call f() | retvar | call note(r) | string proc f | return '007'")),
+              "007");
+}
+
+TEST_F(StatementTest, DatabaseStatements) {
+    static int prefix_answer;
+    dbi_hook = [](DbiRequest request, int, void* text) {
+        note(format_text("%d<%s>", request, static_cast<const char*>(text)).c_str());
+        return request == DbiRequest::parse_prefix ? prefix_answer : request == DbiRequest::run_dbms ? 7 : 0;
+    };
+    const std::string source =
+        lines("vars v = 1 | sql a :v \\/* '\\/*' */; | call note(f()) | proc f | dbms b | flush");
+    prefix_answer = dbi_engine_unchanged;
+    EXPECT_EQ(output_of(source), "4<a 1 /* '\\/*' */;> 1<a 1 /* '\\/*' */;> 4<b> 0<b> 7");
+    prefix_answer = dbi_prefix_failed;
+    EXPECT_EQ(output_of(lines("sql a | call note(1)")), "4<a>");
+}
+
+TEST_F(StatementTest, ReportStatements) {
+    rw_event_hook = [](ReportEvent event, int value, void* text) {
+        if (event == ReportEvent::run_report) note(static_cast<const char*>(text));
+        return value + 10;
+    };
+    EXPECT_EQ(output_of(lines("vars r | retvar r | runreport sales | call note(r)")), "sales 11");
+}
+
+}  // namespace
+}  // namespace kov::test
