@@ -1,0 +1,29 @@
+// The options of DECLARE CONNECTION.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include <kov/dm_driver.h>
+
+namespace kov {
+
+struct Connection;
+
+// The codes are dm_connection_option.
+std::span<const dm_keyword> dm_standard_options();
+
+enum class OptionForm {
+    words,        // FOR USER u DATABASE 'd'
+    assignments,  // WITH USER = u, DATABASE = 'd'
+};
+// 0 or DM_BAD_ARGS.
+int dm_read_connection_options(Connection& connection, OptionForm form, std::string_view text);
+
+bool dm_same_options(const Connection& one, const Connection& other);
+
+// The value that was given for a standard option, or for one of the engine's own. Null without one, and for PASSWORD.
+const char* dm_connection_option_value(const Connection& connection, std::string_view option);
+const char* dm_connection_engine_option_value(const Connection& connection, std::string_view option);
+
+}  // namespace kov

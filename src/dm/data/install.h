@@ -1,0 +1,8 @@
+#pragma once
+
+namespace kov {
+
+// Installs the KPL functions of fetching, binding and BLOBs.
+void dm_install_data_functions();
+
+}  // namespace kov

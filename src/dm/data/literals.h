@@ -1,0 +1,17 @@
+// Values as literals of the current engine's SQL. Results are 0 or a message number.
+#pragma once
+
+#include <kov/dm_driver.h>
+
+namespace kov {
+
+struct SqlValueExpansion;
+
+// For ":+" and ":=". There is a current engine.
+int dm_expand_reference(SqlValueExpansion& expansion);
+// For driver libraries. Type 0 takes the type and the format from the record's reference, a reference_rec.
+int dm_expand_value(dm_expansion_rec* expansion, int type, const char* format);
+// Strips the amount formatting from the record's value; what is then empty becomes the NULL word.
+int dm_number_text(dm_expansion_rec* expansion, const char* format);
+
+}  // namespace kov

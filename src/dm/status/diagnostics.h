@@ -1,0 +1,16 @@
+// Native errors and warnings, on their way from a driver to the application's variables.
+#pragma once
+
+namespace kov {
+
+// Records the current engine's `error` (for DM_NOTE_ERROR) or `warning` as the next of this operation.
+void dm_engine_note(int kind);
+// The next error and the next warning are the first again.
+void dm_restart_notes();
+
+// Forgets the last statement's outcome, in the current engine and in the variables.
+void dm_status_reset();
+// The variables alone. Does nothing in compatibility mode.
+void dm_status_clear();
+
+}  // namespace kov
