@@ -1,0 +1,53 @@
+#pragma once
+
+#include <span>
+
+#include "kdb/engine/grouping.h"
+
+namespace kov::kdb {
+
+// The rows of one query block during one execution of its statement.
+class Query {
+public:
+    // Takes the copies of the block's tables.
+    Query(QueryBlock& block, BlockStore& store, WorkFile& work_file);
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    // Starts at the first row. A subquery is opened anew for each row of the blocks around it.
+    void open();
+    bool next();
+    // Of the types of the block's result columns. Valid until the next call.
+    std::span<const Value> row() const { return row_; }
+
+private:
+    // Where a result column lies in a kept row.
+    struct Field {
+        size_t column;
+        size_t offset;
+        size_t size;
+        bool descending;
+    };
+
+    void lay_out_fields();
+    bool produce();
+    void keep_all_rows();
+    bool next_kept();
+
+    QueryBlock& block_;
+    WorkFile& work_file_;
+    Join join_;
+    std::optional<Grouping> grouping_;
+    std::vector<Value> row_;
+    std::vector<std::string> buffers_;  // for the row's texts
+
+    // Rows are kept to be sorted, or so that a subquery need not work them out again.
+    bool keeps_rows_;
+    std::vector<Field> fields_;  // the sort keys first
+    std::unique_ptr<Spool> kept_;
+    std::optional<Spool::Reader> reader_;
+    std::string record_;
+    std::string previous_;  // as it is kept
+};
+
+}  // namespace kov::kdb

@@ -1,0 +1,104 @@
+#include "kdb/storage/block_store.h"
+
+#include <algorithm>
+
+#include "kdb/failure.h"
+#include "kdb/storage/encoding.h"
+
+namespace kov::kdb {
+namespace {
+
+constexpr size_t most_clean_blocks = 4096;
+constexpr int blocks_read_together = 16;
+constexpr Position largest_file = INT32_MAX / block_size * block_size;
+
+std::string_view bytes_of(const Block& block) { return {block.data(), block.size()}; }
+
+}  // namespace
+
+BlockStore::BlockStore(File file) : file_(std::move(file)) {
+    reload();
+    require(size_ >= initial_file_size && read(0, database_magic.size()) == database_magic, kdb_not_a_database);
+    require(read(block_size_position, short_size) == short_bytes(block_size), kdb_not_a_database);
+}
+
+void BlockStore::reload() {
+    blocks_.clear();
+    // Part of a block at the end is what a failed write left.
+    size_ = static_cast<Position>(std::min<int64_t>(file_.size(), largest_file)) / block_size * block_size;
+}
+
+const std::shared_ptr<Block>& BlockStore::fetch(Position position) {
+    require(position >= 0 && position < size_, kdb_not_a_database);
+    const int number = position / block_size;
+    if (const auto found = blocks_.find(number); found != blocks_.end()) return found->second;
+    if (blocks_.size() - changed_.size() >= most_clean_blocks) {
+        std::erase_if(blocks_, [&](const auto& entry) { return !changed_.contains(entry.first); });
+    }
+    const int first = number - number % blocks_read_together;
+    const int count = std::min(blocks_read_together, block_count() - first);
+    std::string bytes(static_cast<size_t>(count) * block_size, '\0');
+    file_.read(first * block_size, bytes);
+    for (int i = 0; i < count; ++i) {
+        std::shared_ptr<Block>& block = blocks_[first + i];
+        if (block) continue;
+        block = std::make_shared<Block>();
+        std::copy_n(&bytes[static_cast<size_t>(i) * block_size], block_size, block->begin());
+    }
+    return blocks_[number];
+}
+
+std::shared_ptr<const Block> BlockStore::block_at(Position position) { return fetch(position); }
+
+std::string BlockStore::read(Position position, int size) {
+    return std::string(bytes_of(*fetch(position)).substr(position % block_size, size));
+}
+
+Position BlockStore::read_link(Position position) {
+    const Position link = decode_long(read(position, long_size).data());
+    require(link >= 0 && link < size_ && link % block_size == 0, kdb_not_a_database);
+    return link;
+}
+
+void BlockStore::write(Position position, std::string_view bytes) {
+    Block& block = *fetch(position);
+    require(position % block_size + std::ssize(bytes) <= block_size, kdb_not_a_database);
+    std::ranges::copy(bytes, block.begin() + position % block_size);
+    changed_.insert(position / block_size);
+}
+
+// Neighbours go in one write.
+void BlockStore::write_back() {
+    std::string run;
+    while (!changed_.empty()) {
+        const int first = *changed_.begin();
+        auto next = changed_.begin();
+        run.clear();
+        for (int number = first; next != changed_.end() && *next == number; ++next, ++number)
+            run += bytes_of(*blocks_[number]);
+        file_.write(first * block_size, run);
+        changed_.erase(changed_.begin(), next);
+    }
+}
+
+// These writes do not wait: whenever the program is killed, no link in the file leads to a block that is still free,
+// holds a dropped table's rows or is not there at all.
+Position BlockStore::allocate() {
+    Position block = read_link(free_list_position);
+    if (block != 0) {
+        require(block >= initial_file_size, kdb_not_a_database);
+        const std::string next = long_bytes(read_link(block));
+        file_.write(free_list_position, next);
+        write(free_list_position, next);
+    } else {
+        require(size_ < largest_file, kdb_file_error);
+        block = size_;
+    }
+    const auto zeros = std::make_shared<Block>();
+    file_.write(block, bytes_of(*zeros));
+    size_ = std::max(size_, block + block_size);
+    blocks_[block / block_size] = zeros;
+    return block;
+}
+
+}  // namespace kov::kdb

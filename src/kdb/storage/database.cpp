@@ -1,0 +1,192 @@
+#include "kdb/storage/database.h"
+
+#include "kdb/failure.h"
+
+namespace kov::kdb {
+namespace {
+
+constexpr size_t most_changed_blocks = 1024;
+constexpr size_t most_pending_bytes = 64 * 1024;
+
+std::string status_byte(RowStatus status) { return std::string(1, status); }
+
+// False when it fails.
+template <typename Action>
+bool attempt(Action action) {
+    try {
+        action();
+        return true;
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+Database::Database(std::string_view path, bool for_writing) : full_path_(absolute_path(path)) {
+    File file = for_writing ? rt_fopen(path, OpenMode::update) : nullptr;
+    const bool writable = file != nullptr;
+    store_.emplace(writable ? std::move(file) : rt_fopen(path, OpenMode::read));
+    if (writable) journal_ = Journal::create(path);
+    if (!journal_) return;
+    transaction_start_ = journal_->end();
+    journal_->mark(Record::transaction_begin);
+}
+
+void Database::commit() { end_transaction(true); }
+void Database::commit_for_closing() { end_transaction(false); }
+
+void Database::end_transaction(bool begin_another) {
+    if (is_read_only()) return;
+    write_back();
+    const Position start = journal_->end();
+    Position next_transaction = 0;
+    const bool noted = attempt([&] {
+        journal_->mark(Record::commit);
+        next_transaction = journal_->end();
+        if (begin_another) journal_->mark(Record::transaction_begin);
+        journal_->flush();
+    });
+    if (!noted) journal_->retract(start);
+    require(noted, kdb_file_error);
+    transaction_start_ = next_transaction;
+}
+
+void Database::rollback() {
+    if (is_read_only()) return;
+    undo(transaction_start_, Record::rollback);
+    transaction_start_ = journal_->end();
+    journal_->mark(Record::transaction_begin);
+    journal_->flush();
+}
+
+Position Database::begin_statement() {
+    require(!is_read_only(), kdb_read_only);
+    const Position start = journal_->end();
+    journal_->mark(Record::statement_begin);
+    return start;
+}
+
+// Space that was taken stays taken. Undoing is complete in memory even when nothing can be written.
+void Database::undo(Position start, Record ending) {
+    bool writes_work = true;
+    journal_->visit_rows_back_to(start, [&](Record type, Position position, std::string_view row) {
+        store_->write(position, row);
+        store_->write(position, status_byte(type == Record::inserted ? row_deleted : row_live));
+        writes_work = writes_work && attempt([&] { make_room(); });
+    });
+    std::erase_if(tables, [&](const auto& entry) {
+        Table& table = *entry.second;
+        return table.dropped = store_->read(table.catalog_row, 1) != status_byte(row_live);
+    });
+    const bool noted = attempt([&] {
+        journal_->mark(ending);
+        journal_->flush();
+    });
+    // The records that could not be written are of changes that are now undone.
+    store_->write_back();
+    require(noted, kdb_file_error);
+}
+
+void Database::write_back() {
+    journal_->flush();
+    store_->write_back();
+}
+
+void Database::make_room() {
+    if (journal_->pending_size() > most_pending_bytes) journal_->flush();
+    if (store_->changed_blocks() > most_changed_blocks) write_back();
+}
+
+void Database::modify(Position position, std::string_view bytes) {
+    journal_->note_bytes(Record::modified, position, bytes);
+    store_->write(position, bytes);
+}
+
+Position Database::block_with_room(Table& table) {
+    if (table.first_block == 0) return 0;
+    if (table.last_block == 0) table.last_block = end_of_chain(*store_, table.first_block);
+    return used_slots(*store_, table, table.last_block) < table.slots_in(table.last_block) ? table.last_block : 0;
+}
+
+void Database::append_row(Table& table, std::string_view row) {
+    Position block = block_with_room(table);
+    if (block == 0) {
+        block = store_->allocate();
+        journal_->note_block_taken(block);
+        if (table.first_block != 0) {
+            modify(table.last_block, long_bytes(block));
+            table.last_block = block;
+        }
+    }
+    const int slot = used_slots(*store_, table, block);
+    journal_->note_bytes(Record::inserted, table.slot_position(block, slot), row);
+    store_->write(table.slot_position(block, slot), row);
+    modify(block + slot_count_offset, short_bytes(slot + 1));
+    if (table.first_block != 0) return;
+    modify(table.catalog_row + first_block_offset, long_bytes(block));
+    table.first_block = table.last_block = block;
+}
+
+Position Database::place_catalog_row(Table& table, std::string_view row) {
+    kdb_cursor cursor(*store_, table);
+    const char* slot = cursor.next_slot();
+    while (slot && *slot == row_live) slot = cursor.next_slot();
+    Position position = slot ? cursor.position() : 0;
+    if (!slot) {
+        if (block_with_room(table) == 0) {
+            const Position block = store_->allocate();
+            modify(table.last_block, long_bytes(block));
+            table.last_block = block;
+            journal_->note_block_taken(block);
+        }
+        const int count = used_slots(*store_, table, table.last_block);
+        position = table.slot_position(table.last_block, count);
+        store_->write(position, status_byte(row_deleted));  // until the row is in the journal
+        modify(table.last_block + slot_count_offset, short_bytes(count + 1));
+    }
+    journal_->note_bytes(Record::inserted, position, row);
+    store_->write(position, row);
+    return position;
+}
+
+void Database::update_row(Position position, std::string_view old_row, std::string_view new_row) {
+    journal_->note_bytes(Record::updated, position, old_row, new_row);
+    store_->write(position, new_row);
+}
+
+void Database::delete_row(Position position, std::string_view row) {
+    journal_->note_bytes(Record::deleted, position, row);
+    store_->write(position, status_byte(row_deleted));
+}
+
+void Database::remove_for_good(const Removal& removal) {
+    const Position start = begin_statement();
+    // The journal has no old bytes for these changes.
+    std::vector<std::pair<Position, std::string>> before;
+    const auto mark_deleted = [&](Position row) {
+        before.emplace_back(row, status_byte(row_live));
+        modify(row, status_byte(row_deleted));
+    };
+    try {
+        mark_deleted(removal.table_row);
+        for (const auto& [position, row] : removal.key_rows) delete_row(position, row);
+        for (const Position row : removal.column_rows) mark_deleted(row);
+        if (removal.first_block != 0) {
+            const Position link = end_of_chain(*store_, free_list_position);
+            // A block must not be free in the file while the table is still in the catalog there.
+            write_back();
+            before.emplace_back(link, long_bytes(0));
+            journal_->note_blocks_freed(link, removal.first_block);
+            store_->write(link, long_bytes(removal.first_block));
+        }
+        journal_->mark(Record::statement_end);
+        commit();
+    } catch (...) {
+        for (const auto& [position, bytes] : before) store_->write(position, bytes);
+        undo(start, Record::statement_undone);
+        throw;
+    }
+}
+
+}  // namespace kov::kdb

@@ -1,0 +1,82 @@
+// An open database file: its rows, and the statements and transactions in which they change.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "kdb/storage/journal.h"
+#include "kdb/storage/table.h"
+
+namespace kov::kdb {
+
+// Changes are made in memory. Their journal records are written by the end of their statement, and always before the
+// blocks are; the blocks are written by the end of the transaction.
+class Database {
+public:
+    // Read-only when writing is not wanted, or when the file or its journal cannot be written.
+    Database(std::string_view path, bool for_writing);
+
+    const std::string& full_path() const { return full_path_; }
+    bool is_read_only() const { return !journal_; }
+    BlockStore& store() { return *store_; }
+
+    // The descriptors read from the catalog so far. One whose catalog row is undone is marked and leaves.
+    std::map<std::string, std::shared_ptr<Table>, std::less<>> tables;
+
+    // These three do nothing on a read-only database. After a failed commit the transaction is still open.
+    void commit();
+    void rollback();
+    void commit_for_closing();
+
+    // Runs `change` as one statement: when it fails, what it did to rows is undone.
+    template <typename Change>
+    void run_statement(Change change) {
+        const Position start = begin_statement();
+        try {
+            change();
+            journal_->mark(Record::statement_end);
+            journal_->flush();
+        } catch (...) {
+            undo(start, Record::statement_undone);
+            throw;
+        }
+    }
+
+    // Within a statement.
+    void append_row(Table& table, std::string_view row);
+    // Into the first free slot of systabs or syscols. Answers its position.
+    Position place_catalog_row(Table& table, std::string_view row);
+    void update_row(Position position, std::string_view old_row, std::string_view new_row);
+    void delete_row(Position position, std::string_view row);
+    // Keeps the memory that a long statement takes within bounds.
+    void make_room();
+
+    // Marks catalog rows as deleted, gives blocks to the free list and commits. No later rollback could bring them
+    // back, so all of it happens, or none.
+    struct Removal {
+        Position table_row = 0;
+        std::vector<std::pair<Position, std::string>> key_rows;
+        std::vector<Position> column_rows;
+        Position first_block = 0;
+    };
+    void remove_for_good(const Removal& removal);
+
+private:
+    Position begin_statement();
+    void end_transaction(bool begin_another);
+    void undo(Position start, Record ending);
+    void write_back();
+    void modify(Position position, std::string_view bytes);
+    // The table's last block when it has a free slot, else 0.
+    Position block_with_room(Table& table);
+
+    std::string full_path_;
+    std::optional<BlockStore> store_;
+    std::unique_ptr<Journal> journal_;
+    Position transaction_start_ = 0;
+};
+
+// Where a row of systabs has its table's first block.
+inline constexpr Position first_block_offset = 43;
+
+}  // namespace kov::kdb

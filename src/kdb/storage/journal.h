@@ -1,0 +1,62 @@
+// The log from which statements and transactions are undone. It is never replayed after a crash.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "kdb/storage/storage_file.h"
+
+namespace kov::kdb {
+
+enum class Record : char {
+    transaction_begin = 'B',
+    commit = 'C',
+    rollback = 'R',
+    statement_begin = 'b',
+    statement_end = 'c',
+    statement_undone = 'r',
+    block_taken = 'A',
+    blocks_freed = 'F',
+    inserted = 'I',
+    modified = 'M',
+    deleted = 'D',
+    updated = 'U',
+};
+
+// Records gather in memory until `flush`. Those that cannot be written stay there, where undoing still finds them.
+class Journal {
+public:
+    // Starts the journal of a database anew, keeping the previous one. Null when it cannot be made.
+    static std::unique_ptr<Journal> create(std::string_view database_path);
+
+    // Where the next record begins.
+    Position end() const { return written_ + static_cast<Position>(pending_.size()); }
+    size_t pending_size() const { return pending_.size(); }
+
+    void mark(Record type);
+    void note_block_taken(Position block);
+    void note_blocks_freed(Position link, Position first_block);
+    // `image` is the new bytes of I and M records, and the old row of D and U records.
+    void note_bytes(Record type, Position position, std::string_view image, std::string_view new_row = {});
+
+    void flush();
+    // Takes back the records from `start` on, which have not been flushed.
+    void retract(Position start) { pending_.resize(static_cast<size_t>(start - written_)); }
+
+    // Hands over the rows that were inserted, deleted or updated after `start`, the newest first.
+    using RowVisitor = std::function<void(Record type, Position position, std::string_view image)>;
+    void visit_rows_back_to(Position start, const RowVisitor& visit);
+
+private:
+    explicit Journal(File file) : file_(std::move(file)) {}
+
+    void add(Record type, std::initializer_list<std::string_view> fields);
+    std::string read(Position from, Position to);
+
+    StorageFile file_;
+    Position written_ = 0;
+    std::string pending_;
+};
+
+}  // namespace kov::kdb
