@@ -35,10 +35,21 @@
 namespace kov {
 namespace {
 
-// Passes a notice on to the window system as it is.
+template <typename Request>
+Request* request_for(Opcode<Request>, void* data) {
+    return static_cast<Request*>(data);
+}
+
+// Passes a notice on to the window system as it is. Data without a type is the opcode's request.
 template <const auto& opcode, typename Data>
 void forward(HandlerTable& table, Notice<Data> notice) {
-    table.on<[](int argument, Data* data) { return px_send(opcode, argument, data); }>(notice);
+    table.on<[](int argument, Data* data) {
+        if constexpr (std::is_void_v<Data>) {
+            return px_send(opcode, argument, request_for(opcode, data));
+        } else {
+            return px_send(opcode, argument, data);
+        }
+    }>(notice);
 }
 
 // Lets `action` work on the form of the object's screen.
