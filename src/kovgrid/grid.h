@@ -41,7 +41,8 @@ struct Direction {
     int labels = 1;  // how many are labels
     int offset = 0;  // by how many pixels the rest is scrolled
     int offset_max = 0;
-    int bar_unit = 1;  // pixels for each position of the scroll bar
+    int bar_unit = 1;                // pixels for each position of the scroll bar
+    std::optional<UINT> bar_arrows;  // what EnableScrollBar was last told
     COLORREF line_color = 0xC0C0C0;
 };
 

@@ -12,6 +12,16 @@ namespace {
 constexpr int highest_bar_position = 32767;
 constexpr int wheel_rows = 3;
 
+// The bars are drawn with the next painting: rows may come by the thousand before that.
+void invalidate_bars(HWND window) {
+    const RECT client = client_rect(window);
+    const int width = GetSystemMetrics(SM_CXVSCROLL);
+    const RECT strips[] = {{-width, 0, 0, client.bottom},
+                           {client.right, 0, client.right + width, client.bottom},
+                           {0, client.bottom, client.right, client.bottom + GetSystemMetrics(SM_CYHSCROLL)}};
+    for (const RECT& strip : strips) RedrawWindow(window, &strip, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+}
+
 // True when the offset had to be cut.
 bool update_range(const Grid& grid, Direction& direction, int bar, bool has_bar, int extent) {
     direction.offset_max = std::max(direction.axis.total() - extent, 0);
@@ -25,8 +35,10 @@ bool update_range(const Grid& grid, Direction& direction, int bar, bool has_bar,
     info.nMax = std::max(range + extent - 1, 0) / direction.bar_unit;
     info.nPage = static_cast<UINT>(range > 0 ? extent / direction.bar_unit : info.nMax + 1);
     info.nPos = direction.offset / direction.bar_unit;
-    if (has_bar) EnableScrollBar(grid.window, bar, range > 0 ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
-    SetScrollInfo(grid.window, bar, &info, TRUE);
+    const UINT arrows = range > 0 ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH;
+    const std::optional<UINT> wanted = has_bar ? std::optional(arrows) : std::nullopt;
+    if (std::exchange(direction.bar_arrows, wanted) != wanted && has_bar) EnableScrollBar(grid.window, bar, arrows);
+    SetScrollInfo(grid.window, bar, &info, FALSE);
     return is_cut;
 }
 
@@ -117,12 +129,15 @@ void update_scroll_range(Grid& grid) {
     bool is_cut =
         update_range(grid, grid.columns, SB_HORZ, grid.has(KG_HORIZONTAL_BAR), client_rect(grid.window).right);
     is_cut |= update_range(grid, grid.rows, SB_VERT, grid.has(KG_VERTICAL_BAR), client_rect(grid.window).bottom);
+    invalidate_bars(grid.window);
     if (is_cut) grid.invalidate();
 }
 
 void set_bar_positions(const Grid& grid) {
-    SetScrollPos(grid.window, SB_HORZ, grid.columns.offset / grid.columns.bar_unit, TRUE);
-    SetScrollPos(grid.window, SB_VERT, grid.rows.offset / grid.rows.bar_unit, TRUE);
+    for (const auto& [bar, direction] : {std::pair(SB_HORZ, &grid.columns), std::pair(SB_VERT, &grid.rows)}) {
+        const int position = direction->offset / direction->bar_unit;
+        if (position != GetScrollPos(grid.window, bar)) SetScrollPos(grid.window, bar, position, TRUE);
+    }
 }
 
 void scroll_to(Grid& grid, int x, int y) {

@@ -1,0 +1,148 @@
+// KDB beside SQLite, without indexes or waiting for the disk, on rows of (int, int, char(20)).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include "runtime/text.h"
+#include "support/kdb_connection.h"
+#include "support/scratch_directory.h"
+
+namespace kov {
+namespace {
+
+constexpr const char* create_sql = "create table t (a int, b int, s char(20))";
+constexpr const char* insert_sql = "insert into t values (:a, :b, :s)";
+
+struct Row {
+    int32_t a = 0, b = 0;
+    char s[21] = "";
+};
+
+Row row_number(int index) {
+    Row row{static_cast<int32_t>(static_cast<uint32_t>(index) * 2654435761u % 1'000'000), index % 100};
+    copy_text(row.s, "customer " + std::to_string(row.a));
+    return row;
+}
+
+class Ours {
+public:
+    Ours() {
+        db_.create("d.db");
+        db_.run(create_sql);
+    }
+
+    void insert(int rows) {
+        const test::KdbStatement statement(db_.handle, insert_sql);
+        for (int i = 0; i < rows; ++i) {
+            row_ = row_number(i);
+            kdb_execute(statement.handle(), &block_);
+        }
+        kdb_commit(db_.handle);
+    }
+
+    int count_rows(const char* sql) {
+        test::KdbStatement statement(db_.handle, sql);
+        statement.execute();
+        int rows = 0;
+        while (kdb_fetch(statement.handle(), &block_) == kdb_ok) ++rows;
+        return rows;
+    }
+
+private:
+    test::KdbConnection db_;
+    Row row_;
+    kdb_desc_item items_[3] = {
+        {KdbType::integer, 4, &row_.a}, {KdbType::integer, 4, &row_.b}, {KdbType::text, 20, row_.s}};
+    kdb_desc_block block_{3, 3, items_};
+};
+
+class Peer {
+public:
+    Peer() {
+        sqlite3_open("d.db", &db_);
+        count_rows("pragma synchronous = off");
+        count_rows(create_sql);
+    }
+    ~Peer() { sqlite3_close(db_); }
+
+    void insert(int rows) {
+        count_rows("begin");
+        sqlite3_stmt* const statement = prepare(insert_sql);
+        for (int i = 0; i < rows; ++i) {
+            const Row row = row_number(i);
+            sqlite3_bind_int(statement, 1, row.a);
+            sqlite3_bind_int(statement, 2, row.b);
+            sqlite3_bind_text(statement, 3, row.s, -1, SQLITE_STATIC);
+            sqlite3_step(statement);
+            sqlite3_reset(statement);
+        }
+        sqlite3_finalize(statement);
+        count_rows("commit");
+    }
+
+    int count_rows(const char* sql) {
+        sqlite3_stmt* const statement = prepare(sql);
+        int rows = 0;
+        for (; sqlite3_step(statement) == SQLITE_ROW; ++rows) {
+            benchmark::DoNotOptimize(sqlite3_column_int(statement, 0) + sqlite3_column_int(statement, 1));
+            benchmark::DoNotOptimize(sqlite3_column_text(statement, 2));
+        }
+        sqlite3_finalize(statement);
+        return rows;
+    }
+
+private:
+    sqlite3_stmt* prepare(const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+        return statement;
+    }
+
+    sqlite3* db_ = nullptr;
+};
+
+constexpr int table_rows = 100'000;
+
+template <typename Engine>
+void inserts(benchmark::State& state) {
+    for (auto _ : state) {
+        const test::ScratchDirectory directory;
+        Engine().insert(table_rows);
+    }
+}
+
+template <typename Engine>
+void query(benchmark::State& state, const char* sql, int rows) {
+    const test::ScratchDirectory directory;
+    Engine engine;
+    engine.insert(table_rows);
+    for (auto _ : state) {
+        if (engine.count_rows(sql) != rows) state.SkipWithError("wrong number of rows");
+    }
+}
+
+template <typename Engine>
+void filtered_count(benchmark::State& state) {
+    query<Engine>(state, "select count(*) from t where b < 50 and a > 1000", 1);
+}
+
+template <typename Engine>
+void group_by(benchmark::State& state) {
+    query<Engine>(state, "select b, count(*), max(s) from t group by b", 100);
+}
+
+template <typename Engine>
+void order_by(benchmark::State& state) {
+    query<Engine>(state, "select a, b, s from t order by s", table_rows);
+}
+
+#define SIDE_BY_SIDE(name)                                                            \
+    BENCHMARK(name<Ours>)->Name("kdb_" #name "/ours")->Unit(benchmark::kMillisecond); \
+    BENCHMARK(name<Peer>)->Name("kdb_" #name "/peer")->Unit(benchmark::kMillisecond)
+
+SIDE_BY_SIDE(inserts);
+SIDE_BY_SIDE(filtered_count);
+SIDE_BY_SIDE(group_by);
+SIDE_BY_SIDE(order_by);
+
+}  // namespace
+}  // namespace kov

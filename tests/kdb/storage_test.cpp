@@ -1,0 +1,200 @@
+#include <functional>
+
+#include "kdb/fixture.h"
+#include "kdb/storage/storage_file.h"
+#include "runtime/format.h"
+
+namespace kov::test {
+namespace {
+
+std::string contents(const char* path) { return read_file(path).value(); }
+
+// Bytes written in hexadecimal, between which blanks are ignored.
+std::string hex(std::string digits) {
+    std::erase(digits, ' ');
+    std::string bytes;
+    for (size_t i = 0; i < digits.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+std::string name(std::string text) { return text.append(32 - text.size(), '\0'); }
+
+class KdbStorage : public KdbTest {
+protected:
+    void TearDown() override { kdb::write_fails = nullptr; }
+
+    // Asks the file as a kill would leave it now.
+    static std::string in_the_file(std::string_view sql) {
+        ScratchDirectory::write("copy.db", contents("d.db"));
+        return KdbConnection("copy.db").run(sql);
+    }
+};
+
+TEST_F(KdbStorage, ANewDatabaseHasItsCatalog) {
+    const std::string file = contents("d.db");
+    ASSERT_EQ(file.size(), 3072u);
+    EXPECT_EQ(file.substr(0, 64), "KDB " + hex("0001 0001 0000 0400 00000000 00000040") + std::string(44, '\0'));
+    EXPECT_EQ(file.substr(64, 55),
+              hex("00000000 0005 00") + name("systabs") + hex("0000 00000000 00040000 000000400000"));
+    EXPECT_EQ(file.substr(1024, 83),
+              hex("00000800 000D 00") + name("systabs") + hex("0000") + name("tname") + hex("0000 006A0000 00200000"));
+    EXPECT_EQ(file.substr(2048, 48), hex("00000000 0009 00") + name("syskeys") + hex("0000") + "keytype");
+    expect({{"select * from systabs",
+             "systabs,0,4,64;syscols,0,4,1024;syskeys,0,6,0;syskeycols,0,4,0;sysrkeycols,0,4,0"}});
+}
+
+TEST_F(KdbStorage, RowsFollowTheFormat) {
+    given({"create table t (i int, d double, w datetime, s char(3))",
+           "insert into t values (-5, 1.0, '1850/12/31 01:02:03', 'ab')",
+           "insert into t values ('-2147483648', -0.375, null, 'abc')", "delete from t where i = -5"});
+    db.close();
+    const std::string rows =
+        hex("00000000 0002"
+            "01 80000005 0000 40008000000000000000 0000 80320C1F010203 0000 616200 0000"
+            "00 80000000 0000 BFFFC000000000000000 0000 00000000000000 8001 616263 0000");
+    EXPECT_EQ(contents("d.db").substr(3072), rows + std::string(1024 - rows.size(), '\0'));
+    db.open("d.db");
+    expect({{"select * from t", "-2147483648,-0.375000,NULL,abc"}});
+}
+
+TEST_F(KdbStorage, BlocksAreChainedAndThoseOfADroppedTableUsedAgain) {
+    given_numbers(60);
+    EXPECT_EQ(contents("d.db").substr(3072, 6), hex("00001000 0035"));
+    EXPECT_EQ(contents("d.db").substr(4096, 6), hex("00000000 0007"));
+    given({"drop table n"});
+    EXPECT_EQ(contents("d.db").substr(12, 4), hex("00000C00"));
+    given_numbers(54);
+    EXPECT_EQ(contents("d.db").size(), 5120u);
+    EXPECT_EQ(contents("d.db").substr(64 + 4, 2), hex("0006"));
+    expect({{"select count(*), max(a) from n", "54,54"}});
+}
+
+TEST_F(KdbStorage, TheCatalogGrowsBeyondItsFirstBlocks) {
+    for (int i = 0; i < 50; ++i) {
+        given({format_text("create table t%d (a int, b int, c int)", i),
+               format_text("insert into t%d (c) values (%d)", i, i)});
+    }
+    db.open("d.db");
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(db.run(format_text("select c from t%d", i)), std::to_string(i));
+}
+
+TEST_F(KdbStorage, TheJournalFollowsItsFormatAndThePreviousOneIsKept) {
+    std::filesystem::create_directory("data");
+    db.create("data/x.db");
+    given({"create table t (s char(1))"});
+    db.close();
+    const std::string previous = contents("data/j1x.db");
+    db.open("data/x.db");
+    EXPECT_EQ(contents("data/j0x.db"), previous);
+    given({"insert into t values ('a')", "update t set s = 'b'", "delete from t"});
+    kdb_rollback(db.handle);
+    db.close();
+
+    std::string journal = "KDBJ" + hex("0001 0001");
+    for (const std::string record :
+         {"B", "b", "A00000C00", "I00000C06 0004 00610000", "M00000C04 0002 0001", "M00000166 0004 00000C00", "c", "b",
+          "U00000C06 0004 00610000 00620000", "c", "b", "D00000C06 0004 00620000", "c", "R", "B", "C"}) {
+        journal += record[0] + hex(record.substr(1) + format_text("%08X", static_cast<int>(journal.size())));
+    }
+    EXPECT_EQ(contents("data/j1x.db"), journal);
+}
+
+// There are more blocks than are kept in memory while they are changed.
+TEST_F(KdbStorage, FailedStatementsAndRollbacksLeaveNothingBehind) {
+    given_numbers(60'000);
+    const std::string check = "select count(*), sum(a), min(b), max(b) from n";
+    const std::string before = "60000,1800030000,old,old";
+
+    EXPECT_EQ(db.run("update n set b = 'new', a = 1 / (a - 59000)"), kdb_failure(kdb_null_not_allowed));
+    EXPECT_EQ(kdb_row_count, 58'999);
+    EXPECT_EQ(db.run(check), before);
+    EXPECT_EQ(in_the_file(check), before);
+
+    given({"update n set b = 'new' where a > 100", "delete from n where a < 3000",
+           "insert into n select a, 'more' from n where a < 6000"});
+    EXPECT_EQ(db.run("insert into n select 1 / (a - 4000), b from n"), kdb_failure(kdb_null_not_allowed));
+    EXPECT_EQ(db.run("select b, count(*) from n group by b"), "more,3000;new,57001");
+    ASSERT_EQ(kdb_rollback(db.handle), kdb_ok);
+    EXPECT_EQ(db.run(check), before);
+    EXPECT_EQ(in_the_file(check), before);
+}
+
+TEST_F(KdbStorage, DefinitionsCommitWhatCameBefore) {
+    given_numbers(1);
+    expect({{"insert into n values (2, '')", ""}, {"create table n (a int)", kdb_failure(kdb_table_exists)}});
+    kdb_rollback(db.handle);
+    EXPECT_EQ(in_the_file("select a from n"), "1;2");
+
+    given({"create table t (a int not null unique)"});
+    KdbStatement insert(db.handle, "insert into t values (1)");
+    kdb_rollback(db.handle);
+    EXPECT_EQ(insert.execute(), kdb_unknown_table);
+
+    given({"create table t (a int not null unique)", "drop table t"});
+    kdb_rollback(db.handle);
+    expect({{"select * from t", kdb_failure(kdb_unknown_table)}, {"select * from syskeys", ""}});
+}
+
+int writes_left;
+bool disk_stays_full;
+
+TEST_F(KdbStorage, AWriteErrorIsReportedAndLosesNothing) {
+    given_numbers(120);
+    given({"create table k (a int not null unique)", "insert into k values (1)"});
+    db.close();
+    const std::string original = contents("d.db");
+    const auto state = [](const auto& ask) {
+        return ask("select count(*), sum(a), min(b) from n") + ask("select * from k") + ask("select * from t") +
+               ask("select tname from syskeys");
+    };
+    const auto ask_database = [&](const char* sql) { return db.run(sql); };
+
+    for (const char* const sql : {"insert into n select * from n", "update n set b = 'new'", "delete from n",
+                                  "create table t (a int references k (a))", "drop table k"}) {
+        for (const bool stays_full : {false, true}) {
+            for (int successes = 0;; ++successes) {
+                SCOPED_TRACE(format_text("%s, after %d writes, stays full: %d", sql, successes, stays_full));
+                db.close();
+                ScratchDirectory::write("d.db", original);
+                db.open("d.db");
+                const std::string before = state(ask_database);
+
+                writes_left = successes;
+                disk_stays_full = stays_full;
+                kdb::write_fails = [] { return --writes_left == -1 || (writes_left < 0 && disk_stays_full); };
+                const int executed = KdbStatement(db.handle, sql).execute();
+                const bool needs_commit = executed == kdb_ok && !std::string_view(sql).starts_with("drop");
+                const int code = needs_commit ? kdb_commit(db.handle) : executed;
+                kdb::write_fails = nullptr;
+                if (writes_left >= 0) {
+                    EXPECT_NE(state(in_the_file), before);
+                    break;
+                }
+                ASSERT_EQ(code, kdb_file_error);
+                ASSERT_EQ(executed == kdb_ok ? kdb_rollback(db.handle) : kdb_commit(db.handle), kdb_ok);
+                EXPECT_EQ(state(ask_database), before);
+                EXPECT_EQ(state(in_the_file), before);
+            }
+        }
+    }
+}
+
+TEST_F(KdbStorage, DamageGivesAnError) {
+    given_numbers(60);
+    db.close();
+    const std::string original = contents("d.db");
+    const std::pair<size_t, const char*> damages[] = {
+        {4096, "00000C00"},                // a chain in a circle
+        {3072, "00100000"},                // a link beyond the file
+        {3072 + 4, "0036"},                // more slots than a block has
+        {2048 + 6 + 9 * 77 + 69, "0063"},  // no such type
+    };
+    for (const auto& [position, bytes] : damages) {
+        ScratchDirectory::write("x.db", std::string(original).replace(position, hex(bytes).size(), hex(bytes)));
+        EXPECT_EQ(KdbConnection("x.db").run("select * from n"), kdb_failure(kdb_not_a_database)) << position;
+    }
+}
+
+}  // namespace
+}  // namespace kov::test
