@@ -6,11 +6,12 @@
 #include <cstdint>
 
 #include <kov/common_dialogs.h>
-#include <kov/mswin.h>
 #include <kov/status_line.h>
 
 #include "mswin/context.h"
 #include "mswin/gdi/bitmaps.h"
+#include "mswin/window_records.h"
+#include "objects/screen.h"
 #include "screen/messages/message_display.h"
 
 namespace kov {
@@ -18,7 +19,8 @@ namespace {
 
 HWND window_to_print(int what) {
     if (what == SM_MW_PRINT_CLIENT) return mw_context().client_wnd;
-    return what == SM_MW_PRINT_FRAME ? mw_context().frame_wnd : static_cast<HWND>(sm_mw_drawingarea());
+    if (what == SM_MW_PRINT_FRAME) return mw_context().frame_wnd;
+    return current_screen ? mw_object_window(*current_screen) : nullptr;
 }
 
 // On the display, because the device context of a window leaves out its children.

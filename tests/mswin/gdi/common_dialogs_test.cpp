@@ -1,0 +1,100 @@
+#include <windows.h>
+
+#include <gmock/gmock.h>
+
+#include <kov/common_dialogs.h>
+#include <kov/dialogs.h>
+
+#include "mswin/context.h"
+#include "mswin/dialogs/file_dialogs.h"
+#include "mswin/dialogs/file_types.h"
+#include "mswin/dialogs/print_screen.h"
+#include "mswin/gdi/handles.h"
+#include "runtime/setup/setup.h"
+#include "screen/dialogs/dialog_requests.h"
+#include "support/scratch_directory.h"
+#include "support/session_test.h"
+#include "support/windows/desktop.h"
+#include "support/windows/picture.h"
+
+namespace kov {
+namespace {
+
+using testing::ElementsAre;
+
+TEST(FileTypes, ComeFromTheApplicationOrThePattern) {
+    const FileType all{"All Files (*.*)", "*.*"};
+    EXPECT_THAT(mw_file_types("*.JAVA"), ElementsAre(FileType{"Java Files (*.java)", "*.JAVA"}, all));
+    EXPECT_THAT(mw_file_types("*.xyz"), ElementsAre(FileType{"*.xyz", "*.xyz"}, all));
+    EXPECT_EQ(mw_file_dialog_default_ext(mw_file_types("report.txt")), "");
+    set_string_option(SO_FEXTENSION, "frm");
+    EXPECT_EQ(mw_file_types("*.frm").front(), (FileType{"Thalven Screens (*.frm; *.scr)", "*.frm; *.scr"}));
+    EXPECT_EQ(mw_file_dialog_default_ext(mw_file_types("*.frm")), "frm");
+
+    sm_filetypes(nullptr, "*.a");
+    sm_filetypes("Text", "*.txt");
+    EXPECT_THAT(mw_file_types("*.xyz"), ElementsAre(FileType{"*.a", "*.a"}, FileType{"Text", "*.txt"}));
+    sm_filetypes("", nullptr);
+    EXPECT_THAT(mw_file_types("*.*"), ElementsAre(all));
+}
+
+class CommonDialogs : public test::NoticeSessionTest, protected test::ScratchDirectory {
+protected:
+    CommonDialogs() {
+        mw_context().frame_wnd = CreateWindowA("STATIC", "", WS_POPUP | WS_VISIBLE | SS_BLACKRECT, 10, 10, 60, 40,
+                                               nullptr, nullptr, nullptr, nullptr);
+    }
+
+    // Runs inside the message loop of the dialog with that title, once it shows.
+    static void in_dialog(const char* title, std::function<void(HWND)> action) {
+        static std::function<void(UINT_PTR)> poll;
+        poll = [title, action](UINT_PTR timer) {
+            const HWND dialog = FindWindowA(nullptr, title);
+            if (!IsWindowVisible(dialog)) return;
+            KillTimer(nullptr, timer);
+            action(dialog);
+        };
+        SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) { poll(timer); });
+    }
+};
+
+TEST_F(CommonDialogs, TheOpenDialogReturnsItsFileAndCheckBoxes) {
+    write("a.txt", "");
+    sm_filebox_checks("&Read", "R & W", 1);
+    in_dialog("Pick", [](HWND dialog) {
+        EXPECT_FALSE(IsWindowEnabled(mw_context().frame_wnd));
+        for (const char* label : {"&Read", "R && W"})
+            SendMessageA(test::child_with_text(dialog, label), BM_CLICK, 0, 0);
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    const std::string home = *current_directory();
+    FileDialogRequest request{.start_directory = home, .filter = "a.txt", .title = "Pick"};
+    EXPECT_EQ(mw_file_dialog(FB_OPEN | FB_BUTTON1 | FB_BUTTON2, request), 0);
+    EXPECT_EQ(request.file, home + "\\a.txt");
+    EXPECT_EQ(request.directory, home + "\\");
+    EXPECT_EQ(request.checked, FB_BUTTON2);
+    EXPECT_TRUE(IsWindowEnabled(mw_context().frame_wnd));
+
+    in_dialog("Pick", [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(mw_file_dialog(FB_SAVE, request), dialog_cancelled);
+    EXPECT_EQ(request.file, "");
+}
+
+TEST_F(CommonDialogs, AWindowPrintsAsItIsShown) {
+    const COLORREF color = GetSysColor(COLOR_3DDKSHADOW);
+    ASSERT_TRUE(
+        test::wait_until([&] { return test::Picture::of_screen(mw_context().frame_wnd).count(color) == 60 * 40; }));
+    const test::Picture page =
+        test::Picture::drawn(30, 30, [](HDC dc) { mw_print_window_image(dc, SM_MW_PRINT_FRAME); });
+    EXPECT_EQ(page.count(color), 30 * 30);
+
+    test::Picture::drawn(1, 1, [](HDC dc) { mw_print_window_image(dc, SM_MW_PRINT_SCREEN); });
+    EXPECT_THAT(messages, ElementsAre("Cannot get handle of screen."));
+
+    const SIZE size = mw_printed_size({1000, 500}, {96, 96}, {600, 600}, {4800, 6600});
+    EXPECT_EQ(size.cx, 4800);
+    EXPECT_EQ(size.cy, 2400);
+}
+
+}  // namespace
+}  // namespace kov
