@@ -45,6 +45,14 @@ struct StatusBarSettings {
     std::string font;
 };
 
+// What the application has set for all tooltips; 0 where it has set nothing.
+struct TooltipSettings {
+    int style = 0;
+    int initial_delay = 0;
+    int autopop_delay = 0;
+};
+inline TooltipSettings mw_tooltip_settings;
+
 // The notification code of the WM_COMMAND by which the status bar reports the mouse, and the message that it answers
 // meanwhile with the character under the pointer and, in the high word, the mouse message.
 inline constexpr int status_bar_mouse_code = 1;
@@ -77,8 +85,8 @@ struct ShellHooks {
     ShellHook<void()> system_colors_changed;
     ShellHook<HBRUSH(HDC)> dialog_3d_color;
     ShellHook<void(const DRAWITEMSTRUCT&)> draw_button;
-    ShellHook<void(mw_screen_window_rec&, HDC)> paint_graphs;       // those that lie on no tab card
-    ShellHook<void(HWND tab_control, bool changed)> tab_selection;  // before the change, and after it
+    ShellHook<void(mw_screen_window_rec&, HDC)> paint_graphs;  // those that lie on no tab card
+    ShellHook<bool(const WindowMessage&)> screen_tooltip_text;
     ShellHook<bool()> combo_close_drop_down;
     ShellHook<int(mw_window_rec&)> combo_load_choices;  // answers their number
     ShellHook<void(mw_window_rec&)> combo_finish_mouse;
@@ -102,6 +110,10 @@ struct ShellHooks {
     ShellHook<bool(MSG&)> toolbars_pre_translate;
     ShellHook<bool(const WindowMessage&)> toolbars_notify;
     ShellHook<void()> toolbars_colors_changed;
+    ShellHook<void()> toolbars_tooltips_changed;  // see mw_tooltip_settings
+    ShellHook<void(HWND)> toolbars_add_status_bar;
+    ShellHook<bool(const WindowMessage&)> toolbars_status_bar_message;
+    ShellHook<void(RECT&)> toolbars_client_rect;  // lays the bars out and gives what they leave of the frame
     // The window for a screen that is shown in a pane, or null; `outer` receives the pane's.
     ShellHook<HWND(mw_screen_window_rec&, HWND& outer)> pane_window_create;
     ShellHook<bool(mw_screen_window_rec&)> pane_window_destroy;

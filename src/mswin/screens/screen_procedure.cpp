@@ -106,10 +106,10 @@ Answer on_command(const WindowMessage& event) {
     return answer_if(control && mw_control_notification(*control, HIWORD(event.wparam)), 0);
 }
 
-Answer on_notify(const NMHDR& header) {
-    if (header.code != TCN_SELCHANGING && header.code != TCN_SELCHANGE) return std::nullopt;
-    mw_hooks.tab_selection(header.hwndFrom, header.code == TCN_SELCHANGE);
-    return TRUE;
+// A tab control may not change its tab by itself: the screen manager hears of the click, and may refuse it.
+Answer on_notify(const WindowMessage& event) {
+    const UINT code = reinterpret_cast<const NMHDR*>(event.lparam)->code;
+    return answer_if(code == TCN_SELCHANGING || mw_hooks.screen_tooltip_text(event), TRUE);
 }
 
 Answer on_draw_item(const DRAWITEMSTRUCT& item) {
@@ -135,7 +135,7 @@ Answer on_input(mw_screen_window_rec& record, const WindowMessage& event) {
         case WM_CONTEXTMENU: return on_context_menu(*record.form, event);
         case WM_COMMAND: return on_command(event);
         case WM_SYSCOMMAND: return on_system_command(record, event);
-        case WM_NOTIFY: return on_notify(*reinterpret_cast<const NMHDR*>(event.lparam));
+        case WM_NOTIFY: return on_notify(event);
         case WM_HSCROLL:
         case WM_VSCROLL:
             if (event.lparam != 0) return std::nullopt;
