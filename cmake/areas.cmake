@@ -76,10 +76,10 @@ function(kov_tests area)
                          PROPERTIES LABELS ${area})
 endfunction()
 
-# kov_benchmarks(<area> [LINK <target>...]): the program <area>_bench from the current folder.
+# kov_benchmarks(<area> [EXCLUDE <regex>] [LINK <target>...]): the program <area>_bench from the current folder.
 function(kov_benchmarks area)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINK")
-    kov_sources(sources)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXCLUDE" "LINK")
+    kov_sources(sources EXCLUDE "${arg_EXCLUDE}")
     add_executable(${area}_bench ${sources})
     target_link_libraries(${area}_bench PRIVATE test_settings bench_main ${arg_LINK})
     set_target_properties(${area}_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/benchmarks)

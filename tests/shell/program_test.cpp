@@ -48,6 +48,9 @@ TEST_F(Shell, FrameOpensAsTheIniFileSaysAndWritesItsPlacementBack) {
 
     MoveWindow(frame(), 50, 60, 500, 300, TRUE);
     use_close_box(frame());
+    HWND question = program().wait_for_window("#32770");
+    ASSERT_TRUE(question);
+    click(child_with_text(question, "&Yes"));
     EXPECT_EQ(program().wait_for_exit(), 0u);
     EXPECT_EQ(option("NormalSize"), "500 300");
     EXPECT_EQ(option("NormalPosition"), "50 60");
@@ -95,12 +98,30 @@ TEST_F(Shell, SiblingLeavesTheScreenBelowUsable) {
     EXPECT_TRUE(closes(sibling));
 }
 
+TEST_F(Shell, ClickSelectsASibling) {
+    add_screen("sibling", "title = 'Sibling'\nborder = true\nlines = 3\ncolumns = 12");
+    start(main_screen);
+    HWND main = screen("Main");
+    press_key(VK_F3);
+    ASSERT_TRUE(screen("Sibling"));
+    RECT area;
+    GetClientRect(main, &area);
+    click(main, {area.right - 5, area.bottom - 5});
+    press_key(VK_F6, {VK_SHIFT});
+    EXPECT_TRUE(frame_title_becomes("code 7"));
+}
+
 TEST_F(Shell, OversizedScreenScrolls) {
-    start("title = 'Large'\nborder = true\nlines = 100\ncolumns = 200", "NormalSize=500 400");
+    start("title = 'Large'\nborder = true\nlabel = [{line = 99, column = 1, text = 'End'}]", "NormalSize=500 400");
     HWND large = screen("Large");
     ASSERT_TRUE(wait_until([&] { return GetWindowLongA(large, GWL_STYLE) & WS_VSCROLL; }));
-    SendMessageA(large, WM_VSCROLL, SB_PAGEDOWN, 0);
-    EXPECT_GT(GetScrollPos(large, SB_VERT), 0);
+    const auto shows_the_end = [&] {
+        RECT label, window;
+        return GetWindowRect(GetTopWindow(large), &label) && GetWindowRect(large, &window) && label.top < window.bottom;
+    };
+    EXPECT_FALSE(shows_the_end());
+    for (int page = 0; page < 4; ++page) SendMessageA(large, WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_TRUE(wait_until(shows_the_end));
 }
 
 TEST_F(Shell, MessageAnswersThePressedButton) {

@@ -11,7 +11,7 @@ constexpr const char* host_root = "";
 
 }  // namespace
 
-std::string source_dir() { return std::string(host_root) + KOV_SOURCE_DIR; }
-std::string dist_dir() { return std::string(host_root) + KOV_DIST_DIR; }
+std::string source_dir() { return std::string(host_root).append(KOV_SOURCE_DIR); }
+std::string dist_dir() { return std::string(host_root).append(KOV_DIST_DIR); }
 
 }  // namespace kov::test

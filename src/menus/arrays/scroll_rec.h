@@ -98,10 +98,6 @@ inline int scrl_occurrence_offset(int occurrence, const element_rec& element) {
     return element.field->scroll ? occurrence - element.field->scroll->first_shown + 1 : occurrence;
 }
 
-inline int scrl_last_shown_occurrence(const field_rec& field) {
-    return field.scroll ? field.scroll->last_shown() : field.element_count();
-}
-
 // A count of occurrences computed in 64 bits, cut to what a count can hold.
 inline int saturated_count(std::int64_t count) {
     return static_cast<int>(std::clamp<std::int64_t>(count, -unlimited_occurrences, unlimited_occurrences));

@@ -76,10 +76,6 @@ int scrl_set_top_occurrence_in(screen_rec& screen, int field_number, int first, 
     return element ? shift_and_scroll(*element, first, shift_offset) : -1;
 }
 
-int scrl_set_top_occurrence(int field_number, int first, int shift_offset) {
-    return current_screen ? scrl_set_top_occurrence_in(*current_screen, field_number, first, shift_offset) : -1;
-}
-
 int scrl_element_of_occurrence(scroll_rec& scroll, int occurrence) {
     if (scroll.is_circular() && scroll.item_count == scroll.maximum) {
         if (occurrence <= 0) {

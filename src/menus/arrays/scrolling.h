@@ -13,8 +13,6 @@ inline constexpr int keep_shift_offset = -1;
 // cursor in the ring follows its occurrence while that is shown. -1 for a field that neither scrolls nor shifts, or
 // when the items cannot be made.
 int scrl_set_top_occurrence_in(screen_rec& screen, int field_number, int first, int shift_offset);
-// The same on the current screen.
-int scrl_set_top_occurrence(int field_number, int first, int shift_offset);
 // The same, without shifting.
 int scrl_scroll_to(scroll_rec& scroll, int first);
 

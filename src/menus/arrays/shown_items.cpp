@@ -102,14 +102,6 @@ void scrl_load_ring(scroll_rec& scroll) {
     for (scroll_rec* member : scrl_ring(scroll)) scrl_load_shown_items(*member->field);
 }
 
-void scrl_store_element_of_occurrence(element_rec& element, int occurrence) {
-    if (element_rec* shown = element_of_occurrence(element, occurrence)) scrl_store_element(*shown);
-}
-
-void scrl_load_element_of_occurrence(element_rec& element, int occurrence) {
-    if (element_rec* shown = element_of_occurrence(element, occurrence)) scrl_load_element(*shown);
-}
-
 StaleElements::StaleElements(scroll_rec& scroll) {
     for (scroll_rec* member : scrl_ring(scroll)) {
         if (!std::exchange(member->storing, true)) marked_.push_back(member);

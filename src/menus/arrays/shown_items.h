@@ -19,10 +19,6 @@ void scrl_load_element(element_rec& element);
 void scrl_load_shown_items(field_rec& field);
 void scrl_load_ring(scroll_rec& scroll);
 
-// The element itself for occurrence 0, else the element of its field that shows the occurrence, if any.
-void scrl_store_element_of_occurrence(element_rec& element, int occurrence);
-void scrl_load_element_of_occurrence(element_rec& element, int occurrence);
-
 // For the time between moving a ring's items and loading them: the elements are not stored, whichever hook reads the
 // arrays meanwhile.
 class [[nodiscard]] StaleElements {

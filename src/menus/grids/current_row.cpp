@@ -54,9 +54,4 @@ int grid_get_current_column(const box_rec& grid) {
     return element ? std::max(grid_member_visible_position(*element->field), 0) : 0;
 }
 
-bool grid_is_current_grid(const object_rec& object) {
-    const box_rec* grid = object_cast<box_rec>(&object);
-    return grid && cursor_element(*grid) && !grid->is_hidden() && !tab_widget_hidden(*grid);
-}
-
 }  // namespace kov

@@ -173,11 +173,6 @@ bool grid_is_label_member(const field_rec& member) {
     return grid && (grid->focus_protection || (grid->has_title_column() && grid->members.front().field == &member));
 }
 
-int grid_column_compare(const element_rec& one, const element_rec& other) {
-    if (one.field == other.field || !one.field->grid || one.field->grid != other.field->grid) return 0;
-    return grid_member_index(*one.field) < grid_member_index(*other.field) ? -1 : 1;
-}
-
 const char* grid_find_property_text(const element_rec& element, ItemCode code) {
     const char* own = scr_item_text(*element.field, code);
     return own || !element.field->grid ? own : scr_item_text(*element.field->grid, code);

@@ -118,15 +118,12 @@ bool grid_member_hidden(const field_rec& member);
 bool grid_is_hidden(const field_rec& member);
 // Whether the member only shows text: its grid is protected from the focus, or it is the title column.
 bool grid_is_label_member(const field_rec& member);
-// -1 or 1 by column order for different members of one grid, else 0.
-int grid_column_compare(const element_rec& one, const element_rec& other);
 // The member's item, else that of its grid; null when neither has one.
 const char* grid_find_property_text(const element_rec& element, ItemCode code);
 
 // The synchronisation group.
 
 sync_group_rec* grid_sync_group(const box_rec& grid);
-bool grid_group_matches(const box_rec& grid, const sync_group_rec& group);
 // From the group to the grid, and back. The latter answers 0, or -1 when the group refuses.
 void grid_apply_group_settings(box_rec& grid, const sync_group_rec& group);
 int grid_push_settings_to_group(const grid_rec& grid, sync_group_rec& group);
@@ -139,7 +136,5 @@ void grid_current_row_from_element(element_rec& element);
 void grid_rows_moved(scroll_rec& scroll, int occurrence, int count);
 // The data column of the cursor; 0 when it is not in the grid.
 int grid_get_current_column(const box_rec& grid);
-// Whether the object is the grid that holds the cursor, and can be seen.
-bool grid_is_current_grid(const object_rec& object);
 
 }  // namespace kov

@@ -149,15 +149,4 @@ GridSize grid_data_size(const box_rec& grid) {
     return {std::max(grid.bottom - origin.line, 1), std::max(grid.right - origin.column, 1)};
 }
 
-int grid_max_rows(const box_rec& grid) {
-    return (display_hook ? UINT8_MAX : grid.owner->lines - 1) - grid_data_origin(grid).line;
-}
-
-int grid_visible_data_columns(const box_rec& grid) {
-    const grid_rec& record = *grid_get_record(grid);
-    const int first_data_member = record.has_title_column() ? 2 : 1;
-    return static_cast<int>(std::ranges::count_if(
-        record.column_map, [&](const GridColumn& column) { return column.member >= first_data_member; }));
-}
-
 }  // namespace kov

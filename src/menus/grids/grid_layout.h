@@ -37,16 +37,11 @@ GridPoint grid_data_origin(const box_rec& grid);
 // The corner that the frame needs for its rows and width, and the size that fits the frame as it is.
 GridPoint grid_bottom_right(const box_rec& grid);
 GridSize grid_data_size(const box_rec& grid);
-int grid_max_rows(const box_rec& grid);
-// The data columns that the visible members fill.
-int grid_visible_data_columns(const box_rec& grid);
 
 // The screen column of a character of the member, clipped to the grid.
 int grid_member_offset_to_column(const element_rec& element, int offset);
 // The reverse, clipped to the member.
 int grid_column_to_offset(const element_rec& element, int column);
-// Where the cursor is shown for a screen column: there if the member is visible there, else at its visible start.
-int grid_member_column_for_offset(const element_rec& element, int column);
 // The offset within the member that a screen column shows; -1 when it shows anything else.
 int grid_mouse_column_at(const element_rec& element, int column);
 // What is highlighted for the element: its visible part, or the whole row when the grid stripes the current row.

@@ -73,15 +73,6 @@ int grid_column_to_offset(const element_rec& element, int column) {
     return std::max(std::min(column - element.column - view.position(0), view.member.width - 1), 0);
 }
 
-int grid_member_column_for_offset(const element_rec& element, int column) {
-    const MemberView view(element);
-    const int position = column - element.column;
-    if (position >= view.first_shown() && position <= view.last_shown()) return column;
-    if (view.first_shown() <= view.last_shown()) return element.column + view.first_shown();
-    if (view.grid.frozen_width < view.grid.width) return element.column + view.grid.frozen_width;
-    return element.column + (view.grid.row_title_width > 0 ? view.grid.row_title_width + 1 : 0);
-}
-
 int grid_mouse_column_at(const element_rec& element, int column) {
     const MemberView view(element);
     const bool is_title = view.grid.has_title_column() && view.index == 1;

@@ -117,13 +117,6 @@ sync_group_rec* grid_sync_group(const box_rec& grid) {
     return first ? fld_sync_group_of(*first) : nullptr;
 }
 
-bool grid_group_matches(const box_rec& grid, const sync_group_rec& group) {
-    const grid_rec* record = grid_get_record(grid);
-    const sync_group_rec* own = grid_sync_group(grid);
-    const scroll_rec* leader = leader_of(group);
-    return record && leader && has_settings(*leader, *record) && (!own || own == &group);
-}
-
 void grid_apply_group_settings(box_rec& grid, const sync_group_rec& group) {
     grid_rec* record = grid_get_record(grid);
     const scroll_rec* leader = leader_of(group);

@@ -120,26 +120,6 @@ void tab_add_widget_to_card(tab_card_rec* card, object_rec& widget) {
 
 void tab_remove_card_link(object_rec& widget) { attr_remove<tab_card_link_rec>(widget); }
 
-void tab_assign_enclosing_card(object_rec& widget, bool join) {
-    tab_card_rec* present = tab_get_card_of_widget(widget);
-    const ObjectExtent extent = obj_extent(widget);
-
-    // Boxes come in order of their corners, so the last that fits is the innermost.
-    const tab_control_rec* around = nullptr;
-    for (const std::unique_ptr<box_rec>& box : widget.owner->boxes) {
-        const tab_control_rec* control = tab_get_control_record(*box);
-        if (!control || box.get() == &widget || !box->contains(extent.top, extent.left)) continue;
-        const bool holds_it = present && present->control == control;
-        if (box->contains(extent.bottom, extent.right) && (holds_it || !tab_widget_hidden(*box))) around = control;
-    }
-    if (present && around && present->control == around) return;
-    if (!around || !join) return tab_add_widget_to_card(nullptr, widget);
-
-    // An object that leaves a nested control stays on the card that holds that control.
-    while (present && present->control != around) present = tab_enclosing_card(*present);
-    tab_add_widget_to_card(present ? present : around->card(around->current), widget);
-}
-
 void tab_copy_options(const box_rec& source, box_rec& target) {
     const tab_control_rec* from = tab_get_control_record(source);
     if (!from) return;

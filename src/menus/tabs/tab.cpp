@@ -94,12 +94,6 @@ tab_card_rec* tab_enclosing_card(const tab_card_rec& card) {
     return card.control ? tab_get_card_of_widget(*card.control->box) : nullptr;
 }
 
-field_rec* tab_card_widget_at(const box_rec& control, int index) {
-    const tab_control_rec* record = tab_get_control_record(control);
-    const tab_card_rec* card = record ? record->card(index) : nullptr;
-    return card ? card->widget : nullptr;
-}
-
 bool tab_shows_all_cards(const object_rec& object) {
     return (object.owner && object.owner->has(ScreenFlag::display_only)) ||
            rt_busy_flags.has(BusyFlag::no_presentation);
@@ -140,13 +134,6 @@ bool tab_card_is_disabled(const field_rec& card_widget) {
     const tab_card_rec* card = tab_get_card_record(card_widget);
     if (!card || !card->control || tab_shows_all_cards(card_widget)) return false;
     return card_widget.is_hidden() || card->control->is_deck() || card->control->box->is_hidden();
-}
-
-int tab_compare_cards(const element_rec& one, const element_rec& other) {
-    const tab_card_rec* first = tab_get_card_record(*one.field);
-    const tab_card_rec* second = tab_get_card_record(*other.field);
-    if (!first || !second || first == second || !first->control || first->control != second->control) return 0;
-    return first->control->index_of(*first) < first->control->index_of(*second) ? -1 : 1;
 }
 
 TabPosition tab_control_for_position(bool from_anywhere, const screen_rec& screen) {

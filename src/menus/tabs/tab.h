@@ -71,7 +71,6 @@ tab_card_rec& tab_make_card_record(field_rec& widget);
 tab_card_rec* tab_get_card_of_widget(const object_rec& object);
 // The card that a card's control lies on, or null.
 tab_card_rec* tab_enclosing_card(const tab_card_rec& card);
-field_rec* tab_card_widget_at(const box_rec& control, int index);
 
 // Building and changing.
 
@@ -84,8 +83,6 @@ void tab_detach_card(tab_card_rec& card);
 // of its own cards, however indirectly: it stays where it was.
 void tab_add_widget_to_card(tab_card_rec* card, object_rec& widget);
 void tab_remove_card_link(object_rec& widget);
-// Takes an object off a card that no longer encloses it and, with `join`, puts it on the current card around it.
-void tab_assign_enclosing_card(object_rec& widget, bool join);
 
 // Chooses the current card if need be, lays the tabs out and renumbers the screen's fields.
 void tab_select_default_card(box_rec& control);
@@ -114,8 +111,6 @@ bool tab_card_contains(const tab_card_rec& card, const object_rec& object);
 bool tab_widget_on_disabled_card(const object_rec& object);
 // Whether the card has no tab to go to.
 bool tab_card_is_disabled(const field_rec& card_widget);
-// -1 or 1 by their order for different cards of one control, else 0.
-int tab_compare_cards(const element_rec& one, const element_rec& other);
 
 enum class TabPlace { elsewhere = -1, on_tab = 0, on_card = 1 };
 

@@ -49,11 +49,6 @@ int scrl_wrap_last_text_column(const element_rec& element, WrapPosition position
     return std::max(column, -1);
 }
 
-bool scrl_wrap_column_has_text(const element_rec& element, WrapPosition position) {
-    const std::optional<FormattedLine> line = format_line(element, position.line);
-    return line && line->at(position.column).kind != ColumnKind::empty;
-}
-
 bool scrl_wrap_in_range(const element_rec& element, int line, bool first_row_only) {
     if (line == 0) line = fld_occurrence_of_element(element);
     if (first_row_only && line != 1) return false;

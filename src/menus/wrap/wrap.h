@@ -59,7 +59,6 @@ std::optional<WrapPosition> scrl_wrap_locate(const element_rec& element, int off
 std::optional<int> scrl_wrap_offset_of(const element_rec& element, WrapPosition position);
 // The last column up to `position` that holds a character or the end of the text; -1 beyond the last line.
 int scrl_wrap_last_text_column(const element_rec& element, WrapPosition position);
-bool scrl_wrap_column_has_text(const element_rec& element, WrapPosition position);
 // Whether the text reaches a line (0: the element's). With `first_row_only`, only line 1 counts.
 bool scrl_wrap_in_range(const element_rec& element, int line, bool first_row_only = false);
 

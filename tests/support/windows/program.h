@@ -24,6 +24,7 @@ public:
     // The window that has its keyboard focus.
     HWND focus() const;
 
+    HANDLE process() const { return process_.hProcess; }
     // Nothing while it runs.
     std::optional<DWORD> exit_code() const;
     std::optional<DWORD> wait_for_exit() const;
