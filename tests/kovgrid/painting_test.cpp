@@ -35,6 +35,19 @@ TEST_F(Painting, GridLinesNeedAHostPointerAndTheOutsideHasItsColour) {
     EXPECT_EQ(std::pair(picture.at({199, 30}), picture.at({60, 59})), std::pair(0ul, 0ul));
 }
 
+TEST_F(Painting, TheScrollBarsFollowTheNumberOfRowsAndColumns) {
+    add_style(KG_VERTICAL_BAR | KG_HORIZONTAL_BAR);
+    const auto bars_at = [&](int size) {
+        KGTBLSetSize(grid, size, size);
+        pump_messages();
+        const Picture picture = Picture::of_screen(grid);
+        return std::pair(picture.part({392, 40, 393, 160}), picture.part({30, 192, 350, 193}));
+    };
+    const auto few = bars_at(12), many = bars_at(300);
+    EXPECT_FALSE(few.first == many.first);
+    EXPECT_FALSE(few.second == many.second);
+}
+
 TEST_F(Painting, AJoinIsPaintedOnceEvenWhenItsFirstRowIsScrolledAway) {
     attach_columns();
     const kg_cell_range join{1, 1, 3, 2};
