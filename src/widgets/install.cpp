@@ -1,12 +1,17 @@
 #include "widgets/install.h"
 
 #include "mswin/shell_hooks.h"
+#include "widgets/controls/controls.h"
 #include "widgets/fields/caret.h"
 #include "widgets/fields/control.h"
 #include "widgets/fields/subclass.h"
+#include "widgets/graphs/graph.h"
 #include "widgets/labels/label_window.h"
 #include "widgets/look_3d.h"
+#include "widgets/status_bar/status_bar.h"
+#include "widgets/tabs/tab_control.h"
 #include "widgets/text/text_field.h"
+#include "widgets/tooltips/tooltips.h"
 
 namespace kov {
 
@@ -19,6 +24,14 @@ void widgets_install() {
     wc_install_labels();
     wc_install_dynamic_labels();
     wc_install_text_fields();
+    wc_install_buttons();
+    wc_install_list_boxes();
+    wc_install_combo_boxes();
+    wc_install_sliders();
+    wc_install_graphs();
+    wc_install_tab_controls();
+    wc_install_status_bar();
+    wc_install_tooltips();
 }
 
 }  // namespace kov

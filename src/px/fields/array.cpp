@@ -115,6 +115,9 @@ int px_array_create(px_form_rec& form, field_rec& field, bool with_form) {
         record.array = &array;
         record.index = index++;
     }
+    // A tab card has no window, but the window system keeps its tab.
+    if (field.widget_kind == WidgetKind::tab_card && px_send(PX_OP_FIELD_CREATE, 0, array.first()) == px_ok)
+        px_send(PX_OP_FIELD_OPEN, array.first().kind_code(), array.first());
     if (array.kind == px_widget_kind::none) return px_ok;
     if (const int refusal = px_send(PX_OP_ARRAY_CREATE, 0, array)) {
         attr_remove<px_array_rec>(field);

@@ -1,0 +1,275 @@
+// List boxes: one item for each occurrence in use.
+#include <windowsx.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "fields/field_info.h"
+#include "fields/selection_groups.h"
+#include "mswin/context.h"
+#include "mswin/monitors.h"
+#include "mswin/shell_hooks.h"
+#include "px/fields/field_data.h"
+#include "runtime/text.h"
+#include "widgets/controls/controls.h"
+#include "widgets/controls/item_text.h"
+#include "widgets/fields/control.h"
+#include "widgets/fields/placement.h"
+#include "widgets/fields/subclass.h"
+
+namespace kov {
+namespace {
+
+DWORD selection_style(const field_rec& field) {
+    switch (fld_group_kind(field)) {
+        case GroupKind::single_choice: return 0;
+        case GroupKind::multiple_choice: return LBS_EXTENDEDSEL;
+        default: return LBS_MULTIPLESEL;
+    }
+}
+
+class wc_list_rec : public wc_control_rec {
+public:
+    void describe(WindowSpec& spec) override {
+        spec.class_name = "listbox";
+        spec.style = WS_BORDER | LBS_NOINTEGRALHEIGHT | selection_style(field->field());
+        if (px_widget_has_scrollbar(*field, Axis::horizontal)) spec.style |= WS_HSCROLL | LBS_DISABLENOSCROLL;
+        if (px_widget_has_scrollbar(*field, Axis::vertical)) spec.style |= WS_VSCROLL | LBS_DISABLENOSCROLL;
+    }
+
+    void attach(bool creating) override {
+        if (creating) wc_control_set_font(*this, window);
+        const Batch batch(*this);
+        clear();
+        const int count = px_field_occ_in_use(field->field());
+        send(LB_INITSTORAGE, count, count * px_field_get_length(element()));
+        for (int occurrence = 1; occurrence <= count; ++occurrence) {
+            insert(occurrence - 1, px_field_text_copy(element(), occurrence));
+            if (px_field_is_selected(element(), occurrence)) set_mark(occurrence, true);
+        }
+        scroll_to(fld_occurrence_of_element(element()) - 1);
+    }
+
+    void set_caption(std::optional<int>) override {
+        if (window) attach(false);
+    }
+
+    int set_text(const FieldText& change) override {
+        const int index = change.occurrence - 1;
+        if (!has_item(index) || texts_[size_t(index)] == trim_trailing(change.text)) return px_ok;
+        const Batch batch(*this);
+        const bool selected = is_selected(index);
+        texts_[size_t(index)] = trim_trailing(change.text);
+        send(LB_DELETESTRING, index);
+        insert_item(index);
+        if (selected) set_mark(change.occurrence, true);
+        repaint_rows(index, 1);
+        return px_ok;
+    }
+
+    void set_mark(int occurrence, bool selected) override {
+        const int index = occurrence - 1;
+        if (!has_item(index) || is_selected(index) == selected) return;
+        const Batch batch(*this);
+        if (selects_several()) {
+            send(LB_SETSEL, selected, index);
+        } else {
+            repaint_rows(send(LB_GETCURSEL), 1);
+            send(LB_SETCURSEL, selected ? index : no_item);
+        }
+        repaint_rows(index, 1);
+    }
+
+    void insert_occurrences(int count, const FieldOccurrenceText& place) override {
+        if (!window) return;
+        const Batch batch(*this);
+        const int index = std::clamp(place.occurrence - 1, 0, item_count());
+        if (count < 0) erase(index, std::min(-count, item_count() - index));
+        for (int added = 0; added < count; ++added) insert(index + added, place.text);
+        repaint_rows(index, std::max(top() + visible_rows() + 1 - index, 0));
+        if (count < 0) scroll_to(top());
+    }
+
+    // The control is asked to stop drawing only while that is harmless, and what was stopped is always resumed.
+    void update_batch(bool begin) override {
+        if (!window || (!begin && depth_ == 0)) return;
+        depth_ += begin ? 1 : -1;
+        if (begin && depth_ == 1 && (GetCapture() != window || selects_several())) suspend();
+        if (depth_ == 0 && suspended_) resume();
+    }
+
+    int visible_range(FieldRange& range) const override {
+        if (!window) return px_no_object;
+        range.top = top();
+        range.count = visible_rows();
+        return px_ok;
+    }
+
+    int row_height() const override { return window ? std::max(send(LB_GETITEMHEIGHT), 1) : px_no_object; }
+
+    // A list is kept filled down to its bottom.
+    void scroll_to(int wanted) override {
+        if (!window) return;
+        wanted = std::max(std::min(wanted, item_count() - visible_rows()), 0);
+        if (!suspended_) {
+            send(LB_SETTOPINDEX, wanted);
+        } else if (std::exchange(suspended_->top, wanted) != wanted) {
+            suspended_->damage = client_rect(window);
+        }
+    }
+
+    std::optional<int> top_occurrence() const override { return top(); }
+
+    std::optional<int> first_column() const override {
+        return (column_width() + 2 * GetScrollPos(window, SB_HORZ)) / (2 * column_width());
+    }
+
+    int set_first_column(int column) override {
+        if (first_column() != column)
+            wc_call_previous({window, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, column * column_width()), 0});
+        return px_ok;
+    }
+
+    // While the button is down the control moves its caret itself.
+    HWND place_cursor(const CaretRequest& request) override {
+        const int index = request.occurrence - 1;
+        if (has_item(index) && index != send(LB_GETCARETINDEX) && GetKeyState(VK_LBUTTON) >= 0) {
+            if (send(LB_SETCARETINDEX, index) == LB_ERR) send(LB_SETCURSEL, index);
+        }
+        px_occ_scroll_to(*field, top());
+        return nullptr;
+    }
+
+    RECT caret_rect() const override {
+        RECT rect{};
+        ListBox_GetItemRect(window, send(LB_GETCARETINDEX), &rect);
+        return rect;
+    }
+
+    void note_press(int occurrence) { pressed_ = occurrence; }
+
+    void read_selection(ListSelection& selection) {
+        std::vector<int>& items = selection.occurrences;
+        if (selects_several()) {
+            items.resize(size_t(std::max(send(LB_GETSELCOUNT), 0)));
+            ListBox_GetSelItems(window, items.size(), items.data());
+        } else if (const int current = send(LB_GETCURSEL); current != no_item) {
+            items = {current};
+        }
+        for (int& item : items) ++item;
+        if (!items.empty()) selection.anchor = std::exchange(pressed_, 0);
+    }
+
+private:
+    static constexpr int no_item = -1;
+
+    class [[nodiscard]] Batch {
+    public:
+        explicit Batch(wc_list_rec& list) : list_(list) { list_.update_batch(true); }
+        ~Batch() { list_.update_batch(false); }
+
+    private:
+        wc_list_rec& list_;
+    };
+
+    // What is put back when the control draws again.
+    struct Suspension {
+        int top = 0;
+        int caret = no_item;  // none unless the list has the focus
+        RECT damage{};
+    };
+
+    int send(UINT message, int wparam = 0, int lparam = 0) const {
+        return static_cast<int>(SendMessageA(window, message, static_cast<WPARAM>(wparam), lparam));
+    }
+    int item_count() const { return static_cast<int>(texts_.size()); }
+    bool has_item(int index) const { return window && index >= 0 && index < item_count(); }
+    bool is_selected(int index) const { return send(LB_GETSEL, index) > 0; }
+    bool selects_several() const { return (wc_window_style(window) & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL)) != 0; }
+    int top() const { return suspended_ ? suspended_->top : send(LB_GETTOPINDEX); }
+    int visible_rows() const { return std::max(height_of(client_rect(window)) / row_height(), 1); }
+    int column_width() const { return std::max(font.metrics().average_width, 1); }
+
+    void clear() {
+        texts_.clear();
+        send(LB_RESETCONTENT);
+        send(LB_SETHORIZONTALEXTENT, extent_ = 0);
+        repaint_rows(top(), visible_rows() + 1);
+    }
+
+    void insert(int index, std::string_view text) {
+        texts_.emplace(texts_.begin() + index, trim_trailing(text));
+        insert_item(index);
+    }
+
+    void insert_item(int index) {
+        const std::string& text = texts_[size_t(index)];
+        wc_send_text(window, LB_INSERTSTRING, static_cast<WPARAM>(index), text);
+        if (!px_widget_has_scrollbar(*field, Axis::horizontal)) return;
+        const int width = mw_text_extent(mw_context().display_ic, text, {font.get()}).cx + column_width();
+        if (width > extent_) send(LB_SETHORIZONTALEXTENT, extent_ = width);
+    }
+
+    void erase(int first, int count) {
+        if (count == item_count()) return clear();
+        for (int index = first + count - 1; index >= first; --index) send(LB_DELETESTRING, index);
+        texts_.erase(texts_.begin() + first, texts_.begin() + first + count);
+    }
+
+    // A control that is drawing repaints its rows itself.
+    void repaint_rows(int first, int count) {
+        if (!suspended_) return;
+        const int rows = visible_rows() + 1;
+        const auto y_of = [&](int index) { return std::clamp(index - top(), 0, rows) * row_height(); };
+        const RECT area{0, y_of(first), client_rect(window).right, y_of(first + count)};
+        UnionRect(&suspended_->damage, &suspended_->damage, &area);
+    }
+
+    // The focus frame is drawn by inverting, so it is taken away first.
+    void suspend() {
+        Suspension state{send(LB_GETTOPINDEX)};
+        if (GetFocus() == window) {
+            state.caret = send(LB_GETCARETINDEX);
+            if (GetCapture() != window) wc_call_previous({window, WM_KILLFOCUS, 0, 0});
+        }
+        GetUpdateRect(window, &state.damage, FALSE);
+        send(WM_SETREDRAW, FALSE);
+        suspended_ = state;
+    }
+
+    void resume() {
+        const Suspension state = *std::exchange(suspended_, std::nullopt);
+        if (has_item(state.caret)) send(LB_SETCARETINDEX, state.caret, TRUE);
+        send(LB_SETTOPINDEX, state.top);
+        send(WM_SETREDRAW, TRUE);
+        ValidateRect(window, nullptr);
+        InvalidateRect(window, send(LB_GETTOPINDEX) == state.top ? &state.damage : nullptr, TRUE);
+        if (GetFocus() == window && GetCapture() != window) wc_call_previous({window, WM_SETFOCUS, 0, 0});
+    }
+
+    std::vector<std::string> texts_;  // of the items
+    int extent_ = 0;                  // of the widest
+    int pressed_ = 0;                 // the occurrence at which the user began to select
+    int depth_ = 0;                   // of nested batches
+    std::optional<Suspension> suspended_;
+};
+
+void get_selection(int release, ListSelection& selection) {
+    selection.occurrences.clear();
+    selection.anchor = 0;
+    auto* list = dynamic_cast<wc_list_rec*>(wc_control_of(selection.field));
+    if (!release && list && list->window) list->read_selection(selection);
+}
+
+}  // namespace
+
+void wc_install_list_boxes() {
+    wc_register_class<wc_list_rec>(px_widget_kind::list_box);
+    mw_handlers().on<get_selection>(PX_OP_LIST_GET_SELECTION);
+    mw_hooks.list_pressed = [](mw_window_rec& list, int occurrence) {
+        static_cast<wc_list_rec&>(list).note_press(occurrence);
+    };
+}
+
+}  // namespace kov

@@ -1,0 +1,184 @@
+#include "widgets/controls/slider_window.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "mswin/gdi/handles.h"
+#include "mswin/gdi/text.h"
+#include "mswin/monitors.h"
+#include "runtime/scope_guard.h"
+#include "runtime/text.h"
+
+namespace kov {
+namespace {
+
+constexpr int tick_intervals = 10;
+
+// A trackbar keeps a picture of itself, which it only draws again when it hears that colours have changed.
+LRESULT CALLBACK bar_procedure(HWND bar, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id, DWORD_PTR) {
+    if (message == WM_PAINT) DefSubclassProc(bar, WM_SYSCOLORCHANGE, 0, 0);
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(bar, bar_procedure, id);
+    return DefSubclassProc(bar, message, wparam, lparam);
+}
+
+class wc_slider_rec {
+public:
+    wc_slider_rec(HWND window, const SliderScale& scale) : window_(window), scale_(scale) {}
+
+    static wc_slider_rec* of(HWND window) { return reinterpret_cast<wc_slider_rec*>(GetWindowLongPtrA(window, 0)); }
+
+    bool create_children() {
+        edit_ = create_child("EDIT", ES_AUTOHSCROLL, slider_edit_id);
+        bar_ = create_child(TRACKBAR_CLASSA, TBS_AUTOTICKS | (scale_.is_horizontal() ? 0 : TBS_VERT), slider_bar_id);
+        if (!edit_ || !bar_) return false;
+        SetWindowSubclass(bar_, bar_procedure, 0, 0);
+        set_scale(scale_);
+        return true;
+    }
+
+    void set_scale(const SliderScale& scale) {
+        scale_ = scale;
+        const int page = std::max((scale.maximum() - scale.minimum()) / tick_intervals, 1);
+        SendMessageA(bar_, TBM_SETTICFREQ, static_cast<WPARAM>(page), 0);
+        SendMessageA(bar_, TBM_SETRANGEMIN, FALSE, scale.minimum());
+        SendMessageA(bar_, TBM_SETRANGEMAX, FALSE, scale.maximum());
+        SendMessageA(bar_, TBM_SETTICFREQ, static_cast<WPARAM>(page), 0);
+        SendMessageA(bar_, TBM_SETPAGESIZE, 0, page);
+        follow_text();
+        lay_out();
+    }
+
+    std::optional<LRESULT> handle(UINT message, WPARAM wparam, LPARAM lparam) {
+        switch (message) {
+            case WM_SIZE: lay_out(); return 0;
+            case WM_ENABLE:
+                for (const HWND child : {edit_, bar_}) EnableWindow(child, wparam != 0);
+                return 0;
+            case WM_SETFOCUS: SetFocus(edit_); return 0;
+            case WM_ERASEBKGND: erase(reinterpret_cast<HDC>(wparam)); return TRUE;
+            case WM_SETFONT:
+                SendMessageA(edit_, message, wparam, lparam);
+                lay_out();
+                return 0;
+            case WM_SETTEXT:
+            case WM_GETTEXT:
+            case WM_GETTEXTLENGTH:
+            case WM_GETFONT: return SendMessageA(edit_, message, wparam, lparam);
+            case WM_CTLCOLOREDIT:
+            case WM_CTLCOLORSTATIC: return reinterpret_cast<LRESULT>(parent_brush(reinterpret_cast<HDC>(wparam)));
+            case WM_COMMAND:
+                if (wparam == MAKEWPARAM(slider_edit_id, EN_CHANGE) && !writing_) follow_text();
+                return 0;
+            case WM_HSCROLL:
+            case WM_VSCROLL: follow_bar(LOWORD(wparam) == TB_ENDTRACK); return 0;
+            default: return std::nullopt;
+        }
+    }
+
+private:
+    HWND create_child(const char* class_name, DWORD style, INT_PTR id) const {
+        return CreateWindowExA(0, class_name, "", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
+                               reinterpret_cast<HMENU>(id), GetWindowInstance(window_), nullptr);
+    }
+
+    HBRUSH parent_brush(HDC dc) const { return FORWARD_WM_CTLCOLOREDIT(GetParent(window_), dc, window_, SendMessageA); }
+
+    void erase(HDC dc) const {
+        const RECT area = client_rect(window_);
+        FillRect(dc, &area, parent_brush(dc));
+    }
+
+    void write_text() {
+        const ScopedValue writing(writing_, true);
+        SetWindowTextA(edit_, scale_.text_at(static_cast<int>(SendMessageA(bar_, TBM_GETPOS, 0, 0))).c_str());
+    }
+
+    void follow_text() {
+        char text[32] = "";
+        GetWindowTextA(edit_, text, sizeof text);
+        SendMessageA(bar_, TBM_SETPOS, TRUE, scale_.position_of(text));
+        if (trim(text).empty()) write_text();
+    }
+
+    // The bar has moved itself by now. A drag is only reported when it ends.
+    void follow_bar(bool ended) {
+        if (!ended) write_text();
+        if (!ended && GetFocus() == bar_) return;
+        if (!ended) SetFocus(window_);
+        FORWARD_WM_COMMAND(GetParent(window_), GetDlgCtrlID(window_), window_,
+                           ended ? slider_scroll_ended : slider_moved_without_focus, SendMessageA);
+    }
+
+    SIZE edit_size() const {
+        const std::string digits(static_cast<size_t>(scale_.text_width()), '0');
+        const SIZE text = mw_text_extent(WindowDc(edit_), digits, {GetWindowFont(edit_)});
+        const auto margins = static_cast<DWORD>(SendMessageA(edit_, EM_GETMARGINS, 0, 0));
+        return {text.cx + 2 * GetSystemMetrics(SM_CXBORDER) + LOWORD(margins) + HIWORD(margins), text.cy};
+    }
+
+    void lay_out() const {
+        const RECT area = client_rect(window_);
+        const SIZE wanted = edit_size();
+        const int width = std::min(wanted.cx, area.right);
+        const int height = std::min(wanted.cy, area.bottom);
+        const POINT centre = centred_in(area, width, height);
+        if (scale_.is_horizontal()) {
+            MoveWindow(edit_, centre.x, 0, width, height, FALSE);
+            MoveWindow(bar_, 0, height - 1, area.right, area.bottom - height + 1, FALSE);
+        } else {
+            MoveWindow(edit_, 0, centre.y, width, height, FALSE);
+            MoveWindow(bar_, width - 1, 0, area.right - width + 1, area.bottom, FALSE);
+        }
+        InvalidateRect(window_, nullptr, TRUE);
+    }
+
+    HWND window_;
+    HWND edit_ = nullptr;
+    HWND bar_ = nullptr;
+    SliderScale scale_;
+    bool writing_ = false;  // the text is being made to follow the bar
+};
+
+bool create(HWND window, const CREATESTRUCTA& request) {
+    const auto* scale = static_cast<const SliderScale*>(request.lpCreateParams);
+    if (!scale) return false;
+    auto slider = std::make_unique<wc_slider_rec>(window, *scale);
+    if (!slider->create_children()) return false;
+    SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(slider.release()));
+    return true;
+}
+
+LRESULT CALLBACK slider_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_CREATE) return create(window, *reinterpret_cast<const CREATESTRUCTA*>(lparam)) ? 0 : -1;
+    wc_slider_rec* slider = wc_slider_rec::of(window);
+    if (message == WM_DESTROY) {
+        SetWindowLongPtrA(window, 0, 0);
+        delete slider;
+        return 0;
+    }
+    const std::optional<LRESULT> answer = slider ? slider->handle(message, wparam, lparam) : std::nullopt;
+    return answer ? *answer : DefWindowProcA(window, message, wparam, lparam);
+}
+
+}  // namespace
+
+void wc_slider_register_class(HINSTANCE instance) {
+    const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    const WNDCLASSA description{.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
+                                .lpfnWndProc = slider_procedure,
+                                .cbWndExtra = sizeof(void*),
+                                .hInstance = instance,
+                                .hCursor = LoadCursor(nullptr, IDC_ARROW),
+                                .lpszClassName = slider_window_class};
+    RegisterClassA(&description);
+}
+
+void wc_slider_set_scale(HWND slider, const SliderScale& scale) {
+    if (wc_slider_rec* record = wc_slider_rec::of(slider)) record->set_scale(scale);
+}
+
+}  // namespace kov
