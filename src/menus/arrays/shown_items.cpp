@@ -32,10 +32,6 @@ void announce_load(element_rec& element, const ScrollItem& item) {
     if (has_inactive_state(element.field->widget_kind)) send_notice(PX_EV_FIELD_STATE, 0, &element);
 }
 
-element_rec* element_of_occurrence(element_rec& element, int occurrence) {
-    return occurrence == 0 ? &element : scrl_element_showing(*element.field, occurrence);
-}
-
 }  // namespace
 
 void scrl_store_element(element_rec& element) {
