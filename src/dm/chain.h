@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,14 @@ public:
     int size() const { return static_cast<int>(std::distance(begin(), end())); }
     Record& front() const { return *begin(); }
 
+    // The first record of that name, or null.
+    Record* find(std::string_view name) const {
+        for (Record& record : *this) {
+            if (name == record.name) return &record;
+        }
+        return nullptr;
+    }
+
     Record& push_front(std::unique_ptr<Record> record) const {
         record->next = *head_;
         *head_ = record.release();
@@ -51,6 +60,10 @@ public:
         while (*link != &record) link = &(*link)->next;
         *link = std::exchange(record.next, nullptr);
         return std::unique_ptr<Record>(&record);
+    }
+
+    void clear() const {
+        while (!empty()) take(front());
     }
 
 private:

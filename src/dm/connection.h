@@ -1,7 +1,6 @@
 // Connections, from their declaration to their close, and the pool of those that are kept open for reuse.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -20,7 +19,6 @@ struct Connection : connection_rec {
 
     std::vector<char*> own_engine_options;
     OwnedBlock<void> own_driver_data;
-    std::uint64_t pool_stamp = 0;
     bool closed = false;  // see dm_retire
 };
 
@@ -39,8 +37,8 @@ int dm_connection_declare(std::string_view name, std::string_view options);
 // CLOSE CONNECTION and CLOSE_ALL_CONNECTIONS.
 int dm_connection_close(std::string_view name);
 int dm_connection_close_all();
-// Disconnects all that the current engine has, pooled or not, whatever transactions are pending.
-void dm_connection_release_all();
+// Disconnects the current engine's pooled connections.
+void dm_connection_release_pooled();
 
 // True while a connection is closed because its declaration failed.
 bool dm_closing_failed_connection();

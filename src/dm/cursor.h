@@ -70,6 +70,7 @@ struct Cursor : cursor_rec {
     std::optional<ScrollFile> scroll_file;
 
     bool buffer_rows_sent = false;
+    bool was_prepared = false;  // for this statement or an earlier one
     OwnedBlock<void> own_driver_data;
     bool closed = false;  // see dm_retire
 };
@@ -94,7 +95,8 @@ void dm_cursor_make_current(Cursor& cursor);
 int dm_cursor_new_named(std::string_view name);
 // Does nothing when the connection has its default cursor.
 int dm_cursor_new_default();
-void dm_cursor_close(Cursor& cursor);
+// It is closed even when the driver answers with an error.
+int dm_cursor_close(Cursor& cursor);
 // Drops the current cursor's statement and keeps its settings. 0 or the driver's error.
 int dm_cursor_reset(Cursor& cursor);
 

@@ -15,6 +15,8 @@ int dm_call_driver(dm_operation_code operation);
 // The same with the parameter block's object set first: to a record, or to a terminated copy of a text.
 int dm_call_driver_on(dm_operation_code operation, void* object);
 int dm_call_driver_with(dm_operation_code operation, std::string_view text);
+// The same with the engine's arguments, at most DM_MAX_ARGUMENTS, set for this call alone.
+int dm_call_driver_with_arguments(dm_operation_code operation, std::span<const std::string> arguments);
 // For the operations that answer with a block of sm_fmalloc, which `text` takes over.
 int dm_call_driver_text(dm_operation_code operation, void* object, std::string& text);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <bitset>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@ struct Engine : engine_rec {
     Engine(std::string_view name, support_routine routine);
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
+    ~Engine();
 
     bool has(dm_engine_flag flag) const { return (flags & flag) != 0; }
     bool has(dm_engine_flag2 flag) const { return (flags2 & flag) != 0; }
@@ -37,6 +39,8 @@ struct Engine : engine_rec {
     std::bitset<DM_STMT_LAST_CODE + 1> refused_statements;
     std::bitset<highest_cursor_number + 2> cursor_numbers;
     int cursor_count = 0;
+    std::optional<std::string> noted_error;  // the text of the statement's last native error
+    std::string text_argument;  // see dm_call_driver_with
     OwnedBlock<void> own_private_area;
     void* driver_library = nullptr;
     void* model_library = nullptr;
@@ -49,6 +53,9 @@ inline Engine* dm_current_engine = nullptr;
 Chain<Engine> dm_engines();
 // An empty name means the current engine.
 Engine* dm_engine_find(std::string_view name);
+
+// Tells the user why dm_init has failed.
+void dm_report_init_error(int error);
 
 // The name of the engine's transaction model, such as "dm_odb1"; empty when the engine is unknown or has no prefix.
 std::string dm_engine_model_name(std::string_view engine);

@@ -45,6 +45,7 @@ std::optional<std::string> ini_value(const std::string& section, const std::stri
 // Null on failure, when last_error() tells why.
 void* load_module(const std::string& name);
 void* module_entry(void* module, const std::string& name);
+std::string module_path(void* module);
 void unload_module(void* module);
 int last_error();
 

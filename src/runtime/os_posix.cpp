@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,6 +131,10 @@ void* load_module(const std::string& name) {
     return module;
 }
 void* module_entry(void* module, const std::string& name) { return dlsym(module, name.c_str()); }
+std::string module_path(void* module) {
+    const link_map* map = nullptr;
+    return dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 ? full_path(map->l_name) : std::string();
+}
 void unload_module(void* module) { dlclose(module); }
 int last_error() { return errno; }
 

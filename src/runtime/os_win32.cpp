@@ -153,6 +153,11 @@ void* load_module(const std::string& name) { return LoadLibraryA(name.c_str()); 
 void* module_entry(void* module, const std::string& name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name.c_str()));
 }
+std::string module_path(void* module) {
+    std::string path(MAX_PATH, '\0');
+    path.resize(GetModuleFileNameA(static_cast<HMODULE>(module), path.data(), MAX_PATH));
+    return path;
+}
 void unload_module(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
 int last_error() { return static_cast<int>(GetLastError()); }
 

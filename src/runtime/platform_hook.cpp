@@ -30,7 +30,7 @@ int rt_system_command(std::string_view command) {
 
 std::string command_for_file(std::string_view command, std::string_view file_name) {
     const bool quoted_in_command = command.find("\"%s\"") != std::string_view::npos;
-    const bool needs_quotes = file_name.find_first_of(" \t&|<>^()") != std::string_view::npos && !quoted_in_command;
+    const bool needs_quotes = file_name.find_first_of(" \t&|<>^(),;=") != std::string_view::npos && !quoted_in_command;
     const std::string name = needs_quotes ? format_text("\"%s\"", file_name) : std::string(file_name);
     if (command.find("%s") != std::string_view::npos) return replace_all(command, "%s", name);
     return format_text("%s %s", command, name);

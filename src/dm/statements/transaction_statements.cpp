@@ -1,0 +1,73 @@
+#include "dm/cursor.h"
+#include "dm/driver_calls.h"
+#include "dm/statement.h"
+#include "dm/statements/handlers.h"
+#include "dm/tokens.h"
+#include "dm/transactions.h"
+#include "objects/application.h"
+
+namespace kov::dbms {
+namespace {
+
+Transaction* named_by(std::string_view text) { return dm_transaction_find(dm_token_name(text)); }
+
+// On the connection's own transaction: a word for the driver, and then a cursor, may follow the keyword.
+int on_unnamed(dm_operation_code operation, std::string_view text) {
+    const std::string_view word = dm_token_name(text);
+    if (!text.empty() && dm_prefix() != Prefix::cursor) {
+        if (const int error = select_cursor_argument(text)) return error;
+    }
+    return dm_call_driver_with(operation, word);
+}
+
+int on_either(dm_operation_code named, dm_operation_code unnamed, std::string_view text) {
+    return named_by(text) ? dm_call_driver(named) : on_unnamed(unnamed, text);
+}
+
+bool has_named_cursor_with_result(Engine& engine) {
+    for (Connection& connection : dm_connections(engine)) {
+        for (const Cursor& cursor : dm_cursors(connection)) {
+            if (cursor.has(DM_CURSOR_HAS_RESULT)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int begin(std::string_view text) {
+    Transaction* const named = named_by(text);
+    dm_current_engine->transaction_in_effect = named;
+    return named ? dm_call_driver(DM_OP_BEGIN_NAMED) : on_unnamed(DM_OP_BEGIN, text);
+}
+
+int commit(std::string_view text) {
+    const Transaction* const named = named_by(text);
+    if (!named) return on_unnamed(DM_OP_COMMIT, text);
+    if (dm_current_engine->transaction_in_effect == named) dm_current_engine->transaction_in_effect = nullptr;
+    return dm_call_driver(DM_OP_COMMIT_NAMED);
+}
+
+int prepare_commit(std::string_view text) { return on_either(DM_OP_PREPARE_COMMIT_NAMED, DM_OP_PREPARE_COMMIT, text); }
+int save(std::string_view text) { return on_either(DM_OP_SAVE_NAMED, DM_OP_SAVE, text); }
+int rollback(std::string_view text) { return on_either(DM_OP_ROLLBACK_NAMED, DM_OP_ROLLBACK, text); }
+
+int transaction(std::string_view text) {
+    Transaction* const named = named_by(text);
+    if (!named) return DM_NO_TRANSACTION;
+    dm_current_engine->transaction_in_effect = named;
+    return 0;
+}
+
+int autocommit(std::string_view text) {
+    const bool on = text.empty() || dm_token_is(text, "ON");
+    if (!on && !dm_token_is(text, "OFF")) return DM_BAD_ARGS;
+
+    Engine& engine = *dm_current_engine;
+    if (!app_flag(AppFlag::always_allow_autocommit) && has_named_cursor_with_result(engine)) return DM_BAD_CMD;
+    if (engine.has(DM_ENGINE_OWN_AUTOCOMMIT)) return dm_call_driver(on ? DM_OP_AUTOCOMMIT_ON : DM_OP_AUTOCOMMIT_OFF);
+    engine.autocommit = on;
+    return 0;
+}
+
+}  // namespace kov::dbms

@@ -1,0 +1,112 @@
+#include "dm/status/handlers.h"
+
+#include <array>
+#include <string>
+
+#include "dm/engine.h"
+#include "dm/statement.h"
+#include "dm/tokens.h"
+#include "fields/colon_expansion.h"
+#include "kpl/calls.h"
+#include "kpl/functions/dispatcher.h"
+#include "runtime/format.h"
+#include "runtime/scope_guard.h"
+#include "runtime/text.h"
+
+namespace kov {
+namespace {
+
+constexpr std::size_t max_text_length = 255;
+
+enum class Mode { stop, carry_on, call, kpl };
+
+struct ModeWord {
+    std::string_view name;
+    Mode mode;
+};
+constexpr ModeWord mode_words[] = {
+    {"CALL", Mode::call}, {"CONTINUE", Mode::carry_on}, {"KPL", Mode::kpl}, {"STOP", Mode::stop}};
+
+struct Handler {
+    Mode mode = Mode::stop;
+    std::string text;
+    HookFunction function;
+    bool running = false;
+};
+
+std::optional<HandlerCall> last_call;
+
+Handler& handler_of(HandlerKind kind) { return immortal<std::array<Handler, 3>>()[static_cast<std::size_t>(kind)]; }
+
+// The beginning of the statement, escaped to stand between backquotes. A colon counts as the two that would write it.
+std::string statement_argument() {
+    std::string argument;
+    std::size_t length = 0;
+    for (const char c : dm_shown_statement()) {
+        const bool escaped = c == '`' || c == '\\';
+        length += escaped || c == ':' ? 2 : 1;
+        if (length > max_text_length) break;
+        if (escaped) argument += '\\';
+        argument += c;
+    }
+    return argument;
+}
+
+// Only the handler's own text is colon-expanded, so that nothing in the statement can be taken for a reference.
+std::string call_text(const Handler& handler, HandlerKind kind) {
+    return format_text("%s `%s` \"%s\" %d", ref_colon_expand(handler.text).text, statement_argument(),
+                       dm_current_engine ? dm_current_engine->name : "UNDEFINED", kind);
+}
+
+int call(const Handler& handler, HandlerKind kind) {
+    if (handler.mode == Mode::carry_on) return 0;
+    if (handler.mode == Mode::kpl) {
+        const CallResult result = kpl_call_text_value(call_text(handler, kind), CalcType::integer, CallOption::expanded);
+        return result ? result.value.integer : -1;
+    }
+    HookFunction function = handler.function;
+    function.text = call_text(handler, kind);
+    function.flags.set(FunctionFlag::expanded);
+    return kpl_call_hook_function(function, HookCall::control());
+}
+
+}  // namespace
+
+int dm_handler_statement(HandlerKind kind, std::string_view text) {
+    const ModeWord* const word = dm_token_row(text, mode_words);
+    if (!word && !trim(text).empty()) return DM_BAD_ARGS;
+    const Mode mode = word ? word->mode : Mode::stop;
+    text = trim(text).substr(0, max_text_length);
+    if (mode == Mode::kpl && text.empty()) return DM_BAD_ARGS;
+
+    Handler& handler = handler_of(kind);
+    if (mode == Mode::call) {
+        const installed_function_rec* const row = find_installed_row(HookKind::control, text);
+        if (!row) return DM_BAD_ARGS;
+        handler.function = HookFunction(*row);
+    }
+    handler.mode = mode;
+    handler.text = text;
+    return 0;
+}
+
+void dm_continue_on_errors(bool on) { handler_of(HandlerKind::error).mode = on ? Mode::carry_on : Mode::stop; }
+
+bool dm_continues_on_errors() { return handler_of(HandlerKind::error).mode == Mode::carry_on; }
+
+std::optional<int> dm_run_handler(HandlerKind kind) {
+    Handler& handler = handler_of(kind);
+    if (handler.mode == Mode::stop || handler.running) return std::nullopt;
+    if (kind == HandlerKind::error && handler.mode == Mode::carry_on) return std::nullopt;
+
+    const ScopedValue running(handler.running, true);
+    const int result = call(handler, kind);
+    last_call = {kind, result};
+    return result;
+}
+
+std::optional<HandlerCall> dm_handler_last() { return last_call; }
+
+void dm_handler_reset_last() { last_call.reset(); }
+
+}  // namespace kov

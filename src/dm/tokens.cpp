@@ -1,0 +1,50 @@
+#include "dm/tokens.h"
+
+#include <algorithm>
+
+#include "dm/engine.h"
+#include "fields/scanning.h"
+#include "runtime/text.h"
+
+namespace kov {
+
+std::string dm_token_ident(std::string_view& cursor) {
+    cursor = rt_skip_blanks(cursor);
+    const std::string_view word(cursor.begin(),
+                                std::ranges::find_if_not(cursor, [](char c) { return is_alnum(c) || c == '_'; }));
+    cursor = rt_skip_blanks(cursor.substr(word.size()));
+    return to_upper(word.substr(0, dm_max_name_length));
+}
+
+bool dm_token_is(std::string_view& cursor, std::string_view keyword) {
+    std::string_view rest = cursor;
+    if (dm_token_ident(rest) != keyword) return false;
+    cursor = rest;
+    return true;
+}
+
+std::optional<int> dm_token_keyword(std::string_view& cursor, std::span<const dm_keyword> table) {
+    const dm_keyword* const row = dm_token_row(cursor, table);
+    return row ? std::optional(row->code) : std::nullopt;
+}
+
+std::string_view dm_token_name(std::string_view& cursor) { return ref_scan_word(cursor).substr(0, dm_max_name_length); }
+
+std::optional<std::string_view> dm_token_text(std::string_view& cursor, std::size_t limit) {
+    const std::string_view rest = rt_skip_blanks(cursor);
+    if (rest.empty() || !ref_is_quote(rest.front())) return ref_scan_word(cursor).substr(0, limit);
+
+    const std::size_t closing = rest.find(rest.front(), 1);
+    if (closing == std::string_view::npos || closing - 1 > limit) return std::nullopt;
+    cursor = rt_skip_blanks(rest.substr(closing + 1));
+    return rest.substr(1, closing - 1);
+}
+
+bool dm_token_char(std::string_view& cursor, char wanted) {
+    cursor = rt_skip_blanks(cursor);
+    if (!cursor.starts_with(wanted)) return false;
+    cursor = rt_skip_blanks(cursor.substr(1));
+    return true;
+}
+
+}  // namespace kov
