@@ -78,8 +78,9 @@ int put_into_pool(Connection& connection) {
 
 // Answers the pooled connection that takes the place of `wanted`, or `wanted` itself.
 Connection& exchange_with_pool(Connection& wanted) {
-    const auto found = std::ranges::find_if(
-        pool(), [&](const Connection* pooled) { return pooled->engine == wanted.engine && dm_same_options(*pooled, wanted); });
+    const auto found = std::ranges::find_if(pool(), [&](const Connection* pooled) {
+        return pooled->engine == wanted.engine && dm_same_options(*pooled, wanted);
+    });
     if (found == pool().end()) return wanted;
 
     Connection& pooled = **found;

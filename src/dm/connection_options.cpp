@@ -32,7 +32,8 @@ bool read_assigned_value(std::string_view& cursor, std::optional<std::string>& v
         rest = cursor.substr(value->size());
     }
     cursor = rest;
-    return value && value->size() <= max_value_length && (dm_token_char(cursor, ',') ? !cursor.empty() : cursor.empty());
+    return value && value->size() <= max_value_length &&
+           (dm_token_char(cursor, ',') ? !cursor.empty() : cursor.empty());
 }
 
 bool apply_secure(Connection& connection, const std::optional<std::string>& value) {

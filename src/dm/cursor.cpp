@@ -10,8 +10,7 @@
 namespace kov {
 namespace {
 
-constexpr int scroll_states =
-    DM_CURSOR_END_REACHED | DM_CURSOR_REPLAYING | DM_CURSOR_RECORDING | DM_CURSOR_ROW_PENDING;
+constexpr int scroll_states = DM_CURSOR_END_REACHED | DM_CURSOR_REPLAYING | DM_CURSOR_RECORDING | DM_CURSOR_ROW_PENDING;
 
 // The last START and OCCUR of compatibility mode; 0 is not set.
 struct {
@@ -42,7 +41,8 @@ int free_number(const Engine& engine, int lowest) {
 // An empty name makes the default cursor.
 int add_cursor(Connection& connection, std::string name) {
     Engine& engine = connection.owner();
-    if (engine.cursor_count > engine.named_cursor_limit || engine.cursor_count >= DM_MAX_CURSORS) return DM_MANY_CURSORS;
+    if (engine.cursor_count > engine.named_cursor_limit || engine.cursor_count >= DM_MAX_CURSORS)
+        return DM_MANY_CURSORS;
 
     const bool is_default = name.empty();
     const int number = free_number(engine, is_default ? 0 : 1);
@@ -52,8 +52,8 @@ int add_cursor(Connection& connection, std::string name) {
 
     engine.cursor_numbers.set(static_cast<std::size_t>(number));
     ++engine.cursor_count;
-    engine.current_cursor = &Chain<Cursor>(is_default ? connection.default_cursor : connection.cursors)
-                                 .push_front(std::move(cursor));
+    engine.current_cursor =
+        &Chain<Cursor>(is_default ? connection.default_cursor : connection.cursors).push_front(std::move(cursor));
     return 0;
 }
 

@@ -40,7 +40,7 @@ struct Engine : engine_rec {
     std::bitset<highest_cursor_number + 2> cursor_numbers;
     int cursor_count = 0;
     std::optional<std::string> noted_error;  // the text of the statement's last native error
-    std::string text_argument;  // see dm_call_driver_with
+    std::string text_argument;               // see dm_call_driver_with
     OwnedBlock<void> own_private_area;
     void* driver_library = nullptr;
     void* model_library = nullptr;

@@ -21,7 +21,7 @@ enum class Prefix { none, engine, connection, cursor };
 struct Statement {
     std::string_view text;    // with its prefix
     std::string_view proper;  // without it
-    std::string_view name;  // its keywords, such as "DECLARE CURSOR"
+    std::string_view name;    // its keywords, such as "DECLARE CURSOR"
     Prefix prefix = Prefix::none;
     Engine* engine_to_restore = nullptr;
     std::string_view declared_name;           // what DECLARE declares

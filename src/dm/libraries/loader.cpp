@@ -65,7 +65,8 @@ Engine* dm_dll_load_driver(const std::string& name, const std::string& section) 
     if (!entry) return nullptr;
 
     const std::string arguments = cfg_ini_get_string(section, "args");
-    if (const int error = dm_init(name.c_str(), reinterpret_cast<support_routine>(entry), *handling, arguments.c_str())) {
+    if (const int error =
+            dm_init(name.c_str(), reinterpret_cast<support_routine>(entry), *handling, arguments.c_str())) {
         dm_report_init_error(error);
         return nullptr;
     }

@@ -77,7 +77,8 @@ char* text_to_lower(char* text) {
 }
 
 int reference_type(const void* reference, int* precision, const char** format) {
-    const FieldType type = reference ? fld_ftype_ref(*static_cast<const reference_rec*>(reference)) : FieldType{FT_CHAR};
+    const FieldType type =
+        reference ? fld_ftype_ref(*static_cast<const reference_rec*>(reference)) : FieldType{FT_CHAR};
     if (precision) *precision = type.precision;
     if (format) *format = lent_text(type.format);
     return type.code | (type.has_null_text ? FT_HAS_NULL : 0) | (type.word_wrapped ? FT_WORD_WRAP : 0);
@@ -122,7 +123,9 @@ driver_services_vector driver_services = {
     .level_enabled = [](int) { return 1; },
     .number_text = dm_number_text,
     .unused_14 = nullptr,
-    .alias_target = [](const char* name, int number) -> const char* { return lent_text(dm_alias_target(text_view(name), number)); },
+    .alias_target = [](const char* name, int number) -> const char* {
+        return lent_text(dm_alias_target(text_view(name), number));
+    },
     .pinquire = sm_pinquire,
     .engine_note = dm_engine_note,
     .to_lower = sm_tolower,
@@ -137,19 +140,24 @@ driver_services_vector driver_services = {
     .cursor_find = [](const char* name) -> cursor_rec* { return dm_cursor_find(text_view(name)); },
     .n_ww_length = sm_n_ww_length,
     .text_to_utf8 = [](const char* text) { return allocate_text(xml_to_utf8(text_view(text), prop_app_code_page())); },
-    .text_from_utf8 = [](const char* text) { return allocate_text(xml_from_utf8(text_view(text), prop_app_code_page())); },
+    .text_from_utf8 =
+        [](const char* text) { return allocate_text(xml_from_utf8(text_view(text), prop_app_code_page())); },
     .main_window_ref = [] { return cfg_main_window_ref; },
     .cursor_new_named = [](const char* name) { return dm_cursor_new_named(text_view(name)); },
     .scan_double = [](const char** cursor) { return scan_at(cursor, val_scan_double); },
     .token_keyword = token_keyword,
     .token_ident = token_ident,
     .install = sm_install,
-    .find_installed = [](int kind, const char* name) { return find_installed_row(static_cast<HookKind>(kind), text_view(name)); },
+    .find_installed = [](int kind,
+                         const char* name) { return find_installed_row(static_cast<HookKind>(kind), text_view(name)); },
     .is_alpha = sm_isalpha,
     .day_number_to_date = [](int day, dm_date_rec* date) { *date = dm_date_record(val_day_number_to_date(day)); },
     .n_ww_read = sm_n_ww_read,
-    .compare_caseless = [](const char* one, const char* other, int limit) { return rt_compare_caseless(text_view(one), text_view(other), limit); },
-    .date_format = [](const char* format, const dm_date_rec* date) -> const char* { return lent_text(val_date_format(text_view(format), dm_date_time(*date))); },
+    .compare_caseless = [](const char* one, const char* other,
+                           int limit) { return rt_compare_caseless(text_view(one), text_view(other), limit); },
+    .date_format = [](const char* format, const dm_date_rec* date) -> const char* {
+        return lent_text(val_date_format(text_view(format), dm_date_time(*date)));
+    },
     .tp_monitor_text = nullptr,
     .scan_word = scan_word,
     .text_to_int = text_to_int,

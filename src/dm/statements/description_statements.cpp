@@ -16,8 +16,11 @@ constexpr std::size_t max_type_name_length = 80;
 constexpr std::size_t max_description_word_length = 254;
 
 constexpr dm_keyword execute_modes[] = {
-    {"EXECUTE_ALL", DM_EXECUTE_ALL}, {"KEEP_WITH_LOCKS", DM_KEEP_WITH_LOCKS}, {"KEEP_WITH_NOLOCKS", DM_KEEP_WITH_NOLOCKS},
-    {"SINGLE_STEP", DM_SINGLE_STEP}, {"STOP_AT_FETCH", DM_STOP_AT_FETCH},
+    {"EXECUTE_ALL", DM_EXECUTE_ALL},
+    {"KEEP_WITH_LOCKS", DM_KEEP_WITH_LOCKS},
+    {"KEEP_WITH_NOLOCKS", DM_KEEP_WITH_NOLOCKS},
+    {"SINGLE_STEP", DM_SINGLE_STEP},
+    {"STOP_AT_FETCH", DM_STOP_AT_FETCH},
 };
 
 // What follows the opening parenthesis: "length)" or "length scale)".
@@ -33,7 +36,8 @@ bool read_size(std::string_view& text, int most_length, int most_scale, dm_type_
 int read_type(std::string_view& text, dm_type_rec& entry) {
     copy_text(entry.name, ref_scan_word(text).substr(0, max_parameter_name_length));
     const bool quoted = !text.empty() && ref_is_quote(text.front());
-    const std::string name = quoted ? std::string(dm_token_text(text, max_type_name_length).value_or("")) : dm_token_ident(text);
+    const std::string name =
+        quoted ? std::string(dm_token_text(text, max_type_name_length).value_or("")) : dm_token_ident(text);
     if (name.empty()) return DM_BAD_ARGS;
 
     dm_param_block& answer = dm_parameters();

@@ -108,7 +108,8 @@ int dm_dbms_interpret(std::string_view text) {
 
     const bool is_empty = text.empty();
     const bool closes = dm_token_is(text, "CLOSE");
-    const StatementRow* const row = closes ? read_kind(text, dbms_close_table()) : dm_token_row(text, dbms_keyword_table());
+    const StatementRow* const row =
+        closes ? read_kind(text, dbms_close_table()) : dm_token_row(text, dbms_keyword_table());
     if (const int error = enter(row ? row->name : closes ? "CLOSE" : "")) return error;
     if (is_empty) return keep_prefix();
     return row ? run(*row, text) : DM_BAD_CMD;

@@ -45,7 +45,8 @@ void trace_statement(StatementTrace event) {
 }
 
 int finish(int code) {
-    if (code > 0) trace_database(code == DM_NO_MORE_ROWS ? StatementTrace::warning : StatementTrace::error, sm_msg_get(code));
+    if (code > 0)
+        trace_database(code == DM_NO_MORE_ROWS ? StatementTrace::warning : StatementTrace::error, sm_msg_get(code));
     const int result = dm_error_note(code);
     trace_statement(StatementTrace::end);
     return result;
@@ -63,7 +64,8 @@ int offer_for_modification(std::string& modified) {
     Statement& statement = dm_statement();
     const Cursor* const cursor = dm_current_cursor();
     std::optional<std::string> replacement;
-    const int result = dm_modify_statement(dm_current_engine->name, cursor ? cursor->name : "", statement.proper, replacement);
+    const int result =
+        dm_modify_statement(dm_current_engine->name, cursor ? cursor->name : "", statement.proper, replacement);
     if (result != 0 || !replacement) return result;
 
     const std::size_t prefix_length = statement.text.size() - statement.proper.size();

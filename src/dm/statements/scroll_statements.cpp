@@ -142,7 +142,8 @@ int store(std::string_view text) {
     }
     if (!dm_token_is(text, "FILE")) return 0;
 
-    std::string path = text.empty() ? create_temporary_file().value_or("") : std::string(dm_token_text(text).value_or(""));
+    std::string path =
+        text.empty() ? create_temporary_file().value_or("") : std::string(dm_token_text(text).value_or(""));
     File file = rt_fopen(path, OpenMode::create_update);
     if (!file) return SM_NOFILE;
     cursor->scroll_file.emplace(std::move(path), std::move(file));

@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::size_t max_name_length = 30;
 
-std::optional<reference_rec> resolve(const std::string& name) { return name.empty() ? std::nullopt : ref_resolve(name); }
+std::optional<reference_rec> resolve(const std::string& name) {
+    return name.empty() ? std::nullopt : ref_resolve(name);
+}
 
 // The names are bound in turn; a variable for which none is left becomes unbound.
 int bind_names(std::string_view text, std::initializer_list<BoundVariable*> variables, int* limit = nullptr) {
@@ -40,7 +42,8 @@ void BoundVariable::put(int occurrence, std::string_view text) const {
     std::optional<reference_rec> target = resolve(name_);
     if (!target) return;
     // A word-wrapped field holds one text, however many lines it has.
-    if (target->is_word_wrapped() ? occurrence == 1 : ref_seek_occurrence(*target, occurrence)) fld_put_ref(*target, text);
+    if (target->is_word_wrapped() ? occurrence == 1 : ref_seek_occurrence(*target, occurrence))
+        fld_put_ref(*target, text);
 }
 
 void BoundVariable::fill(std::string_view text) const {
@@ -61,7 +64,8 @@ BoundVariables& dm_bound_variables() { return immortal<BoundVariables>(); }
 
 int dm_error_statement(std::string_view text) {
     BoundVariables& bound = dm_bound_variables();
-    const int result = bind_names(text, {&bound.error_code, &bound.error_message}, &dm_current_engine->error_occurrences);
+    const int result =
+        bind_names(text, {&bound.error_code, &bound.error_message}, &dm_current_engine->error_occurrences);
     if (dm_dbi4_compatible()) dm_continue_on_errors(bound.error_code.is_bound());
     return result;
 }

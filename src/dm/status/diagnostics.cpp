@@ -44,8 +44,8 @@ void note_error(Engine& engine) {
     if (engine.error_sqlstate_occurrences > 0) dm_var_set_str(error_sqlstate, n, sqlstate_of(error));
 
     const BoundVariables& bound = dm_bound_variables();
-    bound.error_code.put(
-        n, error.detail == no_detail ? std::to_string(error.code) : format_text("%06ld:%06d", error.code, error.detail));
+    bound.error_code.put(n, error.detail == no_detail ? std::to_string(error.code)
+                                                      : format_text("%06ld:%06d", error.code, error.detail));
     bound.error_message.put(n, text);
     if (dm_dbi4_compatible() && !bound.error_message.is_bound() && error.code != 0) {
         sm_quiet_err(dm_shown_statement().c_str());

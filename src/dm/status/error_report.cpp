@@ -22,7 +22,8 @@ constexpr int sqlstate_width = 9;
 int native_error_count() {
     if (!dm_current_engine || (dm_dbi4_compatible() && !dm_current_engine->noted_error)) return 0;
     int count = dm_var_occurrences;
-    while (count > 0 && dm_var_get_int(engine_error_code, count) == 0 && dm_var_get_str(engine_error_text, count).empty()) {
+    while (count > 0 && dm_var_get_int(engine_error_code, count) == 0 &&
+           dm_var_get_str(engine_error_text, count).empty()) {
         --count;
     }
     return count;
@@ -46,8 +47,9 @@ std::string report_text(int code) {
     std::string text = "Error executing statement%N%N" + dm_shown_statement();
     const int count = native_error_count();
     if (count == 0) {
-        return text + format_text("%N%NReported by database interface, engine %s%N%NError Number:  %12u%N%NError Message: %s",
-                                  engine, code, sm_msg_get(code));
+        return text +
+               format_text("%N%NReported by database interface, engine %s%N%NError Number:  %12u%N%NError Message: %s",
+                           engine, code, sm_msg_get(code));
     }
 
     const bool with_sqlstate = dm_var_get_str(error_sqlstate) != dm_no_sqlstate;

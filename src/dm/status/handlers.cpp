@@ -61,7 +61,8 @@ std::string call_text(const Handler& handler, HandlerKind kind) {
 int call(const Handler& handler, HandlerKind kind) {
     if (handler.mode == Mode::carry_on) return 0;
     if (handler.mode == Mode::kpl) {
-        const CallResult result = kpl_call_text_value(call_text(handler, kind), CalcType::integer, CallOption::expanded);
+        const CallResult result =
+            kpl_call_text_value(call_text(handler, kind), CalcType::integer, CallOption::expanded);
         return result ? result.value.integer : -1;
     }
     HookFunction function = handler.function;

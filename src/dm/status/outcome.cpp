@@ -58,8 +58,10 @@ void put_drivers_version(const BoundVariable& variable, dm_operation_code operat
 
 void record_end_of_rows(const Engine& engine, std::string_view message) {
     const BoundVariables& bound = dm_bound_variables();
-    if (engine.error.code == 0) put_drivers_version(bound.error_code, DM_OP_NO_MORE_ROWS_CODE, standard_end_of_rows_code);
-    if (engine.noted_error.value_or("").empty()) put_drivers_version(bound.error_message, DM_OP_NO_MORE_ROWS_TEXT, message);
+    if (engine.error.code == 0)
+        put_drivers_version(bound.error_code, DM_OP_NO_MORE_ROWS_CODE, standard_end_of_rows_code);
+    if (engine.noted_error.value_or("").empty())
+        put_drivers_version(bound.error_message, DM_OP_NO_MORE_ROWS_TEXT, message);
 }
 
 void record(DmVariable variable, const BoundVariable& bound, std::string_view text) {

@@ -88,7 +88,9 @@ bool dm_var_set_str(DmVariable variable, int occurrence, std::string_view text) 
     return kept != nullptr;
 }
 
-int dm_var_get_int(DmVariable variable, int occurrence) { return leading_integer(dm_var_get_str(variable, occurrence)); }
+int dm_var_get_int(DmVariable variable, int occurrence) {
+    return leading_integer(dm_var_get_str(variable, occurrence));
+}
 
 std::string dm_var_get_str(DmVariable variable, int occurrence) {
     const std::string* const kept = find_text(variable, occurrence);
