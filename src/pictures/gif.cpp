@@ -102,18 +102,18 @@ public:
     void clear() {
         width_ = code_size_ + 1;
         next_code_ = end_code() + 1;
-        previous_.reset();
+        previous_ = no_code;
     }
 
     // Writes the code's string and learns the next one. False for a code that cannot be known yet.
     bool expand(int code, PixelWriter& pixels) {
         const bool is_being_defined = code == next_code_;
-        if (code > next_code_ || (is_being_defined && !previous_)) return false;
+        if (code > next_code_ || (is_being_defined && previous_ == no_code)) return false;
 
-        const int first_pixel = write_string(is_being_defined ? *previous_ : code, pixels);
+        const int first_pixel = write_string(is_being_defined ? previous_ : code, pixels);
         if (is_being_defined) pixels.put(first_pixel);
-        if (previous_ && next_code_ < code_count) {
-            entries_[next_code_] = {*previous_, first_pixel};
+        if (previous_ != no_code && next_code_ < code_count) {
+            entries_[next_code_] = {previous_, first_pixel};
             if (++next_code_ == 1 << width_ && width_ < widest_code) ++width_;
         }
         previous_ = code;
@@ -121,6 +121,8 @@ public:
     }
 
 private:
+    static constexpr int no_code = -1;
+
     struct Entry {
         int prefix;
         int pixel;
@@ -139,7 +141,7 @@ private:
     int code_size_;
     int width_ = 0;
     int next_code_ = 0;
-    std::optional<int> previous_;
+    int previous_ = no_code;
     std::array<Entry, code_count> entries_;
     std::array<int, code_count> reversed_;
 };

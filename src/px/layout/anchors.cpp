@@ -30,19 +30,20 @@ std::optional<int> shared_edge(const LayoutAxis& a, const LayoutAxis& b, int cel
 }
 
 void anchor_runs(const std::vector<Item*>& items, Axis axis, int cell) {
-    std::optional<int> run;  // its anchor; the centre while it is undecided
+    constexpr int no_run = -1;
+    int run = no_run;  // its anchor; the centre while it is undecided
     std::size_t run_start = 0;
     for (std::size_t i = 0; i + 1 < items.size(); ++i) {
         const std::optional<int> edge = shared_edge((*items[i])[axis], (*items[i + 1])[axis], cell);
-        if (!edge || (run && *run != anchor_centre && *edge != anchor_centre && *edge != *run)) {
-            run.reset();
+        if (!edge || (run != no_run && run != anchor_centre && *edge != anchor_centre && *edge != run)) {
+            run = no_run;
             continue;
         }
-        if (!run) run_start = i;
-        const bool decides = !run || (*run == anchor_centre && *edge != anchor_centre);
-        if (decides) run = edge;
+        if (run == no_run) run_start = i;
+        const bool decides = run == no_run || (run == anchor_centre && *edge != anchor_centre);
+        if (decides) run = *edge;
         for (std::size_t member = decides ? run_start : i; member <= i + 1; ++member)
-            (*items[member])[axis].anchor = *run;
+            (*items[member])[axis].anchor = run;
     }
 }
 
