@@ -65,7 +65,8 @@ void TextControl::draw_text(HDC dc, int row, const RECT& area) const {
     }
     const int y = text_rect_.top + row * line_height_;
     constexpr UINT options = ETO_OPAQUE | ETO_CLIPPED;
-    const std::wstring wide = mw_text_code_page() != 0 ? mw_multibyte_to_wide(mw_text_code_page(), text) : std::wstring();
+    const std::wstring wide =
+        mw_text_code_page() != 0 ? mw_multibyte_to_wide(mw_text_code_page(), text) : std::wstring();
     if (wide.size() == text.size()) {
         ExtTextOutW(dc, origin, y, options, &area, wide.data(), static_cast<UINT>(wide.size()), advances.data());
     } else {
