@@ -61,7 +61,6 @@ void run_application(int argc, char** argv) {
 }
 
 int app_main(int argc, char** argv) {
-    widgets_install();
     sm_px_mw_setup("");
     widgets_install();
     if (sm_px_setup(&argc, &argv) != 0) return exit_code_failure;
