@@ -1,0 +1,109 @@
+// Text fields and labels in the running program, under real input.
+#include <algorithm>
+
+#include "support/windows/kovrun_test.h"
+#include "widgets/text/text_control.h"
+
+namespace kov::test {
+namespace {
+
+constexpr const char* form = R"toml(
+title = "Form"
+border = true
+lines = 12
+columns = 50
+kpl = '''
+proc show(name)
+    @app()->title = "<" ## @widget(name) ## ">"
+proc relabel
+    status = "Saved"
+'''
+field = [
+    {name = "who", line = 1, column = 10, length = 12},
+    {name = "code", line = 2, column = 10, length = 5, max_data_length = 30},
+    {name = "total", line = 3, column = 10, length = 10, justification = "PV_RIGHT"},
+    {name = "notes", type = "multiline_text", line = 5, column = 10, length = 14, elements = 3, max_occurrences = 20, word_wrap = true},
+    {name = "status", type = "dynamic_label", line = 10, column = 10, length = 10},
+]
+[keys]
+PF2 = "^show('who')"
+PF3 = "^show('code')"
+PF5 = "^show('notes')"
+PF6 = "^relabel"
+)toml";
+
+class TextFieldTest : public KovrunTest {
+protected:
+    enum Field { who, code, total, notes, count };
+
+    void SetUp() override {
+        start(form);
+        window = screen("Form");
+        ASSERT_TRUE(wait_until([&] { return (fields = child_windows(window, text_window_class)).size() == count; }));
+        std::ranges::sort(fields, {}, top_of);
+        ASSERT_TRUE(has_focus(who));
+    }
+
+    static int top_of(HWND child) {
+        RECT rect;
+        GetWindowRect(child, &rect);
+        return rect.top;
+    }
+    bool has_focus(Field field) const {
+        return wait_until([&] { return program().focus() == fields[field]; });
+    }
+    bool shows(Field field, std::string_view text) const {
+        return wait_until([&] { return window_text(fields[field]).find(text) != std::string::npos; });
+    }
+    bool answers(Field field, UINT message, LRESULT expected) const {
+        return wait_until([&] { return SendMessageA(fields[field], message, 0, 0) == expected; });
+    }
+
+    HWND window = nullptr;
+    std::vector<HWND> fields;
+};
+
+TEST_F(TextFieldTest, TypingReplacesTheWordThatADoubleClickSelected) {
+    type_text("Ada Byron");
+    ASSERT_TRUE(shows(who, "Ada Byron"));
+    double_click(fields[who], {8, 8});
+    ASSERT_TRUE(answers(who, EM_GETSEL, MAKELRESULT(0, 3)));
+    type_text("L");
+    press_key(VK_F2);
+    EXPECT_TRUE(frame_title_becomes("<L Byron>")) << window_text(frame());
+}
+
+TEST_F(TextFieldTest, AClickEntersAFieldThatHoldsMoreThanItShows) {
+    click(fields[code], {3, 8});
+    ASSERT_TRUE(has_focus(code));
+    type_text("0123456789abcdef");
+    press_key(VK_F3);
+    EXPECT_TRUE(frame_title_becomes("<0123456789abcdef>")) << window_text(frame());
+    EXPECT_GT(LOWORD(SendMessageA(fields[code], text_get_edges, 0, 0)), 0);
+
+    press_key(VK_TAB);
+    ASSERT_TRUE(has_focus(total));
+    type_text("125");
+    EXPECT_TRUE(shows(total, "       125")) << window_text(fields[total]);
+}
+
+TEST_F(TextFieldTest, AWrappedTextScrollsAsItGrows) {
+    click(fields[notes], {3, 8});
+    ASSERT_TRUE(has_focus(notes));
+    const std::string text = "the quick brown fox jumps over the lazy dog and runs far away into the woods";
+    type_text(text);
+    press_key(VK_F5);
+    EXPECT_TRUE(frame_title_becomes("<" + text + ">")) << window_text(frame());
+    EXPECT_GT(SendMessageA(fields[notes], EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+
+    press_key(VK_HOME, {VK_CONTROL});
+    EXPECT_TRUE(answers(notes, EM_GETFIRSTVISIBLELINE, 0));
+}
+
+TEST_F(TextFieldTest, ADynamicLabelShowsWhatIsPutIntoIt) {
+    press_key(VK_F6);
+    EXPECT_TRUE(wait_until([&] { return child_with_text(window, "Saved") != nullptr; }));
+}
+
+}  // namespace
+}  // namespace kov::test
