@@ -6,6 +6,7 @@
 #include "mswin/context.h"
 #include "mswin/gdi/install.h"
 #include "mswin/input/message_loop.h"
+#include "mswin/menus/install.h"
 #include "mswin/screens/form_opcodes.h"
 #include "mswin/services/help.h"
 #include "mswin/services/message_box.h"
@@ -76,6 +77,7 @@ void install_components() {
     add_shell_handlers(mw_handlers());
     mw_install_settings();
     mw_install_form_opcodes();
+    mw_install_menus();
     mw_gdi_add_handlers(mw_handlers());
 }
 

@@ -1,0 +1,130 @@
+// Building a chain of toolbars tool by tool, and changing its tools.
+#include <algorithm>
+
+#include "kovmfc/library.h"
+
+namespace kov {
+
+using namespace mfc;
+
+namespace {
+
+Toolbar& toolbar_named(ToolbarChain& chain, std::string_view name) {
+    if (Toolbar* known = chain.find(name)) return *known;
+    auto toolbar = std::make_unique<Toolbar>(chain.library, name);
+    const auto next = std::find_if(chain.toolbars.begin() + 1, chain.toolbars.end(), [&](const auto& other) {
+        return comes_before(toolbar->placement(), other->placement());
+    });
+    return **chain.toolbars.insert(next, std::move(toolbar));
+}
+
+void add_tool(ToolbarChain* chain, const char* toolbar, int position, DWORD command, Tool tool) {
+    if (!chain) return;
+    tool.item_id = HIWORD(command);
+    tool.command = LOWORD(command) ? LOWORD(command) : tool.item_id;
+    const auto place = std::clamp<std::ptrdiff_t>(position, 0, std::ssize(chain->tools));
+    Tool& added = **chain->tools.insert(chain->tools.begin() + place, std::make_unique<Tool>(std::move(tool)));
+    toolbar_named(*chain, text_of(toolbar)).add_tool(added, static_cast<std::size_t>(place));
+}
+
+Tool* tool_at(const ToolbarChain* chain, int position) {
+    const bool exists = chain && position >= 0 && position < std::ssize(chain->tools);
+    return exists ? chain->tools[static_cast<std::size_t>(position)].get() : nullptr;
+}
+
+std::string for_display(const ServiceTable& table, const char* text) { return text ? table.output_text(text) : ""; }
+
+void set_state(ToolbarChain* chain, int position, bool Tool::*state, int on) {
+    Tool* tool = tool_at(chain, position);
+    if (!tool) return;
+    tool->*state = on != 0;
+    tool->toolbar->show_state(*tool);
+}
+
+}  // namespace
+
+ToolbarChain* sm_PxMfcCreateToolBar(ServiceTable* table) {
+    Library& library = *table->library;
+    ToolbarChain& chain = library.chains.emplace_front(library);
+    chain.toolbars.push_back(std::make_unique<Toolbar>(library, ""));
+    return &chain;
+}
+
+void sm_PxMfcDestroyToolBar(ToolbarChain* chain) {
+    if (!chain) return;
+    Library& library = chain->library;
+    if (library.current == chain) library.current = nullptr;
+    library.chains.remove_if([&](const ToolbarChain& other) { return &other == chain; });
+}
+
+void sm_PxMfcUpdateTooltips(ServiceTable* table) {
+    if (!table->library) return;
+    for (const ToolbarChain& chain : table->library->chains) {
+        for (const auto& toolbar : chain.toolbars) toolbar->apply_tooltip_settings();
+    }
+}
+
+void sm_PxMfcCreateTBSeparator(ToolbarChain* chain, const char* toolbar, int position, DWORD command, ServiceTable*) {
+    add_tool(chain, toolbar, position, command, {.is_separator = true});
+}
+
+// The control has no picture for a pressed button, so the armed one goes unused.
+void sm_PxMfcCreateTBbutton(ToolbarChain* chain, const char* toolbar, int position, int active, int indicator,
+                            DWORD command, const char* picture, const char* /*armed_picture*/, const char* hot_picture,
+                            const char* inactive_picture, const char* tooltip, const char* label, ServiceTable* table) {
+    add_tool(chain, toolbar, position, command,
+             {.active = active != 0,
+              .checked = indicator != 0,
+              .picture = std::string(text_of(picture)),
+              .hot_picture = std::string(text_of(hot_picture)),
+              .inactive_picture = std::string(text_of(inactive_picture)),
+              .label = for_display(*table, label),
+              .tooltip = for_display(*table, tooltip)});
+}
+
+// Only its indicator makes a toggle look pressed; a click does not.
+void sm_PxMfcCreateTBToggle(ToolbarChain* chain, const char* toolbar, int position, int active, int indicator,
+                            DWORD command, const char* picture, const char* armed_picture, const char* hot_picture,
+                            const char* inactive_picture, const char* tooltip, const char* label, ServiceTable* table) {
+    sm_PxMfcCreateTBbutton(chain, toolbar, position, active, indicator, command, picture, armed_picture, hot_picture,
+                           inactive_picture, tooltip, label, table);
+}
+
+void sm_PxMfcDeleteTool(ToolbarChain* chain, int position) {
+    const Tool* tool = tool_at(chain, position);
+    if (!tool) return;
+    tool->toolbar->remove_tool(*tool);
+    chain->tools.erase(chain->tools.begin() + position);
+}
+
+void sm_PxMfcChangeButtonImage(ToolbarChain* chain, int position, const char* picture, const char* /*armed_picture*/,
+                               const char* hot_picture, const char* inactive_picture) {
+    Tool* tool = tool_at(chain, position);
+    if (!tool) return;
+    if (picture) tool->picture = picture;
+    if (hot_picture) tool->hot_picture = hot_picture;
+    if (inactive_picture) tool->inactive_picture = inactive_picture;
+    if (picture || hot_picture || inactive_picture) tool->toolbar->discard_buttons();
+}
+
+void sm_PxMfcChangeButtonLabel(ToolbarChain* chain, int position, const char* label) {
+    Tool* tool = tool_at(chain, position);
+    if (!tool || text_of(label).empty()) return;
+    tool->label = for_display(chain->library.table, label);
+    tool->toolbar->discard_buttons();
+}
+
+void sm_PxMfcChangeButtonTips(ToolbarChain* chain, int position, const char* tooltip) {
+    Tool* tool = tool_at(chain, position);
+    if (tool && tooltip) tool->tooltip = for_display(chain->library.table, tooltip);
+}
+
+void sm_PxMfcSetButtonActive(ToolbarChain* chain, int position, int active) {
+    set_state(chain, position, &Tool::active, active);
+}
+
+void sm_PxMfcSetButtonChecked(ToolbarChain* chain, int position, int checked) {
+    set_state(chain, position, &Tool::checked, checked);
+}
+
+}  // namespace kov

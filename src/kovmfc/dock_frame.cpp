@@ -1,0 +1,67 @@
+#include "kovmfc/dock_frame.h"
+
+#include <commctrl.h>
+
+#include "kovmfc/control_bar.h"
+
+namespace kov::mfc {
+
+bool StatusBar::handle_request(const Message& message) {
+    constexpr WORD own_height = 0xFFFF;
+    if (message.id == SB_SETMINHEIGHT) {
+        const WORD height = LOWORD(message.wparam);
+        fixed_height_ = height == own_height ? std::nullopt : std::optional<int>(height);
+        return true;
+    }
+    if (message.id != size_parent_message) return false;
+    if (!is_shown(handle())) return true;
+    const int height = fixed_height_.value_or(height_of(window_rect(handle())));
+    RECT strip = take_strip(*reinterpret_cast<RECT*>(message.lparam), PV_TOOLBAR_BOTTOM, height);
+    strip.top = strip.bottom - height;  // It keeps its height in a frame that is too small.
+    place_window(handle(), strip);
+    return true;
+}
+
+DockFrame::DockFrame(HWND window) : window_(window) {
+    for (const Site& site : sites) {
+        if (site.bit & all_sides) dock_bars_.push_back(std::make_unique<DockBar>(window, site));
+    }
+}
+
+void DockFrame::release() {
+    for (ControlBar* bar : bars_) bar->destroy_windows();
+    for (const auto& dock_bar : dock_bars_) dock_bar->destroy();
+    status_bar_.reset();
+    window_ = nullptr;
+}
+
+void DockFrame::add_status_bar(HWND window) {
+    status_bar_.reset();
+    status_bar_ = std::make_unique<StatusBar>(window);
+    lay_out();
+}
+
+DockBar* DockFrame::dock_bar(int side) const {
+    for (const auto& dock_bar : dock_bars_) {
+        if (dock_bar->side() == side) return dock_bar.get();
+    }
+    return nullptr;
+}
+
+RECT DockFrame::lay_out() {
+    RECT rest = client_rect(window_);
+    if (!window() || IsIconic(window_)) return rest;
+    if (status_bar_) SendMessageA(status_bar_->handle(), size_parent_message, 0, reinterpret_cast<LPARAM>(&rest));
+    for (const auto& dock_bar : dock_bars_) dock_bar->lay_out(rest);
+    for (ControlBar* bar : bars_) bar->lay_out_undocked(rest);
+    layout_pending_ = false;
+    return rest;
+}
+
+void DockFrame::notify_host() const {
+    if (!window() || IsIconic(window_)) return;
+    const RECT area = client_rect(window_);
+    SendMessageA(window_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(area.right, area.bottom));
+}
+
+}  // namespace kov::mfc

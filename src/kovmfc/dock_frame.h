@@ -1,0 +1,56 @@
+// Shares the client area of the host's frame window among its bars.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "kovmfc/dock_bar.h"
+
+namespace kov::mfc {
+
+// Asks a bar to take its place out of the RECT that lParam points to.
+inline constexpr UINT size_parent_message = 0x361;
+
+// The host's own status bar, at the bottom of the frame.
+class StatusBar : public Window {
+public:
+    explicit StatusBar(HWND window) { attach(window); }
+    ~StatusBar() override { detach(); }
+
+    // For what the host's procedure passes on. False leaves the message to the host.
+    bool handle_request(const Message& message);
+
+private:
+    std::optional<int> fixed_height_;
+};
+
+class DockFrame {
+public:
+    explicit DockFrame(HWND window);
+
+    // Null once the host has let the library go, or has destroyed the window.
+    HWND window() const { return IsWindow(window_) ? window_ : nullptr; }
+    void release();
+
+    void add_status_bar(HWND window);
+    void add(ControlBar& bar) { bars_.push_back(&bar); }
+    void remove(ControlBar& bar) { std::erase(bars_, &bar); }
+    const std::vector<std::unique_ptr<DockBar>>& dock_bars() const { return dock_bars_; }
+    DockBar* dock_bar(int side) const;
+
+    void request_layout() { layout_pending_ = true; }
+    bool layout_pending() const { return layout_pending_; }
+    // Answers what is left for the host.
+    RECT lay_out();
+    // Has the host fit its client window into that.
+    void notify_host() const;
+
+private:
+    HWND window_;
+    std::unique_ptr<StatusBar> status_bar_;
+    std::vector<std::unique_ptr<DockBar>> dock_bars_;
+    std::vector<ControlBar*> bars_;
+    bool layout_pending_ = false;
+};
+
+}  // namespace kov::mfc

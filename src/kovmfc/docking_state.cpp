@@ -1,0 +1,76 @@
+// All placements as a section of a stream: a count byte, then for each its name and dock target (a length byte and
+// the text) and seven big-endian 16-bit numbers.
+#include <algorithm>
+#include <ranges>
+
+#include "kovmfc/library.h"
+
+namespace kov {
+
+using namespace mfc;
+
+namespace {
+
+constexpr std::size_t max_records = 255;
+
+void write_name(const ServiceTable& table, KFILE& stream, const std::string& name) {
+    table.write_byte(stream, static_cast<int>(name.size()));
+    table.write(stream, name.data(), static_cast<int>(name.size()));
+}
+
+bool read_name(const ServiceTable& table, KFILE& stream, std::string& name) {
+    const int length = table.read_byte(stream);
+    if (length < 0 || length > static_cast<int>(max_toolbar_name)) return false;
+    name.resize(static_cast<std::size_t>(length));
+    return length == 0 || table.read(stream, name.data(), length) == length;
+}
+
+bool read_placement(const ServiceTable& table, KFILE& stream, Placement& placement) {
+    if (!read_name(table, stream, placement.name) || !read_name(table, stream, placement.dock_target)) return false;
+    // Read as one block, because the stream's number readers do not tell its end from a 0.
+    unsigned char bytes[7 * 2];
+    if (table.read(stream, bytes, sizeof bytes) != sizeof bytes) return false;
+    const unsigned char* next = bytes;
+    const auto word = [&] {
+        next += 2;
+        return MAKEWORD(next[-1], next[-2]);
+    };
+    const auto coordinate = [&] { return LONG{static_cast<std::int16_t>(word())}; };
+    placement.allowed_sites = word();
+    placement.site = word();
+    placement.state = Flags<ToolbarState>::from_bits(word());
+    placement.rect = {coordinate(), coordinate(), coordinate(), coordinate()};
+    return true;
+}
+
+}  // namespace
+
+int sm_PxMfcZxWriteDockingState(KFILE** stream, ServiceTable* table) {
+    const auto& placements = table->library->placements;
+    table->write_byte(**stream, static_cast<int>(std::min(placements.size(), max_records)));
+    for (const auto& placement : placements | std::views::take(max_records)) {
+        write_name(*table, **stream, placement->name);
+        write_name(*table, **stream, placement->dock_target);
+        const RECT& rect = placement->rect;
+        const LONG numbers[] = {placement->allowed_sites,
+                                placement->site,
+                                static_cast<LONG>(placement->state.bits()),
+                                rect.left,
+                                rect.top,
+                                rect.right,
+                                rect.bottom};
+        for (const LONG number : numbers) table->write_u16(**stream, LOWORD(number));
+    }
+    return table->stream_error(**stream) ? -1 : 0;
+}
+
+int sm_PxMfcZxReadDockingState(KFILE** stream, ServiceTable* table) {
+    for (int count = table->read_byte(**stream); count > 0; --count) {
+        Placement placement;
+        if (!read_placement(*table, **stream, placement)) return -1;
+        *table->library->placement(placement.name) = placement;
+    }
+    return table->stream_error(**stream) ? -1 : 0;
+}
+
+}  // namespace kov

@@ -1,0 +1,120 @@
+// The splitter of a screen that is being edited: it and its panes can be selected.
+#include "kovmfc/splitter.h"
+
+namespace kov {
+namespace mfc {
+namespace {
+
+constexpr unsigned before_resize_notice = 3094;
+constexpr unsigned after_resize_notice = 3095;
+constexpr int resized_by_splitter = 4;
+constexpr int handle_size = 7;
+constexpr int focus_frame_insets[] = {2, 3, 4};
+
+class EditorSplitter : public Splitter {
+public:
+    EditorSplitter(SplitterWidget& widget, const ServiceTable& table, const EditorCallbacks& editor)
+        : Splitter(widget, table), editor_(editor) {}
+
+private:
+    screen_rec* screen() const { return widget() ? widget()->screen : nullptr; }
+    bool may_select() const { return screen() && !editor_.is_busy(0, 0, 0); }
+
+    bool is_selected(const void* target) const {
+        void* state = table().find_attribute(screen(), HostAttribute::editor_state);
+        return state && editor_.is_selected(state, target);
+    }
+
+    void select(int kind, const void* target, const Message& click) const {
+        editor_.select(kind, target, click.wparam & MK_SHIFT, click.wparam & MK_CONTROL);
+    }
+
+    const PaneElement* element_of(HWND pane) const {
+        const PanePlace place = PanePlace::of(pane).value_or(PanePlace{});
+        return &widget()->panes[place.row * widget()->columns + place.column];
+    }
+
+    void move_bars(Bars bars, POINT by) override {
+        if (!screen()) return;
+        const auto notify = table().screen_is_hidden(*screen()) ? *table().display_hook : nullptr;
+        if (notify) notify(before_resize_notice, 0, screen());
+        Splitter::move_bars(bars, by);
+        if (notify) notify(after_resize_notice, resized_by_splitter, screen());
+    }
+
+    // A square at either end of each bar and one in its middle, on the device context of `target`.
+    void draw_handles(HDC dc, HWND target) const {
+        const auto draw = [&](const Division& division, int length, bool across) {
+            for (int index = 0; index + 1 < division.count(); ++index) {
+                const int bar = division.end(index) + (Division::bar_width - handle_size) / 2;
+                for (const int along : {1, (length - handle_size) / 2, length - handle_size - 1}) {
+                    const POINT corner = across ? POINT{along, bar} : POINT{bar, along};
+                    const RECT square = mapped(rect_at(corner, {handle_size, handle_size}), handle(), target);
+                    FillRect(dc, &square, GetSysColorBrush(COLOR_3DDKSHADOW));
+                }
+            }
+        };
+        const RECT area = client_rect(handle());
+        draw(columns(), area.bottom, false);
+        draw(rows(), area.right, true);
+    }
+
+    void paint(HDC dc) const override {
+        Splitter::paint(dc);
+        for (const EditorSplitter* each = this; each; each = of<EditorSplitter>(GetParent(each->handle()))) {
+            if (each->screen() && each->is_selected(each->widget()->object)) each->draw_handles(dc, handle());
+        }
+    }
+
+    void paint_pane(HWND pane) const {
+        PAINTSTRUCT painting;
+        HDC dc = BeginPaint(pane, &painting);
+        if (screen() && is_selected(element_of(pane))) {
+            for (const int inset : focus_frame_insets) {
+                const RECT frame = inflated(client_rect(pane), -inset);
+                DrawFocusRect(dc, &frame);
+            }
+        }
+        EndPaint(pane, &painting);
+    }
+
+    Answer on_message(const Message& message) override {
+        if (message.id == WM_LBUTTONDOWN && !is_tracking() && bars_at(point_of(message)) && may_select()) {
+            select(EditorCallbacks::select_splitter, widget()->object, message);
+        }
+        return Splitter::on_message(message);
+    }
+
+    Answer on_blank_pane_message(HWND pane, const Message& message) override {
+        if (message.id == WM_PAINT) {
+            paint_pane(pane);
+        } else if (message.id == WM_LBUTTONDOWN && may_select()) {
+            select(EditorCallbacks::select_pane, element_of(pane), message);
+        } else {
+            return Splitter::on_blank_pane_message(pane, message);
+        }
+        return 0;
+    }
+
+    EditorCallbacks editor_;
+};
+
+}  // namespace
+}  // namespace mfc
+
+int sm_PxMwZxSplitterCreateExt(SplitterWidget* widget, ServiceTable* table, const EditorCallbacks* editor) {
+    return new (std::nothrow) mfc::EditorSplitter(*widget, *table, *editor) ? 0 : -1;
+}
+
+void sm_PxMwZxSplitterSelect(const EditorReference* reference, ServiceTable*) {
+    const bool whole = reference->kind == EditorReference::splitter_kind;
+    const auto* element = whole ? nullptr : static_cast<const PaneElement*>(reference->target);
+    const mfc::Splitter* splitter =
+        (whole ? static_cast<const SplitterWidget*>(reference->target) : element->owner)->splitter;
+    if (!splitter || !splitter->handle()) return;
+    if (HWND window = whole ? splitter->handle() : splitter->pane(mfc::PanePlace::of(*element))) {
+        InvalidateRect(window, nullptr, TRUE);
+    }
+}
+
+}  // namespace kov

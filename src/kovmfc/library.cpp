@@ -1,0 +1,171 @@
+// The library's life, and what the host's frame and message loop hand to it.
+#include "kovmfc/library.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace kov {
+
+mfc::Toolbar* ToolbarChain::find(std::string_view name) const {
+    for (const auto& toolbar : toolbars) {
+        if (toolbar->placement().name == mfc::cut_name(name)) return toolbar.get();
+    }
+    return nullptr;
+}
+
+namespace mfc {
+
+std::shared_ptr<Placement> Library::placement(std::string_view name) {
+    name = cut_name(name);
+    for (const auto& known : placements) {
+        if (known->name == name) return known;
+    }
+    const auto& made = placements.emplace_front(std::make_shared<Placement>());
+    made->name = name;
+    made->allowed_sites = may_move(name) ? all_sites : 0;
+    return made;
+}
+
+bool Library::may_move(std::string_view name) const {
+    return (table.in_tool_mode() && !name.empty()) ||
+           table.get_int(PR_APPLICATION, PR_KOV70_DISABLE_NEW_MENU_STYLE) != 1;
+}
+
+std::vector<Toolbar*> Library::current_toolbars() const {
+    std::vector<Toolbar*> result;
+    if (!current) return result;
+    for (const auto& toolbar : current->toolbars) {
+        if (toolbar->handle()) result.push_back(toolbar.get());
+    }
+    return result;
+}
+
+namespace {
+
+constexpr UINT kick_idle_message = 0x36A;
+constexpr std::string_view host_class_prefix = "kov";
+
+// The nearest window of the host's or of the library's decides.
+bool is_in_own_window(HWND window) {
+    for (; window; window = GetParent(window)) {
+        char prefix[sizeof own_class_prefix] = "";
+        GetClassNameA(window, prefix, sizeof prefix);
+        if (prefix == host_class_prefix) return false;
+        if (prefix == std::string_view(own_class_prefix)) return true;
+    }
+    return false;
+}
+
+// Escape gives up the drag of a toolbar or of a splitter's bar.
+bool cancels_drag(const MSG& message) {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_ESCAPE || !Window::of<Window>(GetCapture())) return false;
+    return is_in_own_window(GetCapture()) && ReleaseCapture();
+}
+
+// A floating toolbar has no use for keys, so typing goes on in the frame.
+void return_key_to_frame(MSG& message, HWND frame) {
+    if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST || !is_in_own_window(message.hwnd)) return;
+    SetActiveWindow(frame);
+    message.hwnd = GetFocus() ? GetFocus() : frame;
+}
+
+const Tool* find_tool(const Library& library, int command) {
+    if (!library.current) return nullptr;
+    const auto& tools = library.current->tools;
+    const auto tool = std::ranges::find_if(tools, [&](const auto& other) { return other->command == command; });
+    return tool == tools.end() ? nullptr : tool->get();
+}
+
+void give_tooltip(NMTTDISPINFOA& request, const Tool& tool) {
+    lstrcpynA(request.szText, tool.tooltip.c_str(), std::size(request.szText));
+}
+
+void give_tooltip(NMTTDISPINFOW& request, const Tool& tool) {
+    const int room = std::size(request.szText) - 1;
+    const int length = std::min<int>(room, std::ssize(tool.tooltip));
+    request.szText[MultiByteToWideChar(CP_ACP, 0, tool.tooltip.c_str(), length, request.szText, room)] = 0;
+}
+
+template <typename Request>
+void answer_text_request(NMHDR& header, const Tool& tool, bool tooltips_on) {
+    Request& request = reinterpret_cast<Request&>(header);
+    request.lpszText = tooltips_on ? request.szText : nullptr;
+    if (tooltips_on) give_tooltip(request, tool);
+}
+
+// While a tooltip shows, the host behaves as if the tool's menu item were highlighted.
+void on_tooltip(const Library& library, NMHDR& header, const Tool& tool) {
+    const bool tooltips_on = library.table.tooltips_on != 0;
+    if (header.code == TTN_GETDISPINFOA) return answer_text_request<NMTTDISPINFOA>(header, tool, tooltips_on);
+    if (header.code == TTN_GETDISPINFOW) return answer_text_request<NMTTDISPINFOW>(header, tool, tooltips_on);
+    HWND frame = library.frame.window();
+    HMENU menu = GetMenu(frame);
+    if (!menu) return;
+    if (header.code == TTN_SHOW) {
+        PostMessageA(frame, WM_MENUSELECT, static_cast<WPARAM>(tool.item_id), reinterpret_cast<LPARAM>(menu));
+    } else {
+        PostMessageA(frame, WM_MENUSELECT, ~WPARAM{0}, 0);
+    }
+}
+
+}  // namespace
+}  // namespace mfc
+
+using namespace mfc;
+
+void sm_PxMfcInitToolBar(ServiceTable* table) {
+    InitCommonControls();
+    // It is never freed: the host may still destroy its toolbars after the clean-up.
+    table->library = new Library(*table);
+}
+
+void sm_PxMfcCleanUp(ServiceTable* table) {
+    if (!table->library) return;
+    table->library->frame.release();
+    table->library->placements.clear();
+}
+
+int sm_PxMfcPreTranslateMessage(MSG* message, ServiceTable* table) {
+    if (!table->library || message->message == kick_idle_message || cancels_drag(*message)) return 1;
+    return_key_to_frame(*message, table->library->frame.window());
+    return 0;
+}
+
+void sm_PxMfcToolBarProcessOnIdle(ServiceTable* table) {
+    if (!GetActiveWindow()) return;
+    HWND frame = table->library->frame.window();
+    for (const Toolbar* toolbar : table->library->current_toolbars()) {
+        if (!toolbar->is_shown()) continue;
+        if (HMENU menu = GetMenu(frame)) SendMessageA(frame, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+        SendMessageA(toolbar->handle(), idle_update_message, 0, 0);
+    }
+}
+
+int sm_PxMfcNotify(int command, NMHDR* header, ServiceTable* table) {
+    if (header->code == TBN_QUERYINSERT || header->code == TBN_QUERYDELETE) return 1;
+    if (!is_tooltip_notification(*header)) return 0;
+    if (const Tool* tool = find_tool(*table->library, command)) on_tooltip(*table->library, *header, *tool);
+    return 1;
+}
+
+void sm_PxMfcSysColorChange(ServiceTable* table) {
+    for (const ToolbarChain& chain : table->library->chains) {
+        for (const auto& toolbar : chain.toolbars) toolbar->discard_buttons();
+    }
+    table->library->frame.lay_out();
+}
+
+void sm_PxMfcGetClientRect(RECT* rest, ServiceTable* table) {
+    if (table->library->frame.window()) *rest = table->library->frame.lay_out();
+}
+
+void sm_PxMfcAddStatusBar(HWND status_bar, ServiceTable* table) {
+    if (IsWindow(status_bar)) table->library->frame.add_status_bar(status_bar);
+}
+
+int sm_PxMfcStatusBarWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    StatusBar* bar = Window::of<StatusBar>(window);
+    return bar && bar->handle_request({message, wparam, lparam});
+}
+
+}  // namespace kov

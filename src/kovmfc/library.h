@@ -1,0 +1,48 @@
+// Everything that the library keeps for a host hangs off the host's service table.
+#pragma once
+
+#include <list>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "kovmfc/kovmfc.h"
+#include "kovmfc/toolbar.h"
+
+namespace kov {
+
+struct ToolbarChain {
+    explicit ToolbarChain(mfc::Library& owner) : library(owner) {}
+
+    // Null when it has none of that name.
+    mfc::Toolbar* find(std::string_view name) const;
+
+    mfc::Library& library;
+    std::vector<std::unique_ptr<mfc::Tool>> tools;        // by position
+    std::vector<std::unique_ptr<mfc::Toolbar>> toolbars;  // the unnamed one stays first
+};
+
+namespace mfc {
+
+struct Library {
+    explicit Library(ServiceTable& services) : table(services), frame(services.context->frame) {}
+
+    // Made with the defaults when the name is new.
+    std::shared_ptr<Placement> placement(std::string_view name);
+    // False under the old menu style, whose toolbars are raised and stay at the top.
+    bool may_move(std::string_view name) const;
+    // Those of the current chain that have a window.
+    std::vector<Toolbar*> current_toolbars() const;
+
+    ServiceTable& table;
+    DockFrame frame;
+    std::list<std::shared_ptr<Placement>> placements;  // newest first
+    std::list<ToolbarChain> chains;
+    ToolbarChain* current = nullptr;
+};
+
+inline std::string_view text_of(const char* text) { return text ? text : ""; }
+inline std::string_view cut_name(std::string_view name) { return name.substr(0, max_toolbar_name); }
+
+}  // namespace mfc
+}  // namespace kov

@@ -1,0 +1,176 @@
+// Screens that are split, and screens that are shown in panes.
+#include <kov/keys.h>
+
+#include "kovmfc/splitter.h"
+
+namespace kov {
+namespace mfc {
+namespace {
+
+constexpr char screen_window_class[] = "kovform";
+
+class ScreenWindow : public Window {
+public:
+    ScreenWindow(HWND window, HWND splitter, const ServiceTable& table) : splitter_(splitter), table_(table) {
+        attach(window);
+    }
+    ~ScreenWindow() override { detach(); }
+
+private:
+    bool host_is(std::uint32_t flag) const { return (table_.context->flags() & flag) != 0; }
+    screen_rec* screen() const { return table_.window_screen(handle()); }
+
+    void activate() const {
+        const screen_rec* own = screen();
+        const screen_rec* current = table_.current_screen();
+        if (!own || own == current || table_.screen_is_hidden(*own) || table_.active_pane_screen(own) == current)
+            return;
+        table_.reset_focus(table_.form_of_screen(own));
+        if (!host_is(HostContext::destroying)) table_.queue_goto_screen(*own);
+    }
+
+    void request_close() const {
+        const screen_rec* own = screen();
+        const screen_rec* current = table_.current_screen();
+        if (!own || !current || (own != current && !table_.screens_in_one_group(*own, *current))) return;
+        activate();
+        table_.queue_key(CLWIN);
+    }
+
+    Answer on_message(const Message& message) override {
+        constexpr WPARAM command_mask = 0xFFF0;
+        switch (message.id) {
+            case WM_SYSCOMMAND:
+                if ((message.wparam & command_mask) != SC_CLOSE) break;
+                request_close();
+                return 0;
+            case WM_MDIACTIVATE:
+                if (reinterpret_cast<HWND>(message.lparam) != handle() || host_is(HostContext::activating)) break;
+                if (!screen() || table_.screen_is_hidden(*screen())) break;
+                activate();
+                return 0;
+            case WM_NCACTIVATE:
+                if (message.wparam && !host_is(HostContext::activating)) activate();
+                return (table_.in_mdi_client(handle()) ? DefMDIChildProcA : DefWindowProcA)(
+                    handle(), message.id, message.wparam, message.lparam);
+            case WM_ENTERSIZEMOVE: being_sized_ = true; break;
+            case WM_EXITSIZEMOVE: being_sized_ = false; [[fallthrough]];
+            case WM_SIZE:
+                if (!being_sized_ && !IsIconic(handle())) place_window(splitter_, client_rect(handle()));
+                break;
+            default: break;
+        }
+        return std::nullopt;
+    }
+
+    HWND splitter_;
+    const ServiceTable& table_;
+    bool being_sized_ = false;
+};
+
+BOOL CALLBACK lay_out_splitter(HWND window, LPARAM) {
+    if (Splitter* splitter = Window::of<Splitter>(window)) splitter->lay_out();
+    return TRUE;
+}
+
+PaneRequest::Corner unsplit_corner(POINT point, SIZE cell) {
+    constexpr int margin = 2;
+    return {.y = static_cast<float>(point.y - margin) / static_cast<float>(cell.cy),
+            .x = static_cast<float>(point.x - margin) / static_cast<float>(cell.cx)};
+}
+
+}  // namespace
+
+std::unique_ptr<Window> watch_screen_window(HWND screen_window, HWND splitter, const ServiceTable& table) {
+    return std::make_unique<ScreenWindow>(screen_window, splitter, table);
+}
+
+}  // namespace mfc
+
+using namespace mfc;
+
+void sm_PxMwRegisterSplitter(HINSTANCE instance, ServiceTable* table) {
+    const WNDCLASSA description{.style = CS_DBLCLKS,
+                                .lpfnWndProc = Splitter::blank_pane_procedure,
+                                .hInstance = instance,
+                                .hCursor = LoadCursorA(nullptr, IDC_ARROW),
+                                .lpszClassName = blank_pane_class};
+    RegisterClassA(&description);
+    table->install_widget_handler();
+}
+
+int sm_PxMwSplitterCreateExt(SplitterWidget* widget, ServiceTable* table) {
+    return new (std::nothrow) Splitter(*widget, *table) ? 0 : -1;
+}
+
+void sm_PxMwSplitterDestroyExt(SplitterWidget* widget) { delete widget->splitter; }
+
+int sm_PxMwSplitterCreate(SplitterWidget* widget) {
+    return widget->splitter && widget->splitter->create_window() ? 0 : -1;
+}
+
+void sm_PxMwSplitterDestroy(int keep, SplitterWidget* widget) {
+    if (!widget->splitter) return;
+    if (keep) return widget->splitter->forget_widget();
+    widget->splitter->destroy_window();
+}
+
+HWND sm_PxMwSplitterCreateFIP(screen_rec* screen, HWND* pane_window, ServiceTable* table) {
+    const auto* element = static_cast<const PaneElement*>(table->find_attribute(screen, HostAttribute::pane));
+    Splitter* splitter = element ? element->owner->splitter : nullptr;
+    if (!splitter || !splitter->handle()) return nullptr;
+    HWND window = splitter->replace_pane(PanePlace::of(*element), screen_window_class);
+    if (!window) return nullptr;
+    *pane_window = window;
+    table->request_geometry(element->owner->form);
+    return window;
+}
+
+int sm_PxMwSplitterDestroyFIP(HWND screen_window) {
+    Splitter* splitter = Window::of<Splitter>(GetParent(screen_window));
+    const std::optional<PanePlace> place = PanePlace::of(screen_window);
+    if (!splitter || !place) return 0;
+    splitter->blank_pane(*place);
+    return 1;
+}
+
+int sm_PxMwSplitterGetPane(PaneRequest* request, ServiceTable* table) {
+    const auto* rect = static_cast<const RECT*>(table->find_attribute(request->object, HostAttribute::rectangle));
+    const px_form_rec* form = rect ? table->form_of_screen(request->screen) : nullptr;
+    if (!form) return 0;
+    const SIZE cell = table->cell_size(form);
+    if (!request->splitter) {
+        request->top_left = unsplit_corner({rect->left, rect->top}, cell);
+        request->bottom_right = unsplit_corner({rect->right, rect->bottom}, cell);
+        return 1;
+    }
+    const Splitter* splitter = request->splitter->splitter;
+    return splitter && splitter->locate({rect->left, rect->top}, cell, request->top_left) &&
+           splitter->locate({rect->right, rect->bottom}, cell, request->bottom_right);
+}
+
+int sm_PxMwSplitterRecalcLayout(screen_rec* screen, ServiceTable* table) {
+    const auto* widget = static_cast<const SplitterWidget*>(table->find_attribute(screen, HostAttribute::splitter));
+    if (!widget || !widget->splitter || !widget->splitter->handle()) return -1;
+    HWND outermost = widget->splitter->handle();
+    for (HWND window = outermost; window; window = GetAncestor(window, GA_PARENT)) {
+        if (Window::of<Splitter>(window)) outermost = window;
+    }
+    EnumChildWindows(GetParent(outermost), lay_out_splitter, 0);
+    return 0;
+}
+
+int sm_PxMwSplitterGetSizes(SplitterWidget* widget) {
+    if (!widget->splitter) return -1;
+    widget->splitter->write_sizes();
+    return 0;
+}
+
+int sm_PxMwSplitterSetSizes(SplitterWidget* widget) {
+    if (!widget->splitter) return -1;
+    widget->splitter->apply_sizes();
+    widget->splitter->lay_out();
+    return 0;
+}
+
+}  // namespace kov

@@ -1,0 +1,144 @@
+// The bar that the frame shows, and the pop-up menu.
+#include <utility>
+#include <vector>
+
+#include "mswin/context.h"
+#include "mswin/menus/install.h"
+#include "mswin/menus/native_menus.h"
+#include "px/menus/menus.h"
+#include "runtime/memory.h"
+
+namespace kov {
+namespace {
+
+struct MenuBar {
+    HMENU menu;
+    HMENU window_list = nullptr;
+};
+
+struct menu_state_rec {
+    std::vector<MenuBar> bars;
+    HMENU shown = nullptr;
+    // The MDI client needs some bar, and takes its own entries out of one only when it is given another.
+    HMENU placeholder = nullptr;
+    HMENU popup = nullptr;
+};
+
+menu_state_rec& state() { return immortal<menu_state_rec>(); }
+
+bool holds_submenu(HMENU bar, HMENU submenu) {
+    for (int position = GetMenuItemCount(bar) - 1; submenu && position >= 0; --position) {
+        if (GetSubMenu(bar, position) == submenu) return true;
+    }
+    return false;
+}
+
+void attach_to_frame(HMENU bar, HMENU window_list) {
+    SendMessageA(mw_context().client_wnd, WM_MDISETMENU, reinterpret_cast<WPARAM>(bar),
+                 reinterpret_cast<LPARAM>(window_list));
+}
+
+void mw_menu_bar_refresh() {
+    attach_to_frame(state().placeholder, mw_context().frame_menu);
+    for (const MenuBar& bar : state().bars) {
+        if (bar.menu != state().shown) continue;
+        attach_to_frame(bar.menu, holds_submenu(bar.menu, bar.window_list) ? bar.window_list : nullptr);
+    }
+}
+
+void mw_menu_bar_redraw() {
+    SendMessageA(mw_context().client_wnd, WM_MDIREFRESHMENU, 0, 0);
+    DrawMenuBar(mw_context().frame_wnd);
+}
+
+void mw_menu_install_bar(const px_menu_request_rec& request) {
+    state().shown = static_cast<HMENU>(request.handle);
+    mw_menu_bar_refresh();
+    if (state().shown) mw_edit_menu_update(state().shown);
+    mw_menu_bar_redraw();
+}
+
+void mw_menu_destroy(void* native_menu) {
+    const auto menu = static_cast<HMENU>(native_menu);
+    if (menu && menu == state().shown) mw_menu_install_bar({});
+    if (menu == state().popup) state().popup = nullptr;
+    std::erase_if(state().bars, [&](const MenuBar& bar) { return bar.menu == menu; });
+    if (IsMenu(menu)) DestroyMenu(menu);
+}
+
+void mw_popup_menu_show(int fill) {
+    if (fill) {
+        mw_menu_destroy(state().popup);
+        state().popup = CreatePopupMenu();
+        px_menu_popup_fill(state().popup);
+    }
+    POINT pointer{};
+    GetCursorPos(&pointer);
+    if (HWND frame = mw_context().frame_wnd) {
+        TrackPopupMenu(state().popup, TPM_RIGHTBUTTON, pointer.x, pointer.y, 0, frame, nullptr);
+    }
+}
+
+void mw_menu_init() {
+    state().placeholder = CreateMenu();
+    AppendMenuA(state().placeholder, MF_POPUP | MF_DISABLED, reinterpret_cast<UINT_PTR>(mw_context().frame_menu), "");
+    mw_menu_bar_refresh();
+}
+
+// The placeholder, and with it the frame menu, goes with the frame.
+void mw_menu_free_all() {
+    while (!state().bars.empty()) mw_menu_destroy(state().bars.back().menu);
+    mw_menu_destroy(state().popup);
+}
+
+}  // namespace
+
+HMENU mw_menu_bar_create() { return state().bars.emplace_back(CreateMenu()).menu; }
+
+bool mw_menu_is_bar(HMENU menu) {
+    for (const MenuBar& bar : state().bars) {
+        if (bar.menu == menu) return true;
+    }
+    return false;
+}
+
+bool mw_mdi_has_child_sysmenu(HMENU menu) {
+    BOOL maximised = FALSE;
+    SendMessageA(mw_context().client_wnd, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised));
+    return menu == state().shown && maximised && GetMenuItemCount(menu) > 0 &&
+           !px_menu_node_of_handle(GetSubMenu(menu, 0)) && GetSubMenu(menu, 0);
+}
+
+void mw_menu_window_list_set(HMENU submenu, bool on) {
+    for (MenuBar& bar : state().bars) {
+        if (!holds_submenu(bar.menu, submenu)) continue;
+        bar.window_list = on ? submenu : nullptr;
+        // Windows puts a separator of its own before the list.
+        const auto last = static_cast<UINT>(GetMenuItemCount(submenu) - 1);
+        MENUITEMINFOA entry{.cbSize = sizeof entry, .fMask = MIIM_FTYPE};
+        if (on && GetMenuItemInfoA(submenu, last, TRUE, &entry) && (entry.fType & MFT_SEPARATOR)) {
+            DeleteMenu(submenu, last, MF_BYPOSITION);
+        }
+        if (bar.menu == state().shown) mw_menu_bar_refresh();
+    }
+}
+
+void mw_install_menu_bars() {
+    HandlerTable& table = mw_handlers();
+    table.on<mw_popup_menu_show>(PX_OP_MENU_POPUP);
+    table.on<mw_menu_bar_redraw>(PX_OP_MENU_REDRAW);
+    table.on<mw_menu_destroy>(PX_OP_MENU_DESTROY);
+    table.on<mw_menu_install_bar>(PX_OP_MENU_INSTALL);
+    mw_at_stage(ShellStage::client_created, mw_menu_init);
+    mw_at_stage(ShellStage::closing, mw_menu_free_all);
+}
+
+void mw_install_menus() {
+    mw_install_toolbars();
+    mw_install_splitters();
+    mw_install_menu_bars();
+    mw_install_menu_entries();
+    mw_install_menu_commands();
+}
+
+}  // namespace kov
