@@ -9,6 +9,8 @@ struct Cursor;
 
 // Describes the columns (unless they are known and `renew` is off), finds their targets and binds them.
 int dm_fetch_start(Cursor& cursor, bool renew);
+// Looks the select columns' targets up again, after the application has run.
+void dm_find_targets(Cursor& cursor);
 // Delivers the next set of rows, and finishes. DM_NO_MORE_ROWS when the result ends before the targets are full.
 int dm_fetch_rows(Cursor& cursor);
 // One call of the driver, for at most `rows`. Nothing is stored.

@@ -1,6 +1,9 @@
 // Values as literals of the current engine's SQL. Results are 0 or a message number.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include <kov/dm_driver.h>
 
 namespace kov {
@@ -13,5 +16,8 @@ int dm_expand_reference(SqlValueExpansion& expansion);
 int dm_expand_value(dm_expansion_rec* expansion, int type, const char* format);
 // Strips the amount formatting from the record's value; what is then empty becomes the NULL word.
 int dm_number_text(dm_expansion_rec* expansion, const char* format);
+
+// A sign, digits and a point, whatever the application's decimal character. Empty when the text has no digit.
+std::string dm_bare_number(std::string_view text, std::string_view amount_format);
 
 }  // namespace kov
