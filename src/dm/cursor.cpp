@@ -152,8 +152,7 @@ int dm_cursor_reset(Cursor& cursor) {
     cursor.binds = nullptr;
     cursor.bind_count = cursor.rows_per_fetch = cursor.state = 0;
     cursor.parameters.clear();
-    // A field's validation may prepare the cursor again while a fetch is storing these columns.
-    if (!cursor.select_columns.empty()) dm_retire(std::make_shared<Columns>(std::exchange(cursor.select_columns, {})));
+    cursor.select_columns.clear();
     cursor.progress = {};
     const int rewound = dm_scroll_rewind(cursor);
     return result != 0 ? result : rewound;

@@ -11,6 +11,7 @@
 #include <kov/mswin.h>
 #include <kov/presentation.h>
 
+#include "dm/install.h"
 #include "kovrun/function_list.h"
 #include "menus/menu/manager.h"
 #include "runtime/messages.h"
@@ -33,6 +34,7 @@ bool app_open_system_library() {
 
 // False after a message when the program cannot run.
 bool app_init() {
+    dm_dbi_init();
     sm_mncrinit6();
     sm_jinitcrt("");
     if (!app_open_system_library()) return false;
@@ -54,6 +56,7 @@ std::string first_screen(int argc, char** argv) {
 void run_application(int argc, char** argv) {
     app_install_function_list();
     sm_ldb_init();
+    dm_dbi_init_2();
 
     const std::string screen = first_screen(argc, argv);
     sm_load_init_kpl();
