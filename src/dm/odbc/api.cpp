@@ -1,0 +1,89 @@
+#include "dm/odbc/api.h"
+
+#include <array>
+
+#include "dm/engine.h"
+#include "dm/status/diagnostics.h"
+#include "runtime/text.h"
+
+namespace kov::odbc {
+namespace {
+
+struct Diagnostic {
+    bool read(SQLSMALLINT kind, SQLHANDLE handle, int number) {
+        SQLSMALLINT length = 0;
+        *this = {};
+        return number <= INT16_MAX &&
+               succeeded(SQLGetDiagRec(kind, handle, static_cast<SQLSMALLINT>(number), sql_text(state), &code,
+                                       sql_text(text), sizeof text - 1, &length));
+    }
+
+    // One driver fails the setting of an option whose value it has only changed.
+    bool is_harmless() const {
+        return text_view(state) == "01S02" && text_view(text).starts_with("[Transoft][TSODBC][usqlsd]SQLSetC");
+    }
+
+    char state[DM_SQLSTATE_SIZE] = "";
+    SQLINTEGER code = 0;
+    char text[SQL_MAX_MESSAGE_LENGTH] = "";
+};
+
+void note(const Diagnostic& diagnostic, dm_note_kind kind) {
+    // The engine keeps pointing to the text.
+    static std::array<Diagnostic, 2> latest;
+    const bool is_error = kind == DM_NOTE_ERROR;
+    dm_diagnostic_rec& record = is_error ? dm_current_engine->error : dm_current_engine->warning;
+    record.code = diagnostic.code;
+    record.text = (latest[is_error] = diagnostic).text;
+    copy_text(record.sqlstate, diagnostic.state);
+    dm_engine_note(kind);
+}
+
+}  // namespace
+
+TypeFamily family_of(SQLSMALLINT type) {
+    switch (modern_type(type)) {
+        case SQL_BIT:
+        case SQL_TINYINT:
+        case SQL_SMALLINT:
+        case SQL_INTEGER:
+        case SQL_BIGINT: return TypeFamily::integer;
+        case SQL_NUMERIC:
+        case SQL_DECIMAL: return TypeFamily::exact;
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE: return TypeFamily::approximate;
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIME:
+        case SQL_TYPE_TIMESTAMP:
+        case time2_type: return TypeFamily::date_time;
+        case SQL_BINARY:
+        case SQL_VARBINARY:
+        case SQL_LONGVARBINARY: return TypeFamily::binary;
+        default: return TypeFamily::other;
+    }
+}
+
+int record_diagnostics(SQLRETURN code, SQLSMALLINT kind, SQLHANDLE handle) {
+    if (code == SQL_SUCCESS || code == SQL_NO_DATA) return 0;
+    bool failed = code != SQL_SUCCESS_WITH_INFO;
+    Diagnostic diagnostic;
+    for (int number = 1; diagnostic.read(kind, handle, number); ++number) {
+        if (failed && diagnostic.is_harmless()) {
+            failed = false;
+        } else {
+            note(diagnostic, failed ? DM_NOTE_ERROR : DM_NOTE_WARNING);
+        }
+    }
+    return failed ? DM_DRIVER_FAILED : 0;
+}
+
+bool has_diagnostic(SQLSMALLINT kind, SQLHANDLE handle, std::string_view state) {
+    Diagnostic diagnostic;
+    for (int number = 1; diagnostic.read(kind, handle, number); ++number) {
+        if (diagnostic.state == state) return true;
+    }
+    return false;
+}
+
+}  // namespace kov::odbc

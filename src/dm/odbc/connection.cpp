@@ -1,0 +1,236 @@
+#include "dm/odbc/connection.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "dm/driver_calls.h"
+#include "dm/odbc/connection_string.h"
+#include "dm/odbc/environment.h"
+#include "dm/odbc/statement.h"
+#include "dm/tokens.h"
+#include "runtime/run_mode.h"
+#include "runtime/text.h"
+
+namespace kov::odbc {
+namespace {
+
+constexpr dm_keyword completions[] = {
+    {"COMPLETE", SQL_DRIVER_COMPLETE},
+    {"SQL_DRIVER_COMPLETE", SQL_DRIVER_COMPLETE},
+    {"COMPLETE_REQUIRED", SQL_DRIVER_COMPLETE_REQUIRED},
+    {"SQL_DRIVER_COMPLETE_REQUIRED", SQL_DRIVER_COMPLETE_REQUIRED},
+    {"NOPROMPT", SQL_DRIVER_NOPROMPT},
+    {"SQL_DRIVER_NOPROMPT", SQL_DRIVER_NOPROMPT},
+    {"PROMPT", SQL_DRIVER_PROMPT},
+    {"SQL_DRIVER_PROMPT", SQL_DRIVER_PROMPT},
+};
+
+constexpr dm_keyword disconnect_behaviors[] = {
+    {"ALWAYS_COMMIT", always_commit}, {"ALWAYS_ROLLBACK", always_rollback}, {"DO_NOTHING", do_nothing}};
+
+// The driver manager's: no such function, no source named, no dialog possible.
+constexpr std::string_view unsupported_states[] = {"IM001", "IM007", "IM008"};
+
+constexpr size_t room_for_completion = 4096;
+
+std::string_view option(const connection_rec& connection, OwnOption which) {
+    return text_view(connection.engine_options[which]);
+}
+
+std::optional<int> keyword_or(int unless_given, std::string_view text, std::span<const dm_keyword> table) {
+    return text.empty() ? unless_given : dm_token_keyword(text, table);
+}
+
+Login login_of(const connection_rec& connection) {
+    const engine_rec& engine = *connection.engine;
+    Login login;
+    login.source = option(connection, source_option);
+    if (engine.argument_count > 0) login.user = text_view(engine.arguments[0]);
+    if (engine.argument_count > 1) login.password = text_view(engine.arguments[1]);
+    login.connection_string = connection_pair("DSN", login.source) + connection_pair("UID", login.user) +
+                              connection_pair("PWD", login.password) +
+                              connection_pair("DB", text_view(connection.database));
+    login.connection_string += option(connection, conn_string_option);
+    if (const std::string_view seconds = option(connection, timeout_option); !seconds.empty())
+        login.timeout = leading_integer(seconds);
+    login.is_secure = connection.flags & DM_CONNECTION_SECURE;
+    return login;
+}
+
+int allocate(ConnectionHandle& handle, const Login& login) {
+    const odbc_env_rec& shared = environment();
+    if (const int error = shared.handle.check(handle.allocate(shared.handle))) return error;
+    if (login.timeout) {
+        const auto seconds = static_cast<unsigned>(*login.timeout);
+        SQLSetConnectAttr(handle, SQL_ATTR_LOGIN_TIMEOUT, sql_number(seconds), SQL_IS_INTEGER);
+    }
+    if (shared.multiple_active_results)
+        SQLSetConnectAttr(handle, multiple_results_attribute, sql_number(1), SQL_IS_UINTEGER);
+    if (login.is_secure) SQLSetConnectAttr(handle, integrated_security_option, sql_number(1), SQL_IS_UINTEGER);
+    return 0;
+}
+
+SQLRETURN connect_by_name(const ConnectionHandle& handle, const Login& login) {
+    return SQLConnect(handle, sql_text(login.source), SQL_NTS, sql_text(login.user), SQL_NTS, sql_text(login.password),
+                      SQL_NTS);
+}
+
+// `completed` stays empty when the driver's answer does not fit.
+SQLRETURN connect_by_string(const ConnectionHandle& handle, const Login& login, int completion,
+                            std::string& completed) {
+    std::string answer(std::min<size_t>(login.connection_string.size() + room_for_completion, INT16_MAX), '\0');
+    const auto frame = static_cast<SQLHWND>(cfg_main_window_ref ? *cfg_main_window_ref : nullptr);
+    SQLSMALLINT length = 0;
+    const SQLRETURN code =
+        SQLDriverConnect(handle, frame, sql_text(login.connection_string), SQL_NTS, sql_text(answer),
+                         static_cast<SQLSMALLINT>(answer.size()), &length, static_cast<SQLUSMALLINT>(completion));
+    if (succeeded(code) && length < std::ssize(answer)) completed = answer.c_str();
+    return code;
+}
+
+// The connection's options come to show what the user chose in the driver's dialog, but for the password.
+void take_completed_string(connection_rec& connection, Login& login, const std::string& completed) {
+    std::string others;
+    for (const ConnectionPair& pair : split_connection_string(completed)) {
+        if (equals_caseless(pair.key, "UID")) {
+            dm_replace_text(connection.options[DM_OPTION_USER], login.user = pair.value);
+        } else if (equals_caseless(pair.key, "PWD") || equals_caseless(pair.key, "PASSWORD")) {
+            login.password = pair.value;
+        } else if (equals_caseless(pair.key, "DB")) {
+            dm_replace_text(connection.database, pair.value);
+        } else if (equals_caseless(pair.key, "DSN")) {
+            dm_replace_text(connection.engine_options[source_option], login.source = pair.value);
+        } else {
+            others.append(others.empty() ? "" : ";").append(pair.written);
+        }
+    }
+    dm_replace_text(connection.engine_options[conn_string_option], others);
+    login.connection_string = completed;
+}
+
+int log_in(connection_rec& connection, odbc_conn_rec& data) {
+    const ConnectionHandle& handle = data.handle;
+    const std::string_view prompting = option(connection, completion_option);
+    if (text_view(connection.database).empty() && option(connection, conn_string_option).empty() && prompting.empty())
+        return handle.check(connect_by_name(handle, data.login));
+
+    const std::optional<int> completion = keyword_or(SQL_DRIVER_NOPROMPT, prompting, completions);
+    if (!completion) return DM_BAD_ARGS;
+    std::string completed;
+    const SQLRETURN code = connect_by_string(handle, data.login, *completion, completed);
+    if (code == SQL_NO_DATA) return DM_NATIVE_CANCEL;
+    if (const int error = handle.check(code)) {
+        const auto reported = [&](std::string_view state) { return handle.reported(state); };
+        return std::ranges::any_of(unsupported_states, reported) ? DM_NATIVE_NO_SUPPORT : error;
+    }
+    if (!completed.empty()) take_completed_string(connection, data.login, completed);
+    return 0;
+}
+
+int switch_autocommit(const odbc_conn_rec& data, const ConnectionHandle& handle, bool on) {
+    if (!data.source.has_autocommit) return 0;
+    const SQLPOINTER mode = sql_number(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF);
+    return handle.check(SQLSetConnectAttr(handle, SQL_ATTR_AUTOCOMMIT, mode, SQL_IS_UINTEGER));
+}
+
+int switch_autocommit_everywhere(connection_rec& connection, bool on) {
+    const odbc_conn_rec& data = *data_of(&connection);
+    if (const int error = switch_autocommit(data, data.handle, on)) return error;
+    for (const odbc_stmt_rec* const statement : statements_of(connection)) {
+        if (!statement->own_connection) continue;
+        if (const int error = switch_autocommit(data, statement->own_connection, on)) return error;
+    }
+    return 0;
+}
+
+int transact(const ConnectionHandle& handle, int how) {
+    return handle.check(SQLEndTran(SQL_HANDLE_DBC, handle, static_cast<SQLSMALLINT>(how)));
+}
+
+}  // namespace
+
+int connect(connection_rec& connection) {
+    const std::optional<int> behavior =
+        keyword_or(always_commit, option(connection, disconnect_option), disconnect_behaviors);
+    if (!behavior) return DM_BAD_ARGS;
+
+    auto data = std::make_unique<odbc_conn_rec>();
+    data->disconnect_behavior = static_cast<DisconnectBehavior>(*behavior);
+    data->login = login_of(connection);
+    if (const int error = allocate(data->handle, data->login)) return error;
+    if (const int error = log_in(connection, *data)) return error;
+    if (const int error = read_data_source(data->handle, data->source, connection)) {
+        SQLDisconnect(data->handle);
+        return error;
+    }
+    if (switch_autocommit(*data, data->handle, false) != 0) data->source.has_autocommit = false;
+    connection.driver_data = data.release();
+    return 0;
+}
+
+int connect_another(const odbc_conn_rec& data, ConnectionHandle& handle) {
+    if (const int error = allocate(handle, data.login)) return error;
+    std::string completed;
+    SQLRETURN code = connect_by_string(handle, data.login, SQL_DRIVER_COMPLETE, completed);
+    if (!succeeded(code) && !data.login.source.empty()) code = connect_by_name(handle, data.login);
+    if (const int error = code == SQL_NO_DATA ? DM_NATIVE_CANCEL : handle.check(code)) return error;
+
+    const int result = switch_autocommit(data, handle, data.wants_autocommit && !data.in_transaction);
+    if (result != 0) SQLDisconnect(handle);
+    return result;
+}
+
+int disconnect_handle(const odbc_conn_rec& data, const ConnectionHandle& handle) {
+    const int ended = data.disconnect_behavior == do_nothing ? 0 : transact(handle, data.disconnect_behavior);
+    SQLRETURN code = SQLDisconnect(handle);
+    // A transaction that is still open would keep the connection, and its locks, for ever.
+    if (!succeeded(code)) {
+        SQLEndTran(SQL_HANDLE_DBC, handle, SQL_ROLLBACK);
+        code = SQLDisconnect(handle);
+    }
+    const int disconnected = handle.check(code);
+    return ended != 0 ? ended : disconnected;
+}
+
+int disconnect(connection_rec& connection) {
+    const std::unique_ptr<odbc_conn_rec> data(data_of(&connection));
+    connection.driver_data = nullptr;
+    data->immediate = {};
+    return disconnect_handle(*data, data->handle);
+}
+
+int prepare_for_pool(odbc_conn_rec& data) {
+    data.immediate = {};
+    data.wants_autocommit = data.in_transaction = false;
+    const int ended = transact(data.handle, data.disconnect_behavior == always_commit ? SQL_COMMIT : SQL_ROLLBACK);
+    return ended != 0 ? ended : switch_autocommit(data, data.handle, false);
+}
+
+int begin_transaction(connection_rec& connection) {
+    odbc_conn_rec& data = *data_of(&connection);
+    const int result = data.wants_autocommit ? switch_autocommit_everywhere(connection, false) : 0;
+    if (result == 0) data.in_transaction = true;
+    return result;
+}
+
+int end_transaction(connection_rec& connection, SQLSMALLINT how) {
+    odbc_conn_rec& data = *data_of(&connection);
+    const odbc_stmt_rec* const statement = data_of(connection.engine->current_cursor);
+    const ConnectionHandle& handle = statement && statement->own_connection ? statement->own_connection : data.handle;
+    const int result = transact(handle, how);
+    // Switching autocommit on would commit what could not be rolled back.
+    if (result != 0 && how == SQL_ROLLBACK) return result;
+    data.in_transaction = false;
+    const int switched = data.wants_autocommit ? switch_autocommit_everywhere(connection, true) : 0;
+    return result != 0 ? result : switched;
+}
+
+int set_autocommit(connection_rec& connection, bool on) {
+    odbc_conn_rec& data = *data_of(&connection);
+    if (data.wants_autocommit == on) return 0;
+    const int result = data.in_transaction ? 0 : switch_autocommit_everywhere(connection, on);
+    if (result == 0) data.wants_autocommit = on;
+    return result;
+}
+
+}  // namespace kov::odbc

@@ -1,0 +1,55 @@
+// Connections to data sources, and their transactions.
+#pragma once
+
+#include "dm/odbc/data_source.h"
+
+namespace kov::odbc {
+
+enum OwnOption { completion_option, conn_string_option, source_option, disconnect_option, timeout_option };
+
+enum DisconnectBehavior { always_commit = SQL_COMMIT, always_rollback = SQL_ROLLBACK, do_nothing = 999 };
+
+// What it takes to connect another handle to the same source.
+struct Login {
+    std::string source, user, password;
+    std::string connection_string;
+    std::optional<int> timeout;
+    bool is_secure = false;
+};
+
+// A connection's driver data.
+struct odbc_conn_rec {
+    ConnectionHandle handle;
+    DataSource source;
+    Login login;
+    DisconnectBehavior disconnect_behavior = always_commit;
+    bool wants_autocommit = false;
+    bool in_transaction = false;
+
+    StatementHandle immediate;
+    // The statement that just ran on `immediate` has rows, which the default cursor is about to take over.
+    bool immediate_has_rows = false;
+};
+
+// Null unless it is connected.
+inline odbc_conn_rec* data_of(const connection_rec* connection) {
+    return connection ? static_cast<odbc_conn_rec*>(connection->driver_data) : nullptr;
+}
+
+// All of these answer 0, DM_DRIVER_FAILED or a message number.
+
+int connect(connection_rec& connection);
+// Whatever fails, the connection is gone afterwards.
+int disconnect(connection_rec& connection);
+int prepare_for_pool(odbc_conn_rec& data);
+
+// For a cursor, where the source allows one active statement on each connection.
+int connect_another(const odbc_conn_rec& data, ConnectionHandle& handle);
+int disconnect_handle(const odbc_conn_rec& data, const ConnectionHandle& handle);
+
+int begin_transaction(connection_rec& connection);
+// `how` is SQL_COMMIT or SQL_ROLLBACK. A current cursor with a connection of its own ends the transaction of that.
+int end_transaction(connection_rec& connection, SQLSMALLINT how);
+int set_autocommit(connection_rec& connection, bool on);
+
+}  // namespace kov::odbc

@@ -1,0 +1,51 @@
+// What a data source can do, and how its DBMS wants to be treated.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <kov/dm_driver.h>
+
+#include "dm/odbc/api.h"
+
+namespace kov::odbc {
+
+// The connection options, which start as the DBMS needs them.
+struct Dialect {
+    int force_date_convert = 0;
+    int long_date_bind = 0;
+    int force_char_binding = 0;
+    int count_decimal_digits = 0;
+    int no_null_bind_parameter = 0;  // only kept, for the transaction model
+    int bind_set_scale = 0;
+    int concurrency = 0;  // 0 leaves the driver's own
+    bool complete_date_literals = false;
+};
+
+struct DataSource {
+    // The type itself, or the nearest that the source has.
+    SQLSMALLINT nearest_type(SQLSMALLINT type) const;
+    bool converts_text_to(SQLSMALLINT type) const;
+
+    std::vector<SQLSMALLINT> types;
+    SQLUINTEGER text_conversions = 0;
+    SQLUSMALLINT api_conformance = 0;
+    std::optional<std::string> user_name;
+    bool has_one_active_statement = false;
+    bool has_extended_fetch = false;
+    bool has_autocommit = false;
+    bool is_version_3_80 = false;
+    Dialect dialect;
+};
+
+// Asks a connected handle, and sets the connection's flags, case handling and name limit. 0 or DM_DRIVER_FAILED.
+int read_data_source(const ConnectionHandle& handle, DataSource& source, connection_rec& connection);
+
+bool has_function(const ConnectionHandle& handle, SQLUSMALLINT function);
+
+template <typename Number>
+SQLRETURN get_info(const ConnectionHandle& handle, SQLUSMALLINT what, Number& number) {
+    return SQLGetInfo(handle, what, &number, sizeof number, nullptr);
+}
+
+}  // namespace kov::odbc

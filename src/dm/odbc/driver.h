@@ -1,0 +1,13 @@
+// The driver of ODBC data sources.
+#pragma once
+
+namespace kov {
+
+inline constexpr const char* odbc_engine_name = "odbc";
+
+int odb_support(int operation);
+
+// 1 when the current connection is an ODBC one whose cursors outlive both commit and rollback.
+int dm_odb_preserves_cursor();
+
+}  // namespace kov

@@ -1,0 +1,52 @@
+#include "dm/odbc/environment.h"
+
+#include <array>
+#include <memory>
+
+#include "dm/engine.h"
+
+namespace kov::odbc {
+namespace {
+
+using JoinSyntax = std::array<outer_join_syntax_rec, DM_JOIN_KINDS>;
+
+constexpr JoinSyntax join_syntax(const char* prefix, const char* suffix) {
+    const auto with = [&](const char* words) {
+        return outer_join_syntax_rec{prefix, words, "on ", suffix, " = ", "", ""};
+    };
+    return {with("left outer join"), with("right outer join"), with("full outer join")};
+}
+
+constexpr JoinSyntax short_joins = join_syntax("{oj ", "}");
+constexpr JoinSyntax long_joins = join_syntax("--(*vendor(Microsoft), product(ODBC) oj", " *)--");
+
+}  // namespace
+
+odbc_env_rec& environment() { return *static_cast<odbc_env_rec*>(dm_current_engine->private_area); }
+
+int open_environment(engine_rec& engine) {
+    EnvironmentHandle handle;
+    const SQLRETURN allocated = handle.allocate(SQL_NULL_HANDLE);
+    if (const int error = handle.check(allocated)) return error;
+    const bool is_version_3_80 = SQLSetEnvAttr(handle, SQL_ATTR_ODBC_VERSION, sql_number(version_3_80), 0) != SQL_ERROR;
+    if (!is_version_3_80) SQLSetEnvAttr(handle, SQL_ATTR_ODBC_VERSION, sql_number(SQL_OV_ODBC3), 0);
+
+    std::construct_at(&environment())->handle = std::move(handle);
+    environment().is_version_3_80 = is_version_3_80;
+    apply_escape_style(engine);
+    return 0;
+}
+
+void close_environment() { std::destroy_at(&environment()); }
+
+void apply_escape_style(engine_rec& engine) {
+    const JoinSyntax& syntax = environment().long_escapes ? long_joins : short_joins;
+    for (size_t kind = 0; kind < syntax.size(); ++kind) engine.outer_joins[kind] = &syntax[kind];
+}
+
+std::string escape_sequence(std::string_view contents) {
+    const std::string text(contents);
+    return environment().long_escapes ? "--(*vendor(Microsoft), product(ODBC) " + text + " *)--" : "{" + text + "}";
+}
+
+}  // namespace kov::odbc

@@ -1,0 +1,43 @@
+// A statement's parameters: their values on the way in, and those that a procedure gives back.
+#pragma once
+
+#include <optional>
+
+#include "dm/odbc/data_source.h"
+
+namespace kov::odbc {
+
+struct ParameterType {
+    SQLSMALLINT sql_type = SQL_CHAR;
+    SQLULEN size = 0;
+    SQLSMALLINT decimal_digits = 0;
+};
+
+// ODBC keeps the addresses of its members.
+struct Parameter {
+    bool is_output() const { return direction != SQL_PARAM_INPUT; }
+
+    // The source is asked once for each preparation; it may not know.
+    bool was_described = false;
+    std::optional<ParameterType> described;
+    std::string described_name;
+
+    SQLSMALLINT direction = SQL_PARAM_INPUT;
+    SQLSMALLINT c_type = SQL_C_CHAR;
+    SQLLEN indicator = 0;
+    std::string buffer;  // of converted values and of outputs; other values stay in the bind record
+    std::string name;    // of an output
+};
+
+// `number` counts from 1. 0 or DM_DRIVER_FAILED.
+int bind_parameter(const StatementHandle& statement, DataSource& source, Parameter& parameter, int number,
+                   const dm_bind_rec& bind);
+
+// Sends and receives the streamed parameters while `code` asks for it. Answers the code with which the call ends.
+SQLRETURN exchange_streams(const StatementHandle& statement, std::vector<Parameter>& parameters, SQLRETURN code);
+
+// Answers DM_OP_RETURN_VALUE.
+void describe_output(Parameter& parameter, dm_param_block& answer);
+std::optional<int> integer_output(const Parameter& parameter);
+
+}  // namespace kov::odbc

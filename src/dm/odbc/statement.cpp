@@ -1,0 +1,237 @@
+#include "dm/odbc/statement.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "dm/engine.h"
+#include "dm/odbc/procedure_call.h"
+#include "runtime/text.h"
+
+namespace kov::odbc {
+namespace {
+
+void set_state(cursor_rec& cursor, dm_cursor_state flag, bool on) {
+    cursor.state = on ? cursor.state | flag : cursor.state & ~flag;
+}
+
+// Leaves the handle ready for a statement.
+int close_or_allocate(StatementHandle& handle, const ConnectionHandle& connection, const odbc_conn_rec& data) {
+    if (handle) return handle.check(SQLFreeStmt(handle, SQL_CLOSE));
+    if (const int error = connection.check(handle.allocate(connection))) return error;
+    set_concurrency(handle, data.source.dialect.concurrency);
+    return 0;
+}
+
+void drop_handle(odbc_stmt_rec& statement) {
+    statement.handle = {};
+    statement.has_cursor_name = false;
+    statement.row_states.clear();
+}
+
+// The columns' buffers may be gone.
+void unbind_columns(odbc_stmt_rec& statement) {
+    if (!statement.indicators.empty()) SQLFreeStmt(statement.handle, SQL_UNBIND);
+    statement.indicators.clear();
+}
+
+void close_result(odbc_stmt_rec& statement) {
+    if (std::exchange(statement.was_executed, false)) SQLFreeStmt(statement.handle, SQL_CLOSE);
+    unbind_columns(statement);
+    statement.results_consumed = statement.outputs_delivered = false;
+}
+
+// After a call that ran a statement or moved to its next result. A change that found no rows answers SQL_NO_DATA.
+int inspect_result(const StatementHandle& handle, SQLRETURN code, bool& has_rows) {
+    has_rows = false;
+    if (const int error = handle.check(code)) return error;
+    SQLSMALLINT columns = 0;
+    SQLLEN changed = 0;
+    if (code != SQL_NO_DATA) {
+        if (const int error = handle.check(SQLNumResultCols(handle, &columns))) return error;
+        if (const int error = columns > 0 ? 0 : handle.check(SQLRowCount(handle, &changed))) return error;
+    }
+    has_rows = columns > 0;
+    if (!has_rows) dm_current_engine->row_count = static_cast<int>(std::min<SQLLEN>(changed, INT32_MAX));
+    return 0;
+}
+
+int enter_result(cursor_rec& cursor, const odbc_stmt_rec& statement, SQLRETURN code) {
+    bool has_rows = false;
+    const int result = inspect_result(statement.handle, code, has_rows);
+    set_state(cursor, DM_CURSOR_HAS_RESULT, has_rows);
+    set_state(cursor, DM_CURSOR_MORE_RESULTS, result == 0);
+    set_state(cursor, DM_CURSOR_NO_MORE_ROWS, false);
+    return result;
+}
+
+int next_result(cursor_rec& cursor, odbc_stmt_rec& statement) {
+    unbind_columns(statement);
+    SQLRETURN code = SQLMoreResults(statement.handle);
+    while (code == parameter_data_available) {
+        code = exchange_streams(statement.handle, statement.parameters, code);
+        if (succeeded(code) || code == SQL_NO_DATA) code = SQLMoreResults(statement.handle);
+    }
+    // A driver without this function has one result for each statement.
+    if (code != SQL_NO_DATA && !(code == SQL_ERROR && statement.handle.reported("IM001")))
+        return enter_result(cursor, statement, code);
+    statement.results_consumed = true;
+    set_state(cursor, DM_CURSOR_MORE_RESULTS, false);
+    return DM_END_OF_PROC;
+}
+
+int call_catalog(cursor_rec& cursor, odbc_stmt_rec& statement) {
+    close_result(statement);
+    set_state(cursor, DM_CURSOR_HAS_RESULT, false);
+    if (!has_function(data_of(cursor.connection)->handle, statement.catalog->function_id())) return 0;
+    if (cursor.bind_count != statement.catalog->argument_count()) return DM_BIND_COUNT;
+    statement.was_executed = true;
+    const int result = statement.handle.check(statement.catalog->call(statement.handle));
+    set_state(cursor, DM_CURSOR_HAS_RESULT, result == 0);
+    return result;
+}
+
+int prepare_text(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text) {
+    const StatementHandle& handle = statement.handle;
+    SQLSetStmtAttr(handle, SQL_ATTR_ENABLE_AUTO_IPD, sql_number(cursor.bind_count > 0), SQL_IS_UINTEGER);
+    if (!text_view(cursor.name).empty() && !std::exchange(statement.has_cursor_name, true))
+        SQLSetCursorName(handle, sql_text(cursor.name), SQL_NTS);
+
+    if (is_catalog_statement(text)) {
+        statement.catalog = CatalogCall::of(text);
+        return statement.catalog ? 0 : DM_NOTSUPPORTED;
+    }
+    statement.parameters.assign(static_cast<size_t>(cursor.bind_count), {});
+    const std::optional<ProcedureCall> call = as_procedure_call(text);
+    statement.has_return_value = call && call->has_return_value && cursor.binds;
+    if (statement.has_return_value) cursor.binds->type |= DM_TYPE_OUTPUT;
+    return handle.check(SQLPrepare(handle, call ? sql_text(call->text) : sql_text(text), SQL_NTS));
+}
+
+void forget_statement(odbc_stmt_rec& statement) {
+    close_result(statement);
+    if (!statement.parameters.empty()) SQLFreeStmt(statement.handle, SQL_RESET_PARAMS);
+    statement.parameters.clear();
+    statement.catalog.reset();
+    statement.unprepared_text.reset();
+    statement.has_return_value = statement.result_is_waiting = false;
+}
+
+int prepare_in(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text) {
+    odbc_conn_rec& data = *data_of(cursor.connection);
+    forget_statement(statement);
+    if (std::exchange(data.immediate_has_rows, false) && &cursor == cursor.connection->default_cursor) {
+        drop_handle(statement);
+        statement.handle = std::move(data.immediate);
+        statement.unprepared_text = text;
+        statement.was_executed = statement.result_is_waiting = true;
+        return 0;
+    }
+    const ConnectionHandle& connection = statement.own_connection ? statement.own_connection : data.handle;
+    if (const int error = close_or_allocate(statement.handle, connection, data)) return error;
+    return prepare_text(cursor, statement, text);
+}
+
+}  // namespace
+
+std::vector<odbc_stmt_rec*> statements_of(const connection_rec& connection) {
+    std::vector<odbc_stmt_rec*> statements{data_of(connection.default_cursor)};
+    for (const cursor_rec* cursor = connection.cursors; cursor; cursor = cursor->next)
+        statements.push_back(data_of(cursor));
+    std::erase(statements, nullptr);
+    return statements;
+}
+
+void set_concurrency(const StatementHandle& handle, int concurrency) {
+    if (handle && concurrency != 0)
+        SQLSetStmtAttr(handle, SQL_ATTR_CONCURRENCY, sql_number(static_cast<unsigned>(concurrency)), SQL_IS_INTEGER);
+}
+
+int execute_immediate(odbc_conn_rec& data, const char* text) {
+    data.immediate_has_rows = false;
+    if (data.source.has_one_active_statement || is_catalog_statement(text)) return DM_DRIVER_NEEDS_CURSOR;
+    if (const int error = close_or_allocate(data.immediate, data.handle, data)) return error;
+    const SQLRETURN code = SQLExecDirect(data.immediate, sql_text(text), SQL_NTS);
+    const int result = inspect_result(data.immediate, code, data.immediate_has_rows);
+    return data.immediate_has_rows ? DM_DRIVER_NEEDS_CURSOR : result;
+}
+
+// A cursor that was prepared before keeps its data after a failure: its own connection may be in a transaction.
+int prepare(cursor_rec& cursor, const char* text) {
+    if (odbc_stmt_rec* const statement = data_of(&cursor)) return prepare_in(cursor, *statement, text);
+
+    const odbc_conn_rec& data = *data_of(cursor.connection);
+    auto statement = std::make_unique<odbc_stmt_rec>();
+    if (data.source.has_one_active_statement) {
+        if (const int error = connect_another(data, statement->own_connection)) return error;
+    }
+    cursor.driver_data = statement.release();
+    const int result = prepare_in(cursor, *data_of(&cursor), text);
+    if (result != 0) close(cursor);
+    return result;
+}
+
+int bind_value(cursor_rec& cursor, int number, const dm_bind_rec& bind) {
+    odbc_stmt_rec& statement = *data_of(&cursor);
+    DataSource& source = data_of(cursor.connection)->source;
+    if (statement.catalog) return statement.catalog->set_argument(number, bind, source);
+    if (number < 1 || number > std::ssize(statement.parameters)) return DM_BIND_COUNT;
+    // A result that is still open may write to the outputs as it closes.
+    if (!(cursor.state & DM_CURSOR_MORE_RESULTS)) close_result(statement);
+    return bind_parameter(statement.handle, source, statement.parameters[static_cast<size_t>(number - 1)], number,
+                          bind);
+}
+
+int execute(cursor_rec& cursor) {
+    odbc_stmt_rec& statement = *data_of(&cursor);
+    if (statement.catalog) return call_catalog(cursor, statement);
+    if (std::exchange(statement.result_is_waiting, false)) return enter_result(cursor, statement, SQL_SUCCESS);
+    if (cursor.state & DM_CURSOR_MORE_RESULTS) return next_result(cursor, statement);
+
+    close_result(statement);
+    statement.was_executed = true;
+    const SQLRETURN code = statement.unprepared_text
+                               ? SQLExecDirect(statement.handle, sql_text(*statement.unprepared_text), SQL_NTS)
+                               : SQLExecute(statement.handle);
+    return enter_result(cursor, statement, exchange_streams(statement.handle, statement.parameters, code));
+}
+
+int reset(cursor_rec& cursor) {
+    odbc_stmt_rec* const statement = data_of(&cursor);
+    if (!statement) return 0;
+    forget_statement(*statement);
+    // Not every driver forgets that a handle has fetched arrays.
+    if (!statement->row_states.empty()) drop_handle(*statement);
+    return 0;
+}
+
+int close(cursor_rec& cursor) {
+    const std::unique_ptr<odbc_stmt_rec> statement(data_of(&cursor));
+    cursor.driver_data = nullptr;
+    odbc_conn_rec& data = *data_of(cursor.connection);
+    if (&cursor == cursor.connection->default_cursor) data.immediate = {};
+    if (!statement) return 0;
+    statement->handle = {};
+    return statement->own_connection ? disconnect_handle(data, statement->own_connection) : 0;
+}
+
+int take_output_count(odbc_stmt_rec& statement) {
+    if (!statement.results_consumed || std::exchange(statement.outputs_delivered, true)) return 0;
+    return static_cast<int>(std::ranges::count_if(statement.parameters, &Parameter::is_output));
+}
+
+int describe_output(odbc_stmt_rec& statement, dm_param_block& block) {
+    int number = 0;
+    const auto found = std::ranges::find_if(statement.parameters, [&](const Parameter& parameter) {
+        return parameter.is_output() && ++number == block.index;
+    });
+    if (found == statement.parameters.end()) return DM_BIND_COUNT;
+    describe_output(*found, block);
+    return 0;
+}
+
+std::optional<int> return_value(const odbc_stmt_rec& statement) {
+    if (!statement.has_return_value || !statement.results_consumed) return std::nullopt;
+    return integer_output(statement.parameters.front());
+}
+
+}  // namespace kov::odbc

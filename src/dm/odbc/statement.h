@@ -1,0 +1,58 @@
+// Preparing and executing a cursor's statement. The functions answer 0, DM_DRIVER_FAILED or a message number.
+#pragma once
+
+#include "dm/odbc/catalog.h"
+#include "dm/odbc/connection.h"
+#include "dm/odbc/parameters.h"
+
+namespace kov::odbc {
+
+// A cursor's driver data.
+struct odbc_stmt_rec {
+    ConnectionHandle own_connection;  // where the source allows one active statement on each connection
+    StatementHandle handle;
+    bool has_cursor_name = false;
+
+    std::optional<CatalogCall> catalog;
+    std::vector<Parameter> parameters;
+    bool has_return_value = false;
+    // The statement has run as an immediate one: it is not prepared, and its first result is waiting.
+    std::optional<std::string> unprepared_text;
+    bool result_is_waiting = false;
+
+    bool was_executed = false;
+    bool results_consumed = false;  // only then do the outputs hold their values
+    bool outputs_delivered = false;
+
+    // For each column: the lengths of the fetched rows' values, or nothing while it is not bound.
+    std::vector<std::vector<SQLLEN>> indicators;
+    std::vector<SQLUSMALLINT> row_states;  // as many as the driver is set to fetch at once
+    size_t rows_fetched = 0;
+};
+
+// Null until the cursor is prepared.
+inline odbc_stmt_rec* data_of(const cursor_rec* cursor) {
+    return cursor ? static_cast<odbc_stmt_rec*>(cursor->driver_data) : nullptr;
+}
+std::vector<odbc_stmt_rec*> statements_of(const connection_rec& connection);
+
+// Nothing happens for 0, or without a handle.
+void set_concurrency(const StatementHandle& handle, int concurrency);
+
+// DM_DRIVER_NEEDS_CURSOR also when the statement has run and has rows. The default cursor then takes them over in place
+// of running it again.
+int execute_immediate(odbc_conn_rec& data, const char* text);
+
+int prepare(cursor_rec& cursor, const char* text);
+int bind_value(cursor_rec& cursor, int number, const dm_bind_rec& bind);
+// With DM_CURSOR_MORE_RESULTS it moves to the next result.
+int execute(cursor_rec& cursor);
+int reset(cursor_rec& cursor);
+int close(cursor_rec& cursor);
+
+// What a procedure gives back. The count is told once.
+int take_output_count(odbc_stmt_rec& statement);
+int describe_output(odbc_stmt_rec& statement, dm_param_block& block);
+std::optional<int> return_value(const odbc_stmt_rec& statement);
+
+}  // namespace kov::odbc
