@@ -6,6 +6,7 @@
 #include "widgets/fields/control.h"
 #include "widgets/fields/subclass.h"
 #include "widgets/graphs/graph.h"
+#include "widgets/grid/grid_window.h"
 #include "widgets/labels/label_window.h"
 #include "widgets/look_3d.h"
 #include "widgets/status_bar/status_bar.h"
@@ -24,6 +25,7 @@ void widgets_install() {
     wc_install_labels();
     wc_install_dynamic_labels();
     wc_install_text_fields();
+    wc_install_grids();
     wc_install_buttons();
     wc_install_list_boxes();
     wc_install_combo_boxes();

@@ -2,7 +2,9 @@
 #include <kov/dialogs.h>
 #include <kov/mswin.h>
 #include <kov/presentation.h>
+#include <kov/system.h>
 
+#include "mswin/clipboard/clipboard.h"
 #include "mswin/context.h"
 #include "mswin/gdi/install.h"
 #include "mswin/input/message_loop.h"
@@ -73,11 +75,18 @@ void add_shell_handlers(HandlerTable& table) {
     table.on<[](int kind) { return kind == static_cast<int>(px_widget_kind::multiline_text); }>(PX_OP_FIELD_KIND_IS_4);
 }
 
+// So that KPL can hand their functions to sm_slib_install.
+void load_system_libraries() {
+    for (const char* library : {"KERNEL32", "USER32"}) sm_slib_load(library);
+}
+
 void install_components() {
+    mw_at_stage(ShellStage::started, load_system_libraries);
     add_shell_handlers(mw_handlers());
     mw_install_settings();
     mw_install_form_opcodes();
     mw_install_menus();
+    mw_install_clipboard();
     mw_gdi_add_handlers(mw_handlers());
 }
 

@@ -1,0 +1,76 @@
+#include "mswin/clipboard/data_object.h"
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace kov {
+namespace {
+
+class KovDataObject final : public IDataObject {
+public:
+    explicit KovDataObject(std::vector<ClipboardEntry> entries) : entries_(std::move(entries)) {}
+
+    STDMETHODIMP QueryInterface(REFIID wanted, void** result) override {
+        const bool known = wanted == IID_IUnknown || wanted == IID_IDataObject;
+        *result = known ? this : nullptr;
+        if (known) AddRef();
+        return known ? S_OK : E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const ULONG left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    STDMETHODIMP GetData(FORMATETC* format, STGMEDIUM* medium) override {
+        const ClipboardEntry* const entry = find(*format);
+        if (!entry) return DV_E_FORMATETC;
+        const HGLOBAL block = GlobalAlloc(GHND, entry->bytes.size());
+        void* const bytes = block ? GlobalLock(block) : nullptr;
+        if (!bytes) return E_OUTOFMEMORY;
+        std::memcpy(bytes, entry->bytes.data(), entry->bytes.size());
+        GlobalUnlock(block);
+        *medium = {};
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = block;
+        return S_OK;
+    }
+    STDMETHODIMP QueryGetData(FORMATETC* format) override { return find(*format) ? S_OK : S_FALSE; }
+
+    STDMETHODIMP EnumFormatEtc(DWORD direction, IEnumFORMATETC** result) override {
+        *result = nullptr;
+        if (direction != DATADIR_GET) return S_FALSE;
+        std::vector<FORMATETC> formats;
+        for (const ClipboardEntry& entry : entries_) formats.push_back(global_memory_format(entry.format));
+        return SHCreateStdEnumFmtEtc(static_cast<UINT>(formats.size()), formats.data(), result);
+    }
+
+    STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
+    STDMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return DATA_S_SAMEFORMATETC; }
+    STDMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_FAIL; }
+    STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+    STDMETHODIMP DUnadvise(DWORD) override { return OLE_E_NOCONNECTION; }
+    STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+private:
+    const ClipboardEntry* find(const FORMATETC& format) const {
+        if (format.dwAspect != DVASPECT_CONTENT || (format.tymed & TYMED_HGLOBAL) == 0) return nullptr;
+        const auto found = std::ranges::find(entries_, format.cfFormat, &ClipboardEntry::format);
+        return found != entries_.end() ? &*found : nullptr;
+    }
+
+    std::vector<ClipboardEntry> entries_;
+    ULONG references_ = 1;
+};
+
+}  // namespace
+
+DataObjectPointer make_data_object(std::vector<ClipboardEntry> entries) {
+    return DataObjectPointer(new KovDataObject(std::move(entries)));
+}
+
+}  // namespace kov

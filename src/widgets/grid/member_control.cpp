@@ -1,0 +1,221 @@
+#include "widgets/grid/member_control.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <kov/keys.h>
+
+#include "fields/reference.h"
+#include "mswin/context.h"
+#include "objects/application.h"
+#include "px/fields/field_data.h"
+#include "px/widgets/grid.h"
+#include "screen/input/input_state.h"
+#include "widgets/fields/subclass.h"
+#include "widgets/fields/widget_hooks.h"
+#include "widgets/grid/grid_view.h"
+#include "widgets/text/text_control.h"
+
+namespace kov {
+namespace {
+
+class CellSource : public TextOwner {
+public:
+    CellSource(px_field_rec& field, int row) : field_(field), row_(row) {}
+
+    std::string read_line(int) override { return px_field_text_copy(field_.element(), row_); }
+    std::string read_text(int, int) override { return {}; }
+    int text_length() override { return 0; }
+
+    void adjust_position(TextPosition& place) override {
+        int occurrence = row_ - 1;
+        px_text_skip_blanks(field_.element(), occurrence, place.character);
+    }
+
+private:
+    px_field_rec& field_;
+    int row_;
+};
+
+bool keeps_old_widget_sizes() {
+    return application().flags.has(
+        {AppFlag::thv420_widget_size, AppFlag::thv426_widget_size, AppFlag::thv450_widget_size});
+}
+
+}  // namespace
+
+bool grid_view_is_users() { return inp_last_key == MOUS || inp_last_key == PX_KEY_SCROLL_FIELD; }
+
+GridMemberControl* GridMemberControl::of(const px_field_rec* field) {
+    return field && field->kind == px_widget_kind::grid_column ? window_data<GridMemberControl>(field) : nullptr;
+}
+
+GridView* GridMemberControl::view() const { return GridView::of(grid_window_); }
+
+void GridMemberControl::open() {
+    open_ = true;
+    GridView* const grid = GridView::of(px_grid_rec_of_member(*field->array));
+    if (!grid) return;
+    grid->update_columns();
+    if (grid->widget->rect.size != PixelSize{} || keeps_old_widget_sizes()) grid->fit_window();
+}
+
+void GridMemberControl::close() {
+    open_ = false;
+    if (GridView* const grid = view()) grid->forget_member(*this);
+    grid_window_ = nullptr;
+}
+
+void GridMemberControl::attach(bool) {
+    if (TextControl* const text = TextControl::of(window)) text->set_line_width(px_field_get_length(element()));
+}
+
+int GridMemberControl::resize(const FieldResize&) {
+    if (GridView* const grid = view()) grid->update_column_width(grid->column_of(*this));
+    return px_ok;
+}
+
+int GridMemberControl::show(bool) {
+    const GridView* const grid = GridView::of(px_grid_rec_of_member(*field->array));
+    if (grid) PostMessageA(grid->window, grid_members_changed, 0, 0);
+    return grid ? px_ok : px_no_object;
+}
+
+int GridMemberControl::set_text(const FieldText& change) {
+    TextControl* const text = change.occurrence == edited_row_ ? TextControl::of(window) : nullptr;
+    const int first = std::max(change.first, 0);
+    const int end = text ? std::min({change.last + 1, static_cast<int>(change.text.size()), text->line_length(0)}) : 0;
+    if (first < end) {
+        text->replace(text->position_of({0, first}), text->position_of({0, end}),
+                      change.text.substr(first, end - first));
+    } else if (!text) {
+        invalidate_cell(change.occurrence);
+    }
+    return px_ok;
+}
+
+void GridMemberControl::invalidate_cell(int row) {
+    const GridView* const grid = view();
+    const int column = grid ? grid->column_of(*this) : -1;
+    if (column >= 0) KGTBLInvalidateAndEraseCell(grid->window, row, column);
+}
+
+void GridMemberControl::align(bool) {
+    if (window) KGTBLEndEdit(grid_window_, FALSE);
+    refresh(0);
+}
+
+void GridMemberControl::refresh(int occurrence) {
+    load_colors();
+    TextControl* const text = TextControl::of(window);
+    if (text && (occurrence == 0 || occurrence == edited_row_)) text->reload();
+    if (occurrence != 0) return invalidate_cell(occurrence);
+    const GridView* const grid = view();
+    const int column = grid ? grid->column_of(*this) : -1;
+    if (column >= 0) KGTBLInvalidateAndEraseColumn(grid->window, column);
+}
+
+int GridMemberControl::row_height() const { return view() ? KGTBLGetRowHeight(grid_window_, 1) : px_no_object; }
+
+int GridMemberControl::keep_scroll() {
+    if (!view()) return px_not_applicable;
+    px_occ_set_scroll(*field, KGTBLGetTopRow(grid_window_) - 1, KGTBLGetVisibleRows(grid_window_));
+    return px_ok;
+}
+
+HWND GridMemberControl::create_editor(GridView& grid, const kg_edit_place_rec& place) {
+    const bool right = px_field_is_right_aligned(element());
+    wc_text_create_rec settings{.owner = std::make_shared<CellSource>(*field, place.row),
+                                .line_width = px_field_get_length(element()),
+                                .cell_colors = [this] { return editor_colors(); }};
+    const int shift = right ? 1 : 0;
+    const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(element().field_number));
+    window = CreateWindowExA(0, text_window_class, "", WS_CHILD | ES_AUTOHSCROLL | (right ? ES_RIGHT : 0),
+                             place.x - shift, place.y, place.width + 1 + shift, place.height, grid.window, id,
+                             mw_context().instance, &settings);
+    if (!window) return nullptr;
+    edited_row_ = place.row;
+    grid.editing = this;
+    return window;
+}
+
+void GridMemberControl::hook_editor() {
+    wc_subclass_control(window, *this);
+    if (px_field_is_right_aligned(element())) {
+        TextControl& text = *TextControl::of(window);
+        const int end = text.position_of({0, px_field_get_length(element())});
+        text.select(end, end);
+        text.place_caret();
+    }
+    wc_hooks.tooltip_add(*this);
+}
+
+void GridMemberControl::unhook_editor() {
+    wc_hooks.tooltip_remove(*this);
+    mw_window_prop_remove(window, WindowProperty::record);
+    mw_window_prop_remove(window, WindowProperty::previous_procedure);  // The grid restores the window's own.
+    invalidate_cell(edited_row_);
+    window = nullptr;
+    edited_row_ = 0;
+}
+
+void GridMemberControl::edit(int row) {
+    GridView* const grid = view();
+    const int column = grid ? grid->column_of(*this) : -1;
+    if (column < 1 || (window && row == edited_row_)) return;
+    KGTBLEndEdit(grid->window, FALSE);
+    if (!grid_view_is_users()) KGTBLShowCell(grid->window, row, column);
+    grid->align_visible_cells();  // It would close the editor later on.
+    KGTBLStartEditRequest(grid->window, row, column, grid->cell_text(row, column).c_str());
+}
+
+bool GridMemberControl::get_selection(SelectionRequest& selection) const {
+    const bool selected = wc_control_rec::get_selection(selection);
+    if (window) selection.start.line = selection.end.line = edited_row_ - 1;
+    return selected;
+}
+
+HWND GridMemberControl::focus_window(CaretRequest& request) {
+    GridView* const grid = view();
+    const int column = grid ? grid->column_of(*this) : -1;
+    if (column < 0) return nullptr;
+    const HWND focused = GetFocus();
+    if (focused && GetWindowThreadProcessId(focused, nullptr) != GetCurrentThreadId()) return nullptr;
+
+    const int row = std::max(request.occurrence, 1);
+    if (is_list()) {
+        const int previous_column = KGTBLGetCurrentColumn(grid->window);
+        KGTBLInvalidateCell(grid->window, KGTBLGetCurrentRow(grid->window), previous_column);
+        KGTBLSetCurrentCell(grid->window, row, column);
+        if (!grid_view_is_users() || column != previous_column) KGTBLShowCell(grid->window, row, column);
+        invalidate_cell(row);
+    } else {
+        edit(row);
+        // The press that brought the cursor here fell on the grid, so the editor has not placed its caret.
+        if (mw_context().hover_window != window) request.flags.clear(CaretFlag::mouse_held);
+    }
+    grid->update_stripe();
+    return window ? window : grid->window;
+}
+
+HWND GridMemberControl::place_cursor(const CaretRequest& request) {
+    if (!window) DestroyCaret();
+    return wc_control_rec::place_cursor(request);
+}
+
+GridMemberControl::CellColors GridMemberControl::cell_colors(int row) const {
+    const std::optional<reference_rec> cell = ref_from_field(field->field(), row);
+    const DisplayAttribute own = cell ? ref_fetch(*cell).own_attribute : 0;
+    const px_color_rec wanted = own != 0 ? px_attr_colors(own) : px_field_colors(*field);
+    return {mw_color_resolve(wanted, ColorSide::foreground, *form),
+            mw_color_resolve(wanted, ColorSide::background, *form)};
+}
+
+ControlColors GridMemberControl::editor_colors() {
+    const CellColors cell = cell_colors(edited_row_);
+    editor_foreground_ = color_pair_rec(cell.text.value_or(GetSysColor(COLOR_WINDOWTEXT)));
+    editor_background_ = color_pair_rec(cell.background.value_or(GetSysColor(COLOR_WINDOW)));
+    return {editor_background_.solid_brush(), editor_background_.solid(), editor_foreground_.solid()};
+}
+
+}  // namespace kov

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <kov/grid.h>
+
+#include "widgets/fields/control.h"
+
+namespace kov {
+
+class GridView;
+
+// A member of a grid. Its `window` is the in-cell editor, while that is open on one of its cells.
+class GridMemberControl : public wc_control_rec {
+public:
+    // Null for a field of another kind.
+    static GridMemberControl* of(const px_field_rec* field);
+
+    ~GridMemberControl() override { GridMemberControl::close(); }
+
+    bool is_open() const { return open_; }
+    // The grid gives it a column; it then stays with that window even when the field has left the grid.
+    void tie_to(HWND grid_window) { grid_window_ = grid_window; }
+    // Null while it has no column in a window.
+    GridView* view() const;
+    // A list box has no editor: its cells are only selected.
+    bool is_list() const { return field->field().widget_kind == WidgetKind::list_box; }
+
+    // The grid's part in editing: it asks for the window, subclasses it, and says when it is about to destroy it.
+    HWND create_editor(GridView& grid, const kg_edit_place_rec& place);
+    void hook_editor();
+    void unhook_editor();
+    // Opens the editor on a row, unless it is open there.
+    void edit(int row);
+    int edited_row() const { return edited_row_; }
+
+    // The occurrence's own, else the field's; nothing leaves the choice to the system.
+    struct CellColors {
+        std::optional<COLORREF> text;
+        std::optional<COLORREF> background;
+    };
+    CellColors cell_colors(int row) const;
+    void invalidate_cell(int row);
+
+    void open() override;
+    void close() override;
+    void attach(bool creating) override;
+    std::optional<PixelSize> size() const override { return std::nullopt; }
+    std::optional<PixelPoint> position() const override { return std::nullopt; }
+    int move(PixelPoint) override { return px_no_object; }
+    int resize(const FieldResize&) override;
+    int show(bool hidden) override;
+    int set_text(const FieldText& change) override;
+    void set_caption(std::optional<int>) override { refresh(0); }
+    void set_mark(int occurrence, bool) override { invalidate_cell(occurrence); }
+    void align(bool right) override;
+    void refresh(int occurrence) override;
+    void enable(bool) override {}
+    int row_height() const override;
+    int keep_scroll() override;
+    bool get_selection(SelectionRequest& selection) const override;
+    HWND focus_window(CaretRequest& request) override;
+    HWND place_cursor(const CaretRequest& request) override;
+
+private:
+    ControlColors editor_colors();
+
+    color_pair_rec editor_foreground_;
+    color_pair_rec editor_background_;
+    bool open_ = false;
+    int edited_row_ = 0;
+    HWND grid_window_ = nullptr;
+};
+
+// Whether the user has just pointed or scrolled, so that the view is to stay where it is.
+bool grid_view_is_users();
+
+}  // namespace kov
