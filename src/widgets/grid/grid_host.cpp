@@ -1,5 +1,6 @@
 // What the grid window asks of its host.
 #include <cstdint>
+#include <utility>
 
 #include "fields/field_info.h"
 #include "menus/grids/grid_text.h"
@@ -70,14 +71,15 @@ const kg_cell_display_rec* GridView::cell_display(int row, int column) {
 
     const GridMemberControl* const control = member(column);
     const bool exists = control && row <= px_field_occ_in_use(control->field->field());
-    const auto [text, background] = control ? control->cell_colors(row) : GridMemberControl::CellColors();
-    const bool striped = settings().stripe_current_row && row == settings().current_row;
-    const bool highlighted =
-        exists && !on_hidden_screen() && (striped || px_field_is_selected(control->element(), row));
-    cell_foreground_ = color_pair_rec(highlighted ? background.value_or(GetSysColor(COLOR_HIGHLIGHTTEXT))
-                                                  : text.value_or(GetSysColor(COLOR_WINDOWTEXT)));
-    cell_background_ = color_pair_rec(highlighted ? text.value_or(GetSysColor(COLOR_HIGHLIGHT))
-                                                  : background.value_or(GetSysColor(COLOR_WINDOW)));
+    auto [text, background] = control ? control->cell_colors(row) : GridMemberControl::CellColors();
+    if (exists && !on_hidden_screen() && (row == striped_row_ || px_field_is_selected(control->element(), row))) {
+        const bool plain = text == GetSysColor(COLOR_WINDOWTEXT) && background == GetSysColor(COLOR_WINDOW);
+        std::swap(text, background);
+        if (plain) text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+        if (plain) background = GetSysColor(COLOR_HIGHLIGHT);
+    }
+    cell_foreground_ = color_pair_rec(text);
+    cell_background_ = color_pair_rec(background);
     answered_display_ = {.text_color = cell_foreground_.solid(),
                          .background_color = cell_background_.solid(),
                          .font = (control ? control->font : font).get(),

@@ -91,7 +91,7 @@ private:
     const kg_cell_display_rec* cell_display(int row, int column);
     bool frames_cell(const GridMemberControl& control, int row, int column) const;
 
-    int striped_row_ = 0;
+    int striped_row_ = 0;  // as it is painted, which follows the grid's current row by way of `update_stripe`
     // What the host callback answered last.
     std::string answered_text_;
     kg_cell_display_rec answered_display_{};

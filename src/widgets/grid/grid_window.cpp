@@ -142,6 +142,7 @@ int GridView::open() {
     update_columns();
     fit_window();
     update_colors();
+    update_stripe();
     if (const field_rec* const first = grid_get_member(box(), 1)) {
         KGTBLScrollToRow(window, fld_occurrence_of_element(first->first()));
     }

@@ -207,14 +207,15 @@ GridMemberControl::CellColors GridMemberControl::cell_colors(int row) const {
     const std::optional<reference_rec> cell = ref_from_field(field->field(), row);
     const DisplayAttribute own = cell ? ref_fetch(*cell).own_attribute : 0;
     const px_color_rec wanted = own != 0 ? px_attr_colors(own) : px_field_colors(*field);
-    return {mw_color_resolve(wanted, ColorSide::foreground, *form),
-            mw_color_resolve(wanted, ColorSide::background, *form)};
+    const CellColors standard;
+    return {mw_color_resolve(wanted, ColorSide::foreground, *form).value_or(standard.text),
+            mw_color_resolve(wanted, ColorSide::background, *form).value_or(standard.background)};
 }
 
 ControlColors GridMemberControl::editor_colors() {
     const CellColors cell = cell_colors(edited_row_);
-    editor_foreground_ = color_pair_rec(cell.text.value_or(GetSysColor(COLOR_WINDOWTEXT)));
-    editor_background_ = color_pair_rec(cell.background.value_or(GetSysColor(COLOR_WINDOW)));
+    editor_foreground_ = color_pair_rec(cell.text);
+    editor_background_ = color_pair_rec(cell.background);
     return {editor_background_.solid_brush(), editor_background_.solid(), editor_foreground_.solid()};
 }
 

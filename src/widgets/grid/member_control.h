@@ -32,10 +32,10 @@ public:
     void edit(int row);
     int edited_row() const { return edited_row_; }
 
-    // The occurrence's own, else the field's; nothing leaves the choice to the system.
+    // The occurrence's own, else the field's, else the system's.
     struct CellColors {
-        std::optional<COLORREF> text;
-        std::optional<COLORREF> background;
+        COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+        COLORREF background = GetSysColor(COLOR_WINDOW);
     };
     CellColors cell_colors(int row) const;
     void invalidate_cell(int row);
