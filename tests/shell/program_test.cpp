@@ -63,6 +63,22 @@ TEST_F(Shell, FrameStartsMaximized) {
     EXPECT_TRUE(IsZoomed(frame()));
 }
 
+TEST_F(Shell, IniFileWithoutOptionsIsReportedInTheOutputWindow) {
+    start(main_screen, "");
+    HWND output = program().wait_for_window("Output Messages From ");
+    ASSERT_TRUE(output);
+    EXPECT_TRUE(window_text(GetTopWindow(output)).starts_with("Problem opening or reading"));
+}
+
+TEST_F(Shell, IntroPictureShowsUntilInputIsAwaited) {
+    std::filesystem::copy_file(source_dir() + "/resources/icons/kovlogo.bmp", "intro.bmp");
+    start("kpl = '''\nwhile !sm_file_exists(\"go\")\n    flush\n'''", "IntroPixmap=intro.bmp");
+    HWND intro = program().wait_for_window("Logo");
+    ASSERT_TRUE(intro);
+    ScratchDirectory::write("go", "");
+    EXPECT_TRUE(closes(intro));
+}
+
 TEST_F(Shell, ScreenIsAnMdiChildInItsOwnColour) {
     start(main_screen);
     HWND main = screen("Main");

@@ -1,5 +1,7 @@
 #include "mswin/shell/intro_picture.h"
 
+#include <utility>
+
 #include <kov/mswin.h>
 
 #include "mswin/context.h"

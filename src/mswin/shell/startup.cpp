@@ -6,6 +6,7 @@
 #include <shlwapi.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "mswin/context.h"
 #include "mswin/gdi/bitmaps.h"
