@@ -7,8 +7,9 @@
 #include "dm/statement.h"
 #include "dm/tokens.h"
 #include "fields/colon_expansion.h"
-#include "kpl/calls.h"
 #include "kpl/functions/dispatcher.h"
+#include "kpl/run/call_text.h"
+#include "kpl/run/procedure_call.h"
 #include "runtime/format.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
@@ -58,13 +59,15 @@ std::string call_text(const Handler& handler, HandlerKind kind) {
                        dm_current_engine ? dm_current_engine->name : "UNDEFINED", kind);
 }
 
+// The arguments are words even for a procedure whose head lists its parameters.
+int call_procedure(std::string_view text) {
+    const std::string_view name = scan_procedure_name(text);
+    return integer_result(kpl_call_procedure(name, kpl_parse_word_args(text).texts, {.wanted = CalcType::integer}));
+}
+
 int call(const Handler& handler, HandlerKind kind) {
     if (handler.mode == Mode::carry_on) return 0;
-    if (handler.mode == Mode::kpl) {
-        const CallResult result =
-            kpl_call_text_value(call_text(handler, kind), CalcType::integer, CallOption::expanded);
-        return result ? result.value.integer : -1;
-    }
+    if (handler.mode == Mode::kpl) return call_procedure(call_text(handler, kind));
     HookFunction function = handler.function;
     function.text = call_text(handler, kind);
     function.flags.set(FunctionFlag::expanded);
