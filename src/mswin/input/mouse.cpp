@@ -82,8 +82,7 @@ int edit_text_position(HWND edit) {
 
 void locate_in_list(mw_window_rec& control, const WindowMessage& event, px_mouse_rec& record) {
     record.occurrence = static_cast<int>(SendMessageA(control.window, LB_GETCARETINDEX, 0, 0)) + 1;
-    const bool selects_several = (GetWindowStyle(control.window) & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL)) != 0;
-    if (event.message == WM_LBUTTONUP && selects_several) {
+    if (event.message == WM_LBUTTONUP) {
         px_pkt_list_select(*control.form->screen, control.field->field().number());
         if (px_mouse_is_dragging()) record.field = control.field;
     }

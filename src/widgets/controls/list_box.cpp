@@ -40,6 +40,7 @@ public:
 
     void attach(bool creating) override {
         if (creating) wc_control_set_font(*this, window);
+        row_height_ = std::max(send(LB_GETITEMHEIGHT), 1);
         const Batch batch(*this);
         clear();
         const int count = px_field_occ_in_use(field->field());
@@ -106,7 +107,7 @@ public:
         return px_ok;
     }
 
-    int row_height() const override { return window ? std::max(send(LB_GETITEMHEIGHT), 1) : px_no_object; }
+    int row_height() const override { return window ? row_height_ : px_no_object; }
 
     // A list is kept filled down to its bottom.
     void scroll_to(int wanted) override {
@@ -115,7 +116,7 @@ public:
         if (!suspended_) {
             send(LB_SETTOPINDEX, wanted);
         } else if (std::exchange(suspended_->top, wanted) != wanted) {
-            suspended_->damage = client_rect(window);
+            suspended_->damage = area();
         }
     }
 
@@ -131,12 +132,12 @@ public:
         return px_ok;
     }
 
-    // While the button is down the control moves its caret itself.
+    // While the button is down the control moves its caret itself. A single choice stays highlighted wherever the
+    // cursor is, because it is the group's value.
     HWND place_cursor(const CaretRequest& request) override {
         const int index = request.occurrence - 1;
-        if (has_item(index) && index != send(LB_GETCARETINDEX) && GetKeyState(VK_LBUTTON) >= 0) {
-            if (send(LB_SETCARETINDEX, index) == LB_ERR) send(LB_SETCURSEL, index);
-        }
+        if (has_item(index) && index != send(LB_GETCARETINDEX) && GetKeyState(VK_LBUTTON) >= 0)
+            send(LB_SETCARETINDEX, index);
         px_occ_scroll_to(*field, top());
         return nullptr;
     }
@@ -176,6 +177,7 @@ private:
     // What is put back when the control draws again.
     struct Suspension {
         int top = 0;
+        RECT area{};
         int caret = no_item;  // none unless the list has the focus
         RECT damage{};
     };
@@ -188,7 +190,8 @@ private:
     bool is_selected(int index) const { return send(LB_GETSEL, index) > 0; }
     bool selects_several() const { return (wc_window_style(window) & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL)) != 0; }
     int top() const { return suspended_ ? suspended_->top : send(LB_GETTOPINDEX); }
-    int visible_rows() const { return std::max(height_of(client_rect(window)) / row_height(), 1); }
+    RECT area() const { return suspended_ ? suspended_->area : client_rect(window); }
+    int visible_rows() const { return std::max(height_of(area()) / row_height_, 1); }
     int column_width() const { return std::max(font.metrics().average_width, 1); }
 
     void clear() {
@@ -222,13 +225,13 @@ private:
         if (!suspended_) return;
         const int rows = visible_rows() + 1;
         const auto y_of = [&](int index) { return std::clamp(index - top(), 0, rows) * row_height(); };
-        const RECT area{0, y_of(first), client_rect(window).right, y_of(first + count)};
-        UnionRect(&suspended_->damage, &suspended_->damage, &area);
+        const RECT band{0, y_of(first), area().right, y_of(first + count)};
+        UnionRect(&suspended_->damage, &suspended_->damage, &band);
     }
 
     // The focus frame is drawn by inverting, so it is taken away first.
     void suspend() {
-        Suspension state{send(LB_GETTOPINDEX)};
+        Suspension state{send(LB_GETTOPINDEX), client_rect(window)};
         if (GetFocus() == window) {
             state.caret = send(LB_GETCARETINDEX);
             if (GetCapture() != window) wc_call_previous({window, WM_KILLFOCUS, 0, 0});
@@ -240,7 +243,7 @@ private:
 
     void resume() {
         const Suspension state = *std::exchange(suspended_, std::nullopt);
-        if (has_item(state.caret)) send(LB_SETCARETINDEX, state.caret, TRUE);
+        if (has_item(state.caret) && selects_several()) send(LB_SETCARETINDEX, state.caret, TRUE);
         send(LB_SETTOPINDEX, state.top);
         send(WM_SETREDRAW, TRUE);
         ValidateRect(window, nullptr);
@@ -249,9 +252,10 @@ private:
     }
 
     std::vector<std::string> texts_;  // of the items
-    int extent_ = 0;                  // of the widest
-    int pressed_ = 0;                 // the occurrence at which the user began to select
-    int depth_ = 0;                   // of nested batches
+    int row_height_ = 1;
+    int extent_ = 0;   // of the widest
+    int pressed_ = 0;  // the occurrence at which the user began to select
+    int depth_ = 0;    // of nested batches
     std::optional<Suspension> suspended_;
 };
 

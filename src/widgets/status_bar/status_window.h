@@ -49,7 +49,6 @@ public:
     void truncate_runs(int column);
     void invalidate_from(int column) const;
     StatusRun plain_run(int start) const;
-    const std::vector<StatusRun>& runs() const { return runs_; }
 
     void set_font(Font font);
     // Divides the width among the sections of the current layout.

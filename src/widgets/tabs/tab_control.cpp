@@ -234,6 +234,9 @@ private:
         POINT corner{};
         MapWindowPoints(window, screen_window().window, &corner, 1);
         const SelectedPalette palette(dc);
+        // The widgets on the card take this colour for their own background, whatever the visual style has drawn.
+        const RECT body = display_area();
+        FillRect(dc, &body, fill().exact_brush());
         OffsetViewportOrgEx(dc, -corner.x, -corner.y, nullptr);
         wc_paint_graphs(screen_window(), &card, dc);
         OffsetViewportOrgEx(dc, corner.x, corner.y, nullptr);

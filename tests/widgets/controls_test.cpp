@@ -1,0 +1,308 @@
+// The controls of the running program, worked with the mouse and the keyboard.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include "support/windows/kovrun_test.h"
+#include "support/windows/picture.h"
+
+namespace kov::test {
+namespace {
+
+constexpr COLORREF red = RGB(255, 0, 0);
+constexpr COLORREF blue = RGB(0, 0, 255);
+
+class Controls : public KovrunTest {
+protected:
+    // F2 reports the value of the KPL expression `report`; F3 runs `action`.
+    void open(const std::string& widgets, const std::string& report = "0", const std::string& action = "") {
+        start(
+            "title = 'Main'\nborder = true\nlines = 16\ncolumns = 70\nkpl = '''\n"
+            "proc report\n@app()->title = \"[\" ## " +
+            report + " ## \"]\"\nproc action\n" + action +
+            "\nreturn 0\n'''\n[keys]\nPF2 = '^report'\nPF3 = '^action'\n" + widgets);
+        main_ = screen("Main");
+        ASSERT_NE(main_, nullptr);
+        ASSERT_TRUE(wait_until([&] { return IsChild(main_, program().focus()); }));
+    }
+
+    HWND control(const char* class_name, size_t index = 0) const {
+        std::vector<HWND> windows = child_windows(main_, class_name);
+        std::ranges::sort(windows, {}, GetDlgCtrlID);
+        return windows.at(index);
+    }
+
+    testing::AssertionResult reports(const std::string& value) const {
+        SetWindowTextA(frame(), "");
+        press_key(VK_F2);
+        const bool answered = wait_until([&] { return !window_text(frame()).empty(); });
+        if (answered && window_text(frame()) == "[" + value + "]") return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the program says " << window_text(frame());
+    }
+
+    static bool shows(HWND window, COLORREF color, bool wanted = true) {
+        return wait_until([&] { return (Picture::of_screen(window).count(color) > 0) == wanted; });
+    }
+
+    static bool is_on_top(HWND window) {
+        RECT rect;
+        GetWindowRect(window, &rect);
+        return WindowFromPoint(middle_of(rect)) == window;
+    }
+
+    static POINT row(HWND list, int index) { return {10, ListBox_GetItemHeight(list, 0) * index + 3}; }
+
+    static void choose(HWND combo, int index) {
+        RECT rect;
+        GetClientRect(combo, &rect);
+        click(combo, {rect.right - 8, rect.bottom / 2});
+        ASSERT_TRUE(wait_until([&] { return ComboBox_GetDroppedState(combo); }));
+        click(combo, {10, rect.bottom + ComboBox_GetItemHeight(combo) * index + 6});
+        ASSERT_TRUE(wait_until([&] { return !ComboBox_GetDroppedState(combo); }));
+    }
+
+    HWND main_ = nullptr;
+};
+
+std::string field(const std::string& name, const std::string& type, int line, const std::string& more = "") {
+    return "[[field]]\nname = '" + name + "'\ntype = '" + type + "'\ncolumn = 3\nline = " + std::to_string(line) +
+           "\n" + more + "\n";
+}
+
+std::string group(const std::string& name, const std::string& members, const std::string& choice) {
+    return "[[group]]\nname = '" + name + "'\nmembers = [" + members + "]\nchoice = '" + choice + "'\n";
+}
+
+TEST_F(Controls, APushButtonActsOnlyWhenItIsActiveAndReleasedInside) {
+    open(field("count", "single_line_text", 1, "length = 4\ntext = '0'") +
+             field("go", "push_button", 3, "text = 'Go'\ncontrol_string = '^action'") +
+             field("no", "push_button", 5, "text = 'No'\ncontrol_string = '^action'\nactive = false"),
+         "count", "count = count + 1");
+    click(child_with_text(main_, "No"));
+    drag(child_with_text(main_, "Go"), {5, 5}, {200, 5});
+    EXPECT_TRUE(reports("0"));
+    click(child_with_text(main_, "Go"));
+    EXPECT_TRUE(reports("1"));
+}
+
+TEST_F(Controls, CheckRadioAndToggleButtonsShowTheirGroupsSelection) {
+    open(field("check", "check_box", 1, "text = 'Check'") + field("one", "radio_button", 3, "text = 'One'") +
+             field("two", "radio_button", 5, "text = 'Two'") + field("toggle", "toggle_button", 7, "text = 'Toggle'") +
+             group("checks", "'check'", "any") + group("radios", "'one', 'two'", "one") +
+             group("toggles", "'toggle'", "any"),
+         "check->selected ## two->selected ## toggle->selected");
+    const auto is_checked = [&](const char* text) { return Button_GetCheck(child_with_text(main_, text)) != 0; };
+    const HWND toggle = child_with_text(main_, "Toggle");
+    EXPECT_TRUE(reports("000"));
+    const Picture raised = Picture::of_screen(toggle);
+    for (const char* text : {"Toggle", "Check", "Two"}) click(child_with_text(main_, text));
+    EXPECT_TRUE(reports("111"));
+    EXPECT_TRUE(wait_until([&] { return is_checked("Check") && is_checked("Two") && !is_checked("One"); }));
+    EXPECT_TRUE(wait_until([&] { return Picture::of_screen(toggle) != raised; }));
+}
+
+TEST_F(Controls, APictureButtonShowsThePictureOfItsState) {
+    constexpr COLORREF green = RGB(0, 255, 0);
+    for (const auto& [name, color] : {std::pair("a.bmp", red), {"b.bmp", blue}, {"c.bmp", green}}) {
+        Picture::drawn(20, 20, [&](HDC dc) {
+            SetBkColor(dc, color);
+            const RECT all{0, 0, 20, 20};
+            ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &all, "", 0, nullptr);
+        }).save(name);
+    }
+    open(field("text", "single_line_text", 1, "length = 4") +
+             field("go", "push_button", 3,
+                   "text = 'Go'\nactive_pixmap = 'a.bmp'\narmed_pixmap = 'b.bmp'\ninactive_pixmap = 'c.bmp'"),
+         "0", "call sm_n_gofield(\"text\")\ngo->active = PV_NO");
+    const HWND button = control("Button");
+    EXPECT_TRUE(shows(button, red));
+    move_mouse(button, {10, 10});
+    button_down();
+    EXPECT_TRUE(shows(button, blue));
+    button_up();
+    EXPECT_TRUE(shows(button, red));
+    press_key(VK_F3);
+    EXPECT_TRUE(shows(button, green));
+}
+
+TEST_F(Controls, DropDownsChangeTheirFields) {
+    const std::string choices =
+        "length = 10\ndrop_down_source = 'PV_CONSTANT_DATA'\ndrop_down_data = ['red', 'Red', 'Blue']\n";
+    open(field("menu", "option_menu", 1, choices + "text = 'Other'") + field("combo", "combo_box", 4, choices),
+         "menu ## \"/\" ## combo", "menu = \"Red\"");
+    const HWND menu = control("ComboBox", 0);
+    const HWND combo = control("ComboBox", 1);
+    EXPECT_EQ(window_text(menu), "Other");
+    choose(menu, 2);
+    EXPECT_TRUE(reports("Blue/"));
+    press_key(VK_F3);
+    EXPECT_TRUE(wait_until([&] { return ComboBox_GetCurSel(menu) == 1; }));
+
+    choose(combo, 0);
+    EXPECT_TRUE(reports("Red/red"));
+    click(combo, {60, 8});
+    press_key(VK_END);
+    type_text("dish");
+    EXPECT_TRUE(reports("Red/reddish"));
+    EXPECT_TRUE(wait_until([&] { return window_text(combo) == "reddish"; })) << window_text(combo);
+}
+
+constexpr const char* five_items =
+    "length = 10\nelements = 3\nmax_occurrences = 'unlimited'\ntext = ['a', 'b', 'c', 'd', 'e']";
+
+TEST_F(Controls, ListBoxesSelectOneOrSeveralOccurrences) {
+    open(field("one", "list_box", 1, five_items) + field("many", "list_box", 7, five_items) +
+             group("single", "'one'", "one") + group("several", "'many'", "any"),
+         "single ## \"/\" ## several[1] ## several[2]");
+    click(control("ListBox", 0), row(control("ListBox", 0), 1));
+    const HWND many = control("ListBox", 1);
+    click(many, row(many, 0));
+    {
+        const HeldKeys control_key{VK_CONTROL};
+        click(many, row(many, 2));
+    }
+    press_key(VK_TAB);
+    EXPECT_TRUE(reports("2/13"));
+    EXPECT_EQ(ListBox_GetCurSel(control("ListBox", 0)), 1);
+    EXPECT_EQ(ListBox_GetSelCount(many), 2);
+}
+
+TEST_F(Controls, AListBoxFollowsTheCursorAndStaysFilledToItsBottom) {
+    open(field("list", "list_box", 1, five_items) + group("single", "'list'", "one"), "0",
+         "call sm_i_doccur(\"list\", 5, 1)\nlist[3] = \"changed\"");
+    const HWND list = control("ListBox");
+    for (int press = 0; press < 4; ++press) press_key(VK_DOWN);
+    EXPECT_TRUE(wait_until([&] { return ListBox_GetTopIndex(list) == 2; }));
+    press_key(VK_F3);
+    EXPECT_TRUE(wait_until([&] { return ListBox_GetCount(list) == 4 && ListBox_GetTopIndex(list) == 1; }));
+    EXPECT_TRUE(wait_until([&] { return ListBox_FindStringExact(list, -1, "changed") == 2; }));
+}
+
+TEST_F(Controls, AListBoxTakesFiftyThousandItems) {
+    open(field("list", "list_box", 1, five_items), "0", "vars i\nfor i = 1 while i <= 50000 step 1\nlist[i] = i");
+    press_key(VK_F3);
+    EXPECT_TRUE(wait_until([&] { return ListBox_GetCount(control("ListBox")) == 50000; }));
+    EXPECT_EQ(ListBox_FindStringExact(control("ListBox"), 49990, "50000"), 49999);
+}
+
+TEST_F(Controls, SlidersChangeTheirFieldsByOnePageOrToTheThumb) {
+    open(field("across", "horizontal_scale", 1,
+               "length = 30\nminimum_value = '100000'\nmaximum_value = '100100'\ntext = '100000'") +
+             field("down", "vertical_scale", 5,
+                   "length = 3\nheight = 8\nminimum_value = '0'\nmaximum_value = '50'\ntext = '0'"),
+         "across ## \"/\" ## down");
+    const HWND across = GetDlgItem(control("ThalvenSlider", 0), 101);
+    const HWND down = GetDlgItem(control("ThalvenSlider", 1), 101);
+    RECT bar;
+    GetClientRect(across, &bar);
+    click(across, {bar.right - 15, 10});
+    EXPECT_TRUE(reports("100010/0"));
+    GetClientRect(down, &bar);
+    drag(down, {10, bar.bottom - 12}, {10, 0});
+    EXPECT_TRUE(reports("100010/50"));
+}
+
+TEST_F(Controls, ATabClickSwapsTheCardsWidgetsAndLeavesNothingBehind) {
+    open(field("text", "single_line_text", 0, "length = 4") + R"(
+[[box]]
+type = 'tab_control'
+line = 2
+column = 1
+lines = 12
+columns = 50
+members = ['first', 'second']
+[[box]]
+line = 8
+column = 20
+lines = 3
+columns = 10
+bg_color_name = '255/0/0'
+card = 'second'
+[[field]]
+name = 'first'
+type = 'tab_card'
+text = 'First'
+[[field]]
+name = 'second'
+type = 'tab_card'
+text = 'Second'
+)" + field("a", "push_button", 5, "text = 'A'\ncard = 'first'") +
+             field("b", "push_button", 5, "text = 'B'\ncard = 'second'"),
+         "0", "first->hidden = PV_YES");
+    const HWND tabs = control(WC_TABCONTROLA);
+    const HWND a = child_with_text(main_, "A");
+    const HWND b = child_with_text(main_, "B");
+    EXPECT_TRUE(is_on_top(a));
+    click(tabs, {80, 10});
+    EXPECT_TRUE(wait_until([&] { return is_on_top(b) && TabCtrl_GetCurSel(tabs) == 1; }));
+    EXPECT_TRUE(shows(tabs, red));
+    click(tabs, {15, 10});
+    EXPECT_TRUE(wait_until([&] { return is_on_top(a); }));
+    EXPECT_TRUE(shows(tabs, red, false));
+
+    press_key(VK_F3);
+    EXPECT_TRUE(wait_until([&] { return TabCtrl_GetItemCount(tabs) == 1 && is_on_top(b); }));
+}
+
+TEST_F(Controls, LinesAndBoxesFollowTheirProperties) {
+    open(field("text", "single_line_text", 0, "length = 4") + R"(
+[[box]]
+name = 'frame'
+line = 2
+column = 2
+lines = 5
+columns = 20
+bg_color_name = '255/0/0'
+[[box]]
+name = 'rule'
+type = 'line'
+line = 9
+column = 2
+columns = 20
+line_style = 'single'
+fg_color_name = '0/0/255'
+)",
+         "0", "frame->hidden = PV_YES\nrule->fg_color_name = \"0/255/0\"");
+    EXPECT_TRUE(shows(main_, red));
+    EXPECT_TRUE(shows(main_, blue));
+    press_key(VK_F3);
+    EXPECT_TRUE(shows(main_, red, false));
+    EXPECT_TRUE(shows(main_, RGB(0, 255, 0)));
+}
+
+TEST_F(Controls, TheStatusBarShowsTheStatusTextAndItsIndicators) {
+    open(field("text", "single_line_text", 0, "length = 4\nstatus_line_text = 'Type here'"), "0",
+         "call sm_sb_insert(0, SBS_TEXT, 10)\ncall sm_sb_insert(0, SBS_CAPS, 3)");
+    const HWND bar = child_windows(frame(), STATUSCLASSNAMEA).at(0);
+    EXPECT_TRUE(wait_until([&] { return window_text(bar).starts_with("Type here"); }));
+    press_key(VK_F3);
+    EXPECT_TRUE(wait_until([&] { return SendMessageA(bar, SB_GETPARTS, 0, 0) == 3; }));
+
+    const int dark = Picture::of_screen(bar).count(GetSysColor(COLOR_BTNTEXT));
+    press_key(VK_CAPITAL);
+    EXPECT_TRUE(wait_until([&] { return window_text(bar).ends_with("CAP"); }));
+    EXPECT_TRUE(wait_until([&] { return Picture::of_screen(bar).count(GetSysColor(COLOR_BTNTEXT)) > dark; }));
+    press_key(VK_CAPITAL);
+    EXPECT_TRUE(wait_until([&] { return !window_text(bar).ends_with("CAP"); }));
+}
+
+TEST_F(Controls, ATooltipHasOneLineForEachPartOfItsText) {
+    open(field("one", "single_line_text", 1, "length = 9\ntooltip_text = 'one'") +
+         field("three", "push_button", 8, "text = 'Button'\ntooltip_text = 'one%Ntwo%Nthree'"));
+    const auto tip_height = [&](HWND window) {
+        move_mouse(main_, {300, 5});
+        EXPECT_TRUE(wait_until([&] { return !program().window(TOOLTIPS_CLASSA); }));
+        move_mouse(window, {8, 8});
+        move_mouse(window, {10, 10});
+        RECT rect{};
+        GetWindowRect(program().wait_for_window(TOOLTIPS_CLASSA), &rect);
+        return rect.bottom - rect.top;
+    };
+    const int one_line = tip_height(control("ThalvenMultitext"));
+    EXPECT_GT(one_line, 0);
+    EXPECT_GT(tip_height(control("Button")), 2 * one_line);
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -1,0 +1,88 @@
+// A status window of our own class, which paints its panes itself.
+#include "widgets/status_bar/status_window.h"
+
+#include <commctrl.h>
+
+#include <kov/status_bar.h>
+
+#include "support/session_test.h"
+#include "support/windows/desktop.h"
+#include "support/windows/picture.h"
+
+namespace kov::test {
+namespace {
+
+constexpr COLORREF red = RGB(255, 0, 0);
+constexpr COLORREF blue = RGB(0, 0, 255);
+constexpr int bar_width = 600;
+
+class StatusWindow : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        ASSERT_EQ(sm_sb_insert(0, SBS_TEXT, 5), 1);
+        ASSERT_EQ(sm_sb_insert(0, SBS_CAPS, 3), 2);
+        wc_statusbar_rec::register_class(GetModuleHandleA(nullptr));
+        window = CreateWindowExA(WS_EX_TOPMOST, status_window_class, "", WS_POPUP | WS_VISIBLE, 10, 10, bar_width, 30,
+                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        const StatusBarSettings settings{.background = RGB(255, 255, 255), .highlight = blue, .shadow_width = 2};
+        SendMessageA(window, status_bar_initialise, 0, reinterpret_cast<LPARAM>(&settings));
+        wc_statusbar_rec::of(window)->lay_out();
+        SetWindowTextA(window, "first second");
+        pump_messages();
+    }
+
+    void TearDown() override {
+        DestroyWindow(window);
+        SessionTest::TearDown();
+    }
+
+    RECT pane(int index) const {
+        RECT rect{};
+        EXPECT_TRUE(SendMessageA(window, SB_GETRECT, index, reinterpret_cast<LPARAM>(&rect)));
+        return rect;
+    }
+
+    LRESULT insert(const StatusRun& run) const {
+        return SendMessageA(window, status_bar_insert_run, 0, reinterpret_cast<LPARAM>(&run));
+    }
+
+    HWND window = nullptr;
+};
+
+TEST_F(StatusWindow, TheMessageAreaTakesWhatTheOtherPanesLeave) {
+    EXPECT_EQ(pane(0).left, 2);
+    EXPECT_GT(pane(0).right, bar_width / 2);
+    EXPECT_LT(pane(0).right, pane(1).left);
+    EXPECT_LT(pane(1).right, pane(2).left);
+    EXPECT_EQ(pane(2).right, bar_width - 2);
+    EXPECT_EQ(Picture::of_client(window).at({pane(1).left + 5, 1}), blue);
+}
+
+TEST_F(StatusWindow, RepaintsOnlyFromTheFirstChange) {
+    RECT damage{};
+    SetWindowTextA(window, "first second");
+    EXPECT_FALSE(GetUpdateRect(window, &damage, FALSE));
+    SetWindowTextA(window, "first seconD");
+    ASSERT_TRUE(GetUpdateRect(window, &damage, FALSE));
+    EXPECT_GE(damage.left, LOWORD(SendMessageA(window, status_bar_text_extent, 11, LPARAM("first second"))));
+}
+
+TEST_F(StatusWindow, ARunColoursTheTextUntilAnEarlierOneReplacesIt) {
+    const auto red_pixels = [&] {
+        pump_messages();
+        return Picture::of_client(window).count(red);
+    };
+    EXPECT_EQ(insert({.start = 6, .background_mode = OPAQUE, .background = red}), 0);
+    EXPECT_GT(red_pixels(), 0);
+    SendMessageA(window, status_bar_insert_run, 3, 0);
+    EXPECT_EQ(red_pixels(), 0);
+
+    EXPECT_EQ(insert({.background_mode = 7}), -1);
+    insert({.background_mode = OPAQUE, .background = red});
+    SendMessageA(window, status_bar_truncate_runs, 0, 0);
+    EXPECT_EQ(red_pixels(), 0);
+}
+
+}  // namespace
+}  // namespace kov::test
