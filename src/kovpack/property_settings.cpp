@@ -74,6 +74,8 @@ int PropertySettings::apply(const Setting& setting) {
 
     for (const Value& value : setting.value->elements()) {
         if (is_list) ++(row->flags.has(PropFlag::multi_valued) ? address.index : address.item);
+        const bool is_left_out = is_list && value.type() == Value::Type::text && value.text().empty();
+        if (is_left_out && prop_fetch_int(address) == PR_E_NO_HANDLER) continue;
         if (const int error = prop_store(address, property_value(value, row->type))) return error;
     }
     return 0;

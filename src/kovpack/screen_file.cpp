@@ -26,10 +26,10 @@
 #include "screen/objects/boxes.h"
 #include "screen/objects/buttons.h"
 #include "screen/objects/table_views.h"
-#include "screen/properties/install.h"
 #include "screen/properties/rebuild.h"
 #include "screen/windows/viewport.h"
 #include "screen/windows/window_close.h"
+#include "widgets/chart/properties/property_handlers.h"
 
 namespace kov::pack {
 namespace {
@@ -270,8 +270,8 @@ std::string compile_screen(const Source& source) {
     const Value description = parse_toml(source);
     fields_install();
     dialogue_install();
-    properties_install();
-    dialogue_install();  // the names of keys
+    chart_props_install();  // and the base properties
+    dialogue_install();     // the names of keys
 
     // Tests compile screens while others are open. Nothing of theirs may hear of this one.
     const ScopedValue no_display(display_hook, nullptr);

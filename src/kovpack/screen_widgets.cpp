@@ -11,6 +11,7 @@
 #include "menus/arrays/items.h"
 #include "menus/grids/grid.h"
 #include "menus/tabs/tab.h"
+#include "objects/chart_hook.h"
 #include "runtime/format.h"
 #include "screen/objects/array_elements.h"
 #include "screen/objects/boxes.h"
@@ -150,6 +151,7 @@ box_rec& make_box(screen_rec& screen, const Value& table) {
                                   type_of(table, box_types));
     if (box.has(BoxFlag::grid)) grid_create_record(box);
     if (box.has(BoxFlag::tab_control)) tab_make_control_record(box);
+    if (box.has(BoxFlag::chart)) obj_chart_load(box, {});
     return box;
 }
 

@@ -2,6 +2,7 @@
 // empty, a box keeps the stored bytes as they are.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,7 @@ struct box_rec;
 
 struct ChartOperations {
     void (*load)(box_rec& chart, std::string_view stored);
-    std::string (*save)(const box_rec& chart);
+    std::optional<std::string> (*save)(const box_rec& chart);
     void (*copy)(const box_rec& source, box_rec& target);
     void (*free)(box_rec& chart);
 };
@@ -19,7 +20,8 @@ struct ChartOperations {
 inline const ChartOperations* chart_hook = nullptr;
 
 void obj_chart_load(box_rec& chart, std::string_view stored);
-std::string obj_chart_save(const box_rec& chart);
+// Nothing when the settings are too long to be stored.
+std::optional<std::string> obj_chart_save(const box_rec& chart);
 void obj_chart_copy(const box_rec& source, box_rec& target);
 void obj_chart_free(box_rec& chart);
 

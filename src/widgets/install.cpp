@@ -1,6 +1,7 @@
 #include "widgets/install.h"
 
 #include "mswin/shell_hooks.h"
+#include "widgets/chart/chart_window.h"
 #include "widgets/controls/controls.h"
 #include "widgets/fields/caret.h"
 #include "widgets/fields/control.h"
@@ -31,6 +32,7 @@ void widgets_install() {
     wc_install_combo_boxes();
     wc_install_sliders();
     wc_install_graphs();
+    wc_install_charts();
     wc_install_tab_controls();
     wc_install_status_bar();
     wc_install_tooltips();

@@ -260,7 +260,7 @@ type = 'line'
 line = 9
 column = 2
 columns = 20
-line_style = 'single'
+style = 'single'
 fg_color_name = '0/0/255'
 )",
          "0", "frame->hidden = PV_YES\nrule->fg_color_name = \"0/255/0\"");

@@ -112,7 +112,7 @@ BlockOutput box_record(const box_rec& box) {
         record.u16(tabs->count());
         for (const tab_card_rec* card : tabs->cards) record.u16(card->widget->number() - 1);
     } else if (has_data && box.has(kinds_with_data)) {
-        box.has(BoxFlag::chart) ? record.bytes(obj_chart_save(box)) : record.u16(0);
+        box.has(BoxFlag::chart) ? record.bytes(obj_chart_save(box).value_or("")) : record.u16(0);
     }
     return record;
 }
@@ -191,6 +191,7 @@ bool scr_read_widget_records(ScreenReading& reading, BlockInput& block) {
 bool scr_write_boxes(KFILE& stream, const screen_rec& screen) {
     BlockOutput block;
     for (const auto& box : screen.boxes) {
+        if (box->has(BoxFlag::chart) && !obj_chart_save(*box)) return false;
         if (!box->has(BoxFlag::generated) || box->has(kinds_with_data)) block.add_record(box_record(*box));
     }
     return block.write(stream, ScreenBlock::boxes);

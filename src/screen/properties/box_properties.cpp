@@ -98,7 +98,7 @@ constexpr PropRow box_rows[] = {
     {PR_WIDTH, integer, [](Request& r) { return answer(r, box_of(r).width()); },
      [](Request& r) { return resize(box_of(r), box_of(r).height(), r.value.integer); }},
     {PR_HIDDEN, integer, [](Request& r) { return answer(r, with(box_of(r).hidden)); }, set_hidden},
-    item_row(PR_LINE_STYLE, ItemCode::line_style, text, set_line_style),
+    item_row(PR_STYLE, ItemCode::line_style, text, set_line_style),
     item_row(PR_LABEL, ItemCode::caption, text, then<prop_item_set, show_caption>),
     item_row(PR_TITLE, ItemCode::caption, text, then<prop_item_set, show_caption>),
     {PR_JUSTIFICATION, integer, get_caption_place, set_caption_place},

@@ -13,7 +13,7 @@
 namespace kov {
 namespace {
 
-constexpr SymbolicConstant property_constants[] = {
+constexpr SymbolicConstant properties[] = {
 #define KOV_PROPERTY(name, id) {#name, name},
 #define KOV_CONSTANT(name, value)
 #include <kov/properties.def>
@@ -21,24 +21,13 @@ constexpr SymbolicConstant property_constants[] = {
 #undef KOV_PROPERTY
 };
 
-constexpr SymbolicConstant value_constants[] = {
+constexpr SymbolicConstant values[] = {
 #define KOV_PROPERTY(name, id)
 #define KOV_CONSTANT(name, value) {#name, name},
 #include <kov/properties.def>
 #undef KOV_CONSTANT
 #undef KOV_PROPERTY
 };
-
-void register_names() {
-    constexpr std::string_view prefix = "PR_";
-    for (const SymbolicConstant& constant : property_constants) {
-        const std::string name = to_lower(constant.name.substr(prefix.size()));
-        const PropName entry{name, constant.value};
-        prop_register_tables({&entry, 1}, {});
-    }
-    ref_register_constants(property_constants);
-    ref_register_constants(value_constants);
-}
 
 void register_base_rows() {
     using namespace base_properties;
@@ -108,10 +97,22 @@ void register_functions() {
 
 }  // namespace
 
+void register_property_names(std::span<const SymbolicConstant> constants) {
+    constexpr std::string_view prefix = "PR_";
+    for (const SymbolicConstant& constant : constants) {
+        if (!constant.name.starts_with(prefix)) continue;
+        const std::string name = to_lower(constant.name.substr(prefix.size()));
+        const PropName entry{name, constant.value};
+        prop_register_tables({&entry, 1}, {});
+    }
+    ref_register_constants(constants);
+}
+
 void properties_install() {
     static bool installed = false;
     if (std::exchange(installed, true)) return;
-    register_names();
+    register_property_names(properties);
+    ref_register_constants(values);
     register_base_rows();
     register_functions();
 }

@@ -29,7 +29,7 @@ field = [
 box = [
     {type = "grid", name = "items", line = 5, column = 1, lines = 5, members = ["item", "count"], max_occurrences = 200},
     {type = "tab_control", line = 11, column = 0, lines = 8, columns = 40, members = ["general", "notes"]},
-    {type = "line", line = 17, column = 2, columns = 20, card = "notes", line_style = "Style 2"},
+    {type = "line", line = 17, column = 2, columns = 20, card = "notes", style = "Style 2"},
 ]
 group = [{name = "sizes", members = ["size"]}, {name = "options", members = ["extras"], choice = "any"}]
 sync = [{name = "pair", members = ["left", "right"]}]

@@ -1,0 +1,360 @@
+// The C interface: the one chart that is being described, and the device that it goes to.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include <kov/chart_library.h>
+
+#include "kovchart/chart_file.h"
+#include "kovchart/devices/eps_device.h"
+#include "kovchart/devices/gdi_device.h"
+#include "kovchart/devices/image_map.h"
+#include "kovchart/drawing/colors.h"
+#include "kovchart/drawing/render.h"
+
+namespace kov::chart {
+namespace {
+
+constexpr int largest_image = 10000;
+
+// The faces that stand in for the numbered fonts.
+constexpr const char* numbered_faces[KC_FONT_COUNT] = {"Arial",
+                                                       "Arial",
+                                                       "Verdana",
+                                                       "Times New Roman",
+                                                       "Georgia",
+                                                       "Symbol",
+                                                       "Segoe Script",
+                                                       "Old English Text MT",
+                                                       "Arial",
+                                                       "Arial Narrow",
+                                                       "Arial Black",
+                                                       "Candara",
+                                                       "Palatino Linotype",
+                                                       "Palatino Linotype",
+                                                       "Century",
+                                                       "Courier New",
+                                                       "Century Gothic",
+                                                       "Stencil"};
+
+struct Session {
+    Chart chart;
+    ImageSettings image;
+    std::function<int(const Session&)> device;
+};
+
+std::optional<Session> running;
+
+std::string text_of(const char* text) { return text ? text : ""; }
+
+template <typename Action>
+int with_session(Action action) {
+    if (!running) return KC_E_NOT_STARTED;
+    try {
+        return action(*running);
+    } catch (const std::logic_error&) {  // a series, axis or line that does not exist
+        return KC_E_ARGUMENT;
+    } catch (const std::bad_alloc&) {
+        return KC_E_MEMORY;
+    }
+}
+
+// Keeps a change only when it leaves the chart valid.
+template <typename Edit>
+int change(Edit edit) {
+    return with_session([&](Session& session) -> int {
+        Chart changed = session.chart;
+        edit(changed);
+        if (!is_valid(changed)) return KC_E_ARGUMENT;
+        session.chart = std::move(changed);
+        return 0;
+    });
+}
+
+template <typename Record>
+const Record& given(const Record* record) {
+    if (!record) throw std::invalid_argument("no record");
+    return *record;
+}
+
+Color color_from(int red, int green, int blue) {
+    const auto [least, greatest] = std::minmax({red, green, blue});
+    if (least < 0 || greatest > brightest) throw std::out_of_range("colour");
+    return rgb(red, green, blue);
+}
+
+Series& series_at(Chart& chart, int number) {
+    if (number >= 1 && number <= KC_MAX_SERIES && number > std::ssize(chart.series)) chart.series.resize(number);
+    return chart.series.at(number - 1U);
+}
+
+// The old file stays until the new one is complete.
+int write_file(const std::string& name, const std::optional<std::string>& bytes) {
+    if (!bytes) return KC_E_DEVICE;
+    const std::string draft = name + ".new";
+    std::ofstream file(draft, std::ios::binary);
+    file << *bytes;
+    file.close();
+    if (file && !name.empty() && MoveFileExA(draft.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
+    std::remove(draft.c_str());
+    return KC_E_FILE;
+}
+
+std::optional<std::string> eps_of(const Session& session) {
+    EpsDevice device;
+    render(session.chart, device);
+    return device.document();
+}
+
+std::optional<std::string> wmf_of(const Session& session) { return metafile_of(session.chart); }
+
+std::optional<std::string> gif_of(const Session& session) {
+    const std::optional<Image> image = image_of(session.chart, session.image);
+    return image ? std::optional(image->gif) : std::nullopt;
+}
+
+}  // namespace
+}  // namespace kov::chart
+
+using namespace kov::chart;
+
+int kc_begin(void) {
+    char directory[MAX_PATH] = "";
+    GetEnvironmentVariableA("KOVCHARTDIR", directory, MAX_PATH);
+    if (GetFileAttributesA((text_of(directory) + "\\chartcap").c_str()) == INVALID_FILE_ATTRIBUTES)
+        return KC_E_NOT_INSTALLED;
+    running.emplace();
+    return 0;
+}
+
+int kc_end(void) { return std::exchange(running, std::nullopt) ? 0 : KC_E_NOT_STARTED; }
+
+int kc_new(void) {
+    return with_session([](Session& session) {
+        session = {};
+        return 0;
+    });
+}
+
+int kc_open(const char* name) {
+    return with_session([&](Session& session) -> int {
+        std::ifstream file(text_of(name), std::ios::binary);
+        if (!file) return KC_E_FILE;
+        std::optional<Chart> chart = read_chart(std::string(std::istreambuf_iterator(file), {}));
+        if (!chart) return KC_E_DAMAGED;
+        session = {std::move(*chart), {}, {}};
+        return 0;
+    });
+}
+
+int kc_save(const char* file) {
+    return with_session([&](Session& session) { return write_file(text_of(file), write_chart(session.chart)); });
+}
+
+int kc_chart_type(const kc_type_rec* type) {
+    return change([&](Chart& chart) { chart.type = given(type); });
+}
+
+int kc_data(int series_count, const char* const* values, const char* const* x_values) {
+    if (series_count < 1 || !values) return KC_E_ARGUMENT;
+    return change([&](Chart& chart) {
+        for (int index = 0; index < series_count; ++index) {
+            Series& series = series_at(chart, index + 1);
+            series.values = parse_values(text_of(values[index]));
+            series.x_values = x_values ? parse_values(text_of(x_values[index])) : Values();
+        }
+        chart.series.resize(series_count);
+    });
+}
+
+int kc_3d_appear(int horizontal_rotation, int vertical_rotation, int depth) {
+    return change([&](Chart& chart) { chart.perspective = {horizontal_rotation, vertical_rotation, depth}; });
+}
+
+int kc_color(int slot, int red, int green, int blue) {
+    return change([&](Chart& chart) { chart.colors.at(slot) = color_from(red, green, blue); });
+}
+
+int kc_add_color(int red, int green, int blue) {
+    const int result = change([&](Chart& chart) { chart.colors.push_back(color_from(red, green, blue)); });
+    return result < 0 ? result : static_cast<int>(running->chart.colors.size()) - 1;
+}
+
+int kc_chart_appear(int foreground, int background) {
+    return change(
+        [&](Chart& chart) { std::tie(chart.foreground, chart.background) = std::pair(foreground, background); });
+}
+
+int kc_chart_background(void) {
+    return with_session([](Session& session) { return session.chart.background; });
+}
+
+int kc_text_font(int font, int style) {
+    return font >= 0 && font < KC_FONT_COUNT ? kc_text_face(numbered_faces[font], style) : KC_E_ARGUMENT;
+}
+
+int kc_text_face(const char* face, int style) {
+    return change([&](Chart& chart) {
+        chart.face = text_of(face);
+        chart.text_style = style;
+    });
+}
+
+int kc_text_size(int size) {
+    return change([&](Chart& chart) { chart.text_size = size; });
+}
+
+int kc_text_line(int line, const char* text, int size, int x, int y) {
+    return change([&](Chart& chart) { chart.titles.at(line - 1U) = {text_of(text), size, x, y}; });
+}
+
+int kc_legend_style(const kc_legend_rec* place) {
+    return change([&](Chart& chart) { chart.legend.place = given(place); });
+}
+
+int kc_legend_labels(const char* title, int text_size) {
+    return change([&](Chart& chart) {
+        chart.legend.title = text_of(title);
+        chart.legend.text_size = text_size;
+    });
+}
+
+int kc_legend_appear(int border_width) {
+    return change([&](Chart& chart) { chart.legend.border_width = border_width; });
+}
+
+int kc_pie_labels(const char* labels) {
+    return change([&](Chart& chart) { chart.pie.labels = parse_labels(text_of(labels)); });
+}
+
+int kc_pie_label_type(int label_location, int value_location, int percent_location) {
+    return change([&](Chart& chart) {
+        chart.pie.label_location = label_location;
+        chart.pie.value_location = value_location;
+        chart.pie.percent_location = percent_location;
+    });
+}
+
+int kc_pie_appear(const kc_pie_rec* pie) {
+    return change([&](Chart& chart) { chart.pie.shape = given(pie); });
+}
+
+int kc_pie_segments(int count, const kc_segment_rec* segments) {
+    if (count < 0 || (count > 0 && !segments)) return KC_E_ARGUMENT;
+    return change([&](Chart& chart) { chart.pie.segments.assign(segments, segments + count); });
+}
+
+int kc_data_appear(int series, const kc_series_rec* look) {
+    return change([&](Chart& chart) { series_at(chart, series).look = given(look); });
+}
+
+int kc_data_legend(int series, const char* label) {
+    return change([&](Chart& chart) { series_at(chart, series).legend = text_of(label); });
+}
+
+int kc_data_values(int series, int location) {
+    return change([&](Chart& chart) { series_at(chart, series).value_location = location; });
+}
+
+int kc_axis_label(int axis, int location, const char* label) {
+    return change([&](Chart& chart) {
+        chart.axes.at(axis).title = text_of(label);
+        chart.axes.at(axis).title_location = location;
+    });
+}
+
+int kc_axis_type(int axis, int scale) {
+    return change([&](Chart& chart) { chart.axes.at(axis).scale = scale; });
+}
+
+int kc_axis_scale(int axis, const double* minimum, const double* maximum) {
+    const auto limit = [](const double* value) {
+        return value ? std::optional(std::clamp(*value, -largest_value, largest_value)) : std::nullopt;
+    };
+    return change([&](Chart& chart) {
+        chart.axes.at(axis).minimum = limit(minimum);
+        chart.axes.at(axis).maximum = limit(maximum);
+    });
+}
+
+int kc_axis_appear(int axis, int location) {
+    return change([&](Chart& chart) { chart.axes.at(axis).location = location; });
+}
+
+int kc_tick_marks(int axis, const kc_ticks_rec* ticks) {
+    return change([&](Chart& chart) { chart.axes.at(axis).ticks = given(ticks); });
+}
+
+int kc_tick_labels(int axis, const char* labels) {
+    return change([&](Chart& chart) { chart.axes.at(axis).labels = parse_labels(text_of(labels)); });
+}
+
+int kc_device(const char* device, const char* file) {
+    return with_session([&](Session& session) -> int {
+        const std::string name = text_of(device);
+        const auto encode = name == "eps" ? eps_of : name == "wmf" ? wmf_of : name == "gif87a" ? gif_of : nullptr;
+        session.device = nullptr;
+        if (!encode) return KC_E_DEVICE;
+        session.device = [encode, path = text_of(file)](const Session& now) { return write_file(path, encode(now)); };
+        return 0;
+    });
+}
+
+int kc_window_device(void* device_context, int width, int height) {
+    if (!device_context || width < 1 || height < 1) return KC_E_DEVICE;
+    return with_session([&](Session& session) {
+        session.device = [=](const Session& now) {
+            draw_in_context(now.chart, static_cast<HDC>(device_context), width, height);
+            return 0;
+        };
+        return 0;
+    });
+}
+
+int kc_draw(void) {
+    return with_session([](Session& session) { return session.device ? session.device(session) : KC_E_DEVICE; });
+}
+
+int kc_export_metafile(const char* file) {
+    return with_session([&](Session& session) { return write_file(text_of(file), wmf_of(session)); });
+}
+
+int kc_image_size(int width, int height) {
+    if (std::min(width, height) < 1 || std::max(width, height) > largest_image) return KC_E_ARGUMENT;
+    return with_session([&](Session& session) {
+        session.image.width = width;
+        session.image.height = height;
+        return 0;
+    });
+}
+
+int kc_image_interlace(int interlaced) {
+    return with_session([&](Session& session) {
+        session.image.interlaced = interlaced != 0;
+        return 0;
+    });
+}
+
+int kc_image_transparency(int color) {
+    return with_session([&](Session& session) {
+        session.image.transparent = session.chart.colors.at(color);
+        return 0;
+    });
+}
+
+int kc_export_image_map(const char* file) {
+    return with_session([&](Session& session) -> int {
+        const std::optional<Image> image = image_of(session.chart, session.image);
+        if (!image) return KC_E_DEVICE;
+
+        const std::string path = text_of(file);
+        const size_t name_start = path.find_last_of("/\\:") + 1;
+        const std::string stem = path.substr(name_start, path.substr(name_start).rfind('.'));
+        if (const int error = write_file(path, image->gif)) return error;
+        return write_file(path.substr(0, name_start) + stem + ".map", image_map(stem, image->regions));
+    });
+}

@@ -1,0 +1,126 @@
+#include "widgets/chart/chart_window.h"
+
+#include <kov/chart_library.h>
+#include <kov/dialogs.h>
+#include <kov/system.h>
+
+#include "mswin/context.h"
+#include "mswin/screens/screen_window.h"
+#include "px/widgets/chart.h"
+#include "runtime/format.h"
+#include "widgets/chart/chart_setup.h"
+#include "widgets/chart/library.h"
+#include "widgets/chart/properties/property_handlers.h"
+#include "widgets/graphs/graph.h"
+
+namespace kov {
+namespace {
+
+constexpr const char* chart_class = "graphchart";
+constexpr INT_PTR chart_window_id = -2;
+constexpr int initial_size = 100;
+
+bool succeeded(const char* step, int answer) {
+    if (answer < 0) sm_err_print(format_text("Warning: chart <%s> failed: %d", step, answer).c_str(), 1);
+    return answer >= 0;
+}
+
+struct ChartNode : wc_graph_node {
+    int open() override {
+        window = CreateWindowExA(WS_EX_LEFT, chart_class, nullptr, WS_CHILD | WS_CLIPSIBLINGS, 0, 0, initial_size,
+                                 initial_size, screen_window().window, reinterpret_cast<HMENU>(chart_window_id),
+                                 mw_context().instance, nullptr);
+        if (!window) return px_failed;
+        mw_window_attach(window, *this);
+        mw_tooltip_add_window(*this);
+        // The window takes its place with the next rectangle, even if that is the present one.
+        const PixelRect wanted = std::exchange(rect, {});
+        return wc_graph_node::set_rect(wanted);
+    }
+
+    int set_rect(PixelRect wanted) override {
+        const bool resized = wanted.size != rect.size;
+        wc_graph_node::set_rect(wanted);
+        if (resized && window) px_chart_mark_redraw(*widget);
+        return px_ok;
+    }
+
+    void render() {
+        picture.reset();
+        if (rect.size.width <= 0 || rect.size.height <= 0) return;
+        const WindowDc dc(window);
+        const OwnedDc memory(CreateCompatibleDC(dc));
+        picture.reset(CreateCompatibleBitmap(dc, rect.size.width, rect.size.height));
+        const SelectedObject selected(memory.get(), picture.get());
+        if (succeeded("WinDevice",
+                      kc_window_device(picture ? memory.get() : nullptr, rect.size.width, rect.size.height))) {
+            succeeded("Draw", kc_draw());
+        }
+    }
+
+    void blit(HDC dc) const {
+        if (!picture) return;
+        const OwnedDc memory(CreateCompatibleDC(dc));
+        const SelectedObject selected(memory.get(), picture.get());
+        BitBlt(dc, 0, 0, rect.size.width, rect.size.height, memory.get(), 0, 0, SRCCOPY);
+    }
+
+    Bitmap picture;
+};
+
+LRESULT CALLBACK chart_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NOTIFY && mw_tooltip_get_text({window, message, wparam, lparam})) return 0;
+    const auto* const node = static_cast<const ChartNode*>(wc_graph_of(window));
+    if (message != WM_PAINT || !node) return DefWindowProcA(window, message, wparam, lparam);
+
+    PAINTSTRUCT paint{};
+    node->blit(BeginPaint(window, &paint));
+    EndPaint(window, &paint);
+    return 0;
+}
+
+int wc_chart_paint(int render, px_widget_rec& widget) {
+    auto* const node = static_cast<ChartNode*>(wc_graph_of(&widget));
+    if (!node || !node->window) return px_no_object;
+    if (render) node->render();
+    if (!px_widget_suppressed(widget)) ShowWindow(node->window, SW_SHOW);
+    InvalidateRect(node->window, nullptr, FALSE);
+    return px_ok;
+}
+
+int wc_chart_export(const char& file) {
+    return succeeded("ExportToMetafile", kc_export_metafile(&file)) ? chart_exported : chart_failed;
+}
+
+void register_class() {
+    WNDCLASSA window_class{};
+    window_class.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+    window_class.lpfnWndProc = chart_procedure;
+    window_class.hInstance = mw_context().instance;
+    window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    window_class.lpszClassName = chart_class;
+    RegisterClassA(&window_class);
+}
+
+}  // namespace
+
+void wc_install_charts() {
+    chart_props_install();
+    chart_services = {
+        .start = [] { return chart_library_start(ChartLibraryMode::start); },
+        .draw_setup = [](box_rec& chart) { chart_draw_setup(chart); },
+        .refresh_bound = chart_refresh_bound,
+    };
+    wc_register_graph<ChartNode>(GraphType::chart);
+    mw_handlers().on<wc_chart_paint>(PX_OP_CHART_PAINT);
+    mw_handlers().on<[] { return true; }>(PX_OP_CHART_AVAILABLE);
+    mw_handlers().on<wc_chart_export>(Opcode<char>{PX_OP_CHART_EXPORT.code});
+
+    mw_at_stage(ShellStage::register_classes, register_class);
+    mw_at_stage(ShellStage::started, [] {
+        for (const char* library : {"KERNEL32", "USER32"}) sm_slib_load(library);
+    });
+    mw_at_stage(ShellStage::closed, [] { chart_library_start(ChartLibraryMode::end_for_good); });
+}
+
+}  // namespace kov

@@ -1,0 +1,176 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <kov/chart.h>
+#include <kov/chart_library.h>
+
+#include "objects/properties.h"
+#include "runtime/os.h"
+#include "support/paths.h"
+#include "support/screens.h"
+#include "support/session_test.h"
+#include "support/windows/kovrun_test.h"
+#include "support/windows/picture.h"
+#include "widgets/chart/library.h"
+
+namespace kov::test {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr const char* bar_chart = R"(
+    title = "charts"
+    [[field]]
+    name = "amount"
+    elements = 3
+    length = 5
+    text = ["2", "5", "9"]
+    [[box]]
+    type = "chart"
+    name = "sales"
+    line = 4
+    lines = 12
+    columns = 50
+    chart_type = "PV_BAR"
+    value_source = ["amount"]
+    data_basic_color = [4]
+)";
+
+class ChartFiles : public SessionTest {
+protected:
+    ChartFiles() { os::set_environment("KOVCHARTDIR", dist_dir() + "/config"); }
+
+    std::string dumped(const std::string& device) {
+        EXPECT_EQ(chart_dump(*obj_from_id(chart), device, "dump"), 0);
+        return read_file("dump").value_or("");
+    }
+
+    ScratchDirectory directory;
+    screen_rec& screen = open_screen(bar_chart);
+    ObjectId chart = obj_widget_id_by_name(current_screen_id, "sales");
+};
+
+TEST_F(ChartFiles, EveryPropertyChangesThePicture) {
+    const struct {
+        int property;
+        int index;
+        PropValue value;
+    } steps[] = {
+        {PR_TITLE, 0, "T"s},
+        {PR_SUBTITLE, 0, "S"s},
+        {PR_TEXT_SIZE, 0, 3},
+        {PR_TITLE_TEXT_SIZE, 0, 6},
+        {PR_SUBTITLE_TEXT_SIZE, 0, 2},
+        {PR_VALUE_SOURCE, 2, "=4 1 6"s},
+        {PR_BAR_CHART_TYPE, 0, PV_STACK},
+        {PR_BAR_CHART_TYPE, 0, PV_100},
+        {PR_BAR_CHART_TYPE, 0, PV_STEP},
+        {PR_BAR_CHART_TYPE, 0, PV_OVERLAP},
+        {PR_BAR_STYLE, 2, PV_CURVE},
+        {PR_LINE_STYLE, 2, PV_DOTTED},
+        {PR_LINE_WIDTH, 2, 3},
+        {PR_POINT_MARKER, 2, PV_STAR},
+        {PR_Y_AXIS, 2, PV_Y2},
+        {PR_DATA_VALUE_LOCATION, 1, PV_IN},
+        {PR_DATA_BASIC_COLOR, 2, 133},
+        {PR_LEGEND, 1, "L"s},
+        {PR_LEGEND_TITLE, 0, "K"s},
+        {PR_LEGEND_TEXT_SIZE, 0, 3},
+        {PR_LEGEND_BORDER_WIDTH, 0, 2},
+        {PR_LEGEND_PLACEMENT, 0, PV_POSITION},
+        {PR_LEGEND_PLACEMENT, 0, PV_LOCATION},
+        {PR_LEGEND_X_LOCATION, 0, PV_LEFT},
+        {PR_LEGEND_Y_LOCATION, 0, PV_TOP},
+        {PR_LEGEND_IN_DATA_SPACE, 0, PV_YES},
+        {PR_Y_AXIS_MINIMUM, 0, -2},
+        {PR_Y_AXIS_MAXIMUM, 0, 20},
+        {PR_Y2_AXIS_SCALE, 0, PV_COMMON_LOG},
+        {PR_X_AXIS_LOCATION, 0, PV_ZERO},
+        {PR_Y_AXIS_LABEL, 0, "Y"s},
+        {PR_Y_AXIS_LABEL_LOCATION, 0, PV_TOP},
+        {PR_Y_TICK_MAJOR_INCREMENT, 0, 7},
+        {PR_Y_TICK_MINOR_INCREMENT, 0, 1},
+        {PR_X_TICK_STYLE, 0, PV_BOTH},
+        {PR_X_TICK_GRID_STYLE, 0, PV_DASHED},
+        {PR_X_TICK_WIDTH, 0, 3},
+        {PR_X_TICK_LABEL_SOURCE, 0, "=a b c"s},
+        {PR_ORIENTATION, 0, PV_HORIZONTAL},
+        {PR_CHART_3D, 0, PV_YES},
+        {PR_HORIZ_ROTATION, 0, 10},
+        {PR_VERT_ROTATION, 0, 40},
+        {PR_DEPTH, 0, 20},
+        {PR_CHART_TYPE, 0, PV_HIGH_LOW},
+        {PR_CHART_TYPE, 0, PV_XY_PLOT},
+        {PR_X_VALUE_SOURCE, 1, "=1 5 6"s},
+        {PR_XY_STYLE, 1, PV_POINT},
+        {PR_CHART_TYPE, 0, PV_PIE},
+        {PR_SEG_LABEL_SOURCE, 0, "=a b c"s},
+        {PR_SEG_LABEL_LOCATION, 0, PV_LEGEND},
+        {PR_SEG_STYLE_SOURCE, 0, "=0 1"s},
+        {PR_PIE_START_ANGLE, 0, 90},
+        {PR_PIE_DIRECTION, 0, PV_CLOCKWISE},
+        {PR_PIE_X_POSITION, 0, 40},
+        {PR_PIE_Y_POSITION, 0, 40},
+        {PR_PIE_DIAMETER, 0, 60},
+        {PR_SEG_PERCENT_LOCATION, 0, PV_IN},
+        {PR_SEG_VALUE_LOCATION, 0, PV_NONE},
+        {PR_BOLD, 0, PV_YES},
+    };
+    std::string before = dumped("eps");
+    for (const auto& [property, index, value] : steps) {
+        ASSERT_EQ(prop_store({chart, property, 0, index}, value), 0) << prop_name_of(property);
+        const std::string after = dumped("eps");
+        EXPECT_TRUE(std::exchange(before, after) != after) << prop_name_of(property);
+    }
+}
+
+TEST_F(ChartFiles, ASavedChartDrawsTheSameAndAFailedOpenIsReported) {
+    const std::string direct = dumped("eps");
+    directory.write("saved", dumped("kovchartV"));
+    ASSERT_EQ(chart_file_draw("saved", chart_file_format, "eps", "again"), 0);
+    EXPECT_TRUE(read_file("again") == direct);
+
+    prop_store({chart, PR_TITLE}, "Changed"s);
+    EXPECT_EQ(chart_set_source_file(*obj_from_id(chart), "saved", "other"), chart_unknown_format);
+    ASSERT_EQ(chart_set_source_file(*obj_from_id(chart), "saved", chart_file_format), 0);
+    EXPECT_TRUE(dumped("eps") == direct);
+
+    ASSERT_EQ(chart_image_draw("saved", 300, 200, true, "chart.gif"), 0);
+    EXPECT_TRUE(read_file("chart.gif")->starts_with("GIF89a\x2c\1\xc8"));
+    ASSERT_EQ(kc_export_image_map("chart.gif"), 0);
+    EXPECT_NE(read_file("chart.map")->find("title=\"9\""), std::string::npos);
+    EXPECT_EQ(chart_image_draw("chart.gif", 300, 200, false, "never.gif"), -KC_E_DAMAGED);
+    EXPECT_FALSE(file_exists("never.gif"));
+}
+
+TEST_F(ChartFiles, TheMetafilePlaysUnderGdi) {
+    constexpr size_t placeable_header = 22;
+    const std::string records = dumped("wmf").substr(placeable_header);
+    const HMETAFILE metafile =
+        SetMetaFileBitsEx(static_cast<UINT>(records.size()), reinterpret_cast<const BYTE*>(records.data()));
+    const Picture picture = Picture::drawn(300, 200, [&](HDC dc) {
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetViewportExtEx(dc, 300, 200, nullptr);
+        EXPECT_TRUE(PlayMetaFile(dc, metafile));
+    });
+    DeleteMetaFile(metafile);
+    EXPECT_GT(picture.count(RGB(168, 0, 0)), 5000);
+}
+
+using ChartWindow = KovrunTest;
+
+TEST_F(ChartWindow, FollowsItsArray) {
+    start(bar_chart);
+    const HWND form = screen("charts");
+    ASSERT_NE(form, nullptr);
+    const auto red = [&] { return Picture::of_screen(form).count(RGB(128, 0, 0)); };
+    ASSERT_TRUE(wait_until([&] { return red() > 1000; }));
+
+    const int before = red();
+    type_text("\t\t900");
+    EXPECT_TRUE(wait_until([&] { return red() > 1000 && red() < before * 3 / 4; }));
+}
+
+}  // namespace
+}  // namespace kov::test
