@@ -11,7 +11,10 @@
 #include <kov/mswin.h>
 #include <kov/presentation.h>
 
+#include "dm/engine.h"
 #include "dm/install.h"
+#include "dm/kdb/driver.h"
+#include "dm/odbc/driver.h"
 #include "kovrun/function_list.h"
 #include "menus/menu/manager.h"
 #include "runtime/messages.h"
@@ -32,6 +35,12 @@ bool app_open_system_library() {
     return false;
 }
 
+bool app_register_engine(const char* name, support_routine routine) {
+    const int error = dm_init(name, routine, DM_DEFAULT_CASE, "");
+    if (error != 0) dm_report_init_error(error);
+    return error == 0;
+}
+
 // False after a message when the program cannot run.
 bool app_init() {
     dm_dbi_init();
@@ -40,7 +49,7 @@ bool app_init() {
     if (!app_open_system_library()) return false;
     sm_mnscript_load(MNL_APPLIC, system_menu_script);
     sm_mouse_init();
-    return true;
+    return app_register_engine(odbc_engine_name, odb_support) && app_register_engine(kdb_engine_name, kdbdrv_support);
 }
 
 void app_shutdown() {

@@ -16,7 +16,7 @@ proc ask
     sql drop everything
     vars code = @dmengerrcode[1]
     sql select it
-    @app()->title = Greeting ## " " ## code
+    @app()->title = Greeting ## " " ## code ## " " ## dm_is_engine("odbc") ## dm_is_engine("kdb")
 '''
 [keys]
 PF5 = "^ask"
@@ -27,7 +27,7 @@ PF5 = "^ask"
     press_key(VK_F5);
     ASSERT_TRUE(wait_until([&] { return !IsWindowEnabled(frame()); }));
     press_key(VK_RETURN);
-    EXPECT_TRUE(frame_title_becomes("hello 77"));
+    EXPECT_TRUE(frame_title_becomes("hello 77 11"));
 }
 
 }  // namespace
