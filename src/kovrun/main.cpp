@@ -12,6 +12,7 @@
 #include <kov/presentation.h>
 
 #include "dm/engine.h"
+#include "dm/dialogs/install.h"
 #include "dm/install.h"
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
@@ -66,6 +67,7 @@ void run_application(int argc, char** argv) {
     app_install_function_list();
     sm_ldb_init();
     dm_dbi_init_2();
+    dbi_install_functions();
 
     const std::string screen = first_screen(argc, argv);
     sm_load_init_kpl();

@@ -12,7 +12,7 @@
 namespace kov {
 namespace {
 
-constexpr std::string_view standard_format = "%0f";
+constexpr std::string_view standard_format = "y%0f";
 
 // The first engine that needs one decides for the whole run.
 int supply_year(DateTime& date) {

@@ -1,0 +1,126 @@
+#include <kov/cursor.h>
+#include <kov/dialogue.h>
+#include <kov/keys.h>
+#include <kov/menus.h>
+
+#include "dm/dialogs/connect.h"
+#include "dm/dialogs/connections.h"
+#include "dm/dialogs/install.h"
+#include "dm/dm_test.h"
+#include "menus/menu/manager.h"
+#include "screen/dialogue/dialogue_loop.h"
+#include "support/screens.h"
+
+namespace kov::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+class DialogsTest : public DmTest {
+protected:
+    DialogsTest() {
+        one.engine().model_prefix = "xyz";
+        sm_mnscript_load(MNL_APPLIC, system_menu_script);
+        dbi_install_functions();
+        open_screen("lines = 24\ncolumns = 80");
+    }
+    void TearDown() override {
+        EXPECT_TRUE(terminal.script_finished());
+        EXPECT_EQ(terminal.keys_missed(), 0);
+        EXPECT_EQ(current_screen->below, nullptr);
+    }
+
+    static bool is_active(const char* item) {
+        return sm_n_mnitem_get_int(MNL_APPLIC, system_menu_script, "sm_dbi_menu", item, MNI_ACTIVE) == 1;
+    }
+    static const char* option(const char* connection, int code) {
+        return dm_connection_find(connection)->options[code];
+    }
+};
+
+TEST_F(DialogsTest, ConnectOpensADatabaseFileAndActivatesDisconnect) {
+    one.engine().model_prefix = "kdb";
+    replace_file("it's.db", "");
+    terminal.press(XMIT).type("it's.db").press(XMIT);
+    EXPECT_FALSE(is_active("sm_db_disconnect"));
+    app_run_ctrl_nested("^dm_handle_connect(1)");
+    ASSERT_TRUE(dm_is_connection("dm_one0_conn"));
+    EXPECT_THAT(option("dm_one0_conn", DM_OPTION_DATABASE), testing::EndsWith("it's.db"));
+    EXPECT_TRUE(is_active("sm_db_disconnect"));
+
+    EXPECT_EQ(dm_handle_connect(2), 0);
+    EXPECT_FALSE(dm_is_connection("dm_one0_conn"));
+    EXPECT_FALSE(is_active("sm_db_disconnect"));
+}
+
+TEST_F(DialogsTest, ADriverThatCannotPromptGetsTheOptionsScreen) {
+    static constexpr dm_keyword own_options[] = {{"COMPLETION", 0}};
+    one.engine().model_prefix = "odb";
+    one.engine().option_table = own_options;
+    one.replaced[DM_OP_CONNECT] = [] { return dm_current_connection()->engine_options[0] ? DM_NATIVE_NO_SUPPORT : 0; };
+
+    terminal.then([&] {
+        EXPECT_THAT(messages, testing::IsEmpty());
+        sm_i_putfield("conn_values", 1, "O'Brien\\");
+        sm_i_putfield("conn_values", 6, "secret");
+        sm_i_putfield("conn_values", 7, "?");
+    });
+    terminal.press(XMIT).then([&] {
+        EXPECT_EQ(sm_occur_no(), 7);
+        EXPECT_THAT(terminal.text(),
+                    testing::AllOf(HasSubstr("PASSWORD"), HasSubstr("O'Brien"), Not(HasSubstr("secret"))));
+    });
+    terminal.type("n").press(XMIT);
+    app_run_ctrl_nested("^dm_connect('one', 'c')");
+    ASSERT_TRUE(dm_is_connection("c"));
+    EXPECT_STREQ(option("c", DM_OPTION_USER), "O'Brien\\");
+    EXPECT_STREQ(option("c", DM_OPTION_PASSWORD), "secret");
+}
+
+TEST_F(DialogsTest, BrowseFillsTheOptionThatTakesAFile) {
+    static const char* const filters[DM_OPTION_COUNT] = {nullptr, ""};
+    one.engine().option_mask = 1 << DM_OPTION_DATABASE;
+    one.engine().option_filters = filters;
+    replace_file("a.db", "");
+    terminal.press({TAB, PF2}).type("a.db").press(XMIT);
+    terminal.then([] { EXPECT_THAT(sm_i_fptr("conn_values", 1), testing::EndsWith("a.db")); }).press(EXIT);
+    app_run_ctrl_nested("^dm_connect('one', 'c')");
+}
+
+TEST_F(DialogsTest, OneOfSeveralConnectionsIsChosen) {
+    dbms({"declare a connection for user 'ann' password 'secret'", "declare b connection for user 'bob'",
+          "connection b"});
+    terminal.then([&] { EXPECT_THAT(terminal.text(), HasSubstr("bob")); });
+    terminal.then([] {
+        sm_n_putfield("disconnection_name", "a");
+        sm_n_fval("disconnection_name");
+        EXPECT_EQ(values_of("dm_con_values"), "ann");
+    });
+    terminal.press(XMIT);
+    EXPECT_EQ(dm_handle_connect(4), 0);
+    EXPECT_STREQ(dm_cursor_connection(""), "a");
+
+    terminal.press(EXIT);
+    EXPECT_EQ(dm_handle_connect(2), -1);
+    terminal.then([] { sm_n_gofield("all_connections_check"); }).press({' ', XMIT});
+    EXPECT_EQ(dm_handle_connect(2), 0);
+    EXPECT_FALSE(dm_is_connection("a") || dm_is_connection("b"));
+}
+
+TEST_F(DialogsTest, KplWritesAndReadsLines) {
+    EXPECT_EQ(output_of(R"(
+        vars f = dm_kpl_fopen("a", "w")
+        call note(dm_kpl_fputs(f, "one") ## dm_kpl_fclose(f) ## dm_kpl_fclose(f) ## dm_kpl_fclose(10))
+        call note(dm_kpl_fopen("a", "q"))
+        f = dm_kpl_fopen("a", "r")
+        call note(dm_kpl_fgetline(f) ## dm_kpl_fgetline(f) ## dm_kpl_fclose(f))
+        call sm_tm_trace(1)
+    )"),
+              "00-2-1 -1 one\n0");
+    EXPECT_TRUE(is_active("sm_db_trace_off"));
+    run("call sm_tm_trace(0)");
+}
+
+}  // namespace
+}  // namespace kov::test
