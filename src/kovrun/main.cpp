@@ -11,8 +11,8 @@
 #include <kov/mswin.h>
 #include <kov/presentation.h>
 
-#include "dm/engine.h"
 #include "dm/dialogs/install.h"
+#include "dm/engine.h"
 #include "dm/install.h"
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
