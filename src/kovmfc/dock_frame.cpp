@@ -54,14 +54,19 @@ RECT DockFrame::lay_out() {
     if (status_bar_) SendMessageA(status_bar_->handle(), size_parent_message, 0, reinterpret_cast<LPARAM>(&rest));
     for (const auto& dock_bar : dock_bars_) dock_bar->lay_out(rest);
     for (ControlBar* bar : bars_) bar->lay_out_undocked(rest);
+    rest_ = rest;
     layout_pending_ = false;
     return rest;
 }
 
-void DockFrame::notify_host() const {
+void DockFrame::notify_host() {
     if (!window() || IsIconic(window_)) return;
     const RECT area = client_rect(window_);
     SendMessageA(window_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(area.right, area.bottom));
+    // The host's window has taken along the pixels of any bar that was moved over it first.
+    if (EqualRect(&rest_, &notified_rest_)) return;
+    notified_rest_ = rest_;
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 }  // namespace kov::mfc

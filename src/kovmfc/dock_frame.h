@@ -43,13 +43,15 @@ public:
     // Answers what is left for the host.
     RECT lay_out();
     // Has the host fit its client window into that.
-    void notify_host() const;
+    void notify_host();
 
 private:
     HWND window_;
     std::unique_ptr<StatusBar> status_bar_;
     std::vector<std::unique_ptr<DockBar>> dock_bars_;
     std::vector<ControlBar*> bars_;
+    RECT rest_{};
+    RECT notified_rest_{};
     bool layout_pending_ = false;
 };
 

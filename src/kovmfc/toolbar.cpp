@@ -133,10 +133,8 @@ bool Toolbar::has_labels() const {
 
 void Toolbar::size_buttons() const {
     SIZE size{pictures_.cell().cx + button_padding, pictures_.cell().cy + button_padding - (flat_ ? 0 : 1)};
+    if (has_labels()) size = {std::max<LONG>(size.cx, LOWORD(send(TB_GETBUTTONSIZE))), size.cy + system_font_ascent()};
     send(TB_SETBUTTONSIZE, 0, MAKELPARAM(size.cx, size.cy));
-    if (!has_labels()) return;
-    size.cx = std::max<LONG>(size.cx, LOWORD(send(TB_GETBUTTONSIZE)));
-    send(TB_SETBUTTONSIZE, 0, MAKELPARAM(size.cx, size.cy + system_font_ascent()));
 }
 
 // A row ends with whatever precedes the first button that does not fit; a separator there lies between the rows.

@@ -14,6 +14,7 @@
 #include "menus/grids/grid.h"
 #include "menus/grids/grid_layout.h"
 #include "menus/splitters/splitter.h"
+#include "menus/splitters/splitter_properties.h"
 #include "menus/tabs/tab.h"
 #include "objects/names.h"
 #include "runtime/display_hook.h"
@@ -271,7 +272,7 @@ std::string compile_screen(const Source& source) {
     fields_install();
     dialogue_install();
     chart_props_install();  // and the base properties
-    dialogue_install();     // the names of keys
+    splitter_install_properties();
 
     // Tests compile screens while others are open. Nothing of theirs may hear of this one.
     const ScopedValue no_display(display_hook, nullptr);

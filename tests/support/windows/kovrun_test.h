@@ -17,7 +17,8 @@ namespace kov::test {
 
 class KovrunTest : public ::testing::Test {
 protected:
-    void add_screen(const std::string& name, std::string_view toml) { directory_.write(name, compile_screen(toml)); }
+    void add_file(const std::string& name, std::string_view bytes) { directory_.write(name, bytes); }
+    void add_screen(const std::string& name, std::string_view toml) { add_file(name, compile_screen(toml)); }
 
     // Starts with that screen. `options` are lines of the INI file's first section, and may begin further sections.
     void start(std::string_view toml, const std::string& options = "FrameTitle=test") {

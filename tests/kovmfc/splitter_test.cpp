@@ -1,0 +1,155 @@
+#include <deque>
+
+#include "kovmfc/library_test.h"
+#include "support/windows/picture.h"
+
+namespace kov::test {
+namespace {
+
+constexpr int edge = 2;
+constexpr int bar = 7;
+
+// The frame stands for the screen's window.
+class Splitters : public LibraryTest {
+protected:
+    struct Widget : SplitterWidget {
+        object_rec record;
+        PaneElement elements[4];
+    };
+
+    Splitters() {
+        table.get_size_item = [](const object_rec* object, PaneSizeItem item, int index) {
+            return object->sizes.contains({item, index}) ? object->sizes.at({item, index}).c_str() : nullptr;
+        };
+        table.set_size_item = [](object_rec* object, PaneSizeItem item, int index, const char* text) {
+            object->sizes[{item, index}] = text;
+        };
+        table.parse_size = [](const char* text) { return HostSize{std::strtof(text, nullptr)}; };
+        table.size_to_pixels = [](px_form_rec*, HostSize size, bool vertical) {
+            return static_cast<int>(size.value * (vertical ? cell.cy : cell.cx));
+        };
+        table.cell_size = [](const px_form_rec*) { return cell; };
+        table.has_presentation_flag = [](const object_rec* object, int) { return object->fixed; };
+        table.screen_is_hidden = [](const screen_rec& record) { return record.hidden; };
+        table.find_attribute = [](void* owner, HostAttribute attribute) -> void* {
+            if (attribute == HostAttribute::rectangle) return &static_cast<object_rec*>(owner)->rect;
+            return attribute == HostAttribute::pane ? static_cast<screen_rec*>(owner)->pane : owner;
+        };
+        table.form_of_screen = [](const screen_rec*) { return &form; };
+        table.window_screen = [](HWND) -> screen_rec* { return nullptr; };
+        table.current_screen = []() -> screen_rec* { return nullptr; };
+        table.in_mdi_client = [](HWND) { return false; };
+        table.request_geometry = [](px_form_rec*) {};
+    }
+    ~Splitters() override {
+        for (Widget& widget : widgets) sm_PxMwSplitterDestroyExt(&widget);
+    }
+
+    // Two by two; the first pane is 80 pixels wide and high.
+    Widget& split(PaneElement* outer = nullptr, const EditorCallbacks* editor = nullptr) {
+        Widget& widget = widgets.emplace_front();
+        static_cast<SplitterWidget&>(widget) = {nullptr, &widget.record,  &screen, &form, frame, 2,
+                                                2,       widget.elements, outer};
+        for (PaneElement& element : widget.elements) element.owner = &widget;
+        widget.record.sizes = {{{PaneSizeItem::row_height, 0}, "5"}, {{PaneSizeItem::column_width, 0}, "10"}};
+        EXPECT_EQ(
+            editor ? sm_PxMwZxSplitterCreateExt(&widget, &table, editor) : sm_PxMwSplitterCreateExt(&widget, &table),
+            0);
+        EXPECT_EQ(sm_PxMwSplitterCreate(&widget), 0);
+        pump_messages();
+        return widget;
+    }
+    HWND pane(int row, int column) const { return GetDlgItem(GetDlgItem(frame, 0xE900), 0xE900 + 16 * row + column); }
+    void drag_row_bar(int by) const { drag(frame, {40, edge + 83}, {40, edge + 83 + by}); }
+
+    static inline px_form_rec form;
+    screen_rec screen;
+    std::deque<Widget> widgets;
+};
+
+TEST_F(Splitters, DraggedBarIsWrittenBackInCells) {
+    Widget& widget = split();
+    widget.record.fixed = true;
+    drag_row_bar(40);
+    widget.record.fixed = false;
+    drag_row_bar(20);
+    EXPECT_EQ(size_of(window_rect(pane(0, 0))), std::pair(80, 100));
+    EXPECT_EQ(sm_PxMwSplitterGetSizes(&widget), 0);
+    EXPECT_EQ((widget.record.sizes[{PaneSizeItem::row_height, 0}]), "6.25");
+    EXPECT_EQ((widget.record.sizes[{PaneSizeItem::column_width, 0}]), "10");
+
+    widget.record.sizes.erase({PaneSizeItem::row_height, 0});
+    EXPECT_EQ(sm_PxMwSplitterSetSizes(&widget), 0);
+    EXPECT_EQ(size_of(window_rect(pane(0, 0))).second, 0);
+}
+
+TEST_F(Splitters, BlankPaneShowsTheScreenAndPassesClicksToIt) {
+    split();
+    EXPECT_EQ(Picture::of_client(frame).at({200, 200}), GetSysColor(COLOR_APPWORKSPACE));
+    click(frame, {200, 150});
+    EXPECT_EQ(clicks, std::vector{MAKELPARAM(200, 150)});
+}
+
+TEST_F(Splitters, ScreenOrSplitterTakesAPaneAndLeavesABlankOne) {
+    Widget& widget = split();
+    screen_rec inner;
+    HWND outer = nullptr;
+    EXPECT_FALSE(sm_PxMwSplitterCreateFIP(&inner, &outer, &table));
+    inner.pane = &widget.elements[1];
+    HWND window = sm_PxMwSplitterCreateFIP(&inner, &outer, &table);
+    EXPECT_EQ(window, pane(0, 1));
+    EXPECT_EQ(sm_PxMwSplitterDestroyFIP(frame), 0);
+    EXPECT_EQ(sm_PxMwSplitterDestroyFIP(window), 1);
+    EXPECT_EQ(window_class(pane(0, 1)), "SmSplitterBlankPane");
+
+    Widget& nested = split(&widget.elements[3]);
+    EXPECT_EQ(child_windows(pane(1, 1)).size(), 4U);
+    sm_PxMwSplitterDestroy(false, &nested);
+    EXPECT_EQ(window_class(pane(1, 1)), "SmSplitterBlankPane");
+
+    DestroyWindow(frame);
+    EXPECT_EQ(widget.splitter, nullptr);
+    EXPECT_EQ(sm_PxMwSplitterCreate(&nested), -1);
+}
+
+TEST_F(Splitters, LocatesAnObjectInThePanes) {
+    object_rec object{.rect = {edge + 16, edge + 8, edge + 80 + bar + 8, edge + 80 + bar + 32}};
+    PaneRequest request{.splitter = &split(), .object = &object, .screen = &screen};
+    ASSERT_EQ(sm_PxMwSplitterGetPane(&request, &table), 1);
+    const auto parts = [](const PaneRequest::Corner& c) { return std::tuple(c.row, c.y, c.column, c.x); };
+    EXPECT_EQ(parts(request.top_left), std::tuple(0, 0.5F, 0, 2.0F));
+    EXPECT_EQ(parts(request.bottom_right), std::tuple(1, 2.0F, 1, 1.0F));
+}
+
+TEST_F(Splitters, EditorSelectsBarsAndPanesAndHearsOfDrags) {
+    static const void* selected;
+    static std::vector<unsigned> notices;
+    static int (*const hook)(unsigned, int, void*) = [](unsigned notice, int, void*) {
+        return notices.push_back(notice), 0;
+    };
+    const EditorCallbacks editor{[](void*, const void* target) { return int{target == selected}; },
+                                 [](int, int, int) { return 0; },
+                                 [](int, const void* target, int, int) { selected = target; }};
+    table.display_hook = &hook;
+    screen.hidden = true;
+    Widget& widget = split(nullptr, &editor);
+    const auto looks_different_for = [&](const EditorReference& reference) {
+        const Picture before = Picture::of_client(frame);
+        sm_PxMwZxSplitterSelect(&reference, &table);
+        pump_messages();
+        return Picture::of_client(frame) != before;
+    };
+
+    click(frame, {200, 200});
+    EXPECT_EQ(selected, &widget.elements[3]);
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_TRUE(looks_different_for({0, selected}));
+
+    drag_row_bar(0);
+    EXPECT_EQ(selected, &widget.record);
+    EXPECT_EQ(notices, (std::vector{3094U, 3095U}));
+    EXPECT_TRUE(looks_different_for({EditorReference::splitter_kind, &widget}));
+}
+
+}  // namespace
+}  // namespace kov::test

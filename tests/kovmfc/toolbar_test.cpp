@@ -1,0 +1,191 @@
+#include <kov/menus.h>
+
+#include "kovmfc/library_test.h"
+#include "support/windows/picture.h"
+
+namespace kov::test {
+namespace {
+
+class Toolbars : public LibraryTest {
+protected:
+    static constexpr POINT gripper{-6, 10};
+
+    static RECT button_rect(HWND bar, int index) {
+        RECT rect{};
+        SendMessageA(bar, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect));
+        return rect;
+    }
+    static bool has_state(HWND bar, int command, int state) {
+        return (SendMessageA(bar, TB_GETSTATE, static_cast<WPARAM>(command), 0) & state) != 0;
+    }
+    // To a point of the frame's client area.
+    void drag_to(HWND window, POINT from, POINT to) const {
+        MapWindowPoints(window, frame, &from, 1);
+        drag(frame, from, to);
+    }
+};
+
+TEST_F(Toolbars, EachButtonShowsItsOwnPictureAndSendsItsCommand) {
+    constexpr COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    ToolbarChain* chain = sm_PxMfcCreateToolBar(&table);
+    add_button(chain, 0, 1000, "", 0);
+    add_button(chain, 1, 1003, "", blue);
+    add_button(chain, 1, 1001, "", red);
+    sm_PxMfcCreateTBSeparator(chain, "", 2, MAKELONG(0, 1002), &table);
+    sm_PxMfcDisplayToolBar(chain, &table);
+    EXPECT_FALSE(toolbar());
+    sync();
+
+    HWND bar = toolbar();
+    EXPECT_EQ(size_of(button_rect(bar, 1)), std::pair(31, 31));
+    EXPECT_EQ(size_of(button_rect(bar, 2)).first, 8);
+    EXPECT_EQ(Picture::of_client(bar).at(middle_of(button_rect(bar, 1))), red);
+    EXPECT_EQ(Picture::of_client(bar).at(middle_of(button_rect(bar, 3))), blue);
+    click(bar, middle_of(button_rect(bar, 3)));
+    sm_PxMfcSetButtonActive(chain, 1, false);
+    click(bar, middle_of(button_rect(bar, 1)));
+    EXPECT_EQ(commands, std::vector{1003});
+
+    sm_PxMfcSetButtonChecked(chain, 3, true);
+    sm_PxMfcDeleteTool(chain, 0);
+    sm_PxMfcDeleteTool(chain, 9);
+    sm_PxMfcChangeButtonImage(chain, 2, std::to_string(red).c_str(), nullptr, nullptr, nullptr);
+    set(PR_TOOLBAR_SHOW_LABELS, 1);
+    sync();
+    EXPECT_TRUE(has_state(bar, 1003, TBSTATE_CHECKED));
+    EXPECT_FALSE(has_state(bar, 1001, TBSTATE_ENABLED));
+    EXPECT_EQ(Picture::of_client(bar).count(blue), 0);
+    EXPECT_GT(size_of(button_rect(bar, 0)), std::pair(40, 0));
+
+    sm_PxMfcDestroyToolBar(chain);
+    sync();
+    EXPECT_EQ(table.live_toolbars, 0);
+    EXPECT_EQ(client_area.top, 0);
+}
+
+TEST_F(Toolbars, TooltipShowsTheTextAndSelectsTheMenuItem) {
+    ToolbarChain* chain = show_chain();
+    sm_PxMfcChangeButtonTips(chain, 0, std::string(100, 'x').c_str());
+    const POINT middle = middle_of(button_rect(toolbar(), 0));
+    move_mouse(toolbar(), {middle.x - 1, middle.y});
+    move_mouse(toolbar(), middle);
+    ASSERT_TRUE(wait_until([&] { return !selections.empty(); }));
+    EXPECT_EQ(selections.front(), 1000);
+
+    NMTTDISPINFOA request{.hdr = {.code = TTN_GETDISPINFOA}};
+    EXPECT_EQ(sm_PxMfcNotify(1000, &request.hdr, &table), 1);
+    EXPECT_EQ(request.lpszText, std::string(79, 'x'));
+    table.tooltips_on = 0;
+    sm_PxMfcNotify(1000, &request.hdr, &table);
+    EXPECT_EQ(request.lpszText, nullptr);
+}
+
+TEST_F(Toolbars, IdlePassFollowsTheEditMenuAndOtherwiseChangesNothing) {
+    AppendMenuA(GetMenu(frame), MF_GRAYED, MT_EDIT_CUT, "Cut");
+    add_button(show_chain(), 1, 1001, "", 1, MT_EDIT_CUT);
+    sync();
+    sm_PxMfcToolBarProcessOnIdle(&table);
+    EXPECT_FALSE(has_state(toolbar(), MT_EDIT_CUT, TBSTATE_ENABLED));
+    EnableMenuItem(GetMenu(frame), MT_EDIT_CUT, MF_ENABLED);
+    sm_PxMfcToolBarProcessOnIdle(&table);
+    EXPECT_TRUE(has_state(toolbar(), MT_EDIT_CUT, TBSTATE_ENABLED));
+
+    pump_messages();
+    layouts = 0;
+    sm_PxMfcToolBarProcessOnIdle(&table);
+    sm_PxMfcSyncToolBar(&table);
+    EXPECT_EQ(layouts, 0);
+    EXPECT_FALSE(GetUpdateRect(toolbar(), nullptr, FALSE));
+}
+
+TEST_F(Toolbars, DraggedToASideFloatedAndDockedAgain) {
+    add_button(show_chain(), 1, 1001);
+    sync();
+    HWND bar = toolbar();
+    EXPECT_EQ(client_area.top, size_of(window_rect(bar)).second);
+
+    drag_to(bar, gripper, {3, 150});
+    EXPECT_EQ(get(PR_TOOLBAR_CURRENT_SITE), PV_TOOLBAR_LEFT);
+    EXPECT_EQ(std::pair(client_area.left, client_area.top), std::pair(LONG{size_of(window_rect(bar)).first}, 0L));
+    EXPECT_GT(button_rect(bar, 1).top, button_rect(bar, 0).top);
+
+    drag_to(bar, {10, -6}, {250, 200});
+    EXPECT_EQ(get(PR_TOOLBAR_CURRENT_SITE), PV_TOOLBAR_FLOAT);
+    EXPECT_EQ(client_area.left, 0);
+    EXPECT_EQ(button_rect(bar, 1).top, button_rect(bar, 0).top);
+
+    const LONG bottom = client_area.bottom;
+    drag_to(bar, {8, -12}, {200, bottom - 3});
+    EXPECT_EQ(get(PR_TOOLBAR_CURRENT_SITE), PV_TOOLBAR_BOTTOM);
+    EXPECT_LT(client_area.bottom, bottom);
+
+    const RECT place = window_rect(bar);
+    add_button(show_chain(), 1, 1001);
+    sync();
+    const RECT after = window_rect(toolbar());
+    EXPECT_NE(toolbar(), bar);
+    EXPECT_TRUE(EqualRect(&place, &after));
+}
+
+TEST_F(Toolbars, RequestsTakeEffectAtTheSynchronisationWithinTheAllowedSites) {
+    show_chain();
+    set(PR_TOOLBAR_ALLOWED_SITES, PV_TOOLBAR_TOP);
+    set(PR_TOOLBAR_CURRENT_SITE, PV_TOOLBAR_FLOAT);
+    sync();
+    EXPECT_EQ(get(PR_TOOLBAR_CURRENT_SITE), PV_TOOLBAR_TOP);
+
+    set(PR_TOOLBAR_ALLOWED_SITES, PV_TOOLBAR_TOP | PV_TOOLBAR_FLOAT);
+    sm_PxMwFloatToolBar("", 300, 200, &table);
+    sync();
+    HWND floating = GetAncestor(toolbar(), GA_ROOT);
+    EXPECT_EQ(window_rect(floating).left, 300);
+    EXPECT_EQ(get(PR_TOOLBAR_CURRENT_SITE), PV_TOOLBAR_FLOAT);
+
+    SendMessageA(floating, WM_CLOSE, 0, 0);
+    EXPECT_EQ(get(PR_TOOLBAR_HIDDEN), 1);
+    sm_PxMwShowToolBar("", true, &table);
+    sync();
+    EXPECT_TRUE(IsWindowVisible(floating));
+    EXPECT_EQ(get(PR_TOOLBAR_Y_POSITION), 200);
+}
+
+TEST_F(Toolbars, DockTargetIsPlacedFirstOrDoneWithout) {
+    const char* const long_name = "a name of more than twenty-nine characters";
+    sm_PxMwDockToolBar("A", PV_TOOLBAR_TOP, long_name, &table);
+    sm_PxMwDockToolBar(long_name, PV_TOOLBAR_RIGHT, nullptr, &table);
+    sm_PxMwDockToolBar("B", PV_TOOLBAR_BOTTOM, "Hidden", &table);
+    sm_PxMwDockToolBar("C", PV_TOOLBAR_TOP, "Absent", &table);
+    sm_PxMwShowToolBar("Hidden", false, &table);
+    show_chain({"A", long_name, "B", "C", "Hidden"});
+    EXPECT_EQ(get(PR_TOOLBAR_CURRENT_SITE, "A"), PV_TOOLBAR_RIGHT);
+    EXPECT_EQ(get(PR_TOOLBAR_X_POSITION, "A"), get(PR_TOOLBAR_X_POSITION, long_name));
+    EXPECT_EQ(GetDlgCtrlID(GetParent(toolbar("B"))), 0xE81E);
+    EXPECT_FALSE(toolbar("C"));
+}
+
+TEST_F(Toolbars, OldMenuStyleIsSmallAndStaysAtTheTop) {
+    old_menu_style = true;
+    show_chain();
+    EXPECT_EQ(size_of(button_rect(toolbar(), 0)), std::pair(23, 21));
+    drag_to(toolbar(), {200, 10}, {3, 150});
+    sync();
+    EXPECT_EQ(client_area.top, 27);
+    EXPECT_EQ(get(PR_TOOLBAR_CURRENT_SITE), PV_TOOLBAR_TOP);
+}
+
+TEST_F(Toolbars, StatusBarKeepsItsOwnHeightOrAFixedOne) {
+    HWND status = CreateWindowA("static", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 15, frame, nullptr, nullptr, nullptr);
+    sm_PxMfcAddStatusBar(status, &table);
+    const auto taken = [&] {
+        RECT rest{0, 0, 100, 100};
+        sm_PxMfcStatusBarWndProc(status, 0x361, 0, reinterpret_cast<LPARAM>(&rest));
+        return 100 - rest.bottom;
+    };
+    EXPECT_EQ(taken(), 15);
+    EXPECT_EQ(sm_PxMfcStatusBarWndProc(status, SB_SETMINHEIGHT, 22, 0), 1);
+    EXPECT_EQ(taken(), 22);
+    EXPECT_EQ(sm_PxMfcStatusBarWndProc(status, WM_PAINT, 0, 0), 0);
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -1,0 +1,124 @@
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "kovpack/compilers.h"
+#include "support/windows/kovrun_test.h"
+
+namespace kov::test {
+namespace {
+
+constexpr const char* menus = R"(
+[[menu]]
+name = "main"
+item = [{label = "&File", submenu = "file"}, {label = "&Edit", submenu = "edit"}]
+[[menu]]
+name = "file"
+item = [
+    {type = "window_options"},
+    {label = "No button", submenu = "none", display_on = "both"},
+    {name = "change", label = "C&hange", control = "^change", display_on = "both"},
+    {name = "old", label = "Old", display_on = "both"},
+    {name = "report", label = "&Report", control = "^report", display_on = "both"},
+]
+[[menu]]
+name = "edit"
+item = [{type = "cut", display_on = "both"}, {type = "select_all"}]
+)";
+
+constexpr const char* main_screen = R"(
+title = "Main"
+border = true
+menu_script_file = "bar"
+menu_name = "main"
+kpl = '''
+proc change
+    call sm_n_mnitem_delete(MNL_SCREEN, "bar", "file", "old")
+    call sm_n_mnitem_change_i_screen("bar", "file", "report", MNI_MNEMONIC, 2)
+    @app()->toolbar_current_site = PV_TOOLBAR_BOTTOM
+    @app()->title = "changed"
+proc report
+    @app()->title = "text " ## word ## ", site " ## @app()->toolbar_current_site
+'''
+[[field]]
+name = "word"
+type = "single_line_text"
+line = 1
+column = 1
+length = 10
+text = "abc"
+)";
+
+class Menus : public KovrunTest {
+protected:
+    void SetUp() override {
+        add_file("bar", pack::compile_menus({"bar.toml", menus}));
+        start(main_screen);
+        ASSERT_TRUE(screen("Main"));
+        ASSERT_TRUE(wait_until([&] { return toolbar() != nullptr; }));
+    }
+
+    HWND toolbar() const { return child_with_text(frame(), "Toolbar"); }
+    LRESULT buttons() const { return SendMessageA(toolbar(), TB_BUTTONCOUNT, 0, 0); }
+    void click_button(int index) const { click(toolbar(), {23 * index + 11, 10}); }
+    static void choose(int menu, int entry) {
+        press_key(menu, {VK_MENU});
+        press_key(entry);
+    }
+};
+
+TEST_F(Menus, ItemsAreChosenAndChangedAsEntriesAndAsButtons) {
+    EXPECT_EQ(buttons(), 4);
+    choose('F', 'H');
+    ASSERT_TRUE(frame_title_becomes("changed"));
+    ASSERT_TRUE(wait_until([&] { return buttons() == 3 && GetDlgCtrlID(GetParent(toolbar())) == 0xE81E; }));
+    click_button(1);
+    EXPECT_TRUE(frame_title_becomes("text abc, site 64"));
+    type_text("x");
+    choose('F', 'P');
+    EXPECT_TRUE(wait_until([&] { return window_text(frame()).starts_with("text x"); }));
+}
+
+TEST_F(Menus, CutButtonFollowsTheSelection) {
+    const auto can_cut = [&] { return SendMessageA(toolbar(), TB_ISBUTTONENABLED, 21, 0) != 0; };
+    ASSERT_TRUE(wait_until([&] { return !can_cut(); }));
+    choose('E', 'S');
+    ASSERT_TRUE(wait_until(can_cut));
+    click_button(3);
+    ASSERT_TRUE(wait_until([&] { return !can_cut(); }));
+    choose('F', 'R');
+    EXPECT_TRUE(frame_title_becomes("text , site 16"));
+}
+
+TEST_F(KovrunTest, ScreenOpensInAPaneWhoseSizeIsAProperty) {
+    add_screen("inner", R"(
+        title = "Inner"
+        kpl = '''
+        proc report
+            @app()->title = "width " ## (halves->pane_width[1] > 12)
+        '''
+        keys = {PF2 = "^report"}
+        field = [{name = "word", type = "single_line_text", line = 1, column = 1, length = 5, text = "abc"}])");
+    start(R"(
+        title = "Split"
+        border = true
+        lines = 10
+        columns = 50
+        [[splitter]]
+        name = "halves"
+        rows = 1
+        columns = 2
+        pane_width = ["10", "40"]
+        pane = [{row = 0, column = 0, screen = "inner"}])");
+    HWND splitter = GetDlgItem(screen("Split"), 0xE900);
+    ASSERT_TRUE(wait_until([&] { return !child_windows(splitter, "kovform").empty(); }));
+    HWND pane = child_windows(splitter, "kovform").front();
+    RECT area{};
+    ASSERT_TRUE(wait_until([&] { return GetClientRect(pane, &area) && area.right > 40 && area.bottom > 80; }));
+    drag(pane, {area.right + 3, 50}, {area.right + 63, 50});
+    press_key(VK_F2);
+    EXPECT_TRUE(frame_title_becomes("width 1"));
+}
+
+}  // namespace
+}  // namespace kov::test
