@@ -8,7 +8,6 @@
 #include "objects/walks.h"
 #include "px/fields/field.h"
 #include "px/forms/form.h"
-#include "px/widgets/chart.h"
 #include "px/widgets/label.h"
 #include "widgets/graphs/graph.h"
 
