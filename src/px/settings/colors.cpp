@@ -71,7 +71,7 @@ px_color_rec fresh_colors(const px_form_rec& form) {
 
 px_color_rec fresh_colors(const px_field_rec& field) {
     const element_rec& element = field.element();
-    const bool for_all_rows = field.is_multi_occ() && !field.array->is_grid_column();
+    const bool for_all_rows = field.is_multi_occ();
     const DisplayAttribute attribute =
         for_all_rows && element.own_attribute ? element.file_attribute : px_field_display_text(element).attribute;
     // An attribute given to one occurrence overrides the colours of its field.

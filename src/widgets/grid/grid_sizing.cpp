@@ -81,15 +81,16 @@ int GridView::natural_width() const {
     return width + left * mw_font_metrics(*form).average_width;
 }
 
-void GridView::fit_window() {
+int GridView::wanted_height() {
     const int row_height = update_row_height();
-    PixelSize size = widget->rect.size;
-    if (size.width == 0) size.width = natural_width();
-    if (size.height == 0) {
-        size.height = KGTBLGetRowHeight(window, 0) + std::max(px_grid_get_rows_field(*widget), 1) * row_height +
-                      frame_height + (settings().hor_scroll_bar != 0 ? GetSystemMetrics(SM_CYHSCROLL) : 0);
-    }
-    set_size(size);
+    if (widget->rect.size.height != 0) return widget->rect.size.height;
+    return KGTBLGetRowHeight(window, 0) + std::max(px_grid_get_rows_field(*widget), 1) * row_height + frame_height +
+           (settings().hor_scroll_bar != 0 ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+}
+
+void GridView::fit_window() {
+    const int height = wanted_height();
+    set_size({widget->rect.size.width != 0 ? widget->rect.size.width : natural_width(), height});
 }
 
 // Under grid_member_auto_resize the columns follow a width that was set, once the interface has finished.

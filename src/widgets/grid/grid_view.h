@@ -86,6 +86,7 @@ public:
 private:
     int character_width(int column) const;
     int natural_width() const;
+    int wanted_height();
     void set_size(PixelSize size);
     void fit_selection_rows();
     const kg_cell_display_rec* cell_display(int row, int column);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include <kov/keys.h>
 
@@ -206,10 +207,15 @@ HWND GridMemberControl::place_cursor(const CaretRequest& request) {
 GridMemberControl::CellColors GridMemberControl::cell_colors(int row) const {
     const std::optional<reference_rec> cell = ref_from_field(field->field(), row);
     const DisplayAttribute own = cell ? ref_fetch(*cell).own_attribute : 0;
-    const px_color_rec wanted = own != 0 ? px_attr_colors(own) : px_field_colors(*field);
+    const DisplayAttribute changed = own != 0 ? own ^ element().file_attribute : 0;
+    const auto color = [&](ColorSide side, DisplayAttribute bits) {
+        return mw_color_resolve((changed & bits) != 0 ? px_attr_colors(own) : px_field_colors(*field), side, *form);
+    };
     const CellColors standard;
-    return {mw_color_resolve(wanted, ColorSide::foreground, *form).value_or(standard.text),
-            mw_color_resolve(wanted, ColorSide::background, *form).value_or(standard.background)};
+    CellColors colors_of_cell{color(ColorSide::foreground, COLOR | HILIGHT).value_or(standard.text),
+                              color(ColorSide::background, B_BACKATT).value_or(standard.background)};
+    if (changed & REVERSE) std::swap(colors_of_cell.text, colors_of_cell.background);
+    return colors_of_cell;
 }
 
 ControlColors GridMemberControl::editor_colors() {

@@ -1,0 +1,116 @@
+#include "mswin/clipboard/clipboard.h"
+
+#include <ole2.h>
+
+#include <kov/clipboard.h>
+#include <kov/fields.h>
+
+#include "menus/wrap/wrap.h"
+#include "mswin/clipboard/data_object.h"
+#include "support/session_test.h"
+#include "support/windows/kovrun_test.h"
+
+namespace kov::test {
+namespace {
+
+using namespace std::string_literals;
+
+class Clipboard : public SessionTest {
+protected:
+    Clipboard() {
+        OleInitialize(nullptr);
+        open_screen(R"(field = [
+            {name = "memo", type = "multiline_text", line = 0, column = 0, length = 10, elements = 2, max_occurrences = 9, word_wrap = true, text = "abcdef"},
+            {name = "a", type = "list_box", line = 3, column = 0, length = 4, elements = 2, max_occurrences = 5, text = ["a1", "a2", "a3"]},
+            {name = "b", type = "single_line_text", line = 3, column = 9, length = 4, elements = 2, max_occurrences = 5, text = ["b1", "b2"]},
+            {name = "ok", type = "push_button", line = 6, column = 0, text = "OK"},
+        ])",
+                    "sheet");
+    }
+    ~Clipboard() override { OleUninitialize(); }
+
+    static void offer(CLIPFORMAT format, std::string bytes) {
+        OleSetClipboard(make_data_object({{format, std::move(bytes)}}).get());
+    }
+    // As another program sees it.
+    static std::string raw_text() {
+        OpenClipboard(nullptr);
+        const HANDLE block = GetClipboardData(CF_TEXT);
+        const std::string text = block ? static_cast<const char*>(GlobalLock(block)) : "";
+        GlobalUnlock(block);
+        CloseClipboard();
+        return text;
+    }
+};
+
+TEST_F(Clipboard, ArraysTravelAsATable) {
+    ASSERT_EQ(sm_n_PxMwCopyToClipboard("a, 'b'"), 0);
+    EXPECT_EQ(raw_text(), "a1\tb1\r\na2\tb2\r\na3\t\r\n");
+    EXPECT_FALSE(mw_clip_get_link());
+
+    sm_i_putfield("b", 4, "gone");
+    sm_i_putfield("b", 5, "kept");
+    ASSERT_EQ(sm_i_PxMwPasteFromClipboard("a b", 2), 0);
+    ASSERT_EQ(sm_i_PxMwCopyToClipboard("a b", 3), 0);
+    EXPECT_EQ(mw_clip_get_text(), "a2\tb2\na3\t\n\tkept\n");
+
+    ASSERT_EQ(sm_ii_PxMwPasteFromClipboard("b", 1, 1), 0);
+    ASSERT_EQ(sm_ii_PxMwCopyToClipboard("b", 1, 2), 0);
+    EXPECT_EQ(mw_clip_get_text(), "a2\nb1\n");
+    const std::optional<DdeLink> link = mw_clip_get_link();
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->topic + '!' + link->item, "sheet!b");
+}
+
+TEST_F(Clipboard, WrappedTextCountsCharacters) {
+    scrl_wrap_cursor_to_offset(field_named("memo").first(), 5);
+    mw_clip_set_text("xyz!");
+    ASSERT_EQ(sm_ii_PxMwPasteFromClipboard("memo", 2, 4), 0);
+    EXPECT_EQ(scrl_wrap_cursor_offset(*current_screen->current_element), 6);
+    offer(CF_TEXT, "1\r\n2\r\0junk"s);
+    ASSERT_EQ(sm_i_PxMwPasteFromClipboard("memo", 2), 0);
+    ASSERT_EQ(sm_ii_PxMwCopyToClipboard("memo", 1, 99), 0);
+    EXPECT_EQ(raw_text(), "a1\r\n2xyz!ef");
+}
+
+TEST_F(Clipboard, RefusesWhatCannotTakePart) {
+    for (const char* names : {"", "a,,b", "nothing", "ok", "a memo"}) {
+        EXPECT_EQ(sm_n_PxMwCopyToClipboard(names), KOV_CLIP_BAD_ARGUMENT) << names;
+    }
+    EXPECT_EQ(sm_ii_PxMwCopyToClipboard("a", 3, 2), KOV_CLIP_BAD_ARGUMENT);
+    EXPECT_EQ(sm_i_PxMwPasteFromClipboard("a", 0), KOV_CLIP_BAD_ARGUMENT);
+    OleSetClipboard(nullptr);
+    EXPECT_EQ(sm_n_PxMwPasteFromClipboard("a"), KOV_CLIP_FAILED);
+}
+
+TEST_F(Clipboard, LinksOfOtherProgramsAreChecked) {
+    const auto link = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Link"));
+    offer(link, "app\0topic\0item\0\0"s);
+    EXPECT_TRUE(mw_clip_get_link());
+    for (const std::string& bytes : {"app\0topic\0item\nKey=1\0"s, "app\0"s + std::string(64, 't') + "\0item\0"s}) {
+        offer(link, bytes);
+        EXPECT_FALSE(mw_clip_get_link());
+    }
+}
+
+using ClipboardKeys = KovrunTest;
+
+TEST_F(ClipboardKeys, CopyAndPasteASelection) {
+    start(R"(title = "Main"
+border = true
+field = [{name = "a", type = "single_line_text", line = 1, column = 1, length = 9, text = "copied"},
+         {name = "b", type = "single_line_text", line = 3, column = 1, length = 9}]
+keys = {PF5 = "^tell"}
+kpl = "proc tell\n@app()->title = b")");
+    const HWND form = screen("Main");
+    ASSERT_TRUE(wait_until([&] { return program().focus() && IsChild(form, program().focus()); }));
+    double_click(program().focus(), {12, 8});
+    press_key('C', {VK_CONTROL});
+    press_key(VK_TAB);
+    press_key('V', {VK_CONTROL});
+    press_key(VK_F5);
+    EXPECT_TRUE(frame_title_becomes("copied")) << window_text(frame());
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -1,0 +1,164 @@
+#include <kov/grid.h>
+
+#include "runtime/text.h"
+#include "support/windows/kovrun_test.h"
+#include "widgets/text/text_control.h"
+
+namespace kov::test {
+namespace {
+
+constexpr const char* stock_screen = R"toml(
+title = "Stock"
+border = true
+lines = 14
+columns = 60
+kpl = '''
+vars i
+for i = 1 while i <= 1000
+{
+    item[i] = "item " ## (1001 - i + 1000)
+    count[i] = i
+}
+proc tell
+    @app()->title = item->grid_column ## " " ## item->length ## " " ## sm_occur_no() ## " " ## item[2] ## "/" ## count[2]
+proc check
+    parms field, text
+    if text == "13"
+    {
+        @app()->title = "unlucky"
+        return 1
+    }
+proc change
+    call sm_i_doccur("item", 1, 997)
+    count->hidden = 1
+'''
+[keys]
+PF5 = "^tell"
+PF6 = "^change"
+
+[[field]]
+name = "item"
+type = "single_line_text"
+length = 12
+max_occurrences = 2000
+column_title = "Item"
+column_click_action = "PV_SORT"
+sort_order = "PV_LEXICOGRAPHIC"
+
+[[field]]
+name = "count"
+type = "single_line_text"
+length = 8
+max_occurrences = 2000
+column_title = "Count"
+justification = "PV_RIGHT"
+validation_func = "check"
+
+[[box]]
+type = "grid"
+line = 1
+column = 2
+lines = 9
+max_occurrences = 2000
+members = ["item", "count"]
+column_titles = "PV_PER_COLUMN"
+row_titles = "PV_AUTO_NUMBER"
+row_separators = true
+column_separators = true
+column_move_resize = true
+)toml";
+
+class Grid : public KovrunTest {
+protected:
+    void SetUp() override {
+        start(stock_screen);
+        const HWND form = screen("Stock");
+        ASSERT_TRUE(wait_until([&] { return !child_windows(form, KG_CLASS_NAME).empty(); }));
+        grid = child_windows(form, KG_CLASS_NAME).front();
+        ASSERT_TRUE(edits("item 2000"));
+        first_cell = editor_rect();
+        press_key(VK_TAB);
+        ASSERT_TRUE(edits("1"));
+        second_cell = editor_rect();
+        press_key(VK_DOWN);
+        ASSERT_TRUE(edits("2"));
+        row_height = editor_rect().top - second_cell.top;
+    }
+
+    HWND editor() const {
+        const std::vector<HWND> editors = child_windows(grid, text_window_class);
+        return editors.empty() ? nullptr : editors.front();
+    }
+    RECT editor_rect() const {
+        RECT rect{};
+        GetWindowRect(editor(), &rect);
+        MapWindowPoints(nullptr, grid, reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    }
+    bool edits(std::string_view text) const {
+        return wait_until([&] { return editor() && trim(window_text(editor())) == text; });
+    }
+
+    // Row 0 is that of the titles.
+    POINT cell(int row, const RECT& column) const {
+        const POINT first = middle_of(column);
+        return {first.x, first.y + (row - 1) * row_height};
+    }
+    // The first member's column and length, the cursor's row, and the second row.
+    bool state_is(std::string_view state) const {
+        return wait_until([&] {
+            press_key(VK_F5);
+            return window_text(frame()) == state;
+        });
+    }
+
+    HWND grid = nullptr;
+    RECT first_cell{};
+    RECT second_cell{};
+    int row_height = 0;
+};
+
+TEST_F(Grid, CellsAreEditedInPlaceAndValidated) {
+    press_key(VK_DELETE);
+    type_text("13");
+    ASSERT_TRUE(edits("13"));
+    press_key(VK_TAB);
+    ASSERT_TRUE(frame_title_becomes("unlucky"));
+    EXPECT_TRUE(edits("13"));
+    type_text("4");
+
+    click(grid, cell(4, first_cell));
+    EXPECT_TRUE(edits("item 1997"));
+    EXPECT_TRUE(state_is("1 12 4 item 1999/134")) << window_text(frame());
+}
+
+TEST_F(Grid, TitlesSortResizeAndMoveColumns) {
+    click(grid, cell(0, first_cell));
+    EXPECT_TRUE(state_is("1 12 2 item 1002/999")) << window_text(frame());
+
+    const int title = cell(0, first_cell).y;
+    const int edge = second_cell.left - 3;
+    move_mouse(grid, {edge, title});
+    drag(grid, {edge, title}, {(first_cell.left + edge) / 2 + 2, title});
+    EXPECT_TRUE(state_is("1 6 2 item 1002/999")) << window_text(frame());
+
+    drag(grid, {first_cell.left + 8, title}, {edge, title});
+    EXPECT_TRUE(state_is("2 6 2 item 1002/999")) << window_text(frame());
+}
+
+TEST_F(Grid, FollowsScrollingAndChangesOfItsMembers) {
+    for (int i = 0; i < 10; ++i) press_key(VK_DOWN);
+    EXPECT_TRUE(edits("12"));
+    for (int i = 0; i < 2; ++i) SendMessageA(grid, WM_VSCROLL, SB_PAGEUP, 0);
+    EXPECT_TRUE(edits("5")) << "the cursor stays in view";
+    click(grid, cell(3, first_cell));
+    EXPECT_TRUE(edits("item 1998"));
+
+    press_key(VK_F6);
+    EXPECT_TRUE(edits("item 1001"));
+    click(grid, cell(1, first_cell));
+    EXPECT_TRUE(edits("item 1003"));
+}
+
+}  // namespace
+}  // namespace kov::test
