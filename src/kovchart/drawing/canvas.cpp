@@ -11,6 +11,7 @@ namespace {
 
 constexpr double hairlines_in_diagonal = 800;
 constexpr double gaps_in_diagonal = 100;
+constexpr double least_text_diagonal = 500;  // in a smaller picture, text shrinks no further
 
 // Lengths of dashes and the spaces after them, in line widths.
 std::vector<double> dash_pattern(int style) {
@@ -132,7 +133,7 @@ void Canvas::marker(Point centre, int marker, Color color) {
 
 TextStyle Canvas::text_style(int size) const {
     // The height grows with the root of the size, which keeps a title in proportion to labels that can be read.
-    const double height = std::sqrt(size * label_text_size) / per_mille * diagonal_;
+    const double height = std::sqrt(size * label_text_size) / per_mille * std::max(diagonal_, least_text_diagonal);
     return {chart_.face, chart_.text_style, height, foreground()};
 }
 

@@ -2,7 +2,6 @@
 
 #include <kov/chart_library.h>
 #include <kov/dialogs.h>
-#include <kov/system.h>
 
 #include "mswin/context.h"
 #include "mswin/screens/screen_window.h"
@@ -117,9 +116,6 @@ void wc_install_charts() {
     mw_handlers().on<wc_chart_export>(Opcode<char>{PX_OP_CHART_EXPORT.code});
 
     mw_at_stage(ShellStage::register_classes, register_class);
-    mw_at_stage(ShellStage::started, [] {
-        for (const char* library : {"KERNEL32", "USER32"}) sm_slib_load(library);
-    });
     mw_at_stage(ShellStage::closed, [] { chart_library_start(ChartLibraryMode::end_for_good); });
 }
 
