@@ -59,18 +59,22 @@ endfunction()
 
 # kov_tests(<area> [EXCLUDE <regex>] [LINK <target>...] [NEEDS <target>...]): the program <area>_tests from the
 # current folder; each test runs in a process of its own, labelled <area>. NEEDS names what must be built first.
+# THROUGH <script> runs each test's command line through that script.
 # Under Wine the tests find the installation's DLLs; "support/paths.h" gives the folders of the build.
 function(kov_tests area)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXCLUDE" "LINK;NEEDS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXCLUDE;THROUGH" "LINK;NEEDS")
     kov_sources(sources EXCLUDE "${arg_EXCLUDE}")
     add_executable(${area}_tests ${sources})
     target_link_libraries(${area}_tests PRIVATE test_settings gmock_main ${arg_LINK})
     if(arg_NEEDS)
         add_dependencies(${area}_tests ${arg_NEEDS})
     endif()
+    set(launcher ${arg_THROUGH})
     if(WIN32)
-        set_target_properties(${area}_tests PROPERTIES
-            CROSSCOMPILING_EMULATOR "env;WINEPATH=${KOV_DIST};${CMAKE_CROSSCOMPILING_EMULATOR}")
+        list(APPEND launcher env WINEPATH=${KOV_DIST} ${CMAKE_CROSSCOMPILING_EMULATOR})
+    endif()
+    if(launcher)
+        set_target_properties(${area}_tests PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
     endif()
     gtest_discover_tests(${area}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
                          PROPERTIES LABELS ${area})

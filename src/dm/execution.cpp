@@ -150,6 +150,10 @@ int dm_prepare(Cursor& cursor, std::string_view statement) {
     cursor.fetch_flags &= ~DM_FETCH_BLOB;
     dm_parameters().index = cursor.number;
     if (const int error = dm_call_driver_on(DM_OP_PREPARE, cursor.statement.data())) return error;
+    // The driver may have found a marker to be a procedure's return value.
+    for (const auto& parameter : cursor.parameters) {
+        if (parameter->type & DM_TYPE_OUTPUT) parameter->direction = DM_TYPE_OUTPUT;
+    }
     cursor.set(DM_CURSOR_PREPARED);
     cursor.was_prepared = true;
 

@@ -14,10 +14,10 @@ struct DatabaseManagerStart {
     DatabaseManagerStart() { dm_dbi_init(); }
 };
 
-// A KPL session with the database manager, whose current engine "one" has no connection yet.
-class DmTest : private DatabaseManagerStart, public KplTest {
+// A KPL session with the database manager, without engines.
+class DmSessionTest : private DatabaseManagerStart, public KplTest {
 protected:
-    DmTest() { dm_dbi_init_2(); }
+    DmSessionTest() { dm_dbi_init_2(); }
 
     // Runs a statement and answers its @dmretcode.
     static int code_of(const std::string& statement) {
@@ -45,7 +45,11 @@ protected:
     }
 
     static void enter_compatibility_mode() { options[DBI4COMPATIBLE] = DBI4ON; }
+};
 
+// The same with the current engine "one", which has no connection yet.
+class DmTest : public DmSessionTest {
+protected:
     FakeDriver one{"one"};
 };
 

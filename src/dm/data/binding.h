@@ -24,8 +24,8 @@ struct Parameter : dm_bind_rec {
 
     const std::string own_name;
     const std::string own_written_name;
-    const int direction;  // 0, DM_TYPE_OUTPUT or DM_TYPE_INPUT_OUTPUT
-    bool given = false;   // in this execution
+    int direction;       // 0, DM_TYPE_OUTPUT or DM_TYPE_INPUT_OUTPUT
+    bool given = false;  // in this execution
     bool secret = false;
 
 private:

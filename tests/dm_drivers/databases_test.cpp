@@ -1,0 +1,181 @@
+// What must work alike on KDB, SQLite and PostgreSQL.
+#include <kov/dm_data.h>
+
+#include "dm/connection.h"
+#include "dm_drivers/driver_test.h"
+#include "runtime/format.h"
+#include "runtime/text.h"
+#include "support/screens.h"
+
+namespace kov::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class Databases : public DriverTest, public testing::WithParamInterface<std::string> {
+protected:
+    Databases() {
+        if (is_kdb()) {
+            dbms({"engine kdb", "declare s connection with database='@system'", "sql create database shop",
+                  "close connection s"});
+        }
+        connect();
+        dbms(
+            {"sql create table t (id int, name " + std::string(is_kdb() ? "char(12)" : "varchar(12)") + ")", "commit"});
+    }
+
+    bool is_kdb() const { return GetParam() == "Kdb"; }
+
+    void connect() {
+        const std::string odbc_login = GetParam() == "Sqlite" ? sqlite_login : postgres_login;
+        dbms({"declare c connection " + (is_kdb() ? "with database='shop'" : odbc_login)});
+    }
+
+    void insert_rows(int count) {
+        for (int id = 1; id <= count; ++id) dbms({format_text("sql insert into t values (%d, 'n%d')", id, id)});
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(On, Databases, testing::Values("Kdb", "Sqlite", "Postgres"),
+                         [](const auto& row) { return row.param; });
+
+TEST_P(Databases, AScriptChangesCommitsAndRollsBack) {
+    EXPECT_EQ(output_of(R"kpl(
+vars who = "O'Brien", i
+dbms sql insert into t values (1, :+who)
+dbms declare add cursor for insert into t values (::p1, ::p2)
+for i = 2 while i <= 3
+    dbms with cursor add execute using i, who
+dbms commit
+dbms sql delete from t where id > 1
+call note(@dmrowcount)
+dbms sql update t set id = 0 where id > 1
+call note(@dmrowcount)
+dbms rollback
+dbms sql select id, name from t where name = :+who order by id desc
+call note(@dmrowcount ## ' ' ## id[1] ## id[3] ## ' ' ## name[2])
+)kpl"),
+              "2 0 3 31 O'Brien");
+
+    dbms({"sql delete from t where id = 1", "close connection c"});
+    connect();
+    EXPECT_EQ(ask("select count(*) from t"), "2");
+}
+
+TEST_P(Databases, RowsComeInPagesBothWays) {
+    insert_rows(8);
+    dbms({"declare k cursor for select id, name from t where id >= ::least order by id", "with cursor k store file"});
+    const std::pair<const char*, const char*> steps[] = {
+        {"execute k using 1", "n1,n2,n3"}, {"continue k", "n4,n5,n6"},        {"continue k", "n7,n8"},
+        {"continue_top k", "n1,n2,n3"},    {"execute k using 2", "n2,n3,n4"}, {"continue_bottom k", "n6,n7,n8"},
+        {"continue_up k", "n3,n4,n5"},     {"execute k using 9", ""},
+    };
+    for (const auto& [statement, page] : steps) {
+        dbms({statement});
+        EXPECT_EQ(values_of("name"), page) << statement;
+    }
+    EXPECT_EQ(dm_var_get_int(DmVariable::return_code), DM_NO_MORE_ROWS);
+}
+
+TEST_P(Databases, TargetsMayChangeBetweenPages) {
+    insert_rows(9);
+    run("global wide[4]");
+    dbms({"start 2", "occur 2", "sql select id, name from t order by id"});
+    EXPECT_EQ(values_of("id"), ",2,3");
+    dbms({"occur", "alias wide, nowhere", "continue"});
+    EXPECT_EQ(values_of("wide"), "4,5,6,7");
+    dbms({"alias nowhere, name", "continue"});
+    EXPECT_EQ(values_of("name"), "n8,n9");
+}
+
+TEST_P(Databases, BoundValuesReadBackEqual) {
+    open_screen(R"(
+        field = [
+            {name = "stamp", line = 0, length = 19, null_text = "none", date_format = "n%0d.%0m.%4y %0h:%0M:%0s"},
+            {name = "amount", line = 1, length = 12, null_text = "none"},
+            {name = "label", line = 2, length = 12, null_text = "none"},
+        ])");
+    dbms({is_kdb() ? "sql create table v (id int, stamp datetime, amount double, label char(12))"
+                   : "sql create table v (id int, stamp timestamp, amount double precision, label varchar(12))",
+          "declare add cursor for insert into v values (::a, ::b, ::c, ::d)"});
+    const char* const names[] = {"stamp", "amount", "label"};
+    const std::vector<std::string> rows[] = {{"31.12.1999 23:59:58", "-1234.5", "O'Brien"}, {"none", "none", "none"}};
+    for (const auto& row : rows) {
+        for (const char* const insert : {"execute add using 1, stamp, amount, label",
+                                         "sql insert into v values (1, :+stamp, :+amount, :+label)"}) {
+            for (size_t i = 0; i < row.size(); ++i) sm_n_putfield(names[i], row[i].c_str());
+            dbms({"sql delete from v", insert});
+            EXPECT_EQ(ask("select count(label) from v"), row[0] == "none" ? "0" : "1");
+            sm_n_putfield("stamp", "01.01.2001 01:01:01");
+            sm_n_putfield("label", "stale");
+            dbms({"sql select * from v"});
+            for (size_t i = 0; i < row.size(); ++i) EXPECT_EQ(sm_n_fptr(names[i]), row[i]) << insert;
+        }
+    }
+    dbms({"sql update v set label = ''"});
+    EXPECT_EQ(ask("select label from v"), " ");
+}
+
+TEST_P(Databases, BytesReadBackEqual) {
+    if (is_kdb()) return expect_codes({{"binary picture", DM_NOTSUPPORTED}, {"begin", DM_NOTSUPPORTED}});
+    std::string bytes(70'000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
+    dbms({"binary picture(80000), copy[2](80000)",
+          "sql create table b (data " + std::string(GetParam() == "Sqlite" ? "blob)" : "bytea)"),
+          "declare add cursor for insert into b values (::data)"});
+    bytes.copy(static_cast<char*>(dm_bin_create_occur("picture", 1)), bytes.size());
+    for (const unsigned length : {70'000u, 3u}) {
+        dm_bin_set_dlength("picture", 1, length);
+        dbms({"execute add using picture"});
+    }
+    dbms({"alias copy", "sql select data from b order by length(data)"});
+    for (const auto& [occurrence, length] : {std::pair(1, 3u), std::pair(2, 70'000u)}) {
+        ASSERT_EQ(dm_bin_get_dlength("copy", occurrence), length);
+        EXPECT_TRUE(bytes.starts_with({static_cast<char*>(dm_bin_get_occur("copy", occurrence)), length}));
+    }
+}
+
+TEST_P(Databases, AQueryIsWrittenToAFile) {
+    insert_rows(2);
+    dbms({"format '%4', '%6'", "catquery to file rows.txt separator '|'", "sql select id, name from t order by id",
+          "catquery"});
+    const std::string text = replace_all(read_file("rows.txt").value(), "\r", "");
+    EXPECT_THAT(split_lines(text), ElementsAre("id  |name  ", HasSubstr("----"), HasSubstr("|n1"), HasSubstr("|n2")));
+}
+
+TEST_P(Databases, ABadStatementIsReportedAndWorkGoesOn) {
+    insert_rows(1);
+    expect_codes({{"sql delete from absent", DM_ABORTED}});
+    EXPECT_THAT(last_message(), HasSubstr("Reported by engine"));
+    EXPECT_NE(dm_var_get_str(DmVariable::engine_error_text), "");
+    EXPECT_EQ(dm_dbms("sql select nonsense from t"), -1);
+    EXPECT_EQ(ask("select count(*) from t"), "1");
+}
+
+TEST_P(Databases, APooledConnectionHasEndedItsTransaction) {
+    dm_set_conn_pool_size(1);
+    insert_rows(1);
+    const void* const before = dm_connection_find("c")->driver_data;
+    dbms({"close connection c"});
+    connect();
+    EXPECT_EQ(dm_connection_find("c")->driver_data, before);
+    dbms({"rollback"});
+    EXPECT_EQ(ask("select count(*) from t"), "1");
+}
+
+TEST_F(DriverTest, PrefixesSwitchBetweenEngines) {
+    dbms({"declare far connection " + sqlite_login, "sql create table t (name varchar(9))",
+          "sql insert into t values ('far')", "with engine kdb declare s connection with database='@system'",
+          "with connection s sql create database shop", "with connection s commit",
+          "with engine kdb declare near connection with database='shop'",
+          "with connection near sql create table t (name char(9))",
+          "with connection near sql insert into t values ('near')"});
+    EXPECT_EQ(ask("select name from t", "with connection near"), "near");
+    EXPECT_EQ(ask("select name from t"), "far");
+    expect_codes({{"with engine kdb declare x connection with database='absent'", DM_LOGON_DENIED},
+                  {"with engine kdb declare x connection with user='me'", DM_BAD_ARGS}});
+}
+
+}  // namespace
+}  // namespace kov::test

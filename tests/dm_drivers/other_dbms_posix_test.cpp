@@ -1,0 +1,212 @@
+// What SQLite and PostgreSQL cannot show. SQLite answers, but some calls are watched or answered differently.
+#include <malloc.h>
+
+#include <cstring>
+#include <map>
+
+#include "dm/odbc/api.h"
+#include "dm_drivers/driver_test.h"
+#include "runtime/format.h"
+#include "runtime/text.h"
+
+#ifdef __SANITIZE_ADDRESS__
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace kov::test {
+namespace {
+
+size_t allocated_bytes() {
+#ifdef __SANITIZE_ADDRESS__
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+struct Disguise {
+    std::map<int, std::string> texts;
+    std::map<int, SQLUINTEGER> numbers;
+    std::optional<SQLSMALLINT> parameter_type;  // SQL_UNKNOWN_TYPE: it cannot be described
+    bool user_cancels = false;
+    std::string streamed_output;
+
+    std::string binding;  // C type, SQL type, size, decimal digits and indicator
+    std::string streamed_input;
+    SQLPOINTER token = nullptr;
+    std::vector<SQLRETURN> stream_requests;
+    int connections = 0, preparations = 0;
+    SQLHANDLE ended = nullptr;
+} disguise;
+
+}  // namespace
+
+#define WRAP(name, ...)                              \
+    extern "C" SQLRETURN __real_##name(__VA_ARGS__); \
+    extern "C" SQLRETURN __wrap_##name(__VA_ARGS__)
+
+WRAP(SQLGetInfo, SQLHDBC handle, SQLUSMALLINT what, SQLPOINTER value, SQLSMALLINT size, SQLSMALLINT* length) {
+    if (disguise.texts.contains(what))
+        return copy_text({static_cast<char*>(value), size_t(size)}, disguise.texts[what]), 0;
+    if (disguise.numbers.contains(what)) return std::memcpy(value, &disguise.numbers[what], size_t(size)), 0;
+    return __real_SQLGetInfo(handle, what, value, size, length);
+}
+
+WRAP(SQLDriverConnect, SQLHDBC handle, SQLHWND window, SQLCHAR* in, SQLSMALLINT in_size, SQLCHAR* out,
+     SQLSMALLINT out_size, SQLSMALLINT* length, SQLUSMALLINT completion) {
+    ++disguise.connections;
+    if (disguise.user_cancels && completion == SQL_DRIVER_PROMPT) return SQL_NO_DATA;
+    return __real_SQLDriverConnect(handle, window, in, in_size, out, out_size, length, SQL_DRIVER_NOPROMPT);
+}
+
+WRAP(SQLEndTran, SQLSMALLINT kind, SQLHANDLE handle, SQLSMALLINT how) {
+    return __real_SQLEndTran(kind, disguise.ended = handle, how);
+}
+
+WRAP(SQLPrepare, SQLHSTMT handle, SQLCHAR* text, SQLINTEGER size) {
+    ++disguise.preparations;
+    return __real_SQLPrepare(handle, text, size);
+}
+
+WRAP(SQLDescribeParam, SQLHSTMT handle, SQLUSMALLINT number, SQLSMALLINT* type, SQLULEN* size, SQLSMALLINT* digits,
+     SQLSMALLINT* nullable) {
+    if (!disguise.parameter_type) return __real_SQLDescribeParam(handle, number, type, size, digits, nullable);
+    *type = *disguise.parameter_type;
+    *size = 9;
+    *digits = 2;
+    return *type == SQL_UNKNOWN_TYPE ? SQL_ERROR : SQL_SUCCESS;
+}
+
+WRAP(SQLBindParameter, SQLHSTMT handle, SQLUSMALLINT number, SQLSMALLINT direction, SQLSMALLINT c_type,
+     SQLSMALLINT type, SQLULEN size, SQLSMALLINT digits, SQLPOINTER value, SQLLEN room, SQLLEN* indicator) {
+    disguise.binding = format_text("%d %d %d %d %d", c_type, type, size, digits, *indicator);
+    if (direction != odbc::input_output_stream)
+        return __real_SQLBindParameter(handle, number, direction, c_type, type, size, digits, value, room, indicator);
+    disguise.token = value;
+    disguise.stream_requests = {odbc::parameter_data_available, SQL_NEED_DATA};
+    static SQLLEN null = SQL_NULL_DATA;
+    return __real_SQLBindParameter(handle, number, SQL_PARAM_INPUT, c_type, type, size, 0, nullptr, 0, &null);
+}
+
+WRAP(SQLExecute, SQLHSTMT handle) {
+    const SQLRETURN code = __real_SQLExecute(handle);
+    return disguise.stream_requests.empty() ? code : SQLRETURN{SQL_NEED_DATA};
+}
+
+WRAP(SQLParamData, SQLHSTMT, SQLPOINTER* token) {
+    if (disguise.stream_requests.empty()) return SQL_SUCCESS;
+    *token = disguise.token;
+    const SQLRETURN request = disguise.stream_requests.back();
+    disguise.stream_requests.pop_back();
+    return request;
+}
+
+WRAP(SQLPutData, SQLHSTMT, SQLPOINTER data, SQLLEN length) {
+    disguise.streamed_input.append(static_cast<char*>(data), size_t(length));
+    return SQL_SUCCESS;
+}
+
+WRAP(SQLGetData, SQLHSTMT handle, SQLUSMALLINT number, SQLSMALLINT c_type, SQLPOINTER data, SQLLEN room,
+     SQLLEN* length) {
+    std::string& rest = disguise.streamed_output;
+    if (!disguise.token) return __real_SQLGetData(handle, number, c_type, data, room, length);
+    *length = std::ssize(rest);
+    rest.erase(0, copy_text({static_cast<char*>(data), size_t(room)}, rest));
+    return rest.empty() ? SQL_SUCCESS : SQL_SUCCESS_WITH_INFO;
+}
+
+namespace {
+
+class OtherDbms : public DriverTest {
+protected:
+    OtherDbms() { disguise = {}; }
+
+    void connect() { dbms({"declare c connection " + sqlite_login, "sql create table if not exists t (v)", "commit"}); }
+};
+
+TEST_F(OtherDbms, ParametersAreBoundAsEachWantsThem) {
+    struct Case {
+        const char* dbms;
+        SQLUINTEGER conversions;
+        SQLSMALLINT described;
+        const char* value;
+        std::array<int, 5> binding;
+    };
+    const Case cases[] = {
+        {"Any", 0, SQL_VARCHAR, "''", {SQL_C_CHAR, SQL_VARCHAR, 1, 0, 0}},
+        {"Oracle 19", 0, SQL_VARCHAR, "''", {SQL_C_CHAR, SQL_CHAR, 1, 0, 1}},
+        {"Any", 0, SQL_UNKNOWN_TYPE, "'abc'", {SQL_C_CHAR, SQL_CHAR, 3, 0, 3}},
+        {"Any", 0, SQL_UNKNOWN_TYPE, "12", {SQL_C_SLONG, SQL_INTEGER, 15, 0, 4}},
+        {"Any", 0, SQL_BIGINT, "12", {SQL_C_SBIGINT, SQL_BIGINT, 9, 0, 8}},
+        {"Any", 0, SQL_DECIMAL, "1.5", {SQL_C_DOUBLE, SQL_DECIMAL, 9, 0, 8}},
+        {"Any", SQL_CVT_DECIMAL, SQL_DECIMAL, "1.5", {SQL_C_CHAR, SQL_DECIMAL, 3, 0, 3}},
+        {"Microsoft SQL Server", SQL_CVT_DECIMAL, SQL_DECIMAL, "-1.125", {SQL_C_CHAR, SQL_DECIMAL, 6, 3, 6}},
+        {"Microsoft SQL Server",
+         SQL_CVT_TIMESTAMP,
+         SQL_TIMESTAMP,
+         "'2004-01-05'",
+         {SQL_C_CHAR, SQL_TYPE_TIMESTAMP, 19, 0, 10}},
+        {"DB2/NT", SQL_CVT_DOUBLE, SQL_DOUBLE, "1.5", {SQL_C_DOUBLE, SQL_DOUBLE, 9, 2, 8}},
+        {"Any", 0, SQL_TYPE_DATE, "'2004-01-05'", {SQL_C_TYPE_DATE, SQL_TYPE_DATE, 9, 0, 6}},
+    };
+    for (const auto& [name, conversions, described, value, binding] : cases) {
+        disguise.texts[SQL_DBMS_NAME] = name;
+        disguise.numbers[SQL_CONVERT_CHAR] = conversions;
+        disguise.parameter_type = described;
+        connect();
+        dbms({"declare k cursor for insert into t values (::v)", std::string("execute k using ") + value,
+              "close connection c"});
+        EXPECT_EQ(disguise.binding,
+                  format_text("%d %d %d %d %d", binding[0], binding[1], binding[2], binding[3], binding[4]))
+            << name << ", " << value;
+    }
+}
+
+TEST_F(OtherDbms, TheUserCancelsThePrompt) {
+    disguise.user_cancels = true;
+    expect_codes({{"declare c connection " + sqlite_login + ", completion='prompt'", DM_NATIVE_CANCEL},
+                  {"declare c connection " + sqlite_login + ", completion='complete'", 0}});
+}
+
+TEST_F(OtherDbms, WithOneActiveStatementEachCursorHasAConnection) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    connect();
+    const SQLHANDLE of_default_cursor = disguise.ended;
+    dbms({"declare k cursor for insert into t values (1)", "execute k", "with cursor k commit"});
+    EXPECT_NE(disguise.ended, of_default_cursor);
+    EXPECT_EQ(disguise.connections, 2);
+
+    // Its transaction survives a statement that cannot be prepared.
+    dbms({"sql insert into t values (2)"});
+    expect_codes({{"sql catalog_function nonsense", DM_NOTSUPPORTED}});
+    dbms({"close connection c"});
+    connect();
+    EXPECT_EQ(ask("select sum(v) from t"), "3");
+}
+
+TEST_F(OtherDbms, TextOutputsAreStreamedFromVersion380On) {
+    disguise.texts[SQL_DRIVER_ODBC_VER] = "03.80";
+    connect();
+    run("global word(10) = 'sent'");
+    disguise.streamed_output = "received" + std::string(8000, '.');
+    dbms({"declare k cursor for insert into t select ::word inout where 0", "execute k using word"});
+    EXPECT_EQ(disguise.streamed_input, "sent");
+    EXPECT_EQ(values_of("word"), "received..");
+    EXPECT_EQ(disguise.streamed_output, "");
+}
+
+TEST_F(OtherDbms, RepeatedStatementsAreNotPreparedAgainAndTakeNoMemory) {
+    connect();
+    dbms({"sql insert into t values (1)", "declare k cursor for select v as id from t where v <= ::n"});
+    const auto work = [&](int times) {
+        for (int i = 0; i < times; ++i) dbms({"execute k using 5", "sql update t set v = 1"});
+        return allocated_bytes();
+    };
+    const size_t memory = work(10);
+    const int preparations = disguise.preparations;
+    EXPECT_LE(work(2000), memory + 20'000);
+    EXPECT_EQ(disguise.preparations, preparations);
+}
+
+}  // namespace
+}  // namespace kov::test

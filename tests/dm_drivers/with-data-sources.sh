@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# with-data-sources.sh COMMAND ARG...: runs a test with empty ODBC data sources of its own: "sqlite", and, when an
+# argument mentions Postgres, "postgres" (user "tester", password "se;cret"), whose server stops afterwards.
+set -euo pipefail
+
+folder=$(mktemp -d)
+programs=$(printf '%s\n' /usr/lib/postgresql/*/bin | sort -V | tail -1)
+
+# PostgreSQL refuses to run as root.
+as_server() {
+    if [ "$(id -u)" = 0 ]; then (cd / && runuser -u postgres -- "$@"); else "$@"; fi
+}
+
+clean_up() {
+    [ ! -f "$folder/server/data/postmaster.pid" ] ||
+        as_server "$programs/pg_ctl" stop --silent --mode=immediate --pgdata="$folder/server/data"
+    rm -rf "$folder"
+}
+trap clean_up EXIT
+
+start_server() {
+    chmod a+x "$folder"
+    mkdir "$folder/server"
+    echo 'se;cret' >"$folder/server/password"
+    [ "$(id -u)" != 0 ] || chown -R postgres "$folder/server"
+    as_server "$programs/initdb" --no-sync --no-locale --username=tester --pwfile="$folder/server/password" \
+        --auth=scram-sha-256 --pgdata="$folder/server/data" >/dev/null
+    for _ in 1 2 3 4 5; do
+        port=$((20000 + RANDOM % 10000))
+        as_server "$programs/pg_ctl" start --silent --pgdata="$folder/server/data" --log="$folder/server/log" \
+            --options="-F -h 127.0.0.1 -p $port -k ''" && return
+    done
+    cat "$folder/server/log" >&2
+    return 1
+}
+
+port=0
+[[ $* != *Postgres* ]] || start_server
+
+# Both ODBC drivers leak a little, and are loaded too late for a suppression to name them.
+export LSAN_OPTIONS=detect_leaks=0
+
+export ODBCINI=$folder/odbc.ini
+cat >"$ODBCINI" <<END
+[sqlite]
+Driver = SQLite3
+Database = $folder/sqlite.db
+Timeout = 200
+
+[postgres]
+Driver = PostgreSQL ANSI
+Servername = 127.0.0.1
+Port = $port
+Database = postgres
+CommLog = 0
+END
+"$@"
