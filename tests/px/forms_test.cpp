@@ -69,6 +69,16 @@ TEST_F(Forms, KeysAndClicksArriveInOrder) {
     EXPECT_EQ(caret.column, 3);
 }
 
+TEST_F(Forms, ARightClickThatWasDiscardedDoesNotBlockTheNext) {
+    open_form(two_fields);
+    px_sync();
+    const px_mouse_rec click{.form = px_form_of_object(current_screen)};
+    px_mouse_right_click(click);
+    px_inq_clear();
+    px_mouse_right_click(click);
+    EXPECT_FALSE(px_inq_empty());
+}
+
 TEST_F(Forms, OnlyASiblingWindowIsSelectedByAClick) {
     const screen_rec& base = open_form(two_fields);
     const screen_rec& first = open_window(two_fields, "first");

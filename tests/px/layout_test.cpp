@@ -112,9 +112,69 @@ field = [{name = "list", type = "list_box", line = 1, column = 1, length = 20, e
     EXPECT_EQ(rect("ok").origin.y - rect("list").end(Axis::vertical), gap);
     EXPECT_EQ(form_window().contents, form_window().rect.size);
 
+    drag_window_to(before);
+    EXPECT_EQ(rect("list"), list);
+    EXPECT_EQ(rect("ok").origin.y - rect("list").end(Axis::vertical), gap) << "it comes back with the edge";
+    EXPECT_EQ(form_window().contents, before);
+
     drag_window_to({900, 20});
     EXPECT_EQ(rect("list").size, (PixelSize{300, 50}));
     expect_tidy({"list", "ok"});
+}
+
+TEST_F(Layout, WhatLiesBesideAndBeyondAResizingWidgetComesBackToItsPlace) {
+    open_form(R"(
+lines = 10
+columns = 50
+label = [{name = "title", line = 0, column = 1, text = "Customers"}]
+field = [{name = "list", type = "list_box", line = 2, column = 12, length = 20, elements = 4, auto_horiz_resize = true, auto_vert_resize = true},
+         {name = "add", type = "push_button", line = 2, column = 36, text = "Add"},
+         {name = "ok", type = "push_button", line = 8, column = 1, text = "OK"},
+         {name = "help", type = "push_button", line = 8, column = 36, text = "Help"}]
+)");
+    px_sync();
+    const PixelSize before = form_window().rect.size;
+    const auto places = [] { return std::vector{rect("title"), rect("list"), rect("add"), rect("ok"), rect("help")}; };
+    const std::vector<PixelRect> old_places = places();
+    drag_window_to({before.width + 120, before.height + 80});
+    expect_tidy({"title", "list", "add", "ok", "help"});
+    drag_window_to(before);
+    expect_tidy({"title", "list", "add", "ok", "help"});
+    EXPECT_EQ(places(), old_places);
+    EXPECT_EQ(form_window().contents, before);
+}
+
+TEST_F(Layout, ListsAboveEachOtherShareTheWindowsHeight) {
+    open_form(R"(
+lines = 14
+columns = 30
+label = [{name = "title", line = 0, column = 1, text = "Customers"}]
+field = [{name = "upper", type = "list_box", line = 1, column = 1, length = 20, elements = 4, auto_vert_resize = true},
+         {name = "lower", type = "list_box", line = 7, column = 1, length = 20, elements = 4, auto_vert_resize = true},
+         {name = "ok", type = "push_button", line = 12, column = 1, text = "OK"}]
+)");
+    px_sync();
+    const PixelSize before = form_window().rect.size;
+    const int top = rect("ok").origin.y;
+    for (const int growth : {100, 40, -40, 0}) {
+        drag_window_to({before.width, before.height + growth});
+        expect_tidy({"title", "upper", "lower", "ok"});
+        EXPECT_EQ(rect("ok").origin.y, top + growth) << growth;
+        EXPECT_EQ(form_window().contents, form_window().rect.size) << growth;
+    }
+}
+
+TEST_F(Layout, AGridWithRoomForFewerRowsKeepsItsColumns) {
+    most_rows = 2;
+    open_form(R"(
+field = [{name = "code", type = "single_line_text", length = 4, elements = 4, max_occurrences = 20}, {name = "city", type = "single_line_text", column = 6, length = 8, elements = 4, max_occurrences = 20}]
+box = [{type = "grid", line = 1, column = 0, lines = 8, columns = 20, members = ["code", "city"]}]
+)");
+    px_sync();
+    for (const char* name : {"code", "city"}) {
+        EXPECT_EQ(field_named(name).element_count(), 2) << name;
+        EXPECT_NE(px_array_of(field_named(name)), nullptr) << name;
+    }
 }
 
 TEST_F(Layout, TabbingToAFieldOutOfViewScrollsToIt) {

@@ -69,11 +69,12 @@ void scroll_array(screen_rec& screen, field_rec& field, const FieldPacket& packe
 }
 
 int scroll_field(const FieldPacket& first) {
-    // Of consecutive requests for one field only the last matters.
+    // Of consecutive scrolls of one field, or shifts, only the last matters.
     FieldPacket packet = first;
     while (!px_inq_empty() && px_inq_peek().key == PX_KEY_SCROLL_FIELD) {
         const FieldPacket* next = std::get_if<FieldPacket>(&px_inq_peek().arguments);
         if (!next || next->screen != packet.screen || next->field_number != packet.field_number) break;
+        if ((next->position == no_shift_offset) != (packet.position == no_shift_offset)) break;
         packet = std::get<FieldPacket>(px_inq_get().arguments);
     }
 

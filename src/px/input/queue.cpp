@@ -4,6 +4,7 @@
 
 #include <kov/keys.h>
 
+#include "menus/menu/manager.h"
 #include "px/fields/field.h"
 #include "px/forms/form.h"
 #include "px/input/typed_run.h"
@@ -64,6 +65,8 @@ QueueFront::~QueueFront() {
 
 void px_inq_clear() {
     queue().entries.clear();
+    // Its key is gone, and no later right click would be taken.
+    menu_popup_request.pending = false;
     px_end_typed_run();
 }
 

@@ -151,6 +151,15 @@ void order_fields(px_form_rec& form, bool changed, bool repeat) {
     }
 }
 
+// Either step may have fields made anew, which is only noted for a form that has its window.
+void settle_fields(px_form_rec& form, bool changed, bool repeat) {
+    const bool had_window = form.has(FormFlag::has_window);
+    form.flags.set(FormFlag::has_window);
+    order_fields(form, changed, repeat);
+    limit_grid_rows(*form.screen);
+    form.flags.set(FormFlag::has_window, had_window);
+}
+
 }  // namespace
 
 int px_form_layout(px_form_rec& form) {
@@ -181,8 +190,7 @@ int px_form_layout(px_form_rec& form) {
     form.stored_size = {};
     form.flags.clear(FormFlag::auto_resized);
     form.changes.clear(FormChange::contents_size);
-    order_fields(form, layout.changed || screen.has(ScreenFlag::needs_regrid), repeat);
-    limit_grid_rows(screen);
+    settle_fields(form, layout.changed || screen.has(ScreenFlag::needs_regrid), repeat);
     obj_apply_screen_colors(screen);
     return layout.changed ? 1 : 0;
 }

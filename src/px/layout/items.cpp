@@ -137,7 +137,8 @@ private:
     }
 
     void px_layout_split_box(const Item& box, px_widget_rec& widget) {
-        const WidgetGeometry geometry = px_widget_geometry(widget).value_or(WidgetGeometry{});
+        const std::optional<WidgetGeometry> geometry =
+            app_flag(AppFlag::thv420_widget_size) ? std::nullopt : px_widget_geometry(widget);
         for (const Axis axis : {Axis::vertical, Axis::horizontal}) {
             for (const BoxEdge which : {BoxEdge::first, BoxEdge::second}) {
                 const bool first = which == BoxEdge::first;
@@ -145,7 +146,8 @@ private:
                 edge.kind = axis == Axis::vertical ? LayoutKind::horizontal_line : LayoutKind::vertical_line;
                 edge.edge = which;
                 edge[across(axis)].anchor = anchor_centre;
-                const int thickness = (first ? geometry.leading_margins : geometry.trailing_margins)[axis];
+                const int thickness = geometry ? (first ? geometry->leading_margins : geometry->trailing_margins)[axis]
+                                               : px_line_thickness(widget);
                 edge[axis] = {.start = first ? box[axis].start : box[axis].start + box[axis].span - cell_[axis],
                               .span = cell_[axis],
                               .size = mode_.cells ? 1 : std::max(thickness, 1),

@@ -148,15 +148,13 @@ private:
     LayoutRules rules_of(const Pass& pass, Axis axis) const {
         const auto pixels = [&](Measure measure) { return px_size_to_pixels(form_, measure, axis); };
         const int default_space = axis == Axis::horizontal ? new_cell_[axis] : 0;
-        LayoutRules rules{.old_cell = old_cell_[axis],
-                          .new_cell = new_cell_[axis],
-                          .min_space = pixels(pass.memo->min_space[axis]).value_or(default_space),
-                          .region_margin = pixels(pass.memo->region_margin[axis]).value_or(0),
-                          .extent = pass.extent[axis].span - pass.sides[axis].inner(),
-                          .may_shrink = pass.memo->shrinking[axis] != Shrinking::prevent};
-        // Objects that follow a shrinking window keep the distances between them.
-        if (form_.has(FormFlag::auto_resized)) rules.min_space = max_pixels;
-        return rules;
+        return {.old_cell = old_cell_[axis],
+                .new_cell = new_cell_[axis],
+                .min_space = pixels(pass.memo->min_space[axis]).value_or(default_space),
+                .region_margin = pixels(pass.memo->region_margin[axis]).value_or(0),
+                .extent = pass.extent[axis].span - pass.sides[axis].inner(),
+                .may_shrink = pass.memo->shrinking[axis] != Shrinking::prevent,
+                .keeps_gaps = form_.has(FormFlag::auto_resized)};
     }
 
     void solve(Pass& pass) {

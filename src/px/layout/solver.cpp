@@ -119,7 +119,18 @@ private:
         return (a.card == b.card || !a.card || !b.card) && (a.object != b.object || !a.object);
     }
 
+    bool keeps_gap(const Item& a, const Item& b, Axis axis) const {
+        return rules_[axis].keeps_gaps && (a[axis].size != a[axis].span || b[axis].size != b[axis].span);
+    }
+
     Units min_space_between(const Item& a, const Item& b, Axis axis) const {
+        if (rules_[axis].keeps_gaps) {
+            const LayoutAxis& one = a[axis];
+            const LayoutAxis& other = b[axis];
+            const Units old_gap =
+                std::max<Units>({other.start - one.start - one.span, one.start - other.start - other.span, 0});
+            return keeps_gap(a, b, axis) ? old_gap : std::min(old_gap, scales_[axis].min_space);
+        }
         return a.runs_along(across(axis)) && b.runs_along(across(axis)) ? 0 : scales_[axis].min_space;
     }
 
@@ -230,17 +241,24 @@ private:
 
     using Pair = std::pair<const Item*, const Item*>;
 
-    // The pairs, first item first, that would meet if they were moved along this axis.
-    std::vector<Pair> pairs_in_line() const {
+    // Whether `a` would meet `b` if it were moved forward along this axis.
+    bool leads(const Item& a, const Item& b) const {
         const Axis other = across(axis_);
+        const bool in_line = a[other].position < end_of(b[other]) && b[other].position < end_of(a[other]);
+        return in_line && end_of(a[axis_]) <= b[axis_].position && &a != &b && seen_together(a, b);
+    }
+
+    // A gap that is to be kept is one between neighbours: a longer one changes with what stands in it.
+    bool gap_is_anothers(const Item& a, const Item& b) const {
+        return keeps_gap(a, b, axis_) &&
+               std::ranges::any_of(active_, [&](const Item* c) { return leads(a, *c) && leads(*c, b); });
+    }
+
+    std::vector<Pair> pairs_in_line() const {
         std::vector<Pair> pairs;
         for (const Item* a : active_) {
             for (const Item* b : active_) {
-                const bool in_line =
-                    (*a)[other].position < end_of((*b)[other]) && (*b)[other].position < end_of((*a)[other]);
-                if (in_line && end_of((*a)[axis_]) <= (*b)[axis_].position && a != b && seen_together(*a, *b)) {
-                    pairs.emplace_back(a, b);
-                }
+                if (leads(*a, *b) && !gap_is_anothers(*a, *b)) pairs.emplace_back(a, b);
             }
         }
         return pairs;
@@ -268,6 +286,13 @@ private:
         if (list.empty()) return;
         join_box_edges();
         const std::vector<Pair> pairs = pairs_in_line();
+        // Growing pushed nothing on a side without a neighbour, so shrinking must pull nothing there.
+        if (rules_[axis_].keeps_gaps) {
+            std::erase_if(list, [&](const Slack& slack) {
+                return std::ranges::find(pairs, slack.item, slack.trailing ? &Pair::first : &Pair::second) ==
+                       pairs.end();
+            });
+        }
         while (!list.empty()) {
             const auto largest = std::ranges::max_element(list, {}, &Slack::amount);
             const Push full = closing(*largest);
@@ -297,7 +322,7 @@ private:
         const Units first = least([](const LayoutAxis& a) { return a.position; });
 
         Units wanted = std::max<Units>(first, 0);
-        if (wanted > old_first) {
+        if (wanted > old_first || rules_[axis_].keeps_gaps) {
             wanted = old_first;
         } else if (wanted < scale().region_margin) {
             wanted = std::min(old_first, scale().region_margin);

@@ -51,6 +51,7 @@ struct LayoutRules {
     int region_margin = 0;
     std::int64_t extent = 0;  // of the container's inside
     bool may_shrink = true;
+    bool keeps_gaps = false;  // an item that changed its size keeps its neighbours as far away as they were
 };
 
 // In output units.

@@ -185,7 +185,7 @@ void add_fields(HandlerTable& table) {
     }>(PX_OP_FIELD_REPLACE_TEXT);
     table.on<[](int top, px_field_rec& field) { of(field).top = top; }>(PX_OP_FIELD_SCROLL_TO);
     table.on<[](FieldRange& range) {
-        range = {range.field, of(*range.field).top, range.field->field().element_count()};
+        range = {range.field, of(*range.field).top, std::min(range.field->field().element_count(), system->most_rows)};
     }>(PX_OP_FIELD_VISIBLE_RANGE);
     table.on<[](int hidden, px_field_rec& field) { of(field).visible = !hidden; }>(PX_OP_FIELD_SHOW);
     table.on<[](int release, ListSelection& selection) {

@@ -57,6 +57,7 @@ public:
     PixelSize cell{8, 16};
     PixelSize large_cell{12, 24};  // of a form that names a font
     PixelSize field_frame{6, 6};
+    int most_rows = max_pixels;  // that fit into any window
 
     std::vector<unsigned> sent;
     // What the user does, one step each time the interface would block. With none left, ABORT is queued.
