@@ -54,6 +54,16 @@ TEST_F(HelpTest, HelpIsLookedForOnTheFieldAndThenOnTheScreen) {
     EXPECT_EQ(sm_hlp_by_name("missing"), -1);
 }
 
+TEST_F(HelpTest, MissingHelpNeedsNoAcknowledgement) {
+    open_screen(R"(field = [{name = "a", line = 0, column = 0, length = 3}])");
+    show_messages();
+
+    terminal.press(HELP).then(
+        [&] { EXPECT_NE(terminal.text().find(sm_msg_get(SM_NOHELP)), std::string::npos) << terminal.text(); });
+    type("x");
+    EXPECT_EQ(text("a"), "x");
+}
+
 std::vector<std::string> topics;
 
 int show_topic(const char* topic) {

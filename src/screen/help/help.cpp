@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include <kov/dialogs.h>
 #include <kov/display_attributes.h>
 #include <kov/help.h>
 #include <kov/keys.h>
@@ -15,7 +16,6 @@
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
 #include "runtime/memory.h"
-#include "runtime/messages.h"
 #include "runtime/text.h"
 #include "screen/cursor/current_field.h"
 #include "screen/help/help_screens.h"
@@ -87,7 +87,7 @@ bool help_for_menu(int key) {
         return show(menu.help_screen, HelpPurpose::help, nullptr);
     }
     if (external_help(contents_tag) == ExternalHelp::shown) return false;
-    report_message(SM_NOHELP);
+    sm_fqui_msg(SM_NOHELP, nullptr);
     state().pending_menu.reset();
     return false;
 }
@@ -100,7 +100,7 @@ bool help_for_screen(int key, bool external_available) {
     if (const std::string_view open_text = screen_item(ItemCode::help_screen); !open_text.empty()) {
         return show(open_text, HelpPurpose::help, element_asked_about(key));
     }
-    if (!shown_externally(contents_tag)) report_message(key == FHLP ? SM_FRMHELP : SM_NOHELP);
+    if (!shown_externally(contents_tag)) sm_fqui_msg(key == FHLP ? SM_FRMHELP : SM_NOHELP, nullptr);
     return false;
 }
 
@@ -125,7 +125,7 @@ bool item_selection() {
     if (const std::string_view open_text = screen_item(ItemCode::selection_screen); !open_text.empty()) {
         return show(open_text, HelpPurpose::selection, element);
     }
-    report_message(SM_NOHELP);
+    sm_fqui_msg(SM_NOHELP, nullptr);
     return false;
 }
 

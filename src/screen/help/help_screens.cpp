@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include <kov/dialogs.h>
 #include <kov/events.h>
 #include <kov/menus.h>
 #include <kov/messages.h>
@@ -17,7 +18,6 @@
 #include "menus/menu/manager.h"
 #include "objects/ids.h"
 #include "objects/screen.h"
-#include "runtime/messages.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "screen/cursor/array_walk.h"
@@ -161,7 +161,7 @@ HelpSuspension::~HelpSuspension() { session = suspended_; }
 HelpResult help_show_screen(std::string_view open_text, HelpPurpose purpose, const element_rec* element) {
     HelpSession own{.level = (session ? session->level : 0) + 1, .transfers = {}};
     if (own.level > deepest_help_level) {
-        report_message(SM_MAXHELP);
+        sm_fqui_msg(SM_MAXHELP, nullptr);
         return HelpResult::failed;
     }
     const std::string name(open_text);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include <kov/dialogs.h>
 #include <kov/messages.h>
 
 #include "fields/field_info.h"
@@ -19,7 +20,6 @@
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
 #include "runtime/memory.h"
-#include "runtime/messages.h"
 #include "runtime/scope_guard.h"
 #include "screen/cursor/array_walk.h"
 #include "screen/cursor/current_field.h"
@@ -236,7 +236,7 @@ field_rec& fld_mirror_field(field_rec& field) {
 ZoomResult zoom_field(int field_number, int occurrence) {
     element_rec* element = current_screen ? current_screen->element(field_number) : nullptr;
     if (!element || occurrence < 0 || occurrence > std::max(1, fld_max_occurrences(*element->field))) {
-        report_message(SM_FNUM);
+        sm_fqui_msg(SM_FNUM, nullptr);
         return ZoomResult::bad_field;
     }
     if (current_screen->has({ScreenFlag::no_empty_test, ScreenFlag::zoom_open}) || !can_be_zoomed(*element)) {

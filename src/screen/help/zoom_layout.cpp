@@ -174,7 +174,7 @@ void add_button(screen_rec& window, const ZoomLayout& layout) {
     shape.column = layout.button_column;
     shape.element_count = 1;
     shape.length = button_width;
-    shape.attribute = window.attribute | REVERSE;
+    shape.attribute = display_hook ? window.attribute : window.attribute | REVERSE;
     shape.widget_kind = WidgetKind::push_button;
 
     field_rec& button = add_field(window, shape);
