@@ -2,11 +2,14 @@
 
 #include <kov/cursor.h>
 #include <kov/keys.h>
+#include <kov/properties.h>
 #include <kov/screens.h>
 
 #include "menus/menu/manager.h"
 #include "menus/menu/records.h"
 #include "menus/menu_scripts.h"
+#include "objects/ids.h"
+#include "objects/screen.h"
 #include "runtime/display_hook.h"
 #include "screen/dialogue/control_strings.h"
 #include "screen/windows/extension_hooks.h"
@@ -165,8 +168,12 @@ TEST_F(MenuManager, AFieldsPopUpBeatsTheScreensWhichBeatsTheBar) {
     )");
     EXPECT_EQ(popup(), "file");
     EXPECT_TRUE(menu_get_popup()->root.toolbar.empty());
+    sm_prop_set_str(sm_prop_id("own"), PR_MENU_NAME, "unreachable");
+    EXPECT_EQ(popup(), "unreachable");
     sm_n_gofield("plain");
     EXPECT_EQ(popup(), "popup");
+    sm_prop_set_str(obj_id_of(*current_screen), PR_POPUP_MENU, "other");
+    EXPECT_EQ(popup(), "other");
     open_screen("", "without");
     EXPECT_EQ(popup(), "main");
 }

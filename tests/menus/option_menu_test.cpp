@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <kov/cursor.h>
+#include <kov/fields.h>
 #include <kov/keys.h>
 #include <kov/menus.h>
 
@@ -65,6 +66,8 @@ TEST_F(OptionMenu, ItsOwnOccurrencesScrollIntoView) {
     EXPECT_TRUE(menu_opt_is_static(field_named("choice")));
     EXPECT_EQ(after({UARR}), "c");
     EXPECT_THAT(choices(), ElementsAre("a", "b", "c"));
+    sm_i_putfield("choice", 4, "d");
+    EXPECT_EQ(after({DARR}), "d");
 }
 
 TEST_F(OptionMenu, TheListWindowPreviewsAndAccepts) {

@@ -95,7 +95,9 @@ Choices own_choices(const field_rec& field, ChoiceSource source) {
 
 option_menu_list* menu_opt_build_list(field_rec& field, bool eager) {
     if (!offers_choices(field)) return nullptr;
-    if (auto* const list = attr_find<option_menu_list>(field); list && !list->needs_rebuild) return list;
+    // The field's own occurrences may have been changed since they were listed.
+    option_menu_list* const kept = attr_find<option_menu_list>(field);
+    if (kept && !kept->needs_rebuild && kept->source != ChoiceSource::own_occurrences) return kept;
     const SourceSpecification specification = specification_of(field);
     if (eager && specification.source != ChoiceSource::screen_once) return nullptr;
 

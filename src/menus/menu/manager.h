@@ -30,8 +30,9 @@ bool menu_has_menu_attr(const object_rec& object);
 menu_install_rec* menu_install_of(const object_rec& object);
 // Frees the object's installs (a screen's pop-up too) and scripts.
 void menu_free_screen_menus(object_rec& object);
-// Forgets the screen's pop-up menu, so that it is looked up again by name.
+// Forget a screen's or field's pop-up menu, so that it is looked up again by name.
 void menu_remove_screen_popup(screen_rec& screen);
+void menu_remove_field_popup(object_rec& field);
 
 // The scope's menu in force; null when it is empty.
 menu_install_rec* menu_get_install(int scope);

@@ -138,4 +138,10 @@ void menu_free_screen_menus(object_rec& object) {
 
 void menu_remove_screen_popup(screen_rec& screen) { attr_remove<popup_attr_rec>(screen); }
 
+void menu_remove_field_popup(object_rec& field) {
+    if (menu_attr_rec* const attribute = attr_find<menu_attr_rec>(field)) {
+        menu_withdraw_install(std::move(attribute->install));
+    }
+}
+
 }  // namespace kov

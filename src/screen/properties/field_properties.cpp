@@ -9,6 +9,7 @@
 #include "fields/sync_groups.h"
 #include "menus/arrays/value_arrays.h"
 #include "menus/grids/grid.h"
+#include "menus/menu/manager.h"
 #include "menus/tabs/tab.h"
 #include "runtime/display_hook.h"
 #include "screen/objects/object_state.h"
@@ -173,8 +174,8 @@ constexpr PropRow rows[] = {
     item_row(PR_AUTO_HELP, ItemCode::automatic_help),
     item_row(PR_AUTO_SELECTION, ItemCode::automatic_selection),
     item_row(PR_SUBMENU, ItemCode::submenu),
-    item_row(PR_MENU_NAME, ItemCode::menu_name),
-    item_row(PR_MENU_SCRIPT_FILE, ItemCode::menu_script),
+    item_row(PR_MENU_NAME, ItemCode::menu_name, text, then<prop_item_set, menu_remove_field_popup>),
+    item_row(PR_MENU_SCRIPT_FILE, ItemCode::menu_script, text, then<prop_item_set, menu_remove_field_popup>),
     item_row(PR_CLSID, ItemCode::class_id, text, then<prop_item_set, obj_show_anew>),
 
     {PR_GROUP, integer, [](Request& r) { return answer_object(r, field_of(r).group); }, set_group},

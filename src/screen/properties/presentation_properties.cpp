@@ -1,5 +1,6 @@
 // The properties that are presentation settings. Their ids follow from the settings' numbers.
 #include "menus/arrays/value_arrays.h"
+#include "menus/menu/manager.h"
 #include "runtime/display_hook.h"
 #include "screen/properties/object_operations.h"
 #include "screen/properties/redisplay.h"
@@ -42,6 +43,10 @@ constexpr PropRow style_row(int property) {
     return row;
 }
 
+void forget_popup_menu(object_rec& object) {
+    if (auto* screen = object_cast<screen_rec>(&object)) menu_remove_screen_popup(*screen);
+}
+
 // Where an open window stands is for the window system to say.
 int get_window_position(Request& request) {
     if (!display_hook) return get_setting(request);
@@ -64,7 +69,7 @@ int set_tooltip(Request& request) {
 constexpr PropRow shared_rows[] = {
     setting_row(PR_GUI_HEIGHT),
     setting_row(PR_GUI_WIDTH),
-    setting_row(PR_POPUP_MENU),
+    {PR_POPUP_MENU, text, get_setting, then<set_setting, forget_popup_menu>, with(PxSetting::popup_menu)},
     setting_row(PR_HORIZ_MIN_SIZE),
     setting_row(PR_VERT_MIN_SIZE),
     setting_row(PR_HORIZ_MAX_SIZE),
