@@ -34,11 +34,12 @@ private:
 ButtonPictures::ButtonPictures(const ServiceTable& table, bool flat)
     : table_(table),
       flat_(flat),
-      kinds_{{{&Tool::picture, TB_SETIMAGELIST, true},
-              {&Tool::hot_picture, TB_SETHOTIMAGELIST, true},
-              {&Tool::inactive_picture, TB_SETDISABLEDIMAGELIST, !table.in_tool_mode()}}} {}
+      kinds_{{{&SMPxMwToolInfo::picture, TB_SETIMAGELIST, true},
+              {&SMPxMwToolInfo::hot_picture, TB_SETHOTIMAGELIST, true},
+              {&SMPxMwToolInfo::inactive_picture, TB_SETDISABLEDIMAGELIST, !table.in_tool_mode()}}} {}
 
-ButtonPictures::ImageList ButtonPictures::make_list(const std::vector<Tool*>& buttons, std::string Tool::*name) {
+ButtonPictures::ImageList ButtonPictures::make_list(const std::vector<SMPxMwToolInfo*>& buttons,
+                                                    std::string SMPxMwToolInfo::*name) {
     const int count = static_cast<int>(buttons.size());
     std::optional<Strip> strip;
     for (int index = 0; index < count; ++index) {
@@ -56,9 +57,9 @@ ButtonPictures::ImageList ButtonPictures::make_list(const std::vector<Tool*>& bu
     return list;
 }
 
-void ButtonPictures::load(HWND control, const std::vector<Tool*>& tools) {
-    std::vector<Tool*> buttons = tools;
-    std::erase_if(buttons, [](const Tool* tool) { return tool->is_separator; });
+void ButtonPictures::load(HWND control, const std::vector<SMPxMwToolInfo*>& tools) {
+    std::vector<SMPxMwToolInfo*> buttons = tools;
+    std::erase_if(buttons, [](const SMPxMwToolInfo* tool) { return tool->is_separator; });
     cell_ = {};
     for (Kind& kind : kinds_) {
         const bool wanted = kind.used && (&kind == &kinds_.front() || !empty());

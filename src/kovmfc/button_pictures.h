@@ -20,7 +20,7 @@ public:
 
     ButtonPictures(const ServiceTable& table, bool flat);
 
-    void load(HWND control, const std::vector<Tool*>& tools);
+    void load(HWND control, const std::vector<SMPxMwToolInfo*>& tools);
     bool empty() const { return !kinds_.front().list; }
     // On a flat toolbar, the size of the first picture.
     SIZE cell() const { return cell_.cx > 0 && cell_.cy > 0 ? cell_ : standard_cell; }
@@ -31,14 +31,14 @@ private:
     };
     using ImageList = std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, ListDeleter>;
     struct Kind {
-        std::string Tool::*name;
+        std::string SMPxMwToolInfo::*name;
         UINT set_list_message;
         bool used;  // never again, once a toolbar with pictures had none of this kind
         ImageList list{};
     };
 
     // Null when no tool has such a picture.
-    ImageList make_list(const std::vector<Tool*>& buttons, std::string Tool::*name);
+    ImageList make_list(const std::vector<SMPxMwToolInfo*>& buttons, std::string SMPxMwToolInfo::*name);
 
     const ServiceTable& table_;
     bool flat_;

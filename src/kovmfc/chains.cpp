@@ -9,33 +9,34 @@ using namespace mfc;
 
 namespace {
 
-Toolbar& toolbar_named(ToolbarChain& chain, std::string_view name) {
-    if (Toolbar* known = chain.find(name)) return *known;
-    auto toolbar = std::make_unique<Toolbar>(chain.library, name);
+SMPxMwToolBar& toolbar_named(ToolbarChain& chain, std::string_view name) {
+    if (SMPxMwToolBar* known = chain.find(name)) return *known;
+    auto toolbar = std::make_unique<SMPxMwToolBar>(chain.library, name);
     const auto next = std::find_if(chain.toolbars.begin() + 1, chain.toolbars.end(), [&](const auto& other) {
         return comes_before(toolbar->placement(), other->placement());
     });
     return **chain.toolbars.insert(next, std::move(toolbar));
 }
 
-void add_tool(ToolbarChain* chain, const char* toolbar, int position, DWORD command, Tool tool) {
+void add_tool(ToolbarChain* chain, const char* toolbar, int position, DWORD command, SMPxMwToolInfo tool) {
     if (!chain) return;
     tool.item_id = HIWORD(command);
     tool.command = LOWORD(command) ? LOWORD(command) : tool.item_id;
     const auto place = std::clamp<std::ptrdiff_t>(position, 0, std::ssize(chain->tools));
-    Tool& added = **chain->tools.insert(chain->tools.begin() + place, std::make_unique<Tool>(std::move(tool)));
+    SMPxMwToolInfo& added =
+        **chain->tools.insert(chain->tools.begin() + place, std::make_unique<SMPxMwToolInfo>(std::move(tool)));
     toolbar_named(*chain, text_of(toolbar)).add_tool(added, static_cast<std::size_t>(place));
 }
 
-Tool* tool_at(const ToolbarChain* chain, int position) {
+SMPxMwToolInfo* tool_at(const ToolbarChain* chain, int position) {
     const bool exists = chain && position >= 0 && position < std::ssize(chain->tools);
     return exists ? chain->tools[static_cast<std::size_t>(position)].get() : nullptr;
 }
 
 std::string for_display(const ServiceTable& table, const char* text) { return text ? table.output_text(text) : ""; }
 
-void set_state(ToolbarChain* chain, int position, bool Tool::*state, int on) {
-    Tool* tool = tool_at(chain, position);
+void set_state(ToolbarChain* chain, int position, bool SMPxMwToolInfo::*state, int on) {
+    SMPxMwToolInfo* tool = tool_at(chain, position);
     if (!tool) return;
     tool->*state = on != 0;
     tool->toolbar->show_state(*tool);
@@ -44,15 +45,15 @@ void set_state(ToolbarChain* chain, int position, bool Tool::*state, int on) {
 }  // namespace
 
 ToolbarChain* sm_PxMfcCreateToolBar(ServiceTable* table) {
-    Library& library = *table->library;
+    toolbar_state_rec& library = *table->library;
     ToolbarChain& chain = library.chains.emplace_front(library);
-    chain.toolbars.push_back(std::make_unique<Toolbar>(library, ""));
+    chain.toolbars.push_back(std::make_unique<SMPxMwToolBar>(library, ""));
     return &chain;
 }
 
 void sm_PxMfcDestroyToolBar(ToolbarChain* chain) {
     if (!chain) return;
-    Library& library = chain->library;
+    toolbar_state_rec& library = chain->library;
     if (library.current == chain) library.current = nullptr;
     library.chains.remove_if([&](const ToolbarChain& other) { return &other == chain; });
 }
@@ -91,7 +92,7 @@ void sm_PxMfcCreateTBToggle(ToolbarChain* chain, const char* toolbar, int positi
 }
 
 void sm_PxMfcDeleteTool(ToolbarChain* chain, int position) {
-    const Tool* tool = tool_at(chain, position);
+    const SMPxMwToolInfo* tool = tool_at(chain, position);
     if (!tool) return;
     tool->toolbar->remove_tool(*tool);
     chain->tools.erase(chain->tools.begin() + position);
@@ -99,7 +100,7 @@ void sm_PxMfcDeleteTool(ToolbarChain* chain, int position) {
 
 void sm_PxMfcChangeButtonImage(ToolbarChain* chain, int position, const char* picture, const char* /*armed_picture*/,
                                const char* hot_picture, const char* inactive_picture) {
-    Tool* tool = tool_at(chain, position);
+    SMPxMwToolInfo* tool = tool_at(chain, position);
     if (!tool) return;
     if (picture) tool->picture = picture;
     if (hot_picture) tool->hot_picture = hot_picture;
@@ -108,23 +109,23 @@ void sm_PxMfcChangeButtonImage(ToolbarChain* chain, int position, const char* pi
 }
 
 void sm_PxMfcChangeButtonLabel(ToolbarChain* chain, int position, const char* label) {
-    Tool* tool = tool_at(chain, position);
+    SMPxMwToolInfo* tool = tool_at(chain, position);
     if (!tool || text_of(label).empty()) return;
     tool->label = for_display(chain->library.table, label);
     tool->toolbar->discard_buttons();
 }
 
 void sm_PxMfcChangeButtonTips(ToolbarChain* chain, int position, const char* tooltip) {
-    Tool* tool = tool_at(chain, position);
+    SMPxMwToolInfo* tool = tool_at(chain, position);
     if (tool && tooltip) tool->tooltip = for_display(chain->library.table, tooltip);
 }
 
 void sm_PxMfcSetButtonActive(ToolbarChain* chain, int position, int active) {
-    set_state(chain, position, &Tool::active, active);
+    set_state(chain, position, &SMPxMwToolInfo::active, active);
 }
 
 void sm_PxMfcSetButtonChecked(ToolbarChain* chain, int position, int checked) {
-    set_state(chain, position, &Tool::checked, checked);
+    set_state(chain, position, &SMPxMwToolInfo::checked, checked);
 }
 
 }  // namespace kov

@@ -75,7 +75,7 @@ struct ControlBar::Drag {
     Outline outline{};
 };
 
-ControlBar::ControlBar(DockFrame& frame, std::string title) : frame_(frame), title_(std::move(title)) {
+ControlBar::ControlBar(SMPxMwCFrameWnd& frame, std::string title) : frame_(frame), title_(std::move(title)) {
     frame.add(*this);
 }
 

@@ -11,7 +11,7 @@ namespace kov::mfc {
 // Until it is docked or floated, it lies across the top of the frame.
 class ControlBar : public Window {
 public:
-    ControlBar(DockFrame& frame, std::string title);
+    ControlBar(SMPxMwCFrameWnd& frame, std::string title);
     ~ControlBar() override;
 
     // The size of its window, once the contents are arranged for the place where it stands.
@@ -38,7 +38,7 @@ public:
     void destroy_windows();
 
 protected:
-    DockFrame& frame() const { return frame_; }
+    SMPxMwCFrameWnd& frame() const { return frame_; }
     const std::string& title() const { return title_; }
     // What the floating frame leaves for the bar's window.
     int floating_room() const;
@@ -59,7 +59,7 @@ private:
     void toggle_floating();
     void settle();
 
-    DockFrame& frame_;
+    SMPxMwCFrameWnd& frame_;
     std::string title_;
     int allowed_sites_ = 0;
     DockBar* dock_bar_ = nullptr;

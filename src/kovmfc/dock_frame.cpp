@@ -6,7 +6,7 @@
 
 namespace kov::mfc {
 
-bool StatusBar::handle_request(const Message& message) {
+bool SMPxMwStatusBar::handle_request(const Message& message) {
     constexpr WORD own_height = 0xFFFF;
     if (message.id == SB_SETMINHEIGHT) {
         const WORD height = LOWORD(message.wparam);
@@ -22,33 +22,33 @@ bool StatusBar::handle_request(const Message& message) {
     return true;
 }
 
-DockFrame::DockFrame(HWND window) : window_(window) {
+SMPxMwCFrameWnd::SMPxMwCFrameWnd(HWND window) : window_(window) {
     for (const Site& site : sites) {
         if (site.bit & all_sides) dock_bars_.push_back(std::make_unique<DockBar>(window, site));
     }
 }
 
-void DockFrame::release() {
+void SMPxMwCFrameWnd::release() {
     for (ControlBar* bar : bars_) bar->destroy_windows();
     for (const auto& dock_bar : dock_bars_) dock_bar->destroy();
     status_bar_.reset();
     window_ = nullptr;
 }
 
-void DockFrame::add_status_bar(HWND window) {
+void SMPxMwCFrameWnd::add_status_bar(HWND window) {
     status_bar_.reset();
-    status_bar_ = std::make_unique<StatusBar>(window);
+    status_bar_ = std::make_unique<SMPxMwStatusBar>(window);
     lay_out();
 }
 
-DockBar* DockFrame::dock_bar(int side) const {
+DockBar* SMPxMwCFrameWnd::dock_bar(int side) const {
     for (const auto& dock_bar : dock_bars_) {
         if (dock_bar->side() == side) return dock_bar.get();
     }
     return nullptr;
 }
 
-RECT DockFrame::lay_out() {
+RECT SMPxMwCFrameWnd::lay_out() {
     RECT rest = client_rect(window_);
     if (!window() || IsIconic(window_)) return rest;
     if (status_bar_) SendMessageA(status_bar_->handle(), size_parent_message, 0, reinterpret_cast<LPARAM>(&rest));
@@ -59,7 +59,7 @@ RECT DockFrame::lay_out() {
     return rest;
 }
 
-void DockFrame::notify_host() {
+void SMPxMwCFrameWnd::notify_host() {
     if (!window() || IsIconic(window_)) return;
     const RECT area = client_rect(window_);
     SendMessageA(window_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(area.right, area.bottom));

@@ -12,10 +12,10 @@ namespace kov::mfc {
 inline constexpr UINT size_parent_message = 0x361;
 
 // The host's own status bar, at the bottom of the frame.
-class StatusBar : public Window {
+class SMPxMwStatusBar : public Window {
 public:
-    explicit StatusBar(HWND window) { attach(window); }
-    ~StatusBar() override { detach(); }
+    explicit SMPxMwStatusBar(HWND window) { attach(window); }
+    ~SMPxMwStatusBar() override { detach(); }
 
     // For what the host's procedure passes on. False leaves the message to the host.
     bool handle_request(const Message& message);
@@ -24,9 +24,9 @@ private:
     std::optional<int> fixed_height_;
 };
 
-class DockFrame {
+class SMPxMwCFrameWnd {
 public:
-    explicit DockFrame(HWND window);
+    explicit SMPxMwCFrameWnd(HWND window);
 
     // Null once the host has let the library go, or has destroyed the window.
     HWND window() const { return IsWindow(window_) ? window_ : nullptr; }
@@ -47,7 +47,7 @@ public:
 
 private:
     HWND window_;
-    std::unique_ptr<StatusBar> status_bar_;
+    std::unique_ptr<SMPxMwStatusBar> status_bar_;
     std::vector<std::unique_ptr<DockBar>> dock_bars_;
     std::vector<ControlBar*> bars_;
     RECT rest_{};

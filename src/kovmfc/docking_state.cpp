@@ -25,7 +25,7 @@ bool read_name(const ServiceTable& table, KFILE& stream, std::string& name) {
     return length == 0 || table.read(stream, name.data(), length) == length;
 }
 
-bool read_placement(const ServiceTable& table, KFILE& stream, Placement& placement) {
+bool read_placement(const ServiceTable& table, KFILE& stream, toolbar_rec& placement) {
     if (!read_name(table, stream, placement.name) || !read_name(table, stream, placement.dock_target)) return false;
     // Read as one block, because the stream's number readers do not tell its end from a 0.
     unsigned char bytes[7 * 2];
@@ -66,7 +66,7 @@ int sm_PxMfcZxWriteDockingState(KFILE** stream, ServiceTable* table) {
 
 int sm_PxMfcZxReadDockingState(KFILE** stream, ServiceTable* table) {
     for (int count = table->read_byte(**stream); count > 0; --count) {
-        Placement placement;
+        toolbar_rec placement;
         if (!read_placement(*table, **stream, placement)) return -1;
         *table->library->placement(placement.name) = placement;
     }

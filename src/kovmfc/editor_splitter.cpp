@@ -11,10 +11,10 @@ constexpr int resized_by_splitter = 4;
 constexpr int handle_size = 7;
 constexpr int focus_frame_insets[] = {2, 3, 4};
 
-class EditorSplitter : public Splitter {
+class SmZxSplitterWnd : public SmSplitterWnd {
 public:
-    EditorSplitter(SplitterWidget& widget, const ServiceTable& table, const EditorCallbacks& editor)
-        : Splitter(widget, table), editor_(editor) {}
+    SmZxSplitterWnd(SplitterWidget& widget, const ServiceTable& table, const EditorCallbacks& editor)
+        : SmSplitterWnd(widget, table), editor_(editor) {}
 
 private:
     screen_rec* screen() const { return widget() ? widget()->screen : nullptr; }
@@ -38,7 +38,7 @@ private:
         if (!screen()) return;
         const auto notify = table().screen_is_hidden(*screen()) ? *table().display_hook : nullptr;
         if (notify) notify(before_resize_notice, 0, screen());
-        Splitter::move_bars(bars, by);
+        SmSplitterWnd::move_bars(bars, by);
         if (notify) notify(after_resize_notice, resized_by_splitter, screen());
     }
 
@@ -60,8 +60,8 @@ private:
     }
 
     void paint(HDC dc) const override {
-        Splitter::paint(dc);
-        for (const EditorSplitter* each = this; each; each = of<EditorSplitter>(GetParent(each->handle()))) {
+        SmSplitterWnd::paint(dc);
+        for (const SmZxSplitterWnd* each = this; each; each = of<SmZxSplitterWnd>(GetParent(each->handle()))) {
             if (each->screen() && each->is_selected(each->widget()->object)) each->draw_handles(dc, handle());
         }
     }
@@ -82,7 +82,7 @@ private:
         if (message.id == WM_LBUTTONDOWN && !is_tracking() && bars_at(point_of(message)) && may_select()) {
             select(EditorCallbacks::select_splitter, widget()->object, message);
         }
-        return Splitter::on_message(message);
+        return SmSplitterWnd::on_message(message);
     }
 
     Answer on_blank_pane_message(HWND pane, const Message& message) override {
@@ -91,7 +91,7 @@ private:
         } else if (message.id == WM_LBUTTONDOWN && may_select()) {
             select(EditorCallbacks::select_pane, element_of(pane), message);
         } else {
-            return Splitter::on_blank_pane_message(pane, message);
+            return SmSplitterWnd::on_blank_pane_message(pane, message);
         }
         return 0;
     }
@@ -103,13 +103,13 @@ private:
 }  // namespace mfc
 
 int sm_PxMwZxSplitterCreateExt(SplitterWidget* widget, ServiceTable* table, const EditorCallbacks* editor) {
-    return new (std::nothrow) mfc::EditorSplitter(*widget, *table, *editor) ? 0 : -1;
+    return new (std::nothrow) mfc::SmZxSplitterWnd(*widget, *table, *editor) ? 0 : -1;
 }
 
 void sm_PxMwZxSplitterSelect(const EditorReference* reference, ServiceTable*) {
     const bool whole = reference->kind == EditorReference::splitter_kind;
     const auto* element = whole ? nullptr : static_cast<const PaneElement*>(reference->target);
-    const mfc::Splitter* splitter =
+    const mfc::SmSplitterWnd* splitter =
         (whole ? static_cast<const SplitterWidget*>(reference->target) : element->owner)->splitter;
     if (!splitter || !splitter->handle()) return;
     if (HWND window = whole ? splitter->handle() : splitter->pane(mfc::PanePlace::of(*element))) {

@@ -76,7 +76,7 @@ void change_item(const ServiceTable& table, const ItemChange& change) {
     table.change_item(MNL_APPLIC, nullptr, change.menu, change.item, change.property, change.number, change.text);
 }
 
-std::vector<std::string> sorted_toolbar_names(const Library& library) {
+std::vector<std::string> sorted_toolbar_names(const toolbar_state_rec& library) {
     std::vector<std::string> names;
     for (const auto& placement : library.placements) {
         if (!placement->name.empty()) names.push_back(placement->name);
@@ -109,14 +109,14 @@ int sm_PxMfcZxSetupMenus(ServiceTable* table) {
 }
 
 void sm_PxMfcToolbarConfig(ServiceTable* table) {
-    const Library& library = *table->library;
+    const toolbar_state_rec& library = *table->library;
     const std::vector<std::string> names = sorted_toolbar_names(library);
     if (!open_dialogue(*table)) return;
 
     const int boxes = table->object_id("toolbar_view[[]]");
     int count = 0;
     for (const std::string& name : names) {
-        const Toolbar* toolbar = library.current ? library.current->find(name) : nullptr;
+        const SMPxMwToolBar* toolbar = library.current ? library.current->find(name) : nullptr;
         table->put_field("toolbar_view", ++count, name.c_str());
         table->set_item_int(boxes, count, PR_ACTIVE, toolbar && toolbar->handle());
         table->set_item_int(boxes, count, PR_SELECTED, toolbar && toolbar->is_shown());

@@ -6,7 +6,7 @@
 
 namespace kov {
 
-mfc::Toolbar* ToolbarChain::find(std::string_view name) const {
+mfc::SMPxMwToolBar* ToolbarChain::find(std::string_view name) const {
     for (const auto& toolbar : toolbars) {
         if (toolbar->placement().name == mfc::cut_name(name)) return toolbar.get();
     }
@@ -15,24 +15,24 @@ mfc::Toolbar* ToolbarChain::find(std::string_view name) const {
 
 namespace mfc {
 
-std::shared_ptr<Placement> Library::placement(std::string_view name) {
+std::shared_ptr<toolbar_rec> toolbar_state_rec::placement(std::string_view name) {
     name = cut_name(name);
     for (const auto& known : placements) {
         if (known->name == name) return known;
     }
-    const auto& made = placements.emplace_front(std::make_shared<Placement>());
+    const auto& made = placements.emplace_front(std::make_shared<toolbar_rec>());
     made->name = name;
     made->allowed_sites = may_move(name) ? all_sites : 0;
     return made;
 }
 
-bool Library::may_move(std::string_view name) const {
+bool toolbar_state_rec::may_move(std::string_view name) const {
     return (table.in_tool_mode() && !name.empty()) ||
            table.get_int(PR_APPLICATION, PR_KOV70_DISABLE_NEW_MENU_STYLE) != 1;
 }
 
-std::vector<Toolbar*> Library::current_toolbars() const {
-    std::vector<Toolbar*> result;
+std::vector<SMPxMwToolBar*> toolbar_state_rec::current_toolbars() const {
+    std::vector<SMPxMwToolBar*> result;
     if (!current) return result;
     for (const auto& toolbar : current->toolbars) {
         if (toolbar->handle()) result.push_back(toolbar.get());
@@ -69,32 +69,32 @@ void return_key_to_frame(MSG& message, HWND frame) {
     message.hwnd = GetFocus() ? GetFocus() : frame;
 }
 
-const Tool* find_tool(const Library& library, int command) {
+const SMPxMwToolInfo* find_tool(const toolbar_state_rec& library, int command) {
     if (!library.current) return nullptr;
     const auto& tools = library.current->tools;
     const auto tool = std::ranges::find_if(tools, [&](const auto& other) { return other->command == command; });
     return tool == tools.end() ? nullptr : tool->get();
 }
 
-void give_tooltip(NMTTDISPINFOA& request, const Tool& tool) {
+void give_tooltip(NMTTDISPINFOA& request, const SMPxMwToolInfo& tool) {
     lstrcpynA(request.szText, tool.tooltip.c_str(), std::size(request.szText));
 }
 
-void give_tooltip(NMTTDISPINFOW& request, const Tool& tool) {
+void give_tooltip(NMTTDISPINFOW& request, const SMPxMwToolInfo& tool) {
     const int room = std::size(request.szText) - 1;
     const int length = std::min<int>(room, std::ssize(tool.tooltip));
     request.szText[MultiByteToWideChar(CP_ACP, 0, tool.tooltip.c_str(), length, request.szText, room)] = 0;
 }
 
 template <typename Request>
-void answer_text_request(NMHDR& header, const Tool& tool, bool tooltips_on) {
+void answer_text_request(NMHDR& header, const SMPxMwToolInfo& tool, bool tooltips_on) {
     Request& request = reinterpret_cast<Request&>(header);
     request.lpszText = tooltips_on ? request.szText : nullptr;
     if (tooltips_on) give_tooltip(request, tool);
 }
 
 // While a tooltip shows, the host behaves as if the tool's menu item were highlighted.
-void on_tooltip(const Library& library, NMHDR& header, const Tool& tool) {
+void on_tooltip(const toolbar_state_rec& library, NMHDR& header, const SMPxMwToolInfo& tool) {
     const bool tooltips_on = library.table.tooltips_on != 0;
     if (header.code == TTN_GETDISPINFOA) return answer_text_request<NMTTDISPINFOA>(header, tool, tooltips_on);
     if (header.code == TTN_GETDISPINFOW) return answer_text_request<NMTTDISPINFOW>(header, tool, tooltips_on);
@@ -116,7 +116,7 @@ using namespace mfc;
 void sm_PxMfcInitToolBar(ServiceTable* table) {
     InitCommonControls();
     // It is never freed: the host may still destroy its toolbars after the clean-up.
-    table->library = new Library(*table);
+    table->library = new toolbar_state_rec(*table);
 }
 
 void sm_PxMfcCleanUp(ServiceTable* table) {
@@ -134,7 +134,7 @@ int sm_PxMfcPreTranslateMessage(MSG* message, ServiceTable* table) {
 void sm_PxMfcToolBarProcessOnIdle(ServiceTable* table) {
     if (!GetActiveWindow()) return;
     HWND frame = table->library->frame.window();
-    for (const Toolbar* toolbar : table->library->current_toolbars()) {
+    for (const SMPxMwToolBar* toolbar : table->library->current_toolbars()) {
         if (!toolbar->is_shown()) continue;
         if (HMENU menu = GetMenu(frame)) SendMessageA(frame, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
         SendMessageA(toolbar->handle(), idle_update_message, 0, 0);
@@ -144,7 +144,7 @@ void sm_PxMfcToolBarProcessOnIdle(ServiceTable* table) {
 int sm_PxMfcNotify(int command, NMHDR* header, ServiceTable* table) {
     if (header->code == TBN_QUERYINSERT || header->code == TBN_QUERYDELETE) return 1;
     if (!is_tooltip_notification(*header)) return 0;
-    if (const Tool* tool = find_tool(*table->library, command)) on_tooltip(*table->library, *header, *tool);
+    if (const SMPxMwToolInfo* tool = find_tool(*table->library, command)) on_tooltip(*table->library, *header, *tool);
     return 1;
 }
 
@@ -164,7 +164,7 @@ void sm_PxMfcAddStatusBar(HWND status_bar, ServiceTable* table) {
 }
 
 int sm_PxMfcStatusBarWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    StatusBar* bar = Window::of<StatusBar>(window);
+    SMPxMwStatusBar* bar = Window::of<SMPxMwStatusBar>(window);
     return bar && bar->handle_request({message, wparam, lparam});
 }
 

@@ -12,31 +12,31 @@
 namespace kov {
 
 struct ToolbarChain {
-    explicit ToolbarChain(mfc::Library& owner) : library(owner) {}
+    explicit ToolbarChain(mfc::toolbar_state_rec& owner) : library(owner) {}
 
     // Null when it has none of that name.
-    mfc::Toolbar* find(std::string_view name) const;
+    mfc::SMPxMwToolBar* find(std::string_view name) const;
 
-    mfc::Library& library;
-    std::vector<std::unique_ptr<mfc::Tool>> tools;        // by position
-    std::vector<std::unique_ptr<mfc::Toolbar>> toolbars;  // the unnamed one stays first
+    mfc::toolbar_state_rec& library;
+    std::vector<std::unique_ptr<mfc::SMPxMwToolInfo>> tools;    // by position
+    std::vector<std::unique_ptr<mfc::SMPxMwToolBar>> toolbars;  // the unnamed one stays first
 };
 
 namespace mfc {
 
-struct Library {
-    explicit Library(ServiceTable& services) : table(services), frame(services.context->frame) {}
+struct toolbar_state_rec {
+    explicit toolbar_state_rec(ServiceTable& services) : table(services), frame(services.context->frame) {}
 
     // Made with the defaults when the name is new.
-    std::shared_ptr<Placement> placement(std::string_view name);
+    std::shared_ptr<toolbar_rec> placement(std::string_view name);
     // False under the old menu style, whose toolbars are raised and stay at the top.
     bool may_move(std::string_view name) const;
     // Those of the current chain that have a window.
-    std::vector<Toolbar*> current_toolbars() const;
+    std::vector<SMPxMwToolBar*> current_toolbars() const;
 
     ServiceTable& table;
-    DockFrame frame;
-    std::list<std::shared_ptr<Placement>> placements;  // newest first
+    SMPxMwCFrameWnd frame;
+    std::list<std::shared_ptr<toolbar_rec>> placements;  // newest first
     std::list<ToolbarChain> chains;
     ToolbarChain* current = nullptr;
 };

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int sorts_last = 0x100;
 
-std::tuple<int, LONG, LONG> sort_key(const Placement& placement) {
+std::tuple<int, LONG, LONG> sort_key(const toolbar_rec& placement) {
     enum Rank { floating, top, bottom, left, right, last };
     const RECT& rect = placement.rect;
     if (placement.site & sorts_last) return {last, 0, 0};
@@ -25,14 +25,14 @@ std::tuple<int, LONG, LONG> sort_key(const Placement& placement) {
     }
 }
 
-void float_as_recorded(Toolbar& toolbar) {
+void float_as_recorded(SMPxMwToolBar& toolbar) {
     const RECT& rect = toolbar.placement().rect;
     toolbar.set_floating_width(static_cast<std::uint16_t>(width_of(rect)));
     toolbar.float_at({rect.left, rect.top});
 }
 
 // A toolbar that may float gives up its seat, and is placed afresh when it is shown again.
-void hide(Toolbar& toolbar) {
+void hide(SMPxMwToolBar& toolbar) {
     if (!toolbar.is_shown()) return;
     toolbar.show(false);
     if (toolbar.is_floating() || !toolbar.may_float()) return;
@@ -40,7 +40,7 @@ void hide(Toolbar& toolbar) {
     toolbar.placement().changed = true;
 }
 
-void dock_beside(DockFrame& frame, Toolbar& toolbar, const Toolbar& target) {
+void dock_beside(SMPxMwCFrameWnd& frame, SMPxMwToolBar& toolbar, const SMPxMwToolBar& target) {
     const int sides = toolbar.placement().allowed_sites & target.placement().site & all_sides;
     const int side = first_site(sides);
     if (!side) return;
@@ -58,8 +58,8 @@ void dock_beside(DockFrame& frame, Toolbar& toolbar, const Toolbar& target) {
 
 enum class Outcome { nothing, placed, waits_for_target };
 
-Outcome synchronise(Library& library, Toolbar& toolbar, bool wait_for_target) {
-    Placement& placement = toolbar.placement();
+Outcome synchronise(toolbar_state_rec& library, SMPxMwToolBar& toolbar, bool wait_for_target) {
+    toolbar_rec& placement = toolbar.placement();
     if (IsIconic(library.frame.window())) {
         placement.changed |= toolbar.is_shown();
         hide(toolbar);
@@ -77,7 +77,7 @@ Outcome synchronise(Library& library, Toolbar& toolbar, bool wait_for_target) {
     if (wanted & PV_TOOLBAR_FLOAT) {
         float_as_recorded(toolbar);
     } else if (!placement.dock_target.empty() && wait_for_target) {
-        const Toolbar* target = library.current->find(placement.dock_target);
+        const SMPxMwToolBar* target = library.current->find(placement.dock_target);
         if (!target) return Outcome::nothing;
         if (target->placement().changed) return Outcome::waits_for_target;
         dock_beside(library.frame, toolbar, *target);
@@ -92,7 +92,7 @@ Outcome synchronise(Library& library, Toolbar& toolbar, bool wait_for_target) {
 }
 
 // Answers whether the frame was laid out.
-bool apply_placements(Library& library) {
+bool apply_placements(toolbar_state_rec& library) {
     bool laid_out = false;
     const auto lay_out = [&] {
         if (!library.frame.layout_pending() || IsIconic(library.frame.window())) return;
@@ -102,8 +102,8 @@ bool apply_placements(Library& library) {
     lay_out();
     for (bool again = true; again;) {
         bool progress = false;
-        Toolbar* waiting = nullptr;
-        for (Toolbar* toolbar : library.current_toolbars()) {
+        SMPxMwToolBar* waiting = nullptr;
+        for (SMPxMwToolBar* toolbar : library.current_toolbars()) {
             const Outcome outcome = synchronise(library, *toolbar, true);
             progress |= outcome == Outcome::placed;
             if (outcome == Outcome::waits_for_target && !waiting) waiting = toolbar;
@@ -120,14 +120,14 @@ bool apply_placements(Library& library) {
 template <typename Change>
 void change_placement(const char* name, ServiceTable* table, Change change) {
     if (!name) return;
-    Placement& placement = *table->library->placement(name);
+    toolbar_rec& placement = *table->library->placement(name);
     change(placement);
     placement.changed = true;
 }
 
 }  // namespace
 
-bool comes_before(const Placement& one, const Placement& other) { return sort_key(one) < sort_key(other); }
+bool comes_before(const toolbar_rec& one, const toolbar_rec& other) { return sort_key(one) < sort_key(other); }
 
 }  // namespace mfc
 
@@ -135,7 +135,7 @@ using namespace mfc;
 
 int sm_PxMfcToolBarGetInfo(const char* name, int property, int* value, ServiceTable* table) {
     if (!name) return -1;
-    const Placement& placement = *table->library->placement(name);
+    const toolbar_rec& placement = *table->library->placement(name);
     switch (property) {
         case PR_TOOLBAR_ALLOWED_SITES: *value = placement.allowed_sites; break;
         case PR_TOOLBAR_CURRENT_SITE: *value = placement.site; break;
@@ -150,7 +150,7 @@ int sm_PxMfcToolBarGetInfo(const char* name, int property, int* value, ServiceTa
 
 int sm_PxMfcToolBarSetInfo(const char* name, int property, const int* value, ServiceTable* table) {
     if (!name) return -1;
-    Placement& placement = *table->library->placement(name);
+    toolbar_rec& placement = *table->library->placement(name);
     switch (property) {
         case PR_TOOLBAR_ALLOWED_SITES: placement.allowed_sites = *value; break;
         case PR_TOOLBAR_CURRENT_SITE: placement.site = *value; break;
@@ -166,13 +166,13 @@ int sm_PxMfcToolBarSetInfo(const char* name, int property, const int* value, Ser
 
 void sm_PxMwShowToolBar(const char* name, int show, ServiceTable* table) {
     if (!name) return;
-    Placement& placement = *table->library->placement(name);
+    toolbar_rec& placement = *table->library->placement(name);
     placement.changed |= placement.state.has(ToolbarState::hidden) != !show;
     placement.state.set(ToolbarState::hidden, !show);
 }
 
 void sm_PxMwFloatToolBar(const char* name, int x, int y, ServiceTable* table) {
-    change_placement(name, table, [&](Placement& placement) {
+    change_placement(name, table, [&](toolbar_rec& placement) {
         placement.site |= PV_TOOLBAR_FLOAT;
         placement.dock_target.clear();
         placement.rect = {x, y, 0, 0};
@@ -181,14 +181,14 @@ void sm_PxMwFloatToolBar(const char* name, int x, int y, ServiceTable* table) {
 
 void sm_PxMwDockToolBar(const char* name, int site, const char* beside, ServiceTable* table) {
     if (site == 0) return;
-    change_placement(name, table, [&](Placement& placement) {
+    change_placement(name, table, [&](toolbar_rec& placement) {
         placement.site = site;
         placement.dock_target = cut_name(text_of(beside));
     });
 }
 
 void sm_PxMfcHideToolBar(ServiceTable* table) {
-    for (Toolbar* toolbar : table->library->current_toolbars()) hide(*toolbar);
+    for (SMPxMwToolBar* toolbar : table->library->current_toolbars()) hide(*toolbar);
     table->library->current = nullptr;
 }
 
@@ -200,13 +200,13 @@ void sm_PxMfcDisplayToolBar(ToolbarChain* chain, ServiceTable* table) {
 }
 
 void sm_PxMfcSyncToolBar(ServiceTable* table) {
-    Library& library = *table->library;
+    toolbar_state_rec& library = *table->library;
     if (!library.frame.window()) return;
     if (apply_placements(library)) library.frame.notify_host();
     if (!library.current) return;
-    for (Toolbar* toolbar : library.current_toolbars()) toolbar->write_placement();
+    for (SMPxMwToolBar* toolbar : library.current_toolbars()) toolbar->write_placement();
     auto& toolbars = library.current->toolbars;
-    std::ranges::stable_sort(toolbars.begin() + 1, toolbars.end(), comes_before, &Toolbar::placement);
+    std::ranges::stable_sort(toolbars.begin() + 1, toolbars.end(), comes_before, &SMPxMwToolBar::placement);
 }
 
 }  // namespace kov

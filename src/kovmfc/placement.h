@@ -15,7 +15,7 @@ inline constexpr std::size_t max_toolbar_name = 29;
 
 enum class ToolbarState : std::uint32_t { hidden = 0x1, labels = 0x2 };
 
-struct Placement {
+struct toolbar_rec {
     std::string name;         // empty for the first toolbar of every chain
     std::string dock_target;  // the toolbar beside which it is to dock
     int allowed_sites = 0;
@@ -27,6 +27,6 @@ struct Placement {
 };
 
 // The order of a chain: floating toolbars, then each side's from the edge inwards.
-bool comes_before(const Placement& one, const Placement& other);
+bool comes_before(const toolbar_rec& one, const toolbar_rec& other);
 
 }  // namespace kov::mfc

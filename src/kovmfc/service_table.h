@@ -16,8 +16,8 @@ struct px_form_rec;
 struct screen_rec;
 
 namespace mfc {
-class Splitter;
-struct Library;
+class SmSplitterWnd;
+struct toolbar_state_rec;
 }  // namespace mfc
 
 struct SplitterWidget;
@@ -28,7 +28,7 @@ struct PaneElement {
 
 // The host keeps it from sm_PxMwSplitterCreateExt until the last of sm_PxMwSplitterDestroy and ...DestroyExt.
 struct SplitterWidget {
-    mfc::Splitter* splitter = nullptr;  // the library's to set and clear
+    mfc::SmSplitterWnd* splitter = nullptr;  // the library's to set and clear
     object_rec* object = nullptr;
     screen_rec* screen = nullptr;
     px_form_rec* form = nullptr;
@@ -131,7 +131,7 @@ struct ServiceTable {
     void (*draw_picture)(HDC dc, HWND window, const RECT& target, const picture_rec& picture) = nullptr;
 
     const HostContext* context = nullptr;
-    mfc::Library* library = nullptr;  // the library's
+    mfc::toolbar_state_rec* library = nullptr;  // the library's
     INT_PTR tooltips_on = 1;
     INT_PTR live_toolbars = 0;  // the library's
     // Each applies when it is not 0. After a change, call sm_PxMfcUpdateTooltips.

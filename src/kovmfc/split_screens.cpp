@@ -69,7 +69,7 @@ private:
 };
 
 BOOL CALLBACK lay_out_splitter(HWND window, LPARAM) {
-    if (Splitter* splitter = Window::of<Splitter>(window)) splitter->lay_out();
+    if (SmSplitterWnd* splitter = Window::of<SmSplitterWnd>(window)) splitter->lay_out();
     return TRUE;
 }
 
@@ -91,7 +91,7 @@ using namespace mfc;
 
 void sm_PxMwRegisterSplitter(HINSTANCE instance, ServiceTable* table) {
     const WNDCLASSA description{.style = CS_DBLCLKS,
-                                .lpfnWndProc = Splitter::blank_pane_procedure,
+                                .lpfnWndProc = SmSplitterWnd::blank_pane_procedure,
                                 .hInstance = instance,
                                 .hCursor = LoadCursorA(nullptr, IDC_ARROW),
                                 .lpszClassName = blank_pane_class};
@@ -100,7 +100,7 @@ void sm_PxMwRegisterSplitter(HINSTANCE instance, ServiceTable* table) {
 }
 
 int sm_PxMwSplitterCreateExt(SplitterWidget* widget, ServiceTable* table) {
-    return new (std::nothrow) Splitter(*widget, *table) ? 0 : -1;
+    return new (std::nothrow) SmSplitterWnd(*widget, *table) ? 0 : -1;
 }
 
 void sm_PxMwSplitterDestroyExt(SplitterWidget* widget) { delete widget->splitter; }
@@ -117,7 +117,7 @@ void sm_PxMwSplitterDestroy(int keep, SplitterWidget* widget) {
 
 HWND sm_PxMwSplitterCreateFIP(screen_rec* screen, HWND* pane_window, ServiceTable* table) {
     const auto* element = static_cast<const PaneElement*>(table->find_attribute(screen, HostAttribute::pane));
-    Splitter* splitter = element ? element->owner->splitter : nullptr;
+    SmSplitterWnd* splitter = element ? element->owner->splitter : nullptr;
     if (!splitter || !splitter->handle()) return nullptr;
     HWND window = splitter->replace_pane(PanePlace::of(*element), screen_window_class);
     if (!window) return nullptr;
@@ -127,7 +127,7 @@ HWND sm_PxMwSplitterCreateFIP(screen_rec* screen, HWND* pane_window, ServiceTabl
 }
 
 int sm_PxMwSplitterDestroyFIP(HWND screen_window) {
-    Splitter* splitter = Window::of<Splitter>(GetParent(screen_window));
+    SmSplitterWnd* splitter = Window::of<SmSplitterWnd>(GetParent(screen_window));
     const std::optional<PanePlace> place = PanePlace::of(screen_window);
     if (!splitter || !place) return 0;
     splitter->blank_pane(*place);
@@ -144,7 +144,7 @@ int sm_PxMwSplitterGetPane(PaneRequest* request, ServiceTable* table) {
         request->bottom_right = unsplit_corner({rect->right, rect->bottom}, cell);
         return 1;
     }
-    const Splitter* splitter = request->splitter->splitter;
+    const SmSplitterWnd* splitter = request->splitter->splitter;
     return splitter && splitter->locate({rect->left, rect->top}, cell, request->top_left) &&
            splitter->locate({rect->right, rect->bottom}, cell, request->bottom_right);
 }
@@ -154,7 +154,7 @@ int sm_PxMwSplitterRecalcLayout(screen_rec* screen, ServiceTable* table) {
     if (!widget || !widget->splitter || !widget->splitter->handle()) return -1;
     HWND outermost = widget->splitter->handle();
     for (HWND window = outermost; window; window = GetAncestor(window, GA_PARENT)) {
-        if (Window::of<Splitter>(window)) outermost = window;
+        if (Window::of<SmSplitterWnd>(window)) outermost = window;
     }
     EnumChildWindows(GetParent(outermost), lay_out_splitter, 0);
     return 0;

@@ -62,14 +62,14 @@ void Division::share(int origin, int length) {
     }
 }
 
-struct Splitter::Tracking {
+struct SmSplitterWnd::Tracking {
     Bars bars;
     POINT start;
     Outline row_outline{};
     Outline column_outline{};
 };
 
-Splitter::Splitter(SplitterWidget& widget, const ServiceTable& table)
+SmSplitterWnd::SmSplitterWnd(SplitterWidget& widget, const ServiceTable& table)
     : widget_(&widget),
       table_(table),
       rows_(std::clamp(widget.rows, 1, max_side)),
@@ -77,16 +77,16 @@ Splitter::Splitter(SplitterWidget& widget, const ServiceTable& table)
     widget.splitter = this;
 }
 
-Splitter::~Splitter() {
+SmSplitterWnd::~SmSplitterWnd() {
     destroy_window();
     if (widget_) widget_->splitter = nullptr;
 }
 
-bool Splitter::create_window() {
+bool SmSplitterWnd::create_window() {
     if (handle()) return true;
     form_window_ = widget_->form_window;
     const PaneElement* element = widget_->outer_pane;
-    Splitter* outer = element ? element->owner->splitter : nullptr;
+    SmSplitterWnd* outer = element ? element->owner->splitter : nullptr;
     HWND parent = outer ? outer->handle() : element ? nullptr : form_window_;
     if (!parent) return false;
     const PanePlace place = element ? PanePlace::of(*element) : PanePlace{};
@@ -103,41 +103,42 @@ bool Splitter::create_window() {
     return true;
 }
 
-void Splitter::destroy_window() {
+void SmSplitterWnd::destroy_window() {
     host_.reset();
     if (!handle()) return;
-    Splitter* outer = of<Splitter>(GetParent(handle()));
+    SmSplitterWnd* outer = of<SmSplitterWnd>(GetParent(handle()));
     const std::optional<PanePlace> place = PanePlace::of(handle());
     destroy();
     if (outer && place) outer->blank_pane(*place);
 }
 
-void Splitter::forget_widget() {
+void SmSplitterWnd::forget_widget() {
     widget_->splitter = nullptr;
     widget_ = nullptr;
     if (!handle()) delete this;
 }
 
-HWND Splitter::replace_pane(PanePlace place, const char* window_class, DWORD extended_style) {
+HWND SmSplitterWnd::replace_pane(PanePlace place, const char* window_class, DWORD extended_style) {
     if (HWND old = pane(place)) DestroyWindow(old);
     const RECT rect = pane_rect(place);
     return CreateWindowExA(extended_style, window_class, "", WS_CHILD | WS_VISIBLE, rect.left, rect.top, width_of(rect),
                            height_of(rect), handle(), child_id(place.control_id()), table_.context->instance, nullptr);
 }
 
-int Splitter::item_size(PaneSizeItem item, int index) const {
+int SmSplitterWnd::item_size(PaneSizeItem item, int index) const {
     const char* text = table_.get_size_item(widget_->object, item, index);
     return text ? table_.size_to_pixels(widget_->form, table_.parse_size(text), item == PaneSizeItem::row_height) : -1;
 }
 
-void Splitter::apply_sizes() {
+void SmSplitterWnd::apply_sizes() {
     for (int row = 0; row < rows_.count(); ++row) rows_.want(row, item_size(PaneSizeItem::row_height, row));
     for (int column = 0; column < columns_.count(); ++column) {
         columns_.want(column, item_size(PaneSizeItem::column_width, column));
     }
 }
 
-void Splitter::write_sizes() const {
+void SmSplitterWnd::write_sizes() const {
+    if (!handle()) return;  // the panes have no sizes yet
     const auto write = [&](const Division& division, PaneSizeItem item, int cell) {
         for (int index = 0; index < division.count(); ++index) {
             if (item_size(item, index) == division.size(index)) continue;
@@ -149,14 +150,14 @@ void Splitter::write_sizes() const {
     write(columns_, PaneSizeItem::column_width, cell.cx);
 }
 
-RECT Splitter::pane_rect(PanePlace place) const {
+RECT SmSplitterWnd::pane_rect(PanePlace place) const {
     return {columns_.start(place.column), rows_.start(place.row), columns_.end(place.column), rows_.end(place.row)};
 }
 
-void Splitter::lay_out() {
+void SmSplitterWnd::lay_out() {
     if (!handle()) return;
     // The edge of a nested splitter is that of the pane it lies in.
-    const RECT inside = inflated(client_rect(handle()), of<Splitter>(GetParent(handle())) ? 0 : -edge_width);
+    const RECT inside = inflated(client_rect(handle()), of<SmSplitterWnd>(GetParent(handle())) ? 0 : -edge_width);
     rows_.share(inside.top, height_of(inside));
     columns_.share(inside.left, width_of(inside));
     bool moved = false;
@@ -168,7 +169,7 @@ void Splitter::lay_out() {
     if (moved) RedrawWindow(handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
-bool Splitter::locate(POINT point, SIZE cell, PaneRequest::Corner& corner) const {
+bool SmSplitterWnd::locate(POINT point, SIZE cell, PaneRequest::Corner& corner) const {
     point = mapped(point, form_window_, handle());
     const std::optional<int> row = rows_.index_at(point.y);
     const std::optional<int> column = columns_.index_at(point.x);
@@ -178,7 +179,7 @@ bool Splitter::locate(POINT point, SIZE cell, PaneRequest::Corner& corner) const
     return true;
 }
 
-void Splitter::paint(HDC dc) const {
+void SmSplitterWnd::paint(HDC dc) const {
     const int saved = SaveDC(dc);
     for (int row = 0; row < rows_.count(); ++row) {
         for (int column = 0; column < columns_.count(); ++column) {
@@ -192,12 +193,12 @@ void Splitter::paint(HDC dc) const {
     RestoreDC(dc, saved);
 }
 
-bool Splitter::is_fixed() const {
+bool SmSplitterWnd::is_fixed() const {
     return widget_ && table_.has_presentation_flag(widget_->object, fixed_splitter_flag) &&
            !table_.screen_is_hidden(*widget_->screen);
 }
 
-void Splitter::track(POINT pointer) {
+void SmSplitterWnd::track(POINT pointer) {
     const RECT area = client_rect(handle());
     const auto show = [&](Outline& outline, RECT bar) {
         IntersectRect(&bar, &bar, &area);
@@ -213,7 +214,7 @@ void Splitter::track(POINT pointer) {
     }
 }
 
-void Splitter::end_tracking(POINT pointer) {
+void SmSplitterWnd::end_tracking(POINT pointer) {
     const Bars bars = tracking_->bars;
     const POINT by{pointer.x - tracking_->start.x, pointer.y - tracking_->start.y};
     tracking_.reset();
@@ -221,13 +222,13 @@ void Splitter::end_tracking(POINT pointer) {
     move_bars(bars, by);
 }
 
-void Splitter::move_bars(Bars bars, POINT by) {
+void SmSplitterWnd::move_bars(Bars bars, POINT by) {
     if (bars.row) rows_.want(*bars.row, rows_.size(*bars.row) + by.y);
     if (bars.column) columns_.want(*bars.column, columns_.size(*bars.column) + by.x);
     lay_out();
 }
 
-Answer Splitter::on_set_cursor(const Message& message) const {
+Answer SmSplitterWnd::on_set_cursor(const Message& message) const {
     POINT pointer{};
     GetCursorPos(&pointer);
     const Bars bars = bars_at(mapped(pointer, nullptr, handle()));
@@ -236,7 +237,7 @@ Answer Splitter::on_set_cursor(const Message& message) const {
     return TRUE;
 }
 
-Answer Splitter::on_message(const Message& message) {
+Answer SmSplitterWnd::on_message(const Message& message) {
     switch (message.id) {
         case WM_SIZE: lay_out(); return 0;
         case WM_ERASEBKGND: return TRUE;
@@ -268,7 +269,7 @@ Answer Splitter::on_message(const Message& message) {
 }
 
 // A blank pane is as if it were not there: the screen's window paints it and gets its mouse input.
-Answer Splitter::on_blank_pane_message(HWND pane, const Message& message) {
+Answer SmSplitterWnd::on_blank_pane_message(HWND pane, const Message& message) {
     if (message.id >= WM_MOUSEMOVE && message.id <= WM_MBUTTONDBLCLK) {
         const POINT point = mapped(point_of(message), pane, form_window_);
         return SendMessageA(form_window_, message.id, message.wparam, MAKELPARAM(point.x, point.y));
@@ -281,8 +282,8 @@ Answer Splitter::on_blank_pane_message(HWND pane, const Message& message) {
     return TRUE;
 }
 
-LRESULT Splitter::blank_pane_procedure(HWND pane, UINT id, WPARAM wparam, LPARAM lparam) {
-    Splitter* splitter = of<Splitter>(GetParent(pane));
+LRESULT SmSplitterWnd::blank_pane_procedure(HWND pane, UINT id, WPARAM wparam, LPARAM lparam) {
+    SmSplitterWnd* splitter = of<SmSplitterWnd>(GetParent(pane));
     const Answer answer = splitter ? splitter->on_blank_pane_message(pane, {id, wparam, lparam}) : std::nullopt;
     return answer ? *answer : DefWindowProcA(pane, id, wparam, lparam);
 }

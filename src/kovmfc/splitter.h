@@ -47,10 +47,10 @@ private:
 };
 
 // It belongs to its widget, and ends with its window when somebody else destroys that.
-class Splitter : public Window {
+class SmSplitterWnd : public Window {
 public:
-    Splitter(SplitterWidget& widget, const ServiceTable& table);
-    ~Splitter() override;
+    SmSplitterWnd(SplitterWidget& widget, const ServiceTable& table);
+    ~SmSplitterWnd() override;
 
     bool create_window();
     void destroy_window();

@@ -4,11 +4,11 @@
 
 namespace kov::mfc {
 
-class Toolbar;
+class SMPxMwToolBar;
 
 // A menu item as a toolbar shows it.
-struct Tool {
-    Toolbar* toolbar = nullptr;
+struct SMPxMwToolInfo {
+    SMPxMwToolBar* toolbar = nullptr;
     bool is_separator = false;
     bool active = true;
     bool checked = false;

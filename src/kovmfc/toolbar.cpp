@@ -25,7 +25,7 @@ constexpr int ridge_width = 3;
 constexpr int ridge_margin = 4;
 constexpr int gripper_room = 12;
 
-BYTE state_of(const Tool& tool) {
+BYTE state_of(const SMPxMwToolInfo& tool) {
     return static_cast<BYTE>((tool.active ? TBSTATE_ENABLED : 0) | (tool.checked ? TBSTATE_CHECKED : 0));
 }
 
@@ -42,7 +42,7 @@ bool is_tooltip_notification(const NMHDR& header) {
            header.code == TTN_POP;
 }
 
-Toolbar::Toolbar(Library& library, std::string_view name)
+SMPxMwToolBar::SMPxMwToolBar(toolbar_state_rec& library, std::string_view name)
     : ControlBar(library.frame, std::string(name.empty() ? "Toolbar" : name)),
       table_(library.table),
       placement_(library.placement(name)),
@@ -53,12 +53,12 @@ Toolbar::Toolbar(Library& library, std::string_view name)
     ++table_.live_toolbars;
 }
 
-Toolbar::~Toolbar() {
+SMPxMwToolBar::~SMPxMwToolBar() {
     destroy_windows();  // before the image lists go
     --table_.live_toolbars;
 }
 
-void Toolbar::create_window() {
+void SMPxMwToolBar::create_window() {
     if (!frame().window()) return;
     const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER |
                         TBSTYLE_TOOLTIPS | (flat_ ? TBSTYLE_FLAT : 0);
@@ -68,7 +68,7 @@ void Toolbar::create_window() {
     apply_tooltip_settings();
 }
 
-void Toolbar::apply_tooltip_settings() const {
+void SMPxMwToolBar::apply_tooltip_settings() const {
     HWND tooltip = handle() ? reinterpret_cast<HWND>(send(TB_GETTOOLTIPS)) : nullptr;
     if (!tooltip) return;
     // A tooltip shows even while a floating toolbar is not the active window.
@@ -80,8 +80,8 @@ void Toolbar::apply_tooltip_settings() const {
     }
 }
 
-void Toolbar::write_placement() {
-    Placement& record = *placement_;
+void SMPxMwToolBar::write_placement() {
+    toolbar_rec& record = *placement_;
     if (record.changed) return;
     const int parent_id = GetWindowStyle(GetParent(handle())) & WS_CHILD ? GetDlgCtrlID(GetParent(handle())) : 0;
     const int site = parent_id == 0 ? PV_TOOLBAR_TOP : site_of_dock_bar(parent_id);
@@ -96,7 +96,7 @@ void Toolbar::write_placement() {
         is_floating() ? window_rect(floating_window()) : offset(window_rect(handle()), -origin.left, -origin.top);
 }
 
-void Toolbar::add_tool(Tool& tool, std::size_t position) {
+void SMPxMwToolBar::add_tool(SMPxMwToolInfo& tool, std::size_t position) {
     if (!handle()) create_window();
     tool.toolbar = this;
     tools_.insert(tools_.begin() + static_cast<std::ptrdiff_t>(std::min(position, tools_.size())), &tool);
@@ -104,12 +104,12 @@ void Toolbar::add_tool(Tool& tool, std::size_t position) {
     discard_buttons();
 }
 
-void Toolbar::remove_tool(const Tool& tool) {
+void SMPxMwToolBar::remove_tool(const SMPxMwToolInfo& tool) {
     std::erase(tools_, &tool);
     discard_buttons();
 }
 
-void Toolbar::show_state(const Tool& tool) const {
+void SMPxMwToolBar::show_state(const SMPxMwToolInfo& tool) const {
     if (!built_for_room_ || tool.is_separator) return;
     const auto index = static_cast<WPARAM>(std::ranges::find(tools_, &tool) - tools_.begin());
     TBBUTTONINFOA button{.cbSize = sizeof button, .dwMask = TBIF_STATE | TBIF_BYINDEX};
@@ -118,27 +118,27 @@ void Toolbar::show_state(const Tool& tool) const {
     send(TB_SETBUTTONINFOA, index, &button);
 }
 
-void Toolbar::show_labels(bool on) {
+void SMPxMwToolBar::show_labels(bool on) {
     if (std::exchange(show_labels_, on) != on) discard_buttons();
 }
 
-void Toolbar::discard_buttons() {
+void SMPxMwToolBar::discard_buttons() {
     built_for_room_.reset();
     if (is_shown()) frame().request_layout();
 }
 
-bool Toolbar::has_labels() const {
-    return show_labels_ && std::ranges::any_of(tools_, [](const Tool* tool) { return !tool->label.empty(); });
+bool SMPxMwToolBar::has_labels() const {
+    return show_labels_ && std::ranges::any_of(tools_, [](const SMPxMwToolInfo* tool) { return !tool->label.empty(); });
 }
 
-void Toolbar::size_buttons() const {
+void SMPxMwToolBar::size_buttons() const {
     SIZE size{pictures_.cell().cx + button_padding, pictures_.cell().cy + button_padding - (flat_ ? 0 : 1)};
     if (has_labels()) size = {std::max<LONG>(size.cx, LOWORD(send(TB_GETBUTTONSIZE))), size.cy + system_font_ascent()};
     send(TB_SETBUTTONSIZE, 0, MAKELPARAM(size.cx, size.cy));
 }
 
 // A row ends with whatever precedes the first button that does not fit; a separator there lies between the rows.
-void Toolbar::wrap_rows(std::vector<TBBUTTON>& buttons, int room) const {
+void SMPxMwToolBar::wrap_rows(std::vector<TBBUTTON>& buttons, int room) const {
     const int button_width = LOWORD(send(TB_GETBUTTONSIZE));
     int x = 0;
     for (std::size_t index = 0; index < buttons.size(); ++index) {
@@ -151,11 +151,11 @@ void Toolbar::wrap_rows(std::vector<TBBUTTON>& buttons, int room) const {
     }
 }
 
-void Toolbar::fill_buttons(int room) {
+void SMPxMwToolBar::fill_buttons(int room) {
     std::vector<TBBUTTON> buttons;
     int cell = 0;
     const bool labelled = has_labels();
-    for (const Tool* tool : tools_) {
+    for (const SMPxMwToolInfo* tool : tools_) {
         if (tool->is_separator) {
             buttons.push_back({.iBitmap = separator_width, .fsStyle = BTNS_SEP, .iString = -1});
             continue;
@@ -179,7 +179,7 @@ void Toolbar::fill_buttons(int room) {
     InvalidateRect(handle(), nullptr, TRUE);
 }
 
-SIZE Toolbar::buttons_extent() const {
+SIZE SMPxMwToolBar::buttons_extent() const {
     const LRESULT button = send(TB_GETBUTTONSIZE);
     SIZE extent{LOWORD(button), HIWORD(button)};
     for (std::size_t index = 0; index < tools_.size(); ++index) {
@@ -190,13 +190,13 @@ SIZE Toolbar::buttons_extent() const {
     return extent;
 }
 
-RECT Toolbar::borders() const {
+RECT SMPxMwToolBar::borders() const {
     RECT widths{border, flat_ ? border : border - raised_button_top, border, border};
     if (may_float() && docked_side()) (is_vertical() ? widths.top : widths.left) = gripper_room;
     return widths;
 }
 
-SIZE Toolbar::fit() {
+SIZE SMPxMwToolBar::fit() {
     const RECT widths = borders();
     const int sides = widths.left + widths.right;
     const int room = is_vertical() ? 0 : is_floating() ? floating_room() - sides : MAXSHORT;
@@ -206,7 +206,7 @@ SIZE Toolbar::fit() {
     return {extent.cx + sides, extent.cy + widths.top + widths.bottom};
 }
 
-void Toolbar::paint_borders() const {
+void SMPxMwToolBar::paint_borders() const {
     const RECT outer = window_rect(handle());
     const RECT widths = borders();
     RECT whole = offset(outer, -outer.left, -outer.top);
@@ -224,30 +224,30 @@ void Toolbar::paint_borders() const {
     ReleaseDC(handle(), dc);
 }
 
-void Toolbar::follow_menu() {
+void SMPxMwToolBar::follow_menu() {
     HMENU menu = GetMenu(frame().window());
     if (!menu) return;
-    for (Tool* tool : tools_) {
+    for (SMPxMwToolInfo* tool : tools_) {
         if (tool->command < MT_EDIT_CUT || tool->command > MT_EDIT_CLEAR) continue;
         const bool active = GetMenuState(menu, static_cast<UINT>(tool->command), MF_BYCOMMAND) == 0;
         if (std::exchange(tool->active, active) != active) show_state(*tool);
     }
 }
 
-bool Toolbar::is_handle(POINT point) const {
+bool SMPxMwToolBar::is_handle(POINT point) const {
     const LRESULT index = send(TB_HITTEST, 0, &point);
     return index < 0 || index >= std::ssize(tools_) || tools_[static_cast<std::size_t>(index)]->is_separator;
 }
 
 // The host's answer must not reach the tooltip, which would take it to mean that it has been placed.
-Answer Toolbar::on_notification(const Message& message) const {
+Answer SMPxMwToolBar::on_notification(const Message& message) const {
     const NMHDR& header = *reinterpret_cast<const NMHDR*>(message.lparam);
     if (!is_tooltip_notification(header)) return std::nullopt;
     SendMessageA(frame().window(), WM_NOTIFY, header.idFrom, message.lparam);
     return 0;
 }
 
-Answer Toolbar::on_message(const Message& message) {
+Answer SMPxMwToolBar::on_message(const Message& message) {
     switch (message.id) {
         case WM_NCCALCSIZE: {
             RECT& rect = *reinterpret_cast<RECT*>(message.lparam);

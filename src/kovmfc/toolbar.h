@@ -12,26 +12,26 @@
 
 namespace kov::mfc {
 
-struct Library;
+struct toolbar_state_rec;
 
 // Has a toolbar's edit buttons follow the frame's menu.
 inline constexpr UINT idle_update_message = 0x363;
 
 bool is_tooltip_notification(const NMHDR& header);
 
-class Toolbar : public ControlBar {
+class SMPxMwToolBar : public ControlBar {
 public:
-    Toolbar(Library& library, std::string_view name);
-    ~Toolbar() override;
+    SMPxMwToolBar(toolbar_state_rec& library, std::string_view name);
+    ~SMPxMwToolBar() override;
 
-    Placement& placement() const { return *placement_; }
+    toolbar_rec& placement() const { return *placement_; }
     // Records where it really stands, unless a change waits to be applied.
     void write_placement();
 
     // The first tool brings the window. Tools belong to the chain.
-    void add_tool(Tool& tool, std::size_t position);
-    void remove_tool(const Tool& tool);
-    void show_state(const Tool& tool) const;
+    void add_tool(SMPxMwToolInfo& tool, std::size_t position);
+    void remove_tool(const SMPxMwToolInfo& tool);
+    void show_state(const SMPxMwToolInfo& tool) const;
     void show_labels(bool on);
     // The buttons are made afresh when the frame is next laid out.
     void discard_buttons();
@@ -61,10 +61,10 @@ private:
     Answer on_message(const Message& message) override;
 
     ServiceTable& table_;
-    std::shared_ptr<Placement> placement_;
+    std::shared_ptr<toolbar_rec> placement_;
     bool flat_;
     bool show_labels_;
-    std::vector<Tool*> tools_;
+    std::vector<SMPxMwToolInfo*> tools_;
     ButtonPictures pictures_;
     std::optional<int> built_for_room_;  // nothing while the control's buttons are out of date
 };

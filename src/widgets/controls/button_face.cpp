@@ -5,6 +5,7 @@
 #include <vsstyle.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "mswin/gdi/bitmaps.h"
 #include "mswin/gdi/text.h"
