@@ -4,7 +4,11 @@
 #include <kov/status_line.h>
 
 #include "input_test.h"
+#include "runtime/files.h"
+#include "runtime/qz/stream.h"
+#include "runtime/scope_guard.h"
 #include "runtime/setup/video.h"
+#include "support/paths.h"
 #include "screen/display/marks.h"
 
 namespace kov::test {
@@ -184,6 +188,26 @@ TEST_F(DisplayTest, TheLastCellIsSparedOnATerminalThatWouldScroll) {
 
     EXPECT_EQ(picture(1), "\nkept\n");
     EXPECT_EQ(terminal.segments.back(), (ScriptedTerminal::Segment{24, 0, 79}));
+}
+
+TEST_F(DisplayTest, TheShippedVideoFileDrawsItsBordersAndMarks) {
+    const ScopedValue keep_video(video_setup(), video_setup());
+    ASSERT_EQ(video_file_read(*qz_mem_open_image(read_file(dist_dir() + "/config/video.bin").value())), 0);
+    open_screen(R"(
+        border = true
+        border_style = 1
+        lines = 4
+        columns = 20
+        label = [{line = 1, column = 1, text = "plain"}])");
+    sm_viewport(0, 0, 4, 6, 0, 0);
+
+    // The line-drawing set shows its corners and edges as the terminal's letters for them.
+    EXPECT_EQ(picture(4), R"(
+lqqqqk
+xplaix
+x    x
+m<>qqj
+)");
 }
 
 class HookedDisplayTest : public DisplayTest {
