@@ -8,8 +8,8 @@
 #include "runtime/qz/stream.h"
 #include "runtime/scope_guard.h"
 #include "runtime/setup/video.h"
-#include "support/paths.h"
 #include "screen/display/marks.h"
+#include "support/paths.h"
 
 namespace kov::test {
 namespace {
