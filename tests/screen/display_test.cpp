@@ -195,7 +195,7 @@ TEST_F(DisplayTest, TheShippedVideoFileDrawsItsBordersAndMarks) {
     ASSERT_EQ(video_file_read(*qz_mem_open_image(read_file(dist_dir() + "/config/video.bin").value())), 0);
     open_screen(R"(
         border = true
-        border_style = 1
+        border_style = 3
         lines = 4
         columns = 20
         label = [{line = 1, column = 1, text = "plain"}])");
