@@ -176,6 +176,10 @@ TEST_F(ScreenObjectsTest, ClearingSparesWhatIsProtected) {
     fld_set_occurrence_protection(*ref_resolve("rows", 0, 3), CPROTECT, true);
     EXPECT_EQ(inp_field_protection(4, 3, ALLPROTECT), CPROTECT);
     EXPECT_EQ(inp_object_id_protection(obj_id_of(field_named("rows")), 3, CPROTECT), CPROTECT);
+    // Counted by elements, the id names the one onscreen row, which shows occurrence 1.
+    const ObjectId by_element = obj_id_of(field_named("rows"), ItemAddressing::elements);
+    EXPECT_EQ(inp_object_id_protection(by_element, 1, ALLPROTECT), 0);
+    EXPECT_EQ(inp_object_id_protection(by_element, 3, ALLPROTECT), 0);
     EXPECT_EQ(inp_field_protection(4, 10, ALLPROTECT), 0);
     EXPECT_EQ(inp_field_protection(6, 0, ALLPROTECT), 0);
 
