@@ -262,5 +262,26 @@ TEST_F(CursorTest, TheCurrentFieldWinsWhereFieldsOverlap) {
     EXPECT_EQ(scr_field_at_position(screen, 1, 9), ~2);
 }
 
+TEST_F(CursorTest, ArrowsWeighDistanceAndCrossBlanks) {
+    open_screen(R"(field = [
+        {name = "start", line = 0, column = 10, length = 12, text = "ab    cd"},
+        {name = "far", line = 1, column = 40, length = 3},
+        {name = "below", line = 2, column = 10, length = 3}])");
+
+    // Two lines down in the same column cost 25 * 4; one line down 30 columns away 25 + 4 * 900.
+    options[IN_VARROW] = OK_NXTFLD;
+    inp_arrow_vertical(DARR, {});
+    EXPECT_EQ(cursor(), "below");
+
+    options[IN_HARROW] = OK_SKIPTB;
+    sm_n_off_gofield("start", 2);
+    inp_arrow_horizontal(RARR, {});
+    EXPECT_EQ(sm_disp_off(), 6);
+
+    scr_move_cursor_to(current_screen->lines - 1, 0);
+    sm_nl();
+    EXPECT_EQ(cursor(), "start");
+}
+
 }  // namespace
 }  // namespace kov::test
