@@ -1,5 +1,7 @@
 #include "screen/display/display.h"
 
+#include <algorithm>
+
 #include <kov/display_attributes.h>
 #include <kov/status_line.h>
 
@@ -72,6 +74,46 @@ TEST_F(DisplayTest, ASmallViewportShowsScrollMarks) {
 |          |
 +<-->------+
 )");
+}
+
+TEST_F(DisplayTest, MarksAreClippedToTheVisiblePartOfAWindow) {
+    screen_rec& screen = open_screen("border = true\nlines = 16\ncolumns = 30");
+    sm_viewport(2, 3, 6, 10, 4, 5);
+    sm_flush();
+    ASSERT_EQ(screen.first_visible_column, 4);
+    const int inner = screen.first_visible_line + 1;
+    const int bottom = screen.last_visible_line + screen.display_line_offset;
+    // Display positions of a screen line and column.
+    const auto at_line = [&](int line) { return line + screen.display_line_offset; };
+    const auto at = [&](int column) { return column + screen.display_column_offset; };
+    const struct {
+        int line, column, length;
+        int display_line;  // -1: nothing is marked
+        int first, last;
+    } cases[] = {
+        {inner, 0, 8, at_line(inner), at(4), at(7)},                              // starts left of the window
+        {inner, 10, 50, at_line(inner), at(10), at(screen.last_visible_column)},  // runs past its right edge
+        {0, 6, 2, at_line(screen.first_visible_line), at(6), at(7)},              // the top border follows the window
+        {screen.lines - 1, 6, 1, bottom, at(6), at(6)},                           // and so does the bottom one
+        {screen.last_visible_line + 1, 6, 2, -1, 0, 0},                           // below what is shown
+        {inner, 0, 4, -1, 0, 0},                                                  // wholly left of it
+    };
+    for (const auto& [line, column, length, display_line, first, last] : cases) {
+        display_state.dirty.fill({});
+        scr_mark_dirty(screen, line, column, length);
+        for (int shown = 0; shown <= display_state.last_line(); ++shown) {
+            const DirtyRange& dirty = display_state.dirty[static_cast<size_t>(shown)];
+            if (shown != display_line) {
+                EXPECT_TRUE(dirty.clean()) << line << "," << column << " marks line " << shown;
+            } else {
+                EXPECT_EQ(std::pair(dirty.first, dirty.last), std::pair(first, last)) << line << "," << column;
+            }
+        }
+    }
+    display_state.dirty.fill({});
+    scr_mark_display_rect_dirty(display_state.last_line() + 1, 0, display_state.last_line() + 3, 10);
+    scr_mark_display_rect_dirty(0, display_state.columns, 3, display_state.columns + 5);
+    EXPECT_TRUE(std::ranges::all_of(display_state.dirty, &DirtyRange::clean));
 }
 
 TEST_F(DisplayTest, OneChangedFieldRewritesOnlyItsColumns) {
