@@ -131,7 +131,7 @@ int deliver_results(Cursor& cursor) {
         if (is_gone(cursor)) return DM_NO_CURSOR;
 
         if (executed == DM_END_OF_PROC) return commit_after(result);
-        const bool rows_remain = fetched == 0;
+        const bool rows_remain = fetched.has_value() && result == 0;
         if (cursor.execute_mode == DM_SINGLE_STEP || (rows_remain && cursor.execute_mode != DM_EXECUTE_ALL))
             return result;
         if (!cursor.has(DM_CURSOR_MORE_RESULTS)) return commit_after(result);

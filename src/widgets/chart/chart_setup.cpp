@@ -21,6 +21,9 @@
 #include "widgets/chart/properties/sources.h"
 #include "widgets/graphs/graph.h"
 
+// The Windows headers name a function of the event log so, as a macro.
+#undef ReportEvent
+
 namespace kov {
 namespace {
 
