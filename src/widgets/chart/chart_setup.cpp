@@ -21,7 +21,7 @@
 #include "widgets/chart/properties/sources.h"
 #include "widgets/graphs/graph.h"
 
-// The Windows headers name a function of the event log so, as a macro.
+// The event log's function of that name is a macro of <windows.h>.
 #undef ReportEvent
 
 namespace kov {
