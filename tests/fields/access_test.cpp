@@ -4,10 +4,12 @@
 #include <kov/fields.h>
 #include <kov/memory.h>
 #include <kov/messages.h>
+#include <kov/properties.h>
 #include <kov/screens.h>
 #include <kov/scroll.h>
 
 #include "fields/at_variables.h"
+#include "fields/by_object_id.h"
 #include "fields/colon_expansion.h"
 #include "fields/put.h"
 #include "fields/sync_groups.h"
@@ -272,6 +274,33 @@ TEST_F(Access, NamesReachOtherScreensAndAtVariables) {
     EXPECT_EQ(sm_n_intval("@count"), 2);
     sm_n_clear_array("@count");
     EXPECT_EQ(sm_n_intval("@count"), 1);
+}
+
+TEST_F(Access, YesAndNoAreTheFirstLetterInEitherCase) {
+    const int who = sm_prop_id_widget(sm_prop_id_screen("@current", 0), "who");
+    const auto answers = [&] {
+        return std::pair(sm_n_is_yes("who") * 2 + sm_n_is_no("who"),
+                         fld_is_yes_by_object_id({who, 1}) * 2 + fld_is_no_by_object_id({who, 1}));
+    };
+    constexpr int yes = 2, no = 1, neither = 0;
+    const std::pair<const char*, int> cases[] = {{"yes", yes},    {"Yes", yes},  {"no", no},     {"Nein", no},
+                                                 {"ja", neither}, {"", neither}, {" y", neither}};
+    for (const auto& [text, answer] : cases) {
+        sm_n_putfield("who", text);
+        EXPECT_EQ(answers(), std::pair(answer, answer)) << text;
+    }
+
+    sm_msg_set(SM_YES, "ja");
+    for (const auto& [text, answer] : {std::pair("Jawohl", yes), {"jein", yes}, {"yes", neither}}) {
+        sm_n_putfield("who", text);
+        EXPECT_EQ(answers(), std::pair(answer, answer)) << text;
+    }
+    sm_msg_set(SM_YES, "");
+    sm_n_putfield("who", "Y");
+    EXPECT_EQ(sm_n_is_yes("who"), 1);
+
+    EXPECT_EQ(fld_is_yes_by_object_id({who + 1000, 1}) + fld_is_no_by_object_id({who + 1000, 1}), 0);
+    EXPECT_EQ(sm_is_yes(999) + sm_n_is_no("nobody") + sm_i_is_yes("item", 99), 0);
 }
 
 TEST_F(Access, ColonExpansion) {
