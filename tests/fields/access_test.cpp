@@ -276,6 +276,16 @@ TEST_F(Access, NamesReachOtherScreensAndAtVariables) {
     EXPECT_EQ(sm_n_intval("@count"), 1);
 }
 
+TEST_F(Access, TheCurrentWidgetIsReachedByItsObjectName) {
+    constexpr const char* memo = "@screen('@current')!@widget('@current')->memo8";
+    ASSERT_EQ(sm_n_putfield(memo, "DETECT_CAPS_LOCK"), 0);
+    EXPECT_STREQ(sm_prop_get_str(sm_prop_id_widget(sm_prop_id_screen("@current", 0), "who"), PR_MEMO8),
+                 "DETECT_CAPS_LOCK");
+    EXPECT_STREQ(sm_n_fptr(memo), "DETECT_CAPS_LOCK");
+    EXPECT_EQ(ref_colon_expand(":@widget('@current')->name is :(@screen('@current')!@widget('@current')->memo8)").text,
+              "who is DETECT_CAPS_LOCK");
+}
+
 TEST_F(Access, YesAndNoAreTheFirstLetterInEitherCase) {
     const int who = sm_prop_id_widget(sm_prop_id_screen("@current", 0), "who");
     const auto answers = [&] {
