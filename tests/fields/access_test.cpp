@@ -118,6 +118,28 @@ TEST_F(Access, NumbersAreFormattedAndNeverCut) {
     EXPECT_STREQ(sm_n_fptr("price"), "-12345.68");
 }
 
+TEST_F(Access, AWriteThroughASubstringChangesOnlyThatPart) {
+    const struct {
+        const char *name, *text, *result;
+    } cases[] = {
+        {"who(2,3)", "XY", "aXY ef"},     {"who(2,3)", "WXYZ", "aWXYef"}, {"who(3)", "Z", "abZ"},
+        {"who(7,5)", "tail", "abcdefta"}, {"who(9,2)", "Q", "abcdef"},    {"who(2,1)", "", "a cdef"},
+    };
+    for (const auto& c : cases) {
+        sm_n_putfield("who", "abcdef");
+        EXPECT_EQ(sm_n_putfield(c.name, c.text), 0) << c.name;
+        EXPECT_STREQ(sm_n_fptr("who"), c.result) << c.name << " " << c.text;
+    }
+
+    sm_n_putfield("who", "abcdef");
+    EXPECT_EQ(sm_n_itofield("who(2,2)", 123), -1);
+    EXPECT_EQ(sm_n_itofield("who(2,2)", 12), 0);
+    EXPECT_STREQ(sm_n_fptr("who"), "a12def");
+
+    EXPECT_EQ(sm_n_putfield("item[1..2](1,1)", "Z"), 0);
+    EXPECT_THAT(texts("item"), ElementsAre("Z", "Z", "c"));
+}
+
 TEST_F(Access, ClearingGivesTheNullTextAndABlankDoesNot) {
     sm_n_putfield("maybe", "no");
     EXPECT_EQ(sm_n_is_no("maybe"), 1);
