@@ -230,6 +230,8 @@ int sm_n_pwrap(const char* name, const char* text) { return pwrap(by_name(name),
 
 char* sm_sdtime(const char* format) { return scratch_text(val_date_format(text_view(format), val_date_now())); }
 
+static_assert(sizeof(sm_date_time_rec) == 4 * 4);
+
 char* sm_udtime(const sm_date_time_rec* time, const char* format) {
     DateTime moment = time ? val_day_number_to_date(time->days) : DateTime{};
     if (moment.year) {
