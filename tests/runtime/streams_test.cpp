@@ -25,6 +25,12 @@ TEST_F(Streams, ReadNumbersAndKeepTheFirstError) {
     EXPECT_EQ(qz_write(*stream, "x"), -1);
     EXPECT_EQ(qz_error(*stream), EINVAL);
     EXPECT_EQ(qz_read_byte(*stream), -1);
+
+    char byte = 0;
+    const Stream asked_for_nothing = qz_mem_open_image(bytes);
+    EXPECT_EQ(qz_read(*asked_for_nothing, &byte, 0), -1);
+    EXPECT_EQ(qz_error(*asked_for_nothing), EINVAL);
+    EXPECT_EQ(qz_read_alloc(*qz_mem_open_image(bytes), 0), "");
 }
 
 TEST_F(Streams, AReplacedFileChangesOnlyWhenClosed) {
