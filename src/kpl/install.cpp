@@ -1,7 +1,9 @@
 #include "kpl/install.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include <kov/characters.h>
 #include <kov/fio.h>
@@ -81,7 +83,10 @@ void install_language_functions() {
 int run_source_control(kov_source_control_request request, const lib_member_rec& member) {
     lib_member_rec record = member;
     int answer = 0;
-    for (const installed_function_rec& row : installed_functions(HookKind::source_control)) {
+    // A function may install others while the list is walked.
+    const std::span<const installed_function_rec> installed = installed_functions(HookKind::source_control);
+    const std::vector<installed_function_rec> rows(installed.begin(), installed.end());
+    for (const installed_function_rec& row : rows) {
         answer =
             std::min(answer, kpl_call_hook_function(HookFunction(row), HookCall::source_control(request, &record)));
     }
