@@ -135,7 +135,8 @@ TEST(KeyFiles, EachNameAfterContentsBeginsATable) {
 TEST(KeyFiles, DamageIsRefused) {
     for (const std::string& damage :
          {block(11, 1, "\1\3nine_long"s, 9), block(11, 3, "\1\3ab"s, 2), block(13, 0, "unended"),
-          block(12, 1, "\1\3\0\4abc\0"s), block(12, 1, "\1\3\0\0abc"s), block(12, 9, "\1\3"s), "\x0B\0\0\x7F\0\1"s}) {
+          block(12, 1, "\1\3\0\4abc\0"s), block(12, 1, "\1\3\0\0abc"s), block(12, 9, "\1\3"s), "\x0B\0\0\x7F\0\1"s,
+          "\x0B\2\0\x0A\xFF\xFF\1\3ab"s}) {
         EXPECT_EQ(read_keys(two_sequences + damage), -1);
         EXPECT_EQ(key_tables().front().entries.size(), 2u);
     }
