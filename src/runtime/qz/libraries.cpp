@@ -152,16 +152,16 @@ std::optional<std::string> lib_extract_to_temp(std::string_view name) {
     const Stream member = lib_find_member(name, FileKind::binary);
     if (!member) return std::nullopt;
     // Windows knows some kinds of file only by their extension.
-    std::optional<std::string> path = create_temporary_file(extension_of(name));
-    if (!path) {
+    std::optional<NewFile> copy = open_temporary_file(extension_of(name));
+    if (!copy) {
         report_message(SM_LIB_TEMP_CREATE);
         return std::nullopt;
     }
     const std::optional<std::string> contents = qz_contents(*member);
-    Stream copy = qz_disk_open(*path, DiskAccess::write);
-    if (contents && copy && qz_write(*copy, *contents) == 0 && qz_close(std::move(copy)) == 0) return path;
-    copy.reset();
-    remove_file(*path);
+    const bool copied =
+        contents && std::fwrite(contents->data(), 1, contents->size(), copy->file.get()) == contents->size();
+    if (rt_fclose(std::move(copy->file)) == 0 && copied) return std::move(copy->path);
+    remove_file(copy->path);
     report_message(SM_LIB_TEMP_COPY);
     return std::nullopt;
 }
