@@ -103,7 +103,9 @@ BlockOutput box_record(const box_rec& box) {
         record.u8(item_header_size + settings.size()).u8(static_cast<int>(ItemCode::grid_settings)).bytes(settings);
     }
     if (tabs) record.u8(tab_item_size).u8(static_cast<int>(ItemCode::tab_control_options)).u16(tabs->options.bits());
-    record.bytes(box.items.bytes()).u16(box.flags.bits() | hidden_state_bits(box.hidden));
+    // A plain box or line without items goes straight on to its flags; the items of a box with data always end.
+    if (!box.items.empty() || box.has(kinds_with_data)) record.bytes(box.items.bytes());
+    record.u16(box.flags.bits() | hidden_state_bits(box.hidden));
 
     if (grid) {
         record.u16(std::ssize(grid->members));

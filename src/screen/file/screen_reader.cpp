@@ -124,7 +124,12 @@ private:
         if (tag >= ScreenBlock::labels) convert_old_fields();
         // Initial data is not a change that the local data blocks should hear of.
         const ScopedValue unlinked(ldb_link_switch, true);
-        return reader(reading_, block);
+        if (const int error = reader(reading_, block)) return error;
+        // The screen's items have always been followed by the next block straight after their end byte, whatever
+        // length their block claims.
+        if (tag != ScreenBlock::screen_items) return 0;
+        const auto used = static_cast<std::int64_t>(body->size() - block.rest().size());
+        return qz_seek(stream, header.body_start() + used) < 0 ? screen_damaged : 0;
     }
 
     int open(BlockInput& block) {
