@@ -96,6 +96,7 @@ public:
     }
 
     bool was_opened() const { return handle_ != no_screen_handle; }
+    bool opened_a_window() const { return opened_a_window_; }
     // Null before the header, and once application code has closed it.
     screen_rec* screen() const { return find_screen(handle_); }
 
@@ -144,6 +145,7 @@ private:
         win_open_screen(screen, place_, false);
         reading_.screen = &screen;
         handle_ = screen.handle;
+        opened_a_window_ = !screen.has(ScreenFlag::base_form);
 
         // Until the screen is whole, this also holds back the layout of its tabs and grids.
         screen.flags.set(ScreenFlag::clear_area);
@@ -168,6 +170,7 @@ private:
     OpenPlace place_;
     ScreenReading reading_;
     ScreenHandle handle_ = no_screen_handle;
+    bool opened_a_window_ = false;
 };
 
 void enter(screen_rec& screen, bool deferred) {
@@ -224,7 +227,7 @@ int scr_read_screen_file(Stream stream, OpenPlace place) {
         win_discard_screen();
     }
     const int reported = fail(error);
-    return builder.was_opened() && place.line >= 0 ? screen_window_closed : reported;
+    return builder.opened_a_window() ? screen_window_closed : reported;
 }
 
 int scr_open_error_report(int error) {

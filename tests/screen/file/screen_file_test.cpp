@@ -241,6 +241,8 @@ TEST_F(ScreenFileTest, DamageIsReportedAndLeavesTheStackAsItWas) {
     EXPECT_EQ(win_open_image(file(one_field), "half", as_base_form), screen_damaged);
     EXPECT_EQ(current_screen, nullptr);
     EXPECT_EQ(sm_r_form("half"), screen_not_found) << "a half-built screen is not kept either";
+    EXPECT_EQ(win_open_image(file(one_field), "half", {1, 1}), screen_damaged) << "a base form is no window";
+    EXPECT_EQ(current_screen, nullptr);
 }
 
 TEST_F(ScreenFileTest, AFailedSaveLeavesTheOldFile) {
