@@ -18,6 +18,8 @@
 #include "runtime/display_hook.h"
 #include "runtime/format.h"
 #include "runtime/qz/blocks.h"
+#include "runtime/scope_guard.h"
+#include "runtime/setup/setup.h"
 #include "screen/file/every_block.h"
 #include "screen/file/screen_reader.h"
 #include "screen/file/screen_writer.h"
@@ -188,6 +190,18 @@ TEST_F(ScreenFileTest, TheNextBlockFollowsTheScreensItemsWhateverTheirBlockClaim
     EXPECT_EQ(current_screen->items.text(ItemCode::title), "T");
     ASSERT_EQ(current_screen->labels.size(), 1u);
     EXPECT_EQ(current_screen->labels[0]->text, "Hi");
+}
+
+TEST_F(ScreenFileTest, ATabControlStaysHiddenForGoodOnlyUntilTheSetupIsRead) {
+    const std::string image =
+        file(two_fields + block(25, 1, "0016 01 06 00 09 14 0007 0007 0007 04 67 0000 00 c100 0000"));
+    const ScopedValue unread(cfg_setup_has_been_read, false);
+    ASSERT_EQ(win_open_image(image, "tabs", as_base_form), 0) << last_message();
+    EXPECT_EQ(current_screen->boxes[0]->hidden, HiddenState::always_hidden);
+
+    cfg_setup_has_been_read = true;
+    ASSERT_EQ(win_open_image(image, "tabs", as_base_form), 0) << last_message();
+    EXPECT_EQ(current_screen->boxes[0]->hidden, HiddenState::hidden);
 }
 
 TEST_F(ScreenFileTest, ANewerVersionIsOpenedOnlyIfTheUserAgrees) {
