@@ -93,6 +93,42 @@ TEST_F(PropertiesTest, KplReadsAndSetsWidgetsScreensAndTheApplication) {
     EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, PR_MESSAGE_BOX_WIDTH), 321);
 }
 
+TEST_F(PropertiesTest, TheApplicationStartsWithUsableSettings) {
+    EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, PR_MENU_TIMEOUT), -1);  // menus stay open
+    EXPECT_GT(sm_prop_get_int(PR_APPLICATION, PR_MESSAGE_BOX_WIDTH), 0);
+    EXPECT_EQ(sm_prop_set_int(PR_APPLICATION, PR_MESSAGE_BOX_WIDTH, 0), PR_E_VALUE);
+
+    constexpr int no_transaction = 7;
+    EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, PR_TP_TRAN_STATUS), no_transaction);
+    EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, PR_TP_TRAN_LEVEL), 0);
+    ASSERT_EQ(sm_prop_set_str(PR_APPLICATION, PR_TP_EXC_MSG, "deadlock"), 0);
+    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_TP_COMMIT_RETURN, 1), 0);
+    EXPECT_STREQ(sm_prop_get_str(PR_APPLICATION, PR_TP_EXC_MSG), "deadlock");
+    EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, PR_TP_COMMIT_RETURN), 1);
+    EXPECT_STREQ(sm_prop_get_str(PR_APPLICATION, PR_TP_MON_EXC_MSG), "");
+}
+
+TEST_F(PropertiesTest, TheItemCountHookCountsWhatItKeepsItself) {
+    const int array = id("array");
+    ASSERT_EQ(sm_prop_set_m_str(array, PR_CALCULATION, 3, "array = 3"), 0);
+    const PropAddress values{array, PR_CALCULATION};
+    const int counted = prop_num_items(values);
+    EXPECT_EQ(counted, 3);
+
+    static int answer = -1;
+    static ItemCountQuery asked{};
+    prop_item_count_hook = [](ItemCountQuery query, const prop_request_rec&) {
+        asked = query;
+        return query == ItemCountQuery::current ? answer : -1;
+    };
+    EXPECT_EQ(prop_num_items(values), counted);  // the hook knows nothing of it
+    EXPECT_EQ(asked, ItemCountQuery::maximum);
+    answer = 2;
+    EXPECT_EQ(prop_num_items(values), 2);
+    EXPECT_EQ(sm_prop_error(), 0);
+    prop_item_count_hook = nullptr;
+}
+
 TEST_F(PropertiesTest, EachMistakeHasItsErrorCode) {
     const int text = id("text");
     const int stale = id("caption");
@@ -368,6 +404,7 @@ TEST_F(NoticeSessionTest, ChangesOfPropertiesAreAnnounced) {
         {"text", PR_FG_COLOR_NUM, "4", {PX_EV_FIELD_DISPLAY_ATTR.code, 0}},
         {"text", PR_MAX_DATA_LENGTH, "20", {PX_EV_ARRAY_CREATE.code, 0}},
         {"text", PR_LENGTH, "9", {PX_EV_ARRAY_LENGTH.code, 8}},
+        {"text", PR_START_ROW, "4", {PX_EV_ARRAY_GEOMETRY.code, 0}},
         {"ok", PR_ACTIVE, "0", {PX_EV_FIELD_STATE.code, 0}},
         {"first", PR_COLUMN_TITLE, "Title", {PX_EV_ARRAY_REFRESH.code, 0}},
         {"caption", PR_LABEL, "Other", {PX_EV_LABEL_TEXT.code, 0}},

@@ -1,4 +1,7 @@
 // The application object.
+#include <type_traits>
+#include <utility>
+
 #include "objects/application.h"
 #include "objects/code_pages.h"
 #include "runtime/display_hook.h"
@@ -36,6 +39,21 @@ constexpr PropRow number_row(int property) {
             [](Request& request) -> int {
                 if (!is_valid(request.value.integer)) return PR_E_VALUE;
                 application().*member = request.value.integer;
+                return 0;
+            }};
+}
+
+template <auto TransactionMonitorState::*member>
+constexpr PropRow monitor_row(int property) {
+    using Value = std::remove_cvref_t<decltype(std::declval<TransactionMonitorState&>().*member)>;
+    constexpr bool is_text = std::is_same_v<Value, std::string>;
+    return {property, is_text ? text : integer, [](Request& r) { return answer(r, application().monitor.*member); },
+            [](Request& r) {
+                if constexpr (is_text) {
+                    application().monitor.*member = r.value.text;
+                } else {
+                    application().monitor.*member = r.value.integer;
+                }
                 return 0;
             }};
 }
@@ -149,6 +167,12 @@ constexpr PropRow rows[] = {
     text_row<&application_rec::query_end_session>(PR_QUERYENDSESSION),
     text_row<&application_rec::end_session_function>(PR_ENDSESSION_FUNC),
     text_row<&application_rec::provider_url>(PR_PROVIDER_URL),
+    monitor_row<&TransactionMonitorState::exception_code>(PR_TP_EXC_CODE),
+    monitor_row<&TransactionMonitorState::exception_message>(PR_TP_EXC_MSG),
+    monitor_row<&TransactionMonitorState::monitor_exception_message>(PR_TP_MON_EXC_MSG),
+    monitor_row<&TransactionMonitorState::status>(PR_TP_TRAN_STATUS),
+    monitor_row<&TransactionMonitorState::commit_return>(PR_TP_COMMIT_RETURN),
+    monitor_row<&TransactionMonitorState::transaction_level>(PR_TP_TRAN_LEVEL),
     string_option_row(PR_SMJAVALIBRARY, SO_JAVALIBRARY),
     string_option_row(PR_SMJAVAFACTORY, SO_JAVAFACTORY),
 
