@@ -316,7 +316,7 @@ protected:
     // The next number is no value of its own: it is an id, a colour that is moved into place, or beyond the display.
     static bool is_adjusted(int property) {
         constexpr int of_any[] = {PR_GROUP, PR_SYNC_GROUP, PR_TABLE_VIEW, PR_GRID, PR_DECK, PR_CARD, PR_BG_COLOR_NUM};
-        constexpr int of_screens[] = {PR_START_ROW, PR_START_COLUMN, PR_DISPLAY_ATTRIBUTE};
+        constexpr int of_screens[] = {PR_START_ROW, PR_START_COLUMN, PR_ATTRIB};
         return std::ranges::count(of_any, property) != 0 ||
                (is_screen() && std::ranges::count(of_screens, property) != 0);
     }
