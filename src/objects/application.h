@@ -67,6 +67,7 @@ struct application_rec : object_rec {
 
     Flags<AppFlag> flags;
     int menu_timeout = -1;        // seconds; negative: none
+    int service_provider = 0;     // the object provider of incoming service calls; 0: none
     int message_box_width = 400;  // pixels
     int code_page;                // of the application's texts: a PV_ code page
     int display_code_page = no_code_page;

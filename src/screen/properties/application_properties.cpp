@@ -69,6 +69,7 @@ constexpr PropRow string_option_row(int property, kov_string_option slot) {
 
 bool is_any(int) { return true; }
 bool is_positive(int value) { return value > 0; }
+bool is_not_negative(int value) { return value >= 0; }
 bool is_anchor_override(int value) { return value >= PV_LEFT && value <= PV_DO_NOT_OVERRIDE; }
 bool is_display_code_page(int value) {
     return value == PV_WINDOWS_1250 || value == PV_WINDOWS_1252 || value == application_rec::no_code_page;
@@ -159,6 +160,7 @@ constexpr PropRow rows[] = {
     flag_row(PR_AUTO_RESIZE_BY_FRAME_ROWS, AppFlag::auto_resize_by_frame_rows),
 
     number_row<&application_rec::menu_timeout, is_any>(PR_MENU_TIMEOUT),
+    number_row<&application_rec::service_provider, is_not_negative>(PR_IN_SERVER),
     number_row<&application_rec::message_box_width, is_positive>(PR_MESSAGE_BOX_WIDTH),
     number_row<&application_rec::code_page, is_code_page>(PR_CODEPAGE),
     number_row<&application_rec::display_code_page, is_display_code_page>(PR_DISPLAY_CODEPAGE),
