@@ -8,6 +8,7 @@
 #include <kov/cursor.h>
 #include <kov/fields.h>
 #include <kov/kpl.h>
+#include <kov/messages.h>
 #include <kov/screens.h>
 #include <kov/status_line.h>
 
@@ -15,6 +16,7 @@
 #include "runtime/display_hook.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/messages.h"
 #include "support/paths.h"
 #include "support/scratch_directory.h"
 #include "support/screens.h"
@@ -41,6 +43,14 @@ proc exercise
     array[7]->control_string = "&seven"
     @app()->message_box_width = 321
     return array[7]->control_string == "&seven"
+proc read_stale(stale)
+    text = @id(stale)->name
+proc set_unknown
+    text->nothing = 1
+proc set_wrong_type
+    text->length = "long"
+proc set_read_only
+    text->widget_type = 4
 '''
 field = [
     {name = "text", type = "single_line_text", line = 0, column = 10, length = 8, text = "hello"},
@@ -165,6 +175,23 @@ TEST_F(PropertiesTest, EachMistakeHasItsErrorCode) {
     EXPECT_EQ(sm_obj_delete_id(PR_APPLICATION), PR_E_NOT_APPLICABLE);
     EXPECT_EQ(sm_prop_get_int(text, PR_LENGTH), 8);
     EXPECT_EQ(sm_prop_error(), 0);
+}
+
+TEST_F(PropertiesTest, KplNamesEachMistakeInReachingAProperty) {
+    const int stale = id("caption");
+    ASSERT_EQ(sm_obj_delete_id(stale), 0);
+    const std::pair<std::string, int> cases[] = {
+        {format_text("read_stale(%d)", stale), SM_PR_OBJECT},
+        {"set_unknown", SM_BADPROP},
+        {"set_wrong_type", SM_PR_VALUE},
+        {"set_read_only", SM_PR_READ_ONLY},
+    };
+    for (const auto& [call, error] : cases) {
+        messages.clear();
+        sm_kplcall(call.c_str());
+        EXPECT_THAT(last_message(), testing::HasSubstr(msg_format(error))) << call;
+    }
+    EXPECT_EQ(sm_prop_get_int(id("text"), PR_LENGTH), 8);
 }
 
 TEST_F(PropertiesTest, ListsOfPropertiesTakeEachInItsOwnType) {
