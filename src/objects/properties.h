@@ -141,7 +141,7 @@ int prop_item_set(prop_request_rec& request);
 // prop_item_set for a text that must be an XML name.
 int prop_xml_name_set(prop_request_rec& request);
 bool is_xml_name(std::string_view name);
-// The getter of "id".
+// The getter of "id": the object's id with the addressing of the request's.
 int prop_get_object_id(prop_request_rec& request);
 
 }  // namespace kov

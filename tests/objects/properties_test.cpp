@@ -177,6 +177,15 @@ TEST_F(PropertiesTest, EachMistakeHasItsErrorCode) {
     EXPECT_EQ(sm_prop_error(), 0);
 }
 
+TEST_F(PropertiesTest, AnIdIsAnsweredInTheAddressingItWasAskedIn) {
+    const int occurrences = id("array");
+    const int elements = sm_prop_id_element(0, "array");
+    EXPECT_NE(occurrences, elements);
+    EXPECT_EQ(sm_prop_get_int(occurrences, PR_ID), occurrences);
+    EXPECT_EQ(sm_prop_get_int(elements, PR_ID), elements);
+    EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, PR_ID), PR_APPLICATION);
+}
+
 TEST_F(PropertiesTest, KplNamesEachMistakeInReachingAProperty) {
     const int stale = id("caption");
     ASSERT_EQ(sm_obj_delete_id(stale), 0);
