@@ -48,6 +48,14 @@ std::optional<double> parse_real(std::string_view text) {
     return value;
 }
 
+// A yes/no property also takes the answers of a yes/no field.
+std::optional<double> parse_yes_no(std::string_view text) {
+    const std::string_view word = trim(text);
+    if (equals_caseless(word, "y") || equals_caseless(word, "yes")) return 1.0;
+    if (equals_caseless(word, "n") || equals_caseless(word, "no")) return 0.0;
+    return parse_real(text);
+}
+
 std::string real_text(double value) {
     std::string text = format_text("%.15g", value);
     std::replace(text.begin(), text.end(), '.', rt_decimal_char());
@@ -137,9 +145,8 @@ bool PropValue::convert_to(PropType wanted) {
         if (type != PropType::text) *this = type == PropType::real ? real_text(real) : std::to_string(integer);
         return true;
     }
-    const std::optional<double> number = type == PropType::text   ? parse_real(text)
-                                         : type == PropType::real ? real
-                                                                  : integer;
+    std::optional<double> number = type == PropType::real ? real : integer;
+    if (type == PropType::text) number = wanted == PropType::yes_no ? parse_yes_no(text) : parse_real(text);
     if (!number) return false;
     if (wanted == PropType::real) {
         *this = *number;

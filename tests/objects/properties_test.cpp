@@ -216,6 +216,34 @@ TEST_F(PropertiesTest, ListsOfPropertiesTakeEachInItsOwnType) {
     EXPECT_EQ(required, 1);
 }
 
+TEST(PropValue, ConvertsBetweenTypesOrRefuses) {
+    const struct {
+        PropValue value;
+        PropType wanted;
+        std::optional<std::string> text;  // nothing: refused
+    } cases[] = {
+        {std::string(" 12.7 "), PropType::integer, "12"},
+        {std::string(""), PropType::integer, "0"},
+        {std::string("12x"), PropType::integer, std::nullopt},
+        {std::string("9e99"), PropType::integer, std::nullopt},
+        {std::string("Yes"), PropType::yes_no, "1"},
+        {std::string("n"), PropType::yes_no, "0"},
+        {std::string("7"), PropType::yes_no, "1"},
+        {std::string("maybe"), PropType::yes_no, std::nullopt},
+        {std::string("y"), PropType::real, std::nullopt},
+        {2.5, PropType::text, "2.5"},
+        {-3, PropType::real, "-3"},
+    };
+    for (const auto& [value, wanted, text] : cases) {
+        PropValue converted = value;
+        ASSERT_EQ(converted.convert_to(wanted), text.has_value()) << value.text << value.real;
+        if (!text) continue;
+        EXPECT_EQ(converted.type, wanted);
+        ASSERT_TRUE(converted.convert_to(PropType::text));
+        EXPECT_EQ(converted.text, *text);
+    }
+}
+
 TEST_F(PropertiesTest, ALaterRowIsAskedFirstAndAnEqualValueIsNotSet) {
     static int sets = 0;
     static constexpr PropRow rows[] = {{PR_MEMO1, PropType::text,
