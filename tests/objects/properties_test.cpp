@@ -475,6 +475,8 @@ TEST_F(NoticeSessionTest, ChangesOfPropertiesAreAnnounced) {
         {"frame", PR_LABEL, "Frame", {PX_EV_WIDGET_TITLE.code, 0}},
         {"@app()", PR_TITLE, "Frame", {PX_EV_HELP_TEXT.code, 1}},
         {"@app()", PR_TOOLBAR_HIDDEN, "1", {PX_EV_TOOLBAR_SET.code, PR_TOOLBAR_HIDDEN}},
+        {"@app()", PR_TOOLTIP_STYLE, "1", {PX_EV_FORWARD_11.code, 1}},
+        {"@app()", PR_TOOLTIP_INITIAL_DELAY, "500", {PX_EV_FORWARD_813.code, 1}},
     };
     for (const auto& [object, property, value, notice] : cases) {
         notices.clear();
