@@ -315,5 +315,10 @@ TEST_F(MenuManager, ReadOnlyPropertiesAndTheScriptInForce) {
     EXPECT_FALSE(menu_bar_install()->root.node->instance_of(*menu_bar_install()->menu()->items[0])->node);
 }
 
+TEST_F(MenuManager, AKeyIsShownByItsLabelElseByItsName) {
+    EXPECT_STREQ(sm_keylabel(XMIT), "Ctrl T") << "from the key file";
+    EXPECT_STREQ(sm_keylabel(PF2), "PF2");
+}
+
 }  // namespace
 }  // namespace kov::test
