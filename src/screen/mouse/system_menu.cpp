@@ -1,6 +1,8 @@
 #include "screen/mouse/system_menu.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include <kov/cursor.h>
@@ -11,11 +13,11 @@
 #include "objects/colors.h"
 #include "objects/presentation.h"
 #include "objects/screen.h"
+#include "runtime/bytes.h"
 #include "runtime/scope_guard.h"
 #include "screen/dialogs/dialog_window.h"
 #include "screen/display/highlights.h"
 #include "screen/display/marks.h"
-#include "screen/input/selection_keys.h"
 #include "screen/keys/key_codes.h"
 #include "screen/keys/key_options.h"
 #include "screen/keys/key_reader.h"
@@ -26,12 +28,26 @@ namespace {
 
 constexpr std::string_view system_menu_screen = "sysmenu";
 
+// The byte after the key in a choice's return item, as a greyed choice has it.
+constexpr char greyed_key_flags = 8;
+
+// Changes the leading bytes of an item and keeps the rest.
+void overwrite_item(field_rec& field, ItemCode code, std::string_view bytes) {
+    const std::optional<item_rec> item = field.items.find(code);
+    std::string data(item ? item->data : std::string_view());
+    data.replace(0, std::min(data.size(), bytes.size()), bytes);
+    field.items.set(code, data);
+}
+
 // A greyed choice can still be reached, but only closes the menu.
 void disable_choice(field_rec* choice) {
     if (!choice) return;
-    choice->items.set(ItemCode::mnemonic, std::string(1, static_cast<char>(inactive_mnemonic)));
-    if (choice->items.has(ItemCode::return_key)) {
-        inp_set_return_key(*choice, EXIT);
+    overwrite_item(*choice, ItemCode::mnemonic, std::string(1, static_cast<char>(inactive_mnemonic)));
+    if (const std::optional<item_rec> key = choice->items.find(ItemCode::return_key)) {
+        std::string exit;
+        append_u16(exit, EXIT);
+        if (key->data.size() > exit.size()) exit += greyed_key_flags;
+        overwrite_item(*choice, ItemCode::return_key, exit);
     }
     element_rec& element = choice->first();
     fld_set_element_attr(ref_from_element(element), as_inactive(obj_field_display_attr(element)));
