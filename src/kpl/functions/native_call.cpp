@@ -43,7 +43,7 @@ Result call_with_words(kov_function function, const Words& words) {
 #else
 
 template <typename Result>
-[[gnu::no_sanitize("undefined")]] Result call_with_words(kov_function function, const Words& words) {
+__attribute__((no_sanitize("undefined"))) Result call_with_words(kov_function function, const Words& words) {
     using Word = std::intptr_t;
     return function_as<Result(Word, Word, Word, Word, Word, Word)>(function)(words[0], words[1], words[2], words[3],
                                                                              words[4], words[5]);
