@@ -124,14 +124,16 @@ int deliver_results(Cursor& cursor) {
         if (executed == DM_END_OF_PROC && cursor.has(DM_CURSOR_NO_MORE_ROWS)) return DM_NO_MORE_ROWS;
         if (dm_unless_end_of_results(executed) != 0) return executed;
 
-        const std::optional<int> fetched = executed == 0 ? fetch_first_rows(cursor) : std::nullopt;
-        const int result = fetched.value_or(executed);
-        if (fetched && result != 0 && result != DM_NO_MORE_ROWS) return result;
+        std::optional<int> fetched;
+        if (executed == 0) fetched = fetch_first_rows(cursor);
+        const bool did_fetch = fetched.has_value();
+        const int result = did_fetch ? *fetched : executed;
+        if (did_fetch && result != 0 && result != DM_NO_MORE_ROWS) return result;
         if (const int error = dm_return_values(cursor)) return error;
         if (is_gone(cursor)) return DM_NO_CURSOR;
 
         if (executed == DM_END_OF_PROC) return commit_after(result);
-        const bool rows_remain = fetched == 0;
+        const bool rows_remain = did_fetch && result == 0;
         if (cursor.execute_mode == DM_SINGLE_STEP || (rows_remain && cursor.execute_mode != DM_EXECUTE_ALL))
             return result;
         if (!cursor.has(DM_CURSOR_MORE_RESULTS)) return commit_after(result);

@@ -1,6 +1,6 @@
 #include "kovmfc/button_pictures.h"
 
-#include <optional>
+#include <memory>
 
 #include "kovmfc/window.h"
 #include "mswin/gdi/handles.h"
@@ -41,13 +41,13 @@ ButtonPictures::ButtonPictures(const ServiceTable& table, bool flat)
 ButtonPictures::ImageList ButtonPictures::make_list(const std::vector<SMPxMwToolInfo*>& buttons,
                                                     std::string SMPxMwToolInfo::*name) {
     const int count = static_cast<int>(buttons.size());
-    std::optional<Strip> strip;
+    std::unique_ptr<Strip> strip;
     for (int index = 0; index < count; ++index) {
         const std::string& picture_name = buttons[static_cast<std::size_t>(index)]->*name;
         picture_rec* picture = picture_name.empty() ? nullptr : table_.load_picture(picture_name.c_str());
         if (!picture) continue;
         if (cell_.cx == 0) cell_ = flat_ ? table_.picture_size(*picture) : standard_cell;
-        if (!strip) strip.emplace(cell(), count);
+        if (!strip) strip = std::make_unique<Strip>(cell(), count);
         table_.draw_picture(strip->dc(), nullptr, rect_at({index * cell().cx, 0}, cell()), *picture);
         table_.release_picture(picture, nullptr);
     }

@@ -4,6 +4,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 

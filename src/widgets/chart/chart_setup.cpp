@@ -21,6 +21,9 @@
 #include "widgets/chart/properties/sources.h"
 #include "widgets/graphs/graph.h"
 
+// The event log's function of that name is a macro of <windows.h>.
+#undef ReportEvent
+
 namespace kov {
 namespace {
 

@@ -2,6 +2,8 @@
 // and the tab changes when the screen manager raises the card.
 #include "widgets/tabs/tab_control.h"
 
+#include <windows.h>
+
 #include <commctrl.h>
 
 #include <bit>
