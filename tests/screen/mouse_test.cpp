@@ -173,7 +173,10 @@ TEST_F(WindowSizingTest, TheFrameIsDragged) {
 TEST_F(WindowSizingTest, TheSystemMenuTurnsChoicesIntoKeys) {
     EXPECT_EQ(press({SYSMN, NL, PF1}), PF1) << "the offset choice is greyed out, and closes the menu";
     EXPECT_EQ(press({SYSMN, 'n', PF1}), PF1) << "a window that is no sibling has no next one";
-    EXPECT_EQ(press({SYSMN, EXIT, PF1}), PF1);
+    sm_d_msg_line("kept", 0);
+    terminal.press(SYSMN).then([&] { EXPECT_EQ(terminal.status_line(), ""); });
+    EXPECT_EQ(press({EXIT, PF1}), PF1);
+    EXPECT_EQ(terminal.status_line(), "kept");
     EXPECT_EQ(place(), (std::vector{5, 10, 10, 30, 0}));
 
     press({SYSMN, 'r', UARR, NL});

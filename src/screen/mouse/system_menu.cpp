@@ -7,6 +7,7 @@
 
 #include <kov/cursor.h>
 #include <kov/keys.h>
+#include <kov/status_line.h>
 
 #include "fields/field_info.h"
 #include "fields/reference.h"
@@ -14,6 +15,7 @@
 #include "objects/presentation.h"
 #include "objects/screen.h"
 #include "runtime/bytes.h"
+#include "runtime/display_hook.h"
 #include "runtime/scope_guard.h"
 #include "screen/dialogs/dialog_window.h"
 #include "screen/display/highlights.h"
@@ -82,24 +84,34 @@ bool carry_out(int key) {
     }
 }
 
+void show_message(const std::optional<StatusMessage>& message) {
+    scr_status_text_restore(message);
+    if (!display_hook) sm_m_flush();
+}
+
 }  // namespace
 
 int inp_system_menu() {
     if (!current_screen) return 1;
     const ScreenHandle owner = current_screen->handle;
     const CellRect area = win_display_area(*current_screen);
-    const DialogWindow menu(system_menu_screen, OpenPlace{area.top + 1, area.left});
-    if (menu.open_result() != 0) return menu.open_result();
+    // A message waiting to be seen gives way to the menu. It comes back once the owner is current again, since a
+    // message belongs to the screen that it was given on.
+    std::optional<StatusMessage> message;
+    {
+        const DialogWindow menu(system_menu_screen, OpenPlace{area.top + 1, area.left});
+        if (menu.open_result() != 0) return menu.open_result();
 
-    const std::optional<StatusMessage> message = scr_status_text_get();
-    scr_status_text_restore(std::nullopt);
-    const ScopedValue state(inp_input_state, inp_input_state | InputState::system_menu);
-    const ScopedKeyRouting double_click(MDBL, RETURN);
-    menu.screen()->flags.set(ScreenFlag::no_empty_test);
-    disable_choices(menu, *find_screen(owner));
+        message = scr_status_text_get();
+        if (message) show_message(std::nullopt);
+        const ScopedValue state(inp_input_state, inp_input_state | InputState::system_menu);
+        const ScopedKeyRouting double_click(MDBL, RETURN);
+        menu.screen()->flags.set(ScreenFlag::no_empty_test);
+        disable_choices(menu, *find_screen(owner));
 
-    while (!carry_out(sm_input(IN_AUTO | IN_FORM_GONE))) continue;
-    scr_status_text_restore(message);
+        while (!carry_out(sm_input(IN_AUTO | IN_FORM_GONE))) continue;
+    }
+    if (message) show_message(message);
     return 0;
 }
 
