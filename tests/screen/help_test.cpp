@@ -194,6 +194,7 @@ TEST_F(ZoomTest, SynchronisedArraysAreEditedInTheZoomWindow) {
 
     terminal.press({TAB, 'x', ZOOM}).then([&] {
         EXPECT_EQ(current_screen->name, "Zoom Form");
+        EXPECT_EQ(current_screen->fields.back()->widget_kind, WidgetKind::push_button) << "the form's own field";
         EXPECT_NE(terminal.text().find("a1  xb1"), std::string::npos) << terminal.text();
         EXPECT_NE(terminal.text().find("a3  b3"), std::string::npos);
     });
