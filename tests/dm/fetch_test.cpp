@@ -6,10 +6,15 @@
 #include "dm/dm_test.h"
 #include "dm/driver_calls.h"
 #include "menus/arrays/scroll_rec.h"
+#include "runtime/files.h"
+#include "runtime/text.h"
 #include "support/screens.h"
 
 namespace kov::test {
 namespace {
+
+// Query files are text files, whose line ends differ between systems.
+std::string text_of(std::string_view path) { return replace_all(read_file(path).value_or("?"), "\r", ""); }
 
 class FetchTest : public ConnectedDmTest {
 protected:
@@ -195,14 +200,14 @@ TEST_F(FetchTest, MarksSetTheValidatedBit) {
 TEST_F(FetchTest, RowsGoToAlignedFiles) {
     const std::string long_name = std::string(120, 'n');
     dbms({"catquery to file " + long_name, select});
-    EXPECT_EQ(read_file(long_name), "id    name  \n----  ------\n1     ABC\n2     AB\n3     AB\n");
+    EXPECT_EQ(text_of(long_name), "id    name  \n----  ------\n1     ABC\n2     AB\n3     AB\n");
     EXPECT_EQ(values_of("id"), "");
 
     dbms({"catquery to filename 'b' heading off separator ','", "format '%1', '%2'", select});
-    EXPECT_EQ(read_file("b"), "1,AB\n2,AB\n3,AB\n");
+    EXPECT_EQ(text_of("b"), "1,AB\n2,AB\n3,AB\n");
 
     dbms({"redirect to c tee", "unique 2", select});
-    EXPECT_EQ(read_file("c"), "id    name  \n----  ------\n1     ABC\n2     AB\n3     \n");
+    EXPECT_EQ(text_of("c"), "id    name  \n----  ------\n1     ABC\n2     AB\n3     \n");
     EXPECT_EQ(values_of("name"), "ABC,AB");
 }
 
@@ -211,7 +216,7 @@ TEST_F(FetchTest, AFormatGivesOnlyFlagsWidthAndPrecisionToPrintf) {
     for (const auto& [format, line] :
          {std::pair("%8.2", "    1.50\n"), {"%-6.1f", "1.5\n"}, {"%s%n", "\n"}, {"%2000", "\n"}}) {
         dbms({"catquery to file a heading off", std::string("format '") + format + "'", select});
-        EXPECT_EQ(read_file("a"), line) << format;
+        EXPECT_EQ(text_of("a"), line) << format;
     }
 }
 
