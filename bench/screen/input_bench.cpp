@@ -38,6 +38,24 @@ void tab_through_screen(benchmark::State& state) {
 }
 BENCHMARK(tab_through_screen)->Arg(100)->Arg(2000);
 
+// The same with the display brought up to date after each key, as when the user tabs at leisure.
+void tab_and_show(benchmark::State& state, Session::Display display) {
+    Session session(display);
+    open_fields(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        for (int index = 0; index < state.range(0); ++index) session.terminal.press(TAB).then([] {});
+        session.terminal.press(PF1);
+        sm_input(IN_AUTO);
+        session.notices.clear();
+    }
+}
+
+void tab_and_paint(benchmark::State& state) { tab_and_show(state, Session::Display::characters); }
+BENCHMARK(tab_and_paint)->Arg(100)->Arg(2000);
+
+void tab_and_notify(benchmark::State& state) { tab_and_show(state, Session::Display::notices); }
+BENCHMARK(tab_and_notify)->Arg(100)->Arg(2000);
+
 void type_on_screen(benchmark::State& state) {
     Session session(Session::Display::notices);
     open_fields(static_cast<int>(state.range(0)));

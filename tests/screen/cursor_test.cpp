@@ -4,6 +4,8 @@
 #include "menus/arrays/scroll_rec.h"
 #include "screen/cursor/current_field.h"
 #include "screen/cursor/cursor_keys.h"
+#include "screen/cursor/field_search.h"
+#include "screen/objects/protection.h"
 
 namespace kov::test {
 namespace {
@@ -101,6 +103,39 @@ TEST_F(CursorTest, ASearchByOccurrenceWalksSynchronisedArraysRowByRow) {
 
     EXPECT_EQ(visits(TAB, 7), (Places{"b[1]", "a[2]", "b[2]", "a[3]", "b[3]", "z", "a[1]"}));
     EXPECT_EQ(visits(BACK, 4), (Places{"z", "b[3]", "a[3]", "b[2]"}));
+}
+
+TEST_F(CursorTest, ProtectionIsZeroOutsideTheScreensFields) {
+    screen_rec& screen = open_screen(R"(field = [
+        {name = "plain", line = 0, column = 0, length = 3},
+        {name = "locked", line = 1, column = 0, length = 3, focus_protection = true, input_protection = true},
+        {name = "unseen", line = 2, column = 0, length = 3, hidden = "PV_YES"}])");
+    const struct {
+        int field_number;
+        int mask;
+        int protection;
+    } cases[] = {{0, ALLPROTECT, 0},      {1, ALLPROTECT, 0},        {2, ALLPROTECT, EPROTECT | TPROTECT},
+                 {2, EPROTECT, EPROTECT}, {3, ALLPROTECT, TPROTECT}, {4, ALLPROTECT, 0},
+                 {-1, ALLPROTECT, 0}};
+
+    for (const auto& [field_number, mask, protection] : cases) {
+        EXPECT_EQ(inp_field_protection(&screen, field_number, 0, mask), protection) << field_number;
+    }
+    EXPECT_EQ(inp_field_protection(nullptr, 2, 0, ALLPROTECT), 0);
+    EXPECT_EQ(inp_field_protection(&screen, 2, -1, ALLPROTECT), 0);
+}
+
+TEST_F(CursorTest, AWalkByOccurrenceThatNeverMeetsItsStartEnds) {
+    open_screen(R"(
+        sync = [{members = ["a", "b"]}]
+        field = [
+            {name = "a", line = 0, column = 0, length = 3, max_occurrences = 9, text = ["1", "2", "3"], focus_protection = true},
+            {name = "b", line = 0, column = 5, length = 3, max_occurrences = 9, focus_protection = true}])");
+
+    // Occurrence 8 is beyond those in use, so stepping never comes back to it.
+    for (const Direction direction : {Direction::forward, Direction::backward}) {
+        EXPECT_FALSE(inp_find_field({0, 8}, Search::by_occurrence, direction).has_value());
+    }
 }
 
 TEST_F(CursorTest, ArrowsObeyEveryMode) {
@@ -225,6 +260,27 @@ TEST_F(CursorTest, TheCurrentFieldWinsWhereFieldsOverlap) {
     EXPECT_EQ(scr_field_at_position(screen, 1, 5), 2);
     EXPECT_EQ(scr_field_at_position(screen, 0, 5), ~0);
     EXPECT_EQ(scr_field_at_position(screen, 1, 9), ~2);
+}
+
+TEST_F(CursorTest, ArrowsWeighDistanceAndCrossBlanks) {
+    open_screen(R"(field = [
+        {name = "start", line = 0, column = 10, length = 12, text = "ab    cd"},
+        {name = "far", line = 1, column = 40, length = 3},
+        {name = "below", line = 2, column = 10, length = 3}])");
+
+    // Two lines down in the same column cost 25 * 4; one line down 30 columns away 25 + 4 * 900.
+    options[IN_VARROW] = OK_NXTFLD;
+    inp_arrow_vertical(DARR, {});
+    EXPECT_EQ(cursor(), "below");
+
+    options[IN_HARROW] = OK_SKIPTB;
+    sm_n_off_gofield("start", 2);
+    inp_arrow_horizontal(RARR, {});
+    EXPECT_EQ(sm_disp_off(), 6);
+
+    scr_move_cursor_to(current_screen->lines - 1, 0);
+    sm_nl();
+    EXPECT_EQ(cursor(), "start");
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 #include "screen/display/display.h"
 
+#include <algorithm>
+
 #include <kov/display_attributes.h>
 #include <kov/status_line.h>
 
 #include "input_test.h"
+#include "runtime/files.h"
+#include "runtime/qz/stream.h"
+#include "runtime/scope_guard.h"
 #include "runtime/setup/video.h"
 #include "screen/display/marks.h"
+#include "support/paths.h"
 
 namespace kov::test {
 namespace {
@@ -68,6 +74,46 @@ TEST_F(DisplayTest, ASmallViewportShowsScrollMarks) {
 |          |
 +<-->------+
 )");
+}
+
+TEST_F(DisplayTest, MarksAreClippedToTheVisiblePartOfAWindow) {
+    screen_rec& screen = open_screen("border = true\nlines = 16\ncolumns = 30");
+    sm_viewport(2, 3, 6, 10, 4, 5);
+    sm_flush();
+    ASSERT_EQ(screen.first_visible_column, 4);
+    const int inner = screen.first_visible_line + 1;
+    const int bottom = screen.last_visible_line + screen.display_line_offset;
+    // Display positions of a screen line and column.
+    const auto at_line = [&](int line) { return line + screen.display_line_offset; };
+    const auto at = [&](int column) { return column + screen.display_column_offset; };
+    const struct {
+        int line, column, length;
+        int display_line;  // -1: nothing is marked
+        int first, last;
+    } cases[] = {
+        {inner, 0, 8, at_line(inner), at(4), at(7)},                              // starts left of the window
+        {inner, 10, 50, at_line(inner), at(10), at(screen.last_visible_column)},  // runs past its right edge
+        {0, 6, 2, at_line(screen.first_visible_line), at(6), at(7)},              // the top border follows the window
+        {screen.lines - 1, 6, 1, bottom, at(6), at(6)},                           // and so does the bottom one
+        {screen.last_visible_line + 1, 6, 2, -1, 0, 0},                           // below what is shown
+        {inner, 0, 4, -1, 0, 0},                                                  // wholly left of it
+    };
+    for (const auto& [line, column, length, display_line, first, last] : cases) {
+        display_state.dirty.fill({});
+        scr_mark_dirty(screen, line, column, length);
+        for (int shown = 0; shown <= display_state.last_line(); ++shown) {
+            const DirtyRange& dirty = display_state.dirty[static_cast<size_t>(shown)];
+            if (shown != display_line) {
+                EXPECT_TRUE(dirty.clean()) << line << "," << column << " marks line " << shown;
+            } else {
+                EXPECT_EQ(std::pair(dirty.first, dirty.last), std::pair(first, last)) << line << "," << column;
+            }
+        }
+    }
+    display_state.dirty.fill({});
+    scr_mark_display_rect_dirty(display_state.last_line() + 1, 0, display_state.last_line() + 3, 10);
+    scr_mark_display_rect_dirty(0, display_state.columns, 3, display_state.columns + 5);
+    EXPECT_TRUE(std::ranges::all_of(display_state.dirty, &DirtyRange::clean));
 }
 
 TEST_F(DisplayTest, OneChangedFieldRewritesOnlyItsColumns) {
@@ -184,6 +230,26 @@ TEST_F(DisplayTest, TheLastCellIsSparedOnATerminalThatWouldScroll) {
 
     EXPECT_EQ(picture(1), "\nkept\n");
     EXPECT_EQ(terminal.segments.back(), (ScriptedTerminal::Segment{24, 0, 79}));
+}
+
+TEST_F(DisplayTest, TheShippedVideoFileDrawsItsBordersAndMarks) {
+    const ScopedValue keep_video(video_setup(), video_setup());
+    ASSERT_EQ(video_file_read(*qz_mem_open_image(read_file(dist_dir() + "/config/video.bin").value())), 0);
+    open_screen(R"(
+        border = true
+        border_style = 3
+        lines = 4
+        columns = 20
+        label = [{line = 1, column = 1, text = "plain"}])");
+    sm_viewport(0, 0, 4, 6, 0, 0);
+
+    // The line-drawing set shows its corners and edges as the terminal's letters for them.
+    EXPECT_EQ(picture(4), R"(
+lqqqqk
+xplaix
+x    x
+m<>qqj
+)");
 }
 
 class HookedDisplayTest : public DisplayTest {

@@ -39,9 +39,13 @@ const field_rec* ring_neighbour(const field_rec& field, Direction direction) {
     return nearest;
 }
 
+// The farthest synchronised array in that direction, which is where following neighbours ends.
 const field_rec& ring_end(const field_rec& field, Direction direction) {
     const field_rec* end = &field;
-    while (const field_rec* next = ring_neighbour(*end, direction)) end = next;
+    if (!field.scroll) return *end;
+    for (const scroll_rec* member = field.scroll->ring_next; member != field.scroll; member = member->ring_next) {
+        if ((member->field->number() - end->number()) * step_of(direction) > 0) end = member->field;
+    }
     return *end;
 }
 

@@ -68,8 +68,15 @@ int inp_field_protection(int field_number, int occurrence, int mask) {
 }
 
 int inp_object_id_protection(int object_id, int occurrence, int mask) {
-    const field_rec* const field = object_cast<field_rec>(obj_from_id(object_id));
-    return field ? inp_field_protection(field->owner, field->number(), occurrence, mask) : 0;
+    const obj_id_node_rec node = obj_id_lookup(object_id);
+    const field_rec* const field = object_cast<field_rec>(node.object);
+    if (!field) return 0;
+    // An id that counts elements names the element itself, whatever occurrence it shows.
+    if (node.addressing == ItemAddressing::elements && occurrence > 0) {
+        if (occurrence > field->element_count()) return 0;
+        return inp_field_protection(field->owner, field->elements[occurrence - 1].field_number, 0, mask);
+    }
+    return inp_field_protection(field->owner, field->number(), occurrence, mask);
 }
 
 int inp_last_clear_protected_occurrence(scroll_rec& scroll) {

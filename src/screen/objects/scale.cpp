@@ -94,9 +94,11 @@ int32_t scr_scale_maximum(field_rec& field) {
 }
 
 int32_t scr_scale_step(field_rec& field) {
-    const int32_t range = scr_scale_maximum(field) - scr_scale_minimum(field);
+    // A range from the lowest to the highest value is twice what 32 bits hold.
+    const int64_t range = int64_t{scr_scale_maximum(field)} - scr_scale_minimum(field);
     const int track = track_length(field);
-    return track <= fixed_track_cells ? range : std::max((range - 1) / (track - fixed_track_cells), 1);
+    if (track <= fixed_track_cells) return saturated(range);
+    return saturated(std::max<int64_t>((range - 1) / (track - fixed_track_cells), 1));
 }
 
 int scr_scale_value_width(field_rec& field) {

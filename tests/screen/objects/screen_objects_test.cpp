@@ -176,6 +176,10 @@ TEST_F(ScreenObjectsTest, ClearingSparesWhatIsProtected) {
     fld_set_occurrence_protection(*ref_resolve("rows", 0, 3), CPROTECT, true);
     EXPECT_EQ(inp_field_protection(4, 3, ALLPROTECT), CPROTECT);
     EXPECT_EQ(inp_object_id_protection(obj_id_of(field_named("rows")), 3, CPROTECT), CPROTECT);
+    // Counted by elements, the id names the one onscreen row, which shows occurrence 1.
+    const ObjectId by_element = obj_id_of(field_named("rows"), ItemAddressing::elements);
+    EXPECT_EQ(inp_object_id_protection(by_element, 1, ALLPROTECT), 0);
+    EXPECT_EQ(inp_object_id_protection(by_element, 3, ALLPROTECT), 0);
     EXPECT_EQ(inp_field_protection(4, 10, ALLPROTECT), 0);
     EXPECT_EQ(inp_field_protection(6, 0, ALLPROTECT), 0);
 
@@ -216,6 +220,7 @@ TEST_F(ScreenObjectsTest, ScalesHoldEveryValueOfTheirRange) {
         {name = "plain", type = "horizontal_scale", length = 10},
         {name = "fraction", type = "vertical_scale", line = 2, decimal_places = 2, minimum_value = "-0.55", maximum_value = "0.55"},
         {name = "fine", type = "horizontal_scale", line = 4, decimal_places = 9},
+        {name = "wide", type = "horizontal_scale", line = 6, length = 10, minimum_value = "-999999999", maximum_value = "999999999"},
     ])");
     element_rec& plain = field_named("plain").first();
     EXPECT_EQ(scr_scale_step(*plain.field), 16);
@@ -228,6 +233,9 @@ TEST_F(ScreenObjectsTest, ScalesHoldEveryValueOfTheirRange) {
     scr_scale_set_value(field_named("fraction").first(), -55);
     EXPECT_STREQ(sm_n_fptr("fraction"), "-0.55");
     EXPECT_EQ(scr_scale_maximum(field_named("fine")), max_scale_value);
+    EXPECT_EQ(scr_scale_step(field_named("wide")), 333'333'332);
+    scr_scale_set_value(field_named("wide").first(), 0);
+    EXPECT_EQ(scr_scale_thumb_position(field_named("wide").first()), 4);
 
     field_named("plain").items.set(ItemCode::scale, std::string(10, '\0') + "12");
     EXPECT_EQ(scr_widget_scale_precision(field_named("plain")), 9);
