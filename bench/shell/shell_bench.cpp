@@ -102,5 +102,28 @@ void open_screens(benchmark::State& state) {
 }
 BENCHMARK(open_screens)->Name("open_1000_screens")->Iterations(1)->UseRealTime();
 
+// An idle program waits inside the window system. The time given is the processor time of one idle second.
+void stay_idle(benchmark::State& state) {
+    constexpr double ticks_per_second = 1e7;  // of 100 ns
+    const ScratchDirectory directory;
+    const Program program(kovrun_command());
+    if (!becomes_ready(program)) return state.SkipWithError("no window");
+    const auto processor_time = [&program] {
+        FILETIME created{}, ended{}, kernel{}, user{};
+        GetProcessTimes(program.process(), &created, &ended, &kernel, &user);
+        const auto ticks = [](FILETIME time) {
+            return ULARGE_INTEGER{{time.dwLowDateTime, time.dwHighDateTime}}.QuadPart;
+        };
+        return ticks(kernel) + ticks(user);
+    };
+
+    for (auto _ : state) {
+        const ULONGLONG before = processor_time();
+        Sleep(1000);
+        state.SetIterationTime(static_cast<double>(processor_time() - before) / ticks_per_second);
+    }
+}
+BENCHMARK(stay_idle)->Name("idle_second")->Iterations(3)->UseManualTime();
+
 }  // namespace
 }  // namespace kov::test

@@ -9,8 +9,6 @@
 #include <kov/api.h>
 #include <kov/events.h>
 
-struct tm;
-
 enum {
 #define KOV_CONSTANT(name, value) name = (value),
 #include <kov/fields.def>
@@ -268,9 +266,17 @@ KOV_API int sm_n_validate(const char* name);
  * Otherwise a message is shown, the cursor goes to the field (unless that is 0) and the answer is -1. */
 KOV_API int sm_ckdigit(int field, const char* text, int occurrence, int modulus, int minimum_digits);
 
-/* The present time, or the given one, in a date format. */
+/* A moment of the calendar that dates use: day 1 is 1 January 1753, day 3012154 is 31 December 9999. */
+struct sm_date_time_rec {
+    int days;
+    int hours;   /* 0 to 23 */
+    int minutes; /* 0 to 59 */
+    int seconds; /* 0 to 59 */
+};
+
+/* The present time, or the given one, in a date format. A moment outside the calendar, or null, gives an empty text. */
 KOV_API char* sm_sdtime(const char* format);
-KOV_API char* sm_udtime(const struct tm* time, const char* format);
+KOV_API char* sm_udtime(const struct sm_date_time_rec* time, const char* format);
 
 /* The data of the current screen, or of a range of its fields, in a block for sm_ffree; null without a screen. */
 KOV_API char* sm_save_data(void);

@@ -66,8 +66,47 @@ int put_one(const reference_rec& reference, std::string_view text) {
     return -1;
 }
 
+bool has_substring(const reference_rec& reference) { return reference.substring_start > 0; }
+
+// How many characters a write may bring: those of the substring that the reference names, if it names one.
+int writable_length(const reference_rec& reference) {
+    if (!has_substring(reference)) return reference.length;
+    const int room = std::max(reference.length - reference.substring_start + 1, 0);
+    return reference.substring_length < 0 ? room : std::min(room, reference.substring_length);
+}
+
 bool fits(const reference_rec& reference, std::string_view text) {
-    return static_cast<int>(text.size()) <= reference.length;
+    return static_cast<int>(text.size()) <= writable_length(reference);
+}
+
+// The text of the occurrence once `part` is written into its substring, blank-filled; nothing when the substring lies
+// beyond the target's length, or when nothing would change.
+std::optional<std::string> with_substring(const reference_rec& reference, std::string_view part) {
+    const int length = writable_length(reference);
+    if (length == 0) return std::nullopt;
+    part = part.substr(0, static_cast<std::size_t>(length));
+
+    reference_rec whole = reference;
+    whole.substring_start = 0;
+    std::string text = ref_get_text(whole);
+    const auto offset = static_cast<std::size_t>(reference.substring_start - 1);
+    const auto count = static_cast<std::size_t>(length);
+    if (text.size() < offset && part.empty()) return std::nullopt;
+    if (reference.substring_length < 0 || text.size() < offset + count) {
+        text.resize(offset, ' ');
+        return text.append(part);
+    }
+    return text.replace(offset, count, count, ' ').replace(offset, part.size(), part);
+}
+
+// A write through a substring changes only that part of the occurrence.
+int put_part(const reference_rec& reference, std::string_view text) {
+    if (!has_substring(reference)) return put_one(reference, text);
+    const std::optional<std::string> whole_text = with_substring(reference, text);
+    if (!whole_text) return 0;
+    reference_rec whole = reference;
+    whole.substring_start = 0;
+    return put_one(whole, *whole_text);
 }
 
 // Cutting a number would show another number.
@@ -124,11 +163,11 @@ int fld_put_ref(const reference_rec& reference, std::string_view text) {
         put_slot(reference, text);
         return 0;
     }
-    if (!reference.names_several()) return put_one(reference, text);
+    if (!reference.names_several()) return put_part(reference, text);
 
     reference_rec target = reference;
     for (int done = reference.occurrence - 1; done < reference.last_occurrence; ++done) {
-        if (!ref_seek_occurrence(target, done + 1) || put_one(target, text) != 0) return -1;
+        if (!ref_seek_occurrence(target, done + 1) || put_part(target, text) != 0) return -1;
     }
     return 0;
 }

@@ -12,7 +12,8 @@ namespace kov {
 
 // Writes every occurrence that the reference names, cutting the text to its length. An empty text clears a field:
 // it takes the system date, its null text or its fixed punctuation, if it has one. A single blank leaves it blank.
-// A word-wrapped field takes it as one line, or through a `whole` reference as all its text.
+// A word-wrapped field takes it as one line, or through a `whole` reference as all its text. Through a substring, only
+// that part changes: the text is cut or blank-filled to its length.
 int fld_put_ref(const reference_rec& reference, std::string_view text);
 // A number loses decimal places to fit a field, but never whole digits: such a number is refused.
 int fld_put_ref_int(const reference_rec& reference, long long value);

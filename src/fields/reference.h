@@ -51,7 +51,7 @@ struct reference_rec {
     int last_occurrence = 0;  // of a range
     bool whole = false;       // no occurrence or element was named, so it may stand for all of an array
 
-    int substring_start = 0;   // from 1; when set, reads give only this part
+    int substring_start = 0;   // from 1; when set, reads give only this part and writes change only it
     int substring_length = 0;  // negative: to the end
 
     field_rec* field = nullptr;

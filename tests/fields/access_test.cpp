@@ -4,10 +4,12 @@
 #include <kov/fields.h>
 #include <kov/memory.h>
 #include <kov/messages.h>
+#include <kov/properties.h>
 #include <kov/screens.h>
 #include <kov/scroll.h>
 
 #include "fields/at_variables.h"
+#include "fields/by_object_id.h"
 #include "fields/colon_expansion.h"
 #include "fields/put.h"
 #include "fields/sync_groups.h"
@@ -114,6 +116,28 @@ TEST_F(Access, NumbersAreFormattedAndNeverCut) {
     fld_put_ref_double(ref_into_slot(&price, slot, 7), 5);
     EXPECT_EQ(slot, "  $5.00");
     EXPECT_STREQ(sm_n_fptr("price"), "-12345.68");
+}
+
+TEST_F(Access, AWriteThroughASubstringChangesOnlyThatPart) {
+    const struct {
+        const char *name, *text, *result;
+    } cases[] = {
+        {"who(2,3)", "XY", "aXY ef"},     {"who(2,3)", "WXYZ", "aWXYef"}, {"who(3)", "Z", "abZ"},
+        {"who(7,5)", "tail", "abcdefta"}, {"who(9,2)", "Q", "abcdef"},    {"who(2,1)", "", "a cdef"},
+    };
+    for (const auto& c : cases) {
+        sm_n_putfield("who", "abcdef");
+        EXPECT_EQ(sm_n_putfield(c.name, c.text), 0) << c.name;
+        EXPECT_STREQ(sm_n_fptr("who"), c.result) << c.name << " " << c.text;
+    }
+
+    sm_n_putfield("who", "abcdef");
+    EXPECT_EQ(sm_n_itofield("who(2,2)", 123), -1);
+    EXPECT_EQ(sm_n_itofield("who(2,2)", 12), 0);
+    EXPECT_STREQ(sm_n_fptr("who"), "a12def");
+
+    EXPECT_EQ(sm_n_putfield("item[1..2](1,1)", "Z"), 0);
+    EXPECT_THAT(texts("item"), ElementsAre("Z", "Z", "c"));
 }
 
 TEST_F(Access, ClearingGivesTheNullTextAndABlankDoesNot) {
@@ -272,6 +296,43 @@ TEST_F(Access, NamesReachOtherScreensAndAtVariables) {
     EXPECT_EQ(sm_n_intval("@count"), 2);
     sm_n_clear_array("@count");
     EXPECT_EQ(sm_n_intval("@count"), 1);
+}
+
+TEST_F(Access, TheCurrentWidgetIsReachedByItsObjectName) {
+    constexpr const char* memo = "@screen('@current')!@widget('@current')->memo8";
+    ASSERT_EQ(sm_n_putfield(memo, "DETECT_CAPS_LOCK"), 0);
+    EXPECT_STREQ(sm_prop_get_str(sm_prop_id_widget(sm_prop_id_screen("@current", 0), "who"), PR_MEMO8),
+                 "DETECT_CAPS_LOCK");
+    EXPECT_STREQ(sm_n_fptr(memo), "DETECT_CAPS_LOCK");
+    EXPECT_EQ(ref_colon_expand(":@widget('@current')->name is :(@screen('@current')!@widget('@current')->memo8)").text,
+              "who is DETECT_CAPS_LOCK");
+}
+
+TEST_F(Access, YesAndNoAreTheFirstLetterInEitherCase) {
+    const int who = sm_prop_id_widget(sm_prop_id_screen("@current", 0), "who");
+    const auto answers = [&] {
+        return std::pair(sm_n_is_yes("who") * 2 + sm_n_is_no("who"),
+                         fld_is_yes_by_object_id({who, 1}) * 2 + fld_is_no_by_object_id({who, 1}));
+    };
+    constexpr int yes = 2, no = 1, neither = 0;
+    const std::pair<const char*, int> cases[] = {{"yes", yes},    {"Yes", yes},  {"no", no},     {"Nein", no},
+                                                 {"ja", neither}, {"", neither}, {" y", neither}};
+    for (const auto& [text, answer] : cases) {
+        sm_n_putfield("who", text);
+        EXPECT_EQ(answers(), std::pair(answer, answer)) << text;
+    }
+
+    sm_msg_set(SM_YES, "ja");
+    for (const auto& [text, answer] : {std::pair("Jawohl", yes), {"jein", yes}, {"yes", neither}}) {
+        sm_n_putfield("who", text);
+        EXPECT_EQ(answers(), std::pair(answer, answer)) << text;
+    }
+    sm_msg_set(SM_YES, "");
+    sm_n_putfield("who", "Y");
+    EXPECT_EQ(sm_n_is_yes("who"), 1);
+
+    EXPECT_EQ(fld_is_yes_by_object_id({who + 1000, 1}) + fld_is_no_by_object_id({who + 1000, 1}), 0);
+    EXPECT_EQ(sm_is_yes(999) + sm_n_is_no("nobody") + sm_i_is_yes("item", 99), 0);
 }
 
 TEST_F(Access, ColonExpansion) {

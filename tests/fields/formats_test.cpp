@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <kov/fields.h>
 #include <kov/inquire.h>
 #include <kov/messages.h>
 #include <kov/options.h>
@@ -103,6 +104,13 @@ TEST_F(Formats, DatesAreWritten) {
     EXPECT_EQ(val_date_format("y%h:%0M%p", moment), "12:05AM");
     EXPECT_EQ(val_date_format("n%*d, %d %3m %2y 100%%", moment), "Thursday, 29 Feb 24 100%");
     EXPECT_EQ(val_date_format("y%0f", {}), "");
+
+    const sm_date_time_rec last{last_day_number, 23, 59, 58};
+    EXPECT_STREQ(sm_udtime(&last, "y%0f"), "12/31/9999 23:59:58");
+    EXPECT_STREQ(sm_udtime(&last, "n%*d %0h"), "Friday 23");
+    for (const sm_date_time_rec outside : {sm_date_time_rec{0, 0, 0, 0}, {last_day_number + 1, 0, 0, 0}, {1, 24, 0, 0}})
+        EXPECT_STREQ(sm_udtime(&outside, "y%0f"), "") << outside.days << " " << outside.hours;
+    EXPECT_STREQ(sm_udtime(nullptr, "y%0f"), "");
 }
 
 TEST_F(Formats, DatesAreReadAsPeopleTypeThem) {

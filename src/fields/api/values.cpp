@@ -230,6 +230,15 @@ int sm_n_pwrap(const char* name, const char* text) { return pwrap(by_name(name),
 
 char* sm_sdtime(const char* format) { return scratch_text(val_date_format(text_view(format), val_date_now())); }
 
-char* sm_udtime(const struct tm* time, const char* format) {
-    return scratch_text(time ? val_date_format(text_view(format), val_date_from_tm(*time)) : std::string());
+static_assert(sizeof(sm_date_time_rec) == 4 * 4);
+
+char* sm_udtime(const sm_date_time_rec* time, const char* format) {
+    DateTime moment = time ? val_day_number_to_date(time->days) : DateTime{};
+    if (moment.year) {
+        moment.hour = time->hours;
+        moment.minute = time->minutes;
+        moment.second = time->seconds;
+    }
+    const bool is_real = moment.year && val_date_check(moment);
+    return scratch_text(is_real ? val_date_format(text_view(format), moment) : std::string());
 }

@@ -49,9 +49,11 @@ bool run_until_transmit(int input_mode) {
 // Keeps an item of the system's menu bar inactive for the length of a scope.
 class [[nodiscard]] InactiveSystemItem {
 public:
-    explicit InactiveSystemItem(const char* item)
+    // Afterwards the item is active again when `restore` is set, else as it was.
+    explicit InactiveSystemItem(const char* item, bool restore = false)
         : item_(item),
-          was_active_(sm_n_mnitem_get_int(MNL_APPLIC, system_menu_script, system_main_menu, item, MNI_ACTIVE) != 0) {
+          was_active_(restore ||
+                      sm_n_mnitem_get_int(MNL_APPLIC, system_menu_script, system_main_menu, item, MNI_ACTIVE) != 0) {
         set_active(false);
     }
     InactiveSystemItem(const InactiveSystemItem&) = delete;
@@ -71,7 +73,7 @@ std::optional<std::string> ask_for_command() {
     const DialogWindow window("kmsyswi", std::nullopt);
     if (!window.screen()) return std::nullopt;
 
-    const InactiveSystemItem inactive[] = {InactiveSystemItem("sm_options"), InactiveSystemItem("sm_transaction"),
+    const InactiveSystemItem inactive[] = {InactiveSystemItem("sm_options", true), InactiveSystemItem("sm_transaction"),
                                            InactiveSystemItem("sm_database")};
     sm_setbkstat(sm_msg_get(SM_BACKGROUND_PROMPT), WHITE);
     const ScopeExit clear_prompt([] { sm_setbkstat("", WHITE); });

@@ -44,6 +44,7 @@ int open_form(std::string_view open_text) {
         return result;
     }
     if (last_visit.menu_mode && last_visit.field_number != 0) sm_gofield(last_visit.field_number);
+    if (!base_screen) return 0;  // the field's hooks closed it
     formstack_push(base_screen->name);
     app_end_nested_loop();
     if (last_visit.window) {

@@ -201,6 +201,19 @@ TEST_F(Dialogue, ItemChangesNameTheirLocation) {
     EXPECT_EQ(sm_n_mnitem_change_i_any("smsysmen", "sm_main_menu", "sm_options", MNI_ACTIVE, 0), MNERR_LOCATION);
     EXPECT_EQ(sm_n_mnitem_change_i_app("smsysmen", "sm_main_menu", "sm_options", MNI_ACTIVE, 0), 0);
     EXPECT_EQ(sm_n_mnitem_get_int(MNL_APPLIC, "smsysmen", "sm_main_menu", "sm_options", MNI_ACTIVE), 0);
+
+    // The command dialog switches the three off while it is up; afterwards the options are back on for good.
+    const auto active = [](const char* item) {
+        return sm_n_mnitem_get_int(MNL_APPLIC, "smsysmen", "sm_main_menu", item, MNI_ACTIVE);
+    };
+    sm_n_mnitem_change_i_app("smsysmen", "sm_main_menu", "sm_database", MNI_ACTIVE, 1);
+    sm_jform("main");
+    terminal.then([&] { EXPECT_EQ(active("sm_options") + active("sm_database") + active("sm_transaction"), 0); })
+        .press(EXIT);
+    app_run_control_string("^km_system");
+    EXPECT_EQ(active("sm_options"), 1);
+    EXPECT_EQ(active("sm_database"), 1);
+    EXPECT_EQ(active("sm_transaction"), 0);
 }
 
 TEST(ControlStringBlock, IsCheckedAsItIsRead) {
