@@ -120,6 +120,9 @@ TEST_F(StatementTest, TheHookAnswersEachRequest) {
                                            {27, -2}, {29, -2}, {25, -1}, {26, -1}, {28, -1}};
     for (const auto& [request, answer] : answers) EXPECT_EQ(ask(request), answer) << request;
 
+    EXPECT_EQ(dm_install_dbi_hook(nullptr), 0);
+    EXPECT_EQ(dbi_hook, dm_dbi_hook);
+
     static void* registered = nullptr;
     const ScopedValue bridge(
         dm_java_natives_hook, +[](void* registration) { return registered = registration, 3; });
