@@ -10,6 +10,17 @@ enum kov_library_error {
     LIB_ERR_DAMAGED = -6
 };
 
+/* What each source-control function (hook kind KOV_HOOK_SOURCE_CONTROL) is called with, and the member concerned. */
+enum kov_source_control_request {
+    LIB_CHECK_OUT = 1,       /* a member is about to be written; an answer below 0 refuses the writing */
+    LIB_CHECK_IN = 2,        /* the member has been written */
+    LIB_CANCEL_CHECK_OUT = 3 /* the writing was abandoned: the member is as it was */
+};
+typedef struct lib_member_rec {
+    const char* library; /* the library file's full path */
+    const char* member;
+} lib_member_rec;
+
 /* Opens a library, found along the search path, and answers its number or an error, which has been reported. A library
    that is already open gives its number again. Libraries are searched newest first. */
 KOV_API int sm_l_open(const char* name);

@@ -4,6 +4,8 @@
 #include <kov/messages.h>
 
 #include "kpl/functions/dispatcher.h"
+#include "kpl/run/call_text.h"
+#include "kpl/run/error_report.h"
 #include "kpl/run/procedure_call.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
@@ -39,7 +41,12 @@ CallResult kpl_call_named_function(std::string_view call_text, Flags<CallOption>
 
 CallResult kpl_call_proc_with_values(std::string_view name, std::span<const std::string> arguments,
                                      Flags<CallOption> options) {
-    return kpl_call_procedure(name, arguments, request_of(CalcType::none, options));
+    const CallRequest request = request_of(CalcType::none, options);
+    if (const int error = kpl_argument_limit_error(arguments)) {
+        report_call_error(error, name, request.audience);
+        return {.error = error};
+    }
+    return kpl_call_procedure(name, arguments, request);
 }
 
 bool kpl_is_running() { return running_frame() != nullptr; }

@@ -1,6 +1,9 @@
 #include "kpl/install.h"
 
+#include <algorithm>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include <kov/characters.h>
 #include <kov/fio.h>
@@ -9,7 +12,9 @@
 #include <kov/messages.h>
 #include <kov/system.h>
 
+#include "kpl/functions/dispatcher.h"
 #include "kpl/functions/rows.h"
+#include "runtime/qz/libraries.h"
 
 namespace kov {
 namespace {
@@ -74,11 +79,26 @@ void install_language_functions() {
     });
 }
 
+// Every source-control function hears of each request; one that answers below 0 refuses a check-out.
+int run_source_control(kov_source_control_request request, const lib_member_rec& member) {
+    lib_member_rec record = member;
+    int answer = 0;
+    // A function may install others while the list is walked.
+    const std::span<const installed_function_rec> installed = installed_functions(HookKind::source_control);
+    const std::vector<installed_function_rec> rows(installed.begin(), installed.end());
+    for (const installed_function_rec& row : rows) {
+        answer =
+            std::min(answer, kpl_call_hook_function(HookFunction(row), HookCall::source_control(request, &record)));
+    }
+    return answer;
+}
+
 }  // namespace
 
 void kpl_install_library_functions() {
     static bool installed = false;
     if (std::exchange(installed, true)) return;
+    lib_source_control = run_source_control;
     install_runtime_functions();
     install_language_functions();
 }

@@ -75,8 +75,12 @@ std::optional<NewFile> create_unique_file(std::string_view directory, std::strin
     return std::nullopt;
 }
 
+std::optional<NewFile> open_temporary_file(std::string_view extension) {
+    return create_unique_file(os::temporary_directory(), extension);
+}
+
 std::optional<std::string> create_temporary_file(std::string_view extension) {
-    const std::optional<NewFile> created = create_unique_file(os::temporary_directory(), extension);
+    const std::optional<NewFile> created = open_temporary_file(extension);
     if (!created) return std::nullopt;
     return created->path;
 }

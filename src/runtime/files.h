@@ -57,6 +57,8 @@ struct NewFile {
 std::optional<NewFile> create_unique_file(std::string_view directory, std::string_view extension = {});
 // Creates an empty file in the temporary directory, exclusively, and answers its path. The caller deletes it.
 std::optional<std::string> create_temporary_file(std::string_view extension = {});
+// The same, with the file left open, so that nothing can take its place before it is written.
+std::optional<NewFile> open_temporary_file(std::string_view extension = {});
 
 std::optional<std::string> current_directory();
 std::string absolute_path(std::string_view path);

@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
+#include "kdb/kdb.h"
 #include "runtime/messages.h"
 #include "runtime/qz/libraries.h"
 #include "runtime/qz/search.h"
@@ -111,8 +114,17 @@ TEST_F(Packer, AMistakenCommandLineCostsNoSource) {
 TEST(SystemMessages, EveryNamedMessageHasAText) {
     ASSERT_EQ(sm_n_msg_read("", MSG_CLASS_ALL, false, (dist_dir() + "/config/messages.bin").c_str()), 0);
 #define KOV_MESSAGE(name, number) EXPECT_NE(sm_msgfind(name), nullptr) << #name;
+#include <kov/dm_messages.def>
 #include <kov/messages.def>
 #undef KOV_MESSAGE
+
+    // KDB's errors are its codes above a base; a few numbers are no code.
+    constexpr int first_kdb_message = message_number(MSG_CLASS_DM, 256);
+    constexpr int unused_kdb_codes[] = {12, 13, 19, 37};
+    for (int code = kdb_ok + 1; code <= kdb_null_not_allowed; ++code) {
+        if (std::ranges::find(unused_kdb_codes, code) != std::end(unused_kdb_codes)) continue;
+        EXPECT_NE(sm_msgfind(first_kdb_message + code), nullptr) << "KDB code " << code;
+    }
 }
 
 }  // namespace

@@ -126,6 +126,10 @@ TEST_F(FunctionTest, StandardArguments) {
     EXPECT_EQ(hooked("check", HookCall::screen("orders", K_EXIT)), "orders16=8");
     EXPECT_EQ(hooked("check", HookCall::tab_card(1, 2, K_EXIT, 77)), "7716=8");
     EXPECT_EQ(hooked("check"), "=8");
+
+    // A row that names a KPL procedure runs it under its whole name.
+    install_functions(HookKind::group, {installed_function_rec{"check", nullptr, KOV_LANGUAGE_KPL, 0, 0, 0}});
+    EXPECT_EQ(hooked("check", HookCall::group("orders", K_EXIT)), "orders16=8");
     EXPECT_THAT(messages, testing::IsEmpty());
 
     EXPECT_EQ(hooked("gone", field), "=0");

@@ -104,6 +104,9 @@ TEST_F(ModuleTest, Arguments) {
         {"values " + many, SM_EXCESS}, {" ", SM_NONAME},
     };
     for (const auto& [call, error] : failures) EXPECT_EQ(kpl_call_text_value(call).error, error) << call;
+
+    EXPECT_EQ(run("call note(f(" + many + "))\nproc f(a)\nreturn a"), "");
+    EXPECT_THAT(messages, reports(SM_EOL));
 }
 
 TEST_F(ModuleTest, NearestProcedureWins) {

@@ -84,7 +84,6 @@ KPL proc start     f(a)
 KPL                line 2  deref a
 KPL                line 3  return sm_toupper(a)
 proc start         prototyped  sm_toupper
-  parms            (2)
 proc end           prototyped  sm_toupper  returned 2
 KPL proc end       f(a)
 KPL proc end       test
@@ -105,9 +104,10 @@ TEST_F(TraceTest, ShowsScreensAndKeysButNoSecrets) {
     trace_database(StatementTrace::end);
 
     const std::string events = events_in("log");
-    for (const char* line : {"screen entry       login\n", "field entry        form login  user\n",
-                             "getkey             a\n", "getkey             \" \"\n", "getkey             TAB\n",
-                             "getkey             *\n", "DB end             connect USER me PASSWORD **** x\n"}) {
+    for (const char* line :
+         {"screen entry       login\n", "field entry        form login  user\n", "getkey             a\n",
+          "getkey             \" \"\n", "getkey             TAB\n", "getkey             *\n",
+          "  parms            (97)\n", "DB end             connect USER me PASSWORD **** x\n"}) {
         EXPECT_THAT(events, HasSubstr(line));
     }
     for (const char* secret : {"~", "126"}) EXPECT_THAT(events, Not(HasSubstr(secret)));

@@ -1,6 +1,7 @@
 #include "runtime/file_name.h"
 #include "runtime/qz/library_file.h"
 #include "runtime/runtime_test.h"
+#include "runtime/scope_guard.h"
 
 namespace kov::test {
 namespace {
@@ -76,6 +77,28 @@ TEST_F(Libraries, AWriterKilledAtAnyByteLeavesTheOldMember) {
         EXPECT_EQ(save(library, "m", "again"), 0);
         EXPECT_EQ(member(), "again") << written;
     }
+}
+
+TEST_F(Libraries, SourceControlHearsOfEveryWriteAndMayRefuseIt) {
+    static std::vector<std::string> heard;
+    static int answer = 0;
+    heard.clear();
+    lib_source_control = [](kov_source_control_request request, const lib_member_rec& member) {
+        heard.push_back(format_text("%d %s %s", request, base_name(member.library), member.member));
+        return request == LIB_CHECK_OUT ? answer : 0;
+    };
+    const ScopeExit restore([] { lib_source_control = nullptr; });
+    write("lib", holding("old"));
+    const int library = sm_l_open_write("lib");
+
+    EXPECT_EQ(save(library, "m", "new"), 0);
+    lib_member_open(*lib_find_by_number(library), "dropped");
+    EXPECT_EQ(qz_close(lib_member_open(*lib_find_by_number(library), "discarded"), true), 0);
+    answer = -1;
+    EXPECT_EQ(save(library, "m", "refused"), -1);
+    EXPECT_EQ(member(), "new");
+    EXPECT_THAT(heard, ElementsAre("1 lib m", "2 lib m", "1 lib dropped", "3 lib dropped", "1 lib discarded",
+                                   "3 lib discarded", "1 lib m"));
 }
 
 TEST_F(Libraries, TwoWritersKeepEachOthersMembers) {

@@ -114,13 +114,14 @@ const std::string two_sequences = block(11, 2, "\1\3ab\1\3c\0"s, 2);
 
 TEST(KeyFiles, EachNameAfterContentsBeginsATable) {
     const std::string looks_like_a_name = block(99, 0, block(13, 0, "hidden\0"s));
-    ASSERT_EQ(
-        read_keys(block(11, 0, "") + block(13, 0, "first\0"s) + two_sequences + block(12, 1, "\1\3\0\2x\0Esc\0"s) +
-                  looks_like_a_name + block(13, 0, "second\0"s) + block(11, 1, "\1\4sixsix"s)),
-        0);
+    ASSERT_EQ(read_keys(block(11, 0, "") + block(13, 0, "first\0"s) + two_sequences +
+                        block(12, 1, "\1\3\0\2x\0Esc\0"s) + looks_like_a_name + block(13, 0, "second\0"s) +
+                        block(11, 1, "\1\4sixsix"s) + block(11, 1, "\1\5d"s, 1)),
+              0);
     ASSERT_EQ(key_tables().size(), 2u);
     EXPECT_EQ(key_tables().front().name, "second");
-    EXPECT_EQ(key_tables().front().entries.at(0).sequence, "sixsix");
+    EXPECT_THAT(key_tables().front().entries,
+                ElementsAre(testing::Field(&KeyEntry::sequence, "sixsix"), testing::Field(&KeyEntry::sequence, "d")));
     const std::vector<KeyEntry>& entries = key_table_find("first")->entries;
     EXPECT_EQ(entries.at(1).sequence, "c");
     EXPECT_FALSE(entries.at(1).label);
@@ -135,7 +136,8 @@ TEST(KeyFiles, EachNameAfterContentsBeginsATable) {
 TEST(KeyFiles, DamageIsRefused) {
     for (const std::string& damage :
          {block(11, 1, "\1\3nine_long"s, 9), block(11, 3, "\1\3ab"s, 2), block(13, 0, "unended"),
-          block(12, 1, "\1\3\0\4abc\0"s), block(12, 1, "\1\3\0\0abc"s), block(12, 9, "\1\3"s), "\x0B\0\0\x7F\0\1"s}) {
+          block(12, 1, "\1\3\0\4abc\0"s), block(12, 1, "\1\3\0\0abc"s), block(12, 9, "\1\3"s), "\x0B\0\0\x7F\0\1"s,
+          "\x0B\2\0\x0A\xFF\xFF\1\3ab"s}) {
         EXPECT_EQ(read_keys(two_sequences + damage), -1);
         EXPECT_EQ(key_tables().front().entries.size(), 2u);
     }

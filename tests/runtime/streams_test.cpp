@@ -1,10 +1,12 @@
 #include <kov/system.h>
 
 #include "runtime/os.h"
+#include "runtime/platform_hook.h"
 #include "runtime/qz/library_file.h"
 #include "runtime/qz/memory_images.h"
 #include "runtime/qz/search.h"
 #include "runtime/runtime_test.h"
+#include "runtime/scope_guard.h"
 #include "runtime/setup/setup.h"
 
 namespace kov::test {
@@ -25,6 +27,12 @@ TEST_F(Streams, ReadNumbersAndKeepTheFirstError) {
     EXPECT_EQ(qz_write(*stream, "x"), -1);
     EXPECT_EQ(qz_error(*stream), EINVAL);
     EXPECT_EQ(qz_read_byte(*stream), -1);
+
+    char byte = 0;
+    const Stream asked_for_nothing = qz_mem_open_image(bytes);
+    EXPECT_EQ(qz_read(*asked_for_nothing, &byte, 0), -1);
+    EXPECT_EQ(qz_error(*asked_for_nothing), EINVAL);
+    EXPECT_EQ(qz_read_alloc(*qz_mem_open_image(bytes), 0), "");
 }
 
 TEST_F(Streams, AReplacedFileChangesOnlyWhenClosed) {
@@ -53,6 +61,26 @@ TEST_F(Streams, TemporaryFilesAreNewAndExclusive) {
     EXPECT_NE(first, second);
     EXPECT_FALSE(os::create_new_file(first));
     EXPECT_TRUE(remove_file(first) && remove_file(second));
+}
+
+TEST_F(Streams, LocalPrintingRunsThePrintCommandOrSaysThereIsNone) {
+    static std::vector<std::string> commands;
+    rt_platform_hook = [](PlatformRequest request, int, void* data) {
+        if (request == PlatformRequest::run_command) commands.emplace_back(static_cast<const char*>(data));
+        return 0;
+    };
+    sm_msg_set(SM_LPRINT, "nothing prints %s");
+    const ScopeExit restore([] {
+        rt_platform_hook = nullptr;
+        sm_msg_set(SM_LPRINT, nullptr);
+        set_string_option(SO_LPRINT, "");
+    });
+    reports.clear();
+    rt_local_print("a file");
+    set_string_option(SO_LPRINT, "lpr -P office");
+    rt_local_print("a file");
+    EXPECT_THAT(reports, ElementsAre("nothing prints a file"));
+    EXPECT_THAT(commands, ElementsAre("lpr -P office \"a file\""));
 }
 
 TEST_F(Streams, BlocksHaveTheirStatedBytes) {

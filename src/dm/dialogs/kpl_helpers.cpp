@@ -10,6 +10,7 @@
 #include "dm/dialogs/common.h"
 #include "dm/dialogs/database_menu.h"
 #include "dm/status/outcome.h"
+#include "kpl/editor.h"
 #include "kpl/functions/rows.h"
 #include "runtime/files.h"
 #include "runtime/memory.h"
@@ -43,7 +44,7 @@ const char* dm_filebox(const char* directory, const char* filter, const char* ti
 }
 
 const char* dm_editor(const char* name) {
-    if (sm_fio_editor(name) != 0) sm_qui_msg("no SMEDITOR env var defined.");
+    if (edit_file(text_view(name)) != 0) sm_qui_msg("no SMEDITOR env var defined.");
     return "";
 }
 

@@ -43,7 +43,7 @@ Result call_with_words(kov_function function, const Words& words) {
 #else
 
 template <typename Result>
-[[gnu::no_sanitize("undefined")]] Result call_with_words(kov_function function, const Words& words) {
+__attribute__((no_sanitize("undefined"))) Result call_with_words(kov_function function, const Words& words) {
     using Word = std::intptr_t;
     return function_as<Result(Word, Word, Word, Word, Word, Word)>(function)(words[0], words[1], words[2], words[3],
                                                                              words[4], words[5]);
@@ -75,9 +75,31 @@ calc_value_rec kpl_invoke_native(const HookFunction& function, std::span<NativeA
     return calc_value_rec::of_integer(has_result ? integer : 0);
 }
 
+// The kinds whose standard arguments the trace lists. Those of prototyped calls are not listed.
+bool traces_arguments(HookKind kind) {
+    using enum HookKind;
+    switch (kind) {
+        case startup:
+        case key_change:
+        case insert_mode:
+        case key_record:
+        case key_filter:
+        case message:
+        case field:
+        case screen:
+        case group:
+        case idle_timer:
+        case periodic_timer:
+        case grid:
+        case tab_card: return true;
+        default: return false;
+    }
+}
+
 void trace_call(const HookFunction& function, HookKind kind, std::span<const NativeArgument> arguments) {
     trace_event(TraceClass::function, FunctionTrace::prepared, &function, static_cast<int>(kind));
     trace_event(TraceClass::function, FunctionTrace::start, function.text.c_str());
+    if (!traces_arguments(kind)) return;
     std::vector<TracedArgument> traced;
     for (const NativeArgument& argument : arguments) {
         if (const auto* text = std::get_if<std::string>(&argument)) traced.push_back(TracedArgument::of(*text));

@@ -50,12 +50,17 @@ std::optional<std::string> scan_word(std::string_view& cursor, bool in_parenthes
 }
 
 Arguments within_limit(std::vector<std::string> texts) {
-    std::size_t bytes = 0;
-    for (const std::string& text : texts) bytes += text.size() + 1;
-    return bytes <= max_argument_bytes ? Arguments{std::move(texts)} : Arguments{.error = SM_EOL};
+    const int error = kpl_argument_limit_error(texts);
+    return error == 0 ? Arguments{std::move(texts)} : Arguments{.error = error};
 }
 
 }  // namespace
+
+int kpl_argument_limit_error(std::span<const std::string> texts) {
+    std::size_t bytes = 0;
+    for (const std::string& text : texts) bytes += text.size() + 1;
+    return texts.size() <= max_arguments && bytes <= max_argument_bytes ? 0 : SM_EOL;
+}
 
 std::string_view scan_module_name(std::string_view& cursor) { return scan_name(cursor, false); }
 std::string_view scan_procedure_name(std::string_view& cursor) { return scan_name(cursor, true); }

@@ -1,6 +1,7 @@
 // The parts of a call text: a name, and the arguments after it.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,5 +23,8 @@ struct Arguments {
 Arguments kpl_parse_word_args(std::string_view text);
 // The values of expressions separated by commas.
 Arguments kpl_parse_expr_args(std::string_view text, CalcPlace place);
+
+// SM_EOL when a procedure cannot take so many arguments, or so much text in them; else 0.
+int kpl_argument_limit_error(std::span<const std::string> texts);
 
 }  // namespace kov

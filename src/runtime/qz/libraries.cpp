@@ -30,20 +30,35 @@ enum class Purpose { read, write, system };
 using Libraries = std::vector<std::unique_ptr<Library>>;
 Libraries& libraries() { return immortal<Libraries>(); }
 
+int tell_source_control(kov_source_control_request request, const std::string& library, const std::string& member) {
+    return lib_source_control ? lib_source_control(request, {library.c_str(), member.c_str()}) : 0;
+}
+
+// Holds the member's check-out from its opening to its closing.
 class MemberWriter final : public MemoryDriver {
 public:
-    MemberWriter(std::shared_ptr<LibraryFile> library, std::string_view name)
-        : library_(std::move(library)), name_(name) {}
+    MemberWriter(std::shared_ptr<LibraryFile> library, std::string path, std::string_view name)
+        : library_(std::move(library)), path_(std::move(path)), name_(name) {}
+    ~MemberWriter() override {
+        if (!closed_) tell_source_control(LIB_CANCEL_CHECK_OUT, path_, name_);
+    }
 
     bool close(bool discard) override {
-        if (discard) return true;
-        const FileKind kind = qz_kind_of(*qz_mem_open_image(contents_));
-        return library_->store({name_, kind, std::move(contents_)});
+        closed_ = true;
+        bool stored = false;
+        if (!discard) {
+            const FileKind kind = qz_kind_of(*qz_mem_open_image(contents_));
+            stored = library_->store({name_, kind, std::move(contents_)});
+        }
+        tell_source_control(stored ? LIB_CHECK_IN : LIB_CANCEL_CHECK_OUT, path_, name_);
+        return stored || discard;
     }
 
 private:
     std::shared_ptr<LibraryFile> library_;
+    std::string path_;
     std::string name_;
+    bool closed_ = false;
 };
 
 int lowest_free_number() {
@@ -129,23 +144,24 @@ Stream lib_find_member(std::string_view name, FileKind kind) {
 
 Stream lib_member_open(Library& library, std::string_view name) {
     if (!library.writable || name.empty() || name.find('\0') != std::string_view::npos) return nullptr;
-    return make_stream(std::make_unique<MemberWriter>(library.file, name), name, true);
+    if (tell_source_control(LIB_CHECK_OUT, library.path, std::string(name)) < 0) return nullptr;
+    return make_stream(std::make_unique<MemberWriter>(library.file, library.path, name), name, true);
 }
 
 std::optional<std::string> lib_extract_to_temp(std::string_view name) {
     const Stream member = lib_find_member(name, FileKind::binary);
     if (!member) return std::nullopt;
     // Windows knows some kinds of file only by their extension.
-    std::optional<std::string> path = create_temporary_file(extension_of(name));
-    if (!path) {
+    std::optional<NewFile> copy = open_temporary_file(extension_of(name));
+    if (!copy) {
         report_message(SM_LIB_TEMP_CREATE);
         return std::nullopt;
     }
     const std::optional<std::string> contents = qz_contents(*member);
-    Stream copy = qz_disk_open(*path, DiskAccess::write);
-    if (contents && copy && qz_write(*copy, *contents) == 0 && qz_close(std::move(copy)) == 0) return path;
-    copy.reset();
-    remove_file(*path);
+    const bool copied =
+        contents && std::fwrite(contents->data(), 1, contents->size(), copy->file.get()) == contents->size();
+    if (rt_fclose(std::move(copy->file)) == 0 && copied) return std::move(copy->path);
+    remove_file(copy->path);
     report_message(SM_LIB_TEMP_COPY);
     return std::nullopt;
 }

@@ -24,8 +24,14 @@ Stream lib_member_read(Library& library, std::string_view name, FileKind kind);
 // The same from all open libraries: the application's, newest first, then the system's.
 Stream lib_find_member(std::string_view name, FileKind kind);
 
-// A stream for a member's new contents; null when the library is not writable or the name is empty. qz_close checks
-// the member in, under the kind that its identification block gives. Until that succeeds the library is unchanged.
+// The application's source control, told of each member that is written. While the slot is empty every check-out
+// succeeds. The record lives only for the call.
+inline int (*lib_source_control)(kov_source_control_request request, const lib_member_rec& member) = nullptr;
+
+// A stream for a member's new contents, checked out; null when the library is not writable, the name is empty or the
+// check-out is refused. qz_close stores the member, under the kind that its identification block gives, and checks it
+// in; dropping the stream or closing it with `discard` cancels the check-out. Until a store succeeds the library is
+// unchanged.
 Stream lib_member_open(Library& library, std::string_view name);
 
 // Copies a binary member of the open libraries to a new temporary file, which the caller deletes. Nothing when there

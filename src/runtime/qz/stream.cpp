@@ -47,8 +47,7 @@ int64_t qz_seek(KFILE& stream, int64_t offset, Whence whence) {
 }
 
 int qz_read(KFILE& stream, void* buffer, int size) {
-    if (stream.error || size < 0) return fail(stream, EINVAL);
-    if (size == 0) return 0;
+    if (stream.error || size <= 0) return fail(stream, EINVAL);
     const int64_t count = stream.driver->read(stream.position, buffer, static_cast<size_t>(size));
     if (count < 0) return fail(stream, EIO);
     stream.position += count;
@@ -58,6 +57,7 @@ int qz_read(KFILE& stream, void* buffer, int size) {
 
 std::optional<std::string> qz_read_alloc(KFILE& stream, int64_t size) {
     if (stream.error || size < 0 || size > INT32_MAX) return std::nullopt;
+    if (size == 0) return std::string();
     if (size > 0 && size > stream.driver->size() - stream.position) {
         stream.at_end = true;
         return std::nullopt;

@@ -61,7 +61,8 @@ enum class Whence { start, current, end };
 // The new position, or -1.
 int64_t qz_seek(KFILE& stream, int64_t offset, Whence whence = Whence::start);
 
-// The number of bytes read; -1 on a stream in error. A short read sets the end flag.
+// The number of bytes read; -1 on a stream in error, or when `size` is not positive (which puts it in error). A short
+// read sets the end flag.
 int qz_read(KFILE& stream, void* buffer, int size);
 // Exactly the next `size` bytes, or nothing. Memory grows only with the bytes that are really there.
 std::optional<std::string> qz_read_alloc(KFILE& stream, int64_t size);

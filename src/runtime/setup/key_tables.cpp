@@ -28,7 +28,8 @@ bool read_translations(key_table_rec& table, const BlockHeader& header, std::str
         entry.key = bytes.u16();
         entry.sequence = up_to_zero(bytes.bytes(length));
     }
-    if (bytes.ok()) table.entries = std::move(entries);
+    // A block that is continued adds to the table.
+    if (bytes.ok()) table.entries.insert(table.entries.end(), entries.begin(), entries.end());
     return bytes.ok();
 }
 
