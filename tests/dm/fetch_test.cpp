@@ -154,7 +154,9 @@ TEST_F(FetchTest, ValuesTakeTheFormOfTheirTarget) {
     EXPECT_EQ(fetched("lines", DM_TYPE_DOUBLE, bytes_of(300.0)), "300");
     EXPECT_EQ(fetched("lines", DM_TYPE_DOUBLE, bytes_of(1e300)).size(), 30u);
     EXPECT_EQ(fetched("lines", DM_TYPE_SHORT, bytes_of(short{-7})), "-7");
+    EXPECT_EQ(fetched("lines", DM_TYPE_FLOAT, bytes_of(-0.1f)), "-0.1000000015");
     EXPECT_EQ(fetched("whole", DM_TYPE_DOUBLE, bytes_of(2.6)), "3");
+    EXPECT_EQ(fetched("whole", DM_TYPE_DOUBLE, bytes_of(2.5)), "2");
     EXPECT_EQ(fetched("price", DM_TYPE_INT, bytes_of(1234)), "$1,234.00");
     EXPECT_EQ(fetched("price", DM_TYPE_CHAR, "5.5"), "$5.50");
     EXPECT_EQ(fetched("hex", DM_TYPE_BINARY, std::string("\0\xAB", 2)), "00AB");
