@@ -109,6 +109,26 @@ TEST_F(FetchTest, ShapingStatementsChooseTargetsAndRows) {
     }
 }
 
+TEST_F(FetchTest, DescribedColumnsTakeThePlaceOfTheDriversOwn) {
+    one.results = {{{"x", "name"}, {{"1", "ABC"}, {"2", "AB"}}}};
+    one.replaced[DM_OP_DESCRIBE_TYPE] = [] {
+        if (text_view(static_cast<const char*>(dm_parameters().object)) == "char") dm_parameters().type = DM_TYPE_CHAR;
+        return 0;
+    };
+    // The second entry is left to the driver; a type the driver does not know leaves the column to it as well.
+    dbms({"describe id char 4 y ? -1", select});
+    EXPECT_EQ(values_of("id"), "1,2");
+    EXPECT_EQ(values_of("name"), "ABC,AB");
+
+    sm_i_putfield("id", 1, "old");
+    sm_i_putfield("id", 2, "");
+    dbms({"describe id money 4 name", select});
+    EXPECT_EQ(values_of("id"), "old");
+    dbms({"describe", select});
+    EXPECT_EQ(values_of("id"), "old");
+    EXPECT_EQ(code_of("describe id char 4 name ?  "), 0);
+}
+
 TEST_F(FetchTest, MalformedShapingIsRefused) {
     expect_codes({{"alias id[2]", DM_BAD_ARGS},
                   {"alias a b c", DM_BAD_ARGS},
