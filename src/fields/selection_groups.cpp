@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include <kov/cursor.h>
 
@@ -86,7 +87,33 @@ bool fld_is_check_member(const element_rec& element) {
     return fld_group_kind(*element.field) == GroupKind::multiple_choice;
 }
 
+namespace {
+
+const ScopedGroupMembers* group_members_in_force = nullptr;
+
+}  // namespace
+
+ScopedGroupMembers::ScopedGroupMembers(const screen_rec& screen)
+    : screen_(screen), outer_(std::exchange(group_members_in_force, this)) {
+    for (const element_rec* element : screen.elements) {
+        if (element && element->field->group && element->is_first())
+            members_[element->field->group].push_back(element->field);
+    }
+}
+
+ScopedGroupMembers::~ScopedGroupMembers() { group_members_in_force = outer_; }
+
+const std::vector<field_rec*>* ScopedGroupMembers::members_of(const group_rec& group) const {
+    if (group.owner != &screen_) return outer_ ? outer_->members_of(group) : nullptr;
+    static const std::vector<field_rec*> none;
+    const auto found = members_.find(&group);
+    return found == members_.end() ? &none : &found->second;
+}
+
 std::vector<field_rec*> fld_group_members(const group_rec& group) {
+    if (group_members_in_force) {
+        if (const std::vector<field_rec*>* const members = group_members_in_force->members_of(group)) return *members;
+    }
     std::vector<field_rec*> members;
     for (const element_rec* element : group.owner->elements) {
         if (element && element->field->group == &group && element->is_first()) members.push_back(element->field);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kov {
@@ -10,6 +11,7 @@ namespace kov {
 struct element_rec;
 struct field_rec;
 struct group_rec;
+struct screen_rec;
 
 enum class GroupKind { none = -1, other = 0, single_choice = 1, multiple_choice = 2 };
 GroupKind fld_group_kind(const field_rec& field);
@@ -18,6 +20,24 @@ bool fld_is_check_member(const element_rec& element);
 
 // In field order.
 std::vector<field_rec*> fld_group_members(const group_rec& group);
+
+// While one lives, the members of the screen's groups come from a single walk of its elements, so that going through
+// every group costs as much as going through the screen once. Nobody may join or leave a group of it meanwhile.
+class ScopedGroupMembers {
+public:
+    explicit ScopedGroupMembers(const screen_rec& screen);
+    ~ScopedGroupMembers();
+    ScopedGroupMembers(const ScopedGroupMembers&) = delete;
+    ScopedGroupMembers& operator=(const ScopedGroupMembers&) = delete;
+
+    // Null for a group of another screen.
+    const std::vector<field_rec*>* members_of(const group_rec& group) const;
+
+private:
+    const screen_rec& screen_;
+    std::unordered_map<const group_rec*, std::vector<field_rec*>> members_;
+    const ScopedGroupMembers* outer_;
+};
 
 // The numbers of the selected items, ascending.
 std::vector<int> fld_group_selection(const group_rec& group);

@@ -1,8 +1,10 @@
 // A screen is built as the run-time holds it, off the window stack, and saved by the run-time's writer.
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "fields/install.h"
@@ -126,25 +128,43 @@ private:
         }
     }
 
+    // Every member is found before the first of these objects is named, which would make the names be indexed anew.
     void make_groups() {
-        for (const Value& table : elements_of(source_, "group")) {
+        const auto members_of = [this](std::span<const Value> tables) {
+            std::vector<std::vector<std::pair<field_rec*, const Value*>>> members;
+            for (const Value& table : tables) {
+                auto& found = members.emplace_back();
+                for (const Value& name : elements_of(table, "members")) found.emplace_back(&field_named(name), &name);
+            }
+            return members;
+        };
+        const std::span<const Value> groups = elements_of(source_, "group");
+        const std::span<const Value> views = elements_of(source_, "table_view");
+        const std::span<const Value> syncs = elements_of(source_, "sync");
+        for (const Value& table : syncs) table.require("members");
+        const auto group_members = members_of(groups);
+        const auto view_members = members_of(views);
+        const auto sync_members = members_of(syncs);
+
+        for (std::size_t index = 0; index < groups.size(); ++index) {
+            const Value& table = groups[index];
             group_rec& group = *screen_.groups.emplace_back(std::make_unique<group_rec>(&screen_));
             group.flags = choice_of(table);
             if (table.require("members").elements().empty()) table.fail("a group needs members");
-            for (const Value& name : elements_of(table, "members")) join(field_named(name).group, group, name);
+            for (const auto& [field, name] : group_members[index]) join(field->group, group, *name);
             describe(group, table, {"name", "members", "choice"});
         }
-        for (const Value& table : elements_of(source_, "table_view")) {
+        for (std::size_t index = 0; index < views.size(); ++index) {
             table_view_rec& view = tv_create(screen_, table_view_rec());
-            for (const Value& name : elements_of(table, "members")) join(field_named(name).table_view, view, name);
-            describe(view, table, {"name", "members"});
+            for (const auto& [field, name] : view_members[index]) join(field->table_view, view, *name);
+            describe(view, views[index], {"name", "members"});
         }
-        for (const Value& table : elements_of(source_, "sync")) {
+        for (std::size_t index = 0; index < syncs.size(); ++index) {
             sync_group_rec& group = fld_sync_new_group(screen_);
-            for (const Value& name : table.require("members").elements()) {
-                if (fld_sync_add_array(group, field_named(name)) < 0) fail_on(name, "cannot scroll with the others");
+            for (const auto& [field, name] : sync_members[index]) {
+                if (fld_sync_add_array(group, *field) < 0) fail_on(*name, "cannot scroll with the others");
             }
-            describe(group, table, {"name", "members"});
+            describe(group, syncs[index], {"name", "members"});
         }
         obj_screen_rebuild(screen_);
     }

@@ -83,15 +83,19 @@ bool scr_px_flag_set(object_rec& object, PxSetting setting, std::string_view tex
            object.items.set_sub_text(ItemCode::presentation, sub_code(setting), value);
 }
 
-void scr_px_flag_set(object_rec& object, PxFlag flag, bool on) {
-    if (!is_flag(flag) || scr_px_flag_value(object, flag) == on) return;
+bool scr_px_flag_set(object_rec& object, PxFlag flag, bool on) {
+    // A file may hold flags of another length. They are not ours to guess at, nor to overwrite.
+    const auto stored = object.items.find_sub(ItemCode::presentation, sub_code(flag_bytes));
+    if (!is_flag(flag) || (stored && stored->data.size() != flag_byte_count)) return false;
+    if (scr_px_flag_value(object, flag) == on) return true;
     std::string bytes = stored_flags(object);
     bytes[byte_of(flag)] = static_cast<char>(bytes[byte_of(flag)] ^ bit_of(flag));
     if (bytes.find_first_not_of('\0') == std::string::npos) {
         object.items.remove_sub(ItemCode::presentation, sub_code(flag_bytes));
     } else {
-        object.items.set_sub(ItemCode::presentation, sub_code(flag_bytes), bytes);
+        return object.items.set_sub(ItemCode::presentation, sub_code(flag_bytes), bytes);
     }
+    return true;
 }
 
 bool scr_px_flag_pair_set(const object_rec& object) {

@@ -100,7 +100,8 @@ bool scr_px_flag_value(const object_rec& object, PxFlag flag);
 // These store without announcing. An empty text removes the setting; numbers are stored with a decimal point
 // whatever the decimal character. False when the text is too long.
 bool scr_px_flag_set(object_rec& object, PxSetting setting, std::string_view text);
-void scr_px_flag_set(object_rec& object, PxFlag flag, bool on);
+// False, changing nothing, for a flag beyond the last or when the stored flags are damaged.
+bool scr_px_flag_set(object_rec& object, PxFlag flag, bool on);
 
 // Whether the object follows its window's size in either direction.
 bool scr_px_flag_pair_set(const object_rec& object);

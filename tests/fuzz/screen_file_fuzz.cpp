@@ -57,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (stack_top != base) std::abort();
     session->messages.clear();
-    session->terminal.segments.clear();
+    // A question about a newer version is answered by the missing key; those misses are counted per run.
+    session->terminal.forget_history();
     return 0;
 }

@@ -27,6 +27,8 @@ TEST(ScreenSourceTest, ErrorsGiveTheLineAndTheOffendingName) {
         {"field = [{length = 2, text = 'long'}]", "long"},
         {"field = [{name = 'twin'}, {name = 'twin'}]", "twin"},
         {"group = [{members = ['nobody']}]", "nobody"},
+        {"group = [{members = ['both']}, {members = ['both']}]\nfield = [{name = 'both'}]", "both"},
+        {"table_view = [{name = 'view', members = ['absent']}]", "absent"},
         {"field = [{name = 'plain', card = 'plain'}]", "plain"},
         {"keys = {NOKEY = '^f'}", "NOKEY"},
     };

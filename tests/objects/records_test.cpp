@@ -56,6 +56,10 @@ TEST(PresentationSettings, FlagsShareOneItemThatGoesWithTheLast) {
     object.items.set_sub(ItemCode::presentation, 1, "\4");  // too short, as in a damaged file
     EXPECT_TRUE(scr_px_flag_value(object, PxFlag::no_close_item));
     EXPECT_FALSE(scr_px_flag_value(object, PxFlag::keep_image_size));
+    const std::string damaged(object.items.bytes());
+    EXPECT_FALSE(scr_px_flag_set(object, PxFlag::keep_image_size, true));
+    EXPECT_FALSE(scr_px_flag_set(object, PxFlag::no_close_item, false));
+    EXPECT_EQ(object.items.bytes(), damaged);
 }
 
 TEST(ObjectIds, DieWithTheirObjectAndAreNotReused) {

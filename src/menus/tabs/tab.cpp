@@ -63,7 +63,10 @@ tab_card_rec::~tab_card_rec() {
 }
 
 tab_card_link_rec::~tab_card_link_rec() {
-    if (card) std::erase(card->members, widget);
+    // Screens free their objects last first, so the widget is looked for from the end.
+    if (!card) return;
+    const auto place = std::find(card->members.rbegin(), card->members.rend(), widget);
+    if (place != card->members.rend()) card->members.erase(std::next(place).base());
 }
 
 tab_control_rec& tab_make_control_record(box_rec& box) {

@@ -95,6 +95,7 @@ std::optional<std::string> binary_setup_file() {
 }  // namespace
 
 SetupOutcome cfg_read_setup(std::string_view memory_setup) {
+    cfg_setup_has_been_read = true;
     setup().files.clear();
     setup().cleared.clear();
     if (!add_source(memory_setup)) return {setup_bad_value, variable::binary_setup};

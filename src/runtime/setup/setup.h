@@ -42,6 +42,8 @@ struct SetupOutcome {
 // Reads all sources afresh. `memory_setup` is what the application passes in: lines of NAME=value, or a binary setup
 // file's image. setup_not_found (no setup file) is no failure; a file that is named but unusable is a bad value.
 SetupOutcome cfg_read_setup(std::string_view memory_setup = {});
+// On from the first read of the setup sources for the rest of the run.
+inline bool cfg_setup_has_been_read = false;
 
 // Every alternative of a variable that applies to the terminal, in order. Any name can be asked for, so the integer
 // options are read this way too. Works before cfg_read_setup, from the environment and the presets.

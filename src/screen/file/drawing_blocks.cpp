@@ -5,6 +5,7 @@
 #include "menus/grids/grid.h"
 #include "menus/tabs/tab.h"
 #include "objects/chart_hook.h"
+#include "runtime/setup/setup.h"
 #include "screen/file/screen_blocks.h"
 #include "screen/objects/labels.h"
 
@@ -15,6 +16,9 @@ namespace {
 constexpr int box_attribute_copies = 3;
 constexpr int tab_item_size = 4;
 constexpr Flags<BoxFlag> kinds_with_data{BoxFlag::grid, BoxFlag::chart, BoxFlag::tab_control};
+
+// The state bit that a tab control keeps from its file only until the setup has been read.
+constexpr std::uint16_t tab_control_unread_state = 0x4000;
 
 enum class LinkedObjects { fields = 1, labels = 2, boxes = 3 };
 
@@ -80,8 +84,9 @@ bool read_box(screen_rec& screen, ByteReader record) {
     if (record.rest().size() > sizeof(std::uint16_t) && !scr_read_item_list(record, box->items)) return false;
 
     const std::uint16_t flags = record.u16();
-    box->hidden = hidden_state_of(flags);
     box->flags = Flags<BoxFlag>::from_bits(flags & ~hidden_state_bits(HiddenState::always_hidden));
+    box->hidden = hidden_state_of(
+        box->has(BoxFlag::tab_control) && cfg_setup_has_been_read ? flags & ~tab_control_unread_state : flags);
     if (!record.ok() || box->height() < 1 || box->width() < 1) return false;
     if (std::popcount((box->flags & kinds_with_data).bits()) > 1) return false;
     if (box->flags.without(BoxFlag::vertical_line).empty() && box->height() > 1 && box->width() > 1) {
@@ -103,7 +108,9 @@ BlockOutput box_record(const box_rec& box) {
         record.u8(item_header_size + settings.size()).u8(static_cast<int>(ItemCode::grid_settings)).bytes(settings);
     }
     if (tabs) record.u8(tab_item_size).u8(static_cast<int>(ItemCode::tab_control_options)).u16(tabs->options.bits());
-    record.bytes(box.items.bytes()).u16(box.flags.bits() | hidden_state_bits(box.hidden));
+    // A plain box or line without items goes straight on to its flags; the items of a box with data always end.
+    if (!box.items.empty() || box.has(kinds_with_data)) record.bytes(box.items.bytes());
+    record.u16(box.flags.bits() | hidden_state_bits(box.hidden));
 
     if (grid) {
         record.u16(std::ssize(grid->members));

@@ -1,4 +1,5 @@
 // Selection groups and their selections, table views and synchronisation groups.
+#include <algorithm>
 #include <climits>
 
 #include "fields/arrays.h"
@@ -42,16 +43,19 @@ bool read_group(screen_rec& screen, ByteReader record) {
     const int count = record.u16();
     group.flags = Flags<GroupFlag>::from_bits(record.u8());
 
+    Members members;
     for (int member = 0; member < count; ++member) {
         const element_rec* const element = screen.element(record.u16());
         if (!element) return false;
-        if (!element->is_first()) continue;
+        if (!element->is_first() || element->field->group == &group) continue;
 
         element->field->group = &group;
+        members.push_back(element->field);
         group.first_member = std::min(group.first_member, element->field_number - 1);
         group.last_member = std::max(group.last_member, element->field->elements.back().field_number - 1);
     }
-    scr_group_count_members(group);
+    std::ranges::sort(members, {}, &field_rec::number);
+    scr_group_count_members(group, members);
     return scr_read_item_list(record, group.items);
 }
 
@@ -141,6 +145,7 @@ bool scr_read_group_block(ScreenReading& reading, BlockInput& block) {
 }
 
 bool scr_write_groups(KFILE& stream, const screen_rec& screen) {
+    const ScopedGroupMembers walked(screen);
     BlockOutput block;
     for (const auto& group : screen.groups) {
         const Members members = fld_group_members(*group);
@@ -153,6 +158,7 @@ bool scr_write_groups(KFILE& stream, const screen_rec& screen) {
 }
 
 bool scr_read_group_selections(ScreenReading& reading, BlockInput& block) {
+    const ScopedGroupMembers walked(*reading.screen);
     SelectionReader selections(block);
     for (const auto& group : reading.screen->groups) {
         if (group->flags.has(GroupFlag::single_choice)) {
@@ -167,6 +173,7 @@ bool scr_read_group_selections(ScreenReading& reading, BlockInput& block) {
 }
 
 bool scr_write_group_selections(KFILE& stream, const screen_rec& screen) {
+    const ScopedGroupMembers walked(screen);
     BlockOutput block;
     SelectionWriter selections(block);
     for (const auto& group : screen.groups) {

@@ -96,6 +96,7 @@ public:
     }
 
     bool was_opened() const { return handle_ != no_screen_handle; }
+    bool opened_a_window() const { return opened_a_window_; }
     // Null before the header, and once application code has closed it.
     screen_rec* screen() const { return find_screen(handle_); }
 
@@ -124,7 +125,12 @@ private:
         if (tag >= ScreenBlock::labels) convert_old_fields();
         // Initial data is not a change that the local data blocks should hear of.
         const ScopedValue unlinked(ldb_link_switch, true);
-        return reader(reading_, block);
+        if (const int error = reader(reading_, block)) return error;
+        // The screen's items have always been followed by the next block straight after their end byte, whatever
+        // length their block claims.
+        if (tag != ScreenBlock::screen_items) return 0;
+        const auto used = static_cast<std::int64_t>(body->size() - block.rest().size());
+        return qz_seek(stream, header.body_start() + used) < 0 ? screen_damaged : 0;
     }
 
     int open(BlockInput& block) {
@@ -139,6 +145,7 @@ private:
         win_open_screen(screen, place_, false);
         reading_.screen = &screen;
         handle_ = screen.handle;
+        opened_a_window_ = !screen.has(ScreenFlag::base_form);
 
         // Until the screen is whole, this also holds back the layout of its tabs and grids.
         screen.flags.set(ScreenFlag::clear_area);
@@ -163,6 +170,7 @@ private:
     OpenPlace place_;
     ScreenReading reading_;
     ScreenHandle handle_ = no_screen_handle;
+    bool opened_a_window_ = false;
 };
 
 void enter(screen_rec& screen, bool deferred) {
@@ -219,7 +227,7 @@ int scr_read_screen_file(Stream stream, OpenPlace place) {
         win_discard_screen();
     }
     const int reported = fail(error);
-    return builder.was_opened() && place.line >= 0 ? screen_window_closed : reported;
+    return builder.opened_a_window() ? screen_window_closed : reported;
 }
 
 int scr_open_error_report(int error) {

@@ -118,6 +118,8 @@ void scr_link_groups(screen_rec& screen) {
 
 void scr_group_count_members(group_rec& group) { share_out(group, fld_group_members(group)); }
 
+void scr_group_count_members(group_rec& group, const std::vector<field_rec*>& members) { share_out(group, members); }
+
 group_rec* scr_find_group(std::string_view name, const screen_rec& screen) { return obj_find_group(screen, name); }
 
 int scr_group_number_in(std::string_view name, const screen_rec& screen) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 namespace kov {
 
@@ -15,6 +16,8 @@ void scr_link_groups(screen_rec& screen);
 
 // Recomputes how many occurrences each member gives the group, and their total.
 void scr_group_count_members(group_rec& group);
+// The same for members that the caller has found, in field order.
+void scr_group_count_members(group_rec& group, const std::vector<field_rec*>& members);
 
 group_rec* scr_find_group(std::string_view name, const screen_rec& screen);
 

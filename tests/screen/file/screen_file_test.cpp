@@ -18,6 +18,8 @@
 #include "runtime/display_hook.h"
 #include "runtime/format.h"
 #include "runtime/qz/blocks.h"
+#include "runtime/scope_guard.h"
+#include "runtime/setup/setup.h"
 #include "screen/file/every_block.h"
 #include "screen/file/screen_reader.h"
 #include "screen/file/screen_writer.h"
@@ -88,7 +90,7 @@ TEST_F(ScreenFileTest, HandWrittenBytesAreReadAndWrittenBack) {
              block(19, 1, "000e 0002 0001 0003 04 01 't' 00 00") + block(35, 1, "000d 0001 0001 0005 04 01 's' 00 00") +
              block(20, 1, "000a 07 01 0002 02 'Hi' 00") + block(27, 1, "000b 0001 0005 04 01 'l' 00 00") +
              block(25, 2,
-                   "0010 01 05 00 05 09 0006 0006 0006 00 c000"
+                   "000f 01 05 00 05 09 0006 0006 0006 c000"
                    "0018 01 06 00 09 14 0007 0007 0007 04 67 0000 00 0100 0001 0004") +
              block(22, 3, "0009 0001 0001 '12' 00   000d 0001 0004 '123456' 00   0008 0003 0001 'x' 00") +
              block(28, 1, "0034 0009 0001 0002 '^f' 00") + block(23, 0, "01 0001") + block(30, 1, "04 24 'T' 00 00") +
@@ -179,6 +181,29 @@ TEST_F(ScreenFileTest, OlderVersionsAreUnderstood) {
     EXPECT_THAT(last_message(), HasSubstr("(gone)"));
 }
 
+TEST_F(ScreenFileTest, TheNextBlockFollowsTheScreensItemsWhateverTheirBlockClaims) {
+    // The items' block claims a label block that follows their end byte as its own.
+    const std::string label = block(20, 1, "000a 07 01 0002 02 'Hi' 00");
+    std::string items = block(30, 1, "04 24 'T' 00 00") + label;
+    items[3] = static_cast<char>(items[3] + label.size());
+    ASSERT_EQ(win_open_image(file(two_fields + items), "items", as_base_form), 0) << last_message();
+    EXPECT_EQ(current_screen->items.text(ItemCode::title), "T");
+    ASSERT_EQ(current_screen->labels.size(), 1u);
+    EXPECT_EQ(current_screen->labels[0]->text, "Hi");
+}
+
+TEST_F(ScreenFileTest, ATabControlStaysHiddenForGoodOnlyUntilTheSetupIsRead) {
+    const std::string image =
+        file(two_fields + block(25, 1, "0016 01 06 00 09 14 0007 0007 0007 04 67 0000 00 c100 0000"));
+    const ScopedValue unread(cfg_setup_has_been_read, false);
+    ASSERT_EQ(win_open_image(image, "tabs", as_base_form), 0) << last_message();
+    EXPECT_EQ(current_screen->boxes[0]->hidden, HiddenState::always_hidden);
+
+    cfg_setup_has_been_read = true;
+    ASSERT_EQ(win_open_image(image, "tabs", as_base_form), 0) << last_message();
+    EXPECT_EQ(current_screen->boxes[0]->hidden, HiddenState::hidden);
+}
+
 TEST_F(ScreenFileTest, ANewerVersionIsOpenedOnlyIfTheUserAgrees) {
     static int answer = SM_IDCANCEL;
     display_hook = [](unsigned code, int, void*) { return code == PX_EV_MSG_SHOW.code ? answer : 0; };
@@ -230,6 +255,8 @@ TEST_F(ScreenFileTest, DamageIsReportedAndLeavesTheStackAsItWas) {
     EXPECT_EQ(win_open_image(file(one_field), "half", as_base_form), screen_damaged);
     EXPECT_EQ(current_screen, nullptr);
     EXPECT_EQ(sm_r_form("half"), screen_not_found) << "a half-built screen is not kept either";
+    EXPECT_EQ(win_open_image(file(one_field), "half", {1, 1}), screen_damaged) << "a base form is no window";
+    EXPECT_EQ(current_screen, nullptr);
 }
 
 TEST_F(ScreenFileTest, AFailedSaveLeavesTheOldFile) {
