@@ -28,6 +28,7 @@ protected:
             {name = "price", line = 10, column = 0, length = 10, amount_format = "$"},
             {name = "hex", line = 11, column = 0, length = 8, c_type = "FT_HEX"},
             {name = "day", line = 12, column = 0, length = 10, date_format = "n%0d.%0m.%4y"},
+            {name = "pin", line = 15, column = 0, length = 6, elements = 2, attribute = "BLANK"},
             {name = "essay", type = "multiline_text", line = 13, column = 0, length = 8, elements = 2, max_occurrences = 9, word_wrap = true},
         ])");
         one.results = {{{"id", "name"}, {{"1", "ABC"}, {"2", "AB"}, {"3", "AB"}}}};
@@ -210,6 +211,18 @@ TEST_F(FetchTest, ALargeBinaryValueKeepsItsLengthThroughTheScrollFile) {
 TEST_F(FetchTest, AFailedBindingReadsAsLackOfMemory) {
     one.fail(DM_OP_BIND_COLUMN);
     EXPECT_EQ(code_of(select), SM_MALLOC);
+}
+
+TEST_F(FetchTest, ASecretLeavesNoRowBehindInTheBuffers) {
+    one.results = {{{"pin"}, {{"1234"}, {"5678"}}}};
+    dbms({select});
+    EXPECT_EQ(values_of("pin"), "1234,5678");
+
+    const dm_column_rec& column = *dm_current_cursor()->columns;
+    ASSERT_EQ(dm_current_cursor()->rows_per_fetch, 2);
+    const std::string_view buffer(static_cast<const char*>(column.data),
+                                  2 * static_cast<std::size_t>(column.row_length));
+    EXPECT_EQ(buffer.find_first_not_of('\0'), std::string_view::npos);
 }
 
 TEST_F(FetchTest, MarksSetTheValidatedBit) {
