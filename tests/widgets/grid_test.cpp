@@ -118,6 +118,18 @@ protected:
     int row_height = 0;
 };
 
+// The editor of a right-aligned cell reaches one pixel further left, and so is two pixels wider than the cell's own
+// room; that of a left-aligned cell is one pixel wider.
+TEST_F(Grid, AColumnIsAsWideAsItsCharactersAndFivePixels) {
+    const int item_room = static_cast<int>(first_cell.right - first_cell.left) - 1;
+    const int count_room = static_cast<int>(second_cell.right - second_cell.left) - 2;
+    constexpr int item_length = 12, count_length = 8;
+    ASSERT_EQ((item_room - count_room) % (item_length - count_length), 0) << item_room << " " << count_room;
+    const int character = (item_room - count_room) / (item_length - count_length);
+    EXPECT_GT(character, 0);
+    EXPECT_EQ(second_cell.left + 1 - first_cell.left, item_length * character + 5);
+}
+
 TEST_F(Grid, CellsAreEditedInPlaceAndValidated) {
     press_key(VK_DELETE);
     type_text("13");
