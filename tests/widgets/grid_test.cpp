@@ -1,7 +1,10 @@
+#include <algorithm>
+
 #include <kov/grid.h>
 
 #include "runtime/text.h"
 #include "support/windows/kovrun_test.h"
+#include "support/windows/picture.h"
 #include "widgets/text/text_control.h"
 
 namespace kov::test {
@@ -170,6 +173,80 @@ TEST_F(Grid, FollowsScrollingAndChangesOfItsMembers) {
     EXPECT_TRUE(edits("item 1001"));
     click(grid, cell(1, first_cell));
     EXPECT_TRUE(edits("item 1003"));
+}
+
+constexpr const char* striped_screen = R"toml(
+title = "Rows"
+border = true
+lines = 10
+columns = 40
+
+[[field]]
+name = "code"
+type = "single_line_text"
+length = 6
+max_occurrences = 50
+column_title = "Code"
+
+[[field]]
+name = "name"
+type = "single_line_text"
+length = 10
+max_occurrences = 50
+column_title = "Name"
+
+[[box]]
+type = "grid"
+line = 1
+column = 2
+lines = 6
+max_occurrences = 50
+members = ["code", "name"]
+column_titles = "PV_PER_COLUMN"
+stripe_current_row = true
+)toml";
+
+class GridRows : public KovrunTest {};
+
+// The cursor's row is drawn selected beside the cell that it edits, and scrolling follows it past the last row shown.
+TEST_F(GridRows, TheCursorsRowIsSelectedAndScrolledIntoView) {
+    start(striped_screen);
+    const HWND form = screen("Rows");
+    ASSERT_TRUE(wait_until([&] { return !child_windows(form, KG_CLASS_NAME).empty(); }));
+    const HWND grid = child_windows(form, KG_CLASS_NAME).front();
+    const auto editor_rect = [&] {
+        const std::vector<HWND> editors = child_windows(grid, text_window_class);
+        RECT rect{};
+        if (editors.empty()) return rect;
+        GetWindowRect(editors.front(), &rect);
+        MapWindowPoints(nullptr, grid, reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    };
+    ASSERT_TRUE(wait_until([&] { return editor_rect().right > 0; }));
+    const RECT first = editor_rect();
+    const COLORREF selected = GetSysColor(COLOR_HIGHLIGHT);
+    // The middle of the second column in the row of a cell of the first.
+    const auto beside = [&](const RECT& cell) {
+        RECT client{};
+        GetClientRect(grid, &client);
+        return RECT{cell.right + 8, cell.top + 2, std::min(cell.right + 40, client.right - 20), cell.bottom - 2};
+    };
+    const auto is_selected = [&](const RECT& area) {
+        return Picture::of_screen(grid).part(area).count(selected) >
+               (area.right - area.left) * (area.bottom - area.top) / 2;
+    };
+    EXPECT_TRUE(wait_until([&] { return is_selected(beside(first)); }));
+
+    press_key(VK_DOWN);
+    ASSERT_TRUE(wait_until([&] { return editor_rect().top > first.top; }));
+    const RECT second = editor_rect();
+    EXPECT_TRUE(wait_until([&] { return is_selected(beside(second)) && !is_selected(beside(first)); }));
+
+    for (int i = 0; i < 10; ++i) press_key(VK_DOWN);
+    EXPECT_TRUE(wait_until([&] {
+        const RECT now = editor_rect();
+        return now.bottom > 0 && now.top > second.top && is_selected(beside(now));
+    }));
 }
 
 }  // namespace
