@@ -258,7 +258,9 @@ int dispatch(unsigned opcode, int argument, void* data) {
         return all;
     }();
     system->sent.push_back(opcode);
-    return table.run(opcode, argument, data);
+    const int result = table.run(opcode, argument, data);
+    if (system->window_procedure) system->window_procedure(opcode, argument);
+    return result;
 }
 
 template <typename Record>
