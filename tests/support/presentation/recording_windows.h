@@ -70,7 +70,8 @@ public:
     std::optional<std::string> clipboard;
     std::string status_text;
     std::vector<std::string> message_boxes;
-    std::list<FakeMenu> menus;  // toolbars too
+    std::optional<HelpRequest> help;  // the last that was asked for
+    std::list<FakeMenu> menus;        // toolbars too
     FakeMenu* menu_bar = nullptr;
     FakeMenu* toolbar = nullptr;
 };
