@@ -45,6 +45,35 @@ TEST_F(Forms, AScreenOpensAsATitledWindowAndClosingLeavesNone) {
     EXPECT_EQ(form_windows, 0);
 }
 
+TEST_F(Forms, AWindowHeldAtACloseIsShownAgainWithoutBeingMadeAgain) {
+    screen_rec& screen = open_form(two_fields);
+    px_sync();
+    send_notice(PX_EV_FORM_CLOSE, 1, &screen);
+    px_sync();
+    EXPECT_FALSE(form_window().visible);
+    send_notice(PX_EV_FORM_OPEN, 0, &screen);
+    px_sync();
+    EXPECT_TRUE(form_window().visible);
+    EXPECT_EQ(times_sent(PX_OP_FORM_CREATE), 1);
+    EXPECT_EQ(form_windows, 1);
+}
+
+TEST_F(Forms, OneShotNoticesMarkOnlyTheNextForm) {
+    send_notice(PX_EV_SUPPRESS_NEXT, 0);
+    send_notice(PX_EV_CENTRE_NEXT);
+    const px_form_rec& first = *px_form_of_object(&open_form(two_fields));
+    const px_form_rec& second = *px_form_of_object(&open_window(two_fields, "second"));
+    EXPECT_TRUE(first.has(FormFlag::suppressed));
+    EXPECT_TRUE(first.has(FormFlag::centre));
+    EXPECT_FALSE(second.has(FormFlag::suppressed));
+    EXPECT_FALSE(second.has(FormFlag::centre));
+
+    screen_rec unopened;
+    EXPECT_EQ(send_notice(PX_EV_FORM_LOADING, 1, &unopened), px_failed) << "a screen without a form";
+    EXPECT_EQ(send_notice(PX_EV_FORM_LOADING, 1, current_screen), px_ok);
+    EXPECT_TRUE(px_form_of_object(current_screen)->has(FormFlag::loading));
+}
+
 TEST_F(Forms, AnIdleSynchronisationTouchesNoWindow) {
     open_form(two_fields);
     px_sync();
