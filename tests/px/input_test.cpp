@@ -1,11 +1,13 @@
 #include <kov/presentation.h>
 
+#include "kpl/functions/registry.h"
 #include "px/display_events.h"
 #include "px/input/callback.h"
 #include "px/input/mouse.h"
 #include "px/input/typed_run.h"
 #include "px/presentation_test.h"
 #include "px/services/help.h"
+#include "px/settings/units.h"
 #include "px/setup.h"
 #include "runtime/display_hook.h"
 #include "screen/dialogs/dialog_requests.h"
@@ -141,6 +143,29 @@ TEST_F(Input, HelpTopicsNameTheirBook) {
     help.reset();
     EXPECT_EQ(sm_doc_help_hook(nullptr), 0);
     EXPECT_FALSE(help);
+}
+
+TEST_F(Input, HelpModeOffWithoutHelpModeOnTouchesOnlyItsOwnState) {
+    sent.clear();
+    send_notice(PX_EV_HELP_MODE, 0);
+    EXPECT_EQ(times_sent(PX_OP_HELP_MODE), 1);
+    EXPECT_EQ(single_hook(HookKind::help), nullptr);
+
+    // A window system without help of its own leaves the hook alone while the mode is on.
+    send_notice(PX_EV_HELP_MODE, 1);
+    EXPECT_EQ(single_hook(HookKind::help), nullptr);
+    send_notice(PX_EV_HELP_MODE, 0);
+    EXPECT_EQ(times_sent(PX_OP_HELP_MODE), 3);
+}
+
+TEST_F(Input, AnUnknownDefaultUnitKeepsTheOneBefore) {
+    send_notice(PX_EV_SET_UNITS, 0, "furlong");
+    EXPECT_EQ(px_parse_size("2").unit, Unit::grid);
+    send_notice(PX_EV_SET_UNITS, 0, "MM");
+    EXPECT_EQ(px_parse_size("2").unit, Unit::millimetres);
+    send_notice(PX_EV_SET_UNITS, 0, "furlong");
+    EXPECT_EQ(px_parse_size("2").unit, Unit::millimetres);
+    send_notice(PX_EV_SET_UNITS, 0, "g");
 }
 
 }  // namespace
