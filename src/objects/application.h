@@ -48,6 +48,18 @@ enum class AppFlag : std::uint64_t {
     in_web = 1ull << 34,
 };
 
+// What the application knows of a transaction monitor. None is attached, so only the application changes it.
+struct TransactionMonitorState {
+    static constexpr int no_transaction = 7;  // the status outside any transaction
+
+    int exception_code = 0;
+    std::string exception_message;
+    std::string monitor_exception_message;
+    int status = no_transaction;
+    int commit_return = 0;      // whether a commit reports heuristic outcomes: 0 it does, 1 it does not
+    int transaction_level = 0;  // 1 while a transaction has begun
+};
+
 struct application_rec : object_rec {
     static constexpr ObjectKind object_kind = ObjectKind::application;
     static constexpr int no_code_page = 9999;
@@ -55,6 +67,7 @@ struct application_rec : object_rec {
 
     Flags<AppFlag> flags;
     int menu_timeout = -1;        // seconds; negative: none
+    int service_provider = 0;     // the object provider of incoming service calls; 0: none
     int message_box_width = 400;  // pixels
     int code_page;                // of the application's texts: a PV_ code page
     int display_code_page = no_code_page;
@@ -63,6 +76,7 @@ struct application_rec : object_rec {
     std::string query_end_session;  // a PV_QUERYENDSESSION_ name, a function, or empty
     std::string end_session_function;
     std::string provider_url;
+    TransactionMonitorState monitor;
 };
 
 // Lives as long as the program.

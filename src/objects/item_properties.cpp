@@ -62,7 +62,8 @@ int prop_xml_name_set(prop_request_rec& request) {
 }
 
 int prop_get_object_id(prop_request_rec& request) {
-    request.value.integer = obj_id_of(*request.object);
+    // In the addressing the object was reached by: an element id answers an element id.
+    request.value.integer = obj_id_of(*request.object, request.addressing);
     return 0;
 }
 

@@ -24,9 +24,9 @@ enum class ObjectKind : std::uint16_t {
     report_node = 9,
     application = 10,
     listing = 12,
-    com_object = 13,
-    java_object = 14,
-    jco_object = 16,
+    dispatch_interface = 13,
+    com_object = 14,
+    external_object = 16,  // a Java, EJB or JCo object
     splitter = 17,
     pane = 18,
 };

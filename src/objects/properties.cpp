@@ -48,6 +48,14 @@ std::optional<double> parse_real(std::string_view text) {
     return value;
 }
 
+// A yes/no property also takes the answers of a yes/no field.
+std::optional<double> parse_yes_no(std::string_view text) {
+    const std::string_view word = trim(text);
+    if (equals_caseless(word, "y") || equals_caseless(word, "yes")) return 1.0;
+    if (equals_caseless(word, "n") || equals_caseless(word, "no")) return 0.0;
+    return parse_real(text);
+}
+
 std::string real_text(double value) {
     std::string text = format_text("%.15g", value);
     std::replace(text.begin(), text.end(), '.', rt_decimal_char());
@@ -84,18 +92,22 @@ int write(const Descriptor& descriptor, prop_request_rec& request, PropValue val
     return row.set(request);
 }
 
-std::vector<Descriptor> descriptors_for(int property, ObjectKind kind) {
+// A property's chain of rows for a kind of object; `dynamic` holds the row of a property that is only known at run
+// time. The registry never drops a chain, so the reference stays valid while handlers run, even ones that register.
+const std::vector<Descriptor>& descriptors_for(int property, ObjectKind kind, std::vector<Descriptor>& dynamic) {
     const auto found = registry().descriptors.find(key_of(property, kind));
     if (found != registry().descriptors.end()) return found->second;
     const PropRow* row = prop_dynamic.row_of ? prop_dynamic.row_of(property, kind) : nullptr;
-    return row ? std::vector<Descriptor>{{row, nullptr}} : std::vector<Descriptor>{};
+    if (row) dynamic.push_back({row, nullptr});
+    return dynamic;
 }
 
 // Offers the request to each row until one takes it. With `new_value` it is a set.
 int dispatch(const PropAddress& address, const PropValue* new_value, prop_request_rec& request) {
     const obj_id_node_rec node = obj_id_lookup(address.object);
     if (!node.object) return PR_E_OBJECT_ID;
-    const std::vector<Descriptor> descriptors = descriptors_for(address.property, node.object->kind);
+    std::vector<Descriptor> dynamic;
+    const std::vector<Descriptor>& descriptors = descriptors_for(address.property, node.object->kind, dynamic);
     if (descriptors.empty()) return registry().names.contains(address.property) ? PR_E_NO_HANDLER : PR_E_OBJECT;
     if (address.item != 0 && !has_items(*node.object)) return PR_E_NO_ITEMS;
     if (address.item < 0) return PR_E_ITEM_RANGE;
@@ -108,7 +120,9 @@ int dispatch(const PropAddress& address, const PropValue* new_value, prop_reques
     request.setting = new_value != nullptr;
 
     int result = PR_E_NO_HANDLER;
-    for (const Descriptor& descriptor : descriptors) {
+    // By position: a handler that registers rows may grow the chain.
+    for (std::size_t position = 0; position < descriptors.size(); ++position) {
+        const Descriptor descriptor = descriptors[position];
         request.row = descriptor.row;
         const bool multi_valued = descriptor.row->flags.has(PropFlag::multi_valued);
         if (address.index < 0 || (address.index > 1 && !multi_valued)) return PR_E_INDEX;
@@ -131,9 +145,8 @@ bool PropValue::convert_to(PropType wanted) {
         if (type != PropType::text) *this = type == PropType::real ? real_text(real) : std::to_string(integer);
         return true;
     }
-    const std::optional<double> number = type == PropType::text   ? parse_real(text)
-                                         : type == PropType::real ? real
-                                                                  : integer;
+    std::optional<double> number = type == PropType::real ? real : integer;
+    if (type == PropType::text) number = wanted == PropType::yes_no ? parse_yes_no(text) : parse_real(text);
     if (!number) return false;
     if (wanted == PropType::real) {
         *this = *number;
@@ -200,13 +213,23 @@ std::optional<std::string> prop_fetch_str(const PropAddress& address) {
 
 int prop_num_items(const PropAddress& address) {
     PropAddress value_address = address;
-    for (value_address.index = 1;; ++value_address.index) {
-        prop_request_rec request;
-        const int result = dispatch(value_address, nullptr, request);
-        if (result == 0) continue;
-        last_error = result == PR_E_INDEX ? 0 : result;
-        return last_error == 0 ? value_address.index - 1 : last_error;
+    value_address.index = 1;
+    prop_request_rec first;
+    int result = dispatch(value_address, nullptr, first);
+    const auto ask_hook = [&](ItemCountQuery query) {
+        return prop_item_count_hook ? prop_item_count_hook(query, first) : -1;
+    };
+    if (result == 0) {
+        if (const int count = ask_hook(ItemCountQuery::current); count >= 0) return prop_note_result(count);
     }
+    const int maximum = result == 0 ? ask_hook(ItemCountQuery::maximum) : -1;
+    while (result == 0 && (maximum < 0 || value_address.index <= maximum)) {
+        ++value_address.index;
+        prop_request_rec request;
+        result = dispatch(value_address, nullptr, request);
+    }
+    if (result != 0 && result != PR_E_INDEX) return prop_note_result(result);
+    return prop_note_result(value_address.index - 1);
 }
 
 const PropRow* prop_row_of(ObjectId object, int property) {

@@ -112,8 +112,15 @@ int prop_fetch_int(const PropAddress& address);
 double prop_fetch_dbl(const PropAddress& address);
 std::optional<std::string> prop_fetch_str(const PropAddress& address);
 
-// How many values a property has now (1 unless it is multi-valued), or a PR_E_ code.
+// How many values a property has now (1 unless it is multi-valued), or a PR_E_ code. The item-count hook is asked
+// first; without an answer from it the values are counted, up to the maximum that it gives.
 int prop_num_items(const PropAddress& address);
+
+// Counts the values of properties that another area keeps in a form of its own. It answers a count, or a negative
+// number when the property is none of its own.
+enum class ItemCountQuery : std::uint8_t { maximum = 25, current = 26 };
+using PropItemCountHook = int (*)(ItemCountQuery query, const prop_request_rec& request);
+inline PropItemCountHook prop_item_count_hook = nullptr;
 
 // The row that answers for the property of that object; null when it has no such property.
 const PropRow* prop_row_of(ObjectId object, int property);
@@ -134,7 +141,7 @@ int prop_item_set(prop_request_rec& request);
 // prop_item_set for a text that must be an XML name.
 int prop_xml_name_set(prop_request_rec& request);
 bool is_xml_name(std::string_view name);
-// The getter of "id".
+// The getter of "id": the object's id with the addressing of the request's.
 int prop_get_object_id(prop_request_rec& request);
 
 }  // namespace kov

@@ -279,5 +279,46 @@ TEST_F(MenuManager, EverySubmenuOfTheSystemBarExists) {
         EXPECT_TRUE(branch->node) << *branch->item->name;
 }
 
+TEST_F(MenuManager, UnloadingTheMenuInForceFallsBackInOrder) {
+    define_menu_script("over", "[[menu]]\nname = 'over_bar'");
+    define_menu_script("sys", "[[menu]]\nname = 'sys_bar'");
+    ASSERT_EQ(sm_mnscript_load(MNL_APPLIC, "over") + sm_mnscript_load(MNL_APPLIC, "sys"), MNERR_OK);
+    open_screen("menu_script_file = 'own'");
+    install(MNS_SYSTEM, "sys_bar");
+    install(MNS_OVERRIDE, "over_bar");
+    menu_save_restore_bar_state(1);
+    EXPECT_EQ(bar(), "over_bar");
+    sm_mnscript_unload(MNL_APPLIC, "over");
+    EXPECT_EQ(bar(), "sys_bar");
+    menu_save_restore_bar_state(0);
+    EXPECT_EQ(bar(), "own_bar");
+    sm_mnscript_unload(MNL_SCREEN, "own");
+    EXPECT_EQ(bar(), "main");
+    sm_mnscript_unload(MNL_APPLIC, "app");
+    EXPECT_EQ(bar(), "sys_bar");
+    EXPECT_EQ(menu_bar_scope(), MNS_SYSTEM);
+}
+
+TEST_F(MenuManager, ReadOnlyPropertiesAndTheScriptInForce) {
+    EXPECT_EQ(sm_menu_change(MNL_APPLIC, "app", "file", MN_NAME, 0, "renamed"), MNERR_READ_ONLY);
+    EXPECT_EQ(sm_menu_change(MNL_APPLIC, "app", "file", MN_NUM_ITEMS, 1, nullptr), MNERR_READ_ONLY);
+    EXPECT_STREQ(sm_menu_get_str(MNL_APPLIC, "app", "file", MN_NAME), "file");
+    EXPECT_EQ(sm_inst_script(MNS_SCOPES), nullptr);
+    EXPECT_EQ(sm_menu_bar_error(), MNERR_DATA);
+    EXPECT_STREQ(sm_inst_script(MNS_APPLIC), nullptr) << "installed without a script name";
+    sm_menu_install(MNS_APPLIC, MNL_APPLIC, "app", "main");
+    EXPECT_STREQ(sm_inst_script(MNS_APPLIC), "app");
+    EXPECT_EQ(sm_menu_bar_error(), MNERR_OK);
+
+    ASSERT_EQ(sm_menu_delete(MNL_APPLIC, "app", "file"), MNERR_OK);
+    EXPECT_STREQ(sm_n_mnitem_get_str(MNL_APPLIC, "app", "main", "file", MNI_SUBMENU), "file");
+    EXPECT_FALSE(menu_bar_install()->root.node->instance_of(*menu_bar_install()->menu()->items[0])->node);
+}
+
+TEST_F(MenuManager, AKeyIsShownByItsLabelElseByItsName) {
+    EXPECT_STREQ(sm_keylabel(XMIT), "Ctrl T") << "from the key file";
+    EXPECT_STREQ(sm_keylabel(PF2), "PF2");
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -8,6 +8,7 @@
 #include <kov/cursor.h>
 #include <kov/fields.h>
 #include <kov/kpl.h>
+#include <kov/messages.h>
 #include <kov/screens.h>
 #include <kov/status_line.h>
 
@@ -15,6 +16,7 @@
 #include "runtime/display_hook.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/messages.h"
 #include "support/paths.h"
 #include "support/scratch_directory.h"
 #include "support/screens.h"
@@ -41,6 +43,14 @@ proc exercise
     array[7]->control_string = "&seven"
     @app()->message_box_width = 321
     return array[7]->control_string == "&seven"
+proc read_stale(stale)
+    text = @id(stale)->name
+proc set_unknown
+    text->nothing = 1
+proc set_wrong_type
+    text->length = "long"
+proc set_read_only
+    text->widget_type = 4
 '''
 field = [
     {name = "text", type = "single_line_text", line = 0, column = 10, length = 8, text = "hello"},
@@ -93,6 +103,42 @@ TEST_F(PropertiesTest, KplReadsAndSetsWidgetsScreensAndTheApplication) {
     EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, PR_MESSAGE_BOX_WIDTH), 321);
 }
 
+TEST_F(PropertiesTest, TheApplicationStartsWithUsableSettings) {
+    EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, PR_MENU_TIMEOUT), -1);  // menus stay open
+    EXPECT_GT(sm_prop_get_int(PR_APPLICATION, PR_MESSAGE_BOX_WIDTH), 0);
+    EXPECT_EQ(sm_prop_set_int(PR_APPLICATION, PR_MESSAGE_BOX_WIDTH, 0), PR_E_VALUE);
+
+    constexpr int no_transaction = 7;
+    EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, PR_TP_TRAN_STATUS), no_transaction);
+    EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, PR_TP_TRAN_LEVEL), 0);
+    ASSERT_EQ(sm_prop_set_str(PR_APPLICATION, PR_TP_EXC_MSG, "deadlock"), 0);
+    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_TP_COMMIT_RETURN, 1), 0);
+    EXPECT_STREQ(sm_prop_get_str(PR_APPLICATION, PR_TP_EXC_MSG), "deadlock");
+    EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, PR_TP_COMMIT_RETURN), 1);
+    EXPECT_STREQ(sm_prop_get_str(PR_APPLICATION, PR_TP_MON_EXC_MSG), "");
+}
+
+TEST_F(PropertiesTest, TheItemCountHookCountsWhatItKeepsItself) {
+    const int array = id("array");
+    ASSERT_EQ(sm_prop_set_m_str(array, PR_CALCULATION, 3, "array = 3"), 0);
+    const PropAddress values{array, PR_CALCULATION};
+    const int counted = prop_num_items(values);
+    EXPECT_EQ(counted, 3);
+
+    static int answer = -1;
+    static ItemCountQuery asked{};
+    prop_item_count_hook = [](ItemCountQuery query, const prop_request_rec&) {
+        asked = query;
+        return query == ItemCountQuery::current ? answer : -1;
+    };
+    EXPECT_EQ(prop_num_items(values), counted);  // the hook knows nothing of it
+    EXPECT_EQ(asked, ItemCountQuery::maximum);
+    answer = 2;
+    EXPECT_EQ(prop_num_items(values), 2);
+    EXPECT_EQ(sm_prop_error(), 0);
+    prop_item_count_hook = nullptr;
+}
+
 TEST_F(PropertiesTest, EachMistakeHasItsErrorCode) {
     const int text = id("text");
     const int stale = id("caption");
@@ -131,6 +177,32 @@ TEST_F(PropertiesTest, EachMistakeHasItsErrorCode) {
     EXPECT_EQ(sm_prop_error(), 0);
 }
 
+TEST_F(PropertiesTest, AnIdIsAnsweredInTheAddressingItWasAskedIn) {
+    const int occurrences = id("array");
+    const int elements = sm_prop_id_element(0, "array");
+    EXPECT_NE(occurrences, elements);
+    EXPECT_EQ(sm_prop_get_int(occurrences, PR_ID), occurrences);
+    EXPECT_EQ(sm_prop_get_int(elements, PR_ID), elements);
+    EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, PR_ID), PR_APPLICATION);
+}
+
+TEST_F(PropertiesTest, KplNamesEachMistakeInReachingAProperty) {
+    const int stale = id("caption");
+    ASSERT_EQ(sm_obj_delete_id(stale), 0);
+    const std::pair<std::string, int> cases[] = {
+        {format_text("read_stale(%d)", stale), SM_PR_OBJECT},
+        {"set_unknown", SM_BADPROP},
+        {"set_wrong_type", SM_PR_VALUE},
+        {"set_read_only", SM_PR_READ_ONLY},
+    };
+    for (const auto& [call, error] : cases) {
+        messages.clear();
+        sm_kplcall(call.c_str());
+        EXPECT_THAT(last_message(), testing::HasSubstr(msg_format(error))) << call;
+    }
+    EXPECT_EQ(sm_prop_get_int(id("text"), PR_LENGTH), 8);
+}
+
 TEST_F(PropertiesTest, ListsOfPropertiesTakeEachInItsOwnType) {
     ASSERT_EQ(sm_prop_set("screen!text", PR_MEMO9, "Y", PR_POINT_SIZE, 8.5, PR_REQUIRED, 7, 0), 0);
     char* memo = nullptr;
@@ -142,6 +214,34 @@ TEST_F(PropertiesTest, ListsOfPropertiesTakeEachInItsOwnType) {
     EXPECT_STREQ(memo, "Y");
     EXPECT_EQ(size, 8.5);
     EXPECT_EQ(required, 1);
+}
+
+TEST(PropValue, ConvertsBetweenTypesOrRefuses) {
+    const struct {
+        PropValue value;
+        PropType wanted;
+        std::optional<std::string> text;  // nothing: refused
+    } cases[] = {
+        {std::string(" 12.7 "), PropType::integer, "12"},
+        {std::string(""), PropType::integer, "0"},
+        {std::string("12x"), PropType::integer, std::nullopt},
+        {std::string("9e99"), PropType::integer, std::nullopt},
+        {std::string("Yes"), PropType::yes_no, "1"},
+        {std::string("n"), PropType::yes_no, "0"},
+        {std::string("7"), PropType::yes_no, "1"},
+        {std::string("maybe"), PropType::yes_no, std::nullopt},
+        {std::string("y"), PropType::real, std::nullopt},
+        {2.5, PropType::text, "2.5"},
+        {-3, PropType::real, "-3"},
+    };
+    for (const auto& [value, wanted, text] : cases) {
+        PropValue converted = value;
+        ASSERT_EQ(converted.convert_to(wanted), text.has_value()) << value.text << value.real;
+        if (!text) continue;
+        EXPECT_EQ(converted.type, wanted);
+        ASSERT_TRUE(converted.convert_to(PropType::text));
+        EXPECT_EQ(converted.text, *text);
+    }
 }
 
 TEST_F(PropertiesTest, ALaterRowIsAskedFirstAndAnEqualValueIsNotSet) {
@@ -280,7 +380,7 @@ protected:
     // The next number is no value of its own: it is an id, a colour that is moved into place, or beyond the display.
     static bool is_adjusted(int property) {
         constexpr int of_any[] = {PR_GROUP, PR_SYNC_GROUP, PR_TABLE_VIEW, PR_GRID, PR_DECK, PR_CARD, PR_BG_COLOR_NUM};
-        constexpr int of_screens[] = {PR_START_ROW, PR_START_COLUMN, PR_DISPLAY_ATTRIBUTE};
+        constexpr int of_screens[] = {PR_START_ROW, PR_START_COLUMN, PR_ATTRIB};
         return std::ranges::count(of_any, property) != 0 ||
                (is_screen() && std::ranges::count(of_screens, property) != 0);
     }
@@ -368,12 +468,15 @@ TEST_F(NoticeSessionTest, ChangesOfPropertiesAreAnnounced) {
         {"text", PR_FG_COLOR_NUM, "4", {PX_EV_FIELD_DISPLAY_ATTR.code, 0}},
         {"text", PR_MAX_DATA_LENGTH, "20", {PX_EV_ARRAY_CREATE.code, 0}},
         {"text", PR_LENGTH, "9", {PX_EV_ARRAY_LENGTH.code, 8}},
+        {"text", PR_START_ROW, "4", {PX_EV_ARRAY_GEOMETRY.code, 0}},
         {"ok", PR_ACTIVE, "0", {PX_EV_FIELD_STATE.code, 0}},
         {"first", PR_COLUMN_TITLE, "Title", {PX_EV_ARRAY_REFRESH.code, 0}},
         {"caption", PR_LABEL, "Other", {PX_EV_LABEL_TEXT.code, 0}},
         {"frame", PR_LABEL, "Frame", {PX_EV_WIDGET_TITLE.code, 0}},
         {"@app()", PR_TITLE, "Frame", {PX_EV_HELP_TEXT.code, 1}},
         {"@app()", PR_TOOLBAR_HIDDEN, "1", {PX_EV_TOOLBAR_SET.code, PR_TOOLBAR_HIDDEN}},
+        {"@app()", PR_TOOLTIP_STYLE, "1", {PX_EV_FORWARD_11.code, 1}},
+        {"@app()", PR_TOOLTIP_INITIAL_DELAY, "500", {PX_EV_FORWARD_813.code, 1}},
     };
     for (const auto& [object, property, value, notice] : cases) {
         notices.clear();

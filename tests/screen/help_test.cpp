@@ -166,6 +166,22 @@ TEST_F(HelpTest, TransfersFillSeveralFieldsAndHighlightTheirRow) {
     for (const std::string& bad : {std::string("a"), std::string("a b(1"), "a " + std::string(64, 'b')}) {
         EXPECT_EQ(sm_transfer(bad.c_str()), -2) << bad;
     }
+    const std::string pairs = "a,b";
+    EXPECT_EQ(sm_transfer(pairs.c_str()), 0);
+    EXPECT_EQ(pairs, "a,b") << "the caller's text is read, not changed";
+}
+
+int field_function(int, char*, int, int) { return 0; }
+
+TEST_F(HelpTest, ASelectionScreenThatDoesNotOpenLeavesTheFieldFunctionInPlace) {
+    open_screen(R"(field = [{name = "choice", line = 0, column = 0, length = 1, selection_screen = "missing"}])");
+    install_single_hook(HookKind::default_field, hook_row("own", field_function));
+
+    press({ITSEL, 'x'});
+    ASSERT_NE(single_hook(HookKind::default_field), nullptr);
+    EXPECT_EQ(single_hook(HookKind::default_field)->function, hook_row("own", field_function).function);
+    EXPECT_EQ(text("choice"), "x");
+    EXPECT_EQ(sm_wcount(), 0);
 }
 
 using ZoomTest = InputTest;
@@ -178,6 +194,7 @@ TEST_F(ZoomTest, SynchronisedArraysAreEditedInTheZoomWindow) {
 
     terminal.press({TAB, 'x', ZOOM}).then([&] {
         EXPECT_EQ(current_screen->name, "Zoom Form");
+        EXPECT_EQ(current_screen->fields.back()->widget_kind, WidgetKind::push_button) << "the form's own field";
         EXPECT_NE(terminal.text().find("a1  xb1"), std::string::npos) << terminal.text();
         EXPECT_NE(terminal.text().find("a3  b3"), std::string::npos);
     });

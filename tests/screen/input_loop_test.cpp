@@ -16,9 +16,18 @@ int note(const char* event) {
 
 int refuse() { return -1; }
 
+// Closes the screen on its second call.
+int close_later() {
+    static int calls = 0;
+    if (++calls % 2 == 0) sm_close_window();
+    return 0;
+}
+
 class InputLoopTest : public InputTest {
 protected:
-    InputLoopTest() { install_kpl_functions({KPL_FUNCTION(note, "(s)"), KPL_FUNCTION(refuse, "()")}); }
+    InputLoopTest() {
+        install_kpl_functions({KPL_FUNCTION(note, "(s)"), KPL_FUNCTION(refuse, "()"), KPL_FUNCTION(close_later, "()")});
+    }
 
     std::string events_of(std::initializer_list<int> keys) {
         events.clear();
@@ -172,6 +181,16 @@ TEST_F(InputLoopTest, ChoicesFollowTheKeys) {
     press({EXTFE});
     EXPECT_EQ(selection("many"), "3 4 5 ");
     EXPECT_EQ(visits('b', 1), Places{"many[2]"});
+}
+
+TEST_F(InputLoopTest, AChoiceWhoseEntryClosesItsWindowIsNotMade) {
+    open_screen("lines = 1\ncolumns = 1");
+    for (const char* choice : {"", ", choice = 'any'"}) {
+        open_window(std::string("group = [{members = ['list']") + choice + R"toml(}]
+            field = [{name = "list", type = "list_box", line = 0, column = 0, elements = 3, text = ["a", "b", "c"], entry_function = "close_later()"}])toml");
+        EXPECT_EQ(press({DARR, PF1}), PF1) << choice;
+        EXPECT_EQ(sm_wcount(), 0);
+    }
 }
 
 TEST_F(InputLoopTest, AScaleMovesWithinItsRange) {

@@ -171,12 +171,21 @@ TEST_F(WindowSizingTest, TheFrameIsDragged) {
 }
 
 TEST_F(WindowSizingTest, TheSystemMenuTurnsChoicesIntoKeys) {
-    press({SYSMN, 'm', DARR, NL});
-    EXPECT_EQ(place(), (std::vector{6, 10, 10, 30, 0}));
+    EXPECT_EQ(press({SYSMN, NL, PF1}), PF1) << "the offset choice is greyed out, and closes the menu";
+    EXPECT_EQ(press({SYSMN, 'n', PF1}), PF1) << "a window that is no sibling has no next one";
+    sm_d_msg_line("kept", 0);
+    terminal.press(SYSMN).then([&] { EXPECT_EQ(terminal.status_line(), ""); });
+    EXPECT_EQ(press({EXIT, PF1}), PF1);
+    EXPECT_EQ(terminal.status_line(), "kept");
+    EXPECT_EQ(place(), (std::vector{5, 10, 10, 30, 0}));
 
-    EXPECT_EQ(press({SYSMN, DARR, DARR, NL, PF1}), PF1) << "the offset choice is greyed out";
-    mouse.click(6, 11);
-    EXPECT_EQ(type("c"), CLWIN);
+    press({SYSMN, 'r', UARR, NL});
+    EXPECT_EQ(place(), (std::vector{5, 10, 9, 30, 0}));
+
+    current_screen->flags.set(ScreenFlag::sibling);
+    EXPECT_EQ(press({SYSMN, 'n'}), XMIT) << "the sizing loop has applied PF5, and XMIT comes after it";
+    mouse.click(5, 11);
+    EXPECT_EQ(type("c"), CLWIN) << "the box at the top left of the frame opens the menu";
     EXPECT_EQ(sm_wcount(), 1);
 }
 

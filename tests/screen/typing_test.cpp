@@ -49,6 +49,22 @@ TEST_F(TypingTest, InsertingNeverPushesDataOffTheEnd) {
     EXPECT_EQ(terminal.bells, 1);
 }
 
+TEST_F(TypingTest, OvertypingTheLastPositionOfAFullField) {
+    if (inp_insert_mode()) inp_toggle_insert_mode();
+    for (const bool tabs_on : {true, false}) {
+        open_field(std::string("length = 3, text = 'abc', autotab = ") + (tabs_on ? "true" : "false"));
+        sm_off_gofield(1, 2);
+        type("x");
+        EXPECT_EQ(text("t"), tabs_on ? "abx" : "abc") << tabs_on;
+        EXPECT_EQ(cursor(), tabs_on ? "next" : "t");
+    }
+    EXPECT_EQ(terminal.bells, 1);
+    options[IN_ENDCHAR] = 0;
+    sm_off_gofield(1, 2);
+    type("x");
+    EXPECT_EQ(text("t"), "abx") << "without the end check the character overwrites";
+}
+
 TEST_F(TypingTest, MaskLiteralsAreSteppedOver) {
     open_field("length = 8, keystroke_filter = 'PV_EDIT_MASK', edit_mask = '(99)-999'");
 

@@ -88,8 +88,8 @@ bool bytearray(Evaluation& evaluation, Operand& result) {
 CalcType type_of_external_object(ObjectId id) {
     const object_rec* object = id > 0 ? obj_from_id(id) : nullptr;
     if (!object) return CalcType::none;
-    if (object->kind == ObjectKind::jco_object) return CalcType::java_object;
-    const bool external = object->kind == ObjectKind::com_object || object->kind == ObjectKind::java_object;
+    if (object->kind == ObjectKind::external_object) return CalcType::java_object;
+    const bool external = object->kind == ObjectKind::dispatch_interface || object->kind == ObjectKind::com_object;
     return external ? CalcType::com_object : CalcType::none;
 }
 

@@ -158,7 +158,11 @@ bool property(Evaluation& evaluation, const Step&) {
     object.property_index = named.property_index;
     if (named.property_id == 0) {
         object.property_id = evaluation.check_only ? 1 : prop_lookup_name(named.name);
-        if (object.property_id <= 0) return evaluation.fail(prop_error_message(prop_last_error()), right.position);
+        if (object.property_id <= 0) {
+            // The property layer's "no such name" also serves object names, whose message would mislead here.
+            const int error = prop_last_error();
+            return evaluation.fail(error == PR_E_OBJECT ? SM_BADPROP : prop_error_message(error), right.position);
+        }
         object.property_index = named.subscript == Subscript::all ? calc_ref_rec::all_indexes : named.subscript_number;
     }
     evaluation.pop();

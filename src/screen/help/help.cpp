@@ -104,17 +104,25 @@ bool help_for_screen(int key, bool external_available) {
     return false;
 }
 
-bool help_for_key(int key) {
+// A hard request, made on entering a field, looks only at the screens that the field wants shown on entry.
+bool help_for_key(int key, bool hard) {
     if (state().pending_menu) return help_for_menu(key);
 
     const ExternalHelp external =
-        external_help(key == FHLP ? screen_item(ItemCode::external_help)
-                                  : item_of(element_asked_about(key), ItemCode::external_help));
+        hard ? ExternalHelp::no_tag
+             : external_help(key == FHLP ? screen_item(ItemCode::external_help)
+                                         : item_of(element_asked_about(key), ItemCode::external_help));
     if (external == ExternalHelp::shown) return false;
-    const std::optional<bool> result = show_field_screen(
-        element_asked_about(key),
-        {ItemCode::help_screen, ItemCode::selection_screen, ItemCode::automatic_help, ItemCode::automatic_selection});
-    return result ? *result : help_for_screen(key, current_screen && external != ExternalHelp::refused);
+    if (!current_screen) {
+        sm_fqui_msg(key == FHLP ? SM_FRMHELP : SM_NOHELP, nullptr);
+        return false;
+    }
+    const std::optional<bool> result =
+        hard ? show_field_screen(scr_current_element(), {ItemCode::automatic_help, ItemCode::automatic_selection})
+             : show_field_screen(element_asked_about(key), {ItemCode::help_screen, ItemCode::selection_screen,
+                                                            ItemCode::automatic_help, ItemCode::automatic_selection});
+    if (result || hard) return result.value_or(false);
+    return help_for_screen(key, external != ExternalHelp::refused);
 }
 
 bool item_selection() {
@@ -134,13 +142,11 @@ bool item_selection() {
 bool help_key(int key) {
     const ZoomedFieldScope zoomed;
     switch (key) {
-        case HARD_HELP:
-            return show_field_screen(scr_current_element(), {ItemCode::automatic_help, ItemCode::automatic_selection})
-                .value_or(false);
+        case HARD_HELP: return help_for_key(HELP, true);
         case HARD_ITSEL:
             return show_field_screen(scr_current_element(), {ItemCode::automatic_selection}).value_or(false);
         case ITSEL: return item_selection();
-        default: return help_for_key(key);
+        default: return help_for_key(key, false);
     }
 }
 

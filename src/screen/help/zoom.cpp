@@ -213,7 +213,12 @@ ZoomResult open_window(element_rec& element, int occurrence) {
     zoom->item_count_before = original.scroll->item_count;
     for (const ZoomColumn& column : layout->arrays) zoom->originals.push_back(obj_id_of(*column.original));
 
-    screen_rec& window = zoom_open_window(*layout, zoomed);
+    screen_rec* const opened = zoom_open_window(*layout, zoomed);
+    if (!opened) {
+        if (zoom->made_scrolling) scrl_item_release(*original.scroll);
+        return ZoomResult::cannot_open;
+    }
+    screen_rec& window = *opened;
     attr_insert(window, std::move(zoom));
     window.flags.set(ScreenFlag::zoom_window);
     zoomed.flags.set(ScreenFlag::zoom_open);

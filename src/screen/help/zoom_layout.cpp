@@ -13,14 +13,17 @@
 #include "objects/presentation.h"
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
+#include "runtime/qz/stream.h"
 #include "runtime/scope_guard.h"
 #include "runtime/setup/video.h"
 #include "screen/display/display.h"
+#include "screen/file/screen_writer.h"
 #include "screen/input/selection_keys.h"
 #include "screen/objects/array_elements.h"
 #include "screen/properties/rebuild.h"
 #include "screen/windows/open_options.h"
 #include "screen/windows/viewport.h"
+#include "screen/windows/window_close.h"
 #include "screen/windows/window_open.h"
 #include "screen/windows/window_stack.h"
 
@@ -168,37 +171,62 @@ scroll_rec& add_array(screen_rec& window, const ZoomLayout& layout, const ZoomCo
     return scroll;
 }
 
-void add_button(screen_rec& window, const ZoomLayout& layout) {
+// The form that every zoom window is made from. Its one field, the button that closes the window, stays below the
+// arrays that are placed on it.
+std::string make_zoom_form_image() {
+    auto form = std::make_unique<screen_rec>();
+    form->lines = static_cast<uint8_t>(frame_lines);
+    form->columns = static_cast<uint8_t>(button_width + 2 * left_margin);
+    form->flags.set(ScreenFlag::dialog);
+
     ArrayTemplate shape;
-    shape.line = layout.button_line;
-    shape.column = layout.button_column;
+    shape.line = 1;
+    shape.column = left_margin;
     shape.element_count = 1;
     shape.length = button_width;
-    shape.attribute = display_hook ? window.attribute : window.attribute | REVERSE;
     shape.widget_kind = WidgetKind::push_button;
-
-    field_rec& button = add_field(window, shape);
+    field_rec& button = add_field(*form, shape);
     button.first().data = button_text;
     inp_set_return_key(button, EXIT);
+    obj_screen_rebuild(*form);
+
+    const Stream image = qz_mem_create();
+    if (scr_write_screen_file(*form, *image) != 0) return {};
+    return qz_contents(*image).value_or("");
 }
 
-std::unique_ptr<screen_rec> make_window(const ZoomLayout& layout, const screen_rec& zoomed_screen) {
-    auto window = std::make_unique<screen_rec>();
-    window->name = zoom_screen_name;
-    window->lines = static_cast<uint8_t>(layout.lines);
-    window->columns = static_cast<uint8_t>(layout.columns);
-    window->flags.set(ScreenFlag::dialog);
-    window->attribute = zoomed_screen.attribute;
+std::string_view zoom_form_image() {
+    static const std::string image = make_zoom_form_image();
+    return image;
+}
+
+// Gives the form opened from the image the size and look of this zoom window.
+void shape_window(screen_rec& window, const ZoomLayout& layout, const screen_rec& zoomed_screen, OpenPlace place) {
+    window.lines = static_cast<uint8_t>(layout.lines);
+    window.columns = static_cast<uint8_t>(layout.columns);
+    window.attribute = zoomed_screen.attribute;
     for (const ItemCode code : {ItemCode::background_color, ItemCode::font}) {
-        if (const std::optional<item_rec> item = zoomed_screen.items.find(code)) window->items.set(code, item->data);
+        if (const std::optional<item_rec> item = zoomed_screen.items.find(code)) window.items.set(code, item->data);
     }
     if (option(ZW_BORDSTYLE) != NOBORDER) {
-        window->style =
+        window.style =
             Flags<ScreenStyle>::from_bits(static_cast<uint8_t>(option(ZW_BORDSTYLE))) & ScreenStyle::border_style_mask;
-        window->style.set({ScreenStyle::border, ScreenStyle::system_menu});
-        window->window_attribute = static_cast<DisplayAttribute>(option(ZW_BORDATT));
+        window.style.set({ScreenStyle::border, ScreenStyle::system_menu});
+        window.window_attribute = static_cast<DisplayAttribute>(option(ZW_BORDATT));
     }
-    return window;
+    win_set_viewport(window, {.line = place.line, .column = place.column});
+    win_clear_area(window);
+}
+
+// The form's own field goes after the arrays, at the foot of the window.
+void place_button(screen_rec& window, const ZoomLayout& layout) {
+    std::rotate(window.fields.begin(), window.fields.begin() + 1, window.fields.end());
+    field_rec& button = *window.fields.back();
+    for (element_rec& element : button.elements) {
+        element.line = static_cast<uint8_t>(layout.button_line);
+        element.column = static_cast<uint8_t>(layout.button_column);
+        element.attribute = element.file_attribute = display_hook ? window.attribute : window.attribute | REVERSE;
+    }
 }
 
 }  // namespace
@@ -219,21 +247,27 @@ std::optional<ZoomLayout> zoom_plan(field_rec& field, int shown_length, bool fro
     return layout;
 }
 
-screen_rec& zoom_open_window(const ZoomLayout& layout, const screen_rec& zoomed_screen) {
+screen_rec* zoom_open_window(const ZoomLayout& layout, const screen_rec& zoomed_screen) {
     const ScopedValue internal(scr_internal_open, true);
     const ScopedValue plain_window(win_open_options, {});
-    screen_rec& window = *make_window(layout, zoomed_screen).release();
-    win_open_screen(window, win_cursor_position(), false);
+    const OpenPlace place = win_cursor_position();
+    if (win_open_image(zoom_form_image(), zoom_screen_name, place) != 0 || !current_screen) return nullptr;
+    screen_rec& window = *current_screen;
+    if (window.name != zoom_screen_name || window.field_count() != 1) {
+        win_close_one();
+        return nullptr;
+    }
+    shape_window(window, layout, zoomed_screen, place);
 
     scroll_rec* previous = nullptr;
-    for (const ZoomColumn& place : layout.arrays) {
-        scroll_rec& scroll = add_array(window, layout, place);
+    for (const ZoomColumn& column : layout.arrays) {
+        scroll_rec& scroll = add_array(window, layout, column);
         if (previous) scrl_ring_join(scroll, *previous);
         previous = &scroll;
     }
-    add_button(window, layout);
+    place_button(window, layout);
     obj_screen_rebuild(window);
-    return window;
+    return &window;
 }
 
 }  // namespace kov

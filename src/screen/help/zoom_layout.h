@@ -29,8 +29,9 @@ struct ZoomLayout {
 // a zoom window already. Nothing when a zoom window would show no more.
 std::optional<ZoomLayout> zoom_plan(field_rec& field, int shown_length, bool from_zoom_window);
 
-// Opens an internal window at the cursor with one array for each column, whose field numbers count up from 1 along
-// the first row, and a button that closes it. The arrays share the items of their originals but show none yet.
-screen_rec& zoom_open_window(const ZoomLayout& layout, const screen_rec& zoomed_screen);
+// Opens an internal window at the cursor from the built-in zoom form, with one array for each column, whose field
+// numbers count up from 1 along the first row, before the form's own field, a button that closes it. The arrays share
+// the items of their originals but show none yet. Null when the form cannot be opened or is not as expected.
+screen_rec* zoom_open_window(const ZoomLayout& layout, const screen_rec& zoomed_screen);
 
 }  // namespace kov

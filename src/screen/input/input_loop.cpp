@@ -86,7 +86,7 @@ KeyResult ask_handlers(int& key) {
 std::optional<KeyResult> ask_mouse(int& key) {
     if (!mouse_hook) return std::nullopt;
     switch (static_cast<ClickResult>(mouse_hook(MouseRequest::click, &key))) {
-        case ClickResult::handled: return KeyResult::unhandled;
+        case ClickResult::handled: return KeyResult::handled;
         case ClickResult::replaced: sm_ungetkey(key); return KeyResult::consumed;
         case ClickResult::consumed: return KeyResult::consumed;
         default: return std::nullopt;

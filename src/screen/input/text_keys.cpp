@@ -31,6 +31,7 @@
 #include "screen/keys/key_codes.h"
 #include "screen/keys/key_options.h"
 #include "screen/objects/field_text.h"
+#include "screen/objects/protection.h"
 #include "screen/windows/extension_hooks.h"
 
 namespace kov {
@@ -73,8 +74,8 @@ KeyResult insert_or_delete_occurrence(int key) {
 
     // The transaction manager may let rows come and go that cannot be typed into.
     const int field_number = watch.element()->field_number;
-    if (inp_entered_is_protected({Protection::entry, Protection::clearing}) &&
-        call_database_hook(DatabaseEvent::may_edit_rows, key, field_number, 0, watch.element()) == 0) {
+    const bool asked = inp_entered_is_protected({Protection::entry, Protection::clearing});
+    if (asked && call_database_hook(DatabaseEvent::may_edit_rows, key, field_number, 0, watch.element()) == 0) {
         return KeyResult::refused;
     }
     if (!watch.element()) return KeyResult::consumed;
@@ -83,6 +84,10 @@ KeyResult insert_or_delete_occurrence(int key) {
     sm_o_ioccur(field_number, occurrence, key == INSL ? 1 : -1);
     if (const field_rec* field = watch.screen() ? current_screen->field(field_number) : nullptr) {
         sm_o_gofield(field_number, std::min(occurrence, inp_occurrence_extent(*field)));
+    }
+    // The row now under the cursor may be protected otherwise.
+    if (asked && watch.screen() && scr_current_element()) {
+        inp_occurrence_flags = inp_object_protection(*scr_current_element(), Flags(Protection::all).bits());
     }
     return KeyResult::handled;
 }

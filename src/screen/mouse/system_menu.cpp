@@ -1,21 +1,25 @@
 #include "screen/mouse/system_menu.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include <kov/cursor.h>
 #include <kov/keys.h>
+#include <kov/status_line.h>
 
 #include "fields/field_info.h"
 #include "fields/reference.h"
 #include "objects/colors.h"
 #include "objects/presentation.h"
 #include "objects/screen.h"
+#include "runtime/bytes.h"
+#include "runtime/display_hook.h"
 #include "runtime/scope_guard.h"
 #include "screen/dialogs/dialog_window.h"
 #include "screen/display/highlights.h"
 #include "screen/display/marks.h"
-#include "screen/input/selection_keys.h"
 #include "screen/keys/key_codes.h"
 #include "screen/keys/key_options.h"
 #include "screen/keys/key_reader.h"
@@ -26,12 +30,26 @@ namespace {
 
 constexpr std::string_view system_menu_screen = "sysmenu";
 
+// The byte after the key in a choice's return item, as a greyed choice has it.
+constexpr char greyed_key_flags = 8;
+
+// Changes the leading bytes of an item and keeps the rest.
+void overwrite_item(field_rec& field, ItemCode code, std::string_view bytes) {
+    const std::optional<item_rec> item = field.items.find(code);
+    std::string data(item ? item->data : std::string_view());
+    data.replace(0, std::min(data.size(), bytes.size()), bytes);
+    field.items.set(code, data);
+}
+
 // A greyed choice can still be reached, but only closes the menu.
 void disable_choice(field_rec* choice) {
     if (!choice) return;
-    choice->items.set(ItemCode::mnemonic, std::string(1, static_cast<char>(inactive_mnemonic)));
-    if (choice->items.has(ItemCode::return_key)) {
-        inp_set_return_key(*choice, EXIT);
+    overwrite_item(*choice, ItemCode::mnemonic, std::string(1, static_cast<char>(inactive_mnemonic)));
+    if (const std::optional<item_rec> key = choice->items.find(ItemCode::return_key)) {
+        std::string exit;
+        append_u16(exit, EXIT);
+        if (key->data.size() > exit.size()) exit += greyed_key_flags;
+        overwrite_item(*choice, ItemCode::return_key, exit);
     }
     element_rec& element = choice->first();
     fld_set_element_attr(ref_from_element(element), as_inactive(obj_field_display_attr(element)));
@@ -66,24 +84,34 @@ bool carry_out(int key) {
     }
 }
 
+void show_message(const std::optional<StatusMessage>& message) {
+    scr_status_text_restore(message);
+    if (!display_hook) sm_m_flush();
+}
+
 }  // namespace
 
 int inp_system_menu() {
     if (!current_screen) return 1;
     const ScreenHandle owner = current_screen->handle;
     const CellRect area = win_display_area(*current_screen);
-    const DialogWindow menu(system_menu_screen, OpenPlace{area.top + 1, area.left});
-    if (menu.open_result() != 0) return menu.open_result();
+    // A message waiting to be seen gives way to the menu. It comes back once the owner is current again, since a
+    // message belongs to the screen that it was given on.
+    std::optional<StatusMessage> message;
+    {
+        const DialogWindow menu(system_menu_screen, OpenPlace{area.top + 1, area.left});
+        if (menu.open_result() != 0) return menu.open_result();
 
-    const std::optional<StatusMessage> message = scr_status_text_get();
-    scr_status_text_restore(std::nullopt);
-    const ScopedValue state(inp_input_state, inp_input_state | InputState::system_menu);
-    const ScopedKeyRouting double_click(MDBL, RETURN);
-    menu.screen()->flags.set(ScreenFlag::no_empty_test);
-    disable_choices(menu, *find_screen(owner));
+        message = scr_status_text_get();
+        if (message) show_message(std::nullopt);
+        const ScopedValue state(inp_input_state, inp_input_state | InputState::system_menu);
+        const ScopedKeyRouting double_click(MDBL, RETURN);
+        menu.screen()->flags.set(ScreenFlag::no_empty_test);
+        disable_choices(menu, *find_screen(owner));
 
-    while (!carry_out(sm_input(IN_AUTO | IN_FORM_GONE))) continue;
-    scr_status_text_restore(message);
+        while (!carry_out(sm_input(IN_AUTO | IN_FORM_GONE))) continue;
+    }
+    if (message) show_message(message);
     return 0;
 }
 

@@ -1,4 +1,7 @@
 // The application object.
+#include <type_traits>
+#include <utility>
+
 #include "objects/application.h"
 #include "objects/code_pages.h"
 #include "runtime/display_hook.h"
@@ -40,6 +43,21 @@ constexpr PropRow number_row(int property) {
             }};
 }
 
+template <auto TransactionMonitorState::*member>
+constexpr PropRow monitor_row(int property) {
+    using Value = std::remove_cvref_t<decltype(std::declval<TransactionMonitorState&>().*member)>;
+    constexpr bool is_text = std::is_same_v<Value, std::string>;
+    return {property, is_text ? text : integer, [](Request& r) { return answer(r, application().monitor.*member); },
+            [](Request& r) {
+                if constexpr (is_text) {
+                    application().monitor.*member = r.value.text;
+                } else {
+                    application().monitor.*member = r.value.integer;
+                }
+                return 0;
+            }};
+}
+
 constexpr PropRow string_option_row(int property, kov_string_option slot) {
     return {property, text, [](Request& r) { return answer(r, string_option(argument_of<kov_string_option>(r))); },
             [](Request& r) {
@@ -51,6 +69,7 @@ constexpr PropRow string_option_row(int property, kov_string_option slot) {
 
 bool is_any(int) { return true; }
 bool is_positive(int value) { return value > 0; }
+bool is_not_negative(int value) { return value >= 0; }
 bool is_anchor_override(int value) { return value >= PV_LEFT && value <= PV_DO_NOT_OVERRIDE; }
 bool is_display_code_page(int value) {
     return value == PV_WINDOWS_1250 || value == PV_WINDOWS_1252 || value == application_rec::no_code_page;
@@ -141,6 +160,7 @@ constexpr PropRow rows[] = {
     flag_row(PR_AUTO_RESIZE_BY_FRAME_ROWS, AppFlag::auto_resize_by_frame_rows),
 
     number_row<&application_rec::menu_timeout, is_any>(PR_MENU_TIMEOUT),
+    number_row<&application_rec::service_provider, is_not_negative>(PR_IN_SERVER),
     number_row<&application_rec::message_box_width, is_positive>(PR_MESSAGE_BOX_WIDTH),
     number_row<&application_rec::code_page, is_code_page>(PR_CODEPAGE),
     number_row<&application_rec::display_code_page, is_display_code_page>(PR_DISPLAY_CODEPAGE),
@@ -149,6 +169,12 @@ constexpr PropRow rows[] = {
     text_row<&application_rec::query_end_session>(PR_QUERYENDSESSION),
     text_row<&application_rec::end_session_function>(PR_ENDSESSION_FUNC),
     text_row<&application_rec::provider_url>(PR_PROVIDER_URL),
+    monitor_row<&TransactionMonitorState::exception_code>(PR_TP_EXC_CODE),
+    monitor_row<&TransactionMonitorState::exception_message>(PR_TP_EXC_MSG),
+    monitor_row<&TransactionMonitorState::monitor_exception_message>(PR_TP_MON_EXC_MSG),
+    monitor_row<&TransactionMonitorState::status>(PR_TP_TRAN_STATUS),
+    monitor_row<&TransactionMonitorState::commit_return>(PR_TP_COMMIT_RETURN),
+    monitor_row<&TransactionMonitorState::transaction_level>(PR_TP_TRAN_LEVEL),
     string_option_row(PR_SMJAVALIBRARY, SO_JAVALIBRARY),
     string_option_row(PR_SMJAVAFACTORY, SO_JAVAFACTORY),
 

@@ -159,7 +159,7 @@ constexpr PropRow rows[] = {
     {PR_BG_COLOR_TYPE, integer, get_color_type, set_color_type, with(ColorSide::background)},
     {PR_BG_COLOR_NAME, text, get_color_name, set_color_name, with(ColorSide::background)},
     {PR_BG_COLOR_NUM, integer, get_color_number, set_color_number, with(ColorSide::background), color_number_flags},
-    {PR_DISPLAY_ATTRIBUTE, integer, get_attribute_bit,
+    {PR_ATTRIB, integer, get_attribute_bit,
      [](Request& r) { return change_attribute(r, r.value.integer, whole_attribute); }, whole_attribute,
      PropFlag::per_item},
     attribute_row(PR_BLINK, BLINK),

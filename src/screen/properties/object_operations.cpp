@@ -89,6 +89,7 @@ void move_field(field_rec& field, int lines, int columns) {
         element.column = static_cast<std::uint8_t>(element.column + columns);
     }
     obj_mark_dirty(field);
+    send_notice(PX_EV_ARRAY_GEOMETRY, 0, &field);
     send_notice(PX_EV_ARRAY_RELAYOUT, 0, &field);
 }
 

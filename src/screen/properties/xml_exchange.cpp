@@ -146,9 +146,11 @@ public:
             if (part == parts.end()) {
                 gather(element, parts, row);
             } else if (part->columns.empty()) {
+                // In a table's row the value has its row's place; elsewhere each element is one more occurrence.
                 std::vector<std::string>& values = values_[obj_id_of(*part->object)];
-                values.resize(row != 0 ? row : values.size() + 1);
-                values.back() = element.text;
+                const std::size_t place = row != 0 ? row : values.size() + 1;
+                values.resize(std::max(values.size(), place));
+                values[place - 1] = element.text;
             } else {
                 for (const Part& column : part->columns) values_.try_emplace(obj_id_of(*column.object));
                 gather(element, part->columns, ++rows_[part->object]);
