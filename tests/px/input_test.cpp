@@ -10,7 +10,9 @@
 #include "px/settings/units.h"
 #include "px/setup.h"
 #include "runtime/display_hook.h"
+#include "runtime/text.h"
 #include "screen/dialogs/dialog_requests.h"
+#include "screen/mouse/mouse_driver.h"
 
 namespace kov::test {
 namespace {
@@ -76,6 +78,32 @@ TEST_F(Input, MouseRecordsAreQueuedOnceEachAndDoubleClicksApart) {
     std::vector<int> keys;
     while (!px_inq_empty()) keys.push_back(px_inq_get().key);
     EXPECT_THAT(keys, ElementsAre(MOUS, MDBL));
+}
+
+// The screen manager's reading of the mouse record that it has just been given.
+scr_mouse_rec read_mouse() {
+    scr_mouse_rec state;
+    for (const installed_function_rec& row : installed_functions(HookKind::mouse_driver)) {
+        if (text_view(row.name) == "PX") function_as<MouseDriver>(row.function)(MouseDriverRequest::read_state, &state);
+    }
+    return state;
+}
+
+TEST_F(Input, ADragReportsWhereThePointerIsNow) {
+    open_form(one_field);
+    px_sync();
+    px_inq_clear();
+    px_mouse_rec event{.line = 1, .column = 2, .form = px_form_of_object(current_screen), .field = &record("a")};
+    event.buttons.left = true;
+    for (const int column : {2, 4, 6}) {
+        event.column = column;
+        px_mouse_event(event);
+    }
+    EXPECT_EQ(px_input_callback(PlatformRequest::get_key_unmapped, 0, nullptr), MOUS);
+    const int press_column = read_mouse().x;
+    EXPECT_EQ(px_input_callback(PlatformRequest::get_key_unmapped, 0, nullptr), MOUS);
+    EXPECT_TRUE(px_inq_empty()) << "a drag in a text field queues its first move only";
+    EXPECT_EQ(read_mouse().x, press_column + 4) << "the move is read where the drag has got to";
 }
 
 TEST_F(Input, NoticesThatDoNotApplyChangeNothing) {
