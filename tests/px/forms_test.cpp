@@ -74,6 +74,27 @@ TEST_F(Forms, OneShotNoticesMarkOnlyTheNextForm) {
     EXPECT_TRUE(px_form_of_object(current_screen)->has(FormFlag::loading));
 }
 
+TEST_F(Forms, ACentredWindowSitsInTheMiddleOfItsArea) {
+    screen_rec& screen = open_form(two_fields);
+    px_sync();
+    const ScreenArea before{&screen, 0, 0, screen.lines - 1, screen.columns - 1};
+    send_notice(PX_EV_FORM_GEOMETRY, 0, &before);
+    send_notice(PX_EV_FORM_GEOMETRY, 0, &before);
+    send_notice(PX_EV_FORM_CENTRE, 0, &screen);
+    sent.clear();
+    px_sync();
+    EXPECT_EQ(times_sent(PX_OP_FORM_MOVE), 1) << "two requests are carried out as one";
+    const PixelRect rect = form_window().rect;
+    EXPECT_EQ(rect.origin, (PixelPoint{(1024 - rect.size.width) / 2, (768 - rect.size.height) / 2}));
+}
+
+TEST_F(Forms, AViewportOfAScreenWithoutWindowCannotBeAnswered) {
+    screen_rec& screen = open_form(two_fields);
+    WindowViewport viewport{&screen, 7, 7};
+    EXPECT_EQ(send_notice(PX_EV_VIEWPORT_GET, 0, &viewport), px_cannot_answer);
+    EXPECT_EQ(viewport.x, 7) << "nothing is filled";
+}
+
 TEST_F(Forms, AnIdleSynchronisationTouchesNoWindow) {
     open_form(two_fields);
     px_sync();
