@@ -196,5 +196,23 @@ TEST_F(Input, AnUnknownDefaultUnitKeepsTheOneBefore) {
     send_notice(PX_EV_SET_UNITS, 0, "g");
 }
 
+TEST_F(Input, MeasuresBecomePixelsOfTheFormsCell) {
+    open_form(one_field);
+    px_sync();
+    px_form_rec& form = *px_form_of_object(current_screen);
+    struct Case {
+        Measure measure;
+        Axis axis;
+        std::optional<int> pixels;
+    };
+    for (const Case c :
+         {Case{{1.5F, Unit::grid}, Axis::horizontal, 12}, Case{{1.5F, Unit::grid}, Axis::vertical, 24},
+          Case{{0.04F, Unit::grid}, Axis::horizontal, 0}, Case{{40.7F, Unit::pixels}, Axis::vertical, 40},
+          Case{{-3, Unit::pixels}, Axis::horizontal, max_pixels}, Case{{2, Unit::unset}, Axis::vertical, {}},
+          Case{{2, Unit::characters}, Axis::horizontal, 16}}) {
+        EXPECT_EQ(px_size_to_pixels(form, c.measure, c.axis), c.pixels) << c.measure.value;
+    }
+}
+
 }  // namespace
 }  // namespace kov::test
