@@ -2,12 +2,17 @@
 
 #include <cstdlib>
 
+#include <kov/mswin.h>
+
 #include "mswin/context.h"
 #include "mswin/ini.h"
+#include "mswin/input/keyboard.h"
 #include "mswin/services/help.h"
 #include "mswin/services/output_window.h"
 #include "mswin/services/timer.h"
 #include "mswin/shell/settings.h"
+#include "px/input/queue.h"
+#include "px/opcodes.h"
 #include "runtime/os.h"
 #include "support/scratch_directory.h"
 #include "support/windows/desktop.h"
@@ -35,6 +40,110 @@ TEST_F(IniFile, LongValuesAndKeyListsAreReadWhole) {
     mw_read_options();
     EXPECT_EQ(mw_ini_get("Environment", "LONG").size(), 3000u);
     EXPECT_STREQ(std::getenv("VARIABLE_299"), "C:\\100%");
+}
+
+TEST_F(IniFile, AliasesAreListedWholeAndEmptyFontNamesAreSkipped) {
+    const std::string long_face(100, 'f');
+    write("[Corvane FontTable]\nheading=" + long_face + "\nempty=\nbody=Arial-10\n[Corvane ColorTable]\nsea=\n");
+    sm_px_mw_setup("");
+    const auto list = [](int kind) {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        AliasListing listing;
+        EXPECT_EQ(px_send(PX_OP_ALIAS_BEGIN, kind, listing), px_ok);
+        while (px_send(PX_OP_ALIAS_NEXT, kind, listing) == px_ok) pairs.emplace_back(listing.name, listing.value);
+        px_send(PX_OP_ALIAS_END, kind, listing);
+        return pairs;
+    };
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(list(1), (Pairs{{"heading", long_face}, {"body", "Arial-10"}}));
+    EXPECT_EQ(list(0), (Pairs{{"sea", "255/255/255"}}));
+    AliasListing listing;
+    EXPECT_EQ(px_send(PX_OP_ALIAS_BEGIN, 3, listing), px_failed);
+}
+
+TEST_F(IniFile, YesLettersDifferFromKeyToKey) {
+    struct Case {
+        const char* options;
+        Flags<ShellFlag> expected;
+    };
+    const Case cases[] = {
+        {"3D=No\nKeepInMDI=true\nExtendedDisplayBug=1", {ShellFlag::keep_in_mdi, ShellFlag::extended_display_bug}},
+        {"3D=Yes\nKeepInMDI=1\nExtendedDisplayBug=no", {ShellFlag::screens_3d, ShellFlag::dialogs_3d}},
+        {"3D=\nKeepInMDI=Yes", {ShellFlag::screens_3d, ShellFlag::dialogs_3d, ShellFlag::keep_in_mdi}},
+    };
+    const Flags<ShellFlag> read = {ShellFlag::screens_3d, ShellFlag::dialogs_3d, ShellFlag::keep_in_mdi,
+                                   ShellFlag::extended_display_bug};
+    for (const Case& test : cases) {
+        write(std::string("[Corvane Options]\n") + test.options + "\n");
+        mw_context().flags.clear(ShellFlag::visual_styles);
+        mw_read_options();
+        EXPECT_EQ(mw_context().flags.bits() & read.bits(), test.expected.bits()) << test.options;
+    }
+}
+
+TEST(Dispatch, OpcodesOutsideTheCatalogueAnswerZero) {
+    sm_px_mw_setup("");
+    const WindowSystemDispatch dispatch = px_get_dispatch();
+    const std::pair<unsigned, int> answers[] = {
+        {0x1234, 0},
+        {0x416, px_not_applicable},
+        {0x417, px_not_applicable},
+        {0x41c, 0},
+        {0x31c, 1},
+        {0xc17, 3},
+        {0xa02, 0},
+        {0xa03, 0},
+        {0x102, 0},
+        {0xc005, 0},
+    };
+    for (const auto& [opcode, answer] : answers) EXPECT_EQ(dispatch(opcode, 0, nullptr), answer) << std::hex << opcode;
+    EXPECT_EQ(dispatch(0x420, 4, nullptr), 1);
+    EXPECT_EQ(dispatch(0x420, 3, nullptr), 0);
+}
+
+// The modifiers come from the thread's key state, as they would while the key is held.
+class KeyTranslation : public ::testing::Test {
+protected:
+    void TearDown() override { hold({}); }
+
+    static void hold(std::initializer_list<int> keys) {
+        BYTE state[256] = {};
+        for (const int key : keys) state[key] = 0x80;
+        SetKeyboardState(state);
+    }
+
+    static std::vector<int> queued(UINT message, WPARAM key, LPARAM flags = 0) {
+        px_inq_clear();
+        MSG event{.message = message, .wParam = key, .lParam = flags};
+        mw_translate_key(event);
+        for (MSG left; PeekMessageA(&left, nullptr, 0, 0, PM_REMOVE);) {
+        }
+        std::vector<int> keys;
+        while (!px_inq_empty()) keys.push_back(px_inq_get().key);
+        return keys;
+    }
+};
+
+TEST_F(KeyTranslation, KeysWithoutCharactersTravelAsThreeEntries) {
+    constexpr LPARAM alt = 1 << 29;
+    using Keys = std::vector<int>;
+    EXPECT_EQ(queued(WM_CHAR, 'A'), Keys{0x41});
+    EXPECT_EQ(queued(WM_KEYDOWN, VK_LEFT), (Keys{0, VK_LEFT, 1}));
+    EXPECT_EQ(queued(WM_SYSKEYDOWN, VK_F10), (Keys{0, VK_F10, 1}));
+    EXPECT_EQ(queued(WM_KEYDOWN, VK_SPACE), Keys{});
+    EXPECT_EQ(queued(WM_KEYDOWN, VK_TAB), Keys{});
+    EXPECT_EQ(queued(WM_KEYDOWN, VK_CAPITAL), Keys{});
+    EXPECT_EQ(queued(WM_SYSKEYDOWN, 'F', alt), Keys{0x4603});
+    EXPECT_EQ(queued(WM_SYSKEYDOWN, '1', alt), Keys{0x1103});
+
+    hold({VK_SHIFT});
+    EXPECT_EQ(queued(WM_KEYDOWN, VK_SPACE), Keys{});
+    EXPECT_EQ(queued(WM_KEYDOWN, 'A'), Keys{});
+    hold({VK_SHIFT, VK_CONTROL});
+    EXPECT_EQ(queued(WM_KEYDOWN, 'A'), (Keys{0, 'A', 7}));
+    hold({VK_CONTROL});
+    EXPECT_EQ(queued(WM_KEYDOWN, VK_SPACE), (Keys{0, VK_SPACE, 5}));
+    EXPECT_EQ(queued(WM_KEYDOWN, VK_TAB), (Keys{0, VK_TAB, 5}));
 }
 
 TEST(IniSwitch, IsTakenOutOfTheArguments) {
