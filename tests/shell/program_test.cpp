@@ -16,12 +16,15 @@ proc ask
     @app()->title = "answer " ## sm_message_box("Save?", "Question", SM_MB_YESNOCANCEL, "")
 proc run
     @app()->title = "code " ## sm_shell("cmd /c exit 7", 0)
+proc run_long
+    @app()->title = "code " ## sm_shell("cmd /c ping -n 3 127.0.0.1 >nul & exit 9", 0)
 '''
 [keys]
 PF2 = "&dialog"
 PF3 = "&&sibling"
 PF5 = "^ask"
 SPF6 = "^run"
+PF7 = "^run_long"
 )";
 
 class Shell : public KovrunTest {
@@ -61,6 +64,13 @@ TEST_F(Shell, FrameStartsMaximized) {
     start(main_screen, "StartupState=Maximized");
     ASSERT_TRUE(screen("Main"));
     EXPECT_TRUE(IsZoomed(frame()));
+}
+
+// Any other word that begins with m minimises, without taking the focus from another program.
+TEST_F(Shell, FrameStartsMinimizedForOtherMWords) {
+    start(main_screen, "StartupState=mini");
+    ASSERT_TRUE(wait_until([&] { return IsIconic(frame()) != 0; }));
+    EXPECT_NE(program().focus(), frame());
 }
 
 TEST_F(Shell, IniFileWithoutOptionsIsReportedInTheOutputWindow) {
@@ -155,6 +165,18 @@ TEST_F(Shell, StartedProgramReturnsItsExitCode) {
     ASSERT_TRUE(screen("Main"));
     press_key(VK_F6, {VK_SHIFT});
     EXPECT_TRUE(frame_title_becomes("code 7"));
+}
+
+// While it waits, the frame takes no input but its messages are still handled.
+TEST_F(Shell, WindowsKeepWorkingWhileAStartedProgramRuns) {
+    start(main_screen);
+    ASSERT_TRUE(screen("Main"));
+    press_key(VK_F7);
+    ASSERT_TRUE(wait_until([&] { return !IsWindowEnabled(frame()); }));
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutA(frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 500, &answer), 0);
+    EXPECT_TRUE(frame_title_becomes("code 9"));
+    EXPECT_TRUE(IsWindowEnabled(frame()));
 }
 
 }  // namespace
