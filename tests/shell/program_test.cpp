@@ -97,6 +97,17 @@ TEST_F(Shell, ScreenIsAnMdiChildInItsOwnColour) {
     EXPECT_TRUE(wait_until([&] { return Picture::of_screen(main).count(RGB(10, 200, 30)) > 10'000; }));
 }
 
+TEST_F(Shell, ScreenShowsInItsOwnFont) {
+    start("title = 'Large print'\nborder = true\npoint_size = 24\nlabel = [{line = 1, column = 1, text = 'Big'}]");
+    HWND large = screen("Large print");
+    ASSERT_TRUE(large);
+    HWND label = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (label = child_with_text(large, "Big")) != nullptr; }));
+    RECT rect;
+    GetWindowRect(label, &rect);
+    EXPECT_GE(rect.bottom - rect.top, 28);  // 24 points at 96 dots an inch are 32 pixels high
+}
+
 TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
     add_screen("dialog", "title = 'Dialog'\nborder = true\nsystem_menu = true\ndialog = true\nlines = 5\ncolumns = 20");
     start(main_screen);

@@ -14,6 +14,7 @@
 #include "px/input/queue.h"
 #include "px/opcodes.h"
 #include "runtime/os.h"
+#include "runtime/setup/setup.h"
 #include "support/scratch_directory.h"
 #include "support/windows/desktop.h"
 
@@ -157,6 +158,21 @@ TEST(IniSwitch, IsTakenOutOfTheArguments) {
     EXPECT_EQ(mw_context().ini_file, "C:\\other.ini");
     EXPECT_EQ(count, 2);
     EXPECT_STREQ(arguments[1], "first");
+}
+
+// A relative name counts only when the file lies in the Windows directory; else the run-time's own file is used.
+TEST(IniSwitch, UnknownRelativeNameFallsBackSilently) {
+    std::string words[] = {"C:\\apps\\orders.exe", "-ini", "nosuch", "first"};
+    char* arguments[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data(), nullptr};
+    char** vector = arguments;
+    int count = 4;
+    ProgramArguments program{.count = &count, .vector = &vector};
+
+    const std::string fallback = cfg_ini_file_name();
+    mw_find_ini_file(program);
+    EXPECT_TRUE(mw_context().ini_file.ends_with(fallback)) << mw_context().ini_file;
+    EXPECT_EQ(mw_context().app_name, "kovl5w32");
+    EXPECT_EQ(count, 2);
 }
 
 TEST(Timer, RunsOnceAndOneAtATime) {
