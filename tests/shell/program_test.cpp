@@ -60,6 +60,19 @@ TEST_F(Shell, FrameOpensAsTheIniFileSaysAndWritesItsPlacementBack) {
     EXPECT_EQ(option("IconPosition"), "absent");
 }
 
+// Alt+F4 reaches the frame through Windows, and the dialogue asks before it ends the program.
+TEST_F(Shell, AltF4AsksBeforeClosing) {
+    start(main_screen);
+    ASSERT_TRUE(screen("Main"));
+    press_key(VK_F4, {VK_MENU});
+    HWND question = program().wait_for_window("#32770");
+    ASSERT_TRUE(question);
+    click(child_with_text(question, "&No"));
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(question); }));
+    press_key(VK_F6, {VK_SHIFT});
+    EXPECT_TRUE(frame_title_becomes("code 7"));
+}
+
 TEST_F(Shell, FrameStartsMaximized) {
     start(main_screen, "StartupState=Maximized");
     ASSERT_TRUE(screen("Main"));
