@@ -7,6 +7,7 @@
 #include "mswin/context.h"
 #include "mswin/ini.h"
 #include "mswin/input/keyboard.h"
+#include "mswin/input/message_loop.h"
 #include "mswin/services/help.h"
 #include "mswin/services/output_window.h"
 #include "mswin/services/timer.h"
@@ -100,6 +101,28 @@ TEST(Dispatch, OpcodesOutsideTheCatalogueAnswerZero) {
     for (const auto& [opcode, answer] : answers) EXPECT_EQ(dispatch(opcode, 0, nullptr), answer) << std::hex << opcode;
     EXPECT_EQ(dispatch(0x420, 4, nullptr), 1);
     EXPECT_EQ(dispatch(0x420, 3, nullptr), 0);
+}
+
+// The caret's blinking is no input: it is dispatched before any filter sees it.
+TEST(MessagePump, FiltersSeeEverythingButTheCaretTimer) {
+    static std::vector<UINT> seen;
+    seen.clear();
+    sm_mw_install_msg_callback(
+        [](MSG* message, void*) {
+            seen.push_back(message->message);
+            return message->message == WM_USER ? 1 : 0;
+        },
+        nullptr);
+    constexpr UINT caret_timer = 0x118;
+    PostThreadMessageA(GetCurrentThreadId(), caret_timer, 0, 0);
+    PostThreadMessageA(GetCurrentThreadId(), WM_USER, 0, 0);
+    PostThreadMessageA(GetCurrentThreadId(), caret_timer, 0, 0);
+    PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+
+    EXPECT_TRUE(mw_drain_messages(false));
+    sm_mw_install_msg_callback(nullptr, nullptr);
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_USER, WM_NULL}));
+    EXPECT_FALSE(mw_drain_messages(false));
 }
 
 // The modifiers come from the thread's key state, as they would while the key is held.
