@@ -16,6 +16,9 @@ proc ask
     @app()->title = "answer " ## sm_message_box("Save?", "Question", SM_MB_YESNOCANCEL, "")
 proc run
     @app()->title = "code " ## sm_shell("cmd /c exit 7", 0)
+proc far
+    call sm_setsibling()
+    call sm_r_window("sibling", 2, 300)
 proc run_long
     @app()->title = "code " ## sm_shell("cmd /c ping -n 3 127.0.0.1 >nul & exit 9", 0)
 '''
@@ -25,6 +28,7 @@ PF3 = "&&sibling"
 PF5 = "^ask"
 SPF6 = "^run"
 PF7 = "^run_long"
+PF8 = "^far"
 )";
 
 class Shell : public KovrunTest {
@@ -146,6 +150,25 @@ TEST_F(Shell, SiblingLeavesTheScreenBelowUsable) {
     EXPECT_TRUE(IsWindowEnabled(main));
     press_key(VK_ESCAPE);
     EXPECT_TRUE(closes(sibling));
+}
+
+// A window opened beyond the right of the client is brought back inside it.
+TEST_F(Shell, KeepInMdiKeepsAFarScreenInsideTheClient) {
+    add_screen("sibling", "title = 'Sibling'\nborder = true\nlines = 3\ncolumns = 12");
+    start(main_screen, "KeepInMDI=Yes\nNormalSize=600 400");
+    ASSERT_TRUE(screen("Main"));
+    press_key(VK_F8);
+    HWND sibling = screen("Sibling");
+    ASSERT_TRUE(sibling);
+    HWND client = GetParent(sibling);
+    const auto inside = [&] {
+        RECT area, window;
+        GetClientRect(client, &area);
+        GetWindowRect(sibling, &window);
+        MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&window), 2);
+        return IsWindowVisible(sibling) && window.left >= 0 && window.right <= area.right;
+    };
+    EXPECT_TRUE(wait_until(inside));
 }
 
 TEST_F(Shell, ClickSelectsASibling) {
