@@ -125,6 +125,31 @@ TEST_F(Shell, ScreenShowsInItsOwnFont) {
     EXPECT_GE(rect.bottom - rect.top, 28);  // 24 points at 96 dots an inch are 32 pixels high
 }
 
+// Element 0 counts as the first; an element beyond the array has no window.
+TEST_F(Shell, ArrayElementsHaveTheirWindows) {
+    start(R"(
+title = "Array"
+border = true
+field = [{name = "names", type = "single_line_text", line = 1, column = 1, length = 10, elements = 3}]
+kpl = '''
+proc probe
+vars first, one, beyond
+first = sm_mwe_widget("names", 0)
+one = sm_mwe_widget("names", 1)
+beyond = sm_mwe_widget("names", 4)
+if first == one && first != 0 && beyond == 0 && sm_mwe_widget("names", 2) != one
+    @app()->title = "windows ok"
+else
+    @app()->title = "windows " ## first ## " " ## one ## " " ## beyond
+'''
+[keys]
+PF4 = "^probe"
+)");
+    ASSERT_TRUE(screen("Array"));
+    press_key(VK_F4);
+    EXPECT_TRUE(frame_title_becomes("windows ok")) << window_text(frame());
+}
+
 TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
     add_screen("dialog", "title = 'Dialog'\nborder = true\nsystem_menu = true\ndialog = true\nlines = 5\ncolumns = 20");
     start(main_screen);
