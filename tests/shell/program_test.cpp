@@ -165,6 +165,22 @@ TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
     EXPECT_TRUE(wait_until([&] { return IsWindowEnabled(frame()) && program().focus() == main; }));
 }
 
+// Only the current screen, or one of its siblings, may be closed by its close box.
+TEST_F(Shell, CloseBoxOfAScreenBelowADialogDoesNothing) {
+    add_screen("dialog", "title = 'Dialog'\nborder = true\nsystem_menu = true\ndialog = true\nlines = 5\ncolumns = 20");
+    start(main_screen);
+    HWND main = screen("Main");
+    press_key(VK_F2);
+    HWND dialog = screen("Dialog");
+    ASSERT_TRUE(dialog);
+    use_close_box(main);
+    use_close_box(dialog);
+    EXPECT_TRUE(closes(dialog));
+    press_key(VK_F6, {VK_SHIFT});
+    EXPECT_TRUE(frame_title_becomes("code 7"));
+    EXPECT_TRUE(IsWindowVisible(main));
+}
+
 TEST_F(Shell, SiblingLeavesTheScreenBelowUsable) {
     add_screen("sibling", "title = 'Sibling'\nborder = true\nlines = 3\ncolumns = 12");
     start(main_screen);
