@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <kov/mswin.h>
@@ -15,6 +16,7 @@
 #include "px/input/queue.h"
 #include "px/opcodes.h"
 #include "runtime/os.h"
+#include "runtime/setup/key_tables.h"
 #include "runtime/setup/setup.h"
 #include "support/scratch_directory.h"
 #include "support/windows/desktop.h"
@@ -101,6 +103,40 @@ TEST(Dispatch, OpcodesOutsideTheCatalogueAnswerZero) {
     for (const auto& [opcode, answer] : answers) EXPECT_EQ(dispatch(opcode, 0, nullptr), answer) << std::hex << opcode;
     EXPECT_EQ(dispatch(0x420, 4, nullptr), 1);
     EXPECT_EQ(dispatch(0x420, 3, nullptr), 0);
+}
+
+TEST(KeyTables, RowsGiveTheirSequencesAndKeys) {
+    struct Row {
+        const char* label;
+        std::string sequence;
+        int key;
+    };
+    const auto virtual_key = [](int key, int modifiers) { return std::string{'\0', char(key), char(modifiers)}; };
+    const Row rows[] = {
+        {"Alt F4", virtual_key(0x05, 0x05), 0x102},  // not what its label says, and kept so
+        {"Esc", "\x1b", 0x103},
+        {"F1", virtual_key(VK_F1, 1), 0x105},
+        {"F2", virtual_key(VK_F2, 1), 0x6201},
+        {"F12", virtual_key(VK_F12, 1), 0x6c01},
+        {"ShF7", virtual_key(VK_F7, 3), 0x4701},
+        {"ShF8", virtual_key(VK_F8, 3), 0x135},
+        {"ShF9", virtual_key(VK_F9, 3), 0x4901},
+        {"ShAlt RtArrow", virtual_key(VK_RIGHT, 0x0d), 0x116},
+        {"ShCtrl M", virtual_key('M', 7), 0x124},
+    };
+    const std::vector<KeyEntry> table = mw_key_table();
+    EXPECT_EQ(table.size(), 77u);
+    for (const Row& row : rows) {
+        const auto entry = std::ranges::find(table, std::optional<std::string>(row.label), &KeyEntry::label);
+        ASSERT_NE(entry, table.end()) << row.label;
+        EXPECT_EQ(entry->sequence, row.sequence) << row.label;
+        EXPECT_EQ(entry->key, row.key) << row.label;
+    }
+
+    const std::vector<KeyEntry> word_wrap = mw_word_wrap_key_table();
+    ASSERT_EQ(word_wrap.size(), 4u);
+    EXPECT_EQ(word_wrap[3].sequence, "\n");
+    EXPECT_EQ(word_wrap[3].key, 0x10a);
 }
 
 // The caret's blinking is no input: it is dispatched before any filter sees it.
