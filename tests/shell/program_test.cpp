@@ -16,6 +16,8 @@ proc ask
     @app()->title = "answer " ## sm_message_box("Save?", "Question", SM_MB_YESNOCANCEL, "")
 proc run
     @app()->title = "code " ## sm_shell("cmd /c exit 7", 0)
+proc run_missing
+    @app()->title = "code " ## sm_shell("no_such_program_here.exe", 0)
 proc far
     call sm_setsibling()
     call sm_r_window("sibling", 2, 300)
@@ -29,6 +31,7 @@ PF5 = "^ask"
 SPF6 = "^run"
 PF7 = "^run_long"
 PF8 = "^far"
+PF9 = "^run_missing"
 )";
 
 class Shell : public KovrunTest {
@@ -253,6 +256,14 @@ TEST_F(Shell, StartedProgramReturnsItsExitCode) {
     ASSERT_TRUE(screen("Main"));
     press_key(VK_F6, {VK_SHIFT});
     EXPECT_TRUE(frame_title_becomes("code 7"));
+}
+
+TEST_F(Shell, ProgramThatCannotStartAnswersMinusOne) {
+    start(main_screen);
+    ASSERT_TRUE(screen("Main"));
+    press_key(VK_F9);
+    EXPECT_TRUE(frame_title_becomes("code -1"));
+    EXPECT_TRUE(IsWindowEnabled(frame()));
 }
 
 // While it waits, the frame takes no input but its messages are still handled.
