@@ -80,6 +80,42 @@ TEST_F(Shell, AltF4AsksBeforeClosing) {
     EXPECT_TRUE(frame_title_becomes("code 7"));
 }
 
+constexpr const char* editing_screen = R"(
+title = "Editing"
+border = true
+field = [{name = "name", type = "single_line_text", line = 1, column = 1, length = 20, text = "hello"}]
+kpl = '''
+proc show
+    @app()->title = "[" ## name ## "]"
+proc menu_key
+    @app()->title = "F10 reached"
+'''
+[keys]
+PF4 = "^show"
+PF10 = "^menu_key"
+)";
+
+// Windows would open the frame's menu bar; the dialogue gets the key instead.
+TEST_F(Shell, F10ReachesTheDialogue) {
+    start(editing_screen);
+    ASSERT_TRUE(screen("Editing"));
+    press_key(VK_F10);
+    EXPECT_TRUE(frame_title_becomes("F10 reached"));
+    GUITHREADINFO thread{.cbSize = sizeof thread};
+    GetGUIThreadInfo(GetWindowThreadProcessId(frame(), nullptr), &thread);
+    EXPECT_EQ(thread.flags & GUI_INMENUMODE, 0u);
+}
+
+TEST_F(Shell, DeleteRemovesTheSelection) {
+    start(editing_screen);
+    ASSERT_TRUE(screen("Editing"));
+    press_key(VK_END);
+    press_key(VK_HOME, {VK_SHIFT});
+    press_key(VK_DELETE);
+    press_key(VK_F4);
+    EXPECT_TRUE(frame_title_becomes("[]")) << window_text(frame());
+}
+
 TEST_F(Shell, FrameStartsMaximized) {
     start(main_screen, "StartupState=Maximized");
     ASSERT_TRUE(screen("Main"));
