@@ -190,13 +190,17 @@ PF4 = "^probe"
 }
 
 TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
-    add_screen("dialog", "title = 'Dialog'\nborder = true\nsystem_menu = true\ndialog = true\nlines = 5\ncolumns = 20");
+    add_screen("dialog",
+               "title = 'Dialog'\nborder = true\nsystem_menu = true\ndialog = true\nlines = 5\ncolumns = 20\n"
+               "bg_color_name = '250/240/120'");
     start(main_screen);
     HWND main = screen("Main");
     press_key(VK_F2);
     HWND dialog = screen("Dialog");
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(IsChild(frame(), dialog));
+    EXPECT_EQ(window_class(dialog), "kovdlg");
+    EXPECT_TRUE(wait_until([&] { return Picture::of_screen(dialog).count(RGB(250, 240, 120)) > 1'000; }));
     EXPECT_TRUE(wait_until([&] { return !IsWindowEnabled(frame()) && !IsWindowEnabled(main); }));
 
     use_close_box(dialog);
