@@ -208,6 +208,18 @@ TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
     EXPECT_TRUE(wait_until([&] { return IsWindowEnabled(frame()) && program().focus() == main; }));
 }
 
+// With stacked windows of the MDI type, a screen opened over another is one more MDI child.
+TEST_F(Shell, StackedScreensCanOpenInsideTheFrame) {
+    add_screen("dialog", "title = 'Dialog'\nborder = true\nsystem_menu = true\nlines = 5\ncolumns = 20");
+    start(main_screen, "StackedWindowType=MDI");
+    ASSERT_TRUE(screen("Main"));
+    press_key(VK_F2);
+    HWND dialog = screen("Dialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(IsChild(frame(), dialog));
+    EXPECT_EQ(window_class(dialog), "kovform");
+}
+
 // Only the current screen, or one of its siblings, may be closed by its close box.
 TEST_F(Shell, CloseBoxOfAScreenBelowADialogDoesNothing) {
     add_screen("dialog", "title = 'Dialog'\nborder = true\nsystem_menu = true\ndialog = true\nlines = 5\ncolumns = 20");
