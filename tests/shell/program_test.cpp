@@ -116,6 +116,24 @@ TEST_F(Shell, DeleteRemovesTheSelection) {
     EXPECT_TRUE(frame_title_becomes("[]")) << window_text(frame());
 }
 
+// The accelerators' older keys of the Edit commands: Shift+Del cuts, Shift+Ins pastes.
+TEST_F(Shell, SecondKeysCutAndPaste) {
+    start(R"(title = "Main"
+border = true
+field = [{name = "a", type = "single_line_text", line = 1, column = 1, length = 9, text = "moved"},
+         {name = "b", type = "single_line_text", line = 3, column = 1, length = 9}]
+keys = {PF5 = "^tell"}
+kpl = "proc tell\n@app()->title = a ## '|' ## b")");
+    const HWND form = screen("Main");
+    ASSERT_TRUE(wait_until([&] { return program().focus() && IsChild(form, program().focus()); }));
+    double_click(program().focus(), {12, 8});
+    press_key(VK_DELETE, {VK_SHIFT});
+    press_key(VK_TAB);
+    press_key(VK_INSERT, {VK_SHIFT});
+    press_key(VK_F5);
+    EXPECT_TRUE(frame_title_becomes("|moved")) << window_text(frame());
+}
+
 TEST_F(Shell, FrameStartsMaximized) {
     start(main_screen, "StartupState=Maximized");
     ASSERT_TRUE(screen("Main"));
