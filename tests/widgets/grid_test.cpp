@@ -249,5 +249,63 @@ TEST_F(GridRows, TheCursorsRowIsSelectedAndScrolledIntoView) {
     }));
 }
 
+constexpr const char* single_member_screen = R"toml(
+title = "Single"
+border = true
+lines = 10
+columns = 40
+kpl = '''
+vars i
+for i = 1 while i <= 30
+    code[i] = "c" ## i
+proc hide
+    code->hidden = 1
+proc show
+    code->hidden = 0
+'''
+[keys]
+PF2 = "^hide"
+PF3 = "^show"
+
+[[field]]
+name = "code"
+type = "single_line_text"
+length = 6
+max_occurrences = 30
+column_title = "Code"
+
+[[field]]
+name = "other"
+line = 9
+column = 2
+length = 4
+
+[[box]]
+type = "grid"
+line = 1
+column = 2
+lines = 6
+max_occurrences = 30
+members = ["code"]
+column_titles = "PV_PER_COLUMN"
+)toml";
+
+// Without a member left to show, the grid keeps one empty column, and takes the member back in its place.
+TEST_F(GridRows, AGridWhoseOnlyMemberHidesShowsNoCells) {
+    start(single_member_screen);
+    const HWND form = screen("Single");
+    ASSERT_TRUE(wait_until([&] { return !child_windows(form, KG_CLASS_NAME).empty(); }));
+    const HWND grid = child_windows(form, KG_CLASS_NAME).front();
+    const auto text_pixels = [&] { return Picture::of_screen(grid).count(GetSysColor(COLOR_WINDOWTEXT)); };
+    ASSERT_TRUE(wait_until([&] { return text_pixels() > 50; }));
+    const int shown = text_pixels();
+
+    press_key(VK_F2);
+    EXPECT_TRUE(wait_until([&] { return text_pixels() < shown / 10; })) << text_pixels() << " of " << shown;
+    EXPECT_FALSE(program().exit_code());
+    press_key(VK_F3);
+    EXPECT_TRUE(wait_until([&] { return text_pixels() >= shown - 5; })) << text_pixels() << " of " << shown;
+}
+
 }  // namespace
 }  // namespace kov::test
