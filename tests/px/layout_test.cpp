@@ -233,5 +233,87 @@ TEST(Solver, TheHeuristicAnchorsRunsAtTheEdgeTheyShare) {
     EXPECT_THAT(anchors, testing::ElementsAre(anchor_trailing, anchor_trailing, anchor_centre, anchor_centre));
 }
 
+
+// On one row, ten pixels a cell, old and new cells alike.
+std::vector<px_layout_item_rec> row_of(std::initializer_list<std::pair<int, int>> starts_and_sizes, int span = 30) {
+    std::vector<px_layout_item_rec> items;
+    for (const auto& [start, size] : starts_and_sizes) items.push_back(item_at(start, 0, span, size));
+    return items;
+}
+
+std::vector<std::int64_t> positions(const std::vector<px_layout_item_rec>& items, Axis axis = Axis::horizontal) {
+    std::vector<std::int64_t> all;
+    for (const auto& item : items) all.push_back(item[axis].position);
+    return all;
+}
+
+TEST(Solver, WhatGrewPushesWhatLiesBehindIt) {
+    const LayoutRules rules{.old_cell = 10, .new_cell = 10, .min_space = 5, .extent = 200};
+    const struct {
+        const char* what;
+        std::vector<px_layout_item_rec> items;
+        std::vector<std::int64_t> expected;
+    } cases[] = {
+        {"nothing grew", row_of({{0, 30}, {40, 30}, {80, 30}}), {0, 40, 80}},
+        {"side by side, the first grew by ten", row_of({{0, 40}, {30, 30}, {60, 30}}), {0, 40, 70}},
+        {"the gap shrinks to the minimum space", row_of({{0, 40}, {40, 30}, {80, 30}}), {0, 45, 85}},
+        {"a gap below the minimum space stays", row_of({{0, 40}, {33, 30}, {66, 30}}), {0, 43, 76}},
+    };
+    for (auto [what, items, expected] : cases) {
+        px_layout_solve(items, {rules, rules});
+        EXPECT_EQ(positions(items), expected) << what;
+    }
+}
+
+TEST(Solver, ALargerCellScalesEveryPlace) {
+    std::vector items = row_of({{0, 45}, {40, 45}, {80, 45}});
+    const LayoutRules rules{.old_cell = 10, .new_cell = 15, .min_space = 0, .extent = 200};
+    const auto outcome = px_layout_solve(items, {rules, rules});
+    EXPECT_EQ(positions(items), (std::vector<std::int64_t>{0, 60, 120}));
+    EXPECT_EQ(outcome.horizontal.excess, 0);
+}
+
+TEST(Solver, ADiagonalNeighbourIsPushedWhereTheShiftIsRelativelySmaller) {
+    // The first grows to the right and down into the second, which stands below and to its right.
+    std::vector items{item_at(0, 0, 50, 80), item_at(60, 12, 40, 40)};
+    items[0].axes.vertical.size = 14;
+    const LayoutRules rules{.old_cell = 10, .new_cell = 10, .min_space = 0, .extent = 200};
+    px_layout_solve(items, {rules, rules});
+    EXPECT_EQ(items[1].axes.horizontal.position, 60) << "the overlap below is the smaller part";
+    EXPECT_GE(items[1].axes.vertical.position, 14);
+}
+
+TEST(Solver, AnchorOverridesApplyToEveryItem) {
+    for (const int anchor : {PV_LEFT, PV_CENTER, PV_RIGHT}) {
+        std::vector items = row_of({{0, 30}, {100, 30}, {170, 30}});
+        px_layout_anchor_heuristic(items, {10, 10}, {anchor, PV_DO_NOT_OVERRIDE});
+        for (const auto& item : items) {
+            EXPECT_EQ(item.axes.horizontal.anchor, anchor) << anchor;
+            EXPECT_EQ(item.axes.vertical.anchor, anchor_leading) << anchor;
+        }
+    }
+    std::vector items = row_of({{0, 30}, {30, 30}});
+    items[1].axes.horizontal.anchor = anchor_trailing;
+    px_layout_anchor_heuristic(items, {10, 10}, {PV_DO_NOT_OVERRIDE, PV_DO_NOT_OVERRIDE});
+    EXPECT_EQ(items[0].axes.horizontal.anchor, anchor_leading);
+    EXPECT_EQ(items[1].axes.horizontal.anchor, anchor_trailing);
+}
+
+TEST(Solver, RightAlignedItemsKeepTheirRightEdgesAndAThirdEndsTheRun) {
+    // Stacked: two share their right edges within a tenth of the smaller width; the third starts where the second does.
+    std::vector items{item_at(0, 0, 100, 100), item_at(42, 20, 60, 60), item_at(42, 40, 30, 30)};
+    px_layout_anchor_heuristic(items, {10, 10}, {PV_HEURISTIC, PV_DO_NOT_OVERRIDE});
+    EXPECT_EQ(items[0].axes.horizontal.anchor, anchor_trailing);
+    EXPECT_EQ(items[1].axes.horizontal.anchor, anchor_trailing);
+    EXPECT_EQ(items[2].axes.horizontal.anchor, anchor_leading);
+}
+
+TEST(Solver, HugeStartsAndSpansDoNotOverflow) {
+    // Far beyond sixteen bits, and cells whose common multiple is large.
+    std::vector items{item_at(0, 0, 40000, 60000), item_at(45000, 0, 40000, 40000)};
+    const LayoutRules rules{.old_cell = 997, .new_cell = 991, .min_space = 0, .extent = 100000};
+    px_layout_solve(items, {rules, rules});
+    EXPECT_GE(items[1].axes.horizontal.position, items[0].axes.horizontal.position + items[0].axes.horizontal.size);
+}
 }  // namespace
 }  // namespace kov::test
