@@ -195,6 +195,22 @@ TEST_F(Layout, ShrinkingAndASizeRequestBothRun) {
     EXPECT_EQ(form_window().rect.size, (PixelSize{500, rect("below").end(Axis::vertical)}));
 }
 
+TEST_F(Layout, AFormOfLabelsAloneAndAnEmptyFormAreSizedByTheirCells) {
+    std::string labels = "lines = 12\ncolumns = 30\n";
+    for (int line = 0; line < 12; ++line) {
+        labels += "[[label]]\nname = 'l" + std::to_string(line) + "'\nline = " + std::to_string(line) +
+                  "\ncolumn = 2\ntext = 'Label'\n";
+    }
+    open_form(labels);
+    px_sync();
+    EXPECT_EQ(form_window().contents, (PixelSize{30 * cell.width, 12 * cell.height}));
+    expect_tidy({"l0", "l1", "l5", "l11"});
+
+    open_form("lines = 5\ncolumns = 20\n");
+    px_sync();
+    EXPECT_EQ(form_window().contents, (PixelSize{20 * cell.width, 5 * cell.height}));
+}
+
 TEST(Measures, AreReadWithTheirUnits) {
     const struct {
         std::string_view text;
