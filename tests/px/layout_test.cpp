@@ -3,6 +3,7 @@
 #include "px/layout/solver.h"
 #include "px/presentation_test.h"
 #include "px/settings/stored.h"
+#include "screen/objects/boxes.h"
 #include "screen/objects/labels.h"
 
 namespace kov::test {
@@ -209,6 +210,30 @@ TEST_F(Layout, AFormOfLabelsAloneAndAnEmptyFormAreSizedByTheirCells) {
     open_form("lines = 5\ncolumns = 20\n");
     px_sync();
     EXPECT_EQ(form_window().contents, (PixelSize{20 * cell.width, 5 * cell.height}));
+}
+
+TEST_F(Layout, AnObjectMovedInPixelsStaysOnTheScreenAndReportsItsBounds) {
+    screen_rec& screen = open_form(boxed_form);
+    px_sync();
+    box_rec& frame = *scr_box_by_name("frame", screen);
+    const struct {
+        int x;
+        int column;
+    } moves[] = {{-5, 0}, {3 * cell.width + 2, 3}, {10000, 40 - frame.width()}};
+    for (const auto& [x, column] : moves) {
+        EXPECT_EQ(send_notice(PX_EV_OBJECT_MOVE, 0, {.object = &frame, .x = x, .y = 0}), px_ok) << x;
+        EXPECT_EQ(frame.left, column) << x;
+        EXPECT_EQ(frame.top, 0) << x;
+    }
+
+    px_sync();
+    ObjectBounds bounds{.object = scr_label_by_name("second", screen)};
+    EXPECT_EQ(send_notice(PX_EV_OBJECT_BOUNDS, 0, bounds), px_ok);
+    EXPECT_TRUE(bounds.valid);
+    const PixelRect label = rect("second");
+    EXPECT_EQ(bounds.left, label.origin.x);
+    EXPECT_EQ(bounds.right, label.end(Axis::horizontal) - 1);
+    EXPECT_EQ(bounds.bottom, label.end(Axis::vertical) - 1);
 }
 
 TEST(Measures, AreReadWithTheirUnits) {
