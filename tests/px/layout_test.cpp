@@ -274,7 +274,6 @@ TEST(Solver, TheHeuristicAnchorsRunsAtTheEdgeTheyShare) {
     EXPECT_THAT(anchors, testing::ElementsAre(anchor_trailing, anchor_trailing, anchor_centre, anchor_centre));
 }
 
-
 // On one row, ten pixels a cell, old and new cells alike.
 std::vector<px_layout_item_rec> row_of(std::initializer_list<std::pair<int, int>> starts_and_sizes, int span = 30) {
     std::vector<px_layout_item_rec> items;
