@@ -165,6 +165,22 @@ field = [{name = "upper", type = "list_box", line = 1, column = 1, length = 20, 
     }
 }
 
+// Bands of resizing widgets must line up; one that starts inside another's band stops them all.
+TEST_F(Layout, OneMisalignedResizingWidgetCancelsTheAutomaticResize) {
+    open_form(R"(
+lines = 10
+columns = 50
+field = [{name = "left", type = "list_box", line = 1, column = 1, length = 20, elements = 4, auto_horiz_resize = true},
+         {name = "right", type = "list_box", line = 2, column = 25, length = 20, elements = 4, auto_horiz_resize = true}]
+)");
+    px_sync();
+    const PixelRect left = rect("left");
+    const PixelRect right = rect("right");
+    drag_window_to({form_window().rect.size.width + 60, form_window().rect.size.height});
+    EXPECT_EQ(rect("left"), left);
+    EXPECT_EQ(rect("right"), right);
+}
+
 TEST_F(Layout, AGridWithRoomForFewerRowsKeepsItsColumns) {
     most_rows = 2;
     open_form(R"(
