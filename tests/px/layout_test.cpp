@@ -84,6 +84,20 @@ TEST_F(Layout, ALargerFontScalesTheForm) {
     EXPECT_EQ(form_window().rect.size, form_window().contents);
 }
 
+TEST_F(Layout, TheFirstLayoutKeepsTheRoomAroundTheObjects) {
+    open_form(boxed_form);
+    px_sync();
+    const px_form_rec& form = *px_form_of_object(current_screen);
+    ASSERT_TRUE(form.layout_bounds);
+    const auto first = *form.layout_bounds;
+    EXPECT_EQ(first.horizontal.first, rect("frame").origin.x);
+    EXPECT_EQ(first.vertical.second, form_window().contents.height - rect("below").end(Axis::vertical));
+    scr_px_flag_set(*current_screen, PxSetting::font, "Large-14");
+    px_apply_setting(PxSetting::font, *current_screen);
+    px_sync();
+    EXPECT_EQ(form.layout_bounds->horizontal, first.horizontal) << "only the first layout sets them";
+}
+
 TEST_F(Layout, AGrownLabelPushesItsNeighboursAndWidensItsBox) {
     screen_rec& screen = open_form(boxed_form);
     px_sync();
