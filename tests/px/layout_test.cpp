@@ -378,6 +378,23 @@ TEST(Solver, RightAlignedItemsKeepTheirRightEdgesAndAThirdEndsTheRun) {
     EXPECT_EQ(items[2].axes.horizontal.anchor, anchor_leading);
 }
 
+TEST(Solver, ItemsThatKeepTheirPlaceComeLastInTheHeuristic) {
+    // Stacked: the second keeps its place; the first and the third line up on their right edges around it.
+    std::vector items{item_at(0, 0, 100, 100), item_at(10, 20, 30, 30), item_at(20, 40, 80, 80)};
+    items[1].excluded = true;
+    px_layout_anchor_heuristic(items, {10, 10}, {PV_HEURISTIC, PV_DO_NOT_OVERRIDE});
+    EXPECT_EQ(items[0].axes.horizontal.anchor, anchor_trailing);
+    EXPECT_EQ(items[2].axes.horizontal.anchor, anchor_trailing);
+    EXPECT_EQ(items[1].axes.horizontal.anchor, anchor_leading) << "it meets neither edge of the last";
+
+    // The first of them still lines up with the last of the others.
+    std::vector pair{item_at(0, 0, 50, 50), item_at(10, 20, 40, 40)};
+    pair[1].excluded = true;
+    px_layout_anchor_heuristic(pair, {10, 10}, {PV_HEURISTIC, PV_DO_NOT_OVERRIDE});
+    EXPECT_EQ(pair[0].axes.horizontal.anchor, anchor_trailing);
+    EXPECT_EQ(pair[1].axes.horizontal.anchor, anchor_trailing);
+}
+
 TEST(Solver, HugeStartsAndSpansDoNotOverflow) {
     // Far beyond sixteen bits, and cells whose common multiple is large.
     std::vector items{item_at(0, 0, 40000, 60000), item_at(45000, 0, 40000, 40000)};
