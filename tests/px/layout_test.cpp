@@ -1,5 +1,6 @@
 #include <kov/presentation.h>
 
+#include "objects/application.h"
 #include "px/layout/solver.h"
 #include "px/presentation_test.h"
 #include "px/settings/stored.h"
@@ -177,6 +178,21 @@ field = [{name = "upper", type = "list_box", line = 1, column = 1, length = 20, 
         EXPECT_EQ(rect("ok").origin.y, top + growth) << growth;
         EXPECT_EQ(form_window().contents, form_window().rect.size) << growth;
     }
+}
+
+// A list whose window system gives no row height still follows the window when the heights go by whole rows.
+TEST_F(Layout, HeightsByRowsOfNoKnownHeightAreNotRounded) {
+    application().flags.set(AppFlag::auto_resize_by_frame_rows);
+    open_form(R"(
+lines = 8
+columns = 30
+field = [{name = "list", type = "list_box", line = 1, column = 1, length = 20, elements = 4, auto_vert_resize = true}]
+)");
+    px_sync();
+    const PixelRect list = rect("list");
+    drag_window_to({form_window().rect.size.width, form_window().rect.size.height + 37});
+    EXPECT_EQ(rect("list").size.height, list.size.height + 37);
+    application().flags.clear(AppFlag::auto_resize_by_frame_rows);
 }
 
 // Bands of resizing widgets must line up; one that starts inside another's band stops them all.
