@@ -6,12 +6,14 @@
 #include <kov/chart_library.h>
 
 #include "objects/properties.h"
+#include "px/widgets/chart.h"
 #include "runtime/os.h"
 #include "support/paths.h"
 #include "support/screens.h"
 #include "support/session_test.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
+#include "widgets/chart/chart_window.h"
 #include "widgets/chart/library.h"
 
 namespace kov::test {
@@ -142,6 +144,17 @@ TEST_F(ChartFiles, ASavedChartDrawsTheSameAndAFailedOpenIsReported) {
     EXPECT_NE(read_file("chart.map")->find("title=\"9\""), std::string::npos);
     EXPECT_EQ(chart_image_draw("chart.gif", 300, 200, false, "never.gif"), -KC_E_DAMAGED);
     EXPECT_FALSE(file_exists("never.gif"));
+}
+
+TEST_F(ChartFiles, TheHookEndsTheLibraryAndStartsItAgain) {
+    wc_install_charts();
+    ASSERT_TRUE(chart_hook.start());
+    chart_hook.end();
+    EXPECT_FALSE(chart_hook.runs());
+    EXPECT_EQ(chart_dump(*obj_from_id(chart), "eps", "dump"), 0);
+    EXPECT_TRUE(chart_hook.runs());
+    chart_hook.end();
+    EXPECT_TRUE(chart_hook.start());
 }
 
 TEST_F(ChartFiles, TheMetafilePlaysUnderGdi) {

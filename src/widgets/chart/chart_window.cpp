@@ -105,8 +105,10 @@ void register_class() {
 
 void wc_install_charts() {
     chart_props_install();
-    chart_services = {
+    chart_hook = {
         .start = [] { return chart_library_start(ChartLibraryMode::start); },
+        .end = [] { chart_library_start(ChartLibraryMode::end); },
+        .runs = chart_library_runs,
         .draw_setup = [](box_rec& chart) { chart_draw_setup(chart); },
         .refresh_bound = chart_refresh_bound,
     };
