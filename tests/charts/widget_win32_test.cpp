@@ -4,6 +4,7 @@
 
 #include <kov/chart.h>
 #include <kov/chart_library.h>
+#include <kov/dialogs.h>
 
 #include "objects/properties.h"
 #include "px/widgets/chart.h"
@@ -155,6 +156,22 @@ TEST_F(ChartFiles, TheHookEndsTheLibraryAndStartsItAgain) {
     EXPECT_TRUE(chart_hook.runs());
     chart_hook.end();
     EXPECT_TRUE(chart_hook.start());
+}
+
+TEST_F(ChartFiles, WithoutGraphFilesTheLibraryNeverStarts) {
+    static std::string log;
+    sm_err_print_set_hook([](const char* text, int) {
+        log += std::string(text) + "\n";
+        return 1;
+    });
+    os::set_environment("KOVCHARTDIR", directory.path());
+    EXPECT_FALSE(chart_library_start(ChartLibraryMode::start));
+    EXPECT_NE(log.find("sm_ChartWarning: probably due to missing graph files in $PATH"), std::string::npos) << log;
+
+    os::set_environment("KOVCHARTDIR", dist_dir() + "/config");
+    EXPECT_FALSE(chart_library_start(ChartLibraryMode::start));
+    EXPECT_EQ(chart_dump(*obj_from_id(chart), "eps", "dump"), chart_failed);
+    sm_err_print_set_hook(nullptr);
 }
 
 TEST_F(ChartFiles, TheMetafilePlaysUnderGdi) {
