@@ -7,6 +7,7 @@
 #include <kov/dialogs.h>
 
 #include "objects/properties.h"
+#include "px/presentation_test.h"
 #include "px/widgets/chart.h"
 #include "runtime/os.h"
 #include "support/paths.h"
@@ -14,6 +15,7 @@
 #include "support/session_test.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
+#include "widgets/chart/chart_setup.h"
 #include "widgets/chart/chart_window.h"
 #include "widgets/chart/library.h"
 
@@ -186,6 +188,30 @@ TEST_F(ChartFiles, TheMetafilePlaysUnderGdi) {
     });
     DeleteMetaFile(metafile);
     EXPECT_GT(picture.count(RGB(168, 0, 0)), 5000);
+}
+
+using ChartSync = PresentationTest;
+
+TEST_F(ChartSync, ChangingTheArrayRedrawsTheChartOncePerSynchronisation) {
+    static int drawn = 0;
+    chart_hook = {
+        .start = [] { return true; }, .draw_setup = [](box_rec&) { ++drawn; }, .refresh_bound = chart_refresh_bound};
+    open_form(bar_chart);
+    px_sync();
+    ASSERT_GT(drawn, 0);
+
+    drawn = 0;
+    for (const char* value : {"7", "1", "4"}) {
+        for (int occurrence = 1; occurrence <= 3; ++occurrence) sm_i_putfield("amount", occurrence, value);
+    }
+    EXPECT_EQ(drawn, 0) << "nothing is drawn before the synchronisation";
+    px_sync();
+    EXPECT_EQ(drawn, 1);
+    px_sync();
+    EXPECT_EQ(drawn, 1) << "an unchanged chart is not drawn again";
+    sm_i_putfield("amount", 2, "8");
+    px_sync();
+    EXPECT_EQ(drawn, 2);
 }
 
 using ChartWindow = KovrunTest;
