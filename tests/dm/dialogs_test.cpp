@@ -48,10 +48,18 @@ TEST_F(DialogsTest, ConnectOpensADatabaseFileAndActivatesDisconnect) {
     ASSERT_TRUE(dm_is_connection("dm_one0_conn"));
     EXPECT_THAT(option("dm_one0_conn", DM_OPTION_DATABASE), testing::EndsWith("it's.db"));
     EXPECT_TRUE(is_active("sm_db_disconnect"));
+    EXPECT_FALSE(is_active("sm_db_set_connect"));
 
+    terminal.press(XMIT).type("it's.db").press(XMIT);
+    app_run_ctrl_nested("^dm_handle_connect(1)");
+    ASSERT_TRUE(dm_is_connection("dm_one1_conn"));
+    EXPECT_TRUE(is_active("sm_db_set_connect"));
+
+    terminal.then([] { sm_n_gofield("all_engines_check"); }).press({' ', XMIT});
     EXPECT_EQ(dm_handle_connect(2), 0);
-    EXPECT_FALSE(dm_is_connection("dm_one0_conn"));
+    EXPECT_FALSE(dm_is_connection("dm_one0_conn") || dm_is_connection("dm_one1_conn"));
     EXPECT_FALSE(is_active("sm_db_disconnect"));
+    EXPECT_FALSE(is_active("sm_db_set_connect"));
 }
 
 TEST_F(DialogsTest, ADriverThatCannotPromptGetsTheOptionsScreen) {

@@ -29,6 +29,7 @@ struct Disguise {
     std::map<int, SQLUINTEGER> numbers;
     std::optional<SQLSMALLINT> parameter_type;  // SQL_UNKNOWN_TYPE: it cannot be described
     bool user_cancels = false;
+    bool next_result_fails = false;
     std::string streamed_output;
 
     std::string binding;  // C type, SQL type, size, decimal digits and indicator
@@ -86,6 +87,10 @@ WRAP(SQLBindParameter, SQLHSTMT handle, SQLUSMALLINT number, SQLSMALLINT directi
     disguise.stream_requests = {odbc::parameter_data_available, SQL_NEED_DATA};
     static SQLLEN null = SQL_NULL_DATA;
     return __real_SQLBindParameter(handle, number, SQL_PARAM_INPUT, c_type, type, size, 0, nullptr, 0, &null);
+}
+
+WRAP(SQLMoreResults, SQLHSTMT handle) {
+    return disguise.next_result_fails ? SQLRETURN{SQL_ERROR} : __real_SQLMoreResults(handle);
 }
 
 WRAP(SQLExecute, SQLHSTMT handle) {
@@ -160,6 +165,16 @@ TEST_F(OtherDbms, ParametersAreBoundAsEachWantsThem) {
                   format_text("%d %d %d %d %d", binding[0], binding[1], binding[2], binding[3], binding[4]))
             << name << ", " << value;
     }
+}
+
+TEST_F(OtherDbms, AFailureToReachTheNextResultIsAnError) {
+    connect();
+    dbms({"declare k cursor for select 1 as id", "with cursor k set single_step", "execute k"});
+    EXPECT_EQ(code_of("next k"), DM_END_OF_PROC);
+    disguise.next_result_fails = true;
+    dbms({"execute k"});
+    EXPECT_EQ(dm_dbms("next k"), -1);
+    EXPECT_NE(dm_var_get_int(DmVariable::return_code), DM_END_OF_PROC);
 }
 
 TEST_F(OtherDbms, TheUserCancelsThePrompt) {
