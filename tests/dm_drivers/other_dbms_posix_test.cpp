@@ -30,6 +30,8 @@ struct Disguise {
     std::optional<SQLSMALLINT> parameter_type;  // SQL_UNKNOWN_TYPE: it cannot be described
     bool user_cancels = false;
     bool next_result_fails = false;
+    bool autocommit_fails = false;
+    bool connections_refused = false;
     std::string streamed_output;
 
     std::string binding;  // C type, SQL type, size, decimal digits and indicator
@@ -56,8 +58,20 @@ WRAP(SQLGetInfo, SQLHDBC handle, SQLUSMALLINT what, SQLPOINTER value, SQLSMALLIN
 WRAP(SQLDriverConnect, SQLHDBC handle, SQLHWND window, SQLCHAR* in, SQLSMALLINT in_size, SQLCHAR* out,
      SQLSMALLINT out_size, SQLSMALLINT* length, SQLUSMALLINT completion) {
     ++disguise.connections;
+    if (disguise.connections_refused) return SQL_ERROR;
     if (disguise.user_cancels && completion == SQL_DRIVER_PROMPT) return SQL_NO_DATA;
     return __real_SQLDriverConnect(handle, window, in, in_size, out, out_size, length, SQL_DRIVER_NOPROMPT);
+}
+
+WRAP(SQLConnect, SQLHDBC handle, SQLCHAR* source, SQLSMALLINT source_size, SQLCHAR* user, SQLSMALLINT user_size,
+     SQLCHAR* password, SQLSMALLINT password_size) {
+    if (disguise.connections_refused) return SQL_ERROR;
+    return __real_SQLConnect(handle, source, source_size, user, user_size, password, password_size);
+}
+
+WRAP(SQLSetConnectAttr, SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length) {
+    if (disguise.autocommit_fails && attribute == SQL_ATTR_AUTOCOMMIT) return SQL_ERROR;
+    return __real_SQLSetConnectAttr(handle, attribute, value, length);
 }
 
 WRAP(SQLEndTran, SQLSMALLINT kind, SQLHANDLE handle, SQLSMALLINT how) {
@@ -197,6 +211,25 @@ TEST_F(OtherDbms, WithOneActiveStatementEachCursorHasAConnection) {
     dbms({"close connection c"});
     connect();
     EXPECT_EQ(ask("select sum(v) from t"), "3");
+}
+
+TEST_F(OtherDbms, ACursorWhoseConnectionFailsIsNotPrepared) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    connect();
+    disguise.connections_refused = true;
+    EXPECT_NE(code_of("declare k cursor for select 1 as v"), 0);
+    EXPECT_NE(code_of("execute k"), 0);
+    disguise.connections_refused = false;
+    EXPECT_EQ(ask("select 2"), "2");
+}
+
+TEST_F(OtherDbms, AFailedAutocommitSwitchIsReportedAndNotKept) {
+    connect();
+    disguise.autocommit_fails = true;
+    EXPECT_NE(code_of("autocommit on"), 0);
+    disguise.autocommit_fails = false;
+    dbms({"sql insert into t values (1)", "rollback"});
+    EXPECT_EQ(ask("select count(*) from t"), "0");
 }
 
 TEST_F(OtherDbms, TextOutputsAreStreamedFromVersion380On) {

@@ -118,7 +118,7 @@ int connect(connection_rec& connection) {
     if (!name.starts_with('@')) name = text_view(sm_fi_path(name.c_str()));
     kdb_database* database = nullptr;
     const int code = kdb_open(&database, name);
-    connection.driver_data = database;
+    connection.driver_data = code == kdb_ok ? database : nullptr;
     return report(code);
 }
 
