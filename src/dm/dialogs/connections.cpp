@@ -135,7 +135,10 @@ int close_connections(const Choice& choice) {
         return dm_run("with engine %s close_all_connections", engine);
     };
     if (choice.all_engines || dm_connection_count() == 1) {
-        std::ranges::for_each(engine_names(true), close_all);
+        // A failure leaves the other engines' connections open.
+        for (const std::string& engine : engine_names(true)) {
+            if (close_all(engine) != 0) break;
+        }
     } else if (choice.all_connections) {
         close_all(choice.engine);
     } else {
