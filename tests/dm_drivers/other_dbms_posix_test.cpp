@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "dm/odbc/api.h"
 #include "dm_drivers/driver_test.h"
@@ -27,6 +28,7 @@ size_t allocated_bytes() {
 struct Disguise {
     std::map<int, std::string> texts;
     std::map<int, SQLUINTEGER> numbers;
+    std::set<int> failing_info;
     std::optional<SQLSMALLINT> parameter_type;  // SQL_UNKNOWN_TYPE: it cannot be described
     bool user_cancels = false;
     bool next_result_fails = false;
@@ -49,6 +51,7 @@ struct Disguise {
     extern "C" SQLRETURN __wrap_##name(__VA_ARGS__)
 
 WRAP(SQLGetInfo, SQLHDBC handle, SQLUSMALLINT what, SQLPOINTER value, SQLSMALLINT size, SQLSMALLINT* length) {
+    if (disguise.failing_info.contains(what)) return SQL_ERROR;
     if (disguise.texts.contains(what))
         return copy_text({static_cast<char*>(value), size_t(size)}, disguise.texts[what]), 0;
     if (disguise.numbers.contains(what)) return std::memcpy(value, &disguise.numbers[what], size_t(size)), 0;
@@ -189,6 +192,25 @@ TEST_F(OtherDbms, AFailureToReachTheNextResultIsAnError) {
     dbms({"execute k"});
     EXPECT_EQ(dm_dbms("next k"), -1);
     EXPECT_NE(dm_var_get_int(DmVariable::return_code), DM_END_OF_PROC);
+}
+
+TEST_F(OtherDbms, TheDbmsDecidesConcurrencyAndOuterJoins) {
+    constexpr int joins = DM_CONNECTION_LEFT_JOINS | DM_CONNECTION_RIGHT_JOINS | DM_CONNECTION_FULL_JOINS;
+    disguise.texts[SQL_DBMS_NAME] = "Microsoft SQL Server";
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    disguise.failing_info = {SQL_OJ_CAPABILITIES};
+    disguise.texts[SQL_OUTER_JOINS] = "N";
+    connect();
+    EXPECT_EQ(dm_get_connection_option("c", "set_concurrency"), SQL_CONCUR_VALUES);
+    EXPECT_EQ(dm_connection_find("c")->flags & joins, 0);
+    dbms({"declare k cursor for select 1 as v", "execute k", "close connection c"});
+    EXPECT_EQ(disguise.connections, 0);
+
+    disguise.texts[SQL_DBMS_NAME] = "Any";
+    disguise.texts[SQL_OUTER_JOINS] = "partial";
+    connect();
+    EXPECT_EQ(dm_get_connection_option("c", "set_concurrency"), 0);
+    EXPECT_EQ(dm_connection_find("c")->flags & joins, DM_CONNECTION_LEFT_JOINS);
 }
 
 TEST_F(OtherDbms, TheUserCancelsThePrompt) {
