@@ -147,6 +147,7 @@ int execute(kdb_stmt_rec& statement) {
 }
 
 int execute_immediate(const connection_rec& connection) {
+    dm_current_engine->row_count = 0;
     kdb_stmt_rec statement;
     if (const int code = prepare_as(statement, connection, "_dm_immediate")) return report(code);
     return execute(statement);
