@@ -1,0 +1,52 @@
+#include "widgets/controls/slider_window.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kov {
+namespace {
+
+class SliderWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        wc_slider_register_class(GetModuleHandleA(nullptr));
+        SliderScale scale = SliderScale::make(0, 100, 0, true).value();
+        slider_ = CreateWindowExA(0, slider_window_class, "", WS_POPUP, 0, 0, 200, 60, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), &scale);
+        ASSERT_NE(slider_, nullptr);
+    }
+    void TearDown() override { DestroyWindow(slider_); }
+
+    void set(WPARAM which, float value) const {
+        SendMessageA(slider_, slider_set_parameter, which, reinterpret_cast<LPARAM>(&value));
+    }
+    LRESULT bar(UINT message) const { return SendMessageA(GetDlgItem(slider_, slider_bar_id), message, 0, 0); }
+
+    HWND slider_ = nullptr;
+};
+
+TEST_F(SliderWindow, TakesItsParametersOneByOneAndKeepsARangeThatCannotBeHeld) {
+    set(slider_low_bound, 150);  // above the high bound until that follows
+    EXPECT_EQ(bar(TBM_GETRANGEMIN), 0);
+    set(slider_high_bound, 250);
+    EXPECT_EQ(bar(TBM_GETRANGEMIN), 150);
+    EXPECT_EQ(bar(TBM_GETRANGEMAX), 250);
+
+    SendMessageA(slider_, slider_set_parameter, slider_precision, 9);  // 250 with nine places is beyond 32 bits
+    EXPECT_EQ(bar(TBM_GETRANGEMAX), 250);
+    SendMessageA(slider_, slider_set_parameter, slider_precision, 1);
+    EXPECT_EQ(bar(TBM_GETRANGEMAX), 2500);
+}
+
+TEST_F(SliderWindow, LaysItsEditBoxOutAtTheHeightAsked) {
+    const auto edit = reinterpret_cast<HWND>(SendMessageA(slider_, slider_edit_window, 0, 0));
+    EXPECT_EQ(edit, GetDlgItem(slider_, slider_edit_id));
+    EXPECT_EQ(SendMessageA(slider_, slider_lay_out, 17, 0), 17);
+    EXPECT_EQ(SendMessageA(slider_, slider_edit_height, 0, 0), 17);
+    EXPECT_EQ(SendMessageA(slider_, slider_lay_out, 500, 0), 60);  // the client height
+}
+
+}  // namespace
+}  // namespace kov
