@@ -274,6 +274,14 @@ column = 2
 columns = 20
 style = 'single'
 fg_color_name = '0/0/255'
+[[box]]
+line = 11
+column = 2
+lines = 3
+columns = 60
+mnemonic_position = 190
+title = ')" + std::string(200, '&') +
+             R"('
 )",
          "0", "frame->hidden = PV_YES\nrule->fg_color_name = \"0/255/0\"");
     EXPECT_TRUE(shows(main_, red));
