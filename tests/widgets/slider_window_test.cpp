@@ -48,5 +48,16 @@ TEST_F(SliderWindow, LaysItsEditBoxOutAtTheHeightAsked) {
     EXPECT_EQ(SendMessageA(slider_, slider_lay_out, 500, 0), 60);  // the client height
 }
 
+TEST_F(SliderWindow, IsLeftAloneOncePainted) {
+    ShowWindow(slider_, SW_SHOWNOACTIVATE);
+    for (const HWND window : {slider_, GetDlgItem(slider_, slider_bar_id), GetDlgItem(slider_, slider_edit_id)}) {
+        UpdateWindow(window);
+        MSG message;
+        for (int handled = 0; handled < 100 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++handled)
+            DispatchMessageA(&message);
+        EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+    }
+}
+
 }  // namespace
 }  // namespace kov
