@@ -1,9 +1,14 @@
 #include <benchmark/benchmark.h>
 
+#include <kov/cursor.h>
 #include <kov/fields.h>
+#include <kov/keys.h>
 #include <kov/presentation.h>
 
+#include "px/fields/editing.h"
+#include "px/forms/form.h"
 #include "px/forms/sync.h"
+#include "px/input/queue.h"
 #include "runtime/format.h"
 #include "support/presentation/recording_windows.h"
 #include "support/screens.h"
@@ -38,6 +43,30 @@ void layout(benchmark::State& state) {
 }
 BENCHMARK(layout)->Name("px_layout")->Arg(50)->Arg(500);
 
+// The same after the user has dragged the window's edge, with a list that follows it.
+void layout_after_resize(benchmark::State& state) {
+    std::string source =
+        "[[field]]\nname = 'list'\ntype = 'list_box'\nline = 0\ncolumn = 0\nlength = 20\n"
+        "elements = 3\nauto_horiz_resize = true\n";
+    for (int pair = 0; pair < state.range() / 2; ++pair) {
+        source += format_text("[[label]]\nline = %d\ncolumn = %d\ntext = 'Name'\n", pair / 5 + 4, pair % 5 * 16);
+        source += format_text("[[field]]\nline = %d\ncolumn = %d\nlength = 10\n", pair / 5 + 4, pair % 5 * 16 + 5);
+    }
+    session();
+    open_form(source, format_text("resized%d", state.range()));
+    px_sync();
+    px_form_rec& form = *px_form_of_object(current_screen);
+    int growth = 1;
+    for (auto _ : state) {
+        test::RecordingWindows::form_window().rect.size.width += growth;
+        growth = -growth;
+        px_form_resized(form);
+        px_sync();
+        session().sent.clear();
+    }
+}
+BENCHMARK(layout_after_resize)->Name("px_layout_after_resize")->Arg(50)->Arg(500);
+
 void idle(benchmark::State& state) {
     open_widgets(state.range());
     for (auto _ : state) {
@@ -59,6 +88,28 @@ void fill_list(benchmark::State& state) {
     }
 }
 BENCHMARK(fill_list)->Name("px_fill_list_box")->Arg(1000)->Arg(10000);
+
+// A paste of many lines into a list: its keys are read without a synchronisation between them.
+void paste(benchmark::State& state) {
+    PresentationSession& windows = session();
+    std::string lines;
+    for (int row = 0; row < state.range(); ++row) lines += "row\n";
+    double synchronisations = 0;
+    for (auto _ : state) {
+        open_form(
+            "field = [{name = 'list', type = 'single_line_text', length = 9, elements = 9, "
+            "max_occurrences = 'unlimited'}]");
+        px_sync();
+        windows.clipboard = lines;
+        windows.sent.clear();
+        px_edit_paste(current_screen->field(1)->first(), PasteSource::clipboard);
+        windows.user.push_back([] { px_inq_put(PF12); });
+        sm_input(IN_AUTO);
+        synchronisations += windows.times_sent(PX_OP_TOOLBAR_SYNC);
+    }
+    state.counters["synchronisations"] = benchmark::Counter(synchronisations, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(paste)->Name("px_paste_lines")->Arg(100)->Arg(1000);
 
 }  // namespace
 }  // namespace kov::test

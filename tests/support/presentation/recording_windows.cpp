@@ -71,6 +71,11 @@ void add_services(HandlerTable& table) {
     table.on<[](BaseColorTexts& texts) {
         for (int index = 0; std::string & text : texts) text = "color" + std::to_string(index++);
     }>(PX_OP_BASE_COLORS);
+    // Only the base colours and "r / g / b" triples name colours here.
+    table.on<[](const char* text) {
+        return text && (std::string_view(text).starts_with("color") ||
+                        std::string_view(text).find('/') != std::string_view::npos);
+    }>(PX_OP_COLOR_TEXT_VALID);
     table.on<process_messages>(PX_OP_PROCESS_MESSAGES);
     table.on<[] { return -1; }>(PX_OP_TIMER_PENDING);
     table.on<[](const StatusText& status) { system->status_text = status.request->cache.text; }>(PX_OP_STATUS_TEXT);
@@ -79,6 +84,7 @@ void add_services(HandlerTable& table) {
         px_inq_put(message.buttons.empty() ? ' ' : message.buttons.back().key);
     }>(PX_OP_MESSAGE_BOX);
     table.on<[](const CaretRequest& caret) { system->caret = caret; }>(PX_OP_CARET_MOVE);
+    table.on<[](const HelpRequest& help) { system->help = help; }>(PX_OP_HELP);
     table.on<[](SelectionRequest& request) {
         request.text = system->clipboard;
         request.separators = "\n";
@@ -258,7 +264,9 @@ int dispatch(unsigned opcode, int argument, void* data) {
         return all;
     }();
     system->sent.push_back(opcode);
-    return table.run(opcode, argument, data);
+    const int result = table.run(opcode, argument, data);
+    if (system->window_procedure) system->window_procedure(opcode, argument);
+    return result;
 }
 
 template <typename Record>
