@@ -108,8 +108,10 @@ public:
         return {at.x, at.y, at.x + font.metrics().average_width, at.y + font.metrics().height};
     }
 
-    // The wheel would make a choice behind the screen manager's back.
+    // The wheel would make a choice behind the screen manager's back. A list that the user dropped down and that the
+    // screen manager did not open before the focus left is forgotten.
     std::optional<LRESULT> filter_message(const WindowMessage& event) override {
+        if (event.message == WM_KILLFOCUS) dropped_by_user_ = false;
         return event.message == WM_MOUSEWHEEL && !is_dropped() ? std::optional<LRESULT>(0) : std::nullopt;
     }
 
