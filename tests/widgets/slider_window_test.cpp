@@ -59,5 +59,30 @@ TEST_F(SliderWindow, IsLeftAloneOncePainted) {
     }
 }
 
+LRESULT CALLBACK recording_parent(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_HSCROLL || message == WM_VSCROLL) SetWindowLongPtrA(window, GWLP_USERDATA, LONG_PTR(wparam));
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+TEST(SliderParent, HearsOfEveryStepOfAVerticalBarAsAHorizontalScroll) {
+    wc_slider_register_class(GetModuleHandleA(nullptr));
+    const WNDCLASSA parent_class{
+        .lpfnWndProc = recording_parent, .hInstance = GetModuleHandleA(nullptr), .lpszClassName = "slider parent"};
+    RegisterClassA(&parent_class);
+    const HWND parent = CreateWindowExA(0, parent_class.lpszClassName, "", WS_POPUP, 0, 0, 100, 200, nullptr, nullptr,
+                                        GetModuleHandleA(nullptr), nullptr);
+    SliderScale scale = SliderScale::make(0, 10, 0, false).value();
+    const HWND slider = CreateWindowExA(0, slider_window_class, "", WS_CHILD, 0, 0, 60, 200, parent, nullptr,
+                                        GetModuleHandleA(nullptr), &scale);
+    const HWND bar = GetDlgItem(slider, slider_bar_id);
+    SendMessageA(bar, TBM_SETPOS, TRUE, -4);
+    SendMessageA(slider, WM_VSCROLL, MAKEWPARAM(TB_THUMBPOSITION, -4), LPARAM(bar));
+    EXPECT_EQ(GetWindowLongPtrA(parent, GWLP_USERDATA), MAKEWPARAM(TB_THUMBPOSITION, -4));
+    char text[8] = "";
+    GetWindowTextA(slider, text, sizeof text);
+    EXPECT_STREQ(text, "4");
+    DestroyWindow(parent);
+}
+
 }  // namespace
 }  // namespace kov

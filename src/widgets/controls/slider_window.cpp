@@ -93,7 +93,12 @@ public:
                 if (wparam == MAKEWPARAM(slider_edit_id, EN_CHANGE) && !writing_) follow_text();
                 return 0;
             case WM_HSCROLL:
-            case WM_VSCROLL: follow_bar(LOWORD(wparam) == TB_ENDTRACK); return 0;
+            case WM_VSCROLL:
+                follow_bar(LOWORD(wparam) == TB_ENDTRACK);
+                // Whatever the bar's direction, the parent hears of it as a horizontal scroll of the slider's bar.
+                FORWARD_WM_HSCROLL(GetParent(window_), reinterpret_cast<HWND>(lparam), LOWORD(wparam),
+                                   static_cast<short>(HIWORD(wparam)), SendMessageA);
+                return 0;
             default: return std::nullopt;
         }
     }
