@@ -6,6 +6,7 @@
 #include "px/fields/field_data.h"
 #include "px/fields/option_menus.h"
 #include "px/presentation_test.h"
+#include "px/widgets/label.h"
 #include "runtime/display_hook.h"
 
 namespace kov::test {
@@ -222,6 +223,21 @@ TEST_F(Fields, AWordWrappedWindowGetsTheEditsOfItsText) {
     EXPECT_EQ(window("note").text, "several words that wrap");
     EXPECT_EQ(times_sent(PX_OP_FIELD_REPLACE_TEXT), 1);
     EXPECT_EQ(caret.wrap_offset, 23);
+}
+
+TEST_F(Fields, WhatIsRemovedBeforeTheNextSynchronisationIsNotMade) {
+    open_form(R"(label = [{name = "caption", line = 1, column = 1, text = "Name"}]
+field = [{name = "a", type = "single_line_text", line = 2, length = 8}])");
+    px_sync();
+    label_rec& label = *object_cast<label_rec>(obj_from_id(obj_widget_id_by_name(current_screen_id, "caption")));
+    field_rec& field = field_named("a");
+    for (const int again : {1, 0}) {
+        send_notice(PX_EV_LABEL_DESTROY, again, label);
+        send_notice(PX_EV_ARRAY_DESTROY, again, field);
+    }
+    px_sync();
+    EXPECT_EQ(px_label_rec_of_object(label), nullptr);
+    EXPECT_EQ(px_array_of(field), nullptr);
 }
 
 TEST_F(Fields, HidingAndColouringShowAtTheNextSynchronisation) {

@@ -101,6 +101,8 @@ int px_label_remove(bool again, label_rec& label) {
     px_form_rec* form = px_form_of_object(&label);
     if (!form) return px_no_object;
     px_label_destroy(label, false);
+    form->new_labels.remove(label);
+    form->changed_labels.remove(label);
     return again ? px_label_queue(label) : px_ok;
 }
 
