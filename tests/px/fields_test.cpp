@@ -107,7 +107,7 @@ TEST_F(Fields, FillingAGridAddsItsRowsOnce) {
     open_form(R"(
 field = [{name = "code", type = "single_line_text", length = 4, elements = 4, max_occurrences = "unlimited"},
          {name = "city", type = "single_line_text", column = 6, length = 8, elements = 4, max_occurrences = "unlimited"}]
-box = [{type = "grid", line = 1, column = 0, lines = 8, columns = 20, members = ["code", "city"]}]
+box = [{type = "grid", line = 1, column = 0, lines = 8, columns = 20, max_occurrences = "unlimited", members = ["code", "city"]}]
 )");
     px_sync();
     sent.clear();
@@ -116,6 +116,7 @@ box = [{type = "grid", line = 1, column = 0, lines = 8, columns = 20, members = 
         sm_i_putfield("city", row, "town");
     }
     px_sync();
+    EXPECT_EQ(text_of("city", 1000), "town");
     EXPECT_EQ(times_sent(PX_OP_GRID_ROWS), 1);
     EXPECT_LT(times_sent(PX_OP_FIELD_SET_TEXT), 20) << "only the rows in view are sent";
 }
