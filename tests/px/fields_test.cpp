@@ -2,6 +2,7 @@
 
 #include "fields/bit_operations.h"
 #include "fields/selection_groups.h"
+#include "menus/choices/option_menu.h"
 #include "px/fields/editing.h"
 #include "px/fields/field_data.h"
 #include "px/fields/option_menus.h"
@@ -176,6 +177,20 @@ TEST_F(Fields, APasteFillsSuccessiveOccurrencesThroughTheMask) {
     EXPECT_EQ(window("codes", 2).text, "90-12");
     EXPECT_EQ(text_of("after"), "") << "what does not fit is dropped";
     EXPECT_LT(times_sent(PX_OP_TOOLBAR_SYNC), 5) << "no synchronisation for each character";
+}
+
+TEST_F(Fields, ADropDownIsFilledAgainOnlyWhenItsChoicesChanged) {
+    open_form(
+        R"(field = [{name = "colour", type = "option_menu", length = 8, max_occurrences = 5, drop_down_source = "PV_OWN_OCCURRENCES", text = ["red", "blue"]}])");
+    px_sync();
+    field_rec& field = field_named("colour");
+    px_array_rec& array = *px_array_of(field);
+    ASSERT_NE(px_optmenu_items(array, false), nullptr);
+    EXPECT_EQ(px_optmenu_items(array, false), nullptr);
+    sm_i_putfield("colour", 3, "green");
+    menu_opt_free_list(field, false);
+    ASSERT_NE(px_optmenu_items(array, false), nullptr);
+    EXPECT_EQ(array.listed_choices.back().substr(0, 5), "green");
 }
 
 TEST_F(Fields, APasteQueuesItsLinesAsKeys) {
