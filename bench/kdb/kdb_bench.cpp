@@ -100,13 +100,14 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-constexpr int table_rows = 100'000;
+// The rows of the table are the benchmark's argument, so that the growth with their number shows.
+int table_rows(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
 template <typename Engine>
 void inserts(benchmark::State& state) {
     for (auto _ : state) {
         const test::ScratchDirectory directory;
-        Engine().insert(table_rows);
+        Engine().insert(table_rows(state));
     }
 }
 
@@ -114,7 +115,7 @@ template <typename Engine>
 void query(benchmark::State& state, const char* sql, int rows) {
     const test::ScratchDirectory directory;
     Engine engine;
-    engine.insert(table_rows);
+    engine.insert(table_rows(state));
     for (auto _ : state) {
         if (engine.count_rows(sql) != rows) state.SkipWithError("wrong number of rows");
     }
@@ -132,12 +133,23 @@ void group_by(benchmark::State& state) {
 
 template <typename Engine>
 void order_by(benchmark::State& state) {
-    query<Engine>(state, "select a, b, s from t order by s", table_rows);
+    query<Engine>(state, "select a, b, s from t order by s", table_rows(state));
 }
 
-#define SIDE_BY_SIDE(name)                                                            \
-    BENCHMARK(name<Ours>)->Name("kdb_" #name "/ours")->Unit(benchmark::kMillisecond); \
-    BENCHMARK(name<Peer>)->Name("kdb_" #name "/peer")->Unit(benchmark::kMillisecond)
+// 100,000 rows is the size by which KDB is measured against its peer.
+#define SIDE_BY_SIDE(name)               \
+    BENCHMARK(name<Ours>)                \
+        ->Name("kdb_" #name "/ours")     \
+        ->Arg(50'000)                    \
+        ->Arg(100'000)                   \
+        ->Arg(200'000)                   \
+        ->Unit(benchmark::kMillisecond); \
+    BENCHMARK(name<Peer>)                \
+        ->Name("kdb_" #name "/peer")     \
+        ->Arg(50'000)                    \
+        ->Arg(100'000)                   \
+        ->Arg(200'000)                   \
+        ->Unit(benchmark::kMillisecond)
 
 SIDE_BY_SIDE(inserts);
 SIDE_BY_SIDE(filtered_count);

@@ -1,4 +1,5 @@
 #include "kdb/fixture.h"
+#include "runtime/messages.h"
 
 namespace kov::test {
 namespace {
@@ -112,6 +113,23 @@ TEST_F(KdbCalls, ASecondConnectionReadsWhatTheFirstCommits) {
     given({"insert into n values (2, '')"});
     kdb_commit(db.handle);
     EXPECT_EQ(second.run("select a from n"), "1;2");
+}
+
+TEST_F(KdbCalls, ErrorTextsComeFromTheMessagesAndFitTheBuffer) {
+    const int internal_message = message_number(MSG_CLASS_DM, 256 + kdb_internal);
+    ASSERT_EQ(sm_msg_set(internal_message, "Internal error."), 0);
+    char text[64] = "old";
+    kdb_detail_code = 10;
+    EXPECT_EQ(kdb_error_text(kdb_internal, text, sizeof text), kdb_ok);
+    EXPECT_STREQ(text, "Internal error. 10");
+    kdb_error_text(kdb_internal, text, 10);
+    EXPECT_STREQ(text, "Internal ");  // no room for the detail
+    kdb_detail_code = 0;
+    kdb_error_text(kdb_internal, text, sizeof text);
+    EXPECT_STREQ(text, "Internal error.");
+    EXPECT_EQ(kdb_error_text(kdb_internal, nullptr, 10), kdb_ok);
+    EXPECT_EQ(kdb_error_text(kdb_internal, text, 0), kdb_ok);
+    sm_msg_set(internal_message, nullptr);
 }
 
 }  // namespace

@@ -100,6 +100,16 @@ TEST_F(KdbStorage, TheJournalFollowsItsFormatAndThePreviousOneIsKept) {
     EXPECT_EQ(contents("data/j1x.db"), journal);
 }
 
+// On Windows such a name is relative to the current directory of drive C:, here it is a plain file name.
+#ifndef _WIN32
+TEST_F(KdbStorage, ADriveEndsTheDirectoryOfTheJournalsName) {
+    db.create("C:x.db");
+    EXPECT_EQ(kdb_warning, kdb_ok);
+    EXPECT_TRUE(file_exists("C:j1x.db"));
+    given({"create table t (a int)", "insert into t values (1)"});
+}
+#endif
+
 // There are more blocks than are kept in memory while they are changed.
 TEST_F(KdbStorage, FailedStatementsAndRollbacksLeaveNothingBehind) {
     given_numbers(60'000);

@@ -1,0 +1,68 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "kdb/fixture.h"
+
+namespace kov::test {
+namespace {
+
+class KdbKilled : public KdbTest {
+protected:
+    // Runs `work` in a child process that is killed as soon as it is done, without closing anything.
+    static void killed_after(const std::function<void()>& work) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            work();
+            raise(SIGKILL);
+            _exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+
+    static std::string in_the_file(std::string_view sql) { return KdbConnection("d.db").run(sql); }
+};
+
+// Enough rows that their blocks outnumber those that are kept in memory.
+constexpr int many_rows = 60'000;
+
+TEST_F(KdbKilled, WhatWasCommittedStays) {
+    given_numbers(3);
+    killed_after([&] {
+        db.run("update n set b = 'new' where a = 2");
+        db.run("insert into n values (4, 'four')");
+        kdb_commit(db.handle);
+        db.run("delete from n");  // still open when it dies
+    });
+    db.close();
+    EXPECT_EQ(in_the_file("select * from n"), "1,old;2,new;3,old;4,four");
+}
+
+TEST_F(KdbKilled, WhatWasRolledBackStaysUndone) {
+    given_numbers(many_rows);
+    killed_after([&] {
+        db.run("update n set b = 'new'");
+        db.run("delete from n where a > 100");
+        db.run("insert into n select a, 'more' from n");
+        kdb_rollback(db.handle);
+    });
+    db.close();
+    EXPECT_EQ(in_the_file("select count(*), sum(a), min(b), max(b) from n"), "60000,1800030000,old,old");
+}
+
+TEST_F(KdbKilled, AFailedStatementStaysUndone) {
+    given_numbers(many_rows);
+    killed_after([&] {
+        db.run("update n set b = 'new', a = 1 / (a - 59000)");  // fails with a NULL for a NOT NULL column
+    });
+    db.close();
+    EXPECT_EQ(in_the_file("select count(*), sum(a), min(b), max(b) from n"), "60000,1800030000,old,old");
+}
+
+}  // namespace
+}  // namespace kov::test
