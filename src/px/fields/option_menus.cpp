@@ -34,13 +34,7 @@ bool px_optmenu_is_open(const px_field_rec& field) { return field.array->flags.h
 
 const std::vector<std::string>* px_optmenu_items(px_array_rec& array, bool eager) {
     const option_menu_list* list = menu_opt_build_list(*array.field, eager);
-    // A list that is gone leaves the drop-down empty.
-    if (!list) {
-        array.flags.clear(ArrayFlag::list_filled);
-        array.listed_choices.clear();
-        return nullptr;
-    }
-    if (array.flags.has(ArrayFlag::list_filled) && list->choices == array.listed_choices) return nullptr;
+    if (!list || (array.flags.has(ArrayFlag::list_filled) && list->choices == array.listed_choices)) return nullptr;
     array.flags.set(ArrayFlag::list_filled);
     array.listed_choices = list->choices;
     return &array.listed_choices;
