@@ -53,7 +53,7 @@ PixelSize px_label_get_size(px_label_rec& label) {
     TextExtent extent{.label = &label, .size = label.size};
     const bool incomplete = label.size.width == 0 || label.size.height == 0;
     const bool measured = incomplete && scr_object_flag_item_set(*label.label) &&
-                          px_send(PX_OP_TEXT_EXTENT, static_cast<int>(ObjectKind::label), extent) == px_ok;
+                          px_send(PX_OP_TEXT_EXTENT, static_cast<int>(ExtentOf::label), extent) == px_ok;
     return measured ? extent.size : label.size;
 }
 
