@@ -31,6 +31,7 @@ title = "Main"
 border = true
 menu_script_file = "bar"
 menu_name = "main"
+popup_menu = "file"
 kpl = '''
 proc change
     call sm_n_mnitem_delete(MNL_SCREEN, "bar", "file", "old")
@@ -107,6 +108,13 @@ TEST_F(Menus, EditEntriesGreyWithTheFieldsProtection) {
     press_key(VK_TAB);
     choose('E', 'S');
     EXPECT_TRUE(wait_until([&] { return enabled(21) && enabled(25); }));
+}
+
+TEST_F(Menus, RightClickPopsUpTheScreensMenu) {
+    click(screen("Main"), {100, 4}, test::Button::right);
+    ASSERT_TRUE(wait_until([] { return !child_windows(nullptr, "#32768").empty(); }));
+    press_key('R');
+    EXPECT_TRUE(frame_title_becomes("text abc, site 16"));
 }
 
 TEST_F(KovrunTest, ScreenOpensInAPaneWhoseSizeIsAProperty) {
