@@ -6,6 +6,7 @@
 #include <kov/presentation.h>
 
 #include "px/fields/editing.h"
+#include "px/forms/form.h"
 #include "px/forms/sync.h"
 #include "px/input/queue.h"
 #include "runtime/format.h"
@@ -41,6 +42,30 @@ void layout(benchmark::State& state) {
     }
 }
 BENCHMARK(layout)->Name("px_layout")->Arg(50)->Arg(500);
+
+// The same after the user has dragged the window's edge, with a list that follows it.
+void layout_after_resize(benchmark::State& state) {
+    std::string source =
+        "[[field]]\nname = 'list'\ntype = 'list_box'\nline = 0\ncolumn = 0\nlength = 20\n"
+        "elements = 3\nauto_horiz_resize = true\n";
+    for (int pair = 0; pair < state.range() / 2; ++pair) {
+        source += format_text("[[label]]\nline = %d\ncolumn = %d\ntext = 'Name'\n", pair / 5 + 4, pair % 5 * 16);
+        source += format_text("[[field]]\nline = %d\ncolumn = %d\nlength = 10\n", pair / 5 + 4, pair % 5 * 16 + 5);
+    }
+    session();
+    open_form(source, format_text("resized%d", state.range()));
+    px_sync();
+    px_form_rec& form = *px_form_of_object(current_screen);
+    int growth = 1;
+    for (auto _ : state) {
+        test::RecordingWindows::form_window().rect.size.width += growth;
+        growth = -growth;
+        px_form_resized(form);
+        px_sync();
+        session().sent.clear();
+    }
+}
+BENCHMARK(layout_after_resize)->Name("px_layout_after_resize")->Arg(50)->Arg(500);
 
 void idle(benchmark::State& state) {
     open_widgets(state.range());

@@ -71,6 +71,11 @@ void add_services(HandlerTable& table) {
     table.on<[](BaseColorTexts& texts) {
         for (int index = 0; std::string & text : texts) text = "color" + std::to_string(index++);
     }>(PX_OP_BASE_COLORS);
+    // Only the base colours and "r / g / b" triples name colours here.
+    table.on<[](const char* text) {
+        return text && (std::string_view(text).starts_with("color") ||
+                        std::string_view(text).find('/') != std::string_view::npos);
+    }>(PX_OP_COLOR_TEXT_VALID);
     table.on<process_messages>(PX_OP_PROCESS_MESSAGES);
     table.on<[] { return -1; }>(PX_OP_TIMER_PENDING);
     table.on<[](const StatusText& status) { system->status_text = status.request->cache.text; }>(PX_OP_STATUS_TEXT);
