@@ -104,6 +104,14 @@ TEST_F(Controls, CheckRadioAndToggleButtonsShowTheirGroupsSelection) {
     EXPECT_TRUE(wait_until([&] { return Picture::of_screen(toggle) != raised; }));
 }
 
+// Every ampersand of a caption is doubled so that none of them marks a mnemonic, however long that makes it.
+TEST_F(Controls, ALongCaptionKeepsAllItsAmpersands) {
+    const std::string ampersands(150, '&');
+    open(field("many", "check_box", 1, "length = 160\ntext = '" + ampersands + " end'"));
+    const HWND box = control("Button");
+    EXPECT_TRUE(wait_until([&] { return window_text(box) == ampersands + ampersands + " end"; })) << window_text(box);
+}
+
 TEST_F(Controls, APictureButtonShowsThePictureOfItsState) {
     constexpr COLORREF green = RGB(0, 255, 0);
     for (const auto& [name, color] : {std::pair("a.bmp", red), {"b.bmp", blue}, {"c.bmp", green}}) {
