@@ -102,7 +102,8 @@ void on_tooltip(const toolbar_state_rec& library, NMHDR& header, const SMPxMwToo
     HMENU menu = GetMenu(frame);
     if (!menu) return;
     if (header.code == TTN_SHOW) {
-        PostMessageA(frame, WM_MENUSELECT, static_cast<WPARAM>(tool.item_id), reinterpret_cast<LPARAM>(menu));
+        const int item = tool.item_id ? tool.item_id : tool.command;
+        PostMessageA(frame, WM_MENUSELECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(menu));
     } else {
         PostMessageA(frame, WM_MENUSELECT, ~WPARAM{0}, 0);
     }

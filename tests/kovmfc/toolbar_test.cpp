@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <kov/menus.h>
 
 #include "kovmfc/library_test.h"
@@ -66,11 +68,21 @@ TEST_F(Toolbars, EachButtonShowsItsOwnPictureAndSendsItsCommand) {
 TEST_F(Toolbars, TooltipShowsTheTextAndSelectsTheMenuItem) {
     ToolbarChain* chain = show_chain();
     sm_PxMfcChangeButtonTips(chain, 0, std::string(100, 'x').c_str());
+    // The display outlives a test, so the pointer may start anywhere, even on the button with a tooltip coming: it
+    // first goes where no tooltip belongs, and only the selections made after that count.
+    const POINT away{300, 300};
+    const auto tooltip_shows = [] { return !child_windows(nullptr, TOOLTIPS_CLASSA).empty(); };
+    move_mouse(frame, away);
+    ASSERT_TRUE(wait_until([&] { return !tooltip_shows(); }));
+    pump_messages();
+    selections.clear();
+
     const POINT middle = middle_of(button_rect(toolbar(), 0));
     move_mouse(toolbar(), {middle.x - 1, middle.y});
     move_mouse(toolbar(), middle);
-    ASSERT_TRUE(wait_until([&] { return !selections.empty(); }));
-    EXPECT_EQ(selections.front(), 1000);
+    ASSERT_TRUE(wait_until([&] { return std::ranges::find(selections, 1000) != selections.end(); }));
+    move_mouse(frame, away);
+    ASSERT_TRUE(wait_until([&] { return !tooltip_shows() && !selections.empty() && selections.back() == -1; }));
 
     NMTTDISPINFOA request{.hdr = {.code = TTN_GETDISPINFOA}};
     EXPECT_EQ(sm_PxMfcNotify(1000, &request.hdr, &table), 1);
