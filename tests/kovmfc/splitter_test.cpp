@@ -110,6 +110,9 @@ TEST_F(Splitters, ScreenOrSplitterTakesAPaneAndLeavesABlankOne) {
     DestroyWindow(frame);
     EXPECT_EQ(widget.splitter, nullptr);
     EXPECT_EQ(sm_PxMwSplitterCreate(&nested), -1);
+    // Its outer splitter has gone, so its window cannot be made.
+    EXPECT_EQ(sm_PxMwSplitterCreateExt(&nested, &table), 0);
+    EXPECT_EQ(sm_PxMwSplitterCreate(&nested), -1);
 }
 
 TEST_F(Splitters, LocatesAnObjectInThePanes) {
