@@ -1,5 +1,7 @@
 #include <deque>
 
+#include <kov/keys.h>
+
 #include "kovmfc/library_test.h"
 #include "support/windows/picture.h"
 
@@ -113,6 +115,39 @@ TEST_F(Splitters, ScreenOrSplitterTakesAPaneAndLeavesABlankOne) {
     // Its outer splitter has gone, so its window cannot be made.
     EXPECT_EQ(sm_PxMwSplitterCreateExt(&nested, &table), 0);
     EXPECT_EQ(sm_PxMwSplitterCreate(&nested), -1);
+}
+
+TEST_F(Splitters, SystemMenuClosesOnlyTheCurrentScreenOrOneStackedWithIt) {
+    static screen_rec own, current;
+    static bool stacked;
+    static std::vector<int> keys;
+    static std::vector<const screen_rec*> visits;
+    stacked = false;
+    keys.clear();
+    visits.clear();
+    table.window_screen = [](HWND) -> screen_rec* { return &own; };
+    table.current_screen = []() -> screen_rec* { return &current; };
+    table.screens_in_one_group = [](const screen_rec&, const screen_rec&) { return stacked; };
+    table.active_pane_screen = [](const screen_rec*) -> screen_rec* { return nullptr; };
+    table.reset_focus = [](px_form_rec*) {};
+    table.queue_goto_screen = [](const screen_rec& screen) { visits.push_back(&screen); };
+    table.queue_key = [](int key) { keys.push_back(key); };
+    split();
+
+    EXPECT_EQ(SendMessageA(frame, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_TRUE(visits.empty());
+    stacked = true;
+    SendMessageA(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(keys, std::vector<int>{CLWIN});
+    EXPECT_EQ(visits, std::vector<const screen_rec*>{&own});
+
+    SendMessageA(frame, WM_MDIACTIVATE, 0, reinterpret_cast<LPARAM>(frame));
+    EXPECT_EQ(visits.size(), 2U);
+    own.hidden = true;
+    SendMessageA(frame, WM_MDIACTIVATE, 0, reinterpret_cast<LPARAM>(frame));
+    EXPECT_EQ(visits.size(), 2U);
+    own.hidden = false;
 }
 
 TEST_F(Splitters, LocatesAnObjectInThePanes) {
