@@ -127,7 +127,9 @@ void sm_PxMfcCleanUp(ServiceTable* table) {
 }
 
 int sm_PxMfcPreTranslateMessage(MSG* message, ServiceTable* table) {
-    if (!table->library || message->message == kick_idle_message || cancels_drag(*message)) return 1;
+    if (!table->library || !table->library->frame.window() || message->message == kick_idle_message ||
+        cancels_drag(*message))
+        return 1;
     return_key_to_frame(*message, table->library->frame.window());
     return 0;
 }

@@ -92,6 +92,27 @@ TEST_F(Toolbars, TooltipShowsTheTextAndSelectsTheMenuItem) {
     EXPECT_EQ(request.lpszText, nullptr);
 }
 
+TEST_F(Toolbars, PreTranslationKeepsTheHostsKeysAndSendsTypingOnAFloatingToolbarToTheFrame) {
+    MSG kick{.hwnd = frame, .message = 0x36A};
+    EXPECT_EQ(sm_PxMfcPreTranslateMessage(&kick, &table), 1);
+    show_chain();
+    set(PR_TOOLBAR_ALLOWED_SITES, PV_TOOLBAR_TOP | PV_TOOLBAR_FLOAT);
+    sm_PxMwFloatToolBar("", 300, 200, &table);
+    sync();
+    MSG on_screen{.hwnd = frame, .message = WM_KEYDOWN, .wParam = 'A'};
+    EXPECT_EQ(sm_PxMfcPreTranslateMessage(&on_screen, &table), 0);
+    EXPECT_EQ(on_screen.hwnd, frame);
+
+    MSG typed{.hwnd = toolbar(), .message = WM_KEYDOWN, .wParam = 'A'};
+    SetActiveWindow(GetAncestor(toolbar(), GA_ROOT));
+    EXPECT_EQ(sm_PxMfcPreTranslateMessage(&typed, &table), 0);
+    EXPECT_EQ(GetActiveWindow(), frame);
+    EXPECT_NE(typed.hwnd, toolbar());
+
+    DestroyWindow(frame);
+    EXPECT_EQ(sm_PxMfcPreTranslateMessage(&on_screen, &table), 1);
+}
+
 TEST_F(Toolbars, IdlePassFollowsTheEditMenuAndOtherwiseChangesNothing) {
     AppendMenuA(GetMenu(frame), MF_GRAYED, MT_EDIT_CUT, "Cut");
     add_button(show_chain(), 1, 1001, "", 1, MT_EDIT_CUT);
