@@ -217,6 +217,9 @@ TEST_F(Toolbars, StatusBarKeepsItsOwnHeightOrAFixedOne) {
     EXPECT_EQ(taken(), 15);
     EXPECT_EQ(sm_PxMfcStatusBarWndProc(status, SB_SETMINHEIGHT, 22, 0), 1);
     EXPECT_EQ(taken(), 22);
+    sm_PxMfcStatusBarWndProc(status, SB_SETMINHEIGHT, 0xFFFF, 0);
+    SetWindowPos(status, nullptr, 0, 0, 10, 18, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(taken(), 18);
     EXPECT_EQ(sm_PxMfcStatusBarWndProc(status, WM_PAINT, 0, 0), 0);
 }
 
