@@ -89,6 +89,25 @@ void fill_list(benchmark::State& state) {
 }
 BENCHMARK(fill_list)->Name("px_fill_list_box")->Arg(1000)->Arg(10000);
 
+void fill_grid(benchmark::State& state) {
+    session();
+    for (auto _ : state) {
+        open_form(R"(
+field = [{name = 'code', type = 'single_line_text', length = 4, elements = 8, max_occurrences = 'unlimited'},
+         {name = 'city', type = 'single_line_text', column = 6, length = 12, elements = 8, max_occurrences = 'unlimited'}]
+box = [{type = 'grid', line = 1, column = 0, lines = 10, columns = 20, max_occurrences = 'unlimited', members = ['code', 'city']}]
+)");
+        px_sync();
+        for (int row = 1; row <= state.range(); ++row) {
+            sm_i_putfield("code", row, "c");
+            sm_i_putfield("city", row, "some town");
+        }
+        px_sync();
+        session().sent.clear();
+    }
+}
+BENCHMARK(fill_grid)->Name("px_fill_grid")->Arg(1000)->Arg(10000);
+
 // A paste of many lines into a list: its keys are read without a synchronisation between them.
 void paste(benchmark::State& state) {
     PresentationSession& windows = session();

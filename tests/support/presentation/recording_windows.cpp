@@ -194,6 +194,9 @@ void add_fields(HandlerTable& table) {
         range = {range.field, of(*range.field).top, std::min(range.field->field().element_count(), system->most_rows)};
     }>(PX_OP_FIELD_VISIBLE_RANGE);
     table.on<[](int hidden, px_field_rec& field) { of(field).visible = !hidden; }>(PX_OP_FIELD_SHOW);
+    table.on<[] { return system->item_height; }>(PX_OP_FIELD_METRIC);
+    // As the native drop-down answers: its own list is in use.
+    table.on<[](int, px_field_rec& field) { return field.wdata ? 1 : px_no_object; }>(PX_OP_COMBO_DROP_DOWN);
     table.on<[](int release, ListSelection& selection) {
         if (!release)
             selection.occurrences.assign(of(*selection.field).marks.begin(), of(*selection.field).marks.end());
