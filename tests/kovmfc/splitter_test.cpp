@@ -162,11 +162,12 @@ TEST_F(Splitters, LocatesAnObjectInThePanes) {
 TEST_F(Splitters, EditorSelectsBarsAndPanesAndHearsOfDrags) {
     static const void* selected;
     static std::vector<unsigned> notices;
+    static bool busy = false;
     static int (*const hook)(unsigned, int, void*) = [](unsigned notice, int, void*) {
         return notices.push_back(notice), 0;
     };
     const EditorCallbacks editor{[](void*, const void* target) { return int{target == selected}; },
-                                 [](int, int, int) { return 0; },
+                                 [](int, int, int) { return int{busy}; },
                                  [](int, const void* target, int, int) { selected = target; }};
     table.display_hook = &hook;
     screen.hidden = true;
@@ -187,6 +188,17 @@ TEST_F(Splitters, EditorSelectsBarsAndPanesAndHearsOfDrags) {
     EXPECT_EQ(selected, &widget.record);
     EXPECT_EQ(notices, (std::vector{3094U, 3095U}));
     EXPECT_TRUE(looks_different_for({EditorReference::splitter_kind, &widget}));
+
+    // A busy editor selects nothing, yet the bar follows; a screen that shows hears of no drag.
+    selected = nullptr;
+    busy = true;
+    screen.hidden = false;
+    notices.clear();
+    const int height = size_of(window_rect(pane(0, 0))).second;
+    drag_row_bar(10);
+    EXPECT_EQ(selected, nullptr);
+    EXPECT_EQ(size_of(window_rect(pane(0, 0))).second, height + 10);
+    EXPECT_TRUE(notices.empty());
 }
 
 }  // namespace
