@@ -109,6 +109,16 @@ void on_tooltip(const toolbar_state_rec& library, NMHDR& header, const SMPxMwToo
     }
 }
 
+BOOL CALLBACK tell_of_colours(HWND window, LPARAM) {
+    if (Window::of<Window>(window)) SendMessageA(window, WM_SYSCOLORCHANGE, 0, 0);
+    return TRUE;
+}
+
+// The host's own windows hear of the change from it.
+void tell_own_windows_of_colours(HWND top) {
+    if (top) EnumChildWindows(top, tell_of_colours, 0);
+}
+
 }  // namespace
 }  // namespace mfc
 
@@ -153,10 +163,14 @@ int sm_PxMfcNotify(int command, NMHDR* header, ServiceTable* table) {
 }
 
 void sm_PxMfcSysColorChange(ServiceTable* table) {
-    for (const ToolbarChain& chain : table->library->chains) {
+    toolbar_state_rec& library = *table->library;
+    tell_own_windows_of_colours(library.frame.window());
+    for (const SMPxMwToolBar* toolbar : library.current_toolbars())
+        tell_own_windows_of_colours(toolbar->floating_window());
+    for (const ToolbarChain& chain : library.chains) {
         for (const auto& toolbar : chain.toolbars) toolbar->discard_buttons();
     }
-    table->library->frame.lay_out();
+    library.frame.lay_out();
 }
 
 void sm_PxMfcGetClientRect(RECT* rest, ServiceTable* table) {

@@ -58,6 +58,9 @@ TEST_F(Toolbars, EachButtonShowsItsOwnPictureAndSendsItsCommand) {
     EXPECT_FALSE(has_state(bar, 1001, TBSTATE_ENABLED));
     EXPECT_EQ(Picture::of_client(bar).count(blue), 0);
     EXPECT_GT(size_of(button_rect(bar, 0)), std::pair(40, 0));
+    sm_PxMfcSysColorChange(&table);
+    pump_messages();
+    EXPECT_EQ(Picture::of_client(bar).at(middle_of(button_rect(bar, 2))), red);
 
     sm_PxMfcDestroyToolBar(chain);
     sync();
