@@ -50,6 +50,60 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+class Order : public CustomerChange {
+protected:
+    // Opens a new order for the selected customer and takes one of a product, until the totals show its price.
+    HWND take(std::string_view reference, std::string_view product, std::string_view price) {
+        press_key(VK_F4);
+        const HWND form = window_titled("New Order");
+        if (!form) return nullptr;
+        if (!wait_until([&] { return status_line().starts_with("The customer's own number"); })) return nullptr;
+        type_text(reference);
+        press_key(VK_TAB);
+        press_key(VK_TAB);
+        if (!wait_until([&] { return status_line().starts_with("A product code"); })) return nullptr;
+        type_text(product);
+        press_key(VK_TAB);
+        return shows(form, price) ? form : nullptr;
+    }
+};
+
+// An order abandoned leaves nothing behind; one saved is kept with its line and its totals.
+TEST_P(Order, IsKeptWholeOrNotAtAll) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND abandoned = take("PO-9001", "ch100", "$189.00");
+    ASSERT_TRUE(abandoned);
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
+    ASSERT_TRUE(closes(abandoned));
+
+    const HWND saved = take("PO-9002", "dk100", "$453.60");
+    ASSERT_TRUE(saved);
+    click(child_with_text(saved, "Save"));
+    ASSERT_TRUE(closes(saved));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars orders, abandoned, reference, customer, total, lines
+    dbms alias orders
+    sql select count(*) from orders
+    dbms alias abandoned
+    sql select count(*) from orders where reference = 'PO-9001'
+    dbms alias reference, customer, total
+    sql select reference, customer_no, total from orders where order_no = 41
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 41 and code = 'DK100' and quantity = 1
+    dbms alias
+    total = total * 100
+    call report(orders ## " " ## abandoned ## " " ## reference ## " " ## customer ## " " ## total ## " " ## lines)
+)"),
+              "41 0 PO-9002 1 45360 1\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(OnBothStores, Order, ::testing::Values(false, true),
+                         [](const auto& store) { return store.param ? "Odbc" : "Kdb"; });
+
 INSTANTIATE_TEST_SUITE_P(OnBothStores, CustomerChange, ::testing::Values(false, true),
                          [](const auto& store) { return store.param ? "Odbc" : "Kdb"; });
 
