@@ -1,9 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <kov/cursor.h>
 #include <kov/fields.h>
+#include <kov/keys.h>
 #include <kov/presentation.h>
 
+#include "px/fields/editing.h"
 #include "px/forms/sync.h"
+#include "px/input/queue.h"
 #include "runtime/format.h"
 #include "support/presentation/recording_windows.h"
 #include "support/screens.h"
@@ -59,6 +63,28 @@ void fill_list(benchmark::State& state) {
     }
 }
 BENCHMARK(fill_list)->Name("px_fill_list_box")->Arg(1000)->Arg(10000);
+
+// A paste of many lines into a list: its keys are read without a synchronisation between them.
+void paste(benchmark::State& state) {
+    PresentationSession& windows = session();
+    std::string lines;
+    for (int row = 0; row < state.range(); ++row) lines += "row\n";
+    double synchronisations = 0;
+    for (auto _ : state) {
+        open_form(
+            "field = [{name = 'list', type = 'single_line_text', length = 9, elements = 9, "
+            "max_occurrences = 'unlimited'}]");
+        px_sync();
+        windows.clipboard = lines;
+        windows.sent.clear();
+        px_edit_paste(current_screen->field(1)->first(), PasteSource::clipboard);
+        windows.user.push_back([] { px_inq_put(PF12); });
+        sm_input(IN_AUTO);
+        synchronisations += windows.times_sent(PX_OP_TOOLBAR_SYNC);
+    }
+    state.counters["synchronisations"] = benchmark::Counter(synchronisations, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(paste)->Name("px_paste_lines")->Arg(100)->Arg(1000);
 
 }  // namespace
 }  // namespace kov::test

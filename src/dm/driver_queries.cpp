@@ -21,12 +21,14 @@ int get_option(Engine& engine, dm_operation_code operation, const char* option) 
     return set_option(engine, operation, option, 0) == DM_ABORTED ? int{DM_ABORTED} : engine.parameters.value;
 }
 
+// Drivers give the handle's size in `index`; some give it in `length` instead.
 int copy_handle(Engine& engine, dm_operation_code operation, void* buffer, int size) {
     const ScopedValue current(dm_current_engine, &engine);
-    engine.parameters.index = 0;
+    engine.parameters.index = engine.parameters.length = 0;
     engine.indicators = nullptr;
     dm_call_driver_on(operation, nullptr);
-    if (engine.parameters.index != size) return DM_HANDLE_WRONG_SIZE;
+    const int answered_size = engine.parameters.index != 0 ? engine.parameters.index : engine.parameters.length;
+    if (answered_size != size) return DM_HANDLE_WRONG_SIZE;
     if (!engine.parameters.object) return DM_HANDLE_NONE;
     std::memcpy(buffer, engine.parameters.object, static_cast<std::size_t>(size));
     return DM_HANDLE_COPIED;

@@ -1,6 +1,7 @@
 #include "dm/engine.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "dm/cursor.h"
@@ -22,6 +23,7 @@ constexpr int case_bits = 0x0f;
 constexpr int driver_bits = 0xf0;
 constexpr std::size_t max_argument_bytes = 1024;  // of all together, each with its terminator
 constexpr std::string_view argument_quotes = "'\"`";
+constexpr int engine_not_allocated = -1;
 
 engine_rec* newest_engine = nullptr;
 
@@ -52,6 +54,12 @@ int start_driver(Engine& engine, std::string_view argument_text) {
     return engine.private_area ? dm_call_driver(DM_OP_INIT_PRIVATE_AREA) : SM_MALLOC;
 }
 
+int start_without_throwing(Engine& engine, std::string_view argument_text) try {
+    return start_driver(engine, argument_text);
+} catch (const std::bad_alloc&) {
+    return engine_not_allocated;
+}
+
 int register_engine(std::string_view name, support_routine routine, int flags, std::string_view arguments) {
     const int case_handling = flags & case_bits;
     if (name.empty() || name.find_first_of(" \t") != std::string_view::npos) return DM_BAD_ARGS;
@@ -62,7 +70,7 @@ int register_engine(std::string_view name, support_routine routine, int flags, s
 
     Engine& engine = dm_engines().push_front(std::make_unique<Engine>(name, routine));
     if (flags & driver_bits) engine.registration_flags = flags;
-    if (const int error = start_driver(engine, arguments)) {
+    if (const int error = start_without_throwing(engine, arguments)) {
         dm_engines().take(engine);
         return error;
     }
@@ -150,8 +158,10 @@ bool dm_dbi4_compatible() { return option(DBI4COMPATIBLE) == DBI4ON; }
 
 using namespace kov;
 
-int dm_init(const char* name, support_routine routine, int flags, const char* arguments) {
+int dm_init(const char* name, support_routine routine, int flags, const char* arguments) try {
     return register_engine(text_view(name), routine, flags, text_view(arguments));
+} catch (const std::bad_alloc&) {
+    return engine_not_allocated;
 }
 
 int dm_reset(const char* name) {

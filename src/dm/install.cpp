@@ -38,12 +38,17 @@ void install_own_functions() {
 
 }  // namespace
 
+int dm_install_dbi_hook(DbiHook hook) {
+    if (hook) dbi_hook = hook;
+    return 0;
+}
+
 void dm_dbi_init() {
     dm_var_clear_all();
     trace_import = sm_getenv("DMTRACEIMPORT") != nullptr;
     install_own_functions();
     rt_startup_flags.set(StartupFlag::database_manager);
-    dbi_hook = dm_dbi_hook;
+    dm_install_dbi_hook(dm_dbi_hook);
     sql_value_hook = dm_format_sql_value;
 }
 

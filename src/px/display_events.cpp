@@ -77,12 +77,6 @@ int on_current_element() {
     return element ? command(*element) : px_no_window;
 }
 
-void flush_display() {
-    px_sync();
-    px_send(PX_OP_FLUSH, 0, px_form_of_object(stack_top));
-    while (px_send(PX_OP_PROCESS_MESSAGES, false) != 0) px_sync();
-}
-
 int frame_property(int set, FrameProperty& request) {
     request.answered = true;
     if (request.property != PR_HELP_FILE) return px_send(PX_OP_FRAME_PROPERTY, set, request);
@@ -161,7 +155,7 @@ void add_input_notices(HandlerTable& table) {
 }
 
 void add_service_notices(HandlerTable& table) {
-    table.on<flush_display>(PX_EV_FLUSH);
+    table.on<px_flush_display>(PX_EV_FLUSH);
     table.on<[](const char* name) { px_set_default_unit(name ? name : ""); }>(PX_EV_SET_UNITS);
     table.on<px_install_key_tables>(PX_EV_KEY_TABLES);
     table.on<frame_property>(PX_EV_HELP_TEXT);

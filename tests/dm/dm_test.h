@@ -18,6 +18,7 @@ struct DatabaseManagerStart {
 class DmSessionTest : private DatabaseManagerStart, public KplTest {
 protected:
     DmSessionTest() { dm_dbi_init_2(); }
+    ~DmSessionTest() override { options[DBI4COMPATIBLE] = saved_compatibility_; }
 
     // Runs a statement and answers its @dmretcode.
     static int code_of(const std::string& statement) {
@@ -45,6 +46,9 @@ protected:
     }
 
     static void enter_compatibility_mode() { options[DBI4COMPATIBLE] = DBI4ON; }
+
+private:
+    const int saved_compatibility_ = options[DBI4COMPATIBLE];
 };
 
 // The same with the current engine "one", which has no connection yet.

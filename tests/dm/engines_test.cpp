@@ -81,6 +81,19 @@ TEST_F(EngineTest, OptionsAndHandlesGoToTheNamedEngine) {
     EXPECT_EQ(two.last(DM_OP_CURSOR_HANDLE), "c/k");
     EXPECT_EQ(dm_get_db_conn_handle("d", &handle, sizeof handle), DM_HANDLE_UNKNOWN_NAME);
     EXPECT_STREQ(dm_cursor_engine(""), "one");
+
+    // A driver may give the size in `length` alone; one that gives a size without a handle has none.
+    two.replaced[DM_OP_CONNECTION_HANDLE] = [&] {
+        dm_parameters().object = kept == 7 ? &kept : nullptr;
+        dm_parameters().length = sizeof kept;
+        return 0;
+    };
+    handle = 0;
+    EXPECT_EQ(dm_get_db_conn_handle("c", &handle, sizeof handle), DM_HANDLE_COPIED);
+    EXPECT_EQ(handle, 7);
+    kept = 8;
+    EXPECT_EQ(dm_get_db_conn_handle("c", &handle, sizeof handle), DM_HANDLE_NONE);
+    EXPECT_EQ(dm_get_db_conn_handle("c", nullptr, sizeof handle), DM_HANDLE_NO_BUFFER);
 }
 
 }  // namespace

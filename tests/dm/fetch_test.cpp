@@ -28,6 +28,7 @@ protected:
             {name = "price", line = 10, column = 0, length = 10, amount_format = "$"},
             {name = "hex", line = 11, column = 0, length = 8, c_type = "FT_HEX"},
             {name = "day", line = 12, column = 0, length = 10, date_format = "n%0d.%0m.%4y"},
+            {name = "pin", line = 15, column = 0, length = 6, elements = 2, attribute = "BLANK"},
             {name = "essay", type = "multiline_text", line = 13, column = 0, length = 8, elements = 2, max_occurrences = 9, word_wrap = true},
         ])");
         one.results = {{{"id", "name"}, {{"1", "ABC"}, {"2", "AB"}, {"3", "AB"}}}};
@@ -109,6 +110,26 @@ TEST_F(FetchTest, ShapingStatementsChooseTargetsAndRows) {
     }
 }
 
+TEST_F(FetchTest, DescribedColumnsTakeThePlaceOfTheDriversOwn) {
+    one.results = {{{"x", "name"}, {{"1", "ABC"}, {"2", "AB"}}}};
+    one.replaced[DM_OP_DESCRIBE_TYPE] = [] {
+        if (text_view(static_cast<const char*>(dm_parameters().object)) == "char") dm_parameters().type = DM_TYPE_CHAR;
+        return 0;
+    };
+    // The second entry is left to the driver; a type the driver does not know leaves the column to it as well.
+    dbms({"describe id char 4 y ? -1", select});
+    EXPECT_EQ(values_of("id"), "1,2");
+    EXPECT_EQ(values_of("name"), "ABC,AB");
+
+    sm_i_putfield("id", 1, "old");
+    sm_i_putfield("id", 2, "");
+    dbms({"describe id money 4 name", select});
+    EXPECT_EQ(values_of("id"), "old");
+    dbms({"describe", select});
+    EXPECT_EQ(values_of("id"), "old");
+    EXPECT_EQ(code_of("describe id char 4 name ?  "), 0);
+}
+
 TEST_F(FetchTest, MalformedShapingIsRefused) {
     expect_codes({{"alias id[2]", DM_BAD_ARGS},
                   {"alias a b c", DM_BAD_ARGS},
@@ -118,6 +139,9 @@ TEST_F(FetchTest, MalformedShapingIsRefused) {
                   {"occur 3 5", DM_KEYWORD},
                   {"occur 3 max", DM_KEYWORD},
                   {"occur max", 0},
+                  {"occur 3.7 max 2", 0},
+                  {"occur 3x", DM_KEYWORD},
+                  {"occur", 0},
                   {"catquery to", DM_ARGS_NEEDED},
                   {"catquery nobody to lines", DM_NO_CURSOR},
                   {"catquery to nowhere", SM_FNUM},
@@ -154,7 +178,9 @@ TEST_F(FetchTest, ValuesTakeTheFormOfTheirTarget) {
     EXPECT_EQ(fetched("lines", DM_TYPE_DOUBLE, bytes_of(300.0)), "300");
     EXPECT_EQ(fetched("lines", DM_TYPE_DOUBLE, bytes_of(1e300)).size(), 30u);
     EXPECT_EQ(fetched("lines", DM_TYPE_SHORT, bytes_of(short{-7})), "-7");
+    EXPECT_EQ(fetched("lines", DM_TYPE_FLOAT, bytes_of(-0.1f)), "-0.1000000015");
     EXPECT_EQ(fetched("whole", DM_TYPE_DOUBLE, bytes_of(2.6)), "3");
+    EXPECT_EQ(fetched("whole", DM_TYPE_DOUBLE, bytes_of(2.5)), "2");
     EXPECT_EQ(fetched("price", DM_TYPE_INT, bytes_of(1234)), "$1,234.00");
     EXPECT_EQ(fetched("price", DM_TYPE_CHAR, "5.5"), "$5.50");
     EXPECT_EQ(fetched("hex", DM_TYPE_BINARY, std::string("\0\xAB", 2)), "00AB");
@@ -185,6 +211,18 @@ TEST_F(FetchTest, ALargeBinaryValueKeepsItsLengthThroughTheScrollFile) {
 TEST_F(FetchTest, AFailedBindingReadsAsLackOfMemory) {
     one.fail(DM_OP_BIND_COLUMN);
     EXPECT_EQ(code_of(select), SM_MALLOC);
+}
+
+TEST_F(FetchTest, ASecretLeavesNoRowBehindInTheBuffers) {
+    one.results = {{{"pin"}, {{"1234"}, {"5678"}}}};
+    dbms({select});
+    EXPECT_EQ(values_of("pin"), "1234,5678");
+
+    const dm_column_rec& column = *dm_current_cursor()->columns;
+    ASSERT_EQ(dm_current_cursor()->rows_per_fetch, 2);
+    const std::string_view buffer(static_cast<const char*>(column.data),
+                                  2 * static_cast<std::size_t>(column.row_length));
+    EXPECT_EQ(buffer.find_first_not_of('\0'), std::string_view::npos);
 }
 
 TEST_F(FetchTest, MarksSetTheValidatedBit) {

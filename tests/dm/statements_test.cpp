@@ -112,6 +112,31 @@ TEST_F(StatementTest, ABadPrefixInKplIsReportedOnceAndRunsNothing) {
     EXPECT_EQ(one.count(DM_OP_COMMIT), 0);
 }
 
+TEST_F(StatementTest, TheHookAnswersEachRequest) {
+    const auto ask = [](int request, void* data = nullptr) {
+        return dm_dbi_hook(static_cast<DbiRequest>(request), 0, data);
+    };
+    const std::pair<int, int> answers[] = {{7, 0},   {12, 0},  {18, 0},  {24, 0},  {13, -2},
+                                           {27, -2}, {29, -2}, {25, -1}, {26, -1}, {28, -1}};
+    for (const auto& [request, answer] : answers) EXPECT_EQ(ask(request), answer) << request;
+
+    EXPECT_EQ(dm_install_dbi_hook(nullptr), 0);
+    EXPECT_EQ(dbi_hook, dm_dbi_hook);
+
+    static void* registered = nullptr;
+    const ScopedValue bridge(
+        dm_java_natives_hook, +[](void* registration) { return registered = registration, 3; });
+    int registration = 0;
+    EXPECT_EQ(ask(28, &registration), 3);
+    EXPECT_EQ(registered, &registration);
+
+    dm_set_conn_pool_size(2);
+    EXPECT_EQ(ask(static_cast<int>(DbiRequest::shut_down)), 0);
+    EXPECT_EQ(dm_set_conn_pool_size(-1), 0);
+    EXPECT_FALSE(dm_is_engine(""));
+    EXPECT_EQ(one.calls.back().operation, DM_OP_CLOSE_ENGINE);
+}
+
 TEST_F(StatementTest, AModifiedStatementRunsAndIsReported) {
     dm_modify_statement = [](auto, auto, std::string_view statement, std::optional<std::string>& replacement) {
         if (statement == "commit") replacement = "rollback";

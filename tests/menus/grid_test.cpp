@@ -2,6 +2,7 @@
 #include <kov/properties.h>
 
 #include "array_test.h"
+#include "fields/field_info.h"
 #include "menus/grids/grid_layout.h"
 #include "menus/grids/grid_mouse.h"
 #include "menus/grids/grid_text.h"
@@ -190,6 +191,20 @@ TEST_F(GridTest, MembersComeAndGoWithTheirData) {
     EXPECT_EQ(grid_member_visible_position(field_named("b")), 2);
     EXPECT_EQ(sm_obj_delete("a"), 0);
     EXPECT_EQ(column_order(), "cb");
+}
+
+TEST_F(GridTest, AMemberWiderThanTheScreenLeavesAsAShiftingField) {
+    open(20);
+    field_rec& wide = field_named("c");
+    ASSERT_EQ(fld_fset_field(wide, FD_LENG, 50), 0);
+    sm_i_putfield("c", 2, std::string(50, 'w').c_str());
+    EXPECT_EQ(grid_set_membership(nullptr, wide, 0), 0);
+
+    EXPECT_EQ(wide.length, current_screen->columns);
+    ASSERT_TRUE(wide.shift);
+    EXPECT_EQ(std::tuple(int{wide.shift->full_length}, int{wide.shift->increment}, int{wide.first().column}),
+              std::tuple(50, 1, 0));
+    EXPECT_EQ(std::string(sm_i_fptr("c", 2)), std::string(50, 'w'));
 }
 
 TEST_F(GridTest, TheCurrentRowMovesWithItsData) {

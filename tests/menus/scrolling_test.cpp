@@ -291,6 +291,78 @@ TEST_F(ScrollingTest, ASortLeavesAllRowsAloneWhenAMemberCannotBeRead) {
     EXPECT_THAT(all_texts("a"), ElementsAre("z", "y"));
 }
 
+// Speaks the scroll-method protocol to a method as the item layer does, with items of four characters.
+class MethodCalls {
+public:
+    explicit MethodCalls(scroll_method_function method) : method_(method) {}
+    ~MethodCalls() { send(SCROLL_OP_FREE); }
+
+    int send(int operation, int occurrence = 0, int count = 0, std::string_view item = "", int used = 0) {
+        std::string text(item);
+        text.resize(item_length, ' ');
+        scroll_method_call_rec call{};
+        call.state = state_;
+        call.item_count = item_count_;
+        call.maximum = 100;
+        call.used_count = used;
+        call.occurrence = occurrence;
+        call.item_length = item_length;
+        call.item_text = text.data();
+        call.count = count;
+        const int result = method_(&call, operation);
+        state_ = call.state;
+        if (operation == SCROLL_OP_SET_COUNT && result >= 0) item_count_ = result;
+        fetched_ = trim({call.item_text, item_length});
+        return result;
+    }
+
+    Texts items() {
+        Texts texts;
+        for (int occurrence = 1; occurrence <= item_count_; ++occurrence) {
+            texts.push_back(send(SCROLL_OP_FETCH, occurrence) == 0 ? fetched_ : "?");
+        }
+        return texts;
+    }
+
+private:
+    static constexpr size_t item_length = 4;
+    scroll_method_function method_;
+    void* state_ = nullptr;
+    int item_count_ = 0;
+    std::string fetched_;
+};
+
+TEST(ScrollMethods, AnswerTheProtocolExactly) {
+    const struct {
+        scroll_method_function method;
+        Texts after_deleting;  // the memory method fills the tail with the item given
+        int fetch_beyond;
+    } cases[] = {{sm_mbscroll, {"i1", "i5", "t", "t", "t"}, -1}, {scrl_vector_method, {"i1", "i5", "", "", ""}, 0}};
+    for (const auto& method : cases) {
+        SCOPED_TRACE(method.method == sm_mbscroll ? "memory" : "vector");
+        MethodCalls calls(method.method);
+        ASSERT_EQ(calls.send(SCROLL_OP_INITIALISE), 0);
+        EXPECT_EQ(calls.send(SCROLL_OP_SET_COUNT, 0, 5), 5);
+        for (int occurrence = 1; occurrence <= 5; ++occurrence) {
+            EXPECT_EQ(calls.send(SCROLL_OP_STORE, occurrence, 0, "i" + std::to_string(occurrence)), 0);
+        }
+        EXPECT_EQ(calls.send(SCROLL_OP_DELETE, 2, 3, "t", 5), 3);
+        EXPECT_EQ(calls.items(), method.after_deleting);
+        EXPECT_EQ(calls.send(SCROLL_OP_FETCH, 6), method.fetch_beyond);
+
+        // Cut to the unused items, then to the items from the occurrence on.
+        EXPECT_EQ(calls.send(SCROLL_OP_INSERT, 1, 9, "n", 2), 3);
+        EXPECT_THAT(calls.items(), ElementsAre("n", "n", "n", "i1", "i5"));
+        EXPECT_EQ(calls.send(SCROLL_OP_DELETE, 4, 9, "", 5), 2);
+        EXPECT_THAT(calls.items(), ElementsAre("n", "n", "n", "", ""));
+        EXPECT_EQ(calls.send(SCROLL_OP_SET_COUNT, 0, 2), 2);
+        EXPECT_THAT(calls.items(), ElementsAre("n", "n"));
+
+        EXPECT_EQ(calls.send(7), scroll_not_handled);
+        EXPECT_EQ(method.method(nullptr, SCROLL_OP_SHUT_DOWN), scroll_not_handled);
+    }
+}
+
 TEST_F(ScrollingTest, TheMemoryMethodRefusesItemsWithoutLength) {
     scroll_method_call_rec call{};
     EXPECT_EQ(sm_mbscroll(&call, SCROLL_OP_INITIALISE), -1);

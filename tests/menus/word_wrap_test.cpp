@@ -153,19 +153,35 @@ int diary_store(int operation, wrap_store_request_rec* request) {
     const auto count = static_cast<size_t>(request->count);
     if (operation == WRAP_OP_READ) request->count = static_cast<int>(diary.copy(request->buffer, count, position));
     if (operation == WRAP_OP_INSERT) diary.insert(position, request->buffer, count);
+    if (operation == WRAP_OP_OVERWRITE) {
+        diary.resize(std::max(diary.size(), position + count));
+        diary.replace(position, count, request->buffer, count);
+    }
     if (operation == WRAP_OP_DELETE) diary.erase(position, count);
     if (operation == WRAP_OP_LENGTH) request->count = static_cast<int>(diary.size());
     return 0;
 }
 
 TEST_F(WordWrapTest, AnApplicationsStoreKeepsTheText) {
-    define_screen("diary", array_source("w", 1, "word_wrap = true\nlength = 13\nwrap_store_func = 'diary'", 3));
-    install_functions(HookKind::prototyped, {hook_row("diary", diary_store)});
-    ASSERT_EQ(sm_r_form("diary"), 0);
-    EXPECT_THAT(shown_texts("w"), ElementsAre("kept by the", "application", ""));
-    terminal.press(BKSP).type("!!");
-    run_from(4);
-    EXPECT_EQ(diary, "kep!! by the application");
+    // Named by the field among the prototyped functions, or installed as the store of every field.
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "named by the field" : "the default store");
+        diary = "kept by the application";
+        const std::string more = named ? "\nwrap_store_func = 'diary'" : "";
+        define_screen("diary", array_source("w", 1, "word_wrap = true\nlength = 13" + more, 3));
+        if (named) {
+            install_functions(HookKind::prototyped, {hook_row("diary", diary_store)});
+        } else {
+            install_single_hook(HookKind::word_wrap, hook_row("diary", diary_store));
+        }
+        ASSERT_EQ(sm_r_form("diary"), 0);
+        EXPECT_THAT(shown_texts("w"), ElementsAre("kept by the", "application", ""));
+        terminal.press(BKSP).type("!!");
+        run_from(4);
+        EXPECT_EQ(diary, "kep!! by the application");
+        EXPECT_EQ(sm_n_ww_write("w", " now", sm_n_ww_length("w")), 4);
+        EXPECT_EQ(diary, "kep!! by the application now");
+    }
 }
 
 }  // namespace

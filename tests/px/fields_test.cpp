@@ -5,6 +5,7 @@
 #include "px/fields/editing.h"
 #include "px/fields/field_data.h"
 #include "px/presentation_test.h"
+#include "runtime/format.h"
 
 namespace kov::test {
 namespace {
@@ -161,6 +162,26 @@ TEST_F(Fields, HidingAndColouringShowAtTheNextSynchronisation) {
     px_sync();
     EXPECT_FALSE(window("a").visible);
     EXPECT_EQ(px_field_colors(record("a")).background, "1 / 2 / 3");
+}
+
+TEST_F(Fields, ScrollingOneArrayOfAGroupScrollsAllAndKeepsTheLastPageFull) {
+    std::string source;
+    for (const auto& [name, column] : {std::pair{"a", 1}, {"b", 11}, {"c", 21}}) {
+        source += format_text(
+            "[[field]]\nname = '%s'\nline = 1\ncolumn = %d\nelements = 5\nlength = 8\n"
+            "max_occurrences = 9\n",
+            name, column);
+    }
+    open_form(source + "[[sync]]\nmembers = ['a', 'b', 'c']\n");
+    for (const char* name : {"a", "b", "c"}) {
+        for (int row = 1; row <= 9; ++row) sm_i_putfield(name, row, format_text("%s%d", name, row).c_str());
+    }
+    px_sync();
+    px_occ_scroll_to(record("b"), 7);
+    for (const char* name : {"a", "b", "c"}) {
+        EXPECT_EQ(window(name, 0).text, format_text("%s5", name)) << "the last page starts at the fifth";
+        EXPECT_EQ(window(name, 4).text, format_text("%s9", name));
+    }
 }
 
 }  // namespace

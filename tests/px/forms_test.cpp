@@ -4,10 +4,13 @@
 #include <kov/screens.h>
 #include <kov/status_line.h>
 
+#include "px/forms/form.h"
+#include "px/input/callback.h"
 #include "px/input/mouse.h"
 #include "px/menus/menus.h"
 #include "px/presentation_test.h"
 #include "screen/dialogue/control_strings.h"
+#include "screen/windows/viewport.h"
 
 namespace kov::test {
 namespace {
@@ -42,6 +45,56 @@ TEST_F(Forms, AScreenOpensAsATitledWindowAndClosingLeavesNone) {
     EXPECT_EQ(form_windows, 0);
 }
 
+TEST_F(Forms, AWindowHeldAtACloseIsShownAgainWithoutBeingMadeAgain) {
+    screen_rec& screen = open_form(two_fields);
+    px_sync();
+    send_notice(PX_EV_FORM_CLOSE, 1, &screen);
+    px_sync();
+    EXPECT_FALSE(form_window().visible);
+    send_notice(PX_EV_FORM_OPEN, 0, &screen);
+    px_sync();
+    EXPECT_TRUE(form_window().visible);
+    EXPECT_EQ(times_sent(PX_OP_FORM_CREATE), 1);
+    EXPECT_EQ(form_windows, 1);
+}
+
+TEST_F(Forms, OneShotNoticesMarkOnlyTheNextForm) {
+    send_notice(PX_EV_SUPPRESS_NEXT, 0);
+    send_notice(PX_EV_CENTRE_NEXT);
+    const px_form_rec& first = *px_form_of_object(&open_form(two_fields));
+    const px_form_rec& second = *px_form_of_object(&open_window(two_fields, "second"));
+    EXPECT_TRUE(first.has(FormFlag::suppressed));
+    EXPECT_TRUE(first.has(FormFlag::centre));
+    EXPECT_FALSE(second.has(FormFlag::suppressed));
+    EXPECT_FALSE(second.has(FormFlag::centre));
+
+    screen_rec unopened;
+    EXPECT_EQ(send_notice(PX_EV_FORM_LOADING, 1, &unopened), px_failed) << "a screen without a form";
+    EXPECT_EQ(send_notice(PX_EV_FORM_LOADING, 1, current_screen), px_ok);
+    EXPECT_TRUE(px_form_of_object(current_screen)->has(FormFlag::loading));
+}
+
+TEST_F(Forms, ACentredWindowSitsInTheMiddleOfItsArea) {
+    screen_rec& screen = open_form(two_fields);
+    px_sync();
+    const ScreenArea before{&screen, 0, 0, screen.lines - 1, screen.columns - 1};
+    send_notice(PX_EV_FORM_GEOMETRY, 0, &before);
+    send_notice(PX_EV_FORM_GEOMETRY, 0, &before);
+    send_notice(PX_EV_FORM_CENTRE, 0, &screen);
+    sent.clear();
+    px_sync();
+    EXPECT_EQ(times_sent(PX_OP_FORM_MOVE), 1) << "two requests are carried out as one";
+    const PixelRect rect = form_window().rect;
+    EXPECT_EQ(rect.origin, (PixelPoint{(1024 - rect.size.width) / 2, (768 - rect.size.height) / 2}));
+}
+
+TEST_F(Forms, AViewportOfAScreenWithoutWindowCannotBeAnswered) {
+    screen_rec& screen = open_form(two_fields);
+    WindowViewport viewport{&screen, 7, 7};
+    EXPECT_EQ(send_notice(PX_EV_VIEWPORT_GET, 0, &viewport), px_cannot_answer);
+    EXPECT_EQ(viewport.x, 7) << "nothing is filled";
+}
+
 TEST_F(Forms, AnIdleSynchronisationTouchesNoWindow) {
     open_form(two_fields);
     px_sync();
@@ -67,6 +120,88 @@ TEST_F(Forms, KeysAndClicksArriveInOrder) {
     EXPECT_EQ(text_of("b"), "tw2o");
     EXPECT_EQ(caret.field, &record("b"));
     EXPECT_EQ(caret.column, 3);
+}
+
+TEST_F(Forms, PacketsCarryWholeOccurrencesObjectIdsAndControlStrings) {
+    open_form(two_fields);
+    px_sync();
+    constexpr int far_occurrence = 70000;  // more than a 16-bit entry holds
+    constexpr ObjectId far_column = 0x12345;
+    px_pkt_button_press(*current_screen, 2, far_occurrence);
+    px_pkt_goto_field(*current_screen, 1, far_occurrence, 0);
+    ASSERT_TRUE(px_pkt_grid_col_click(*current_screen, far_column));
+    px_pkt_put_field(record("a"), 1, std::string(300, 'y'));
+    const auto next = [](int key) {
+        EXPECT_EQ(px_input_callback(PlatformRequest::get_key_unmapped, 0, nullptr), key);
+        return std::get<FieldPacket>(px_current_packet().arguments);
+    };
+    EXPECT_EQ(next(PX_KEY_BUTTON_PRESS).occurrence, far_occurrence);
+    EXPECT_EQ(next(PX_KEY_GOTO_FIELD).occurrence, far_occurrence);
+    EXPECT_EQ(next(PX_KEY_GRID_COL_CLICK).field_number, far_column);
+    EXPECT_EQ(next(PX_KEY_PUT_FIELD).text.size(), 255U) << "no field is longer";
+
+    // Requests from other programs arrive this way, and must not run cut short.
+    const std::string command = "^" + std::string(300, 'x');
+    px_pkt_ctrl_string(command);
+    EXPECT_EQ(px_input_callback(PlatformRequest::get_key_unmapped, 0, nullptr), PX_KEY_CTRL_STRING);
+    EXPECT_EQ(std::get<std::string>(px_current_packet().arguments), command);
+    EXPECT_TRUE(px_inq_empty());
+}
+
+TEST_F(Forms, AWindowProcedureThatSynchronisesLosesNoRequestOfTheFormInHand) {
+    open_form(two_fields);
+    px_sync();
+    px_form_rec& form = *px_form_of_object(current_screen);
+    const ScreenHandle handle = current_screen->handle;
+    bool nested = false;
+    window_procedure = [&](unsigned opcode, int drawing_suspended) {
+        if (nested || opcode != PX_OP_FORM_SUSPEND_DRAWING.code || drawing_suspended) return;
+        nested = true;
+        sm_prop_set_str(current_screen_id, PR_TITLE, "Invoices");
+        send_notice(PX_EV_FORM_SHOW, 0, current_screen);
+        px_sync();
+        EXPECT_EQ(form_window().text, "Orders") << "a form that is being updated is left alone";
+    };
+    px_form_changed(form, FormChange::title);
+    px_sync();
+    window_procedure = nullptr;
+    px_sync();
+    ASSERT_TRUE(nested);
+    ASSERT_NE(find_screen(handle), nullptr);
+    EXPECT_EQ(form_window().text, "Invoices");
+    EXPECT_GE(times_sent(PX_OP_FORM_SHOW), 2);
+}
+
+TEST_F(Forms, AResizeFromAWindowWithoutSizeKeepsTheScreensSize) {
+    open_form(two_fields);
+    px_sync();
+    px_form_rec& form = *px_form_of_object(current_screen);
+    form_window().contents = {0, 0};
+    form_window().rect.size = {400, 300};
+    const Viewport before = win_viewport_of(*current_screen);
+    px_form_resized(form);
+    const Viewport after = win_viewport_of(*current_screen);
+    EXPECT_EQ(after.lines, before.lines == 0 ? current_screen->lines : before.lines);
+    EXPECT_EQ(after.columns, before.columns == 0 ? current_screen->columns : before.columns);
+    px_sync();
+}
+
+TEST_F(Forms, CoordinatesAreTranslatedFromColumnAndLine) {
+    open_form(two_fields);
+    px_sync();
+    const int last_column = current_screen->columns - 1;
+    const int last_line = current_screen->lines - 1;
+    struct Case {
+        int column, line, result;
+    };
+    for (const Case c : {Case{0, 0, 0}, Case{last_column, last_line, 0}, Case{last_column + 1, 0, -1},
+                         Case{0, last_line + 1, -1}, Case{-1, 0, -1}}) {
+        int x = -1, y = -1;
+        EXPECT_EQ(sm_translatecoords(c.column, c.line, &x, &y), c.result) << c.column << "," << c.line;
+        if (c.result == 0) {
+            EXPECT_EQ((PixelPoint{x, y}), (PixelPoint{c.column * cell.width, c.line * cell.height}));
+        }
+    }
 }
 
 TEST_F(Forms, ARightClickThatWasDiscardedDoesNotBlockTheNext) {

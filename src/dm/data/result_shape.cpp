@@ -1,11 +1,13 @@
 #include "dm/data/result_shape.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "dm/cursor.h"
 #include "dm/data/names.h"
 #include "dm/data/targets.h"
 #include "dm/tokens.h"
+#include "fields/amounts.h"
 #include "fields/scanning.h"
 #include "runtime/text.h"
 
@@ -117,7 +119,14 @@ int read_range(std::string_view text, OccurrenceRange& range) {
         range.first = current_occurrence;
         return text.empty() ? 0 : read_maximum(text, range);
     }
-    range.first = dm_token_is(text, "CURRENT") ? current_occurrence : ref_scan_int(text).value_or(1);
+    if (dm_token_is(text, "CURRENT")) {
+        range.first = current_occurrence;
+    } else {
+        range.first = ref_scan_int(text).value_or(1);
+        // A fraction of the first occurrence is passed over.
+        if (text.starts_with(val_decimal_char()))
+            text.remove_prefix(std::min(text.find_first_not_of("0123456789", 1), text.size()));
+    }
     if (trim(text).empty()) return 0;
     return dm_token_is(text, "MAX") && !text.empty() ? read_maximum(text, range) : DM_KEYWORD;
 }

@@ -1,8 +1,11 @@
 #include "dm/data/store_value.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include <kov/fields.h>
 
@@ -26,8 +29,20 @@ namespace {
 
 std::vector<ObjectOccurrence> to_validate;
 
+constexpr int decimal_places = 10;
+
+// As printf's "%.Nf" gives it, and as exactly, at a fraction of the cost.
+std::string fixed_text(double value, int places) {
+    std::array<char, std::numeric_limits<double>::max_exponent10 + decimal_places + 8> digits;
+    const auto [end, error] =
+        std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, places);
+    return error == std::errc() ? std::string(digits.data(), end)
+                                : (places == 0 ? format_text("%.0f", value) : format_text("%.10f", value));
+}
+
+// Without trailing zeros or a trailing point.
 std::string short_decimal(double value) {
-    std::string text = format_text("%.10f", value);
+    std::string text = fixed_text(value, decimal_places);
     if (text.find('.') == std::string::npos) return text;
     text.erase(text.find_last_not_of('0') + 1);
     if (text.back() == '.') text.pop_back();
@@ -47,7 +62,7 @@ void put_number(const Target& target, std::string_view bytes) {
         dm_put_text(target.reference, std::to_string(value));
     } else {
         const bool is_integer = target.type >= FT_INT && target.type <= FT_LONG;
-        dm_put_text(target.reference, is_integer ? format_text("%.0f", double{value}) : short_decimal(value));
+        dm_put_text(target.reference, is_integer ? fixed_text(value, 0) : short_decimal(value));
     }
 }
 

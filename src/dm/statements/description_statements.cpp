@@ -55,6 +55,7 @@ std::optional<ColumnDescription> read_description(std::string_view& text) {
         if (word.starts_with(',') || word.ends_with(',')) return std::nullopt;
     }
     const auto [name, type, length_word] = words;
+    if (name.empty()) return std::nullopt;
     const int length = leading_integer(length_word);
     if (!length_word.empty() && length < 1 && length != ColumnDescription::drivers_length) return std::nullopt;
     return ColumnDescription{std::string(name), std::string(type), length};
@@ -94,7 +95,7 @@ int describe(std::string_view text) {
 
     cursor->descriptions.clear();
     std::vector<ColumnDescription> descriptions;
-    while (!text.empty()) {
+    for (text = trim(text); !text.empty(); text = trim(text)) {
         std::optional<ColumnDescription> description = read_description(text);
         if (!description) return DM_BAD_ARGS;
         descriptions.push_back(std::move(*description));

@@ -21,6 +21,7 @@ using Interpreter = int (*)(std::string_view text);
 constexpr int statement_failed = -1;
 constexpr int prefix_error_handled = 1;
 constexpr int no_property_hook = -1;
+constexpr int no_java_bridge = -1;
 constexpr int unknown_request = -2;
 
 // What DbiRequest::parse_prefix leaves for the run request that follows it.
@@ -155,6 +156,7 @@ int dm_dbi_hook(DbiRequest request, int /*number*/, void* data) {
         case DbiRequest::shut_down: dm_set_conn_pool_size(0); return dm_reset(nullptr);
         case DbiRequest::get_property:
         case DbiRequest::set_property: return dm_property_hook ? dm_property_hook(request, data) : no_property_hook;
+        case DbiRequest::java_natives: return dm_java_natives_hook ? dm_java_natives_hook(data) : no_java_bridge;
         default: return is_tool_request(static_cast<int>(request)) ? 0 : unknown_request;
     }
 }

@@ -22,5 +22,7 @@ inline int (*dm_modify_statement)(std::string_view engine, std::string_view curs
 
 // The transaction manager's slot for DbiRequest::get_property and set_property.
 inline int (*dm_property_hook)(DbiRequest request, void* data) = nullptr;
+// The Java bridge's slot for DbiRequest::java_natives: it registers the database manager's native methods.
+inline int (*dm_java_natives_hook)(void* registration) = nullptr;
 
 }  // namespace kov

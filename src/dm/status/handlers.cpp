@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include <kov/kpl.h>
+
 #include "dm/engine.h"
 #include "dm/statement.h"
 #include "dm/tokens.h"
@@ -71,7 +73,10 @@ int call(const Handler& handler, HandlerKind kind) {
     HookFunction function = handler.function;
     function.text = call_text(handler, kind);
     function.flags.set(FunctionFlag::expanded);
-    return kpl_call_hook_function(function, HookCall::control());
+    const int result = kpl_call_hook_function(function, HookCall::control());
+    // The KPL code that runs the statement reports its own errors again, whatever the function has done to its frame.
+    sm_set_inkpl(1);
+    return result;
 }
 
 }  // namespace

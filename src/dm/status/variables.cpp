@@ -58,7 +58,10 @@ Values& values_of(DmVariable variable) {
     return immortal<std::array<Values, std::size(declarations)>>()[static_cast<std::size_t>(variable)];
 }
 
+constexpr int first_occurrence = -1;  // the callers' way of writing 1
+
 std::string* find_text(DmVariable variable, int occurrence) {
+    if (occurrence == first_occurrence) occurrence = 1;
     if (occurrence < 1 || occurrence > dm_var_occurrences) return nullptr;
     return &values_of(variable).texts[static_cast<std::size_t>(occurrence) - 1];
 }

@@ -35,7 +35,8 @@ enum class DmVariable {
 inline constexpr int dm_var_occurrences = 20;
 inline constexpr std::string_view dm_no_sqlstate = "00000";
 
-// Occurrences count from 1. Writing one that does not exist answers false; reading it gives nothing.
+// Occurrences count from 1, and -1 stands for 1. Writing one that does not exist answers false; reading it gives
+// nothing.
 bool dm_var_set_int(DmVariable variable, int occurrence, int value);
 bool dm_var_set_str(DmVariable variable, int occurrence, std::string_view text);
 int dm_var_get_int(DmVariable variable, int occurrence = 1);

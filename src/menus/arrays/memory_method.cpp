@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -111,12 +112,10 @@ private:
 };
 
 int initialise(scroll_method_call_rec& call) {
-    if (call.item_length <= 0) {
-        sm_qui_msg("Memory based scrolling method cannot be initialized");
-        return -1;
-    }
-    call.state = new MemoryItems(call.item_length);
-    return 0;
+    call.state = call.item_length > 0 ? new (std::nothrow) MemoryItems(call.item_length) : nullptr;
+    if (call.state) return 0;
+    sm_qui_msg("Memory based scrolling method cannot be initialized");
+    return -1;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 
 #include <kov/scroll.h>
 
@@ -24,6 +25,10 @@ inline int deletable_count(const scroll_method_call_rec& call) {
     return std::max(0, std::min(call.count, call.item_count - call.occurrence + 1));
 }
 
+// The record is eleven 32-bit words on the 32-bit build, with the state in word 0 and the text in word 8.
 static_assert(sizeof(void*) != 4 || sizeof(scroll_method_call_rec) == 11 * 4);
+static_assert(offsetof(scroll_method_call_rec, state) == 0);
+static_assert(sizeof(void*) != 4 || offsetof(scroll_method_call_rec, item_text) == 8 * 4);
+static_assert(sizeof(void*) != 4 || offsetof(scroll_method_call_rec, count) == 9 * 4);
 
 }  // namespace kov

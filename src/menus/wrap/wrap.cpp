@@ -1,6 +1,9 @@
 // The text of a word-wrapped field and its elements.
 #include "menus/wrap/wrap.h"
 
+#include <memory>
+#include <new>
+
 #include <kov/cursor.h>
 
 #include "fields/field_info.h"
@@ -96,8 +99,14 @@ void wrap_finish_edit(scroll_rec& scroll) { refresh(scroll, true); }
 int scrl_wrap_install(scroll_rec& scroll) {
     std::unique_ptr<WrapStore> store = create_store(scroll, choose_store(*scroll.field));
     if (!store) return -1;
-    auto* state = new WrapState{WrappedText(std::move(store), style_for(scroll, false)), &scroll};
-    scroll.store = std::make_shared<ItemStore>(scrl_line_method, state);
+    try {
+        auto state = std::make_unique<WrapState>(WrappedText(std::move(store), style_for(scroll, false)), &scroll);
+        scroll.store = std::make_shared<ItemStore>(scrl_line_method, state.get());
+        state.release();  // now the item store's, which frees it through the line method
+    } catch (const std::bad_alloc&) {
+        report_message(SM_MALLOC);
+        return -1;
+    }
     scroll.item_count = std::max(scroll.last_shown(), scroll.ring_next->item_count);
     refresh(scroll, false);
     return 0;

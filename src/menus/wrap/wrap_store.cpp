@@ -1,10 +1,14 @@
 #include "menus/wrap/wrap_store.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace kov {
 
+// Four 32-bit words on the 32-bit build: state, buffer, count and position.
 static_assert(sizeof(void*) != 4 || sizeof(wrap_store_request_rec) == 4 * 4);
+static_assert(sizeof(void*) != 4 || offsetof(wrap_store_request_rec, buffer) == 1 * 4);
+static_assert(sizeof(void*) != 4 || offsetof(wrap_store_request_rec, position) == 3 * 4);
 
 std::unique_ptr<WrapStore> WrapStore::create(wrap_store_function function, int width, int maximum_lines) {
     wrap_store_request_rec request{.state = nullptr, .buffer = nullptr, .count = width, .position = maximum_lines};

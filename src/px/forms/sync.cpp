@@ -199,4 +199,10 @@ void px_flush() {
     } while (px_send(PX_OP_PROCESS_MESSAGES, false) != 0);
 }
 
+void px_flush_display() {
+    px_sync();
+    px_send(PX_OP_FLUSH, 0, px_form_of_object(stack_top));
+    while (px_send(PX_OP_PROCESS_MESSAGES, false) != 0) px_sync();
+}
+
 }  // namespace kov

@@ -24,5 +24,7 @@ void px_sync_form(px_form_rec& form);
 
 // Synchronises and lets the window system work until nothing is left to do.
 void px_flush();
+// The same, after the window system has been told to draw the topmost form at once.
+void px_flush_display();
 
 }  // namespace kov

@@ -169,7 +169,7 @@ int px_form_set_viewport(const WindowViewport& viewport) {
 
 int px_form_position_text(int which, FormPositionText& request) {
     const px_form_rec* waiting = px_form_of_object(request.screen);
-    if (waiting && !waiting->is_live()) px_flush();
+    if (waiting && !waiting->is_live()) px_flush_display();
     px_form_rec* form = px_form_of_object(request.screen);
     const auto origin = form && form->is_live() ? px_ask_point(PX_OP_FORM_GET_POS, *form, outer_corner) : std::nullopt;
     if (!origin) return px_no_window;

@@ -23,6 +23,7 @@ namespace {
 // Records and elements are only compared with those of later events, never followed.
 struct MouseState {
     px_mouse_rec previous;
+    MousePacket latest;  // what `previous` was read as, queued or not
     bool enabled = false;
     bool dragging = false;
     int click_count = 0;
@@ -73,26 +74,30 @@ void locate_in_field(const px_mouse_rec& event, MousePacket& packet) {
     }
 }
 
-void queue_event(const px_mouse_rec& event) {
-    const bool press = is_press(event);
-    const bool held = holds_same_object(event);
-    const bool was_dragging = std::exchange(mouse.dragging, held);
-    mouse.previous = event;
-    if (held && was_dragging && !selects_by_dragging(event.field)) return;
-    if (!held) ++mouse.click_count;
-    if (press) mouse.pressed = event.field;
-
+MousePacket packet_of(const px_mouse_rec& event, int count) {
     MousePacket packet{.screen = event.form && event.form->screen ? event.form->screen->handle : no_screen_handle,
                        .line = event.line,
                        .column = event.column,
                        .double_click = event.double_click,
                        .buttons = event.buttons,
-                       .click_count = held ? mouse.click_count : 0};
+                       .click_count = count};
     if (event.buttons.any_down() || event.field == mouse.pressed) {
         if (const element_rec* element = element_hit(event)) packet.field_number = element->field_number;
         if (event.field) locate_in_field(event, packet);
     }
-    px_packet_put({event.double_click ? MDBL : MOUS, packet});
+    return packet;
+}
+
+void queue_event(const px_mouse_rec& event) {
+    const bool press = is_press(event);
+    const bool held = holds_same_object(event);
+    const bool was_dragging = std::exchange(mouse.dragging, held);
+    mouse.previous = event;
+    const bool dropped = held && was_dragging && !selects_by_dragging(event.field);
+    if (!held) ++mouse.click_count;
+    if (press && !dropped) mouse.pressed = event.field;
+    mouse.latest = packet_of(event, held ? mouse.click_count : 0);
+    if (!dropped) px_packet_put({event.double_click ? MDBL : MOUS, mouse.latest});
 }
 
 // A native control reacts to a click by itself, whatever the screen manager then makes of it.
@@ -132,6 +137,9 @@ void report_element(const MousePacket& packet, element_rec& hit, scr_mouse_rec& 
 int report_state(scr_mouse_rec& state) {
     const MousePacket* packet = std::get_if<MousePacket>(&px_current_packet().arguments);
     if (!packet) return px_no_object;
+    // A drag reports where the pointer is now, not where it was when the record was queued.
+    const bool same_drag = mouse.dragging && packet->click_count != 0 && packet->click_count == mouse.click_count;
+    if (same_drag) packet = &mouse.latest;
     const MouseButtons& buttons = packet->buttons;
     state = {.y = packet->line,
              .x = packet->column,

@@ -103,7 +103,7 @@ std::optional<PixelRect> px_object_bounds(object_rec& object, bool all_occurrenc
 int px_object_bounds_request(ObjectBounds& request) {
     const auto rect = request.object ? px_object_bounds(*request.object, request.all_occurrences) : std::nullopt;
     if (!rect) return px_no_geometry;
-    if (*rect == PixelRect{}) return px_empty_bounds;
+    if (rect->size.width <= 0 || rect->size.height <= 0) return px_empty_bounds;
     request.valid = true;
     request.left = rect->origin.x;
     request.top = rect->origin.y;

@@ -79,6 +79,7 @@ void add_services(HandlerTable& table) {
         px_inq_put(message.buttons.empty() ? ' ' : message.buttons.back().key);
     }>(PX_OP_MESSAGE_BOX);
     table.on<[](const CaretRequest& caret) { system->caret = caret; }>(PX_OP_CARET_MOVE);
+    table.on<[](const HelpRequest& help) { system->help = help; }>(PX_OP_HELP);
     table.on<[](SelectionRequest& request) {
         request.text = system->clipboard;
         request.separators = "\n";
@@ -258,7 +259,9 @@ int dispatch(unsigned opcode, int argument, void* data) {
         return all;
     }();
     system->sent.push_back(opcode);
-    return table.run(opcode, argument, data);
+    const int result = table.run(opcode, argument, data);
+    if (system->window_procedure) system->window_procedure(opcode, argument);
+    return result;
 }
 
 template <typename Record>

@@ -60,6 +60,8 @@ public:
     int most_rows = max_pixels;  // that fit into any window
 
     std::vector<unsigned> sent;
+    // Runs after each opcode has been carried out, as a window procedure would that the window system calls then.
+    std::function<void(unsigned opcode, int argument)> window_procedure;
     // What the user does, one step each time the interface would block. With none left, ABORT is queued.
     std::deque<std::function<void()>> user;
     int form_windows = 0;
@@ -68,7 +70,8 @@ public:
     std::optional<std::string> clipboard;
     std::string status_text;
     std::vector<std::string> message_boxes;
-    std::list<FakeMenu> menus;  // toolbars too
+    std::optional<HelpRequest> help;  // the last that was asked for
+    std::list<FakeMenu> menus;        // toolbars too
     FakeMenu* menu_bar = nullptr;
     FakeMenu* toolbar = nullptr;
 };

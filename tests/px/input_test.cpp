@@ -1,0 +1,218 @@
+#include <kov/presentation.h>
+
+#include "kpl/functions/registry.h"
+#include "px/display_events.h"
+#include "px/input/callback.h"
+#include "px/input/mouse.h"
+#include "px/input/typed_run.h"
+#include "px/presentation_test.h"
+#include "px/services/help.h"
+#include "px/settings/units.h"
+#include "px/setup.h"
+#include "runtime/display_hook.h"
+#include "runtime/text.h"
+#include "screen/dialogs/dialog_requests.h"
+#include "screen/mouse/mouse_driver.h"
+
+namespace kov::test {
+namespace {
+
+using testing::ElementsAre;
+using Input = PresentationTest;
+
+constexpr std::string_view one_field = R"(
+title = "Orders"
+field = [{name = "a", type = "single_line_text", line = 1, column = 1, length = 8}]
+)";
+
+int wait(int tenths) { return px_input_callback(PlatformRequest::wait_for_input, 0, &tenths); }
+int key() { return px_input_callback(PlatformRequest::get_key, 0, nullptr); }
+int raw_key() { return px_input_callback(PlatformRequest::get_key_unmapped, 0, nullptr); }
+
+TEST_F(Input, APollSynchronisesOnceAndLooksForMessagesTwice) {
+    open_form(one_field);
+    px_sync();
+    sent.clear();
+    EXPECT_EQ(wait(0), 0);
+    EXPECT_EQ(times_sent(PX_OP_TOOLBAR_SYNC), 1);
+    EXPECT_EQ(times_sent(PX_OP_PROCESS_MESSAGES), 2);
+
+    px_inq_put(PX_KEY_BEG_PACKET);
+    px_inq_put(PX_KEY_END_PACKET);
+    EXPECT_EQ(wait(0), 0) << "a run without keys is no input";
+    EXPECT_TRUE(px_inq_empty());
+    EXPECT_FALSE(px_in_typed_run());
+
+    px_inq_put(0);
+    EXPECT_EQ(wait(0), 1) << "0 is an entry like any other";
+    EXPECT_EQ(raw_key(), 0);
+}
+
+TEST_F(Input, AKeyReadForThePacketsOwnReaderStaysANextOccurrence) {
+    open_form(one_field);
+    px_sync();
+    const auto queue_run = [] {
+        px_inq_put(PX_KEY_BEG_PACKET);
+        for (const int entry : {int('a'), int(PX_KEY_NEXT_OCC), int('b')}) px_inq_put(entry);
+    };
+    queue_run();
+    EXPECT_THAT((std::vector{key(), key(), key()}), ElementsAre('a', NL, 'b'));
+    px_inq_clear();
+    queue_run();
+    EXPECT_THAT((std::vector{raw_key(), raw_key(), raw_key()}), ElementsAre('a', PX_KEY_NEXT_OCC, 'b'));
+    px_inq_clear();
+    EXPECT_FALSE(px_in_typed_run()) << "clearing the queue ends the run";
+}
+
+TEST_F(Input, MouseRecordsAreQueuedOnceEachAndDoubleClicksApart) {
+    open_form(one_field);
+    px_sync();
+    px_inq_clear();
+    px_mouse_rec press{.line = 1, .column = 2, .form = px_form_of_object(current_screen), .field = &record("a")};
+    press.buttons.left = true;
+    px_mouse_event(press);
+    px_mouse_event(press);
+    px_mouse_rec twice = press;
+    twice.double_click = true;
+    px_mouse_event(twice);
+    std::vector<int> keys;
+    while (!px_inq_empty()) keys.push_back(px_inq_get().key);
+    EXPECT_THAT(keys, ElementsAre(MOUS, MDBL));
+}
+
+// The screen manager's reading of the mouse record that it has just been given.
+scr_mouse_rec read_mouse() {
+    scr_mouse_rec state;
+    for (const installed_function_rec& row : installed_functions(HookKind::mouse_driver)) {
+        if (text_view(row.name) == "PX") function_as<MouseDriver>(row.function)(MouseDriverRequest::read_state, &state);
+    }
+    return state;
+}
+
+TEST_F(Input, ADragReportsWhereThePointerIsNow) {
+    open_form(one_field);
+    px_sync();
+    px_inq_clear();
+    px_mouse_rec event{.line = 1, .column = 2, .form = px_form_of_object(current_screen), .field = &record("a")};
+    event.buttons.left = true;
+    for (const int column : {2, 4, 6}) {
+        event.column = column;
+        px_mouse_event(event);
+    }
+    EXPECT_EQ(px_input_callback(PlatformRequest::get_key_unmapped, 0, nullptr), MOUS);
+    const int press_column = read_mouse().x;
+    EXPECT_EQ(px_input_callback(PlatformRequest::get_key_unmapped, 0, nullptr), MOUS);
+    EXPECT_TRUE(px_inq_empty()) << "a drag in a text field queues its first move only";
+    EXPECT_EQ(read_mouse().x, press_column + 4) << "the move is read where the drag has got to";
+}
+
+TEST_F(Input, NoticesThatDoNotApplyChangeNothing) {
+    screen_rec& screen = open_form(one_field);
+    px_sync();
+    sent.clear();
+    EXPECT_EQ(px_display_event(0x7ff, 1, nullptr), 0) << "an unknown notice";
+    EXPECT_EQ(px_display_event(0xc16, 1, nullptr), 0);
+    EXPECT_EQ(px_display_event(0xc17, 1, nullptr), 0);
+
+    ASSERT_FALSE(px_globals().options.hide_forms);
+    send_notice(PX_EV_FORM_HIDE, 0, &screen);
+    px_sync();
+    EXPECT_EQ(times_sent(PX_OP_FORM_HIDE), 0) << "the window system does not let forms hide";
+}
+
+TEST_F(Input, TheBoundsOfAnObjectWithoutSizeAreEmpty) {
+    open_form(one_field);
+    px_sync();
+    ObjectBounds bounds{.object = &field_named("a")};
+    ASSERT_EQ(send_notice(PX_EV_OBJECT_BOUNDS, 0, &bounds), 0);
+    EXPECT_TRUE(bounds.valid);
+    EXPECT_EQ(bounds.right - bounds.left + 1, window("a").rect.size.width);
+
+    window("a").rect = {{40, 20}, {0, 30}};
+    ObjectBounds empty{.object = &field_named("a")};
+    EXPECT_EQ(send_notice(PX_EV_OBJECT_BOUNDS, 0, &empty), px_empty_bounds);
+    EXPECT_FALSE(empty.valid);
+    EXPECT_EQ(empty.right, 0);
+}
+
+TEST_F(Input, OnlyTheLastMessageShowsAndOnlyOnceTheKeysAreRead) {
+    open_form(one_field);
+    px_sync();
+    const MessageRequest first{.text = "first"}, second{.text = "second"};
+    send_notice(PX_EV_MSG_SHOW, 0, &first);
+    send_notice(PX_EV_MSG_SHOW, 0, &second);
+    px_inq_put('x');
+    px_sync();
+    EXPECT_TRUE(message_boxes.empty()) << "keys are waiting";
+    EXPECT_EQ(raw_key(), 'x');
+    px_inq_clear();
+    px_sync();
+    EXPECT_THAT(message_boxes, ElementsAre("second"));
+}
+
+TEST_F(Input, HelpTopicsNameTheirBook) {
+    px_help_set_default_book("guide");
+    px_help_set_directory("C:\\apps\\books\\");
+    struct Case {
+        const char* topic;
+        const char* book;
+        const char* wanted;
+    };
+    for (const Case c :
+         {Case{"  ", "guide", "edBasics"}, Case{"@Orders", "guide", "Orders"}, Case{"rw!Totals", "guide", "Totals"},
+          Case{"!", "guide", "edBasics"}, Case{"sales!Prices", "sales", "Prices"}}) {
+        help.reset();
+        sm_doc_help_hook(c.topic);
+        ASSERT_TRUE(help) << c.topic;
+        EXPECT_EQ(help->directory, "C:/apps") << c.topic;
+        EXPECT_EQ(help->book, c.book) << c.topic;
+        EXPECT_EQ(help->topic, c.wanted) << c.topic;
+    }
+    help.reset();
+    EXPECT_EQ(sm_doc_help_hook(nullptr), 0);
+    EXPECT_FALSE(help);
+}
+
+TEST_F(Input, HelpModeOffWithoutHelpModeOnTouchesOnlyItsOwnState) {
+    sent.clear();
+    send_notice(PX_EV_HELP_MODE, 0);
+    EXPECT_EQ(times_sent(PX_OP_HELP_MODE), 1);
+    EXPECT_EQ(single_hook(HookKind::help), nullptr);
+
+    // A window system without help of its own leaves the hook alone while the mode is on.
+    send_notice(PX_EV_HELP_MODE, 1);
+    EXPECT_EQ(single_hook(HookKind::help), nullptr);
+    send_notice(PX_EV_HELP_MODE, 0);
+    EXPECT_EQ(times_sent(PX_OP_HELP_MODE), 3);
+}
+
+TEST_F(Input, AnUnknownDefaultUnitKeepsTheOneBefore) {
+    send_notice(PX_EV_SET_UNITS, 0, "furlong");
+    EXPECT_EQ(px_parse_size("2").unit, Unit::grid);
+    send_notice(PX_EV_SET_UNITS, 0, "MM");
+    EXPECT_EQ(px_parse_size("2").unit, Unit::millimetres);
+    send_notice(PX_EV_SET_UNITS, 0, "furlong");
+    EXPECT_EQ(px_parse_size("2").unit, Unit::millimetres);
+    send_notice(PX_EV_SET_UNITS, 0, "g");
+}
+
+TEST_F(Input, MeasuresBecomePixelsOfTheFormsCell) {
+    open_form(one_field);
+    px_sync();
+    px_form_rec& form = *px_form_of_object(current_screen);
+    struct Case {
+        Measure measure;
+        Axis axis;
+        std::optional<int> pixels;
+    };
+    for (const Case c :
+         {Case{{1.5F, Unit::grid}, Axis::horizontal, 12}, Case{{1.5F, Unit::grid}, Axis::vertical, 24},
+          Case{{0.04F, Unit::grid}, Axis::horizontal, 0}, Case{{40.7F, Unit::pixels}, Axis::vertical, 40},
+          Case{{-3, Unit::pixels}, Axis::horizontal, max_pixels}, Case{{2, Unit::unset}, Axis::vertical, {}},
+          Case{{2, Unit::characters}, Axis::horizontal, 16}}) {
+        EXPECT_EQ(px_size_to_pixels(form, c.measure, c.axis), c.pixels) << c.measure.value;
+    }
+}
+
+}  // namespace
+}  // namespace kov::test
