@@ -76,8 +76,8 @@ std::string OrderDesk::status_line() const {
 }
 
 void OrderDesk::quit() {
-    press_key('F', {VK_MENU});
-    press_key('X');
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('X');
     ASSERT_TRUE(message_box_says("Do you want to close the application?", "&Yes"));
     EXPECT_EQ(program_->wait_for_exit(), 0u);
     program_.reset();
@@ -133,7 +133,7 @@ bool OrderDesk::shows(HWND window, std::string_view text) const {
     const std::vector<HWND> fields = child_windows(customers_, "ThalvenMultitext");
     if (fields.size() != 1) return ::testing::AssertionFailure() << "no search field";
     if (program_->focus() != fields.front()) return ::testing::AssertionFailure() << "the search field has no keyboard";
-    type_text(text);
+    type_on_keyboard(text);
     if (!wait_until([&] { return shown_text(fields.front()) == text; }))
         return ::testing::AssertionFailure() << "the search field shows \"" << window_text(fields.front()) << '"';
     click(child_with_text(customers_, "Find"));

@@ -11,6 +11,7 @@
 
 #include "support/scratch_directory.h"
 #include "support/windows/desktop.h"
+#include "support/windows/host_keyboard.h"
 #include "support/windows/program.h"
 
 namespace kov::test {

@@ -21,17 +21,18 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     const HWND form = window_titled("Customer 15");
     ASSERT_TRUE(form);
     ASSERT_TRUE(focus_shows("O'Brien & Daughters"));
-    type_text("O'Brien & Sons");
+    type_on_keyboard("O'Brien & Sons");
     ASSERT_TRUE(focus_shows("O'Brien & Sons"));
 
-    press_key(VK_TAB, {VK_CONTROL});
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
     ASSERT_TRUE(focus_shows("04/16/2023"));
-    type_text("13/45/2020");
-    press_key(VK_TAB);
+    type_on_keyboard("13/45/2020");
+    press_on_keyboard(VK_TAB);
     ASSERT_TRUE(message_box_says(bad_date, "OK"));
     ASSERT_TRUE(focus_shows("13/45/2020"));
-    press_key('A', {VK_CONTROL});
-    type_text("03/17/2015");
+    press_on_keyboard('A', {VK_CONTROL});
+    type_on_keyboard("03/17/2015");
+    ASSERT_TRUE(focus_shows("03/17/2015"));
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form));
     ASSERT_TRUE(shows(customers(), "Orders of O'Brien && Sons"));
@@ -39,13 +40,13 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
 
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("sons", "1 found"));
-    press_key(VK_F3);
+    press_on_keyboard(VK_F3);
     const HWND again = window_titled("Customer 15");
     ASSERT_TRUE(again);
     EXPECT_TRUE(focus_shows("O'Brien & Sons"));
-    press_key(VK_TAB, {VK_CONTROL});
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
     EXPECT_TRUE(focus_shows("03/17/2015"));
-    press_key(VK_ESCAPE);
+    press_on_keyboard(VK_ESCAPE);
     EXPECT_TRUE(closes(again));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
@@ -54,16 +55,16 @@ class Order : public CustomerChange {
 protected:
     // Opens a new order for the selected customer and takes one of a product, until the totals show its price.
     HWND take(std::string_view reference, std::string_view product, std::string_view price) {
-        press_key(VK_F4);
+        press_on_keyboard(VK_F4);
         const HWND form = window_titled("New Order");
         if (!form) return nullptr;
         if (!wait_until([&] { return status_line().starts_with("The customer's own number"); })) return nullptr;
-        type_text(reference);
-        press_key(VK_TAB);
-        press_key(VK_TAB);
+        type_on_keyboard(reference);
+        press_on_keyboard(VK_TAB);
+        press_on_keyboard(VK_TAB);
         if (!wait_until([&] { return status_line().starts_with("A product code"); })) return nullptr;
-        type_text(product);
-        press_key(VK_TAB);
+        type_on_keyboard(product);
+        press_on_keyboard(VK_TAB);
         return shows(form, price) ? form : nullptr;
     }
 };
@@ -73,7 +74,7 @@ TEST_P(Order, IsKeptWholeOrNotAtAll) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND abandoned = take("PO-9001", "ch100", "$189.00");
     ASSERT_TRUE(abandoned);
-    press_key(VK_ESCAPE);
+    press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
     ASSERT_TRUE(closes(abandoned));
 
