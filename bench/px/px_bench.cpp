@@ -6,6 +6,7 @@
 #include <kov/presentation.h>
 
 #include "px/fields/editing.h"
+#include "px/forms/form.h"
 #include "px/forms/sync.h"
 #include "px/input/queue.h"
 #include "runtime/format.h"
@@ -42,6 +43,30 @@ void layout(benchmark::State& state) {
 }
 BENCHMARK(layout)->Name("px_layout")->Arg(50)->Arg(500);
 
+// The same after the user has dragged the window's edge, with a list that follows it.
+void layout_after_resize(benchmark::State& state) {
+    std::string source =
+        "[[field]]\nname = 'list'\ntype = 'list_box'\nline = 0\ncolumn = 0\nlength = 20\n"
+        "elements = 3\nauto_horiz_resize = true\n";
+    for (int pair = 0; pair < state.range() / 2; ++pair) {
+        source += format_text("[[label]]\nline = %d\ncolumn = %d\ntext = 'Name'\n", pair / 5 + 4, pair % 5 * 16);
+        source += format_text("[[field]]\nline = %d\ncolumn = %d\nlength = 10\n", pair / 5 + 4, pair % 5 * 16 + 5);
+    }
+    session();
+    open_form(source, format_text("resized%d", state.range()));
+    px_sync();
+    px_form_rec& form = *px_form_of_object(current_screen);
+    int growth = 1;
+    for (auto _ : state) {
+        test::RecordingWindows::form_window().rect.size.width += growth;
+        growth = -growth;
+        px_form_resized(form);
+        px_sync();
+        session().sent.clear();
+    }
+}
+BENCHMARK(layout_after_resize)->Name("px_layout_after_resize")->Arg(50)->Arg(500);
+
 void idle(benchmark::State& state) {
     open_widgets(state.range());
     for (auto _ : state) {
@@ -63,6 +88,25 @@ void fill_list(benchmark::State& state) {
     }
 }
 BENCHMARK(fill_list)->Name("px_fill_list_box")->Arg(1000)->Arg(10000);
+
+void fill_grid(benchmark::State& state) {
+    session();
+    for (auto _ : state) {
+        open_form(R"(
+field = [{name = 'code', type = 'single_line_text', length = 4, elements = 8, max_occurrences = 'unlimited'},
+         {name = 'city', type = 'single_line_text', column = 6, length = 12, elements = 8, max_occurrences = 'unlimited'}]
+box = [{type = 'grid', line = 1, column = 0, lines = 10, columns = 20, max_occurrences = 'unlimited', members = ['code', 'city']}]
+)");
+        px_sync();
+        for (int row = 1; row <= state.range(); ++row) {
+            sm_i_putfield("code", row, "c");
+            sm_i_putfield("city", row, "some town");
+        }
+        px_sync();
+        session().sent.clear();
+    }
+}
+BENCHMARK(fill_grid)->Name("px_fill_grid")->Arg(1000)->Arg(10000);
 
 // A paste of many lines into a list: its keys are read without a synchronisation between them.
 void paste(benchmark::State& state) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "runtime/files.h"
 #include "support/paths.h"
 #include "support/scratch_directory.h"
 #include "support/screens.h"
@@ -39,12 +40,16 @@ title = "Other"
 border = true
 bg_color_name = "200/220/240"
 point_size = 12
-label = [{line = 1, column = 1, text = "Name"}]
+icon = "flag.ico"
+wallpaper_pixmap = "flag.png"
+label = [{line = 1, column = 1, text = "Name"}, {line = 3, column = 1, text = "", active_pixmap = "animated.gif"}]
 field = [{type = "single_line_text", line = 1, column = 8, length = 20, elements = 5, text = ["a", "b"]}]
 )";
 
-// Writes the screens into the current directory.
+// Writes the screens and their pictures into the current directory.
 std::string kovrun_command() {
+    for (const char* picture : {"flag.ico", "flag.png", "animated.gif"})
+        ScratchDirectory::write(picture, read_file(source_dir() + "/tests/fuzz/seeds/picture/" + picture).value());
     ScratchDirectory::write("first", compile_screen(first_screen));
     ScratchDirectory::write("other", compile_screen(other_screen));
     return "\"" + dist_dir() + "/kovrun.exe\" first";

@@ -432,6 +432,8 @@ struct LineMove {
 };
 
 // The natural size of the text of a field or, without one, a label. A dimension that is not 0 is kept.
+// The argument says which of the two is measured.
+enum class ExtentOf : int { field = 2, label = 8 };
 struct TextExtent {
     px_field_rec* field = nullptr;
     px_label_rec* label = nullptr;

@@ -2,9 +2,13 @@
 
 #include "fields/bit_operations.h"
 #include "fields/selection_groups.h"
+#include "menus/choices/option_menu.h"
 #include "px/fields/editing.h"
 #include "px/fields/field_data.h"
+#include "px/fields/option_menus.h"
 #include "px/presentation_test.h"
+#include "px/widgets/label.h"
+#include "runtime/display_hook.h"
 #include "runtime/format.h"
 
 namespace kov::test {
@@ -101,6 +105,54 @@ TEST_F(Fields, FillingAListBoxIsOneInsertion) {
     EXPECT_EQ(times_sent(PX_OP_FIELD_SET_TEXT), 0);
 }
 
+TEST_F(Fields, FillingAGridAddsItsRowsOnce) {
+    open_form(R"(
+field = [{name = "code", type = "single_line_text", length = 4, elements = 4, max_occurrences = "unlimited"},
+         {name = "city", type = "single_line_text", column = 6, length = 8, elements = 4, max_occurrences = "unlimited"}]
+box = [{type = "grid", line = 1, column = 0, lines = 8, columns = 20, max_occurrences = "unlimited", members = ["code", "city"]}]
+)");
+    px_sync();
+    sent.clear();
+    for (int row = 1; row <= 1000; ++row) {
+        sm_i_putfield("code", row, "c");
+        sm_i_putfield("city", row, "town");
+    }
+    px_sync();
+    EXPECT_EQ(text_of("city", 1000), "town");
+    EXPECT_EQ(times_sent(PX_OP_GRID_ROWS), 1);
+    EXPECT_LT(times_sent(PX_OP_FIELD_SET_TEXT), 20) << "only the rows in view are sent";
+}
+
+TEST_F(Fields, RowsThatFitAreCountedFromTheWindowsRowHeight) {
+    open_form(list_screen);
+    px_sync();
+    field_rec& list = field_named("list");
+    item_height = 0;
+    EXPECT_EQ(send_notice(PX_EV_ARRAY_FIT_ROWS, 10, list), 10) << "a window that cannot tell its row height";
+    item_height = 2 * cell.height;
+    EXPECT_EQ(send_notice(PX_EV_ARRAY_FIT_ROWS, 10, list), 5);
+    EXPECT_EQ(send_notice(PX_EV_ARRAY_FIT_COLUMNS, 10, list), 10);
+}
+
+TEST_F(Fields, AScaleIsMeasuredAlongItsTrack) {
+    open_form(R"(field = [{name = "level", type = "horizontal_scale", line = 2, column = 10, length = 12},
+                          {name = "depth", type = "vertical_scale", line = 4, column = 40, length = 3, height = 5}])");
+    px_sync();
+    EXPECT_EQ(window("level").rect.size, (PixelSize{12 * cell.width + field_frame.width, field_frame.height}));
+    EXPECT_EQ(window("depth").rect.size, (PixelSize{field_frame.width, 5 * cell.height + field_frame.height}));
+}
+
+TEST_F(Fields, ANativeDropDownSaysThatItsListIsInUse) {
+    open_form(R"(field = [{name = "city", type = "option_menu", length = 8}])");
+    px_sync();
+    element_rec& city = field_named("city").first();
+    EXPECT_EQ(send_notice(PX_EV_OPTMENU_OPEN, 1, city), 1);
+    px_field_rec& record = *px_field_rec_of_field(&city);
+    px_optmenu_request(record, true);
+    EXPECT_TRUE(px_inq_empty()) << "the screen manager opened the list itself";
+    EXPECT_EQ(send_notice(PX_EV_OPTMENU_OPEN, 0, city), 1);
+}
+
 TEST_F(Fields, TheUsersSelectionAndScrollingReachTheScreenManager) {
     open_form(list_screen);
     px_sync();
@@ -128,6 +180,43 @@ TEST_F(Fields, APasteFillsSuccessiveOccurrencesThroughTheMask) {
     EXPECT_LT(times_sent(PX_OP_TOOLBAR_SYNC), 5) << "no synchronisation for each character";
 }
 
+TEST_F(Fields, ADropDownIsFilledAgainOnlyWhenItsChoicesChanged) {
+    open_form(
+        R"(field = [{name = "colour", type = "option_menu", length = 8, max_occurrences = 5, drop_down_source = "PV_OWN_OCCURRENCES", text = ["red", "blue"]}])");
+    px_sync();
+    field_rec& field = field_named("colour");
+    px_array_rec& array = *px_array_of(field);
+    ASSERT_NE(px_optmenu_items(array, false), nullptr);
+    EXPECT_EQ(px_optmenu_items(array, false), nullptr);
+    sm_i_putfield("colour", 3, "green");
+    menu_opt_free_list(field, false);
+    ASSERT_NE(px_optmenu_items(array, false), nullptr);
+    EXPECT_EQ(array.listed_choices.back().substr(0, 5), "green");
+}
+
+TEST_F(Fields, APasteQueuesItsLinesAsKeys) {
+    const struct {
+        const char* field;
+        const char* text;
+        std::vector<int> keys;
+    } cases[] = {
+        {"list", "ab\ncd", {PX_KEY_BEG_PACKET, 'a', 'b', PX_KEY_NEXT_OCC, 'c', 'd', PX_KEY_END_PACKET}},
+        {"note", "ab\ncd", {PX_KEY_BEG_PACKET, 'a', 'b', WNL, 'c', 'd', PX_KEY_END_PACKET}},
+        {"note", "ab\n", {PX_KEY_BEG_PACKET, 'a', 'b', WNL, WNL, PX_KEY_END_PACKET}},
+    };
+    open_form(R"(field = [{name = "list", type = "single_line_text", length = 6, elements = 3},
+                          {name = "note", type = "multiline_text", line = 4, length = 10, elements = 3, max_occurrences = 20, word_wrap = true}])");
+    px_sync();
+    for (const auto& one : cases) {
+        px_inq_clear();
+        clipboard = one.text;
+        EXPECT_EQ(px_edit_paste(field_named(one.field).first(), PasteSource::clipboard), px_ok);
+        std::vector<int> keys;
+        while (!px_inq_empty()) keys.push_back(px_inq_get().key);
+        EXPECT_EQ(keys, one.keys) << one.field << " " << one.text;
+    }
+}
+
 TEST_F(Fields, TypingReplacesASelectionButAnEmptyClipboardDoesNot) {
     open_form(R"(field = [{name = "a", type = "single_line_text", length = 12, text = "one two six"}])");
     for (const int key : {HOME, BOFD, RWRD, EXTR, EXTR, EXTR}) px_inq_put(key);
@@ -151,6 +240,21 @@ TEST_F(Fields, AWordWrappedWindowGetsTheEditsOfItsText) {
     EXPECT_EQ(window("note").text, "several words that wrap");
     EXPECT_EQ(times_sent(PX_OP_FIELD_REPLACE_TEXT), 1);
     EXPECT_EQ(caret.wrap_offset, 23);
+}
+
+TEST_F(Fields, WhatIsRemovedBeforeTheNextSynchronisationIsNotMade) {
+    open_form(R"(label = [{name = "caption", line = 1, column = 1, text = "Name"}]
+field = [{name = "a", type = "single_line_text", line = 2, length = 8}])");
+    px_sync();
+    label_rec& label = *object_cast<label_rec>(obj_from_id(obj_widget_id_by_name(current_screen_id, "caption")));
+    field_rec& field = field_named("a");
+    for (const int again : {1, 0}) {
+        send_notice(PX_EV_LABEL_DESTROY, again, label);
+        send_notice(PX_EV_ARRAY_DESTROY, again, field);
+    }
+    px_sync();
+    EXPECT_EQ(px_label_rec_of_object(label), nullptr);
+    EXPECT_EQ(px_array_of(field), nullptr);
 }
 
 TEST_F(Fields, HidingAndColouringShowAtTheNextSynchronisation) {

@@ -1,8 +1,10 @@
 #include <kov/presentation.h>
 
+#include "objects/application.h"
 #include "px/layout/solver.h"
 #include "px/presentation_test.h"
 #include "px/settings/stored.h"
+#include "screen/objects/boxes.h"
 #include "screen/objects/labels.h"
 
 namespace kov::test {
@@ -81,6 +83,20 @@ TEST_F(Layout, ALargerFontScalesTheForm) {
     expect_tidy({"first", "second", "name", "city", "beside", "below"});
     EXPECT_NEAR(rect("beside").origin.x, left * 3 / 2, large_cell.width);
     EXPECT_EQ(form_window().rect.size, form_window().contents);
+}
+
+TEST_F(Layout, TheFirstLayoutKeepsTheRoomAroundTheObjects) {
+    open_form(boxed_form);
+    px_sync();
+    const px_form_rec& form = *px_form_of_object(current_screen);
+    ASSERT_TRUE(form.layout_bounds);
+    const auto first = *form.layout_bounds;
+    EXPECT_EQ(first.horizontal.first, rect("frame").origin.x);
+    EXPECT_EQ(first.vertical.second, form_window().contents.height - rect("below").end(Axis::vertical));
+    scr_px_flag_set(*current_screen, PxSetting::font, "Large-14");
+    px_apply_setting(PxSetting::font, *current_screen);
+    px_sync();
+    EXPECT_EQ(form.layout_bounds->horizontal, first.horizontal) << "only the first layout sets them";
 }
 
 TEST_F(Layout, AGrownLabelPushesItsNeighboursAndWidensItsBox) {
@@ -164,6 +180,37 @@ field = [{name = "upper", type = "list_box", line = 1, column = 1, length = 20, 
     }
 }
 
+// A list whose window system gives no row height still follows the window when the heights go by whole rows.
+TEST_F(Layout, HeightsByRowsOfNoKnownHeightAreNotRounded) {
+    application().flags.set(AppFlag::auto_resize_by_frame_rows);
+    open_form(R"(
+lines = 8
+columns = 30
+field = [{name = "list", type = "list_box", line = 1, column = 1, length = 20, elements = 4, auto_vert_resize = true}]
+)");
+    px_sync();
+    const PixelRect list = rect("list");
+    drag_window_to({form_window().rect.size.width, form_window().rect.size.height + 37});
+    EXPECT_EQ(rect("list").size.height, list.size.height + 37);
+    application().flags.clear(AppFlag::auto_resize_by_frame_rows);
+}
+
+// Bands of resizing widgets must line up; one that starts inside another's band stops them all.
+TEST_F(Layout, OneMisalignedResizingWidgetCancelsTheAutomaticResize) {
+    open_form(R"(
+lines = 10
+columns = 50
+field = [{name = "left", type = "list_box", line = 1, column = 1, length = 20, elements = 4, auto_horiz_resize = true},
+         {name = "right", type = "list_box", line = 2, column = 25, length = 20, elements = 4, auto_horiz_resize = true}]
+)");
+    px_sync();
+    const PixelRect left = rect("left");
+    const PixelRect right = rect("right");
+    drag_window_to({form_window().rect.size.width + 60, form_window().rect.size.height});
+    EXPECT_EQ(rect("left"), left);
+    EXPECT_EQ(rect("right"), right);
+}
+
 TEST_F(Layout, AGridWithRoomForFewerRowsKeepsItsColumns) {
     most_rows = 2;
     open_form(R"(
@@ -193,6 +240,46 @@ TEST_F(Layout, ShrinkingAndASizeRequestBothRun) {
     send_notice(PX_EV_FORM_SIZE, 1, {.screen = current_screen, .width = "500p"});
     px_sync();
     EXPECT_EQ(form_window().rect.size, (PixelSize{500, rect("below").end(Axis::vertical)}));
+}
+
+TEST_F(Layout, AFormOfLabelsAloneAndAnEmptyFormAreSizedByTheirCells) {
+    std::string labels = "lines = 12\ncolumns = 30\n";
+    for (int line = 0; line < 12; ++line) {
+        labels += "[[label]]\nname = 'l" + std::to_string(line) + "'\nline = " + std::to_string(line) +
+                  "\ncolumn = 2\ntext = 'Label'\n";
+    }
+    open_form(labels);
+    px_sync();
+    EXPECT_EQ(form_window().contents, (PixelSize{30 * cell.width, 12 * cell.height}));
+    expect_tidy({"l0", "l1", "l5", "l11"});
+
+    open_form("lines = 5\ncolumns = 20\n");
+    px_sync();
+    EXPECT_EQ(form_window().contents, (PixelSize{20 * cell.width, 5 * cell.height}));
+}
+
+TEST_F(Layout, AnObjectMovedInPixelsStaysOnTheScreenAndReportsItsBounds) {
+    screen_rec& screen = open_form(boxed_form);
+    px_sync();
+    box_rec& frame = *scr_box_by_name("frame", screen);
+    const struct {
+        int x;
+        int column;
+    } moves[] = {{-5, 0}, {3 * cell.width + 2, 3}, {10000, 40 - frame.width()}};
+    for (const auto& [x, column] : moves) {
+        EXPECT_EQ(send_notice(PX_EV_OBJECT_MOVE, 0, {.object = &frame, .x = x, .y = 0}), px_ok) << x;
+        EXPECT_EQ(frame.left, column) << x;
+        EXPECT_EQ(frame.top, 0) << x;
+    }
+
+    px_sync();
+    ObjectBounds bounds{.object = scr_label_by_name("second", screen)};
+    EXPECT_EQ(send_notice(PX_EV_OBJECT_BOUNDS, 0, bounds), px_ok);
+    EXPECT_TRUE(bounds.valid);
+    const PixelRect label = rect("second");
+    EXPECT_EQ(bounds.left, label.origin.x);
+    EXPECT_EQ(bounds.right, label.end(Axis::horizontal) - 1);
+    EXPECT_EQ(bounds.bottom, label.end(Axis::vertical) - 1);
 }
 
 TEST(Measures, AreReadWithTheirUnits) {
@@ -233,5 +320,103 @@ TEST(Solver, TheHeuristicAnchorsRunsAtTheEdgeTheyShare) {
     EXPECT_THAT(anchors, testing::ElementsAre(anchor_trailing, anchor_trailing, anchor_centre, anchor_centre));
 }
 
+// On one row, ten pixels a cell, old and new cells alike.
+std::vector<px_layout_item_rec> row_of(std::initializer_list<std::pair<int, int>> starts_and_sizes, int span = 30) {
+    std::vector<px_layout_item_rec> items;
+    for (const auto& [start, size] : starts_and_sizes) items.push_back(item_at(start, 0, span, size));
+    return items;
+}
+
+std::vector<std::int64_t> positions(const std::vector<px_layout_item_rec>& items, Axis axis = Axis::horizontal) {
+    std::vector<std::int64_t> all;
+    for (const auto& item : items) all.push_back(item[axis].position);
+    return all;
+}
+
+TEST(Solver, WhatGrewPushesWhatLiesBehindIt) {
+    const LayoutRules rules{.old_cell = 10, .new_cell = 10, .min_space = 5, .extent = 200};
+    const struct {
+        const char* what;
+        std::vector<px_layout_item_rec> items;
+        std::vector<std::int64_t> expected;
+    } cases[] = {
+        {"nothing grew", row_of({{0, 30}, {40, 30}, {80, 30}}), {0, 40, 80}},
+        {"side by side, the first grew by ten", row_of({{0, 40}, {30, 30}, {60, 30}}), {0, 40, 70}},
+        {"the gap shrinks to the minimum space", row_of({{0, 40}, {40, 30}, {80, 30}}), {0, 45, 85}},
+        {"a gap below the minimum space stays", row_of({{0, 40}, {33, 30}, {66, 30}}), {0, 43, 76}},
+    };
+    for (auto [what, items, expected] : cases) {
+        px_layout_solve(items, {rules, rules});
+        EXPECT_EQ(positions(items), expected) << what;
+    }
+}
+
+TEST(Solver, ALargerCellScalesEveryPlace) {
+    std::vector items = row_of({{0, 45}, {40, 45}, {80, 45}});
+    const LayoutRules rules{.old_cell = 10, .new_cell = 15, .min_space = 0, .extent = 200};
+    const auto outcome = px_layout_solve(items, {rules, rules});
+    EXPECT_EQ(positions(items), (std::vector<std::int64_t>{0, 60, 120}));
+    EXPECT_EQ(outcome.horizontal.excess, 0);
+}
+
+TEST(Solver, ADiagonalNeighbourIsPushedWhereTheShiftIsRelativelySmaller) {
+    // The first grows to the right and down into the second, which stands below and to its right.
+    std::vector items{item_at(0, 0, 50, 80), item_at(60, 12, 40, 40)};
+    items[0].axes.vertical.size = 14;
+    const LayoutRules rules{.old_cell = 10, .new_cell = 10, .min_space = 0, .extent = 200};
+    px_layout_solve(items, {rules, rules});
+    EXPECT_EQ(items[1].axes.horizontal.position, 60) << "the overlap below is the smaller part";
+    EXPECT_GE(items[1].axes.vertical.position, 14);
+}
+
+TEST(Solver, AnchorOverridesApplyToEveryItem) {
+    for (const int anchor : {PV_LEFT, PV_CENTER, PV_RIGHT}) {
+        std::vector items = row_of({{0, 30}, {100, 30}, {170, 30}});
+        px_layout_anchor_heuristic(items, {10, 10}, {anchor, PV_DO_NOT_OVERRIDE});
+        for (const auto& item : items) {
+            EXPECT_EQ(item.axes.horizontal.anchor, anchor) << anchor;
+            EXPECT_EQ(item.axes.vertical.anchor, anchor_leading) << anchor;
+        }
+    }
+    std::vector items = row_of({{0, 30}, {30, 30}});
+    items[1].axes.horizontal.anchor = anchor_trailing;
+    px_layout_anchor_heuristic(items, {10, 10}, {PV_DO_NOT_OVERRIDE, PV_DO_NOT_OVERRIDE});
+    EXPECT_EQ(items[0].axes.horizontal.anchor, anchor_leading);
+    EXPECT_EQ(items[1].axes.horizontal.anchor, anchor_trailing);
+}
+
+TEST(Solver, RightAlignedItemsKeepTheirRightEdgesAndAThirdEndsTheRun) {
+    // Stacked: two share their right edges within a tenth of the smaller width; the third starts where the second does.
+    std::vector items{item_at(0, 0, 100, 100), item_at(42, 20, 60, 60), item_at(42, 40, 30, 30)};
+    px_layout_anchor_heuristic(items, {10, 10}, {PV_HEURISTIC, PV_DO_NOT_OVERRIDE});
+    EXPECT_EQ(items[0].axes.horizontal.anchor, anchor_trailing);
+    EXPECT_EQ(items[1].axes.horizontal.anchor, anchor_trailing);
+    EXPECT_EQ(items[2].axes.horizontal.anchor, anchor_leading);
+}
+
+TEST(Solver, ItemsThatKeepTheirPlaceComeLastInTheHeuristic) {
+    // Stacked: the second keeps its place; the first and the third line up on their right edges around it.
+    std::vector items{item_at(0, 0, 100, 100), item_at(10, 20, 30, 30), item_at(20, 40, 80, 80)};
+    items[1].excluded = true;
+    px_layout_anchor_heuristic(items, {10, 10}, {PV_HEURISTIC, PV_DO_NOT_OVERRIDE});
+    EXPECT_EQ(items[0].axes.horizontal.anchor, anchor_trailing);
+    EXPECT_EQ(items[2].axes.horizontal.anchor, anchor_trailing);
+    EXPECT_EQ(items[1].axes.horizontal.anchor, anchor_leading) << "it meets neither edge of the last";
+
+    // The first of them still lines up with the last of the others.
+    std::vector pair{item_at(0, 0, 50, 50), item_at(10, 20, 40, 40)};
+    pair[1].excluded = true;
+    px_layout_anchor_heuristic(pair, {10, 10}, {PV_HEURISTIC, PV_DO_NOT_OVERRIDE});
+    EXPECT_EQ(pair[0].axes.horizontal.anchor, anchor_trailing);
+    EXPECT_EQ(pair[1].axes.horizontal.anchor, anchor_trailing);
+}
+
+TEST(Solver, HugeStartsAndSpansDoNotOverflow) {
+    // Far beyond sixteen bits, and cells whose common multiple is large.
+    std::vector items{item_at(0, 0, 40000, 60000), item_at(45000, 0, 40000, 40000)};
+    const LayoutRules rules{.old_cell = 997, .new_cell = 991, .min_space = 0, .extent = 100000};
+    px_layout_solve(items, {rules, rules});
+    EXPECT_GE(items[1].axes.horizontal.position, items[0].axes.horizontal.position + items[0].axes.horizontal.size);
+}
 }  // namespace
 }  // namespace kov::test

@@ -23,7 +23,7 @@ item = [
 ]
 [[menu]]
 name = "edit"
-item = [{type = "cut", display_on = "both"}, {type = "select_all"}]
+item = [{type = "cut", display_on = "both"}, {type = "select_all"}, {type = "copy", display_on = "both"}]
 )";
 
 constexpr const char* main_screen = R"(
@@ -31,6 +31,7 @@ title = "Main"
 border = true
 menu_script_file = "bar"
 menu_name = "main"
+popup_menu = "file"
 kpl = '''
 proc change
     call sm_n_mnitem_delete(MNL_SCREEN, "bar", "file", "old")
@@ -47,6 +48,14 @@ line = 1
 column = 1
 length = 10
 text = "abc"
+[[field]]
+name = "locked"
+type = "single_line_text"
+line = 2
+column = 1
+length = 10
+text = "xyz"
+input_protection = true
 )";
 
 class Menus : public KovrunTest {
@@ -68,10 +77,10 @@ protected:
 };
 
 TEST_F(Menus, ItemsAreChosenAndChangedAsEntriesAndAsButtons) {
-    EXPECT_EQ(buttons(), 4);
+    EXPECT_EQ(buttons(), 5);
     choose('F', 'H');
     ASSERT_TRUE(frame_title_becomes("changed"));
-    ASSERT_TRUE(wait_until([&] { return buttons() == 3 && GetDlgCtrlID(GetParent(toolbar())) == 0xE81E; }));
+    ASSERT_TRUE(wait_until([&] { return buttons() == 4 && GetDlgCtrlID(GetParent(toolbar())) == 0xE81E; }));
     click_button(1);
     EXPECT_TRUE(frame_title_becomes("text abc, site 64"));
     type_text("x");
@@ -88,6 +97,24 @@ TEST_F(Menus, CutButtonFollowsTheSelection) {
     ASSERT_TRUE(wait_until([&] { return !can_cut(); }));
     choose('F', 'R');
     EXPECT_TRUE(frame_title_becomes("text , site 16"));
+}
+
+TEST_F(Menus, EditEntriesGreyWithTheFieldsProtection) {
+    const auto enabled = [&](int command) { return SendMessageA(toolbar(), TB_ISBUTTONENABLED, command, 0) != 0; };
+    press_key(VK_TAB);
+    choose('E', 'S');
+    ASSERT_TRUE(wait_until([&] { return enabled(25); })) << "a protected field's text can still be copied";
+    EXPECT_FALSE(enabled(21));
+    press_key(VK_TAB);
+    choose('E', 'S');
+    EXPECT_TRUE(wait_until([&] { return enabled(21) && enabled(25); }));
+}
+
+TEST_F(Menus, RightClickPopsUpTheScreensMenu) {
+    click(screen("Main"), {100, 4}, test::Button::right);
+    ASSERT_TRUE(wait_until([] { return !child_windows(nullptr, "#32768").empty(); }));
+    press_key('R');
+    EXPECT_TRUE(frame_title_becomes("text abc, site 16"));
 }
 
 TEST_F(KovrunTest, ScreenOpensInAPaneWhoseSizeIsAProperty) {

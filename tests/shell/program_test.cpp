@@ -16,12 +16,22 @@ proc ask
     @app()->title = "answer " ## sm_message_box("Save?", "Question", SM_MB_YESNOCANCEL, "")
 proc run
     @app()->title = "code " ## sm_shell("cmd /c exit 7", 0)
+proc run_missing
+    @app()->title = "code " ## sm_shell("no_such_program_here.exe", 0)
+proc far
+    call sm_setsibling()
+    call sm_r_window("sibling", 2, 300)
+proc run_long
+    @app()->title = "code " ## sm_shell("cmd /c ping -n 3 127.0.0.1 >nul & exit 9", 0)
 '''
 [keys]
 PF2 = "&dialog"
 PF3 = "&&sibling"
 PF5 = "^ask"
 SPF6 = "^run"
+PF7 = "^run_long"
+PF8 = "^far"
+PF9 = "^run_missing"
 )";
 
 class Shell : public KovrunTest {
@@ -57,10 +67,84 @@ TEST_F(Shell, FrameOpensAsTheIniFileSaysAndWritesItsPlacementBack) {
     EXPECT_EQ(option("IconPosition"), "absent");
 }
 
+// Alt+F4 reaches the frame through Windows, and the dialogue asks before it ends the program.
+TEST_F(Shell, AltF4AsksBeforeClosing) {
+    start(main_screen);
+    ASSERT_TRUE(screen("Main"));
+    press_key(VK_F4, {VK_MENU});
+    HWND question = program().wait_for_window("#32770");
+    ASSERT_TRUE(question);
+    click(child_with_text(question, "&No"));
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(question); }));
+    press_key(VK_F6, {VK_SHIFT});
+    EXPECT_TRUE(frame_title_becomes("code 7"));
+}
+
+constexpr const char* editing_screen = R"(
+title = "Editing"
+border = true
+field = [{name = "name", type = "single_line_text", line = 1, column = 1, length = 20, text = "hello"}]
+kpl = '''
+proc show
+    @app()->title = "[" ## name ## "]"
+proc menu_key
+    @app()->title = "F10 reached"
+'''
+[keys]
+PF4 = "^show"
+PF10 = "^menu_key"
+)";
+
+// Windows would open the frame's menu bar; the dialogue gets the key instead.
+TEST_F(Shell, F10ReachesTheDialogue) {
+    start(editing_screen);
+    ASSERT_TRUE(screen("Editing"));
+    press_key(VK_F10);
+    EXPECT_TRUE(frame_title_becomes("F10 reached"));
+    GUITHREADINFO thread{.cbSize = sizeof thread};
+    GetGUIThreadInfo(GetWindowThreadProcessId(frame(), nullptr), &thread);
+    EXPECT_EQ(thread.flags & GUI_INMENUMODE, 0u);
+}
+
+TEST_F(Shell, DeleteRemovesTheSelection) {
+    start(editing_screen);
+    ASSERT_TRUE(screen("Editing"));
+    press_key(VK_END);
+    press_key(VK_HOME, {VK_SHIFT});
+    press_key(VK_DELETE);
+    press_key(VK_F4);
+    EXPECT_TRUE(frame_title_becomes("[]")) << window_text(frame());
+}
+
+// The accelerators' older keys of the Edit commands: Shift+Del cuts, Shift+Ins pastes.
+TEST_F(Shell, SecondKeysCutAndPaste) {
+    start(R"(title = "Main"
+border = true
+field = [{name = "a", type = "single_line_text", line = 1, column = 1, length = 9, text = "moved"},
+         {name = "b", type = "single_line_text", line = 3, column = 1, length = 9}]
+keys = {PF5 = "^tell"}
+kpl = "proc tell\n@app()->title = a ## '|' ## b")");
+    const HWND form = screen("Main");
+    ASSERT_TRUE(wait_until([&] { return program().focus() && IsChild(form, program().focus()); }));
+    double_click(program().focus(), {12, 8});
+    press_key(VK_DELETE, {VK_SHIFT});
+    press_key(VK_TAB);
+    press_key(VK_INSERT, {VK_SHIFT});
+    press_key(VK_F5);
+    EXPECT_TRUE(frame_title_becomes("|moved")) << window_text(frame());
+}
+
 TEST_F(Shell, FrameStartsMaximized) {
     start(main_screen, "StartupState=Maximized");
     ASSERT_TRUE(screen("Main"));
     EXPECT_TRUE(IsZoomed(frame()));
+}
+
+// Any other word that begins with m minimises, without taking the focus from another program.
+TEST_F(Shell, FrameStartsMinimizedForOtherMWords) {
+    start(main_screen, "StartupState=mini");
+    ASSERT_TRUE(wait_until([&] { return IsIconic(frame()) != 0; }));
+    EXPECT_NE(program().focus(), frame());
 }
 
 TEST_F(Shell, IniFileWithoutOptionsIsReportedInTheOutputWindow) {
@@ -87,19 +171,87 @@ TEST_F(Shell, ScreenIsAnMdiChildInItsOwnColour) {
     EXPECT_TRUE(wait_until([&] { return Picture::of_screen(main).count(RGB(10, 200, 30)) > 10'000; }));
 }
 
+TEST_F(Shell, ScreenShowsInItsOwnFont) {
+    start("title = 'Large print'\nborder = true\npoint_size = 24\nlabel = [{line = 1, column = 1, text = 'Big'}]");
+    HWND large = screen("Large print");
+    ASSERT_TRUE(large);
+    HWND label = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (label = child_with_text(large, "Big")) != nullptr; }));
+    RECT rect;
+    GetWindowRect(label, &rect);
+    EXPECT_GE(rect.bottom - rect.top, 28);  // 24 points at 96 dots an inch are 32 pixels high
+}
+
+// Element 0 counts as the first; an element beyond the array has no window.
+TEST_F(Shell, ArrayElementsHaveTheirWindows) {
+    start(R"(
+title = "Array"
+border = true
+field = [{name = "names", type = "single_line_text", line = 1, column = 1, length = 10, elements = 3}]
+kpl = '''
+proc probe
+vars first, one, beyond
+first = sm_mwe_widget("names", 0)
+one = sm_mwe_widget("names", 1)
+beyond = sm_mwe_widget("names", 4)
+if first == one && first != 0 && beyond == 0 && sm_mwe_widget("names", 2) != one
+    @app()->title = "windows ok"
+else
+    @app()->title = "windows " ## first ## " " ## one ## " " ## beyond
+'''
+[keys]
+PF4 = "^probe"
+)");
+    ASSERT_TRUE(screen("Array"));
+    press_key(VK_F4);
+    EXPECT_TRUE(frame_title_becomes("windows ok")) << window_text(frame());
+}
+
 TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
-    add_screen("dialog", "title = 'Dialog'\nborder = true\nsystem_menu = true\ndialog = true\nlines = 5\ncolumns = 20");
+    add_screen("dialog",
+               "title = 'Dialog'\nborder = true\nsystem_menu = true\ndialog = true\nlines = 5\ncolumns = 20\n"
+               "bg_color_name = '250/240/120'");
     start(main_screen);
     HWND main = screen("Main");
     press_key(VK_F2);
     HWND dialog = screen("Dialog");
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(IsChild(frame(), dialog));
+    EXPECT_EQ(window_class(dialog), "kovdlg");
+    EXPECT_TRUE(wait_until([&] { return Picture::of_screen(dialog).count(RGB(250, 240, 120)) > 1'000; }));
     EXPECT_TRUE(wait_until([&] { return !IsWindowEnabled(frame()) && !IsWindowEnabled(main); }));
 
     use_close_box(dialog);
     EXPECT_TRUE(closes(dialog));
     EXPECT_TRUE(wait_until([&] { return IsWindowEnabled(frame()) && program().focus() == main; }));
+}
+
+// With stacked windows of the MDI type, a screen opened over another is one more MDI child.
+TEST_F(Shell, StackedScreensCanOpenInsideTheFrame) {
+    add_screen("dialog", "title = 'Dialog'\nborder = true\nsystem_menu = true\nlines = 5\ncolumns = 20");
+    start(main_screen, "StackedWindowType=MDI");
+    ASSERT_TRUE(screen("Main"));
+    press_key(VK_F2);
+    HWND dialog = screen("Dialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(IsChild(frame(), dialog));
+    EXPECT_EQ(window_class(dialog), "kovform");
+}
+
+// Only the current screen, or one of its siblings, may be closed by its close box.
+TEST_F(Shell, CloseBoxOfAScreenBelowADialogDoesNothing) {
+    add_screen("dialog", "title = 'Dialog'\nborder = true\nsystem_menu = true\ndialog = true\nlines = 5\ncolumns = 20");
+    start(main_screen);
+    HWND main = screen("Main");
+    press_key(VK_F2);
+    HWND dialog = screen("Dialog");
+    ASSERT_TRUE(dialog);
+    use_close_box(main);
+    use_close_box(dialog);
+    EXPECT_TRUE(closes(dialog));
+    press_key(VK_F6, {VK_SHIFT});
+    EXPECT_TRUE(frame_title_becomes("code 7"));
+    EXPECT_TRUE(IsWindowVisible(main));
 }
 
 TEST_F(Shell, SiblingLeavesTheScreenBelowUsable) {
@@ -112,6 +264,25 @@ TEST_F(Shell, SiblingLeavesTheScreenBelowUsable) {
     EXPECT_TRUE(IsWindowEnabled(main));
     press_key(VK_ESCAPE);
     EXPECT_TRUE(closes(sibling));
+}
+
+// A window opened beyond the right of the client is brought back inside it.
+TEST_F(Shell, KeepInMdiKeepsAFarScreenInsideTheClient) {
+    add_screen("sibling", "title = 'Sibling'\nborder = true\nlines = 3\ncolumns = 12");
+    start(main_screen, "KeepInMDI=Yes\nNormalSize=600 400");
+    ASSERT_TRUE(screen("Main"));
+    press_key(VK_F8);
+    HWND sibling = screen("Sibling");
+    ASSERT_TRUE(sibling);
+    HWND client = GetParent(sibling);
+    const auto inside = [&] {
+        RECT area, window;
+        GetClientRect(client, &area);
+        GetWindowRect(sibling, &window);
+        MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&window), 2);
+        return IsWindowVisible(sibling) && window.left >= 0 && window.right <= area.right;
+    };
+    EXPECT_TRUE(wait_until(inside));
 }
 
 TEST_F(Shell, ClickSelectsASibling) {
@@ -155,6 +326,26 @@ TEST_F(Shell, StartedProgramReturnsItsExitCode) {
     ASSERT_TRUE(screen("Main"));
     press_key(VK_F6, {VK_SHIFT});
     EXPECT_TRUE(frame_title_becomes("code 7"));
+}
+
+TEST_F(Shell, ProgramThatCannotStartAnswersMinusOne) {
+    start(main_screen);
+    ASSERT_TRUE(screen("Main"));
+    press_key(VK_F9);
+    EXPECT_TRUE(frame_title_becomes("code -1"));
+    EXPECT_TRUE(IsWindowEnabled(frame()));
+}
+
+// While it waits, the frame takes no input but its messages are still handled.
+TEST_F(Shell, WindowsKeepWorkingWhileAStartedProgramRuns) {
+    start(main_screen);
+    ASSERT_TRUE(screen("Main"));
+    press_key(VK_F7);
+    ASSERT_TRUE(wait_until([&] { return !IsWindowEnabled(frame()); }));
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutA(frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 500, &answer), 0);
+    EXPECT_TRUE(frame_title_becomes("code 9"));
+    EXPECT_TRUE(IsWindowEnabled(frame()));
 }
 
 }  // namespace

@@ -1,14 +1,23 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdlib>
+
+#include <kov/mswin.h>
 
 #include "mswin/context.h"
 #include "mswin/ini.h"
+#include "mswin/input/keyboard.h"
+#include "mswin/input/message_loop.h"
 #include "mswin/services/help.h"
 #include "mswin/services/output_window.h"
 #include "mswin/services/timer.h"
 #include "mswin/shell/settings.h"
+#include "px/input/queue.h"
+#include "px/opcodes.h"
 #include "runtime/os.h"
+#include "runtime/setup/key_tables.h"
+#include "runtime/setup/setup.h"
 #include "support/scratch_directory.h"
 #include "support/windows/desktop.h"
 
@@ -37,6 +46,166 @@ TEST_F(IniFile, LongValuesAndKeyListsAreReadWhole) {
     EXPECT_STREQ(std::getenv("VARIABLE_299"), "C:\\100%");
 }
 
+TEST_F(IniFile, AliasesAreListedWholeAndEmptyFontNamesAreSkipped) {
+    const std::string long_face(100, 'f');
+    write("[Corvane FontTable]\nheading=" + long_face + "\nempty=\nbody=Arial-10\n[Corvane ColorTable]\nsea=\n");
+    sm_px_mw_setup("");
+    const auto list = [](int kind) {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        AliasListing listing;
+        EXPECT_EQ(px_send(PX_OP_ALIAS_BEGIN, kind, listing), px_ok);
+        while (px_send(PX_OP_ALIAS_NEXT, kind, listing) == px_ok) pairs.emplace_back(listing.name, listing.value);
+        px_send(PX_OP_ALIAS_END, kind, listing);
+        return pairs;
+    };
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(list(1), (Pairs{{"heading", long_face}, {"body", "Arial-10"}}));
+    EXPECT_EQ(list(0), (Pairs{{"sea", "255/255/255"}}));
+    AliasListing listing;
+    EXPECT_EQ(px_send(PX_OP_ALIAS_BEGIN, 3, listing), px_failed);
+}
+
+TEST_F(IniFile, YesLettersDifferFromKeyToKey) {
+    struct Case {
+        const char* options;
+        Flags<ShellFlag> expected;
+    };
+    const Case cases[] = {
+        {"3D=No\nKeepInMDI=true\nExtendedDisplayBug=1", {ShellFlag::keep_in_mdi, ShellFlag::extended_display_bug}},
+        {"3D=Yes\nKeepInMDI=1\nExtendedDisplayBug=no", {ShellFlag::screens_3d, ShellFlag::dialogs_3d}},
+        {"3D=\nKeepInMDI=Yes", {ShellFlag::screens_3d, ShellFlag::dialogs_3d, ShellFlag::keep_in_mdi}},
+    };
+    const Flags<ShellFlag> read = {ShellFlag::screens_3d, ShellFlag::dialogs_3d, ShellFlag::keep_in_mdi,
+                                   ShellFlag::extended_display_bug};
+    for (const Case& test : cases) {
+        write(std::string("[Corvane Options]\n") + test.options + "\n");
+        mw_context().flags.clear(ShellFlag::visual_styles);
+        mw_read_options();
+        EXPECT_EQ(mw_context().flags.bits() & read.bits(), test.expected.bits()) << test.options;
+    }
+}
+
+TEST(Dispatch, OpcodesOutsideTheCatalogueAnswerZero) {
+    sm_px_mw_setup("");
+    const WindowSystemDispatch dispatch = px_get_dispatch();
+    const std::pair<unsigned, int> answers[] = {
+        {0x1234, 0},
+        {0x416, px_not_applicable},
+        {0x417, px_not_applicable},
+        {0x41c, 0},
+        {0x31c, 1},
+        {0xc17, 3},
+        {0xa02, 0},
+        {0xa03, 0},
+        {0x102, 0},
+        {0xc005, 0},
+    };
+    for (const auto& [opcode, answer] : answers) EXPECT_EQ(dispatch(opcode, 0, nullptr), answer) << std::hex << opcode;
+    EXPECT_EQ(dispatch(0x420, 4, nullptr), 1);
+    EXPECT_EQ(dispatch(0x420, 3, nullptr), 0);
+}
+
+TEST(KeyTables, RowsGiveTheirSequencesAndKeys) {
+    struct Row {
+        const char* label;
+        std::string sequence;
+        int key;
+    };
+    const auto virtual_key = [](int key, int modifiers) { return std::string{'\0', char(key), char(modifiers)}; };
+    const Row rows[] = {
+        {"Alt F4", virtual_key(0x05, 0x05), 0x102},  // not what its label says, and kept so
+        {"Esc", "\x1b", 0x103},
+        {"F1", virtual_key(VK_F1, 1), 0x105},
+        {"F2", virtual_key(VK_F2, 1), 0x6201},
+        {"F12", virtual_key(VK_F12, 1), 0x6c01},
+        {"ShF7", virtual_key(VK_F7, 3), 0x4701},
+        {"ShF8", virtual_key(VK_F8, 3), 0x135},
+        {"ShF9", virtual_key(VK_F9, 3), 0x4901},
+        {"ShAlt RtArrow", virtual_key(VK_RIGHT, 0x0d), 0x116},
+        {"ShCtrl M", virtual_key('M', 7), 0x124},
+    };
+    const std::vector<KeyEntry> table = mw_key_table();
+    EXPECT_EQ(table.size(), 77u);
+    for (const Row& row : rows) {
+        const auto entry = std::ranges::find(table, std::optional<std::string>(row.label), &KeyEntry::label);
+        ASSERT_NE(entry, table.end()) << row.label;
+        EXPECT_EQ(entry->sequence, row.sequence) << row.label;
+        EXPECT_EQ(entry->key, row.key) << row.label;
+    }
+
+    const std::vector<KeyEntry> word_wrap = mw_word_wrap_key_table();
+    ASSERT_EQ(word_wrap.size(), 4u);
+    EXPECT_EQ(word_wrap[3].sequence, "\n");
+    EXPECT_EQ(word_wrap[3].key, 0x10a);
+}
+
+// The caret's blinking is no input: it is dispatched before any filter sees it.
+TEST(MessagePump, FiltersSeeEverythingButTheCaretTimer) {
+    static std::vector<UINT> seen;
+    seen.clear();
+    sm_mw_install_msg_callback(
+        [](MSG* message, void*) {
+            seen.push_back(message->message);
+            return message->message == WM_USER ? 1 : 0;
+        },
+        nullptr);
+    constexpr UINT caret_timer = 0x118;
+    PostThreadMessageA(GetCurrentThreadId(), caret_timer, 0, 0);
+    PostThreadMessageA(GetCurrentThreadId(), WM_USER, 0, 0);
+    PostThreadMessageA(GetCurrentThreadId(), caret_timer, 0, 0);
+    PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+
+    EXPECT_TRUE(mw_drain_messages(false));
+    sm_mw_install_msg_callback(nullptr, nullptr);
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_USER, WM_NULL}));
+    EXPECT_FALSE(mw_drain_messages(false));
+}
+
+// The modifiers come from the thread's key state, as they would while the key is held.
+class KeyTranslation : public ::testing::Test {
+protected:
+    void TearDown() override { hold({}); }
+
+    static void hold(std::initializer_list<int> keys) {
+        BYTE state[256] = {};
+        for (const int key : keys) state[key] = 0x80;
+        SetKeyboardState(state);
+    }
+
+    static std::vector<int> queued(UINT message, WPARAM key, LPARAM flags = 0) {
+        px_inq_clear();
+        MSG event{.message = message, .wParam = key, .lParam = flags};
+        mw_translate_key(event);
+        for (MSG left; PeekMessageA(&left, nullptr, 0, 0, PM_REMOVE);) {
+        }
+        std::vector<int> keys;
+        while (!px_inq_empty()) keys.push_back(px_inq_get().key);
+        return keys;
+    }
+};
+
+TEST_F(KeyTranslation, KeysWithoutCharactersTravelAsThreeEntries) {
+    constexpr LPARAM alt = 1 << 29;
+    using Keys = std::vector<int>;
+    EXPECT_EQ(queued(WM_CHAR, 'A'), Keys{0x41});
+    EXPECT_EQ(queued(WM_KEYDOWN, VK_LEFT), (Keys{0, VK_LEFT, 1}));
+    EXPECT_EQ(queued(WM_SYSKEYDOWN, VK_F10), (Keys{0, VK_F10, 1}));
+    EXPECT_EQ(queued(WM_KEYDOWN, VK_SPACE), Keys{});
+    EXPECT_EQ(queued(WM_KEYDOWN, VK_TAB), Keys{});
+    EXPECT_EQ(queued(WM_KEYDOWN, VK_CAPITAL), Keys{});
+    EXPECT_EQ(queued(WM_SYSKEYDOWN, 'F', alt), Keys{0x4603});
+    EXPECT_EQ(queued(WM_SYSKEYDOWN, '1', alt), Keys{0x1103});
+
+    hold({VK_SHIFT});
+    EXPECT_EQ(queued(WM_KEYDOWN, VK_SPACE), Keys{});
+    EXPECT_EQ(queued(WM_KEYDOWN, 'A'), Keys{});
+    hold({VK_SHIFT, VK_CONTROL});
+    EXPECT_EQ(queued(WM_KEYDOWN, 'A'), (Keys{0, 'A', 7}));
+    hold({VK_CONTROL});
+    EXPECT_EQ(queued(WM_KEYDOWN, VK_SPACE), (Keys{0, VK_SPACE, 5}));
+    EXPECT_EQ(queued(WM_KEYDOWN, VK_TAB), (Keys{0, VK_TAB, 5}));
+}
+
 TEST(IniSwitch, IsTakenOutOfTheArguments) {
     std::string words[] = {"kovrun.exe", "/inifile", "C:\\other.ini", "first"};
     char* arguments[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data(), nullptr};
@@ -48,6 +217,21 @@ TEST(IniSwitch, IsTakenOutOfTheArguments) {
     EXPECT_EQ(mw_context().ini_file, "C:\\other.ini");
     EXPECT_EQ(count, 2);
     EXPECT_STREQ(arguments[1], "first");
+}
+
+// A relative name counts only when the file lies in the Windows directory; else the run-time's own file is used.
+TEST(IniSwitch, UnknownRelativeNameFallsBackSilently) {
+    std::string words[] = {"C:\\apps\\orders.exe", "-ini", "nosuch", "first"};
+    char* arguments[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data(), nullptr};
+    char** vector = arguments;
+    int count = 4;
+    ProgramArguments program{.count = &count, .vector = &vector};
+
+    const std::string fallback = cfg_ini_file_name();
+    mw_find_ini_file(program);
+    EXPECT_TRUE(mw_context().ini_file.ends_with(fallback)) << mw_context().ini_file;
+    EXPECT_EQ(mw_context().app_name, "kovl5w32");
+    EXPECT_EQ(count, 2);
 }
 
 TEST(Timer, RunsOnceAndOneAtATime) {

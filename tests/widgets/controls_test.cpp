@@ -104,6 +104,14 @@ TEST_F(Controls, CheckRadioAndToggleButtonsShowTheirGroupsSelection) {
     EXPECT_TRUE(wait_until([&] { return Picture::of_screen(toggle) != raised; }));
 }
 
+// Every ampersand of a caption is doubled so that none of them marks a mnemonic, however long that makes it.
+TEST_F(Controls, ALongCaptionKeepsAllItsAmpersands) {
+    const std::string ampersands(150, '&');
+    open(field("many", "check_box", 1, "length = 160\ntext = '" + ampersands + " end'"));
+    const HWND box = control("Button");
+    EXPECT_TRUE(wait_until([&] { return window_text(box) == ampersands + ampersands + " end"; })) << window_text(box);
+}
+
 TEST_F(Controls, APictureButtonShowsThePictureOfItsState) {
     constexpr COLORREF green = RGB(0, 255, 0);
     for (const auto& [name, color] : {std::pair("a.bmp", red), {"b.bmp", blue}, {"c.bmp", green}}) {
@@ -179,6 +187,16 @@ TEST_F(Controls, AListBoxFollowsTheCursorAndStaysFilledToItsBottom) {
     press_key(VK_F3);
     EXPECT_TRUE(wait_until([&] { return ListBox_GetCount(list) == 4 && ListBox_GetTopIndex(list) == 1; }));
     EXPECT_TRUE(wait_until([&] { return ListBox_FindStringExact(list, -1, "changed") == 2; }));
+}
+
+TEST_F(Controls, ABoundedListBoxHasAnItemForEachOccurrence) {
+    open(field("list", "list_box", 1, "length = 10\nelements = 3\nmax_occurrences = 8\ntext = ['a', 'b', 'c']"), "0",
+         "call sm_i_doccur(\"list\", 1, 1)\ncall sm_i_ioccur(\"list\", 1, 2)");
+    const HWND list = control("ListBox");
+    EXPECT_EQ(ListBox_GetCount(list), 8);
+    press_key(VK_F3);
+    EXPECT_TRUE(wait_until([&] { return ListBox_FindStringExact(list, -1, "b") == 2; }));
+    EXPECT_EQ(ListBox_GetCount(list), 8);
 }
 
 TEST_F(Controls, AListBoxTakesFiftyThousandItems) {
@@ -264,6 +282,14 @@ column = 2
 columns = 20
 style = 'single'
 fg_color_name = '0/0/255'
+[[box]]
+line = 11
+column = 2
+lines = 3
+columns = 60
+mnemonic_position = 190
+title = ')" + std::string(200, '&') +
+             R"('
 )",
          "0", "frame->hidden = PV_YES\nrule->fg_color_name = \"0/255/0\"");
     EXPECT_TRUE(shows(main_, red));

@@ -1,7 +1,10 @@
+#include <algorithm>
+
 #include <kov/grid.h>
 
 #include "runtime/text.h"
 #include "support/windows/kovrun_test.h"
+#include "support/windows/picture.h"
 #include "widgets/text/text_control.h"
 
 namespace kov::test {
@@ -118,6 +121,18 @@ protected:
     int row_height = 0;
 };
 
+// The editor of a right-aligned cell reaches one pixel further left, and so is two pixels wider than the cell's own
+// room; that of a left-aligned cell is one pixel wider.
+TEST_F(Grid, AColumnIsAsWideAsItsCharactersAndFivePixels) {
+    const int item_room = static_cast<int>(first_cell.right - first_cell.left) - 1;
+    const int count_room = static_cast<int>(second_cell.right - second_cell.left) - 2;
+    constexpr int item_length = 12, count_length = 8;
+    ASSERT_EQ((item_room - count_room) % (item_length - count_length), 0) << item_room << " " << count_room;
+    const int character = (item_room - count_room) / (item_length - count_length);
+    EXPECT_GT(character, 0);
+    EXPECT_EQ(second_cell.left + 1 - first_cell.left, item_length * character + 5);
+}
+
 TEST_F(Grid, CellsAreEditedInPlaceAndValidated) {
     press_key(VK_DELETE);
     type_text("13");
@@ -158,6 +173,138 @@ TEST_F(Grid, FollowsScrollingAndChangesOfItsMembers) {
     EXPECT_TRUE(edits("item 1001"));
     click(grid, cell(1, first_cell));
     EXPECT_TRUE(edits("item 1003"));
+}
+
+constexpr const char* striped_screen = R"toml(
+title = "Rows"
+border = true
+lines = 10
+columns = 40
+
+[[field]]
+name = "code"
+type = "single_line_text"
+length = 6
+max_occurrences = 50
+column_title = "Code"
+
+[[field]]
+name = "name"
+type = "single_line_text"
+length = 10
+max_occurrences = 50
+column_title = "Name"
+
+[[box]]
+type = "grid"
+line = 1
+column = 2
+lines = 6
+max_occurrences = 50
+members = ["code", "name"]
+column_titles = "PV_PER_COLUMN"
+stripe_current_row = true
+)toml";
+
+class GridRows : public KovrunTest {};
+
+// The cursor's row is drawn selected beside the cell that it edits, and scrolling follows it past the last row shown.
+TEST_F(GridRows, TheCursorsRowIsSelectedAndScrolledIntoView) {
+    start(striped_screen);
+    const HWND form = screen("Rows");
+    ASSERT_TRUE(wait_until([&] { return !child_windows(form, KG_CLASS_NAME).empty(); }));
+    const HWND grid = child_windows(form, KG_CLASS_NAME).front();
+    const auto editor_rect = [&] {
+        const std::vector<HWND> editors = child_windows(grid, text_window_class);
+        RECT rect{};
+        if (editors.empty()) return rect;
+        GetWindowRect(editors.front(), &rect);
+        MapWindowPoints(nullptr, grid, reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    };
+    ASSERT_TRUE(wait_until([&] { return editor_rect().right > 0; }));
+    const RECT first = editor_rect();
+    const COLORREF selected = GetSysColor(COLOR_HIGHLIGHT);
+    // The middle of the second column in the row of a cell of the first.
+    const auto beside = [&](const RECT& cell) {
+        RECT client{};
+        GetClientRect(grid, &client);
+        return RECT{cell.right + 8, cell.top + 2, std::min(cell.right + 40, client.right - 20), cell.bottom - 2};
+    };
+    const auto is_selected = [&](const RECT& area) {
+        return Picture::of_screen(grid).part(area).count(selected) >
+               (area.right - area.left) * (area.bottom - area.top) / 2;
+    };
+    EXPECT_TRUE(wait_until([&] { return is_selected(beside(first)); }));
+
+    press_key(VK_DOWN);
+    ASSERT_TRUE(wait_until([&] { return editor_rect().top > first.top; }));
+    const RECT second = editor_rect();
+    EXPECT_TRUE(wait_until([&] { return is_selected(beside(second)) && !is_selected(beside(first)); }));
+
+    for (int i = 0; i < 10; ++i) press_key(VK_DOWN);
+    EXPECT_TRUE(wait_until([&] {
+        const RECT now = editor_rect();
+        return now.bottom > 0 && now.top > second.top && is_selected(beside(now));
+    }));
+}
+
+constexpr const char* single_member_screen = R"toml(
+title = "Single"
+border = true
+lines = 10
+columns = 40
+kpl = '''
+vars i
+for i = 1 while i <= 30
+    code[i] = "c" ## i
+proc hide
+    code->hidden = 1
+proc show
+    code->hidden = 0
+'''
+[keys]
+PF2 = "^hide"
+PF3 = "^show"
+
+[[field]]
+name = "code"
+type = "single_line_text"
+length = 6
+max_occurrences = 30
+column_title = "Code"
+
+[[field]]
+name = "other"
+line = 9
+column = 2
+length = 4
+
+[[box]]
+type = "grid"
+line = 1
+column = 2
+lines = 6
+max_occurrences = 30
+members = ["code"]
+column_titles = "PV_PER_COLUMN"
+)toml";
+
+// Without a member left to show, the grid keeps one empty column, and takes the member back in its place.
+TEST_F(GridRows, AGridWhoseOnlyMemberHidesShowsNoCells) {
+    start(single_member_screen);
+    const HWND form = screen("Single");
+    ASSERT_TRUE(wait_until([&] { return !child_windows(form, KG_CLASS_NAME).empty(); }));
+    const HWND grid = child_windows(form, KG_CLASS_NAME).front();
+    const auto text_pixels = [&] { return Picture::of_screen(grid).count(GetSysColor(COLOR_WINDOWTEXT)); };
+    ASSERT_TRUE(wait_until([&] { return text_pixels() > 50; }));
+    const int shown = text_pixels();
+
+    press_key(VK_F2);
+    EXPECT_TRUE(wait_until([&] { return text_pixels() < shown / 10; })) << text_pixels() << " of " << shown;
+    EXPECT_FALSE(program().exit_code());
+    press_key(VK_F3);
+    EXPECT_TRUE(wait_until([&] { return text_pixels() >= shown - 5; })) << text_pixels() << " of " << shown;
 }
 
 }  // namespace

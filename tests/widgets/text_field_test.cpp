@@ -73,6 +73,26 @@ TEST_F(TextFieldTest, TypingReplacesTheWordThatADoubleClickSelected) {
     EXPECT_TRUE(frame_title_becomes("<L Byron>")) << window_text(frame());
 }
 
+TEST_F(TextFieldTest, OvertypeWidensTheCaretToTheCharacterUnderIt) {
+    type_text("Wil");
+    ASSERT_TRUE(shows(who, "Wil"));
+    press_key(VK_HOME);
+    const auto caret_width = [&] {
+        const RECT caret = program().caret();
+        return static_cast<int>(caret.right - caret.left);
+    };
+    ASSERT_TRUE(wait_until([&] { return caret_width() > 0; }));
+    const int inserting = caret_width();
+    press_key(VK_INSERT);
+    EXPECT_TRUE(wait_until([&] { return caret_width() > inserting + 3; })) << caret_width();
+    const int on_w = caret_width();
+    press_key(VK_RIGHT);
+    EXPECT_TRUE(wait_until([&] { return caret_width() > inserting && caret_width() < on_w; })) << caret_width();
+    type_text("a");
+    press_key(VK_F2);
+    EXPECT_TRUE(frame_title_becomes("<Wal>")) << window_text(frame());
+}
+
 TEST_F(TextFieldTest, AClickEntersAFieldThatHoldsMoreThanItShows) {
     click(fields[code], {3, 8});
     ASSERT_TRUE(has_focus(code));

@@ -13,7 +13,7 @@ constexpr UINT order_only = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
 
 // The window that Windows activates and orders for this one, which may lie in a splitter's pane.
 HWND outermost_window(HWND window) {
-    while (GetWindowLongA(window, GWL_STYLE) & WS_CHILD && GetParent(window) != mw_context().client_wnd) {
+    while (GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD && GetParent(window) != mw_context().client_wnd) {
         window = GetParent(window);
     }
     return window;

@@ -4,6 +4,7 @@
 #include "mswin/gdi/bitmaps.h"
 #include "mswin/gdi/fonts.h"
 #include "mswin/gdi/palette.h"
+#include "mswin/host_codes.h"
 #include "mswin/monitors.h"
 #include "mswin/pictures/picture.h"
 #include "mswin/shell_hooks.h"
@@ -90,8 +91,12 @@ void mw_form_erase_background(mw_screen_window_rec& record, HDC dc) {
 HBRUSH mw_control_colors(const mw_window_rec& control, HDC dc) {
     std::optional<ControlColors> colors = control.object() ? control.control_colors() : std::nullopt;
     if (!colors) return nullptr;
-    if (control.field && is_drop_down(*control.field) && !px_field_is_active(control.field->element())) {
+    // A drop-down that cannot be entered keeps its own background: grey text on the grey brush would not be read.
+    if (control.field && is_drop_down(*control.field)) {
+        if (!px_field_is_active(control.field->element())) colors->text = GetSysColor(COLOR_GRAYTEXT);
+    } else if (px_send(MW_HOST_CONTROL_GREYED, 0, control) != 0) {
         colors->text = GetSysColor(COLOR_GRAYTEXT);
+        colors->brush = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
     }
 
     mw_palette_select(dc);

@@ -155,6 +155,10 @@ Answer on_drawing(mw_screen_window_rec& record, const WindowMessage& event) {
         case WM_ERASEBKGND: mw_form_erase_background(record, reinterpret_cast<HDC>(event.wparam)); return TRUE;
         case WM_DRAWITEM: return on_draw_item(*reinterpret_cast<const DRAWITEMSTRUCT*>(event.lparam));
         case WM_QUERYDRAGICON: return reinterpret_cast<LRESULT>(record.icon.mw_window_icon());
+        case WM_SETREDRAW:
+            // Turning drawing back on would show the window, which is to stay hidden.
+            return answer_if(
+                event.wparam && record.has(ScreenWindowFlag::kept_inactive) && !IsWindowVisible(record.window), 0);
         case WM_SYSCOLORCHANGE:
             if (!record.form->screen) return TRUE;
             mw_form_background(record);

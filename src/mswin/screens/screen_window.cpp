@@ -6,6 +6,7 @@
 #include "mswin/context.h"
 #include "mswin/gdi/cursors.h"
 #include "mswin/gdi/text.h"
+#include "mswin/host_codes.h"
 #include "mswin/monitors.h"
 #include "mswin/shell_hooks.h"
 #include "px/forms/form.h"
@@ -109,6 +110,7 @@ int mw_form_create_window(mw_screen_window_rec& record) {
     if (mw_text_code_page() != 0) mw_window_set_text(record.window, px_form_get_title(form));
     record.cursor = mw_form_cursor(form.memo.cursor, record.cursor);
     record.icon.mw_form_icon(record.window, form.memo.picture);
+    px_send(MW_HOST_FORM_WINDOW_CREATED, 0, record);
     PostMessageA(record.window, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     return px_ok;
 }
@@ -120,7 +122,8 @@ void mw_form_restyle(mw_screen_window_rec& record) {
     const Flags<FormStyle> flags = px_form_style_flags(*record.form);
     const bool is_dialog = px_form_is_stacked(*record.form);
 
-    SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(adjusted_style(GetWindowStyle(window), flags, is_dialog)));
+    SetWindowLongPtrA(window, GWL_STYLE,
+                      static_cast<LONG_PTR>(adjusted_style(GetWindowStyle(window), flags, is_dialog)));
     const UINT show = record.has(ScreenWindowFlag::kept_inactive) ? 0 : SWP_SHOWWINDOW;
     SetWindowPos(window, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | show);

@@ -20,6 +20,7 @@ struct Output {
     HWND edit = nullptr;
     std::string pending;   // printed, and not yet given to a window
     std::string buffered;  // waiting for the update message
+    bool update_posted = false;
     bool out_of_space = false;
 };
 
@@ -30,17 +31,21 @@ void replace(size_t start, size_t end, const std::string& text) {
     SendMessageA(output().edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-// When the control is full, its oldest fifth gives way.
+// When the control is full, its oldest fifth gives way. Text that still finds no room waits for the next update,
+// and of that only the newest that the control could ever hold.
 void flush() {
     constexpr int most_attempts = 6;
-    std::string text = std::exchange(output().buffered, {});
+    std::string& text = output().buffered;
     text.erase(0, text.size() - std::min(text.size(), most_characters));
-    for (int attempt = 0; attempt < most_attempts; ++attempt) {
+    for (int attempt = 0; attempt < most_attempts && !text.empty(); ++attempt) {
         const auto length = static_cast<size_t>(GetWindowTextLengthA(output().edit));
         output().out_of_space = length + text.size() > most_characters;
-        if (!output().out_of_space) replace(length, length, text);
-        if (!output().out_of_space) break;
-        replace(0, std::max(length / 5, text.size() + 1), "");
+        if (!output().out_of_space) {
+            replace(length, length, text);
+            text.clear();
+        } else {
+            replace(0, std::max(length / 5, text.size() + 1), "");
+        }
     }
     SendMessageA(output().edit, EM_SCROLLCARET, 0, 0);
 }
@@ -58,6 +63,7 @@ LRESULT CALLBACK output_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         case WM_DESTROY:
             output().window = output().edit = nullptr;
             output().buffered.clear();
+            output().update_posted = false;
             return 0;
         case WM_SIZE: MoveWindow(output().edit, -1, -1, LOWORD(lparam) + 2, HIWORD(lparam) + 2, TRUE); return 0;
         case WM_ERASEBKGND: return 1;
@@ -65,6 +71,7 @@ LRESULT CALLBACK output_procedure(HWND window, UINT message, WPARAM wparam, LPAR
             if (HIWORD(wparam) == EN_ERRSPACE) output().out_of_space = true;
             return 0;
         case update_message:
+            output().update_posted = false;
             flush();
             ShowWindow(window, SW_SHOW);
             SetActiveWindow(window);
@@ -89,11 +96,9 @@ HWND create_window() {
 void append(std::string_view text) {
     if (!output().window) output().window = create_window();
     if (!output().window) return;
-    const bool update_posted = !output().buffered.empty();
     output().buffered += with_windows_line_ends(text);
-    if (!update_posted && !PostMessageA(output().window, update_message, 0, 0)) {
-        SendMessageA(output().window, update_message, 0, 0);
-    }
+    if (std::exchange(output().update_posted, true)) return;
+    if (!PostMessageA(output().window, update_message, 0, 0)) SendMessageA(output().window, update_message, 0, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "mswin/context.h"
 #include "mswin/gdi/cursors.h"
 #include "mswin/gdi/palette.h"
+#include "mswin/host_codes.h"
 #include "mswin/input/keyboard.h"
 #include "mswin/input/mouse.h"
 #include "mswin/monitors.h"
@@ -130,6 +131,7 @@ Answer on_window(const WindowMessage& event) {
         case WM_ACTIVATEAPP: on_application_focus(event.wparam != 0); break;
         case WM_SYSCOLORCHANGE: on_system_colors(); break;
         case WM_DISPLAYCHANGE: mw_count_monitors(); break;
+        case WM_DROPFILES: px_send(MW_HOST_FILES_DROPPED, 0, reinterpret_cast<HDROP>(event.wparam)); break;
         case WM_NCLBUTTONDOWN:
         case WM_LBUTTONDOWN: mw_hooks.combo_close_drop_down(); break;
         case WM_SETCURSOR: return answer_if(mw_cursor_override(), TRUE);

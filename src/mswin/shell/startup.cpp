@@ -12,6 +12,7 @@
 #include "mswin/gdi/bitmaps.h"
 #include "mswin/gdi/icons.h"
 #include "mswin/gdi/install.h"
+#include "mswin/host_codes.h"
 #include "mswin/input/message_loop.h"
 #include "mswin/monitors.h"
 #include "mswin/screens/screen_procedure.h"
@@ -36,6 +37,23 @@ Function entry_of(void* module, const char* name) {
     return module ? reinterpret_cast<Function>(os::module_entry(module, name)) : nullptr;
 }
 
+// Visual styles count as in use only where every theme function that the controls draw with is there.
+bool has_theme_functions(void* uxtheme) {
+    constexpr const char* drawing_functions[] = {
+        "OpenThemeData",
+        "CloseThemeData",
+        "DrawThemeBackground",
+        "DrawThemeParentBackground",
+        "GetThemeBackgroundContentRect",
+        "IsThemeBackgroundPartiallyTransparent",
+        "GetThemeSysColor",
+    };
+    for (const char* name : drawing_functions) {
+        if (!entry_of<void*>(uxtheme, name)) return false;
+    }
+    return true;
+}
+
 void check_common_controls() {
     constexpr DWORD first_themed_version = 6;
     const INITCOMMONCONTROLSEX classes{sizeof classes, ICC_WIN95_CLASSES};
@@ -46,8 +64,10 @@ void check_common_controls() {
     if (!get_version || FAILED(get_version(&version)) || version.dwMajorVersion < first_themed_version) return;
     mw_context().flags.set(ShellFlag::common_controls_6);
 
-    const auto is_theme_active = entry_of<BOOL(WINAPI*)()>(os::load_module("uxtheme"), "IsThemeActive");
-    mw_context().flags.set(ShellFlag::visual_styles, is_theme_active && is_theme_active());
+    void* uxtheme = os::load_module("uxtheme");
+    const auto is_theme_active = entry_of<BOOL(WINAPI*)()>(uxtheme, "IsThemeActive");
+    mw_context().flags.set(ShellFlag::visual_styles,
+                           has_theme_functions(uxtheme) && is_theme_active && is_theme_active());
 }
 
 // Sees the keys of menus and dialogs, whose loops are not ours.
@@ -88,6 +108,7 @@ void shut_down() {
 
     mw_run_stage(ShellStage::closed);
     if (message_hook) UnhookWindowsHookEx(std::exchange(message_hook, nullptr));
+    px_send(MW_HOST_SHUTDOWN);
     if (context.wallpaper) DeleteObject(std::exchange(context.wallpaper, nullptr));
     if (context.app_icon) DestroyIcon(std::exchange(context.app_icon, nullptr));
     if (context.display_ic) DeleteDC(std::exchange(context.display_ic, nullptr));

@@ -78,6 +78,7 @@ HWND sm_mwn_widget(const char* object_name) {
     const object_rec* object = id > 0 ? obj_from_id(id) : nullptr;
     if (!object) return nullptr;
     if (object->kind == ObjectKind::application) return mw_context().frame_wnd;
+    if (const field_rec* field = object_cast<field_rec>(object)) return element_window(&field->first());
     return mw_object_window(*object, object->kind == ObjectKind::box ? 1 : 0);
 }
 

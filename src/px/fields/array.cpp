@@ -237,9 +237,9 @@ int px_array_remove(bool again, field_rec& field) {
     px_form_rec* form = px_form_of_object(&field);
     if (!form) return px_no_object;
     px_array_destroy(field, false);
-    if (again) return px_array_queue(field);
-    if (!form->new_arrays.empty()) form->new_arrays.remove(field);
-    return px_ok;
+    form->new_arrays.remove(field);
+    form->unshown_arrays.remove(field);
+    return again ? px_array_queue(field) : px_ok;
 }
 
 int px_array_fit(Axis axis, int count, field_rec& field) {

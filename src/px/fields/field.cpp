@@ -84,7 +84,7 @@ std::optional<PixelSize> px_field_get_size(px_field_rec& field) {
     PixelSize size = field.array->size;
     if (!is_complete(size) && scr_object_flag_item_set(field.field())) {
         TextExtent extent{.field = &field, .size = size};
-        if (px_send(PX_OP_TEXT_EXTENT, static_cast<int>(ObjectKind::field), extent) == px_ok) return extent.size;
+        if (px_send(PX_OP_TEXT_EXTENT, static_cast<int>(ExtentOf::field), extent) == px_ok) return extent.size;
     }
     if (is_complete(size)) return size;
 

@@ -33,7 +33,8 @@ void anchor_runs(const std::vector<Item*>& items, Axis axis, int cell) {
     constexpr int no_run = -1;
     int run = no_run;  // its anchor; the centre while it is undecided
     std::size_t run_start = 0;
-    for (std::size_t i = 0; i + 1 < items.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < items.size() && !items[i]->excluded; ++i) {
+        if (is_edge_across(*items[i], axis) || is_edge_across(*items[i + 1], axis)) continue;
         const std::optional<int> edge = shared_edge((*items[i])[axis], (*items[i + 1])[axis], cell);
         if (!edge || (run != no_run && run != anchor_centre && *edge != anchor_centre && *edge != run)) {
             run = no_run;
@@ -54,13 +55,16 @@ void px_layout_anchor_heuristic(std::span<Item> items, PixelSize cell, PerAxis<i
         if (overrides[axis] == PV_DO_NOT_OVERRIDE) continue;
         std::vector<Item*> sorted;
         for (Item& item : items) {
-            if (is_edge_across(item, axis)) continue;
-            if (overrides[axis] != PV_HEURISTIC) item[axis].anchor = overrides[axis];
-            if (!item.excluded) sorted.push_back(&item);
+            // A box's edges keep the anchors that hold them to the box.
+            if (overrides[axis] != PV_HEURISTIC && !is_edge_across(item, axis)) item[axis].anchor = overrides[axis];
+            sorted.push_back(&item);
         }
         if (overrides[axis] != PV_HEURISTIC) continue;
+        // Then the edges of boxes, then the items that keep their place: the first of those can still join a run
+        // with the last item before it.
         const auto key = [axis](const Item* item) {
-            return std::tuple((*item)[axis].start, (*item)[across(axis)].start);
+            return std::tuple(item->excluded, is_edge_across(*item, axis), (*item)[axis].start,
+                              (*item)[across(axis)].start);
         };
         std::ranges::stable_sort(sorted, {}, key);
         anchor_runs(sorted, axis, cell[axis]);

@@ -114,7 +114,10 @@ int px_object_move_pixels(object_rec& object, PixelPoint position) {
     const box_rec* box = object_cast<box_rec>(&object);
     for (const Axis axis : both_axes) {
         if (box && !box->has(BoxFlag::grid)) {
-            px_store_grid_units(*form, object, end_settings[axis], axis, position[axis] + old->size[axis]);
+            // A full-width bar reaches across the whole client area, wherever it is put.
+            const bool across_all = axis == Axis::horizontal && box->has(BoxFlag::full_width);
+            const int end = across_all ? form->client_size.width : position[axis] + old->size[axis];
+            px_store_grid_units(*form, object, end_settings[axis], axis, end);
         }
         store_and_apply(*form, object, start_settings[axis], axis, position[axis]);
     }

@@ -168,7 +168,9 @@ private:
             rules[axis] = rules_of(pass, axis);
         }
         const PerAxis<LayoutOutcome> outcome = px_layout_solve(pass.items, rules);
-        for (const Axis axis : both_axes) px_layout_place(pass, axis, rules[axis], outcome[axis]);
+        PerAxis<std::pair<int, int>> bounds;
+        for (const Axis axis : both_axes) bounds[axis] = px_layout_place(pass, axis, rules[axis], outcome[axis]);
+        if (!pass.extent.object && !mode_.cells && !form_.layout_bounds) form_.layout_bounds = bounds;
     }
 
     Length scaled_size(const Pass& pass, Axis axis, Length borders, Length excess) const {
@@ -184,8 +186,9 @@ private:
         return (span - inner) * new_cell_[axis] / old_cell_[axis] + borders + excess;
     }
 
-    // Sizes the container, and shares its free room between both sides as it was shared before.
-    void px_layout_place(Pass& pass, Axis axis, const LayoutRules& rules, const LayoutOutcome& outcome) {
+    // Sizes the container, and shares its free room between both sides as it was shared before. Answers the room
+    // left before the first item and after the last.
+    std::pair<int, int> px_layout_place(Pass& pass, Axis axis, const LayoutRules& rules, const LayoutOutcome& outcome) {
         Sides& sides = pass.sides[axis];
         for (Side* side : {&sides.leading, &sides.trailing}) {
             if (!mode_.repeat && !mode_.cells && side->gap == 0)
@@ -211,6 +214,8 @@ private:
             shift += (gaps > 0 ? (size - borders - end + first) * sides.leading.gap / gaps : 0) - first;
         }
         for (Item& item : pass.items) item[axis].position += shift;
+        if (first == no_gap) return {0, clamped(size)};
+        return {clamped(first + shift), clamped(size - end - shift)};
     }
 
     void gather(const Pass& pass, PixelPoint origin) {

@@ -6,6 +6,7 @@
 #include "px/fields/field_changes.h"
 #include "px/fields/field_data.h"
 #include "px/forms/form.h"
+#include "px/opcodes.h"
 #include "px/setup.h"
 #include "px/widgets/label.h"
 #include "px/widgets/widget.h"
@@ -96,16 +97,26 @@ const px_color_rec& cached_colors(Record& record) {
     return *record.colors;
 }
 
+bool names_no_color(const std::string& text) {
+    return !text.empty() && px_send(PX_OP_COLOR_TEXT_VALID, 0, text.c_str()) == 0;
+}
+
 template <typename Record>
 bool refresh(Record& record) {
     if (!record.colors) return false;
-    const px_color_rec& old = *record.colors;
+    px_color_rec& old = *record.colors;
     px_color_rec fresh = fresh_colors(record);
     const bool follows_desktop = fresh.flags.has({ColorFlag::special_foreground, ColorFlag::special_background});
-    if (fresh.flags == old.flags && fresh.owner_count == old.owner_count && fresh.foreground == old.foreground &&
-        fresh.background == old.background && !(desktop_colors_changed && follows_desktop)) {
+    const bool same = fresh.flags == old.flags && fresh.owner_count == old.owner_count &&
+                      fresh.foreground == old.foreground && fresh.background == old.background;
+    if (same && desktop_colors_changed && !follows_desktop &&
+        (names_no_color(old.foreground) || names_no_color(old.background))) {
+        // The window system paints such a text in a colour of its own choice, which may have changed with the
+        // palette: it is to look again, though the object's colours are the same.
+        ++old.change_count;
         return false;
     }
+    if (same && !(desktop_colors_changed && follows_desktop)) return false;
     fresh.change_count = old.change_count + 1;
     record.colors = std::move(fresh);
     return true;

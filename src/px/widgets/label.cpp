@@ -53,7 +53,7 @@ PixelSize px_label_get_size(px_label_rec& label) {
     TextExtent extent{.label = &label, .size = label.size};
     const bool incomplete = label.size.width == 0 || label.size.height == 0;
     const bool measured = incomplete && scr_object_flag_item_set(*label.label) &&
-                          px_send(PX_OP_TEXT_EXTENT, static_cast<int>(ObjectKind::label), extent) == px_ok;
+                          px_send(PX_OP_TEXT_EXTENT, static_cast<int>(ExtentOf::label), extent) == px_ok;
     return measured ? extent.size : label.size;
 }
 
@@ -101,6 +101,8 @@ int px_label_remove(bool again, label_rec& label) {
     px_form_rec* form = px_form_of_object(&label);
     if (!form) return px_no_object;
     px_label_destroy(label, false);
+    form->new_labels.remove(label);
+    form->changed_labels.remove(label);
     return again ? px_label_queue(label) : px_ok;
 }
 

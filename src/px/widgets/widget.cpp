@@ -208,11 +208,14 @@ int px_widget_queue(box_rec& box) {
 }
 
 int px_widget_remove(bool again, box_rec& box) {
-    if (!px_form_of_object(&box)) return px_no_object;
+    px_form_rec* form = px_form_of_object(&box);
+    if (!form) return px_no_object;
     if (again) {
         for (field_rec* member : grid_members(box)) px_array_remove(true, *member);
     }
     px_widget_destroy(box, false);
+    form->new_widgets.remove(box);
+    form->changed_widgets.remove(box);
     return again ? px_widget_queue(box) : px_ok;
 }
 

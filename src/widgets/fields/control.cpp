@@ -168,7 +168,7 @@ int wc_control_rec::show(bool hidden) {
 }
 
 PixelSize wc_control_rec::natural_size(int columns, int rows, const FontMetrics& metrics) {
-    if (!picture) return {std::max(columns * metrics.average_width, metrics.widest), rows * metrics.height};
+    if (!picture) return {wc_cells_width(columns, metrics), rows * metrics.height};
     const SIZE picture_size = mw_picture_get_size(*picture);
     return {picture_size.cx, picture_size.cy};
 }
@@ -199,6 +199,12 @@ void wc_control_rec::enable(bool enabled) {
 
 void wc_control_rec::report_scrolled(int top) {
     px_pkt_scroll_field(screen(), element().field_number, top + 1, no_shift_offset);
+}
+
+// A field too narrow for the widest character still holds one of them beside the others.
+int wc_cells_width(int columns, const FontMetrics& metrics) {
+    const int plain = columns * metrics.average_width;
+    return plain < metrics.widest ? plain - metrics.average_width + metrics.widest : plain;
 }
 
 void wc_control_set_font(const wc_control_rec& control, HWND window) {

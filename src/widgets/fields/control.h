@@ -134,6 +134,9 @@ wc_control_rec& wc_control_create(px_field_rec& field);
 void mw_control_text_refresh(wc_control_rec& control, bool creating);
 void wc_control_set_font(const wc_control_rec& control, HWND window);
 
+// The width of a field of that many average characters, as a window is made for it.
+int wc_cells_width(int columns, const FontMetrics& metrics);
+
 // The widest line of the field's text in its font.
 int wc_field_text_extent(const px_field_rec& field, std::optional<std::string_view> text = std::nullopt);
 

@@ -33,10 +33,7 @@ struct Cells {
     int columns;
     FontMetrics font;
 
-    int width() const {
-        const int plain = columns * font.average_width;
-        return plain < font.widest ? plain - font.average_width + font.widest : plain;
-    }
+    int width() const { return wc_cells_width(columns, font); }
     int height() const { return rows * font.height; }
     bool has_bar(Axis axis) const { return px_widget_has_scrollbar(*control.field, axis); }
 };

@@ -52,7 +52,10 @@ std::string GridView::cell_text(int row, int column) const {
     } else if (row > 0 ? column == 0 : column > 0 && control) {
         text = px_output_text(grid_get_cell_value(box(), row, column).value_or(""));
     }
-    return column == 0 ? std::string(mw_text_trim(text, Trim::trailing)) : text;
+    if (column != 0) return text;
+    // A label of blanks keeps one, so that it is not taken for a missing label.
+    const std::string_view trimmed = mw_text_trim(text, Trim::trailing);
+    return std::string(trimmed.empty() ? std::string_view(text).substr(0, 1) : trimmed);
 }
 
 // A list has no editor to show where the cursor is.

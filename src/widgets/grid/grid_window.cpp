@@ -22,7 +22,14 @@ namespace kov {
 namespace {
 
 // Until the rows and columns have been measured.
-constexpr PixelSize first_size = {200, 40};
+constexpr int first_pixels_per_character = 15;
+constexpr int first_height = 40;
+
+PixelSize first_size(const GridView& view, const grid_rec& grid) {
+    const PixelSize stored = view.widget->rect.size;
+    return {stored.width != 0 ? stored.width : grid.width * first_pixels_per_character,
+            stored.height != 0 ? stored.height : first_height};
+}
 
 kg_create_rec create_block(GridView& view, const grid_rec& grid) {
     const auto flag = [](bool on, DWORD bit) { return on ? bit : 0; };
@@ -39,8 +46,8 @@ kg_create_rec create_block(GridView& view, const grid_rec& grid) {
         .style_flags_ex = flag(grid.row_separators, KG_EX_HORIZONTAL_LINES) |
                           flag(grid.column_separators, KG_EX_VERTICAL_LINES) |
                           flag(app_flag(AppFlag::kov70_grid_rowsep_in_cell), KG_EX_LINES_INSIDE),
-        .columns = 1,
-        .rows = 1,
+        .columns = std::max(grid_visible_count(view.box()), 1),
+        .rows = std::max(px_grid_get_rows_field(*view.widget), 1),
         .vertical_margin = view.widget->grid_row_height.value_or(KG_DEFAULT_MARGIN),
     };
 }
@@ -132,8 +139,9 @@ int GridView::open() {
     kg_create_rec block = create_block(*this, settings());
     const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL | WS_HSCROLL;
     const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(grid_window_id));
-    window = CreateWindowExA(0, KG_CLASS_NAME, "", style, 0, 0, first_size.width, first_size.height,
-                             screen_window().window, id, mw_context().instance, &block);
+    const PixelSize size = first_size(*this, settings());
+    window = CreateWindowExA(0, KG_CLASS_NAME, "", style, 0, 0, size.width, size.height, screen_window().window, id,
+                             mw_context().instance, &block);
     if (!window) return px_no_object;
     wc_subclass_window(window, *this, wc_grid_subclass_proc);
     rect.origin = widget->rect.origin;

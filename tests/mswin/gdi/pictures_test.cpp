@@ -81,6 +81,32 @@ TEST_F(Pictures, LibraryMembersComeBeforeFiles) {
     EXPECT_FALSE(mw_icon_by_name("logo.tif"));
 }
 
+TEST_F(Pictures, EveryFormatIsReadFromALibrary) {
+    const char* const members[] = {"flag.bmp", "flag_interlaced.gif", "flag.png", "flag.jpg", "flag.tif"};
+    for (const char* member : members) write(member, sample(member));
+    std::vector<std::string> command = {"library", "pictures.lib", "--file"};
+    command.insert(command.end(), std::begin(members), std::end(members));
+    ASSERT_EQ(pack::run_command_line(command).errors, "");
+    for (const char* member : members) remove_file(member);
+    set_string_option(SO_PATH, "");
+    ASSERT_GE(sm_l_open("pictures.lib"), 0);
+
+    for (const char* member : members) {
+        SCOPED_TRACE(member);
+        const Picture picture = mw_picture_load(member);
+        ASSERT_TRUE(picture);
+        const SIZE size = mw_picture_get_size(*picture);
+        const int scale = size.cx / flag_width;
+        EXPECT_EQ(size.cy, flag_height * scale);
+        const Pixels pixels = drawn(*picture, nullptr, scale);
+        if (std::string_view(member).ends_with(".jpg")) {
+            EXPECT_EQ(pixels.at({0, 0}) & 0xF0F0F0, RGB(0xF0, 0, 0)) << "close to red";
+        } else {
+            expect_flag(pixels);
+        }
+    }
+}
+
 TEST_F(Pictures, AreSharedUntilTheLastUseAndPrivateOnesTakeButtonColours) {
     std::string gif = sample("flag.gif");
     write("grey.gif", gif.replace(gif.find(std::string("\xFF\0\0", 3), 13), 3, "\xC0\xC0\xC0"));

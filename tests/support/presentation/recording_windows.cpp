@@ -71,6 +71,11 @@ void add_services(HandlerTable& table) {
     table.on<[](BaseColorTexts& texts) {
         for (int index = 0; std::string & text : texts) text = "color" + std::to_string(index++);
     }>(PX_OP_BASE_COLORS);
+    // Only the base colours and "r / g / b" triples name colours here.
+    table.on<[](const char* text) {
+        return text && (std::string_view(text).starts_with("color") ||
+                        std::string_view(text).find('/') != std::string_view::npos);
+    }>(PX_OP_COLOR_TEXT_VALID);
     table.on<process_messages>(PX_OP_PROCESS_MESSAGES);
     table.on<[] { return -1; }>(PX_OP_TIMER_PENDING);
     table.on<[](const StatusText& status) { system->status_text = status.request->cache.text; }>(PX_OP_STATUS_TEXT);
@@ -189,6 +194,9 @@ void add_fields(HandlerTable& table) {
         range = {range.field, of(*range.field).top, std::min(range.field->field().element_count(), system->most_rows)};
     }>(PX_OP_FIELD_VISIBLE_RANGE);
     table.on<[](int hidden, px_field_rec& field) { of(field).visible = !hidden; }>(PX_OP_FIELD_SHOW);
+    table.on<[] { return system->item_height; }>(PX_OP_FIELD_METRIC);
+    // As the native drop-down answers: its own list is in use.
+    table.on<[](int, px_field_rec& field) { return field.wdata ? 1 : px_no_object; }>(PX_OP_COMBO_DROP_DOWN);
     table.on<[](int release, ListSelection& selection) {
         if (!release)
             selection.occurrences.assign(of(*selection.field).marks.begin(), of(*selection.field).marks.end());

@@ -58,6 +58,7 @@ public:
     PixelSize large_cell{12, 24};  // of a form that names a font
     PixelSize field_frame{6, 6};
     int most_rows = max_pixels;  // that fit into any window
+    int item_height = 0;         // of a row of a window of all occurrences; 0 when it cannot tell
 
     std::vector<unsigned> sent;
     // Runs after each opcode has been carried out, as a window procedure would that the window system calls then.

@@ -40,6 +40,11 @@ HWND Program::focus() const {
     return GetGUIThreadInfo(process_.dwThreadId, &info) ? info.hwndFocus : nullptr;
 }
 
+RECT Program::caret() const {
+    GUITHREADINFO info{.cbSize = sizeof info};
+    return GetGUIThreadInfo(process_.dwThreadId, &info) && info.hwndCaret ? info.rcCaret : RECT{};
+}
+
 std::optional<DWORD> Program::exit_code() const {
     DWORD code = EXIT_FAILURE;
     if (process_.hProcess && GetExitCodeProcess(process_.hProcess, &code) && code == STILL_ACTIVE) return std::nullopt;

@@ -23,6 +23,8 @@ public:
     HWND wait_for_window(std::string_view class_name = {}) const;
     // The window that has its keyboard focus.
     HWND focus() const;
+    // The caret's rectangle in the client area of its window; empty without one.
+    RECT caret() const;
 
     HANDLE process() const { return process_.hProcess; }
     // Nothing while it runs.

@@ -1,0 +1,181 @@
+// The layout of forms on screen: real windows, real fonts, real input.
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "support/windows/kovrun_test.h"
+#include "support/windows/picture.h"
+
+namespace kov::test {
+namespace {
+
+bool overlap(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool encloses(const RECT& outer, const RECT& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+int width(const RECT& rect) { return rect.right - rect.left; }
+int height(const RECT& rect) { return rect.bottom - rect.top; }
+
+constexpr std::string_view boxed_form = R"(
+title = "Customer"
+lines = 8
+columns = 44
+kpl = '''
+proc grow
+    @widget("first")->label = "Full name of the customer"
+    return 0
+'''
+keys = {PF2 = "^grow"}
+box = [{name = "frame", line = 0, column = 0, lines = 4, columns = 24}]
+label = [{name = "first", line = 1, column = 2, text = "Name"}, {name = "second", line = 2, column = 2, text = "City"}]
+field = [{name = "name", type = "single_line_text", line = 1, column = 8, length = 12, text = "Smith"},
+         {name = "city", type = "single_line_text", line = 2, column = 8, length = 12, text = "Leeds"},
+         {name = "beside", type = "push_button", line = 1, column = 26, text = "Find"},
+         {name = "below", type = "push_button", line = 5, column = 2, text = "Close"}]
+)";
+
+class LayoutOnScreen : public KovrunTest {
+protected:
+    void open(std::string_view toml, std::string_view title) {
+        start(toml);
+        form_ = screen(title);
+        ASSERT_NE(form_, nullptr);
+    }
+
+    // In the form's client coordinates.
+    RECT rect_of(HWND window) const {
+        RECT rect;
+        GetWindowRect(window, &rect);
+        MapWindowPoints(HWND_DESKTOP, form_, reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    }
+
+    RECT rect_of(std::string_view text) const {
+        const HWND window = child_with_text(form_, text);
+        EXPECT_NE(window, nullptr) << text;
+        return window ? rect_of(window) : RECT{};
+    }
+
+    // The text fields, from the top.
+    std::vector<RECT> text_fields() const {
+        std::vector<RECT> rects;
+        for (const HWND window : child_windows(form_, "ThalvenMultitext")) rects.push_back(rect_of(window));
+        std::ranges::sort(rects, {}, &RECT::top);
+        return rects;
+    }
+    RECT text_field(std::size_t index) const {
+        const std::vector<RECT> all = text_fields();
+        EXPECT_LT(index, all.size());
+        return index < all.size() ? all[index] : RECT{};
+    }
+
+    RECT client() const {
+        RECT rect;
+        GetClientRect(form_, &rect);
+        return rect;
+    }
+
+    // No two of the windows with these texts, nor the text fields, overlap.
+    void expect_apart(std::initializer_list<std::string_view> texts) const {
+        std::vector<RECT> rects = text_fields();
+        for (const std::string_view text : texts) rects.push_back(rect_of(text));
+        for (std::size_t one = 0; one < rects.size(); ++one) {
+            for (std::size_t other = one + 1; other < rects.size(); ++other)
+                EXPECT_FALSE(overlap(rects[one], rects[other])) << one << " and " << other;
+        }
+    }
+
+    // For a person to look at: KOV_TEST_PICTURES names the folder.
+    void keep_picture(const std::string& name) const {
+        const char* folder = std::getenv("KOV_TEST_PICTURES");
+        if (!folder) return;
+        // Once the windows have painted: two looks in a row see the same.
+        Picture last = Picture::of_screen(frame());
+        (void)wait_until([&] {
+            Picture now = Picture::of_screen(frame());
+            return std::exchange(last, std::move(now)) == last;
+        });
+        last.save(std::string(folder) + "/" + name + ".bmp");
+    }
+
+    HWND form_ = nullptr;
+};
+
+TEST_F(LayoutOnScreen, ALargerFontScalesTheFormWithoutOverlaps) {
+    open("gui_font = 'Liberation Sans-16'\n" + std::string(boxed_form), "Customer");
+    expect_apart({"Name", "City", "Find", "Close"});
+    EXPECT_LT(rect_of("Name").right, text_field(0).left);
+    EXPECT_LE(text_field(0).bottom, text_field(1).top);
+    EXPECT_TRUE(encloses(client(), rect_of("Close")));
+    keep_picture("larger_font");
+}
+
+TEST_F(LayoutOnScreen, AGrownLabelPushesItsNeighbours) {
+    open(boxed_form, "Customer");
+    const RECT field = text_field(0);
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return child_with_text(form_, "Full name of the customer") != nullptr; }));
+    ASSERT_TRUE(wait_until([&] { return text_field(0).left > field.left; }));
+    const RECT label = rect_of("Full name of the customer");
+    EXPECT_LE(label.right, text_field(0).left);
+    EXPECT_EQ(text_field(0).left, text_field(1).left) << "the column stays aligned";
+    EXPECT_LE(text_field(0).right, rect_of("Find").left);
+    expect_apart({"Full name of the customer", "City", "Find", "Close"});
+    keep_picture("grown_label");
+}
+
+TEST_F(LayoutOnScreen, DraggingTheEdgeResizesTheMarkedListWithinItsLimits) {
+    open(R"(
+title = "Lists"
+lines = 9
+columns = 30
+field = [{name = "list", type = "list_box", line = 1, column = 1, length = 20, elements = 4, text = ["one", "two", "three", "four"], auto_horiz_resize = true, auto_vert_resize = true, horiz_max_size = "300p"},
+         {name = "ok", type = "push_button", line = 7, column = 1, text = "OK"}]
+)",
+         "Lists");
+    const std::vector<HWND> lists = child_windows(form_, "listbox");
+    ASSERT_EQ(lists.size(), 1u);
+    const RECT list = rect_of(lists.front());
+    const int gap = rect_of("OK").top - list.bottom;
+
+    RECT outer;
+    GetWindowRect(form_, &outer);
+    const HWND parent = GetParent(form_);
+    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&outer), 2);
+    drag(parent, {outer.right - 2, outer.bottom - 2}, {outer.right + 38, outer.bottom + 28});
+    ASSERT_TRUE(wait_until([&] { return width(rect_of(lists.front())) > width(list); }));
+    const RECT grown = rect_of(lists.front());
+    EXPECT_LE(width(grown), 300);
+    EXPECT_GT(height(grown), height(list));
+    EXPECT_EQ(rect_of("OK").top - grown.bottom, gap) << "the button follows the edge";
+    keep_picture("dragged_edge");
+
+    MoveWindow(form_, outer.left, outer.top, width(outer) + 400, height(outer), TRUE);
+    ASSERT_TRUE(wait_until([&] { return width(rect_of(lists.front())) == 300; }));
+}
+
+TEST_F(LayoutOnScreen, TabbingToAFieldOutOfViewScrollsToIt) {
+    open(R"(
+title = "Long"
+field = [{name = "near", type = "single_line_text", length = 6, text = "near"},
+         {name = "far", type = "single_line_text", line = 40, length = 6, text = "far"}]
+)",
+         "Long");
+    RECT outer;
+    GetWindowRect(form_, &outer);
+    MapWindowPoints(HWND_DESKTOP, GetParent(form_), reinterpret_cast<POINT*>(&outer), 2);
+    MoveWindow(form_, outer.left, outer.top, 260, 160, TRUE);
+    ASSERT_TRUE(wait_until([&] { return !encloses(client(), text_field(1)); }));
+    press_key(VK_TAB);
+    EXPECT_TRUE(wait_until([&] { return encloses(client(), text_field(1)); }));
+    keep_picture("scrolled");
+}
+
+}  // namespace
+}  // namespace kov::test
