@@ -80,6 +80,9 @@ TEST_P(Order, IsKeptWholeOrNotAtAll) {
 
     const HWND saved = take("PO-9002", "dk100", "$453.60");
     ASSERT_TRUE(saved);
+    type_on_keyboard("2");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(saved, "$907.20"));
     click(child_with_text(saved, "Save"));
     ASSERT_TRUE(closes(saved));
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -94,12 +97,12 @@ proc check()
     dbms alias reference, customer, total
     sql select reference, customer_no, total from orders where order_no = 41
     dbms alias lines
-    sql select count(*) from order_lines where order_no = 41 and code = 'DK100' and quantity = 1
+    sql select count(*) from order_lines where order_no = 41 and code = 'DK100' and quantity = 2
     dbms alias
     total = total * 100
     call report(orders ## " " ## abandoned ## " " ## reference ## " " ## customer ## " " ## total ## " " ## lines)
 )"),
-              "41 0 PO-9002 1 45360 1\r\n");
+              "41 0 PO-9002 1 90720 1\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(OnBothStores, Order, ::testing::Values(false, true),
