@@ -166,6 +166,37 @@ TEST_F(TextControlTest, AnswersItsMessagesAndIgnoresKeys) {
     EXPECT_EQ(send(EM_GETFIRSTVISIBLELINE), 4);
 }
 
+// The parent hears of every move of the top line, as the screen manager keeps the view it last saw.
+TEST_F(TextControlTest, LinesAboveTheViewMoveItsTopAndTellTheParent) {
+    create(ES_MULTILINE);
+    static std::vector<int> moves;
+    moves.clear();
+    SetWindowLongPtrA(parent, DWLP_DLGPROC,
+                      reinterpret_cast<LONG_PTR>(+[](HWND, UINT message, WPARAM wparam, LPARAM) -> INT_PTR {
+                          if (message == WM_COMMAND && HIWORD(wparam) == EN_VSCROLL) moves.push_back(1);
+                          return FALSE;
+                      }));
+    send(EM_LINESCROLL, 0, 10);
+    ASSERT_EQ(send(EM_GETFIRSTVISIBLELINE), 10);
+    moves.clear();
+
+    owner->lines.insert(owner->lines.begin() + 2, {"new a", "new b", "new c"});
+    send(text_insert_lines, 2, 3);
+    EXPECT_EQ(send(EM_GETFIRSTVISIBLELINE), 13);
+    EXPECT_EQ(moves.size(), 1u);
+
+    owner->lines.erase(owner->lines.begin(), owner->lines.begin() + 2);
+    send(text_insert_lines, 0, -2);
+    EXPECT_EQ(send(EM_GETFIRSTVISIBLELINE), 11);
+    EXPECT_EQ(moves.size(), 2u);
+
+    // A change within the view leaves the top where it is.
+    owner->lines.insert(owner->lines.begin() + 12, "new d");
+    send(text_insert_lines, 12, 1);
+    EXPECT_EQ(send(EM_GETFIRSTVISIBLELINE), 11);
+    EXPECT_EQ(moves.size(), 2u);
+}
+
 TEST_F(TextControlTest, ASingleLineTakesOnlyOneLineOfText) {
     create(0);
     send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::string(100, 'x').c_str()));
