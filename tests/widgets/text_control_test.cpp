@@ -167,7 +167,7 @@ TEST_F(TextControlTest, AnswersItsMessagesAndIgnoresKeys) {
 }
 
 // The parent hears of every move of the top line, as the screen manager keeps the view it last saw.
-TEST_F(TextControlTest, LinesAboveTheViewMoveItsTopAndTellTheParent) {
+TEST_F(TextControlTest, ItsParentHearsOfEveryMoveOfItsTopLine) {
     create(ES_MULTILINE);
     static std::vector<int> moves;
     moves.clear();
@@ -195,6 +195,11 @@ TEST_F(TextControlTest, LinesAboveTheViewMoveItsTopAndTellTheParent) {
     send(text_insert_lines, 12, 1);
     EXPECT_EQ(send(EM_GETFIRSTVISIBLELINE), 11);
     EXPECT_EQ(moves.size(), 2u);
+
+    // A new text starts again from the top.
+    send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>("all new"));
+    EXPECT_EQ(send(EM_GETFIRSTVISIBLELINE), 0);
+    EXPECT_EQ(moves.size(), 3u);
 }
 
 TEST_F(TextControlTest, ASingleLineTakesOnlyOneLineOfText) {
