@@ -111,7 +111,7 @@ ObjectId obj_screen_id_by_number(int number) {
 
 ObjectId obj_widget_id_by_name(ObjectId screen_id, std::string_view name) {
     const auto* screen = object_cast<screen_rec>(obj_from_id(screen_id));
-    if (!screen) return PR_E_OBJECT_ID;
+    if (!screen) return PR_E_OBJECT;
     if (name == current_name) return id_or_error(screen->current_element ? screen->current_element->field : nullptr);
     return id_or_error(obj_find_by_name(*screen, name));
 }
@@ -119,7 +119,7 @@ ObjectId obj_widget_id_by_name(ObjectId screen_id, std::string_view name) {
 ObjectId obj_widget_id_by_number(ObjectId screen_id, int field_number) {
     const auto* screen =
         object_cast<screen_rec>(obj_from_id(screen_id == top_level_id ? current_screen_id : screen_id));
-    return screen ? id_or_error(screen->field(field_number)) : PR_E_OBJECT_ID;
+    return screen ? id_or_error(screen->field(field_number)) : PR_E_OBJECT;
 }
 
 int obj_id_walk(const std::function<int(object_rec&)>& visit) {
