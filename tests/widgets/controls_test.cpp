@@ -189,6 +189,16 @@ TEST_F(Controls, AListBoxFollowsTheCursorAndStaysFilledToItsBottom) {
     EXPECT_TRUE(wait_until([&] { return ListBox_FindStringExact(list, -1, "changed") == 2; }));
 }
 
+TEST_F(Controls, ABoundedListBoxHasAnItemForEachOccurrence) {
+    open(field("list", "list_box", 1, "length = 10\nelements = 3\nmax_occurrences = 8\ntext = ['a', 'b', 'c']"), "0",
+         "call sm_i_doccur(\"list\", 1, 1)\ncall sm_i_ioccur(\"list\", 1, 2)");
+    const HWND list = control("ListBox");
+    EXPECT_EQ(ListBox_GetCount(list), 8);
+    press_key(VK_F3);
+    EXPECT_TRUE(wait_until([&] { return ListBox_FindStringExact(list, -1, "b") == 2; }));
+    EXPECT_EQ(ListBox_GetCount(list), 8);
+}
+
 TEST_F(Controls, AListBoxTakesFiftyThousandItems) {
     open(field("list", "list_box", 1, five_items), "0", "vars i\nfor i = 1 while i <= 50000 step 1\nlist[i] = i");
     press_key(VK_F3);
@@ -272,6 +282,14 @@ column = 2
 columns = 20
 style = 'single'
 fg_color_name = '0/0/255'
+[[box]]
+line = 11
+column = 2
+lines = 3
+columns = 60
+mnemonic_position = 190
+title = ')" + std::string(200, '&') +
+             R"('
 )",
          "0", "frame->hidden = PV_YES\nrule->fg_color_name = \"0/255/0\"");
     EXPECT_TRUE(shows(main_, red));

@@ -84,5 +84,37 @@ TEST_F(StatusWindow, ARunColoursTheTextUntilAnEarlierOneReplacesIt) {
     EXPECT_EQ(red_pixels(), 0);
 }
 
+// What the status window answered about the mouse while it told its parent of a click.
+LRESULT CALLBACK asking_parent(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_COMMAND && HIWORD(wparam) == status_bar_mouse_code) {
+        const auto bar = reinterpret_cast<HWND>(lparam);
+        SetWindowLongPtrA(window, GWLP_USERDATA, SendMessageA(bar, status_bar_query_mouse, 0, 0));
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+TEST_F(StatusWindow, AClickTellsTheParentWhichCharacterItHit) {
+    const WNDCLASSA parent_class{
+        .lpfnWndProc = asking_parent, .hInstance = GetModuleHandleA(nullptr), .lpszClassName = "status parent"};
+    RegisterClassA(&parent_class);
+    const HWND parent = CreateWindowExA(0, parent_class.lpszClassName, "", WS_POPUP, 0, 0, bar_width, 30, nullptr,
+                                        nullptr, GetModuleHandleA(nullptr), nullptr);
+    SetParent(window, parent);
+    SetWindowLongPtrA(window, GWL_STYLE, (GetWindowLongPtrA(window, GWL_STYLE) & ~WS_POPUP) | WS_CHILD);
+    const auto click_at = [&](int x) {
+        SetWindowLongPtrA(parent, GWLP_USERDATA, -1);
+        SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 10));
+        return GetWindowLongPtrA(parent, GWLP_USERDATA);
+    };
+    const int second = LOWORD(SendMessageA(window, status_bar_text_extent, 6, LPARAM("first second")));
+    EXPECT_EQ(click_at(pane(0).left + 3 + second + 2), MAKELONG(6, WM_LBUTTONDOWN));
+    EXPECT_EQ(click_at(pane(1).left + 1), MAKELONG(0, WM_LBUTTONDOWN)) << "left of any text";
+    EXPECT_EQ(LOWORD(click_at(bar_width - 1)), 0xFFFF) << "in no pane";
+    EXPECT_EQ(SendMessageA(window, status_bar_query_mouse, 0, 0), 0) << "only while the parent is told";
+    DestroyWindow(window);
+    window = nullptr;
+    DestroyWindow(parent);
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -108,8 +108,10 @@ public:
         return {at.x, at.y, at.x + font.metrics().average_width, at.y + font.metrics().height};
     }
 
-    // The wheel would make a choice behind the screen manager's back.
+    // The wheel would make a choice behind the screen manager's back. A list that the user dropped down and that the
+    // screen manager did not open before the focus left is forgotten.
     std::optional<LRESULT> filter_message(const WindowMessage& event) override {
+        if (event.message == WM_KILLFOCUS) dropped_by_user_ = false;
         return event.message == WM_MOUSEWHEEL && !is_dropped() ? std::optional<LRESULT>(0) : std::nullopt;
     }
 
@@ -119,10 +121,22 @@ public:
         load_choices(false);
         if (has_extra_item_ && !choices_.empty()) remove_extra_item();
         select_choice_or_keep(field_text());
+        dropped_by_user_ = choice_count() > 0;
         return choice_count();
     }
 
+    // The screen manager opens a list that the user dropped down only after the fact: by then the list shows the
+    // field's value, or the user has already made a choice and closed it. Opening it again, or moving its highlight,
+    // would take that choice away.
+    void open_list(bool open) {
+        keep_highlight_ = open && std::exchange(dropped_by_user_, false);
+        if (keep_highlight_) return;
+        ComboBox_ShowDropdown(window, open);
+        dropped_by_user_ = false;
+    }
+
     void select_choice(int index) {
+        if (std::exchange(keep_highlight_, false)) return;
         ComboBox_SetCurSel(window, index < 0 ? -1 : index + has_extra_item_);
         if (edit_) mw_window_set_text(edit_, field_text());
     }
@@ -222,8 +236,10 @@ private:
 
     HWND edit_ = nullptr;
     std::vector<std::string> choices_;
-    bool has_extra_item_ = false;  // before the choices
-    bool had_selection_ = false;   // before the cursor came
+    bool has_extra_item_ = false;   // before the choices
+    bool had_selection_ = false;    // before the cursor came
+    bool dropped_by_user_ = false;  // and not yet opened by the screen manager
+    bool keep_highlight_ = false;   // which the screen manager is about to ask for
 };
 
 wc_combo_rec* combo_of(wc_control_rec* control) {
@@ -231,9 +247,9 @@ wc_combo_rec* combo_of(wc_control_rec* control) {
 }
 
 int drop_down(int open, px_field_rec& field) {
-    const wc_combo_rec* combo = combo_of(wc_control_of(&field));
+    wc_combo_rec* combo = combo_of(wc_control_of(&field));
     if (!combo) return px_no_object;
-    ComboBox_ShowDropdown(combo->window, open != 0);
+    combo->open_list(open != 0);
     return TRUE;
 }
 

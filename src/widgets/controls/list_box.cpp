@@ -2,11 +2,13 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "fields/field_info.h"
 #include "fields/selection_groups.h"
+#include "menus/arrays/scroll_rec.h"
 #include "mswin/context.h"
 #include "mswin/monitors.h"
 #include "mswin/shell_hooks.h"
@@ -43,7 +45,7 @@ public:
         row_height_ = std::max(send(LB_GETITEMHEIGHT), 1);
         const Batch batch(*this);
         clear();
-        const int count = px_field_occ_in_use(field->field());
+        const int count = capacity().value_or(px_field_occ_in_use(field->field()));
         send(LB_INITSTORAGE, count, count * px_field_get_length(element()));
         for (int occurrence = 1; occurrence <= count; ++occurrence) {
             insert(occurrence - 1, px_field_text_copy(element(), occurrence));
@@ -88,6 +90,7 @@ public:
         const int index = std::clamp(place.occurrence - 1, 0, item_count());
         if (count < 0) erase(index, std::min(-count, item_count() - index));
         for (int added = 0; added < count; ++added) insert(index + added, place.text);
+        keep_to_capacity();
         repaint_rows(index, std::max(top() + visible_rows() + 1 - index, 0));
         if (count < 0) scroll_to(top());
     }
@@ -193,6 +196,19 @@ private:
     RECT area() const { return suspended_ ? suspended_->area : client_rect(window); }
     int visible_rows() const { return std::max(height_of(area()) / row_height_, 1); }
     int column_width() const { return std::max(font.metrics().average_width, 1); }
+
+    // A bounded array has an item for each of its occurrences, used or not; an unlimited one for those in use.
+    std::optional<int> capacity() const {
+        const int most = fld_max_occurrences(field->field());
+        return most == unlimited_occurrences ? std::nullopt : std::optional(most);
+    }
+
+    void keep_to_capacity() {
+        const std::optional<int> most = capacity();
+        if (!most) return;
+        if (item_count() > *most) erase(*most, item_count() - *most);
+        while (item_count() < *most) insert(item_count(), {});
+    }
 
     void clear() {
         texts_.clear();

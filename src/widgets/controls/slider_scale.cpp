@@ -38,6 +38,9 @@ std::optional<SliderScale> SliderScale::make(double low, double high, int precis
     return scale;
 }
 
+double SliderScale::low() const { return static_cast<double>(low_) / std::pow(10.0, precision_); }
+double SliderScale::high() const { return static_cast<double>(high_) / std::pow(10.0, precision_); }
+
 // The field's own text may have the zero that ours leave out.
 int SliderScale::text_width() const {
     const auto width = [&](std::int64_t units) {

@@ -15,6 +15,9 @@ public:
     static std::optional<SliderScale> make(double low, double high, int precision, bool horizontal);
 
     bool is_horizontal() const { return step_ > 0; }
+    double low() const;
+    double high() const;
+    int precision() const { return precision_; }
     int minimum() const { return position_of_units(is_horizontal() ? low_ : high_); }
     int maximum() const { return position_of_units(is_horizontal() ? high_ : low_); }
     // The characters that any value needs.

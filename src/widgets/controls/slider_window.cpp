@@ -39,8 +39,23 @@ public:
         return true;
     }
 
+    // The bounds and precision are kept as given, so that a range is only taken once all three fit together.
+    void set_parameter(WPARAM which, LPARAM value) {
+        switch (which) {
+            case slider_precision: precision_ = static_cast<int>(value); break;
+            case slider_low_bound: low_ = *reinterpret_cast<const float*>(value); break;
+            case slider_high_bound: high_ = *reinterpret_cast<const float*>(value); break;
+            default: return;
+        }
+        if (const std::optional<SliderScale> scale = SliderScale::make(low_, high_, precision_, scale_.is_horizontal()))
+            set_scale(*scale);
+    }
+
     void set_scale(const SliderScale& scale) {
         scale_ = scale;
+        low_ = scale.low();
+        high_ = scale.high();
+        precision_ = scale.precision();
         const int page = std::max((scale.maximum() - scale.minimum()) / tick_intervals, 1);
         SendMessageA(bar_, TBM_SETTICFREQ, static_cast<WPARAM>(page), 0);
         SendMessageA(bar_, TBM_SETRANGEMIN, FALSE, scale.minimum());
@@ -54,6 +69,11 @@ public:
     std::optional<LRESULT> handle(UINT message, WPARAM wparam, LPARAM lparam) {
         switch (message) {
             case WM_SIZE: lay_out(); return 0;
+            case slider_lay_out: return lay_out(static_cast<int>(wparam));
+            case slider_edit_height: return height_of(window_rect(edit_));
+            case slider_lay_out_again: lay_out(); return 0;
+            case slider_edit_window: return reinterpret_cast<LRESULT>(edit_);
+            case slider_set_parameter: set_parameter(wparam, lparam); return 0;
             case WM_ENABLE:
                 for (const HWND child : {edit_, bar_}) EnableWindow(child, wparam != 0);
                 return 0;
@@ -73,7 +93,12 @@ public:
                 if (wparam == MAKEWPARAM(slider_edit_id, EN_CHANGE) && !writing_) follow_text();
                 return 0;
             case WM_HSCROLL:
-            case WM_VSCROLL: follow_bar(LOWORD(wparam) == TB_ENDTRACK); return 0;
+            case WM_VSCROLL:
+                follow_bar(LOWORD(wparam) == TB_ENDTRACK);
+                // Whatever the bar's direction, the parent hears of it as a horizontal scroll of the slider's bar.
+                FORWARD_WM_HSCROLL(GetParent(window_), reinterpret_cast<HWND>(lparam), LOWORD(wparam),
+                                   static_cast<short>(HIWORD(wparam)), SendMessageA);
+                return 0;
             default: return std::nullopt;
         }
     }
@@ -119,11 +144,12 @@ private:
         return {text.cx + 2 * GetSystemMetrics(SM_CXBORDER) + LOWORD(margins) + HIWORD(margins), text.cy};
     }
 
-    void lay_out() const {
+    // Answers the edit box's height.
+    int lay_out(std::optional<int> edit_height = std::nullopt) const {
         const RECT area = client_rect(window_);
         const SIZE wanted = edit_size();
         const int width = std::min(wanted.cx, area.right);
-        const int height = std::min(wanted.cy, area.bottom);
+        const int height = std::clamp(edit_height.value_or(wanted.cy), 0, static_cast<int>(area.bottom));
         const POINT centre = centred_in(area, width, height);
         if (scale_.is_horizontal()) {
             MoveWindow(edit_, centre.x, 0, width, height, FALSE);
@@ -133,6 +159,7 @@ private:
             MoveWindow(bar_, width - 1, 0, area.right - width + 1, area.bottom, FALSE);
         }
         InvalidateRect(window_, nullptr, TRUE);
+        return height;
     }
 
     HWND window_;
@@ -140,6 +167,9 @@ private:
     HWND bar_ = nullptr;
     SliderScale scale_;
     bool writing_ = false;  // the text is being made to follow the bar
+    double low_ = scale_.low();
+    double high_ = scale_.high();
+    int precision_ = scale_.precision();
 };
 
 bool create(HWND window, const CREATESTRUCTA& request) {

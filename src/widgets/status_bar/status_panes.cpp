@@ -151,7 +151,7 @@ int wc_statusbar_rec::column_at(POINT point) const {
         if (!PtInRect(&area, point)) continue;
         const auto [text, first] = pane_text(pane);
         const int x = point.x - area.left - text_margin;
-        if (x <= 0 || text.empty()) return first;
+        if (x <= 0 || text.empty()) return 0;
         const WindowDc dc(window_);
         const SelectedObject font(dc, font_);
         return first + std::min(mw_text_index_at_x(dc, x, text), static_cast<int>(text.size()) - 1);
