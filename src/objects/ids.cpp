@@ -65,12 +65,18 @@ bool screen_has_name(const screen_rec& screen, std::string_view name) {
 
 }  // namespace
 
-ObjectId obj_id_of(object_rec& object, ItemAddressing addressing) {
+ObjectId obj_id_register(object_rec& object) {
     if (object.kind == ObjectKind::application) return application_id;
     if (&object == mail_system_object) return mail_system_id;
     const IdRecord* record = attr_find<IdRecord>(object);
     if (!record) record = &attr_insert(object, std::make_unique<IdRecord>(object));
-    return record->serial * 2 + (addressing == ItemAddressing::elements ? 1 : 0);
+    return record->serial * 2;
+}
+
+ObjectId obj_id_of(object_rec& object, ItemAddressing addressing) {
+    const ObjectId id = obj_id_register(object);
+    const bool fixed = object.kind == ObjectKind::application || &object == mail_system_object;
+    return !fixed && addressing == ItemAddressing::elements ? id + 1 : id;
 }
 
 obj_id_node_rec obj_id_lookup(ObjectId id) {
