@@ -71,6 +71,7 @@ public:
     std::optional<std::string> clipboard;
     std::string status_text;
     std::vector<std::string> message_boxes;
+    std::vector<MessageKind> message_kinds;
     std::optional<HelpRequest> help;  // the last that was asked for
     std::list<FakeMenu> menus;        // toolbars too
     FakeMenu* menu_bar = nullptr;
