@@ -111,6 +111,23 @@ TEST_F(Layout, AGrownLabelPushesItsNeighboursAndWidensItsBox) {
     EXPECT_EQ(rect("name").origin.x, rect("city").origin.x);
 }
 
+TEST_F(Layout, ALabelsNewSizeRefreshesItButANewPlaceLaysTheFormOut) {
+    screen_rec& screen = open_form(boxed_form);
+    px_sync();
+    px_form_rec& form = *px_form_of_object(&screen);
+    label_rec& label = *scr_label_by_name("first", screen);
+    const int refreshes = times_sent(PX_OP_LABEL_REFRESH);
+    scr_px_flag_set(label, PxSetting::width, "12");
+    px_apply_setting(PxSetting::width, label);
+    EXPECT_TRUE(form.has(FormFlag::laid_out));
+    px_sync();
+    EXPECT_EQ(times_sent(PX_OP_LABEL_REFRESH), refreshes + 1);
+
+    scr_px_flag_set(label, PxSetting::start_column, "3");
+    px_apply_setting(PxSetting::start_column, label);
+    EXPECT_FALSE(form.has(FormFlag::laid_out));
+}
+
 TEST_F(Layout, MarkedWidgetsFollowTheWindowWithinTheirLimits) {
     open_form(R"(
 lines = 8
