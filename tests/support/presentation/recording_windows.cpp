@@ -291,6 +291,12 @@ RecordingWindows::RecordingWindows() {
     system = this;
     px_set_dispatch(dispatch);
     sm_px_setup(nullptr, nullptr);
+    static DisplayHook interface_hook = nullptr;
+    interface_hook = display_hook;
+    display_hook = [](unsigned code, int argument, void* data) {
+        system->notices.push_back(code);
+        return interface_hook(code, argument, data);
+    };
 }
 
 FakeWindow& RecordingWindows::window(std::string_view name, int element) {
