@@ -42,7 +42,7 @@ public:
         FillRect(dc_, &rect, on_white ? static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)) : brush());
 
         RECT room = shrunk(rect, canvas_.x.to_output(attr_.margin), canvas_.y.to_output(grid_.text_margin()));
-        room.bottom -= grid_.line_height();
+        room.bottom += grid_.line_height();  // reaching onto the line, which is drawn after the text
         if (is_empty(room)) return;
         const HFONT own_font = canvas_.font_for(own_.look);
         const Selected font(dc_, canvas_.printing ? own_font : display_.font_or(own_font));

@@ -17,6 +17,11 @@ static_assert(sizeof(kg_create_rec) == 11 * 4 && sizeof(kg_attr_rec) == 13 * 4 &
 static_assert(sizeof(kg_text_line_rec) == 9 * 4 && sizeof(kg_edit_place_rec) == 6 * 4 &&
               sizeof(kg_print_job_rec) == 18 * 4);
 static_assert(offsetof(kg_paint_rec, paint) == 16 * 4);
+static_assert(offsetof(kg_create_rec, columns) == 4 * 4 && offsetof(kg_create_rec, vertical_margin) == 10 * 4);
+static_assert(offsetof(kg_attr_rec, face_name) == 3 * 4 && offsetof(kg_attr_rec, font) == 9 * 4 &&
+              offsetof(kg_attr_rec, join) == 11 * 4);
+static_assert(offsetof(kg_cell_display_rec, check_box) == 7 * 4 && offsetof(kg_text_line_rec, text) == 7 * 4);
+static_assert(offsetof(kg_print_job_rec, scroll_x) == 11 * 4 && offsetof(kg_print_job_rec, last_row) == 16 * 4);
 #endif
 
 namespace kov::grid {

@@ -102,10 +102,21 @@ void on_tooltip(const toolbar_state_rec& library, NMHDR& header, const SMPxMwToo
     HMENU menu = GetMenu(frame);
     if (!menu) return;
     if (header.code == TTN_SHOW) {
-        PostMessageA(frame, WM_MENUSELECT, static_cast<WPARAM>(tool.item_id), reinterpret_cast<LPARAM>(menu));
+        const int item = tool.item_id ? tool.item_id : tool.command;
+        PostMessageA(frame, WM_MENUSELECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(menu));
     } else {
         PostMessageA(frame, WM_MENUSELECT, ~WPARAM{0}, 0);
     }
+}
+
+BOOL CALLBACK tell_of_colours(HWND window, LPARAM) {
+    if (Window::of<Window>(window)) SendMessageA(window, WM_SYSCOLORCHANGE, 0, 0);
+    return TRUE;
+}
+
+// The host's own windows hear of the change from it.
+void tell_own_windows_of_colours(HWND top) {
+    if (top) EnumChildWindows(top, tell_of_colours, 0);
 }
 
 }  // namespace
@@ -126,7 +137,9 @@ void sm_PxMfcCleanUp(ServiceTable* table) {
 }
 
 int sm_PxMfcPreTranslateMessage(MSG* message, ServiceTable* table) {
-    if (!table->library || message->message == kick_idle_message || cancels_drag(*message)) return 1;
+    if (!table->library || !table->library->frame.window() || message->message == kick_idle_message ||
+        cancels_drag(*message))
+        return 1;
     return_key_to_frame(*message, table->library->frame.window());
     return 0;
 }
@@ -138,6 +151,7 @@ void sm_PxMfcToolBarProcessOnIdle(ServiceTable* table) {
         if (!toolbar->is_shown()) continue;
         if (HMENU menu = GetMenu(frame)) SendMessageA(frame, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
         SendMessageA(toolbar->handle(), idle_update_message, 0, 0);
+        if (HWND floating = toolbar->floating_window()) SendMessageA(floating, idle_update_message, 0, 0);
     }
 }
 
@@ -149,10 +163,14 @@ int sm_PxMfcNotify(int command, NMHDR* header, ServiceTable* table) {
 }
 
 void sm_PxMfcSysColorChange(ServiceTable* table) {
-    for (const ToolbarChain& chain : table->library->chains) {
+    toolbar_state_rec& library = *table->library;
+    tell_own_windows_of_colours(library.frame.window());
+    for (const SMPxMwToolBar* toolbar : library.current_toolbars())
+        tell_own_windows_of_colours(toolbar->floating_window());
+    for (const ToolbarChain& chain : library.chains) {
         for (const auto& toolbar : chain.toolbars) toolbar->discard_buttons();
     }
-    table->library->frame.lay_out();
+    library.frame.lay_out();
 }
 
 void sm_PxMfcGetClientRect(RECT* rest, ServiceTable* table) {

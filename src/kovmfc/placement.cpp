@@ -196,7 +196,10 @@ void sm_PxMfcDisplayToolBar(ToolbarChain* chain, ServiceTable* table) {
     if (chain != table->library->current) sm_PxMfcHideToolBar(table);
     table->library->current = chain;
     if (!chain) return;
-    for (const auto& toolbar : chain->toolbars) toolbar->placement().changed = true;
+    for (const auto& toolbar : chain->toolbars) {
+        toolbar->placement().changed = true;
+        toolbar->discard_buttons();
+    }
 }
 
 void sm_PxMfcSyncToolBar(ServiceTable* table) {

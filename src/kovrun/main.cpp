@@ -68,6 +68,8 @@ void run_application(int argc, char** argv) {
     sm_ldb_init();
     dm_dbi_init_2();
     dbi_install_functions();
+    // The database menu opens the connection dialogs; the transaction menu stays off.
+    sm_n_mnitem_change(MNL_APPLIC, system_menu_script, system_main_menu, "sm_database", MNI_ACTIVE, 1, nullptr);
 
     const std::string screen = first_screen(argc, argv);
     sm_load_init_kpl();

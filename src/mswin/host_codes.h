@@ -14,8 +14,12 @@ namespace kov {
 struct mw_screen_window_rec;
 struct mw_window_rec;
 
+// A field's or widget's window exists. D: its record, which holds the window and the object.
+inline constexpr Opcode<const mw_window_rec> MW_HOST_WIDGET_WINDOW_CREATED{0xc002};
 // A screen's window exists. D: its record, which holds the window and the form.
 inline constexpr Opcode<mw_screen_window_rec> MW_HOST_FORM_WINDOW_CREATED{0xc003};
+// A label's window exists. D: its record, which holds the window and the label.
+inline constexpr Opcode<const mw_window_rec> MW_HOST_LABEL_WINDOW_CREATED{0xc004};
 // The shell is shutting down.
 inline constexpr Opcode<> MW_HOST_SHUTDOWN{0xc005};
 // Files were dropped on the frame. D: the drop.

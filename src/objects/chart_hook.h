@@ -17,7 +17,7 @@ struct ChartOperations {
     void (*free)(box_rec& chart);
 };
 
-inline const ChartOperations* chart_hook = nullptr;
+inline const ChartOperations* chart_props_hook = nullptr;
 
 void obj_chart_load(box_rec& chart, std::string_view stored);
 // Nothing when the settings are too long to be stored.

@@ -4,14 +4,19 @@
 
 #include <kov/chart.h>
 #include <kov/chart_library.h>
+#include <kov/dialogs.h>
 
 #include "objects/properties.h"
+#include "px/presentation_test.h"
+#include "px/widgets/chart.h"
 #include "runtime/os.h"
 #include "support/paths.h"
 #include "support/screens.h"
 #include "support/session_test.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
+#include "widgets/chart/chart_setup.h"
+#include "widgets/chart/chart_window.h"
 #include "widgets/chart/library.h"
 
 namespace kov::test {
@@ -144,6 +149,33 @@ TEST_F(ChartFiles, ASavedChartDrawsTheSameAndAFailedOpenIsReported) {
     EXPECT_FALSE(file_exists("never.gif"));
 }
 
+TEST_F(ChartFiles, TheHookEndsTheLibraryAndStartsItAgain) {
+    wc_install_charts();
+    ASSERT_TRUE(chart_hook.start());
+    chart_hook.end();
+    EXPECT_FALSE(chart_hook.runs());
+    EXPECT_EQ(chart_dump(*obj_from_id(chart), "eps", "dump"), 0);
+    EXPECT_TRUE(chart_hook.runs());
+    chart_hook.end();
+    EXPECT_TRUE(chart_hook.start());
+}
+
+TEST_F(ChartFiles, WithoutGraphFilesTheLibraryNeverStarts) {
+    static std::string log;
+    sm_err_print_set_hook([](const char* text, int) {
+        log += std::string(text) + "\n";
+        return 1;
+    });
+    os::set_environment("KOVCHARTDIR", directory.path());
+    EXPECT_FALSE(chart_library_start(ChartLibraryMode::start));
+    EXPECT_NE(log.find("sm_ChartWarning: probably due to missing graph files in $PATH"), std::string::npos) << log;
+
+    os::set_environment("KOVCHARTDIR", dist_dir() + "/config");
+    EXPECT_FALSE(chart_library_start(ChartLibraryMode::start));
+    EXPECT_EQ(chart_dump(*obj_from_id(chart), "eps", "dump"), chart_failed);
+    sm_err_print_set_hook(nullptr);
+}
+
 TEST_F(ChartFiles, TheMetafilePlaysUnderGdi) {
     constexpr size_t placeable_header = 22;
     const std::string records = dumped("wmf").substr(placeable_header);
@@ -156,6 +188,30 @@ TEST_F(ChartFiles, TheMetafilePlaysUnderGdi) {
     });
     DeleteMetaFile(metafile);
     EXPECT_GT(picture.count(RGB(168, 0, 0)), 5000);
+}
+
+using ChartSync = PresentationTest;
+
+TEST_F(ChartSync, ChangingTheArrayRedrawsTheChartOncePerSynchronisation) {
+    static int drawn = 0;
+    chart_hook = {
+        .start = [] { return true; }, .draw_setup = [](box_rec&) { ++drawn; }, .refresh_bound = chart_refresh_bound};
+    open_form(bar_chart);
+    px_sync();
+    ASSERT_GT(drawn, 0);
+
+    drawn = 0;
+    for (const char* value : {"7", "1", "4"}) {
+        for (int occurrence = 1; occurrence <= 3; ++occurrence) sm_i_putfield("amount", occurrence, value);
+    }
+    EXPECT_EQ(drawn, 0) << "nothing is drawn before the synchronisation";
+    px_sync();
+    EXPECT_EQ(drawn, 1);
+    px_sync();
+    EXPECT_EQ(drawn, 1) << "an unchanged chart is not drawn again";
+    sm_i_putfield("amount", 2, "8");
+    px_sync();
+    EXPECT_EQ(drawn, 2);
 }
 
 using ChartWindow = KovrunTest;

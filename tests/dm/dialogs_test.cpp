@@ -48,10 +48,29 @@ TEST_F(DialogsTest, ConnectOpensADatabaseFileAndActivatesDisconnect) {
     ASSERT_TRUE(dm_is_connection("dm_one0_conn"));
     EXPECT_THAT(option("dm_one0_conn", DM_OPTION_DATABASE), testing::EndsWith("it's.db"));
     EXPECT_TRUE(is_active("sm_db_disconnect"));
+    EXPECT_FALSE(is_active("sm_db_set_connect"));
 
+    terminal.press(XMIT).type("it's.db").press(XMIT);
+    app_run_ctrl_nested("^dm_handle_connect(1)");
+    ASSERT_TRUE(dm_is_connection("dm_one1_conn"));
+    EXPECT_TRUE(is_active("sm_db_set_connect"));
+
+    terminal.then([] { sm_n_gofield("all_engines_check"); }).press({' ', XMIT});
     EXPECT_EQ(dm_handle_connect(2), 0);
-    EXPECT_FALSE(dm_is_connection("dm_one0_conn"));
+    EXPECT_FALSE(dm_is_connection("dm_one0_conn") || dm_is_connection("dm_one1_conn"));
     EXPECT_FALSE(is_active("sm_db_disconnect"));
+    EXPECT_FALSE(is_active("sm_db_set_connect"));
+}
+
+TEST_F(DialogsTest, CancellingTheFileBoxConnectsNothingAndOneConnectionClosesWithoutADialog) {
+    one.engine().model_prefix = "kdb";
+    terminal.press(EXIT);
+    EXPECT_EQ(dm_connect("one", "c"), -1);
+    EXPECT_FALSE(dm_is_connection("c"));
+
+    dbms({"declare only connection"});
+    EXPECT_EQ(dm_handle_connect(2), 0);
+    EXPECT_FALSE(dm_is_connection("only"));
 }
 
 TEST_F(DialogsTest, ADriverThatCannotPromptGetsTheOptionsScreen) {
@@ -115,9 +134,15 @@ TEST_F(DialogsTest, KplWritesAndReadsLines) {
         call note(dm_kpl_fopen("a", "q"))
         f = dm_kpl_fopen("a", "r")
         call note(dm_kpl_fgetline(f) ## dm_kpl_fgetline(f) ## dm_kpl_fclose(f))
+        vars slots[11], i
+        for i = 1 while i <= 11
+            slots[i] = dm_kpl_fopen("a", "r")
+        call note(slots[10] ## slots[11])
+        for i = 1 while i <= 10
+            call dm_kpl_fclose(slots[i])
         call sm_tm_trace(1)
     )"),
-              "00-2-1 -1 one\n0");
+              "00-2-1 -1 one\n0 9-2");
     EXPECT_TRUE(is_active("sm_db_trace_off"));
     run("call sm_tm_trace(0)");
 }

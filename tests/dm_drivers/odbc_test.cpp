@@ -22,14 +22,15 @@ TEST(OdbcTexts, AValueCannotLeaveItsPairOfTheConnectionString) {
 }
 
 TEST(OdbcTexts, ProcedureCallsAreRewritten) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"{? = call p(?, ? OUTPUT)}", "{? = call p(?, ? )}"},
-        {"Call p(?  inout, '? out', ? outer)", "{Call p(?  , '? out', ? outer)}"},
-        {"caller(?)", "none"},
+    const std::tuple<const char*, bool, const char*> cases[] = {
+        {"{? = call p(?, ? OUTPUT)}", false, "{? = call p(?, ? )}"},
+        {"Call p(?  inout, '? out', ? outer, ? outp)", true, "{Call p(?  , '? out', ? outer, ? )}"},
+        {"call p(? out)", false, "{call p(? out)}"},
+        {"caller(?)", true, "none"},
     };
-    for (const auto& [given, expected] : cases) {
-        const auto call = odbc::as_procedure_call(given);
-        EXPECT_EQ(call ? call->text : "none", expected);
+    for (const auto& [given, has_outputs, expected] : cases) {
+        const auto call = odbc::as_procedure_call(given, has_outputs);
+        EXPECT_EQ(call ? call->text : "none", expected) << given;
     }
 }
 

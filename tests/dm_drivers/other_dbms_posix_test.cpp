@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "dm/odbc/api.h"
 #include "dm_drivers/driver_test.h"
@@ -27,8 +28,12 @@ size_t allocated_bytes() {
 struct Disguise {
     std::map<int, std::string> texts;
     std::map<int, SQLUINTEGER> numbers;
+    std::set<int> failing_info;
     std::optional<SQLSMALLINT> parameter_type;  // SQL_UNKNOWN_TYPE: it cannot be described
     bool user_cancels = false;
+    bool next_result_fails = false;
+    bool autocommit_fails = false;
+    bool connections_refused = false;
     std::string streamed_output;
 
     std::string binding;  // C type, SQL type, size, decimal digits and indicator
@@ -46,6 +51,7 @@ struct Disguise {
     extern "C" SQLRETURN __wrap_##name(__VA_ARGS__)
 
 WRAP(SQLGetInfo, SQLHDBC handle, SQLUSMALLINT what, SQLPOINTER value, SQLSMALLINT size, SQLSMALLINT* length) {
+    if (disguise.failing_info.contains(what)) return SQL_ERROR;
     if (disguise.texts.contains(what))
         return copy_text({static_cast<char*>(value), size_t(size)}, disguise.texts[what]), 0;
     if (disguise.numbers.contains(what)) return std::memcpy(value, &disguise.numbers[what], size_t(size)), 0;
@@ -55,8 +61,20 @@ WRAP(SQLGetInfo, SQLHDBC handle, SQLUSMALLINT what, SQLPOINTER value, SQLSMALLIN
 WRAP(SQLDriverConnect, SQLHDBC handle, SQLHWND window, SQLCHAR* in, SQLSMALLINT in_size, SQLCHAR* out,
      SQLSMALLINT out_size, SQLSMALLINT* length, SQLUSMALLINT completion) {
     ++disguise.connections;
+    if (disguise.connections_refused) return SQL_ERROR;
     if (disguise.user_cancels && completion == SQL_DRIVER_PROMPT) return SQL_NO_DATA;
     return __real_SQLDriverConnect(handle, window, in, in_size, out, out_size, length, SQL_DRIVER_NOPROMPT);
+}
+
+WRAP(SQLConnect, SQLHDBC handle, SQLCHAR* source, SQLSMALLINT source_size, SQLCHAR* user, SQLSMALLINT user_size,
+     SQLCHAR* password, SQLSMALLINT password_size) {
+    if (disguise.connections_refused) return SQL_ERROR;
+    return __real_SQLConnect(handle, source, source_size, user, user_size, password, password_size);
+}
+
+WRAP(SQLSetConnectAttr, SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length) {
+    if (disguise.autocommit_fails && attribute == SQL_ATTR_AUTOCOMMIT) return SQL_ERROR;
+    return __real_SQLSetConnectAttr(handle, attribute, value, length);
 }
 
 WRAP(SQLEndTran, SQLSMALLINT kind, SQLHANDLE handle, SQLSMALLINT how) {
@@ -86,6 +104,10 @@ WRAP(SQLBindParameter, SQLHSTMT handle, SQLUSMALLINT number, SQLSMALLINT directi
     disguise.stream_requests = {odbc::parameter_data_available, SQL_NEED_DATA};
     static SQLLEN null = SQL_NULL_DATA;
     return __real_SQLBindParameter(handle, number, SQL_PARAM_INPUT, c_type, type, size, 0, nullptr, 0, &null);
+}
+
+WRAP(SQLMoreResults, SQLHSTMT handle) {
+    return disguise.next_result_fails ? SQLRETURN{SQL_ERROR} : __real_SQLMoreResults(handle);
 }
 
 WRAP(SQLExecute, SQLHSTMT handle) {
@@ -162,6 +184,35 @@ TEST_F(OtherDbms, ParametersAreBoundAsEachWantsThem) {
     }
 }
 
+TEST_F(OtherDbms, AFailureToReachTheNextResultIsAnError) {
+    connect();
+    dbms({"declare k cursor for select 1 as id", "with cursor k set single_step", "execute k"});
+    EXPECT_EQ(code_of("next k"), DM_END_OF_PROC);
+    disguise.next_result_fails = true;
+    dbms({"execute k"});
+    EXPECT_EQ(dm_dbms("next k"), -1);
+    EXPECT_NE(dm_var_get_int(DmVariable::return_code), DM_END_OF_PROC);
+}
+
+TEST_F(OtherDbms, TheDbmsDecidesConcurrencyAndOuterJoins) {
+    constexpr int joins = DM_CONNECTION_LEFT_JOINS | DM_CONNECTION_RIGHT_JOINS | DM_CONNECTION_FULL_JOINS;
+    disguise.texts[SQL_DBMS_NAME] = "Microsoft SQL Server";
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    disguise.failing_info = {SQL_OJ_CAPABILITIES};
+    disguise.texts[SQL_OUTER_JOINS] = "N";
+    connect();
+    EXPECT_EQ(dm_get_connection_option("c", "set_concurrency"), SQL_CONCUR_VALUES);
+    EXPECT_EQ(dm_connection_find("c")->flags & joins, 0);
+    dbms({"declare k cursor for select 1 as v", "execute k", "close connection c"});
+    EXPECT_EQ(disguise.connections, 0);
+
+    disguise.texts[SQL_DBMS_NAME] = "Any";
+    disguise.texts[SQL_OUTER_JOINS] = "partial";
+    connect();
+    EXPECT_EQ(dm_get_connection_option("c", "set_concurrency"), 0);
+    EXPECT_EQ(dm_connection_find("c")->flags & joins, DM_CONNECTION_LEFT_JOINS);
+}
+
 TEST_F(OtherDbms, TheUserCancelsThePrompt) {
     disguise.user_cancels = true;
     expect_codes({{"declare c connection " + sqlite_login + ", completion='prompt'", DM_NATIVE_CANCEL},
@@ -182,6 +233,25 @@ TEST_F(OtherDbms, WithOneActiveStatementEachCursorHasAConnection) {
     dbms({"close connection c"});
     connect();
     EXPECT_EQ(ask("select sum(v) from t"), "3");
+}
+
+TEST_F(OtherDbms, ACursorWhoseConnectionFailsIsNotPrepared) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    connect();
+    disguise.connections_refused = true;
+    EXPECT_NE(code_of("declare k cursor for select 1 as v"), 0);
+    EXPECT_NE(code_of("execute k"), 0);
+    disguise.connections_refused = false;
+    EXPECT_EQ(ask("select 2"), "2");
+}
+
+TEST_F(OtherDbms, AFailedAutocommitSwitchIsReportedAndNotKept) {
+    connect();
+    disguise.autocommit_fails = true;
+    EXPECT_NE(code_of("autocommit on"), 0);
+    disguise.autocommit_fails = false;
+    dbms({"sql insert into t values (1)", "rollback"});
+    EXPECT_EQ(ask("select count(*) from t"), "0");
 }
 
 TEST_F(OtherDbms, TextOutputsAreStreamedFromVersion380On) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "support/kdb_connection.h"
 #include "support/paths.h"
 #include "support/scratch_directory.h"
+#include "support/windows/kovrun_test.h"
 #include "support/windows/program.h"
 
 namespace kov::test {
@@ -44,6 +48,54 @@ proc work(connection)
     const Program program('"' + dist_dir() + "/kovrun.exe\"");
     EXPECT_TRUE(program.wait_for_exit());
     EXPECT_EQ(read_file("out.txt"), "2 2O'Brien\r\n2 2O'Brien\r\n2 2O'Brien\r\n");
+}
+
+using DatabaseMenu = KovrunTest;
+
+// The frame's title tells whether the menu offers Disconnect, and whether the dialogs made the connection.
+constexpr const char* menu_screen = R"(
+title = "Main"
+kpl = '''
+proc ask
+    @app()->title = "disconnect " ## \
+        sm_n_mnitem_get_int(MNL_APPLIC, "smsysmen", "sm_dbi_menu", "sm_db_disconnect", MNI_ACTIVE) ## \
+        " " ## dm_is_connection("dm_kdb0_conn")
+'''
+[keys]
+PF5 = "^ask"
+)";
+
+TEST_F(DatabaseMenu, ConnectOpensADatabaseFileAndActivatesDisconnect) {
+    kdb_database* system = nullptr;
+    ASSERT_EQ(kdb_open(&system, kdb_system_name), kdb_ok);
+    EXPECT_EQ(KdbStatement(system, "create database shop").execute(), kdb_ok);
+    kdb_close(system);
+
+    start(menu_screen);
+    ASSERT_TRUE(screen("Main"));
+    press_key(VK_F5);
+    ASSERT_TRUE(frame_title_becomes("disconnect 0 0"));
+
+    press_key('D', {VK_MENU});
+    press_key('C');
+    HWND choice = screen("Choose Engine");
+    ASSERT_TRUE(choice);
+    const auto proposes_a_name = [&] {
+        const auto children = child_windows(choice);
+        return std::ranges::any_of(children, [](HWND child) { return window_text(child).starts_with("dm_kdb0_conn"); });
+    };
+    ASSERT_TRUE(wait_until(proposes_a_name));
+    press_key(VK_RETURN);
+    HWND file_box = program().wait_for_window("#32770");
+    ASSERT_TRUE(file_box);
+    type_text(std::filesystem::absolute("shop").string());
+    press_key(VK_RETURN);
+    ASSERT_TRUE(wait_until([&] { return !program().window("#32770") && IsWindowEnabled(frame()); }));
+    press_key(VK_F5);
+    EXPECT_TRUE(frame_title_becomes("disconnect 1 1"));
+    press_key('D', {VK_MENU});
+    EXPECT_TRUE(wait_until([&] { return !child_windows(nullptr, "#32768").empty(); }));
+    press_key(VK_ESCAPE);
 }
 
 }  // namespace

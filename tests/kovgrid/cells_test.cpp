@@ -99,9 +99,40 @@ TEST_F(Sizes, IndexesOutsideTheGridDoNoHarm) {
                       0);
         }
     }
+    for (const int bad : {INT32_MIN, -2, 257, 100000, INT32_MAX}) {
+        const kg_cell_range range{bad, bad, bad, bad};
+        const kg_cell_point point{bad, bad};
+        kg_cell_range found{};
+        KGTBLModifyRectAttr(grid, &range, &look, KG_PART_BACKGROUND, 0), KGTBLRemoveJoin(grid, &range);
+        KGTBLInvalidateAndEraseCell(grid, bad, bad);
+        KGTBLAddSelectionOrg(grid, &range, &point), KGTBLSetSelectionCornerPrim(grid, bad, bad);
+        KGTBLGetText(grid, bad, bad, buffer, 1);
+        EXPECT_EQ(KGTBLGetSelection(grid, &found, bad) + KGTBLGetTextLimit(grid, bad, bad) +
+                      KGTBLTestColumnFullyVisible(grid, bad) + (KGTBLGetKovColumnPointer(grid, bad) != nullptr) +
+                      KGTBLGetTextLength(grid, 1, bad) + KGTBLGetRowHeight(grid, 0),
+                  19)
+            << bad;
+        EXPECT_EQ(buffer[0], '\0');
+        KGTBLClearSelection(grid);
+    }
     EXPECT_EQ(std::pair(KGTBLGetColumns(grid), KGTBLGetRows(grid)), std::pair(10, 50));
     EXPECT_TRUE(shown() == before);
     EXPECT_EQ(KGTBLGetColumns(frame), -1);
+
+    // Layout counts past the grid paint and scroll as if they ended with it.
+    for (const int bad : {-2, 100000, INT32_MAX}) {
+        for (void (*set)(HWND, int) :
+             {KGTBLSetFixedRows, KGTBLSetFixedColumns, KGTBLSetLabelRows, KGTBLSetLabelColumns})
+            set(grid, bad);
+        shown();
+        SendMessageA(grid, WM_VSCROLL, SB_PAGEDOWN, 0), SendMessageA(grid, WM_HSCROLL, SB_LINERIGHT, 0);
+        KGTBLShowCell(grid, 50, 10), KGTBLSetFocusToCell(grid, 1, 1), KGTBLScrollToRow(grid, bad);
+        shown();
+        for (void (*set)(HWND, int) :
+             {KGTBLSetFixedRows, KGTBLSetFixedColumns, KGTBLSetLabelRows, KGTBLSetLabelColumns})
+            set(grid, 1);
+        KGTBLSetLeftTop(grid, 1, 1);
+    }
 
     const kg_cell_range everything{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
     KGTBLSetSelection(grid, &everything);

@@ -1,5 +1,7 @@
 #include <deque>
 
+#include <kov/keys.h>
+
 #include "kovmfc/library_test.h"
 #include "support/windows/picture.h"
 
@@ -110,6 +112,42 @@ TEST_F(Splitters, ScreenOrSplitterTakesAPaneAndLeavesABlankOne) {
     DestroyWindow(frame);
     EXPECT_EQ(widget.splitter, nullptr);
     EXPECT_EQ(sm_PxMwSplitterCreate(&nested), -1);
+    // Its outer splitter has gone, so its window cannot be made.
+    EXPECT_EQ(sm_PxMwSplitterCreateExt(&nested, &table), 0);
+    EXPECT_EQ(sm_PxMwSplitterCreate(&nested), -1);
+}
+
+TEST_F(Splitters, SystemMenuClosesOnlyTheCurrentScreenOrOneStackedWithIt) {
+    static screen_rec own, current;
+    static bool stacked;
+    static std::vector<int> keys;
+    static std::vector<const screen_rec*> visits;
+    stacked = false;
+    keys.clear();
+    visits.clear();
+    table.window_screen = [](HWND) -> screen_rec* { return &own; };
+    table.current_screen = []() -> screen_rec* { return &current; };
+    table.screens_in_one_group = [](const screen_rec&, const screen_rec&) { return stacked; };
+    table.active_pane_screen = [](const screen_rec*) -> screen_rec* { return nullptr; };
+    table.reset_focus = [](px_form_rec*) {};
+    table.queue_goto_screen = [](const screen_rec& screen) { visits.push_back(&screen); };
+    table.queue_key = [](int key) { keys.push_back(key); };
+    split();
+
+    EXPECT_EQ(SendMessageA(frame, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_TRUE(visits.empty());
+    stacked = true;
+    SendMessageA(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(keys, std::vector<int>{CLWIN});
+    EXPECT_EQ(visits, std::vector<const screen_rec*>{&own});
+
+    SendMessageA(frame, WM_MDIACTIVATE, 0, reinterpret_cast<LPARAM>(frame));
+    EXPECT_EQ(visits.size(), 2U);
+    own.hidden = true;
+    SendMessageA(frame, WM_MDIACTIVATE, 0, reinterpret_cast<LPARAM>(frame));
+    EXPECT_EQ(visits.size(), 2U);
+    own.hidden = false;
 }
 
 TEST_F(Splitters, LocatesAnObjectInThePanes) {
@@ -124,11 +162,12 @@ TEST_F(Splitters, LocatesAnObjectInThePanes) {
 TEST_F(Splitters, EditorSelectsBarsAndPanesAndHearsOfDrags) {
     static const void* selected;
     static std::vector<unsigned> notices;
+    static bool busy = false;
     static int (*const hook)(unsigned, int, void*) = [](unsigned notice, int, void*) {
         return notices.push_back(notice), 0;
     };
     const EditorCallbacks editor{[](void*, const void* target) { return int{target == selected}; },
-                                 [](int, int, int) { return 0; },
+                                 [](int, int, int) { return int{busy}; },
                                  [](int, const void* target, int, int) { selected = target; }};
     table.display_hook = &hook;
     screen.hidden = true;
@@ -149,6 +188,17 @@ TEST_F(Splitters, EditorSelectsBarsAndPanesAndHearsOfDrags) {
     EXPECT_EQ(selected, &widget.record);
     EXPECT_EQ(notices, (std::vector{3094U, 3095U}));
     EXPECT_TRUE(looks_different_for({EditorReference::splitter_kind, &widget}));
+
+    // A busy editor selects nothing, yet the bar follows; a screen that shows hears of no drag.
+    selected = nullptr;
+    busy = true;
+    screen.hidden = false;
+    notices.clear();
+    const int height = size_of(window_rect(pane(0, 0))).second;
+    drag_row_bar(10);
+    EXPECT_EQ(selected, nullptr);
+    EXPECT_EQ(size_of(window_rect(pane(0, 0))).second, height + 10);
+    EXPECT_TRUE(notices.empty());
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <kov/menus.h>
 
 #include "kovmfc/library_test.h"
@@ -56,6 +58,9 @@ TEST_F(Toolbars, EachButtonShowsItsOwnPictureAndSendsItsCommand) {
     EXPECT_FALSE(has_state(bar, 1001, TBSTATE_ENABLED));
     EXPECT_EQ(Picture::of_client(bar).count(blue), 0);
     EXPECT_GT(size_of(button_rect(bar, 0)), std::pair(40, 0));
+    sm_PxMfcSysColorChange(&table);
+    pump_messages();
+    EXPECT_EQ(Picture::of_client(bar).at(middle_of(button_rect(bar, 2))), red);
 
     sm_PxMfcDestroyToolBar(chain);
     sync();
@@ -66,11 +71,21 @@ TEST_F(Toolbars, EachButtonShowsItsOwnPictureAndSendsItsCommand) {
 TEST_F(Toolbars, TooltipShowsTheTextAndSelectsTheMenuItem) {
     ToolbarChain* chain = show_chain();
     sm_PxMfcChangeButtonTips(chain, 0, std::string(100, 'x').c_str());
+    // The display outlives a test, so the pointer may start anywhere, even on the button with a tooltip coming: it
+    // first goes where no tooltip belongs, and only the selections made after that count.
+    const POINT away{300, 300};
+    const auto tooltip_shows = [] { return !child_windows(nullptr, TOOLTIPS_CLASSA).empty(); };
+    move_mouse(frame, away);
+    ASSERT_TRUE(wait_until([&] { return !tooltip_shows(); }));
+    pump_messages();
+    selections.clear();
+
     const POINT middle = middle_of(button_rect(toolbar(), 0));
     move_mouse(toolbar(), {middle.x - 1, middle.y});
     move_mouse(toolbar(), middle);
-    ASSERT_TRUE(wait_until([&] { return !selections.empty(); }));
-    EXPECT_EQ(selections.front(), 1000);
+    ASSERT_TRUE(wait_until([&] { return std::ranges::find(selections, 1000) != selections.end(); }));
+    move_mouse(frame, away);
+    ASSERT_TRUE(wait_until([&] { return !tooltip_shows() && !selections.empty() && selections.back() == -1; }));
 
     NMTTDISPINFOA request{.hdr = {.code = TTN_GETDISPINFOA}};
     EXPECT_EQ(sm_PxMfcNotify(1000, &request.hdr, &table), 1);
@@ -78,6 +93,27 @@ TEST_F(Toolbars, TooltipShowsTheTextAndSelectsTheMenuItem) {
     table.tooltips_on = 0;
     sm_PxMfcNotify(1000, &request.hdr, &table);
     EXPECT_EQ(request.lpszText, nullptr);
+}
+
+TEST_F(Toolbars, PreTranslationKeepsTheHostsKeysAndSendsTypingOnAFloatingToolbarToTheFrame) {
+    MSG kick{.hwnd = frame, .message = 0x36A};
+    EXPECT_EQ(sm_PxMfcPreTranslateMessage(&kick, &table), 1);
+    show_chain();
+    set(PR_TOOLBAR_ALLOWED_SITES, PV_TOOLBAR_TOP | PV_TOOLBAR_FLOAT);
+    sm_PxMwFloatToolBar("", 300, 200, &table);
+    sync();
+    MSG on_screen{.hwnd = frame, .message = WM_KEYDOWN, .wParam = 'A'};
+    EXPECT_EQ(sm_PxMfcPreTranslateMessage(&on_screen, &table), 0);
+    EXPECT_EQ(on_screen.hwnd, frame);
+
+    MSG typed{.hwnd = toolbar(), .message = WM_KEYDOWN, .wParam = 'A'};
+    SetActiveWindow(GetAncestor(toolbar(), GA_ROOT));
+    EXPECT_EQ(sm_PxMfcPreTranslateMessage(&typed, &table), 0);
+    EXPECT_EQ(GetActiveWindow(), frame);
+    EXPECT_NE(typed.hwnd, toolbar());
+
+    DestroyWindow(frame);
+    EXPECT_EQ(sm_PxMfcPreTranslateMessage(&on_screen, &table), 1);
 }
 
 TEST_F(Toolbars, IdlePassFollowsTheEditMenuAndOtherwiseChangesNothing) {
@@ -184,6 +220,9 @@ TEST_F(Toolbars, StatusBarKeepsItsOwnHeightOrAFixedOne) {
     EXPECT_EQ(taken(), 15);
     EXPECT_EQ(sm_PxMfcStatusBarWndProc(status, SB_SETMINHEIGHT, 22, 0), 1);
     EXPECT_EQ(taken(), 22);
+    sm_PxMfcStatusBarWndProc(status, SB_SETMINHEIGHT, 0xFFFF, 0);
+    SetWindowPos(status, nullptr, 0, 0, 10, 18, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(taken(), 18);
     EXPECT_EQ(sm_PxMfcStatusBarWndProc(status, WM_PAINT, 0, 0), 0);
 }
 

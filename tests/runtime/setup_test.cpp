@@ -121,7 +121,7 @@ TEST(KeyFiles, EachNameAfterContentsBeginsATable) {
     ASSERT_EQ(key_tables().size(), 2u);
     EXPECT_EQ(key_tables().front().name, "second");
     EXPECT_THAT(key_tables().front().entries,
-                ElementsAre(testing::Field(&KeyEntry::sequence, "sixsix"), testing::Field(&KeyEntry::sequence, "d")));
+                ElementsAre(testing::Field(&KeyEntry::sequence, "d"), testing::Field(&KeyEntry::sequence, "sixsix")));
     const std::vector<KeyEntry>& entries = key_table_find("first")->entries;
     EXPECT_EQ(entries.at(1).sequence, "c");
     EXPECT_FALSE(entries.at(1).label);

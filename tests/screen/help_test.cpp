@@ -54,6 +54,16 @@ TEST_F(HelpTest, HelpIsLookedForOnTheFieldAndThenOnTheScreen) {
     EXPECT_EQ(sm_hlp_by_name("missing"), -1);
 }
 
+TEST_F(HelpTest, WithoutAScreenEveryRequestSaysThereIsNoHelp) {
+    ASSERT_EQ(current_screen, nullptr);
+    for (const int key : {HELP, HARD_HELP, ITSEL, HARD_ITSEL}) {
+        const size_t before = messages.size();
+        EXPECT_FALSE(help_key(key));
+        EXPECT_EQ(messages.size(), before + 1) << key;
+        EXPECT_EQ(last_message(), sm_msg_get(SM_NOHELP)) << key;
+    }
+}
+
 TEST_F(HelpTest, MissingHelpNeedsNoAcknowledgement) {
     open_screen(R"(field = [{name = "a", line = 0, column = 0, length = 3}])");
     show_messages();

@@ -127,6 +127,90 @@ TEST_F(TextControlTest, ALineTakesReplacementsAndARightAlignedOneScrollsFromTheR
     EXPECT_EQ(send(EM_GETSEL), MAKELRESULT(0, 30));
 }
 
+TEST_F(TextControlTest, AnswersItsMessagesAndIgnoresKeys) {
+    create(ES_MULTILINE);
+    EXPECT_EQ(send(text_set_anchor, 5, 2), 2);
+    send(text_set_caret, 3, 1);
+    DWORD start = 0;
+    DWORD end = 0;
+    EXPECT_EQ(send(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end)), MAKELRESULT(33, 65));
+    EXPECT_EQ(std::pair(start, end), std::pair(DWORD{33}, DWORD{65}));
+    int line = 0;
+    EXPECT_EQ(send(text_get_anchor, 0, reinterpret_cast<LPARAM>(&line)), 5);
+    EXPECT_EQ(line, 2);
+
+    EXPECT_EQ(send(EM_LINEINDEX, 20), -1);
+    EXPECT_EQ(send(EM_LINEINDEX, 19), 19 * 30);
+    EXPECT_EQ(send(EM_LINELENGTH, 45), 30);
+    EXPECT_EQ(send(EM_LINEFROMCHAR, 45), 1);
+    EXPECT_EQ(send(WM_GETTEXTLENGTH), 32 * 20);
+    for (const UINT reserved : {0x509u, 0x50eu}) EXPECT_EQ(send(reserved), -1) << reserved;
+
+    char buffer[4] = "abc";
+    EXPECT_EQ(send(WM_GETTEXT, 1, reinterpret_cast<LPARAM>(buffer)), 1);
+    EXPECT_STREQ(buffer, "");
+
+    // Keys belong to the screen manager: the control changes nothing for them.
+    send(WM_KEYDOWN, 'Q');
+    send(WM_CHAR, 'Q');
+    char line_0[31];
+    send(WM_GETTEXT, sizeof line_0, reinterpret_cast<LPARAM>(line_0));
+    EXPECT_EQ(line_0, owner->lines[0] + std::string(30 - owner->lines[0].size(), ' '));
+
+    // A selection being dragged keeps its view.
+    SetCapture(window);
+    EXPECT_EQ(send(EM_LINESCROLL, 0, 4), 1);
+    EXPECT_EQ(send(EM_GETFIRSTVISIBLELINE), 0);
+    ReleaseCapture();
+    EXPECT_EQ(send(EM_LINESCROLL, 0, 4), 1);
+    EXPECT_EQ(send(EM_GETFIRSTVISIBLELINE), 4);
+}
+
+// The parent hears of every move of the top line, as the screen manager keeps the view it last saw.
+TEST_F(TextControlTest, ItsParentHearsOfEveryMoveOfItsTopLine) {
+    create(ES_MULTILINE);
+    static std::vector<int> moves;
+    moves.clear();
+    SetWindowLongPtrA(parent, DWLP_DLGPROC,
+                      reinterpret_cast<LONG_PTR>(+[](HWND, UINT message, WPARAM wparam, LPARAM) -> INT_PTR {
+                          if (message == WM_COMMAND && HIWORD(wparam) == EN_VSCROLL) moves.push_back(1);
+                          return FALSE;
+                      }));
+    send(EM_LINESCROLL, 0, 10);
+    ASSERT_EQ(send(EM_GETFIRSTVISIBLELINE), 10);
+    moves.clear();
+
+    owner->lines.insert(owner->lines.begin() + 2, {"new a", "new b", "new c"});
+    send(text_insert_lines, 2, 3);
+    EXPECT_EQ(send(EM_GETFIRSTVISIBLELINE), 13);
+    EXPECT_EQ(moves.size(), 1u);
+
+    owner->lines.erase(owner->lines.begin(), owner->lines.begin() + 2);
+    send(text_insert_lines, 0, -2);
+    EXPECT_EQ(send(EM_GETFIRSTVISIBLELINE), 11);
+    EXPECT_EQ(moves.size(), 2u);
+
+    // A change within the view leaves the top where it is.
+    owner->lines.insert(owner->lines.begin() + 12, "new d");
+    send(text_insert_lines, 12, 1);
+    EXPECT_EQ(send(EM_GETFIRSTVISIBLELINE), 11);
+    EXPECT_EQ(moves.size(), 2u);
+
+    // A new text starts again from the top.
+    send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>("all new"));
+    EXPECT_EQ(send(EM_GETFIRSTVISIBLELINE), 0);
+    EXPECT_EQ(moves.size(), 3u);
+}
+
+TEST_F(TextControlTest, ASingleLineTakesOnlyOneLineOfText) {
+    create(0);
+    send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::string(100, 'x').c_str()));
+    EXPECT_EQ(send(EM_GETLINECOUNT), 1);
+    char text[100];
+    EXPECT_EQ(send(WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text)), 31);
+    EXPECT_EQ(std::string(text), std::string(30, 'x'));
+}
+
 TEST_F(TextControlTest, AWrappedTextReflowsAndMovesByItsOwnLines) {
     owner->text = "0123456789 abc tail";
     create(ES_MULTILINE, true);

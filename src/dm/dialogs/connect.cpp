@@ -28,7 +28,7 @@ Names chosen;
 bool is_opening(int flags) { return (flags & K_ENTRY) && !(flags & K_EXPOSE); }
 
 void report_success() {
-    dm_update_connection_menu();
+    dm_update_connection_menu(ConnectionEvent::connected);
     msg_show("%MtConnection successful");
 }
 

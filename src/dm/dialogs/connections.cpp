@@ -125,6 +125,7 @@ int dm_get_eng_names(char*, int flags) {
     offer(engine_field, engine_names(!is_connecting()), dm_current_engine ? dm_current_engine->name : nullptr);
     listed_engine.clear();
     dm_get_con_info(0, nullptr, 0, flags);
+    if (is_connecting()) dm_set_field_property("browse_button", PR_ACTIVE, 1);
     sm_n_gofield(engine_field);
     return 0;
 }
@@ -134,13 +135,16 @@ int close_connections(const Choice& choice) {
         return dm_run("with engine %s close_all_connections", engine);
     };
     if (choice.all_engines || dm_connection_count() == 1) {
-        std::ranges::for_each(engine_names(true), close_all);
+        // A failure leaves the other engines' connections open.
+        for (const std::string& engine : engine_names(true)) {
+            if (close_all(engine) != 0) break;
+        }
     } else if (choice.all_connections) {
         close_all(choice.engine);
     } else {
         dm_run("with engine %s close connection %s", choice.engine, choice.connection);
     }
-    dm_update_connection_menu();
+    dm_update_connection_menu(ConnectionEvent::closed);
     return 0;
 }
 

@@ -9,8 +9,12 @@
 namespace kov {
 namespace {
 
+constexpr const char* database_menu = "sm_dbi_menu";
+constexpr const char* editor_menu_script = "semain";
+constexpr const char* editor_open_menu = "sm_se_open_menu";
+
 void set_active(const char* item, bool active) {
-    sm_n_mnitem_change(MNL_APPLIC, system_menu_script, "sm_dbi_menu", item, MNI_ACTIVE, active, nullptr);
+    sm_n_mnitem_change(MNL_APPLIC, system_menu_script, database_menu, item, MNI_ACTIVE, active, nullptr);
 }
 
 }  // namespace
@@ -21,12 +25,25 @@ int dm_connection_count() {
     return static_cast<int>(count);
 }
 
-void dm_update_connection_menu() {
+void dm_update_connection_menu(ConnectionEvent event) {
     if (dm_engines().empty() || text_view(dm_engines().front().model_prefix).empty()) return;
     const int count = dm_connection_count();
-    set_active("sm_db_connect", true);
-    set_active("sm_db_disconnect", count > 0);
-    set_active("sm_db_set_connect", count > 1);
+    if (event == ConnectionEvent::start) {
+        set_active("sm_db_connect", true);
+        sm_n_mnitem_change(MNL_APPLIC, editor_menu_script, editor_open_menu, "sm_se_op_db", MNI_ACTIVE, 1, nullptr);
+        // Connections that exist already count as just made.
+        if (count > 0) event = ConnectionEvent::connected;
+    }
+    // "Set default connection" is left as it is where the count does not decide it.
+    if (event == ConnectionEvent::connected) {
+        set_active("sm_db_disconnect", true);
+        if (count > 1) set_active("sm_db_set_connect", true);
+    } else if (count <= 1) {
+        set_active("sm_db_disconnect", count == 1);
+        set_active("sm_db_set_connect", false);
+    } else {
+        set_active("sm_db_disconnect", true);
+    }
 }
 
 void dm_update_trace_menu(bool tracing) {

@@ -13,7 +13,7 @@ void dbi_install_functions() {
     dm_install_connections_dialog();
     dm_install_option_rows();
     dm_install_kpl_helpers();
-    dm_update_connection_menu();
+    dm_update_connection_menu(ConnectionEvent::start);
 }
 
 }  // namespace kov

@@ -40,7 +40,8 @@ int dm_trace(const char* event, const char*, int) {
 }
 
 const char* dm_filebox(const char* directory, const char* filter, const char* title, int flags) {
-    return lent_text(dm_choose_file(directory, filter, title, flags).value_or(""));
+    const char* const start = text_view(directory).empty() ? nullptr : directory;
+    return lent_text(dm_choose_file(start, filter, title, flags).value_or(""));
 }
 
 const char* dm_editor(const char* name) {

@@ -118,7 +118,7 @@ int connect(connection_rec& connection) {
     if (!name.starts_with('@')) name = text_view(sm_fi_path(name.c_str()));
     kdb_database* database = nullptr;
     const int code = kdb_open(&database, name);
-    connection.driver_data = database;
+    connection.driver_data = code == kdb_ok ? database : nullptr;
     return report(code);
 }
 
@@ -147,6 +147,7 @@ int execute(kdb_stmt_rec& statement) {
 }
 
 int execute_immediate(const connection_rec& connection) {
+    dm_current_engine->row_count = 0;
     kdb_stmt_rec statement;
     if (const int code = prepare_as(statement, connection, "_dm_immediate")) return report(code);
     return execute(statement);

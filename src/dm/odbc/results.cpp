@@ -103,8 +103,10 @@ int describe_column(const odbc_stmt_rec& statement, dm_param_block& block) {
     }
 }
 
-// There is room for all that the target takes: some sources hold longer values than they describe.
+// There is room for all that the target takes: some sources hold longer values than they describe. A column without a
+// target is not fetched.
 int row_length_for(const dm_column_rec& column) {
+    if (column.target_width <= 0) return 0;
     const SQLSMALLINT c_type = c_type_of(column);
     if (c_type == SQL_C_DOUBLE) return sizeof(double);
     if ((column.described_type & DM_TYPE_MASK) == DM_TYPE_DATE)

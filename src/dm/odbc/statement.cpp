@@ -90,6 +90,13 @@ int call_catalog(cursor_rec& cursor, odbc_stmt_rec& statement) {
     return result;
 }
 
+bool has_outputs(const cursor_rec& cursor) {
+    for (const dm_bind_rec* bind = cursor.binds; bind; bind = bind->next) {
+        if (bind->type & (DM_TYPE_OUTPUT | DM_TYPE_INPUT_OUTPUT)) return true;
+    }
+    return false;
+}
+
 int prepare_text(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text) {
     const StatementHandle& handle = statement.handle;
     SQLSetStmtAttr(handle, SQL_ATTR_ENABLE_AUTO_IPD, sql_number(cursor.bind_count > 0), SQL_IS_UINTEGER);
@@ -101,7 +108,7 @@ int prepare_text(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text)
         return statement.catalog ? 0 : DM_NOTSUPPORTED;
     }
     statement.parameters.assign(static_cast<size_t>(cursor.bind_count), {});
-    const std::optional<ProcedureCall> call = as_procedure_call(text);
+    const std::optional<ProcedureCall> call = as_procedure_call(text, has_outputs(cursor));
     statement.has_return_value = call && call->has_return_value && cursor.binds;
     if (statement.has_return_value) cursor.binds->type |= DM_TYPE_OUTPUT;
     return handle.check(SQLPrepare(handle, call ? sql_text(call->text) : sql_text(text), SQL_NTS));

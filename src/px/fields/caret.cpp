@@ -98,11 +98,13 @@ void settle_covered_lists() {
 void place_caret(screen_rec& screen) {
     element_rec* element = screen.current_element;
     if (!element || px_screen_is_hidden(screen)) return;
-    if (inp_field_entry_check(*element)) {
+    // A grid opens the cell's editor when the caret comes, so the fresh field is selected after the move.
+    const bool fresh = inp_field_entry_check(*element);
+    px_caret_move(*element);
+    if (fresh) {
         SelectionRequest selection;
         px_edit_select_all(*element, selection);
     }
-    px_caret_move(*element);
 }
 
 // A selection that the user is making must not be disturbed by the field's own changes.

@@ -29,8 +29,11 @@ bool read_translations(key_table_rec& table, const BlockHeader& header, std::str
         entry.sequence = up_to_zero(bytes.bytes(length));
     }
     // A block that is continued adds to the table.
-    if (bytes.ok()) table.entries.insert(table.entries.end(), entries.begin(), entries.end());
-    return bytes.ok();
+    if (!bytes.ok()) return false;
+    table.entries.insert(table.entries.end(), entries.begin(), entries.end());
+    // Sequences are looked up by halving; of equal ones the first read still comes first.
+    std::ranges::stable_sort(table.entries, std::ranges::less{}, &KeyEntry::sequence);
+    return true;
 }
 
 bool read_labels(key_table_rec& table, const BlockHeader& header, std::string_view body) {

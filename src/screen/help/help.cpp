@@ -144,6 +144,10 @@ bool help_key(int key) {
     switch (key) {
         case HARD_HELP: return help_for_key(HELP, true);
         case HARD_ITSEL:
+            if (!current_screen) {
+                sm_fqui_msg(SM_NOHELP, nullptr);
+                return false;
+            }
             return show_field_screen(scr_current_element(), {ItemCode::automatic_selection}).value_or(false);
         case ITSEL: return item_selection();
         default: return help_for_key(key, false);

@@ -1,5 +1,8 @@
 #include "screen/keys/key_translator.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "runtime/display_hook.h"
 #include "runtime/setup/key_tables.h"
 #include "screen/keys/key_codes.h"
@@ -16,14 +19,13 @@ Match find_match(std::string_view sequence) {
     Match match;
     for (const key_table_rec& table : key_tables()) {
         if (!table.active) continue;
-        for (const KeyEntry& entry : table.entries) {
-            if (!entry.sequence.starts_with(sequence)) continue;
-            if (entry.sequence.size() > sequence.size()) {
-                match.may_continue = true;
-            } else if (!match.key) {
-                match.key = entry.key;
-            }
-        }
+        // The entries that begin with the sequence lie together, the sequence itself (when present) first.
+        const auto first = std::ranges::lower_bound(table.entries, sequence, std::ranges::less{}, &KeyEntry::sequence);
+        const auto last = std::partition_point(
+            first, table.entries.end(), [&](const KeyEntry& entry) { return entry.sequence.starts_with(sequence); });
+        if (first == last) continue;
+        if (first->sequence.size() == sequence.size() && !match.key) match.key = first->key;
+        if (std::prev(last)->sequence.size() > sequence.size()) match.may_continue = true;
     }
     return match;
 }

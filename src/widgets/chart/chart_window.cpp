@@ -18,6 +18,9 @@ namespace {
 constexpr const char* chart_class = "graphchart";
 constexpr INT_PTR chart_window_id = -2;
 constexpr int initial_size = 100;
+// An application's own dispatch, in front of ours, hears of these moments; ours answers 0.
+constexpr Opcode<wc_graph_node> chart_window_created{0xc00c};
+constexpr Opcode<wc_graph_node> chart_painted{0xc006};
 
 bool succeeded(const char* step, int answer) {
     if (answer < 0) sm_err_print(format_text("Warning: chart <%s> failed: %d", step, answer).c_str(), 1);
@@ -31,6 +34,7 @@ struct ChartNode : wc_graph_node {
                                  mw_context().instance, nullptr);
         if (!window) return px_failed;
         mw_window_attach(window, *this);
+        px_send(chart_window_created, 0, *this);
         mw_tooltip_add_window(*this);
         // The window takes its place with the next rectangle, even if that is the present one.
         const PixelRect wanted = std::exchange(rect, {});
@@ -84,6 +88,7 @@ int wc_chart_paint(int render, px_widget_rec& widget) {
     if (render) node->render();
     if (!px_widget_suppressed(widget)) ShowWindow(node->window, SW_SHOW);
     InvalidateRect(node->window, nullptr, FALSE);
+    px_send(chart_painted, 0, *node);
     return px_ok;
 }
 
@@ -105,8 +110,10 @@ void register_class() {
 
 void wc_install_charts() {
     chart_props_install();
-    chart_services = {
+    chart_hook = {
         .start = [] { return chart_library_start(ChartLibraryMode::start); },
+        .end = [] { chart_library_start(ChartLibraryMode::end); },
+        .runs = chart_library_runs,
         .draw_setup = [](box_rec& chart) { chart_draw_setup(chart); },
         .refresh_bound = chart_refresh_bound,
     };

@@ -6,6 +6,7 @@
 #include "mswin/context.h"
 #include "mswin/gdi/fonts.h"
 #include "mswin/gdi/text.h"
+#include "mswin/host_codes.h"
 #include "mswin/screens/screen_window.h"
 #include "objects/application.h"
 #include "px/fields/field_data.h"
@@ -129,6 +130,7 @@ void wc_control_rec::open() {
 
     if (!px_screen_is_hidden(screen())) wc_hooks.tooltip_add(*this);
     if (field->array->flags.has(ArrayFlag::shown) && !px_field_window_suppressed(*field)) ShowWindow(window, SW_SHOW);
+    px_send(MW_HOST_WIDGET_WINDOW_CREATED, 0, *this);
 }
 
 void wc_control_rec::close() {

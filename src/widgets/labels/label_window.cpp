@@ -8,6 +8,7 @@
 #include "mswin/gdi/handles.h"
 #include "mswin/gdi/palette.h"
 #include "mswin/gdi/text.h"
+#include "mswin/host_codes.h"
 #include "mswin/monitors.h"
 #include "mswin/pictures/picture.h"
 #include "mswin/screens/screen_window.h"
@@ -119,6 +120,7 @@ int create_window(px_label_rec& label) {
         mw_window_set_text(window, text_of(label));
         SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(record->font.get()), FALSE);
     }
+    px_send(MW_HOST_LABEL_WINDOW_CREATED, 0, *record);
     return px_ok;
 }
 

@@ -13,6 +13,7 @@
 #include "menus/tabs/tab.h"
 #include "mswin/context.h"
 #include "mswin/gdi/text.h"
+#include "mswin/host_codes.h"
 #include "mswin/input/mouse.h"
 #include "mswin/monitors.h"
 #include "mswin/screens/screen_window.h"
@@ -56,6 +57,7 @@ public:
         }
         select_current_tab();
         px_widget_post_change(box(), WidgetChange::window_order);
+        px_send(MW_HOST_WIDGET_WINDOW_CREATED, 0, *this);
         return px_ok;
     }
 

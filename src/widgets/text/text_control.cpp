@@ -158,11 +158,15 @@ void TextControl::read_rows(int first, int last) {
     }
 }
 
-void TextControl::reload() {
+void TextControl::reload() { reload_from(top_); }
+
+// The parent hears of a top line that moved, as it does of a scroll.
+void TextControl::reload_from(int shown_top) {
     top_ = std::min(top_, max_top());
     read_rows(top_, INT_MAX);
     InvalidateRect(window_, nullptr, TRUE);
     update_scroll_bars();
+    if (top_ != shown_top) notify_parent(EN_VSCROLL);
 }
 
 void TextControl::set_line_width(int width) {
@@ -213,9 +217,10 @@ void TextControl::insert_lines(int line, int count) {
     select(caret_, caret_);
     settings_.last_line =
         static_cast<int>(std::clamp<std::int64_t>(std::int64_t{settings_.last_line} + count, 0, INT_MAX));
+    const int shown_top = top_;
     // The view keeps its text when the change lies wholly above it.
     if (line < top_ && line - count - 1 < top_) top_ = std::max(top_ + count, 0);
-    reload();
+    reload_from(shown_top);
 }
 
 }  // namespace kov

@@ -112,6 +112,7 @@ private:
 
     // ---- text_control.cpp: the lines
     void lay_out();
+    void reload_from(int shown_top);
     void measure_font();
     void settle();
     std::string read_line(int line);
@@ -123,6 +124,8 @@ private:
     int max_top();
     int max_offset() const;
     void scroll_to(int top, int offset);
+    // Tells the parent that the view moved.
+    void notify_parent(WORD code) const;
     void update_scroll_bars();
     void on_vertical_scroll(int code);
     void on_horizontal_scroll(int code);

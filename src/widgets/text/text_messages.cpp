@@ -170,7 +170,8 @@ void TextControl::set_text(std::string_view text) {
     text = text.substr(0, width * lines_.size());
     const bool multi_line = (wc_window_style(window_) & ES_MULTILINE) != 0;
     settings_.last_line = multi_line ? static_cast<int>(text.size() / width) : 0;
-    top_ = offset_ = 0;
+    const bool moved_down = std::exchange(top_, 0) != 0;
+    const bool moved_across = std::exchange(offset_, 0) != 0;
     caret_ = anchor_;
     for (std::string& line : lines_) {
         line = text.substr(0, width);
@@ -179,6 +180,8 @@ void TextControl::set_text(std::string_view text) {
     }
     update_scroll_bars();
     InvalidateRect(window_, nullptr, TRUE);
+    if (moved_down) notify_parent(EN_VSCROLL);
+    if (moved_across) notify_parent(EN_HSCROLL);
 }
 
 }  // namespace kov

@@ -34,12 +34,12 @@ int thumb_position(HWND window, int bar) {
     return info.nTrackPos;
 }
 
-void notify_parent(HWND window, WORD code) {
-    SendMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), code),
-                 reinterpret_cast<LPARAM>(window));
-}
-
 }  // namespace
+
+void TextControl::notify_parent(WORD code) const {
+    SendMessageA(GetParent(window_), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window_), code),
+                 reinterpret_cast<LPARAM>(window_));
+}
 
 int TextControl::max_top() { return std::max(last_line() - std::max(rows_, 1) + 1, 0); }
 
@@ -66,8 +66,8 @@ void TextControl::scroll_to(int top, int offset) {
     InvalidateRect(window_, &text_rect_, FALSE);
     update_scroll_bars();
     move_system_caret();
-    if (vertical) notify_parent(window_, EN_VSCROLL);
-    if (horizontal) notify_parent(window_, EN_HSCROLL);
+    if (vertical) notify_parent(EN_VSCROLL);
+    if (horizontal) notify_parent(EN_HSCROLL);
 }
 
 void TextControl::scroll_lines(int count) {

@@ -70,6 +70,14 @@ TEST_F(KeyReader, SequencesBecomeKeysAndDeadEndsAreReplayed) {
     EXPECT_THAT(read_all_keys(), ElementsAre(UARR, EXIT, '[', 'x', EXIT, '[', 'B', BKSP));
 }
 
+TEST_F(KeyReader, TheLongestSequenceWinsAndTheFirstTableDecides) {
+    key_table_new().entries = {{"\033O", PF1}, {"\033OP", PF2}, {"\033OQ", PF3}, {"\033[", HOME}};
+    key_table_new().entries = {{"\033OQ", PF4}, {"\033OR", PF5}};
+    video_setup().key_timeout = 2;
+    terminal.type("\033OP").type("\033OQ").type("\033OR").type("\033Ox").type("\033[");
+    EXPECT_THAT(read_all_keys(), ElementsAre(PF2, PF4, PF5, PF1, 'x', HOME));
+}
+
 TEST_F(KeyReaderWithDisplay, UnknownVirtualKeysLeaveNothingBehind) {
     key_table_new().entries = {{"\0\x70\x01"s, PF1}, {"\0\x90\x01"s, PF2}};
     terminal.type("\0\x90\x01\0\x55\x09\0\x70\x09\0\x70\x01"s);

@@ -140,6 +140,14 @@ TEST_F(Messages, TheBoxShowsItsButtonsAndWorksFromTheKeyboard) {
     EXPECT_EQ(sm_wcount(), 0);
 }
 
+TEST_F(Messages, TheBoxHoldsItsWidestLineWhole) {
+    // Wider than the row of buttons and the title, so the line alone sets the width.
+    const std::string line = "The order book is closed for the night: come back at seven.";
+    expect_display(HasSubstr(line));
+    terminal.press(NL);
+    EXPECT_EQ(sm_message_box(line.c_str(), "", SM_MB_OK, nullptr), SM_IDOK);
+}
+
 TEST_F(Messages, TheBoxDoesNotWaitWhenQuietOrAborted) {
     sm_isabort(1);
     EXPECT_EQ(sm_message_box("?", "", SM_MB_YESNO, nullptr), SM_IDNO);

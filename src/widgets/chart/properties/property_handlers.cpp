@@ -237,7 +237,7 @@ void chart_props_install() {
     const prop_spec_rec spec{ObjectKind::box, rows};
     prop_register_tables({}, {&spec, 1});
     register_property_names(constants);
-    chart_hook = &operations;
+    chart_props_hook = &operations;
 }
 
 }  // namespace kov

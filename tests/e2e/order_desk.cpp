@@ -1,0 +1,197 @@
+#include "order_desk.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "runtime/files.h"
+#include "support/paths.h"
+#include "support/windows/picture.h"
+
+namespace kov::test {
+namespace {
+
+constexpr const char* settings_file = "kovl5w32.ini";
+constexpr const char* odbc_setting_off = ";ORDERS_DATASOURCE=orders";
+constexpr const char* odbc_setting_on = "ORDERS_DATASOURCE=sqlite";
+constexpr const char* report_file = "seen.txt";
+
+std::string program_line(std::string_view arguments) {
+    return '"' + dist_dir() + "/kovrun.exe\" " + std::string(arguments);
+}
+
+bool belongs_to(HWND window, const Program& program) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    return owner == GetProcessId(program.process());
+}
+
+}  // namespace
+
+std::string shown_text(HWND window) {
+    std::string text = window_text(window);
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
+
+OrderDesk::OrderDesk() {
+    for (const auto& entry : std::filesystem::directory_iterator(dist_dir() + "/examples/orders"))
+        std::filesystem::copy(entry.path(), directory_.path() / entry.path().filename());
+}
+
+void OrderDesk::TearDown() {
+    if (!HasFailure()) return;
+    const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test.test_suite_name()) + "." + test.name();
+    std::ranges::replace(name, '/', '.');
+    Picture::of_screen().save((home_ / (name + ".bmp")).string());
+}
+
+void OrderDesk::use_odbc() {
+    std::string settings = read_file(settings_file).value();
+    const size_t place = settings.find(odbc_setting_off);
+    ASSERT_NE(place, std::string::npos);
+    settings.replace(place, std::string_view(odbc_setting_off).size(), odbc_setting_on);
+    ScratchDirectory::write(settings_file, settings);
+    odbc_ = true;
+}
+
+void OrderDesk::start() {
+    program_.emplace(program_line("customers"));
+    frame_ = program_->wait_for_window("kovframe");
+    ASSERT_TRUE(frame_) << "no frame";
+    ASSERT_TRUE(wait_until([&] { return (customers_ = child_with_text(frame_, "Customers")) != nullptr; }));
+    ASSERT_TRUE(shows(customers_, "16 found"));
+    const std::vector<HWND> fields = child_windows(customers_, "ThalvenMultitext");
+    ASSERT_EQ(fields.size(), 1u);
+    // The field has been entered once the status line shows its text; keys typed before that could land anywhere.
+    ASSERT_TRUE(wait_until(
+        [&] { return program_->focus() == fields.front() && status_line().starts_with("Type part of a name"); }));
+    WaitForInputIdle(program_->process(), INFINITE);
+}
+
+std::string OrderDesk::status_line() const {
+    const std::vector<HWND> bars = child_windows(frame_, "msctls_statusbar32");
+    return bars.empty() ? std::string() : window_text(bars.front());
+}
+
+void OrderDesk::quit() {
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('X');
+    ASSERT_TRUE(message_box_says("Do you want to close the application?", "&Yes"));
+    EXPECT_EQ(program_->wait_for_exit(), 0u);
+    program_.reset();
+}
+
+HWND OrderDesk::window_titled(std::string_view title) const {
+    HWND found = nullptr;
+    const auto find = [&] {
+        for (const HWND window : child_windows(nullptr)) {
+            if (belongs_to(window, *program_) && window_text(window) == title) found = window;
+        }
+        return found != nullptr;
+    };
+    return wait_until(find) ? found : nullptr;
+}
+
+bool OrderDesk::closes(HWND window) const {
+    return wait_until([&] { return !IsWindow(window) || !IsWindowVisible(window); });
+}
+
+bool OrderDesk::message_box_says(std::string_view text_start, std::string_view button) const {
+    HWND box = nullptr;
+    const auto find = [&] {
+        box = program_->window("#32770");
+        if (!box) return false;
+        for (const HWND control : child_windows(box, "Static")) {
+            if (window_text(control).starts_with(text_start)) return true;
+        }
+        return false;
+    };
+    if (!wait_until(find)) return false;
+    const HWND answer = child_with_text(box, button);
+    if (!answer) return false;
+    click(answer);
+    return closes(box);
+}
+
+bool OrderDesk::focus_shows(std::string_view text) const {
+    return wait_until([&] { return shown_text(program_->focus()) == text; });
+}
+
+bool OrderDesk::shows(HWND window, std::string_view text) const {
+    const auto find = [&] {
+        for (const HWND control : child_windows(window)) {
+            if (shown_text(control) == text) return true;
+        }
+        return false;
+    };
+    return wait_until(find);
+}
+
+::testing::AssertionResult OrderDesk::search(std::string_view text, std::string_view found) {
+    const std::vector<HWND> fields = child_windows(customers_, "ThalvenMultitext");
+    if (fields.size() != 1) return ::testing::AssertionFailure() << "no search field";
+    if (program_->focus() != fields.front()) return ::testing::AssertionFailure() << "the search field has no keyboard";
+    type_on_keyboard(text);
+    if (!wait_until([&] { return shown_text(fields.front()) == text; }))
+        return ::testing::AssertionFailure() << "the search field shows \"" << window_text(fields.front()) << '"';
+    click(child_with_text(customers_, "Find"));
+    if (!shows(customers_, found)) return ::testing::AssertionFailure() << "the search finds no " << found;
+    return ::testing::AssertionSuccess();
+}
+
+HWND OrderDesk::customer_grid() const {
+    const std::vector<HWND> grids = child_windows(customers_, "KOVGRID");
+    const auto top = [](HWND grid) {
+        RECT place{};
+        GetWindowRect(grid, &place);
+        return place.top;
+    };
+    HWND upper = nullptr;
+    for (const HWND grid : grids) {
+        if (!upper || top(grid) < top(upper)) upper = grid;
+    }
+    return upper;
+}
+
+void OrderDesk::double_click_current_row(HWND grid) const {
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    RECT frame{};
+    GetWindowRect(grid, &frame);
+    POINT origin{};
+    ClientToScreen(grid, &origin);
+    const LONG column = (frame.right - frame.left) / 4;
+    POINT row{};
+    const auto find = [&] {
+        const Picture picture = Picture::of_screen(grid);
+        for (LONG y = 0; y < picture.height(); ++y) {
+            if (picture.at({column, y}) != highlight) continue;
+            LONG bottom = y;
+            while (picture.at({column, bottom + 1}) == highlight) ++bottom;
+            row = {column + frame.left - origin.x, (y + bottom) / 2 + frame.top - origin.y};
+            return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(wait_until(find)) << "no highlighted row";
+    double_click(grid, row);
+}
+
+std::string OrderDesk::ask_database(std::string_view kpl) const {
+    const std::string connect = odbc_ ? "dbms with engine odbc declare desk connection with datasource = 'sqlite'\n"
+                                      : "dbms with engine kdb declare desk connection for database 'orders.db'\n";
+    ScratchDirectory::write(
+        "ask.kpl", "global out_file\nout_file = sm_fio_open('" + std::string(report_file) + "', 'w')\n" + connect +
+                       "dbms connection desk\ncall check()\n" + "call sm_fio_close(out_file)\ncall sm_cancel(0)\n\n" +
+                       "proc report(text)\n    call sm_fio_puts(text, out_file)\n\n" + std::string(kpl));
+    SetEnvironmentVariableA("SMINITKPL", "ask.kpl");
+    {
+        const Program asking(program_line(""));
+        EXPECT_TRUE(asking.wait_for_exit()) << "the question did not end";
+    }
+    SetEnvironmentVariableA("SMINITKPL", nullptr);
+    return read_file(report_file).value_or("(nothing)");
+}
+
+}  // namespace kov::test

@@ -1,0 +1,71 @@
+// The order desk in a folder of its own, started and driven as its user would: by keys and clicks, looking at what
+// the windows show. Every wait is for something to show, never for a time.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/scratch_directory.h"
+#include "support/windows/desktop.h"
+#include "support/windows/host_keyboard.h"
+#include "support/windows/program.h"
+
+namespace kov::test {
+
+class OrderDesk : public ::testing::Test {
+protected:
+    OrderDesk();
+    // A test that fails leaves a picture of the desktop beside the test program, named after it.
+    void TearDown() override;
+
+    // From now on the desk keeps its data in the ODBC data source "sqlite" instead of its own file.
+    void use_odbc();
+
+    // Starts the desk and waits until the list shows every customer and the search field has the keyboard.
+    void start();
+    // Quits through the menu, says yes to the question, and waits for a clean end.
+    void quit();
+    const Program& program() const { return *program_; }
+    HWND frame() const { return frame_; }
+    HWND customers() const { return customers_; }
+    // The texts of the status bar's parts, one after the other.
+    std::string status_line() const;
+
+    // The program's top-level window with that title, once it shows; null when it does not.
+    HWND window_titled(std::string_view title) const;
+    bool closes(HWND window) const;
+    // Waits for a message box whose text begins so, and answers it with the button of that label.
+    [[nodiscard]] bool message_box_says(std::string_view text_start, std::string_view button) const;
+    // Whether the window that has the keyboard comes to show that text.
+    [[nodiscard]] bool focus_shows(std::string_view text) const;
+    // Whether one of the window's controls comes to show that text.
+    [[nodiscard]] bool shows(HWND window, std::string_view text) const;
+    // Types into the empty search field, which has the keyboard, and clicks Find, until the list says how many it
+    // found.
+    ::testing::AssertionResult search(std::string_view text, std::string_view found);
+    // Double-clicks the grid's highlighted row, where a user sees the current one.
+    void double_click_current_row(HWND grid) const;
+    // The customer list, the upper of the screen's two grids.
+    HWND customer_grid() const;
+
+    // What a KPL procedure run by kovrun.exe in this folder writes with `report`, once the desk has ended. The
+    // procedure finds the desk's connection open as `desk`.
+    std::string ask_database(std::string_view kpl) const;
+
+private:
+    std::filesystem::path home_ = std::filesystem::current_path();
+    ScratchDirectory directory_;
+    std::optional<Program> program_;
+    HWND frame_ = nullptr;
+    HWND customers_ = nullptr;
+    bool odbc_ = false;
+};
+
+// A control's text without the blanks with which a field fills its length.
+std::string shown_text(HWND window);
+
+}  // namespace kov::test

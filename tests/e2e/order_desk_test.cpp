@@ -1,0 +1,115 @@
+#include "order_desk.h"
+
+namespace kov::test {
+namespace {
+
+constexpr const char* bad_date = "Error: The date or time is not valid.";
+
+class CustomerChange : public OrderDesk, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) use_odbc();
+    }
+};
+
+// The customer's name keeps its apostrophe, the date is refused until it is one, and the change outlives the program.
+TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(status_line().ends_with(GetParam() ? "sqlite (ODBC)" : "orders.db")) << status_line();
+    ASSERT_TRUE(search("o'brien", "1 found"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(customer_grid()));
+    const HWND form = window_titled("Customer 15");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(focus_shows("O'Brien & Daughters"));
+    type_on_keyboard("O'Brien & Sons");
+    ASSERT_TRUE(focus_shows("O'Brien & Sons"));
+
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(focus_shows("04/16/2023"));
+    type_on_keyboard("13/45/2020");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(message_box_says(bad_date, "OK"));
+    ASSERT_TRUE(focus_shows("13/45/2020"));
+    press_on_keyboard('A', {VK_CONTROL});
+    type_on_keyboard("03/17/2015");
+    ASSERT_TRUE(focus_shows("03/17/2015"));
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form));
+    ASSERT_TRUE(shows(customers(), "Orders of O'Brien && Sons"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("sons", "1 found"));
+    press_on_keyboard(VK_F3);
+    const HWND again = window_titled("Customer 15");
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(focus_shows("O'Brien & Sons"));
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    EXPECT_TRUE(focus_shows("03/17/2015"));
+    press_on_keyboard(VK_ESCAPE);
+    EXPECT_TRUE(closes(again));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+class Order : public CustomerChange {
+protected:
+    // Opens a new order for the selected customer and takes one of a product, until the totals show its price.
+    HWND take(std::string_view reference, std::string_view product, std::string_view price) {
+        press_on_keyboard(VK_F4);
+        const HWND form = window_titled("New Order");
+        if (!form) return nullptr;
+        if (!wait_until([&] { return status_line().starts_with("The customer's own number"); })) return nullptr;
+        type_on_keyboard(reference);
+        press_on_keyboard(VK_TAB);
+        press_on_keyboard(VK_TAB);
+        if (!wait_until([&] { return status_line().starts_with("A product code"); })) return nullptr;
+        type_on_keyboard(product);
+        press_on_keyboard(VK_TAB);
+        return shows(form, price) ? form : nullptr;
+    }
+};
+
+// An order abandoned leaves nothing behind; one saved is kept with its line and its totals.
+TEST_P(Order, IsKeptWholeOrNotAtAll) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND abandoned = take("PO-9001", "ch100", "$189.00");
+    ASSERT_TRUE(abandoned);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
+    ASSERT_TRUE(closes(abandoned));
+
+    const HWND saved = take("PO-9002", "dk100", "$453.60");
+    ASSERT_TRUE(saved);
+    type_on_keyboard("2");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(saved, "$907.20"));
+    click(child_with_text(saved, "Save"));
+    ASSERT_TRUE(closes(saved));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars orders, abandoned, reference, customer, total, lines
+    dbms alias orders
+    sql select count(*) from orders
+    dbms alias abandoned
+    sql select count(*) from orders where reference = 'PO-9001'
+    dbms alias reference, customer, total
+    sql select reference, customer_no, total from orders where order_no = 41
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 41 and code = 'DK100' and quantity = 2
+    dbms alias
+    total = total * 100
+    call report(orders ## " " ## abandoned ## " " ## reference ## " " ## customer ## " " ## total ## " " ## lines)
+)"),
+              "41 0 PO-9002 1 90720 1\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(OnBothStores, Order, ::testing::Values(false, true),
+                         [](const auto& store) { return store.param ? "Odbc" : "Kdb"; });
+
+INSTANTIATE_TEST_SUITE_P(OnBothStores, CustomerChange, ::testing::Values(false, true),
+                         [](const auto& store) { return store.param ? "Odbc" : "Kdb"; });
+
+}  // namespace
+}  // namespace kov::test

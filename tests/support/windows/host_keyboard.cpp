@@ -1,0 +1,79 @@
+#include "support/windows/host_keyboard.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/windows/desktop.h"
+
+namespace kov::test {
+namespace {
+
+constexpr const char* key_sender = "/usr/bin/xdotool";
+
+bool under_wine() {
+    static const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
+struct KeyName {
+    int virtual_key;
+    const char* name;
+};
+
+constexpr KeyName key_names[] = {
+    {VK_TAB, "Tab"},      {VK_RETURN, "Return"}, {VK_ESCAPE, "Escape"}, {VK_BACK, "BackSpace"}, {VK_DELETE, "Delete"},
+    {VK_HOME, "Home"},    {VK_END, "End"},       {VK_LEFT, "Left"},     {VK_RIGHT, "Right"},    {VK_UP, "Up"},
+    {VK_DOWN, "Down"},    {VK_PRIOR, "Prior"},   {VK_NEXT, "Next"},     {VK_SPACE, "space"},    {VK_SHIFT, "shift"},
+    {VK_CONTROL, "ctrl"}, {VK_MENU, "alt"},
+};
+
+std::string name_of(int virtual_key) {
+    for (const KeyName& key : key_names) {
+        if (key.virtual_key == virtual_key) return key.name;
+    }
+    if (virtual_key >= VK_F1 && virtual_key <= VK_F12) return "F" + std::to_string(virtual_key - VK_F1 + 1);
+    if ((virtual_key >= '0' && virtual_key <= '9') || (virtual_key >= 'A' && virtual_key <= 'Z'))
+        return std::string(1, static_cast<char>(virtual_key >= 'A' ? virtual_key - 'A' + 'a' : virtual_key));
+    ADD_FAILURE() << "no name for the key " << virtual_key;
+    return "space";
+}
+
+// Each argument is given to the X server's key sender as one word; the program is ended before the call returns.
+void send_through_x(std::initializer_list<std::string> arguments) {
+    std::string line = std::string("start.exe /wait /unix ") + key_sender;
+    for (const std::string& argument : arguments) {
+        std::string quoted = "\"";
+        for (const char character : argument)
+            quoted += character == '"' ? std::string("\\\"") : std::string(1, character);
+        line += " " + quoted + "\"";
+    }
+    STARTUPINFOA startup{.cb = sizeof startup};
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                        &process)) {
+        ADD_FAILURE() << "cannot start " << line << ": error " << GetLastError();
+        return;
+    }
+    EXPECT_TRUE(wait_until([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; })) << line;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+}  // namespace
+
+void type_on_keyboard(std::string_view text) {
+    if (!under_wine()) return type_text(text);
+    send_through_x({"type", "--delay", "0", "--", std::string(text)});
+}
+
+void press_on_keyboard(int virtual_key, std::initializer_list<int> modifiers) {
+    if (!under_wine()) return press_key(virtual_key, modifiers);
+    std::string chord;
+    for (const int modifier : modifiers) chord += name_of(modifier) + "+";
+    send_through_x({"key", "--delay", "0", chord + name_of(virtual_key)});
+}
+
+}  // namespace kov::test
