@@ -155,6 +155,21 @@ field = [{name = "list", type = "list_box", line = 1, column = 1, length = 20, e
     expect_tidy({"list", "ok"});
 }
 
+TEST_F(Layout, TheFirstWidgetToReachItsLimitSetsTheShareOfTheRest) {
+    open_form(R"(
+lines = 8
+columns = 60
+field = [{name = "a", type = "list_box", line = 1, column = 1, length = 20, elements = 4, auto_horiz_resize = true, horiz_max_size = "200p"},
+         {name = "b", type = "list_box", line = 1, column = 30, length = 20, elements = 4, auto_horiz_resize = true, horiz_max_size = "180p"}]
+)");
+    px_sync();
+    ASSERT_EQ(rect("a").size.width, rect("b").size.width);
+    ASSERT_LT(rect("a").size.width, 180);
+    drag_window_to({form_window().rect.size.width + 100, form_window().rect.size.height});
+    EXPECT_EQ(rect("a").size.width, 200);
+    EXPECT_EQ(rect("b").size.width, 180) << "held at its own limit";
+}
+
 TEST_F(Layout, WhatLiesBesideAndBeyondAResizingWidgetComesBackToItsPlace) {
     open_form(R"(
 lines = 10
