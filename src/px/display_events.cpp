@@ -178,8 +178,12 @@ void add_forwarded_notices(HandlerTable& table) {
     forward<PX_OP_TOOLTIPS_ON>(table, PX_EV_OPTION_85);
     forward<PX_OP_TOOLTIP_DELAY>(table, PX_EV_FORWARD_813);
     forward<PX_OP_MSG_RESERVED_A03>(table, PX_EV_FORWARD_A03);
-    forward<PX_OP_FILE_DIALOG>(table, PX_EV_MSGLINE_FORWARD_C02);
-    forward<PX_OP_FOLDER_DIALOG>(table, PX_EV_MSGLINE_FORWARD_C1B);
+    table.on<[](int argument, FileDialogRequest& request) {
+        return px_with_message_line([&] { return px_send(PX_OP_FILE_DIALOG, argument, request); });
+    }>(PX_EV_MSGLINE_FORWARD_C02);
+    table.on<[](int argument, FileDialogRequest& request) {
+        return px_with_message_line([&] { return px_send(PX_OP_FOLDER_DIALOG, argument, request); });
+    }>(PX_EV_MSGLINE_FORWARD_C1B);
     forward<PX_OP_FONT_ENUMERATE>(table, PX_EV_FORWARD_C11);
     forward<PX_OP_VIEWER_PREPARE>(table, PX_EV_FORWARD_C0D);
     forward<PX_OP_FONT_NORMALISE>(table, PX_EV_FORWARD_C12);

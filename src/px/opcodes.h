@@ -351,7 +351,15 @@ struct StatusText {
 };
 
 // The argument of PX_OP_MESSAGE_BOX.
-enum class MessageKind { plain = 1, error = 2, information = 3, warning = 4, question = 5, timed = 6 };
+enum class MessageKind {
+    plain = 1,
+    error = 2,
+    information = 3,
+    warning = 4,
+    question = 5,
+    timed = 6,
+    parenthesised = 9
+};
 
 enum class CaretFlag : unsigned {
     all_occurrences = 0x3,

@@ -405,6 +405,20 @@ struct ObjectMove {
     int y = 0;
 };
 
+// A new size in pixels for an object, announced before it is made; `set` says which of the two apply.
+struct ObjectResize {
+    object_rec* object = nullptr;
+    int width = 0;
+    int height = 0;
+    bool set_width = false;
+    bool set_height = false;
+};
+
+// Announced around the user's rearranging of a grid's columns.
+inline constexpr Notice<screen_rec> PX_EV_GRID_COLUMNS_CHANGING{0xC16};  // argument 1: on a hidden screen
+inline constexpr Notice<> PX_EV_GRID_COLUMNS_CHANGED{0xC17};             // argument 4
+inline constexpr Notice<const ObjectResize> PX_EV_OBJECT_RESIZE{0xC1E};
+
 inline constexpr Notice<ObjectBounds> PX_EV_OBJECT_BOUNDS{0x1401};
 inline constexpr Notice<const ObjectMove> PX_EV_OBJECT_MOVE{0x1402};
 

@@ -3,10 +3,13 @@
 #include "fields/bit_operations.h"
 #include "fields/selection_groups.h"
 #include "menus/choices/option_menu.h"
+#include "menus/grids/grid.h"
 #include "px/fields/editing.h"
 #include "px/fields/field_data.h"
 #include "px/fields/option_menus.h"
+#include "px/layout/object_moves.h"
 #include "px/presentation_test.h"
+#include "px/widgets/grid.h"
 #include "px/widgets/label.h"
 #include "runtime/display_hook.h"
 #include "runtime/format.h"
@@ -121,6 +124,29 @@ box = [{type = "grid", line = 1, column = 0, lines = 8, columns = 20, max_occurr
     EXPECT_EQ(text_of("city", 1000), "town");
     EXPECT_EQ(times_sent(PX_OP_GRID_ROWS), 1);
     EXPECT_LT(times_sent(PX_OP_FIELD_SET_TEXT), 20) << "only the rows in view are sent";
+}
+
+TEST_F(Fields, TheUsersRearrangingOfAGridIsAnnouncedAroundTheChange) {
+    open_form(R"(
+field = [{name = "code", type = "single_line_text", length = 4, elements = 4},
+         {name = "city", type = "single_line_text", column = 6, length = 8, elements = 4}]
+box = [{type = "grid", line = 1, column = 0, lines = 8, columns = 20, members = ["code", "city"]}]
+)");
+    px_sync();
+    field_rec& code = field_named("code");
+    grid_get_record(*code.grid)->column_move_resize = true;
+    px_array_rec& array = *px_array_of(code);
+
+    ASSERT_TRUE(px_grid_move_column(array, 1)) << "to where it is";
+    EXPECT_EQ(times_noticed(PX_EV_GRID_COLUMNS_CHANGING), 0);
+    ASSERT_TRUE(px_grid_move_column(array, 2));
+    EXPECT_EQ(px_grid_member_column(code), 1);
+    ASSERT_TRUE(px_grid_set_column_width(*px_array_of(code), 3)) << "its windows were made again";
+    EXPECT_EQ(times_noticed(PX_EV_GRID_COLUMNS_CHANGING), 1);
+    EXPECT_EQ(times_noticed(PX_EV_GRID_COLUMNS_CHANGED), 2);
+
+    EXPECT_EQ(px_object_resize_pixels(*code.grid, {160, 80}, {true, false}), px_ok);
+    EXPECT_EQ(times_noticed(PX_EV_OBJECT_RESIZE), 1);
 }
 
 TEST_F(Fields, RowsThatFitAreCountedFromTheWindowsRowHeight) {

@@ -9,6 +9,7 @@
 #include "px/input/mouse.h"
 #include "px/menus/menus.h"
 #include "px/presentation_test.h"
+#include "px/settings/stored.h"
 #include "screen/dialogue/control_strings.h"
 #include "screen/windows/viewport.h"
 
@@ -237,6 +238,26 @@ TEST_F(Forms, AWindowAboveADialogIsADialog) {
     const px_form_rec& form = *px_form_of_object(current_screen);
     EXPECT_TRUE(px_form_is_stacked(form));
     EXPECT_TRUE(px_form_style_flags(form).has_all({FormStyle::top_level, FormStyle::no_sizing}));
+}
+
+TEST_F(Forms, OnlyTheWindowsStyleFlagsRestyleIt) {
+    screen_rec& screen = open_form(two_fields);
+    px_sync();
+    const struct {
+        PxFlag flag;
+        bool restyles;
+    } cases[] = {{PxFlag::no_move, true},
+                 {PxFlag{141}, true},
+                 {PxFlag::field_box, true},
+                 {PxFlag::owner_drawn, false},
+                 {PxFlag::control_status_text, false}};
+    for (const auto& row : cases) {
+        const int before = times_sent(PX_OP_FORM_STYLE);
+        scr_px_flag_set(screen, row.flag, true);
+        px_apply_setting(static_cast<PxSetting>(row.flag), screen);
+        px_sync();
+        EXPECT_EQ(times_sent(PX_OP_FORM_STYLE), before + (row.restyles ? 1 : 0)) << static_cast<int>(row.flag);
+    }
 }
 
 TEST_F(Forms, MessagesAndTheStatusLineReachTheWindowSystem) {

@@ -2,6 +2,7 @@
 
 #include "kpl/functions/registry.h"
 #include "px/display_events.h"
+#include "px/fields/caret.h"
 #include "px/input/callback.h"
 #include "px/input/mouse.h"
 #include "px/input/typed_run.h"
@@ -148,6 +149,56 @@ TEST_F(Input, OnlyTheLastMessageShowsAndOnlyOnceTheKeysAreRead) {
     px_inq_clear();
     px_sync();
     EXPECT_THAT(message_boxes, ElementsAre("second"));
+}
+
+TEST_F(Input, AMessagesTypeChoosesItsKind) {
+    open_form(one_field);
+    px_sync();
+    const struct {
+        MessageType type;
+        const char* text;
+        MessageKind kind;
+    } cases[] = {
+        {MessageType::error, "e", MessageKind::error},
+        {MessageType::timed, "t", MessageKind::timed},
+        {MessageType::parenthesised, "closed", MessageKind::parenthesised},
+        {MessageType::parenthesised, "closed (by the clerk)\n", MessageKind::plain},
+        {MessageType::plain, "p", MessageKind::plain},
+    };
+    for (const auto& row : cases) {
+        const MessageRequest message{.type = row.type, .text = row.text};
+        send_notice(PX_EV_MSG_SHOW, 0, &message);
+        px_sync();
+        ASSERT_FALSE(message_kinds.empty());
+        EXPECT_EQ(message_kinds.back(), row.kind) << row.text;
+        px_inq_clear();
+        send_notice(PX_EV_MSG_CLOSE);
+    }
+}
+
+TEST_F(Input, AFormIsActivatedAgainOnlyWhileAMessageLineIsUp) {
+    open_form(one_field);
+    px_sync();
+    const int activations = times_sent(PX_OP_FORM_ACTIVATE);
+    px_caret_note_form();
+    px_sync();
+    EXPECT_EQ(times_sent(PX_OP_FORM_ACTIVATE), activations) << "the form is active already";
+
+    window_procedure = [this](unsigned opcode, int) {
+        if (opcode != PX_OP_FILE_DIALOG.code) return;
+        px_caret_note_form();
+        px_sync();
+    };
+    active_form = px_form_of_object(current_screen);
+    FileDialogRequest dialog;
+    send_notice(PX_EV_MSGLINE_FORWARD_C02, 0, &dialog);
+    EXPECT_EQ(times_sent(PX_OP_FORM_ACTIVATE), activations + 1);
+    EXPECT_EQ(active_form, nullptr) << "the window that had the focus is asked back";
+
+    window_procedure = nullptr;
+    px_caret_note_form();
+    px_sync();
+    EXPECT_EQ(times_sent(PX_OP_FORM_ACTIVATE), activations + 1) << "the dialog has gone";
 }
 
 TEST_F(Input, HelpTopicsNameTheirBook) {

@@ -111,6 +111,23 @@ TEST_F(Layout, AGrownLabelPushesItsNeighboursAndWidensItsBox) {
     EXPECT_EQ(rect("name").origin.x, rect("city").origin.x);
 }
 
+TEST_F(Layout, ALabelsNewSizeRefreshesItButANewPlaceLaysTheFormOut) {
+    screen_rec& screen = open_form(boxed_form);
+    px_sync();
+    px_form_rec& form = *px_form_of_object(&screen);
+    label_rec& label = *scr_label_by_name("first", screen);
+    const int refreshes = times_sent(PX_OP_LABEL_REFRESH);
+    scr_px_flag_set(label, PxSetting::width, "12");
+    px_apply_setting(PxSetting::width, label);
+    EXPECT_TRUE(form.has(FormFlag::laid_out));
+    px_sync();
+    EXPECT_EQ(times_sent(PX_OP_LABEL_REFRESH), refreshes + 1);
+
+    scr_px_flag_set(label, PxSetting::start_column, "3");
+    px_apply_setting(PxSetting::start_column, label);
+    EXPECT_FALSE(form.has(FormFlag::laid_out));
+}
+
 TEST_F(Layout, MarkedWidgetsFollowTheWindowWithinTheirLimits) {
     open_form(R"(
 lines = 8
@@ -136,6 +153,21 @@ field = [{name = "list", type = "list_box", line = 1, column = 1, length = 20, e
     drag_window_to({900, 20});
     EXPECT_EQ(rect("list").size, (PixelSize{300, 50}));
     expect_tidy({"list", "ok"});
+}
+
+TEST_F(Layout, TheFirstWidgetToReachItsLimitSetsTheShareOfTheRest) {
+    open_form(R"(
+lines = 8
+columns = 60
+field = [{name = "a", type = "list_box", line = 1, column = 1, length = 20, elements = 4, auto_horiz_resize = true, horiz_max_size = "200p"},
+         {name = "b", type = "list_box", line = 1, column = 30, length = 20, elements = 4, auto_horiz_resize = true, horiz_max_size = "180p"}]
+)");
+    px_sync();
+    ASSERT_EQ(rect("a").size.width, rect("b").size.width);
+    ASSERT_LT(rect("a").size.width, 180);
+    drag_window_to({form_window().rect.size.width + 100, form_window().rect.size.height});
+    EXPECT_EQ(rect("a").size.width, 200);
+    EXPECT_EQ(rect("b").size.width, 180) << "held at its own limit";
 }
 
 TEST_F(Layout, WhatLiesBesideAndBeyondAResizingWidgetComesBackToItsPlace) {

@@ -41,6 +41,7 @@ struct CaretState {
     CaretSwitch insert_mode;
     bool full_update = false;
     bool form_changed = false;
+    int message_lines = 0;
     bool selection_shown = false;
     bool drop_selection = false;
     int busy = busy_off;
@@ -165,6 +166,12 @@ void px_caret_note_scrolled(const px_field_rec& field) {
 
 void px_caret_note_form() { caret.form_changed = true; }
 
+void px_message_line_enter() { ++caret.message_lines; }
+
+void px_message_line_leave() {
+    if (caret.message_lines > 0) --caret.message_lines;
+}
+
 void px_caret_activate_window() {
     const screen_rec* screen = current_screen;
     while (screen && screen->has(ScreenFlag::report_default)) screen = screen->below;
@@ -173,10 +180,18 @@ void px_caret_activate_window() {
     if (form && !form->is_live()) return;
 
     const bool form_changed = std::exchange(caret.form_changed, false);
-    const ScreenHandle handle = form ? screen->handle : no_screen_handle;
-    if (std::exchange(caret.active_screen, handle) == handle && (form || !form_changed)) return;
+    const bool message_line = caret.message_lines > 0;
+    const bool other_screen = screen && screen->handle != caret.active_screen;
+    // Without a form of its own, the window is activated again only after a form change under a message line.
+    const bool activate =
+        other_screen ? form || (message_line && form_changed) : form_changed && (!screen || message_line);
+    if (!activate) {
+        if (other_screen) caret.active_screen = no_screen_handle;
+        return;
+    }
+    if (other_screen && form) caret.active_screen = screen->handle;
     caret.full_update = true;
-    px_send(PX_OP_FORM_ACTIVATE, 0, form);
+    px_send(PX_OP_FORM_ACTIVATE, 0, other_screen ? form : nullptr);
 }
 
 void px_caret_update() {

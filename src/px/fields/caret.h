@@ -31,6 +31,20 @@ void px_caret_note_text(const element_rec& element);
 void px_caret_note_scrolled(const px_field_rec& field);
 void px_caret_note_form();
 
+// A message line or dialog of the window system's own is up while the count is above 0: a window that loses the
+// focus to it is activated again.
+void px_message_line_enter();
+void px_message_line_leave();
+// Runs `action` with the message line counted as up.
+template <typename Action>
+auto px_with_message_line(Action&& action) {
+    px_message_line_enter();
+    struct Leave {
+        ~Leave() { px_message_line_leave(); }
+    } leave;
+    return action();
+}
+
 // The two steps of a synchronisation.
 void px_caret_activate_window();
 void px_caret_update();

@@ -1,5 +1,7 @@
 #include "px/forms/form_window.h"
 
+#include <algorithm>
+
 #include <kov/dialogs.h>
 
 #include "menus/splitters/splitter.h"
@@ -109,6 +111,18 @@ void create_contents(px_form_rec& form) {
     px_send(PX_OP_FORM_ORDER_WIDGETS, 0, form.screen);
 }
 
+// The flags that the window's style is made from. Two of them have no name among the settings yet.
+constexpr PxSetting window_style_flags[] = {
+    as_setting(PxFlag::no_close_item),
+    as_setting(PxFlag::start_maximized),
+    as_setting(PxFlag::no_maximize),
+    as_setting(PxFlag::no_minimize),
+    as_setting(PxFlag::no_move),
+    PxSetting{140},
+    PxSetting{141},
+    as_setting(PxFlag::field_box),
+};
+
 Flags<FormChange> changes_for(PxSetting setting, bool takes_input) {
     const auto if_shown = [takes_input](FormChange change) { return takes_input ? change : Flags<FormChange>(); };
     switch (setting) {
@@ -131,7 +145,8 @@ Flags<FormChange> changes_for(PxSetting setting, bool takes_input) {
     if (setting == as_setting(PxFlag::no_horizontal_adjust) || setting == as_setting(PxFlag::no_vertical_adjust)) {
         return FormChange::layout;
     }
-    return static_cast<int>(setting) >= first_px_flag ? if_shown(FormChange::style) : Flags<FormChange>();
+    return std::ranges::find(window_style_flags, setting) != std::end(window_style_flags) ? if_shown(FormChange::style)
+                                                                                          : Flags<FormChange>();
 }
 
 }  // namespace

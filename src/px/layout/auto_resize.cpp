@@ -95,23 +95,32 @@ std::vector<Band> bands_of(std::vector<Resizable>& all) {
     return bands;
 }
 
-// In proportion to the sizes, and no more in all than the first to reach its limit allows.
-// Answers how much that is.
-int share_out(const std::vector<Stretch*>& takers, std::int64_t delta) {
-    std::int64_t total = 0;
-    for (const Stretch* taker : takers) total += taker->size;
-    for (const Stretch* taker : takers) {
-        if (taker->size <= 0) continue;
-        delta = std::clamp(delta, (taker->least - taker->size) * total / taker->size,
-                           (taker->most - taker->size) * total / taker->size);
-    }
-    const int shared = total > 0 ? static_cast<int>(delta) : 0;
+// Hands each taker its part of `delta` in turn, so that the parts add up to all of it. Answers the first taker that
+// would pass a limit, or null.
+Stretch* hand_out(const std::vector<Stretch*>& takers, std::int64_t delta, std::int64_t total) {
+    Stretch* first_beyond = nullptr;
     for (Stretch* taker : takers) {
         taker->share = total > 0 ? static_cast<int>(delta * taker->size / total) : 0;
         delta -= taker->share;
         total -= taker->size;
+        const int size = taker->size + taker->share;
+        if (!first_beyond && (size > taker->most || size < taker->least)) first_beyond = taker;
     }
-    return shared;
+    return first_beyond;
+}
+
+// In proportion to the sizes. When a taker would pass a limit, the whole delta is cut to what that taker's limit
+// allows and shared once more; what passes a limit then is held back when the sizes are applied. Answers the delta.
+int share_out(const std::vector<Stretch*>& takers, std::int64_t delta) {
+    std::int64_t total = 0;
+    for (const Stretch* taker : takers) total += taker->size;
+    if (total <= 0) return 0;
+    const Stretch* beyond = hand_out(takers, delta, total);
+    if (!beyond || beyond->size <= 0) return static_cast<int>(delta);
+    const int limit = beyond->size + beyond->share > beyond->most ? beyond->most : beyond->least;
+    delta = (limit - beyond->size) * total / beyond->size;
+    hand_out(takers, delta, total);
+    return static_cast<int>(delta);
 }
 
 int share_widths(Band band, int delta) {

@@ -13,6 +13,7 @@
 #include "px/settings/stored.h"
 #include "px/widgets/label.h"
 #include "px/widgets/widget.h"
+#include "runtime/display_hook.h"
 #include "screen/objects/labels.h"
 #include "screen/properties/object_operations.h"
 
@@ -125,6 +126,8 @@ int px_object_move_pixels(object_rec& object, PixelPoint position) {
 }
 
 int px_object_resize_pixels(object_rec& object, PixelSize size, PerAxis<bool> which) {
+    send_notice(PX_EV_OBJECT_RESIZE, 0,
+                {&object, size.width, size.height, which[Axis::horizontal], which[Axis::vertical]});
     px_form_rec* form = px_form_of_object(&object);
     if (!form) return px_no_object;
     size = {std::max(size.width, 1), std::max(size.height, 1)};

@@ -19,9 +19,18 @@ struct MessageDialog {
 
 MessageDialog& dialog() { return immortal<MessageDialog>(); }
 
+// A message whose text ends in a part in brackets is shown as a plain one.
+bool ends_in_brackets(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
+    return text.ends_with(')') && text.find('(') != std::string_view::npos;
+}
+
 MessageKind kind_of(const MessageRequest& request) {
     if (request.buttons.empty()) {
         switch (request.type) {
+            case MessageType::timed: return MessageKind::timed;
+            case MessageType::parenthesised:
+                return ends_in_brackets(request.text) ? MessageKind::plain : MessageKind::parenthesised;
             case MessageType::error: return MessageKind::error;
             case MessageType::information: return MessageKind::information;
             case MessageType::warning: return MessageKind::warning;
@@ -50,7 +59,10 @@ void px_message_show(const MessageRequest& request) {
 
 void px_message_close() {
     dialog().waiting.reset();
-    if (std::exchange(dialog().on_screen, false)) px_send(PX_OP_MESSAGE_CLOSE);
+    if (std::exchange(dialog().on_screen, false)) {
+        px_send(PX_OP_MESSAGE_CLOSE);
+        px_message_line_leave();
+    }
     px_send(PX_OP_PROCESS_MESSAGES, false);
     px_caret_request_update();
 }
@@ -59,6 +71,7 @@ void px_message_sync() {
     if (!dialog().waiting || !px_inq_empty()) return;
     const MessageRequest message = *std::exchange(dialog().waiting, std::nullopt);
     dialog().on_screen = true;
+    px_message_line_enter();
     if (std::exchange(scr_bell_flag, false)) px_send(PX_OP_BEEP);
     px_send(PX_OP_MESSAGE_BOX, static_cast<int>(kind_of(message)), message);
 }

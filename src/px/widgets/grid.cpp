@@ -9,6 +9,7 @@
 #include "px/forms/sync.h"
 #include "px/opcodes.h"
 #include "px/widgets/widget.h"
+#include "runtime/display_hook.h"
 
 namespace kov {
 namespace {
@@ -34,6 +35,12 @@ bool user_may_change(const field_rec& member) {
     if (!grid) return false;
     return px_screen_is_hidden(*member.owner) ||
            (grid->column_move_resize && px_grid_member_column(member) >= grid->frozen_columns);
+}
+
+// The windows show the new columns at once.
+void columns_changed() {
+    send_notice(PX_EV_GRID_COLUMNS_CHANGED, 4);
+    px_sync();
 }
 
 }  // namespace
@@ -86,10 +93,11 @@ bool px_grid_move_column(px_array_rec& array, int position) {
     if (!user_may_change(member)) return false;
     const int column = px_grid_member_column(member);
     if (column < position) --position;
-    if (!px_screen_is_hidden(*member.owner)) position = std::max(position, grid_of(member)->frozen_columns);
     if (position == column) return true;
+    send_notice(PX_EV_GRID_COLUMNS_CHANGING, 0, member.owner);
+    if (!px_screen_is_hidden(*member.owner)) position = std::max(position, grid_of(member)->frozen_columns);
     grid_insert_member_at_column(*member.grid, member, position + 1);
-    px_sync();
+    columns_changed();
     return true;
 }
 
@@ -97,11 +105,12 @@ bool px_grid_set_column_width(px_array_rec& array, int characters) {
     field_rec& member = *array.field;
     if (!user_may_change(member)) return false;
     if (px_screen_is_hidden(*member.owner)) {
+        send_notice(PX_EV_GRID_COLUMNS_CHANGING, 1, member.owner);
         fld_fset_field(member, FD_LENG, std::max(characters, 1));
     } else {
         fld_fset_field(member, FD_TLENG, std::clamp(characters, 1, std::max(fld_onscreen_length(member), 1)));
     }
-    px_sync();
+    columns_changed();
     return true;
 }
 

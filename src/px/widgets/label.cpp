@@ -124,7 +124,9 @@ void px_label_refresh_memo(px_label_rec& label) {
 
 void px_label_apply_setting(px_label_rec& record, PxSetting setting) {
     label_rec& label = *record.label;
-    px_form_relayout(*record.form);
+    const bool size = setting == size_settings[Axis::horizontal] || setting == size_settings[Axis::vertical];
+    // A new size is measured when the label is refreshed; the layout hears of it only when the label grew.
+    size ? px_form_changed(*record.form) : px_form_relayout(*record.form);
     px_label_refresh_memo(record);
     for (const Axis axis : both_axes) {
         if (setting == start_settings[axis]) {
@@ -133,7 +135,8 @@ void px_label_apply_setting(px_label_rec& record, PxSetting setting) {
         if (setting != size_settings[axis]) continue;
         if (record.size[axis] != 0) {
             px_store_pixels(label, pixel_size_settings[axis], record.base.size[axis] = record.size[axis]);
-            px_label_post_change(label, {LabelChange::text, LabelChange::size});
+            record.changes.set({LabelChange::text, LabelChange::size});
+            record.form->changed_labels.add(label);
             return;
         }
         scr_px_flag_set(label, pixel_size_settings[axis], {});

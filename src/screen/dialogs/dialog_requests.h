@@ -6,7 +6,15 @@
 
 namespace kov {
 
-enum class MessageType : char { plain = ' ', error = 'e', information = 'i', warning = 'w', question = 'q' };
+enum class MessageType : char {
+    plain = ' ',
+    error = 'e',
+    information = 'i',
+    warning = 'w',
+    question = 'q',
+    timed = 't',
+    parenthesised = ')',  // a message that may end in a part in brackets
+};
 
 struct MessageButton {
     int id = 0;                    // SM_IDOK and so on

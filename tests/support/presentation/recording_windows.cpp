@@ -79,8 +79,9 @@ void add_services(HandlerTable& table) {
     table.on<process_messages>(PX_OP_PROCESS_MESSAGES);
     table.on<[] { return -1; }>(PX_OP_TIMER_PENDING);
     table.on<[](const StatusText& status) { system->status_text = status.request->cache.text; }>(PX_OP_STATUS_TEXT);
-    table.on<[](const MessageRequest& message) {
+    table.on<[](int kind, const MessageRequest& message) {
         system->message_boxes.push_back(message.text);
+        system->message_kinds.push_back(MessageKind{kind});
         px_inq_put(message.buttons.empty() ? ' ' : message.buttons.back().key);
     }>(PX_OP_MESSAGE_BOX);
     table.on<[](const CaretRequest& caret) { system->caret = caret; }>(PX_OP_CARET_MOVE);
@@ -290,6 +291,12 @@ RecordingWindows::RecordingWindows() {
     system = this;
     px_set_dispatch(dispatch);
     sm_px_setup(nullptr, nullptr);
+    static DisplayHook interface_hook = nullptr;
+    interface_hook = display_hook;
+    display_hook = [](unsigned code, int argument, void* data) {
+        system->notices.push_back(code);
+        return interface_hook(code, argument, data);
+    };
 }
 
 FakeWindow& RecordingWindows::window(std::string_view name, int element) {

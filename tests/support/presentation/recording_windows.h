@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "px/opcodes.h"
+#include "runtime/display_hook.h"
 #include "support/session.h"
 
 namespace kov::test {
@@ -60,7 +61,13 @@ public:
     int most_rows = max_pixels;  // that fit into any window
     int item_height = 0;         // of a row of a window of all occurrences; 0 when it cannot tell
 
+    template <typename Data>
+    int times_noticed(Notice<Data> notice) const {
+        return static_cast<int>(std::count(notices.begin(), notices.end(), notice.code));
+    }
+
     std::vector<unsigned> sent;
+    std::vector<unsigned> notices;  // that reached the interface
     // Runs after each opcode has been carried out, as a window procedure would that the window system calls then.
     std::function<void(unsigned opcode, int argument)> window_procedure;
     // What the user does, one step each time the interface would block. With none left, ABORT is queued.
@@ -71,6 +78,7 @@ public:
     std::optional<std::string> clipboard;
     std::string status_text;
     std::vector<std::string> message_boxes;
+    std::vector<MessageKind> message_kinds;
     std::optional<HelpRequest> help;  // the last that was asked for
     std::list<FakeMenu> menus;        // toolbars too
     FakeMenu* menu_bar = nullptr;
