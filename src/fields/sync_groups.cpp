@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "fields/indicators.h"
 #include "menus/arrays/items.h"
@@ -12,6 +15,7 @@
 #include "objects/ids.h"
 #include "objects/names.h"
 #include "objects/screen.h"
+#include "runtime/memory.h"
 #include "screen/properties/object_operations.h"
 
 namespace kov {
@@ -42,6 +46,11 @@ bool follow(scroll_rec& scroll, scroll_rec& leader) {
     return scrl_sync_item_counts(scroll, count) == 0 && scrl_sync_item_counts(leader, count) == 0 &&
            scrl_scroll_to(scroll, leader.first_shown) == 0;
 }
+
+// By id, which names nothing once its array is closed.
+std::vector<ObjectId>& pending_group() { return immortal<std::vector<ObjectId>, struct PendingSyncGroup>(); }
+
+field_rec* pending_array(ObjectId id) { return object_cast<field_rec>(obj_from_id(id)); }
 
 }  // namespace
 
@@ -124,6 +133,37 @@ bool fld_set_scroll_limit(field_rec& field, SyncLimit limit, int value) {
     }
     fld_mark_redisplay(field.first());
     return true;
+}
+
+int sync_group_add(field_rec& member) {
+    constexpr int out_of_memory = -1;
+    constexpr int mixed_wrapping = -2;
+    std::vector<ObjectId>& pending = pending_group();
+    const ObjectId id = obj_id_of(member);
+    if (std::ranges::find(pending, id) != pending.end()) return 0;
+    const auto joined = std::ranges::find_if(pending, [](ObjectId one) { return pending_array(one) != nullptr; });
+    if (joined != pending.end() && is_word_wrapped(*pending_array(*joined)) != is_word_wrapped(member)) {
+        return mixed_wrapping;
+    }
+    try {
+        pending.push_back(id);
+    } catch (const std::bad_alloc&) {
+        return out_of_memory;
+    }
+    return 0;
+}
+
+int ldb_copy_all(int flag) {
+    const std::vector<ObjectId> pending = std::exchange(pending_group(), {});
+    if (flag != 0) return 0;
+    sync_group_rec* group = nullptr;
+    for (const ObjectId id : pending) {
+        field_rec* const member = pending_array(id);
+        if (!member || !member->owner) continue;
+        if (!group) group = &fld_sync_new_group(*member->owner);
+        fld_sync_add_array(*group, *member);
+    }
+    return 0;
 }
 
 }  // namespace kov

@@ -23,6 +23,13 @@ int fld_sync_add_array(sync_group_rec& group, field_rec& field);
 // The group stays, even if empty.
 void fld_sync_remove_array(field_rec& field);
 
+// Arrays can be gathered first and tied together at the end. sync_group_add adds the member's array to the pending
+// group: 0; -1 when memory runs out; -2 when only one of it and the pending arrays is word-wrapped.
+int sync_group_add(field_rec& member);
+// Ends the pending group: 0 ties its arrays together as one new group on the first one's screen (arrays of other
+// screens and arrays closed meanwhile stay out), any other flag drops it. The pending group is empty afterwards. 0.
+int ldb_copy_all(int flag);
+
 enum class SyncLimit { rows = 1, maximum = 2, page_step = 3, circular = 4 };
 // Sets it for every member. 0, or -1 when the value is out of range.
 int fld_sync_set_limit(sync_group_rec& group, SyncLimit limit, int value);

@@ -2,6 +2,8 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "kovgrid/cells.h"
@@ -66,15 +68,22 @@ kg_attr_rec standard_label_attr() {
     return attr;
 }
 
-void create(HWND window, const CREATESTRUCTA& parameters) {
-    const auto* const given = static_cast<const kg_create_rec*>(parameters.lpCreateParams);
-    const kg_create_rec create = given ? *given : kg_create_rec{};
-    const Owner grid = std::make_shared<Grid>(window, create);
-    SetWindowLongPtrA(window, 0, as_parameter(new Owner(grid)));
-    set_counts(*grid, create.columns, std::max(create.rows, 0));
-    if (create.style_flags & KG_LABEL_SIZES_GIVEN) {
-        set_row_height(*grid, 0, create.label_height);
-        set_column_width(*grid, 0, create.label_width);
+// False when memory runs out, which fails the window's creation; WM_DESTROY then frees what was made.
+bool create(HWND window, const CREATESTRUCTA& parameters) noexcept {
+    try {
+        const auto* const given = static_cast<const kg_create_rec*>(parameters.lpCreateParams);
+        const kg_create_rec create = given ? *given : kg_create_rec{};
+        auto owner = std::make_unique<Owner>(std::make_shared<Grid>(window, create));
+        Grid& grid = **owner;
+        SetWindowLongPtrA(window, 0, as_parameter(owner.release()));
+        set_counts(grid, create.columns, std::max(create.rows, 0));
+        if (create.style_flags & KG_LABEL_SIZES_GIVEN) {
+            set_row_height(grid, 0, create.label_height);
+            set_column_width(grid, 0, create.label_width);
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
     }
 }
 
@@ -82,7 +91,7 @@ void destroy(Grid& grid) {
     end_edit(grid, false);
     if (grid.tracking.state != TrackState::none) on_button_up(grid, {}, true);
     grid.host_callback = nullptr;
-    delete reinterpret_cast<Owner*>(SetWindowLongPtrA(grid.window, 0, 0));
+    const std::unique_ptr<Owner> owner(reinterpret_cast<Owner*>(SetWindowLongPtrA(grid.window, 0, 0)));
 }
 
 void paint(const Grid& grid) {
@@ -235,7 +244,10 @@ std::shared_ptr<Grid> grid_of(HWND window) {
 using namespace kov::grid;
 
 LRESULT CALLBACK KGTBLWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_CREATE) create(window, *reinterpret_cast<const CREATESTRUCTA*>(lparam));
+    constexpr LRESULT creation_failed = -1;
+    if (message == WM_CREATE && !create(window, *reinterpret_cast<const CREATESTRUCTA*>(lparam))) {
+        return creation_failed;
+    }
     const std::optional<LRESULT> answer =
         with_grid(window, [&](Grid& grid) { return handle_message(grid, message, wparam, lparam); });
     return answer ? *answer : DefWindowProcA(window, message, wparam, lparam);

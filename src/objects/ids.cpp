@@ -65,12 +65,18 @@ bool screen_has_name(const screen_rec& screen, std::string_view name) {
 
 }  // namespace
 
-ObjectId obj_id_of(object_rec& object, ItemAddressing addressing) {
+ObjectId obj_id_register(object_rec& object) {
     if (object.kind == ObjectKind::application) return application_id;
     if (&object == mail_system_object) return mail_system_id;
     const IdRecord* record = attr_find<IdRecord>(object);
     if (!record) record = &attr_insert(object, std::make_unique<IdRecord>(object));
-    return record->serial * 2 + (addressing == ItemAddressing::elements ? 1 : 0);
+    return record->serial * 2;
+}
+
+ObjectId obj_id_of(object_rec& object, ItemAddressing addressing) {
+    const ObjectId id = obj_id_register(object);
+    const bool fixed = object.kind == ObjectKind::application || &object == mail_system_object;
+    return !fixed && addressing == ItemAddressing::elements ? id + 1 : id;
 }
 
 obj_id_node_rec obj_id_lookup(ObjectId id) {
@@ -111,7 +117,7 @@ ObjectId obj_screen_id_by_number(int number) {
 
 ObjectId obj_widget_id_by_name(ObjectId screen_id, std::string_view name) {
     const auto* screen = object_cast<screen_rec>(obj_from_id(screen_id));
-    if (!screen) return PR_E_OBJECT_ID;
+    if (!screen) return PR_E_OBJECT;
     if (name == current_name) return id_or_error(screen->current_element ? screen->current_element->field : nullptr);
     return id_or_error(obj_find_by_name(*screen, name));
 }
@@ -119,7 +125,7 @@ ObjectId obj_widget_id_by_name(ObjectId screen_id, std::string_view name) {
 ObjectId obj_widget_id_by_number(ObjectId screen_id, int field_number) {
     const auto* screen =
         object_cast<screen_rec>(obj_from_id(screen_id == top_level_id ? current_screen_id : screen_id));
-    return screen ? id_or_error(screen->field(field_number)) : PR_E_OBJECT_ID;
+    return screen ? id_or_error(screen->field(field_number)) : PR_E_OBJECT;
 }
 
 int obj_id_walk(const std::function<int(object_rec&)>& visit) {

@@ -28,6 +28,9 @@ struct obj_id_node_rec {
     ItemAddressing addressing = ItemAddressing::occurrences;
 };
 
+// Gives the object an id that dies with it; one that has an id keeps it. Answers the id in occurrence addressing.
+ObjectId obj_id_register(object_rec& object);
+// The object's id, registering it first when it has none.
 ObjectId obj_id_of(object_rec& object, ItemAddressing addressing = ItemAddressing::occurrences);
 obj_id_node_rec obj_id_lookup(ObjectId id);
 inline object_rec* obj_from_id(ObjectId id) { return obj_id_lookup(id).object; }

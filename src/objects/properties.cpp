@@ -1,6 +1,7 @@
 #include "objects/properties.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <unordered_map>
@@ -21,17 +22,56 @@ struct Descriptor {
     PropHandler check;
 };
 
-struct Registry {
+struct NameTable {
     struct Hash : std::hash<std::string_view> {
         using is_transparent = void;
     };
 
     std::unordered_map<std::string, int, Hash, std::equal_to<>> ids;
-    std::unordered_map<int, std::string> names;
+    std::unordered_map<int, std::string> names;  // the first name registered for the id
+};
+
+// Names are kept in slots, looked up in slot order; the base set always has the last slot.
+constexpr std::size_t name_slots = 20;
+constexpr std::size_t base_slot = name_slots - 1;
+
+struct Registry {
+    std::array<NameTable, name_slots> slots;
+    std::array<bool, name_slots> used = [] {
+        std::array<bool, name_slots> in_use{};
+        in_use[base_slot] = true;
+        return in_use;
+    }();
     std::unordered_map<std::int64_t, std::vector<Descriptor>> descriptors;  // the latest registered first
 };
 
 Registry& registry() { return immortal<Registry>(); }
+
+NameTable* free_slot(int first_id) {
+    Registry& all = registry();
+    if (first_id == 0) return &all.slots[base_slot];
+    for (std::size_t slot = 0; slot < base_slot; ++slot) {
+        if (!all.used[slot]) {
+            all.used[slot] = true;
+            return &all.slots[slot];
+        }
+    }
+    return nullptr;
+}
+
+// Calls `visit` on the used slots in order until it answers true.
+template <typename Visit>
+bool any_slot(Visit visit) {
+    Registry& all = registry();
+    for (std::size_t slot = 0; slot < name_slots; ++slot) {
+        if (all.used[slot] && visit(all.slots[slot])) return true;
+    }
+    return false;
+}
+
+bool has_name(int property) {
+    return any_slot([&](const NameTable& table) { return table.names.contains(property); });
+}
 
 int last_error = 0;
 
@@ -108,7 +148,7 @@ int dispatch(const PropAddress& address, const PropValue* new_value, prop_reques
     if (!node.object) return PR_E_OBJECT_ID;
     std::vector<Descriptor> dynamic;
     const std::vector<Descriptor>& descriptors = descriptors_for(address.property, node.object->kind, dynamic);
-    if (descriptors.empty()) return registry().names.contains(address.property) ? PR_E_NO_HANDLER : PR_E_OBJECT;
+    if (descriptors.empty()) return has_name(address.property) ? PR_E_NO_HANDLER : PR_E_OBJECT;
     if (address.item != 0 && !has_items(*node.object)) return PR_E_NO_ITEMS;
     if (address.item < 0) return PR_E_ITEM_RANGE;
 
@@ -158,29 +198,42 @@ bool PropValue::convert_to(PropType wanted) {
     return true;
 }
 
-void prop_register_tables(std::span<const PropName> names, std::span<const prop_spec_rec> specs) {
-    for (const PropName& name : names) {
-        registry().ids.emplace(name.name, name.property);
-        registry().names.emplace(name.property, name.name);
-    }
+int prop_register_tables(std::span<const PropName> names, std::span<const prop_spec_rec> specs, int first_id) {
     for (const prop_spec_rec& spec : specs) {
         for (const PropRow& row : spec.rows) {
             std::vector<Descriptor>& chain = registry().descriptors[key_of(row.property, spec.kind)];
             if (std::ranges::count(chain, &row, &Descriptor::row) == 0) chain.insert(chain.begin(), {&row, spec.check});
         }
     }
+    NameTable* const table = free_slot(first_id);
+    if (!table) return -1;
+    for (const PropName& name : names) {
+        table->ids.emplace(name.name, name.property);
+        table->names.emplace(name.property, name.name);
+    }
+    return 0;
 }
 
 int prop_lookup_name(std::string_view name) {
-    const auto found = registry().ids.find(name);
-    const int id = found != registry().ids.end() ? found->second : prop_dynamic.id_of ? prop_dynamic.id_of(name) : 0;
+    int id = 0;
+    any_slot([&](const NameTable& table) {
+        const auto found = table.ids.find(name);
+        if (found != table.ids.end()) id = found->second;
+        return found != table.ids.end();
+    });
+    if (id == 0 && prop_dynamic.id_of) id = prop_dynamic.id_of(name);
     last_error = id > 0 ? 0 : PR_E_OBJECT;
     return id > 0 ? id : -1;
 }
 
 std::string_view prop_name_of(int property) {
-    const auto found = registry().names.find(property);
-    return found != registry().names.end() ? found->second : std::string_view();
+    std::string_view name;
+    any_slot([&](const NameTable& table) {
+        const auto found = table.names.find(property);
+        if (found != table.names.end()) name = found->second;
+        return found != table.names.end();
+    });
+    return name;
 }
 
 int prop_fetch(const PropAddress& address, PropValue& value) {

@@ -79,8 +79,9 @@ struct prop_spec_rec {
     PropHandler check = nullptr;
 };
 
-// The rows must live as long as the program.
-void prop_register_tables(std::span<const PropName> names, std::span<const prop_spec_rec> specs);
+// The rows must live as long as the program. The base set (first id 0) may be added to at any time; every other
+// set takes a name slot of its own. -1 when no slot is free: the rows still serve, but the names are not known.
+int prop_register_tables(std::span<const PropName> names, std::span<const prop_spec_rec> specs, int first_id = 0);
 
 // For properties that are only known at run time, such as an ActiveX control's.
 struct DynamicProperties {

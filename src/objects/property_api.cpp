@@ -9,9 +9,10 @@ using namespace kov;
 
 namespace {
 
+// An unset text, like a failed request, answers null.
 char* fetch_text(const PropAddress& address) {
     const std::optional<std::string> text = prop_fetch_str(address);
-    return text ? scratch_text(*text) : nullptr;
+    return text && !text->empty() ? scratch_text(*text) : nullptr;
 }
 
 int store_text(const PropAddress& address, const char* text) {

@@ -4,6 +4,7 @@
 
 #include "objects/application.h"
 #include "objects/code_pages.h"
+#include "objects/properties.h"
 
 namespace kov {
 namespace {
@@ -20,13 +21,20 @@ void XmlWriter::end_start_tag() {
     if (std::exchange(in_start_tag_, false)) output_ += '>';
 }
 
-void XmlWriter::open_element(std::string_view tag, const object_rec* object) {
+void XmlWriter::open_element(std::string_view tag, object_rec* object, int occurrence) {
     end_start_tag();
     output_ += '<' + open_tags_.emplace_back(utf8(tag));
-    if (object) {
-        for (const std::string_view part : object->items.texts(ItemCode::xml_attributes)) output_ += ' ' + utf8(part);
-    }
     in_start_tag_ = true;
+    if (!object) return;
+    // Through the property system, so that every kind of object answers for its own attributes.
+    const int error = prop_last_error();
+    const std::optional<std::string> attributes = prop_fetch_str({obj_id_of(*object), PR_XML_ATTRIBUTES, occurrence});
+    prop_note_result(error);
+    if (attributes && !attributes->empty()) write_packed_attrs({*attributes});
+}
+
+void XmlWriter::write_packed_attrs(const std::vector<std::string_view>& run) {
+    for (const std::string_view text : run) output_ += ' ' + utf8(text);
 }
 
 void XmlWriter::close_element() {

@@ -13,8 +13,10 @@ class XmlWriter {
 public:
     void write_declaration();
 
-    // A start tag, with the XML attributes of the object if one is given.
-    void open_element(std::string_view tag, const object_rec* object = nullptr);
+    // A start tag, with the XML attributes that the object, if one is given, has for that occurrence.
+    void open_element(std::string_view tag, object_rec* object = nullptr, int occurrence = 0);
+    // Inside a start tag: the texts of an item run, one after another.
+    void write_packed_attrs(const std::vector<std::string_view>& run);
     // Ends the element opened last.
     void close_element();
 

@@ -85,7 +85,7 @@ std::optional<std::string> create_temporary_file(std::string_view extension) {
     return created->path;
 }
 
-std::optional<std::string> current_directory() { return os::current_directory(); }
+std::optional<std::string> rt_getcwd_alloc() { return os::current_directory(); }
 std::string absolute_path(std::string_view path) { return os::full_path(expand_path(path)); }
 
 std::optional<std::vector<DirectoryEntry>> read_directory(std::string_view path) {
@@ -105,7 +105,7 @@ const char* sm_tmpnam() {
 int sm_chdir(const char* path) { return result_of(path && os::change_directory(expand_path(path))); }
 
 char* sm_getcwd(char* buffer, int size) {
-    const std::optional<std::string> directory = current_directory();
+    const std::optional<std::string> directory = rt_getcwd_alloc();
     if (!buffer || !directory || std::ssize(*directory) >= size) return nullptr;
     copy_text({buffer, static_cast<size_t>(size)}, *directory);
     return buffer;

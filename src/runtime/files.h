@@ -60,7 +60,8 @@ std::optional<std::string> create_temporary_file(std::string_view extension = {}
 // The same, with the file left open, so that nothing can take its place before it is written.
 std::optional<NewFile> open_temporary_file(std::string_view extension = {});
 
-std::optional<std::string> current_directory();
+// The current directory in a text of its own; none when it cannot be read.
+std::optional<std::string> rt_getcwd_alloc();
 std::string absolute_path(std::string_view path);
 
 struct DirectoryEntry {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "runtime/messages.h"
@@ -60,6 +61,10 @@ void* mem_alloc_or_exit(size_t size) {
 }
 
 void mem_free(void* block) { sm_ffree(block); }
+
+void mem_move(void* destination, const void* source, size_t count) {
+    if (count > 0) std::memmove(destination, source, count);
+}
 
 }  // namespace kov
 

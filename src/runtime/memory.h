@@ -28,6 +28,8 @@ void* mem_alloc_or_report(size_t size);
 // Logs SM_MALLOC and ends the program when it fails.
 void* mem_alloc_or_exit(size_t size);
 void mem_free(void* block);
+// Moves count bytes; the two ranges may overlap.
+void mem_move(void* destination, const void* source, size_t count);
 
 struct BlockDeleter {
     void operator()(void* block) const { sm_ffree(block); }

@@ -216,6 +216,29 @@ TEST_F(Access, AnArrayJoinsASynchronisationGroupWithItsData) {
     EXPECT_EQ(fld_sync_add_array(group, field_named("notes")), -2);
 }
 
+TEST_F(Access, PendingArraysAreTiedTogetherOrDropped) {
+    field_rec& fixed = field_named("fixed");
+    const auto group_count = [&] { return fixed.owner->sync_groups.size(); };
+    const size_t before = group_count();
+
+    ASSERT_EQ(sync_group_add(fixed), 0);
+    EXPECT_EQ(sync_group_add(fixed), 0);
+    EXPECT_EQ(sync_group_add(field_named("notes")), -2);
+    EXPECT_EQ(ldb_copy_all(1), 0);
+    EXPECT_EQ(fld_sync_group_of(fixed), nullptr);
+    EXPECT_EQ(ldb_copy_all(0), 0);
+    EXPECT_EQ(group_count(), before);
+
+    ASSERT_EQ(sync_group_add(fixed), 0);
+    EXPECT_EQ(ldb_copy_all(0), 0);
+    ASSERT_EQ(group_count(), before + 1);
+    const sync_group_rec* group = fld_sync_group_of(fixed);
+    ASSERT_NE(group, nullptr);
+    EXPECT_NE(group, fld_sync_group_of(field_named("item")));
+    EXPECT_EQ(sync_group_add(field_named("notes")), 0);
+    EXPECT_EQ(ldb_copy_all(1), 0);
+}
+
 TEST_F(Access, AWordWrappedFieldIsOneTextAndManyLines) {
     sm_n_putfield("notes", "one two three");
     EXPECT_THAT(texts("notes"), ElementsAre("one", "two", "three"));

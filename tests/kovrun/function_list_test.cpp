@@ -99,7 +99,7 @@ TEST_F(FunctionList, IniValuesComeFromEitherCopy) {
     WritePrivateProfileStringA("Test", nullptr, nullptr, "VxaLedgerCapture.ini");
     EXPECT_STREQ(value, "written");
 
-    os::set_environment("windir", *current_directory());
+    os::set_environment("windir", *rt_getcwd_alloc());
     CreateDirectoryA("system32", nullptr);
     replace_file("VxaLedgerCapture.ini", "[S]\r\nboth=first\r\n");
     replace_file("system32/VxaLedgerCapture.ini", "[S]\r\nboth=second\r\nonly=there\r\n");

@@ -49,7 +49,7 @@ TEST_F(KovrunProgram, WithoutTheSystemLibraryItSaysSoAndFails) {
     for (const std::string name : {"messages.bin", "keys.bin", "video.bin"}) {
         ScratchDirectory::write("config/" + name, read_file(dist_dir() + "/config/" + name).value());
     }
-    os::set_environment("ZAVOZI", *current_directory());
+    os::set_environment("ZAVOZI", *rt_getcwd_alloc());
     start("");
     EXPECT_TRUE(in_message_box("Error: The file cannot be found or opened. (kovrun5.lib)"));
     answer("OK");

@@ -58,5 +58,27 @@ TEST(MenuFile, OldAndDamagedOnesAreRefused) {
     }
 }
 
+TEST(MenuFile, ReadingFailuresAreWorded) {
+    const struct {
+        int code;
+        int message;
+        int answer;
+    } cases[] = {{menu_file_damaged, SM_MALLOC, -5},
+                 {-5, SM_MENU_BAD_DATA, -1},
+                 {-3, SM_MENU_NOT_FOUND, -2},
+                 {menu_file_foreign, SM_MENU_READ, -4},
+                 {SM_BAD_VERSION, SM_MENU_READ, -4}};
+    for (const auto& [code, message, answer] : cases) {
+        std::string text;
+        EXPECT_EQ(menu_format_read_error(text, code, "main.mnu"), answer) << code;
+        EXPECT_EQ(text, std::string(sm_msg_get(message)) + " (main.mnu)") << code;
+        EXPECT_EQ(menu_format_read_error(text, code), answer);
+        EXPECT_EQ(text, sm_msg_get(message));
+    }
+    std::string untouched = "kept";
+    EXPECT_EQ(menu_format_read_error(untouched, 0, "main.mnu"), 0);
+    EXPECT_EQ(untouched, "kept");
+}
+
 }  // namespace
 }  // namespace kov

@@ -11,6 +11,7 @@
 #include "objects/ids.h"
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
+#include "runtime/setup/key_tables.h"
 #include "screen/dialogue/control_strings.h"
 #include "screen/windows/extension_hooks.h"
 #include "support/screens.h"
@@ -85,6 +86,16 @@ protected:
 template <typename Data>
 SentNotice sent(Notice<Data> notice, int argument = 0) {
     return {notice.code, argument};
+}
+
+TEST(MenuKeySets, AreSwitchedByNameAndAnswerTheirPreviousState) {
+    key_table_new().name = "editing";  // empty, so it labels no key of later tests
+    EXPECT_EQ(menu_key_set_enable("editing", false), 1);
+    EXPECT_EQ(menu_key_set_enable("editing", false), 0);
+    EXPECT_FALSE(key_table_find("editing")->active);
+    EXPECT_EQ(menu_key_set_enable("editing", true), 0);
+    EXPECT_TRUE(key_table_find("editing")->active);
+    EXPECT_EQ(menu_key_set_enable("missing", true), -1);
 }
 
 TEST_F(MenuManager, OverridesStackAndOtherScopesReplace) {

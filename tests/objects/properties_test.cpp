@@ -115,7 +115,8 @@ TEST_F(PropertiesTest, TheApplicationStartsWithUsableSettings) {
     ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_TP_COMMIT_RETURN, 1), 0);
     EXPECT_STREQ(sm_prop_get_str(PR_APPLICATION, PR_TP_EXC_MSG), "deadlock");
     EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, PR_TP_COMMIT_RETURN), 1);
-    EXPECT_STREQ(sm_prop_get_str(PR_APPLICATION, PR_TP_MON_EXC_MSG), "");
+    EXPECT_EQ(sm_prop_get_str(PR_APPLICATION, PR_TP_MON_EXC_MSG), nullptr);  // unset
+    EXPECT_EQ(sm_prop_error(), 0);
 }
 
 TEST_F(PropertiesTest, TheItemCountHookCountsWhatItKeepsItself) {
@@ -170,6 +171,11 @@ TEST_F(PropertiesTest, EachMistakeHasItsErrorCode) {
         EXPECT_EQ(sm_prop_error(), error);
     }
     EXPECT_EQ(id("nothing"), PR_E_OBJECT);
+    for (const int screen : {stale, 0x7FFF0000}) {
+        EXPECT_EQ(sm_prop_id_widget(screen, "text"), PR_E_OBJECT);
+        EXPECT_EQ(sm_prop_id_widget_num(screen, 1), PR_E_OBJECT);
+        EXPECT_EQ(sm_prop_id_element(screen, "text"), PR_E_OBJECT);
+    }
     EXPECT_EQ(sm_prop_name_to_id("nothing"), -1);
     EXPECT_EQ(sm_prop_get_str(stale, PR_NAME), nullptr);
     EXPECT_EQ(sm_obj_delete_id(PR_APPLICATION), PR_E_NOT_APPLICABLE);
@@ -261,6 +267,27 @@ TEST_F(PropertiesTest, ALaterRowIsAskedFirstAndAnEqualValueIsNotSet) {
     sm_prop_set_str(id("ok"), PR_MEMO1, "other");
     EXPECT_EQ(sets, 1);
     EXPECT_EQ(text_of(id("text"), PR_MEMO1), "base");
+}
+
+// Filling the name slots is done in a child process so that later tests still find free slots.
+TEST_F(PropertiesTest, ATableWithoutAFreeSlotServesItsRowsButNotItsNames) {
+    const auto fill_slots = [] {
+        static constexpr PropRow rows[] = {{40000, PropType::integer, [](prop_request_rec& request) {
+                                                request.value.integer = 7;
+                                                return 0;
+                                            }}};
+        static const prop_spec_rec spec{ObjectKind::field, rows};
+        static constexpr PropName later[] = {{"later_name", 40000}};
+        static constexpr PropName base[] = {{"base_name", 40001}};
+        int registered = 0;
+        while (prop_register_tables({}, {}, 1024) == 0) ++registered;
+        const bool refused = prop_register_tables(later, {&spec, 1}, 1024) == -1;
+        const bool base_kept = prop_register_tables(base, {}, 0) == 0 && prop_lookup_name("base_name") == 40001;
+        const bool served = sm_prop_get_int(sm_prop_id_widget(PR_CURRENT_SCREEN, "text"), 40000) == 7;
+        const bool unnamed = prop_lookup_name("later_name") == -1;
+        std::exit(registered <= 19 && refused && base_kept && served && unnamed ? 0 : 1);
+    };
+    EXPECT_EXIT(fill_slots(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PropertiesTest, ReshapingAnArrayKeepsItsDataItsPlaceAndTheCursor) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <kov/properties.h>
 #include <kov/screens.h>
 
+#include "objects/application.h"
+#include "objects/ids.h"
 #include "objects/screen.h"
 #include "support/screens.h"
 #include "support/session_test.h"
@@ -22,6 +26,18 @@ TEST_F(SessionTest, AScreenWithoutFieldsRefusesEveryFieldNumber) {
     }
     EXPECT_EQ(sm_prop_id_widget_num(PR_CURRENT_SCREEN, 1), PR_E_OBJECT);
     EXPECT_EQ(screen.owner, &screen);
+}
+
+TEST(ObjectIds, ARegisteredObjectKeepsItsIdAndTheIdDiesWithIt) {
+    auto external = std::make_unique<object_rec>(ObjectKind::external_object);
+    const ObjectId id = obj_id_register(*external);
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(obj_id_register(*external), id);
+    EXPECT_EQ(obj_id_of(*external), id);
+    EXPECT_EQ(obj_from_id(id), external.get());
+    external.reset();
+    EXPECT_EQ(obj_from_id(id), nullptr);
+    EXPECT_EQ(obj_id_register(application()), PR_APPLICATION);
 }
 
 TEST_F(SessionTest, HandlesAreNeverReusedAndOnlyFirstElementsStandForTheirFields) {

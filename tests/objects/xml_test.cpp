@@ -2,6 +2,9 @@
 #include <kov/properties.h>
 #include <kov/xml.h>
 
+#include "objects/ids.h"
+#include "objects/properties.h"
+#include "objects/xml_writer.h"
 #include "support/scratch_directory.h"
 #include "support/screens.h"
 #include "support/session_test.h"
@@ -66,6 +69,37 @@ TEST_F(XmlTest, AnImportPutsAnExportBack) {
     ASSERT_EQ(sm_n_xml_import_file("lines", "lines.xml"), 0);
     EXPECT_STREQ(sm_i_fptr("item", 3), "bolt");
     EXPECT_STREQ(sm_n_fptr("who"), "");
+}
+
+bool per_occurrence = false;
+
+TEST_F(XmlTest, AnElementTakesTheAttributesOfItsOccurrence) {
+    // A later row answers for each occurrence, as an object kind with attributes per occurrence would.
+    static constexpr PropRow rows[] = {{PR_XML_ATTRIBUTES, PropType::text,
+                                        [](prop_request_rec& request) -> int {
+                                            if (!per_occurrence || request.object->object_name() != "item")
+                                                return PR_E_NO_HANDLER;
+                                            request.value.text = "n=\"" + std::to_string(request.item) + '"';
+                                            return 0;
+                                        },
+                                        nullptr, 0, PropFlag::per_item}};
+    static const prop_spec_rec spec{ObjectKind::field, rows};
+    prop_register_tables({}, {&spec, 1});
+    per_occurrence = true;
+
+    object_rec* const item = obj_from_id(sm_prop_id_widget(PR_CURRENT_SCREEN, "item"));
+    ASSERT_NE(item, nullptr);
+    XmlWriter writer;
+    for (const int occurrence : {1, 3}) {
+        writer.open_element("item", item, occurrence);
+        writer.close_element();
+    }
+    writer.open_element("plain");
+    writer.write_packed_attrs({"a=\"1\"", "b=\"2\""});
+    writer.close_element();
+    EXPECT_EQ(writer.take(), R"(<item n="1"/><item n="3"/><plain a="1" b="2"/>)");
+    EXPECT_EQ(sm_prop_error(), 0);
+    per_occurrence = false;
 }
 
 TEST_F(XmlTest, ARefusedDocumentChangesNothing) {

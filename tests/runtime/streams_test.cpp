@@ -1,5 +1,6 @@
 #include <kov/system.h>
 
+#include "runtime/files.h"
 #include "runtime/os.h"
 #include "runtime/platform_hook.h"
 #include "runtime/qz/library_file.h"
@@ -61,6 +62,18 @@ TEST_F(Streams, TemporaryFilesAreNewAndExclusive) {
     EXPECT_NE(first, second);
     EXPECT_FALSE(os::create_new_file(first));
     EXPECT_TRUE(remove_file(first) && remove_file(second));
+}
+
+TEST_F(Streams, TheCurrentDirectoryComesAsItsOwnTextOrInABufferThatHoldsIt) {
+    ASSERT_EQ(sm_chdir(path().c_str()), 0);
+    const std::optional<std::string> here = rt_getcwd_alloc();
+    ASSERT_TRUE(here);
+    std::vector<char> buffer(here->size() + 1);
+    EXPECT_EQ(sm_getcwd(buffer.data(), static_cast<int>(buffer.size())), buffer.data());
+    EXPECT_EQ(*here, buffer.data());
+    EXPECT_EQ(sm_getcwd(buffer.data(), static_cast<int>(here->size())), nullptr);
+    EXPECT_NE(sm_chdir("no such directory"), 0);
+    EXPECT_EQ(rt_getcwd_alloc(), here);
 }
 
 TEST_F(Streams, LocalPrintingRunsThePrintCommandOrSaysThereIsNone) {

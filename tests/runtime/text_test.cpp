@@ -58,6 +58,15 @@ TEST(Memory, AScratchTextOutlastsNineOthers) {
     EXPECT_EQ(first, std::string(255, 'a'));
 }
 
+TEST(Memory, MovesOverlappingBytesBothWays) {
+    char text[] = "abcdef";
+    mem_move(text, text + 2, 4);
+    EXPECT_STREQ(text, "cdefef");
+    mem_move(text + 1, text, 3);
+    EXPECT_STREQ(text, "ccdeef");
+    mem_move(nullptr, nullptr, 0);
+}
+
 TEST(FileName, Edits) {
     const struct {
         const char* name;

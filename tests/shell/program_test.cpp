@@ -147,6 +147,22 @@ TEST_F(Shell, FrameStartsMinimizedForOtherMWords) {
     EXPECT_NE(program().focus(), frame());
 }
 
+// The status line answers the height that it asks of the frame: a fixed height in pixels as it stands, one with no
+// number from 65535 of its unit, and one from its font by default.
+TEST_F(Shell, StatusLineTakesTheHeightOfTheIniFile) {
+    constexpr UINT size_for = WM_USER + 102;
+    for (const auto& [height, lowest, highest] :
+         {std::tuple("40p", 40, 40), std::tuple("p", 0xFFFF, 0xFFFF), std::tuple("DEFAULT", 8, 39)}) {
+        start(main_screen, std::string("FrameTitle=test\n[Corvane StatusLine]\nHeight=") + height);
+        ASSERT_TRUE(screen("Main"));
+        HWND status = GetDlgItem(frame(), 0xE8FE);
+        ASSERT_NE(status, nullptr);
+        const int asked = HIWORD(SendMessageA(status, size_for, 0, 0));
+        EXPECT_GE(asked, lowest) << height;
+        EXPECT_LE(asked, highest) << height;
+    }
+}
+
 TEST_F(Shell, IniFileWithoutOptionsIsReportedInTheOutputWindow) {
     start(main_screen, "");
     HWND output = program().wait_for_window("Output Messages From ");

@@ -154,7 +154,8 @@ int execute_immediate(const connection_rec& connection) {
 }
 
 void free_statement(cursor_rec& cursor) {
-    delete static_cast<kdb_stmt_rec*>(std::exchange(cursor.driver_data, nullptr));
+    const std::unique_ptr<kdb_stmt_rec> statement(
+        static_cast<kdb_stmt_rec*>(std::exchange(cursor.driver_data, nullptr)));
 }
 
 // Statements go unnamed: KDB ignores the case of names, and so would refuse the cursors "a" and "A" side by side.

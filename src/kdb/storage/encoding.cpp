@@ -13,6 +13,8 @@ constexpr int datetime_size = 7;
 constexpr int exponent_bias = 32768;
 constexpr int mantissa_bits = 64;
 constexpr uint64_t top_bit = uint64_t{1} << (mantissa_bits - 1);
+constexpr int sign_bit = 0x80;       // of the first byte
+constexpr int first_byte_shift = 9;  // the first byte holds the top 7 bits of the exponent, the second the next 8
 
 // A sign bit, 16 bits of exponent, and the mantissa without its top bit, which is always set.
 void encode_double(char* bytes, double number) {
@@ -21,7 +23,7 @@ void encode_double(char* bytes, double number) {
     int exponent = 0;
     const auto mantissa = static_cast<uint64_t>(std::ldexp(std::frexp(std::abs(number), &exponent), mantissa_bits));
     exponent += exponent_bias;
-    bytes[0] = static_cast<char>((number < 0) << 7 | exponent >> 9);
+    bytes[0] = static_cast<char>((number < 0 ? sign_bit : 0) | exponent >> first_byte_shift);
     bytes[1] = static_cast<char>(exponent >> 1);
     uint64_t rest = (mantissa & ~top_bit) | (exponent & 1 ? top_bit : 0);
     for (int i = double_size - 1; i >= 2; --i, rest >>= 8) bytes[i] = static_cast<char>(rest);
@@ -32,9 +34,9 @@ double decode_double(const char* stored) {
     uint64_t rest = 0;
     for (int i = 2; i < double_size; ++i) rest = rest << 8 | bytes[i];
     if (rest == 0 && bytes[0] == 0 && bytes[1] == 0) return 0;
-    const int exponent = (bytes[0] & 0x7F) << 9 | bytes[1] << 1 | (rest >= top_bit);
+    const int exponent = (bytes[0] & (sign_bit - 1)) << first_byte_shift | bytes[1] << 1 | (rest >= top_bit);
     const double magnitude = std::ldexp(static_cast<double>(rest | top_bit), exponent - exponent_bias - mantissa_bits);
-    return bytes[0] & 0x80 ? -magnitude : magnitude;
+    return bytes[0] & sign_bit ? -magnitude : magnitude;
 }
 
 bool fits_short(int32_t number) { return number >= INT16_MIN && number <= INT16_MAX; }

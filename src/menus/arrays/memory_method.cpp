@@ -10,6 +10,7 @@
 #include <kov/scroll.h>
 
 #include "menus/arrays/scroll_methods.h"
+#include "runtime/memory.h"
 
 namespace kov {
 namespace {
@@ -104,7 +105,7 @@ private:
 
     void move(int first, int last, int destination) {
         if (first > last) return;
-        std::memmove(slot(destination), slot(first), static_cast<size_t>(last - first + 1) * slot_size());
+        mem_move(slot(destination), slot(first), static_cast<size_t>(last - first + 1) * slot_size());
     }
 
     size_t text_length_;

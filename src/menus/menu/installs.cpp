@@ -9,6 +9,7 @@
 #include "menus/menu/manager.h"
 #include "menus/menu/scripts.h"
 #include "menus/menu/trees.h"
+#include "menus/status_bar/status_bar.h"
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
 #include "runtime/memory.h"
@@ -222,6 +223,7 @@ void menu_shut_down() {
     installs() = {.next_id = installs().next_id};
     menu_popup_request = {};
     menu_char_shut_down();
+    menu_sb_shut_down();
 }
 
 }  // namespace kov

@@ -50,6 +50,9 @@ void menu_save_restore_bar_state(int value);
 // The key to go on with: the same, or JCTL, to which the control string of the item with that accelerator is bound.
 int menu_try_accelerator(int key);
 
+// Switches the key set of that name on or off. The set's previous state (1 on, 0 off), or -1 when there is none.
+int menu_key_set_enable(std::string_view name, bool on);
+
 enum class MnemonicState { none = 0, active = 1, inactive = 2 };
 // Whether a key code below 256 is the mnemonic of an item of the menu bar.
 MnemonicState menu_mnemonic_state(int code);

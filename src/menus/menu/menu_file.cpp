@@ -8,6 +8,7 @@
 #include "menus/menu/properties.h"
 #include "runtime/bytes.h"
 #include "runtime/qz/blocks.h"
+#include "runtime/text.h"
 
 namespace kov {
 namespace {
@@ -84,6 +85,23 @@ int menu_read_menu_file(KFILE& stream, menu_script_rec& script) {
     if (qz_error(stream)) return menu_file_damaged;
     menu_link_submenus(script);
     return menu_file_read;
+}
+
+int menu_format_read_error(std::string& text, int code, std::string_view file_name) {
+    struct ReadError {
+        int code;
+        int message;
+        int answer;
+    };
+    static constexpr ReadError errors[] = {
+        {menu_file_damaged, SM_MALLOC, -5}, {-5, SM_MENU_BAD_DATA, -1}, {-3, SM_MENU_NOT_FOUND, -2}};
+    static constexpr ReadError other{0, SM_MENU_READ, -4};
+    if (code == 0) return 0;
+    const auto* const known = std::ranges::find(errors, code, &ReadError::code);
+    const ReadError& error = known != std::end(errors) ? *known : other;
+    text = text_view(sm_msg_get(error.message));
+    if (!file_name.empty()) text.append(" (").append(file_name).append(")");
+    return error.answer;
 }
 
 void menu_link_submenu(menu_script_rec& script, menu_rec& menu) {

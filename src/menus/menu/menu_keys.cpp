@@ -6,6 +6,7 @@
 #include "menus/menu/installs.h"
 #include "menus/menu/manager.h"
 #include "menus/menu/trees.h"
+#include "runtime/setup/key_tables.h"
 #include "runtime/text.h"
 #include "screen/dialogue/control_strings.h"
 #include "screen/keys/key_codes.h"
@@ -52,6 +53,11 @@ void menu_build_mnemonic_table(const menu_rec& menu) {
         if (!key_is_character(code)) continue;
         menu_mnemonic_table[code] = item->flags.has(MenuFlag::active) ? MnemonicState::active : MnemonicState::inactive;
     }
+}
+
+int menu_key_set_enable(std::string_view name, bool on) {
+    const std::optional<bool> was_on = key_table_enable(name, on);
+    return was_on ? int{*was_on} : -1;
 }
 
 MnemonicState menu_mnemonic_state(int code) {

@@ -124,6 +124,8 @@ void menu_sb_start() {
     place_sections(*current_layout());
 }
 
+void menu_sb_shut_down() { layouts().clear(); }
+
 const sb_layout_rec* menu_sb_current() { return current_layout(); }
 
 int menu_sb_section_end(int kind) {

@@ -33,6 +33,8 @@ struct sb_layout_rec {
 
 // Makes the first layout when there is none, and fits the layout to the width of the display.
 void menu_sb_start();
+// Drops every layout, pushed ones too; the next menu_sb_start begins afresh.
+void menu_sb_shut_down();
 // Null before menu_sb_start. Valid until the layout is popped.
 const sb_layout_rec* menu_sb_current();
 // The index of the section of a kind; -1 when there is none.

@@ -1,4 +1,5 @@
 // The frame's status line, title and fonts, as the INI file and the application's properties give them.
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -42,13 +43,31 @@ void read_colors(StatusBarSettings& settings) {
     settings.text = shade("TextColor", Shade::contrasting);
 }
 
+// A height that names no number starts from this size in the interface's unit.
+constexpr std::string_view height_without_number = "65535 ";
+// The status bar answers its height in a 16-bit word: a larger one must not wrap round to a small one.
+constexpr int most_height = 0xFFFF;
+
+bool begins_number(std::string_view text) {
+    return !text.empty() &&
+           (is_digit(text.front()) || text.front() == '.' || text.front() == '+' || text.front() == '-');
+}
+
 int read_height() {
-    UnitConversion height{.measure = px_parse_size(mw_ini_get(status_section, "Height", "DEFAULT"))};
+    const std::string text = mw_ini_get(status_section, "Height", "DEFAULT");
+    const std::string_view given = trim(text);
+    if (equals_caseless(given, "DEFAULT")) return StatusBarSettings::automatic_height;
+    UnitConversion height{.measure = px_parse_size(begins_number(given)
+                                                       ? std::string(given)
+                                                       : std::string(height_without_number) + std::string(given))};
     height.measure.value = std::round(height.measure.value);
-    if (height.measure.unit == Unit::pixels) return static_cast<int>(height.measure.value);
-    const bool converted = height.measure.unit != Unit::unset &&
-                           px_send(PX_OP_UNITS_TO_PIXELS, static_cast<int>(Axis::vertical), height) == px_ok;
-    return converted && height.pixels > 0 ? height.pixels : StatusBarSettings::automatic_height;
+    if (height.measure.unit == Unit::pixels)
+        height.pixels = static_cast<int>(std::min<float>(height.measure.value, most_height));
+    else if (height.measure.unit == Unit::unset ||
+             px_send(PX_OP_UNITS_TO_PIXELS, static_cast<int>(Axis::vertical), height) != px_ok) {
+        return StatusBarSettings::automatic_height;
+    }
+    return height.pixels < 0 ? StatusBarSettings::automatic_height : std::min(height.pixels, most_height);
 }
 
 unsigned read_flags() {

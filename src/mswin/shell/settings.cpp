@@ -7,6 +7,7 @@
 #include <kov/dialogs.h>
 
 #include "mswin/context.h"
+#include "mswin/gdi/colors.h"
 #include "mswin/gdi/palette.h"
 #include "mswin/ini.h"
 #include "mswin/input/keyboard.h"
@@ -120,6 +121,9 @@ void read_base_colors(int count, BaseColorTexts& texts) {
     for (size_t index = 0; index < static_cast<size_t>(std::clamp(count, 0, base_color_count)); ++index) {
         const BaseColor& color = base_colors[index];
         texts[index] = mw_ini_get(section, color.name, has_palette ? color.with_palette : color.without_palette);
+        // Held for a moment only: the colour takes its palette entry in this order, and its brushes stay cached until
+        // the next purge.
+        const color_pair_rec registered(mw_color_of_text(texts[index]));
     }
 }
 

@@ -36,7 +36,7 @@ FileBoxMemory& memory() { return immortal<FileBoxMemory>(); }
 std::vector<std::string>& recent_directories() {
     std::vector<std::string>& recent = memory().recent;
     if (recent.empty()) {
-        if (const std::optional<std::string> directory = current_directory()) recent.push_back(*directory);
+        if (const std::optional<std::string> directory = rt_getcwd_alloc()) recent.push_back(*directory);
     }
     return recent;
 }
@@ -63,7 +63,7 @@ std::optional<std::string> start_directory(std::string_view given, const std::st
     if (const auto kept = by_filter.find(filter_key(filter)); kept != by_filter.end()) return kept->second;
     if (!has_wildcard(filter)) return ".";
 
-    const std::optional<std::string> directory = current_directory();
+    const std::optional<std::string> directory = rt_getcwd_alloc();
     if (!directory) sm_femsg(SM_GETCWD, nullptr);
     return directory;
 }

@@ -82,7 +82,7 @@ bool change_directory(const std::string& directory) {
 
 bool enter_directory(const std::string& directory) {
     if (!change_directory(directory)) return false;
-    const std::optional<std::string> reached = current_directory();
+    const std::optional<std::string> reached = rt_getcwd_alloc();
     if (reached) {
         put_validated(directory_field, *reached);
     } else {
@@ -176,7 +176,7 @@ int fbx_mdbl() {
 }
 
 int fbx_reset(const char* /*screen*/, int /*flags*/) {
-    if (current_directory() != browser->home) change_directory(browser->home);
+    if (rt_getcwd_alloc() != browser->home) change_directory(browser->home);
     return 0;
 }
 
@@ -277,7 +277,7 @@ bool accept(FileDialogRequest& request) {
         return false;
     }
     request.file = path;
-    request.directory = current_directory().value_or("");
+    request.directory = rt_getcwd_alloc().value_or("");
     request.checked = checked_boxes();
     return true;
 }
@@ -308,7 +308,7 @@ bool browse(FileDialogRequest& request, int flags) {
 }  // namespace
 
 bool fbx_run_screen(FileDialogRequest& request, int flags) {
-    const std::optional<std::string> home = current_directory();
+    const std::optional<std::string> home = rt_getcwd_alloc();
     if (!home) {
         sm_femsg(SM_GETCWD, nullptr);
         return false;

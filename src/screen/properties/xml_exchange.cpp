@@ -102,7 +102,7 @@ void write_rows(XmlWriter& writer, const Part& part, int first, int last) {
     write_markup_line(writer, *part.object, ItemCode::xml_prefix);
     for (int row = first; row <= last; ++row) {
         writer.new_line();
-        writer.open_element(part.tag, part.object);
+        writer.open_element(part.tag, part.object, row);
         for (const Part& column : part.columns) write_rows(writer, column, row, row);
         if (part.columns.empty()) {
             writer.write_escaped(value_of(*part.object, row));
@@ -120,7 +120,7 @@ int export_object(ObjectId id, std::string& document) {
     const auto parts = parts_of(*object);
     if (!parts) return PR_E_NOT_APPLICABLE;
 
-    const screen_rec& screen = *object->owner;
+    screen_rec& screen = *object->owner;
     XmlWriter writer;
     writer.write_declaration();
     write_markup_line(writer, screen, ItemCode::xml_prefix);

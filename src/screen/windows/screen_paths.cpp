@@ -33,7 +33,7 @@ std::optional<std::string> scr_add_file_extension(std::string_view name) {
 void scr_set_file_extension(std::string_view extension) { set_string_option(SO_FEXTENSION, extension); }
 
 bool path_strip_cwd(std::string& path) {
-    const std::optional<std::string> current = current_directory();
+    const std::optional<std::string> current = rt_getcwd_alloc();
     if (!current) report_message(SM_GETCWD);
 
     const std::string here = current.value_or("");

@@ -67,7 +67,7 @@ TEST_F(CommonDialogs, TheOpenDialogReturnsItsFileAndCheckBoxes) {
             SendMessageA(test::child_with_text(dialog, label), BM_CLICK, 0, 0);
         PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     });
-    const std::string home = *current_directory();
+    const std::string home = *rt_getcwd_alloc();
     FileDialogRequest request{.start_directory = home, .filter = "a.txt", .title = "Pick"};
     EXPECT_EQ(mw_file_dialog(FB_OPEN | FB_BUTTON1 | FB_BUTTON2, request), 0);
     EXPECT_EQ(request.file, home + "\\a.txt");

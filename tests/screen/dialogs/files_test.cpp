@@ -31,7 +31,7 @@ protected:
         open_screen(R"(field = [{name = "path", line = 0, column = 0, length = 70}])");
     }
     void TearDown() override {
-        EXPECT_EQ(current_directory(), home);
+        EXPECT_EQ(rt_getcwd_alloc(), home);
         EXPECT_TRUE(terminal.script_finished());
         EXPECT_EQ(terminal.keys_missed(), 0);
     }
@@ -42,7 +42,7 @@ protected:
         return name;
     }
 
-    const std::string home = *current_directory();
+    const std::string home = *rt_getcwd_alloc();
 };
 
 TEST_F(Files, CopyingAndMovingNeverLoseTheSource) {
