@@ -18,8 +18,16 @@ SMPxMwToolBar& toolbar_named(ToolbarChain& chain, std::string_view name) {
     return **chain.toolbars.insert(next, std::move(toolbar));
 }
 
-void add_tool(ToolbarChain* chain, const char* toolbar, int position, DWORD command, SMPxMwToolInfo tool) {
-    if (!chain) return;
+// A tool given no chain starts one of its own, headed by the toolbar it names. Nothing else can reach that chain.
+ToolbarChain& start_chain(toolbar_state_rec& library, std::string_view toolbar) {
+    ToolbarChain& chain = library.chains.emplace_front(library);
+    chain.toolbars.push_back(std::make_unique<SMPxMwToolBar>(library, toolbar));
+    return chain;
+}
+
+void add_tool(ToolbarChain* chain, const char* toolbar, int position, DWORD command, SMPxMwToolInfo tool,
+              const ServiceTable& table) {
+    if (!chain) chain = &start_chain(*table.library, text_of(toolbar));
     tool.item_id = HIWORD(command);
     tool.command = LOWORD(command) ? LOWORD(command) : tool.item_id;
     const auto place = std::clamp<std::ptrdiff_t>(position, 0, std::ssize(chain->tools));
@@ -65,8 +73,9 @@ void sm_PxMfcUpdateTooltips(ServiceTable* table) {
     }
 }
 
-void sm_PxMfcCreateTBSeparator(ToolbarChain* chain, const char* toolbar, int position, DWORD command, ServiceTable*) {
-    add_tool(chain, toolbar, position, command, {.is_separator = true});
+void sm_PxMfcCreateTBSeparator(ToolbarChain* chain, const char* toolbar, int position, DWORD command,
+                               ServiceTable* table) {
+    add_tool(chain, toolbar, position, command, {.is_separator = true}, *table);
 }
 
 // The control has no picture for a pressed button, so the armed one goes unused.
@@ -80,7 +89,8 @@ void sm_PxMfcCreateTBbutton(ToolbarChain* chain, const char* toolbar, int positi
               .hot_picture = std::string(text_of(hot_picture)),
               .inactive_picture = std::string(text_of(inactive_picture)),
               .label = for_display(*table, label),
-              .tooltip = for_display(*table, tooltip)});
+              .tooltip = for_display(*table, tooltip)},
+             *table);
 }
 
 // Only its indicator makes a toggle look pressed; a click does not.

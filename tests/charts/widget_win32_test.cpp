@@ -9,7 +9,9 @@
 #include "objects/properties.h"
 #include "px/presentation_test.h"
 #include "px/widgets/chart.h"
+#include "runtime/display_hook.h"
 #include "runtime/os.h"
+#include "runtime/scope_guard.h"
 #include "support/paths.h"
 #include "support/screens.h"
 #include "support/session_test.h"
@@ -127,6 +129,25 @@ TEST_F(ChartFiles, EveryPropertyChangesThePicture) {
         ASSERT_EQ(prop_store({chart, property, 0, index}, value), 0) << prop_name_of(property);
         const std::string after = dumped("eps");
         EXPECT_TRUE(std::exchange(before, after) != after) << prop_name_of(property);
+    }
+}
+
+TEST_F(ChartFiles, AFaceOutsideTheFontTableIsAskedForOnlyUnderWindows) {
+    const std::string standard = dumped("eps");
+    ASSERT_EQ(prop_store({chart, PR_FONT_NAME}, "Courier New-10"s), 0);
+    EXPECT_TRUE(dumped("eps") == standard) << "no interface: the face is not the library's to find";
+
+    static DisplayHook outer = nullptr;
+    static int answer = 0;
+    outer = display_hook;
+    const ScopedValue windows(
+        display_hook, +[](unsigned code, int argument, void* data) {
+            if (code == PX_EV_FORWARD_C17.code) return answer;
+            return outer ? outer(code, argument, data) : 0;
+        });
+    for (const int kind : {1, 3}) {
+        answer = kind;
+        EXPECT_EQ(dumped("eps") == standard, kind != 3) << kind;
     }
 }
 

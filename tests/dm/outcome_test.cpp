@@ -143,6 +143,25 @@ TEST_F(OutcomeTest, TheStatementStaysOneArgumentOfTheHandler) {
     EXPECT_EQ(received, "native `onexit call native` \"one\" 1");
 }
 
+TEST_F(OutcomeTest, ContinueOnEntryOrExitCallsTheFunctionStoredBefore) {
+    static std::string received;
+    install_functions(HookKind::control, {hook_row(
+                                             "native", +[](const char* text) { return received = text, 5; })});
+    EXPECT_EQ(dm_statement_entry(), 1) << "no entry handler";
+    dbms({"onentry continue"});
+    EXPECT_EQ(dm_statement_entry(), 0) << "no function has been stored";
+
+    dbms({"onentry call native", "onentry continue"});
+    EXPECT_EQ(dm_statement_entry(), 5);
+    received.clear();
+    dbms({"commit"});
+    EXPECT_EQ(received, " `commit` \"one\" 0");
+    dbms({"onentry stop"});
+    EXPECT_EQ(dm_dbms("onexit call native"), 5);
+    EXPECT_EQ(dm_dbms("onexit continue"), 5);
+    EXPECT_EQ(received, " `onexit continue` \"one\" 1");
+}
+
 TEST_F(OutcomeTest, TheEventFunctionHearsOfEachStatement) {
     install_kpl_functions({kpl_function(
         "heard(s,s,s,i)", +[](const char* name, const char*, const char* sql, int time) {

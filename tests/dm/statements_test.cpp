@@ -1,6 +1,7 @@
 #include "dm/dm_test.h"
 #include "dm/driver_calls.h"
 #include "dm/statements/runner.h"
+#include "fields/colon_expansion.h"
 #include "objects/application.h"
 #include "runtime/platform_hook.h"
 #include "runtime/scope_guard.h"
@@ -135,6 +136,14 @@ TEST_F(StatementTest, TheHookAnswersEachRequest) {
     EXPECT_EQ(dm_set_conn_pool_size(-1), 0);
     EXPECT_FALSE(dm_is_engine(""));
     EXPECT_EQ(one.calls.back().operation, DM_OP_CLOSE_ENGINE);
+
+    // Without an engine a value cannot be formatted, and that is reported like any statement's failure.
+    const reference_rec reference{};
+    SqlValueExpansion expansion{reference, "x", false, {}};
+    messages.clear();
+    EXPECT_EQ(ask(static_cast<int>(DbiRequest::expand_value), &expansion), -1);
+    EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr(std::to_string(DM_NODATABASE))));
+    EXPECT_EQ(sm_n_intval("@dmretcode"), DM_NODATABASE);
 }
 
 TEST_F(StatementTest, AModifiedStatementRunsAndIsReported) {

@@ -68,6 +68,15 @@ TEST_F(Toolbars, EachButtonShowsItsOwnPictureAndSendsItsCommand) {
     EXPECT_EQ(client_area.top, 0);
 }
 
+TEST_F(Toolbars, AToolGivenNoChainStartsOneThatShowsNothing) {
+    add_button(nullptr, 0, 1000, "loose");
+    add_button(nullptr, 0, 1001, "loose");
+    EXPECT_EQ(table.live_toolbars, 2);
+    sync();
+    EXPECT_FALSE(toolbar("loose"));
+    EXPECT_EQ(client_area.top, 0);
+}
+
 TEST_F(Toolbars, TooltipShowsTheTextAndSelectsTheMenuItem) {
     ToolbarChain* chain = show_chain();
     sm_PxMfcChangeButtonTips(chain, 0, std::string(100, 'x').c_str());

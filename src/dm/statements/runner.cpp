@@ -132,6 +132,13 @@ int run_announced(Interpreter interpret, const std::string& text) {
 }
 
 // The requests that only the development tools have an answer to.
+// The record to format says nothing of a statement, so the report shows none.
+int format_for_hook(SqlValueExpansion& expansion) {
+    if (dm_current_engine) return dm_format_sql_value(expansion);
+    const StatementScope scope("");
+    return dm_error_note(DM_NODATABASE);
+}
+
 bool is_tool_request(int request) {
     constexpr int first = 7, last = 12, others[] = {18, 19, 24};
     return (request >= first && request <= last) || std::ranges::count(others, request) > 0;
@@ -151,7 +158,7 @@ int dm_dbi_hook(DbiRequest request, int /*number*/, void* data) {
     switch (request) {
         case DbiRequest::run_dbms: return run_announced(dm_dbms_interpret, text());
         case DbiRequest::run_sql: return run_announced(dm_sql_statement, text());
-        case DbiRequest::expand_value: return dm_format_sql_value(*static_cast<SqlValueExpansion*>(data));
+        case DbiRequest::expand_value: return format_for_hook(*static_cast<SqlValueExpansion*>(data));
         case DbiRequest::parse_prefix: return announce(text());
         case DbiRequest::shut_down: dm_set_conn_pool_size(0); return dm_reset(nullptr);
         case DbiRequest::get_property:

@@ -33,7 +33,8 @@ constexpr ModeWord mode_words[] = {
 struct Handler {
     Mode mode = Mode::stop;
     std::string text;
-    HookFunction function;
+    // Stored by CALL and kept by the statements after it: CONTINUE on entry or exit calls it again.
+    std::optional<HookFunction> function;
     bool running = false;
 };
 
@@ -68,9 +69,10 @@ int call_procedure(std::string_view text) {
 }
 
 int call(const Handler& handler, HandlerKind kind) {
-    if (handler.mode == Mode::carry_on) return 0;
     if (handler.mode == Mode::kpl) return call_procedure(call_text(handler, kind));
-    HookFunction function = handler.function;
+    // A CONTINUE with no function ever stored calls nothing.
+    if (!handler.function) return 0;
+    HookFunction function = *handler.function;
     function.text = call_text(handler, kind);
     function.flags.set(FunctionFlag::expanded);
     const int result = kpl_call_hook_function(function, HookCall::control());
@@ -92,7 +94,7 @@ int dm_handler_statement(HandlerKind kind, std::string_view text) {
     if (mode == Mode::call) {
         const installed_function_rec* const row = find_installed_row(HookKind::control, text);
         if (!row) return DM_BAD_ARGS;
-        handler.function = HookFunction(*row);
+        handler.function.emplace(*row);
     }
     handler.mode = mode;
     handler.text = text;

@@ -25,6 +25,7 @@ constexpr int already_reported = -1;
 constexpr int nothing_to_record = 1;
 
 constexpr int statement_failed = -1;
+constexpr int no_entry_handler = 1;
 constexpr std::string_view standard_end_of_rows_code = "100";
 constexpr std::string_view trace_off_call = "sm_tm_trace 0";
 
@@ -101,11 +102,14 @@ bool wants_report(int code) {
 
 }  // namespace
 
-void dm_statement_entry() {
+int dm_statement_entry() {
     if (event_function) dm_statement().entry_time = rt_tick_count();
     if (transaction_trace) show_trace_prompt();
+    const std::optional<int> result = dm_run_handler(HandlerKind::entry);
+    if (!result) return no_entry_handler;
     // What the handler's own statements have left in the variables is not this statement's outcome.
-    if (dm_run_handler(HandlerKind::entry)) dm_status_reset();
+    dm_status_reset();
+    return *result;
 }
 
 int dm_error_note(int code) {

@@ -3,8 +3,9 @@
 
 namespace kov {
 
-// Starts the statement's timer, shows the trace prompt and runs the entry handler.
-void dm_statement_entry();
+// Starts the statement's timer, shows the trace prompt and runs the entry handler. Answers the handler's result, or 1
+// when there is none.
+int dm_statement_entry();
 
 // Records the outcome (0 or a message number), runs the handlers and reports an error that nothing else takes. Answers
 // what the statement's caller is to see.

@@ -36,6 +36,7 @@ constexpr double units_in_percent = 10;
 constexpr int default_horizontal_rotation = 45;
 constexpr int bright_colors = 8;
 constexpr int wide_to_byte = 8;
+constexpr int windows_interface = 3;  // what the interface answers when asked for its kind of window system
 
 constexpr Palette default_palette{{{0, 0, 0},
                                    {0, 0, 168},
@@ -165,7 +166,8 @@ private:
 
         if (const SymbolicConstant* const font = name.empty() ? fonts : fld_symtab_find_nocase(name, fonts)) {
             chart_warn("TextFont", kc_text_font(font->value, style));
-        } else {
+        } else if (send_notice(PX_EV_FORWARD_C17) == windows_interface) {
+            // Only that interface's font names are faces the library can find.
             chart_warn("TextFace", kc_text_face(name.substr(0, name.find('-')).c_str(), style));
         }
     }

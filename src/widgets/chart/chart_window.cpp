@@ -69,6 +69,7 @@ struct ChartNode : wc_graph_node {
     }
 
     Bitmap picture;
+    bool drawn_once = false;
 };
 
 LRESULT CALLBACK chart_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -85,9 +86,14 @@ LRESULT CALLBACK chart_procedure(HWND window, UINT message, WPARAM wparam, LPARA
 int wc_chart_paint(int render, px_widget_rec& widget) {
     auto* const node = static_cast<ChartNode*>(wc_graph_of(&widget));
     if (!node || !node->window) return px_no_object;
-    if (render) node->render();
-    if (!px_widget_suppressed(widget)) ShowWindow(node->window, SW_SHOW);
-    InvalidateRect(node->window, nullptr, FALSE);
+    const bool suppressed = px_widget_suppressed(widget);
+    if (render) {
+        node->render();
+        node->drawn_once = true;
+        if (!suppressed) ShowWindow(node->window, SW_SHOW);
+    }
+    // Until it has been drawn there is no picture of it to copy.
+    if (node->drawn_once && !suppressed) InvalidateRect(node->window, nullptr, FALSE);
     px_send(chart_painted, 0, *node);
     return px_ok;
 }
