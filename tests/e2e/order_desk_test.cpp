@@ -12,7 +12,8 @@ protected:
     }
 };
 
-// The customer's name keeps its apostrophe, the date is refused until it is one, and the change outlives the program.
+// The customer's name keeps its apostrophe, the date is refused until it is one, the list takes the cursor back without
+// an editor, and the change outlives the program.
 TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_TRUE(status_line().ends_with(GetParam() ? "sqlite (ODBC)" : "orders.db")) << status_line();
@@ -36,6 +37,8 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form));
     ASSERT_TRUE(shows(customers(), "Orders of O'Brien && Sons"));
+    // The list's cells are protected from entry, so the cursor comes back to it without an editor.
+    EXPECT_TRUE(child_windows(customer_grid()).empty());
     ASSERT_NO_FATAL_FAILURE(quit());
 
     ASSERT_NO_FATAL_FAILURE(start());

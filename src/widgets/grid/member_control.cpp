@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include <kov/fields.h>
 #include <kov/keys.h>
 
 #include "fields/reference.h"
@@ -12,6 +13,7 @@
 #include "px/fields/field_data.h"
 #include "px/widgets/grid.h"
 #include "screen/input/input_state.h"
+#include "screen/objects/protection.h"
 #include "widgets/fields/subclass.h"
 #include "widgets/fields/widget_hooks.h"
 #include "widgets/grid/grid_view.h"
@@ -164,6 +166,8 @@ void GridMemberControl::edit(int row) {
     GridView* const grid = view();
     const int column = grid ? grid->column_of(*this) : -1;
     if (column < 1 || (window && row == edited_row_)) return;
+    // A cell protected from entry shows the cursor's row but takes no editor.
+    if (inp_field_protection(&screen(), field->field().number(), row, EPROTECT) != 0) return;
     KGTBLEndEdit(grid->window, FALSE);
     if (!grid_view_is_users()) KGTBLShowCell(grid->window, row, column);
     grid->align_visible_cells();  // It would close the editor later on.
