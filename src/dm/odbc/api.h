@@ -2,10 +2,10 @@
 #pragma once
 
 #ifdef _WIN32
-#include <windows.h>
+#include "dm/odbc/sql_win32.h"
+#else
+#include "dm/odbc/sql_posix.h"
 #endif
-#include <sql.h>
-#include <sqlext.h>
 
 #include <cstdint>
 #include <string>
