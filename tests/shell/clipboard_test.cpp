@@ -7,6 +7,7 @@
 
 #include "menus/wrap/wrap.h"
 #include "mswin/clipboard/data_object.h"
+#include "shell/two_fields.h"
 #include "support/session_test.h"
 #include "support/windows/kovrun_test.h"
 
@@ -96,12 +97,7 @@ TEST_F(Clipboard, LinksOfOtherProgramsAreChecked) {
 using ClipboardKeys = KovrunTest;
 
 TEST_F(ClipboardKeys, CopyAndPasteASelection) {
-    start(R"(title = "Main"
-border = true
-field = [{name = "a", type = "single_line_text", line = 1, column = 1, length = 9, text = "copied"},
-         {name = "b", type = "single_line_text", line = 3, column = 1, length = 9}]
-keys = {PF5 = "^tell"}
-kpl = "proc tell\n@app()->title = b")");
+    start(two_fields_screen("copied", "b"));
     const HWND form = screen("Main");
     ASSERT_TRUE(wait_until([&] { return program().focus() && IsChild(form, program().focus()); }));
     double_click(program().focus(), {12, 8});

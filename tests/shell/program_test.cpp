@@ -1,3 +1,4 @@
+#include "shell/two_fields.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 
@@ -34,8 +35,18 @@ PF8 = "^far"
 PF9 = "^run_missing"
 )";
 
+// Screens that the main screen opens.
+constexpr const char* sibling_screen = "title = 'Sibling'\nborder = true\nlines = 3\ncolumns = 12";
+constexpr const char* dialog_screen = "title = 'Dialog'\nborder = true\nsystem_menu = true\nlines = 5\ncolumns = 20";
+
 class Shell : public KovrunTest {
 protected:
+    // The screen that a key of the main screen opens, once it is there.
+    HWND opened_by(int key, const char* title) {
+        press_key(key);
+        return screen(title);
+    }
+
     std::string option(const char* key) const {
         char value[64];
         GetPrivateProfileStringA("Corvane Options", key, "absent", value, sizeof value, ini_file().c_str());
@@ -118,12 +129,7 @@ TEST_F(Shell, DeleteRemovesTheSelection) {
 
 // The accelerators' older keys of the Edit commands: Shift+Del cuts, Shift+Ins pastes.
 TEST_F(Shell, SecondKeysCutAndPaste) {
-    start(R"(title = "Main"
-border = true
-field = [{name = "a", type = "single_line_text", line = 1, column = 1, length = 9, text = "moved"},
-         {name = "b", type = "single_line_text", line = 3, column = 1, length = 9}]
-keys = {PF5 = "^tell"}
-kpl = "proc tell\n@app()->title = a ## '|' ## b")");
+    start(two_fields_screen("moved", "a ## '|' ## b"));
     const HWND form = screen("Main");
     ASSERT_TRUE(wait_until([&] { return program().focus() && IsChild(form, program().focus()); }));
     double_click(program().focus(), {12, 8});
@@ -224,13 +230,10 @@ PF4 = "^probe"
 }
 
 TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
-    add_screen("dialog",
-               "title = 'Dialog'\nborder = true\nsystem_menu = true\ndialog = true\nlines = 5\ncolumns = 20\n"
-               "bg_color_name = '250/240/120'");
+    add_screen("dialog", std::string(dialog_screen) + "\ndialog = true\nbg_color_name = '250/240/120'");
     start(main_screen);
     HWND main = screen("Main");
-    press_key(VK_F2);
-    HWND dialog = screen("Dialog");
+    HWND dialog = opened_by(VK_F2, "Dialog");
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(IsChild(frame(), dialog));
     EXPECT_EQ(window_class(dialog), "kovdlg");
@@ -244,11 +247,10 @@ TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
 
 // With stacked windows of the MDI type, a screen opened over another is one more MDI child.
 TEST_F(Shell, StackedScreensCanOpenInsideTheFrame) {
-    add_screen("dialog", "title = 'Dialog'\nborder = true\nsystem_menu = true\nlines = 5\ncolumns = 20");
+    add_screen("dialog", dialog_screen);
     start(main_screen, "StackedWindowType=MDI");
     ASSERT_TRUE(screen("Main"));
-    press_key(VK_F2);
-    HWND dialog = screen("Dialog");
+    HWND dialog = opened_by(VK_F2, "Dialog");
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(IsChild(frame(), dialog));
     EXPECT_EQ(window_class(dialog), "kovform");
@@ -256,11 +258,10 @@ TEST_F(Shell, StackedScreensCanOpenInsideTheFrame) {
 
 // Only the current screen, or one of its siblings, may be closed by its close box.
 TEST_F(Shell, CloseBoxOfAScreenBelowADialogDoesNothing) {
-    add_screen("dialog", "title = 'Dialog'\nborder = true\nsystem_menu = true\ndialog = true\nlines = 5\ncolumns = 20");
+    add_screen("dialog", std::string(dialog_screen) + "\ndialog = true");
     start(main_screen);
     HWND main = screen("Main");
-    press_key(VK_F2);
-    HWND dialog = screen("Dialog");
+    HWND dialog = opened_by(VK_F2, "Dialog");
     ASSERT_TRUE(dialog);
     use_close_box(main);
     use_close_box(dialog);
@@ -271,11 +272,10 @@ TEST_F(Shell, CloseBoxOfAScreenBelowADialogDoesNothing) {
 }
 
 TEST_F(Shell, SiblingLeavesTheScreenBelowUsable) {
-    add_screen("sibling", "title = 'Sibling'\nborder = true\nlines = 3\ncolumns = 12");
+    add_screen("sibling", sibling_screen);
     start(main_screen);
     HWND main = screen("Main");
-    press_key(VK_F3);
-    HWND sibling = screen("Sibling");
+    HWND sibling = opened_by(VK_F3, "Sibling");
     ASSERT_TRUE(IsChild(frame(), sibling));
     EXPECT_TRUE(IsWindowEnabled(main));
     press_key(VK_ESCAPE);
@@ -284,11 +284,10 @@ TEST_F(Shell, SiblingLeavesTheScreenBelowUsable) {
 
 // A window opened beyond the right of the client is brought back inside it.
 TEST_F(Shell, KeepInMdiKeepsAFarScreenInsideTheClient) {
-    add_screen("sibling", "title = 'Sibling'\nborder = true\nlines = 3\ncolumns = 12");
+    add_screen("sibling", sibling_screen);
     start(main_screen, "KeepInMDI=Yes\nNormalSize=600 400");
     ASSERT_TRUE(screen("Main"));
-    press_key(VK_F8);
-    HWND sibling = screen("Sibling");
+    HWND sibling = opened_by(VK_F8, "Sibling");
     ASSERT_TRUE(sibling);
     HWND client = GetParent(sibling);
     const auto inside = [&] {
@@ -302,7 +301,7 @@ TEST_F(Shell, KeepInMdiKeepsAFarScreenInsideTheClient) {
 }
 
 TEST_F(Shell, ClickSelectsASibling) {
-    add_screen("sibling", "title = 'Sibling'\nborder = true\nlines = 3\ncolumns = 12");
+    add_screen("sibling", sibling_screen);
     start(main_screen);
     HWND main = screen("Main");
     press_key(VK_F3);
