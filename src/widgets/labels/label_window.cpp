@@ -21,6 +21,7 @@
 #include "widgets/fields/subclass.h"
 #include "widgets/fields/widget_colors.h"
 #include "widgets/fields/widget_hooks.h"
+#include "widgets/labels/right_aligned_caption.h"
 
 namespace kov {
 namespace {
@@ -87,9 +88,14 @@ LRESULT CALLBACK label_procedure(HWND window, UINT message, WPARAM wparam, LPARA
     const auto* record = static_cast<wc_label_rec*>(mw_window_identify(window));
     if (record && message == WM_NCHITTEST) return HTCLIENT;
     if (record && message == WM_NOTIFY && wc_hooks.tooltip_get_text(event)) return 1;
-    if (!record || message != WM_PAINT || !record->picture) return wc_call_previous(event);
-    wc_paint_picture(window, *record->picture);
-    return 0;
+    if (!record) return wc_call_previous(event);
+    if (record->picture) {
+        if (message != WM_PAINT) return wc_call_previous(event);
+        wc_paint_picture(window, *record->picture);
+        return 0;
+    }
+    if (const std::optional<LRESULT> answer = wc_right_aligned_caption_message(event)) return *answer;
+    return wc_call_previous(event);
 }
 
 void create_record(px_label_rec& label) {
