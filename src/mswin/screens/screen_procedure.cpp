@@ -106,10 +106,17 @@ Answer on_command(const WindowMessage& event) {
     return answer_if(control && mw_control_notification(*control, HIWORD(event.wparam)), 0);
 }
 
-// A tab control may not change its tab by itself: the screen manager hears of the click, and may refuse it.
+// A tab control may not change its tab by itself: the screen manager hears of the click, and may refuse it. The tab
+// widget hears of both steps.
 Answer on_notify(const WindowMessage& event) {
-    const UINT code = reinterpret_cast<const NMHDR*>(event.lparam)->code;
-    return answer_if(code == TCN_SELCHANGING || mw_hooks.screen_tooltip_text(event), TRUE);
+    const NMHDR& notice = *reinterpret_cast<const NMHDR*>(event.lparam);
+    if (notice.code == TCN_SELCHANGING || notice.code == TCN_SELCHANGE) {
+        const auto step =
+            notice.code == TCN_SELCHANGING ? TabSelectionStep::before_change : TabSelectionStep::after_change;
+        mw_hooks.tab_selection(notice.hwndFrom, step);
+        return TRUE;
+    }
+    return answer_if(mw_hooks.screen_tooltip_text(event), TRUE);
 }
 
 Answer on_draw_item(const DRAWITEMSTRUCT& item) {
