@@ -155,6 +155,41 @@ field = [{name = "list", type = "list_box", line = 1, column = 1, length = 20, e
     expect_tidy({"list", "ok"});
 }
 
+// A window smaller than its contents gives its objects nothing until it shows more than them, unless it is scrolled:
+// then every change of its edge reaches them. Nor does the room of a window grown past an object's limit count.
+TEST_F(Layout, AWindowSmallerThanItsContentsResizesItsObjectsOnlyWhenScrolled) {
+    open_form(R"(
+lines = 8
+columns = 30
+field = [{name = "list", type = "list_box", line = 1, column = 1, length = 20, elements = 4, auto_horiz_resize = true, auto_vert_resize = true, horiz_max_size = "300p", vert_min_size = "50p"},
+         {name = "ok", type = "push_button", line = 6, column = 1, text = "OK"}]
+)");
+    px_sync();
+    const PixelSize before = form_window().rect.size;
+    const PixelRect list = rect("list");
+    drag_window_to({900, 20});
+    ASSERT_EQ(rect("list").size, (PixelSize{300, 50}));
+    const int contents = form_window().contents.height;
+    ASSERT_GT(contents, 40);
+
+    drag_window_to({900, 30});
+    EXPECT_EQ(rect("list").size.height, 50) << "still below the contents";
+    drag_window_to({900, contents + 15});
+    EXPECT_EQ(rect("list").size.height, 65) << "grown by what it shows beyond them";
+    drag_window_to({900, 30});
+    ASSERT_EQ(rect("list").size.height, 50);
+
+    form_window().scroll = {0, 10};
+    drag_window_to({900, 40});
+    EXPECT_EQ(rect("list").size.height, 60) << "a scrolled window passes its edge on";
+    drag_window_to({900, 20});
+    EXPECT_EQ(rect("list").size.height, 50) << "but never below the smallest size";
+
+    form_window().scroll = {};
+    drag_window_to(before);
+    EXPECT_EQ(rect("list"), list) << "the width beyond the largest list is not taken back from it";
+}
+
 TEST_F(Layout, TheFirstWidgetToReachItsLimitSetsTheShareOfTheRest) {
     open_form(R"(
 lines = 8
