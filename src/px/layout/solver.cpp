@@ -159,13 +159,50 @@ private:
                  ++last) {
                 reach = std::max(reach, end_of((**last)[other]) + scales_[other].min_space);
             }
-            std::ranges::stable_sort(first, last, {},
+            const std::span<Item*> run(first, last);
+            std::ranges::stable_sort(run, {},
                                      [&](const Item* i) { return std::tuple((*i)[axis_].start, (*i)[other].start); });
-            for (; first != last; ++first) {
-                for (auto second = first + 1; second != last; ++second)
-                    resolve_pair(**first, **second, overlapped_before);
-            }
+            for (const auto& [one, another] : pairs_to_compare(run))
+                resolve_pair(*run[one], *run[another], overlapped_before);
+            first = last;
         }
+    }
+
+    // Pairs of the run, in the order of the run, that can be in conflict. A push never brings two items closer
+    // together, so a pair that does not touch now never will while the run is resolved; only a kept gap, which
+    // changes with the size of a line, can. Those runs are compared in every pair.
+    std::vector<std::pair<std::size_t, std::size_t>> pairs_to_compare(std::span<Item* const> run) const {
+        std::vector<std::pair<std::size_t, std::size_t>> pairs;
+        if (rules_[axis_].keeps_gaps) {
+            for (std::size_t one = 0; one < run.size(); ++one) {
+                for (std::size_t another = one + 1; another < run.size(); ++another) pairs.emplace_back(one, another);
+            }
+            return pairs;
+        }
+        std::vector<std::size_t> by_position(run.size());
+        std::iota(by_position.begin(), by_position.end(), std::size_t{0});
+        std::ranges::sort(by_position, {}, [&](std::size_t index) { return (*run[index])[axis_].position; });
+        // The items met so far whose reach along the axis has not yet been passed.
+        std::vector<std::size_t> open;
+        for (const std::size_t index : by_position) {
+            const Item& item = *run[index];
+            std::erase_if(open,
+                          [&](std::size_t seen) { return reach((*run[seen])[axis_], axis_) < item[axis_].position; });
+            for (const std::size_t seen : open) {
+                if (touches(*run[seen], item, across(axis_))) pairs.emplace_back(std::minmax(seen, index));
+            }
+            open.push_back(index);
+        }
+        std::ranges::sort(pairs);
+        return pairs;
+    }
+
+    // How far an item may stand from another and still be in conflict with it.
+    Units reach(const LayoutAxis& a, Axis axis) const {
+        return end_of(a) + std::max<Units>(scales_[axis].min_space, 0);
+    }
+    bool touches(const Item& a, const Item& b, Axis axis) const {
+        return b[axis].position <= reach(a[axis], axis) && a[axis].position <= reach(b[axis], axis);
     }
 
     void resolve_pair(const Item& a, const Item& b, bool overlapped_before) {
