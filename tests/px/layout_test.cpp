@@ -4,6 +4,7 @@
 #include "px/layout/solver.h"
 #include "px/presentation_test.h"
 #include "px/settings/stored.h"
+#include "runtime/format.h"
 #include "screen/objects/boxes.h"
 #include "screen/objects/labels.h"
 
@@ -97,6 +98,24 @@ TEST_F(Layout, TheFirstLayoutKeepsTheRoomAroundTheObjects) {
     px_apply_setting(PxSetting::font, *current_screen);
     px_sync();
     EXPECT_EQ(form.layout_bounds->horizontal, first.horizontal) << "only the first layout sets them";
+}
+
+// A rule drawn across a screen line of its own, as a line or as a box of one line, keeps that line between the rows.
+TEST_F(Layout, ALineOfItsOwnKeepsItsRowBetweenTheFields) {
+    for (const char* type : {"line", "box"}) {
+        open_form(format_text(R"(
+lines = 6
+columns = 40
+field = [{name = "above", type = "single_line_text", line = 0, column = 2, length = 10},
+         {name = "below", type = "single_line_text", line = 2, column = 2, length = 10}]
+box = [{name = "rule", type = "%s", line = 1, column = 0, lines = 1, columns = 30}]
+)",
+                              type));
+        px_sync();
+        expect_tidy({"above", "rule", "below"});
+        EXPECT_EQ(rect("below").origin.y - rect("above").end(Axis::vertical), cell.height - field_frame.height) << type;
+        EXPECT_LT(rect("rule").size.height, cell.height) << type;
+    }
 }
 
 TEST_F(Layout, AGrownLabelPushesItsNeighboursAndWidensItsBox) {

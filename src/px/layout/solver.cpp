@@ -263,7 +263,7 @@ private:
         std::vector<Slack> list;
         for (const Item* item : active_) {
             const LayoutAxis& a = (*item)[axis_];
-            if (a.span <= a.size || item->runs_along(axis_) || item->edge != BoxEdge::none) continue;
+            if (a.span <= a.size || item->runs_along(axis_) || item->runs_along(across(axis_)) || item->edge != BoxEdge::none) continue;
             if (a.anchor != anchor_leading) list.push_back({item, false, (a.span - a.size) * a.anchor / 2});
             if (a.anchor != anchor_trailing) list.push_back({item, true, (a.span - a.size) * (2 - a.anchor) / 2});
         }
