@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <queue>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -65,6 +67,31 @@ struct Slack {
     const Item* item;
     bool trailing;
     Units amount;
+};
+
+class Solver;
+
+// The items of a sweep along an axis that its front has not yet passed, ordered by their place on the other axis,
+// so that those beside an item are found without looking at the rest.
+class OpenItems {
+public:
+    OpenItems(std::span<Item* const> run, Axis axis, const Solver& solver) : run_(run), axis_(axis), solver_(solver) {}
+
+    void close_before(Units position);
+    void add(std::size_t index);
+    template <typename Visit>
+    void for_each_beside(std::size_t index, Visit visit) const;
+
+private:
+    using Entry = std::pair<Units, std::size_t>;  // a place and an item's index in the run
+    const LayoutAxis& beside(std::size_t index) const { return (*run_[index])[across(axis_)]; }
+
+    std::span<Item* const> run_;
+    Axis axis_;
+    const Solver& solver_;
+    std::set<Entry> by_place_;                                                 // on the other axis
+    std::multiset<Units> extents_;                                             // on the other axis, up to the reach
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> by_reach_;  // along the axis
 };
 
 class Solver {
@@ -182,21 +209,17 @@ private:
         std::vector<std::size_t> by_position(run.size());
         std::iota(by_position.begin(), by_position.end(), std::size_t{0});
         std::ranges::sort(by_position, {}, [&](std::size_t index) { return (*run[index])[axis_].position; });
-        // The items met so far whose reach along the axis has not yet been passed.
-        std::vector<std::size_t> open;
+        OpenItems open(run, axis_, *this);
         for (const std::size_t index : by_position) {
-            const Item& item = *run[index];
-            std::erase_if(open,
-                          [&](std::size_t seen) { return reach((*run[seen])[axis_], axis_) < item[axis_].position; });
-            for (const std::size_t seen : open) {
-                if (touches(*run[seen], item, across(axis_))) pairs.emplace_back(std::minmax(seen, index));
-            }
-            open.push_back(index);
+            open.close_before((*run[index])[axis_].position);
+            open.for_each_beside(index, [&](std::size_t seen) { pairs.emplace_back(std::minmax(seen, index)); });
+            open.add(index);
         }
         std::ranges::sort(pairs);
         return pairs;
     }
 
+public:
     // How far an item may stand from another and still be in conflict with it.
     Units reach(const LayoutAxis& a, Axis axis) const {
         return end_of(a) + std::max<Units>(scales_[axis].min_space, 0);
@@ -205,6 +228,7 @@ private:
         return b[axis].position <= reach(a[axis], axis) && a[axis].position <= reach(b[axis], axis);
     }
 
+private:
     void resolve_pair(const Item& a, const Item& b, bool overlapped_before) {
         if ((!grew(a) && !grew(b)) || anchor_point(a[axis_]) == anchor_point(b[axis_]) || !seen_together(a, b)) return;
         const Contact along = contact(a, b, axis_);
@@ -263,7 +287,9 @@ private:
         std::vector<Slack> list;
         for (const Item* item : active_) {
             const LayoutAxis& a = (*item)[axis_];
-            if (a.span <= a.size || item->runs_along(axis_) || item->runs_along(across(axis_)) || item->edge != BoxEdge::none) continue;
+            if (a.span <= a.size || item->runs_along(axis_) || item->runs_along(across(axis_)) ||
+                item->edge != BoxEdge::none)
+                continue;
             if (a.anchor != anchor_leading) list.push_back({item, false, (a.span - a.size) * a.anchor / 2});
             if (a.anchor != anchor_trailing) list.push_back({item, true, (a.span - a.size) * (2 - a.anchor) / 2});
         }
@@ -397,6 +423,31 @@ private:
     Axis axis_ = Axis::horizontal;
     Units growth_ = 0;
 };
+
+void OpenItems::close_before(Units position) {
+    while (!by_reach_.empty() && by_reach_.top().first < position) {
+        const std::size_t index = by_reach_.top().second;
+        by_reach_.pop();
+        by_place_.erase({beside(index).position, index});
+        extents_.erase(extents_.find(solver_.reach(beside(index), across(axis_)) - beside(index).position));
+    }
+}
+
+void OpenItems::add(std::size_t index) {
+    by_place_.emplace(beside(index).position, index);
+    extents_.insert(solver_.reach(beside(index), across(axis_)) - beside(index).position);
+    by_reach_.emplace(solver_.reach((*run_[index])[axis_], axis_), index);
+}
+
+template <typename Visit>
+void OpenItems::for_each_beside(std::size_t index, Visit visit) const {
+    if (by_place_.empty()) return;
+    const Units last = solver_.reach(beside(index), across(axis_));
+    const Units first = beside(index).position - *extents_.rbegin();
+    for (auto open = by_place_.lower_bound({first, 0}); open != by_place_.end() && open->first <= last; ++open) {
+        if (solver_.touches(*run_[open->second], *run_[index], across(axis_))) visit(open->second);
+    }
+}
 
 }  // namespace
 
