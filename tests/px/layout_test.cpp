@@ -147,13 +147,15 @@ TEST_F(Layout, ALabelsNewSizeRefreshesItButANewPlaceLaysTheFormOut) {
     EXPECT_FALSE(form.has(FormFlag::laid_out));
 }
 
-TEST_F(Layout, MarkedWidgetsFollowTheWindowWithinTheirLimits) {
-    open_form(R"(
+constexpr std::string_view list_with_limits = R"(
 lines = 8
 columns = 30
 field = [{name = "list", type = "list_box", line = 1, column = 1, length = 20, elements = 4, auto_horiz_resize = true, auto_vert_resize = true, horiz_max_size = "300p", vert_min_size = "50p"},
          {name = "ok", type = "push_button", line = 6, column = 1, text = "OK"}]
-)");
+)";
+
+TEST_F(Layout, MarkedWidgetsFollowTheWindowWithinTheirLimits) {
+    open_form(list_with_limits);
     px_sync();
     const PixelSize before = form_window().rect.size;
     const PixelRect list = rect("list");
@@ -177,12 +179,7 @@ field = [{name = "list", type = "list_box", line = 1, column = 1, length = 20, e
 // A window smaller than its contents gives its objects nothing until it shows more than them, unless it is scrolled:
 // then every change of its edge reaches them. Nor does the room of a window grown past an object's limit count.
 TEST_F(Layout, AWindowSmallerThanItsContentsResizesItsObjectsOnlyWhenScrolled) {
-    open_form(R"(
-lines = 8
-columns = 30
-field = [{name = "list", type = "list_box", line = 1, column = 1, length = 20, elements = 4, auto_horiz_resize = true, auto_vert_resize = true, horiz_max_size = "300p", vert_min_size = "50p"},
-         {name = "ok", type = "push_button", line = 6, column = 1, text = "OK"}]
-)");
+    open_form(list_with_limits);
     px_sync();
     const PixelSize before = form_window().rect.size;
     const PixelRect list = rect("list");
