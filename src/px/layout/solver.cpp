@@ -69,26 +69,54 @@ struct Slack {
     Units amount;
 };
 
-class Solver;
+// How far an item reaches towards another that must keep `room` away from it.
+Units reach(const LayoutAxis& a, Units room) { return end_of(a) + room; }
+bool within_reach(const LayoutAxis& a, const LayoutAxis& b, Units room) {
+    return b.position <= reach(a, room) && a.position <= reach(b, room);
+}
 
 // The items of a sweep along an axis that its front has not yet passed, ordered by their place on the other axis,
 // so that those beside an item are found without looking at the rest.
 class OpenItems {
 public:
-    OpenItems(std::span<Item* const> run, Axis axis, const Solver& solver) : run_(run), axis_(axis), solver_(solver) {}
+    OpenItems(std::span<Item* const> run, Axis axis, PerAxis<Units> room) : run_(run), axis_(axis), room_(room) {}
 
-    void close_before(Units position);
-    void add(std::size_t index);
+    void close_before(Units position) {
+        while (!by_reach_.empty() && by_reach_.top().first < position) {
+            const std::size_t index = by_reach_.top().second;
+            by_reach_.pop();
+            by_place_.erase({beside(index).position, index});
+            extents_.erase(extents_.find(extent_beside(index)));
+        }
+    }
+
+    void add(std::size_t index) {
+        by_place_.emplace(beside(index).position, index);
+        extents_.insert(extent_beside(index));
+        by_reach_.emplace(reach((*run_[index])[axis_], room_[axis_]), index);
+    }
+
     template <typename Visit>
-    void for_each_beside(std::size_t index, Visit visit) const;
+    void for_each_beside(std::size_t index, Visit visit) const {
+        if (by_place_.empty()) return;
+        const LayoutAxis& item = beside(index);
+        const Units last = reach(item, room_[across(axis_)]);
+        for (auto open = by_place_.lower_bound({item.position - *extents_.rbegin(), 0});
+             open != by_place_.end() && open->first <= last; ++open) {
+            if (within_reach(beside(open->second), item, room_[across(axis_)])) visit(open->second);
+        }
+    }
 
 private:
     using Entry = std::pair<Units, std::size_t>;  // a place and an item's index in the run
     const LayoutAxis& beside(std::size_t index) const { return (*run_[index])[across(axis_)]; }
+    Units extent_beside(std::size_t index) const {
+        return reach(beside(index), room_[across(axis_)]) - beside(index).position;
+    }
 
     std::span<Item* const> run_;
     Axis axis_;
-    const Solver& solver_;
+    PerAxis<Units> room_;
     std::set<Entry> by_place_;                                                 // on the other axis
     std::multiset<Units> extents_;                                             // on the other axis, up to the reach
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> by_reach_;  // along the axis
@@ -209,7 +237,8 @@ private:
         std::vector<std::size_t> by_position(run.size());
         std::iota(by_position.begin(), by_position.end(), std::size_t{0});
         std::ranges::sort(by_position, {}, [&](std::size_t index) { return (*run[index])[axis_].position; });
-        OpenItems open(run, axis_, *this);
+        const auto room = [&](Axis axis) { return std::max<Units>(scales_[axis].min_space, 0); };
+        OpenItems open(run, axis_, {room(Axis::horizontal), room(Axis::vertical)});
         for (const std::size_t index : by_position) {
             open.close_before((*run[index])[axis_].position);
             open.for_each_beside(index, [&](std::size_t seen) { pairs.emplace_back(std::minmax(seen, index)); });
@@ -219,16 +248,6 @@ private:
         return pairs;
     }
 
-public:
-    // How far an item may stand from another and still be in conflict with it.
-    Units reach(const LayoutAxis& a, Axis axis) const {
-        return end_of(a) + std::max<Units>(scales_[axis].min_space, 0);
-    }
-    bool touches(const Item& a, const Item& b, Axis axis) const {
-        return b[axis].position <= reach(a[axis], axis) && a[axis].position <= reach(b[axis], axis);
-    }
-
-private:
     void resolve_pair(const Item& a, const Item& b, bool overlapped_before) {
         if ((!grew(a) && !grew(b)) || anchor_point(a[axis_]) == anchor_point(b[axis_]) || !seen_together(a, b)) return;
         const Contact along = contact(a, b, axis_);
@@ -423,31 +442,6 @@ private:
     Axis axis_ = Axis::horizontal;
     Units growth_ = 0;
 };
-
-void OpenItems::close_before(Units position) {
-    while (!by_reach_.empty() && by_reach_.top().first < position) {
-        const std::size_t index = by_reach_.top().second;
-        by_reach_.pop();
-        by_place_.erase({beside(index).position, index});
-        extents_.erase(extents_.find(solver_.reach(beside(index), across(axis_)) - beside(index).position));
-    }
-}
-
-void OpenItems::add(std::size_t index) {
-    by_place_.emplace(beside(index).position, index);
-    extents_.insert(solver_.reach(beside(index), across(axis_)) - beside(index).position);
-    by_reach_.emplace(solver_.reach((*run_[index])[axis_], axis_), index);
-}
-
-template <typename Visit>
-void OpenItems::for_each_beside(std::size_t index, Visit visit) const {
-    if (by_place_.empty()) return;
-    const Units last = solver_.reach(beside(index), across(axis_));
-    const Units first = beside(index).position - *extents_.rbegin();
-    for (auto open = by_place_.lower_bound({first, 0}); open != by_place_.end() && open->first <= last; ++open) {
-        if (solver_.touches(*run_[open->second], *run_[index], across(axis_))) visit(open->second);
-    }
-}
 
 }  // namespace
 
