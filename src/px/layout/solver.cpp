@@ -14,6 +14,9 @@ namespace {
 using Item = px_layout_item_rec;
 using Units = std::int64_t;
 
+// A run of overlapping items this small is compared in every pair rather than swept.
+constexpr std::size_t every_pair_up_to = 16;
+
 // Diagonal neighbours are compared by their overlap in this many parts of their extent.
 constexpr Units overlap_parts = 256;
 
@@ -217,23 +220,29 @@ private:
             const std::span<Item*> run(first, last);
             std::ranges::stable_sort(run, {},
                                      [&](const Item* i) { return std::tuple((*i)[axis_].start, (*i)[other].start); });
-            for (const auto& [one, another] : pairs_to_compare(run))
+            for_each_pair_that_may_meet(run, [&](std::size_t one, std::size_t another) {
                 resolve_pair(*run[one], *run[another], overlapped_before);
+            });
             first = last;
         }
     }
 
-    // Pairs of the run, in the order of the run, that can be in conflict. A push never brings two items closer
-    // together, so a pair that does not touch now never will while the run is resolved; only a kept gap, which
-    // changes with the size of a line, can. Those runs are compared in every pair.
-    std::vector<std::pair<std::size_t, std::size_t>> pairs_to_compare(std::span<Item* const> run) const {
-        std::vector<std::pair<std::size_t, std::size_t>> pairs;
-        if (rules_[axis_].keeps_gaps) {
+    // Visits the pairs of the run that can be in conflict, in the order of the run. A push never brings two items
+    // closer together, so a pair that does not touch now never will while the run is resolved; only a kept gap,
+    // which changes with the size of a line, can. Those runs, and small ones, are compared in every pair.
+    template <typename Visit>
+    void for_each_pair_that_may_meet(std::span<Item* const> run, Visit visit) const {
+        if (rules_[axis_].keeps_gaps || run.size() <= every_pair_up_to) {
             for (std::size_t one = 0; one < run.size(); ++one) {
-                for (std::size_t another = one + 1; another < run.size(); ++another) pairs.emplace_back(one, another);
+                for (std::size_t another = one + 1; another < run.size(); ++another) visit(one, another);
             }
-            return pairs;
+            return;
         }
+        for (const auto& [one, another] : touching_pairs(run)) visit(one, another);
+    }
+
+    std::vector<std::pair<std::size_t, std::size_t>> touching_pairs(std::span<Item* const> run) const {
+        std::vector<std::pair<std::size_t, std::size_t>> pairs;
         std::vector<std::size_t> by_position(run.size());
         std::iota(by_position.begin(), by_position.end(), std::size_t{0});
         std::ranges::sort(by_position, {}, [&](std::size_t index) { return (*run[index])[axis_].position; });
