@@ -27,6 +27,9 @@ protected:
     static PixelRect rect(std::string_view name) { return window(name).rect; }
 
     static void expect_tidy(std::initializer_list<std::string_view> names) {
+        expect_tidy(std::vector<std::string>(names.begin(), names.end()));
+    }
+    static void expect_tidy(const std::vector<std::string>& names) {
         for (const std::string_view one : names) {
             EXPECT_TRUE(encloses({{}, form_window().contents}, rect(one))) << one;
             for (const std::string_view other : names)
@@ -98,6 +101,21 @@ TEST_F(Layout, TheFirstLayoutKeepsTheRoomAroundTheObjects) {
     px_apply_setting(PxSetting::font, *current_screen);
     px_sync();
     EXPECT_EQ(form.layout_bounds->horizontal, first.horizontal) << "only the first layout sets them";
+}
+
+// Rows that all touch make one long run of items, whose pairs in conflict are found without comparing all of them.
+TEST_F(Layout, ALongColumnOfGrownRowsStaysTidy) {
+    std::string source = "lines = 30\ncolumns = 40\n";
+    std::vector<std::string> names;
+    for (int row = 0; row < 24; ++row) {
+        source += format_text("[[label]]\nname = 'l%d'\nline = %d\ncolumn = 1\ntext = 'Name'\n", row, row);
+        source += format_text(
+            "[[field]]\nname = 'f%d'\ntype = 'single_line_text'\nline = %d\ncolumn = 6\nlength = 10\n", row, row);
+        names.insert(names.end(), {format_text("l%d", row), format_text("f%d", row)});
+    }
+    open_form(source);
+    px_sync();
+    expect_tidy(names);
 }
 
 // A rule drawn across a screen line of its own, as a line or as a box of one line, keeps that line between the rows.
