@@ -11,6 +11,7 @@
 
 #include <kov/keys.h>
 
+#include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "mswin/gdi/cursors.h"
 #include "mswin/gdi/palette.h"
@@ -221,19 +222,21 @@ void follow_window_state(mw_screen_window_rec& record, const WindowMessage& even
 }
 
 LRESULT CALLBACK form_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    const WindowMessage event{window, message, wparam, lparam};
-    if (message == WM_CREATE) {
-        SCROLLINFO no_range{.cbSize = sizeof no_range, .fMask = SIF_RANGE | SIF_PAGE | SIF_POS};
-        for (const int bar : {SB_HORZ, SB_VERT}) SetScrollInfo(window, bar, &no_range, FALSE);
-    }
-    mw_screen_window_rec* record = mw_screen_window(window);
-    if (!record) return by_default(event);
+    return mw_within_boundary([&]() -> LRESULT {
+        const WindowMessage event{window, message, wparam, lparam};
+        if (message == WM_CREATE) {
+            SCROLLINFO no_range{.cbSize = sizeof no_range, .fMask = SIF_RANGE | SIF_PAGE | SIF_POS};
+            for (const int bar : {SB_HORZ, SB_VERT}) SetScrollInfo(window, bar, &no_range, FALSE);
+        }
+        mw_screen_window_rec* record = mw_screen_window(window);
+        if (!record) return by_default(event);
 
-    Answer answer = on_input(*record, event);
-    if (!answer) answer = on_drawing(*record, event);
-    if (answer) return *answer;
-    follow_window_state(*record, event);
-    return by_default(event);
+        Answer answer = on_input(*record, event);
+        if (!answer) answer = on_drawing(*record, event);
+        if (answer) return *answer;
+        follow_window_state(*record, event);
+        return by_default(event);
+    });
 }
 
 bool is_refused_by_dialogs(UINT command) {

@@ -8,6 +8,7 @@
 
 #include <kov/status_bar.h>
 
+#include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "mswin/gdi/palette.h"
 #include "mswin/gdi/text.h"
@@ -211,21 +212,26 @@ void wc_statusbar_rec::set_control_height(int height) const {
 }
 
 LRESULT CALLBACK wc_statusbar_rec::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    const WindowMessage event{window, message, wparam, lparam};
-    wc_statusbar_rec* bar = of(window);
-    if (message == status_bar_initialise) {
-        new wc_statusbar_rec(window, bar ? bar->previous_ : nullptr, *reinterpret_cast<StatusBarSettings*>(lparam));
-        return 0;
-    }
-    if (!bar) return DefWindowProcA(window, message, wparam, lparam);
-    if (const std::optional<LRESULT> answer = bar->handle(event)) return *answer;
-    const LRESULT result = bar->pass_on(event);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        if (mw_context().status_wnd == window) mw_context().status_wnd = nullptr;
-        delete bar;
-    }
-    return result;
+    return mw_within_boundary(
+        [&]() -> LRESULT {
+            const WindowMessage event{window, message, wparam, lparam};
+            wc_statusbar_rec* bar = of(window);
+            if (message == status_bar_initialise) {
+                new wc_statusbar_rec(window, bar ? bar->previous_ : nullptr,
+                                     *reinterpret_cast<StatusBarSettings*>(lparam));
+                return 0;
+            }
+            if (!bar) return DefWindowProcA(window, message, wparam, lparam);
+            if (const std::optional<LRESULT> answer = bar->handle(event)) return *answer;
+            const LRESULT result = bar->pass_on(event);
+            if (message == WM_NCDESTROY) {
+                SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+                if (mw_context().status_wnd == window) mw_context().status_wnd = nullptr;
+                delete bar;
+            }
+            return result;
+        },
+        message == status_bar_initialise ? -1 : 0);
 }
 
 }  // namespace kov

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "menus/tabs/tab.h"
+#include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "mswin/gdi/text.h"
 #include "mswin/host_codes.h"
@@ -253,10 +254,12 @@ private:
 };
 
 LRESULT CALLBACK tab_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    const WindowMessage event{window, message, wparam, lparam};
-    auto* control = static_cast<TabControl*>(wc_graph_of(window));
-    const std::optional<LRESULT> answer = control && control->object() ? control->handle(event) : std::nullopt;
-    return answer ? *answer : wc_call_previous(event);
+    return mw_within_boundary([&]() -> LRESULT {
+        const WindowMessage event{window, message, wparam, lparam};
+        auto* control = static_cast<TabControl*>(wc_graph_of(window));
+        const std::optional<LRESULT> answer = control && control->object() ? control->handle(event) : std::nullopt;
+        return answer ? *answer : wc_call_previous(event);
+    });
 }
 
 // Null while it has no window.
