@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include "runtime/files.h"
 #include "runtime/os.h"
 #include "support/windows/kovrun_test.h"
@@ -54,6 +57,36 @@ TEST_F(KovrunProgram, WithoutTheSystemLibraryItSaysSoAndFails) {
     EXPECT_TRUE(in_message_box("Error: The file cannot be found or opened. (kovrun5.lib)"));
     answer("OK");
     EXPECT_EQ(program().wait_for_exit(), 2u);
+}
+
+// The field that is clicked keeps the program busy while the keys arrive, so that they are all waiting at once.
+TEST_F(KovrunProgram, KeysTypedRightAfterAClickGoWhereItWent) {
+    start(R"toml(title = "Main"
+        field = [{name = "a", type = "single_line_text", line = 1, column = 1, length = 9, text = "first"},
+                 {name = "b", type = "single_line_text", line = 3, column = 1, length = 9, text = "second", entry_function = "rpt_Sleep(300)"},
+                 {name = "c", type = "single_line_text", line = 5, column = 1, length = 9}]
+        keys = {PF5 = "^tell"}
+        kpl = "proc tell\n@app()->title = a ## '/' ## b ## '/' ## c")toml");
+    const HWND form = screen("Main");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(wait_until([&] { return program().focus() && IsChild(form, program().focus()); }));
+    const HWND first = program().focus();
+    std::vector<HWND> fields = child_windows(form, window_class(first));
+    ASSERT_EQ(fields.size(), 3u);
+    std::ranges::sort(fields, {}, [](HWND field) {
+        RECT rect{};
+        GetWindowRect(field, &rect);
+        return rect.top;
+    });
+
+    click(fields[1]);
+    press_key('A', {VK_CONTROL});
+    type_text("new\tx");
+    press_key(VK_F5);
+    ASSERT_TRUE(frame_title_becomes("first/new/x")) << window_text(frame());
+    type_text("y");
+    press_key(VK_F5);
+    EXPECT_TRUE(frame_title_becomes("first/new/xy")) << window_text(frame());
 }
 
 }  // namespace
