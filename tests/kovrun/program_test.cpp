@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "runtime/files.h"
@@ -18,6 +19,37 @@ protected:
             return box && (control = child_with_text(box, text));
         };
         return wait_until(find) ? control : nullptr;
+    }
+    // The text fields of a form from the top down, once the form has the keyboard.
+    std::vector<HWND> text_fields(HWND form) const {
+        if (!form || !wait_until([&] { return program().focus() && IsChild(form, program().focus()); })) return {};
+        std::vector<HWND> fields = child_windows(form, window_class(program().focus()));
+        std::ranges::sort(fields, {}, [](HWND field) {
+            RECT rect{};
+            GetWindowRect(field, &rect);
+            return rect.top;
+        });
+        return fields;
+    }
+    static void put_on_clipboard(std::string_view text) {
+        const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+        char* bytes = static_cast<char*>(GlobalLock(block));
+        text.copy(bytes, text.size());
+        bytes[text.size()] = '\0';
+        GlobalUnlock(block);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        SetClipboardData(CF_TEXT, block);
+        CloseClipboard();
+    }
+    static std::string clipboard_text() {
+        if (!OpenClipboard(nullptr)) return "";
+        const HANDLE block = GetClipboardData(CF_TEXT);
+        const char* bytes = block ? static_cast<const char*>(GlobalLock(block)) : nullptr;
+        const std::string text = bytes ? bytes : "";
+        if (bytes) GlobalUnlock(block);
+        CloseClipboard();
+        return text;
     }
     void answer(const char* label) const {
         const HWND button = in_message_box(label);
@@ -67,17 +99,8 @@ TEST_F(KovrunProgram, KeysTypedRightAfterAClickGoWhereItWent) {
                  {name = "c", type = "single_line_text", line = 5, column = 1, length = 9}]
         keys = {PF5 = "^tell"}
         kpl = "proc tell\n@app()->title = a ## '/' ## b ## '/' ## c")toml");
-    const HWND form = screen("Main");
-    ASSERT_TRUE(form);
-    ASSERT_TRUE(wait_until([&] { return program().focus() && IsChild(form, program().focus()); }));
-    const HWND first = program().focus();
-    std::vector<HWND> fields = child_windows(form, window_class(first));
+    const std::vector<HWND> fields = text_fields(screen("Main"));
     ASSERT_EQ(fields.size(), 3u);
-    std::ranges::sort(fields, {}, [](HWND field) {
-        RECT rect{};
-        GetWindowRect(field, &rect);
-        return rect.top;
-    });
 
     click(fields[1]);
     press_key('A', {VK_CONTROL});
@@ -87,6 +110,21 @@ TEST_F(KovrunProgram, KeysTypedRightAfterAClickGoWhereItWent) {
     type_text("y");
     press_key(VK_F5);
     EXPECT_TRUE(frame_title_becomes("first/new/xy")) << window_text(frame());
+}
+
+// Copying acts at once in the window system, but only after the click and the keys before it have been handled.
+TEST_F(KovrunProgram, ACopyRightAfterAClickTakesWhatTheKeysSelected) {
+    start(R"toml(title = "Main"
+        field = [{name = "a", type = "single_line_text", line = 1, column = 1, length = 9, text = "first"},
+                 {name = "b", type = "single_line_text", line = 3, column = 1, length = 9, text = "second", entry_function = "rpt_Sleep(300)"}])toml");
+    const std::vector<HWND> fields = text_fields(screen("Main"));
+    ASSERT_EQ(fields.size(), 2u);
+    put_on_clipboard("old");
+
+    click(fields[1]);
+    press_key('A', {VK_CONTROL});
+    press_key('C', {VK_CONTROL});
+    EXPECT_TRUE(wait_until([] { return clipboard_text() == "second"; })) << clipboard_text();
 }
 
 }  // namespace
