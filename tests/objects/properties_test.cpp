@@ -436,11 +436,12 @@ TEST_F(PropertiesTest, TheReportWriterHearsOfObjectsAndAnswersForItsNodes) {
     EXPECT_EQ(obj_find_by_name(screen, "nothing"), nullptr);
     const int caption = id("caption");
     ASSERT_EQ(sm_obj_delete_id(caption), 0);
+    EXPECT_EQ(sm_obj_delete_id(obj_id_of(node)), 0);  // its owner deletes it
     obj_release_links(node);
     rw_event_hook = nullptr;
 
     using enum ReportEvent;
-    EXPECT_THAT(ReportWriterStandIn::heard, testing::IsSupersetOf({walk_nodes, find_node, object_freed}));
+    EXPECT_THAT(ReportWriterStandIn::heard, testing::IsSupersetOf({walk_nodes, find_node, object_freed, delete_node}));
     EXPECT_EQ(sm_prop_get_int(caption, PR_LENGTH), PR_E_OBJECT_ID);
 }
 
