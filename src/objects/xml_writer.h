@@ -18,7 +18,7 @@ struct xml_writer_rec {
 };
 
 // Makes the writer ready for a new document: no output, no open element, and the application's code page as it is
-// now. 0, or -2 (the writer left unusable) when there is no memory for the output.
+// now. 0, or -2 (PR_E_MALLOC) when there is no memory for the output, and no document should be begun.
 int xml_writer_init(xml_writer_rec& writer);
 
 void xml_write_declaration(xml_writer_rec& writer);
