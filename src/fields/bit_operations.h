@@ -16,7 +16,7 @@ void fld_set_element_protection(field_rec& field, int bits, bool set);
 int fld_set_occurrence_protection(const reference_rec& reference, int bits, bool set);
 
 // The selection mark alone, with no regard to a group's rule.
-bool fld_is_occurrence_selected(const field_rec& field, int occurrence);
-int fld_set_occurrence_selected(field_rec& field, int occurrence, bool selected);
+bool scr_is_occurrence_selected(const field_rec& field, int occurrence);
+int scr_set_occurrence_selected(field_rec& field, int occurrence, bool selected);
 
 }  // namespace kov

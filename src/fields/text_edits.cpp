@@ -30,7 +30,7 @@ std::string_view val_unjustify(std::string_view text, bool right) {
                  : text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-void val_apply_case_edit(ElementBits bits, std::string& text) {
+void ref_apply_case_edit(ElementBits bits, std::string& text) {
     if (bits.has(ElementBit::upper_case)) {
         text = to_upper(text);
     } else if (bits.has(ElementBit::lower_case)) {
@@ -47,7 +47,7 @@ std::optional<std::string> val_null_text(const field_rec& field) {
     const auto item = scr_item_scan(field.items, ItemCode::null_edit);
     if (!item) return std::nullopt;
     std::string text(without_blanks(val_mask_fit(field, item->text())));
-    val_apply_case_edit(field.first().bits, text);
+    ref_apply_case_edit(field.first().bits, text);
     return text;
 }
 

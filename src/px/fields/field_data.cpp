@@ -163,7 +163,7 @@ bool px_field_is_default(const element_rec& element) {
 bool px_field_is_selected(const element_rec& element, int occurrence) {
     const field_rec& field = *element.field;
     if (occurrence == 0) occurrence = fld_occurrence_of_element(element);
-    if (fld_is_occurrence_selected(field, occurrence)) return true;
+    if (scr_is_occurrence_selected(field, occurrence)) return true;
     return field.widget_kind == WidgetKind::list_box && (read_occurrence(element, occurrence).attribute & REVERSE);
 }
 
