@@ -162,7 +162,7 @@ int fld_bitop_ref(const reference_rec& reference, int action, int bit) {
     return set_bit(reference, *meaning, action == BIT_TOGL ? !was_set : action == BIT_SET);
 }
 
-int fld_bitop_field(field_rec& field, int action, int bit) {
+int fld_bitop_target(field_rec& field, int action, int bit) {
     const BitMeaning* meaning = find_meaning(action, bit);
     if (!meaning) return -1;
     if (meaning->holder == Holder::protection && action != BIT_TST) {

@@ -42,7 +42,7 @@ int fill_from_entry(const reference_rec& target, const reference_rec& entry, boo
     if (is_in_step(target, entry)) return 0;
 
     const int result = fld_copy_array(target, entry);
-    if (target.is_field()) fld_bitop_field(*target.field, BIT_CLR, N_MDT);
+    if (target.is_field()) fld_bitop_target(*target.field, BIT_CLR, N_MDT);
     return result;
 }
 

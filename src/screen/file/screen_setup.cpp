@@ -54,7 +54,7 @@ void prepare_field(field_rec& field) {
         scr_widget_apply_scale(field);
     }
     // What a screen starts with is not a modification.
-    fld_bitop_field(field, BIT_CLR, N_MDT);
+    fld_bitop_target(field, BIT_CLR, N_MDT);
 
     if (!field.owner->has({ScreenFlag::local_data_block, ScreenFlag::no_indicators})) {
         fld_update_shift_indicators(field);
