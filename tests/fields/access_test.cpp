@@ -329,10 +329,14 @@ TEST_F(Access, NamesReachOtherScreensAndAtVariables) {
     EXPECT_EQ(sm_n_fldno("orders!who"), 0);
 
     static int reads = 0;
-    ASSERT_TRUE(ref_register_at_variable("@count", 5, 1, [](kpl_var_rec* storage) {
-        reads = storage ? reads + 1 : 0;
-        if (storage) storage->set_text(1, std::to_string(reads));
-    }));
+    ASSERT_EQ(ref_register_at_variable("@count", 5, 1,
+                                       [](kpl_var_rec* storage) {
+                                           reads = storage ? reads + 1 : 0;
+                                           if (storage) storage->set_text(1, std::to_string(reads));
+                                       }),
+              0);
+    EXPECT_EQ(ref_register_at_variable("count", 5, 1, [](kpl_var_rec*) {}), AT_VARIABLE_REFUSED);
+    EXPECT_EQ(ref_register_at_variable("@count", 256, 1, [](kpl_var_rec*) {}), AT_VARIABLE_REFUSED);
     EXPECT_EQ(sm_n_intval("@count"), 2);
     sm_n_clear_array("@count");
     EXPECT_EQ(sm_n_intval("@count"), 1);
