@@ -41,7 +41,7 @@ void layout(benchmark::State& state) {
         session().sent.clear();
     }
 }
-BENCHMARK(layout)->Name("px_layout")->Arg(50)->Arg(500);
+BENCHMARK(layout)->Name("px_layout")->Arg(50)->Arg(500)->Arg(2000);
 
 // The same after the user has dragged the window's edge, with a list that follows it.
 void layout_after_resize(benchmark::State& state) {
