@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <kov/characters.h>
+
 #include "fields/dates.h"
 #include "fields/edit_mask.h"
 #include "fields/field_info.h"
@@ -79,5 +81,7 @@ std::string val_cleared_text(const field_rec& field, std::string_view current) {
         separators.begin(), separators.end(), [](char c) { return !is_punctuation(c); }, ' ');
     return separators;
 }
+
+std::string fld_translate_chars(std::string_view text) { return translate_text(XLATE_OUTPUT, text); }
 
 }  // namespace kov
