@@ -163,7 +163,7 @@ int sm_i_ldb_putfield(const char* entry, int occurrence, const char* block, cons
 
 int sm_n_ldb_h_fldno(const char* entry, int handle) {
     const screen_rec* block = ldb_find_block(handle);
-    const field_rec* found = block ? obj_find_field(*block, text_view(entry)) : nullptr;
+    const field_rec* found = block ? fld_find_record_by_name(*block, text_view(entry)) : nullptr;
     return found ? found->number() : 0;
 }
 

@@ -172,7 +172,7 @@ bool app_read_ctrl_block(screen_rec& screen, int count, std::string_view body) {
 }
 
 void app_fill_screen_name_field() {
-    field_rec* field = current_screen ? obj_find_field(*current_screen, screen_name_field) : nullptr;
+    field_rec* field = current_screen ? fld_find_record_by_name(*current_screen, screen_name_field) : nullptr;
     if (!field) return;
 
     // Written directly: the field does not count as modified by it.
