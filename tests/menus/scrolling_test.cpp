@@ -153,7 +153,7 @@ void write_cell(const char* name, int occurrence, const Cell& cell) {
     field_rec& field = field_named(name);
     sm_i_putfield(name, occurrence, cell.text.c_str());
     fld_set_occurrence_attr(*ref_from_field(field, occurrence), cell.colour);
-    fld_set_occurrence_selected(field, occurrence, cell.selected);
+    scr_set_occurrence_selected(field, occurrence, cell.selected);
     attr_set_item_source_text(field, PR_CONTROL_STRING, occurrence, cell.control_string);
 }
 
