@@ -145,7 +145,7 @@ FieldType fld_ftype_ref(const reference_rec& reference) {
     if (!reference.is_field()) return {.code = reference.kind == RefKind::group ? FT_INT : FT_CHAR};
 
     const ItemList& items = reference.field->items;
-    const item_rec given = items.find(ItemCode::data_type).value_or(item_rec{});
+    const item_rec given = scr_item_scan(items, ItemCode::data_type).value_or(item_rec{});
     const int given_code = given.byte(0) & FT_TYPE_MASK;
     FieldType type{.code = given_code >= FT_CHAR ? given_code : implied_type(reference),
                    .precision = given.byte(1),

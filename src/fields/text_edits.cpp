@@ -44,7 +44,7 @@ bool val_keeps_punctuation(ElementBits bits) {
 }
 
 std::optional<std::string> val_null_text(const field_rec& field) {
-    const auto item = field.items.find(ItemCode::null_edit);
+    const auto item = scr_item_scan(field.items, ItemCode::null_edit);
     if (!item) return std::nullopt;
     std::string text(without_blanks(val_mask_fit(field, item->text())));
     val_apply_case_edit(field.first().bits, text);
@@ -68,7 +68,7 @@ bool val_is_null_ref(const reference_rec& reference) {
 }
 
 std::string val_cleared_text(const field_rec& field, std::string_view current) {
-    if (const auto format = field.items.find(ItemCode::system_date_format)) {
+    if (const auto format = scr_item_scan(field.items, ItemCode::system_date_format)) {
         return val_mask_fit(field, val_date_format(format->text(), val_date_now()));
     }
     const auto null_text = val_null_text(field);

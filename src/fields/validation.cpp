@@ -76,7 +76,7 @@ private:
     }
 
     bool check_digit() {
-        const auto item = field_.items.find(ItemCode::check_digit);
+        const auto item = scr_item_scan(field_.items, ItemCode::check_digit);
         const OccurrenceData data = item ? ref_fetch(reference_) : OccurrenceData{};
         if (!item || val_text_is_null(val_null_text(field_), data.text, data.bits)) return true;
 

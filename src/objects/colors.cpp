@@ -150,7 +150,7 @@ void obj_store_attr(object_rec& object, DisplayAttribute attribute, DisplayAttri
 }
 
 ColorSpec obj_widget_color_attr(const object_rec& object, ColorSide side) {
-    const auto item = object.items.find(item_code(side));
+    const auto item = scr_item_scan(object.items, item_code(side));
     if (!item) return has_default_color(obj_stored_attr(object), side) ? scheme_color(object, side) : ColorSpec{};
     const auto type = static_cast<ColorType>(item->byte(0));
     if (type == ColorType::basic) return {};

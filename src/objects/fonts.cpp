@@ -81,7 +81,7 @@ std::string scr_font_text(const screen_font_rec& font) {
 
 screen_font_rec scr_font_of(const object_rec& object) {
     screen_font_rec font;
-    if (const auto item = object.items.find(ItemCode::font)) {
+    if (const auto item = scr_item_scan(object.items, ItemCode::font)) {
         for (const Style& style : styles) font.*style.member = (item->byte(0) & style.bit) != 0;
         font.size = item->be16(size_offset);
         font.face = item->text(face_offset);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "objects/object.h"
+
 namespace kov {
 namespace {
 
@@ -30,6 +32,8 @@ std::string_view item_rec::text(std::size_t offset) const {
 
 std::uint64_t ItemList::name_generation() { return names_changed; }
 
+bool ItemList::has(ItemCode code) const { return scr_item_scan(*this, code).has_value(); }
+
 ItemList& ItemList::operator=(const ItemList& other) {
     if (has(ItemCode::name) || other.has(ItemCode::name)) ++names_changed;
     bytes_ = other.bytes_;
@@ -40,7 +44,7 @@ ItemList::~ItemList() {
     if (has(ItemCode::name)) ++names_changed;
 }
 
-std::optional<std::size_t> ItemList::assign(std::string_view bytes) {
+std::optional<std::size_t> scr_item_list_set(ItemList& items, std::string_view bytes) {
     std::size_t end = 0;
     while (end < bytes.size() && bytes[end] != '\0') {
         const std::size_t length = static_cast<unsigned char>(bytes[end]);
@@ -48,20 +52,24 @@ std::optional<std::size_t> ItemList::assign(std::string_view bytes) {
         end += length;
     }
     const std::size_t used = std::min(end + 1, bytes.size());
-    bytes_ = std::string(bytes.substr(0, end));
+    items.bytes_ = std::string(bytes.substr(0, end));
     ++names_changed;
     return used;
 }
 
-std::optional<item_rec> ItemList::find(ItemCode code) const {
-    for (const item_rec item : *this) {
+std::string_view scr_item_list(const ItemList& items) { return {items.bytes_.c_str(), items.bytes_.size() + 1}; }
+
+std::size_t scr_item_list_length(const ItemList& items) { return scr_item_list(items).size(); }
+
+std::optional<item_rec> scr_item_scan(const ItemList& items, ItemCode code) {
+    for (const item_rec item : items) {
         if (item.code == code) return item;
     }
     return std::nullopt;
 }
 
 std::string_view ItemList::text(ItemCode code) const {
-    const auto item = find(code);
+    const auto item = scr_item_scan(*this, code);
     return item ? item->text() : std::string_view();
 }
 
@@ -137,24 +145,30 @@ void ItemList::recode(ItemCode from, ItemCode to) {
     if (from == ItemCode::name || to == ItemCode::name) ++names_changed;
 }
 
-std::optional<item_rec> ItemList::find_sub(ItemCode code, std::uint8_t sub_code) const {
-    for (const item_rec item : *this) {
+std::optional<std::span<char>> scr_item_get(object_rec& object, ItemCode code) {
+    const auto item = scr_item_scan(object.items, code);
+    if (!item) return std::nullopt;
+    if (code == ItemCode::name) ++names_changed;  // the name may change through the data handed out
+    std::string& bytes = object.items.bytes_;
+    return std::span<char>(bytes).subspan(item->data.data() - bytes.data(), item->data.size());
+}
+
+std::optional<item_rec> scr_item_get_sub(const ItemList& items, ItemCode code, std::uint8_t sub_code) {
+    for (const item_rec item : items) {
         if (matches(item, code, sub_code)) return item_rec{code, item.data.substr(1)};
     }
     return std::nullopt;
 }
 
-bool ItemList::set_sub(ItemCode code, std::uint8_t sub_code, std::string_view data) {
+bool scr_item_set_sub(ItemList& items, ItemCode code, std::uint8_t sub_code, std::optional<std::string_view> data) {
     std::string run;
-    if (!append_item(run, code, static_cast<char>(sub_code) + std::string(data))) return false;
-    replace(code, sub_code, run);
+    if (data && !append_item(run, code, static_cast<char>(sub_code) + std::string(*data))) return false;
+    items.replace(code, sub_code, run);
     return true;
 }
 
 bool ItemList::set_sub_text(ItemCode code, std::uint8_t sub_code, std::string_view text) {
-    return set_sub(code, sub_code, terminated(text));
+    return scr_item_set_sub(*this, code, sub_code, terminated(text));
 }
-
-bool ItemList::remove_sub(ItemCode code, std::uint8_t sub_code) { return replace(code, sub_code, {}); }
 
 }  // namespace kov

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,8 @@ inline constexpr std::size_t item_header_size = 2;  // length byte, code byte
 inline constexpr std::size_t max_item_data = 253;
 
 // A view of one item. Any change of its list invalidates it.
+struct object_rec;
+
 struct item_rec {
     ItemCode code{};
     std::string_view data;  // the bytes after the header, with the terminator if the item is a text
@@ -62,15 +65,7 @@ public:
     Iterator end() const { return Iterator(bytes_.data() + bytes_.size()); }
     bool empty() const { return bytes_.empty(); }
 
-    // The stored form, including the zero byte that ends it.
-    std::string_view bytes() const { return {bytes_.c_str(), bytes_.size() + 1}; }
-    // Takes the items of a stored form, which end at a zero length byte or with `bytes`. Answers the number of bytes
-    // used (with the end byte, if there was one); nothing, leaving the list alone, when an item is malformed.
-    std::optional<std::size_t> assign(std::string_view bytes);
-
-    // The first item of a code.
-    std::optional<item_rec> find(ItemCode code) const;
-    bool has(ItemCode code) const { return find(code).has_value(); }
+    bool has(ItemCode code) const;
     // Its text; empty when there is no such item.
     std::string_view text(ItemCode code) const;
     // The texts of all items of a code, in order.
@@ -90,19 +85,36 @@ public:
     // Gives the items of one code another, in place.
     void recode(ItemCode from, ItemCode to);
 
-    // Items with a sub-code. The data found and given excludes the sub-code byte.
-    std::optional<item_rec> find_sub(ItemCode code, std::uint8_t sub_code) const;
-    bool set_sub(ItemCode code, std::uint8_t sub_code, std::string_view data);
+    // The text form of `scr_item_set_sub`.
     bool set_sub_text(ItemCode code, std::uint8_t sub_code, std::string_view text);
-    bool remove_sub(ItemCode code, std::uint8_t sub_code);
 
     // Moves on whenever a name item of any list comes or goes; name indexes are stamped with it.
     static std::uint64_t name_generation();
 
 private:
+    friend bool scr_item_set_sub(ItemList&, ItemCode, std::uint8_t, std::optional<std::string_view>);
+    friend std::string_view scr_item_list(const ItemList&);
+    friend std::optional<std::size_t> scr_item_list_set(ItemList&, std::string_view);
+    friend std::optional<std::span<char>> scr_item_get(object_rec&, ItemCode);
+
     bool replace(ItemCode code, std::optional<std::uint8_t> sub_code, std::string_view run);
 
     std::string bytes_;
 };
+
+// The first item of a code.
+std::optional<item_rec> scr_item_scan(const ItemList& items, ItemCode code);
+
+// Items with a sub-code: the first whose data begins with the sub-code byte. The data found excludes that byte.
+std::optional<item_rec> scr_item_get_sub(const ItemList& items, ItemCode code, std::uint8_t sub_code);
+// Replaces the items of the code and sub-code by one holding the data after the sub-code byte; no data removes them.
+bool scr_item_set_sub(ItemList& items, ItemCode code, std::uint8_t sub_code, std::optional<std::string_view> data);
+
+// The stored form, including the zero byte that ends it; its length is `scr_item_list_length`.
+std::string_view scr_item_list(const ItemList& items);
+std::size_t scr_item_list_length(const ItemList& items);
+// Takes the items of a stored form, which end at a zero length byte or with `bytes`. Answers the number of bytes used
+// (with the end byte, if there was one); nothing, leaving the list alone, when an item is malformed.
+std::optional<std::size_t> scr_item_list_set(ItemList& items, std::string_view bytes);
 
 }  // namespace kov

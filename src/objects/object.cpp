@@ -24,7 +24,7 @@ void remove_group_holding(ItemList& items, ItemCode code, const ItemCode (&group
 }  // namespace
 
 const char* scr_item_text(const object_rec& object, ItemCode code) {
-    const auto item = object.items.find(code);
+    const auto item = scr_item_scan(object.items, code);
     if (!item) return nullptr;
     return item->data.empty() ? "" : item->data.data();
 }

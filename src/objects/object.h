@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -88,6 +90,10 @@ std::unique_ptr<Record> attr_remove(object_rec& object) {
 
 // The data of the object's first item of a code as a C string, null when it has none. Valid until the items change.
 const char* scr_item_text(const object_rec& object, ItemCode code);
+
+// The data of the object's first item of a code, to be changed in place; nothing when it has none. Any change of the
+// list invalidates it.
+std::optional<std::span<char>> scr_item_get(object_rec& object, ItemCode code);
 
 // Removes the items of the code's group (a module with its index, both date formats, both range bounds and so on) and
 // appends those of `replacement`.

@@ -51,7 +51,7 @@ constexpr int bit_of(PxFlag flag) { return 1 << (static_cast<int>(flag) % 8); }
 
 // Always four bytes, whatever a file held.
 std::string stored_flags(const object_rec& object) {
-    const auto item = object.items.find_sub(ItemCode::presentation, sub_code(flag_bytes));
+    const auto item = scr_item_get_sub(object.items, ItemCode::presentation, sub_code(flag_bytes));
     std::string bytes(item ? item->data : std::string_view());
     bytes.resize(flag_byte_count);
     return bytes;
@@ -62,7 +62,7 @@ bool is_flag(PxFlag flag) { return byte_of(flag) < flag_byte_count; }
 }  // namespace
 
 std::string_view scr_px_flag_get(const object_rec& object, PxSetting setting) {
-    const auto item = object.items.find_sub(ItemCode::presentation, sub_code(setting));
+    const auto item = scr_item_get_sub(object.items, ItemCode::presentation, sub_code(setting));
     return item ? item->text() : std::string_view();
 }
 
@@ -72,7 +72,7 @@ bool scr_px_flag_value(const object_rec& object, PxFlag flag) {
 
 bool scr_px_flag_set(object_rec& object, PxSetting setting, std::string_view text) {
     if (text.empty()) {
-        object.items.remove_sub(ItemCode::presentation, sub_code(setting));
+        scr_item_set_sub(object.items, ItemCode::presentation, sub_code(setting), std::nullopt);
         return true;
     }
     std::string value(text);
@@ -85,15 +85,15 @@ bool scr_px_flag_set(object_rec& object, PxSetting setting, std::string_view tex
 
 bool scr_px_flag_set(object_rec& object, PxFlag flag, bool on) {
     // A file may hold flags of another length. They are not ours to guess at, nor to overwrite.
-    const auto stored = object.items.find_sub(ItemCode::presentation, sub_code(flag_bytes));
+    const auto stored = scr_item_get_sub(object.items, ItemCode::presentation, sub_code(flag_bytes));
     if (!is_flag(flag) || (stored && stored->data.size() != flag_byte_count)) return false;
     if (scr_px_flag_value(object, flag) == on) return true;
     std::string bytes = stored_flags(object);
     bytes[byte_of(flag)] = static_cast<char>(bytes[byte_of(flag)] ^ bit_of(flag));
     if (bytes.find_first_not_of('\0') == std::string::npos) {
-        object.items.remove_sub(ItemCode::presentation, sub_code(flag_bytes));
+        scr_item_set_sub(object.items, ItemCode::presentation, sub_code(flag_bytes), std::nullopt);
     } else {
-        return object.items.set_sub(ItemCode::presentation, sub_code(flag_bytes), bytes);
+        return scr_item_set_sub(object.items, ItemCode::presentation, sub_code(flag_bytes), bytes);
     }
     return true;
 }

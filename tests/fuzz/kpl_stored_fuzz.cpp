@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     ItemList items;
-    if (!items.assign({reinterpret_cast<const char*>(data), size})) return 0;
+    if (!scr_item_list_set(items, {reinterpret_cast<const char*>(data), size})) return 0;
     if (const LoadResult loaded = kpl_load_items("items", items); loaded.module) run_entry_code(loaded.module, {});
     return 0;
 }

@@ -342,7 +342,7 @@ TEST_F(PropertiesTest, MovingAndDeletingRenumberFieldsAndTheButtonsFollow) {
     sm_flush();
     EXPECT_THAT(terminal.line(1), testing::Not(testing::HasSubstr("hello")));
     EXPECT_EQ(screen.default_button.field_number, 1);
-    EXPECT_EQ(screen.items.find(ItemCode::default_button)->be16(0), 1);
+    EXPECT_EQ(scr_item_scan(screen.items, ItemCode::default_button)->be16(0), 1);
     EXPECT_EQ(prop_num_items({id("view"), PR_MEMBER}), 0);
 
     ASSERT_EQ(sm_obj_delete_id(ok), 0);

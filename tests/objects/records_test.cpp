@@ -17,24 +17,43 @@ using namespace std::string_view_literals;
 
 TEST(ItemList, KeepsTheStoredFormAndReplacesInPlace) {
     ItemList items;
-    ASSERT_EQ(items.assign("\5\1ab\0\4\32x\0\4\32y\0\3\141*\0rest"sv), 17u);
+    ASSERT_EQ(scr_item_list_set(items, "\5\1ab\0\4\32x\0\4\32y\0\3\141*\0rest"sv), 17u);
     EXPECT_EQ(items.texts(ItemCode::choice), (std::vector{"x"sv, "y"sv}));
     EXPECT_EQ(items.text(ItemCode::echo_character), "*");
 
     EXPECT_TRUE(items.set_text(ItemCode::choice, items.text(ItemCode::name)));
-    EXPECT_EQ(items.bytes(), "\5\1ab\0\5\32ab\0\3\141*\0"sv);
+    EXPECT_EQ(scr_item_list(items), "\5\1ab\0\5\32ab\0\3\141*\0"sv);
 }
 
 TEST(ItemList, RefusesWhatDoesNotFitAndChangesNothing) {
     ItemList items;
     ASSERT_TRUE(items.set_text(ItemCode::title, std::string(252, 'x')));
-    const std::string before(items.bytes());
+    const std::string before(scr_item_list(items));
 
     EXPECT_FALSE(items.set_text(ItemCode::title, std::string(253, 'y')));
     EXPECT_FALSE(items.set_sub_text(ItemCode::memo, 1, std::string(252, 'y')));
-    EXPECT_FALSE(items.assign("\1\1"sv));
-    EXPECT_FALSE(items.assign("\11\1short"sv));
-    EXPECT_EQ(items.bytes(), before);
+    EXPECT_FALSE(scr_item_list_set(items, "\1\1"sv));
+    EXPECT_FALSE(scr_item_list_set(items, "\11\1short"sv));
+    EXPECT_EQ(scr_item_list(items), before);
+}
+
+TEST(ItemList, SubItemsAndDataInPlace) {
+    label_rec object;
+    ASSERT_TRUE(scr_item_set_sub(object.items, ItemCode::memo, 2, "two"sv));
+    ASSERT_TRUE(scr_item_set_sub(object.items, ItemCode::memo, 1, "one"sv));
+    EXPECT_EQ(scr_item_get_sub(object.items, ItemCode::memo, 1)->data, "one");
+    EXPECT_FALSE(scr_item_get_sub(object.items, ItemCode::memo, 3));
+    ASSERT_TRUE(scr_item_set_sub(object.items, ItemCode::memo, 2, std::nullopt));
+    EXPECT_FALSE(scr_item_get_sub(object.items, ItemCode::memo, 2));
+    EXPECT_EQ(scr_item_list_length(object.items), 7u);
+
+    EXPECT_FALSE(scr_item_get(object, ItemCode::name));
+    object.items.set_text(ItemCode::name, "ab");
+    const std::optional<std::span<char>> name = scr_item_get(object, ItemCode::name);
+    ASSERT_TRUE(name);
+    ASSERT_EQ(name->size(), 3u);
+    (*name)[0] = 'x';
+    EXPECT_EQ(object.object_name(), "xb");
 }
 
 TEST(ItemList, AGroupIsReplacedAsAWhole) {
@@ -43,25 +62,25 @@ TEST(ItemList, AGroupIsReplacedAsAWhole) {
     object.items.set(ItemCode::kpl_statement_index, "12");
     object.items.set_text(ItemCode::name, "kept");
     scr_item_replace_group(object, ItemCode::kpl_source);
-    EXPECT_EQ(object.items.bytes(), "\7\1kept\0\0"sv);
+    EXPECT_EQ(scr_item_list(object.items), "\7\1kept\0\0"sv);
 }
 
 TEST(PresentationSettings, FlagsShareOneItemThatGoesWithTheLast) {
     label_rec object;
     scr_px_flag_set(object, PxFlag::no_close_item, true);
     scr_px_flag_set(object, PxFlag::keep_image_size, true);
-    EXPECT_EQ(object.items.bytes(), "\7>\1\4\0\0\x80\0"sv);
+    EXPECT_EQ(scr_item_list(object.items), "\7>\1\4\0\0\x80\0"sv);
     scr_px_flag_set(object, PxFlag::no_close_item, false);
     scr_px_flag_set(object, PxFlag::keep_image_size, false);
     EXPECT_TRUE(object.items.empty());
 
-    object.items.set_sub(ItemCode::presentation, 1, "\4");  // too short, as in a damaged file
+    scr_item_set_sub(object.items, ItemCode::presentation, 1, "\4");  // too short, as in a damaged file
     EXPECT_TRUE(scr_px_flag_value(object, PxFlag::no_close_item));
     EXPECT_FALSE(scr_px_flag_value(object, PxFlag::keep_image_size));
-    const std::string damaged(object.items.bytes());
+    const std::string damaged(scr_item_list(object.items));
     EXPECT_FALSE(scr_px_flag_set(object, PxFlag::keep_image_size, true));
     EXPECT_FALSE(scr_px_flag_set(object, PxFlag::no_close_item, false));
-    EXPECT_EQ(object.items.bytes(), damaged);
+    EXPECT_EQ(scr_item_list(object.items), damaged);
 }
 
 TEST(PresentationSettings, SizesTakeAPointForTheDecimalCharacter) {

@@ -35,7 +35,7 @@ struct SourceSpecification {
 };
 
 SourceSpecification specification_of(const field_rec& field) {
-    const std::optional<item_rec> item = field.items.find(ItemCode::choice_source);
+    const std::optional<item_rec> item = scr_item_scan(field.items, ItemCode::choice_source);
     if (!item) return {};
     return {static_cast<ChoiceSource>(item->byte(0)), item->byte(1), std::string(item->text(2))};
 }

@@ -66,7 +66,7 @@ int title_columns(const grid_rec& grid) { return grid.has_title_column() ? 1 : 0
 }  // namespace
 
 grid_rec& grid_create_record(box_rec& grid) {
-    const std::optional<item_rec> item = grid.items.find(ItemCode::grid_settings);
+    const std::optional<item_rec> item = scr_item_scan(grid.items, ItemCode::grid_settings);
     const GridSettings settings = item ? parse_settings(item->data) : settings_to_fit(grid);
     grid.items.remove(ItemCode::grid_settings);
     return install_settings(grid, settings);

@@ -21,7 +21,7 @@ ShownMenu empty_menu() {
 ShownItem window_item(const screen_rec& window) {
     std::string_view label = window.items.has(ItemCode::title) ? window.items.text(ItemCode::title) : window.name;
     if (label.empty()) label = " <?> ";
-    const std::optional<item_rec> mnemonic = window.items.find(ItemCode::mnemonic);
+    const std::optional<item_rec> mnemonic = scr_item_scan(window.items, ItemCode::mnemonic);
     return {.label = std::string(label),
             .mnemonic = mnemonic && mnemonic->byte(0) < label.size() ? mnemonic->byte(0) : no_mnemonic,
             .control = format_text("^wselect %d", win_stack_number(window))};

@@ -39,7 +39,7 @@ std::vector<splitter_rec*> splitters_of(const screen_rec& screen) {
 }
 
 std::string_view pane_content_name(const pane_rec& pane, ObjectKind kind) {
-    const std::optional<item_rec> item = pane.items.find(ItemCode::pane_content);
+    const std::optional<item_rec> item = scr_item_scan(pane.items, ItemCode::pane_content);
     return item && item->byte(0) == static_cast<std::uint8_t>(kind) ? item->text(1) : std::string_view();
 }
 

@@ -19,7 +19,7 @@ int write_block(KFILE& stream, int subtag, int row, int column, const ItemList& 
     std::string body;
     append_u8(body, static_cast<std::uint32_t>(row));
     append_u8(body, static_cast<std::uint32_t>(column));
-    body += items.bytes();
+    body += scr_item_list(items);
     return qz_write_block(stream, splitter_block_tag, 1, body, subtag);
 }
 
@@ -44,7 +44,7 @@ int splitter_read_block(screen_rec& screen, int subtag, std::string_view body) {
     const int row = reader.u8();
     const int column = reader.u8();
     object_rec* object = reader.ok() ? object_of_block(screen, subtag, row, column) : nullptr;
-    return object && object->items.assign(reader.rest()) ? 0 : -1;
+    return object && scr_item_list_set(object->items, reader.rest()) ? 0 : -1;
 }
 
 int splitter_write_blocks(KFILE& stream, const screen_rec& screen) {

@@ -65,7 +65,7 @@ int get_size(prop_request_rec& request) {
     const std::optional<std::uint8_t> index = size_index(request);
     if (!index) return PR_E_INDEX;
     call_splitter_hook(SplitterEvent::read_sizes, 0, *request.object);
-    const std::optional<item_rec> size = request.object->items.find_sub(size_item(request), *index);
+    const std::optional<item_rec> size = scr_item_get_sub(request.object->items, size_item(request), *index);
     request.value.text = size ? size->text() : "";
     return 0;
 }

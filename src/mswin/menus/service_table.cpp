@@ -42,7 +42,7 @@ const char* lend(std::string_view text) {
 }
 
 const char* get_size_item(const object_rec* splitter, PaneSizeItem item, int index) {
-    const auto size = splitter->items.find_sub(static_cast<ItemCode>(item), static_cast<std::uint8_t>(index));
+    const auto size = scr_item_get_sub(splitter->items, static_cast<ItemCode>(item), static_cast<std::uint8_t>(index));
     return size ? lend(size->text()) : nullptr;
 }
 

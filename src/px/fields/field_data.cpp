@@ -35,7 +35,7 @@ std::pair<std::size_t, std::size_t> data_range(std::string_view text, bool right
 }
 
 void mask(DisplayText& shown, const element_rec& element) {
-    const std::optional<item_rec> item = element.field->items.find(ItemCode::echo_character);
+    const std::optional<item_rec> item = scr_item_scan(element.field->items, ItemCode::echo_character);
     const char echo = item && item->byte(0) != 0 ? static_cast<char>(item->byte(0)) : ' ';
     const auto [first, end] = data_range(shown.text, px_field_is_right_aligned(element));
     for (std::size_t position = 0; position < shown.text.size(); ++position) {

@@ -112,7 +112,7 @@ Matches find_matches(const ItemMatcher& matcher, SearchFlags request) {
 }  // namespace
 
 int scr_field_text_offset(const element_rec& element, std::string_view text) {
-    const std::optional<item_rec> item = element.field->items.find(ItemCode::mnemonic);
+    const std::optional<item_rec> item = scr_item_scan(element.field->items, ItemCode::mnemonic);
     if (!item) return mnemonic_absent;
     if (item->byte(0) == inactive_mnemonic) return mnemonic_unplaced;
 

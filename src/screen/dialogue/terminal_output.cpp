@@ -63,7 +63,7 @@ int marker_offset(const screen_rec& screen) {
         screen.current_element->field->widget_kind != WidgetKind::plain) {
         return 0;
     }
-    const std::optional<item_rec> choice = screen.current_group->items.find(ItemCode::group_choice);
+    const std::optional<item_rec> choice = scr_item_scan(screen.current_group->items, ItemCode::group_choice);
     return choice ? choice->byte(0) : 0;
 }
 

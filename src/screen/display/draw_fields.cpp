@@ -33,7 +33,7 @@ bool is_blank(std::string_view text) { return text.find_first_not_of(' ') == std
 
 std::string concealed(const element_rec& element) {
     const bool right = element.bits.has(ElementBit::right_justified);
-    const std::optional<item_rec> item = element.field->items.find(ItemCode::echo_character);
+    const std::optional<item_rec> item = scr_item_scan(element.field->items, ItemCode::echo_character);
     const char echo = item && item->byte(0) != 0 ? static_cast<char>(item->byte(0)) : ' ';
     const std::string echoes(val_unjustify(element.data, right).size(), echo);
     return val_justify(echoes, static_cast<int>(element.data.size()), right);
@@ -57,7 +57,7 @@ int draw_button_mark(const LineCanvas& canvas, const element_rec& element, Displ
 void draw_group_marker(const LineCanvas& canvas, const element_rec& element) {
     const group_rec* group = element.field->group;
     if (!group || !group->flags.has(GroupFlag::has_choice_item) || is_blank(element.data)) return;
-    if (const std::optional<item_rec> choice = group->items.find(ItemCode::group_choice)) {
+    if (const std::optional<item_rec> choice = scr_item_scan(group->items, ItemCode::group_choice)) {
         const bool selected = element.bits.has(ElementBit::selected);
         canvas.put(element.column - choice->byte(0),
                    selected ? video_setup().selected_marker : video_setup().unselected_marker,
@@ -140,7 +140,7 @@ void draw_vertical_scale(const LineCanvas& canvas, element_rec& element) {
 }
 
 void draw_field_border(const LineCanvas& canvas, const field_rec& field) {
-    const std::optional<item_rec> border = field.items.find(ItemCode::border);
+    const std::optional<item_rec> border = scr_item_scan(field.items, ItemCode::border);
     if (!border) return;
     const element_rec& last = field.elements.back();
     const CellRect rect{field.first().line - 1, field.first().column - 1, last.line + 1, last.column + field.length};

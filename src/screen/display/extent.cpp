@@ -63,7 +63,7 @@ Margins margins_of(const element_rec& element) {
     Margins margins;
     add_indicator_margins(element, margins);
     if (field.widget_kind == WidgetKind::option_menu || field.widget_kind == WidgetKind::combo_box) margins.right = 1;
-    if (const auto choice = field.group ? field.group->items.find(ItemCode::group_choice) : std::nullopt) {
+    if (const auto choice = field.group ? scr_item_scan(field.group->items, ItemCode::group_choice) : std::nullopt) {
         margins.left = std::max<int>(margins.left, choice->byte(0));
     }
     return margins;

@@ -109,7 +109,7 @@ BlockOutput box_record(const box_rec& box) {
     }
     if (tabs) record.u8(tab_item_size).u8(static_cast<int>(ItemCode::tab_control_options)).u16(tabs->options.bits());
     // A plain box or line without items goes straight on to its flags; the items of a box with data always end.
-    if (!box.items.empty() || box.has(kinds_with_data)) record.bytes(box.items.bytes());
+    if (!box.items.empty() || box.has(kinds_with_data)) record.bytes(scr_item_list(box.items));
     record.u16(box.flags.bits() | hidden_state_bits(box.hidden));
 
     if (grid) {
@@ -181,7 +181,7 @@ bool scr_read_label_items(ScreenReading& reading, BlockInput& block) {
 bool scr_write_label_items(KFILE& stream, const screen_rec& screen) {
     BlockOutput block;
     for (int number = 1; const object_rec* label : numbered_objects(screen, LinkedObjects::labels)) {
-        const std::string_view items = label->items.bytes();
+        const std::string_view items = scr_item_list(label->items);
         if (!label->items.empty()) block.add_record(BlockOutput().u16(number).u16(std::ssize(items)).bytes(items));
         ++number;
     }

@@ -77,7 +77,7 @@ void complete_shape(ArrayTemplate& shape, ItemList& items, int version) {
     if (version < screen_version::field_state) {
         shape.bits.set(ElementBit::right_justified, shape.bits.has(old_right_justified));
         shape.bits.clear(old_right_justified);
-    } else if (const std::optional<item_rec> state = items.find(ItemCode::field_state)) {
+    } else if (const std::optional<item_rec> state = scr_item_scan(items, ItemCode::field_state)) {
         take_state_item(*state, shape);
     }
     items.remove(ItemCode::field_state);
@@ -126,7 +126,7 @@ BlockOutput field_record(const field_rec& field) {
     if (const tab_card_rec* const card = tab_get_card_record(field)) {
         record.u8(card_item_size).u8(static_cast<int>(ItemCode::tab_card_options)).u16(card->options.bits());
     }
-    return record.bytes(field.items.bytes());
+    return record.bytes(scr_item_list(field.items));
 }
 
 // The last two numbers only tell a reader how much memory to expect.
@@ -138,7 +138,7 @@ bool write_field_counts(KFILE& stream, const screen_rec& screen, std::int64_t fi
         list_bytes += added_to_each_list + (tab_get_card_record(*field) ? card_item_size : 0);
         if (field->items.empty()) continue;
         ++lists;
-        list_bytes += field->items.bytes().size();
+        list_bytes += scr_item_list_length(field->items);
     }
     BlockOutput block;
     block.u16(first_count)

@@ -152,7 +152,7 @@ bool scr_write_groups(KFILE& stream, const screen_rec& screen) {
         BlockOutput record;
         record.u16(std::ssize(members)).u8((group->flags & stored_group_flags).bits());
         write_members(record, members);
-        block.add_record(record.bytes(group->items.bytes()));
+        block.add_record(record.bytes(scr_item_list(group->items)));
     }
     return block.write(stream, ScreenBlock::groups);
 }
@@ -210,7 +210,7 @@ bool scr_write_table_views(KFILE& stream, const screen_rec& screen) {
     for (const auto& view : screen.table_views) {
         BlockOutput record;
         write_members(record.u16(std::ssize(view->members)), view->members);
-        block.add_record(record.bytes(view->items.bytes()), table_view_length_excess);
+        block.add_record(record.bytes(scr_item_list(view->items)), table_view_length_excess);
     }
     return block.write(stream, ScreenBlock::table_views);
 }
@@ -227,7 +227,7 @@ bool scr_write_sync_groups(KFILE& stream, const screen_rec& screen) {
     for (const auto& group : screen.sync_groups) {
         if (group->members.empty()) continue;
 
-        const std::string_view items = group->items.empty() ? std::string_view() : group->items.bytes();
+        const std::string_view items = group->items.empty() ? std::string_view() : scr_item_list(group->items);
         BlockOutput record;
         write_members(record.u16(std::ssize(group->members)), group->members);
         block.add_record(record.u16(std::ssize(items)).bytes(items));

@@ -66,7 +66,7 @@ bool scr_read_screen_items(ScreenReading& reading, BlockInput& block) {
 bool scr_write_screen_items(KFILE& stream, const screen_rec& screen) {
     BlockOutput block;
     for (auto item = screen.items.begin(); item != screen.items.end(); ++item) block.count_record();
-    if (!screen.items.empty()) block.bytes(screen.items.bytes());
+    if (!screen.items.empty()) block.bytes(scr_item_list(screen.items));
     return block.write(stream, ScreenBlock::screen_items);
 }
 

@@ -16,7 +16,7 @@ ByteReader BlockInput::record(std::size_t overstated_by) {
 }
 
 bool scr_read_item_list(ByteReader& reader, ItemList& items) {
-    const std::optional<std::size_t> used = items.assign(reader.rest());
+    const std::optional<std::size_t> used = scr_item_list_set(items, reader.rest());
     if (used) reader.skip(*used);
     return used && reader.ok();
 }

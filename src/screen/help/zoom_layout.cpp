@@ -51,7 +51,7 @@ ScreenSize largest_window() {
 }
 
 int marker_width(const field_rec& field) {
-    const auto choice = field.group ? field.group->items.find(ItemCode::group_choice) : std::nullopt;
+    const auto choice = field.group ? scr_item_scan(field.group->items, ItemCode::group_choice) : std::nullopt;
     return choice ? choice->byte(0) : 0;
 }
 
@@ -206,7 +206,8 @@ void shape_window(screen_rec& window, const ZoomLayout& layout, const screen_rec
     window.columns = static_cast<uint8_t>(layout.columns);
     window.attribute = zoomed_screen.attribute;
     for (const ItemCode code : {ItemCode::background_color, ItemCode::font}) {
-        if (const std::optional<item_rec> item = zoomed_screen.items.find(code)) window.items.set(code, item->data);
+        if (const std::optional<item_rec> item = scr_item_scan(zoomed_screen.items, code))
+            window.items.set(code, item->data);
     }
     if (option(ZW_BORDSTYLE) != NOBORDER) {
         window.style =

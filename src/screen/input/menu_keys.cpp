@@ -171,7 +171,7 @@ KeyResult inp_press_button(element_rec& element, int occurrence, int& key) {
     app_bind_menu_command(command);
     if (!command.empty()) {
         key = JCTL;
-    } else if (const std::optional<item_rec> item = field.items.find(ItemCode::return_key)) {
+    } else if (const std::optional<item_rec> item = scr_item_scan(field.items, ItemCode::return_key)) {
         key = item->be16(0);
     } else {
         const std::optional<reference_rec> reference = ref_from_field(field, occurrence);

@@ -93,7 +93,8 @@ KeyResult insert_or_delete_occurrence(int key) {
 }
 
 int key_to_return(const element_rec& element, int key) {
-    if (const std::optional<item_rec> item = element.field->items.find(ItemCode::return_key)) return item->be16(0);
+    if (const std::optional<item_rec> item = scr_item_scan(element.field->items, ItemCode::return_key))
+        return item->be16(0);
     if (!element.bits.has(ElementBit::no_auto_tab)) return key;
     const auto last = static_cast<size_t>(inp_field_last_char(element) + inp_shift_offset(*element.field));
     return last < element.data.size() ? static_cast<unsigned char>(element.data[last]) : key;

@@ -71,7 +71,7 @@ ScreenHandle current_handle() { return current_screen ? current_screen->handle :
 bool is_shown(const screen_rec* screen) { return screen && !screen->has(ScreenFlag::display_only); }
 
 std::optional<ChosenText> status_text_of(const object_rec& object, TextIdentity identity) {
-    const std::optional<item_rec> item = object.items.find(ItemCode::status_text);
+    const std::optional<item_rec> item = scr_item_scan(object.items, ItemCode::status_text);
     if (!item) return std::nullopt;
     return ChosenText{identity, item->text(), static_cast<std::uint32_t>(option(STATUS_TEXT_ATT))};
 }

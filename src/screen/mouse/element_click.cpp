@@ -70,7 +70,7 @@ int key_for_release(const element_rec& element) {
             if (fld_is_radio_member(element) || fld_is_check_member(element)) return 0;
             [[fallthrough]];
         case WidgetKind::plain: {
-            const std::optional<item_rec> mnemonic = field.items.find(ItemCode::mnemonic);
+            const std::optional<item_rec> mnemonic = scr_item_scan(field.items, ItemCode::mnemonic);
             const bool is_active_item = mnemonic && mnemonic->byte(0) != inactive_mnemonic;
             return !menu_char_is_open() || is_active_item ? int{ACTIVATE} : 0;
         }

@@ -35,7 +35,7 @@ MousePart part_on_own_line(const element_rec& element, int offset) {
         if (field.scroll && field.scroll->flags.has(ScrollFlag::inside_bar)) return MousePart::scroll_bar;
         if (has_shift_mark(element, mark_at_end)) return MousePart::shift_right;
     }
-    const auto choice = field.group ? field.group->items.find(ItemCode::group_choice) : std::nullopt;
+    const auto choice = field.group ? scr_item_scan(field.group->items, ItemCode::group_choice) : std::nullopt;
     if (choice && offset == -choice->byte(0)) return MousePart::group_marker;
     return offset == -1 && has_shift_mark(element, mark_at_start) ? MousePart::shift_left : MousePart::none;
 }

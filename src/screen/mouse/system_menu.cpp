@@ -35,7 +35,7 @@ constexpr char greyed_key_flags = 8;
 
 // Changes the leading bytes of an item and keeps the rest.
 void overwrite_item(field_rec& field, ItemCode code, std::string_view bytes) {
-    const std::optional<item_rec> item = field.items.find(code);
+    const std::optional<item_rec> item = scr_item_scan(field.items, code);
     std::string data(item ? item->data : std::string_view());
     data.replace(0, std::min(data.size(), bytes.size()), bytes);
     field.items.set(code, data);
@@ -45,7 +45,7 @@ void overwrite_item(field_rec& field, ItemCode code, std::string_view bytes) {
 void disable_choice(field_rec* choice) {
     if (!choice) return;
     overwrite_item(*choice, ItemCode::mnemonic, std::string(1, static_cast<char>(inactive_mnemonic)));
-    if (const std::optional<item_rec> key = choice->items.find(ItemCode::return_key)) {
+    if (const std::optional<item_rec> key = scr_item_scan(choice->items, ItemCode::return_key)) {
         std::string exit;
         append_u16(exit, EXIT);
         if (key->data.size() > exit.size()) exit += greyed_key_flags;

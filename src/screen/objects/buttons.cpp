@@ -48,7 +48,7 @@ bool shows_button(const screen_rec& screen, ButtonOccurrence button, const eleme
 }
 
 ButtonOccurrence stored_button(const screen_rec& screen, ItemCode code) {
-    const std::optional<item_rec> item = screen.items.find(code);
+    const std::optional<item_rec> item = scr_item_scan(screen.items, code);
     const field_rec* const field = item ? screen.field(item->be16(0)) : nullptr;
     if (!field || field->widget_kind != WidgetKind::push_button) return {};
     return {item->be16(0), item->be16(2)};

@@ -51,7 +51,7 @@ int thumb_cell(int64_t value, int64_t minimum, int64_t maximum, int track) {
 }  // namespace
 
 ScaleItem scr_widget_scale_item(field_rec& field) {
-    const std::optional<item_rec> stored = field.items.find(ItemCode::scale);
+    const std::optional<item_rec> stored = scr_item_scan(field.items, ItemCode::scale);
     if (!stored) return {.height = is_vertical(field) ? 1 : 0};
 
     ByteReader reader(stored->data);

@@ -51,7 +51,7 @@ int set_name(Request& request) {
 }
 
 int get_memo(Request& request) {
-    const auto memo = request.object->items.find_sub(ItemCode::memo, argument_of<std::uint8_t>(request));
+    const auto memo = scr_item_get_sub(request.object->items, ItemCode::memo, argument_of<std::uint8_t>(request));
     return answer(request, memo ? memo->text() : std::string_view());
 }
 
@@ -59,7 +59,7 @@ int set_memo(Request& request) {
     ItemList& items = request.object->items;
     const auto number = argument_of<std::uint8_t>(request);
     if (!request.value.text.empty()) return accepted(items.set_sub_text(ItemCode::memo, number, request.value.text));
-    items.remove_sub(ItemCode::memo, number);
+    scr_item_set_sub(items, ItemCode::memo, number, std::nullopt);
     return 0;
 }
 

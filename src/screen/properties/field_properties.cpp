@@ -93,7 +93,7 @@ struct Border {
 };
 
 Border border_of(const Request& request) {
-    const auto item = request.object->items.find(ItemCode::border);
+    const auto item = scr_item_scan(request.object->items, ItemCode::border);
     return item ? Border{item->byte(0), std::string(item->text(1))} : Border{};
 }
 
@@ -187,7 +187,7 @@ constexpr PropRow rows[] = {
 
 // The position counts from 1, and 0 means no mnemonic.
 int get_mnemonic(Request& request) {
-    const auto item = request.object->items.find(ItemCode::mnemonic);
+    const auto item = scr_item_scan(request.object->items, ItemCode::mnemonic);
     return answer(request, item && item->byte(0) != inactive_mnemonic ? item->byte(0) + 1 : 0);
 }
 

@@ -29,14 +29,14 @@ int answer_member(Request& request, const std::vector<field_rec*>& members) {
 }
 
 int read_item_bytes(const object_rec& object, ItemBytes place) {
-    const auto item = object.items.find(place.code);
+    const auto item = scr_item_scan(object.items, place.code);
     if (!item) return 0;
     return place.size == 1 ? item->byte(place.offset) : item->be16(place.offset);
 }
 
 int write_item_bytes(object_rec& object, ItemBytes place, int value) {
     if (value < 0 || value >> (8 * place.size) != 0) return PR_E_VALUE;
-    const auto item = object.items.find(place.code);
+    const auto item = scr_item_scan(object.items, place.code);
     std::string data(item ? item->data : std::string_view());
     data.resize(std::max<std::size_t>(data.size(), place.item_size));
     for (int byte = place.size - 1; byte >= 0; --byte, value >>= 8)

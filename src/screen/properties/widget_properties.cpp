@@ -83,7 +83,7 @@ struct DropDown {
 };
 
 DropDown drop_down_of(const Request& request) {
-    const auto item = request.object->items.find(ItemCode::choice_source);
+    const auto item = scr_item_scan(request.object->items, ItemCode::choice_source);
     if (!item) return {};
     const auto source = static_cast<ChoiceSource>(item->byte(0));
     return {source < ChoiceSource::own_occurrences ? source : ChoiceSource::screen, item->byte(1),

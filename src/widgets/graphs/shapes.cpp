@@ -112,7 +112,7 @@ private:
         const FontMetrics metrics = font.metrics();
         RECT line{area.left + metrics.average_width, area.top, area.right - metrics.average_width,
                   std::min(area.top + metrics.height, area.bottom)};
-        const auto mnemonic = box().items.find(ItemCode::mnemonic);
+        const auto mnemonic = scr_item_scan(box().items, ItemCode::mnemonic);
         SelectObject(dc, font.get());
         SetTextColor(dc, pen_color());
         SetBkMode(dc, OPAQUE);

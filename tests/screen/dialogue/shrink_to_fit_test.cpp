@@ -36,7 +36,7 @@ TEST_F(ShrinkToFit, EmptyRowsGoAndWhatIsBelowMovesUp) {
     EXPECT_EQ(field_named("ok").first().line, 7);
     EXPECT_EQ(screen.current_element->field_number, 2);
     EXPECT_EQ(screen.default_button.field_number, 4);
-    EXPECT_EQ(screen.items.find(ItemCode::default_button)->be16(0), 4);
+    EXPECT_EQ(scr_item_scan(screen.items, ItemCode::default_button)->be16(0), 4);
     EXPECT_EQ(screen.cancel_button.field_number, 0);
     EXPECT_FALSE(screen.items.has(ItemCode::cancel_button));
 }

@@ -114,7 +114,7 @@ TEST_F(ScreenObjectsTest, ButtonsHaveMarksAndStates) {
     screen_rec& screen = open_form("field = [{type = 'push_button', elements = 2, text = ['a', 'b']}, {line = 3}]");
     EXPECT_EQ(scr_set_default_button(screen, 4, 1), 1);
     EXPECT_EQ(scr_set_default_button(screen, 2, 2), 0);
-    EXPECT_EQ(screen.items.find(ItemCode::default_button)->data, std::string_view("\0\1\0\2\0", 5));
+    EXPECT_EQ(scr_item_scan(screen.items, ItemCode::default_button)->data, std::string_view("\0\1\0\2\0", 5));
     EXPECT_FALSE(scr_is_default_button(screen, *screen.element(1)));
     EXPECT_TRUE(scr_is_default_button(screen, *screen.element(2)));
     scr_clear_default_button(screen);
@@ -239,7 +239,7 @@ TEST_F(ScreenObjectsTest, ScalesHoldEveryValueOfTheirRange) {
 
     field_named("plain").items.set(ItemCode::scale, std::string(10, '\0') + "12");
     EXPECT_EQ(scr_widget_scale_precision(field_named("plain")), 9);
-    EXPECT_EQ(field_named("plain").items.find(ItemCode::scale)->data.size(), 10u);
+    EXPECT_EQ(scr_item_scan(field_named("plain").items, ItemCode::scale)->data.size(), 10u);
     EXPECT_EQ(field_named("plain").length, 11);
 }
 
