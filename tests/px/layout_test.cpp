@@ -4,6 +4,7 @@
 #include "px/layout/solver.h"
 #include "px/presentation_test.h"
 #include "px/settings/stored.h"
+#include "runtime/format.h"
 #include "screen/objects/boxes.h"
 #include "screen/objects/labels.h"
 
@@ -26,6 +27,9 @@ protected:
     static PixelRect rect(std::string_view name) { return window(name).rect; }
 
     static void expect_tidy(std::initializer_list<std::string_view> names) {
+        expect_tidy(std::vector<std::string>(names.begin(), names.end()));
+    }
+    static void expect_tidy(const std::vector<std::string>& names) {
         for (const std::string_view one : names) {
             EXPECT_TRUE(encloses({{}, form_window().contents}, rect(one))) << one;
             for (const std::string_view other : names)
@@ -99,6 +103,39 @@ TEST_F(Layout, TheFirstLayoutKeepsTheRoomAroundTheObjects) {
     EXPECT_EQ(form.layout_bounds->horizontal, first.horizontal) << "only the first layout sets them";
 }
 
+// Rows that all touch make one long run of items, whose pairs in conflict are found without comparing all of them.
+TEST_F(Layout, ALongColumnOfGrownRowsStaysTidy) {
+    std::string source = "lines = 30\ncolumns = 40\n";
+    std::vector<std::string> names;
+    for (int row = 0; row < 24; ++row) {
+        source += format_text("[[label]]\nname = 'l%d'\nline = %d\ncolumn = 1\ntext = 'Name'\n", row, row);
+        source += format_text(
+            "[[field]]\nname = 'f%d'\ntype = 'single_line_text'\nline = %d\ncolumn = 6\nlength = 10\n", row, row);
+        names.insert(names.end(), {format_text("l%d", row), format_text("f%d", row)});
+    }
+    open_form(source);
+    px_sync();
+    expect_tidy(names);
+}
+
+// A rule drawn across a screen line of its own, as a line or as a box of one line, keeps that line between the rows.
+TEST_F(Layout, ALineOfItsOwnKeepsItsRowBetweenTheFields) {
+    for (const char* type : {"line", "box"}) {
+        open_form(format_text(R"(
+lines = 6
+columns = 40
+field = [{name = "above", type = "single_line_text", line = 0, column = 2, length = 10},
+         {name = "below", type = "single_line_text", line = 2, column = 2, length = 10}]
+box = [{name = "rule", type = "%s", line = 1, column = 0, lines = 1, columns = 30}]
+)",
+                              type));
+        px_sync();
+        expect_tidy({"above", "rule", "below"});
+        EXPECT_EQ(rect("below").origin.y - rect("above").end(Axis::vertical), cell.height - field_frame.height) << type;
+        EXPECT_LT(rect("rule").size.height, cell.height) << type;
+    }
+}
+
 TEST_F(Layout, AGrownLabelPushesItsNeighboursAndWidensItsBox) {
     screen_rec& screen = open_form(boxed_form);
     px_sync();
@@ -128,13 +165,15 @@ TEST_F(Layout, ALabelsNewSizeRefreshesItButANewPlaceLaysTheFormOut) {
     EXPECT_FALSE(form.has(FormFlag::laid_out));
 }
 
-TEST_F(Layout, MarkedWidgetsFollowTheWindowWithinTheirLimits) {
-    open_form(R"(
+constexpr std::string_view list_with_limits = R"(
 lines = 8
 columns = 30
 field = [{name = "list", type = "list_box", line = 1, column = 1, length = 20, elements = 4, auto_horiz_resize = true, auto_vert_resize = true, horiz_max_size = "300p", vert_min_size = "50p"},
          {name = "ok", type = "push_button", line = 6, column = 1, text = "OK"}]
-)");
+)";
+
+TEST_F(Layout, MarkedWidgetsFollowTheWindowWithinTheirLimits) {
+    open_form(list_with_limits);
     px_sync();
     const PixelSize before = form_window().rect.size;
     const PixelRect list = rect("list");
@@ -153,6 +192,36 @@ field = [{name = "list", type = "list_box", line = 1, column = 1, length = 20, e
     drag_window_to({900, 20});
     EXPECT_EQ(rect("list").size, (PixelSize{300, 50}));
     expect_tidy({"list", "ok"});
+}
+
+// A window smaller than its contents gives its objects nothing until it shows more than them, unless it is scrolled:
+// then every change of its edge reaches them. Nor does the room of a window grown past an object's limit count.
+TEST_F(Layout, AWindowSmallerThanItsContentsResizesItsObjectsOnlyWhenScrolled) {
+    open_form(list_with_limits);
+    px_sync();
+    const PixelSize before = form_window().rect.size;
+    const PixelRect list = rect("list");
+    drag_window_to({900, 20});
+    ASSERT_EQ(rect("list").size, (PixelSize{300, 50}));
+    const int contents = form_window().contents.height;
+    ASSERT_GT(contents, 40);
+
+    drag_window_to({900, 30});
+    EXPECT_EQ(rect("list").size.height, 50) << "still below the contents";
+    drag_window_to({900, contents + 15});
+    EXPECT_EQ(rect("list").size.height, 65) << "grown by what it shows beyond them";
+    drag_window_to({900, 30});
+    ASSERT_EQ(rect("list").size.height, 50);
+
+    form_window().scroll = {0, 10};
+    drag_window_to({900, 40});
+    EXPECT_EQ(rect("list").size.height, 60) << "a scrolled window passes its edge on";
+    drag_window_to({900, 20});
+    EXPECT_EQ(rect("list").size.height, 50) << "but never below the smallest size";
+
+    form_window().scroll = {};
+    drag_window_to(before);
+    EXPECT_EQ(rect("list"), list) << "the width beyond the largest list is not taken back from it";
 }
 
 TEST_F(Layout, TheFirstWidgetToReachItsLimitSetsTheShareOfTheRest) {

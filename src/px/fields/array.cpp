@@ -224,14 +224,7 @@ void px_array_apply_setting(px_array_rec& array, PxSetting setting) {
     px_form_relayout(*array.form);
 }
 
-int px_array_queue(field_rec& field) {
-    px_form_rec* form = px_form_of_object(&field);
-    if (!form) return px_no_object;
-    if (!form->is_live()) return px_ok;
-    form->new_arrays.add(field);
-    px_form_changed(*form);
-    return px_ok;
-}
+int px_array_queue(field_rec& field) { return px_form_queue_new(field, &px_form_rec::new_arrays); }
 
 int px_array_remove(bool again, field_rec& field) {
     px_form_rec* form = px_form_of_object(&field);

@@ -164,6 +164,15 @@ void px_form_changed(px_form_rec& form, Flags<FormChange> changes) {
     px_form_registry_add(form, FormRequest::update);
 }
 
+int px_form_queue_new(object_rec& object, ObjectQueue px_form_rec::*queue) {
+    px_form_rec* form = px_form_of_object(&object);
+    if (!form) return px_no_object;
+    if (!form->is_live()) return px_ok;
+    (form->*queue).add(object);
+    px_form_changed(*form);
+    return px_ok;
+}
+
 void px_form_relayout(px_form_rec& form) {
     form.flags.clear(FormFlag::laid_out);
     px_form_changed(form, FormChange::layout);

@@ -17,6 +17,9 @@ bool px_form_registry_has(const px_form_rec& form, FormRequest request);
 void px_form_changed(px_form_rec& form, Flags<FormChange> changes = {});
 // Asks for a layout that takes the objects' sizes anew.
 void px_form_relayout(px_form_rec& form);
+// Puts an object into one of its form's queues of windows to be made, for the next synchronisation. px_no_object
+// without a form; nothing while the form has no window (making it makes them all) or is closed.
+int px_form_queue_new(object_rec& object, ObjectQueue px_form_rec::*queue);
 
 // Both may be entered again from a window procedure.
 void px_sync();

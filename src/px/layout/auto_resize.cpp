@@ -5,6 +5,7 @@
 #include "objects/application.h"
 #include "px/fields/field.h"
 #include "px/forms/form.h"
+#include "px/forms/window_geometry.h"
 #include "px/layout/object_geometry.h"
 #include "px/layout/object_moves.h"
 #include "px/widgets/widget.h"
@@ -165,6 +166,47 @@ bool apply(const Resizable& record) {
     return px_object_resize_pixels(*record.object, size, changes) == px_ok;
 }
 
+// How far the objects can give way: along the widest band for widths, over the bands that share the height.
+PixelSize give_of(const std::vector<Band>& bands) {
+    const auto give = [](const Stretch& stretch) { return std::max(stretch.size - stretch.least, 0); };
+    PixelSize result;
+    for (const Band band : bands) {
+        int across_band = 0;
+        for (const Resizable& record : band) {
+            if (record.follows.horizontal) across_band += give(record.stretch.horizontal);
+        }
+        result.width = std::max(result.width, across_band);
+        if (!std::ranges::all_of(band, [](const Resizable& r) { return r.follows.vertical; })) continue;
+        result.height += give(std::ranges::max_element(band, {}, [](const Resizable& r) {
+                                  return r.stretch.vertical.size;
+                              })->stretch.vertical);
+    }
+    return result;
+}
+
+// What the contents take of a change of the window's size along one axis. A scrolled window passes on every change
+// of its edge. One that is not scrolled grows its contents only by what it shows beyond them, and shrinks them no
+// further than their smallest size. The contents are the measure even when the window had grown past them: an
+// object held at its largest size must not shrink for the room it never took.
+int window_delta(int old_size, int new_size, int contents, int smallest, bool scrolled) {
+    int delta = new_size - old_size;
+    if (!scrolled && old_size < contents) delta = new_size < smallest ? 0 : std::max(new_size - contents, 0);
+    if (!scrolled && old_size >= contents) delta = std::max(new_size, smallest) - contents;
+    return std::max(delta, smallest - contents);
+}
+
+PixelSize contents_delta(px_form_rec& form, const std::vector<Band>& bands, PixelSize old_size, PixelSize new_size) {
+    const PixelSize extent = px_form_content_extent(form).value_or(form.client_size);
+    const PixelSize give = give_of(bands);
+    const PixelPoint scroll = px_form_scroll_position(form);
+    PixelSize delta;
+    for (const Axis axis : both_axes) {
+        const int smallest = std::max(extent[axis] - give[axis], 1);
+        delta[axis] = window_delta(old_size[axis], new_size[axis], form.client_size[axis], smallest, scroll[axis] != 0);
+    }
+    return delta;
+}
+
 }  // namespace
 
 bool px_form_auto_resize(px_form_rec& form, PixelSize old_size, PixelSize new_size) {
@@ -172,11 +214,12 @@ bool px_form_auto_resize(px_form_rec& form, PixelSize old_size, PixelSize new_si
     std::vector<Resizable> all = collect(form);
     const std::vector<Band> bands = bands_of(all);
     if (bands.empty()) return false;
+    const PixelSize delta = contents_delta(form, bands, old_size, new_size);
+    if (delta == PixelSize{}) return false;
 
-    // Measured against the contents, which a window may have shrunk or grown past while the objects were at a limit.
-    PixelSize growth{0, share_heights(bands, new_size.height - form.client_size.height)};
+    PixelSize growth{0, share_heights(bands, delta.height)};
     for (const Band band : bands) {
-        const int shared = share_widths(band, new_size.width - form.client_size.width);
+        const int shared = share_widths(band, delta.width);
         if (std::abs(shared) > std::abs(growth.width)) growth.width = shared;
     }
     bool resized = false;

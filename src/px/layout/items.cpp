@@ -95,6 +95,10 @@ private:
             case GraphType::horizontal_line: return LayoutKind::horizontal_line;
             case GraphType::vertical_line: return LayoutKind::vertical_line;
             case GraphType::box:
+                // A box no taller than its screen line is drawn as a rule, and holds its line as a rule does.
+                if (widget.widget->height() <= 1) return LayoutKind::horizontal_line;
+                if (widget.widget->width() <= 1) return LayoutKind::vertical_line;
+                [[fallthrough]];
             case GraphType::tab_control: return widget.memo.no_container ? LayoutKind::widget : LayoutKind::container;
             default: return LayoutKind::widget;
         }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <queue>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -11,6 +13,9 @@ namespace {
 
 using Item = px_layout_item_rec;
 using Units = std::int64_t;
+
+// A run of overlapping items this small is compared in every pair rather than swept.
+constexpr std::size_t every_pair_up_to = 16;
 
 // Diagonal neighbours are compared by their overlap in this many parts of their extent.
 constexpr Units overlap_parts = 256;
@@ -65,6 +70,59 @@ struct Slack {
     const Item* item;
     bool trailing;
     Units amount;
+};
+
+// How far an item reaches towards another that must keep `room` away from it.
+Units reach(const LayoutAxis& a, Units room) { return end_of(a) + room; }
+bool within_reach(const LayoutAxis& a, const LayoutAxis& b, Units room) {
+    return b.position <= reach(a, room) && a.position <= reach(b, room);
+}
+
+// The items of a sweep along an axis that its front has not yet passed, ordered by their place on the other axis,
+// so that those beside an item are found without looking at the rest.
+class OpenItems {
+public:
+    OpenItems(std::span<Item* const> run, Axis axis, PerAxis<Units> room) : run_(run), axis_(axis), room_(room) {}
+
+    void close_before(Units position) {
+        while (!by_reach_.empty() && by_reach_.top().first < position) {
+            const std::size_t index = by_reach_.top().second;
+            by_reach_.pop();
+            by_place_.erase({beside(index).position, index});
+            extents_.erase(extents_.find(extent_beside(index)));
+        }
+    }
+
+    void add(std::size_t index) {
+        by_place_.emplace(beside(index).position, index);
+        extents_.insert(extent_beside(index));
+        by_reach_.emplace(reach((*run_[index])[axis_], room_[axis_]), index);
+    }
+
+    template <typename Visit>
+    void for_each_beside(std::size_t index, Visit visit) const {
+        if (by_place_.empty()) return;
+        const LayoutAxis& item = beside(index);
+        const Units last = reach(item, room_[across(axis_)]);
+        for (auto open = by_place_.lower_bound({item.position - *extents_.rbegin(), 0});
+             open != by_place_.end() && open->first <= last; ++open) {
+            if (within_reach(beside(open->second), item, room_[across(axis_)])) visit(open->second);
+        }
+    }
+
+private:
+    using Entry = std::pair<Units, std::size_t>;  // a place and an item's index in the run
+    const LayoutAxis& beside(std::size_t index) const { return (*run_[index])[across(axis_)]; }
+    Units extent_beside(std::size_t index) const {
+        return reach(beside(index), room_[across(axis_)]) - beside(index).position;
+    }
+
+    std::span<Item* const> run_;
+    Axis axis_;
+    PerAxis<Units> room_;
+    std::set<Entry> by_place_;                                                 // on the other axis
+    std::multiset<Units> extents_;                                             // on the other axis, up to the reach
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> by_reach_;  // along the axis
 };
 
 class Solver {
@@ -159,13 +217,44 @@ private:
                  ++last) {
                 reach = std::max(reach, end_of((**last)[other]) + scales_[other].min_space);
             }
-            std::ranges::stable_sort(first, last, {},
+            const std::span<Item*> run(first, last);
+            std::ranges::stable_sort(run, {},
                                      [&](const Item* i) { return std::tuple((*i)[axis_].start, (*i)[other].start); });
-            for (; first != last; ++first) {
-                for (auto second = first + 1; second != last; ++second)
-                    resolve_pair(**first, **second, overlapped_before);
-            }
+            for_each_pair_that_may_meet(run, [&](std::size_t one, std::size_t another) {
+                resolve_pair(*run[one], *run[another], overlapped_before);
+            });
+            first = last;
         }
+    }
+
+    // Visits the pairs of the run that can be in conflict, in the order of the run. A push never brings two items
+    // closer together, so a pair that does not touch now never will while the run is resolved; only a kept gap,
+    // which changes with the size of a line, can. Those runs, and small ones, are compared in every pair.
+    template <typename Visit>
+    void for_each_pair_that_may_meet(std::span<Item* const> run, Visit visit) const {
+        if (rules_[axis_].keeps_gaps || run.size() <= every_pair_up_to) {
+            for (std::size_t one = 0; one < run.size(); ++one) {
+                for (std::size_t another = one + 1; another < run.size(); ++another) visit(one, another);
+            }
+            return;
+        }
+        for (const auto& [one, another] : touching_pairs(run)) visit(one, another);
+    }
+
+    std::vector<std::pair<std::size_t, std::size_t>> touching_pairs(std::span<Item* const> run) const {
+        std::vector<std::pair<std::size_t, std::size_t>> pairs;
+        std::vector<std::size_t> by_position(run.size());
+        std::iota(by_position.begin(), by_position.end(), std::size_t{0});
+        std::ranges::sort(by_position, {}, [&](std::size_t index) { return (*run[index])[axis_].position; });
+        const auto room = [&](Axis axis) { return std::max<Units>(scales_[axis].min_space, 0); };
+        OpenItems open(run, axis_, {room(Axis::horizontal), room(Axis::vertical)});
+        for (const std::size_t index : by_position) {
+            open.close_before((*run[index])[axis_].position);
+            open.for_each_beside(index, [&](std::size_t seen) { pairs.emplace_back(std::minmax(seen, index)); });
+            open.add(index);
+        }
+        std::ranges::sort(pairs);
+        return pairs;
     }
 
     void resolve_pair(const Item& a, const Item& b, bool overlapped_before) {
@@ -226,7 +315,9 @@ private:
         std::vector<Slack> list;
         for (const Item* item : active_) {
             const LayoutAxis& a = (*item)[axis_];
-            if (a.span <= a.size || item->runs_along(axis_) || item->edge != BoxEdge::none) continue;
+            if (a.span <= a.size || item->runs_along(axis_) || item->runs_along(across(axis_)) ||
+                item->edge != BoxEdge::none)
+                continue;
             if (a.anchor != anchor_leading) list.push_back({item, false, (a.span - a.size) * a.anchor / 2});
             if (a.anchor != anchor_trailing) list.push_back({item, true, (a.span - a.size) * (2 - a.anchor) / 2});
         }

@@ -88,14 +88,7 @@ void px_form_destroy_labels(px_form_rec& form, bool closing) {
     for (const auto& label : form.screen->labels) px_label_destroy(*label, closing);
 }
 
-int px_label_queue(label_rec& label) {
-    px_form_rec* form = px_form_of_object(&label);
-    if (!form) return px_no_object;
-    if (!form->is_live()) return px_ok;
-    form->new_labels.add(label);
-    px_form_changed(*form);
-    return px_ok;
-}
+int px_label_queue(label_rec& label) { return px_form_queue_new(label, &px_form_rec::new_labels); }
 
 int px_label_remove(bool again, label_rec& label) {
     px_form_rec* form = px_form_of_object(&label);

@@ -198,14 +198,7 @@ void px_form_destroy_widgets(px_form_rec& form, bool closing) {
     for (const auto& box : form.screen->boxes) px_widget_destroy(*box, closing);
 }
 
-int px_widget_queue(box_rec& box) {
-    px_form_rec* form = px_form_of_object(&box);
-    if (!form) return px_no_object;
-    if (!form->is_live()) return px_ok;
-    form->new_widgets.add(box);
-    px_form_changed(*form);
-    return px_ok;
-}
+int px_widget_queue(box_rec& box) { return px_form_queue_new(box, &px_form_rec::new_widgets); }
 
 int px_widget_remove(bool again, box_rec& box) {
     px_form_rec* form = px_form_of_object(&box);
