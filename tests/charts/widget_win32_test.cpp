@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
+
 #include <kov/chart.h>
 #include <kov/chart_library.h>
 #include <kov/dialogs.h>
 
+#include "kovchart/chart_file.h"
 #include "objects/properties.h"
 #include "px/presentation_test.h"
 #include "px/widgets/chart.h"
@@ -130,6 +134,30 @@ TEST_F(ChartFiles, EveryPropertyChangesThePicture) {
         const std::string after = dumped("eps");
         EXPECT_TRUE(std::exchange(before, after) != after) << prop_name_of(property);
     }
+}
+
+TEST_F(ChartFiles, AnEmptySeriesTakesItsEntryOfTheDefaultSeriesList) {
+    ASSERT_EQ(prop_store({chart, PR_VALUE_SOURCE, 0, 2}, "=4 1 6"s), 0);
+    ASSERT_EQ(prop_store({chart, PR_VALUE_SOURCE, 0, 3}, "="s), 0);
+    ASSERT_EQ(prop_store({chart, PR_LEGEND, 0, 3}, "none yet"s), 0);
+    const std::optional<chart::Chart> saved = chart::read_chart(dumped("kovchartV"));
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->series.size(), 3U);
+    const auto look = [](const kc_series_rec& look) {
+        return std::tuple(look.style, look.color, look.line_style, look.line_width, look.marker, look.axis);
+    };
+    EXPECT_EQ(look(saved->series[2].look), look(chart::default_series_look(3)));
+    EXPECT_EQ(saved->series[2].legend, "none yet");
+    EXPECT_NE(saved->series[2].look.color, saved->series[0].look.color);
+    EXPECT_NE(saved->series[2].look.color, saved->series[1].look.color);
+
+    std::set<std::tuple<int, int, int>> entries;
+    for (int number = 1; number <= KC_MAX_SERIES; ++number) {
+        const kc_series_rec entry = chart::default_series_look(number);
+        entries.emplace(entry.color, entry.marker, entry.line_style);
+        EXPECT_NE(saved->color(entry.color), saved->color(0)) << "the background";
+    }
+    EXPECT_EQ(entries.size(), size_t{KC_MAX_SERIES});
 }
 
 TEST_F(ChartFiles, AFaceOutsideTheFontTableIsAskedForOnlyUnderWindows) {

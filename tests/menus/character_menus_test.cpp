@@ -11,6 +11,7 @@
 #include "kpl/functions/rows.h"
 #include "menus/menu_scripts.h"
 #include "objects/options.h"
+#include "runtime/scope_guard.h"
 #include "screen/dialogue/control_strings.h"
 #include "support/screens.h"
 #include "support/session_test.h"
@@ -116,7 +117,7 @@ TEST_F(CharacterMenus, TheWindowListSelectsByNumber) {
 }
 
 TEST_F(CharacterMenus, WhatDoesNotFitTheBarMovesToASubmenu) {
-    options[MB_SYSTEM] = 1;
+    const ScopedValue system_item_off(options[MB_SYSTEM], 1);
     sm_resize(25, 20);
     sm_mnitem_change(MNL_APPLIC, "app", "main", 3, MNI_LABEL, 0, "Windows list");
     sm_flush();

@@ -113,7 +113,7 @@ TEST(Names, TheIndexFollowsAdditionsRenamingAndRemoval) {
     label.items.set_text(ItemCode::name, "other");
     EXPECT_EQ(obj_find_by_name(screen, "sync1"), nullptr);
     EXPECT_EQ(obj_find_by_name(screen, "other"), &label);
-    EXPECT_EQ(obj_find_field(screen, "other"), nullptr);
+    EXPECT_EQ(fld_find_record_by_name(screen, "other"), nullptr);
 
     screen.labels.front() = std::make_unique<label_rec>(&screen);
     EXPECT_EQ(obj_find_by_name(screen, "other"), nullptr);

@@ -1,4 +1,5 @@
 #include <kov/events.h>
+#include <kov/kpl.h>
 
 #include "input_test.h"
 #include "kpl/functions/rows.h"
@@ -86,6 +87,42 @@ TEST_F(InputLoopTest, EntryRunsFromTheOutsideInAndExitFromTheInsideOut) {
     EXPECT_EQ(events_of({}), "+card +grid +group +row +field ");
     EXPECT_EQ(events_of({DARR}), "-field -row +row +field ");
     EXPECT_EQ(events_of({HOME}), "-field -row -group -grid -card ");
+}
+
+// Moving a grid's current row takes a cursor in the grid along, so that row exit and entry are those of the row that
+// shows current, also when the grid scrolls to show it.
+TEST_F(InputLoopTest, AGridsCurrentRowTakesItsCursorAlong) {
+    open_screen(R"toml(
+        kpl = '''
+        proc entered_row(field, row)
+            call note("+" ## row)
+        proc left_row(field, row)
+            call note("-" ## row)
+        '''
+        [[box]]
+        name = "list"
+        type = "grid"
+        line = 1
+        column = 0
+        lines = 5
+        columns = 12
+        members = ["cell"]
+        row_entry_func = "entered_row"
+        row_exit_func = "left_row"
+        [[field]]
+        name = "cell"
+        type = "single_line_text"
+        length = 5
+        max_occurrences = 20
+        )toml");
+    for (int row = 1; row <= 20; ++row) sm_i_putfield("cell", row, std::to_string(row).c_str());
+    sm_n_gofield("cell");
+    EXPECT_EQ(events_of({DARR}), "+1 -1 +2 ");
+
+    ASSERT_EQ(sm_calc(0, 0, "list->grid_current_occ = 12"), 0);
+    EXPECT_EQ(events_of({}), "-2 +12 ");
+    ASSERT_EQ(sm_calc(0, 0, "list->grid_current_occ = 3"), 0);
+    EXPECT_EQ(events_of({DARR}), "-12 +3 -3 +4 ");
 }
 
 TEST_F(InputLoopTest, ModesAndRouting) {
