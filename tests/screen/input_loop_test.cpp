@@ -27,6 +27,7 @@ int close_later() {
 class InputLoopTest : public InputTest {
 protected:
     InputLoopTest() {
+        events.clear();
         install_kpl_functions({KPL_FUNCTION(note, "(s)"), KPL_FUNCTION(refuse, "()"), KPL_FUNCTION(close_later, "()")});
     }
 
