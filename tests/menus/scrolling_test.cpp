@@ -456,6 +456,12 @@ TEST_F(ScrollingTest, StoredLinesOfAWrappedFieldAreJoined) {
                                           "\0\x08\0\1\0\1b\0"sv,
                                           2),
               -1);
+    // A line longer than the field leaves a negative number of blanks before the next one.
+    EXPECT_EQ(scr_read_initial_data_block(screen,
+                                          "\0\x14\0\1\0\1abcdefghijklm\0"
+                                          "\0\x08\0\1\0\2x\0"sv,
+                                          2),
+              -1);
 }
 
 }  // namespace

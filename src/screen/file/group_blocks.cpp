@@ -138,10 +138,7 @@ bool scr_read_group_block(ScreenReading& reading, BlockInput& block) {
     for (const auto& field : screen.fields) field->group = nullptr;
     screen.groups.clear();
 
-    for (int index = 0; index < block.count; ++index) {
-        if (!read_group(screen, block.record())) return false;
-    }
-    return true;
+    return block.each_record([&](ByteReader record) { return read_group(screen, record); });
 }
 
 bool scr_write_groups(KFILE& stream, const screen_rec& screen) {
@@ -216,10 +213,7 @@ bool scr_write_table_views(KFILE& stream, const screen_rec& screen) {
 }
 
 bool scr_read_sync_groups(ScreenReading& reading, BlockInput& block) {
-    for (int index = 0; index < block.count; ++index) {
-        if (!read_sync_group(*reading.screen, block.record())) return false;
-    }
-    return true;
+    return block.each_record([&](ByteReader record) { return read_sync_group(*reading.screen, record); });
 }
 
 bool scr_write_sync_groups(KFILE& stream, const screen_rec& screen) {
