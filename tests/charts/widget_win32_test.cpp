@@ -10,9 +10,12 @@
 #include <kov/chart.h>
 #include <kov/chart_library.h>
 #include <kov/dialogs.h>
+#include <kov/mswin.h>
+#include <kov/presentation.h>
 
 #include "kovchart/chart_file.h"
 #include "objects/properties.h"
+#include "px/input/callback.h"
 #include "px/presentation_test.h"
 #include "px/widgets/chart.h"
 #include "runtime/display_hook.h"
@@ -22,11 +25,14 @@
 #include "support/paths.h"
 #include "support/screens.h"
 #include "support/session_test.h"
+#include "support/windows/desktop.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 #include "widgets/chart/chart_setup.h"
 #include "widgets/chart/chart_window.h"
 #include "widgets/chart/library.h"
+#include "widgets/graphs/graph.h"
+#include "widgets/install.h"
 
 namespace kov::test {
 namespace {
@@ -264,6 +270,63 @@ TEST_F(ChartSync, ChangingTheArrayRedrawsTheChartOncePerSynchronisation) {
     sm_i_putfield("amount", 2, "8");
     px_sync();
     EXPECT_EQ(drawn, 2);
+}
+
+// The Windows shell and its widgets in this process, under a screen manager whose input comes from the shell.
+class ShellWindows {
+protected:
+    ShellWindows() {
+        sm_px_mw_setup("");
+        widgets_install();
+        sm_px_setup(nullptr, nullptr);
+    }
+};
+
+class ChartShell : public testing::Test, protected ShellWindows, protected Session {
+protected:
+    ChartShell() {
+        rt_platform_hook = px_input_callback;
+        os::set_environment("KOVCHARTDIR", dist_dir() + "/config");
+    }
+
+    static int red(HWND window) { return Picture::of_client(window).count(RGB(128, 0, 0)); }
+};
+
+TEST_F(ChartShell, ACopyIsMadeAgainOnlyOfAChartThatHasBeenDrawn) {
+    // Until the library runs, nothing asks for the chart to be drawn.
+    const auto start = std::exchange(chart_hook.start, [] { return false; });
+    open_form(bar_chart);
+    px_sync();
+    px_widget_rec& widget =
+        *px_widget_rec_of_object(*object_cast<box_rec>(obj_from_id(obj_widget_id_by_name(current_screen_id, "sales"))));
+    const HWND window = wc_graph_of(&widget)->window;
+    ASSERT_NE(window, nullptr);
+    // The frame shows only once the dialogue runs; the chart's window only once it is drawn.
+    for (HWND shown = window; shown; shown = GetParent(shown)) ShowWindow(shown, SW_SHOWNA);
+    UpdateWindow(GetAncestor(window, GA_ROOT));
+    pump_messages();
+
+    px_send(PX_OP_CHART_PAINT, 0, widget);
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE)) << "there is no picture yet to copy";
+
+    chart_hook.start = start;
+    ASSERT_TRUE(chart_hook.start());
+    chart_hook.draw_setup(*widget.widget);
+    px_send(PX_OP_CHART_PAINT, 1, widget);
+    pump_messages();
+    ASSERT_GT(red(window), 1000);
+
+    // Something has painted over the chart without asking for it to be painted again.
+    const HDC dc = GetDC(window);
+    RECT client;
+    GetClientRect(window, &client);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ReleaseDC(window, dc);
+    ASSERT_EQ(red(window), 0);
+
+    px_send(PX_OP_CHART_PAINT, 0, widget);
+    pump_messages();
+    EXPECT_GT(red(window), 1000) << "the picture drawn before is copied again";
 }
 
 using ChartWindow = KovrunTest;
