@@ -101,5 +101,22 @@ TEST_F(ShownMenus, ItemChangesReachTheBarAndTheToolbar) {
     EXPECT_THAT(tools(), ElementsAre("help")) << "the tools of a submenu that is no longer reached go";
 }
 
+TEST_F(ShownMenus, AFieldsPopUpBeatsTheScreens) {
+    open_form(R"(
+        popup_menu = "file"
+        field = [{name = "own", type = "single_line_text", length = 3, menu_name = "main"},
+                 {name = "plain", type = "single_line_text", line = 1, length = 3}]
+    )");
+    const auto popped_up = [this] {
+        popup = nullptr;
+        sm_popup_at_cur();
+        work();
+        return popup ? popup->labels() : std::vector<std::string>{"nothing"};
+    };
+    EXPECT_THAT(popped_up(), ElementsAre("File", "Print"));
+    sm_n_gofield("plain");
+    EXPECT_THAT(popped_up(), ElementsAre("Save"));
+}
+
 }  // namespace
 }  // namespace kov::test
