@@ -11,6 +11,7 @@
 
 #include <kov/keys.h>
 
+#include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "mswin/gdi/cursors.h"
 #include "mswin/gdi/palette.h"
@@ -106,10 +107,17 @@ Answer on_command(const WindowMessage& event) {
     return answer_if(control && mw_control_notification(*control, HIWORD(event.wparam)), 0);
 }
 
-// A tab control may not change its tab by itself: the screen manager hears of the click, and may refuse it.
+// A tab control may not change its tab by itself: the screen manager hears of the click, and may refuse it. The tab
+// widget hears of both steps.
 Answer on_notify(const WindowMessage& event) {
-    const UINT code = reinterpret_cast<const NMHDR*>(event.lparam)->code;
-    return answer_if(code == TCN_SELCHANGING || mw_hooks.screen_tooltip_text(event), TRUE);
+    const NMHDR& notice = *reinterpret_cast<const NMHDR*>(event.lparam);
+    if (notice.code == TCN_SELCHANGING || notice.code == TCN_SELCHANGE) {
+        const auto step =
+            notice.code == TCN_SELCHANGING ? TabSelectionStep::before_change : TabSelectionStep::after_change;
+        mw_hooks.tab_selection(notice.hwndFrom, step);
+        return TRUE;
+    }
+    return answer_if(mw_hooks.screen_tooltip_text(event), TRUE);
 }
 
 Answer on_draw_item(const DRAWITEMSTRUCT& item) {
@@ -214,19 +222,21 @@ void follow_window_state(mw_screen_window_rec& record, const WindowMessage& even
 }
 
 LRESULT CALLBACK form_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    const WindowMessage event{window, message, wparam, lparam};
-    if (message == WM_CREATE) {
-        SCROLLINFO no_range{.cbSize = sizeof no_range, .fMask = SIF_RANGE | SIF_PAGE | SIF_POS};
-        for (const int bar : {SB_HORZ, SB_VERT}) SetScrollInfo(window, bar, &no_range, FALSE);
-    }
-    mw_screen_window_rec* record = mw_screen_window(window);
-    if (!record) return by_default(event);
+    return mw_within_boundary([&]() -> LRESULT {
+        const WindowMessage event{window, message, wparam, lparam};
+        if (message == WM_CREATE) {
+            SCROLLINFO no_range{.cbSize = sizeof no_range, .fMask = SIF_RANGE | SIF_PAGE | SIF_POS};
+            for (const int bar : {SB_HORZ, SB_VERT}) SetScrollInfo(window, bar, &no_range, FALSE);
+        }
+        mw_screen_window_rec* record = mw_screen_window(window);
+        if (!record) return by_default(event);
 
-    Answer answer = on_input(*record, event);
-    if (!answer) answer = on_drawing(*record, event);
-    if (answer) return *answer;
-    follow_window_state(*record, event);
-    return by_default(event);
+        Answer answer = on_input(*record, event);
+        if (!answer) answer = on_drawing(*record, event);
+        if (answer) return *answer;
+        follow_window_state(*record, event);
+        return by_default(event);
+    });
 }
 
 bool is_refused_by_dialogs(UINT command) {

@@ -6,6 +6,7 @@
 
 #include <kov/dialogs.h>
 
+#include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "mswin/gdi/fonts.h"
 #include "mswin/gdi/icons.h"
@@ -177,16 +178,18 @@ void initialise(HWND dialog, const DialogLook& look) {
 }
 
 INT_PTR CALLBACK mw_msgdlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-    switch (message) {
-        case WM_INITDIALOG: initialise(dialog, *reinterpret_cast<const DialogLook*>(lparam)); return FALSE;
-        case WM_COMMAND: EndDialog(dialog, LOWORD(wparam)); return TRUE;
-        case WM_ENTERMENULOOP: SendMessageA(dialog, WM_CANCELMODE, 0, 0); return TRUE;
-        case WM_CTLCOLORDLG:
-        case WM_CTLCOLORBTN:
-            if (!mw_context().has(ShellFlag::dialogs_3d)) return FALSE;
-            return reinterpret_cast<INT_PTR>(mw_hooks.dialog_3d_color(reinterpret_cast<HDC>(wparam)));
-        default: return FALSE;
-    }
+    return mw_within_boundary([&]() -> INT_PTR {
+        switch (message) {
+            case WM_INITDIALOG: initialise(dialog, *reinterpret_cast<const DialogLook*>(lparam)); return FALSE;
+            case WM_COMMAND: EndDialog(dialog, LOWORD(wparam)); return TRUE;
+            case WM_ENTERMENULOOP: SendMessageA(dialog, WM_CANCELMODE, 0, 0); return TRUE;
+            case WM_CTLCOLORDLG:
+            case WM_CTLCOLORBTN:
+                if (!mw_context().has(ShellFlag::dialogs_3d)) return FALSE;
+                return reinterpret_cast<INT_PTR>(mw_hooks.dialog_3d_color(reinterpret_cast<HDC>(wparam)));
+            default: return FALSE;
+        }
+    });
 }
 
 }  // namespace

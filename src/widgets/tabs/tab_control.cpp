@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "menus/tabs/tab.h"
+#include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "mswin/gdi/text.h"
 #include "mswin/host_codes.h"
@@ -253,10 +254,12 @@ private:
 };
 
 LRESULT CALLBACK tab_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    const WindowMessage event{window, message, wparam, lparam};
-    auto* control = static_cast<TabControl*>(wc_graph_of(window));
-    const std::optional<LRESULT> answer = control && control->object() ? control->handle(event) : std::nullopt;
-    return answer ? *answer : wc_call_previous(event);
+    return mw_within_boundary([&]() -> LRESULT {
+        const WindowMessage event{window, message, wparam, lparam};
+        auto* control = static_cast<TabControl*>(wc_graph_of(window));
+        const std::optional<LRESULT> answer = control && control->object() ? control->handle(event) : std::nullopt;
+        return answer ? *answer : wc_call_previous(event);
+    });
 }
 
 // Null while it has no window.
@@ -315,9 +318,17 @@ int serve_request(int request, const TabChange& change) {
     return px_ok;
 }
 
+// The control keeps the card that the screen manager has made current, before a change and after it alike: a click
+// goes to the screen manager, which raises the card that it takes.
+void on_tab_selection(HWND window, TabSelectionStep) {
+    auto* control = dynamic_cast<TabControl*>(wc_graph_of(window));
+    if (control && control->window == window && control->object()) control->show_current_card();
+}
+
 }  // namespace
 
 void wc_install_tab_controls() {
+    mw_hooks.tab_selection = on_tab_selection;
     wc_register_graph<TabControl>(GraphType::tab_control);
     wc_register_class<TabCard>(px_widget_kind::none);
     mw_handlers().on<serve_request>(PX_OP_TAB_DECK);
