@@ -39,7 +39,11 @@ Answer answer_if(bool taken, LRESULT answer) { return taken ? Answer(answer) : s
 HWND window_in_size_loop = nullptr;
 bool sized_in_loop = false;
 
-UINT system_command(const WindowMessage& event) { return event.wparam & 0xFFF0; }
+// The low four bits of a system command are the system's own.
+UINT system_command(const WindowMessage& event) {
+    constexpr WPARAM command_bits = 0xFFF0;
+    return static_cast<UINT>(event.wparam & command_bits);
+}
 
 LRESULT by_default(const WindowMessage& event) {
     const bool is_mdi_child = (GetWindowExStyle(event.window) & WS_EX_MDICHILD) != 0;
