@@ -8,6 +8,7 @@
 #include "fields/globals.h"
 #include "fields/install.h"
 #include "fields/local_data_blocks.h"
+#include "kpl/files/handles.h"
 #include "kpl/functions/dispatcher.h"
 #include "kpl/install.h"
 #include "kpl/statement_hooks.h"
@@ -168,8 +169,11 @@ void rt_shutdown_screen_manager() {
     scrl_shut_down_methods();
     tell_components();
     trc_close_files();
+    fio_close_all();
     stop_terminal();
 
+    // A new start begins with the options that a first one has.
+    options = initial_options();
     phase = Phase::stopped;
     send_notice(PX_EV_QUIT);
 }

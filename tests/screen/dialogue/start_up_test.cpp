@@ -1,12 +1,15 @@
 #include <gmock/gmock.h>
 
 #include <kov/dialogue.h>
+#include <kov/fio.h>
+#include <kov/inquire.h>
 #include <kov/keys.h>
 #include <kov/kpl.h>
 #include <kov/status_line.h>
 
 #include "kpl/functions/registry.h"
 #include "menus/menu/manager.h"
+#include "objects/options.h"
 #include "runtime/display_hook.h"
 #include "runtime/files.h"
 #include "runtime/os.h"
@@ -69,6 +72,23 @@ TEST(ShutDown, ScreensCloseFirstAndTheInterfaceLast) {
     sm_jresetcrt();
     EXPECT_THAT(events, ElementsAre("screen", "area", "hook"));
     EXPECT_EQ(session.notices.back().code, PX_EV_QUIT.code);
+}
+
+// A host may stop the screen manager and start it again in one process.
+TEST(ShutDown, ANewStartHasTheFirstStartsOptionsAndAllFileHandles) {
+    const ScratchDirectory directory;
+    Session session;
+    sm_option(DECIMAL_PLACES, 2);
+    while (sm_fio_open("f", "a") >= 0) {
+    }
+    ASSERT_EQ(sm_fio_error(), KOV_FIO_NO_HANDLES);
+
+    sm_jresetcrt();
+    sm_mncrinit6();
+    sm_jinitcrt("");
+    EXPECT_EQ(option(DECIMAL_PLACES), initial_options()[DECIMAL_PLACES]);
+    EXPECT_EQ(sm_fio_error(), 0);
+    EXPECT_EQ(sm_fio_open("f", "r"), 0) << "the files of the last run were closed";
 }
 
 TEST(Terminal, IsRepaintedAfterItWasHandedBack) {
