@@ -27,6 +27,15 @@ int record_notice(unsigned code, int argument, void* /*data*/) {
     return passes ? argument : 0;
 }
 
+// The hooks of a single function that a test installed go with its session. Kinds 15 to 99 are lists.
+void remove_single_hooks() {
+    constexpr int first_list = 15, first_after_lists = 100;
+#define KOV_HOOK_KIND(constant, name, number, label) \
+    if ((number) < first_list || (number) >= first_after_lists) remove_single_hook(HookKind::name);
+#include <kov/hook_kinds.def>
+#undef KOV_HOOK_KIND
+}
+
 }  // namespace
 
 Session::Session(Display display) {
@@ -44,7 +53,7 @@ Session::Session(Display display) {
 Session::~Session() {
     sm_jresetcrt();
     sm_l_close_all();
-    show_messages();
+    remove_single_hooks();
     display_hook = nullptr;
     session = nullptr;
 }

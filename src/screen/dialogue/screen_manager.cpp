@@ -29,6 +29,7 @@
 #include "runtime/setup/setup.h"
 #include "runtime/setup/startup.h"
 #include "runtime/text.h"
+#include "screen/dialogs/file_box.h"
 #include "screen/dialogue/built_in_controls.h"
 #include "screen/dialogue/control_strings.h"
 #include "screen/dialogue/dialogue_loop.h"
@@ -118,6 +119,7 @@ void close_screens() {
     win_close_all();
     scr_resident_clear();
     ldb_unload_all();
+    fbx_forget();
 }
 
 void tell_components() {

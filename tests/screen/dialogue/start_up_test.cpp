@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <kov/dialogs.h>
 #include <kov/dialogue.h>
 #include <kov/fio.h>
 #include <kov/inquire.h>
@@ -13,6 +14,7 @@
 #include "runtime/display_hook.h"
 #include "runtime/files.h"
 #include "runtime/os.h"
+#include "screen/dialogs/file_box.h"
 #include "screen/dialogue/control_strings.h"
 #include "screen/dialogue/screen_manager.h"
 #include "screen/dialogue/terminal_output.h"
@@ -75,10 +77,11 @@ TEST(ShutDown, ScreensCloseFirstAndTheInterfaceLast) {
 }
 
 // A host may stop the screen manager and start it again in one process.
-TEST(ShutDown, ANewStartHasTheFirstStartsOptionsAndAllFileHandles) {
+TEST(ShutDown, ANewStartHasTheFirstStartsOptionsFileHandlesAndFileBox) {
     const ScratchDirectory directory;
     Session session;
     sm_option(DECIMAL_PLACES, 2);
+    sm_filebox_checks("&Read only", "", 0);
     while (sm_fio_open("f", "a") >= 0) {
     }
     ASSERT_EQ(sm_fio_error(), KOV_FIO_NO_HANDLES);
@@ -89,6 +92,7 @@ TEST(ShutDown, ANewStartHasTheFirstStartsOptionsAndAllFileHandles) {
     EXPECT_EQ(option(DECIMAL_PLACES), initial_options()[DECIMAL_PLACES]);
     EXPECT_EQ(sm_fio_error(), 0);
     EXPECT_EQ(sm_fio_open("f", "r"), 0) << "the files of the last run were closed";
+    EXPECT_EQ(scr_filebox_status_texts().labels[0], "");
 }
 
 TEST(Terminal, IsRepaintedAfterItWasHandedBack) {
