@@ -26,6 +26,7 @@ int close_later() {
 class InputLoopTest : public InputTest {
 protected:
     InputLoopTest() {
+        events.clear();  // the last test's screens ran their exit functions as its session ended
         install_kpl_functions({KPL_FUNCTION(note, "(s)"), KPL_FUNCTION(refuse, "()"), KPL_FUNCTION(close_later, "()")});
     }
 

@@ -7,6 +7,7 @@
 #include "kpl/functions/registry.h"
 #include "runtime/display_hook.h"
 #include "runtime/os.h"
+#include "runtime/qz/memory_images.h"
 #include "runtime/setup/setup.h"
 #include "screen/dialogue/screen_manager.h"
 #include "support/paths.h"
@@ -54,6 +55,7 @@ Session::~Session() {
     sm_jresetcrt();
     sm_l_close_all();
     remove_single_hooks();
+    memres_clear();  // the screens that the test defined
     display_hook = nullptr;
     session = nullptr;
 }

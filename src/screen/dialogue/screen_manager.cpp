@@ -120,6 +120,7 @@ void close_screens() {
     scr_resident_clear();
     ldb_unload_all();
     fbx_forget();
+    help_forget();
 }
 
 void tell_components() {

@@ -3,6 +3,7 @@
 #include <kov/dialogs.h>
 #include <kov/dialogue.h>
 #include <kov/fio.h>
+#include <kov/help.h>
 #include <kov/inquire.h>
 #include <kov/keys.h>
 #include <kov/kpl.h>
@@ -18,6 +19,7 @@
 #include "screen/dialogue/control_strings.h"
 #include "screen/dialogue/screen_manager.h"
 #include "screen/dialogue/terminal_output.h"
+#include "screen/help/help.h"
 #include "support/scratch_directory.h"
 #include "support/screens.h"
 #include "support/session.h"
@@ -82,6 +84,7 @@ TEST(ShutDown, ANewStartHasTheFirstStartsOptionsFileHandlesAndFileBox) {
     Session session;
     sm_option(DECIMAL_PLACES, 2);
     sm_filebox_checks("&Read only", "", 0);
+    sm_set_help();
     while (sm_fio_open("f", "a") >= 0) {
     }
     ASSERT_EQ(sm_fio_error(), KOV_FIO_NO_HANDLES);
@@ -93,6 +96,7 @@ TEST(ShutDown, ANewStartHasTheFirstStartsOptionsFileHandlesAndFileBox) {
     EXPECT_EQ(sm_fio_error(), 0);
     EXPECT_EQ(sm_fio_open("f", "r"), 0) << "the files of the last run were closed";
     EXPECT_EQ(scr_filebox_status_texts().labels[0], "");
+    EXPECT_FALSE(inp_help_mode_state());
 }
 
 TEST(Terminal, IsRepaintedAfterItWasHandedBack) {
