@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include <kov/cursor.h>
 #include <kov/fields.h>
 #include <kov/keys.h>
@@ -126,7 +128,8 @@ void paste(benchmark::State& state) {
         sm_input(IN_AUTO);
         synchronisations += windows.times_sent(PX_OP_TOOLBAR_SYNC);
     }
-    state.counters["synchronisations"] = benchmark::Counter(synchronisations, benchmark::Counter::kAvgIterations);
+    // A label, not a counter: the CSV report takes only counters that its first case has.
+    state.SetLabel(std::to_string(synchronisations / static_cast<double>(state.iterations())) + " synchronisations");
 }
 BENCHMARK(paste)->Name("px_paste_lines")->Arg(100)->Arg(1000);
 

@@ -2,8 +2,12 @@
 
 #include <benchmark/benchmark.h>
 #include <psapi.h>
+#include <windowsx.h>
 
 #include <optional>
+#include <string>
+
+#include <kov/grid.h>
 
 #include "runtime/files.h"
 #include "support/paths.h"
@@ -53,6 +57,12 @@ std::string kovrun_command() {
     ScratchDirectory::write("first", compile_screen(first_screen));
     ScratchDirectory::write("other", compile_screen(other_screen));
     return "\"" + dist_dir() + "/kovrun.exe\" first";
+}
+
+std::string gallery_command() {
+    ScratchDirectory::write("flag.png", read_file(source_dir() + "/tests/fuzz/seeds/picture/flag.png").value());
+    ScratchDirectory::write("gallery", compile_screen(read_file(source_dir() + "/tests/widgets/gallery.toml").value()));
+    return "\"" + dist_dir() + "/kovrun.exe\" gallery";
 }
 
 bool becomes_ready(const Program& program) {
@@ -107,12 +117,17 @@ void open_screens(benchmark::State& state) {
 }
 BENCHMARK(open_screens)->Name("open_1000_screens")->Iterations(1)->UseRealTime();
 
-// An idle program waits inside the window system. The time given is the processor time of one idle second.
-void stay_idle(benchmark::State& state) {
+// An idle program waits inside the window system, and paints nothing. The time given is the processor time of one idle
+// second, with a screen of one field and with one of every kind of widget.
+void stay_idle(benchmark::State& state, const std::string& first_title) {
     constexpr double ticks_per_second = 1e7;  // of 100 ns
     const ScratchDirectory directory;
-    const Program program(kovrun_command());
-    if (!becomes_ready(program)) return state.SkipWithError("no window");
+    const Program program(first_title == "Ready" ? kovrun_command() : gallery_command());
+    const bool ready = wait_until([&] {
+        HWND window = program.window("kovframe");
+        return window && child_with_text(window, first_title);
+    });
+    if (!ready) return state.SkipWithError("no window");
     const auto processor_time = [&program] {
         FILETIME created{}, ended{}, kernel{}, user{};
         GetProcessTimes(program.process(), &created, &ended, &kernel, &user);
@@ -128,7 +143,110 @@ void stay_idle(benchmark::State& state) {
         state.SetIterationTime(static_cast<double>(processor_time() - before) / ticks_per_second);
     }
 }
-BENCHMARK(stay_idle)->Name("idle_second")->Iterations(3)->UseManualTime();
+BENCHMARK_CAPTURE(stay_idle, one_field, std::string("Ready"))->Name("idle_second")->Iterations(3)->UseManualTime();
+BENCHMARK_CAPTURE(stay_idle, gallery, std::string("Gallery"))
+    ->Name("idle_second/every_widget")
+    ->Iterations(3)
+    ->UseManualTime();
+
+// F2 fills a list box, F3 a grid, with the number of rows given.
+std::string rows_screen(int64_t rows) {
+    return R"(
+title = "Rows"
+border = true
+lines = 16
+columns = 60
+kpl = '''
+proc fill_list
+vars i
+for i = 1 while i <= )" +
+           std::to_string(rows) + R"( step 1
+    listed[i] = i
+@app()->title = "filled"
+proc fill_grid
+vars i
+for i = 1 while i <= )" +
+           std::to_string(rows) + R"( step 1
+    part[i] = "part " ## i
+@app()->title = "filled"
+'''
+[keys]
+PF2 = "^fill_list"
+PF3 = "^fill_grid"
+
+[[field]]
+name = "listed"
+type = "list_box"
+line = 1
+column = 1
+length = 10
+elements = 8
+max_occurrences = "unlimited"
+
+[[field]]
+name = "part"
+type = "single_line_text"
+length = 12
+max_occurrences = "unlimited"
+column_title = "Part"
+
+[[box]]
+type = "grid"
+line = 1
+column = 20
+lines = 12
+max_occurrences = "unlimited"
+members = ["part"]
+column_titles = "PV_PER_COLUMN"
+row_titles = "PV_AUTO_NUMBER"
+)";
+}
+
+struct RowsProgram {
+    explicit RowsProgram(int64_t rows) : program(rows_command(rows)) {
+        frame = program.wait_for_window("kovframe");
+        if (frame && !wait_until([&] { return child_with_text(frame, "Rows"); })) frame = nullptr;
+    }
+    static std::string rows_command(int64_t rows) {
+        ScratchDirectory::write("rows", compile_screen(rows_screen(rows)));
+        return "\"" + dist_dir() + "/kovrun.exe\" rows";
+    }
+    bool fill(int key) const {
+        press_key(key);
+        return wait_until([&] { return window_text(frame) == "filled"; });
+    }
+
+    const ScratchDirectory directory;
+    const Program program;
+    HWND frame = nullptr;
+};
+
+// Filling grows with the number of items: the time is that of the whole fill, from the key to the last item.
+void fill_list_box(benchmark::State& state) {
+    std::optional<RowsProgram> rows;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rows.reset();
+        rows.emplace(state.range());
+        if (!rows->frame) return state.SkipWithError("no window");
+        const HWND list = child_windows(rows->frame, "ListBox").at(0);
+        state.ResumeTiming();
+        if (!rows->fill(VK_F2)) return state.SkipWithError("not filled");
+        if (!wait_until([&] { return ListBox_GetCount(list) == state.range(); })) state.SkipWithError("items missing");
+    }
+}
+BENCHMARK(fill_list_box)->Name("list_box_fill")->Arg(10000)->Arg(50000)->Iterations(2)->UseRealTime();
+
+// Painting a grid costs what its visible cells cost, however many rows it has.
+void paint_grid(benchmark::State& state) {
+    const RowsProgram rows(state.range());
+    if (!rows.frame || !rows.fill(VK_F3)) return state.SkipWithError("no window");
+    const HWND grid = child_windows(rows.frame, KG_CLASS_NAME).at(0);
+    // Far down, where a walk over the rows would take longest.
+    SendMessageA(grid, WM_VSCROLL, SB_BOTTOM, 0);
+    for (auto _ : state) RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+BENCHMARK(paint_grid)->Name("grid_paint")->Arg(100)->Arg(100000)->UseRealTime();
 
 }  // namespace
 }  // namespace kov::test

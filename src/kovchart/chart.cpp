@@ -12,6 +12,28 @@ constexpr std::array<Color, KC_COLOR_SLOTS> initial_colors = {
     0xc4a000, 0x729fcf, 0x8ae234, 0x8f5902, 0xfcaf3e, 0xef2929, 0xad7fa8, 0xa8a8a8, 0x545454};
 constexpr int initial_foreground = 8;
 
+// The slots of the initial colours apart from black and white.
+constexpr int series_colors[] = {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14};
+constexpr int series_markers[] = {KC_MARKER_DOT,
+                                  KC_MARKER_SQUARE,
+                                  KC_MARKER_TRIANGLE,
+                                  KC_MARKER_DIAMOND,
+                                  KC_MARKER_CIRCLE,
+                                  KC_MARKER_X,
+                                  KC_MARKER_PLUS,
+                                  KC_MARKER_STAR,
+                                  KC_MARKER_O,
+                                  KC_MARKER_FILLED_SQUARE,
+                                  KC_MARKER_FILLED_TRIANGLE,
+                                  KC_MARKER_FILLED_CIRCLE};
+constexpr int series_line_styles[] = {KC_LINE_SOLID, KC_LINE_DASHED, KC_LINE_DOTTED, KC_LINE_LONG_DASH,
+                                      KC_LINE_DASH_DOT};
+
+template <typename Entry, size_t count>
+Entry entry_of(const Entry (&list)[count], int number) {
+    return list[static_cast<size_t>(number - 1) % count];
+}
+
 std::optional<double> parse_value(std::string_view word) {
     if (word.starts_with('+')) word.remove_prefix(1);
     double value = 0;
@@ -32,6 +54,15 @@ void for_each_piece(std::string_view text, char separator, Action action) {
 }  // namespace
 
 Chart::Chart() : colors(initial_colors.begin(), initial_colors.end()), foreground(initial_foreground) {}
+
+kc_series_rec default_series_look(int number) {
+    return {KC_STYLE_BAR,
+            entry_of(series_colors, number),
+            entry_of(series_line_styles, number),
+            1,
+            entry_of(series_markers, number),
+            KC_AXIS_Y1};
+}
 
 Color Chart::color(int slot) const { return slot >= 0 && slot < std::ssize(colors) ? colors[slot] : black; }
 

@@ -24,6 +24,10 @@ inline constexpr int label_text_size = 20;
 // Nothing is a missing value.
 using Values = std::vector<std::optional<double>>;
 
+// Series n of a chart looks like entry n of the default series list until it is given a look of its own: each entry
+// has its own colour, marker and line style, the list starting again after its last entry.
+kc_series_rec default_series_look(int number);
+
 struct Series {
     Values values;
     Values x_values;

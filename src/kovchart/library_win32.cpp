@@ -89,7 +89,11 @@ Color color_from(int red, int green, int blue) {
 }
 
 Series& series_at(Chart& chart, int number) {
-    if (number >= 1 && number <= KC_MAX_SERIES && number > std::ssize(chart.series)) chart.series.resize(number);
+    if (number >= 1 && number <= KC_MAX_SERIES) {
+        while (std::ssize(chart.series) < number) {
+            chart.series.push_back({.look = default_series_look(static_cast<int>(chart.series.size()) + 1)});
+        }
+    }
     return chart.series.at(number - 1U);
 }
 

@@ -71,6 +71,8 @@ inline constexpr int edit_delete_command = EDIT_DELETE_COMMAND;
 inline constexpr int edit_paste_command = EDIT_PASTE_COMMAND;
 inline constexpr int edit_copy_command = EDIT_COPY_COMMAND;
 
+enum class TabSelectionStep { before_change = 1, after_change = 2 };
+
 // A bool answer says that the message was dealt with.
 struct ShellHooks {
     // The status bar. Without one, the MDI client fills the frame.
@@ -91,6 +93,8 @@ struct ShellHooks {
     ShellHook<int(mw_window_rec&)> combo_load_choices;  // answers their number
     ShellHook<void(mw_window_rec&)> combo_finish_mouse;
     ShellHook<void(mw_window_rec&, int occurrence)> list_pressed;
+    // A tab control's selection is about to change, or has changed.
+    ShellHook<void(HWND tab_control, TabSelectionStep)> tab_selection;
 
     // Grids, by their window.
     ShellHook<bool()> grid_cancel_capture;  // true when a grid had the mouse

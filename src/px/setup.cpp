@@ -84,8 +84,6 @@ int px_quit() {
     return px_send(PX_OP_QUIT);
 }
 
-std::string px_output_text(std::string_view text) { return translate_text(XLATE_OUTPUT, text); }
-
 }  // namespace kov
 
 using namespace kov;

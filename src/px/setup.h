@@ -42,7 +42,4 @@ int px_quit();
 // Hands the window system's key tables to the screen manager.
 void px_install_key_tables();
 
-// A text as it is shown: through the output translation table.
-std::string px_output_text(std::string_view text);
-
 }  // namespace kov

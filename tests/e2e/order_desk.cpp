@@ -56,12 +56,14 @@ void OrderDesk::use_odbc() {
     odbc_ = true;
 }
 
-void OrderDesk::start() {
+void OrderDesk::start(bool every_customer) {
     program_.emplace(program_line("customers"));
     frame_ = program_->wait_for_window("kovframe");
     ASSERT_TRUE(frame_) << "no frame";
     ASSERT_TRUE(wait_until([&] { return (customers_ = child_with_text(frame_, "Customers")) != nullptr; }));
-    ASSERT_TRUE(shows(customers_, "16 found"));
+    if (every_customer) {
+        ASSERT_TRUE(shows(customers_, "16 found"));
+    }
     const std::vector<HWND> fields = child_windows(customers_, "ThalvenMultitext");
     ASSERT_EQ(fields.size(), 1u);
     // The field has been entered once the status line shows its text; keys typed before that could land anywhere.

@@ -25,8 +25,9 @@ protected:
     // From now on the desk keeps its data in the ODBC data source "sqlite" instead of its own file.
     void use_odbc();
 
-    // Starts the desk and waits until the list shows every customer and the search field has the keyboard.
-    void start();
+    // Starts the desk and waits until the list shows every customer (unless the test has changed how many there are)
+    // and the search field has the keyboard.
+    void start(bool every_customer = true);
     // Quits through the menu, says yes to the question, and waits for a clean end.
     void quit();
     const Program& program() const { return *program_; }

@@ -1,19 +1,35 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <string>
+
 #include "support/windows/kovrun_test.h"
 
 namespace kov::test {
 namespace {
 
-using ApplicationLibrary = KovrunTest;
+class ApplicationLibrary : public KovrunTest {
+protected:
+    ApplicationLibrary() { EXPECT_TRUE(CopyFileA(KOV_TEST_LIBRARY, "application.dll", TRUE)); }
+};
+
+std::set<std::string> lines_of(const std::string& file_name) {
+    std::ifstream file(file_name);
+    std::set<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.front() != '#') lines.insert(line);
+    }
+    return lines;
+}
 
 TEST_F(ApplicationLibrary, IsLoadedFromKplAndCallsBack) {
-    ASSERT_TRUE(CopyFileA(KOV_TEST_LIBRARY, "scaling.dll", TRUE));
     start(R"toml(
         entry_function = "on_entry"
         kpl = '''
         proc on_entry
-            call sm_slib_load("scaling.dll")
+            call sm_slib_load("application.dll")
             call sm_slib_install("scale_field(s,i)", 1, 0)
             call scale_field("quantity", 6)
         '''
@@ -23,6 +39,23 @@ TEST_F(ApplicationLibrary, IsLoadedFromKplAndCallsBack) {
         text = "7"
     )toml");
     EXPECT_TRUE(frame_title_becomes("42"));
+}
+
+// The run-time's own functions that KPL calls by prototype, as a library finds them installed once the program runs.
+TEST_F(ApplicationLibrary, FindsEveryKplFunctionOfTheRunTimeInstalled) {
+    start(R"toml(
+        entry_function = "on_entry"
+        kpl = '''
+        proc on_entry
+            call sm_slib_load("application.dll")
+            call sm_slib_install("list_kpl_functions(s)", 1, 0)
+            @app()->title = "listed " ## list_kpl_functions("installed.txt")
+        '''
+    )toml");
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("listed "); }));
+    const std::set<std::string> installed = lines_of("installed.txt");
+    ASSERT_FALSE(installed.empty()) << window_text(frame());
+    for (const std::string& row : lines_of(KOV_TEST_KPL_FUNCTIONS)) EXPECT_TRUE(installed.contains(row)) << row;
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ TEST_F(FunctionList, SmallFunctionsAnswer) {
         {"getEnvVar('NO_SUCH')", ""},
         {"findExecutable('no.such')", ""},
         {"rpt_Sleep(1)", "0"},
+        {"vxa_sleep(1)", "0"},
         {"pdummy(1)", "0"},
         {"getScreenWidth(" + handle + ")", window ? "120" : "0"},
         {"getScreenHeight(" + handle + ")", window ? "45" : "0"},

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "runtime/files.h"
 #include "runtime/os.h"
 #include "support/windows/kovrun_test.h"
@@ -15,6 +19,37 @@ protected:
             return box && (control = child_with_text(box, text));
         };
         return wait_until(find) ? control : nullptr;
+    }
+    // The text fields of a form from the top down, once the form has the keyboard.
+    std::vector<HWND> text_fields(HWND form) const {
+        if (!form || !wait_until([&] { return program().focus() && IsChild(form, program().focus()); })) return {};
+        std::vector<HWND> fields = child_windows(form, window_class(program().focus()));
+        std::ranges::sort(fields, {}, [](HWND field) {
+            RECT rect{};
+            GetWindowRect(field, &rect);
+            return rect.top;
+        });
+        return fields;
+    }
+    static void put_on_clipboard(std::string_view text) {
+        const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+        char* bytes = static_cast<char*>(GlobalLock(block));
+        text.copy(bytes, text.size());
+        bytes[text.size()] = '\0';
+        GlobalUnlock(block);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        SetClipboardData(CF_TEXT, block);
+        CloseClipboard();
+    }
+    static std::string clipboard_text() {
+        if (!OpenClipboard(nullptr)) return "";
+        const HANDLE block = GetClipboardData(CF_TEXT);
+        const char* bytes = block ? static_cast<const char*>(GlobalLock(block)) : nullptr;
+        const std::string text = bytes ? bytes : "";
+        if (bytes) GlobalUnlock(block);
+        CloseClipboard();
+        return text;
     }
     void answer(const char* label) const {
         const HWND button = in_message_box(label);
@@ -54,6 +89,42 @@ TEST_F(KovrunProgram, WithoutTheSystemLibraryItSaysSoAndFails) {
     EXPECT_TRUE(in_message_box("Error: The file cannot be found or opened. (kovrun5.lib)"));
     answer("OK");
     EXPECT_EQ(program().wait_for_exit(), 2u);
+}
+
+// The field that is clicked keeps the program busy while the keys arrive, so that they are all waiting at once.
+TEST_F(KovrunProgram, KeysTypedRightAfterAClickGoWhereItWent) {
+    start(R"toml(title = "Main"
+        field = [{name = "a", type = "single_line_text", line = 1, column = 1, length = 9, text = "first"},
+                 {name = "b", type = "single_line_text", line = 3, column = 1, length = 9, text = "second", entry_function = "rpt_Sleep(300)"},
+                 {name = "c", type = "single_line_text", line = 5, column = 1, length = 9}]
+        keys = {PF5 = "^tell"}
+        kpl = "proc tell\n@app()->title = a ## '/' ## b ## '/' ## c")toml");
+    const std::vector<HWND> fields = text_fields(screen("Main"));
+    ASSERT_EQ(fields.size(), 3u);
+
+    click(fields[1]);
+    press_key('A', {VK_CONTROL});
+    type_text("new\tx");
+    press_key(VK_F5);
+    ASSERT_TRUE(frame_title_becomes("first/new/x")) << window_text(frame());
+    type_text("y");
+    press_key(VK_F5);
+    EXPECT_TRUE(frame_title_becomes("first/new/xy")) << window_text(frame());
+}
+
+// Copying acts at once in the window system, but only after the click and the keys before it have been handled.
+TEST_F(KovrunProgram, ACopyRightAfterAClickTakesWhatTheKeysSelected) {
+    start(R"toml(title = "Main"
+        field = [{name = "a", type = "single_line_text", line = 1, column = 1, length = 9, text = "first"},
+                 {name = "b", type = "single_line_text", line = 3, column = 1, length = 9, text = "second", entry_function = "rpt_Sleep(300)"}])toml");
+    const std::vector<HWND> fields = text_fields(screen("Main"));
+    ASSERT_EQ(fields.size(), 2u);
+    put_on_clipboard("old");
+
+    click(fields[1]);
+    press_key('A', {VK_CONTROL});
+    press_key('C', {VK_CONTROL});
+    EXPECT_TRUE(wait_until([] { return clipboard_text() == "second"; })) << clipboard_text();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "kpl/functions/rows.h"
 #include "menus/menu_scripts.h"
 #include "objects/options.h"
+#include "runtime/scope_guard.h"
 #include "screen/dialogue/control_strings.h"
 #include "support/screens.h"
 #include "support/session_test.h"
@@ -56,6 +57,12 @@ std::function<void()> entry_action;
 
 int on_entry() {
     if (entry_action) entry_action();
+    return 0;
+}
+
+int saves = 0;
+int save() {
+    ++saves;
     return 0;
 }
 
@@ -116,7 +123,7 @@ TEST_F(CharacterMenus, TheWindowListSelectsByNumber) {
 }
 
 TEST_F(CharacterMenus, WhatDoesNotFitTheBarMovesToASubmenu) {
-    options[MB_SYSTEM] = 1;
+    const ScopedValue system_item_off(options[MB_SYSTEM], 1);
     sm_resize(25, 20);
     sm_mnitem_change(MNL_APPLIC, "app", "main", 3, MNI_LABEL, 0, "Windows list");
     sm_flush();
@@ -145,6 +152,20 @@ TEST_F(CharacterMenus, APopUpOpensAtTheCursor) {
     sm_popup_at_cur();
     terminal.press(EXIT);
     EXPECT_EQ(chosen(), "nothing");
+}
+
+TEST_F(CharacterMenus, AnAcceleratorRunsItsControlStringInTheDialogue) {
+    install_kpl_functions({KPL_FUNCTION(save, "()")});
+    define_screen("orders", "title = 'Orders'\nfield = [{line = 12, column = 0, length = 5}]");
+    saves = 0;
+    terminal.press({PF2, PF2}).then([] {
+        EXPECT_EQ(saves, 2);
+        EXPECT_EQ(sm_mnitem_change(MNL_APPLIC, "app", "file", 1, MNI_ACCEL_ACTIVE, 0, nullptr), MNERR_OK);
+    });
+    terminal.press(PF2).then([] { EXPECT_EQ(saves, 2) << "an accelerator that is off is an ordinary key"; });
+    terminal.press(CLAPP).type("y");
+    sm_jtop("orders");
+    EXPECT_EQ(terminal.keys_missed(), 0);
 }
 
 }  // namespace

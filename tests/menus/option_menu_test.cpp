@@ -96,6 +96,7 @@ TEST_F(OptionMenu, FillsFromAnotherScreen) {
     menu_opt_mode(1);
     menu_opt_free_list(field_named("choice"), true);
     EXPECT_THAT(choices(), ElementsAre("one", "two"));
+    menu_opt_mode(0);
 }
 
 TEST_F(OptionMenu, ASourceThatNamesItselfOrIsMissingEnds) {

@@ -153,7 +153,7 @@ void write_cell(const char* name, int occurrence, const Cell& cell) {
     field_rec& field = field_named(name);
     sm_i_putfield(name, occurrence, cell.text.c_str());
     fld_set_occurrence_attr(*ref_from_field(field, occurrence), cell.colour);
-    fld_set_occurrence_selected(field, occurrence, cell.selected);
+    scr_set_occurrence_selected(field, occurrence, cell.selected);
     attr_set_item_source_text(field, PR_CONTROL_STRING, occurrence, cell.control_string);
 }
 
@@ -220,6 +220,7 @@ class ArrayModelTest : public SessionTest, public testing::WithParamInterface<sc
 
 TEST_P(ArrayModelTest, RandomOperationsMatchAVector) {
     install_single_hook(HookKind::default_scroll, hook_row("method", GetParam()));
+    const ScopeExit default_method_goes([] { remove_single_hook(HookKind::default_scroll); });
     open_screen(synchronised_source("sort_order = 'PV_LEXICOGRAPHIC'"));
     ArrayModel model;
     for (int step = 0; step < 600; ++step) {
@@ -232,6 +233,14 @@ INSTANTIATE_TEST_SUITE_P(BuiltInMethods, ArrayModelTest, testing::Values(sm_mbsc
 
 // An application's method that comes with a thousand rows and records what is stored.
 struct Catalogue {
+    // Installs the method with nothing recorded yet.
+    static void install() {
+        edits.clear();
+        calls.clear();
+        broken_row = 0;
+        install_functions(HookKind::scroll_method, {hook_row("catalogue", method)});
+    }
+
     static int method(scroll_method_call_rec* call, int operation) {
         ++calls[operation];
         switch (operation) {
@@ -262,7 +271,7 @@ struct Catalogue {
 TEST_F(ScrollingTest, AnApplicationsMethodServesTheRows) {
     define_screen("list", array_source("a", 1, "alt_scroll_func = 'catalogue'"));
     open_screen("lines = 9\ncolumns = 20");
-    install_functions(HookKind::scroll_method, {hook_row("catalogue", Catalogue::method)});
+    Catalogue::install();
     ASSERT_EQ(sm_r_window("list", 0, 0), 0);
 
     EXPECT_THAT(shown_texts("a"), ElementsAre("1", "2", "3", "4", "5"));
@@ -279,7 +288,7 @@ TEST_F(ScrollingTest, AnApplicationsMethodServesTheRows) {
 }
 
 TEST_F(ScrollingTest, ASortLeavesAllRowsAloneWhenAMemberCannotBeRead) {
-    install_functions(HookKind::scroll_method, {hook_row("catalogue", Catalogue::method)});
+    Catalogue::install();
     open_screen(synchronised_source("sort_order = 'PV_LEXICOGRAPHIC'"));
     put_all("a", {"z", "y"});
     field_named("c").items.set_text(ItemCode::scroll_method, "catalogue");
@@ -445,6 +454,12 @@ TEST_F(ScrollingTest, StoredLinesOfAWrappedFieldAreJoined) {
     EXPECT_EQ(scr_read_initial_data_block(screen,
                                           "\0\x08\0\1\0\3a\0"
                                           "\0\x08\0\1\0\1b\0"sv,
+                                          2),
+              -1);
+    // A line longer than the field leaves a negative number of blanks before the next one.
+    EXPECT_EQ(scr_read_initial_data_block(screen,
+                                          "\0\x14\0\1\0\1abcdefghijklm\0"
+                                          "\0\x08\0\1\0\2x\0"sv,
                                           2),
               -1);
 }

@@ -41,6 +41,7 @@ Texts open_names() {
 class SplitterTest : public SessionTest {
 protected:
     SplitterTest() {
+        left_screens.clear();
         splitter_hook_install([](SplitterEvent event, int, object_rec&) {
             freed_splitters += event == SplitterEvent::freed;
             return 0;

@@ -32,6 +32,7 @@ std::string card_source(const std::string& name) {
 
 // The control "outer" has the cards one and two; on two lies the control "inner" with the cards x and y.
 screen_rec& open_tabs() {
+    events.clear();
     install_functions(HookKind::tab_card, {hook_row("note", note_event)});
     return open_screen(card_source("one") + card_source("two") + card_source("x") + card_source("y") + R"(
         [[field]]

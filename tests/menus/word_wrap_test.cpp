@@ -7,6 +7,7 @@
 #include "menus/arrays/items.h"
 #include "menus/wrap/wrap.h"
 #include "menus/wrap/wrapped_text.h"
+#include "runtime/scope_guard.h"
 #include "screen/keys/key_reader.h"
 
 namespace kov::test {
@@ -163,6 +164,7 @@ int diary_store(int operation, wrap_store_request_rec* request) {
 }
 
 TEST_F(WordWrapTest, AnApplicationsStoreKeepsTheText) {
+    const ScopeExit default_store_goes([] { remove_single_hook(HookKind::word_wrap); });
     // Named by the field among the prototyped functions, or installed as the store of every field.
     for (const bool named : {true, false}) {
         SCOPED_TRACE(named ? "named by the field" : "the default store");

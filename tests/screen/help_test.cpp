@@ -7,6 +7,7 @@
 
 #include "input_test.h"
 #include "kpl/functions/registry.h"
+#include "menus/arrays/items.h"
 #include "menus/arrays/scroll_rec.h"
 #include "screen/help/help_screens.h"
 #include "screen/help/zoom.h"
@@ -214,6 +215,31 @@ TEST_F(ZoomTest, SynchronisedArraysAreEditedInTheZoomWindow) {
     EXPECT_EQ(cursor(), "b[4]");
     EXPECT_EQ(text("a", 2) + text("b", 2) + text("b", 4), "a3b3ne");
     EXPECT_EQ(field_named("a").scroll->item_count, 4);
+}
+
+TEST_F(ZoomTest, AnArrayGivenAnotherMethodWhileZoomedTakesBackOnlyTheCount) {
+    open_screen(R"(
+        sync = [{members = ["a", "b"]}]
+        field = [{name = "a", line = 0, column = 0, length = 3, max_occurrences = 6, text = ["a1", "a2", "a3"]},
+                 {name = "b", line = 0, column = 5, length = 3, max_occurrences = 6, text = ["b1", "b2", "b3"]}])");
+    field_rec& a = field_named("a");
+    field_rec& b = field_named("b");
+
+    // The window shows six rows, so the zoomed arrays hold six items while it is open. The new store of `a` holds
+    // fewer, and the window's count is what it takes back.
+    terminal.press(ZOOM)
+        .then([&] {
+            ASSERT_EQ(current_screen->field(1)->scroll->item_count, 6);
+            ASSERT_EQ(scrl_method_reinstall(a), 0);
+            ASSERT_EQ(scrl_set_item_count(*a.scroll, 2), 0);
+        })
+        .press(DARR)
+        .then([&] {
+            EXPECT_EQ(a.scroll->item_count, 6);
+            EXPECT_EQ(b.scroll->item_count, 6);
+        });
+    EXPECT_EQ(press({EXIT, PF1}), PF1);
+    EXPECT_EQ(text("b", 3), "b3");
 }
 
 TEST_F(ZoomTest, AShiftingFieldIsShownWholeAndIsReadFromItsOwnScreen) {

@@ -1,4 +1,5 @@
 #include <kov/events.h>
+#include <kov/kpl.h>
 
 #include "input_test.h"
 #include "kpl/functions/rows.h"
@@ -26,7 +27,7 @@ int close_later() {
 class InputLoopTest : public InputTest {
 protected:
     InputLoopTest() {
-        events.clear();  // the last test's screens ran their exit functions as its session ended
+        events.clear();
         install_kpl_functions({KPL_FUNCTION(note, "(s)"), KPL_FUNCTION(refuse, "()"), KPL_FUNCTION(close_later, "()")});
     }
 
@@ -89,6 +90,42 @@ TEST_F(InputLoopTest, EntryRunsFromTheOutsideInAndExitFromTheInsideOut) {
     EXPECT_EQ(events_of({HOME}), "-field -row -group -grid -card ");
 }
 
+// Moving a grid's current row takes a cursor in the grid along, so that row exit and entry are those of the row that
+// shows current, also when the grid scrolls to show it.
+TEST_F(InputLoopTest, AGridsCurrentRowTakesItsCursorAlong) {
+    open_screen(R"toml(
+        kpl = '''
+        proc entered_row(field, row)
+            call note("+" ## row)
+        proc left_row(field, row)
+            call note("-" ## row)
+        '''
+        [[box]]
+        name = "list"
+        type = "grid"
+        line = 1
+        column = 0
+        lines = 5
+        columns = 12
+        members = ["cell"]
+        row_entry_func = "entered_row"
+        row_exit_func = "left_row"
+        [[field]]
+        name = "cell"
+        type = "single_line_text"
+        length = 5
+        max_occurrences = 20
+        )toml");
+    for (int row = 1; row <= 20; ++row) sm_i_putfield("cell", row, std::to_string(row).c_str());
+    sm_n_gofield("cell");
+    EXPECT_EQ(events_of({DARR}), "+1 -1 +2 ");
+
+    ASSERT_EQ(sm_calc(0, 0, "list->grid_current_occ = 12"), 0);
+    EXPECT_EQ(events_of({}), "-2 +12 ");
+    ASSERT_EQ(sm_calc(0, 0, "list->grid_current_occ = 3"), 0);
+    EXPECT_EQ(events_of({DARR}), "-12 +3 -3 +4 ");
+}
+
 TEST_F(InputLoopTest, ModesAndRouting) {
     open_screen(
         R"(field = [{name = "a", line = 0, column = 0, length = 3}, {name = "z", line = 1, column = 0, length = 3}])");
@@ -106,6 +143,14 @@ TEST_F(InputLoopTest, ModesAndRouting) {
     options[XMIT_LAST] = XMIT_TAB;
     EXPECT_EQ(press({DARR, DARR}), XMIT);
     EXPECT_EQ(cursor(), "z");
+
+    // Without a menu field the mode cannot change, and only asking for it is refused.
+    press({MTGL});
+    EXPECT_EQ(terminal.bells, 1);
+    options[AUTO_TOGGLE] = 0;
+    press({MTGL});
+    EXPECT_EQ(terminal.bells, 2);
+    EXPECT_EQ(sm_mnutogl(IN_AUTO), IN_DATA);
 }
 
 TEST_F(InputLoopTest, FailedValidationKeepsTheCursorAndTheKey) {
@@ -182,6 +227,13 @@ TEST_F(InputLoopTest, ChoicesFollowTheKeys) {
     press({EXTFE});
     EXPECT_EQ(selection("many"), "3 4 5 ");
     EXPECT_EQ(visits('b', 1), Places{"many[2]"});
+
+    // The older manner: a blank moves on through a list instead of choosing.
+    options[KOV5_COMPATIBLE] = 1;
+    sm_n_gofield("one");
+    const std::string chosen_from = cursor();
+    EXPECT_NE(visits(' ', 1), Places{chosen_from});
+    EXPECT_EQ(selection("one"), "3 ");
 }
 
 TEST_F(InputLoopTest, AChoiceWhoseEntryClosesItsWindowIsNotMade) {

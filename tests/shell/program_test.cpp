@@ -154,7 +154,8 @@ TEST_F(Shell, FrameStartsMinimizedForOtherMWords) {
 }
 
 // The status line answers the height that it asks of the frame: a fixed height in pixels as it stands, one with no
-// number from 65535 of its unit, and one from its font by default.
+// number from 65535 of its unit, and one from its font by default. A fixed height is the window's too, and the MDI
+// client ends where the status line begins.
 TEST_F(Shell, StatusLineTakesTheHeightOfTheIniFile) {
     constexpr UINT size_for = WM_USER + 102;
     for (const auto& [height, lowest, highest] :
@@ -166,6 +167,14 @@ TEST_F(Shell, StatusLineTakesTheHeightOfTheIniFile) {
         const int asked = HIWORD(SendMessageA(status, size_for, 0, 0));
         EXPECT_GE(asked, lowest) << height;
         EXPECT_LE(asked, highest) << height;
+        RECT bar;
+        GetWindowRect(status, &bar);
+        if (lowest == highest && lowest != 0xFFFF) {
+            EXPECT_EQ(bar.bottom - bar.top, lowest);
+        }
+        RECT client;
+        GetWindowRect(GetParent(screen("Main")), &client);
+        EXPECT_LE(client.bottom, bar.top) << height;
     }
 }
 

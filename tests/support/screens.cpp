@@ -13,12 +13,24 @@ namespace kov::test {
 
 std::string compile_screen(std::string_view toml) { return pack::compile_screen({"screen.toml", std::string(toml)}); }
 
-void define_screen(std::string_view name, std::string_view toml) {
-    // The run-time's table owns neither names nor images.
-    using Images = std::multimap<std::string, std::string>;
-    const auto& [kept_name, image] = *immortal<Images>().emplace(name, compile_screen(toml));
-    memres_add(kept_name.c_str(), image.data(), image.size());
+void define_memory_image(std::string_view name, std::string image) {
+    // The run-time's table owns neither names nor images, and finds any one of equal names: a name defined again
+    // rebuilds it.
+    using Images = std::map<std::string, std::string, std::less<>>;
+    Images& images = immortal<Images>();
+    const bool again = images.contains(name);
+    const auto [kept, added] = images.insert_or_assign(std::string(name), std::move(image));
+    if (!again) {
+        memres_add(kept->first.c_str(), kept->second.data(), kept->second.size());
+        return;
+    }
+    memres_clear();
+    for (const auto& [kept_name, kept_image] : images) {
+        memres_add(kept_name.c_str(), kept_image.data(), kept_image.size());
+    }
 }
+
+void define_screen(std::string_view name, std::string_view toml) { define_memory_image(name, compile_screen(toml)); }
 
 screen_rec& open_screen(std::string_view toml, std::string_view name) { return open_window(toml, name); }
 
@@ -32,7 +44,7 @@ screen_rec& open_window(std::string_view toml, std::string_view name, int line, 
 }
 
 field_rec& field_named(std::string_view name) {
-    field_rec* const field = current_screen ? obj_find_field(*current_screen, name) : nullptr;
+    field_rec* const field = current_screen ? fld_find_record_by_name(*current_screen, name) : nullptr;
     if (!field) throw std::runtime_error("no field is named " + std::string(name));
     return *field;
 }

@@ -12,6 +12,10 @@ namespace kov::test {
 // The bytes of the screen's file.
 std::string compile_screen(std::string_view toml);
 
+// Lets the file be opened by that name, from memory. A name defined again takes its newest image, so that tests that
+// run one after another in a process each see their own.
+void define_memory_image(std::string_view name, std::string image);
+
 // Lets the screen be opened by that name, as a file in memory.
 void define_screen(std::string_view name, std::string_view toml);
 

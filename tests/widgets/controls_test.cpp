@@ -299,6 +299,40 @@ title = ')" + std::string(200, '&') +
     EXPECT_TRUE(shows(main_, RGB(0, 255, 0)));
 }
 
+// A long amount in a right-aligned label or read-only field ends inside its window, one blank column short of the
+// edge, and keeps all its digits.
+TEST_F(Controls, RightAlignedAmountsEndInsideTheirWindows) {
+    const std::string right = "justification = 'PV_RIGHT'\n";
+    open(field("entry", "single_line_text", 7, "length = 4") +
+             field("label", "dynamic_label", 1, right + "length = 16\ntext = '1,234,567,890.00'") +
+             "[[field]]\nname = 'shown'\nline = 3\ncolumn = 3\nlength = 14\ntext = '9876543210.00'\n" + right +
+             "input_protection = true\nfocus_protection = true\nclearing_protect = true\n" +
+             field("short", "dynamic_label", 5, right + "length = 16\ntext = '5'"),
+         "0", "label = \"9,999,999,999.99\"");
+    std::vector<HWND> statics = child_windows(main_, "Static");
+    ASSERT_EQ(statics.size(), 3U);
+    std::ranges::sort(statics, {}, GetDlgCtrlID);
+    const auto text_right_edge = [](HWND window) {
+        const Picture shown = Picture::of_screen(window);
+        const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+        for (int x = shown.width() - 1; x >= 0; --x) {
+            for (int y = 0; y < shown.height(); ++y) {
+                if (shown.at({x, y}) == text) return shown.width() - x;
+            }
+        }
+        return 0;
+    };
+    const auto ends_inside = [&](HWND window) {
+        const int from_edge = text_right_edge(window);
+        EXPECT_GE(from_edge, 2) << window_text(window);
+        EXPECT_LE(from_edge, 4) << window_text(window);
+    };
+    for (const HWND window : statics) ends_inside(window);
+    press_key(VK_F3);
+    ASSERT_TRUE(wait_until([&] { return window_text(statics[0]) == "9,999,999,999.99"; }));
+    ends_inside(statics[0]);
+}
+
 TEST_F(Controls, TheStatusBarShowsTheStatusTextAndItsIndicators) {
     open(field("text", "single_line_text", 0, "length = 4\nstatus_line_text = 'Type here'"), "0",
          "call sm_sb_insert(0, SBS_TEXT, 10)\ncall sm_sb_insert(0, SBS_CAPS, 3)");

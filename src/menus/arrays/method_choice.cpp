@@ -1,4 +1,6 @@
 // Which scroll method an array gets, and the beginning and the end of its scrolling.
+#include <algorithm>
+
 #include "fields/sync_groups.h"
 #include "kpl/functions/registry.h"
 #include "menus/arrays/items.h"
@@ -103,6 +105,10 @@ void scrl_shut_down_methods() {
     for (const installed_function_rec& row : installed_functions(HookKind::scroll_method)) {
         methods.push_back(method_of(&row));
     }
+    // A method installed under several names, or also as a default, hears of the shut-down once.
+    std::ranges::sort(methods);
+    const auto [repeated, end] = std::ranges::unique(methods);
+    methods.erase(repeated, end);
     for (const scroll_method_function method : methods) {
         if (method) method(nullptr, SCROLL_OP_SHUT_DOWN);
     }

@@ -7,6 +7,7 @@
 
 #include <kov/dialogs.h>
 
+#include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "runtime/text.h"
 #include "screen/dialogs/file_box.h"
@@ -58,23 +59,27 @@ void FileCheckBoxes::add_to(OPENFILENAMEA& dialog) {
 }
 
 UINT_PTR CALLBACK FileCheckBoxes::dialog_hook(HWND hook_window, UINT message, WPARAM /*wparam*/, LPARAM lparam) {
-    // Only now has the dialog taken its final size.
-    const auto* notification = reinterpret_cast<const OFNOTIFYA*>(lparam);
-    if (message == WM_NOTIFY && notification->hdr.code == CDN_INITDONE) {
-        reinterpret_cast<FileCheckBoxes*>(notification->lpOFN->lCustData)->create(GetParent(hook_window));
-    }
-    return 0;
+    return mw_within_boundary([&]() -> UINT_PTR {
+        // Only now has the dialog taken its final size.
+        const auto* notification = reinterpret_cast<const OFNOTIFYA*>(lparam);
+        if (message == WM_NOTIFY && notification->hdr.code == CDN_INITDONE) {
+            reinterpret_cast<FileCheckBoxes*>(notification->lpOFN->lCustData)->create(GetParent(hook_window));
+        }
+        return 0;
+    });
 }
 
 LRESULT CALLBACK FileCheckBoxes::dialog_subclass(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
                                                  DWORD_PTR self) {
-    const int control = LOWORD(wparam);
-    if (message == WM_COMMAND && (control == FB_BUTTON1 || control == FB_BUTTON2)) {
-        if (HIWORD(wparam) == BN_CLICKED) reinterpret_cast<FileCheckBoxes*>(self)->toggle(dialog, control);
-        return 0;
-    }
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(dialog, dialog_subclass, id);
-    return DefSubclassProc(dialog, message, wparam, lparam);
+    return mw_within_boundary([&]() -> LRESULT {
+        const int control = LOWORD(wparam);
+        if (message == WM_COMMAND && (control == FB_BUTTON1 || control == FB_BUTTON2)) {
+            if (HIWORD(wparam) == BN_CLICKED) reinterpret_cast<FileCheckBoxes*>(self)->toggle(dialog, control);
+            return 0;
+        }
+        if (message == WM_NCDESTROY) RemoveWindowSubclass(dialog, dialog_subclass, id);
+        return DefSubclassProc(dialog, message, wparam, lparam);
+    });
 }
 
 void FileCheckBoxes::create(HWND dialog) {

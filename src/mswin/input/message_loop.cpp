@@ -8,6 +8,7 @@
 #include "mswin/services/output_window.h"
 #include "mswin/shell_hooks.h"
 #include "px/forms/form.h"
+#include "px/input/queue.h"
 
 namespace kov {
 namespace {
@@ -31,6 +32,18 @@ bool message_pending() {
 }
 
 bool is_keyboard_message(const MSG& message) { return message.message >= WM_KEYFIRST && message.message < WM_UNICHAR; }
+
+bool is_input_message(const MSG& message) {
+    return (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) ||
+           (message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST);
+}
+
+// Some input acts at once: a click in a control, an accelerator. So input waits in the window system until the
+// screen manager has read all that came before it, or it would overtake that.
+bool may_take_next_message() {
+    MSG message;
+    return PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) && (px_inq_empty() || !is_input_message(message));
+}
 
 bool frame_takes_keys() {
     return IsWindow(mw_context().frame_wnd) && IsWindow(mw_context().client_wnd) && GetActiveWindow() != nullptr;
@@ -80,7 +93,7 @@ bool mw_drain_messages(bool wait) {
         mw_pump_message(true);
     }
     bool processed = wait;
-    for (; message_pending(); processed = true) mw_pump_message(false);
+    for (; may_take_next_message(); processed = true) mw_pump_message(false);
     return processed;
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "mswin/boundary.h"
 #include "mswin/gdi/bitmaps.h"
 #include "mswin/gdi/palette.h"
 #include "mswin/gdi/resources.h"
@@ -116,12 +117,14 @@ void advance(const picture_rec& picture, picture_anim_rec& animation) {
 
 // The message of a timer can still arrive after the timer was killed, so the id is looked up rather than followed.
 void CALLBACK mw_picture_frame_timer(HWND window, UINT /*message*/, UINT_PTR id, DWORD /*time*/) {
-    for (auto& [key, picture] : cache()) {
-        const auto animation = find_animation(picture, window);
-        if (animation != picture.windows.end() && animation->timer_id() == id && animation->timer_delay != 0) {
-            return advance(picture, *animation);
+    mw_within_boundary([&] {
+        for (auto& [key, picture] : cache()) {
+            const auto animation = find_animation(picture, window);
+            if (animation != picture.windows.end() && animation->timer_id() == id && animation->timer_delay != 0) {
+                return advance(picture, *animation);
+            }
         }
-    }
+    });
 }
 
 RECT frame_destination(const picture_rec& picture, const PictureFrame& frame, const RECT& target) {

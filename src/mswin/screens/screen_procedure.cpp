@@ -11,6 +11,7 @@
 
 #include <kov/keys.h>
 
+#include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "mswin/gdi/cursors.h"
 #include "mswin/gdi/palette.h"
@@ -38,7 +39,11 @@ Answer answer_if(bool taken, LRESULT answer) { return taken ? Answer(answer) : s
 HWND window_in_size_loop = nullptr;
 bool sized_in_loop = false;
 
-UINT system_command(const WindowMessage& event) { return event.wparam & 0xFFF0; }
+// The low four bits of a system command are the system's own.
+UINT system_command(const WindowMessage& event) {
+    constexpr WPARAM command_bits = 0xFFF0;
+    return static_cast<UINT>(event.wparam & command_bits);
+}
 
 LRESULT by_default(const WindowMessage& event) {
     const bool is_mdi_child = (GetWindowExStyle(event.window) & WS_EX_MDICHILD) != 0;
@@ -106,10 +111,17 @@ Answer on_command(const WindowMessage& event) {
     return answer_if(control && mw_control_notification(*control, HIWORD(event.wparam)), 0);
 }
 
-// A tab control may not change its tab by itself: the screen manager hears of the click, and may refuse it.
+// A tab control may not change its tab by itself: the screen manager hears of the click, and may refuse it. The tab
+// widget hears of both steps.
 Answer on_notify(const WindowMessage& event) {
-    const UINT code = reinterpret_cast<const NMHDR*>(event.lparam)->code;
-    return answer_if(code == TCN_SELCHANGING || mw_hooks.screen_tooltip_text(event), TRUE);
+    const NMHDR& notice = *reinterpret_cast<const NMHDR*>(event.lparam);
+    if (notice.code == TCN_SELCHANGING || notice.code == TCN_SELCHANGE) {
+        const auto step =
+            notice.code == TCN_SELCHANGING ? TabSelectionStep::before_change : TabSelectionStep::after_change;
+        mw_hooks.tab_selection(notice.hwndFrom, step);
+        return TRUE;
+    }
+    return answer_if(mw_hooks.screen_tooltip_text(event), TRUE);
 }
 
 Answer on_draw_item(const DRAWITEMSTRUCT& item) {
@@ -214,19 +226,21 @@ void follow_window_state(mw_screen_window_rec& record, const WindowMessage& even
 }
 
 LRESULT CALLBACK form_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    const WindowMessage event{window, message, wparam, lparam};
-    if (message == WM_CREATE) {
-        SCROLLINFO no_range{.cbSize = sizeof no_range, .fMask = SIF_RANGE | SIF_PAGE | SIF_POS};
-        for (const int bar : {SB_HORZ, SB_VERT}) SetScrollInfo(window, bar, &no_range, FALSE);
-    }
-    mw_screen_window_rec* record = mw_screen_window(window);
-    if (!record) return by_default(event);
+    return mw_within_boundary([&]() -> LRESULT {
+        const WindowMessage event{window, message, wparam, lparam};
+        if (message == WM_CREATE) {
+            SCROLLINFO no_range{.cbSize = sizeof no_range, .fMask = SIF_RANGE | SIF_PAGE | SIF_POS};
+            for (const int bar : {SB_HORZ, SB_VERT}) SetScrollInfo(window, bar, &no_range, FALSE);
+        }
+        mw_screen_window_rec* record = mw_screen_window(window);
+        if (!record) return by_default(event);
 
-    Answer answer = on_input(*record, event);
-    if (!answer) answer = on_drawing(*record, event);
-    if (answer) return *answer;
-    follow_window_state(*record, event);
-    return by_default(event);
+        Answer answer = on_input(*record, event);
+        if (!answer) answer = on_drawing(*record, event);
+        if (answer) return *answer;
+        follow_window_state(*record, event);
+        return by_default(event);
+    });
 }
 
 bool is_refused_by_dialogs(UINT command) {
@@ -234,20 +248,25 @@ bool is_refused_by_dialogs(UINT command) {
            command == SC_KEYMENU;
 }
 
-LRESULT CALLBACK dialog_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+// Nothing leaves the message to the common procedure.
+Answer dialog_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_SYSCOMMAND:
-            if (is_refused_by_dialogs(system_command({window, message, wparam, lparam}))) return 0;
-            break;
+            return answer_if(is_refused_by_dialogs(system_command({window, message, wparam, lparam})), 0);
         case WM_MENUCHAR:
-            if (!is_alpha(static_cast<char>(LOWORD(wparam)))) break;
+            if (!is_alpha(static_cast<char>(LOWORD(wparam)))) return std::nullopt;
             mw_queue_alt_key(LOWORD(wparam));
             return MAKELRESULT(0, MNC_CLOSE);
         case WM_QUERYNEWPALETTE: return mw_palette_realize(window);
         case WM_PALETTECHANGED: mw_palette_changed(reinterpret_cast<HWND>(wparam), window); return 0;
-        default: break;
+        default: return std::nullopt;
     }
-    return form_procedure(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK dialog_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    const Answer answer =
+        mw_within_boundary([&] { return dialog_message(window, message, wparam, lparam); }, Answer(0));
+    return answer ? *answer : form_procedure(window, message, wparam, lparam);
 }
 
 bool register_class(const char* name, WNDPROC procedure, HCURSOR cursor) {

@@ -70,14 +70,30 @@ HWND create_mdi_child(const px_form_rec& form, const char* title) {
         SendMessageA(mw_context().client_wnd, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&description)));
 }
 
-// It takes the focus when it is shown and activated.
-HWND create_own_window(const px_form_rec& form) {
+// A new form window takes the focus at once, unless its screen keeps it inactive; when this program has no active
+// window, the new one is made active and told of the focus itself, since Windows would not move the focus into a
+// program that is in the background. A dialog takes the focus when it is activated.
+void take_focus(const mw_screen_window_rec& record, HWND window) {
+    HWND active = GetActiveWindow();
+    if (!active || GetWindowThreadProcessId(active, nullptr) != GetCurrentThreadId()) {
+        SetActiveWindow(window);
+        SendMessageA(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(GetFocus()), 0);
+    } else if (!record.has(ScreenWindowFlag::kept_inactive)) {
+        SetFocus(window);
+    }
+}
+
+HWND create_own_window(const mw_screen_window_rec& record) {
     const ShellFlagScope activating(ShellFlag::activating);
+    const px_form_rec& form = *record.form;
     const std::string title = px_form_get_title(form);
     const Flags<FormStyle> flags = px_form_style_flags(form);
+    const bool is_dialog = px_form_is_stacked(form);
     HWND window =
         flags.has(FormStyle::top_level) ? create_top_level(form, title.c_str()) : create_mdi_child(form, title.c_str());
-    if (window) adjust_system_menu(window, flags, px_form_is_stacked(form));
+    if (!window) return nullptr;
+    adjust_system_menu(window, flags, is_dialog);
+    if (!is_dialog) take_focus(record, window);
     return window;
 }
 
@@ -102,7 +118,7 @@ bool mw_is_mdi_child(HWND window) { return IsChild(mw_context().client_wnd, wind
 int mw_form_create_window(mw_screen_window_rec& record) {
     const px_form_rec& form = *record.form;
     record.window = mw_hooks.pane_window_create(record, record.outer_window);
-    if (!record.window) record.window = create_own_window(form);
+    if (!record.window) record.window = create_own_window(record);
     if (!record.window) return px_failed;
     if (!record.outer_window) record.outer_window = record.window;
 

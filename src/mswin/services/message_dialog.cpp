@@ -6,6 +6,7 @@
 
 #include <kov/dialogs.h>
 
+#include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "mswin/gdi/fonts.h"
 #include "mswin/gdi/icons.h"
@@ -52,7 +53,8 @@ public:
         words_.resize((words_.size() + 1) / 2 * 2);
         append_style(WS_CHILD | WS_VISIBLE | style);
         append_rect(rect);
-        words_.insert(words_.end(), {id, 0xFFFF, static_cast<WORD>(kind)});
+        constexpr WORD class_by_atom = 0xFFFF;  // the next word is a predefined class
+        words_.insert(words_.end(), {id, class_by_atom, static_cast<WORD>(kind)});
         append_text(text);
         words_.push_back(0);  // no creation data
     }
@@ -177,16 +179,18 @@ void initialise(HWND dialog, const DialogLook& look) {
 }
 
 INT_PTR CALLBACK mw_msgdlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-    switch (message) {
-        case WM_INITDIALOG: initialise(dialog, *reinterpret_cast<const DialogLook*>(lparam)); return FALSE;
-        case WM_COMMAND: EndDialog(dialog, LOWORD(wparam)); return TRUE;
-        case WM_ENTERMENULOOP: SendMessageA(dialog, WM_CANCELMODE, 0, 0); return TRUE;
-        case WM_CTLCOLORDLG:
-        case WM_CTLCOLORBTN:
-            if (!mw_context().has(ShellFlag::dialogs_3d)) return FALSE;
-            return reinterpret_cast<INT_PTR>(mw_hooks.dialog_3d_color(reinterpret_cast<HDC>(wparam)));
-        default: return FALSE;
-    }
+    return mw_within_boundary([&]() -> INT_PTR {
+        switch (message) {
+            case WM_INITDIALOG: initialise(dialog, *reinterpret_cast<const DialogLook*>(lparam)); return FALSE;
+            case WM_COMMAND: EndDialog(dialog, LOWORD(wparam)); return TRUE;
+            case WM_ENTERMENULOOP: SendMessageA(dialog, WM_CANCELMODE, 0, 0); return TRUE;
+            case WM_CTLCOLORDLG:
+            case WM_CTLCOLORBTN:
+                if (!mw_context().has(ShellFlag::dialogs_3d)) return FALSE;
+                return reinterpret_cast<INT_PTR>(mw_hooks.dialog_3d_color(reinterpret_cast<HDC>(wparam)));
+            default: return FALSE;
+        }
+    });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
@@ -58,26 +59,30 @@ bool create_edit(HWND parent) {
 }
 
 LRESULT CALLBACK output_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    switch (message) {
-        case WM_CREATE: return create_edit(window) ? 0 : -1;
-        case WM_DESTROY:
-            output().window = output().edit = nullptr;
-            output().buffered.clear();
-            output().update_posted = false;
-            return 0;
-        case WM_SIZE: MoveWindow(output().edit, -1, -1, LOWORD(lparam) + 2, HIWORD(lparam) + 2, TRUE); return 0;
-        case WM_ERASEBKGND: return 1;
-        case WM_COMMAND:
-            if (HIWORD(wparam) == EN_ERRSPACE) output().out_of_space = true;
-            return 0;
-        case update_message:
-            output().update_posted = false;
-            flush();
-            ShowWindow(window, SW_SHOW);
-            SetActiveWindow(window);
-            return 0;
-        default: return DefWindowProcA(window, message, wparam, lparam);
-    }
+    return mw_within_boundary(
+        [&]() -> LRESULT {
+            switch (message) {
+                case WM_CREATE: return create_edit(window) ? 0 : -1;
+                case WM_DESTROY:
+                    output().window = output().edit = nullptr;
+                    output().buffered.clear();
+                    output().update_posted = false;
+                    return 0;
+                case WM_SIZE: MoveWindow(output().edit, -1, -1, LOWORD(lparam) + 2, HIWORD(lparam) + 2, TRUE); return 0;
+                case WM_ERASEBKGND: return 1;
+                case WM_COMMAND:
+                    if (HIWORD(wparam) == EN_ERRSPACE) output().out_of_space = true;
+                    return 0;
+                case update_message:
+                    output().update_posted = false;
+                    flush();
+                    ShowWindow(window, SW_SHOW);
+                    SetActiveWindow(window);
+                    return 0;
+                default: return DefWindowProcA(window, message, wparam, lparam);
+            }
+        },
+        message == WM_CREATE ? -1 : 0);
 }
 
 HWND create_window() {

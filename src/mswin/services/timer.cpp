@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "mswin/boundary.h"
 #include "px/dispatch.h"
 
 namespace kov {
@@ -31,7 +32,9 @@ void start_period() {
 
 // A message may still arrive from a timer that has been stopped.
 void CALLBACK period_ended(HWND, UINT, UINT_PTR id, DWORD) {
-    if (id == timer_id) remaining > 0 ? start_period() : stop();
+    mw_within_boundary([&] {
+        if (id == timer_id) remaining > 0 ? start_period() : stop();
+    });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <kov/keys.h>
 
+#include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "mswin/gdi/cursors.h"
 #include "mswin/gdi/palette.h"
@@ -47,10 +48,14 @@ LRESULT by_default(const WindowMessage& event) {
 }
 
 void CALLBACK check_menu_timeout(HWND frame, UINT, UINT_PTR, DWORD) {
-    const int seconds = application().menu_timeout;
-    if (seconds >= 0 && (GetTickCount() - menu_loop.last_activity) / 1000 >= static_cast<DWORD>(seconds)) {
-        SendMessageA(frame, WM_CANCELMODE, 0, 0);
-    }
+    mw_within_boundary([&] {
+        constexpr DWORD milliseconds_per_second = 1000;
+        const int seconds = application().menu_timeout;
+        const DWORD idle = GetTickCount() - menu_loop.last_activity;
+        if (seconds >= 0 && idle / milliseconds_per_second >= static_cast<DWORD>(seconds)) {
+            SendMessageA(frame, WM_CANCELMODE, 0, 0);
+        }
+    });
 }
 
 LRESULT on_menu_character(const WindowMessage& event) {
@@ -148,10 +153,12 @@ Answer on_window(const WindowMessage& event) {
 }
 
 LRESULT CALLBACK frame_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    const WindowMessage event{window, message, wparam, lparam};
-    Answer answer = on_menu(event);
-    if (!answer) answer = on_window(event);
-    return answer ? *answer : by_default(event);
+    return mw_within_boundary([&]() -> LRESULT {
+        const WindowMessage event{window, message, wparam, lparam};
+        Answer answer = on_menu(event);
+        if (!answer) answer = on_window(event);
+        return answer ? *answer : by_default(event);
+    });
 }
 
 }  // namespace

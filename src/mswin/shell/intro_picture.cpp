@@ -4,6 +4,7 @@
 
 #include <kov/mswin.h>
 
+#include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "mswin/gdi/palette.h"
 #include "mswin/monitors.h"
@@ -29,15 +30,17 @@ void paint(HWND window) {
 }
 
 LRESULT CALLBACK intro_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_PAINT && intro_image) {
-        paint(window);
-        return 0;
-    }
-    if (message == WM_DESTROY) {
-        mw_context().intro_wnd = nullptr;
-        mw_picture_release(std::exchange(intro_image, nullptr), window);
-    }
-    return DefWindowProcA(window, message, wparam, lparam);
+    return mw_within_boundary([&]() -> LRESULT {
+        if (message == WM_PAINT && intro_image) {
+            paint(window);
+            return 0;
+        }
+        if (message == WM_DESTROY) {
+            mw_context().intro_wnd = nullptr;
+            mw_picture_release(std::exchange(intro_image, nullptr), window);
+        }
+        return DefWindowProcA(window, message, wparam, lparam);
+    });
 }
 
 }  // namespace

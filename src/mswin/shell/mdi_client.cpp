@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "mswin/gdi/bitmaps.h"
 #include "mswin/gdi/palette.h"
@@ -72,29 +73,31 @@ void tidy_scroll_position(HWND client) {
 }
 
 LRESULT CALLBACK client_procedure(HWND client, UINT message, WPARAM wparam, LPARAM lparam) {
-    const mw_context_rec& context = mw_context();
-    switch (message) {
-        case WM_WINDOWPOSCHANGED: InvalidateRect(client, nullptr, TRUE); break;
-        case WM_RBUTTONDOWN:
-            mw_screen_popup_request(nullptr);
-            mw_hooks.combo_close_drop_down();
-            return 0;
-        case WM_PAINT:
-            if (!context.wallpaper) break;
-            paint_wallpaper(client);
-            return 0;
-        case WM_ERASEBKGND:
-            if (context.wallpaper) return 0;
-            break;
-        case WM_HSCROLL:
-        case WM_VSCROLL:
-            if (context.wallpaper) InvalidateRect(client, nullptr, context.has(ShellFlag::wallpaper_centred));
-            break;
-        default: break;
-    }
-    const LRESULT result = CallWindowProcA(standard_procedure, client, message, wparam, lparam);
-    if (message == WM_MDIDESTROY) tidy_scroll_position(client);
-    return result;
+    return mw_within_boundary([&]() -> LRESULT {
+        const mw_context_rec& context = mw_context();
+        switch (message) {
+            case WM_WINDOWPOSCHANGED: InvalidateRect(client, nullptr, TRUE); break;
+            case WM_RBUTTONDOWN:
+                mw_screen_popup_request(nullptr);
+                mw_hooks.combo_close_drop_down();
+                return 0;
+            case WM_PAINT:
+                if (!context.wallpaper) break;
+                paint_wallpaper(client);
+                return 0;
+            case WM_ERASEBKGND:
+                if (context.wallpaper) return 0;
+                break;
+            case WM_HSCROLL:
+            case WM_VSCROLL:
+                if (context.wallpaper) InvalidateRect(client, nullptr, context.has(ShellFlag::wallpaper_centred));
+                break;
+            default: break;
+        }
+        const LRESULT result = CallWindowProcA(standard_procedure, client, message, wparam, lparam);
+        if (message == WM_MDIDESTROY) tidy_scroll_position(client);
+        return result;
+    });
 }
 
 }  // namespace

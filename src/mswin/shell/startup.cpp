@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "mswin/gdi/bitmaps.h"
 #include "mswin/gdi/icons.h"
@@ -72,10 +73,12 @@ void check_common_controls() {
 
 // Sees the keys of menus and dialogs, whose loops are not ours.
 LRESULT CALLBACK filter_modal_message(int code, WPARAM wparam, LPARAM lparam) {
-    if (code < 0) return CallNextHookEx(message_hook, code, wparam, lparam);
-    constexpr int application_filter_code = MSGF_USER + 100;
-    return (code == MSGF_MENU || code == application_filter_code) &&
-           mw_hooks.help_key_filter(*reinterpret_cast<const MSG*>(lparam), code);
+    return mw_within_boundary([&]() -> LRESULT {
+        if (code < 0) return CallNextHookEx(message_hook, code, wparam, lparam);
+        constexpr int application_filter_code = MSGF_USER + 100;
+        return (code == MSGF_MENU || code == application_filter_code) &&
+               mw_hooks.help_key_filter(*reinterpret_cast<const MSG*>(lparam), code);
+    });
 }
 
 void measure_controls() {

@@ -13,6 +13,7 @@
 #include "px/fields/field.h"
 #include "px/fields/field_data.h"
 #include "px/fields/field_updates.h"
+#include "px/input/queue.h"
 #include "screen/input/input_state.h"
 #include "screen/keys/key_codes.h"
 #include "screen/objects/protection.h"
@@ -249,6 +250,8 @@ bool move_in_wrapped_text(int key, element_rec& element) {
 
 bool px_edit_select_key(int key, element_rec& element) {
     if (key == SLALL) {
+        // The cursor's move belongs to the key, and keys typed after it may be waiting already.
+        const QueueFront front;
         px_edit_select_all_move(element);
         return true;
     }

@@ -93,11 +93,20 @@ void take_over(scroll_rec& to, const scroll_rec& from) {
     fld_update_shift_indicators(*to.field);
 }
 
+bool shares_a_store(const std::vector<ZoomPair>& pairs, const scroll_rec& original) {
+    return std::ranges::any_of(pairs, [&](const ZoomPair pair) { return pair.copy->scroll->store == original.store; });
+}
+
 void give_to_originals(const screen_rec& window) {
     const std::vector<ZoomPair> pairs = pairs_of(window);
     for (const auto [copy, original] : pairs) scrl_store_shown_items(*copy->scroll);
     for (const auto [copy, original] : pairs) {
-        if (copy->scroll->store == original->scroll->store) take_over(*original->scroll, *copy->scroll);
+        if (shares_a_store(pairs, *original->scroll)) {
+            take_over(*original->scroll, *copy->scroll);
+        } else {
+            // The array has been given another method meanwhile: of what the window shows, only the count is its.
+            scrl_sync_item_counts(*original->scroll, copy->scroll->item_count);
+        }
     }
     // Arrays of the ring that are not zoomed grow with those that are.
     if (pairs.empty()) return;

@@ -88,7 +88,13 @@ int set_current_row(Request& request) {
     field_rec* member = grid_get_member(box_of(request), 1);
     if (!member || !member->scroll) return PR_E_NOT_APPLICABLE;
     if (!value_between(request, 1, member->scroll->maximum)) return PR_E_VALUE;
-    scrl_element_of_occurrence(*member->scroll, request.value.integer);
+    // A cursor in the grid goes to the row, so that the row's exit and entry processing follow the row shown current.
+    const element_rec* cursor = current_screen ? current_screen->current_element : nullptr;
+    if (cursor && cursor->field->grid == &box_of(request) && cursor->field->scroll) {
+        scrl_goto_occurrence(*cursor->field->scroll, request.value.integer);
+    } else {
+        scrl_element_of_occurrence(*member->scroll, request.value.integer);
+    }
     grid_set_current_row(box_of(request), *member, request.value.integer);
     return 0;
 }

@@ -102,7 +102,7 @@ public:
     void run() {
         set_colors();
         set_font();
-        const int first_series_size = set_data();
+        const std::vector<size_t> value_counts = set_data();
         const bool has_bars = type_ == ChartType::bar || type_ == ChartType::high_low;
         const kc_type_rec type{coded(Tag::chart_type), has_bars ? coded(Tag::bar_chart_type) : 0,
                                coded(Tag::orientation), coded(Tag::chart_3d)};
@@ -110,9 +110,10 @@ public:
         if (type.three_d) set_perspective();
         set_titles();
         set_legend();
-        if (type_ == ChartType::pie) return set_pie(first_series_size);
+        if (type_ == ChartType::pie) return set_pie(value_counts.empty() ? 0 : static_cast<int>(value_counts.front()));
 
-        for (int series = 0; series < props_.series_count(); ++series) set_series(series);
+        for (int series = 0; series < props_.series_count(); ++series)
+            set_series(series, value_counts[static_cast<size_t>(series)] == 0);
         for (int axis = 0; axis < chart_axis_count; ++axis) set_axis(axis);
     }
 
@@ -191,25 +192,25 @@ private:
         return joined(values, ' ');
     }
 
-    // Answers the number of values of the first series.
-    int set_data() const {
+    // Answers the number of values of each series.
+    std::vector<size_t> set_data() const {
         std::vector<std::string> texts;
         std::vector<std::string> x_texts;
-        int first_size = 0;
+        std::vector<size_t> counts;
         for (int series = 0; series < props_.series_count(); ++series) {
             const std::vector<std::string> values = values_of(series);
-            if (series == 0) first_size = static_cast<int>(values.size());
+            counts.push_back(values.size());
             texts.push_back(joined(values, ' '));
             if (type_ == ChartType::xy) x_texts.push_back(x_values_of(series, values.size(), x_texts));
         }
-        if (std::ranges::all_of(texts, &std::string::empty)) return 0;
+        if (std::ranges::all_of(texts, &std::string::empty)) return counts;
 
         std::array<const char*, chart_max_data_sets> lists{};
         std::array<const char*, chart_max_data_sets> x_lists{};
         std::ranges::transform(texts, lists.begin(), &std::string::c_str);
         std::ranges::transform(x_texts, x_lists.begin(), &std::string::c_str);
         chart_warn("Data", kc_data(props_.series_count(), lists.data(), x_texts.empty() ? nullptr : x_lists.data()));
-        return first_size;
+        return counts;
     }
 
     void set_perspective() const {
@@ -287,7 +288,16 @@ private:
         chart_warn("PieSegment", kc_pie_segments(count, segments(count).data()));
     }
 
-    void set_series(int index) const {
+    // An empty series keeps the look that the library's default series list gives it, so that its legend stands apart
+    // from its neighbours'.
+    void set_series(int index, bool empty) const {
+        if (!empty) set_look(index);
+        chart_warn(type_ == ChartType::xy ? "Legend/XY" : "Legend",
+                   kc_data_legend(index + 1, displayed(props_.text(Tag::legend, index)).c_str()));
+        chart_warn("DataValues", kc_data_values(index + 1, coded(Tag::data_value_location, index)));
+    }
+
+    void set_look(int index) const {
         const kc_series_rec look{coded(type_ == ChartType::xy ? Tag::xy_style : Tag::bar_style, index),
                                  coded(Tag::data_basic_color, index),
                                  coded(Tag::line_style, index),
@@ -295,9 +305,6 @@ private:
                                  coded(Tag::point_marker, index),
                                  coded(Tag::y_axis, index)};
         chart_warn("DataAppear", kc_data_appear(index + 1, &look));
-        chart_warn(type_ == ChartType::xy ? "Legend/XY" : "Legend",
-                   kc_data_legend(index + 1, displayed(props_.text(Tag::legend, index)).c_str()));
-        chart_warn("DataValues", kc_data_values(index + 1, coded(Tag::data_value_location, index)));
     }
 
     void set_axis(int axis) const {

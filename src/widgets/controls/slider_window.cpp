@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "mswin/boundary.h"
 #include "mswin/gdi/handles.h"
 #include "mswin/gdi/text.h"
 #include "mswin/monitors.h"
@@ -19,9 +20,11 @@ constexpr int tick_intervals = 10;
 
 // A trackbar keeps a picture of itself, which it only draws again when it hears that colours have changed.
 LRESULT CALLBACK bar_procedure(HWND bar, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id, DWORD_PTR) {
-    if (message == WM_PAINT) DefSubclassProc(bar, WM_SYSCOLORCHANGE, 0, 0);
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(bar, bar_procedure, id);
-    return DefSubclassProc(bar, message, wparam, lparam);
+    return mw_within_boundary([&]() -> LRESULT {
+        if (message == WM_PAINT) DefSubclassProc(bar, WM_SYSCOLORCHANGE, 0, 0);
+        if (message == WM_NCDESTROY) RemoveWindowSubclass(bar, bar_procedure, id);
+        return DefSubclassProc(bar, message, wparam, lparam);
+    });
 }
 
 class wc_slider_rec {
@@ -182,15 +185,19 @@ bool create(HWND window, const CREATESTRUCTA& request) {
 }
 
 LRESULT CALLBACK slider_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_CREATE) return create(window, *reinterpret_cast<const CREATESTRUCTA*>(lparam)) ? 0 : -1;
-    wc_slider_rec* slider = wc_slider_rec::of(window);
-    if (message == WM_DESTROY) {
-        SetWindowLongPtrA(window, 0, 0);
-        delete slider;
-        return 0;
-    }
-    const std::optional<LRESULT> answer = slider ? slider->handle(message, wparam, lparam) : std::nullopt;
-    return answer ? *answer : DefWindowProcA(window, message, wparam, lparam);
+    return mw_within_boundary(
+        [&]() -> LRESULT {
+            if (message == WM_CREATE) return create(window, *reinterpret_cast<const CREATESTRUCTA*>(lparam)) ? 0 : -1;
+            wc_slider_rec* slider = wc_slider_rec::of(window);
+            if (message == WM_DESTROY) {
+                SetWindowLongPtrA(window, 0, 0);
+                delete slider;
+                return 0;
+            }
+            const std::optional<LRESULT> answer = slider ? slider->handle(message, wparam, lparam) : std::nullopt;
+            return answer ? *answer : DefWindowProcA(window, message, wparam, lparam);
+        },
+        message == WM_CREATE ? -1 : 0);
 }
 
 }  // namespace

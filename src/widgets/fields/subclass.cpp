@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "menus/tabs/tab.h"
+#include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "mswin/gdi/cursors.h"
 #include "mswin/gdi/text.h"
@@ -145,14 +146,16 @@ std::optional<LRESULT> handle(wc_control_rec& control, const WindowMessage& even
 }
 
 LRESULT CALLBACK wc_control_subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    const WindowMessage event{window, message, wparam, lparam};
-    if (wc_control_rec* control = wc_control_of(window)) {
-        if (control->field->kind == list_box || control->field->kind == multiline_text)
-            wc_hooks.tooltip_relay(*control, event);
-        if (const std::optional<LRESULT> answer = control->filter_message(event)) return *answer;
-        if (const std::optional<LRESULT> answer = handle(*control, event)) return *answer;
-    }
-    return wc_call_previous(event);
+    return mw_within_boundary([&]() -> LRESULT {
+        const WindowMessage event{window, message, wparam, lparam};
+        if (wc_control_rec* control = wc_control_of(window)) {
+            if (control->field->kind == list_box || control->field->kind == multiline_text)
+                wc_hooks.tooltip_relay(*control, event);
+            if (const std::optional<LRESULT> answer = control->filter_message(event)) return *answer;
+            if (const std::optional<LRESULT> answer = handle(*control, event)) return *answer;
+        }
+        return wc_call_previous(event);
+    });
 }
 
 // A control that would show the plain arrow shows its screen's pointer instead.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "menus/tabs/tab.h"
+#include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "mswin/input/mouse.h"
 #include "px/input/queue.h"
@@ -107,10 +108,12 @@ std::optional<LRESULT> handle(GridView& grid, const WindowMessage& event) {
 }  // namespace
 
 LRESULT CALLBACK wc_grid_subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    const WindowMessage event{window, message, wparam, lparam};
-    GridView* const grid = GridView::of(window);
-    const std::optional<LRESULT> answer = grid ? handle(*grid, event) : std::nullopt;
-    return answer ? *answer : wc_call_previous(event);
+    return mw_within_boundary([&]() -> LRESULT {
+        const WindowMessage event{window, message, wparam, lparam};
+        GridView* const grid = GridView::of(window);
+        const std::optional<LRESULT> answer = grid ? handle(*grid, event) : std::nullopt;
+        return answer ? *answer : wc_call_previous(event);
+    });
 }
 
 }  // namespace kov

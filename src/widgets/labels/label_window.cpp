@@ -3,6 +3,7 @@
 #include <kov/properties.h>
 
 #include "menus/tabs/tab.h"
+#include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "mswin/gdi/fonts.h"
 #include "mswin/gdi/handles.h"
@@ -21,6 +22,7 @@
 #include "widgets/fields/subclass.h"
 #include "widgets/fields/widget_colors.h"
 #include "widgets/fields/widget_hooks.h"
+#include "widgets/labels/right_aligned_caption.h"
 
 namespace kov {
 namespace {
@@ -83,13 +85,20 @@ DWORD text_style(const px_label_rec& label) {
 }
 
 LRESULT CALLBACK label_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    const WindowMessage event{window, message, wparam, lparam};
-    const auto* record = static_cast<wc_label_rec*>(mw_window_identify(window));
-    if (record && message == WM_NCHITTEST) return HTCLIENT;
-    if (record && message == WM_NOTIFY && wc_hooks.tooltip_get_text(event)) return 1;
-    if (!record || message != WM_PAINT || !record->picture) return wc_call_previous(event);
-    wc_paint_picture(window, *record->picture);
-    return 0;
+    return mw_within_boundary([&]() -> LRESULT {
+        const WindowMessage event{window, message, wparam, lparam};
+        const auto* record = static_cast<wc_label_rec*>(mw_window_identify(window));
+        if (record && message == WM_NCHITTEST) return HTCLIENT;
+        if (record && message == WM_NOTIFY && wc_hooks.tooltip_get_text(event)) return 1;
+        if (!record) return wc_call_previous(event);
+        if (record->picture) {
+            if (message != WM_PAINT) return wc_call_previous(event);
+            wc_paint_picture(window, *record->picture);
+            return 0;
+        }
+        if (const std::optional<LRESULT> answer = wc_right_aligned_caption_message(event)) return *answer;
+        return wc_call_previous(event);
+    });
 }
 
 void create_record(px_label_rec& label) {

@@ -14,7 +14,6 @@ PixelSize wc_label_text_size(const px_label_rec& label);
 
 // Answers a WM_PAINT with the picture, stretched over the window.
 void wc_paint_picture(HWND window, const picture_rec& picture);
-
 void wc_install_labels();
 void wc_install_dynamic_labels();
 

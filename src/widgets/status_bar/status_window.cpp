@@ -8,6 +8,7 @@
 
 #include <kov/status_bar.h>
 
+#include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "mswin/gdi/palette.h"
 #include "mswin/gdi/text.h"
@@ -15,6 +16,12 @@
 #include "runtime/text.h"
 
 namespace kov {
+namespace {
+
+// The height that asks the toolbar library to keep the bar's own.
+constexpr WORD library_height = 0xFFFF;
+
+}  // namespace
 
 wc_statusbar_rec::wc_statusbar_rec(HWND window, WNDPROC previous, const StatusBarSettings& settings)
     : window_(window),
@@ -179,30 +186,52 @@ std::optional<LRESULT> wc_statusbar_rec::handle(const WindowMessage& event) {
     return std::nullopt;
 }
 
-// The toolbar library gives the bar its place in the frame, and keeps a height that the INI file has fixed.
+// The toolbar library gives the bar its place in the frame, and keeps a height that the INI file has fixed. The
+// control must be told that height as well, or it takes its own again at its next WM_SIZE.
 LRESULT wc_statusbar_rec::pass_on(const WindowMessage& event) const {
-    const bool for_library =
-        event.message != SB_SETMINHEIGHT || settings_.height != StatusBarSettings::automatic_height;
-    if (for_library && mw_hooks.toolbars_status_bar_message(event)) return TRUE;
+    const bool fixed_height = settings_.height != StatusBarSettings::automatic_height;
+    const bool for_library = event.message != SB_SETMINHEIGHT || fixed_height;
+    if (for_library && mw_hooks.toolbars_status_bar_message(event)) {
+        if (event.message == SB_SETMINHEIGHT && !paints_itself() && LOWORD(event.wparam) != library_height)
+            set_control_height(LOWORD(event.wparam));
+        return TRUE;
+    }
     return CallWindowProcA(previous_ ? previous_ : DefWindowProcA, window_, event.message, event.wparam, event.lparam);
 }
 
+// The control's least height is that of its drawing area, to which it adds borders of its own choice: they are
+// learnt from one try.
+void wc_statusbar_rec::set_control_height(int height) const {
+    const auto resize = [&](int inner) {
+        CallWindowProcA(previous_, window_, SB_SETMINHEIGHT, static_cast<WPARAM>(std::max(inner, 0)), 0);
+        CallWindowProcA(previous_, window_, WM_SIZE, SIZE_RESTORED, 0);
+        return height_of(window_rect(window_));
+    };
+    const int borders = resize(height) - height;
+    if (borders > 0) resize(height - borders);
+}
+
 LRESULT CALLBACK wc_statusbar_rec::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    const WindowMessage event{window, message, wparam, lparam};
-    wc_statusbar_rec* bar = of(window);
-    if (message == status_bar_initialise) {
-        new wc_statusbar_rec(window, bar ? bar->previous_ : nullptr, *reinterpret_cast<StatusBarSettings*>(lparam));
-        return 0;
-    }
-    if (!bar) return DefWindowProcA(window, message, wparam, lparam);
-    if (const std::optional<LRESULT> answer = bar->handle(event)) return *answer;
-    const LRESULT result = bar->pass_on(event);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        if (mw_context().status_wnd == window) mw_context().status_wnd = nullptr;
-        delete bar;
-    }
-    return result;
+    return mw_within_boundary(
+        [&]() -> LRESULT {
+            const WindowMessage event{window, message, wparam, lparam};
+            wc_statusbar_rec* bar = of(window);
+            if (message == status_bar_initialise) {
+                new wc_statusbar_rec(window, bar ? bar->previous_ : nullptr,
+                                     *reinterpret_cast<StatusBarSettings*>(lparam));
+                return 0;
+            }
+            if (!bar) return DefWindowProcA(window, message, wparam, lparam);
+            if (const std::optional<LRESULT> answer = bar->handle(event)) return *answer;
+            const LRESULT result = bar->pass_on(event);
+            if (message == WM_NCDESTROY) {
+                SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+                if (mw_context().status_wnd == window) mw_context().status_wnd = nullptr;
+                delete bar;
+            }
+            return result;
+        },
+        message == status_bar_initialise ? -1 : 0);
 }
 
 }  // namespace kov

@@ -64,6 +64,7 @@ private:
     std::optional<LRESULT> handle_private(const WindowMessage& event);
     std::optional<LRESULT> handle_as_own_window(const WindowMessage& event);
     LRESULT pass_on(const WindowMessage& event) const;
+    void set_control_height(int height) const;
     void report_mouse(const WindowMessage& event);
     int column_at(POINT point) const;
     LRESULT size_for(int characters) const;

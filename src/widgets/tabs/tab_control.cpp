@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "menus/tabs/tab.h"
+#include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "mswin/gdi/text.h"
 #include "mswin/host_codes.h"
@@ -36,6 +37,8 @@ constexpr INT_PTR tab_control_id = -4;
 constexpr int image_size = 22;
 constexpr int no_image = -1;
 constexpr UINT repaint_tab_row = WM_USER + 60;
+// Counted as erased already when the whole frame is painted.
+constexpr int whole_frame_erases = 2;
 
 using ImageList = std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, HandleDeleter<ImageList_Destroy>>;
 
@@ -134,8 +137,12 @@ public:
         switch (event.message) {
             case WM_PAINT: paint(event); return 0;
             // The control erases its tabs without painting them when only its frame was invalid.
+            // The repaint that this posts covers the erasing that follows, which then posts none of its own.
             case WM_NCPAINT:
-                if (event.wparam == 1) PostMessageA(window, repaint_tab_row, 0, 0);
+                if (event.wparam == 1) {
+                    erase_count_ = whole_frame_erases;
+                    PostMessageA(window, repaint_tab_row, 0, 0);
+                }
                 break;
             case WM_ERASEBKGND:
                 if (erase_count_++ == 1) PostMessageA(window, repaint_tab_row, 0, 0);
@@ -253,10 +260,12 @@ private:
 };
 
 LRESULT CALLBACK tab_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    const WindowMessage event{window, message, wparam, lparam};
-    auto* control = static_cast<TabControl*>(wc_graph_of(window));
-    const std::optional<LRESULT> answer = control && control->object() ? control->handle(event) : std::nullopt;
-    return answer ? *answer : wc_call_previous(event);
+    return mw_within_boundary([&]() -> LRESULT {
+        const WindowMessage event{window, message, wparam, lparam};
+        auto* control = static_cast<TabControl*>(wc_graph_of(window));
+        const std::optional<LRESULT> answer = control && control->object() ? control->handle(event) : std::nullopt;
+        return answer ? *answer : wc_call_previous(event);
+    });
 }
 
 // Null while it has no window.
@@ -315,9 +324,17 @@ int serve_request(int request, const TabChange& change) {
     return px_ok;
 }
 
+// The control keeps the card that the screen manager has made current, before a change and after it alike: a click
+// goes to the screen manager, which raises the card that it takes.
+void on_tab_selection(HWND window, TabSelectionStep) {
+    auto* control = dynamic_cast<TabControl*>(wc_graph_of(window));
+    if (control && control->window == window && control->object()) control->show_current_card();
+}
+
 }  // namespace
 
 void wc_install_tab_controls() {
+    mw_hooks.tab_selection = on_tab_selection;
     wc_register_graph<TabControl>(GraphType::tab_control);
     wc_register_class<TabCard>(px_widget_kind::none);
     mw_handlers().on<serve_request>(PX_OP_TAB_DECK);

@@ -92,7 +92,10 @@ public:
     int set_first_column(int column) override {
         if (text().is_wrapped()) return px_not_applicable;
         const int line = GetFocus() == window ? text().caret().line : text().top();
-        put_caret({line, column + field->field().length});
+        // The far end first and then the column, so that both are in view; never beyond the data.
+        const field_rec& shown = field->field();
+        const int width = std::clamp(shown.data_length() - column, 0, static_cast<int>(shown.length));
+        put_caret({line, column + width});
         put_caret({line, column});
         return px_ok;
     }

@@ -3,6 +3,7 @@
 #include <climits>
 #include <utility>
 
+#include "mswin/boundary.h"
 #include "runtime/text.h"
 #include "widgets/fields/placement.h"
 #include "widgets/text/text_control.h"
@@ -17,21 +18,25 @@ void store_control(HWND window, TextControl* control) {
 }
 
 LRESULT CALLBACK text_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_CREATE) {
-        const auto* settings =
-            static_cast<wc_text_create_rec*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
-        if (!settings || !settings->owner) return -1;
-        store_control(window, new TextControl(window, *settings));
-        return 0;
-    }
-    TextControl* control = TextControl::of(window);
-    if (message == WM_DESTROY) {
-        store_control(window, nullptr);
-        delete control;
-        return 0;
-    }
-    const std::optional<LRESULT> answer = control ? control->handle(message, wparam, lparam) : std::nullopt;
-    return answer ? *answer : DefWindowProcA(window, message, wparam, lparam);
+    return mw_within_boundary(
+        [&]() -> LRESULT {
+            if (message == WM_CREATE) {
+                const auto* settings =
+                    static_cast<wc_text_create_rec*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+                if (!settings || !settings->owner) return -1;
+                store_control(window, new TextControl(window, *settings));
+                return 0;
+            }
+            TextControl* control = TextControl::of(window);
+            if (message == WM_DESTROY) {
+                store_control(window, nullptr);
+                delete control;
+                return 0;
+            }
+            const std::optional<LRESULT> answer = control ? control->handle(message, wparam, lparam) : std::nullopt;
+            return answer ? *answer : DefWindowProcA(window, message, wparam, lparam);
+        },
+        message == WM_CREATE ? -1 : 0);
 }
 
 }  // namespace
