@@ -61,6 +61,7 @@ TEST(StartUp, AFailureNamesItsVariable) {
 
 TEST(ShutDown, ScreensCloseFirstAndTheInterfaceLast) {
     static std::vector<std::string> events;
+    events.clear();
     Session session(Session::Display::notices);
     install_functions(HookKind::screen, {hook_row(
                                             "leave", +[](char*, int) { return events.push_back("screen"), 0; })});
