@@ -22,10 +22,10 @@ std::shared_ptr<toolbar_rec> toolbar_state_rec::placement(std::string_view name)
     for (const auto& known : placements) {
         if (known->name == name) return known;
     }
-    const auto& made = placements.emplace_front(std::make_shared<toolbar_rec>());
+    auto made = std::make_shared<toolbar_rec>();
     made->name = name;
     made->allowed_sites = may_move(name) ? all_sites : 0;
-    return made;
+    return placements.emplace_front(std::move(made));
 }
 
 bool toolbar_state_rec::may_move(std::string_view name) const {
