@@ -7,12 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include <kov/display_attributes.h>
+
 #include "runtime/qz/stream.h"
 
 namespace kov {
 
 inline constexpr int border_style_count = 10;
-inline constexpr uint16_t loaded_extra_attributes = 0x1010;
+// Passed on to a terminal that a file describes, whatever its attribute mask.
+inline constexpr uint16_t loaded_extra_attributes = DIM | REVERSE;
 inline constexpr int character_set_count = 7;
 
 struct DisplayCharacter {
