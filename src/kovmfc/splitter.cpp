@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "mswin/boundary.h"
@@ -18,7 +19,7 @@ constexpr int fixed_splitter_flag = 129;
 // With two decimals, and a point whatever the locale.
 std::string in_cells(int pixels, int cell) {
     constexpr int hundred = 100;
-    const long hundredths = std::lround(double{hundred} * pixels / std::max(cell, 1));
+    const auto hundredths = static_cast<std::int32_t>(std::lround(double{hundred} * pixels / std::max(cell, 1)));
     return std::to_string(hundredths / hundred) + "." + std::to_string(hundred + hundredths % hundred).substr(1);
 }
 
