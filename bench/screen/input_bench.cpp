@@ -29,6 +29,7 @@ void run_keys(benchmark::State& state, Session& session, int count, std::initial
         sm_input(IN_AUTO);
         session.notices.clear();
     }
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 void tab_through_screen(benchmark::State& state) {
@@ -38,7 +39,8 @@ void tab_through_screen(benchmark::State& state) {
 }
 BENCHMARK(tab_through_screen)->Arg(100)->Arg(2000);
 
-// The same with the display brought up to date after each key, as when the user tabs at leisure.
+// The same with the display brought up to date after each key, as when the user tabs at leisure. The rate of keys
+// should not fall as the screen grows.
 void tab_and_show(benchmark::State& state, Session::Display display) {
     Session session(display);
     open_fields(static_cast<int>(state.range(0)));
@@ -48,6 +50,7 @@ void tab_and_show(benchmark::State& state, Session::Display display) {
         sm_input(IN_AUTO);
         session.notices.clear();
     }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void tab_and_paint(benchmark::State& state) { tab_and_show(state, Session::Display::characters); }

@@ -20,6 +20,7 @@ KOV_API int sm_append_bundle_item(const char* bundle);
 KOV_API int sm_append_bundle_data(const char* bundle, int item, const char* text);
 KOV_API int sm_append_bundle_done(const char* bundle);
 
+/* The number of items of a bundle, and of occurrences of an item; -1 when there is no such bundle or item. */
 KOV_API int sm_get_bundle_item_count(const char* bundle);
 KOV_API int sm_get_bundle_occur_count(const char* bundle, int item);
 /* Null when there is no such occurrence. */

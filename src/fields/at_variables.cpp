@@ -1,6 +1,7 @@
 #include "fields/at_variables.h"
 
 #include <map>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -29,15 +30,20 @@ AtVariable* find(std::string_view name) {
 
 }  // namespace
 
-bool ref_register_at_variable(std::string_view name, int length, int occurrences, AtVariableRefresh refresh) {
-    if (!name.starts_with('@') || !refresh) return false;
+int ref_register_at_variable(std::string_view name, int length, int occurrences, AtVariableRefresh refresh) {
+    if (!name.starts_with('@') || !refresh) return AT_VARIABLE_REFUSED;
     if (length < 1 || length > kpl_var_rec::max_length || occurrences < 1 || occurrences > max_occurrences)
-        return false;
+        return AT_VARIABLE_REFUSED;
 
-    AtVariable variable{kpl_var_rec(name, length, occurrences), std::move(refresh)};
-    AtVariable& kept = immortal<AtVariables>().insert_or_assign(std::string(name), std::move(variable)).first->second;
-    kept.refresh(&kept.storage);
-    return true;
+    try {
+        AtVariable variable{kpl_var_rec(name, length, occurrences), std::move(refresh)};
+        AtVariable& kept =
+            immortal<AtVariables>().insert_or_assign(std::string(name), std::move(variable)).first->second;
+        kept.refresh(&kept.storage);
+    } catch (const std::bad_alloc&) {
+        return AT_VARIABLE_NO_MEMORY;
+    }
+    return 0;
 }
 
 kpl_var_rec* ref_find_at_variable(std::string_view name) {

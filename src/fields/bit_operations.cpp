@@ -162,7 +162,7 @@ int fld_bitop_ref(const reference_rec& reference, int action, int bit) {
     return set_bit(reference, *meaning, action == BIT_TOGL ? !was_set : action == BIT_SET);
 }
 
-int fld_bitop_field(field_rec& field, int action, int bit) {
+int fld_bitop_target(field_rec& field, int action, int bit) {
     const BitMeaning* meaning = find_meaning(action, bit);
     if (!meaning) return -1;
     if (meaning->holder == Holder::protection && action != BIT_TST) {
@@ -202,12 +202,12 @@ int fld_set_occurrence_protection(const reference_rec& reference, int bits, bool
     return change_occurrence(reference, [&](ElementBits& own_bits) { change_own_protection(own_bits, bits, set); });
 }
 
-bool fld_is_occurrence_selected(const field_rec& field, int occurrence) {
+bool scr_is_occurrence_selected(const field_rec& field, int occurrence) {
     const auto reference = ref_from_field(field, occurrence);
     return reference && ref_fetch(*reference).bits.has(ElementBit::selected);
 }
 
-int fld_set_occurrence_selected(field_rec& field, int occurrence, bool selected) {
+int scr_set_occurrence_selected(field_rec& field, int occurrence, bool selected) {
     const auto reference = ref_from_field(field, occurrence);
     return reference ? fld_bitop_ref(*reference, selected ? BIT_SET : BIT_CLR, N_SELECTED) : -1;
 }

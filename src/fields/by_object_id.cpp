@@ -23,8 +23,10 @@ std::optional<std::string> fld_get_by_object_id(ObjectOccurrence target) {
 int fld_intval_by_object_id(ObjectOccurrence target) { return family::intval(ref_from_object_id(target)); }
 double fld_dblval_by_object_id(ObjectOccurrence target) { return family::dblval(ref_from_object_id(target)); }
 bool fld_is_null_by_object_id(ObjectOccurrence target) { return family::null(ref_from_object_id(target)) > 0; }
-bool fld_is_yes_by_object_id(ObjectOccurrence target) { return family::is_yes(ref_from_object_id(target)); }
-bool fld_is_no_by_object_id(ObjectOccurrence target) { return family::is_no(ref_from_object_id(target)); }
+bool fld_is_yes_by_object_id(ObjectOccurrence target) {
+    return family::fld_is_yes_resolved(ref_from_object_id(target));
+}
+bool fld_is_no_by_object_id(ObjectOccurrence target) { return family::fld_is_no_resolved(ref_from_object_id(target)); }
 
 int fld_put_by_object_id(ObjectOccurrence target, std::string_view text) {
     return family::putfield(ref_from_object_id(target), std::string(text).c_str());

@@ -71,7 +71,7 @@ int val_check_char(int key, bool fresh) {
 
     std::string typed(1, key == RARR ? ' ' : static_cast<char>(key));
     if (typed == " " && element->bits.char_edit() == CharEdit::yes_no) typed[0] = msg_cached_letters().no;
-    val_apply_case_edit(element->bits, typed);
+    ref_apply_case_edit(element->bits, typed);
 
     if (const int message = typing_refusal(*element, typed[0], fresh)) {
         if (option(CHAR_VAL_OPT) != 0) msg_show_quietly(sm_msg_get(message));

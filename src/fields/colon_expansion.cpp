@@ -1,6 +1,7 @@
 #include "fields/colon_expansion.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -85,16 +86,23 @@ public:
     Expander(int field_number, int occurrence, int depth)
         : field_number_(field_number), occurrence_(occurrence), depth_(depth) {}
 
-    ColonExpansion expand(std::string_view text) {
+    // 0 or a message number; then `error_at`, when given, points at the mark whose reference failed.
+    int expand(std::string_view text, const char** error_at) {
         for (std::string_view rest = text; !rest.empty();) {
             copy(rest, rest.find_first_of(":\\"));
             if (rest.empty()) break;
 
             const char* const position = rest.data();
-            if (const int error = expand_mark(rest)) return {error, position, false, std::string(text)};
+            if (const int error = expand_mark(rest)) {
+                if (error_at) *error_at = position;
+                return error;
+            }
         }
-        return {0, nullptr, changed_, std::move(output_)};
+        return 0;
     }
+
+    bool changed() const { return changed_; }
+    std::string& output() { return output_; }
 
 private:
     void copy(std::string_view& rest, std::size_t count) {
@@ -162,9 +170,10 @@ private:
         }
         if (form == Form::reexpanded) {
             if (depth_ == deepest_reexpansion) return SM_EXPANSION_DEPTH;
-            const ColonExpansion inner = Expander(field_number_, occurrence_, depth_ + 1).expand(value);
-            output_ += inner.text;
-            return inner.error;
+            Expander inner(field_number_, occurrence_, depth_ + 1);
+            const int error = inner.expand(value, nullptr);
+            output_ += inner.output();
+            return error;
         }
 
         if (!sql_value_hook) return SM_DBI_NOT_INST;
@@ -183,8 +192,19 @@ private:
 
 }  // namespace
 
-ColonExpansion ref_colon_expand(std::string_view text, int field_number, int occurrence) {
-    return Expander(field_number, occurrence, 0).expand(text);
+int ref_colon_expand(std::optional<std::string>& out, std::string_view text, int field_number, int occurrence,
+                     const char** error_at) {
+    out.reset();
+    try {
+        Expander expander(field_number, occurrence, 0);
+        if (const int error = expander.expand(text, error_at)) return error;
+        if (!expander.changed()) return COLON_NOTHING_TO_EXPAND;
+        out = std::move(expander.output());
+        return COLON_EXPANDED;
+    } catch (const std::bad_alloc&) {
+        out.reset();
+        return COLON_NO_MEMORY;
+    }
 }
 
 }  // namespace kov

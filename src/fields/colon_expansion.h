@@ -8,6 +8,7 @@
 // A colon that no reference can follow stays as it is.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,15 +16,16 @@ namespace kov {
 
 struct reference_rec;
 
-struct ColonExpansion {
-    int error = 0;                   // a message number
-    const char* position = nullptr;  // of the error, in the given text
-    bool changed = false;
-    std::string text;  // the given text itself after an error, or when nothing changed
-};
+// The results of ref_colon_expand. Any other result is the number of the message that tells what is wrong.
+inline constexpr int COLON_EXPANDED = 0;            // `out` holds the expanded text
+inline constexpr int COLON_NOTHING_TO_EXPAND = -1;  // `out` is left empty: use the text as it is
+inline constexpr int COLON_NO_MEMORY = -2;
 
-// An array without a subscript stands for `occurrence`, unless that is 0. Expanding changes nothing.
-ColonExpansion ref_colon_expand(std::string_view text, int field_number = 0, int occurrence = 0);
+// Expands `text` into `out`, which is empty unless the result is COLON_EXPANDED. After an error `error_at`, when given,
+// points at its place in `text`. An array without a subscript stands for `occurrence`, unless that is 0. Expanding
+// changes nothing, so a text may be expanded more than once.
+int ref_colon_expand(std::optional<std::string>& out, std::string_view text, int field_number = 0, int occurrence = 0,
+                     const char** error_at = nullptr);
 
 // A value on its way into an SQL text.
 struct SqlValueExpansion {

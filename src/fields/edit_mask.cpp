@@ -67,7 +67,7 @@ std::string val_mask_merge(const field_rec& field, std::string_view stored) {
     return shown;
 }
 
-std::string val_mask_strip(const field_rec& field, std::string_view shown) {
+std::string val_mask_strip_ref(const field_rec& field, std::string_view shown) {
     const std::vector<MaskPosition> mask = mask_of(field);
     if (mask.empty()) return std::string(shown);
 
@@ -94,7 +94,8 @@ std::string val_mask_fit(const field_rec& field, std::string_view text) {
     const bool has_literals = static_cast<int>(val_unjustify(text, right).size()) > slots &&
                               std::equal(mask.begin(), mask.end(), padded.begin(),
                                          [](MaskPosition at, char c) { return at.slot != 0 || at.literal == c; });
-    return has_literals ? val_mask_strip(field, padded) : val_justify(val_justify(text, slots, right), length, right);
+    return has_literals ? val_mask_strip_ref(field, padded)
+                        : val_justify(val_justify(text, slots, right), length, right);
 }
 
 bool val_mask_accepts(const field_rec& field, std::string_view shown) {

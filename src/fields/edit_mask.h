@@ -14,7 +14,7 @@ namespace kov {
 
 // Both take and give texts of the field's full length. A field without a mask gets its text back.
 std::string val_mask_merge(const field_rec& field, std::string_view stored);
-std::string val_mask_strip(const field_rec& field, std::string_view shown);
+std::string val_mask_strip_ref(const field_rec& field, std::string_view shown);
 // The occurrence as an element would show it.
 std::string val_mask_merge_ref(const reference_rec& reference);
 

@@ -27,7 +27,7 @@ std::uint8_t thumb_position(int position, int range, int cells) {
 
 void mark_changed(field_rec& field, Flags<FieldChange> changes) {
     field.changes.set(changes);
-    if (field.owner) field.owner->flags.set(ScreenFlag::fields_changed);
+    scr_list_for_redisplay(field);
 }
 
 void update_scroll_indicators(scroll_rec& scroll) {

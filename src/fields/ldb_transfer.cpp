@@ -42,7 +42,7 @@ int fill_from_entry(const reference_rec& target, const reference_rec& entry, boo
     if (is_in_step(target, entry)) return 0;
 
     const int result = fld_copy_array(target, entry);
-    if (target.is_field()) fld_bitop_field(*target.field, BIT_CLR, N_MDT);
+    if (target.is_field()) fld_bitop_target(*target.field, BIT_CLR, N_MDT);
     return result;
 }
 
@@ -163,7 +163,7 @@ int sm_i_ldb_putfield(const char* entry, int occurrence, const char* block, cons
 
 int sm_n_ldb_h_fldno(const char* entry, int handle) {
     const screen_rec* block = ldb_find_block(handle);
-    const field_rec* found = block ? obj_find_field(*block, text_view(entry)) : nullptr;
+    const field_rec* found = block ? fld_find_record_by_name(*block, text_view(entry)) : nullptr;
     return found ? found->number() : 0;
 }
 

@@ -114,7 +114,7 @@ bool is_linkable(const screen_rec* screen) {
 field_rec* ldb_find_entry(std::string_view name) {
     if (!store().enabled || name.empty()) return nullptr;
     for (const screen_rec* block : store().loaded) {
-        if (field_rec* entry = is_active(*block) ? obj_find_field(*block, name) : nullptr) return entry;
+        if (field_rec* entry = is_active(*block) ? fld_find_record_by_name(*block, name) : nullptr) return entry;
     }
     return nullptr;
 }

@@ -101,7 +101,7 @@ int commit(const reference_rec& reference, OccurrenceData data, bool is_write) {
 
     const OccurrenceData before = ref_fetch(reference);
     data.text.resize(before.text.size(), ' ');
-    val_apply_case_edit(data.bits, data.text);
+    ref_apply_case_edit(data.bits, data.text);
     const bool text_changed = data.text != before.text;
     is_write = is_write || text_changed;
 
@@ -126,7 +126,7 @@ OccurrenceData ref_fetch(const reference_rec& reference) {
 
     const element_rec* element = fld_shown_element(field, reference.occurrence);
     if (element && !reference.is_word_wrapped()) {
-        return {val_mask_strip(field, std::string_view(element->data).substr(0, length)), element->bits,
+        return {val_mask_strip_ref(field, std::string_view(element->data).substr(0, length)), element->bits,
                 element->own_attribute};
     }
 

@@ -35,7 +35,7 @@ void put_slot(const reference_rec& reference, std::string_view text) {
     if (field.first().bits.char_edit() == CharEdit::edit_mask) {
         *reference.slot = val_justify(val_mask_merge(field, val_mask_fit(field, text)), reference.length, right);
     }
-    val_apply_case_edit(field.first().bits, *reference.slot);
+    ref_apply_case_edit(field.first().bits, *reference.slot);
 }
 
 // The new item takes the place of the one that this occurrence of the group stood for.
@@ -152,7 +152,7 @@ bool can_write_wrapped(const reference_rec& reference) {
 
 std::string with_case_edit(const reference_rec& reference, std::string_view text) {
     std::string edited(text);
-    val_apply_case_edit(reference.field->first().bits, edited);
+    ref_apply_case_edit(reference.field->first().bits, edited);
     return edited;
 }
 

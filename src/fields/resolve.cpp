@@ -45,7 +45,7 @@ MaybeReference narrowed(MaybeReference reference, int element, int occurrence) {
 }
 
 MaybeReference find_on_screen(const screen_rec& screen, std::string_view name) {
-    if (const field_rec* field = obj_find_field(screen, name)) return whole_field(*field);
+    if (const field_rec* field = fld_find_record_by_name(screen, name)) return whole_field(*field);
     if (group_rec* group = obj_find_group(screen, name)) return whole_group(*group);
     return std::nullopt;
 }

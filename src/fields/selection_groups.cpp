@@ -28,7 +28,7 @@ int share_of(const field_rec& member) {
 
 Item find_item(const group_rec& group, int item) {
     if (item < 1) return {};
-    for (field_rec* member : fld_group_members(group)) {
+    for (field_rec* member : fld_group_walk(group)) {
         if (item <= share_of(*member)) return {member, item};
         item -= share_of(*member);
     }
@@ -42,7 +42,7 @@ bool must_have_choice(const group_rec* group) {
 // The fields of which only one occurrence may be selected together with this one. Radio buttons outside any group
 // count as one group.
 std::vector<field_rec*> rivals_of(field_rec& field) {
-    if (fld_group_kind(field) == GroupKind::single_choice) return fld_group_members(*field.group);
+    if (fld_group_kind(field) == GroupKind::single_choice) return fld_group_walk(*field.group);
     if (field.group || field.widget_kind != WidgetKind::radio_button) return {};
 
     std::vector<field_rec*> buttons = obj_fields_in_order(*field.owner);
@@ -54,7 +54,7 @@ std::vector<field_rec*> rivals_of(field_rec& field) {
 void deselect_all(field_rec& field, Item except = {}) {
     for (int occurrence = 1; occurrence <= fld_stored_occurrences(field); ++occurrence) {
         if (&field != except.field || occurrence != except.occurrence)
-            fld_set_occurrence_selected(field, occurrence, false);
+            scr_set_occurrence_selected(field, occurrence, false);
     }
 }
 
@@ -110,7 +110,7 @@ const std::vector<field_rec*>* ScopedGroupMembers::members_of(const group_rec& g
     return found == members_.end() ? &none : &found->second;
 }
 
-std::vector<field_rec*> fld_group_members(const group_rec& group) {
+std::vector<field_rec*> fld_group_walk(const group_rec& group) {
     if (group_members_in_force) {
         if (const std::vector<field_rec*>* const members = group_members_in_force->members_of(group)) return *members;
     }
@@ -124,10 +124,10 @@ std::vector<field_rec*> fld_group_members(const group_rec& group) {
 std::vector<int> fld_group_selection(const group_rec& group) {
     std::vector<int> items;
     std::int64_t items_before = 0;
-    for (const field_rec* member : fld_group_members(group)) {
+    for (const field_rec* member : fld_group_walk(group)) {
         const int count = std::min(fld_stored_occurrences(*member), share_of(*member));
         for (int occurrence = 1; occurrence <= count; ++occurrence) {
-            if (fld_is_occurrence_selected(*member, occurrence))
+            if (scr_is_occurrence_selected(*member, occurrence))
                 items.push_back(static_cast<int>(items_before + occurrence));
         }
         items_before += share_of(*member);
@@ -146,7 +146,7 @@ int fld_group_select(field_rec& field, int occurrence, bool selected) {
     if (selected) {
         for (field_rec* rival : rivals_of(field)) deselect_all(*rival, {&field, reference->occurrence});
     }
-    return fld_set_occurrence_selected(field, reference->occurrence, selected);
+    return scr_set_occurrence_selected(field, reference->occurrence, selected);
 }
 
 int fld_group_select_item(group_rec& group, int item, bool selected) {
@@ -156,11 +156,11 @@ int fld_group_select_item(group_rec& group, int item, bool selected) {
 
 bool fld_group_is_item_selected(const group_rec& group, int item) {
     const Item found = find_item(group, item);
-    return found.field && fld_is_occurrence_selected(*found.field, found.occurrence);
+    return found.field && scr_is_occurrence_selected(*found.field, found.occurrence);
 }
 
 void fld_group_refresh(group_rec& group) {
-    for (field_rec* member : fld_group_members(group)) deselect_all(*member);
+    for (field_rec* member : fld_group_walk(group)) deselect_all(*member);
     if (must_have_choice(&group)) fld_group_select_item(group, 1, true);
 }
 
@@ -168,13 +168,13 @@ int fld_group_toggle(int field_number, int occurrence) {
     const auto reference = ref_resolve(field_number, occurrence);
     if (!reference) return -1;
     field_rec& field = *reference->field;
-    const bool select = must_have_choice(field.group) || !fld_is_occurrence_selected(field, reference->occurrence);
+    const bool select = must_have_choice(field.group) || !scr_is_occurrence_selected(field, reference->occurrence);
     return fld_group_select(field, reference->occurrence, select);
 }
 
 bool fld_group_is_selected(int field_number, int occurrence) {
     const auto reference = ref_resolve(field_number, occurrence);
-    return reference && fld_is_occurrence_selected(*reference->field, reference->occurrence);
+    return reference && scr_is_occurrence_selected(*reference->field, reference->occurrence);
 }
 
 void fld_group_shift_range(field_rec& field) {
@@ -191,7 +191,7 @@ void fld_clear_selections() {
             const ElementBits bits = ref_fetch(*ref_from_field(*field, occurrence)).bits;
             const bool is_kept =
                 ((bits.protection() | bits.field_protection()).bits() & fld_clear_protection_mask) != 0;
-            if (!is_kept) fld_set_occurrence_selected(*field, occurrence, false);
+            if (!is_kept) scr_set_occurrence_selected(*field, occurrence, false);
         }
     }
 }

@@ -18,8 +18,8 @@ GroupKind fld_group_kind(const field_rec& field);
 bool fld_is_radio_member(const element_rec& element);
 bool fld_is_check_member(const element_rec& element);
 
-// In field order.
-std::vector<field_rec*> fld_group_members(const group_rec& group);
+// The member fields to walk, in field order.
+std::vector<field_rec*> fld_group_walk(const group_rec& group);
 
 // While one lives, the members of the screen's groups come from a single walk of its elements, so that going through
 // every group costs as much as going through the screen once. Nobody may join or leave a group of it meanwhile.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <kov/characters.h>
+
 #include "fields/dates.h"
 #include "fields/edit_mask.h"
 #include "fields/field_info.h"
@@ -30,7 +32,7 @@ std::string_view val_unjustify(std::string_view text, bool right) {
                  : text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-void val_apply_case_edit(ElementBits bits, std::string& text) {
+void ref_apply_case_edit(ElementBits bits, std::string& text) {
     if (bits.has(ElementBit::upper_case)) {
         text = to_upper(text);
     } else if (bits.has(ElementBit::lower_case)) {
@@ -47,7 +49,7 @@ std::optional<std::string> val_null_text(const field_rec& field) {
     const auto item = scr_item_scan(field.items, ItemCode::null_edit);
     if (!item) return std::nullopt;
     std::string text(without_blanks(val_mask_fit(field, item->text())));
-    val_apply_case_edit(field.first().bits, text);
+    ref_apply_case_edit(field.first().bits, text);
     return text;
 }
 
@@ -79,5 +81,7 @@ std::string val_cleared_text(const field_rec& field, std::string_view current) {
         separators.begin(), separators.end(), [](char c) { return !is_punctuation(c); }, ' ');
     return separators;
 }
+
+std::string fld_translate_chars(std::string_view text) { return translate_text(XLATE_OUTPUT, text); }
 
 }  // namespace kov

@@ -13,7 +13,10 @@ namespace kov {
 std::string val_justify(std::string_view text, int length, bool right);
 std::string_view val_unjustify(std::string_view text, bool right);
 
-void val_apply_case_edit(ElementBits bits, std::string& text);
+void ref_apply_case_edit(ElementBits bits, std::string& text);
+
+// The text as it is shown: mapped through the output translation table, when one is set.
+std::string fld_translate_chars(std::string_view text);
 
 // Whether the character filter keeps punctuation in its place, as a separator.
 bool val_keeps_punctuation(ElementBits bits);

@@ -127,7 +127,7 @@ int validate_group(group_rec& group, int reason) {
     if (!watch.is_at_hand()) return validation_failed;
 
     if (answer != 0 && answer != refused_keeping_cursor && current_screen->current_group != &group) {
-        const std::vector<field_rec*> members = fld_group_members(group);
+        const std::vector<field_rec*> members = fld_group_walk(group);
         if (!members.empty()) sm_gofield(members.front()->number());
     }
     return status_of(answer == 0);
@@ -214,7 +214,7 @@ bool validate_contents(object_rec& container, int reason) {
             return false;
     }
     for (int number = 1; group_rec* group = screen.group(number); ++number) {
-        const std::vector<field_rec*> members = fld_group_members(*group);
+        const std::vector<field_rec*> members = fld_group_walk(*group);
         if (members.empty() || !holds(container, *members.front())) continue;
         if (validate_group(*group, reason) != 0 || !watch.is_at_hand()) return false;
     }

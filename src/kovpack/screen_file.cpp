@@ -261,7 +261,7 @@ private:
     }
 
     field_rec& field_named(const Value& name) const {
-        field_rec* const field = obj_find_field(screen_, name.text());
+        field_rec* const field = fld_find_record_by_name(screen_, name.text());
         if (!field) fail_on(name, "is the name of no field");
         return *field;
     }

@@ -98,6 +98,7 @@ struct field_rec : object_rec {
     WidgetKind widget_kind = WidgetKind::plain;
     HiddenState hidden = HiddenState::shown;
     Flags<FieldChange> changes;
+    bool on_redisplay_list = false;     // listed in its screen's `redisplay_list`
     std::int16_t cursor_offset = 0;     // relative to the shift offset
     std::int32_t selection_anchor = 0;  // list boxes: the occurrence an extended selection starts from
 

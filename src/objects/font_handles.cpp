@@ -9,11 +9,12 @@ namespace {
 
 constexpr int font_not_found = -1;
 constexpr int bad_font_attribute = -2;
+constexpr int font_in_use = -3;
 constexpr int most_tenths = 99999;
 constexpr std::size_t longest_face = 255;
 
 struct HandleFont {
-    int owner = 0;
+    int owner = no_font_owner;
     screen_font_rec font;
 };
 
@@ -46,7 +47,13 @@ FontHandle scr_font_new(int owner) {
     return handle;
 }
 
-int scr_font_free(FontHandle font) { return table().fonts.erase(font) == 1 ? 0 : font_not_found; }
+int scr_font_free(FontHandle font) {
+    const auto found = table().fonts.find(font);
+    if (found == table().fonts.end()) return font_not_found;
+    if (found->second.owner != no_font_owner) return font_in_use;
+    table().fonts.erase(found);
+    return 0;
+}
 
 void scr_font_free_owner(int owner) {
     std::erase_if(table().fonts, [owner](const auto& entry) { return entry.second.owner == owner; });

@@ -1,5 +1,6 @@
 // Fonts kept by handle, for callers that build fonts before any object holds them, such as the report writer.
-// Each font belongs to an owner key, so that all fonts of a closed screen can go at once.
+// A font made for an owner key (a screen's) is in use by that owner's objects until the owner's fonts go at once; a
+// font without an owner belongs to its caller alone.
 #pragma once
 
 #include <span>
@@ -20,9 +21,11 @@ struct FontAttributeValue {
     std::string text = {};  // face name or font text
 };
 
+inline constexpr int no_font_owner = 0;
+
 // A new font with the next handle; handles are never reused.
-FontHandle scr_font_new(int owner = 0);
-// Non-zero when the handle is unknown.
+FontHandle scr_font_new(int owner = no_font_owner);
+// Frees a font that has no owner. Non-zero, freeing nothing, when the handle is unknown or its font is in use.
 int scr_font_free(FontHandle font);
 void scr_font_free_owner(int owner);
 

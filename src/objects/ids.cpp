@@ -18,13 +18,21 @@ namespace {
 constexpr std::string_view current_name = "@current";
 
 // An object has a serial number s, and with it the ids 2s (occurrences) and 2s + 1 (elements).
+constexpr ObjectId ids_per_object = 2;
+
+constexpr ObjectId occurrences_id(std::int32_t serial) { return serial * ids_per_object; }
+constexpr std::int32_t serial_of(ObjectId id) { return id / ids_per_object; }
+constexpr ItemAddressing addressing_of(ObjectId id) {
+    return id % ids_per_object != 0 ? ItemAddressing::elements : ItemAddressing::occurrences;
+}
+
 struct IdTable {
     std::unordered_map<std::int32_t, object_rec*> objects;
     std::int32_t last_serial = 0;
 
     // Only after a billion objects do serial numbers start over, skipping those still in use.
     std::int32_t add(object_rec& object) {
-        constexpr std::int32_t highest_serial = top_level_id / 2 - 1;
+        constexpr std::int32_t highest_serial = serial_of(top_level_id) - 1;
         do {
             last_serial = last_serial % highest_serial + 1;
         } while (!objects.emplace(last_serial, &object).second);
@@ -70,7 +78,7 @@ ObjectId obj_id_register(object_rec& object) {
     if (&object == mail_system_object) return mail_system_id;
     const IdRecord* record = attr_find<IdRecord>(object);
     if (!record) record = &attr_insert(object, std::make_unique<IdRecord>(object));
-    return record->serial * 2;
+    return occurrences_id(record->serial);
 }
 
 ObjectId obj_id_of(object_rec& object, ItemAddressing addressing) {
@@ -84,9 +92,9 @@ obj_id_node_rec obj_id_lookup(ObjectId id) {
     if (id == mail_system_id) return {mail_system_object};
     if (id == current_screen_id || id == top_screen_id) return {current_screen};
     if (id <= 0) return {screen_below_current(id)};
-    const auto found = id_table().objects.find(id / 2);
+    const auto found = id_table().objects.find(serial_of(id));
     if (found == id_table().objects.end()) return {};
-    return {found->second, id % 2 != 0 ? ItemAddressing::elements : ItemAddressing::occurrences};
+    return {found->second, addressing_of(id)};
 }
 
 ObjectId obj_id_convert(ObjectId id, ItemAddressing addressing) {
@@ -133,7 +141,7 @@ int obj_id_walk(const std::function<int(object_rec&)>& visit) {
     for (const auto& entry : id_table().objects) serials.push_back(entry.first);
     std::sort(serials.begin(), serials.end());
     for (const std::int32_t serial : serials) {
-        object_rec* object = obj_from_id(serial * 2);
+        object_rec* object = obj_from_id(occurrences_id(serial));
         if (const int answer = object ? visit(*object) : 0) return answer;
     }
     return 0;

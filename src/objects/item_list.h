@@ -65,6 +65,7 @@ public:
     Iterator end() const { return Iterator(bytes_.data() + bytes_.size()); }
     bool empty() const { return bytes_.empty(); }
 
+    // Whether `scr_item_scan` finds an item of the code.
     bool has(ItemCode code) const;
     // Its text; empty when there is no such item.
     std::string_view text(ItemCode code) const;

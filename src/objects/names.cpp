@@ -75,7 +75,9 @@ object_rec* obj_find_by_name(const screen_rec& screen, std::string_view name) {
     return search.result;
 }
 
-field_rec* obj_find_field(const screen_rec& screen, std::string_view name) { return holders_of(screen, name).field; }
+field_rec* fld_find_record_by_name(const screen_rec& screen, std::string_view name) {
+    return holders_of(screen, name).field;
+}
 group_rec* obj_find_group(const screen_rec& screen, std::string_view name) { return holders_of(screen, name).group; }
 
 std::string obj_unique_name(const screen_rec& screen, std::string_view base) {

@@ -14,7 +14,7 @@ struct screen_rec;
 
 // Any object; where several share the name, a field comes first.
 object_rec* obj_find_by_name(const screen_rec& screen, std::string_view name);
-field_rec* obj_find_field(const screen_rec& screen, std::string_view name);
+field_rec* fld_find_record_by_name(const screen_rec& screen, std::string_view name);
 group_rec* obj_find_group(const screen_rec& screen, std::string_view name);
 
 inline bool obj_name_in_use(const screen_rec& screen, std::string_view name) {

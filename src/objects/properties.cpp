@@ -75,7 +75,12 @@ bool has_name(int property) {
 
 int last_error = 0;
 
-std::int64_t key_of(int property, ObjectKind kind) { return std::int64_t{property} << 16 | static_cast<int>(kind); }
+// A property and an object kind in one number; the kind takes the low bits.
+std::int64_t key_of(int property, ObjectKind kind) {
+    constexpr int kind_bits = 16;
+    static_assert(sizeof(ObjectKind) * 8 <= kind_bits);
+    return std::int64_t{property} << kind_bits | static_cast<int>(kind);
+}
 
 std::optional<double> parse_real(std::string_view text) {
     std::string number(trim(text));

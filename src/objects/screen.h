@@ -45,7 +45,7 @@ enum class ScreenFlag : std::uint32_t {
     dialog = 0x20000,
     no_title = 0x40000,
     ldb_read_only = 0x80000,
-    fields_changed = 0x100000,
+    fields_changed = 0x100000,  // every field is to be looked at again, not only those on the redisplay list
     redraw_all = 0x200000,
     cursor_moved = 0x400000,
     entry_pending = 0x1000000,  // the fields are to be refilled from the local data blocks
@@ -138,6 +138,8 @@ struct screen_rec : object_rec {
     std::vector<std::unique_ptr<box_rec>> boxes;     // by top, then left, the enclosing one first
     std::vector<std::unique_ptr<sync_group_rec>> sync_groups;
     std::vector<std::unique_ptr<table_view_rec>> table_views;
+    // The fields whose marks the next redisplay picks up, so that it visits only those. A destroyed field leaves it.
+    std::vector<field_rec*> redisplay_list;
     mutable std::shared_ptr<NameIndex> name_index;  // a cache that objects/names.h keeps up to date by itself
 
     element_rec* current_element = nullptr;

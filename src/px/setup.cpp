@@ -72,8 +72,6 @@ void px_install_key_tables() {
     install_key_table(PX_OP_KEY_TABLE_OPTION_MENU, "optionmenu");
 }
 
-std::string px_output_text(std::string_view text) { return translate_text(XLATE_OUTPUT, text); }
-
 }  // namespace kov
 
 using namespace kov;

@@ -37,7 +37,4 @@ std::string_view px_alias_lookup(std::string_view name, const px_alias_table& ta
 // Hands the window system's key tables to the screen manager.
 void px_install_key_tables();
 
-// A text as it is shown: through the output translation table.
-std::string px_output_text(std::string_view text);
-
 }  // namespace kov

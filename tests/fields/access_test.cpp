@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <cstring>
+#include <limits>
+
 #include <kov/cursor.h>
 #include <kov/fields.h>
 #include <kov/memory.h>
@@ -27,6 +30,13 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 
 std::vector<std::string> texts(std::string_view name) { return ref_get_all_texts(*ref_resolve(name)); }
+
+// The expanded text, or the result when there is none.
+std::string expand(std::string_view text, int occurrence = 0) {
+    std::optional<std::string> out;
+    const int result = ref_colon_expand(out, text, 0, occurrence);
+    return out ? *out : "result " + std::to_string(result);
+}
 
 class Access : public SessionTest {
 protected:
@@ -171,6 +181,13 @@ TEST_F(Access, OccurrencesAreInsertedDeletedCopiedAndCleared) {
     sm_n_clear_array("item");
     EXPECT_THAT(texts("item"), IsEmpty());
     EXPECT_THAT(texts("qty"), ElementsAre("", "3"));
+
+    // Deleting a negative number is refused; a count beyond the array answers what was deleted.
+    EXPECT_EQ(sm_i_doccur("qty", 1, -1), -1);
+    EXPECT_EQ(sm_o_doccur(sm_n_fldno("fixed"), 1, -1), -1);
+    EXPECT_THAT(texts("qty"), ElementsAre("", "3"));
+    EXPECT_EQ(sm_i_ioccur("qty", 2, std::numeric_limits<int>::min()), 1);
+    EXPECT_THAT(texts("qty"), IsEmpty());
 }
 
 TEST_F(Access, AnOccurrenceKeepsItsStateWhileItScrolls) {
@@ -312,10 +329,14 @@ TEST_F(Access, NamesReachOtherScreensAndAtVariables) {
     EXPECT_EQ(sm_n_fldno("orders!who"), 0);
 
     static int reads = 0;
-    ASSERT_TRUE(ref_register_at_variable("@count", 5, 1, [](kpl_var_rec* storage) {
-        reads = storage ? reads + 1 : 0;
-        if (storage) storage->set_text(1, std::to_string(reads));
-    }));
+    ASSERT_EQ(ref_register_at_variable("@count", 5, 1,
+                                       [](kpl_var_rec* storage) {
+                                           reads = storage ? reads + 1 : 0;
+                                           if (storage) storage->set_text(1, std::to_string(reads));
+                                       }),
+              0);
+    EXPECT_EQ(ref_register_at_variable("count", 5, 1, [](kpl_var_rec*) {}), AT_VARIABLE_REFUSED);
+    EXPECT_EQ(ref_register_at_variable("@count", 256, 1, [](kpl_var_rec*) {}), AT_VARIABLE_REFUSED);
     EXPECT_EQ(sm_n_intval("@count"), 2);
     sm_n_clear_array("@count");
     EXPECT_EQ(sm_n_intval("@count"), 1);
@@ -327,7 +348,7 @@ TEST_F(Access, TheCurrentWidgetIsReachedByItsObjectName) {
     EXPECT_STREQ(sm_prop_get_str(sm_prop_id_widget(sm_prop_id_screen("@current", 0), "who"), PR_MEMO8),
                  "DETECT_CAPS_LOCK");
     EXPECT_STREQ(sm_n_fptr(memo), "DETECT_CAPS_LOCK");
-    EXPECT_EQ(ref_colon_expand(":@widget('@current')->name is :(@screen('@current')!@widget('@current')->memo8)").text,
+    EXPECT_EQ(expand(":@widget('@current')->name is :(@screen('@current')!@widget('@current')->memo8)"),
               "who is DETECT_CAPS_LOCK");
 }
 
@@ -368,21 +389,32 @@ TEST_F(Access, ColonExpansion) {
         {":who->length :orders!who", "8 Ann"},
         {R"(::who \:who 12:30 a: b c:\\x :)", R"(:who :who 12:30 a: b c:\\x :)"},
     };
-    for (const auto& [text, expanded] : cases) EXPECT_EQ(ref_colon_expand(text).text, expanded);
+    for (const auto& [text, expanded] : cases) EXPECT_EQ(expand(text), expanded);
+    EXPECT_EQ(expand(":item :who", 3), "c Ann");
 
-    EXPECT_EQ(ref_colon_expand(":item :who", 0, 3).text, "c Ann");
-    EXPECT_FALSE(ref_colon_expand("at 12:30").changed);
-    EXPECT_EQ(ref_colon_expand(":nobody").error, SM_FNUM);
-    EXPECT_EQ(ref_colon_expand(":item[99]").error, SM_FNUM);
+    const std::pair<const char*, int> results[] = {
+        {"at 12:30", COLON_NOTHING_TO_EXPAND},
+        {"a :nobody", SM_FNUM},
+        {":item[99]", SM_FNUM},
+        {":+short", SM_DBI_NOT_INST},
+    };
+    for (const auto& [text, result] : results) {
+        std::optional<std::string> out = "stale";
+        const char* error_at = nullptr;
+        EXPECT_EQ(ref_colon_expand(out, text, 0, 0, &error_at), result) << text;
+        EXPECT_FALSE(out) << text;
+        if (result > 0) {
+            EXPECT_EQ(error_at, std::strchr(text, ':')) << text;
+        }
+    }
     sm_n_putfield("who", ":*who");
-    EXPECT_EQ(ref_colon_expand(":*who").error, SM_EXPANSION_DEPTH);
+    EXPECT_EQ(expand(":*who"), "result " + std::to_string(SM_EXPANSION_DEPTH));
 
-    EXPECT_EQ(ref_colon_expand(":+short").error, SM_DBI_NOT_INST);
     const ScopedValue hook(sql_value_hook, [](SqlValueExpansion& value) {
         value.literal = (value.comparison ? "= '" : "'") + std::string(value.value) + "'";
         return 0;
     });
-    EXPECT_EQ(ref_colon_expand(":+qty[2], a :=short").text, "'2', a = ':who'");
+    EXPECT_EQ(expand(":+qty[2], a :=short"), "'2', a = ':who'");
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const auto amount = val_read_amount(text, edit)) val_format_amount(*amount, edit, 20);
     if (const auto date = val_date_parse(format, text)) val_date_format(format, *date);
 
-    ref_colon_expand(text);
+    std::optional<std::string> expanded;
+    if ((ref_colon_expand(expanded, text) == COLON_EXPANDED) != expanded.has_value()) std::abort();
     bnd_send_text(text);
     bnd_receive_text(text);
     val_wildcard_match(text, format);

@@ -153,7 +153,7 @@ void write_cell(const char* name, int occurrence, const Cell& cell) {
     field_rec& field = field_named(name);
     sm_i_putfield(name, occurrence, cell.text.c_str());
     fld_set_occurrence_attr(*ref_from_field(field, occurrence), cell.colour);
-    fld_set_occurrence_selected(field, occurrence, cell.selected);
+    scr_set_occurrence_selected(field, occurrence, cell.selected);
     attr_set_item_source_text(field, PR_CONTROL_STRING, occurrence, cell.control_string);
 }
 
@@ -454,6 +454,12 @@ TEST_F(ScrollingTest, StoredLinesOfAWrappedFieldAreJoined) {
     EXPECT_EQ(scr_read_initial_data_block(screen,
                                           "\0\x08\0\1\0\3a\0"
                                           "\0\x08\0\1\0\1b\0"sv,
+                                          2),
+              -1);
+    // A line longer than the field leaves a negative number of blanks before the next one.
+    EXPECT_EQ(scr_read_initial_data_block(screen,
+                                          "\0\x14\0\1\0\1abcdefghijklm\0"
+                                          "\0\x08\0\1\0\2x\0"sv,
                                           2),
               -1);
 }

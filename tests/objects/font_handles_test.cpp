@@ -35,6 +35,9 @@ TEST(FontHandles, KeepTheirAttributesUntilFreedAloneOrWithTheirOwner) {
 
     ASSERT_EQ(scr_font_set(other, FontAttribute::text, 0, "Mono-9-italic"), 0);
     EXPECT_TRUE(scr_font_record(other)->italic);
+    // The screen's objects use its fonts until the screen's fonts go together.
+    EXPECT_NE(scr_font_free(font), 0);
+    EXPECT_EQ(scr_font_record(font)->face, "Serif");
     scr_font_free_owner(report_screen);
     EXPECT_EQ(scr_font_record(font), nullptr);
     EXPECT_NE(scr_font_get(font, FontAttribute::size, value, text), 0);

@@ -12,7 +12,10 @@
 #include <kov/screens.h>
 #include <kov/status_line.h>
 
+#include "objects/names.h"
+#include "objects/report_hook.h"
 #include "objects/screen.h"
+#include "objects/walks.h"
 #include "runtime/display_hook.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -42,7 +45,7 @@ proc exercise
     @screen("@current")->title = text->name ## "/" ## array->max_occurrences
     array[7]->control_string = "&seven"
     @app()->message_box_width = 321
-    return array[7]->control_string == "&seven"
+    return array[7]->control_string == "&seven" && @app()->message_box_width == 321 && @screen("@current")->title == "text/20"
 proc read_stale(stale)
     text = @id(stale)->name
 proc set_unknown
@@ -389,6 +392,57 @@ TEST_F(PropertiesTest, ListingsGiveTheMembersOfEachKindOfContainer) {
     EXPECT_EQ(sm_list_objects_next(listing), PR_E_OBJECT_ID);
     EXPECT_EQ(sm_list_objects_next(id("text")), PR_E_OBJECT_ID);  // an id, but of no listing
     sm_list_objects_end(id("text"));
+    EXPECT_EQ(sm_prop_get_int(id("text"), PR_LENGTH), 8);
+}
+
+// The report writer keeps nodes of its own on report screens; it hears of objects through its hook slot and answers
+// for its nodes there.
+struct ReportWriterStandIn {
+    static inline std::vector<ReportEvent> heard;
+    static inline object_rec* node = nullptr;
+
+    static int hook(ReportEvent event, int, void* data) {
+        heard.push_back(event);
+        switch (event) {
+            case ReportEvent::walk_nodes: {
+                auto& walk = *static_cast<NodeWalk*>(data);
+                walk.result = (*walk.visit)(*node);
+                return 0;
+            }
+            case ReportEvent::find_node: {
+                auto& search = *static_cast<NodeSearch*>(data);
+                if (search.name == "detail") search.result = node;
+                return 0;
+            }
+            default: return 0;
+        }
+    }
+};
+
+TEST_F(PropertiesTest, TheReportWriterHearsOfObjectsAndAnswersForItsNodes) {
+    object_rec node(ObjectKind::report_node, &screen);
+    node.items.set_text(ItemCode::name, "detail");
+    ReportWriterStandIn::node = &node;
+    ReportWriterStandIn::heard.clear();
+    rw_event_hook = &ReportWriterStandIn::hook;
+
+    std::vector<const object_rec*> visited;
+    obj_walk_screen(screen, [&](object_rec& object) {
+        visited.push_back(&object);
+        return 0;
+    });
+    EXPECT_EQ(visited.back(), &node);
+    EXPECT_EQ(obj_find_by_name(screen, "detail"), &node);
+    EXPECT_EQ(obj_find_by_name(screen, "nothing"), nullptr);
+    const int caption = id("caption");
+    ASSERT_EQ(sm_obj_delete_id(caption), 0);
+    EXPECT_EQ(sm_obj_delete_id(obj_id_of(node)), 0);  // its owner deletes it
+    obj_release_links(node);
+    rw_event_hook = nullptr;
+
+    using enum ReportEvent;
+    EXPECT_THAT(ReportWriterStandIn::heard, testing::IsSupersetOf({walk_nodes, find_node, object_freed, delete_node}));
+    EXPECT_EQ(sm_prop_get_int(caption, PR_LENGTH), PR_E_OBJECT_ID);
 }
 
 // Every property of every widget in turn, so that a new row is covered without a new test.
@@ -496,6 +550,12 @@ TEST_F(NoticeSessionTest, ChangesOfPropertiesAreAnnounced) {
         {"text", PR_MAX_DATA_LENGTH, "20", {PX_EV_ARRAY_CREATE.code, 0}},
         {"text", PR_LENGTH, "9", {PX_EV_ARRAY_LENGTH.code, 8}},
         {"text", PR_START_ROW, "4", {PX_EV_ARRAY_GEOMETRY.code, 0}},
+        {"text", PR_HIDDEN, "1", {PX_EV_ARRAY_HIDDEN.code, 0}},
+        {"text", PR_JUSTIFICATION, "2", {PX_EV_ARRAY_DATA.code, 1}},
+        {"text", PR_PASSWORD_CHAR, "*", {PX_EV_ARRAY_RECREATE.code, 0}},
+        {"text", PR_HORIZ_SCROLL_BAR, "1", {PX_EV_ARRAY_PROPERTY.code, 1}},
+        {"array", PR_VERT_SCROLL_BAR, "1", {PX_EV_ARRAY_PROPERTY_2.code, 1}},
+        {"@current", PR_WINDOW_STATE, "2", {PX_EV_FORWARD_321.code, 2}},
         {"ok", PR_ACTIVE, "0", {PX_EV_FIELD_STATE.code, 0}},
         {"first", PR_COLUMN_TITLE, "Title", {PX_EV_ARRAY_REFRESH.code, 0}},
         {"caption", PR_LABEL, "Other", {PX_EV_LABEL_TEXT.code, 0}},

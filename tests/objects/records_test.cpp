@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <kov/messages.h>
 #include <kov/properties.h>
 
 #include "objects/code_pages.h"
@@ -7,6 +8,7 @@
 #include "objects/names.h"
 #include "objects/presentation.h"
 #include "objects/screen.h"
+#include "runtime/scope_guard.h"
 
 namespace kov {
 namespace {
@@ -81,6 +83,18 @@ TEST(PresentationSettings, FlagsShareOneItemThatGoesWithTheLast) {
     EXPECT_EQ(scr_item_list(object.items), damaged);
 }
 
+TEST(PresentationSettings, SizesTakeAPointForTheDecimalCharacter) {
+    ASSERT_EQ(sm_msg_set(SM_DECIMAL, ","), 0);
+    const ScopeExit point([] { sm_msg_set(SM_DECIMAL, "."); });
+    label_rec object;
+    const std::string given = "1,5";
+    scr_px_flag_set(object, PxSetting::height, given);
+    scr_px_flag_set(object, PxSetting::field_box_style, given);
+    EXPECT_EQ(scr_px_flag_get(object, PxSetting::height), "1.5");
+    EXPECT_EQ(scr_px_flag_get(object, PxSetting::field_box_style), "1,5");
+    EXPECT_EQ(given, "1,5");
+}
+
 TEST(ObjectIds, DieWithTheirObjectAndAreNotReused) {
     auto object = std::make_unique<label_rec>();
     const ObjectId id = obj_id_of(*object);
@@ -113,7 +127,7 @@ TEST(Names, TheIndexFollowsAdditionsRenamingAndRemoval) {
     label.items.set_text(ItemCode::name, "other");
     EXPECT_EQ(obj_find_by_name(screen, "sync1"), nullptr);
     EXPECT_EQ(obj_find_by_name(screen, "other"), &label);
-    EXPECT_EQ(obj_find_field(screen, "other"), nullptr);
+    EXPECT_EQ(fld_find_record_by_name(screen, "other"), nullptr);
 
     screen.labels.front() = std::make_unique<label_rec>(&screen);
     EXPECT_EQ(obj_find_by_name(screen, "other"), nullptr);

@@ -2,6 +2,7 @@
 #include <kov/properties.h>
 #include <kov/xml.h>
 
+#include "objects/application.h"
 #include "objects/ids.h"
 #include "objects/properties.h"
 #include "objects/xml_writer.h"
@@ -89,17 +90,36 @@ TEST_F(XmlTest, AnElementTakesTheAttributesOfItsOccurrence) {
 
     object_rec* const item = obj_from_id(sm_prop_id_widget(PR_CURRENT_SCREEN, "item"));
     ASSERT_NE(item, nullptr);
-    XmlWriter writer;
+    xml_writer_rec writer;
+    ASSERT_EQ(xml_writer_init(writer), 0);
     for (const int occurrence : {1, 3}) {
-        writer.open_element("item", item, occurrence);
-        writer.close_element();
+        xml_open_element(writer, "item", item, occurrence);
+        xml_close_element(writer);
     }
-    writer.open_element("plain");
-    writer.write_packed_attrs({"a=\"1\"", "b=\"2\""});
-    writer.close_element();
-    EXPECT_EQ(writer.take(), R"(<item n="1"/><item n="3"/><plain a="1" b="2"/>)");
+    xml_open_element(writer, "plain");
+    const std::string_view run[] = {"a=\"1\"", "b=\"2\""};
+    xml_write_packed_attrs(run, writer);
+    xml_close_element(writer);
+    EXPECT_EQ(xml_take_output(writer), R"(<item n="1"/><item n="3"/><plain a="1" b="2"/>)");
     EXPECT_EQ(sm_prop_error(), 0);
     per_occurrence = false;
+}
+
+TEST_F(XmlTest, AWriterStartsEachDocumentAfreshInTheCodePageOfItsStart) {
+    xml_writer_rec writer;
+    ASSERT_EQ(xml_writer_init(writer), 0);
+    xml_open_element(writer, "left");
+    xml_write_escaped(writer, "open");
+    ASSERT_EQ(xml_writer_init(writer), 0);
+    EXPECT_TRUE(writer.open_tags.empty());
+
+    const int code_page = application().code_page;
+    application().code_page = PV_UTF8;
+    xml_write_escaped(writer, "caf\xe9\x01");
+    application().code_page = code_page;
+    xml_new_line(writer);
+    xml_write_declaration(writer);
+    EXPECT_EQ(xml_take_output(writer), "caf\xc3\xa9?\n<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 }
 
 TEST_F(XmlTest, ARefusedDocumentChangesNothing) {

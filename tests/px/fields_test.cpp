@@ -90,7 +90,7 @@ TEST_F(Fields, AListBoxFollowsAnySequenceOfChanges) {
         std::set<int> marks;
         for (int occurrence = 1; occurrence <= px_field_occ_in_use(list); ++occurrence) {
             items.push_back(text_of("list", occurrence));
-            if (fld_is_occurrence_selected(list, occurrence)) marks.insert(occurrence);
+            if (scr_is_occurrence_selected(list, occurrence)) marks.insert(occurrence);
         }
         ASSERT_EQ(window("list").items, items) << "step " << step;
         ASSERT_EQ(window("list").marks, marks) << "step " << step;

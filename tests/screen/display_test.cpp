@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <kov/display_attributes.h>
+#include <kov/properties.h>
 #include <kov/status_line.h>
 
 #include "input_test.h"
@@ -125,6 +126,32 @@ TEST_F(DisplayTest, OneChangedFieldRewritesOnlyItsColumns) {
     sm_flush();
     sm_flush();
     EXPECT_EQ(terminal.segments, (std::vector<ScriptedTerminal::Segment>{{1, 10, 4}}));
+}
+
+TEST_F(DisplayTest, ATabRewritesTheFieldsItLeavesAndEntersAndNothingElse) {
+    open_screen(R"(
+        field = [{line = 0, column = 0, length = 4}, {line = 2, column = 6, length = 3},
+                 {line = 4, column = 2, length = 5}])");
+    sm_flush();
+    const std::string before = picture(5);
+    terminal.segments.clear();
+
+    press({TAB});
+    sm_flush();
+    EXPECT_EQ(terminal.segments, (std::vector<ScriptedTerminal::Segment>{{0, 0, 4}, {2, 6, 3}}));
+    EXPECT_EQ(picture(5), before);
+}
+
+TEST_F(DisplayTest, AFieldDeletedWhileWaitingToBeShownIsForgotten) {
+    open_screen(
+        R"(field = [{name = "a", line = 0, column = 0, length = 4}, {name = "b", line = 1, column = 0, length = 4}])");
+    sm_flush();
+    sm_n_putfield("a", "gone");
+    sm_n_putfield("b", "kept");
+    ASSERT_EQ(sm_obj_delete("a"), 0);
+
+    EXPECT_EQ(picture(2), "\n\nkept\n");
+    EXPECT_TRUE(current_screen->redisplay_list.empty());
 }
 
 TEST_F(DisplayTest, EveryKindOfWidgetHasItsLook) {

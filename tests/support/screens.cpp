@@ -44,7 +44,7 @@ screen_rec& open_window(std::string_view toml, std::string_view name, int line, 
 }
 
 field_rec& field_named(std::string_view name) {
-    field_rec* const field = current_screen ? obj_find_field(*current_screen, name) : nullptr;
+    field_rec* const field = current_screen ? fld_find_record_by_name(*current_screen, name) : nullptr;
     if (!field) throw std::runtime_error("no field is named " + std::string(name));
     return *field;
 }

@@ -74,7 +74,7 @@ void offer(const char* field, const std::vector<std::string>& choices, const cha
 
 bool is_checked(const char* box) {
     const auto reference = ref_resolve(box);
-    return reference && reference->is_field() && fld_is_occurrence_selected(*reference->field, 1);
+    return reference && reference->is_field() && scr_is_occurrence_selected(*reference->field, 1);
 }
 
 int dm_update_connection_elements(int, char*, int, int) {

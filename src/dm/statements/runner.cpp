@@ -98,9 +98,15 @@ int run_expanded(Interpreter interpret, const char* text) {
     if (!dbi_hook) return SM_DBI_NOT_INST;
     announcement().reset();
     const std::string written(text_view(text));
-    ColonExpansion expansion = ref_colon_expand(written);
-    if (expansion.changed) expansion = under_prefix(expansion.text, [&](int) { return ref_colon_expand(written); });
-    return expansion.error != 0 ? fail(written, expansion.error) : run(interpret, expansion.text);
+    std::optional<std::string> expanded;
+    int result = ref_colon_expand(expanded, written);
+    if (result == COLON_NOTHING_TO_EXPAND) return run(interpret, written);
+    if (result == COLON_EXPANDED) {
+        const std::string unprefixed = std::move(*expanded);
+        result = under_prefix(unprefixed, [&](int) { return ref_colon_expand(expanded, written); });
+    }
+    if (result == COLON_NO_MEMORY) result = SM_MALLOC;
+    return result != COLON_EXPANDED ? fail(written, result) : run(interpret, *expanded);
 }
 
 int announce(const std::string& text) {

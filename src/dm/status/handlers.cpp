@@ -58,7 +58,9 @@ std::string statement_argument() {
 
 // Only the handler's own text is colon-expanded, so that nothing in the statement can be taken for a reference.
 std::string call_text(const Handler& handler, HandlerKind kind) {
-    return format_text("%s `%s` \"%s\" %d", ref_colon_expand(handler.text).text, statement_argument(),
+    std::optional<std::string> expanded;
+    ref_colon_expand(expanded, handler.text);
+    return format_text("%s `%s` \"%s\" %d", expanded.value_or(handler.text), statement_argument(),
                        dm_current_engine ? dm_current_engine->name : "UNDEFINED", kind);
 }
 

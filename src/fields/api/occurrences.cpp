@@ -1,7 +1,4 @@
 // The families that count, clear, move and select occurrences.
-#include <algorithm>
-#include <limits>
-
 #include <kov/fields.h>
 
 #include "fields/api/targets.h"
@@ -13,9 +10,8 @@ namespace {
 
 int max_occur(const Target& target) { return target ? ref_max_occurrences(*target) : 0; }
 int num_occurs(const Target& target) { return target ? ref_num_occurrences(*target) : -1; }
-int doccur(const Target& target, int count) {
-    return ioccur(target, -std::max(count, -std::numeric_limits<int>::max()));
-}
+// Deleting a negative number of occurrences is refused rather than taken as an insertion.
+int doccur(const Target& target, int count) { return count < 0 ? -1 : ioccur(target, -count); }
 
 int copyarray(const Target& destination, const Target& source) {
     return destination && source ? fld_copy_array(*destination, *source) : -1;

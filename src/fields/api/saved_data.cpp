@@ -80,7 +80,7 @@ void save_field(const field_rec& field, save_data_buffer& buffer) {
     for (const std::string& text : texts) buffer.put(text);
 
     for (int occurrence = 1; occurrence <= fld_stored_occurrences(field); ++occurrence) {
-        if (fld_is_occurrence_selected(field, occurrence)) buffer.put(static_cast<std::size_t>(occurrence));
+        if (scr_is_occurrence_selected(field, occurrence)) buffer.put(static_cast<std::size_t>(occurrence));
     }
     buffer.put(std::size_t{0});
 }
@@ -134,7 +134,7 @@ int sm_rs_data(int first_field, int last_field, const char* saved) {
     for (std::size_t i = 0; i < values.size(); ++i) {
         field_rec& field = *(*fields)[i];
         if (fld_put_all(*ref_from_field(field), values[i].texts) != 0) result = -1;
-        for (const int occurrence : values[i].selection) fld_set_occurrence_selected(field, occurrence, true);
+        for (const int occurrence : values[i].selection) scr_set_occurrence_selected(field, occurrence, true);
     }
     return result;
 }

@@ -37,7 +37,7 @@ int ftype(const Target& target, int* precision) {
 int bitop(const Target& target, int action, int bit) { return target ? fld_bitop_ref(*target, action, bit) : -1; }
 
 int array_bitop(const Target& target, int action, int bit) {
-    return field_of(target) ? fld_bitop_field(*target->field, action, bit) : -1;
+    return field_of(target) ? fld_bitop_target(*target->field, action, bit) : -1;
 }
 
 int protect(const Target& target, int mask, bool set) {
@@ -167,5 +167,5 @@ int sm_occur_no(void) { return sm_getcurno() != 0 ? fld_occurrence_of_element(*c
 
 void sm_cl_all_mdts(void) {
     if (!current_screen) return;
-    for (field_rec* field : obj_fields_in_order(*current_screen)) fld_bitop_field(*field, BIT_CLR, N_MDT);
+    for (field_rec* field : obj_fields_in_order(*current_screen)) fld_bitop_target(*field, BIT_CLR, N_MDT);
 }

@@ -24,8 +24,8 @@ int intval(const Target& target);
 long lngval(const Target& target);
 double dblval(const Target& target);
 char* strip_amt_ptr(const Target& target, const char* text);
-int is_yes(const Target& target);
-int is_no(const Target& target);
+int fld_is_yes_resolved(const Target& target);
+int fld_is_no_resolved(const Target& target);
 int null(const Target& target);
 
 int putfield(const Target& target, const char* text);

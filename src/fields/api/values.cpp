@@ -74,8 +74,8 @@ char* strip_amt_ptr(const Target& target, const char* text) {
     return scratch_text(text ? val_strip_amount_ref(*target, text) : val_strip_amount_ref(*target));
 }
 
-int is_yes(const Target& target) { return target && ref_is_yes(*target); }
-int is_no(const Target& target) { return target && ref_is_no(*target); }
+int fld_is_yes_resolved(const Target& target) { return target && ref_is_yes(*target); }
+int fld_is_no_resolved(const Target& target) { return target && ref_is_no(*target); }
 int null(const Target& target) { return target ? val_is_null_ref(*target) : -1; }
 
 int putfield(const Target& target, const char* text) { return target ? fld_put_ref(*target, text_view(text)) : -1; }
@@ -144,17 +144,17 @@ char* sm_i_strip_amt_ptr(const char* name, int occurrence, const char* text) {
     return strip_amt_ptr(by_name(name, occurrence), text);
 }
 
-int sm_is_yes(int field) { return is_yes(by_number(field)); }
-int sm_o_is_yes(int field, int occurrence) { return is_yes(by_number(field, occurrence)); }
-int sm_n_is_yes(const char* name) { return is_yes(by_name(name)); }
-int sm_e_is_yes(const char* name, int element) { return is_yes(by_element(name, element)); }
-int sm_i_is_yes(const char* name, int occurrence) { return is_yes(by_name(name, occurrence)); }
+int sm_is_yes(int field) { return fld_is_yes_resolved(by_number(field)); }
+int sm_o_is_yes(int field, int occurrence) { return fld_is_yes_resolved(by_number(field, occurrence)); }
+int sm_n_is_yes(const char* name) { return fld_is_yes_resolved(by_name(name)); }
+int sm_e_is_yes(const char* name, int element) { return fld_is_yes_resolved(by_element(name, element)); }
+int sm_i_is_yes(const char* name, int occurrence) { return fld_is_yes_resolved(by_name(name, occurrence)); }
 
-int sm_is_no(int field) { return is_no(by_number(field)); }
-int sm_o_is_no(int field, int occurrence) { return is_no(by_number(field, occurrence)); }
-int sm_n_is_no(const char* name) { return is_no(by_name(name)); }
-int sm_e_is_no(const char* name, int element) { return is_no(by_element(name, element)); }
-int sm_i_is_no(const char* name, int occurrence) { return is_no(by_name(name, occurrence)); }
+int sm_is_no(int field) { return fld_is_no_resolved(by_number(field)); }
+int sm_o_is_no(int field, int occurrence) { return fld_is_no_resolved(by_number(field, occurrence)); }
+int sm_n_is_no(const char* name) { return fld_is_no_resolved(by_name(name)); }
+int sm_e_is_no(const char* name, int element) { return fld_is_no_resolved(by_element(name, element)); }
+int sm_i_is_no(const char* name, int occurrence) { return fld_is_no_resolved(by_name(name, occurrence)); }
 
 int sm_null(int field) { return null(by_number(field)); }
 int sm_o_null(int field, int occurrence) { return null(by_number(field, occurrence)); }

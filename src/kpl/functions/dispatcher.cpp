@@ -129,9 +129,10 @@ std::optional<NativeArguments> native_arguments(const HookFunction& function, co
     if (mask == no_prototype && call.kind != HookKind::control) return standard_arguments(call);
 
     const CalcPlace place = (running_frame() ? current_context() : context_of(call)).place;
-    std::string text = function.flags.has(FunctionFlag::expanded)
-                           ? function.text
-                           : ref_colon_expand(function.text, place.field, place.occurrence).text;
+    std::optional<std::string> expanded;
+    if (!function.flags.has(FunctionFlag::expanded))
+        ref_colon_expand(expanded, function.text, place.field, place.occurrence);
+    std::string text = expanded.value_or(function.text);
     if (mask == no_prototype || mask == raw_text_prototype) return NativeArguments{std::move(text)};
     if (!lists_arguments(mask)) return std::nullopt;
     return kpl_parse_call_args(function, HookText(text).rest, place);

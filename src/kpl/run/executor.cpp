@@ -82,13 +82,16 @@ CalcError prepare_text(Execution& run, const kpl_statement_rec& statement) {
     run.cache = statement.expressions.get();
     if (!is_expanded_first(run, statement)) return {};
 
-    ColonExpansion expansion = ref_colon_expand(statement.text, run.place().field, run.place().occurrence);
-    if (expansion.error == 0 && expansion.changed) {
-        run.expanded = std::move(expansion.text);
-        run.text = rt_skip_blanks(run.expanded);
-        run.cache = nullptr;
-    }
-    return {expansion.error, expansion.position};
+    std::optional<std::string> expanded;
+    const char* error_at = nullptr;
+    const int result = ref_colon_expand(expanded, statement.text, run.place().field, run.place().occurrence, &error_at);
+    if (result == COLON_NOTHING_TO_EXPAND) return {};
+    if (result == COLON_NO_MEMORY) return {SM_MALLOC};
+    if (result != COLON_EXPANDED) return {result, error_at};
+    run.expanded = std::move(*expanded);
+    run.text = rt_skip_blanks(run.expanded);
+    run.cache = nullptr;
+    return {};
 }
 
 void run_statement(Execution& run) {

@@ -120,11 +120,13 @@ CallContext current_context() {
 
 CallResult kpl_call_text(std::string_view call_text, const CallRequest& request) {
     const CalcPlace place = request.context.place;
-    const ColonExpansion expansion = request.expanded ? ColonExpansion{.text = std::string(call_text)}
-                                                      : ref_colon_expand(call_text, place.field, place.occurrence);
-    std::string_view rest = expansion.text;
+    std::optional<std::string> expanded;
+    int error = request.expanded ? 0 : ref_colon_expand(expanded, call_text, place.field, place.occurrence);
+    if (error == COLON_NOTHING_TO_EXPAND) error = 0;
+    if (error == COLON_NO_MEMORY) error = SM_MALLOC;
+    std::string_view rest = expanded ? std::string_view(*expanded) : call_text;
     const std::string_view name = scan_procedure_name(rest);
-    if (expansion.error != 0) return fail(expansion.error, name, request);
+    if (error != 0) return fail(error, name, request);
 
     return call_named(name, request, [&](const Callee& callee) {
         const bool takes_values = callee.procedure && callee.procedure->takes_values();

@@ -60,9 +60,12 @@ CalcError expand_sql(const Execution& run, std::string_view written, std::string
         sql = written;
         return {};
     }
-    ColonExpansion expansion = ref_colon_expand(written, run.place().field, run.place().occurrence);
-    sql = std::move(expansion.text);
-    return {expansion.error, expansion.position};
+    std::optional<std::string> expanded;
+    const char* error_at = nullptr;
+    const int result = ref_colon_expand(expanded, written, run.place().field, run.place().occurrence, &error_at);
+    sql = expanded.value_or(std::string(written));
+    if (result == COLON_NO_MEMORY) return {SM_MALLOC};
+    return result == COLON_NOTHING_TO_EXPAND ? CalcError{} : CalcError{result, error_at};
 }
 
 }  // namespace

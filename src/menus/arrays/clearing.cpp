@@ -65,7 +65,7 @@ void clear_array(scroll_rec& member, bool protected_too) {
     }
     clear_items(member, keeping);
     if (protected_too) {
-        fld_bitop_field(*member.field, BIT_CLR, N_OPROTECT);
+        fld_bitop_target(*member.field, BIT_CLR, N_OPROTECT);
         scrl_store_shown_items(member);
     }
     if (member.field->group) fld_group_shift_range(*member.field);

@@ -110,6 +110,7 @@ int RingEdit::insert(int count) {
 
 int RingEdit::remove(int count) {
     const int old_count = array_.item_count;
+    int removed_here = 0;
     tell_database(-count);
     for (scroll_rec* member : ring_) {
         if (!takes_part(*member) && member->last_used >= occurrence_) {
@@ -123,8 +124,9 @@ int RingEdit::remove(int count) {
         }
         follow_move(*member, -removed);
         extent_ = std::max(extent_, old_count - removed);
+        if (member == &array_) removed_here = removed;
     }
-    return count;
+    return removed_here;
 }
 
 void shrink_ring(scroll_rec& scroll, int extent) {

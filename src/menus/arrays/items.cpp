@@ -139,7 +139,7 @@ int scrl_store_and_note(scroll_rec& scroll, int occurrence, const ScrollItem& it
 
 ScrollItem scrl_item_template(const scroll_rec& scroll) {
     const field_rec& field = *scroll.field;
-    return {.text = val_cleared_text(field, val_mask_strip(field, field.first().data)),
+    return {.text = val_cleared_text(field, val_mask_strip_ref(field, field.first().data)),
             .bits = scroll.field->first().bits.without(item_bits)};
 }
 

@@ -22,7 +22,7 @@ std::vector<int> arrays_in_field_order(scroll_rec& scroll) {
 
 bool needs_validation(const field_rec& field, int occurrence) {
     if (field.first().bits.protection().has(Protection::validation)) return false;
-    return fld_group_kind(field) == GroupKind::none || fld_is_occurrence_selected(field, occurrence);
+    return fld_group_kind(field) == GroupKind::none || scr_is_occurrence_selected(field, occurrence);
 }
 
 }  // namespace

@@ -43,10 +43,10 @@ void scrl_store_element(element_rec& element) {
     ScrollItem stored;
     const bool exists = scrl_item_fetch(*scroll, occurrence, stored);
 
-    ScrollItem shown{val_mask_strip(*element.field, element.data), stored.bits, element.own_attribute};
+    ScrollItem shown{val_mask_strip_ref(*element.field, element.data), stored.bits, element.own_attribute};
     shown.text.resize(stored.text.size(), ' ');
     shown.bits.take(element.bits, item_bits);
-    val_apply_case_edit(element.bits, shown.text);
+    ref_apply_case_edit(element.bits, shown.text);
     if (exists && shown == stored) return;
 
     if (shown.text != stored.text) {
@@ -84,7 +84,7 @@ void scrl_load_element(element_rec& element) {
     element.own_attribute = item.own_attribute;
     element.data = val_mask_merge(field, item.text);
     element.data.resize(static_cast<size_t>(field.data_length()), ' ');
-    val_apply_case_edit(element.bits, element.data);
+    ref_apply_case_edit(element.bits, element.data);
     element.bits.take(item.bits, item_bits);
     scr_mark_field_changed(element);
 }

@@ -50,7 +50,7 @@ bool holds_text(WidgetKind kind) {
 std::optional<std::vector<field_rec*>> fields_of(object_rec* object) {
     if (field_rec* field = object_cast<field_rec>(object); field && holds_text(field->widget_kind)) return {{field}};
     if (const box_rec* box = object_cast<box_rec>(object); box && box->has(BoxFlag::grid)) return grid_members(*box);
-    if (const group_rec* group = object_cast<group_rec>(object)) return fld_group_members(*group);
+    if (const group_rec* group = object_cast<group_rec>(object)) return fld_group_walk(*group);
     return std::nullopt;
 }
 

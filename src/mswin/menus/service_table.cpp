@@ -10,6 +10,7 @@
 #include <kov/properties.h>
 #include <kov/screens.h>
 
+#include "fields/text_edits.h"
 #include "menus/splitters/panes.h"
 #include "mswin/context.h"
 #include "mswin/pictures/picture.h"
@@ -114,7 +115,7 @@ constinit ServiceTable runtime_service_table{
     .screens_in_one_group = px_screens_in_one_group,
     .current_screen = [] { return current_screen; },
     .screen_is_hidden = px_screen_is_hidden,
-    .output_text = [](const char* text) { return lend(px_output_text(text)); },
+    .output_text = [](const char* text) { return lend(fld_translate_chars(text)); },
     .size_to_pixels = size_to_pixels,
     .install_widget_handler = px_install_widget_handler,
     .form_of_screen = [](const screen_rec* screen) { return px_form_of_object(screen); },

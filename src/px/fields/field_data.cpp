@@ -11,6 +11,7 @@
 #include "fields/field_info.h"
 #include "fields/numbers.h"
 #include "fields/reference.h"
+#include "fields/text_edits.h"
 #include "fields/validation.h"
 #include "menus/arrays/scroll_rec.h"
 #include "menus/tabs/tab.h"
@@ -87,12 +88,12 @@ DisplayText px_field_display_text(const element_rec& element, int occurrence) {
     DisplayText shown = read_occurrence(element, occurrence);
     shown.text.resize(static_cast<std::size_t>(px_field_get_length(element)), ' ');
     if (shown.attribute & BLANK) mask(shown, element);
-    shown.text = px_output_text(shown.text);
+    shown.text = fld_translate_chars(shown.text);
     return shown;
 }
 
 std::string px_field_value_text(const element_rec& element, int start, int length) {
-    return px_output_text(scrl_wrap_read(element, start, length));
+    return fld_translate_chars(scrl_wrap_read(element, start, length));
 }
 
 int px_field_get_length(const element_rec& element) { return fld_onscreen_length(*element.field); }
@@ -163,7 +164,7 @@ bool px_field_is_default(const element_rec& element) {
 bool px_field_is_selected(const element_rec& element, int occurrence) {
     const field_rec& field = *element.field;
     if (occurrence == 0) occurrence = fld_occurrence_of_element(element);
-    if (fld_is_occurrence_selected(field, occurrence)) return true;
+    if (scr_is_occurrence_selected(field, occurrence)) return true;
     return field.widget_kind == WidgetKind::list_box && (read_occurrence(element, occurrence).attribute & REVERSE);
 }
 

@@ -3,6 +3,7 @@
 #include <kov/dialogs.h>
 #include <kov/presentation.h>
 
+#include "fields/text_edits.h"
 #include "objects/presentation.h"
 #include "px/forms/form_window.h"
 #include "px/setup.h"
@@ -52,7 +53,7 @@ bool px_screens_in_one_group(const screen_rec& one, const screen_rec& other) {
 }
 
 std::string px_form_get_title(const px_form_rec& form) {
-    return form.screen ? px_output_text(win_build_title(*form.screen)) : std::string();
+    return form.screen ? fld_translate_chars(win_build_title(*form.screen)) : std::string();
 }
 
 bool px_form_is_stacked(const px_form_rec& form) {

@@ -4,6 +4,7 @@
 
 #include <kov/keys.h>
 
+#include "fields/text_edits.h"
 #include "objects/display_attribute.h"
 #include "px/input/queue.h"
 #include "px/menus/bars.h"
@@ -127,7 +128,7 @@ const menu_node_rec* px_menu_node_of_handle(const void* native_menu) {
     return nullptr;
 }
 
-std::string px_menu_item_label(const menu_item_rec& item) { return px_output_text(item.label.value_or("")); }
+std::string px_menu_item_label(const menu_item_rec& item) { return fld_translate_chars(item.label.value_or("")); }
 
 void px_menu_item_chosen(const menu_item_rec& item) { queue_control_string(item.control); }
 void px_menu_entry_function(const menu_node_rec& node) { queue_control_string(node.menu->entry_function); }

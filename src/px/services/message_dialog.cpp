@@ -2,6 +2,7 @@
 
 #include <kov/dialogs.h>
 
+#include "fields/text_edits.h"
 #include "px/fields/caret.h"
 #include "px/input/queue.h"
 #include "px/setup.h"
@@ -52,9 +53,9 @@ MessageKind kind_of(const MessageRequest& request) {
 void px_message_show(const MessageRequest& request) {
     if (dialog().on_screen) px_message_close();
     MessageRequest& message = dialog().waiting.emplace(request);
-    message.title = px_output_text(message.title);
-    message.text = px_output_text(message.text);
-    for (MessageButton& button : message.buttons) button.label = px_output_text(button.label);
+    message.title = fld_translate_chars(message.title);
+    message.text = fld_translate_chars(message.text);
+    for (MessageButton& button : message.buttons) button.label = fld_translate_chars(button.label);
 }
 
 void px_message_close() {

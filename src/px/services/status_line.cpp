@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fields/text_edits.h"
 #include "menus/grids/grid.h"
 #include "objects/containers.h"
 #include "px/forms/sync.h"
@@ -24,7 +25,7 @@ px_status_cache_rec read_status_line() {
            scr_status_line.attributes[length - 1] == blank_attribute) {
         --length;
     }
-    px_status_cache_rec line{px_output_text({scr_status_line.text.data(), length}),
+    px_status_cache_rec line{fld_translate_chars({scr_status_line.text.data(), length}),
                              {scr_status_line.attributes.begin(), scr_status_line.attributes.begin() + length}};
     for (int column = 0; const std::uint32_t attribute : line.attributes) {
         if (line.runs.empty() || line.runs.back().attribute != attribute) line.runs.push_back({column, 0, attribute});

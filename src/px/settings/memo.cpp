@@ -42,8 +42,9 @@ public:
         std::string raw(scr_px_flag_get(object_, setting));
         if (raw.find(':') == std::string::npos || !object_.owner) return raw;
         const CurrentScreenScope scope(*object_.owner);
-        ColonExpansion expansion = ref_colon_expand(raw);
-        return expansion.error || expansion.text.empty() ? raw : std::move(expansion.text);
+        std::optional<std::string> expanded;
+        ref_colon_expand(expanded, raw);
+        return expanded && !expanded->empty() ? std::move(*expanded) : raw;
     }
 
     bool flag(PxFlag which) const { return scr_px_flag_value(object_, which); }

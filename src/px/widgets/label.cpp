@@ -1,5 +1,6 @@
 #include "px/widgets/label.h"
 
+#include "fields/text_edits.h"
 #include "px/forms/sync.h"
 #include "px/settings/stored.h"
 #include "px/setup.h"
@@ -47,7 +48,7 @@ bool is_shown(const label_rec& label) { return label.origin != LabelOrigin::back
 
 }  // namespace
 
-std::string px_label_text(const label_rec& label) { return px_output_text(label.text); }
+std::string px_label_text(const label_rec& label) { return fld_translate_chars(label.text); }
 
 PixelSize px_label_get_size(px_label_rec& label) {
     TextExtent extent{.label = &label, .size = label.size};

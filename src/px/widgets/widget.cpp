@@ -2,6 +2,7 @@
 
 #include <kov/properties.h>
 
+#include "fields/text_edits.h"
 #include "menus/grids/grid.h"
 #include "menus/tabs/tab.h"
 #include "px/fields/array.h"
@@ -132,7 +133,7 @@ bool px_widget_suppressed(const px_widget_rec& widget) {
     return (box.is_hidden() || tab_widget_on_disabled_card(box)) && !px_screen_is_hidden(*box.owner);
 }
 
-std::string px_graph_get_title(const box_rec& box) { return px_output_text(box.items.text(ItemCode::caption)); }
+std::string px_graph_get_title(const box_rec& box) { return fld_translate_chars(box.items.text(ItemCode::caption)); }
 
 TitlePlace px_graph_title_position(const box_rec& box) {
     switch (leading_integer(box.items.text(ItemCode::justification))) {

@@ -35,7 +35,7 @@ DialogWindow::~DialogWindow() {
 
 field_rec* DialogWindow::field(std::string_view name) const {
     const screen_rec* window = screen();
-    return window ? obj_find_field(*window, name) : nullptr;
+    return window ? fld_find_record_by_name(*window, name) : nullptr;
 }
 
 void DialogWindow::centre() const {

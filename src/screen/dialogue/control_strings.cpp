@@ -83,6 +83,13 @@ std::optional<std::string> call_control_function(std::string_view text) {
     return std::nullopt;
 }
 
+// The text with its colon references expanded, or as it is when they cannot be.
+std::string expanded(std::string_view text) {
+    std::optional<std::string> expansion;
+    ref_colon_expand(expansion, text);
+    return expansion.value_or(std::string(text));
+}
+
 std::optional<std::string> run_one_control_string(std::string_view text) {
     text = rt_skip_blanks(text);
     if (text.empty()) return std::nullopt;
@@ -90,8 +97,8 @@ std::optional<std::string> run_one_control_string(std::string_view text) {
     formstack_save_base_state();
     switch (text.front()) {
         case '^': return call_control_function(text.substr(1));
-        case '!': sm_shell(ref_colon_expand(text.substr(1)).text.c_str(), 1); break;
-        case '&': sm_jwindow(ref_colon_expand(text).text.c_str()); break;
+        case '!': sm_shell(expanded(text.substr(1)).c_str(), 1); break;
+        case '&': sm_jwindow(expanded(text).c_str()); break;
         default: sm_jform(std::string(text).c_str()); break;
     }
     return std::nullopt;
@@ -165,7 +172,7 @@ bool app_read_ctrl_block(screen_rec& screen, int count, std::string_view body) {
 }
 
 void app_fill_screen_name_field() {
-    field_rec* field = current_screen ? obj_find_field(*current_screen, screen_name_field) : nullptr;
+    field_rec* field = current_screen ? fld_find_record_by_name(*current_screen, screen_name_field) : nullptr;
     if (!field) return;
 
     // Written directly: the field does not count as modified by it.

@@ -1,6 +1,7 @@
 #include "screen/display/marks.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "fields/indicators.h"
 #include "menus/grids/grid_layout.h"
@@ -78,17 +79,38 @@ void process_element_marks(screen_rec& screen, element_rec& element, bool redraw
     element.bits.clear({ElementBit::needs_redisplay, ElementBit::covered_by_label});
 }
 
+void process_every_field(screen_rec& screen, bool redrawn) {
+    for (const auto& field : screen.fields) update_indicators(*field);
+    for (const auto& field : screen.fields) {
+        if (field->changes.has(redisplay_changes)) process_field_marks(screen, *field, redrawn);
+    }
+    for (element_rec* element : screen.elements) process_element_marks(screen, *element, redrawn);
+    for (field_rec* field : screen.redisplay_list) field->on_redisplay_list = false;
+    screen.redisplay_list.clear();
+}
+
+// A field that its own marks put back on the list stays there for the next pass. The list may grow meanwhile, so
+// it is walked by index.
+void process_listed_fields(screen_rec& screen) {
+    for (size_t index = 0; index < screen.redisplay_list.size(); ++index) {
+        field_rec& field = *screen.redisplay_list[index];
+        update_indicators(field);
+        if (field.changes.has(redisplay_changes)) process_field_marks(screen, field, false);
+        for (element_rec& element : field.elements) process_element_marks(screen, element, false);
+        field.on_redisplay_list = false;
+    }
+    screen.redisplay_list.clear();
+}
+
 void process_screen_marks(screen_rec& screen, bool whole_display) {
     scr_update_cursor_position(screen);
     const bool redrawn = whole_display || screen.has(ScreenFlag::redraw_all);
     if (redrawn && !whole_display) win_invalidate(screen);
 
     if (redrawn || screen.has(ScreenFlag::fields_changed)) {
-        for (const auto& field : screen.fields) update_indicators(*field);
-        for (const auto& field : screen.fields) {
-            if (field->changes.has(redisplay_changes)) process_field_marks(screen, *field, redrawn);
-        }
-        for (element_rec* element : screen.elements) process_element_marks(screen, *element, redrawn);
+        process_every_field(screen, redrawn);
+    } else {
+        process_listed_fields(screen);
     }
     screen.flags.clear({ScreenFlag::fields_changed, ScreenFlag::redraw_all, ScreenFlag::cursor_moved});
 }
@@ -98,7 +120,16 @@ void process_screen_marks(screen_rec& screen, bool whole_display) {
 void scr_mark_field_changed(element_rec& element) {
     element.bits.set(ElementBit::needs_redisplay);
     element.bits.clear(ElementBit::attribute_computed);
-    if (screen_rec* screen = element.field->owner) screen->flags.set(ScreenFlag::fields_changed);
+    scr_list_for_redisplay(*element.field);
+}
+
+void scr_list_for_redisplay(field_rec& field) {
+    if (!field.owner || std::exchange(field.on_redisplay_list, true)) return;
+    field.owner->redisplay_list.push_back(&field);
+}
+
+void scr_unlist_for_redisplay(field_rec& field) {
+    if (field.owner && std::exchange(field.on_redisplay_list, false)) std::erase(field.owner->redisplay_list, &field);
 }
 
 void scr_mark_dirty(const screen_rec& screen, int line, int column, int length) {

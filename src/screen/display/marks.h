@@ -12,6 +12,11 @@ struct screen_rec;
 
 // The element's text or attribute must be shown again; its cached attribute is dropped.
 void scr_mark_field_changed(element_rec& element);
+// Puts the field on its screen's redisplay list after a change of its `changes` or of an element's cached attribute,
+// so that the next pass looks at it; each pass looks only at the listed fields unless the whole screen is marked.
+// A field that is destroyed must be taken off the list first.
+void scr_list_for_redisplay(field_rec& field);
+void scr_unlist_for_redisplay(field_rec& field);
 
 // The attribute the element is shown with: its own, adjusted for the cursor, selections and the inactive state.
 // Cached until the element is marked changed.

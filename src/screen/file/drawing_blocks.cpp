@@ -189,10 +189,7 @@ bool scr_write_label_items(KFILE& stream, const screen_rec& screen) {
 }
 
 bool scr_read_widget_records(ScreenReading& reading, BlockInput& block) {
-    for (int index = 0; index < block.count; ++index) {
-        if (!read_box(*reading.screen, block.record())) return false;
-    }
-    return true;
+    return block.each_record([&](ByteReader record) { return read_box(*reading.screen, record); });
 }
 
 bool scr_write_boxes(KFILE& stream, const screen_rec& screen) {

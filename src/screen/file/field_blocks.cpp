@@ -162,10 +162,7 @@ bool scr_read_field_count(ScreenReading& reading, BlockInput& block) {
 
 bool scr_read_field_records(ScreenReading& reading, BlockInput& block) {
     const std::size_t overstated_by = reading.version == screen_version::separate_labels ? missing_state_item : 0;
-    for (int index = 0; index < block.count; ++index) {
-        if (!read_field(reading, block.record(overstated_by))) return false;
-    }
-    return true;
+    return block.each_record([&](ByteReader record) { return read_field(reading, record); }, overstated_by);
 }
 
 bool scr_install_read_fields(ScreenReading& reading) {

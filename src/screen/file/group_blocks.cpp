@@ -108,7 +108,7 @@ private:
 // Calls `visit` for each occurrence of a group that has a bit in the file.
 template <typename Visit>
 void for_each_selectable(const group_rec& group, Visit visit) {
-    for (field_rec* member : fld_group_members(group)) {
+    for (field_rec* member : fld_group_walk(group)) {
         const int used = fld_num_occurs_of_object(*member);
         for (int occurrence = 1; occurrence <= used; ++occurrence) visit(*member, occurrence);
     }
@@ -138,17 +138,14 @@ bool scr_read_group_block(ScreenReading& reading, BlockInput& block) {
     for (const auto& field : screen.fields) field->group = nullptr;
     screen.groups.clear();
 
-    for (int index = 0; index < block.count; ++index) {
-        if (!read_group(screen, block.record())) return false;
-    }
-    return true;
+    return block.each_record([&](ByteReader record) { return read_group(screen, record); });
 }
 
 bool scr_write_groups(KFILE& stream, const screen_rec& screen) {
     const ScopedGroupMembers walked(screen);
     BlockOutput block;
     for (const auto& group : screen.groups) {
-        const Members members = fld_group_members(*group);
+        const Members members = fld_group_walk(*group);
         BlockOutput record;
         record.u16(std::ssize(members)).u8((group->flags & stored_group_flags).bits());
         write_members(record, members);
@@ -166,7 +163,7 @@ bool scr_read_group_selections(ScreenReading& reading, BlockInput& block) {
             continue;
         }
         for_each_selectable(*group, [&](field_rec& member, int occurrence) {
-            if (selections.bit()) fld_set_occurrence_selected(member, occurrence, true);
+            if (selections.bit()) scr_set_occurrence_selected(member, occurrence, true);
         });
     }
     return block.ok();
@@ -182,7 +179,7 @@ bool scr_write_group_selections(KFILE& stream, const screen_rec& screen) {
             continue;
         }
         for_each_selectable(*group, [&](const field_rec& member, int occurrence) {
-            selections.bit(fld_is_occurrence_selected(member, occurrence));
+            selections.bit(scr_is_occurrence_selected(member, occurrence));
         });
     }
     selections.flush();
@@ -216,10 +213,7 @@ bool scr_write_table_views(KFILE& stream, const screen_rec& screen) {
 }
 
 bool scr_read_sync_groups(ScreenReading& reading, BlockInput& block) {
-    for (int index = 0; index < block.count; ++index) {
-        if (!read_sync_group(*reading.screen, block.record())) return false;
-    }
-    return true;
+    return block.each_record([&](ByteReader record) { return read_sync_group(*reading.screen, record); });
 }
 
 bool scr_write_sync_groups(KFILE& stream, const screen_rec& screen) {

@@ -67,6 +67,14 @@ struct BlockInput : ByteReader {
 
     // The rest of a record that begins with its own length. Cut short or too short, it is empty and this reader fails.
     ByteReader record(std::size_t overstated_by = 0);
+    // Hands each such record to `read` in turn; false as soon as it refuses one.
+    template <typename Read>
+    bool each_record(Read read, std::size_t overstated_by = 0) {
+        for (int index = 0; index < count; ++index) {
+            if (!read(record(overstated_by))) return false;
+        }
+        return true;
+    }
 
     int count;
     int subtag;

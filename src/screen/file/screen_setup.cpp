@@ -54,7 +54,7 @@ void prepare_field(field_rec& field) {
         scr_widget_apply_scale(field);
     }
     // What a screen starts with is not a modification.
-    fld_bitop_field(field, BIT_CLR, N_MDT);
+    fld_bitop_target(field, BIT_CLR, N_MDT);
 
     if (!field.owner->has({ScreenFlag::local_data_block, ScreenFlag::no_indicators})) {
         fld_update_shift_indicators(field);
@@ -79,7 +79,7 @@ void scr_prepare_read_screen(screen_rec& screen, int file_version) {
     for (const auto& box : screen.boxes) {
         if (box->has(BoxFlag::tab_control)) tab_select_default_card(*box);
     }
-    screen.flags.set(ScreenFlag::menu_mode, obj_find_field(screen, menu_mode_field) != nullptr);
+    screen.flags.set(ScreenFlag::menu_mode, fld_find_record_by_name(screen, menu_mode_field) != nullptr);
     obj_apply_screen_colors(screen);
     for (const auto& field : screen.fields) prepare_field(*field);
 

@@ -194,7 +194,7 @@ SelectionDeletion inp_delete_selection(element_rec& element) {
     const bool deleted = remove_characters(element, text, from, to) > 0;
     if (deleted) {
         OccurrenceData data = ref_fetch(ref_from_element(element));
-        data.text = val_mask_strip(*element.field, text);
+        data.text = val_mask_strip_ref(*element.field, text);
         store_edited(element, std::move(data));
     }
     if (element_rec* edited = watch.element()) {

@@ -26,6 +26,7 @@ constexpr NamedKey internal_key_table[] = {
 // A function key has this bit, its family in the low bits, its modifiers above them and its number in the high byte.
 constexpr int function_key_bit = 0x4000;
 constexpr int number_shift = 8;
+constexpr int family_bits = (1 << number_shift) - 1;
 constexpr int modifier_shift = 4;  // from a function key's modifier bits to everybody else's
 constexpr Flags<KeyModifier> all_modifiers{KeyModifier::shift, KeyModifier::ctrl, KeyModifier::alt};
 
@@ -72,7 +73,7 @@ bool is_upper_character(int key) { return key_is_character(key) && is_upper(stat
 int upper_character(int key) { return static_cast<unsigned char>(to_upper(static_cast<char>(key))); }
 int lower_character(int key) { return static_cast<unsigned char>(to_lower(static_cast<char>(key))); }
 
-int alt_key_of(int letter) { return (letter & upper_case_mask) << number_shift | (ALTA & 0xFF); }
+int alt_key_of(int letter) { return (letter & upper_case_mask) << number_shift | (ALTA & family_bits); }
 int letter_of_alt_key(int base) { return ((base >> number_shift) & upper_case_mask) | lower_case_bit; }
 
 std::string_view name_in(std::span<const NamedKey> table, int code) {

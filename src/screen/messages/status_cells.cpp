@@ -68,7 +68,10 @@ std::optional<int> take_key_label(std::string_view& text) {
 void write_with_fields(std::string_view text, StagingWriter& writer, std::uint32_t attribute) {
     scr_status_add_key_region(writer.column, MOUS);
 
-    const std::string expanded = ref_colon_expand(msg_replace_breaks(text, " ")).text;
+    const std::string plain = msg_replace_breaks(text, " ");
+    std::optional<std::string> expansion;
+    ref_colon_expand(expansion, plain);
+    const std::string expanded = expansion.value_or(plain);
     for (std::string_view rest = expanded; !rest.empty() && writer.column < writer.end;) {
         if (const std::optional<int> key = take_key_label(rest)) {
             scr_status_add_key_region(writer.column, *key);

@@ -63,7 +63,7 @@ void extend_from_stored_anchor(const field_rec& field) {
     gesture->anchor = std::clamp(field.selection_anchor, 1, inp_occurrence_extent(field));
     if (!field.changes.has(FieldChange::anchor_set)) return;
     gesture->mode =
-        fld_is_occurrence_selected(field, gesture->anchor) ? GestureMode::add_range : GestureMode::remove_range;
+        scr_is_occurrence_selected(field, gesture->anchor) ? GestureMode::add_range : GestureMode::remove_range;
 }
 
 // Gives every entry the state that `wanted` gives for it, then validates those that changed.
@@ -72,7 +72,7 @@ void change_entries(field_rec& field, Wanted wanted) {
     std::vector<int> changed;
     const int extent = inp_occurrence_extent(field);
     for (int occurrence = 1; occurrence <= extent; ++occurrence) {
-        const bool selected = fld_is_occurrence_selected(field, occurrence);
+        const bool selected = scr_is_occurrence_selected(field, occurrence);
         if (wanted(occurrence, selected) != selected && fld_group_select(field, occurrence, !selected) == 0) {
             changed.push_back(occurrence);
         }

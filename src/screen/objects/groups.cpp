@@ -45,8 +45,8 @@ bool keep_first_selection(const Members& members) {
     for (field_rec* member : members) {
         const int held = scr_held_occurrences(*member);
         for (int occurrence = 1; occurrence <= held; ++occurrence) {
-            if (fld_is_occurrence_selected(*member, occurrence) && std::exchange(found, true)) {
-                fld_set_occurrence_selected(*member, occurrence, false);
+            if (scr_is_occurrence_selected(*member, occurrence) && std::exchange(found, true)) {
+                scr_set_occurrence_selected(*member, occurrence, false);
             }
         }
     }
@@ -64,7 +64,7 @@ void link_group(group_rec& group, const Members& members) {
 
     if (group.flags.has(GroupFlag::single_choice) && !keep_first_selection(members) &&
         !group.flags.has(GroupFlag::no_default)) {
-        fld_set_occurrence_selected(*members.front(), 1, true);
+        scr_set_occurrence_selected(*members.front(), 1, true);
     }
 }
 
@@ -116,7 +116,7 @@ void scr_link_groups(screen_rec& screen) {
     screen.style.set(ScreenStyle::groups_linked);
 }
 
-void scr_group_count_members(group_rec& group) { share_out(group, fld_group_members(group)); }
+void scr_group_count_members(group_rec& group) { share_out(group, fld_group_walk(group)); }
 
 void scr_group_count_members(group_rec& group, const std::vector<field_rec*>& members) { share_out(group, members); }
 
@@ -134,7 +134,7 @@ FieldOccurrence scr_group_to_field(int group_number, int group_occurrence) {
     if (!group || group_occurrence < 0) return {};
 
     int occurrence = std::max(group_occurrence, 1);
-    for (const field_rec* member : fld_group_members(*group)) {
+    for (const field_rec* member : fld_group_walk(*group)) {
         if (occurrence <= member->group_share) {
             int unless_shown = occurrence;
             return {fld_element_of_occurrence(member->number(), unless_shown), occurrence};
@@ -146,7 +146,7 @@ FieldOccurrence scr_group_to_field(int group_number, int group_occurrence) {
 
 int scr_group_occurrence(const field_rec& member, int occurrence) {
     std::int64_t counted = occurrence;
-    for (const field_rec* earlier : fld_group_members(*member.group)) {
+    for (const field_rec* earlier : fld_group_walk(*member.group)) {
         if (earlier == &member) break;
         counted += earlier->group_share;
     }

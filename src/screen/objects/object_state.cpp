@@ -6,6 +6,7 @@
 #include "menus/tabs/tab.h"
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
+#include "screen/display/marks.h"
 #include "screen/objects/boxes.h"
 
 namespace kov {
@@ -32,7 +33,7 @@ HiddenState scr_set_object_state_bits(field_rec& field, HiddenState state) {
         show_card_state(field);
     } else if (!field.owner->has(ScreenFlag::display_only)) {
         field.changes.set(FieldChange::all_elements);
-        field.owner->flags.set(ScreenFlag::fields_changed);
+        scr_list_for_redisplay(field);
         send_notice(PX_EV_ARRAY_HIDDEN, old != HiddenState::shown, &field);
         if (field.grid) grid_relayout(*field.grid);
     }

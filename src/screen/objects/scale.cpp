@@ -64,7 +64,7 @@ ScaleItem scr_widget_scale_item(field_rec& field) {
     scr_widget_set_scale_item(field, item);
     scr_widget_apply_scale(field);
     field.changes.set(FieldChange::all_elements);
-    field.owner->flags.set(ScreenFlag::fields_changed);
+    scr_list_for_redisplay(field);
     return item;
 }
 

@@ -60,14 +60,14 @@ constexpr PropRow edit_row(int property, ElementBit bit) {
 int get_state_bit(Request& request) {
     const int bit = argument_of<int>(request);
     return answer(request, request.item != 0 ? fld_bitop_ref(reference_of(request), BIT_TST, bit)
-                                             : fld_bitop_field(field_of(request), BIT_TST, bit));
+                                             : fld_bitop_target(field_of(request), BIT_TST, bit));
 }
 
 int set_state_bit(Request& request) {
     const int bit = argument_of<int>(request);
     const int action = request.value.integer != 0 ? BIT_SET : BIT_CLR;
     return accepted(0 == (request.item != 0 ? fld_bitop_ref(reference_of(request), action, bit)
-                                            : fld_bitop_field(field_of(request), action, bit)));
+                                            : fld_bitop_target(field_of(request), action, bit)));
 }
 
 Flags<Protection> protection_of(const Request& request) {

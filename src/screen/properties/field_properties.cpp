@@ -158,7 +158,7 @@ constexpr PropRow rows[] = {
     {PR_FLDNUM, integer, get_field_number, nullptr, 0, PropFlag::per_item},
     {PR_HIDDEN, integer, [](Request& r) { return answer(r, with(field_of(r).hidden)); }, set_hidden},
     {PR_SELECTED, yes_no,
-     [](Request& r) { return answer(r, fld_is_occurrence_selected(field_of(r), occurrence_of(r))); }, set_selected, 0,
+     [](Request& r) { return answer(r, scr_is_occurrence_selected(field_of(r), occurrence_of(r))); }, set_selected, 0,
      PropFlag::per_item},
 
     item_row(PR_PASSWORD_CHAR, ItemCode::echo_character, text, then<set_echo_character, obj_show_anew>),

@@ -16,7 +16,7 @@ group_rec& group_of(const Request& request) { return static_cast<group_rec&>(*re
 void show_members(object_rec& object) {
     auto& group = static_cast<group_rec&>(object);
     group.flags.set(GroupFlag::has_choice_item, group.items.has(ItemCode::group_choice));
-    for (field_rec* member : fld_group_members(group)) obj_show_anew(*member);
+    for (field_rec* member : fld_group_walk(group)) obj_show_anew(*member);
     obj_screen_rebuild(*group.owner);
 }
 
@@ -44,7 +44,7 @@ int set_selected(Request& request) {
 }
 
 constexpr PropRow group_rows[] = {
-    {PR_MEMBER, integer, [](Request& r) { return answer_member(r, fld_group_members(group_of(r))); }, nullptr, 0,
+    {PR_MEMBER, integer, [](Request& r) { return answer_member(r, fld_group_walk(group_of(r))); }, nullptr, 0,
      PropFlag::multi_valued},
     {PR_NUM_OF_SELECTIONS, integer, get_selections, then<set_selections, show_members>},
     {PR_MAX_OCCURRENCES, integer, [](Request& r) { return answer(r, group_of(r).occurrence_total); }},

@@ -21,6 +21,7 @@
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "screen/cursor/current_field.h"
+#include "screen/display/marks.h"
 #include "screen/keys/timers.h"
 #include "screen/objects/boxes.h"
 #include "screen/objects/groups.h"
@@ -68,6 +69,7 @@ void forget_field(screen_rec& screen, field_rec& field) {
     if (screen.entered.tab_card == &field) screen.entered.tab_card = nullptr;
     if (field.table_view) std::erase(field.table_view->members, &field);
     if (screen.has(ScreenFlag::local_data_block)) ldb_entries_changed();
+    scr_unlist_for_redisplay(field);
 }
 
 void delete_group(group_rec& group) {

@@ -92,24 +92,24 @@ std::string value_of(object_rec& object, int occurrence) {
     return ref_get_whole_text(*reference);
 }
 
-void write_markup_line(XmlWriter& writer, const object_rec& object, ItemCode code) {
+void write_markup_line(xml_writer_rec& writer, const object_rec& object, ItemCode code) {
     if (object.items.text(code).empty()) return;
-    writer.new_line();
-    writer.write_markup(object.items.text(code));
+    xml_new_line(writer);
+    xml_write_markup(writer, object.items.text(code));
 }
 
-void write_rows(XmlWriter& writer, const Part& part, int first, int last) {
+void write_rows(xml_writer_rec& writer, const Part& part, int first, int last) {
     write_markup_line(writer, *part.object, ItemCode::xml_prefix);
     for (int row = first; row <= last; ++row) {
-        writer.new_line();
-        writer.open_element(part.tag, part.object, row);
+        xml_new_line(writer);
+        xml_open_element(writer, part.tag, part.object, row);
         for (const Part& column : part.columns) write_rows(writer, column, row, row);
         if (part.columns.empty()) {
-            writer.write_escaped(value_of(*part.object, row));
+            xml_write_escaped(writer, value_of(*part.object, row));
         } else {
-            writer.new_line(1);
+            xml_new_line(writer, 1);
         }
-        writer.close_element();
+        xml_close_element(writer);
     }
     write_markup_line(writer, *part.object, ItemCode::xml_postfix);
 }
@@ -121,16 +121,17 @@ int export_object(ObjectId id, std::string& document) {
     if (!parts) return PR_E_NOT_APPLICABLE;
 
     screen_rec& screen = *object->owner;
-    XmlWriter writer;
-    writer.write_declaration();
+    xml_writer_rec writer;
+    if (const int result = xml_writer_init(writer)) return result;
+    xml_write_declaration(writer);
     write_markup_line(writer, screen, ItemCode::xml_prefix);
-    writer.new_line();
-    writer.open_element(tag_of(screen).empty() ? "screen" : tag_of(screen), &screen);
+    xml_new_line(writer);
+    xml_open_element(writer, tag_of(screen).empty() ? "screen" : tag_of(screen), &screen);
     for (const Part& part : *parts) write_rows(writer, part, 1, row_count(part));
-    writer.new_line(1);
-    writer.close_element();
+    xml_new_line(writer, 1);
+    xml_close_element(writer);
     write_markup_line(writer, screen, ItemCode::xml_postfix);
-    document = writer.take() + '\n';
+    document = xml_take_output(writer) + '\n';
     return 0;
 }
 

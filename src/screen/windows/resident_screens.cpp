@@ -76,8 +76,8 @@ void reset_fields(screen_rec& screen) {
         if (field->items.has(ItemCode::system_date_format)) {
             fld_clear_ref(ref_from_element(field->first()), ClearScope::this_array);
         }
-        fld_bitop_field(*field, BIT_CLR, N_MDT);
-        fld_bitop_field(*field, BIT_CLR, N_VALIDED);
+        fld_bitop_target(*field, BIT_CLR, N_MDT);
+        fld_bitop_target(*field, BIT_CLR, N_VALIDED);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "fields/field_info.h"
+#include "fields/text_edits.h"
 #include "menus/grids/grid_text.h"
 #include "mswin/gdi/cursors.h"
 #include "mswin/gdi/text.h"
@@ -50,7 +51,7 @@ std::string GridView::cell_text(int row, int column) const {
     if (control && row > 0) {
         if (row <= px_field_occ_in_use(control->field->field())) text = px_field_text_copy(control->element(), row);
     } else if (row > 0 ? column == 0 : column > 0 && control) {
-        text = px_output_text(grid_get_cell_value(box(), row, column).value_or(""));
+        text = fld_translate_chars(grid_get_cell_value(box(), row, column).value_or(""));
     }
     if (column != 0) return text;
     // A label of blanks keeps one, so that it is not taken for a missing label.

@@ -9,6 +9,7 @@
 #include <kov/properties.h>
 
 #include "fields/field_info.h"
+#include "fields/text_edits.h"
 #include "menus/tabs/tab.h"
 #include "mswin/context.h"
 #include "mswin/gdi/text.h"
@@ -141,7 +142,7 @@ std::string text_for(HWND owner, HWND tool) {
     if (!target.object || tab_widget_hidden(*target.object)) return {};
     state().area_window = tool;
     state().area = target.area.value_or(client_rect(tool));
-    return replace_all(px_output_text(obj_tooltip_text(*target.object, target.occurrence)), "%N", "\r\n");
+    return replace_all(fld_translate_chars(obj_tooltip_text(*target.object, target.occurrence)), "%N", "\r\n");
 }
 
 // The control only breaks lines when it has a width to keep to.

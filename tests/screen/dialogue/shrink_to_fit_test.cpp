@@ -79,7 +79,7 @@ TEST_F(ShrinkToFitNotices, GridsShrinkOrGoAndTheWindowIsTold) {
                  {name = "empty", type = "single_line_text", length = 6}])");
     const int rows = field_named("full").element_count();
     sm_shrink_to_fit();
-    EXPECT_EQ(obj_find_field(screen, "empty"), nullptr);
+    EXPECT_EQ(fld_find_record_by_name(screen, "empty"), nullptr);
     EXPECT_EQ(screen.boxes.size(), 1u);
     EXPECT_EQ(field_named("full").element_count(), 2);
     EXPECT_EQ(screen.lines, 22 - 9 - (rows - 2));

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include <kov/dialogs.h>
 #include <kov/fields.h>
 #include <kov/library.h>
@@ -16,6 +18,7 @@
 #include "objects/ids.h"
 #include "runtime/bytes.h"
 #include "runtime/display_hook.h"
+#include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/qz/blocks.h"
 #include "runtime/scope_guard.h"
@@ -274,6 +277,15 @@ TEST_F(ScreenFileTest, AFailedSaveLeavesTheOldFile) {
     ASSERT_EQ(sm_r_form("saved.scr"), 0);
     EXPECT_STREQ(sm_i_fptr("rows", 1), "old");
     EXPECT_EQ(sm_n_max_occur("rows"), unlimited_occurrences);
+
+    // A directory takes the name while the screen is written, so the finished file cannot be given it.
+    const ScopedValue in_the_way(
+        display_hook, +[](unsigned code, int, void*) {
+            if (code == PX_EV_SCREEN_SAVING.code) std::filesystem::create_directories("late.scr/inside");
+            return 0;
+        });
+    EXPECT_EQ(sm_save_screen(obj_id_of(*current_screen), "late.scr"), SM_FILEIO);
+    EXPECT_EQ(read_directory(".")->size(), 4u) << "nothing is left beside the file";
 }
 
 TEST_F(ScreenFileTest, ScreensAreSavedIntoWritableLibrariesOnly) {

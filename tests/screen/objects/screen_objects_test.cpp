@@ -155,14 +155,14 @@ TEST_F(ScreenObjectsTest, GroupsNumberTheirOccurrencesAcrossMembers) {
     EXPECT_EQ(occurrence, 0);
 
     for (const char* name : {"second", "loose"}) {
-        for (const int selected : {1, 2}) fld_set_occurrence_selected(field_named(name), selected, true);
+        for (const int selected : {1, 2}) scr_set_occurrence_selected(field_named(name), selected, true);
     }
     field_named("later").group = nullptr;
     scr_link_groups(screen);
     EXPECT_EQ(screen.groups.size(), 1u);
-    EXPECT_FALSE(fld_is_occurrence_selected(field_named("second"), 1));
-    EXPECT_TRUE(fld_is_occurrence_selected(field_named("loose"), 1));
-    EXPECT_FALSE(fld_is_occurrence_selected(field_named("loose"), 2));
+    EXPECT_FALSE(scr_is_occurrence_selected(field_named("second"), 1));
+    EXPECT_TRUE(scr_is_occurrence_selected(field_named("loose"), 1));
+    EXPECT_FALSE(scr_is_occurrence_selected(field_named("loose"), 2));
 }
 
 TEST_F(ScreenObjectsTest, ClearingSparesWhatIsProtected) {
