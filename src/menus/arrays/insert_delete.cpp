@@ -26,6 +26,8 @@ public:
 
     // The item count that the ring needs after a deletion.
     int extent() const { return extent_; }
+    // How many occurrences the array itself lost or gained.
+    int moved() const { return moved_; }
 
 private:
     bool database_forces() const {
@@ -52,6 +54,7 @@ private:
     int occurrence_;
     bool force_;
     int extent_ = 0;
+    int moved_ = 0;
 };
 
 int RingEdit::send(scroll_rec& member, scroll_operation operation, int count, int used_count) const {
@@ -104,13 +107,13 @@ int RingEdit::insert(int count) {
         if (inserted < 0) return -1;
         follow_move(*member, inserted);
     }
+    moved_ = inserted;
     tell_database(inserted);
     return inserted;
 }
 
 int RingEdit::remove(int count) {
     const int old_count = array_.item_count;
-    int removed_here = 0;
     tell_database(-count);
     for (scroll_rec* member : ring_) {
         if (!takes_part(*member) && member->last_used >= occurrence_) {
@@ -124,9 +127,10 @@ int RingEdit::remove(int count) {
         }
         follow_move(*member, -removed);
         extent_ = std::max(extent_, old_count - removed);
-        if (member == &array_) removed_here = removed;
+        if (member == &array_) moved_ = -removed;
     }
-    return removed_here;
+    // Callers have always been answered with the count they asked for, however many there were.
+    return count;
 }
 
 void shrink_ring(scroll_rec& scroll, int extent) {
@@ -162,7 +166,7 @@ int scrl_insert_delete_occurrences(scroll_rec& scroll, int occurrence, int count
         if (member->field->group) fld_group_shift_range(*member->field);
     }
     fld_mark_redisplay(scroll.field->first());
-    grid_rows_moved(scroll, occurrence, count > 0 ? result : -result);
+    grid_rows_moved(scroll, occurrence, edit.moved());
     return result;
 }
 
