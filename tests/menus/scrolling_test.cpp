@@ -378,14 +378,6 @@ TEST_F(ScrollingTest, TheMemoryMethodRefusesItemsWithoutLength) {
     EXPECT_EQ(last_message(), "Memory based scrolling method cannot be initialized");
 }
 
-TEST_F(ScrollingTest, DeletingPastTheLastOccurrenceAnswersTheCountAsked) {
-    open_screen(array_source("a", 1));
-    fill("a", 9);
-    EXPECT_EQ(sm_i_doccur("a", 8, 5), 5);
-    EXPECT_EQ(sm_n_num_occurs("a"), 7);
-    EXPECT_EQ(all_texts("a").back(), "a7");
-}
-
 TEST_F(ScrollingTest, TheDatabaseHookHearsOfMovedAndLostRows) {
     open_screen(array_source("a", 1));
     fill("a", 9);

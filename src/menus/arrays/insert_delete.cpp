@@ -26,8 +26,6 @@ public:
 
     // The item count that the ring needs after a deletion.
     int extent() const { return extent_; }
-    // How many occurrences the array itself lost or gained.
-    int moved() const { return moved_; }
 
 private:
     bool database_forces() const {
@@ -54,7 +52,6 @@ private:
     int occurrence_;
     bool force_;
     int extent_ = 0;
-    int moved_ = 0;
 };
 
 int RingEdit::send(scroll_rec& member, scroll_operation operation, int count, int used_count) const {
@@ -107,13 +104,13 @@ int RingEdit::insert(int count) {
         if (inserted < 0) return -1;
         follow_move(*member, inserted);
     }
-    moved_ = inserted;
     tell_database(inserted);
     return inserted;
 }
 
 int RingEdit::remove(int count) {
     const int old_count = array_.item_count;
+    int removed_here = 0;
     tell_database(-count);
     for (scroll_rec* member : ring_) {
         if (!takes_part(*member) && member->last_used >= occurrence_) {
@@ -127,10 +124,9 @@ int RingEdit::remove(int count) {
         }
         follow_move(*member, -removed);
         extent_ = std::max(extent_, old_count - removed);
-        if (member == &array_) moved_ = -removed;
+        if (member == &array_) removed_here = removed;
     }
-    // Callers have always been answered with the count they asked for, however many there were.
-    return count;
+    return removed_here;
 }
 
 void shrink_ring(scroll_rec& scroll, int extent) {
@@ -166,7 +162,7 @@ int scrl_insert_delete_occurrences(scroll_rec& scroll, int occurrence, int count
         if (member->field->group) fld_group_shift_range(*member->field);
     }
     fld_mark_redisplay(scroll.field->first());
-    grid_rows_moved(scroll, occurrence, edit.moved());
+    grid_rows_moved(scroll, occurrence, count > 0 ? result : -result);
     return result;
 }
 
