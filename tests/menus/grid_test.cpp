@@ -141,6 +141,9 @@ TEST_F(GridTest, Titles) {
     sm_n_sc_max("a", 999999);
     EXPECT_EQ(grid_row_title_text(frame, 123456), "23456");
     EXPECT_EQ(grid_row_title_text(frame, 7), "    7");
+    record().row_title_width = 7;
+    EXPECT_EQ(grid_row_title_text(frame, 123456), "  23456");
+    record().row_title_width = 5;
     EXPECT_EQ(grid_get_cell_value(frame, 0, 2), "  bb  ");
     EXPECT_EQ(grid_get_cell_value(frame, 1, 4), std::nullopt);
 
