@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "mswin/context.h"
-#include "pictures/color_model.h"
 #include "mswin/shell/frame.h"
 #include "mswin/shell_hooks.h"
+#include "pictures/color_model.h"
 #include "support/scratch_directory.h"
 
 namespace kov {
