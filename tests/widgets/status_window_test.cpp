@@ -84,6 +84,32 @@ TEST_F(StatusWindow, ARunColoursTheTextUntilAnEarlierOneReplacesIt) {
     EXPECT_EQ(red_pixels(), 0);
 }
 
+TEST_F(StatusWindow, StartsWithTheTextGivenAtItsInitialisation) {
+    const StatusBarSettings settings{.shadow_width = 2};
+    SendMessageA(window, status_bar_initialise, WPARAM("ready"), reinterpret_cast<LPARAM>(&settings));
+    char text[16]{};
+    EXPECT_EQ(GetWindowTextA(window, text, sizeof text), 5);
+    EXPECT_STREQ(text, "ready");
+}
+
+// Frames are never wider than half the window; a bar of fixed height keeps its frames when it is resized.
+TEST_F(StatusWindow, ResizingNarrowsTheFramesOnlyWhenTheHeightFollowsTheFont) {
+    const struct {
+        int height;
+        int border;
+    } cases[] = {{StatusBarSettings::automatic_height, 6}, {20, 10}};
+    for (const auto& given : cases) {
+        const StatusBarSettings settings{.height = given.height, .shadow_width = 10};
+        SendMessageA(window, status_bar_initialise, 0, reinterpret_cast<LPARAM>(&settings));
+        SetWindowPos(window, nullptr, 0, 0, bar_width, 12, SWP_NOMOVE | SWP_NOZORDER);
+        int borders[3]{};
+        SendMessageA(window, SB_GETBORDERS, 0, reinterpret_cast<LPARAM>(borders));
+        EXPECT_EQ(borders[0], given.border) << given.height;
+        EXPECT_EQ(borders[2], 2 * given.border + 2) << given.height;
+        SetWindowPos(window, nullptr, 0, 0, bar_width, 30, SWP_NOMOVE | SWP_NOZORDER);
+    }
+}
+
 // What the status window answered about the mouse while it told its parent of a click.
 LRESULT CALLBACK asking_parent(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_COMMAND && HIWORD(wparam) == status_bar_mouse_code) {

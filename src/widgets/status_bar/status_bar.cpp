@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <optional>
+
 #include "menus/status_bar/status_bar.h"
 #include "mswin/context.h"
 #include "mswin/gdi/colors.h"
@@ -67,24 +69,31 @@ void wc_statusbar_show_lock_key(int virtual_key) {
     }
 }
 
-StatusRun run_for(const wc_statusbar_rec& bar, const AttributeRun& run) {
+// Null for the window's plain colours.
+std::optional<StatusRun> run_for(const AttributeRun& run) {
     const px_color_rec colors = px_attr_colors(run.attribute);
     const std::optional<COLORREF> text = mw_color_of_text(colors.foreground);
     const std::optional<COLORREF> background = mw_color_of_text(colors.background);
-    if (run.attribute == WHITE || !text || !background) return bar.plain_run(run.first);
-    return {run.first, (run.attribute & (B_BACKATT | REVERSE)) != 0 ? OPAQUE : TRANSPARENT, 0, *text, *background};
+    if (run.attribute == WHITE || !text || !background) return std::nullopt;
+    return StatusRun{run.first, (run.attribute & (B_BACKATT | REVERSE)) != 0 ? OPAQUE : TRANSPARENT, 0, *text,
+                     *background};
 }
 
+// A screen shows its status line in a window of its own, which is given the colours just as the frame's bar is.
 void show_status(const StatusText& status) {
-    const px_status_cache_rec& line = status.request->cache;
-    if (const mw_screen_window_rec* screen = mw_screen_window(status.form))
-        return mw_window_set_text(screen->window, line.text);
-    wc_statusbar_rec* bar = frame_bar();
-    if (!bar) return;
-    bar->set_text(line.text);
-    for (const AttributeRun& run : line.runs) bar->insert_run(run_for(*bar, run));
-    bar->truncate_runs(static_cast<int>(line.text.size()));
-    bar->invalidate_from(status.request->first);
+    const StatusRequest& request = *status.request;
+    const mw_screen_window_rec* screen = mw_screen_window(status.form);
+    const HWND target = screen ? screen->window : mw_context().status_wnd;
+    if (!target) return;
+    mw_window_set_text(target, request.cache.text);
+    for (const AttributeRun& run : request.cache.runs) {
+        if (run.first + run.length < request.first) continue;
+        const std::optional<StatusRun> colored = run_for(run);
+        SendMessageA(target, status_bar_insert_run, static_cast<WPARAM>(run.first),
+                     colored ? reinterpret_cast<LPARAM>(&*colored) : 0);
+    }
+    SendMessageA(target, status_bar_truncate_runs, request.cache.text.size(), 0);
+    if (const wc_statusbar_rec* bar = screen ? nullptr : frame_bar()) bar->invalidate_from(request.first);
 }
 
 void wc_statusbar_layout() {

@@ -139,9 +139,13 @@ std::optional<LRESULT> wc_statusbar_rec::handle_as_own_window(const WindowMessag
             EndPaint(window_, &painting);
             return 0;
         }
+        case WM_SIZE:
+            if (settings_.height != StatusBarSettings::automatic_height) return std::nullopt;
+            [[fallthrough]];
         case WM_MOVE:
-        case WM_ENABLE:
-        case WM_SIZE: {
+        case WM_ENABLE: {
+            // Frames never take more than half the window, nor more than configured: a border measured against
+            // the one it replaces would alternate between the two at each message.
             const RECT area = client_rect(window_);
             border_ = std::clamp<int>(settings_.shadow_width, 0, std::min(area.right, area.bottom) / 2);
             InvalidateRect(window_, nullptr, TRUE);
@@ -217,8 +221,9 @@ LRESULT CALLBACK wc_statusbar_rec::procedure(HWND window, UINT message, WPARAM w
             const WindowMessage event{window, message, wparam, lparam};
             wc_statusbar_rec* bar = of(window);
             if (message == status_bar_initialise) {
-                new wc_statusbar_rec(window, bar ? bar->previous_ : nullptr,
-                                     *reinterpret_cast<StatusBarSettings*>(lparam));
+                bar = new wc_statusbar_rec(window, bar ? bar->previous_ : nullptr,
+                                           *reinterpret_cast<StatusBarSettings*>(lparam));
+                if (wparam) bar->set_text(text_view(reinterpret_cast<const char*>(wparam)));
                 return 0;
             }
             if (!bar) return DefWindowProcA(window, message, wparam, lparam);

@@ -23,7 +23,7 @@ inline constexpr UINT status_bar_size_for = WM_USER + 102;       // wParam chara
 inline constexpr UINT status_bar_truncate_runs = WM_USER + 104;  // at column wParam
 inline constexpr UINT status_bar_insert_run = WM_USER + 105;     // the StatusRun at lParam, or a plain one at wParam
 inline constexpr UINT status_bar_set_kinds = WM_USER + 111;      // wParam SBS_ kinds at lParam
-inline constexpr UINT status_bar_initialise = WM_USER + 112;     // with the StatusBarSettings at lParam
+inline constexpr UINT status_bar_initialise = WM_USER + 112;  // the StatusBarSettings at lParam, a first text at wParam
 
 // The colours of the text from a column on, up to the next run.
 struct StatusRun {
