@@ -5,8 +5,8 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
-#include <new>
 
 #include "pictures/reduce_colors.h"
 
@@ -62,7 +62,7 @@ std::optional<Dib> read_tiff(const char* file_name) {
 
 using namespace kov;
 
-void* ReadFileIntoDIB(const char* file_name) try { return pack(read_tiff(file_name)); } catch (const std::bad_alloc&) {
+void* ReadFileIntoDIB(const char* file_name) try { return pack(read_tiff(file_name)); } catch (const std::exception&) {
     return nullptr;
 }
 
@@ -70,6 +70,6 @@ void* ReduceDIB(const void* dib, int colors, int dither) try {
     if (!dib) return nullptr;
     const std::optional<Dib> original = read_packed_dib({static_cast<const char*>(dib), GlobalSize(GlobalHandle(dib))});
     return original ? pack(reduce_colors(*original, colors, dither ? Dither::yes : Dither::no)) : nullptr;
-} catch (const std::bad_alloc&) {
+} catch (const std::exception&) {
     return nullptr;
 }

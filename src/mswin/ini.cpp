@@ -8,7 +8,8 @@ namespace {
 
 // Windows reports an answer that was cut as one character short of the buffer, or two for a list of keys.
 std::string read_profile(const char* section, const char* key, const char* fallback) {
-    std::string text(256, '\0');
+    constexpr size_t first_size = 256;
+    std::string text(first_size, '\0');
     for (;; text.resize(text.size() * 2)) {
         const size_t length = GetPrivateProfileStringA(section, key, fallback, text.data(),
                                                        static_cast<DWORD>(text.size()), mw_context().ini_file.c_str());

@@ -155,6 +155,7 @@ void add_input_notices(HandlerTable& table) {
 }
 
 void add_service_notices(HandlerTable& table) {
+    table.on<px_quit>(PX_EV_QUIT);
     table.on<px_flush_display>(PX_EV_FLUSH);
     table.on<[](const char* name) { px_set_default_unit(name ? name : ""); }>(PX_EV_SET_UNITS);
     table.on<px_install_key_tables>(PX_EV_KEY_TABLES);
@@ -169,7 +170,6 @@ void add_service_notices(HandlerTable& table) {
 }
 
 void add_forwarded_notices(HandlerTable& table) {
-    forward<PX_OP_QUIT>(table, PX_EV_QUIT);
     forward<PX_OP_HELP_CURSOR>(table, PX_EV_FORWARD_C1A);
     forward<PX_OP_TOOLTIP_OPTION>(table, PX_EV_FORWARD_10);
     forward<PX_OP_TOOLTIP_STYLE>(table, PX_EV_FORWARD_11);

@@ -9,9 +9,12 @@
 #include "kpl/functions/rows.h"
 #include "objects/options.h"
 #include "px/display_events.h"
+#include "px/forms/sync.h"
 #include "px/input/callback.h"
 #include "px/input/mouse.h"
+#include "px/input/queue.h"
 #include "px/menus/bars.h"
+#include "px/services/message_dialog.h"
 #include "runtime/memory.h"
 #include "runtime/setup/key_tables.h"
 #include "runtime/text.h"
@@ -70,6 +73,15 @@ void px_install_key_tables() {
     install_key_table(PX_OP_KEY_TABLE, "");
     install_key_table(PX_OP_KEY_TABLE_WORDWRAP, "wordwrap");
     install_key_table(PX_OP_KEY_TABLE_OPTION_MENU, "optionmenu");
+}
+
+int px_quit() {
+    px_forms_finish();
+    px_message_close();
+    px_inq_clear();
+    px_globals().suppress_next_form = false;
+    px_globals().centre_next_form = false;
+    return px_send(PX_OP_QUIT);
 }
 
 }  // namespace kov

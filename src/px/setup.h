@@ -34,6 +34,11 @@ px_alias_table px_alias_load(AliasKind kind);
 // The name itself when it has no alias.
 std::string_view px_alias_lookup(std::string_view name, const px_alias_table& table);
 
+// When the screen manager has stopped: the windows of its closed screens are destroyed, what was typed and every
+// message or one-off request still pending is dropped, and the window system is told to quit. A new start then begins
+// as the first did.
+int px_quit();
+
 // Hands the window system's key tables to the screen manager.
 void px_install_key_tables();
 

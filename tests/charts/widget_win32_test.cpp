@@ -2,28 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include <kov/chart.h>
 #include <kov/chart_library.h>
 #include <kov/dialogs.h>
+#include <kov/mswin.h>
+#include <kov/presentation.h>
 
 #include "kovchart/chart_file.h"
 #include "objects/properties.h"
+#include "px/input/callback.h"
 #include "px/presentation_test.h"
 #include "px/widgets/chart.h"
 #include "runtime/display_hook.h"
+#include "runtime/format.h"
 #include "runtime/os.h"
 #include "runtime/scope_guard.h"
 #include "support/paths.h"
 #include "support/screens.h"
 #include "support/session_test.h"
+#include "support/windows/desktop.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 #include "widgets/chart/chart_setup.h"
 #include "widgets/chart/chart_window.h"
 #include "widgets/chart/library.h"
+#include "widgets/graphs/graph.h"
+#include "widgets/install.h"
 
 namespace kov::test {
 namespace {
@@ -263,6 +272,63 @@ TEST_F(ChartSync, ChangingTheArrayRedrawsTheChartOncePerSynchronisation) {
     EXPECT_EQ(drawn, 2);
 }
 
+// The Windows shell and its widgets in this process, under a screen manager whose input comes from the shell.
+class ShellWindows {
+protected:
+    ShellWindows() {
+        sm_px_mw_setup("");
+        widgets_install();
+        sm_px_setup(nullptr, nullptr);
+    }
+};
+
+class ChartShell : public testing::Test, protected ShellWindows, protected Session {
+protected:
+    ChartShell() {
+        rt_platform_hook = px_input_callback;
+        os::set_environment("KOVCHARTDIR", dist_dir() + "/config");
+    }
+
+    static int red(HWND window) { return Picture::of_client(window).count(RGB(128, 0, 0)); }
+};
+
+TEST_F(ChartShell, ACopyIsMadeAgainOnlyOfAChartThatHasBeenDrawn) {
+    // Until the library runs, nothing asks for the chart to be drawn.
+    const auto start = std::exchange(chart_hook.start, [] { return false; });
+    open_form(bar_chart);
+    px_sync();
+    px_widget_rec& widget =
+        *px_widget_rec_of_object(*object_cast<box_rec>(obj_from_id(obj_widget_id_by_name(current_screen_id, "sales"))));
+    const HWND window = wc_graph_of(&widget)->window;
+    ASSERT_NE(window, nullptr);
+    // The frame shows only once the dialogue runs; the chart's window only once it is drawn.
+    for (HWND shown = window; shown; shown = GetParent(shown)) ShowWindow(shown, SW_SHOWNA);
+    UpdateWindow(GetAncestor(window, GA_ROOT));
+    pump_messages();
+
+    px_send(PX_OP_CHART_PAINT, 0, widget);
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE)) << "there is no picture yet to copy";
+
+    chart_hook.start = start;
+    ASSERT_TRUE(chart_hook.start());
+    chart_hook.draw_setup(*widget.widget);
+    px_send(PX_OP_CHART_PAINT, 1, widget);
+    pump_messages();
+    ASSERT_GT(red(window), 1000);
+
+    // Something has painted over the chart without asking for it to be painted again.
+    const HDC dc = GetDC(window);
+    RECT client;
+    GetClientRect(window, &client);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ReleaseDC(window, dc);
+    ASSERT_EQ(red(window), 0);
+
+    px_send(PX_OP_CHART_PAINT, 0, widget);
+    pump_messages();
+    EXPECT_GT(red(window), 1000) << "the picture drawn before is copied again";
+}
+
 using ChartWindow = KovrunTest;
 
 TEST_F(ChartWindow, FollowsItsArray) {
@@ -275,6 +341,95 @@ TEST_F(ChartWindow, FollowsItsArray) {
     const int before = red();
     type_text("\t\t900");
     EXPECT_TRUE(wait_until([&] { return red() > 1000 && red() < before * 3 / 4; }));
+}
+
+// Twelve charts of every type and look, from arrays, four to a row, and a key that changes the arrays.
+std::string every_chart_type() {
+    const struct {
+        const char* title;
+        const char* look;
+    } types[] = {
+        {"pie", "chart_type = 'PV_PIE'\nseg_label_source = 'month'"},
+        {"pie 3-D", "chart_type = 'PV_PIE'\nchart_3d = 'PV_YES'"},
+        {"absolute", "chart_type = 'PV_BAR'"},
+        {"stack", "chart_type = 'PV_BAR'\nbar_chart_type = 'PV_STACK'"},
+        {"step", "chart_type = 'PV_BAR'\nbar_chart_type = 'PV_STEP'"},
+        {"100", "chart_type = 'PV_BAR'\nbar_chart_type = 'PV_100'"},
+        {"overlap", "chart_type = 'PV_BAR'\nbar_chart_type = 'PV_OVERLAP'"},
+        {"horizontal", "chart_type = 'PV_BAR'\norientation = 'PV_HORIZONTAL'"},
+        {"bar 3-D", "chart_type = 'PV_BAR'\nchart_3d = 'PV_YES'"},
+        {"xy", "chart_type = 'PV_XY_PLOT'\nx_value_source = ['at']"},
+        {"high/low", "chart_type = 'PV_HIGH_LOW'"},
+        {"xy 3-D",
+         "chart_type = 'PV_XY_PLOT'\nx_value_source = ['at']\norientation = 'PV_HORIZONTAL'\nchart_3d = 'PV_YES'"},
+    };
+    std::string toml = R"(
+title = "every type"
+lines = 38
+columns = 120
+kpl = '''
+proc change
+    high[2] = high[2] + 100
+    low[5] = 20
+    return 0
+'''
+keys = {PF2 = "^change"}
+)";
+    const char* const arrays[][7] = {{"high", "120", "135", "150", "90", "210", "175"},
+                                     {"low", "80", "95", "130", "85", "160", "140"},
+                                     {"close", "100", "115", "140", "88", "185", "160"},
+                                     {"open", "90", "100", "135", "87", "170", "150"},
+                                     {"at", "1", "2", "4", "5", "7", "9"},
+                                     {"month", "Jan", "Feb", "Mar", "Apr", "May", "Jun"}};
+    for (size_t index = 0; index < std::size(arrays); ++index) {
+        const auto& values = arrays[index];
+        toml += format_text("[[field]]\nname = '%s'\nline = 31\ncolumn = %d\nelements = 6\nlength = 5\ntext = [",
+                            values[0], static_cast<int>(index) * 8);
+        for (int value = 1; value <= 6; ++value) toml += format_text("'%s',", values[value]);
+        toml += "]\n";
+    }
+    for (size_t index = 0; index < std::size(types); ++index) {
+        const bool pie = index < 2, high_low = std::string_view(types[index].title) == "high/low";
+        toml += format_text(
+            "[[box]]\ntype = 'chart'\nname = 'chart%d'\ntitle = '%s'\n%s\nline = %d\ncolumn = %d\n"
+            "lines = 9\ncolumns = 29\nvalue_source = [%s]\n%s\n",
+            static_cast<int>(index), types[index].title, types[index].look, static_cast<int>(index / 4) * 10,
+            static_cast<int>(index % 4) * 30,
+            pie        ? "'high'"
+            : high_low ? "'high', 'low', 'close', 'open'"
+                       : "'high', 'low'",
+            std::string_view(types[index].look).find("PV_BAR") != std::string_view::npos
+                ? "x_tick_label_source = 'month'"
+                : "");
+    }
+    return toml;
+}
+
+TEST_F(ChartWindow, DrawsEveryTypeFromArraysAndFollowsThemAll) {
+    start(every_chart_type(), "FrameTitle=test\nStartupState=Maximized");
+    const HWND form = screen("every type");
+    ASSERT_NE(form, nullptr);
+    std::vector<HWND> charts;
+    ASSERT_TRUE(wait_until([&] { return (charts = child_windows(form, "graphchart")).size() == 12; }));
+
+    // The first series, or the first segment of a pie, has the first colour of the palette.
+    constexpr COLORREF first_series = RGB(0, 0, 128);
+    constexpr int thin_line = 60;
+    std::vector<Picture> drawn(charts.size());
+    ASSERT_TRUE(wait_until([&] {
+        for (size_t index = 0; index < charts.size(); ++index) drawn[index] = Picture::of_screen(charts[index]);
+        return std::ranges::all_of(drawn,
+                                   [&](const Picture& picture) { return picture.count(first_series) > thin_line; });
+    }));
+
+    press_key(VK_F2);
+    for (size_t index = 0; index < charts.size(); ++index) {
+        EXPECT_TRUE(wait_until([&] {
+            const Picture now = Picture::of_screen(charts[index]);
+            return now.count(first_series) > thin_line && now != drawn[index];
+        })) << "chart "
+            << index;
+    }
 }
 
 }  // namespace

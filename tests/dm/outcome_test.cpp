@@ -1,12 +1,17 @@
 #include "dm/status/outcome.h"
 
+#include <kov/dialogue.h>
 #include <kov/keys.h>
+#include <kov/menus.h>
 
 #include "dm/dm_test.h"
 #include "dm/driver_calls.h"
 #include "dm/password_mask.h"
+#include "dm/status/bound_variables.h"
 #include "dm/status/diagnostics.h"
+#include "dm/status/handlers.h"
 #include "kpl/trace/trace_hook.h"
+#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 
 namespace kov::test {
@@ -190,14 +195,27 @@ TEST_F(OutcomeTest, TheTracePromptShowsStatementsUntilItIsAnsweredForAll) {
 TEST_F(OutcomeTest, APasswordIsShownNowhere) {
     run("proc show(statement)\ncall note(statement)\ncall note(dm_getdbitext())");
     dbms({"onentry kpl show"});
-    trace_hook = [](int event_class, int, const void* text, int) {
+    const ScopedValue tracer(trace_hook, [](int event_class, int, const void* text, int) {
         if (event_class == static_cast<int>(TraceClass::database)) note(static_cast<const char*>(text));
         return 0;
-    };
+    });
     one.fail(DM_OP_CONNECT);
     dm_dbms("declare d connection for password 'tiger1' conn_string 'PWD=tiger2'");
     EXPECT_THAT(last_message(), HasSubstr("for password '******' conn_string 'PWD=******'%N"));
     EXPECT_THAT(notes, testing::AllOf(HasSubstr("******"), testing::Not(HasSubstr("tiger"))));
+}
+
+// A host may stop the screen manager and start it again in one process.
+TEST_F(OutcomeTest, AShutDownForgetsTheHandlersAndVariablesOfTheApplication) {
+    run("global code, rows");
+    dbms({"error_continue", "retvar code", "count rows", "onentry kpl before"});
+    sm_jresetcrt();
+    EXPECT_FALSE(dm_continues_on_errors());
+    EXPECT_FALSE(dm_run_handler(HandlerKind::entry));
+    EXPECT_FALSE(dm_bound_variables().return_code.is_bound());
+    EXPECT_FALSE(dm_bound_variables().row_count.is_bound());
+    sm_mncrinit6();
+    sm_jinitcrt("");
 }
 
 TEST(PasswordMask, HidesTheWholeValueAndLittleElse) {

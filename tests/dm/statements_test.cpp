@@ -147,10 +147,11 @@ TEST_F(StatementTest, TheHookAnswersEachRequest) {
 }
 
 TEST_F(StatementTest, AModifiedStatementRunsAndIsReported) {
-    dm_modify_statement = [](auto, auto, std::string_view statement, std::optional<std::string>& replacement) {
-        if (statement == "commit") replacement = "rollback";
-        return 0;
-    };
+    const ScopedValue modifier(dm_modify_statement,
+                               [](auto, auto, std::string_view statement, std::optional<std::string>& replacement) {
+                                   if (statement == "commit") replacement = "rollback";
+                                   return 0;
+                               });
     one.fail(DM_OP_ROLLBACK);
     EXPECT_EQ(code_of("with engine one commit"), DM_ROLLBACK);
     EXPECT_THAT(last_message(), testing::HasSubstr("with engine one rollback"));

@@ -6,7 +6,9 @@
 
 #include <kov/kpl.h>
 
+#include "fields/globals.h"
 #include "kpl/functions/rows.h"
+#include "kpl/trace/trace_hook.h"
 #include "runtime/messages.h"
 #include "support/scratch_directory.h"
 #include "support/session_test.h"
@@ -19,6 +21,11 @@ protected:
     KplTest() {
         notes.clear();
         install_kpl_functions({kpl_function("note(s)", note)});
+    }
+    // The modes that a test may set as the editor would.
+    ~KplTest() override {
+        editor_test_mode = 0;
+        tool_modes = {};
     }
 
     // Runs a text as the entry code of a public module named "test", and returns what it noted.

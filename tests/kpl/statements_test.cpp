@@ -6,6 +6,7 @@
 #include "fields/globals.h"
 #include "kpl/kpl_test.h"
 #include "kpl/statement_hooks.h"
+#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "screen/windows/extension_hooks.h"
 #include "support/screens.h"
@@ -171,10 +172,10 @@ TEST_F(StatementTest, DatabaseStatements) {
 }
 
 TEST_F(StatementTest, ReportStatements) {
-    rw_event_hook = [](ReportEvent event, int value, void* text) {
+    const ScopedValue report_writer(rw_event_hook, [](ReportEvent event, int value, void* text) {
         if (event == ReportEvent::run_report) note(static_cast<const char*>(text));
         return value + 10;
-    };
+    });
     EXPECT_EQ(output_of(lines("vars r | retvar r | runreport sales | call note(r)")), "sales 11");
 }
 

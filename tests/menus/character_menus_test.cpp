@@ -60,6 +60,12 @@ int on_entry() {
     return 0;
 }
 
+int saves = 0;
+int save() {
+    ++saves;
+    return 0;
+}
+
 class CharacterMenus : public SessionTest {
 protected:
     CharacterMenus() {
@@ -146,6 +152,20 @@ TEST_F(CharacterMenus, APopUpOpensAtTheCursor) {
     sm_popup_at_cur();
     terminal.press(EXIT);
     EXPECT_EQ(chosen(), "nothing");
+}
+
+TEST_F(CharacterMenus, AnAcceleratorRunsItsControlStringInTheDialogue) {
+    install_kpl_functions({KPL_FUNCTION(save, "()")});
+    define_screen("orders", "title = 'Orders'\nfield = [{line = 12, column = 0, length = 5}]");
+    saves = 0;
+    terminal.press({PF2, PF2}).then([] {
+        EXPECT_EQ(saves, 2);
+        EXPECT_EQ(sm_mnitem_change(MNL_APPLIC, "app", "file", 1, MNI_ACCEL_ACTIVE, 0, nullptr), MNERR_OK);
+    });
+    terminal.press(PF2).then([] { EXPECT_EQ(saves, 2) << "an accelerator that is off is an ordinary key"; });
+    terminal.press(CLAPP).type("y");
+    sm_jtop("orders");
+    EXPECT_EQ(terminal.keys_missed(), 0);
 }
 
 }  // namespace

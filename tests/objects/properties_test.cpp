@@ -20,6 +20,7 @@
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/messages.h"
+#include "runtime/scope_guard.h"
 #include "support/paths.h"
 #include "support/scratch_directory.h"
 #include "support/screens.h"
@@ -254,15 +255,20 @@ TEST(PropValue, ConvertsBetweenTypesOrRefuses) {
 }
 
 TEST_F(PropertiesTest, ALaterRowIsAskedFirstAndAnEqualValueIsNotSet) {
+    // Rows cannot be taken back: this one serves only while the test runs.
+    static bool serving = false;
     static int sets = 0;
     static constexpr PropRow rows[] = {{PR_MEMO1, PropType::text,
                                         [](prop_request_rec& request) -> int {
                                             request.value.text = "mine";
-                                            return request.object->object_name() == "ok" ? 0 : PR_E_NO_HANDLER;
+                                            const bool mine = serving && request.object->object_name() == "ok";
+                                            return mine ? 0 : PR_E_NO_HANDLER;
                                         },
-                                        [](prop_request_rec&) { return ++sets, 0; }}};
-    const prop_spec_rec spec{ObjectKind::field, rows};
-    prop_register_tables({}, {&spec, 1});
+                                        [](prop_request_rec&) { return serving ? (++sets, 0) : PR_E_NO_HANDLER; }}};
+    static const prop_spec_rec spec{ObjectKind::field, rows};
+    [[maybe_unused]] static const int registered = prop_register_tables({}, {&spec, 1});
+    const ScopedValue serves(serving, true);
+    sets = 0;
 
     sm_prop_set_str(id("ok"), PR_MEMO1, "mine");
     sm_prop_set_str(id("text"), PR_MEMO1, "base");

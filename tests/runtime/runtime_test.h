@@ -27,9 +27,13 @@ inline std::string contents_of(Stream stream) {
 class RuntimeTest : public testing::Test, protected ScratchDirectory {
 protected:
     RuntimeTest() {
+        reports.clear();
         rt_reporter = [](Report, std::string_view text) { reports.emplace_back(text); };
     }
-    ~RuntimeTest() override { sm_l_close_all(); }
+    ~RuntimeTest() override {
+        sm_l_close_all();
+        rt_reporter = nullptr;
+    }
 
     static inline std::vector<std::string> reports;
 };

@@ -27,6 +27,7 @@ int close_later() {
 class InputLoopTest : public InputTest {
 protected:
     InputLoopTest() {
+        events.clear();
         install_kpl_functions({KPL_FUNCTION(note, "(s)"), KPL_FUNCTION(refuse, "()"), KPL_FUNCTION(close_later, "()")});
     }
 
@@ -142,6 +143,14 @@ TEST_F(InputLoopTest, ModesAndRouting) {
     options[XMIT_LAST] = XMIT_TAB;
     EXPECT_EQ(press({DARR, DARR}), XMIT);
     EXPECT_EQ(cursor(), "z");
+
+    // Without a menu field the mode cannot change, and only asking for it is refused.
+    press({MTGL});
+    EXPECT_EQ(terminal.bells, 1);
+    options[AUTO_TOGGLE] = 0;
+    press({MTGL});
+    EXPECT_EQ(terminal.bells, 2);
+    EXPECT_EQ(sm_mnutogl(IN_AUTO), IN_DATA);
 }
 
 TEST_F(InputLoopTest, FailedValidationKeepsTheCursorAndTheKey) {
@@ -218,6 +227,13 @@ TEST_F(InputLoopTest, ChoicesFollowTheKeys) {
     press({EXTFE});
     EXPECT_EQ(selection("many"), "3 4 5 ");
     EXPECT_EQ(visits('b', 1), Places{"many[2]"});
+
+    // The older manner: a blank moves on through a list instead of choosing.
+    options[KOV5_COMPATIBLE] = 1;
+    sm_n_gofield("one");
+    const std::string chosen_from = cursor();
+    EXPECT_NE(visits(' ', 1), Places{chosen_from});
+    EXPECT_EQ(selection("one"), "3 ");
 }
 
 TEST_F(InputLoopTest, AChoiceWhoseEntryClosesItsWindowIsNotMade) {

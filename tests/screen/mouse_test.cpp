@@ -3,7 +3,10 @@
 
 #include "input_test.h"
 #include "menus/arrays/scroll_rec.h"
+#include "runtime/scope_guard.h"
+#include "runtime/setup/video.h"
 #include "screen/dialogue/control_strings.h"
+#include "screen/display/display.h"
 #include "screen/mouse/selection.h"
 #include "screen/windows/viewport.h"
 #include "support/scripted_mouse.h"
@@ -94,6 +97,32 @@ TEST_F(MouseTest, AKeyLabelOnTheStatusLineIsItsKey) {
 
     mouse.click(24, static_cast<int>(terminal.status_line().find(" Save")));
     EXPECT_EQ(run(), PF2);
+}
+
+TEST_F(MouseTest, ASoftKeyLabelBelowTheStatusLineIsItsFunctionKey) {
+    open_screen("lines = 3\ncolumns = 9");
+    const ScopedValue keep_video(video_setup(), video_setup());
+    const ScopedValue keep_display(display_state, display_state);
+    video_setup().soft_key_count = 8;
+    video_setup().soft_key_width = 8;
+    video_setup().soft_keys_shown = true;
+    const int labels = display_state.last_line() + 1;
+    display_state.total_lines = labels + 1;
+    const auto key_at = [&](int columns, int column) {
+        display_state.columns = columns;
+        mouse.click(labels, column);
+        return run();
+    };
+
+    // Two groups of four labels, with a wider gap between them.
+    EXPECT_EQ(key_at(80, 0), PF1);
+    EXPECT_EQ(key_at(80, 8), nothing_returned);
+    EXPECT_EQ(key_at(80, 44), PF5);
+    EXPECT_EQ(key_at(80, 78), PF8);
+    EXPECT_EQ(key_at(80, 79), nothing_returned);
+    // Any other width shares it out evenly.
+    EXPECT_EQ(key_at(90, 11), PF2);
+    EXPECT_EQ(key_at(90, 19), nothing_returned);
 }
 
 TEST_F(MouseTest, ScrollBarsStepPageAndDrag) {

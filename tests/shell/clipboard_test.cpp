@@ -2,6 +2,8 @@
 
 #include <ole2.h>
 
+#include <array>
+
 #include <kov/clipboard.h>
 #include <kov/fields.h>
 
@@ -92,6 +94,45 @@ TEST_F(Clipboard, LinksOfOtherProgramsAreChecked) {
         offer(link, bytes);
         EXPECT_FALSE(mw_clip_get_link());
     }
+}
+
+TEST(DataObject, HandsOutCopiesOfWhatItOffers) {
+    const auto link = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Link"));
+    const DataObjectPointer object = make_data_object({{CF_TEXT, "text\0"s}, {link, "a\0b\0c\0\0"s}});
+
+    FORMATETC wanted = global_memory_format(link);
+    EXPECT_EQ(object->QueryGetData(&wanted), S_OK);
+    for (STGMEDIUM& medium : std::array<STGMEDIUM, 2>{}) {
+        ASSERT_EQ(object->GetData(&wanted, &medium), S_OK);
+        EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(medium.hGlobal)), GlobalSize(medium.hGlobal)),
+                  "a\0b\0c\0\0"s);
+        GlobalUnlock(medium.hGlobal);
+        ReleaseStgMedium(&medium);
+    }
+    for (FORMATETC refused :
+         {global_memory_format(CF_BITMAP), FORMATETC{CF_TEXT, nullptr, DVASPECT_ICON, -1, TYMED_HGLOBAL},
+          FORMATETC{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_ISTREAM}}) {
+        STGMEDIUM medium{};
+        EXPECT_EQ(object->QueryGetData(&refused), S_FALSE);
+        EXPECT_EQ(object->GetData(&refused, &medium), DV_E_FORMATETC);
+    }
+
+    IEnumFORMATETC* formats = nullptr;
+    ASSERT_EQ(object->EnumFormatEtc(DATADIR_GET, &formats), S_OK);
+    std::array<FORMATETC, 3> listed{};
+    ULONG count = 0;
+    EXPECT_EQ(formats->Next(3, listed.data(), &count), S_FALSE);
+    formats->Release();
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(listed[0].cfFormat, CF_TEXT);
+    EXPECT_EQ(listed[1].cfFormat, link);
+    EXPECT_EQ(object->EnumFormatEtc(DATADIR_SET, &formats), S_FALSE);
+    EXPECT_EQ(formats, nullptr);
+
+    STGMEDIUM medium{};
+    EXPECT_EQ(object->SetData(&wanted, &medium, FALSE), E_FAIL);
+    DWORD connection = 0;
+    EXPECT_EQ(object->DAdvise(&wanted, 0, nullptr, &connection), OLE_E_ADVISENOTSUPPORTED);
 }
 
 using ClipboardKeys = KovrunTest;

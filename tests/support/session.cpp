@@ -7,6 +7,7 @@
 #include "kpl/functions/registry.h"
 #include "runtime/display_hook.h"
 #include "runtime/os.h"
+#include "runtime/qz/memory_images.h"
 #include "runtime/setup/setup.h"
 #include "screen/dialogue/screen_manager.h"
 #include "support/paths.h"
@@ -27,6 +28,16 @@ int record_notice(unsigned code, int argument, void* /*data*/) {
     return passes ? argument : 0;
 }
 
+// The hooks of a single function that a test installed go with its session. Kinds 15 to 99 are lists.
+bool is_list(int number) { return number >= 15 && number < 100; }
+
+void remove_single_hooks() {
+#define KOV_HOOK_KIND(constant, name, number, label) \
+    if (!is_list(number)) remove_single_hook(HookKind::name);
+#include <kov/hook_kinds.def>
+#undef KOV_HOOK_KIND
+}
+
 }  // namespace
 
 Session::Session(Display display) {
@@ -39,12 +50,21 @@ Session::Session(Display display) {
     sm_jinitcrt("");
     sm_l_open_syslib(system_library_name);
     notices.clear();
+#define KOV_HOOK_KIND(constant, name, number, label)                                                            \
+    if (is_list(number)) {                                                                                      \
+        const auto rows = installed_functions(HookKind::name);                                                  \
+        installed_lists_.emplace_back(static_cast<int>(HookKind::name), std::vector(rows.begin(), rows.end())); \
+    }
+#include <kov/hook_kinds.def>
+#undef KOV_HOOK_KIND
 }
 
 Session::~Session() {
     sm_jresetcrt();
     sm_l_close_all();
-    show_messages();
+    remove_single_hooks();
+    for (const auto& [kind, rows] : installed_lists_) replace_functions(static_cast<HookKind>(kind), rows);
+    memres_clear();  // the screens that the test defined
     display_hook = nullptr;
     session = nullptr;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <kov/install.h>
 
 #include "support/scripted_terminal.h"
 
@@ -35,6 +38,10 @@ public:
     ScriptedTerminal terminal;
     std::vector<std::string> messages;  // of sm_emsg and all its relatives, without the error prefix
     std::vector<SentNotice> notices;
+
+private:
+    // The lists of installed functions as the start left them, given back at the end.
+    std::vector<std::pair<int, std::vector<installed_function_rec>>> installed_lists_;
 };
 
 }  // namespace kov::test

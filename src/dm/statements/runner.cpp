@@ -166,7 +166,10 @@ int dm_dbi_hook(DbiRequest request, int /*number*/, void* data) {
         case DbiRequest::run_sql: return run_announced(dm_sql_statement, text());
         case DbiRequest::expand_value: return format_for_hook(*static_cast<SqlValueExpansion*>(data));
         case DbiRequest::parse_prefix: return announce(text());
-        case DbiRequest::shut_down: dm_set_conn_pool_size(0); return dm_reset(nullptr);
+        case DbiRequest::shut_down:
+            dm_set_conn_pool_size(0);
+            dm_outcome_reset();
+            return dm_reset(nullptr);
         case DbiRequest::get_property:
         case DbiRequest::set_property: return dm_property_hook ? dm_property_hook(request, data) : no_property_hook;
         case DbiRequest::java_natives: return dm_java_natives_hook ? dm_java_natives_hook(data) : no_java_bridge;

@@ -105,6 +105,11 @@ int dm_handler_statement(HandlerKind kind, std::string_view text) {
 
 void dm_continue_on_errors(bool on) { handler_of(HandlerKind::error).mode = on ? Mode::carry_on : Mode::stop; }
 
+void dm_handlers_reset() {
+    for (const HandlerKind kind : {HandlerKind::entry, HandlerKind::exit, HandlerKind::error}) handler_of(kind) = {};
+    last_call.reset();
+}
+
 bool dm_continues_on_errors() { return handler_of(HandlerKind::error).mode == Mode::carry_on; }
 
 std::optional<int> dm_run_handler(HandlerKind kind) {

@@ -16,6 +16,9 @@ int dm_handler_statement(HandlerKind kind, std::string_view text);
 void dm_continue_on_errors(bool on);
 bool dm_continues_on_errors();
 
+// At a shut-down: every handler back to STOP, with no text or stored function.
+void dm_handlers_reset();
+
 // Runs the handler for the statement in progress. Nothing when there is none; the statements that a handler runs do
 // not call it again.
 std::optional<int> dm_run_handler(HandlerKind kind);

@@ -129,6 +129,13 @@ int dm_error_note(int code) {
 
 void dm_set_transaction_trace(bool on) { transaction_trace = on; }
 
+void dm_outcome_reset() {
+    transaction_trace = false;
+    event_function = nullptr;
+    dm_handlers_reset();
+    dm_bound_variables() = {};
+}
+
 }  // namespace kov
 
 using namespace kov;

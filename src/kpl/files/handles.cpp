@@ -1,3 +1,5 @@
+#include "kpl/files/handles.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -67,6 +69,15 @@ std::string read_line(std::FILE* file, std::size_t limit) {
 }
 
 }  // namespace
+
+void fio_close_all() {
+    for (Slot& slot : slots()) {
+        if (slot.file) rt_fclose(std::move(slot.file));
+        slot = {};
+    }
+    fio_record(0);
+}
+
 }  // namespace kov
 
 using namespace kov;

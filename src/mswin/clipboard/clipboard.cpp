@@ -68,7 +68,9 @@ std::string selected_part(const SelectionRequest& selection, int line) {
         ++end;
     }
     text = text.substr(0, static_cast<std::size_t>(std::max(end, 0)));
-    if (line == selection.start.line) text.erase(0, static_cast<std::size_t>(selection.start.character));
+    // A selection may begin past the data of its line.
+    if (line == selection.start.line)
+        text.erase(0, std::min(static_cast<std::size_t>(selection.start.character), text.size()));
     if (!is_last && text.ends_with(' ')) text.pop_back();
     return !is_last && all_occurrences ? text + '\n' : text;
 }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "mswin/boundary.h"
+
 namespace kov {
 namespace {
 
@@ -31,7 +33,10 @@ public:
         if (!entry) return DV_E_FORMATETC;
         const HGLOBAL block = GlobalAlloc(GHND, entry->bytes.size());
         void* const bytes = block ? GlobalLock(block) : nullptr;
-        if (!bytes) return E_OUTOFMEMORY;
+        if (!bytes) {
+            if (block) GlobalFree(block);
+            return E_OUTOFMEMORY;
+        }
         std::memcpy(bytes, entry->bytes.data(), entry->bytes.size());
         GlobalUnlock(block);
         *medium = {};
@@ -44,9 +49,13 @@ public:
     STDMETHODIMP EnumFormatEtc(DWORD direction, IEnumFORMATETC** result) override {
         *result = nullptr;
         if (direction != DATADIR_GET) return S_FALSE;
-        std::vector<FORMATETC> formats;
-        for (const ClipboardEntry& entry : entries_) formats.push_back(global_memory_format(entry.format));
-        return SHCreateStdEnumFmtEtc(static_cast<UINT>(formats.size()), formats.data(), result);
+        return mw_within_boundary(
+            [&] {
+                std::vector<FORMATETC> formats;
+                for (const ClipboardEntry& entry : entries_) formats.push_back(global_memory_format(entry.format));
+                return SHCreateStdEnumFmtEtc(static_cast<UINT>(formats.size()), formats.data(), result);
+            },
+            E_OUTOFMEMORY);
     }
 
     STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }

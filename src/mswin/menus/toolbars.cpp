@@ -36,15 +36,20 @@ bool has_tool(const menu_item_rec& item) {
 using ToolMap = std::map<const void*, std::vector<bool>>;
 ToolMap& tool_map() { return immortal<ToolMap>(); }
 
+// An item number that the map does not know yet counts as one past its end.
+std::vector<bool>::iterator at_item(std::vector<bool>& tools, int index) {
+    return tools.begin() + std::clamp<std::ptrdiff_t>(index, 0, std::ssize(tools));
+}
+
 int position_of(const px_menu_request_rec& request) {
-    const std::vector<bool>& tools = tool_map()[request.handle];
-    return static_cast<int>(std::count(tools.begin(), tools.begin() + request.index, true));
+    std::vector<bool>& tools = tool_map()[request.handle];
+    return static_cast<int>(std::count(tools.begin(), at_item(tools, request.index), true));
 }
 
 void mw_toolbar_add_tool(const px_menu_request_rec& request) {
     const menu_item_rec& item = *request.item;
     std::vector<bool>& tools = tool_map()[request.handle];
-    tools.insert(tools.begin() + request.index, has_tool(item));
+    tools.insert(at_item(tools, request.index), has_tool(item));
     if (!has_tool(item)) return;
     const DWORD command = MAKELONG(is_edit_tool(item) ? item.type : 0, mw_menu_item_command(item));
     const char* toolbar = text_of(item.toolbar_name);
@@ -61,7 +66,7 @@ void mw_toolbar_add_tool(const px_menu_request_rec& request) {
 void mw_toolbar_delete_tool(const px_menu_request_rec& request) {
     if (has_tool(*request.item)) sm_PxMfcDeleteTool(chain_of(request), position_of(request));
     std::vector<bool>& tools = tool_map()[request.handle];
-    tools.erase(tools.begin() + request.index);
+    if (const auto item = at_item(tools, request.index); item != tools.end()) tools.erase(item);
 }
 
 void mw_toolbar_update_tool(const px_menu_request_rec& request) {

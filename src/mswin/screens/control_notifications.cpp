@@ -100,7 +100,8 @@ bool drop_down_notification(mw_window_rec& control, int code) {
 }
 
 void slider_changed(mw_window_rec& control) {
-    char text[256] = "";
+    constexpr int longest_slider_text = 255;
+    char text[longest_slider_text + 1] = "";
     GetWindowTextA(control.window, text, sizeof text);
     select_screen(*control.form->screen);
     px_pkt_put_field(*control.field, 0, text);

@@ -39,7 +39,11 @@ Answer answer_if(bool taken, LRESULT answer) { return taken ? Answer(answer) : s
 HWND window_in_size_loop = nullptr;
 bool sized_in_loop = false;
 
-UINT system_command(const WindowMessage& event) { return event.wparam & 0xFFF0; }
+// The low four bits of a system command are the system's own.
+UINT system_command(const WindowMessage& event) {
+    constexpr WPARAM command_bits = 0xFFF0;
+    return static_cast<UINT>(event.wparam & command_bits);
+}
 
 LRESULT by_default(const WindowMessage& event) {
     const bool is_mdi_child = (GetWindowExStyle(event.window) & WS_EX_MDICHILD) != 0;
@@ -244,20 +248,25 @@ bool is_refused_by_dialogs(UINT command) {
            command == SC_KEYMENU;
 }
 
-LRESULT CALLBACK dialog_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+// Nothing leaves the message to the common procedure.
+Answer dialog_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_SYSCOMMAND:
-            if (is_refused_by_dialogs(system_command({window, message, wparam, lparam}))) return 0;
-            break;
+            return answer_if(is_refused_by_dialogs(system_command({window, message, wparam, lparam})), 0);
         case WM_MENUCHAR:
-            if (!is_alpha(static_cast<char>(LOWORD(wparam)))) break;
+            if (!is_alpha(static_cast<char>(LOWORD(wparam)))) return std::nullopt;
             mw_queue_alt_key(LOWORD(wparam));
             return MAKELRESULT(0, MNC_CLOSE);
         case WM_QUERYNEWPALETTE: return mw_palette_realize(window);
         case WM_PALETTECHANGED: mw_palette_changed(reinterpret_cast<HWND>(wparam), window); return 0;
-        default: break;
+        default: return std::nullopt;
     }
-    return form_procedure(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK dialog_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    const Answer answer =
+        mw_within_boundary([&] { return dialog_message(window, message, wparam, lparam); }, Answer(0));
+    return answer ? *answer : form_procedure(window, message, wparam, lparam);
 }
 
 bool register_class(const char* name, WNDPROC procedure, HCURSOR cursor) {

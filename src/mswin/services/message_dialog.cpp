@@ -53,7 +53,8 @@ public:
         words_.resize((words_.size() + 1) / 2 * 2);
         append_style(WS_CHILD | WS_VISIBLE | style);
         append_rect(rect);
-        words_.insert(words_.end(), {id, 0xFFFF, static_cast<WORD>(kind)});
+        constexpr WORD class_by_atom = 0xFFFF;  // the next word is a predefined class
+        words_.insert(words_.end(), {id, class_by_atom, static_cast<WORD>(kind)});
         append_text(text);
         words_.push_back(0);  // no creation data
     }

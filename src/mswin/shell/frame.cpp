@@ -49,8 +49,10 @@ LRESULT by_default(const WindowMessage& event) {
 
 void CALLBACK check_menu_timeout(HWND frame, UINT, UINT_PTR, DWORD) {
     mw_within_boundary([&] {
+        constexpr DWORD milliseconds_per_second = 1000;
         const int seconds = application().menu_timeout;
-        if (seconds >= 0 && (GetTickCount() - menu_loop.last_activity) / 1000 >= static_cast<DWORD>(seconds)) {
+        const DWORD idle = GetTickCount() - menu_loop.last_activity;
+        if (seconds >= 0 && idle / milliseconds_per_second >= static_cast<DWORD>(seconds)) {
             SendMessageA(frame, WM_CANCELMODE, 0, 0);
         }
     });

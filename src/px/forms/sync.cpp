@@ -202,6 +202,11 @@ void px_sync() {
     px_caret_update();
 }
 
+void px_forms_finish() {
+    work_through(FormRequest::destroy);
+    for (FormList& list : registry()) list.clear();
+}
+
 void px_flush() {
     do {
         px_sync();

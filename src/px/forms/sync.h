@@ -25,6 +25,10 @@ int px_form_queue_new(object_rec& object, ObjectQueue px_form_rec::*queue);
 void px_sync();
 void px_sync_form(px_form_rec& form);
 
+// When the screen manager has stopped: the windows of the forms it closed are destroyed, and every other request is
+// dropped, so that a new start begins with none.
+void px_forms_finish();
+
 // Synchronises and lets the window system work until nothing is left to do.
 void px_flush();
 // The same, after the window system has been told to draw the topmost form at once.

@@ -91,6 +91,8 @@ bool has_wildcard(std::string_view name) { return name.find_first_of("*?") != st
 
 const std::vector<std::string>& fbx_recent_directories() { return recent_directories(); }
 
+void fbx_forget() { memory() = {}; }
+
 }  // namespace kov
 
 using namespace kov;

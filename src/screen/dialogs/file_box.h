@@ -22,6 +22,9 @@ bool has_wildcard(std::string_view name);
 // The directories in which files were chosen, the newest first.
 const std::vector<std::string>& fbx_recent_directories();
 
+// At a shut-down: forgets the directories and the check boxes that the application's file boxes used.
+void fbx_forget();
+
 // Runs the dialog on the character display and fills in the request's answer. False when it could not be run.
 bool fbx_run_screen(FileDialogRequest& request, int flags);
 

@@ -8,6 +8,7 @@
 #include "fields/globals.h"
 #include "fields/install.h"
 #include "fields/local_data_blocks.h"
+#include "kpl/files/handles.h"
 #include "kpl/functions/dispatcher.h"
 #include "kpl/install.h"
 #include "kpl/statement_hooks.h"
@@ -28,6 +29,7 @@
 #include "runtime/setup/setup.h"
 #include "runtime/setup/startup.h"
 #include "runtime/text.h"
+#include "screen/dialogs/file_box.h"
 #include "screen/dialogue/built_in_controls.h"
 #include "screen/dialogue/control_strings.h"
 #include "screen/dialogue/dialogue_loop.h"
@@ -117,6 +119,8 @@ void close_screens() {
     win_close_all();
     scr_resident_clear();
     ldb_unload_all();
+    fbx_forget();
+    help_forget();
 }
 
 void tell_components() {
@@ -168,8 +172,11 @@ void rt_shutdown_screen_manager() {
     scrl_shut_down_methods();
     tell_components();
     trc_close_files();
+    fio_close_all();
     stop_terminal();
 
+    // A new start begins with the options that a first one has.
+    options = initial_options();
     phase = Phase::stopped;
     send_notice(PX_EV_QUIT);
 }

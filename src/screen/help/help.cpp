@@ -156,6 +156,8 @@ bool help_key(int key) {
 
 void help_set_pending_menu(std::optional<MenuHelp> help) { state().pending_menu = std::move(help); }
 
+void help_forget() { state() = {}; }
+
 void help_mode_set(bool on) {
     if (std::exchange(state().help_mode, on) == on) return;
     if (on) {

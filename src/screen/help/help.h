@@ -36,6 +36,8 @@ void help_install_kpl();
 
 // In help mode the next click shows help for what it hits.
 void help_mode_set(bool on);
+// At a shut-down: out of help mode, with no menu item's help pending.
+void help_forget();
 bool inp_help_mode_state();
 
 }  // namespace kov

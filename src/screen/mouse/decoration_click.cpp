@@ -22,11 +22,13 @@ namespace {
 
 // A scroll bar or a shift bar: an arrow at each end and the track between them.
 struct Bar {
+    static constexpr int arrow_cells = 2;
+
     int cells;
     int thumb;  // the cell that it is on
 
     // How far the thumb can travel.
-    int travel() const { return cells - 3; }
+    int travel() const { return cells - arrow_cells - 1; }
 
     // How far a press on a cell moves the data; 0 on the thumb.
     int step_for(int cell) const {

@@ -72,8 +72,10 @@ struct SizingAxis {
     int display_end;
 };
 
-// The five stars that show the window's corners and the handle that the keys work on. Each is a window of its own.
+// The stars that show the window's four corners and the handle that the keys work on. Each is a window of its own.
 class SizingMarkers {
+    static constexpr size_t marker_count = 5;
+
 public:
     SizingMarkers() {
         const ScopedValue internal(scr_internal_open, true);
@@ -106,11 +108,11 @@ public:
         const int handle_line = mode == SizingMode::move     ? lines.position
                                 : mode == SizingMode::resize ? lines.last()
                                                              : middle_line;
-        const ScreenPoint points[] = {{lines.position, columns.position},
-                                      {lines.position, columns.last()},
-                                      {lines.last(), columns.position},
-                                      {lines.last(), columns.last()},
-                                      {handle_line, (columns.position + columns.last()) / 2}};
+        const ScreenPoint points[marker_count] = {{lines.position, columns.position},
+                                                  {lines.position, columns.last()},
+                                                  {lines.last(), columns.position},
+                                                  {lines.last(), columns.last()},
+                                                  {handle_line, (columns.position + columns.last()) / 2}};
         for (size_t index = 0; index < handles_.size(); ++index) {
             screen_rec* marker = find_screen(handles_[index]);
             if (marker) win_set_viewport(*marker, {.line = points[index].line, .column = points[index].column});
@@ -118,7 +120,7 @@ public:
     }
 
 private:
-    std::array<ScreenHandle, 5> handles_{};
+    std::array<ScreenHandle, marker_count> handles_{};
 };
 
 // The menu bar, the status line and the emphasis for as long as a window is being sized.

@@ -38,7 +38,9 @@ struct Selection {
     ScreenHandle old_top = no_screen_handle;
 };
 
-// The last selections. The 22nd nested one overwrites the first.
+// The last selections. One nested deeper than this overwrites the first.
+constexpr std::size_t remembered_selections = 21;
+
 class SelectionRing {
 public:
     std::optional<Selection>& level() { return levels_[index_]; }
@@ -49,7 +51,7 @@ public:
     void step_back() { index_ = (index_ + levels_.size() - 1) % levels_.size(); }
 
 private:
-    std::array<std::optional<Selection>, 21> levels_{};
+    std::array<std::optional<Selection>, remembered_selections> levels_{};
     std::size_t index_ = 0;
 };
 

@@ -118,6 +118,14 @@ void GridMemberControl::refresh(int occurrence) {
     if (column >= 0) KGTBLInvalidateAndEraseColumn(grid->window, column);
 }
 
+// The rows that the grid's window has room for, which may be fewer than its members have elements.
+int GridMemberControl::visible_range(FieldRange& range) const {
+    if (!view()) return px_window_not_made;
+    range.top = KGTBLGetTopRow(grid_window_) - 1;
+    range.count = KGTBLGetVisibleRows(grid_window_);
+    return px_ok;
+}
+
 int GridMemberControl::row_height() const { return view() ? KGTBLGetRowHeight(grid_window_, 1) : px_no_object; }
 
 int GridMemberControl::keep_scroll() {

@@ -54,6 +54,7 @@ public:
     void align(bool right) override;
     void refresh(int occurrence) override;
     void enable(bool) override {}
+    int visible_range(FieldRange& range) const override;
     int row_height() const override;
     int keep_scroll() override;
     bool get_selection(SelectionRequest& selection) const override;

@@ -37,6 +37,8 @@ constexpr INT_PTR tab_control_id = -4;
 constexpr int image_size = 22;
 constexpr int no_image = -1;
 constexpr UINT repaint_tab_row = WM_USER + 60;
+// Counted as erased already when the whole frame is painted.
+constexpr int whole_frame_erases = 2;
 
 using ImageList = std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, HandleDeleter<ImageList_Destroy>>;
 
@@ -135,8 +137,12 @@ public:
         switch (event.message) {
             case WM_PAINT: paint(event); return 0;
             // The control erases its tabs without painting them when only its frame was invalid.
+            // The repaint that this posts covers the erasing that follows, which then posts none of its own.
             case WM_NCPAINT:
-                if (event.wparam == 1) PostMessageA(window, repaint_tab_row, 0, 0);
+                if (event.wparam == 1) {
+                    erase_count_ = whole_frame_erases;
+                    PostMessageA(window, repaint_tab_row, 0, 0);
+                }
                 break;
             case WM_ERASEBKGND:
                 if (erase_count_++ == 1) PostMessageA(window, repaint_tab_row, 0, 0);

@@ -11,6 +11,7 @@
 
 #include "kpl/functions/registry.h"
 #include "runtime/run_mode.h"
+#include "runtime/scope_guard.h"
 #include "screen/dialogue/action_list.h"
 #include "screen/dialogue/control_strings.h"
 #include "screen/dialogue/open_text.h"
@@ -149,7 +150,7 @@ TEST_F(Dialogue, OpenTextsPlaceWindows) {
     EXPECT_LT(sm_jwindow("&&(1,1)missing"), 0);
     EXPECT_FALSE(win_open_options.sibling || win_open_options.geometry);
 
-    rt_busy_flags = BusyFlag::busy;
+    const ScopedValue<Flags<BusyFlag>> busy(rt_busy_flags, BusyFlag::busy);
     EXPECT_EQ(sm_jform("orders") + sm_jwindow("orders") + sm_jclose(), 3);
     EXPECT_EQ(open_screens(), "main lookup notes");
 }

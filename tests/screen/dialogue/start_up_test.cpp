@@ -1,18 +1,25 @@
 #include <gmock/gmock.h>
 
+#include <kov/dialogs.h>
 #include <kov/dialogue.h>
+#include <kov/fio.h>
+#include <kov/help.h>
+#include <kov/inquire.h>
 #include <kov/keys.h>
 #include <kov/kpl.h>
 #include <kov/status_line.h>
 
 #include "kpl/functions/registry.h"
 #include "menus/menu/manager.h"
+#include "objects/options.h"
 #include "runtime/display_hook.h"
 #include "runtime/files.h"
 #include "runtime/os.h"
+#include "screen/dialogs/file_box.h"
 #include "screen/dialogue/control_strings.h"
 #include "screen/dialogue/screen_manager.h"
 #include "screen/dialogue/terminal_output.h"
+#include "screen/help/help.h"
 #include "support/scratch_directory.h"
 #include "support/screens.h"
 #include "support/session.h"
@@ -54,6 +61,7 @@ TEST(StartUp, AFailureNamesItsVariable) {
 
 TEST(ShutDown, ScreensCloseFirstAndTheInterfaceLast) {
     static std::vector<std::string> events;
+    events.clear();
     Session session(Session::Display::notices);
     install_functions(HookKind::screen, {hook_row(
                                             "leave", +[](char*, int) { return events.push_back("screen"), 0; })});
@@ -69,6 +77,27 @@ TEST(ShutDown, ScreensCloseFirstAndTheInterfaceLast) {
     sm_jresetcrt();
     EXPECT_THAT(events, ElementsAre("screen", "area", "hook"));
     EXPECT_EQ(session.notices.back().code, PX_EV_QUIT.code);
+}
+
+// A host may stop the screen manager and start it again in one process.
+TEST(ShutDown, ANewStartHasTheFirstStartsOptionsFileHandlesAndFileBox) {
+    const ScratchDirectory directory;
+    Session session;
+    sm_option(DECIMAL_PLACES, 2);
+    sm_filebox_checks("&Read only", "", 0);
+    sm_set_help();
+    while (sm_fio_open("f", "a") >= 0) {
+    }
+    ASSERT_EQ(sm_fio_error(), KOV_FIO_NO_HANDLES);
+
+    sm_jresetcrt();
+    sm_mncrinit6();
+    sm_jinitcrt("");
+    EXPECT_EQ(option(DECIMAL_PLACES), initial_options()[DECIMAL_PLACES]);
+    EXPECT_EQ(sm_fio_error(), 0);
+    EXPECT_EQ(sm_fio_open("f", "r"), 0) << "the files of the last run were closed";
+    EXPECT_EQ(scr_filebox_status_texts().labels[0], "");
+    EXPECT_FALSE(inp_help_mode_state());
 }
 
 TEST(Terminal, IsRepaintedAfterItWasHandedBack) {

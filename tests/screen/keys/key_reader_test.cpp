@@ -37,7 +37,18 @@ std::vector<int> read_all_keys() {
     return keys;
 }
 
-using KeyReader = SessionTest;
+class KeyReader : public SessionTest {
+protected:
+    KeyReader() {
+        calls.clear();
+        answer = 0;
+    }
+    // A timer is an installed function, which outlives a session.
+    ~KeyReader() override {
+        replace_functions(HookKind::idle_timer, {});
+        replace_functions(HookKind::periodic_timer, {});
+    }
+};
 using KeyReaderWithDisplay = NoticeSessionTest;
 
 TEST_F(KeyReader, PushedKeysComeFirstAndInReverse) {

@@ -9,6 +9,7 @@
 
 #include "runtime/display_hook.h"
 #include "runtime/run_mode.h"
+#include "runtime/scope_guard.h"
 #include "screen/dialogs/dialog_requests.h"
 #include "screen/keys/key_codes.h"
 #include "support/screens.h"
@@ -100,11 +101,12 @@ TEST_F(Messages, QuestionsTakeLettersAndLogicalKeys) {
 
 TEST_F(Messages, InBatchModeNothingWaits) {
     static std::string log;
-    sm_err_print_set_hook([](const char* text, int newline) {
+    const sm_err_printer before = sm_err_print_set_hook([](const char* text, int newline) {
         log += std::string(text ? text : "") + (newline ? "\n" : "");
         return 1;
     });
-    rt_batch_mode = true;
+    const ScopeExit printer([before] { sm_err_print_set_hook(before); });
+    const ScopedValue batch(rt_batch_mode, true);
     sm_emsg("One%NTwo");
     EXPECT_EQ(sm_query_msg("Save?"), 'y');
     EXPECT_EQ(sm_message_box("Done", "", SM_MB_OKCANCEL, nullptr), SM_IDOK);
@@ -151,7 +153,7 @@ TEST_F(Messages, TheBoxHoldsItsWidestLineWhole) {
 TEST_F(Messages, TheBoxDoesNotWaitWhenQuietOrAborted) {
     sm_isabort(1);
     EXPECT_EQ(sm_message_box("?", "", SM_MB_YESNO, nullptr), SM_IDNO);
-    rt_quiet_mode = true;
+    const ScopedValue quiet(rt_quiet_mode, true);
     EXPECT_EQ(sm_message_box("?", "", SM_MB_RETRYCANCEL, nullptr), SM_IDRETRY);
 }
 

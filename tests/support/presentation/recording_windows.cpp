@@ -259,6 +259,9 @@ void add_menus(HandlerTable& table) {
         PX_OP_TOOLBAR_SHOW);
     table.on<[](px_menu_request_rec& r) { return px_menu_toolbar_fill(r, &system->menus.emplace_back()); }>(
         PX_OP_TOOLBAR_CREATE);
+    table.on<[](int fill, menu_instance_rec&) {
+        if (fill || !system->popup) px_menu_popup_fill(system->popup = &system->menus.emplace_back());
+    }>(PX_OP_MENU_POPUP);
 }
 
 int dispatch(unsigned opcode, int argument, void* data) {

@@ -83,6 +83,7 @@ public:
     std::list<FakeMenu> menus;        // toolbars too
     FakeMenu* menu_bar = nullptr;
     FakeMenu* toolbar = nullptr;
+    FakeMenu* popup = nullptr;  // the last that popped up
 };
 
 // The screen manager on that window system.
