@@ -98,7 +98,10 @@ screen_font_rec scr_font_of(const object_rec& object) {
 bool scr_font_store(object_rec& object, const screen_font_rec& font) {
     if (font.size < 0 || font.size > UINT16_MAX) return false;
     if (font == screen_font_rec{}) {
-        if (object.items.remove(ItemCode::font)) scr_px_flag_set(object, PxSetting::font, {});
+        if (object.items.has(ItemCode::font)) {
+            scr_item_set(object.items, ItemCode::font, std::nullopt);
+            scr_px_flag_set(object, PxSetting::font, {});
+        }
         return true;
     }
     int bits = 0;
@@ -107,7 +110,7 @@ bool scr_font_store(object_rec& object, const screen_font_rec& font) {
     append_u8(data, bits);
     append_u16(data, font.size);
     append_terminated(data, font.face);
-    return object.items.set(ItemCode::font, data);
+    return scr_item_set(object.items, ItemCode::font, data);
 }
 
 void scr_font_apply(object_rec& object) {
