@@ -13,6 +13,7 @@
 #include "runtime/run_mode.h"
 #include "runtime/scope_guard.h"
 #include "screen/dialogs/dialog_requests.h"
+#include "screen/display/display.h"
 #include "screen/keys/key_codes.h"
 #include "screen/keys/key_options.h"
 #include "support/screens.h"
@@ -184,6 +185,13 @@ TEST_F(Messages, TheBoxHoldsItsWidestLineWhole) {
     expect_display(HasSubstr(line));
     terminal.press(NL);
     EXPECT_EQ(sm_message_box(line.c_str(), "", SM_MB_OK, nullptr), SM_IDOK);
+}
+
+TEST_F(Messages, TheBoxIsNeverWiderThanTheDisplay) {
+    // Five buttons need 50 columns.
+    const ScopedValue narrow(display_state.columns, 40);
+    terminal.then([] { EXPECT_EQ(current_screen->columns, 40); }).press(CLWIN);
+    EXPECT_EQ(sm_message_box("Replace?", "", SM_MB_YESALLNOALLCANCEL, nullptr), SM_IDCANCEL);
 }
 
 TEST_F(Messages, TheBoxDoesNotWaitWhenQuietOrAborted) {
