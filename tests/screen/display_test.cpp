@@ -1,5 +1,7 @@
 #include "screen/display/display.h"
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 
 #include <kov/display_attributes.h>
@@ -181,6 +183,19 @@ pick  v     ******
 |         |  ----
 +---------+
 )");
+}
+
+TEST_F(DisplayTest, AnEmptyScaleIsLabelledWithItsPaddedMinimum) {
+    open_screen(R"(
+        columns = 30
+        field = [
+            {type = "horizontal_scale", line = 1, column = 4, length = 10, decimal_places = 2, minimum_value = "-0.05"},
+            {type = "horizontal_scale", line = 1, column = 18, length = 10, decimal_places = 2, minimum_value = "0.05"},
+            {type = "horizontal_scale", line = 4, column = 4, length = 10, decimal_places = 2, minimum_value = "-1.25"}])");
+    using testing::AllOf, testing::HasSubstr, testing::Not;
+    sm_flush();
+    EXPECT_THAT(terminal.line(0), AllOf(HasSubstr("-.05"), Not(HasSubstr("-0.05")), HasSubstr(" 0.05")));
+    EXPECT_THAT(terminal.line(3), HasSubstr("-1.25"));
 }
 
 TEST_F(DisplayTest, GroupMembersShowTheGroupsChoiceMarker) {

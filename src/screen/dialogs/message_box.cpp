@@ -224,7 +224,7 @@ bool lay_out_box(const DialogWindow& window, const MessageRequest& box, std::str
     const int row_width = buttons_width(box) + static_cast<int>(box.buttons.size()) + 1 + 2 * text_column;
     const int width = std::max({row_width, widest_line(lines) + 2 * text_column, title_width(screen)});
     const int rows = std::max(std::min<int>(std::ssize(lines), dialog_room_lines() - lines_around_text), 1);
-    const ScreenSize size{rows + lines_around_text, std::min(width, std::max(display_state.columns, row_width))};
+    const ScreenSize size{rows + lines_around_text, std::min(width, display_state.columns)};
 
     // The widgets are moved on a screen with room for both their old and their new places.
     scr_set_size_of(screen, size.lines, size.columns);

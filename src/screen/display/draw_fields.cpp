@@ -7,6 +7,7 @@
 #include "menus/tabs/tab.h"
 #include "objects/application.h"
 #include "objects/colors.h"
+#include "runtime/messages.h"
 #include "runtime/setup/video.h"
 #include "runtime/text.h"
 #include "screen/cursor/field_search.h"
@@ -101,10 +102,22 @@ void draw_text_element(const LineCanvas& canvas, element_rec& element) {
     }
 }
 
+// The label of an empty scale pads its value with zeros to one digit more than its decimal places. The sign counts
+// in that width, so a negative fraction shows no zero before its decimal point ("-.05", where the stored text would
+// read "-0.05").
+std::string padded_scale_value(int32_t value, int precision) {
+    const auto places = static_cast<size_t>(std::clamp(precision, 0, max_scale_precision));
+    const size_t sign = value < 0 ? 1 : 0;
+    std::string digits = std::to_string(std::llabs(value));
+    if (sign + digits.size() < places + 1) digits.insert(0, places + 1 - sign - digits.size(), '0');
+    if (places > 0) digits.insert(digits.size() - places, 1, rt_decimal_char());
+    return sign ? '-' + digits : digits;
+}
+
 std::string scale_label(const element_rec& element) {
     const std::string_view text = trim(element.data);
     if (!text.empty()) return std::string(text);
-    return scr_scale_value_to_text(scr_scale_value(element), scr_widget_scale_precision(*element.field));
+    return padded_scale_value(scr_scale_value(element), scr_widget_scale_precision(*element.field));
 }
 
 DisplayAttribute scale_attribute(const LineCanvas& canvas, element_rec& element) {

@@ -203,10 +203,7 @@ int scr_read_screen_file(Stream stream, OpenPlace place) {
     qz_ident_rec ident;
     if (qz_read_ident(*stream, ident) != 0 || !qz_kind_matches(ident.kind, FileKind::screen))
         return fail(screen_damaged);
-    if (ident.flag == qz_flag_qd) {
-        fail(screen_refused);
-        return screen_wrong_variant;
-    }
+    if (ident.flag == qz_flag_qd) return fail(screen_wrong_variant);
     if (ident.version >= screen_version::unknown) {
         const window_open_options_rec options = std::exchange(win_open_options, {});
         if (!user_accepts_version(*stream)) return screen_damaged;

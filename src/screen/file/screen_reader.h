@@ -12,7 +12,7 @@ enum ScreenOpenError : int {
     screen_window_closed = -3,  // reading failed after a window had been made for it
     screen_too_big = -4,
     screen_no_memory = -5,
-    screen_wrong_variant = -6,
+    screen_wrong_variant = -6,  // reported as lack of memory, and answered as screen_no_memory
     screen_bad_version = -7,
     screen_refused = -8,
 };

@@ -216,6 +216,16 @@ TEST_F(ScreenFileTest, ANewerVersionIsOpenedOnlyIfTheUserAgrees) {
     EXPECT_EQ(win_open_image(file(two_fields, 2048), "new", as_base_form), 0);
 }
 
+TEST_F(ScreenFileTest, TheFlaggedVariantIsReportedAsLackOfMemory) {
+    const Stream stream = qz_mem_create();
+    qz_write_ident(*stream, {.flag = qz_flag_qd});
+    qz_write(*stream, two_fields);
+    qz_write_end_block(*stream);
+    EXPECT_EQ(win_open_image(qz_contents(*stream).value(), "variant", as_base_form), screen_no_memory);
+    EXPECT_EQ(last_message(), format_text("%s (variant)", sm_msg_get(SM_MALLOC)));
+    EXPECT_EQ(current_screen, nullptr);
+}
+
 TEST_F(ScreenFileTest, DamageIsReportedAndLeavesTheStackAsItWas) {
     const screen_rec& base = open_form("field = [{name = 'mine'}]");
     const std::string one_field = short_header + block(10, 0, "0001 0001");

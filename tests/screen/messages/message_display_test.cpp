@@ -2,16 +2,20 @@
 
 #include <gmock/gmock.h>
 
+#include <kov/keys.h>
 #include <kov/library.h>
 #include <kov/messages.h>
 #include <kov/screens.h>
 #include <kov/status_line.h>
 
+#include "menus/status_bar/status_bar.h"
 #include "runtime/display_hook.h"
 #include "runtime/run_mode.h"
 #include "runtime/scope_guard.h"
 #include "screen/dialogs/dialog_requests.h"
+#include "screen/display/display.h"
 #include "screen/keys/key_codes.h"
+#include "screen/keys/key_options.h"
 #include "support/screens.h"
 #include "support/session_test.h"
 
@@ -99,6 +103,39 @@ TEST_F(Messages, QuestionsTakeLettersAndLogicalKeys) {
     EXPECT_EQ(sm_query_msg("Save?"), 'y');
 }
 
+TEST_F(Messages, AQuestionTakesTheCursorOnlyWhereItHasRoom) {
+    const auto expect_cursor = [this](bool visible) {
+        terminal.then([this, visible] { EXPECT_EQ(terminal.cursor_visible(), visible); });
+    };
+    expect_cursor(true);
+    terminal.type("y");
+    EXPECT_EQ(sm_query_msg("Save?"), 'y');
+
+    // The application's own message, and a question that fills the message area, leave no room for it.
+    sm_d_msg_line("Posting", WHITE);
+    expect_cursor(false);
+    terminal.type("n");
+    EXPECT_EQ(sm_query_msg("Save?"), 'n');
+    sm_d_msg_line("", 0);
+    const SectionColumns area = *menu_sb_section_range(menu_sb_section_end(SBS_MSGLINE));
+    expect_cursor(false);
+    terminal.type("y");
+    EXPECT_EQ(sm_query_msg(std::string(area.last - area.first + 1, 'x').c_str()), 'y');
+
+    EXPECT_FALSE(current_screen->has(ScreenFlag::cursor_hidden));
+    sm_flush();
+    EXPECT_TRUE(terminal.cursor_visible());
+}
+
+TEST_F(Messages, AQuestionInTheWindowLeavesClicksToTheInputLoop) {
+    sm_keyoption(MOUS, KEY_ROUTING, RETURN);
+    expect_display(HasSubstr("Really?"));
+    terminal.then([] { EXPECT_EQ(key_routing(MOUS), EXECUTE); }).type("Y");
+    EXPECT_EQ(sm_query_msg("Delete it.%NReally?"), 'y');
+    EXPECT_EQ(key_routing(MOUS), RETURN);
+    EXPECT_EQ(sm_wcount(), 0);
+}
+
 TEST_F(Messages, InBatchModeNothingWaits) {
     static std::string log;
     const sm_err_printer before = sm_err_print_set_hook([](const char* text, int newline) {
@@ -150,6 +187,13 @@ TEST_F(Messages, TheBoxHoldsItsWidestLineWhole) {
     EXPECT_EQ(sm_message_box(line.c_str(), "", SM_MB_OK, nullptr), SM_IDOK);
 }
 
+TEST_F(Messages, TheBoxIsNeverWiderThanTheDisplay) {
+    // Five buttons need 50 columns.
+    const ScopedValue narrow(display_state.columns, 40);
+    terminal.then([] { EXPECT_EQ(current_screen->columns, 40); }).press(CLWIN);
+    EXPECT_EQ(sm_message_box("Replace?", "", SM_MB_YESALLNOALLCANCEL, nullptr), SM_IDCANCEL);
+}
+
 TEST_F(Messages, TheBoxDoesNotWaitWhenQuietOrAborted) {
     sm_isabort(1);
     EXPECT_EQ(sm_message_box("?", "", SM_MB_YESNO, nullptr), SM_IDNO);
@@ -162,7 +206,10 @@ protected:
     MessageDialogs() {
         show_messages();
         display_hook = [](unsigned code, int, void* data) {
-            if (code == PX_EV_MSG_SHOW.code) request = *static_cast<const MessageRequest*>(data);
+            if (code == PX_EV_MSG_SHOW.code) {
+                request = *static_cast<const MessageRequest*>(data);
+                mouse_routing_shown = key_routing(MOUS);
+            }
             open_dialogs += (code == PX_EV_MSG_SHOW.code) - (code == PX_EV_MSG_CLOSE.code);
             return 0;
         };
@@ -171,6 +218,7 @@ protected:
 
     static inline MessageRequest request;
     static inline int open_dialogs = 0;
+    static inline int mouse_routing_shown = 0;
 };
 
 TEST_F(MessageDialogs, MessagesAndQuestionsGoToTheInterface) {
@@ -178,8 +226,11 @@ TEST_F(MessageDialogs, MessagesAndQuestionsGoToTheInterface) {
     sm_qui_msg("One%NTwo");
     EXPECT_EQ(request.type, MessageType::error);
     EXPECT_EQ(request.text, "Error: One\nTwo");
+    sm_keyoption(MOUS, KEY_ROUTING, RETURN);
     EXPECT_EQ(sm_query_msg("Save?"), 'y');
     EXPECT_EQ(request.type, MessageType::question);
+    EXPECT_EQ(mouse_routing_shown, EXECUTE);
+    EXPECT_EQ(key_routing(MOUS), RETURN);
 }
 
 TEST_F(MessageDialogs, OnlyTheBoxsOwnButtonsAnswer) {
