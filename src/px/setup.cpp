@@ -77,7 +77,7 @@ void px_install_key_tables() {
 
 int px_quit() {
     px_forms_finish();
-    px_message_close();
+    px_message_forget();
     px_inq_clear();
     px_globals().suppress_next_form = false;
     px_globals().centre_next_form = false;

@@ -58,12 +58,16 @@ void px_message_show(const MessageRequest& request) {
     for (MessageButton& button : message.buttons) button.label = fld_translate_chars(button.label);
 }
 
-void px_message_close() {
+void px_message_forget() {
     dialog().waiting.reset();
     if (std::exchange(dialog().on_screen, false)) {
         px_send(PX_OP_MESSAGE_CLOSE);
         px_message_line_leave();
     }
+}
+
+void px_message_close() {
+    px_message_forget();
     px_send(PX_OP_PROCESS_MESSAGES, false);
     px_caret_request_update();
 }
