@@ -215,7 +215,8 @@ KOV_API int sm_copyarray(int destination, int source);
 KOV_API int sm_n_copyarray(const char* destination, const char* source);
 
 /* Insert count blank occurrences at the occurrence (0: the current one), or delete count occurrences there. They answer
-   how many were inserted or deleted, or -1. A negative count makes ioccur delete; doccur refuses it. */
+   how many were inserted, or for a deletion the count asked (however many there were to delete), or -1. A negative
+   count makes ioccur delete; doccur refuses it. */
 KOV_API int sm_o_ioccur(int field, int occurrence, int count);
 KOV_API int sm_i_ioccur(const char* name, int occurrence, int count);
 KOV_API int sm_o_doccur(int field, int occurrence, int count);

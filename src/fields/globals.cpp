@@ -145,7 +145,8 @@ char* sm_pset(int code, const char* text) {
     } else if (const int message = message_of(code)) {
         sm_msg_set(message, text);
     } else if (const auto item = item_of(code)) {
-        text ? current_screen->items.set_text(*item, text) : current_screen->items.remove(*item);
+        text ? scr_item_set_text(current_screen->items, *item, text)
+             : scr_item_set(current_screen->items, *item, std::nullopt);
     } else {
         return nullptr;
     }

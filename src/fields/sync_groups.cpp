@@ -57,7 +57,7 @@ field_rec* pending_array(ObjectId id) { return object_cast<field_rec>(obj_from_i
 sync_group_rec& fld_sync_new_group(screen_rec& screen, std::string_view name) {
     const std::string unique_name = name.empty() ? obj_unique_name(screen, unnamed_group_base) : std::string(name);
     sync_group_rec& group = *screen.sync_groups.emplace_back(std::make_unique<sync_group_rec>(&screen));
-    group.items.set_text(ItemCode::name, unique_name);
+    scr_item_set_text(group.items, ItemCode::name, unique_name);
     return group;
 }
 

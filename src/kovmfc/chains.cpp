@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "kovmfc/library.h"
+#include "mswin/boundary.h"
 
 namespace kov {
 
@@ -18,11 +19,12 @@ SMPxMwToolBar& toolbar_named(ToolbarChain& chain, std::string_view name) {
     return **chain.toolbars.insert(next, std::move(toolbar));
 }
 
-// A tool given no chain starts one of its own, headed by the toolbar it names. Nothing else can reach that chain.
+// A chain is headed by its unnamed toolbar; a tool given no chain starts one of its own, headed by the toolbar it
+// names, which nothing else can reach.
 ToolbarChain& start_chain(toolbar_state_rec& library, std::string_view toolbar) {
-    ToolbarChain& chain = library.chains.emplace_front(library);
+    ToolbarChain chain(library);
     chain.toolbars.push_back(std::make_unique<SMPxMwToolBar>(library, toolbar));
-    return chain;
+    return library.chains.emplace_front(std::move(chain));
 }
 
 void add_tool(ToolbarChain* chain, const char* toolbar, int position, DWORD command, SMPxMwToolInfo tool,
@@ -53,10 +55,7 @@ void set_state(ToolbarChain* chain, int position, bool SMPxMwToolInfo::*state, i
 }  // namespace
 
 ToolbarChain* sm_PxMfcCreateToolBar(ServiceTable* table) {
-    toolbar_state_rec& library = *table->library;
-    ToolbarChain& chain = library.chains.emplace_front(library);
-    chain.toolbars.push_back(std::make_unique<SMPxMwToolBar>(library, ""));
-    return &chain;
+    return mw_within_boundary([&] { return &start_chain(*table->library, ""); }, static_cast<ToolbarChain*>(nullptr));
 }
 
 void sm_PxMfcDestroyToolBar(ToolbarChain* chain) {
@@ -75,22 +74,24 @@ void sm_PxMfcUpdateTooltips(ServiceTable* table) {
 
 void sm_PxMfcCreateTBSeparator(ToolbarChain* chain, const char* toolbar, int position, DWORD command,
                                ServiceTable* table) {
-    add_tool(chain, toolbar, position, command, {.is_separator = true}, *table);
+    mw_within_boundary([&] { add_tool(chain, toolbar, position, command, {.is_separator = true}, *table); });
 }
 
 // The control has no picture for a pressed button, so the armed one goes unused.
 void sm_PxMfcCreateTBbutton(ToolbarChain* chain, const char* toolbar, int position, int active, int indicator,
                             DWORD command, const char* picture, const char* /*armed_picture*/, const char* hot_picture,
                             const char* inactive_picture, const char* tooltip, const char* label, ServiceTable* table) {
-    add_tool(chain, toolbar, position, command,
-             {.active = active != 0,
-              .checked = indicator != 0,
-              .picture = std::string(text_of(picture)),
-              .hot_picture = std::string(text_of(hot_picture)),
-              .inactive_picture = std::string(text_of(inactive_picture)),
-              .label = for_display(*table, label),
-              .tooltip = for_display(*table, tooltip)},
-             *table);
+    mw_within_boundary([&] {
+        add_tool(chain, toolbar, position, command,
+                 {.active = active != 0,
+                  .checked = indicator != 0,
+                  .picture = std::string(text_of(picture)),
+                  .hot_picture = std::string(text_of(hot_picture)),
+                  .inactive_picture = std::string(text_of(inactive_picture)),
+                  .label = for_display(*table, label),
+                  .tooltip = for_display(*table, tooltip)},
+                 *table);
+    });
 }
 
 // Only its indicator makes a toggle look pressed; a click does not.
@@ -110,24 +111,30 @@ void sm_PxMfcDeleteTool(ToolbarChain* chain, int position) {
 
 void sm_PxMfcChangeButtonImage(ToolbarChain* chain, int position, const char* picture, const char* /*armed_picture*/,
                                const char* hot_picture, const char* inactive_picture) {
-    SMPxMwToolInfo* tool = tool_at(chain, position);
-    if (!tool) return;
-    if (picture) tool->picture = picture;
-    if (hot_picture) tool->hot_picture = hot_picture;
-    if (inactive_picture) tool->inactive_picture = inactive_picture;
-    if (picture || hot_picture || inactive_picture) tool->toolbar->discard_buttons();
+    mw_within_boundary([&] {
+        SMPxMwToolInfo* tool = tool_at(chain, position);
+        if (!tool) return;
+        if (picture) tool->picture = picture;
+        if (hot_picture) tool->hot_picture = hot_picture;
+        if (inactive_picture) tool->inactive_picture = inactive_picture;
+        if (picture || hot_picture || inactive_picture) tool->toolbar->discard_buttons();
+    });
 }
 
 void sm_PxMfcChangeButtonLabel(ToolbarChain* chain, int position, const char* label) {
-    SMPxMwToolInfo* tool = tool_at(chain, position);
-    if (!tool || text_of(label).empty()) return;
-    tool->label = for_display(chain->library.table, label);
-    tool->toolbar->discard_buttons();
+    mw_within_boundary([&] {
+        SMPxMwToolInfo* tool = tool_at(chain, position);
+        if (!tool || text_of(label).empty()) return;
+        tool->label = for_display(chain->library.table, label);
+        tool->toolbar->discard_buttons();
+    });
 }
 
 void sm_PxMfcChangeButtonTips(ToolbarChain* chain, int position, const char* tooltip) {
-    SMPxMwToolInfo* tool = tool_at(chain, position);
-    if (tool && tooltip) tool->tooltip = for_display(chain->library.table, tooltip);
+    mw_within_boundary([&] {
+        SMPxMwToolInfo* tool = tool_at(chain, position);
+        if (tool && tooltip) tool->tooltip = for_display(chain->library.table, tooltip);
+    });
 }
 
 void sm_PxMfcSetButtonActive(ToolbarChain* chain, int position, int active) {

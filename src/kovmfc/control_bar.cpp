@@ -146,7 +146,7 @@ void ControlBar::lay_out_undocked(RECT& rest) {
 void ControlBar::begin_drag(POINT pointer) {
     if (!(allowed_sites_ & all_sites)) return;
     SetCapture(handle());
-    drag_.reset(new Drag{pointer, window_rect(floating_ ? floating_window() : handle())});
+    drag_ = std::make_unique<Drag>(pointer, window_rect(floating_ ? floating_window() : handle()));
 }
 
 void ControlBar::follow_drag(POINT pointer, bool keep_floating) {

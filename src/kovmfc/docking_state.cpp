@@ -4,6 +4,8 @@
 #include <ranges>
 
 #include "kovmfc/library.h"
+#include "mswin/boundary.h"
+#include "runtime/bytes.h"
 
 namespace kov {
 
@@ -12,6 +14,7 @@ using namespace mfc;
 namespace {
 
 constexpr std::size_t max_records = 255;
+constexpr std::size_t numbers_per_placement = 7;
 
 void write_name(const ServiceTable& table, KFILE& stream, const std::string& name) {
     table.write_byte(stream, static_cast<int>(name.size()));
@@ -28,49 +31,55 @@ bool read_name(const ServiceTable& table, KFILE& stream, std::string& name) {
 bool read_placement(const ServiceTable& table, KFILE& stream, toolbar_rec& placement) {
     if (!read_name(table, stream, placement.name) || !read_name(table, stream, placement.dock_target)) return false;
     // Read as one block, because the stream's number readers do not tell its end from a 0.
-    unsigned char bytes[7 * 2];
+    char bytes[numbers_per_placement * sizeof(std::uint16_t)];
     if (table.read(stream, bytes, sizeof bytes) != sizeof bytes) return false;
-    const unsigned char* next = bytes;
-    const auto word = [&] {
-        next += 2;
-        return MAKEWORD(next[-1], next[-2]);
-    };
-    const auto coordinate = [&] { return LONG{static_cast<std::int16_t>(word())}; };
-    placement.allowed_sites = word();
-    placement.site = word();
-    placement.state = Flags<ToolbarState>::from_bits(word());
-    placement.rect = {coordinate(), coordinate(), coordinate(), coordinate()};
+    ByteReader numbers({bytes, sizeof bytes});
+    placement.allowed_sites = numbers.u16();
+    placement.site = numbers.u16();
+    placement.state = Flags<ToolbarState>::from_bits(numbers.u16());
+    placement.rect.left = numbers.i16();
+    placement.rect.top = numbers.i16();
+    placement.rect.right = numbers.i16();
+    placement.rect.bottom = numbers.i16();
     return true;
 }
 
 }  // namespace
 
 int sm_PxMfcZxWriteDockingState(KFILE** stream, ServiceTable* table) {
-    const auto& placements = table->library->placements;
-    table->write_byte(**stream, static_cast<int>(std::min(placements.size(), max_records)));
-    for (const auto& placement : placements | std::views::take(max_records)) {
-        write_name(*table, **stream, placement->name);
-        write_name(*table, **stream, placement->dock_target);
-        const RECT& rect = placement->rect;
-        const LONG numbers[] = {placement->allowed_sites,
-                                placement->site,
-                                static_cast<LONG>(placement->state.bits()),
-                                rect.left,
-                                rect.top,
-                                rect.right,
-                                rect.bottom};
-        for (const LONG number : numbers) table->write_u16(**stream, LOWORD(number));
-    }
-    return table->stream_error(**stream) ? -1 : 0;
+    return mw_within_boundary(
+        [&] {
+            const auto& placements = table->library->placements;
+            table->write_byte(**stream, static_cast<int>(std::min(placements.size(), max_records)));
+            for (const auto& placement : placements | std::views::take(max_records)) {
+                write_name(*table, **stream, placement->name);
+                write_name(*table, **stream, placement->dock_target);
+                const RECT& rect = placement->rect;
+                const LONG numbers[numbers_per_placement] = {placement->allowed_sites,
+                                                             placement->site,
+                                                             static_cast<LONG>(placement->state.bits()),
+                                                             rect.left,
+                                                             rect.top,
+                                                             rect.right,
+                                                             rect.bottom};
+                for (const LONG number : numbers) table->write_u16(**stream, LOWORD(number));
+            }
+            return table->stream_error(**stream) ? -1 : 0;
+        },
+        -1);
 }
 
 int sm_PxMfcZxReadDockingState(KFILE** stream, ServiceTable* table) {
-    for (int count = table->read_byte(**stream); count > 0; --count) {
-        toolbar_rec placement;
-        if (!read_placement(*table, **stream, placement)) return -1;
-        *table->library->placement(placement.name) = placement;
-    }
-    return table->stream_error(**stream) ? -1 : 0;
+    return mw_within_boundary(
+        [&] {
+            for (int count = table->read_byte(**stream); count > 0; --count) {
+                toolbar_rec placement;
+                if (!read_placement(*table, **stream, placement)) return -1;
+                *table->library->placement(placement.name) = placement;
+            }
+            return table->stream_error(**stream) ? -1 : 0;
+        },
+        -1);
 }
 
 }  // namespace kov

@@ -1,13 +1,15 @@
 // The splitter of a screen that is being edited: it and its panes can be selected.
 #include "kovmfc/splitter.h"
+#include "mswin/boundary.h"
+#include "runtime/display_hook.h"
 
 namespace kov {
 namespace mfc {
 namespace {
 
-constexpr unsigned before_resize_notice = 3094;
-constexpr unsigned after_resize_notice = 3095;
-constexpr int resized_by_splitter = 4;
+// An editor hears of a bar's drag as of the rearranging of a grid's columns.
+constexpr unsigned before_resize_notice = PX_EV_GRID_COLUMNS_CHANGING.code;
+constexpr unsigned after_resize_notice = PX_EV_GRID_COLUMNS_CHANGED.code;
 constexpr int handle_size = 7;
 constexpr int focus_frame_insets[] = {2, 3, 4};
 
@@ -39,7 +41,7 @@ private:
         const auto notify = table().screen_is_hidden(*screen()) ? *table().display_hook : nullptr;
         if (notify) notify(before_resize_notice, 0, screen());
         SmSplitterWnd::move_bars(bars, by);
-        if (notify) notify(after_resize_notice, resized_by_splitter, screen());
+        if (notify) notify(after_resize_notice, rearranged_by_user, screen());
     }
 
     // A square at either end of each bar and one in its middle, on the device context of `target`.
@@ -67,15 +69,12 @@ private:
     }
 
     void paint_pane(HWND pane) const {
-        PAINTSTRUCT painting;
-        HDC dc = BeginPaint(pane, &painting);
-        if (screen() && is_selected(element_of(pane))) {
-            for (const int inset : focus_frame_insets) {
-                const RECT frame = inflated(client_rect(pane), -inset);
-                DrawFocusRect(dc, &frame);
-            }
+        const Painting dc(pane);
+        if (!screen() || !is_selected(element_of(pane))) return;
+        for (const int inset : focus_frame_insets) {
+            const RECT frame = inflated(client_rect(pane), -inset);
+            DrawFocusRect(dc, &frame);
         }
-        EndPaint(pane, &painting);
     }
 
     Answer on_message(const Message& message) override {
@@ -103,7 +102,12 @@ private:
 }  // namespace mfc
 
 int sm_PxMwZxSplitterCreateExt(SplitterWidget* widget, ServiceTable* table, const EditorCallbacks* editor) {
-    return new (std::nothrow) mfc::SmZxSplitterWnd(*widget, *table, *editor) ? 0 : -1;
+    return mw_within_boundary(
+        [&] {
+            new mfc::SmZxSplitterWnd(*widget, *table, *editor);  // which enters itself into the widget that owns it
+            return 0;
+        },
+        -1);
 }
 
 void sm_PxMwZxSplitterSelect(const EditorReference* reference, ServiceTable*) {

@@ -6,6 +6,7 @@
 #include <kov/menus.h>
 
 #include "kovmfc/library.h"
+#include "mswin/boundary.h"
 #include "runtime/scope_guard.h"
 
 namespace kov {
@@ -101,36 +102,42 @@ bool user_accepts(const ServiceTable& table) {
 }  // namespace
 
 int sm_PxMfcZxSetupMenus(ServiceTable* table) {
-    table->delete_item(MNL_APPLIC, nullptr, "sm_se_view_menu", "sm_se_tool_box");
-    if (!table->has_report_writer()) change_item(*table, without_report_writer);
-    for (const ItemChange& change : item_changes) change_item(*table, change);
-    for (const auto& row : default_docking) sm_PxMwDockToolBar(row.name, row.site, row.beside, table);
-    return 0;
+    return mw_within_boundary(
+        [&] {
+            table->delete_item(MNL_APPLIC, nullptr, "sm_se_view_menu", "sm_se_tool_box");
+            if (!table->has_report_writer()) change_item(*table, without_report_writer);
+            for (const ItemChange& change : item_changes) change_item(*table, change);
+            for (const auto& row : default_docking) sm_PxMwDockToolBar(row.name, row.site, row.beside, table);
+            return 0;
+        },
+        -1);
 }
 
 void sm_PxMfcToolbarConfig(ServiceTable* table) {
-    const toolbar_state_rec& library = *table->library;
-    const std::vector<std::string> names = sorted_toolbar_names(library);
-    if (!open_dialogue(*table)) return;
+    mw_within_boundary([&] {
+        const toolbar_state_rec& library = *table->library;
+        const std::vector<std::string> names = sorted_toolbar_names(library);
+        if (!open_dialogue(*table)) return;
 
-    const int boxes = table->object_id("toolbar_view[[]]");
-    int count = 0;
-    for (const std::string& name : names) {
-        const SMPxMwToolBar* toolbar = library.current ? library.current->find(name) : nullptr;
-        table->put_field("toolbar_view", ++count, name.c_str());
-        table->set_item_int(boxes, count, PR_ACTIVE, toolbar && toolbar->handle());
-        table->set_item_int(boxes, count, PR_SELECTED, toolbar && toolbar->is_shown());
-    }
-    table->shrink_to_fit();
-
-    if (user_accepts(*table)) {
-        for (int box = 1; box <= count; ++box) {
-            if (!table->get_item_int(boxes, box, PR_ACTIVE)) continue;
-            const bool show = table->get_item_int(boxes, box, PR_SELECTED) == 1;
-            sm_PxMwShowToolBar(names[static_cast<std::size_t>(box - 1)].c_str(), show, table);
+        const int boxes = table->object_id("toolbar_view[[]]");
+        int count = 0;
+        for (const std::string& name : names) {
+            const SMPxMwToolBar* toolbar = library.current ? library.current->find(name) : nullptr;
+            table->put_field("toolbar_view", ++count, name.c_str());
+            table->set_item_int(boxes, count, PR_ACTIVE, toolbar && toolbar->handle());
+            table->set_item_int(boxes, count, PR_SELECTED, toolbar && toolbar->is_shown());
         }
-    }
-    table->close_screen();
+        table->shrink_to_fit();
+
+        if (user_accepts(*table)) {
+            for (int box = 1; box <= count; ++box) {
+                if (!table->get_item_int(boxes, box, PR_ACTIVE)) continue;
+                const bool show = table->get_item_int(boxes, box, PR_SELECTED) == 1;
+                sm_PxMwShowToolBar(names[static_cast<std::size_t>(box - 1)].c_str(), show, table);
+            }
+        }
+        table->close_screen();
+    });
 }
 
 }  // namespace kov

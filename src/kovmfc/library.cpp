@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "mswin/boundary.h"
+
 namespace kov {
 
 mfc::SMPxMwToolBar* ToolbarChain::find(std::string_view name) const {
@@ -20,10 +22,10 @@ std::shared_ptr<toolbar_rec> toolbar_state_rec::placement(std::string_view name)
     for (const auto& known : placements) {
         if (known->name == name) return known;
     }
-    const auto& made = placements.emplace_front(std::make_shared<toolbar_rec>());
+    auto made = std::make_shared<toolbar_rec>();
     made->name = name;
     made->allowed_sites = may_move(name) ? all_sites : 0;
-    return made;
+    return placements.emplace_front(std::move(made));
 }
 
 bool toolbar_state_rec::may_move(std::string_view name) const {
@@ -125,9 +127,11 @@ void tell_own_windows_of_colours(HWND top) {
 using namespace mfc;
 
 void sm_PxMfcInitToolBar(ServiceTable* table) {
-    InitCommonControls();
-    // It is never freed: the host may still destroy its toolbars after the clean-up.
-    table->library = new toolbar_state_rec(*table);
+    mw_within_boundary([&] {
+        InitCommonControls();
+        // It is never freed: the host may still destroy its toolbars after the clean-up.
+        table->library = new toolbar_state_rec(*table);
+    });
 }
 
 void sm_PxMfcCleanUp(ServiceTable* table) {
@@ -145,14 +149,16 @@ int sm_PxMfcPreTranslateMessage(MSG* message, ServiceTable* table) {
 }
 
 void sm_PxMfcToolBarProcessOnIdle(ServiceTable* table) {
-    if (!GetActiveWindow()) return;
-    HWND frame = table->library->frame.window();
-    for (const SMPxMwToolBar* toolbar : table->library->current_toolbars()) {
-        if (!toolbar->is_shown()) continue;
-        if (HMENU menu = GetMenu(frame)) SendMessageA(frame, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
-        SendMessageA(toolbar->handle(), idle_update_message, 0, 0);
-        if (HWND floating = toolbar->floating_window()) SendMessageA(floating, idle_update_message, 0, 0);
-    }
+    mw_within_boundary([&] {
+        if (!GetActiveWindow()) return;
+        HWND frame = table->library->frame.window();
+        for (const SMPxMwToolBar* toolbar : table->library->current_toolbars()) {
+            if (!toolbar->is_shown()) continue;
+            if (HMENU menu = GetMenu(frame)) SendMessageA(frame, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+            SendMessageA(toolbar->handle(), idle_update_message, 0, 0);
+            if (HWND floating = toolbar->floating_window()) SendMessageA(floating, idle_update_message, 0, 0);
+        }
+    });
 }
 
 int sm_PxMfcNotify(int command, NMHDR* header, ServiceTable* table) {
@@ -163,22 +169,28 @@ int sm_PxMfcNotify(int command, NMHDR* header, ServiceTable* table) {
 }
 
 void sm_PxMfcSysColorChange(ServiceTable* table) {
-    toolbar_state_rec& library = *table->library;
-    tell_own_windows_of_colours(library.frame.window());
-    for (const SMPxMwToolBar* toolbar : library.current_toolbars())
-        tell_own_windows_of_colours(toolbar->floating_window());
-    for (const ToolbarChain& chain : library.chains) {
-        for (const auto& toolbar : chain.toolbars) toolbar->discard_buttons();
-    }
-    library.frame.lay_out();
+    mw_within_boundary([&] {
+        toolbar_state_rec& library = *table->library;
+        tell_own_windows_of_colours(library.frame.window());
+        for (const SMPxMwToolBar* toolbar : library.current_toolbars())
+            tell_own_windows_of_colours(toolbar->floating_window());
+        for (const ToolbarChain& chain : library.chains) {
+            for (const auto& toolbar : chain.toolbars) toolbar->discard_buttons();
+        }
+        library.frame.lay_out();
+    });
 }
 
 void sm_PxMfcGetClientRect(RECT* rest, ServiceTable* table) {
-    if (table->library->frame.window()) *rest = table->library->frame.lay_out();
+    mw_within_boundary([&] {
+        if (table->library->frame.window()) *rest = table->library->frame.lay_out();
+    });
 }
 
 void sm_PxMfcAddStatusBar(HWND status_bar, ServiceTable* table) {
-    if (IsWindow(status_bar)) table->library->frame.add_status_bar(status_bar);
+    mw_within_boundary([&] {
+        if (IsWindow(status_bar)) table->library->frame.add_status_bar(status_bar);
+    });
 }
 
 int sm_PxMfcStatusBarWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "kovmfc/library.h"
+#include "mswin/boundary.h"
 
 namespace kov {
 namespace mfc {
@@ -134,82 +135,102 @@ bool comes_before(const toolbar_rec& one, const toolbar_rec& other) { return sor
 using namespace mfc;
 
 int sm_PxMfcToolBarGetInfo(const char* name, int property, int* value, ServiceTable* table) {
-    if (!name) return -1;
-    const toolbar_rec& placement = *table->library->placement(name);
-    switch (property) {
-        case PR_TOOLBAR_ALLOWED_SITES: *value = placement.allowed_sites; break;
-        case PR_TOOLBAR_CURRENT_SITE: *value = placement.site; break;
-        case PR_TOOLBAR_HIDDEN: *value = placement.state.has(ToolbarState::hidden); break;
-        case PR_TOOLBAR_SHOW_LABELS: *value = placement.state.has(ToolbarState::labels); break;
-        case PR_TOOLBAR_X_POSITION: *value = placement.rect.left; break;
-        case PR_TOOLBAR_Y_POSITION: *value = placement.rect.top; break;
-        default: return toolbar_property_unknown;
-    }
-    return toolbar_property_done;
+    return mw_within_boundary(
+        [&] {
+            if (!name) return -1;
+            const toolbar_rec& placement = *table->library->placement(name);
+            switch (property) {
+                case PR_TOOLBAR_ALLOWED_SITES: *value = placement.allowed_sites; break;
+                case PR_TOOLBAR_CURRENT_SITE: *value = placement.site; break;
+                case PR_TOOLBAR_HIDDEN: *value = placement.state.has(ToolbarState::hidden); break;
+                case PR_TOOLBAR_SHOW_LABELS: *value = placement.state.has(ToolbarState::labels); break;
+                case PR_TOOLBAR_X_POSITION: *value = placement.rect.left; break;
+                case PR_TOOLBAR_Y_POSITION: *value = placement.rect.top; break;
+                default: return toolbar_property_unknown;
+            }
+            return toolbar_property_done;
+        },
+        -1);
 }
 
 int sm_PxMfcToolBarSetInfo(const char* name, int property, const int* value, ServiceTable* table) {
-    if (!name) return -1;
-    toolbar_rec& placement = *table->library->placement(name);
-    switch (property) {
-        case PR_TOOLBAR_ALLOWED_SITES: placement.allowed_sites = *value; break;
-        case PR_TOOLBAR_CURRENT_SITE: placement.site = *value; break;
-        case PR_TOOLBAR_HIDDEN: placement.state.set(ToolbarState::hidden, *value != 0); break;
-        case PR_TOOLBAR_SHOW_LABELS: placement.state.set(ToolbarState::labels, *value != 0); break;
-        case PR_TOOLBAR_X_POSITION: placement.rect.left = *value; break;
-        case PR_TOOLBAR_Y_POSITION: placement.rect.top = *value; break;
-        default: return toolbar_property_unknown;
-    }
-    placement.changed = true;
-    return toolbar_property_done;
+    return mw_within_boundary(
+        [&] {
+            if (!name) return -1;
+            toolbar_rec& placement = *table->library->placement(name);
+            switch (property) {
+                case PR_TOOLBAR_ALLOWED_SITES: placement.allowed_sites = *value; break;
+                case PR_TOOLBAR_CURRENT_SITE: placement.site = *value; break;
+                case PR_TOOLBAR_HIDDEN: placement.state.set(ToolbarState::hidden, *value != 0); break;
+                case PR_TOOLBAR_SHOW_LABELS: placement.state.set(ToolbarState::labels, *value != 0); break;
+                case PR_TOOLBAR_X_POSITION: placement.rect.left = *value; break;
+                case PR_TOOLBAR_Y_POSITION: placement.rect.top = *value; break;
+                default: return toolbar_property_unknown;
+            }
+            placement.changed = true;
+            return toolbar_property_done;
+        },
+        -1);
 }
 
 void sm_PxMwShowToolBar(const char* name, int show, ServiceTable* table) {
-    if (!name) return;
-    toolbar_rec& placement = *table->library->placement(name);
-    placement.changed |= placement.state.has(ToolbarState::hidden) != !show;
-    placement.state.set(ToolbarState::hidden, !show);
+    mw_within_boundary([&] {
+        if (!name) return;
+        toolbar_rec& placement = *table->library->placement(name);
+        placement.changed |= placement.state.has(ToolbarState::hidden) != !show;
+        placement.state.set(ToolbarState::hidden, !show);
+    });
 }
 
 void sm_PxMwFloatToolBar(const char* name, int x, int y, ServiceTable* table) {
-    change_placement(name, table, [&](toolbar_rec& placement) {
-        placement.site |= PV_TOOLBAR_FLOAT;
-        placement.dock_target.clear();
-        placement.rect = {x, y, 0, 0};
+    mw_within_boundary([&] {
+        change_placement(name, table, [&](toolbar_rec& placement) {
+            placement.site |= PV_TOOLBAR_FLOAT;
+            placement.dock_target.clear();
+            placement.rect = {x, y, 0, 0};
+        });
     });
 }
 
 void sm_PxMwDockToolBar(const char* name, int site, const char* beside, ServiceTable* table) {
-    if (site == 0) return;
-    change_placement(name, table, [&](toolbar_rec& placement) {
-        placement.site = site;
-        placement.dock_target = cut_name(text_of(beside));
+    mw_within_boundary([&] {
+        if (site == 0) return;
+        change_placement(name, table, [&](toolbar_rec& placement) {
+            placement.site = site;
+            placement.dock_target = cut_name(text_of(beside));
+        });
     });
 }
 
 void sm_PxMfcHideToolBar(ServiceTable* table) {
-    for (SMPxMwToolBar* toolbar : table->library->current_toolbars()) hide(*toolbar);
-    table->library->current = nullptr;
+    mw_within_boundary([&] {
+        for (SMPxMwToolBar* toolbar : table->library->current_toolbars()) hide(*toolbar);
+        table->library->current = nullptr;
+    });
 }
 
 void sm_PxMfcDisplayToolBar(ToolbarChain* chain, ServiceTable* table) {
-    if (chain != table->library->current) sm_PxMfcHideToolBar(table);
-    table->library->current = chain;
-    if (!chain) return;
-    for (const auto& toolbar : chain->toolbars) {
-        toolbar->placement().changed = true;
-        toolbar->discard_buttons();
-    }
+    mw_within_boundary([&] {
+        if (chain != table->library->current) sm_PxMfcHideToolBar(table);
+        table->library->current = chain;
+        if (!chain) return;
+        for (const auto& toolbar : chain->toolbars) {
+            toolbar->placement().changed = true;
+            toolbar->discard_buttons();
+        }
+    });
 }
 
 void sm_PxMfcSyncToolBar(ServiceTable* table) {
-    toolbar_state_rec& library = *table->library;
-    if (!library.frame.window()) return;
-    if (apply_placements(library)) library.frame.notify_host();
-    if (!library.current) return;
-    for (SMPxMwToolBar* toolbar : library.current_toolbars()) toolbar->write_placement();
-    auto& toolbars = library.current->toolbars;
-    std::ranges::stable_sort(toolbars.begin() + 1, toolbars.end(), comes_before, &SMPxMwToolBar::placement);
+    mw_within_boundary([&] {
+        toolbar_state_rec& library = *table->library;
+        if (!library.frame.window()) return;
+        if (apply_placements(library)) library.frame.notify_host();
+        if (!library.current) return;
+        for (SMPxMwToolBar* toolbar : library.current_toolbars()) toolbar->write_placement();
+        auto& toolbars = library.current->toolbars;
+        std::ranges::stable_sort(toolbars.begin() + 1, toolbars.end(), comes_before, &SMPxMwToolBar::placement);
+    });
 }
 
 }  // namespace kov

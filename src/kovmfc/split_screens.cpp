@@ -2,6 +2,7 @@
 #include <kov/keys.h>
 
 #include "kovmfc/splitter.h"
+#include "mswin/boundary.h"
 
 namespace kov {
 namespace mfc {
@@ -100,13 +101,18 @@ void sm_PxMwRegisterSplitter(HINSTANCE instance, ServiceTable* table) {
 }
 
 int sm_PxMwSplitterCreateExt(SplitterWidget* widget, ServiceTable* table) {
-    return new (std::nothrow) SmSplitterWnd(*widget, *table) ? 0 : -1;
+    return mw_within_boundary(
+        [&] {
+            new SmSplitterWnd(*widget, *table);  // which enters itself into the widget that owns it
+            return 0;
+        },
+        -1);
 }
 
 void sm_PxMwSplitterDestroyExt(SplitterWidget* widget) { delete widget->splitter; }
 
 int sm_PxMwSplitterCreate(SplitterWidget* widget) {
-    return widget->splitter && widget->splitter->create_window() ? 0 : -1;
+    return mw_within_boundary([&] { return widget->splitter && widget->splitter->create_window() ? 0 : -1; }, -1);
 }
 
 void sm_PxMwSplitterDestroy(int keep, SplitterWidget* widget) {
@@ -161,9 +167,13 @@ int sm_PxMwSplitterRecalcLayout(screen_rec* screen, ServiceTable* table) {
 }
 
 int sm_PxMwSplitterGetSizes(SplitterWidget* widget) {
-    if (!widget->splitter) return -1;
-    widget->splitter->write_sizes();
-    return 0;
+    return mw_within_boundary(
+        [&] {
+            if (!widget->splitter) return -1;
+            widget->splitter->write_sizes();
+            return 0;
+        },
+        -1);
 }
 
 int sm_PxMwSplitterSetSizes(SplitterWidget* widget) {

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+
+#include "mswin/boundary.h"
+#include "runtime/scope_guard.h"
 
 namespace kov::mfc {
 namespace {
@@ -15,7 +19,7 @@ constexpr int fixed_splitter_flag = 129;
 // With two decimals, and a point whatever the locale.
 std::string in_cells(int pixels, int cell) {
     constexpr int hundred = 100;
-    const long hundredths = std::lround(double{hundred} * pixels / std::max(cell, 1));
+    const auto hundredths = static_cast<std::int32_t>(std::lround(double{hundred} * pixels / std::max(cell, 1)));
     return std::to_string(hundredths / hundred) + "." + std::to_string(hundred + hundredths % hundred).substr(1);
 }
 
@@ -181,6 +185,7 @@ bool SmSplitterWnd::locate(POINT point, SIZE cell, PaneRequest::Corner& corner) 
 
 void SmSplitterWnd::paint(HDC dc) const {
     const int saved = SaveDC(dc);
+    const ScopeExit restore([&] { RestoreDC(dc, saved); });
     for (int row = 0; row < rows_.count(); ++row) {
         for (int column = 0; column < columns_.count(); ++column) {
             RECT edge = inflated(pane_rect({row, column}), edge_width);
@@ -190,7 +195,6 @@ void SmSplitterWnd::paint(HDC dc) const {
     }
     const RECT area = client_rect(handle());
     FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
-    RestoreDC(dc, saved);
 }
 
 bool SmSplitterWnd::is_fixed() const {
@@ -241,19 +245,14 @@ Answer SmSplitterWnd::on_message(const Message& message) {
     switch (message.id) {
         case WM_SIZE: lay_out(); return 0;
         case WM_ERASEBKGND: return TRUE;
-        case WM_PAINT: {
-            PAINTSTRUCT painting;
-            paint(BeginPaint(handle(), &painting));
-            EndPaint(handle(), &painting);
-            return 0;
-        }
+        case WM_PAINT: paint(Painting(handle())); return 0;
         case WM_NCHITTEST: return is_fixed() ? HTNOWHERE : HTCLIENT;
         case WM_SETCURSOR: return on_set_cursor(message);
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             if (const Bars bars = bars_at(point_of(message))) {
                 SetCapture(handle());
-                tracking_.reset(new Tracking{bars, point_of(message)});
+                tracking_ = std::make_unique<Tracking>(bars, point_of(message));
                 track(point_of(message));
             }
             return 0;
@@ -284,7 +283,12 @@ Answer SmSplitterWnd::on_blank_pane_message(HWND pane, const Message& message) {
 
 LRESULT SmSplitterWnd::blank_pane_procedure(HWND pane, UINT id, WPARAM wparam, LPARAM lparam) {
     SmSplitterWnd* splitter = of<SmSplitterWnd>(GetParent(pane));
-    const Answer answer = splitter ? splitter->on_blank_pane_message(pane, {id, wparam, lparam}) : std::nullopt;
+    const Answer answer = splitter ? mw_within_boundary(
+                                         [&] {
+                                             return splitter->on_blank_pane_message(pane, {id, wparam, lparam});
+                                         },
+                                         Answer())
+                                   : std::nullopt;
     return answer ? *answer : DefWindowProcA(pane, id, wparam, lparam);
 }
 

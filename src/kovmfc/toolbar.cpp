@@ -9,6 +9,7 @@
 
 #include "kovmfc/library.h"
 #include "mswin/gdi/handles.h"
+#include "runtime/scope_guard.h"
 
 namespace kov::mfc {
 namespace {
@@ -211,6 +212,7 @@ void SMPxMwToolBar::paint_borders() const {
     const RECT widths = borders();
     RECT whole = offset(outer, -outer.left, -outer.top);
     HDC dc = GetWindowDC(handle());
+    const ScopeExit release([&] { ReleaseDC(handle(), dc); });
     ExcludeClipRect(dc, widths.left, widths.top, whole.right - widths.right, whole.bottom - widths.bottom);
     FillRect(dc, &whole, GetSysColorBrush(COLOR_BTNFACE));
     if (!is_floating()) DrawEdge(dc, &whole, EDGE_ETCHED, may_float() ? BF_RECT : BF_BOTTOM);
@@ -221,7 +223,6 @@ void SMPxMwToolBar::paint_borders() const {
             DrawEdge(dc, &ridge, BDR_RAISEDINNER, BF_RECT);
         }
     }
-    ReleaseDC(handle(), dc);
 }
 
 void SMPxMwToolBar::follow_menu() {

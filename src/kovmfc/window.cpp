@@ -6,6 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "mswin/boundary.h"
+#include "mswin/gdi/handles.h"
+
 namespace kov::mfc {
 namespace {
 
@@ -61,7 +64,8 @@ LRESULT Window::procedure(HWND window, UINT id, WPARAM wparam, LPARAM lparam, UI
         self.on_destroyed();
         return result;
     }
-    const Answer answer = self.on_message({id, wparam, lparam});
+    // A message that cannot be handled (memory has run out) goes to the window's own procedure.
+    const Answer answer = mw_within_boundary([&] { return self.on_message({id, wparam, lparam}); }, Answer());
     return answer ? *answer : DefSubclassProc(window, id, wparam, lparam);
 }
 
@@ -110,11 +114,10 @@ void Outline::move_to(const RECT& rect) {
 
 void Outline::invert() const {
     if (IsRectEmpty(&rect_)) return;
-    HDC display = GetDC(nullptr);
+    const WindowDc display(nullptr);
     DrawFocusRect(display, &rect_);
     const RECT inner = inflated(rect_, -1);
     DrawFocusRect(display, &inner);
-    ReleaseDC(nullptr, display);
 }
 
 }  // namespace kov::mfc

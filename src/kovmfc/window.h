@@ -75,6 +75,22 @@ bool is_shown(HWND window);
 // In its parent's coordinates. False, and nothing is repainted, when it stands there already.
 bool place_window(HWND window, const RECT& rect);
 
+// Paints a window between BeginPaint and EndPaint.
+class [[nodiscard]] Painting {
+public:
+    explicit Painting(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {}
+    Painting(const Painting&) = delete;
+    Painting& operator=(const Painting&) = delete;
+    ~Painting() { EndPaint(window_, &paint_); }
+
+    operator HDC() const { return dc_; }
+
+private:
+    HWND window_;
+    PAINTSTRUCT paint_{};
+    HDC dc_;
+};
+
 // The inverted frame that shows where something dragged would land.
 class Outline {
 public:

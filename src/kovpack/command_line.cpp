@@ -149,6 +149,8 @@ Outcome run_command_line(Arguments arguments) {
         return {exit_failure, {}, format_text("%s\n", error.what())};
     } catch (const UsageError& error) {
         return {exit_usage, {}, format_text("kovpack: %s; see kovpack --help\n", error.problem)};
+    } catch (const std::exception& error) {  // such as memory running out
+        return {exit_failure, {}, format_text("kovpack: %s\n", error.what())};
     }
 }
 

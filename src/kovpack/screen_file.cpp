@@ -248,7 +248,7 @@ private:
     void describe(object_rec& object, const Value& table, std::initializer_list<std::string_view> own_keys) {
         if (const Value* const name = table.find("name")) {
             if (!names_.insert(name->c_text()).second) fail_on(*name, "is the name of another object");
-            if (!object.items.set_text(ItemCode::name, name->text())) fail_on(*name, "is too long");
+            if (!scr_item_set_text(object.items, ItemCode::name, name->text())) fail_on(*name, "is too long");
         }
         properties_.collect(object, table, own_keys);
         if (const Value* const card = table.find("card")) on_cards_.emplace_back(&object, card);

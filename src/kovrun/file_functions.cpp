@@ -11,6 +11,7 @@
 #include <kov/fields.h>
 
 #include "runtime/format.h"
+#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "screen/messages/message_display.h"
 
@@ -30,12 +31,12 @@ std::vector<FoundEntry> find_entries(std::string_view directory) {
     WIN32_FIND_DATAA found{};
     const HANDLE search = FindFirstFileA((with_separator(directory) + "*.*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return {};
+    const ScopeExit close([search] { FindClose(search); });
 
     std::vector<FoundEntry> entries;
     do {
         if (std::string_view(found.cFileName) != ".") entries.push_back({found.cFileName, found.dwFileAttributes});
     } while (FindNextFileA(search, &found));
-    FindClose(search);
     return entries;
 }
 

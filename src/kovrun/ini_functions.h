@@ -3,7 +3,8 @@
 
 namespace kov {
 
-// The value, from the Windows directory's copy or else that in system32; "(ERROR)" when neither has the key.
+// The value, of at most 2047 characters, from the Windows directory's copy or else that in system32; "(ERROR)" when
+// neither has the key.
 const char* app_read_ini_value(const char* section, const char* key);
 // Non-zero on success. Ends the program when the environment does not name the Windows directory.
 int app_write_ini_value(const char* section, const char* key, const char* value);

@@ -82,9 +82,11 @@ int app_create_process(const char* command, const char* wait, const char* show) 
         return -1;
     }
 
+    const ScopeExit release([&] {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    });
     if (text_view(wait) != "NOWAIT") WaitForSingleObject(process.hProcess, INFINITE);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
     return 0;
 }
 

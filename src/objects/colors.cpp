@@ -161,7 +161,7 @@ ColorSpec obj_widget_color_attr(const object_rec& object, ColorSide side) {
 bool obj_store_color(object_rec& object, ColorSide side, ColorType type, std::string_view text) {
     std::string data(1, static_cast<char>(type));
     if (type == ColorType::extended) data.append(text).push_back('\0');
-    return object.items.set(item_code(side), data);
+    return scr_item_set(object.items, item_code(side), data);
 }
 
 ResolvedColor obj_resolve_color(const ColorSpec& color) {

@@ -30,6 +30,7 @@ constexpr Style styles[] = {
 constexpr std::size_t size_offset = 1;
 constexpr std::size_t face_offset = 3;
 
+// Points with an optional fraction, in tenths rounded to the nearest.
 std::optional<int> parse_size(std::string_view text) {
     constexpr std::size_t max_digits = 4;
     const std::size_t point = std::min(text.find_first_of(".,"), text.size());
@@ -37,12 +38,15 @@ std::optional<int> parse_size(std::string_view text) {
     const std::string_view fraction = text.substr(std::min(point + 1, text.size()));
     if (whole.empty() || whole.size() > max_digits) return std::nullopt;
     if (!std::ranges::all_of(whole, is_digit) || !std::ranges::all_of(fraction, is_digit)) return std::nullopt;
-    return leading_integer(whole) * tenths_per_point + leading_integer(fraction.substr(0, 1));
+    const auto digit = [&fraction](std::size_t index) { return index < fraction.size() ? fraction[index] - '0' : 0; };
+    constexpr int rounds_up = 5;
+    return leading_integer(whole) * tenths_per_point + digit(0) + (digit(1) >= rounds_up ? 1 : 0);
 }
 
+// Style words are matched in their case: "Arial-Bold" is a face.
 bool take_suffix(std::string_view suffix, screen_font_rec& font) {
     for (const Style& style : styles) {
-        if (equals_caseless(suffix, style.suffix)) return font.*style.member = true;
+        if (suffix == style.suffix) return font.*style.member = true;
     }
     const std::optional<int> size = parse_size(suffix);
     if (size) font.size = *size;
@@ -59,8 +63,10 @@ bool is_area(const object_rec& object) {
 screen_font_rec scr_font_parse(std::string_view font_text) {
     screen_font_rec font;
     for (std::size_t hyphen; (hyphen = font_text.rfind('-')) != std::string_view::npos;) {
-        if (!take_suffix(font_text.substr(hyphen + 1), font)) break;
+        const std::string_view suffix = font_text.substr(hyphen + 1);
+        if (!suffix.empty() && !take_suffix(suffix, font)) break;
         font_text = font_text.substr(0, hyphen);
+        if (suffix.empty()) break;  // a hyphen that ends the text only goes
     }
     font.face = font_text;
     return font;
@@ -92,7 +98,10 @@ screen_font_rec scr_font_of(const object_rec& object) {
 bool scr_font_store(object_rec& object, const screen_font_rec& font) {
     if (font.size < 0 || font.size > UINT16_MAX) return false;
     if (font == screen_font_rec{}) {
-        if (object.items.remove(ItemCode::font)) scr_px_flag_set(object, PxSetting::font, {});
+        if (object.items.has(ItemCode::font)) {
+            scr_item_set(object.items, ItemCode::font, std::nullopt);
+            scr_px_flag_set(object, PxSetting::font, {});
+        }
         return true;
     }
     int bits = 0;
@@ -101,7 +110,7 @@ bool scr_font_store(object_rec& object, const screen_font_rec& font) {
     append_u8(data, bits);
     append_u16(data, font.size);
     append_terminated(data, font.face);
-    return object.items.set(ItemCode::font, data);
+    return scr_item_set(object.items, ItemCode::font, data);
 }
 
 void scr_font_apply(object_rec& object) {

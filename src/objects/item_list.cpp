@@ -99,14 +99,16 @@ bool ItemList::replace(ItemCode code, std::optional<std::uint8_t> sub_code, std:
     return replaced;
 }
 
-bool ItemList::set(ItemCode code, std::string_view data) {
+bool scr_item_set(ItemList& items, ItemCode code, std::optional<std::string_view> data) {
     std::string run;
-    if (!append_item(run, code, data)) return false;
-    replace(code, std::nullopt, run);
+    if (data && !append_item(run, code, *data)) return false;
+    items.replace(code, std::nullopt, run);
     return true;
 }
 
-bool ItemList::set_text(ItemCode code, std::string_view text) { return set(code, terminated(text)); }
+bool scr_item_set_text(ItemList& items, ItemCode code, std::string_view text) {
+    return scr_item_set(items, code, terminated(text));
+}
 
 bool ItemList::set_texts(ItemCode code, const std::vector<std::string>& texts) {
     std::string run;
@@ -117,13 +119,52 @@ bool ItemList::set_texts(ItemCode code, const std::vector<std::string>& texts) {
     return true;
 }
 
-bool ItemList::set_nth_text(ItemCode code, int n, std::string_view text) {
+bool scr_item_set_nth(ItemList& items, ItemCode code, int n, std::string_view text) {
     if (n < 1) return false;
-    const std::vector<std::string_view> old = texts(code);
+    const std::vector<std::string_view> old = items.texts(code);
     std::vector<std::string> all(old.begin(), old.end());
     all.resize(std::max(all.size(), static_cast<std::size_t>(n)));
     all[n - 1] = text;
-    return set_texts(code, all);
+    return items.set_texts(code, all);
+}
+
+int scr_item_put(ItemList& items, ItemCode code, std::uint8_t sub_code, int position, std::string_view text) {
+    if (position < 1) return -1;
+    std::string item;
+    if (!append_item(item, code, static_cast<char>(sub_code) + terminated(text))) return item_put_too_long;
+    std::string result;
+    std::size_t after_last = std::string::npos;
+    int seen = 0;
+    for (const item_rec old : items) {
+        if (matches(old, code, sub_code) && ++seen == position) {
+            result += item;
+            continue;
+        }
+        append_item(result, old.code, old.data);
+        if (matches(old, code, sub_code)) after_last = result.size();
+    }
+    if (seen < position) result.insert(after_last == std::string::npos ? result.size() : after_last, item);
+    items.bytes_ = std::move(result);
+    if (code == ItemCode::name) ++names_changed;
+    return 0;
+}
+
+bool scr_item_list_rebuild(ItemList& items, std::span<const item_group_rec> groups) {
+    if (groups.size() > max_rebuild_groups) return false;
+    const auto taken_out = [&](ItemCode code) {
+        return std::any_of(groups.begin(), groups.end(),
+                           [&](const item_group_rec& group) { return group.code == code; });
+    };
+    std::string result;
+    for (const item_rec item : items) {
+        if (!taken_out(item.code)) append_item(result, item.code, item.data);
+    }
+    for (const item_group_rec& group : groups) {
+        if (group.run) result += group.run->bytes_;
+    }
+    items.bytes_ = std::move(result);
+    ++names_changed;  // a name item may have come or gone
+    return true;
 }
 
 bool ItemList::append(ItemCode code, std::string_view data) {
@@ -135,8 +176,6 @@ bool ItemList::append(ItemCode code, std::string_view data) {
 }
 
 bool ItemList::append_text(ItemCode code, std::string_view text) { return append(code, terminated(text)); }
-
-bool ItemList::remove(ItemCode code) { return has(code) && replace(code, std::nullopt, {}); }
 
 void ItemList::recode(ItemCode from, ItemCode to) {
     for (const item_rec item : *this) {

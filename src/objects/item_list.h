@@ -17,6 +17,13 @@ inline constexpr std::size_t max_item_data = 253;
 
 // A view of one item. Any change of its list invalidates it.
 struct object_rec;
+class ItemList;
+
+// One part of a rebuild: the items of `code` go, and `run` (well formed items, of any codes) is appended.
+struct item_group_rec {
+    ItemCode code{};
+    const ItemList* run = nullptr;  // nothing to append when null
+};
 
 struct item_rec {
     ItemCode code{};
@@ -72,17 +79,10 @@ public:
     // The texts of all items of a code, in order.
     std::vector<std::string_view> texts(ItemCode code) const;
 
-    // These replace every item of the code. `set` stores the bytes as they are; the text forms add the terminator.
-    bool set(ItemCode code, std::string_view data);
-    bool set_text(ItemCode code, std::string_view text);
+    // Replaces every item of the code by one text item for each text.
     bool set_texts(ItemCode code, const std::vector<std::string>& texts);
-    // Replaces the text of the n-th item of the code (from 1), adding empty items before it as needed.
-    bool set_nth_text(ItemCode code, int n, std::string_view text);
-
     bool append(ItemCode code, std::string_view data);
     bool append_text(ItemCode code, std::string_view text);
-    // False when there was no item of the code.
-    bool remove(ItemCode code);
     // Gives the items of one code another, in place.
     void recode(ItemCode from, ItemCode to);
 
@@ -97,6 +97,9 @@ private:
     friend std::string_view scr_item_list(const ItemList&);
     friend std::optional<std::size_t> scr_item_list_set(ItemList&, std::string_view);
     friend std::optional<std::span<char>> scr_item_get(object_rec&, ItemCode);
+    friend bool scr_item_set(ItemList&, ItemCode, std::optional<std::string_view>);
+    friend int scr_item_put(ItemList&, ItemCode, std::uint8_t, int, std::string_view);
+    friend bool scr_item_list_rebuild(ItemList&, std::span<const item_group_rec>);
 
     bool replace(ItemCode code, std::optional<std::uint8_t> sub_code, std::string_view run);
 
@@ -110,6 +113,24 @@ std::optional<item_rec> scr_item_scan(const ItemList& items, ItemCode code);
 std::optional<item_rec> scr_item_get_sub(const ItemList& items, ItemCode code, std::uint8_t sub_code);
 // Replaces the items of the code and sub-code by one holding the data after the sub-code byte; no data removes them.
 bool scr_item_set_sub(ItemList& items, ItemCode code, std::uint8_t sub_code, std::optional<std::string_view> data);
+
+// Replaces every item of the code by one holding the data as it is; no data removes them.
+bool scr_item_set(ItemList& items, ItemCode code, std::optional<std::string_view> data);
+// The same with a text, to which the terminator is added.
+bool scr_item_set_text(ItemList& items, ItemCode code, std::string_view text);
+// Replaces the text of the n-th item of the code (from 1), adding empty items before it as needed.
+bool scr_item_set_nth(ItemList& items, ItemCode code, int n, std::string_view text);
+
+inline constexpr int item_put_too_long = -2;
+// Stores a text as the item at a position (from 1) among the items of the code and sub-code, or after the last of
+// them when there are fewer (at the end when there are none). Answers 0, `item_put_too_long` when the item would not
+// fit, -1 for a position below 1.
+int scr_item_put(ItemList& items, ItemCode code, std::uint8_t sub_code, int position, std::string_view text);
+
+inline constexpr std::size_t max_rebuild_groups = 3;
+// Takes out the items of each group's code, then appends the groups' runs in order. False, changing nothing, for more
+// than `max_rebuild_groups` groups.
+bool scr_item_list_rebuild(ItemList& items, std::span<const item_group_rec> groups);
 
 // The stored form, including the zero byte that ends it; its length is `scr_item_list_length`.
 std::string_view scr_item_list(const ItemList& items);

@@ -18,7 +18,7 @@ constexpr ItemCode item_pairs[][2] = {
 template <std::size_t size>
 void remove_group_holding(ItemList& items, ItemCode code, const ItemCode (&group)[size]) {
     if (std::find(group, group + size, code) == group + size) return;
-    for (const ItemCode member : group) items.remove(member);
+    for (const ItemCode member : group) scr_item_set(items, member, std::nullopt);
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ const char* scr_item_text(const object_rec& object, ItemCode code) {
 }
 
 void scr_item_replace_group(object_rec& object, ItemCode code, const ItemList& replacement) {
-    object.items.remove(code);
+    scr_item_set(object.items, code, std::nullopt);
     remove_group_holding(object.items, code, module_items);
     for (const auto& pair : item_pairs) remove_group_holding(object.items, code, pair);
     for (const item_rec item : replacement) object.items.append(item.code, item.data);

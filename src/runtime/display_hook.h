@@ -414,9 +414,10 @@ struct ObjectResize {
     bool set_height = false;
 };
 
-// Announced around the user's rearranging of a grid's columns.
+// Announced around the user's rearranging of a grid's columns, or of a split screen's panes.
 inline constexpr Notice<screen_rec> PX_EV_GRID_COLUMNS_CHANGING{0xC16};  // argument 1: on a hidden screen
-inline constexpr Notice<> PX_EV_GRID_COLUMNS_CHANGED{0xC17};             // argument 4
+inline constexpr Notice<> PX_EV_GRID_COLUMNS_CHANGED{0xC17};             // argument: rearranged_by_user
+inline constexpr int rearranged_by_user = 4;
 inline constexpr Notice<const ObjectResize> PX_EV_OBJECT_RESIZE{0xC1E};
 
 inline constexpr Notice<ObjectBounds> PX_EV_OBJECT_BOUNDS{0x1401};

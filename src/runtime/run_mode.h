@@ -33,10 +33,6 @@ inline Flags<StartupFlag> rt_startup_flags;
 
 inline constexpr std::string_view rt_version_text = "5.00";
 
-enum class AppRequest : int { ini_file_name = 1, web_control_key = 2, java_natives = 3 };
-// The application's own hook; 0 answers success. For ini_file_name, `data` is a const char** to fill.
-inline int (*app_hook)(AppRequest request, int argument, void* data) = nullptr;
-
 // Where the Windows layer keeps the frame window's handle; null without one.
 inline void* const* cfg_main_window_ref = nullptr;
 

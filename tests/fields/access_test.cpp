@@ -182,11 +182,11 @@ TEST_F(Access, OccurrencesAreInsertedDeletedCopiedAndCleared) {
     EXPECT_THAT(texts("item"), IsEmpty());
     EXPECT_THAT(texts("qty"), ElementsAre("", "3"));
 
-    // Deleting a negative number is refused; a count beyond the array answers what was deleted.
+    // Deleting a negative number is refused; a count beyond the array deletes what there is, answering the count.
     EXPECT_EQ(sm_i_doccur("qty", 1, -1), -1);
     EXPECT_EQ(sm_o_doccur(sm_n_fldno("fixed"), 1, -1), -1);
     EXPECT_THAT(texts("qty"), ElementsAre("", "3"));
-    EXPECT_EQ(sm_i_ioccur("qty", 2, std::numeric_limits<int>::min()), 1);
+    EXPECT_EQ(sm_i_ioccur("qty", 2, std::numeric_limits<int>::min()), std::numeric_limits<int>::max());
     EXPECT_THAT(texts("qty"), IsEmpty());
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <new>
 
 #include <kov/menus.h>
 
@@ -75,6 +76,23 @@ TEST_F(Toolbars, AToolGivenNoChainStartsOneThatShowsNothing) {
     sync();
     EXPECT_FALSE(toolbar("loose"));
     EXPECT_EQ(client_area.top, 0);
+}
+
+TEST_F(Toolbars, AServiceThatRunsOutOfMemoryFailsOnlyItsCallAndLeavesNothingHalfMade) {
+    ToolbarChain* chain = show_chain();
+    const ServiceTable sound = table;
+    table.output_text = [](const char*) -> const char* { throw std::bad_alloc(); };
+    table.get_int = [](int, int) -> int { throw std::bad_alloc(); };
+    add_button(chain, 1, 1001);
+    int value = 0;
+    EXPECT_EQ(sm_PxMfcToolBarGetInfo("new", PR_TOOLBAR_ALLOWED_SITES, &value, &table), -1);
+
+    table.output_text = sound.output_text;
+    table.get_int = sound.get_int;
+    EXPECT_NE(get(PR_TOOLBAR_ALLOWED_SITES, "new"), 0);
+    add_button(chain, 1, 1001);
+    sync();
+    EXPECT_EQ(SendMessageA(toolbar(), TB_BUTTONCOUNT, 0, 0), 2);
 }
 
 TEST_F(Toolbars, TooltipShowsTheTextAndSelectsTheMenuItem) {

@@ -57,7 +57,7 @@ TEST_F(ModuleTest, RunsAlikeFromSourceLibraryAndScreen) {
     EXPECT_TRUE(screen.items.has(ItemCode::kpl_statement_index));
     EXPECT_EQ(std::exchange(notes, ""), program_output);
 
-    screen.items.remove(ItemCode::kpl_procedure_index);
+    scr_item_set(screen.items, ItemCode::kpl_procedure_index, std::nullopt);
     kpl_run_screen_module(screen);
     EXPECT_EQ(notes, program_output);
     EXPECT_EQ(sm_kplcall("factorial 4"), 24);

@@ -141,6 +141,9 @@ TEST_F(GridTest, Titles) {
     sm_n_sc_max("a", 999999);
     EXPECT_EQ(grid_row_title_text(frame, 123456), "23456");
     EXPECT_EQ(grid_row_title_text(frame, 7), "    7");
+    record().row_title_width = 7;
+    EXPECT_EQ(grid_row_title_text(frame, 123456), "  23456");
+    record().row_title_width = 5;
     EXPECT_EQ(grid_get_cell_value(frame, 0, 2), "  bb  ");
     EXPECT_EQ(grid_get_cell_value(frame, 1, 4), std::nullopt);
 
@@ -220,7 +223,7 @@ TEST_F(GridTest, TheCurrentRowMovesWithItsData) {
 TEST(GridSettings, AreStoredByteForByte) {
     const std::string stored("\5\x1e\1\x7f\xff\4\2\1\0\1\1\0\1\0\2\3\6\2\1\0\0\0\0\0", 24);
     box_rec frame;
-    frame.items.set(ItemCode::grid_settings, stored);
+    scr_item_set(frame.items, ItemCode::grid_settings, stored);
     const grid_rec& grid = grid_create_record(frame);
     EXPECT_EQ(std::tuple(grid.onscreen_rows, grid.width, grid.max_occurrences, grid.page_step, grid.frozen_columns),
               std::tuple(5, 30, unlimited_occurrences, 4, 2));

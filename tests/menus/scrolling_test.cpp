@@ -291,7 +291,7 @@ TEST_F(ScrollingTest, ASortLeavesAllRowsAloneWhenAMemberCannotBeRead) {
     Catalogue::install();
     open_screen(synchronised_source("sort_order = 'PV_LEXICOGRAPHIC'"));
     put_all("a", {"z", "y"});
-    field_named("c").items.set_text(ItemCode::scroll_method, "catalogue");
+    scr_item_set_text(field_named("c").items, ItemCode::scroll_method, "catalogue");
     scrl_method_reinstall(field_named("c"));
     scrl_sync_item_counts(scroll_of("a"), 1000);
 

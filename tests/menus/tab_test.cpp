@@ -147,7 +147,7 @@ TEST_F(TabTest, AFunctionThatClosesTheScreenStopsThePass) {
     open_tabs();
     install_functions(HookKind::tab_card, {hook_row(
                                               "close", +[](int, int) { return sm_close_window(); })});
-    field_named("two").items.set_text(ItemCode::card_expose_function, "close");
+    scr_item_set_text(field_named("two").items, ItemCode::card_expose_function, "close");
     tab_raise_card(field_named("two"));
     EXPECT_EQ(tab_visibility_pass(0), -1);
     EXPECT_EQ(sm_wcount(), 0);

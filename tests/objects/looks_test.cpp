@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "kovpack/compilers.h"
 #include "objects/colors.h"
 #include "objects/fonts.h"
@@ -65,6 +67,33 @@ TEST_F(LooksTest, AWidgetsFontIsItsScreensWithItsOwnChanges) {
 
     sm_prop_set("text", PR_BOLD, PV_NO, 0);
     EXPECT_EQ(scr_px_flag_get(text, PxSetting::font), "");
+}
+
+TEST(FontTexts, AreReadFromTheEnd) {
+    struct Case {
+        const char* text;
+        const char* face;
+        int size;
+        bool bold;
+    };
+    const Case cases[] = {
+        {"Arial-12-bold", "Arial", 120, true},
+        {"Arial-bold-12", "Arial", 120, true},
+        {"Arial-8.56", "Arial", 86, false},
+        {"Arial-8,54", "Arial", 85, false},
+        {"Arial-8.5", "Arial", 85, false},
+        {"Arial-", "Arial", 0, false},
+        {"Arial-bold-", "Arial-bold", 0, false},
+        {"Arial-Bold", "Arial-Bold", 0, false},
+        {"Arial-12-BOLD", "Arial-12-BOLD", 0, false},
+        {"Foo-Bar", "Foo-Bar", 0, false},
+        {"Foo-12x", "Foo-12x", 0, false},
+    };
+    for (const Case& c : cases) {
+        const screen_font_rec font = scr_font_parse(c.text);
+        EXPECT_EQ(std::tuple(font.face, font.size, font.bold), std::tuple(c.face, c.size, c.bold)) << c.text;
+    }
+    EXPECT_EQ(scr_font_text({.face = "Arial", .size = 85, .bold = true}), "Arial-8.5-bold");
 }
 
 }  // namespace

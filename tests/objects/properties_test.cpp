@@ -428,7 +428,7 @@ struct ReportWriterStandIn {
 
 TEST_F(PropertiesTest, TheReportWriterHearsOfObjectsAndAnswersForItsNodes) {
     object_rec node(ObjectKind::report_node, &screen);
-    node.items.set_text(ItemCode::name, "detail");
+    scr_item_set_text(node.items, ItemCode::name, "detail");
     ReportWriterStandIn::node = &node;
     ReportWriterStandIn::heard.clear();
     rw_event_hook = &ReportWriterStandIn::hook;

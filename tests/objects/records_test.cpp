@@ -21,16 +21,16 @@ TEST(ItemList, KeepsTheStoredFormAndReplacesInPlace) {
     EXPECT_EQ(items.texts(ItemCode::choice), (std::vector{"x"sv, "y"sv}));
     EXPECT_EQ(items.text(ItemCode::echo_character), "*");
 
-    EXPECT_TRUE(items.set_text(ItemCode::choice, items.text(ItemCode::name)));
+    EXPECT_TRUE(scr_item_set_text(items, ItemCode::choice, items.text(ItemCode::name)));
     EXPECT_EQ(scr_item_list(items), "\5\1ab\0\5\32ab\0\3\141*\0"sv);
 }
 
 TEST(ItemList, RefusesWhatDoesNotFitAndChangesNothing) {
     ItemList items;
-    ASSERT_TRUE(items.set_text(ItemCode::title, std::string(252, 'x')));
+    ASSERT_TRUE(scr_item_set_text(items, ItemCode::title, std::string(252, 'x')));
     const std::string before(scr_item_list(items));
 
-    EXPECT_FALSE(items.set_text(ItemCode::title, std::string(253, 'y')));
+    EXPECT_FALSE(scr_item_set_text(items, ItemCode::title, std::string(253, 'y')));
     EXPECT_FALSE(items.set_sub_text(ItemCode::memo, 1, std::string(252, 'y')));
     EXPECT_FALSE(scr_item_list_set(items, "\1\1"sv));
     EXPECT_FALSE(scr_item_list_set(items, "\11\1short"sv));
@@ -48,7 +48,7 @@ TEST(ItemList, SubItemsAndDataInPlace) {
     EXPECT_EQ(scr_item_list_length(object.items), 7u);
 
     EXPECT_FALSE(scr_item_get(object, ItemCode::name));
-    object.items.set_text(ItemCode::name, "ab");
+    scr_item_set_text(object.items, ItemCode::name, "ab");
     const std::optional<std::span<char>> name = scr_item_get(object, ItemCode::name);
     ASSERT_TRUE(name);
     ASSERT_EQ(name->size(), 3u);
@@ -58,11 +58,75 @@ TEST(ItemList, SubItemsAndDataInPlace) {
 
 TEST(ItemList, AGroupIsReplacedAsAWhole) {
     label_rec object;
-    object.items.set_text(ItemCode::kpl_source, "old");
-    object.items.set(ItemCode::kpl_statement_index, "12");
-    object.items.set_text(ItemCode::name, "kept");
+    scr_item_set_text(object.items, ItemCode::kpl_source, "old");
+    scr_item_set(object.items, ItemCode::kpl_statement_index, "12");
+    scr_item_set_text(object.items, ItemCode::name, "kept");
     scr_item_replace_group(object, ItemCode::kpl_source);
     EXPECT_EQ(scr_item_list(object.items), "\7\1kept\0\0"sv);
+}
+
+// Each item as text: the sub-code digit and text for memo items, the text alone for others.
+std::vector<std::string> item_texts(const ItemList& items) {
+    std::vector<std::string> texts;
+    for (const item_rec item : items) {
+        texts.push_back(item.code == ItemCode::memo ? std::to_string(item.byte(0)) + std::string(item.text(1))
+                                                    : std::string(item.text()));
+    }
+    return texts;
+}
+
+TEST(ItemList, NthTextsPadAndNoDataRemoves) {
+    ItemList items;
+    EXPECT_FALSE(scr_item_set_nth(items, ItemCode::choice, 0, "a"));
+    ASSERT_TRUE(scr_item_set_nth(items, ItemCode::choice, 3, "c"));
+    ASSERT_TRUE(scr_item_set_nth(items, ItemCode::choice, 1, "a"));
+    EXPECT_EQ(scr_item_list(items), "\4\32a\0\3\32\0\4\32c\0\0"sv);
+    ASSERT_TRUE(scr_item_set(items, ItemCode::choice, std::nullopt));
+    EXPECT_TRUE(items.empty());
+}
+
+TEST(ItemList, PutPlacesATextAmongTheItemsOfItsSubCode) {
+    ItemList items;
+    scr_item_set_text(items, ItemCode::name, "n");
+    items.set_sub_text(ItemCode::memo, 1, "a");
+    const struct {
+        std::uint8_t sub_code;
+        int position;
+        const char* text;
+        std::vector<std::string> after;
+    } steps[] = {
+        {1, 2, "b", {"n", "1a", "1b"}},              // appended after the last of its sub-code
+        {2, 1, "z", {"n", "1a", "1b", "2z"}},        // none of the sub-code yet: at the end
+        {1, 1, "A", {"n", "1A", "1b", "2z"}},        // replaced in place
+        {1, 9, "c", {"n", "1A", "1b", "1c", "2z"}},  // beyond the last: after it, before other sub-codes
+    };
+    for (const auto& step : steps) {
+        ASSERT_EQ(scr_item_put(items, ItemCode::memo, step.sub_code, step.position, step.text), 0) << step.text;
+        EXPECT_EQ(item_texts(items), step.after) << step.text;
+    }
+    const std::string before(scr_item_list(items));
+    EXPECT_EQ(scr_item_put(items, ItemCode::memo, 1, 1, std::string(252, 'x')), item_put_too_long);
+    EXPECT_EQ(scr_item_put(items, ItemCode::memo, 1, 0, "x"), -1);
+    EXPECT_EQ(scr_item_list(items), before);
+}
+
+TEST(ItemList, RebuildTakesOutCodesAndAppendsRuns) {
+    ItemList items;
+    scr_item_set_text(items, ItemCode::name, "n");
+    items.set_texts(ItemCode::choice, {"x", "y"});
+    scr_item_set_text(items, ItemCode::title, "t");
+    ItemList run;
+    scr_item_set_text(run, ItemCode::choice, "z");
+    scr_item_set_text(run, ItemCode::title, "u");
+
+    const item_group_rec too_many[] = {{ItemCode::choice}, {ItemCode::title}, {ItemCode::memo}, {ItemCode::name}};
+    EXPECT_FALSE(scr_item_list_rebuild(items, too_many));
+    EXPECT_EQ(item_texts(items), (std::vector<std::string>{"n", "x", "y", "t"}));
+
+    const item_group_rec groups[] = {{ItemCode::choice, &run}, {ItemCode::title}};
+    ASSERT_TRUE(scr_item_list_rebuild(items, groups));
+    EXPECT_EQ(item_texts(items), (std::vector<std::string>{"n", "z", "u"}));
+    EXPECT_EQ(items.text(ItemCode::title), "u");
 }
 
 TEST(PresentationSettings, FlagsShareOneItemThatGoesWithTheLast) {
@@ -118,13 +182,13 @@ TEST(Names, TheIndexFollowsAdditionsRenamingAndRemoval) {
     screen_rec screen;
     auto made = std::make_unique<label_rec>(&screen);
     label_rec& label = *made;
-    label.items.set_text(ItemCode::name, "sync1");
+    scr_item_set_text(label.items, ItemCode::name, "sync1");
     EXPECT_EQ(obj_unique_name(screen, "sync"), "sync1");
 
     screen.labels.push_back(std::move(made));
     EXPECT_EQ(obj_unique_name(screen, "sync"), "sync2");
 
-    label.items.set_text(ItemCode::name, "other");
+    scr_item_set_text(label.items, ItemCode::name, "other");
     EXPECT_EQ(obj_find_by_name(screen, "sync1"), nullptr);
     EXPECT_EQ(obj_find_by_name(screen, "other"), &label);
     EXPECT_EQ(fld_find_record_by_name(screen, "other"), nullptr);

@@ -7,6 +7,7 @@
 #include <kov/status_line.h>
 
 #include "input_test.h"
+#include "objects/names.h"
 #include "runtime/files.h"
 #include "runtime/qz/stream.h"
 #include "runtime/scope_guard.h"
@@ -179,6 +180,33 @@ pick  v     ******
 +---Box---+
 |         |  ----
 +---------+
+)");
+}
+
+TEST_F(DisplayTest, GroupMembersShowTheGroupsChoiceMarker) {
+    open_screen(R"(
+        columns = 12
+        field = [{name = "a", line = 0, column = 2, length = 3, text = "one"},
+                 {name = "b", line = 1, column = 2, length = 3, text = "two"},
+                 {name = "c", line = 2, column = 2, length = 3}]
+        group = [{name = "g", members = ["a", "b", "c"], choice = "any"}])");
+    group_rec* group = obj_find_group(*current_screen, "g");
+    ASSERT_TRUE(group);
+    ASSERT_TRUE(scr_item_set(group->items, ItemCode::group_choice, std::string("\2\0\0", 3)));
+    group->flags.set(GroupFlag::has_choice_item, true);
+    sm_n_bitop("a", BIT_SET, N_SELECTED);
+
+    EXPECT_EQ(picture(3), R"(
+X one
+  two
+
+)");
+    sm_n_bitop("a", BIT_CLR, N_SELECTED);
+    sm_n_bitop("b", BIT_SET, N_SELECTED);
+    EXPECT_EQ(picture(3), R"(
+  one
+X two
+
 )");
 }
 

@@ -224,5 +224,17 @@ TEST_F(TextControlTest, AWrappedTextReflowsAndMovesByItsOwnLines) {
     EXPECT_EQ(control().move_by_lines(2, 9), 17);
 }
 
+// Narrowed to nothing, a control does not cut its text into lines of one character each.
+TEST_F(TextControlTest, AWrappedTextWithoutRoomIsNotMeasured) {
+    owner->text = std::string(200, 'x');
+    create(ES_MULTILINE, true);
+    EXPECT_GT(send(EM_GETLINECOUNT), 1);
+    MoveWindow(window, 40, 40, 3, 5 * cell.cy + 4, TRUE);
+    EXPECT_EQ(send(EM_GETLINECOUNT), 1);
+    EXPECT_EQ(send(EM_LINEFROMCHAR, 150), 0);
+    MoveWindow(window, 40, 40, 10 * cell.cx + 4, 5 * cell.cy + 4, TRUE);
+    EXPECT_EQ(send(EM_GETLINECOUNT), 20);
+}
+
 }  // namespace
 }  // namespace kov::test

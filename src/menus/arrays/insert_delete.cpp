@@ -22,10 +22,13 @@ public:
         : array_(array), ring_(scrl_ring(array)), occurrence_(occurrence), force_(force || database_forces()) {}
 
     int insert(int count);
+    // Answers the count asked, as callers have always been told; the rows really removed are `removed()`.
     int remove(int count);
 
     // The item count that the ring needs after a deletion.
     int extent() const { return extent_; }
+    // How many occurrences the array itself lost in the last deletion.
+    int removed() const { return removed_; }
 
 private:
     bool database_forces() const {
@@ -52,6 +55,7 @@ private:
     int occurrence_;
     bool force_;
     int extent_ = 0;
+    int removed_ = 0;
 };
 
 int RingEdit::send(scroll_rec& member, scroll_operation operation, int count, int used_count) const {
@@ -110,7 +114,7 @@ int RingEdit::insert(int count) {
 
 int RingEdit::remove(int count) {
     const int old_count = array_.item_count;
-    int removed_here = 0;
+    removed_ = 0;
     tell_database(-count);
     for (scroll_rec* member : ring_) {
         if (!takes_part(*member) && member->last_used >= occurrence_) {
@@ -124,9 +128,9 @@ int RingEdit::remove(int count) {
         }
         follow_move(*member, -removed);
         extent_ = std::max(extent_, old_count - removed);
-        if (member == &array_) removed_here = removed;
+        if (member == &array_) removed_ = removed;
     }
-    return removed_here;
+    return count;
 }
 
 void shrink_ring(scroll_rec& scroll, int extent) {
@@ -162,7 +166,7 @@ int scrl_insert_delete_occurrences(scroll_rec& scroll, int occurrence, int count
         if (member->field->group) fld_group_shift_range(*member->field);
     }
     fld_mark_redisplay(scroll.field->first());
-    grid_rows_moved(scroll, occurrence, count > 0 ? result : -result);
+    grid_rows_moved(scroll, occurrence, count > 0 ? result : -edit.removed());
     return result;
 }
 

@@ -63,7 +63,7 @@ void ListWindow::fill(const element_rec& widget, int top_line, int left_column) 
     const int rows = rows_for(chooser_, top_line);
     const int width = width_for(chooser_, *widget.field, left_column);
     if (const auto help = scr_item_scan(widget.field->items, ItemCode::external_help))
-        list.items.set(help->code, help->data);
+        scr_item_set(list.items, help->code, help->data);
 
     dialog_fill_lines(list, {chooser_.choices().begin(), chooser_.choices().end()}, rows);
     obj_set_field_length(list, width, width);

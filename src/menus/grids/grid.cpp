@@ -68,7 +68,7 @@ int title_columns(const grid_rec& grid) { return grid.has_title_column() ? 1 : 0
 grid_rec& grid_create_record(box_rec& grid) {
     const std::optional<item_rec> item = scr_item_scan(grid.items, ItemCode::grid_settings);
     const GridSettings settings = item ? parse_settings(item->data) : settings_to_fit(grid);
-    grid.items.remove(ItemCode::grid_settings);
+    scr_item_set(grid.items, ItemCode::grid_settings, std::nullopt);
     return install_settings(grid, settings);
 }
 

@@ -8,6 +8,9 @@
 namespace kov {
 namespace {
 
+// Row numbers show at most this many digits, however wide their titles are.
+constexpr int row_number_modulus = 100000;
+
 std::string_view last_characters(std::string_view text, int count) {
     return text.substr(text.size() - std::min(text.size(), static_cast<size_t>(count)));
 }
@@ -49,7 +52,7 @@ std::optional<std::string> grid_row_title_text(const box_rec& grid, int row) {
     const int width = record->row_title_width;
     if (width == 0) return std::nullopt;
     if (row == 0) return std::string(static_cast<size_t>(width), ' ');
-    if (!record->has_title_column()) return val_justify(number_within(row, width), width, true);
+    if (!record->has_title_column()) return val_justify(number_within(row % row_number_modulus, width), width, true);
     return val_justify(occurrence_text(grid_get_member(grid, 1), row).value_or(""), width, false);
 }
 

@@ -97,7 +97,7 @@ uint8_t stored_mnemonic(const ShownItem& item, bool has_check_column) {
 }
 
 void set_unless_empty(object_rec& object, ItemCode code, std::string_view text) {
-    if (!text.empty()) object.items.set_text(code, text);
+    if (!text.empty()) scr_item_set_text(object.items, code, text);
 }
 
 // A menu's functions are written as control strings, a screen's as plain calls.
@@ -223,13 +223,14 @@ void MenuScreens::add_field(screen_rec& screen, const ShownItem& item, int line,
     if (item.type == MI_SEPARATOR) return element.bits.set_field_protection(Protection::all);
 
     element.bits.set(ElementBit::menu);
-    field.items.set(ItemCode::mnemonic, std::string(1, static_cast<char>(stored_mnemonic(item, has_check_column))));
+    scr_item_set(field.items, ItemCode::mnemonic,
+                 std::string(1, static_cast<char>(stored_mnemonic(item, has_check_column))));
     set_unless_empty(field, ItemCode::status_text, item.status_text);
     set_unless_empty(field, ItemCode::help_screen, item.help_tag);
     set_unless_empty(field, ItemCode::external_help, item.extended_help_tag);
     if (!item.is(MenuFlag::active)) return;
     if (item.submenu) {
-        field.items.set_text(ItemCode::submenu, name_of(*item.submenu));
+        scr_item_set_text(field.items, ItemCode::submenu, name_of(*item.submenu));
         return;
     }
     auto command = std::ranges::find(commands_, item.control);
@@ -237,7 +238,7 @@ void MenuScreens::add_field(screen_rec& screen, const ShownItem& item, int line,
         command = commands_.insert(command, item.control);
     std::string key;
     append_u16(key, static_cast<uint32_t>(first_command_key + (command - commands_.begin())));
-    field.items.set(ItemCode::return_key, key);
+    scr_item_set(field.items, ItemCode::return_key, key);
 }
 
 }  // namespace kov

@@ -45,13 +45,13 @@ std::string_view pane_content_name(const pane_rec& pane, ObjectKind kind) {
 
 bool pane_set_content(pane_rec& pane, ObjectKind kind, std::string_view name) {
     if (name.empty()) {
-        pane.items.remove(ItemCode::pane_content);
+        scr_item_set(pane.items, ItemCode::pane_content, std::nullopt);
         return true;
     }
     std::string data;
     append_u8(data, static_cast<std::uint32_t>(kind));
     append_terminated(data, name);
-    return pane.items.set(ItemCode::pane_content, data);
+    return scr_item_set(pane.items, ItemCode::pane_content, data);
 }
 
 std::vector<object_rec*> splitter_objects(const screen_rec& screen) {

@@ -14,7 +14,7 @@ template <typename Option>
 Flags<Option> take_options(object_rec& object, ItemCode code) {
     const std::optional<item_rec> item = scr_item_scan(object.items, code);
     const auto options = Flags<Option>::from_bits(item ? item->be16(0) : 0);
-    object.items.remove(code);
+    scr_item_set(object.items, code, std::nullopt);
     return options;
 }
 

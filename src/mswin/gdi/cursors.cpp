@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "menus/tabs/tab.h"
 #include "mswin/gdi/resources.h"
 #include "mswin/window_records.h"
 #include "objects/screen.h"
+#include "px/fields/field_data.h"
 
 namespace kov {
 namespace {
@@ -30,8 +30,7 @@ bool is_disabled_control(const element_rec& element) {
     const bool is_native =
         (field.widget_kind >= WidgetKind::push_button && field.widget_kind <= WidgetKind::option_menu) ||
         field.widget_kind == WidgetKind::combo_box;
-    return is_native && element.bits.protection().has(Protection::tab) && !field.is_hidden() &&
-           !tab_widget_hidden(field);
+    return is_native && element.bits.protection().has(Protection::tab) && !px_container_is_readonly(field);
 }
 
 }  // namespace

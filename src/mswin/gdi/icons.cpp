@@ -24,7 +24,7 @@ Icon standard_or_named_icon(std::string_view name) {
     for (const auto& [standard_name, id] : mw_standard_icon_names) {
         if (name == standard_name) return own_copy(LoadIconA(nullptr, id));
     }
-    return name.empty() ? nullptr : mw_icon_by_name(name);
+    return mw_icon_by_name(name);
 }
 
 std::optional<std::string> mw_find_file(std::string_view name) {
@@ -61,7 +61,12 @@ Icon mw_icon_by_name(std::string_view name) {
 }
 
 void FormIcon::mw_form_icon(HWND window, std::string_view name) {
-    if (Icon named = standard_or_named_icon(name)) icon_ = std::move(named);
+    // A name that cannot be had keeps the icon; no name goes back to the standard one.
+    if (name.empty()) {
+        icon_ = {};
+    } else if (Icon named = standard_or_named_icon(name)) {
+        icon_ = std::move(named);
+    }
     const HICON icon = mw_window_icon();
     set_window_icon(window, ICON_SMALL, icon, {GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)}, small_);
     set_window_icon(window, ICON_BIG, icon, {GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)}, big_);

@@ -16,8 +16,8 @@ Icon mw_icon_file_load(std::string_view name);
 // The icon of a screen's window. It must outlive the window.
 class FormIcon {
 public:
-    // Gives the window a standard icon ("IDI_WARNING") or a named one, in both sizes. A name that is empty or gives
-    // nothing keeps the previous icon.
+    // Gives the window a standard icon ("IDI_WARNING") or a named one, in both sizes. A name that gives nothing keeps
+    // the previous icon; an empty one goes back to the standard application icon.
     void mw_form_icon(HWND window, std::string_view name);
     // What a minimised window draws; the standard application icon until there is another.
     HICON mw_window_icon() const;

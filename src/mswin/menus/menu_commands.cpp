@@ -72,6 +72,9 @@ struct Selection {
     bool has(UINT flag) const { return (HIWORD(word) & flag) != 0; }
     bool is_closing() const { return HIWORD(word) == MAXWORD && !menu; }
     bool is_system() const { return has(MF_SYSMENU) || id() > last_item_command; }
+    bool is_item_command() const {
+        return !is_closing() && !is_system() && !has(MF_POPUP) && id() >= first_item_command;
+    }
     const menu_node_rec* submenu() const { return px_menu_node_of_handle(GetSubMenu(menu, static_cast<int>(id()))); }
     const menu_item_rec* item() const {
         if (is_system()) return nullptr;
@@ -85,6 +88,8 @@ struct Selection {
 bool mw_menu_select(const WindowMessage& event) {
     const Selection selection{event.wparam, reinterpret_cast<HMENU>(event.lparam)};
     const menu_item_rec* item = selection.item();
+    // An entry whose item has gone is left to Windows.
+    if (!item && selection.is_item_command()) return false;
     if (item && selection.has(MF_POPUP)) {
         px_menu_entry_function(*selection.submenu());
     } else if (const menu_node_rec* node = item ? px_menu_node_of_handle(selection.menu) : nullptr) {

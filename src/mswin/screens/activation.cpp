@@ -119,7 +119,8 @@ void mw_form_show(mw_screen_window_rec& record) {
         InvalidateRect(window, nullptr, TRUE);
         return;
     }
-    if (was_hidden && !px_screen_is_hidden(*form.screen)) mw_form_scrollbars_reset(record);
+    // The window may have been resized while it was hidden, and its contents laid out for another size.
+    if (was_hidden && !px_screen_is_hidden(*form.screen)) mw_form_scrollbars_sync(record);
 
     const bool was_visible = IsWindowVisible(window) != 0;
     ShowWindow(window, *command);

@@ -102,7 +102,7 @@ void mw_form_move(mw_screen_window_rec& record, PixelPoint corner) {
 
     if (is_in_normal_state(record.window)) {
         SetWindowPos(record.window, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        if (is_first) snap_pointer_to_button(record);
+        snap_pointer_to_button(record);
     } else if (is_first) {
         change_normal_rect(record.window,
                            [&](RECT& rect) { OffsetRect(&rect, corner.x - rect.left, corner.y - rect.top); });

@@ -28,8 +28,10 @@ constexpr const char* status_section = "Corvane StatusLine";
 
 std::string& status_font() { return immortal<std::string, struct StatusFont>(); }
 
-COLORREF read_color(const char* key, COLORREF otherwise, const char* fallback = "") {
-    return mw_color_of_text(mw_ini_get(status_section, key, fallback)).value_or(otherwise);
+// An empty value takes the other colour; one that is no colour gives black.
+COLORREF read_color(const char* key, COLORREF when_empty, const char* fallback = "") {
+    const std::string text = mw_ini_get(status_section, key, fallback);
+    return text.empty() ? when_empty : mw_color_of_text(text).value_or(0);
 }
 
 void read_colors(StatusBarSettings& settings) {

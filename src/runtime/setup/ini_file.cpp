@@ -1,8 +1,8 @@
+#include "runtime/app_hook.h"
 #include "runtime/file_name.h"
 #include "runtime/files.h"
 #include "runtime/memory.h"
 #include "runtime/os.h"
-#include "runtime/run_mode.h"
 #include "runtime/setup/setup.h"
 
 namespace kov {

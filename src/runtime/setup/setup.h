@@ -58,10 +58,19 @@ void cfg_release_startup_strings();
 // The alternatives, separated by zero bytes and each of the form "(term|term;term)value" or "value", that apply.
 std::vector<std::string> cfg_select_for_terminal(std::string_view value, std::string_view terminal);
 
-// The variables that the INI file can preset, by row.
-inline constexpr std::string_view preset_variables[] = {"ZAVOZI",   "SMTERM",  "SMPATH",     "SMVARS",
-                                                        "SMUSER",   "SMFLIBS", "SMDICNAME",  "SMRBHOST",
-                                                        "SMRBPORT", "",        "SMRBCONFIG", "SMTPKIF"};
+// The variables that the INI file can preset, by row; row 9 is none.
+inline constexpr std::string_view preset_variables[] = {setup_variable::base_directory,
+                                                        setup_variable::terminal,
+                                                        setup_variable::path,
+                                                        setup_variable::binary_setup,
+                                                        setup_variable::user,
+                                                        setup_variable::libraries,
+                                                        setup_variable::dictionary,
+                                                        "SMRBHOST",
+                                                        "SMRBPORT",
+                                                        "",
+                                                        "SMRBCONFIG",
+                                                        "SMTPKIF"};
 // False when the row is no preset.
 bool cfg_set_preset(int row, std::string_view value);
 

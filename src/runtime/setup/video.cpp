@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::string_view plain_border = "+-+||+-+";
 constexpr std::string_view plain_box = "++++++-+||+-+";
-constexpr uint16_t loaded_extra_attributes = 0x1010;
 constexpr int largest_display = 255;
 constexpr int smallest_display = 2;
 

@@ -7,11 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include <kov/display_attributes.h>
+
 #include "runtime/qz/stream.h"
 
 namespace kov {
 
 inline constexpr int border_style_count = 10;
+// Passed on to a terminal that a file describes, whatever its attribute mask.
+inline constexpr uint16_t loaded_extra_attributes = DIM | REVERSE;
 inline constexpr int character_set_count = 7;
 
 struct DisplayCharacter {
@@ -45,7 +49,7 @@ struct video_setup_rec {
     int cursor_position_interval = 0;  // tenths of a second
 
     uint16_t attribute_mask = 0xFFFF;   // the attributes that the terminal can show
-    uint16_t extra_attribute_mask = 0;  // 0x1010 once a file is loaded
+    uint16_t extra_attribute_mask = 0;  // loaded_extra_attributes once a file is loaded
     uint16_t border_mask = 0xFFFF;
     AttributeMapping emphasis{0xEFEE, 0x0084};
     AttributeMapping de_emphasis{0x2068, 0x1080};

@@ -69,7 +69,7 @@ Caption::Caption(std::string_view label) : text(label) {
 void dialog_set_caption(field_rec& field, const Caption& caption) {
     fld_put_field_occurrence(field, 1, caption.text);
     if (caption.accelerator)
-        field.items.set(ItemCode::mnemonic, std::string(1, static_cast<char>(*caption.accelerator)));
+        scr_item_set(field.items, ItemCode::mnemonic, std::string(1, static_cast<char>(*caption.accelerator)));
 }
 
 }  // namespace kov

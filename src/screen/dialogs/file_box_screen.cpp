@@ -234,7 +234,8 @@ bool set_up_screen(const DialogWindow& window, const FileDialogRequest& request,
     if (!directory || !window.field(name_field) || !window.field(directory_list) || !window.field(file_list))
         return false;
 
-    window.screen()->items.set_text(ItemCode::title, std::string_view(request.title).substr(0, max_item_data - 1));
+    scr_item_set_text(window.screen()->items, ItemCode::title,
+                      std::string_view(request.title).substr(0, max_item_data - 1));
     set_up_check_boxes(window, flags);
     directory->items.set_texts(ItemCode::choice, fbx_recent_directories());
     menu_opt_free_list(*directory, false);

@@ -206,7 +206,7 @@ void lay_out_buttons(const MessageRequest& box, const std::vector<field_rec*>& f
         dialog_set_caption(field, Caption(button.label));
         std::string key;
         append_u16(key, button.id);
-        field.items.set(ItemCode::return_key, key);
+        scr_item_set(field.items, ItemCode::return_key, key);
         column += button_width(button) + gap;
     }
 }
@@ -217,7 +217,7 @@ bool lay_out_box(const DialogWindow& window, const MessageRequest& box, std::str
     if (!array || std::ssize(buttons) != most_buttons) return false;
 
     screen_rec& screen = *window.screen();
-    screen.items.set_text(ItemCode::title, window_title(box));
+    scr_item_set_text(screen.items, ItemCode::title, window_title(box));
     for (size_t unused = box.buttons.size(); unused < buttons.size(); ++unused) obj_delete_widget(*buttons[unused]);
 
     const std::vector<std::string_view> lines = msg_wrap_lines(text, text_width());

@@ -54,7 +54,9 @@ int draw_button_mark(const LineCanvas& canvas, const element_rec& element, Displ
     return width;
 }
 
-void draw_group_marker(const LineCanvas& canvas, const element_rec& element) {
+// A member of a group with a choice item shows the group's selected or unselected marker in front of it. Every paint
+// of the element applies it, so a screen needs no preparing for it.
+void fld_group_apply_choice_texts(const LineCanvas& canvas, const element_rec& element) {
     const group_rec* group = element.field->group;
     if (!group || !group->flags.has(GroupFlag::has_choice_item) || is_blank(element.data)) return;
     if (const std::optional<item_rec> choice = scr_item_scan(group->items, ItemCode::group_choice)) {
@@ -93,7 +95,7 @@ void draw_text_element(const LineCanvas& canvas, element_rec& element) {
     text_area.put(text_column, look.text, attribute);
     emphasise_mnemonic(text_area, element, text_column);
 
-    if (field.widget_kind == WidgetKind::plain) draw_group_marker(canvas, element);
+    if (field.widget_kind == WidgetKind::plain) fld_group_apply_choice_texts(canvas, element);
     if (field.widget_kind == WidgetKind::option_menu || field.widget_kind == WidgetKind::combo_box) {
         canvas.put(end, video_setup().drop_down_marker, attribute);
     }

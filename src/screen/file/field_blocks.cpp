@@ -80,7 +80,7 @@ void complete_shape(ArrayTemplate& shape, ItemList& items, int version) {
     } else if (const std::optional<item_rec> state = scr_item_scan(items, ItemCode::field_state)) {
         take_state_item(*state, shape);
     }
-    items.remove(ItemCode::field_state);
+    scr_item_set(items, ItemCode::field_state, std::nullopt);
 
     // Plain menu fields are kept out of the tab order; widgets need neither mark.
     if (shape.widget_kind != WidgetKind::plain && shape.bits.has(ElementBit::menu)) {

@@ -56,8 +56,8 @@ bool scr_read_screen_items(ScreenReading& reading, BlockInput& block) {
     ItemList& items = reading.screen->items;
     if (!scr_read_item_list(block, items)) return false;
     if (reading.version < screen_version::field_state) {
-        items.remove(ItemCode::menu_script);
-        items.remove(ItemCode::menu_name);
+        scr_item_set(items, ItemCode::menu_script, std::nullopt);
+        scr_item_set(items, ItemCode::menu_name, std::nullopt);
         items.recode(ItemCode::old_menu_script, ItemCode::menu_script);
     }
     return true;

@@ -76,7 +76,7 @@ void copy_edits(field_rec& edit_field, const field_rec& model) {
     for (element_rec& element : edit_field.elements) element.bits.take(model.first().bits, edit_bits);
 
     for (const ItemCode code : edit_items) {
-        if (model.items.has(code)) edit_field.items.remove(code);
+        if (model.items.has(code)) scr_item_set(edit_field.items, code, std::nullopt);
     }
     // In their own order, which pairs the bounds of several ranges.
     for (const item_rec item : model.items) {
@@ -107,7 +107,7 @@ public:
 private:
     static void prepare_read_only(screen_rec& screen) {
         if (!screen.items.has(ItemCode::status_text))
-            screen.items.set_text(ItemCode::status_text, sm_msg_get(SM_HITANY));
+            scr_item_set_text(screen.items, ItemCode::status_text, sm_msg_get(SM_HITANY));
         screen.flags.set(ScreenFlag::cursor_hidden);
         scr_status_redraw();
     }

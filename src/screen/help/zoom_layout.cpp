@@ -207,7 +207,7 @@ void shape_window(screen_rec& window, const ZoomLayout& layout, const screen_rec
     window.attribute = zoomed_screen.attribute;
     for (const ItemCode code : {ItemCode::background_color, ItemCode::font}) {
         if (const std::optional<item_rec> item = scr_item_scan(zoomed_screen.items, code))
-            window.items.set(code, item->data);
+            scr_item_set(window.items, code, item->data);
     }
     if (option(ZW_BORDSTYLE) != NOBORDER) {
         window.style =

@@ -194,7 +194,7 @@ KeyResult inp_press_button_checked(element_rec& element, int occurrence, int& ke
 void inp_set_return_key(field_rec& field, int key) {
     std::string data;
     append_u16(data, key);
-    field.items.set(ItemCode::return_key, data);
+    scr_item_set(field.items, ItemCode::return_key, data);
 }
 
 bool inp_open_submenu() {

@@ -38,7 +38,7 @@ void overwrite_item(field_rec& field, ItemCode code, std::string_view bytes) {
     const std::optional<item_rec> item = scr_item_scan(field.items, code);
     std::string data(item ? item->data : std::string_view());
     data.replace(0, std::min(data.size(), bytes.size()), bytes);
-    field.items.set(code, data);
+    scr_item_set(field.items, code, data);
 }
 
 // A greyed choice can still be reached, but only closes the menu.

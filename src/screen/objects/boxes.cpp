@@ -88,8 +88,8 @@ box_rec& scr_box_copy(screen_rec& target, const box_rec& box) {
     copy->items = box.items;
     set_corners(*copy, box.top, box.left, is_area ? box.top : box.bottom, box.right);
     if (obj_name_in_use(target, box.object_name())) {
-        copy->items.remove(ItemCode::name);
-        if (is_area) copy->items.set_text(ItemCode::caption, unnamed_area_caption);
+        scr_item_set(copy->items, ItemCode::name, std::nullopt);
+        if (is_area) scr_item_set_text(copy->items, ItemCode::caption, unnamed_area_caption);
     }
 
     box_rec& added = insert_in_order(target.boxes, std::move(copy), comes_before);
@@ -135,7 +135,7 @@ int scr_box_resize(box_rec& box, int lines, int columns) {
 }
 
 int scr_box_set_style(box_rec& box, std::string_view style_name) {
-    if (!box.items.set_text(ItemCode::line_style, style_name)) return -1;
+    if (!scr_item_set_text(box.items, ItemCode::line_style, style_name)) return -1;
     scr_box_apply_style(box);
     return 0;
 }

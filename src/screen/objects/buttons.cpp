@@ -90,14 +90,14 @@ void scr_load_buttons(screen_rec& screen) {
 
 void scr_store_button(screen_rec& screen, ItemCode item, const ButtonOccurrence& button) {
     if (button.field_number == 0) {
-        screen.items.remove(item);
+        scr_item_set(screen.items, item, std::nullopt);
         return;
     }
     std::string data;
     append_u16(data, button.field_number);
     append_u16(data, button.occurrence);
     append_u8(data, 0);
-    screen.items.set(item, data);
+    scr_item_set(screen.items, item, data);
 }
 
 int scr_set_occurrence_inactive(screen_rec& screen, int field_number, int occurrence, bool inactive) {

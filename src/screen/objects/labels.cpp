@@ -107,7 +107,7 @@ label_rec& scr_label_copy(screen_rec& target, const label_rec& label) {
     copy->attribute = label.attribute;
     copy->text = label.text;
     copy->items = label.items;
-    if (obj_name_in_use(target, label.object_name())) copy->items.remove(ItemCode::name);
+    if (obj_name_in_use(target, label.object_name())) scr_item_set(copy->items, ItemCode::name, std::nullopt);
     scr_font_apply(*copy);
     return add_label(std::move(copy));
 }

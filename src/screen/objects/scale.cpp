@@ -73,7 +73,7 @@ void scr_widget_set_scale_item(field_rec& field, const ScaleItem& item) {
     for (const uint32_t word : item.words) append_u32(data, word);
     append_u8(data, valid_precision(item.precision));
     append_u8(data, item.height);
-    field.items.set(ItemCode::scale, data);
+    scr_item_set(field.items, ItemCode::scale, data);
 }
 
 int scr_widget_scale_precision(field_rec& field) { return scr_widget_scale_item(field).precision; }

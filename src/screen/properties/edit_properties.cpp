@@ -121,7 +121,7 @@ int set_filter(Request& request) {
     field_rec& field = field_of(request);
     obj_change_storage(field, [&] {
         change_filter(field, static_cast<CharEdit>(request.value.integer));
-        if (request.value.integer != PV_EDIT_MASK) field.items.remove(ItemCode::edit_mask);
+        if (request.value.integer != PV_EDIT_MASK) scr_item_set(field.items, ItemCode::edit_mask, std::nullopt);
     });
     return 0;
 }

@@ -81,8 +81,8 @@ int set_selected(Request& request) {
 int set_echo_character(Request& request) {
     ItemList& items = request.object->items;
     if (request.value.text.size() > 1) return PR_E_VALUE;
-    if (!request.value.text.empty()) return accepted(items.set(ItemCode::echo_character, request.value.text));
-    items.remove(ItemCode::echo_character);
+    if (!request.value.text.empty()) return accepted(scr_item_set(items, ItemCode::echo_character, request.value.text));
+    scr_item_set(items, ItemCode::echo_character, std::nullopt);
     return 0;
 }
 
@@ -101,8 +101,8 @@ int change_border(const Request& request, const std::optional<Border>& border) {
     object_rec& field = *request.object;
     obj_mark_dirty(field);
     if (!border) {
-        field.items.remove(ItemCode::border);
-    } else if (!field.items.set_text(ItemCode::border, static_cast<char>(border->style) + border->caption)) {
+        scr_item_set(field.items, ItemCode::border, std::nullopt);
+    } else if (!scr_item_set_text(field.items, ItemCode::border, static_cast<char>(border->style) + border->caption)) {
         return PR_E_VALUE;
     }
     obj_show_anew(field);
@@ -194,9 +194,9 @@ int get_mnemonic(Request& request) {
 int set_mnemonic(Request& request) {
     if (!value_between(request, 0, inactive_mnemonic - 1)) return PR_E_VALUE;
     object_rec& object = *request.object;
-    object.items.remove(ItemCode::mnemonic);
+    scr_item_set(object.items, ItemCode::mnemonic, std::nullopt);
     if (request.value.integer != 0) {
-        object.items.set(ItemCode::mnemonic, std::string(1, static_cast<char>(request.value.integer - 1)));
+        scr_item_set(object.items, ItemCode::mnemonic, std::string(1, static_cast<char>(request.value.integer - 1)));
     }
     if (auto* field = object_cast<field_rec>(&object)) {
         for (element_rec& element : field->elements) send_notice(PX_EV_FIELD_TEXT_OFFSET, 0, &element);

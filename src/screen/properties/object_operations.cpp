@@ -124,7 +124,7 @@ field_rec* fld_copy_to_screen(screen_rec& screen, const field_rec& field) {
     const bool name_in_use = obj_name_in_use(screen, field.object_name());
     field_rec& copy = *screen.fields.emplace_back(std::make_unique<field_rec>(&screen));
     copy.items = field.items;
-    if (name_in_use) copy.items.remove(ItemCode::name);
+    if (name_in_use) scr_item_set(copy.items, ItemCode::name, std::nullopt);
     copy.length = field.length;
     copy.widget_kind = field.widget_kind;
     copy.hidden = field.hidden;

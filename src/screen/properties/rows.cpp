@@ -41,8 +41,9 @@ int write_item_bytes(object_rec& object, ItemBytes place, int value) {
     data.resize(std::max<std::size_t>(data.size(), place.item_size));
     for (int byte = place.size - 1; byte >= 0; --byte, value >>= 8)
         data[place.offset + byte] = static_cast<char>(value);
-    if (data.find_first_not_of('\0') != std::string::npos) return accepted(object.items.set(place.code, data));
-    object.items.remove(place.code);
+    if (data.find_first_not_of('\0') != std::string::npos)
+        return accepted(scr_item_set(object.items, place.code, data));
+    scr_item_set(object.items, place.code, std::nullopt);
     return 0;
 }
 

@@ -116,9 +116,9 @@ int get_three_d(Request& request) {
 int set_three_d(Request& request) {
     if (!value_between(request, PV_DEFAULT, PV_YES)) return PR_E_VALUE;
     screen_rec& screen = screen_of(request);
-    screen.items.remove(ItemCode::three_d);
+    scr_item_set(screen.items, ItemCode::three_d, std::nullopt);
     if (request.value.integer != PV_DEFAULT)
-        screen.items.set_text(ItemCode::three_d, std::to_string(request.value.integer));
+        scr_item_set_text(screen.items, ItemCode::three_d, std::to_string(request.value.integer));
     send_notice(PX_EV_FORM_WINDOW_KIND, 0, &screen);
     return 0;
 }

@@ -95,9 +95,10 @@ int change_drop_down(const Request& request, const DropDown& drop_down) {
     std::string data;
     append_u8(data, static_cast<std::uint8_t>(drop_down.source));
     append_u8(data, drop_down.rows);
-    if (!field.items.set_text(ItemCode::choice_source, data + drop_down.screen)) return PR_E_VALUE;
-    if (drop_down.source == ChoiceSource::own_occurrences) field.items.remove(ItemCode::choice_source);
-    if (drop_down.source != ChoiceSource::own_items) field.items.remove(ItemCode::choice);
+    if (!scr_item_set_text(field.items, ItemCode::choice_source, data + drop_down.screen)) return PR_E_VALUE;
+    if (drop_down.source == ChoiceSource::own_occurrences)
+        scr_item_set(field.items, ItemCode::choice_source, std::nullopt);
+    if (drop_down.source != ChoiceSource::own_items) scr_item_set(field.items, ItemCode::choice, std::nullopt);
     menu_opt_free_list(field, true);
     obj_show_anew(field);
     return 0;

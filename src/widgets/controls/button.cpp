@@ -12,11 +12,15 @@
 #include "widgets/controls/controls.h"
 #include "widgets/fields/control.h"
 #include "widgets/fields/placement.h"
+#include "widgets/saved_dc.h"
 
 namespace kov {
 namespace {
 
 using enum px_widget_kind;
+
+constexpr int picture_inset = 3;          // from the edge of the button to its picture
+constexpr int theme_content_overlap = 1;  // the theme's content area lies this far inside its border
 
 // Old screens leave no room for the frame of the default button: it grows by that frame instead.
 bool frame_lies_outside() { return app_flag(AppFlag::thv420_widget_size); }
@@ -97,13 +101,12 @@ public:
             return;
         }
         const SelectedPalette palette(item.hDC);
-        const int saved = SaveDC(item.hDC);
+        const SavedDc saved(item.hDC);
         if ((item.itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0) {
             draw_face(item);
             focus_drawn_ = false;
         }
         update_focus_frame(item.hDC, (item.itemState & ODS_FOCUS) != 0);
-        RestoreDC(item.hDC, saved);
     }
 
 private:
@@ -134,14 +137,26 @@ private:
         return {width + 2 * metrics.average_width, lines * metrics.height + metrics.height / 2};
     }
 
-    ButtonState state_of(const DRAWITEMSTRUCT& item) const {
+    bool is_down(const DRAWITEMSTRUCT& item) const { return (item.itemState & ODS_SELECTED) != 0 || checked_; }
+    bool is_disabled(const DRAWITEMSTRUCT& item) const {
+        return (item.itemState & ODS_DISABLED) != 0 || !px_field_is_active(element());
+    }
+
+    // A hidden screen is being printed: it shows neither the pointer nor a press.
+    ButtonState themed_state(const DRAWITEMSTRUCT& item) const {
+        const bool shown = !px_screen_is_hidden(screen());
+        const bool disabled = is_disabled(item);
+        const bool pressed = shown && is_down(item);
         POINT pointer{};
-        const bool takes_input = !px_screen_is_hidden(screen());
         return {.is_default = is_default_,
-                .disabled = (item.itemState & ODS_DISABLED) != 0 || !px_field_is_active(element()),
-                .pressed = takes_input && ((item.itemState & ODS_SELECTED) != 0 || checked_),
-                .hot = takes_input && field->kind == push_button && (item.itemState & ODS_SELECTED) == 0 &&
-                       GetCursorPos(&pointer) && WindowFromPoint(pointer) == window};
+                .disabled = disabled,
+                .pressed = pressed,
+                .hot = shown && !pressed && !disabled && GetCursorPos(&pointer) && WindowFromPoint(pointer) == window};
+    }
+
+    ButtonState classic_state(const DRAWITEMSTRUCT& item) const {
+        const bool disabled = is_disabled(item);
+        return {.is_default = is_default_, .disabled = disabled, .pressed = !disabled && is_down(item)};
     }
 
     picture_rec* picture_for(ButtonState state) const {
@@ -157,20 +172,23 @@ private:
 
     void draw_face(const DRAWITEMSTRUCT& item) {
         const HDC dc = item.hDC;
-        const ButtonState state = state_of(item);
+        const bool styled = is_push_button() && mw_context().has(ShellFlag::visual_styles);
+        const ButtonState state = styled ? themed_state(item) : classic_state(item);
         const bool sunk = state.pressed && !state.disabled;
         const ButtonColors shades(colors.background);
         const RECT area = inflated(item.rcItem, frame_lies_outside() && !is_default_ ? 1 : 0);
 
-        const std::optional<RECT> themed = is_push_button() && mw_context().has(ShellFlag::visual_styles)
-                                               ? wc_draw_themed_button(window, dc, area, state, shades.face)
-                                               : std::nullopt;
+        const std::optional<RECT> themed =
+            styled ? wc_draw_themed_button(window, dc, area, state, shades.face) : std::nullopt;
         if (!themed) {
             SetBkColor(dc, shades.face);
             mw_fill_rect_bkcolor(dc, area);
         }
+        // A themed picture keeps clear of the theme's border.
+        const RECT picture_area =
+            themed ? inflated(*themed, theme_content_overlap - picture_inset) : inflated(area, -picture_inset);
         show_picture(picture_for(state));
-        if (shown_) mw_picture_draw(dc, window, shifted_if(sunk, inflated(area, -3)), *shown_);
+        if (shown_) mw_picture_draw(dc, window, shifted_if(sunk, picture_area), *shown_);
         if (drawing_function) draw_by_application(item, themed.value_or(shifted_if(sunk, inflated(item.rcItem, -2))));
         if (!themed) draw_frame(item, area, sunk, shades);
 

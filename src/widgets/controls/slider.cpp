@@ -35,8 +35,9 @@ public:
         wc_control_rec::enable(enabled && !locked);
     }
 
+    // A hidden screen keeps its sliders as they are.
     int show_default(bool) override {
-        enable(true);
+        if (!px_screen_is_hidden(screen())) enable(true);
         return px_ok;
     }
 

@@ -87,10 +87,6 @@ void show_status(const StatusText& status) {
     bar->invalidate_from(status.request->first);
 }
 
-void update(px_form_rec* form) {
-    if (!form && mw_context().status_wnd) UpdateWindow(mw_context().status_wnd);
-}
-
 void wc_statusbar_layout() {
     wc_statusbar_rec* bar = frame_bar();
     if (!bar) return;
@@ -108,7 +104,6 @@ void wc_install_status_bar() {
     mw_hooks.status_bar_draw_pane = draw_pane;
     mw_hooks.status_bar_show_lock_key = wc_statusbar_show_lock_key;
     mw_handlers().on<show_status>(PX_OP_STATUS_TEXT);
-    mw_handlers().on<update>(PX_OP_STATUS_UPDATE);
     mw_handlers().on<wc_statusbar_layout>(PX_OP_STATUS_LAYOUT);
 }
 

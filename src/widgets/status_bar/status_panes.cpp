@@ -13,6 +13,7 @@
 #include "mswin/monitors.h"
 #include "runtime/text.h"
 #include "widgets/fields/placement.h"
+#include "widgets/saved_dc.h"
 #include "widgets/status_bar/status_window.h"
 
 namespace kov {
@@ -180,7 +181,7 @@ void wc_statusbar_rec::draw_pane(HDC dc, int pane) const {
     if (pane < 0 || pane >= pane_count()) return;
     RECT area = pane_rect(pane);
     const SelectedPalette palette(dc);
-    const int saved = SaveDC(dc);
+    const SavedDc saved(dc);
     SelectObject(dc, font_);
     if (const std::string_view word = wc_statusbar_indicator_word(kind_of(pane)); word.empty()) {
         draw_runs(dc, pane, area);
@@ -189,7 +190,6 @@ void wc_statusbar_rec::draw_pane(HDC dc, int pane) const {
         SetTextColor(dc, GetSysColor(trim(pane_text(pane).first).empty() ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
         mw_draw_text(dc, word, area, one_line | DT_CENTER);
     }
-    RestoreDC(dc, saved);
 }
 
 void wc_statusbar_rec::draw_frame(HDC dc, const RECT& outer) const {

@@ -75,6 +75,13 @@ void TextControl::lay_out() {
 // Wraps what has changed since the last time.
 void TextControl::settle() {
     if (!is_wrapped() || rows_ == 0 || !wrap_.is_stale()) return;
+    if (!has_room()) {
+        wrap_.hold_in_one_line(settings_.owner->text_length());
+        anchor_ = std::min(anchor_, wrap_.length());
+        caret_ = std::min(caret_, wrap_.length());
+        top_ = 0;
+        return update_scroll_bars();
+    }
     const WrapTable::ChangedLines changed = wrap_.update(
         {&characters_, width_of(text_rect_), settings_.line_width},
         [&](int offset, int count) { return settings_.owner->read_text(offset, count); },
@@ -132,7 +139,7 @@ int TextControl::move_by_lines(int position, int lines) {
 }
 
 std::string TextControl::read_line(int line) {
-    if (line > last_line()) return {};
+    if (line > last_line() || (is_wrapped() && !has_room())) return {};
     if (is_wrapped()) {
         std::string text = settings_.owner->read_text(wrap_.start_of(line), wrap_.length_of(line));
         text.erase(text.find_last_not_of(std::string_view("\n\r\0", 3)) + 1);

@@ -115,6 +115,8 @@ private:
     void reload_from(int shown_top);
     void measure_font();
     void settle();
+    // A wrapped text is measured only where a character fits.
+    bool has_room() const { return text_rect_.right > text_rect_.left; }
     std::string read_line(int line);
     std::string line_text(int line);
     int column_at(int line, int x);

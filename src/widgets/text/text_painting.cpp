@@ -12,6 +12,7 @@
 #include "mswin/gdi/text.h"
 #include "mswin/monitors.h"
 #include "widgets/fields/placement.h"
+#include "widgets/saved_dc.h"
 #include "widgets/text/text_control.h"
 
 namespace kov {
@@ -110,13 +111,12 @@ void TextControl::paint() {
 
 // Only the margins: the lines paint their own background, and so do not flicker.
 void TextControl::erase(HDC dc) {
-    const int saved = SaveDC(dc);
+    const SavedDc saved(dc);
     const ControlColors colors = select_colors(dc);
     const RECT all = client_rect(window_);
     if (!lines_.empty()) ExcludeClipRect(dc, text_rect_.left, text_rect_.top, text_rect_.right, text_rect_.bottom);
     SetBkColor(dc, colors.background);
     mw_fill_rect_bkcolor(dc, all);
-    RestoreDC(dc, saved);
 }
 
 bool TextControl::paint_themed_frame(WPARAM region) {

@@ -53,6 +53,12 @@ void WrapTable::note_edit(int start, int end, int inserted) {
 
 void WrapTable::note_all_changed() { untouched_ = Untouched{}; }
 
+void WrapTable::hold_in_one_line(int length) {
+    starts_ = {0, length};
+    untouched_.reset();
+    noted_length_ = length;
+}
+
 int WrapTable::line_of(int offset) const {
     const auto after = std::upper_bound(starts_.begin() + 1, starts_.end() - 1, offset);
     return static_cast<int>(after - starts_.begin()) - 1;

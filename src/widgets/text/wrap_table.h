@@ -47,6 +47,9 @@ public:
 
     bool is_stale() const { return untouched_.has_value(); }
 
+    // Measures nothing, for a control without room for a character: the whole text counts as one line.
+    void hold_in_one_line(int length);
+
     // Brings a stale table up to date with a text that now has `length` characters.
     ChangedLines update(const Layout& layout, const Reader& read, int length);
 

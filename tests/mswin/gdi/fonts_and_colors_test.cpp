@@ -6,6 +6,7 @@
 #include "mswin/gdi/cursors.h"
 #include "mswin/gdi/fonts.h"
 #include "mswin/gdi/handles.h"
+#include "mswin/gdi/icons.h"
 #include "mswin/gdi/text.h"
 #include "objects/application.h"
 #include "objects/fonts.h"
@@ -137,6 +138,18 @@ TEST(Cursors, HelpOverridesBusyAndBusyTheWindowsOwn) {
 
     EXPECT_EQ(mw_form_cursor("IDC_HAND", nullptr), LoadCursorA(nullptr, IDC_HAND));
     EXPECT_EQ(mw_form_cursor("idc_hand", nullptr), nullptr);
+}
+
+TEST(Icons, AnIconNameClearedGoesBackToTheStandardIcon) {
+    const HWND window = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    FormIcon icon;
+    icon.mw_form_icon(window, "IDI_WINLOGO");
+    EXPECT_NE(icon.mw_window_icon(), LoadIconA(nullptr, IDI_APPLICATION));
+    icon.mw_form_icon(window, "No such icon");
+    EXPECT_NE(icon.mw_window_icon(), LoadIconA(nullptr, IDI_APPLICATION)) << "a name that cannot be had keeps it";
+    icon.mw_form_icon(window, "");
+    EXPECT_EQ(icon.mw_window_icon(), LoadIconA(nullptr, IDI_APPLICATION));
+    DestroyWindow(window);
 }
 
 }  // namespace

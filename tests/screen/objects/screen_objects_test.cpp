@@ -237,7 +237,7 @@ TEST_F(ScreenObjectsTest, ScalesHoldEveryValueOfTheirRange) {
     scr_scale_set_value(field_named("wide").first(), 0);
     EXPECT_EQ(scr_scale_thumb_position(field_named("wide").first()), 4);
 
-    field_named("plain").items.set(ItemCode::scale, std::string(10, '\0') + "12");
+    scr_item_set(field_named("plain").items, ItemCode::scale, std::string(10, '\0') + "12");
     EXPECT_EQ(scr_widget_scale_precision(field_named("plain")), 9);
     EXPECT_EQ(scr_item_scan(field_named("plain").items, ItemCode::scale)->data.size(), 10u);
     EXPECT_EQ(field_named("plain").length, 11);
