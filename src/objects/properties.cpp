@@ -300,6 +300,14 @@ const PropRow* prop_registered_row(int property, ObjectKind kind) {
     return found != registry().descriptors.end() ? found->second.front().row : nullptr;
 }
 
+std::vector<const PropRow*> prop_registered_rows(int property, ObjectKind kind) {
+    std::vector<const PropRow*> rows;
+    const auto found = registry().descriptors.find(key_of(property, kind));
+    if (found != registry().descriptors.end())
+        std::ranges::transform(found->second, std::back_inserter(rows), &Descriptor::row);
+    return rows;
+}
+
 int prop_last_error() { return last_error; }
 
 int prop_note_result(int result) {

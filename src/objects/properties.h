@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <kov/properties.h>
 
@@ -128,6 +129,8 @@ const PropRow* prop_row_of(ObjectId object, int property);
 
 // The row that is asked first for that kind of object; null when none is registered.
 const PropRow* prop_registered_row(int property, ObjectKind kind);
+// Every row registered for that kind of object, in the order in which they are asked.
+std::vector<const PropRow*> prop_registered_rows(int property, ObjectKind kind);
 
 int prop_last_error();
 // Makes a negative result the last error, and clears that for any other. Answers the result.

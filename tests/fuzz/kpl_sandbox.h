@@ -3,6 +3,7 @@
 #include <kov/kpl.h>
 
 #include "kpl/functions/registry.h"
+#include "kpl/modules/resident_modules.h"
 #include "kpl/run/frame.h"
 #include "kpl/run/variable_scope.h"
 #include "kpl/trace/kpl_events.h"
@@ -17,8 +18,12 @@ namespace kov::test {
 // a few hundred statements.
 class KplSandbox {
 public:
+    // A real run has one user and one history; each input here starts a run of its own.
     static void begin_input() {
-        immortal<KplSandbox>().session_.messages.clear();
+        Session& session = immortal<KplSandbox>().session_;
+        session.messages.clear();
+        session.terminal.forget_history();
+        kpl_release_resident_modules();
         global_variables() = {};
         statements_left_ = 300;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <kov/chart.h>
 #include <kov/cursor.h>
 #include <kov/fields.h>
 #include <kov/kpl.h>
@@ -593,9 +594,15 @@ std::string table_row(int property) {
     const PropRow* main_row = nullptr;
     std::string objects;
     bool settable = false;
+    // A chart numbers its properties from ids that the base ones use too; they are described with charts, and are
+    // registered only once a screen with a chart has been read.
+    const PropRow* chart_row = prop_registered_row(PR_X_VALUE_SOURCE, ObjectKind::box);
+    const auto is_base_row = [&](const PropRow* row) { return !chart_row || row->get != chart_row->get; };
     for (const auto& [kind, name] : kinds) {
-        const PropRow* row = prop_registered_row(property, kind);
-        if (!row) continue;
+        const std::vector<const PropRow*> rows = prop_registered_rows(property, kind);
+        const auto base_row = std::ranges::find_if(rows, is_base_row);
+        if (base_row == rows.end()) continue;
+        const PropRow* row = *base_row;
         if (!main_row || kind == ObjectKind::field) main_row = row;
         settable |= row->set != nullptr;
         objects += (objects.empty() ? "" : ", ") + std::string(name);

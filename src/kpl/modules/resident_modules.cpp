@@ -50,6 +50,10 @@ public:
         return module != nullptr;
     }
 
+    void release_all() {
+        for (Entry& entry : entries_) entry.hold = nullptr;
+    }
+
 private:
     struct Entry {
         std::weak_ptr<kpl_module_rec> module;
@@ -119,6 +123,11 @@ Module find_public_module_with(std::string_view procedure_name) {
 }
 
 Module find_loaded_module(std::string_view module_name) { return resident().loaded.find_named(module_name); }
+
+void kpl_release_resident_modules() {
+    resident().loaded.release_all();
+    resident().made_public.release_all();
+}
 
 }  // namespace kov
 

@@ -13,4 +13,7 @@ std::shared_ptr<kpl_module_rec> find_public_module_with(std::string_view procedu
 
 std::shared_ptr<kpl_module_rec> find_loaded_module(std::string_view module_name);
 
+// Lets go of every module that sm_kplload and sm_kplpublic keep, as a shut-down does: a new start loads them anew.
+void kpl_release_resident_modules();
+
 }  // namespace kov

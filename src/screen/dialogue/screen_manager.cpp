@@ -11,6 +11,7 @@
 #include "kpl/files/handles.h"
 #include "kpl/functions/dispatcher.h"
 #include "kpl/install.h"
+#include "kpl/modules/resident_modules.h"
 #include "kpl/statement_hooks.h"
 #include "kpl/trace/trace_hook.h"
 #include "menus/arrays/items.h"
@@ -132,6 +133,7 @@ void tell_components() {
     if (dbi_hook) dbi_hook(DbiRequest::shut_down, 0, nullptr);
     call_report_hook(ReportEvent::shutting_down);
     run_single_hook(HookCall::simple(HookKind::shutdown));
+    kpl_release_resident_modules();
 }
 
 void stop_terminal() {

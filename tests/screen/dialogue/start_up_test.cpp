@@ -10,6 +10,7 @@
 #include <kov/status_line.h>
 
 #include "kpl/functions/registry.h"
+#include "kpl/modules/resident_modules.h"
 #include "menus/menu/manager.h"
 #include "objects/options.h"
 #include "runtime/display_hook.h"
@@ -98,6 +99,26 @@ TEST(ShutDown, ANewStartHasTheFirstStartsOptionsFileHandlesAndFileBox) {
     EXPECT_EQ(sm_fio_open("f", "r"), 0) << "the files of the last run were closed";
     EXPECT_EQ(scr_filebox_status_texts().labels[0], "");
     EXPECT_FALSE(inp_help_mode_state());
+}
+
+TEST(ShutDown, ANewStartLoadsAndRunsTheStartUpModulesAgain) {
+    const ScratchDirectory directory;
+    replace_file("one.kpl", "msg emsg 'one'\nproc greet\nmsg emsg 'hello'\n");
+    os::set_environment("SMINITKPL", "one.kpl");
+    Session session;
+    EXPECT_EQ(sm_load_init_kpl(), 0);
+    EXPECT_EQ(sm_kplload("one.kpl"), 0);
+
+    sm_jresetcrt();
+    EXPECT_EQ(find_public_module_with("greet"), nullptr);
+    EXPECT_EQ(find_loaded_module("one"), nullptr);
+    session.messages.clear();
+    sm_mncrinit6();
+    sm_jinitcrt("");
+    EXPECT_EQ(sm_load_init_kpl(), 0);
+    EXPECT_THAT(session.messages, ElementsAre("one"));
+    EXPECT_EQ(sm_kplcall("greet"), 0);
+    EXPECT_THAT(session.messages, ElementsAre("one", "hello"));
 }
 
 TEST(Terminal, IsRepaintedAfterItWasHandedBack) {
