@@ -15,6 +15,8 @@ namespace kov::test {
 namespace {
 
 constexpr int default_events = 3000;
+constexpr int default_seed = 18;
+constexpr int events_between_checks = 10;
 constexpr int answer_timeout_ms = 20000;
 constexpr size_t events_remembered = 40;
 constexpr DWORD input_idle_ms = 1000;
@@ -40,7 +42,7 @@ bool belongs_to(HWND window, const Program& program) {
 
 class Soak : public OrderDesk {
 protected:
-    std::mt19937 random{static_cast<unsigned>(setting("KOV_SOAK_SEED", 18))};
+    std::mt19937 random{static_cast<unsigned>(setting("KOV_SOAK_SEED", default_seed))};
     std::deque<std::string> recent;
     int restarts = 0;
 
@@ -53,7 +55,7 @@ protected:
 
     std::string history() const {
         std::ostringstream text;
-        text << "seed " << setting("KOV_SOAK_SEED", 18) << ", last input:";
+        text << "seed " << setting("KOV_SOAK_SEED", default_seed) << ", last input:";
         for (const std::string& event : recent) text << "\n  " << event;
         return text.str();
     }
@@ -135,7 +137,7 @@ TEST_F(Soak, DISABLED_TakesThousandsOfRandomKeysAndClicks) {
         }
         // Give it the time to react, so that the input reaches the windows that it opens.
         WaitForInputIdle(program().process(), input_idle_ms);
-        if (event % 10 == 9) {
+        if (event % events_between_checks == events_between_checks - 1) {
             ASSERT_TRUE(still_well());
         }
     }

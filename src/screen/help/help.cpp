@@ -156,7 +156,12 @@ bool help_key(int key) {
 
 void help_set_pending_menu(std::optional<MenuHelp> help) { state().pending_menu = std::move(help); }
 
-void help_forget() { state() = {}; }
+void help_forget() {
+    const bool was_in_help_mode = state().help_mode;
+    state() = {};
+    // The window system's help cursor goes with the mode.
+    if (was_in_help_mode) send_notice(PX_EV_FORWARD_C1A, false);
+}
 
 void help_mode_set(bool on) {
     if (std::exchange(state().help_mode, on) == on) return;

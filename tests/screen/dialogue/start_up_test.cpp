@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include <kov/dialogs.h>
 #include <kov/dialogue.h>
 #include <kov/fio.h>
@@ -119,6 +121,20 @@ TEST(ShutDown, ANewStartLoadsAndRunsTheStartUpModulesAgain) {
     EXPECT_THAT(session.messages, ElementsAre("one"));
     EXPECT_EQ(sm_kplcall("greet"), 0);
     EXPECT_THAT(session.messages, ElementsAre("one", "hello"));
+}
+
+TEST(ShutDown, HelpModeEndsInTheWindowSystemToo) {
+    Session session(Session::Display::notices);
+    sm_set_help();
+    ASSERT_TRUE(inp_help_mode_state());
+    session.notices.clear();
+
+    sm_jresetcrt();
+    const auto help_cursor_off = [](const SentNotice& notice) {
+        return notice.code == PX_EV_FORWARD_C1A.code && notice.argument == 0;
+    };
+    EXPECT_TRUE(std::ranges::any_of(session.notices, help_cursor_off));
+    EXPECT_FALSE(inp_help_mode_state());
 }
 
 TEST(Terminal, IsRepaintedAfterItWasHandedBack) {
