@@ -327,6 +327,8 @@ TEST_F(ChartShell, ACopyIsMadeAgainOnlyOfAChartThatHasBeenDrawn) {
     px_send(PX_OP_CHART_PAINT, 0, widget);
     pump_messages();
     EXPECT_GT(red(window), 1000) << "the picture drawn before is copied again";
+    // The shell's start-up notices wait for a drain; shown at the stop, they would ask for an OK that nobody gives.
+    px_send(PX_OP_PROCESS_MESSAGES, false);
 }
 
 using ChartWindow = KovrunTest;
