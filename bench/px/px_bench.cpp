@@ -12,6 +12,7 @@
 #include "px/forms/sync.h"
 #include "px/input/queue.h"
 #include "runtime/format.h"
+#include "support/presentation/grid_form.h"
 #include "support/presentation/recording_windows.h"
 #include "support/screens.h"
 
@@ -94,11 +95,7 @@ BENCHMARK(fill_list)->Name("px_fill_list_box")->Arg(1000)->Arg(10000);
 void fill_grid(benchmark::State& state) {
     session();
     for (auto _ : state) {
-        open_form(R"(
-field = [{name = 'code', type = 'single_line_text', length = 4, elements = 8, max_occurrences = 'unlimited'},
-         {name = 'city', type = 'single_line_text', column = 6, length = 12, elements = 8, max_occurrences = 'unlimited'}]
-box = [{type = 'grid', line = 1, column = 0, lines = 10, columns = 20, max_occurrences = 'unlimited', members = ['code', 'city']}]
-)");
+        open_form(unlimited_grid_form);
         px_sync();
         for (int row = 1; row <= state.range(); ++row) {
             sm_i_putfield("code", row, "c");

@@ -12,6 +12,16 @@ namespace {
 class ApplicationLibrary : public KovrunTest {
 protected:
     ApplicationLibrary() { EXPECT_TRUE(CopyFileA(KOV_TEST_LIBRARY, "application.dll", TRUE)); }
+
+    // Starts a screen whose entry function loads the library, installs one of its functions by prototype and runs
+    // the KPL line `use`. `fields` are the screen's own.
+    void start_with(const std::string& prototype, const std::string& use, const std::string& fields = "") {
+        start(
+            "entry_function = \"on_entry\"\nkpl = '''\nproc on_entry\n"
+            "    call sm_slib_load(\"application.dll\")\n"
+            "    call sm_slib_install(\"" +
+            prototype + "\", 1, 0)\n    " + use + "\n'''\n" + fields);
+    }
 };
 
 std::set<std::string> lines_of(const std::string& file_name) {
@@ -25,33 +35,14 @@ std::set<std::string> lines_of(const std::string& file_name) {
 }
 
 TEST_F(ApplicationLibrary, IsLoadedFromKplAndCallsBack) {
-    start(R"toml(
-        entry_function = "on_entry"
-        kpl = '''
-        proc on_entry
-            call sm_slib_load("application.dll")
-            call sm_slib_install("scale_field(s,i)", 1, 0)
-            call scale_field("quantity", 6)
-        '''
-        [[field]]
-        name = "quantity"
-        length = 5
-        text = "7"
-    )toml");
+    start_with("scale_field(s,i)", R"(call scale_field("quantity", 6))",
+               "[[field]]\nname = \"quantity\"\nlength = 5\ntext = \"7\"\n");
     EXPECT_TRUE(frame_title_becomes("42"));
 }
 
 // The run-time's own functions that KPL calls by prototype, as a library finds them installed once the program runs.
 TEST_F(ApplicationLibrary, FindsEveryKplFunctionOfTheRunTimeInstalled) {
-    start(R"toml(
-        entry_function = "on_entry"
-        kpl = '''
-        proc on_entry
-            call sm_slib_load("application.dll")
-            call sm_slib_install("list_kpl_functions(s)", 1, 0)
-            @app()->title = "listed " ## list_kpl_functions("installed.txt")
-        '''
-    )toml");
+    start_with("list_kpl_functions(s)", R"(@app()->title = "listed " ## list_kpl_functions("installed.txt"))");
     ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("listed "); }));
     const std::set<std::string> installed = lines_of("installed.txt");
     ASSERT_FALSE(installed.empty()) << window_text(frame());

@@ -5,6 +5,7 @@
 #include <kov/properties.h>
 #include <kov/screens.h>
 
+#include "menus/application_menus.h"
 #include "menus/menu/manager.h"
 #include "menus/menu/records.h"
 #include "menus/menu_scripts.h"
@@ -22,32 +23,6 @@ namespace {
 
 using testing::Contains;
 using testing::ElementsAre;
-
-constexpr const char* application_menus = R"(
-[[menu]]
-name = "main"
-item = [
-    {name = "file", label = "&File", submenu = "file"},
-    {name = "print", label = "&Print", control = "^print", display_on = "both"},
-    {name = "off", label = "&Off", submenu = "unreachable", active = false},
-]
-[[menu]]
-name = "file"
-item = [
-    {name = "save", label = "&Save", control = "^save", accelerator = "PF2", display_on = "both"},
-    {name = "line", type = "separator"},
-    {name = "again", label = "Again", submenu = "main"},
-    {name = "open", label = "&Open", control = "^open", display_on = "toolbar", order = 50},
-]
-[[menu]]
-name = "unreachable"
-item = [{control = "^never", accelerator = "PF3"}]
-[[menu]]
-name = "other"
-item = [{label = "Other"}]
-[[menu]]
-name = "popup"
-)";
 
 class MenuManager : public NoticeSessionTest {
 protected:

@@ -2,6 +2,7 @@
 #include <kov/menus.h>
 #include <kov/screens.h>
 
+#include "menus/application_menus.h"
 #include "menus/menu/records.h"
 #include "menus/menu_scripts.h"
 #include "px/presentation_test.h"
@@ -10,21 +11,6 @@ namespace kov::test {
 namespace {
 
 using testing::ElementsAre;
-
-constexpr const char* application_menus = R"(
-[[menu]]
-name = "main"
-item = [
-    {name = "file", label = "&File", submenu = "file"},
-    {name = "print", label = "&Print", control = "^print", display_on = "both"},
-]
-[[menu]]
-name = "file"
-item = [
-    {name = "save", label = "&Save", control = "^save", display_on = "both"},
-    {name = "open", label = "&Open", control = "^open", display_on = "toolbar", order = 50},
-]
-)";
 
 class ShownMenus : public PresentationTest {
 protected:
@@ -57,21 +43,21 @@ protected:
 };
 
 TEST_F(ShownMenus, AScreensBarReplacesTheApplicationsAndGoesWithIt) {
-    EXPECT_THAT(bar(), ElementsAre("File", "Print"));
+    EXPECT_THAT(bar(), ElementsAre("File", "Print", "Off"));
     open_screen("menu_script_file = 'own'", "lower");
     px_sync();
     EXPECT_THAT(bar(), ElementsAre("Mine"));
     open_screen("menu_name = 'file'", "upper");
     px_sync();
-    EXPECT_THAT(bar(), ElementsAre("Save"));
+    EXPECT_THAT(bar(), ElementsAre("Save", "", "Again"));
 
     sm_close_window();
     px_sync();
     EXPECT_THAT(bar(), ElementsAre("Mine"));
     sm_close_window();
     px_sync();
-    EXPECT_THAT(bar(), ElementsAre("File", "Print"));
-    EXPECT_THAT(submenu(0), ElementsAre("Save"));
+    EXPECT_THAT(bar(), ElementsAre("File", "Print", "Off"));
+    EXPECT_THAT(submenu(0), ElementsAre("Save", "", "Again"));
     EXPECT_THAT(tools(), ElementsAre("open", "save", "print"));
 }
 
@@ -79,13 +65,13 @@ TEST_F(ShownMenus, ItemChangesReachTheBarAndTheToolbar) {
     change("main", "print", MNI_LABEL, 0, "Print all");
     change("file", "save", MNI_ORDER, 10);
     px_sync();
-    EXPECT_THAT(bar(), ElementsAre("File", "Print all"));
+    EXPECT_THAT(bar(), ElementsAre("File", "Print all", "Off"));
     EXPECT_THAT(tools(), ElementsAre("save", "open", "print"));
 
     change("file", "open", MNI_DISPLAY_ON, DISPLAY_MENU);
     change("file", "save", MNI_DISPLAY_ON, DISPLAY_TOOL);
     px_sync();
-    EXPECT_THAT(submenu(0), ElementsAre("Open"));
+    EXPECT_THAT(submenu(0), ElementsAre("", "Again", "Open"));
     EXPECT_THAT(tools(), ElementsAre("save", "print"));
 
     ASSERT_EQ(sm_n_mnitem_create(MNL_APPLIC, "app", "main", "print", MI_ACTION_BTTN, "help"), MNERR_OK);
@@ -93,7 +79,7 @@ TEST_F(ShownMenus, ItemChangesReachTheBarAndTheToolbar) {
     change("main", "help", MNI_DISPLAY_ON, DISPLAY_BOTH);
     ASSERT_EQ(sm_n_mnitem_delete(MNL_APPLIC, "app", "main", "print"), MNERR_OK);
     px_sync();
-    EXPECT_THAT(bar(), ElementsAre("File", "Help"));
+    EXPECT_THAT(bar(), ElementsAre("File", "Help", "Off"));
     EXPECT_THAT(tools(), ElementsAre("save", "help"));
 
     change("main", "file", MNI_SUBMENU, 0, "missing");
@@ -113,9 +99,9 @@ TEST_F(ShownMenus, AFieldsPopUpBeatsTheScreens) {
         work();
         return popup ? popup->labels() : std::vector<std::string>{"nothing"};
     };
-    EXPECT_THAT(popped_up(), ElementsAre("File", "Print"));
+    EXPECT_THAT(popped_up(), ElementsAre("File", "Print", "Off"));
     sm_n_gofield("plain");
-    EXPECT_THAT(popped_up(), ElementsAre("Save"));
+    EXPECT_THAT(popped_up(), ElementsAre("Save", "", "Again"));
 }
 
 }  // namespace

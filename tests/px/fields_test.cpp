@@ -13,6 +13,7 @@
 #include "px/widgets/label.h"
 #include "runtime/display_hook.h"
 #include "runtime/format.h"
+#include "support/presentation/grid_form.h"
 
 namespace kov::test {
 namespace {
@@ -109,11 +110,7 @@ TEST_F(Fields, FillingAListBoxIsOneInsertion) {
 }
 
 TEST_F(Fields, FillingAGridAddsItsRowsOnce) {
-    open_form(R"(
-field = [{name = "code", type = "single_line_text", length = 4, elements = 4, max_occurrences = "unlimited"},
-         {name = "city", type = "single_line_text", column = 6, length = 8, elements = 4, max_occurrences = "unlimited"}]
-box = [{type = "grid", line = 1, column = 0, lines = 8, columns = 20, max_occurrences = "unlimited", members = ["code", "city"]}]
-)");
+    open_form(unlimited_grid_form);
     px_sync();
     sent.clear();
     for (int row = 1; row <= 1000; ++row) {

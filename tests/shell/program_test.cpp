@@ -41,8 +41,13 @@ constexpr const char* dialog_screen = "title = 'Dialog'\nborder = true\nsystem_m
 
 class Shell : public KovrunTest {
 protected:
-    // The screen that a key of the main screen opens, once it is there.
-    HWND opened_by(int key, const char* title) {
+    // Starts the main screen and opens the screen `name` over it by a key: the window of `title` once it is there,
+    // null when either does not appear.
+    HWND open_over_main(const std::string& name, std::string_view source, int key, const char* title,
+                        const std::string& options = "FrameTitle=test") {
+        add_screen(name, source);
+        start(main_screen, options);
+        if (!screen("Main")) return nullptr;
         press_key(key);
         return screen(title);
     }
@@ -239,11 +244,10 @@ PF4 = "^probe"
 }
 
 TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
-    add_screen("dialog", std::string(dialog_screen) + "\ndialog = true\nbg_color_name = '250/240/120'");
-    start(main_screen);
-    HWND main = screen("Main");
-    HWND dialog = opened_by(VK_F2, "Dialog");
+    HWND dialog = open_over_main(
+        "dialog", std::string(dialog_screen) + "\ndialog = true\nbg_color_name = '250/240/120'", VK_F2, "Dialog");
     ASSERT_TRUE(dialog);
+    HWND main = screen("Main");
     EXPECT_FALSE(IsChild(frame(), dialog));
     EXPECT_EQ(window_class(dialog), "kovdlg");
     EXPECT_TRUE(wait_until([&] { return Picture::of_screen(dialog).count(RGB(250, 240, 120)) > 1'000; }));
@@ -256,10 +260,7 @@ TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
 
 // With stacked windows of the MDI type, a screen opened over another is one more MDI child.
 TEST_F(Shell, StackedScreensCanOpenInsideTheFrame) {
-    add_screen("dialog", dialog_screen);
-    start(main_screen, "StackedWindowType=MDI");
-    ASSERT_TRUE(screen("Main"));
-    HWND dialog = opened_by(VK_F2, "Dialog");
+    HWND dialog = open_over_main("dialog", dialog_screen, VK_F2, "Dialog", "StackedWindowType=MDI");
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(IsChild(frame(), dialog));
     EXPECT_EQ(window_class(dialog), "kovform");
@@ -267,11 +268,9 @@ TEST_F(Shell, StackedScreensCanOpenInsideTheFrame) {
 
 // Only the current screen, or one of its siblings, may be closed by its close box.
 TEST_F(Shell, CloseBoxOfAScreenBelowADialogDoesNothing) {
-    add_screen("dialog", std::string(dialog_screen) + "\ndialog = true");
-    start(main_screen);
-    HWND main = screen("Main");
-    HWND dialog = opened_by(VK_F2, "Dialog");
+    HWND dialog = open_over_main("dialog", std::string(dialog_screen) + "\ndialog = true", VK_F2, "Dialog");
     ASSERT_TRUE(dialog);
+    HWND main = screen("Main");
     use_close_box(main);
     use_close_box(dialog);
     EXPECT_TRUE(closes(dialog));
@@ -281,10 +280,9 @@ TEST_F(Shell, CloseBoxOfAScreenBelowADialogDoesNothing) {
 }
 
 TEST_F(Shell, SiblingLeavesTheScreenBelowUsable) {
-    add_screen("sibling", sibling_screen);
-    start(main_screen);
+    HWND sibling = open_over_main("sibling", sibling_screen, VK_F3, "Sibling");
+    ASSERT_TRUE(sibling);
     HWND main = screen("Main");
-    HWND sibling = opened_by(VK_F3, "Sibling");
     ASSERT_TRUE(IsChild(frame(), sibling));
     EXPECT_TRUE(IsWindowEnabled(main));
     press_key(VK_ESCAPE);
@@ -293,10 +291,7 @@ TEST_F(Shell, SiblingLeavesTheScreenBelowUsable) {
 
 // A window opened beyond the right of the client is brought back inside it.
 TEST_F(Shell, KeepInMdiKeepsAFarScreenInsideTheClient) {
-    add_screen("sibling", sibling_screen);
-    start(main_screen, "KeepInMDI=Yes\nNormalSize=600 400");
-    ASSERT_TRUE(screen("Main"));
-    HWND sibling = opened_by(VK_F8, "Sibling");
+    HWND sibling = open_over_main("sibling", sibling_screen, VK_F8, "Sibling", "KeepInMDI=Yes\nNormalSize=600 400");
     ASSERT_TRUE(sibling);
     HWND client = GetParent(sibling);
     const auto inside = [&] {

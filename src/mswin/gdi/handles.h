@@ -40,6 +40,21 @@ private:
     HDC dc_;
 };
 
+// Keeps what a drawing sets in a device context (objects, colours, modes, clipping) from outliving the scope.
+class [[nodiscard]] SavedDc {
+public:
+    explicit SavedDc(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
+    SavedDc(const SavedDc&) = delete;
+    SavedDc& operator=(const SavedDc&) = delete;
+    ~SavedDc() {
+        if (saved_ != 0) RestoreDC(dc_, saved_);
+    }
+
+private:
+    HDC dc_;
+    int saved_;
+};
+
 // Selects a font, brush, pen or bitmap until the scope ends. A null object changes nothing.
 class [[nodiscard]] SelectedObject {
 public:

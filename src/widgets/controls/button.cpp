@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "mswin/context.h"
+#include "mswin/gdi/handles.h"
 #include "mswin/gdi/text.h"
 #include "mswin/monitors.h"
 #include "mswin/shell_hooks.h"
@@ -12,7 +13,6 @@
 #include "widgets/controls/controls.h"
 #include "widgets/fields/control.h"
 #include "widgets/fields/placement.h"
-#include "widgets/saved_dc.h"
 
 namespace kov {
 namespace {

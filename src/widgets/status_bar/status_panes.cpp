@@ -13,7 +13,6 @@
 #include "mswin/monitors.h"
 #include "runtime/text.h"
 #include "widgets/fields/placement.h"
-#include "widgets/saved_dc.h"
 #include "widgets/status_bar/status_window.h"
 
 namespace kov {

@@ -12,7 +12,6 @@
 #include "mswin/gdi/text.h"
 #include "mswin/monitors.h"
 #include "widgets/fields/placement.h"
-#include "widgets/saved_dc.h"
 #include "widgets/text/text_control.h"
 
 namespace kov {

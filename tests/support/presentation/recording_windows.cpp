@@ -270,6 +270,7 @@ int dispatch(unsigned opcode, int argument, void* data) {
         for (const auto add : {add_services, add_forms, add_fields, add_labels_and_widgets, add_menus}) add(all);
         return all;
     }();
+    if (!system) return 0;
     system->sent.push_back(opcode);
     const int result = table.run(opcode, argument, data);
     if (system->window_procedure) system->window_procedure(opcode, argument);
@@ -297,10 +298,12 @@ RecordingWindows::RecordingWindows() {
     static DisplayHook interface_hook = nullptr;
     interface_hook = display_hook;
     display_hook = [](unsigned code, int argument, void* data) {
-        system->notices.push_back(code);
+        if (system) system->notices.push_back(code);
         return interface_hook(code, argument, data);
     };
 }
+
+RecordingWindows::~RecordingWindows() { system = nullptr; }
 
 FakeWindow& RecordingWindows::window(std::string_view name, int element) {
     object_rec* object = obj_from_id(obj_widget_id_by_name(current_screen_id, name));

@@ -39,10 +39,12 @@ struct FakeMenu {
     std::vector<Entry> entries;
 };
 
-// Installs itself and starts the interface. Every character is as large as `cell`; a field adds `field_frame`.
+// Installs itself and starts the interface. Every character is as large as `cell`; a field adds `field_frame`. Once it
+// is gone, what the interface still sends is answered 0.
 class RecordingWindows {
 public:
     RecordingWindows();
+    ~RecordingWindows();
     RecordingWindows(const RecordingWindows&) = delete;
     RecordingWindows& operator=(const RecordingWindows&) = delete;
 
