@@ -1,0 +1,107 @@
+// Before images: per occurrence of an updatable table view, the key and select values as they were fetched, so that
+// SAVE can tell inserted, updated and deleted rows apart and find the old row by its old key.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <kov/tm.h>
+
+namespace kov {
+
+struct field_rec;
+struct reference_rec;
+struct tm_table_view_rec;
+
+struct bi_image_rec {
+    std::int32_t status = BI_UNDETERMINED;   // recorded once computed, until a change of the occurrence
+    std::int32_t occurrence = 0;             // for a BI_DELETED image: its deletion number
+    std::vector<std::string> key_values;     // one per key-list entry not flagged as an expression
+    std::vector<std::string> select_values;  // one per select-list entry that names a widget
+};
+
+// Occurrences that hold rows from the database; changes inside them are updates, outside them inserts.
+struct bi_range_rec {
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+    bool operator==(const bi_range_rec&) const = default;
+};
+
+// The images of one table view in creation order, found by occurrence (or deletion number) without a walk.
+class BeforeImages {
+public:
+    using Serial = std::uint64_t;
+
+    bi_image_rec* live(int occurrence);
+    bi_image_rec* deleted(int number);
+    // Null for a live image whose occurrence already has one.
+    bi_image_rec* add(bi_image_rec image);
+    void remove(const bi_image_rec& image);
+    void clear();
+
+    // Occurrences from `from` on moved by `delta`, as rows were inserted (> 0) or deleted (< 0) before them. Live
+    // images of deleted occurrences must have been removed or marked BI_DELETED first.
+    void shift(int from, int delta);
+
+    // Creation order, for walks that survive removals: the image after the one with `serial` (0: the first), and the
+    // image before it (0: the last). Null at the end.
+    const bi_image_rec* after(Serial serial, Serial* found) const;
+    const bi_image_rec* before(Serial serial, Serial* found) const;
+
+    bool empty() const { return images_.empty(); }
+    std::size_t size() const { return images_.size(); }
+    auto begin() { return images_.begin(); }
+    auto end() { return images_.end(); }
+
+    std::vector<bi_range_rec> ranges;  // sorted and merged after every change
+    std::int32_t deleted_count = 0;    // the last deletion number handed out
+
+private:
+    void index(Serial serial, const bi_image_rec& image);
+    void unindex(const bi_image_rec& image);
+
+    std::map<Serial, bi_image_rec> images_;
+    std::unordered_map<std::int32_t, Serial> live_;
+    std::unordered_map<std::int32_t, Serial> deleted_;
+    Serial next_serial_ = 1;
+};
+
+// Adds one occurrence to sorted, merged ranges, keeping them so.
+void bi_range_add(std::vector<bi_range_rec>& ranges, int occurrence);
+// Sorts ranges by first occurrence and merges those that overlap or touch.
+void bi_ranges_merge(std::vector<bi_range_rec>& ranges);
+bool bi_in_ranges(const std::vector<bi_range_rec>& ranges, int occurrence);
+
+// The status of an occurrence of a record (a negative occurrence names a deleted row), computing it when needed.
+int bi_status(tm_table_view_rec& record, int occurrence);
+// Takes the image of an occurrence on its first change. 0 or a failure code.
+int save_bi(tm_table_view_rec& record, int occurrence);
+// The occurrence changed: its status is computed again when next asked.
+void bi_mark_changed(tm_table_view_rec& record, int occurrence);
+
+// Used by the commands: TM_COPY's images, VIEW and CLEAR, copy extent, deleted count, named walks over the images.
+int bi_copy_all();
+int bi_enter_view();
+int bi_rebuild_view();
+int bi_copy_extent(tm_table_view_rec& record);
+int bi_deleted_count();
+void bi_clear(tm_table_view_rec& record);
+// A walk over the current record's live images; its name, or nothing without a current record.
+std::optional<std::string> bi_delta_open();
+// The next live occurrence; 0 at the end, -1 for an unknown walk.
+int bi_delta_next(std::string_view name);
+void bi_delta_close(std::string_view name);
+
+// The value a field had when its row was fetched, in the named table view (empty: the one the rules choose).
+// The whole text. Nothing when the field belongs to the table view but has no image, so that the caller takes its
+// current text; an empty text when the field is outside it or there is no record.
+std::optional<std::string> bi_value_lookup(field_rec& field, int occurrence, std::string_view table_view);
+// The same for a field given by name (an object reference).
+std::optional<std::string> bi_value_lookup(std::string_view field, int occurrence, std::string_view table_view);
+
+}  // namespace kov

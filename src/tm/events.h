@@ -1,0 +1,39 @@
+// Transaction events: each is offered, for the current table view, to its hook function, its engine's transaction
+// model and the common model in turn. Follow-up events wait on the model-event stack until the dispatch empties it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "tm/table_view.h"
+
+namespace kov {
+
+enum class HandlerKind : std::uint8_t {
+    none = TM_NOTHING_IN_USE,
+    model = TM_MODEL_IN_USE,
+    hook = TM_UHOOK_IN_USE,
+    common = TM_COMMON_IN_USE,
+};
+
+// Dispatches the event and then every event on the stack. Answers TM_STATUS.
+int sm_tm_trans_model(int event);
+// Offers an event to one handler of the current table view.
+void hook_call(HandlerKind kind, int event);
+// Applies a handler's return code.
+void sm_tm_checker(int code);
+
+// The event's name, or nothing for a code without one.
+std::optional<std::string_view> tm_event_name(int event);
+
+// The common model, provided by SQL generation. Null until it is installed; the dispatch then skips it.
+inline TmEventFunction dm_common_model_function = nullptr;
+
+// A handler name resolved for direct calls: a native prototyped function taking one integer, else null (called by
+// name instead).
+TmEventFunction tm_resolve_handler(std::string_view name);
+
+inline constexpr int tm_model_stack_size = 31;
+
+}  // namespace kov

@@ -1,0 +1,153 @@
+// Transactions: the named units of work on a screen, made by START and ended by FINISH, and the state items through
+// which hook functions and models read and change them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <kov/tm.h>
+
+#include "objects/screen.h"
+#include "runtime/flags.h"
+#include "tm/table_view.h"
+
+namespace kov {
+
+struct table_view_rec;
+
+enum class TranFlag : std::uint8_t {
+    full = 1,                   // TM_FULL
+    emsg_used = 2,              // TM_EMSG_USED: the failure's message has been shown
+    suppress_mode_change = 4,   // TM_SUPPRESS_MODE_CHANGE
+    xa_transaction_begun = 8,   // TM_XA_TRANSACTION_BEGUN
+    server_view_sel_count = 16  // TM_SV_SEL_COUNT
+};
+
+inline constexpr int tm_hook_in_use_bits = 0x13;
+inline constexpr int tm_previous_hook_in_use_bits = 0x4C;
+inline constexpr int tm_no_mode_yet = 5;  // so that the first change to TM_INITIAL_MODE takes effect
+inline constexpr std::size_t tm_name_limit = 31;
+
+struct tm_context_rec {
+    std::string name;  // TM_TRAN_NAME
+    // In the order they were named. Records keep their addresses until released.
+    std::vector<std::unique_ptr<tm_table_view_rec>> table_views;
+    std::string save_cursor;
+    std::string root_name;
+    std::string model_name;                    // the default model of its table views
+    std::int32_t scope = 0;                    // TM_AT_OR_BELOW
+    tm_table_view_rec* server_view = nullptr;  // TM_SV_NAME_CREATE; the first record made until then
+    tm_table_view_rec* current = nullptr;      // TM_TV_NAME
+    std::int32_t in_use = 0;                   // TM_HOOK_IN_USE and TM_PREVIOUS_HOOK_IN_USE
+    std::int32_t query_action = 0;
+    std::int32_t status = 0;
+    std::int32_t value = 0;
+    std::int32_t value2 = 0;
+    std::string buffer;
+    std::int32_t user_value = 0;
+    std::string user_buffer;
+    std::int32_t mode = tm_no_mode_yet;
+    std::int32_t current_request = 0;
+    std::int32_t occurrence_type = 0;
+    Flags<TranFlag> flags = TranFlag::full;
+    std::int32_t message = 0;
+    std::string message_text;
+    std::string command_text;  // TM_COMMAND_PARM
+    std::int32_t previous_event = 0;
+    // The screen that was current when the transaction was made. Once it has closed, the transaction's records are
+    // released and its commands refused.
+    ScreenHandle screen = no_screen_handle;
+    std::int32_t save_count = 0;
+    std::int32_t current_command = 0;
+    std::string command_root;
+};
+
+// The transactions, newest first, and the current one (null when none).
+std::vector<std::unique_ptr<tm_context_rec>>& tm_transactions();
+tm_context_rec* tm_current();
+void tm_set_current(tm_context_rec* transaction);
+// The screen of a transaction while it is open; when it has closed, the transaction's records are released first.
+screen_rec* tm_screen_of(tm_context_rec& transaction);
+
+// START: finds or makes the transaction named by the text's first word, with the root given after it or found from
+// the current screen's links. Null after recording the failure.
+tm_context_rec* sm_tm_get_transaction(std::string_view text);
+// CHANGE: the transaction of that name, or null.
+tm_context_rec* sm_tm_find_transaction(std::string_view name);
+bool screen_has_transaction(const screen_rec& screen);
+// FINISH: releases the current transaction. Answers its status, message and message text.
+struct TransactionOutcome {
+    std::int32_t status = 0;
+    std::int32_t message = 0;
+    std::string message_text;
+};
+TransactionOutcome end_transaction();
+
+// The root table view of the current screen: PR_ROOT, the only table view, or the one root of its links.
+std::optional<std::string> find_root_tv();
+// The screen's default transaction name: its handle and name, blanks as "_", at most 31 characters.
+std::string tm_default_transaction_name(const screen_rec& screen);
+// The model name from the screen or the default engine, copied into the current transaction. 0 or -1.
+int sm_tm_get_model();
+
+// The current transaction's record of that name, made when missing; null for an empty name or lack of memory.
+tm_table_view_rec* get_tv(std::string_view name);
+tm_table_view_rec* find_tv(std::string_view name);
+void sm_tm_set_cur_link(field_rec* link);
+
+// Where a walk stands, kept by name so that a hook may release or remake the records in between.
+struct TmPosition {
+    std::string table_view;
+    std::int32_t occurrence = 0;
+    field_rec* link = nullptr;
+    std::int32_t scope = 0;
+};
+TmPosition save_position();
+void restore_position(const TmPosition& position);
+void reset_to_root();
+
+// 0, or a failure code (recorded).
+int sm_tm_set_mode(int mode);
+int sm_tm_set_mode_defer(int mode);
+int current_mode();
+// The current record's select mode: -1 pushes (setting 1), -2 pops, 0 to 2 set. 0 or -1.
+int tv_mode_save(int op);
+// How a member takes part: 4 or 5 by its synchronization, else 3 update, 2 insert, 1 select, 0.
+int column_usage(const field_rec& member, bool updatable);
+int continuation_setting();
+
+// The stores behind sm_tm_curinfo_get and sm_tm_curinfo_store.
+std::string tm_text_item(int id);
+void tm_note_refused(const char* caller, int id);
+
+// The run-wide settings.
+struct TmSettings {
+    bool synchronization = true;      // SELECT and VIEW tie each server view's arrays into a group
+    bool primary_key_update = false;  // a changed key is saved as an UPDATE, else as a DELETE and an INSERT
+    std::int32_t cancel_on_discard = 1;
+};
+inline TmSettings tm_settings;
+
+// Set by the validation lookup while its key-value fetch runs; CONTINUE is then refused on links that are not "seq".
+inline bool tm_validation_select_running = false;
+
+// The state of the running command, one for the whole run, since commands do not nest.
+struct TmCommandState {
+    bool in_progress = false;
+    bool selecting = false;  // SELECT, VIEW, FETCH, VALIDATE_LINK and CONTINUE, past their checks
+    std::string table_view;  // the command's table-view word
+    bool validate = false;
+    std::int32_t rows = 0;  // fetched for the first server view
+    bool first_server_view = false;
+    bool counting_select = false;
+    bool abandon = false;            // the close step chose TM_EXIT_ACTION
+    bool saving = false;             // a save runs inside SAVE or a close that chose to save
+    std::int32_t synchronising = 0;  // the command code while arrays are grouped
+};
+inline TmCommandState tm_command;
+
+}  // namespace kov
