@@ -180,20 +180,6 @@ std::string with_bin_extension(std::string_view name) {
 
 }  // namespace
 
-bool rw_device_tag_is_text(int tag) {
-    namespace t = rw_device_tag;
-    return tag == t::init || tag == t::reset || tag == t::spool || tag == t::procedure || tag == t::font_name ||
-           tag == t::driver || tag == t::printer || (tag >= t::attribute_first && tag <= t::portrait_sequence) ||
-           (tag >= t::box_first && tag <= t::box_last) || tag == t::font_start || tag == t::font_end;
-}
-
-bool rw_device_tag_known(int tag) {
-    namespace t = rw_device_tag;
-    return rw_device_tag_is_text(tag) || (tag >= t::page_lines && tag <= t::buffer_size && tag != t::procedure) ||
-           (tag >= t::char_width && tag <= t::font_size) || tag == t::landscape || tag == t::portrait ||
-           tag == t::no_grid;
-}
-
 bool rw_device_file_read_bytes(rw_device_rec& device, std::string_view bytes) {
     const Stream stream = qz_mem_open_image(bytes);
     return report(read_stream(device, *stream), "");

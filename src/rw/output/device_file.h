@@ -44,8 +44,18 @@ inline constexpr int no_grid = 232;
 }  // namespace rw_device_tag
 
 // True for the tags whose data is one counted string (and two for the font tags); false for integer tags.
-bool rw_device_tag_is_text(int tag);
-bool rw_device_tag_known(int tag);
+constexpr bool rw_device_tag_is_text(int tag) {
+    namespace t = rw_device_tag;
+    return tag == t::init || tag == t::reset || tag == t::spool || tag == t::procedure || tag == t::font_name ||
+           tag == t::driver || tag == t::printer || (tag >= t::attribute_first && tag <= t::portrait_sequence) ||
+           (tag >= t::box_first && tag <= t::box_last) || tag == t::font_start || tag == t::font_end;
+}
+constexpr bool rw_device_tag_known(int tag) {
+    namespace t = rw_device_tag;
+    return rw_device_tag_is_text(tag) || (tag >= t::page_lines && tag <= t::buffer_size && tag != t::procedure) ||
+           (tag >= t::char_width && tag <= t::font_size) || tag == t::landscape || tag == t::portrait ||
+           tag == t::no_grid;
+}
 
 // Reads the named device file into the device, raising 31, 4 or 8 when it cannot. False on failure.
 bool rw_device_file_read(rw_device_rec& device, std::string_view name);

@@ -64,6 +64,7 @@ struct rw_output_rec {
     bool band_warned = false;
     bool print_after_close = false;
     bool appending = false;
+    bool keep_broken = false;  // the open block already spans a page: it goes on filling pages
     int32_t body_given = 0;
     int32_t after_header = 0;
     // The footer's height, measured once for each Format and page.
@@ -283,9 +284,10 @@ int keep_fit(rw_output_rec& output, int32_t limit, int32_t extra) {
     if (y + block <= limit + std::min(extra, output.keep_given)) return 0;
     // A block that does not fit moves behind the next page's header; one taller than a page starts on an empty
     // page and breaks where that page is full.
-    if (output.header_printed && y > output.after_header) {
+    if (output.header_printed && y > output.after_header && !output.keep_broken) {
         if (print_page_footer(output) != 0 || print_page_header(output) != 0) return 1;
     }
+    output.keep_broken = true;
     return flush_keep(output);
 }
 
@@ -493,6 +495,7 @@ int rw_output_keep(rw_output_rec* output, bool begin) {
     --output->keep_depth;
     if (!output->keep || output->keep_depth > output->keep_base) return 0;
     if (body_fit(*output, available_height(*output), 0) != 0) return 1;
+    output->keep_broken = false;
     return flush_keep(*output);
 }
 
