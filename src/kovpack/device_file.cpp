@@ -19,16 +19,22 @@ struct Tagged {
 };
 
 constexpr Tagged text_keys[] = {
-    {"driver", t::driver},   {"init", t::init},           {"reset", t::reset},       {"spool", t::spool},
-    {"procedure", t::procedure}, {"font", t::font_name}, {"printer", t::printer},
-    {"landscape_sequence", t::landscape_sequence}, {"portrait_sequence", t::portrait_sequence},
+    {"driver", t::driver},
+    {"init", t::init},
+    {"reset", t::reset},
+    {"spool", t::spool},
+    {"procedure", t::procedure},
+    {"font", t::font_name},
+    {"printer", t::printer},
+    {"landscape_sequence", t::landscape_sequence},
+    {"portrait_sequence", t::portrait_sequence},
 };
 constexpr Tagged number_keys[] = {
-    {"lines", t::page_lines},       {"columns", t::page_columns},    {"feed_lines", t::feed_lines},
+    {"lines", t::page_lines},        {"columns", t::page_columns},    {"feed_lines", t::feed_lines},
     {"left_margin", t::left_margin}, {"buffer_size", t::buffer_size}, {"char_width", t::char_width},
     {"line_height", t::line_height}, {"font_size", t::font_size},
 };
-constexpr std::string_view attribute_keys[] = {"bold_on",   "bold_off",     "italic_on",
+constexpr std::string_view attribute_keys[] = {"bold_on",    "bold_off",     "italic_on",
                                                "italic_off", "underline_on", "underline_off"};
 
 void counted(std::string& record, const Value& value) {
@@ -54,10 +60,29 @@ void number_record(std::vector<std::string>& records, int tag, int32_t value) {
 
 std::string compile_device(const Source& source) {
     const Value root = parse_toml(source);
-    root.allow_only({"driver", "init", "reset", "spool", "procedure", "font", "printer", "landscape_sequence",
-                     "portrait_sequence", "lines", "columns", "feed_lines", "left_margin", "buffer_size",
-                     "char_width", "line_height", "font_size", "fixed_length", "orientation", "no_grid",
-                     "attributes", "box", "fonts"});
+    root.allow_only({"driver",
+                     "init",
+                     "reset",
+                     "spool",
+                     "procedure",
+                     "font",
+                     "printer",
+                     "landscape_sequence",
+                     "portrait_sequence",
+                     "lines",
+                     "columns",
+                     "feed_lines",
+                     "left_margin",
+                     "buffer_size",
+                     "char_width",
+                     "line_height",
+                     "font_size",
+                     "fixed_length",
+                     "orientation",
+                     "no_grid",
+                     "attributes",
+                     "box",
+                     "fonts"});
     std::vector<std::string> records;
     // The driver comes first: choosing it resets the driver's settings that follow.
     for (const Tagged& key : text_keys) {

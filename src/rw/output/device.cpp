@@ -332,8 +332,7 @@ int rw_device_put_line(rw_device_rec* device, rw_buffered_line& line, const rw_p
     if (!line.items.empty()) {
         compute_column_shifts(line.items);
         justify_and_cut(*device, line, layout);
-        if (line.items.front()->has(rw_item_flag::running_header) && device->header_counter >= 2)
-            return finish_line(0);
+        if (line.items.front()->has(rw_item_flag::running_header) && device->header_counter >= 2) return finish_line(0);
     }
     for (rw_item_ptr& item : line.items) {
         if (item->has(rw_item_flag::group_boundary)) {

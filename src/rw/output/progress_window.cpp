@@ -9,7 +9,6 @@
 #include "kov/screens.h"
 #include "rw/output/device_record.h"
 #include "rw/output/raise.h"
-#include "rw/startup.h"
 
 namespace kov {
 
@@ -31,7 +30,8 @@ int poll_frequency() {
 
 bool open_window(rw_device_rec& device, std::string_view label) {
     rw_progress_window& window = *device.progress;
-    if (sm_l_window(rw_syslib_handle(), progress_screen, 0, 0) != 0) {
+    // Found among the open libraries: the report writer's own holds it.
+    if (sm_r_window(progress_screen, 0, 0) != 0) {
         window.unavailable = true;
         return false;
     }

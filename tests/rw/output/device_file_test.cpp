@@ -1,4 +1,6 @@
 // Device files as kovpack writes them and a device reads them: every tag, and the files that are refused.
+#include "rw/output/device_file.h"
+
 #include <gmock/gmock.h>
 
 #include "kovpack/command_line.h"
@@ -6,7 +8,6 @@
 #include "runtime/bytes.h"
 #include "runtime/qz/blocks.h"
 #include "runtime/qz/stream.h"
-#include "rw/output/device_file.h"
 #include "rw/output/device_record.h"
 #include "rw/output/output_fixture.h"
 
@@ -76,7 +77,8 @@ protected:
 TEST_F(DeviceFiles, EveryTagReachesTheDevice) {
     ASSERT_EQ(pack(every_tag), "");
     // The output procedure takes every text, so the device needs no file of its own.
-    install_functions(HookKind::control, {hook_row("catch_text", +[](int, char*) { return 1; })});
+    install_functions(HookKind::control, {hook_row(
+                                             "catch_text", +[](int, char*) { return 1; })});
     rw_device_rec* device = open_device("dev.bin");
     ASSERT_NE(device, nullptr) << last_error();
     EXPECT_EQ(device->driver_name, "csv");
@@ -120,8 +122,15 @@ TEST_F(DeviceFiles, EveryTagReachesTheDevice) {
 
 TEST_F(DeviceFiles, KovpackWritesBigEndianRecords) {
     ASSERT_EQ(pack("init = \"AB\"\nlines = 300\nbox = [\"+\"]\n[fonts.F]\nstart = \"s\"\n"), "");
-    const std::string records = std::string("\x01\x00\x02" "AB", 5) + std::string("\x04\x01\x2C", 3) +
-                                std::string("\xC8\x00\x01+", 4) + std::string("\xE6\x00\x01" "F\x00\x01s", 7);
+    const std::string records = std::string(
+                                    "\x01\x00\x02"
+                                    "AB",
+                                    5) +
+                                std::string("\x04\x01\x2C", 3) + std::string("\xC8\x00\x01+", 4) +
+                                std::string(
+                                    "\xE6\x00\x01"
+                                    "F\x00\x01s",
+                                    7);
     EXPECT_EQ(read_file("dev.bin").value(), file_with(records, qz_current_version, 4));
 }
 
@@ -131,11 +140,17 @@ TEST_F(DeviceFiles, DamagedAndOldFilesAreRefusedWithTheirMessages) {
         std::string message;
     };
     const Case cases[] = {
-        {file_with("\x01\x00\x02" "AB", 1536), "Input file is wrong version."},
-        {file_with(std::string("\x63\x00\x01", 3)), "The binary report file is corrupt."},   // unknown tag 99
-        {file_with(std::string("\x01\x00\x09" "AB", 5)), "The binary report file is corrupt."},  // string cut short
-        {file_with(std::string("\x16\x00\x00", 3)), "The binary report file is corrupt."},   // a cell 0 wide
-        {file_with(std::string("\x17\xFF\xF6", 3)), "The binary report file is corrupt."},   // a line -10 high
+        {file_with("\x01\x00\x02"
+                   "AB",
+                   1536),
+         "Input file is wrong version."},
+        {file_with(std::string("\x63\x00\x01", 3)), "The binary report file is corrupt."},  // unknown tag 99
+        {file_with(std::string("\x01\x00\x09"
+                               "AB",
+                               5)),
+         "The binary report file is corrupt."},                                             // string cut short
+        {file_with(std::string("\x16\x00\x00", 3)), "The binary report file is corrupt."},  // a cell 0 wide
+        {file_with(std::string("\x17\xFF\xF6", 3)), "The binary report file is corrupt."},  // a line -10 high
         {file_with(std::string("\x01\x80\x00", 3)), "Capability too long."},
         {"not a device file", "Cannot open binary file for input."},
     };

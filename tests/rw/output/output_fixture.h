@@ -2,11 +2,11 @@
 // items, areas, keep blocks. The page bands are small callbacks; page numbers come from the output.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "runtime/files.h"
 #include "rw/drivers/driver.h"
@@ -72,8 +72,10 @@ public:
     }
     int print_band_node(rw_run_ref, const rw_band_node&, rw_run_context*) override {
         // Bands print in turn, all of a list each time.
-        if (in_footer_) footer[footer_index_++ % footer.size()](output);
-        else header[header_index_++ % header.size()](output);
+        if (in_footer_)
+            footer[footer_index_++ % footer.size()](output);
+        else
+            header[header_index_++ % header.size()](output);
         return 0;
     }
     rw_run_context* context_new(rw_run_ref) override { return nullptr; }
@@ -114,8 +116,7 @@ protected:
     // A page of `lines` lines and `columns` columns, no margins, in cells.
     static rw_page_spec page(int lines, int columns = 80) {
         rw_page_spec layout;
-        rw_layout_parse(layout, -1, -1, std::to_string(columns) + " x " + std::to_string(lines), "0", "0", "0",
-                        "0");
+        rw_layout_parse(layout, -1, -1, std::to_string(columns) + " x " + std::to_string(lines), "0", "0", "0", "0");
         return layout;
     }
 

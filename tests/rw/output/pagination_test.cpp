@@ -34,8 +34,9 @@ TEST_F(Pagination, AKeptBlockTallerThanAPageBreaksWhereThePageIsFullAndLosesNoLi
     line({{0, "a"}});
     kept({"k1", "k2", "k3", "k4", "k5", "k6", "k7"});
     finish();
-    EXPECT_EQ(contents("r.txt"), "P1\r\na\r\n\r\n\r\n--\r\n\fP2\r\nk1\r\nk2\r\nk3\r\n--\r\n\fP3\r\nk4\r\nk5\r\nk6\r\n--\r\n"
-                                 "\fP4\r\nk7\r\n\r\n\r\n--\r\n");
+    EXPECT_EQ(contents("r.txt"),
+              "P1\r\na\r\n\r\n\r\n--\r\n\fP2\r\nk1\r\nk2\r\nk3\r\n--\r\n\fP3\r\nk4\r\nk5\r\nk6\r\n--\r\n"
+              "\fP4\r\nk7\r\n\r\n\r\n--\r\n");
 }
 
 TEST_F(Pagination, WithoutAPageLengthNothingBreaks) {
@@ -82,7 +83,8 @@ TEST_F(Pagination, EndPageOnlyWhenBegunAndClosepage) {
     EXPECT_EQ(rw_output_end_page(out, true), 0);  // the new page has no header yet
     line({{0, "y"}});
     finish();
-    EXPECT_EQ(contents("r.txt"), "P1\r\nx\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n--\r\n\fP2\r\ny\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n--\r\n");
+    EXPECT_EQ(contents("r.txt"),
+              "P1\r\nx\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n--\r\n\fP2\r\ny\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n--\r\n");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Text reports against hand-written pages: CR LF line ends on every build, a form feed between pages and none at
 // the end.
-#include "rw/output/raise.h"
 #include "rw/output/output_fixture.h"
+#include "rw/output/raise.h"
 
 namespace kov::test {
 namespace {
@@ -96,8 +96,9 @@ TEST_F(TextOutput, FloatingPlacementJustificationAndCutLines) {
     rw_output_put_item(out, text_item(18, "again"));
     rw_output_line(out, nullptr, 100);
     finish();
-    EXPECT_EQ(contents("r.txt"), "         abc\r\n    mid\r\nabcd\r\n       centre\r\n               right\r\n"
-                                 "               overf\r\n                  ag\r\n");
+    EXPECT_EQ(contents("r.txt"),
+              "         abc\r\n    mid\r\nabcd\r\n       centre\r\n               right\r\n"
+              "               overf\r\n                  ag\r\n");
 }
 
 TEST_F(TextOutput, TwoTextsOnOneLineOverlap) {
