@@ -209,6 +209,21 @@ typedef struct outer_join_syntax_rec {
 
 enum dm_join_kind { DM_JOIN_LEFT, DM_JOIN_RIGHT, DM_JOIN_FULL, DM_JOIN_KINDS };
 
+/* One outer-join escape of a statement, as the driver's join operations see it. The texts belong to the database
+   manager and last for the call; a missing alias is null. */
+typedef struct outer_join_rec {
+    struct outer_join_rec* next; /* the next escape of the statement */
+    const char* left_table;
+    const char* right_table;
+    const char* left_alias;
+    const char* right_alias;
+    const char* left_column; /* of the condition being written */
+    const char* right_column;
+    const char* from_text;  /* what replaces the escape, or the join condition of an ANSI join */
+    const char* where_text; /* what joins the statement's WHERE clause; may be empty */
+    int kind;               /* 1 left, 2 right, 3 full */
+} outer_join_rec;
+
 /* The arguments and results of one operation. A member that it does not use keeps what it held. */
 typedef struct dm_param_block {
     int value;

@@ -6,6 +6,7 @@
 #include "dm/cursor.h"
 #include "dm/data/fetch.h"
 #include "dm/driver_calls.h"
+#include "dm/outer_joins.h"
 #include "dm/tokens.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
@@ -148,6 +149,7 @@ int dm_prepare(Cursor& cursor, std::string_view statement) {
     if (trim(statement).empty()) return 0;
 
     take_leading_words(cursor);
+    if (const int error = dm_outer_join_rewrite(cursor.statement)) return error;
     if (const int error = dm_bind_scan(cursor)) return error;
     cursor.fetch_flags &= ~DM_FETCH_BLOB;
     dm_parameters().index = cursor.number;

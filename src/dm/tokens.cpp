@@ -47,4 +47,17 @@ bool dm_token_char(std::string_view& cursor, char wanted) {
     return true;
 }
 
+bool dm_is_quote(const engine_rec& engine, char c) {
+    return text_view(engine.quote_characters).find(c) != std::string_view::npos;
+}
+
+std::size_t dm_quoted_length(const engine_rec& engine, std::string_view text) {
+    const bool escapes = engine.quote_character != 0 && !dm_is_quote(engine, engine.quote_character);
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] == text.front()) return i + 1;
+        if (escapes && text[i] == engine.quote_character) ++i;
+    }
+    return text.size();
+}
+
 }  // namespace kov

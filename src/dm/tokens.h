@@ -41,4 +41,10 @@ std::optional<std::string_view> dm_token_text(std::string_view& cursor, std::siz
 // Passes the character if it comes next.
 bool dm_token_char(std::string_view& cursor, char wanted);
 
+// Whether the character opens a quoted text on the engine.
+bool dm_is_quote(const engine_rec& engine, char c);
+// Of the quoted text that `text` begins with; one that is not closed runs to the end. Inside it the engine's quote
+// character makes the next character ordinary, unless it is itself a quote.
+std::size_t dm_quoted_length(const engine_rec& engine, std::string_view text);
+
 }  // namespace kov

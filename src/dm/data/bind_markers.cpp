@@ -20,20 +20,6 @@ constexpr dm_keyword direction_words[] = {
     {"INPUT_OUTPUT", DM_TYPE_INPUT_OUTPUT},
 };
 
-bool is_quote(const Engine& engine, char c) {
-    return text_view(engine.quote_characters).find(c) != std::string_view::npos;
-}
-
-// Of the quoted text that `text` begins with. One that is not closed runs to the end.
-std::size_t quoted_length(const Engine& engine, std::string_view text) {
-    const bool escapes = engine.quote_character != 0 && !is_quote(engine, engine.quote_character);
-    for (std::size_t i = 1; i < text.size(); ++i) {
-        if (text[i] == text.front()) return i + 1;
-        if (escapes && text[i] == engine.quote_character) ++i;
-    }
-    return text.size();
-}
-
 bool begins_with_marker(const Engine& engine, char before, std::string_view text) {
     if (text.front() != ':') return text.front() == engine.bind_marker;
     const bool follows_word = is_alnum(before) || before == '_' || before == '"' || before == '\'';
@@ -74,7 +60,7 @@ bool rewrite_markers(Cursor& cursor, std::string& statement) {
         if (begins_with_marker(engine, before, rest)) {
             if (!rewrite_marker(cursor, rest, statement)) return false;
         } else {
-            const std::size_t length = is_quote(engine, rest.front()) ? quoted_length(engine, rest) : 1;
+            const std::size_t length = dm_is_quote(engine, rest.front()) ? dm_quoted_length(engine, rest) : 1;
             statement += rest.substr(0, length);
             rest.remove_prefix(length);
         }

@@ -1,0 +1,152 @@
+// The report writer's one error facility. An error code is class << 24 | context << 16 | message. The reporting code
+// first leaves its context arguments in the slots, then raises the code; the facility records the lowest class seen
+// (the stop signal of every loop of a run), decides whether the code is shown, composes the text from the slots and
+// shows it under "RW ERROR:" or "RW WARNING:". The last text shown is kept for sm_rw_error_message.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace kov {
+
+struct object_rec;
+struct rw_page_spec;
+
+// Class 1 is an error, always shown; 2 to 14 are silent stop codes; 15 is recorded and shown only under a threshold
+// of 15 or more; 16 and above are warnings, never recorded, shown when the class is not above the threshold.
+enum class ErrorClass : uint8_t {
+    none = 0,
+    error = 1,
+    abort_run = 2,          // the run fails
+    end_report = 3,         // consumed when the Report ends
+    stop_all = 4,           // everything ends and the run succeeds
+    end_report_quiet = 5,   // consumed when the Report ends
+    end_detail = 6,         // consumed when the Detail ends
+    end_instance_call = 7,  // from a KPL call or a mode-5 run: consumed when the Instance or the row ends
+    end_instance = 8,       // consumed when the Instance or the row ends
+    severe = 15,
+    warning = 16,
+};
+
+// Which extra line the text gets.
+enum class ErrorContext : uint8_t {
+    none = 0,
+    general = 1,
+    structure = 2,  // the node in the call-node slot
+    detail = 3,     // "Detail statement: " and the statement slot
+    call = 4,       // the node in the call-node slot
+    layout = 5,     // "Page Size = " from the page slot
+    file = 6,       // "File IO error: '" and the file slot
+};
+
+enum class RwMessage : uint16_t {
+    none = 0,
+    no_memory = 1,
+    no_output = 3,
+    cannot_open_input = 4,
+    cannot_create_output = 5,
+    output_exists = 6,
+    output_canceled = 7,
+    corrupt_report_file = 8,
+    colon_expansion = 9,
+    numeric_expected = 10,
+    db_not_installed = 11,
+    report_not_found = 12,
+    unrecognized_argument = 13,
+    write_error = 14,
+    capability_too_long = 17,
+    band_does_not_fit = 22,
+    wrong_input_version = 31,
+    function_not_installed = 37,
+    overwrite_question = 38,
+    cannot_open_spool = 41,
+    abnormal_termination = 43,
+    wrong_device_version = 44,
+    area_not_found = 46,
+    break_field_not_found = 47,
+    parameter_field_not_found = 49,
+    no_rows = 58,
+    truncating_lines = 62,
+    bad_query = 72,
+    bad_cursor = 73,
+    bad_bundle = 74,
+    tm_error = 75,
+    non_negative_expected = 76,
+    unexpected_call_value = 77,
+    metafile_needs_output = 78,
+    view_needs_metafile = 79,
+    function_call_failed = 80,
+    parameter_evaluation_failed = 81,
+    remote_not_available = 82,
+    html_needs_output = 83,
+    inclusions_too_long = 84,
+    cannot_open_printer = 85,
+    no_default_printer = 86,
+    font_resolution = 87,
+    font_loading = 88,
+    pdf_library_error = 89,
+    pdf_library_missing = 90,
+    xml_needs_output = 91,
+    xml_tag_missing = 92,
+    internal = 999,
+};
+
+using rw_error_code = uint32_t;
+
+constexpr rw_error_code rw_error(ErrorClass error_class, ErrorContext context, RwMessage message) {
+    return static_cast<uint32_t>(error_class) << 24 | static_cast<uint32_t>(context) << 16 |
+           static_cast<uint32_t>(message);
+}
+// An error of class 1.
+constexpr rw_error_code rw_error(ErrorContext context, RwMessage message) {
+    return rw_error(ErrorClass::error, context, message);
+}
+// A silent stop code.
+constexpr rw_error_code rw_stop(ErrorClass stop) { return rw_error(stop, ErrorContext::none, RwMessage::none); }
+
+// The context slots. Node and page slots point at records the facility does not own; text slots keep copies.
+enum class ErrorSlot : int {
+    node = 0,         // the node being executed (a Report)
+    statement = 1,    // the detail statement
+    call_node = 2,    // the node of a Format, Detail, Instance or Print being executed
+    file = 3,         // a file name
+    page = 4,         // a page layout
+    extra = 5,        // one extra line, used once
+    report_file = 6,  // the report file of the run
+};
+
+void rw_error_arg(ErrorSlot slot, const object_rec* node);
+void rw_error_arg(ErrorSlot slot, const rw_page_spec* page);
+// A null text clears the slot.
+void rw_error_arg_text(ErrorSlot slot, const char* text);
+void rw_error_arg_text(ErrorSlot slot, std::string_view text);
+
+// 1 when the text was shown, 0 when the code was only recorded.
+int rw_error_raise(rw_error_code code);
+// Clears the slots, the pending text, the lowest class and the shown flag; the threshold becomes 1. The last shown
+// text survives.
+void rw_error_reset();
+// Shows what is pending under "RW ERROR:", then resets.
+void rw_error_flush();
+// Answers the previous threshold; a level below 1 sets 1.
+int rw_error_set_threshold(int level);
+int rw_error_threshold();
+// The lowest class recorded since the last reset, 0 when none.
+int rw_error_lowest_class();
+void rw_error_clear_lowest_class();
+// Whether a stop or error class (1 to 14) is recorded: every loop of a run ends on it.
+inline bool rw_error_stopped() {
+    const int lowest = rw_error_lowest_class();
+    return lowest >= 1 && lowest <= 14;
+}
+// Raises "Abnormal termination." when nothing was shown since the last reset.
+void rw_error_require_shown();
+bool rw_error_shown();
+// The last text shown, or null before any was shown. Valid until the next error is shown.
+const char* rw_error_last_text();
+// Forgets the last text shown (a run that succeeds clears it).
+void rw_error_clear_last_text();
+
+}  // namespace kov
+
+extern "C" const char* sm_rw_error_message(void);
