@@ -44,9 +44,13 @@ function(kov_area name)
     target_link_libraries(${name} PUBLIC kov_headers ${arg_LINK})
 endfunction()
 
-# kov_distribute(<target>): the program or DLL is built into the installation.
+# kov_distribute(<target>): the program or DLL is built into the installation, a DLL's import library into its lib.
 function(kov_distribute target)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KOV_DIST})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY")
+        set_target_properties(${target} PROPERTIES ARCHIVE_OUTPUT_DIRECTORY ${KOV_DIST}/lib)
+    endif()
 endfunction()
 
 # kov_link_whole(<program> <area>...): links areas with all their exports, whether called or not.

@@ -1,6 +1,12 @@
 #include "mswin/ini.h"
 
+#include <set>
+
+#include <kov/dialogs.h>
+
 #include "mswin/context.h"
+#include "runtime/format.h"
+#include "runtime/memory.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -20,7 +26,21 @@ std::string read_profile(const char* section, const char* key, const char* fallb
 }  // namespace
 
 std::string mw_ini_get(const char* section, const char* key, const char* fallback) {
-    return read_profile(section, key, fallback);
+    std::string value = read_profile(section, key, fallback);
+    if (key && !mw_setting_fits(std::string("[") + section + "] " + key, value)) return fallback ? fallback : "";
+    return value;
+}
+
+bool mw_setting_fits(std::string_view setting, std::string_view value) {
+    if (value.size() <= max_setting_length) return true;
+    auto& reported = immortal<std::set<std::string, std::less<>>>();
+    if (reported.insert(std::string(setting)).second) {
+        const std::string text =
+            format_text("The setting %s is too long: it has %d characters, and at most %d are allowed.", setting,
+                        value.size(), max_setting_length);
+        sm_err_print(text.c_str(), 1);
+    }
+    return false;
 }
 
 std::vector<std::string> mw_ini_keys(const char* section) {

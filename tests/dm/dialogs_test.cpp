@@ -1,5 +1,9 @@
+#include <set>
+#include <string>
+
 #include <kov/cursor.h>
 #include <kov/dialogue.h>
+#include <kov/install.h>
 #include <kov/keys.h>
 #include <kov/menus.h>
 
@@ -125,6 +129,26 @@ TEST_F(DialogsTest, OneOfSeveralConnectionsIsChosen) {
     terminal.then([] { sm_n_gofield("all_connections_check"); }).press({' ', XMIT});
     EXPECT_EQ(dm_handle_connect(2), 0);
     EXPECT_FALSE(dm_is_connection("a") || dm_is_connection("b"));
+}
+
+// The dialogs' actions and the trace switches do their work and give KPL no result, whatever they return to C.
+TEST_F(DialogsTest, ActionsGiveKplNoResult) {
+    int count = KOV_INSTALL_QUERY;
+    const installed_function_rec* rows = sm_install(KOV_HOOK_PROTOTYPED, nullptr, &count);
+    std::set<std::string> without_result;
+    for (int row = 0; row < count; ++row) {
+        const std::string_view name = rows[row].name;
+        if (rows[row].flags & KOV_FUNC_NO_RESULT) without_result.emplace(name.substr(0, name.find('(')));
+    }
+    for (const char* name : {"dm_handle_connect", "sm_tm_trace", "dm_trace", "dm_ok_dmcheng", "dm_ok_dmconn",
+                             "dm_cancel_dmcheng", "dm_cancel_dmconn", "dm_browse_dmconn"})
+        EXPECT_TRUE(without_result.contains(name)) << name;
+    for (const char* name : {"dm_connect", "dm_filebox", "dm_kpl_fopen"}) EXPECT_FALSE(without_result.contains(name));
+
+    dbms({"declare a connection for user 'ann'", "declare b connection for user 'bob'"});
+    terminal.press(EXIT);
+    EXPECT_EQ(output_of("call note(dm_handle_connect(2))"), "0");  // -1 to C: the dialog was left
+    EXPECT_TRUE(dm_is_connection("a"));
 }
 
 TEST_F(DialogsTest, KplWritesAndReadsLines) {

@@ -205,6 +205,28 @@ TEST_F(OutcomeTest, APasswordIsShownNowhere) {
     EXPECT_THAT(notes, testing::AllOf(HasSubstr("******"), testing::Not(HasSubstr("tiger"))));
 }
 
+TEST_F(OutcomeTest, TraceEventsFollowTheStatement) {
+    static std::vector<std::pair<int, std::string>> events;
+    events.clear();
+    const ScopedValue tracer(trace_hook, [](int event_class, int event, const void* text, int) {
+        if (event_class == static_cast<int>(TraceClass::database))
+            events.emplace_back(event, text_view(static_cast<const char*>(text)));
+        return 0;
+    });
+    using Events = std::vector<std::pair<int, std::string>>;
+
+    one.replaced[DM_OP_COMMIT] = [] { return -7; };
+    EXPECT_EQ(dm_dbms("commit"), -1);
+    EXPECT_EQ(events, (Events{{1, "commit"}, {2, ""}, {3, "commit"}}));
+
+    // A text that cannot be expanded is no statement: it is reported, and never traced.
+    events.clear();
+    EXPECT_EQ(dm_dbms("commit :(unclosed"), -1);
+    EXPECT_EQ(dm_sql("select :(unclosed"), -1);
+    EXPECT_THAT(events, IsEmpty());
+    EXPECT_THAT(last_message(), HasSubstr(":(unclosed"));
+}
+
 // A host may stop the screen manager and start it again in one process.
 TEST_F(OutcomeTest, AShutDownForgetsTheHandlersAndVariablesOfTheApplication) {
     run("global code, rows");

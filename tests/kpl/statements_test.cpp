@@ -88,6 +88,19 @@ TEST_F(StatementTest, RepeatedStatementsSeeChanges) {
     });
 }
 
+// Loops keep counters and sums as numbers; what a program reads back is always the text that it stored.
+TEST_F(StatementTest, CountedNumbersReadAsTheirTexts) {
+    expect_outputs({
+        {"vars k(2), i | for i = 98 while i < 101 | { | k = i + 0 | call note(k) | }", "98 99 10"},
+        {"vars s, i | for i = -2 while i < 2 | { | s = i * 3 | call note(s ## (s + 1)) | }", "-6-5 -3-2 01 34"},
+        {"vars x, i | for i = 1 while i < 3 | { | x = 999999998 + i | call note(x ## '/' ## (x > 999999999)) | }",
+         "999999999/0 1000000000/1"},
+        {"vars a[3], i | for a[1] = 5 while i < 2 | { | i = i + 1 | a[2] = 'x' | a[2] = '' | call note(a[1]) | }",
+         "5 6"},
+        {"vars i, t | for i = 1 while i < 3 | { | t = i + 1 | cat t t 'x' | call note(t) | }", "2x 3x"},
+    });
+}
+
 TEST_F(StatementTest, Errors) {
     const std::pair<const char*, int> cases[] = {
         {"break", SM_BREAK},

@@ -22,12 +22,15 @@ proc run_missing
 proc far
     call sm_setsibling()
     call sm_r_window("sibling", 2, 300)
+proc show_help
+    @app()->title = "help " ## @app()->help_file
 proc run_long
     @app()->title = "code " ## sm_shell("cmd /c ping -n 3 127.0.0.1 >nul & exit 9", 0)
 '''
 [keys]
 PF2 = "&dialog"
 PF3 = "&&sibling"
+PF4 = "^show_help"
 PF5 = "^ask"
 SPF6 = "^run"
 PF7 = "^run_long"
@@ -338,6 +341,13 @@ TEST_F(Shell, MessageAnswersThePressedButton) {
     ASSERT_EQ(buttons.size(), 3u);
     click(buttons[1]);
     EXPECT_TRUE(frame_title_becomes("answer 7"));
+}
+
+TEST_F(Shell, HelpFileOfTheIniFileServesFromTheStart) {
+    start(main_screen, "FrameTitle=test\n[Corvane Help]\nHelpFile=orders.hlp");
+    ASSERT_TRUE(screen("Main"));
+    press_key(VK_F4);
+    EXPECT_TRUE(frame_title_becomes("help orders.hlp"));
 }
 
 TEST_F(Shell, StartedProgramReturnsItsExitCode) {

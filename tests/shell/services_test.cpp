@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <kov/dialogs.h>
 #include <kov/mswin.h>
 
 #include "mswin/context.h"
@@ -18,6 +19,7 @@
 #include "runtime/os.h"
 #include "runtime/setup/key_tables.h"
 #include "runtime/setup/setup.h"
+#include "runtime/text.h"
 #include "support/scratch_directory.h"
 #include "support/windows/desktop.h"
 
@@ -44,6 +46,30 @@ TEST_F(IniFile, LongValuesAndKeyListsAreReadWhole) {
     mw_read_options();
     EXPECT_EQ(mw_ini_get("Environment", "LONG").size(), 3000u);
     EXPECT_STREQ(std::getenv("VARIABLE_299"), "C:\\100%");
+}
+
+TEST_F(IniFile, SettingsTooLongForWindowsAreRefusedByName) {
+    static std::vector<std::string> printed;
+    const sm_err_printer previous = sm_err_print_set_hook([](const char* text, int) {
+        printed.emplace_back(text);
+        return 0;
+    });
+    const std::string longest(max_setting_length, 'x');
+    write("[Corvane Options]\nFrameTitle=" + std::string(32768, 't') + "\n[Environment]\nKOV_FITS=" + longest +
+          "\nKOV_TOO_LONG=" + longest + "y\nKOV_GROWS=%KOV_FITS%y\n");
+    const std::string title = mw_context().frame_title;
+
+    mw_read_options();
+    mw_read_options();
+    sm_err_print_set_hook(previous);
+    EXPECT_EQ(mw_context().frame_title, title);
+    EXPECT_EQ(text_view(std::getenv("KOV_FITS")).size(), max_setting_length);
+    EXPECT_EQ(std::getenv("KOV_TOO_LONG"), nullptr);
+    EXPECT_EQ(std::getenv("KOV_GROWS"), nullptr);
+    ASSERT_EQ(printed.size(), 3u) << "each once";
+    EXPECT_THAT(printed[0], testing::HasSubstr("[Corvane Options] FrameTitle is too long: it has 32768 characters"));
+    EXPECT_THAT(printed[1], testing::HasSubstr("[Environment] KOV_TOO_LONG"));
+    EXPECT_THAT(printed[2], testing::HasSubstr("[Environment] KOV_GROWS"));
 }
 
 TEST_F(IniFile, AliasesAreListedWholeAndEmptyFontNamesAreSkipped) {

@@ -145,10 +145,10 @@ int dm_connect(const char* engine, const char* connection) {
 void dm_install_connect_dialogs() {
     install_kpl_functions({
         KPL_FUNCTION(dm_connect, "(s,s)"),
-        KPL_FUNCTION(dm_ok_dmcheng, "(s)"),
-        KPL_FUNCTION(dm_ok_dmconn, "(s)"),
-        kpl_function("dm_cancel_dmcheng(s)", cancel),
-        kpl_function("dm_cancel_dmconn(s)", cancel),
+        KPL_FUNCTION_NO_RESULT(dm_ok_dmcheng, "(s)"),
+        KPL_FUNCTION_NO_RESULT(dm_ok_dmconn, "(s)"),
+        kpl_function("dm_cancel_dmcheng(s)", cancel, FunctionFlag::no_result),
+        kpl_function("dm_cancel_dmconn(s)", cancel, FunctionFlag::no_result),
     });
     install_functions(HookKind::screen,
                       {hook_row("dm_scr_dmcheng", dm_scr_dmcheng), hook_row("dm_scr_dmconn", dm_scr_dmconn)});

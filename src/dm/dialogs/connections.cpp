@@ -192,7 +192,7 @@ int dm_handle_connect(int mode) {
 }
 
 void dm_install_connections_dialog() {
-    install_kpl_functions({KPL_FUNCTION(dm_handle_connect, "(i)")});
+    install_kpl_functions({KPL_FUNCTION_NO_RESULT(dm_handle_connect, "(i)")});
     install_functions(HookKind::screen, {hook_row("dm_get_eng_names", dm_get_eng_names)});
     install_functions(HookKind::field, {hook_row("dm_get_con_info", dm_get_con_info),
                                         hook_row("dm_update_connection_elements", dm_update_connection_elements),

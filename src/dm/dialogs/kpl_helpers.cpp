@@ -96,8 +96,8 @@ void dm_install_kpl_helpers() {
         KPL_FUNCTION(dm_kpl_fgetline, "(i)"),
         KPL_FUNCTION(dm_kpl_fopen, "(s,s)"),
         KPL_FUNCTION(dm_kpl_fputs, "(i,s)"),
-        KPL_FUNCTION(dm_trace, "(s,s,i)"),
-        KPL_FUNCTION(sm_tm_trace, "(i)"),
+        KPL_FUNCTION_NO_RESULT(dm_trace, "(s,s,i)"),
+        KPL_FUNCTION_NO_RESULT(sm_tm_trace, "(i)"),
     });
 }
 

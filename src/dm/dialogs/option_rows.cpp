@@ -137,7 +137,7 @@ void dm_browse_option() {
 }
 
 void dm_install_option_rows() {
-    install_kpl_functions({KPL_FUNCTION(dm_browse_dmconn, "(s)")});
+    install_kpl_functions({KPL_FUNCTION_NO_RESULT(dm_browse_dmconn, "(s)")});
     install_functions(HookKind::field, {hook_row("dm_ff_dmconn", dm_ff_dmconn)});
 }
 

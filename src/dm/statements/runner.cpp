@@ -46,8 +46,10 @@ void trace_statement(StatementTrace event) {
 }
 
 int finish(int code) {
-    if (code > 0)
-        trace_database(code == DM_NO_MORE_ROWS ? StatementTrace::warning : StatementTrace::error, sm_msg_get(code));
+    if (code != 0) {
+        trace_database(code == DM_NO_MORE_ROWS ? StatementTrace::warning : StatementTrace::error,
+                       code > 0 ? sm_msg_get(code) : "");
+    }
     const int result = dm_error_note(code);
     trace_statement(StatementTrace::end);
     return result;
@@ -105,8 +107,11 @@ int run_expanded(Interpreter interpret, const char* text) {
         const std::string unprefixed = std::move(*expanded);
         result = under_prefix(unprefixed, [&](int) { return ref_colon_expand(expanded, written); });
     }
-    if (result == COLON_NO_MEMORY) result = SM_MALLOC;
-    return result != COLON_EXPANDED ? fail(written, result) : run(interpret, *expanded);
+    if (result == COLON_EXPANDED) return run(interpret, *expanded);
+    // The statement never started, so it has no trace events: only the report tells of it.
+    const StatementScope scope(written);
+    dm_status_reset();  // so that the report holds nothing of an earlier statement
+    return dm_error_note(result == COLON_NO_MEMORY ? SM_MALLOC : result);
 }
 
 int announce(const std::string& text) {

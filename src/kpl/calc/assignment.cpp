@@ -101,7 +101,7 @@ private:
         const std::optional<std::int32_t> whole = value.type == CalcType::real      ? exact_integer(value.real)
                                                   : value.type == CalcType::integer ? std::optional(value.integer)
                                                                                     : std::nullopt;
-        if (whole) variable->set_text(1, IntegerText(*whole));
+        if (whole) variable->set_first_integer(*whole);
         return whole.has_value();
     }
 

@@ -45,6 +45,13 @@ inline std::optional<std::int32_t> exact_integer(double real) {
     return integer == real ? std::optional(integer) : std::nullopt;
 }
 
+inline bool exact_integer(double real, std::int32_t& integer) {
+    constexpr double limit = std::numeric_limits<std::int32_t>::max();
+    if (!(real >= -limit && real <= limit)) return false;
+    integer = static_cast<std::int32_t>(real);
+    return integer == real;
+}
+
 // The decimal digits of an integer.
 class IntegerText {
 public:

@@ -33,7 +33,7 @@ constexpr Operator operators[] = {
     {calc_step::logical_or, logical_or, CalcType::logical, CalcType::logical},
 };
 
-double apply(NumericShortcut::Operation operation, double left, double right) {
+inline double apply(NumericShortcut::Operation operation, double left, double right) {
     switch (operation) {
         case add: return left + right;
         case subtract: return left - right;
@@ -76,10 +76,30 @@ std::optional<NumericShortcut> NumericShortcut::of(std::span<const Step> steps) 
         if (types.size() > max_depth) return std::nullopt;
     }
     shortcut.result_type_ = types.back();
+    const std::vector<Instruction>& made = shortcut.instructions_;
+    shortcut.variable_with_literal_ = made.size() == 3 && made[0].operation == variable && made[1].operation == literal;
     return shortcut;
 }
 
 bool NumericShortcut::run(calc_value_rec& result) const {
+    double top = 0;
+    if (!run(top)) return false;
+    result.type = result_type_;
+    result.real = result_type_ == CalcType::real ? top : 0;
+    result.integer = result_type_ == CalcType::logical && top != 0;
+    return true;
+}
+
+bool NumericShortcut::run_variable_with_literal(double& result) const {
+    const Instruction& name = instructions_[0];
+    const kpl_var_rec* const found = name.lookup.find(name.name);
+    std::int32_t number = 0;
+    if (!found || found->occurrences() != 1 || !found->first_integer(number)) return false;
+    result = apply(instructions_[2].operation, number, instructions_[1].literal);
+    return true;
+}
+
+bool NumericShortcut::run_instructions(double& result) const {
     double stack[max_depth + 1];
     double* below = stack;
     double top = 0;
@@ -89,17 +109,15 @@ bool NumericShortcut::run(calc_value_rec& result) const {
             top = instruction.literal;
         } else if (instruction.operation == variable) {
             const kpl_var_rec* const found = instruction.lookup.find(instruction.name);
-            const auto number = found && found->occurrences() == 1 ? plain_integer(found->text(1)) : std::nullopt;
-            if (!number) return false;
+            std::int32_t number = 0;
+            if (!found || found->occurrences() != 1 || !found->first_integer(number)) return false;
             *below++ = top;
-            top = *number;
+            top = number;
         } else {
             top = apply(instruction.operation, *--below, top);
         }
     }
-    result.type = result_type_;
-    result.real = result_type_ == CalcType::real ? top : 0;
-    result.integer = result_type_ == CalcType::logical && top != 0;
+    result = top;
     return true;
 }
 

@@ -38,6 +38,12 @@ public:
 
     // Gives `result` the real or logical that the steps would. False, leaving it alone, when it gives up.
     bool run(calc_value_rec& result) const;
+    // The same as a number: the real, or 1 or 0 for a logical.
+    bool run(double& result) const {
+        return variable_with_literal_ ? run_variable_with_literal(result) : run_instructions(result);
+    }
+    // CalcType::real or CalcType::logical.
+    CalcType result_type() const { return result_type_; }
 
 private:
     struct Instruction {
@@ -47,8 +53,12 @@ private:
         mutable VariableLookup lookup{};
     };
 
+    bool run_variable_with_literal(double& result) const;
+    bool run_instructions(double& result) const;
+
     std::vector<Instruction> instructions_;
     CalcType result_type_ = CalcType::none;
+    bool variable_with_literal_ = false;  // such as "i <= 100" or "n - 1", which most are
 };
 
 }  // namespace kov

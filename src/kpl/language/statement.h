@@ -12,6 +12,7 @@
 namespace kov {
 
 class CalcCache;
+struct PreparedStatement;
 
 // The numbers are those of the stored forms.
 enum class StatementKind : std::uint8_t {
@@ -113,6 +114,7 @@ struct kpl_statement_rec {
 
     // What the executor has learnt. It points into `text`, so a statement must not move once it has run.
     mutable std::shared_ptr<CalcCache> expressions{};
+    mutable std::shared_ptr<const PreparedStatement> prepared{};
     mutable std::size_t body_end = 0;  // the last statement of the body that follows; 0 while unknown
 };
 

@@ -9,6 +9,7 @@
 #include "kpl/calc/numerals.h"
 #include "kpl/language/cursor.h"
 #include "kpl/run/handlers.h"
+#include "kpl/run/prepared.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -63,10 +64,14 @@ CalcError enter_body_if(Execution& run, bool enter) {
 }
 
 CalcError kpl_eval_condition(Execution& run, bool& holds) {
+    if (run_prepared_test(run, holds)) return {};
+    const char* const start = run.text.data();
     calc_value_rec value;
-    const CalcError error = run.evaluate(value, CalcType::logical);
+    CalcError error = run.evaluate(value, CalcType::logical);
     holds = value.integer != 0;
-    return error ? error : run.expect_end();
+    if (!error) error = run.expect_end();
+    if (!error) prepare_test(run, start);
+    return error;
 }
 
 // The innermost block, when it belongs to this level of braces.
@@ -79,9 +84,11 @@ bool is_in_state(const Block* block, State one, State other) {
 }
 
 double counter_value(const reference_rec& counter) {
-    const std::optional<std::int32_t> plain =
-        counter.kind == RefKind::variable ? plain_integer(counter.variable->text(counter.occurrence)) : std::nullopt;
-    return plain ? *plain : ref_to_double(counter);
+    std::int32_t number = 0;
+    if (counter.kind == RefKind::variable && counter.occurrence == 1 && counter.variable->first_integer(number)) {
+        return number;
+    }
+    return ref_to_double(counter);
 }
 
 CalcError set_counter(const Block& loop, double value) {
@@ -89,7 +96,11 @@ CalcError set_counter(const Block& loop, double value) {
     if (!counter) return {SM_FNUM};
     const std::optional<std::int32_t> whole = exact_integer(value);
     if (whole && counter->kind == RefKind::variable) {
-        counter->variable->set_text(counter->occurrence, IntegerText(*whole));
+        if (counter->occurrence == 1) {
+            counter->variable->set_first_integer(*whole);
+        } else {
+            counter->variable->set_text(counter->occurrence, IntegerText(*whole));
+        }
         return {};
     }
     return {fld_put_ref(*counter, val_double_to_text(value)) == 0 ? 0 : SM_DESTINATION};

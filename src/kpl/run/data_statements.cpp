@@ -8,6 +8,7 @@
 #include "fields/put.h"
 #include "fields/scanning.h"
 #include "kpl/run/handlers.h"
+#include "kpl/run/prepared.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -52,7 +53,12 @@ CalcError bundle_error(BundleResult result) { return {result.message, result.pos
 
 namespace statement {
 
-CalcError math(Execution& run) { return calc_eval_into_field(run.text, run.place(), run.cache); }
+CalcError math(Execution& run) {
+    if (run_prepared_assignment(run)) return {};
+    const CalcError error = calc_eval_into_field(run.text, run.place(), run.cache);
+    if (!error) prepare_assignment(run);
+    return error;
+}
 
 CalcError cat(Execution& run) {
     Concatenation taken;

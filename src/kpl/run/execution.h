@@ -41,6 +41,7 @@ struct Block {
 
 struct Execution {
     CalcPlace place() const { return frame.context.place; }
+    const kpl_statement_rec& statement() const { return statements[current]; }
 
     // These take what they name from the front of `text`.
     CalcError evaluate(calc_value_rec& value, CalcTypes wanted, Flags<CalcOption> options = {}) {

@@ -82,6 +82,8 @@ void load_system_libraries() {
 
 void install_components() {
     mw_at_stage(ShellStage::started, load_system_libraries);
+    // The help file of the INI file serves from the start, as its other options do.
+    mw_at_stage(ShellStage::started, mw_help_init);
     add_shell_handlers(mw_handlers());
     mw_install_settings();
     mw_install_form_opcodes();

@@ -81,7 +81,8 @@ void read_look() {
 void copy_environment() {
     constexpr const char* section = "Environment";
     for (const std::string& key : mw_ini_keys(section)) {
-        os::set_environment(key, mw_expand_environment(mw_ini_get(section, key.c_str())));
+        const std::string value = mw_expand_environment(mw_ini_get(section, key.c_str()));
+        if (mw_setting_fits(std::string("[") + section + "] " + key, value)) os::set_environment(key, value);
     }
 }
 

@@ -1,0 +1,83 @@
+#include "kpl/run/prepared.h"
+
+#include <memory>
+
+#include "fields/numbers.h"
+#include "kpl/calc/evaluation.h"
+#include "kpl/calc/numerals.h"
+#include "kpl/calc/operators.h"
+#include "kpl/language/cursor.h"
+#include "kpl/run/execution.h"
+#include "objects/options.h"
+#include "runtime/messages.h"
+
+namespace kov {
+namespace {
+
+using Form = PreparedStatement::Form;
+using Program = CalcCache::Program;
+
+const Program* program_at(const Execution& run, std::string_view cursor) {
+    return run.cache ? run.cache->find(cursor.data(), rt_decimal_char()) : nullptr;
+}
+
+void learn(const Execution& run, PreparedStatement prepared) {
+    prepared.decimal_character = rt_decimal_char();
+    run.statement().prepared = std::make_shared<PreparedStatement>(prepared);
+}
+
+// The prepared form of the statement that is running, when it may take it now.
+const PreparedStatement* usable(const Execution& run, Form form) {
+    const PreparedStatement* const prepared = run.statement().prepared.get();
+    if (!prepared || prepared->form != form || !run.cache) return nullptr;
+    // The general way reports these.
+    if (run.place().occurrence == -1 || Nesting::depth() >= Nesting::limit) return nullptr;
+    return prepared->decimal_character == rt_decimal_char() ? prepared : nullptr;
+}
+
+}  // namespace
+
+void prepare_test(const Execution& run, const char* start) {
+    if (!run.cache || run.statement().prepared) return;
+    const Program* const program = program_at(run, {start, 0});
+    const bool numeric = program && program->shortcut;
+    learn(run, {.form = numeric ? Form::test : Form::general, .value = numeric ? &*program->shortcut : nullptr});
+}
+
+void prepare_assignment(const Execution& run) {
+    if (!run.cache || run.statement().prepared) return;
+    PreparedStatement prepared;
+    std::string_view cursor = run.text;
+    skip_character(cursor, '\\');
+    const Program* const target = cursor.starts_with('%') ? nullptr : program_at(run, cursor);
+    if (target && target->steps.size() == 1 && target->steps.front().action == calc_step::push_name) {
+        cursor.remove_prefix(static_cast<std::size_t>(target->end - cursor.data()));
+        const Program* const value = skip_character(cursor, '=') ? program_at(run, cursor) : nullptr;
+        if (value && value->shortcut && rt_skip_blanks({value->end, run.text.data() + run.text.size()}).empty()) {
+            prepared = {.form = Form::assignment, .value = &*value->shortcut, .target = target->steps.front().name};
+        }
+    }
+    learn(run, prepared);
+}
+
+bool run_prepared_test(const Execution& run, bool& holds) {
+    const PreparedStatement* const prepared = usable(run, Form::test);
+    double result = 0;
+    if (!prepared || !prepared->value->run(result)) return false;
+    holds = result != 0;
+    return true;
+}
+
+bool run_prepared_assignment(const Execution& run) {
+    const PreparedStatement* const prepared = usable(run, Form::assignment);
+    if (!prepared || prepared->value->result_type() != CalcType::real) return false;
+    kpl_var_rec* const variable = prepared->target_lookup.find(prepared->target);
+    if (!variable || variable->occurrences() != 1 || option(DECIMAL_PLACES) != natural_places) return false;
+    double result = 0;
+    std::int32_t whole = 0;
+    if (!prepared->value->run(result) || !exact_integer(result, whole)) return false;
+    variable->set_first_integer(whole);
+    return true;
+}
+
+}  // namespace kov
