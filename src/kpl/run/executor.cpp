@@ -11,6 +11,9 @@
 #include "kpl/calc/evaluation.h"
 #include "kpl/run/error_report.h"
 #include "kpl/run/handlers.h"
+#include "kpl/run/nesting.h"
+#include "runtime/memory.h"
+#include "runtime/scope_guard.h"
 #include "kpl/trace/kpl_events.h"
 #include "runtime/text.h"
 
@@ -110,8 +113,15 @@ void run_statement(Execution& run) {
 
 }  // namespace
 
+std::vector<Block>& blocks_at_this_depth() {
+    auto& pools = immortal<std::vector<std::unique_ptr<std::vector<Block>>>>();
+    while (pools.size() <= Nesting::depth()) pools.push_back(std::make_unique<std::vector<Block>>());
+    return *pools[Nesting::depth()];
+}
+
 void kpl_execute_statements(kpl_frame_rec& frame, calc_value_rec& result) {
     Execution run{frame, result, frame.procedure.statements};
+    const ScopeExit cleared([&] { run.blocks.clear(); });
     while (run.next < run.statements.size() && !frame.failed) run_statement(run);
 
     frame.statement = nullptr;

@@ -26,6 +26,8 @@ struct CallContext {
 };
 
 struct kpl_frame_rec {
+    ~kpl_frame_rec() { locals.clear(); }
+
     // To be called when the frame has declared a variable.
     void variables_changed() { variables_stamp = ++last_stamp; }
 
@@ -42,7 +44,7 @@ struct kpl_frame_rec {
     CallContext context{};
     std::span<const std::string> arguments{};
 
-    VariableScope locals{};
+    VariableScope& locals = locals_at_this_depth();
     const kpl_statement_rec* statement = nullptr;
     bool suspended = false;  // native code that it called is running
     bool failed = false;     // an error has been reported, which ends the procedure

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "kpl/calc/numeric_shortcut.h"
 #include "kpl/run/frame.h"
@@ -18,6 +19,7 @@ struct PreparedStatement {
         general,     // no quicker way
         test,        // the condition of an if, an else if or a while
         assignment,  // "name = expression" into a variable of one occurrence
+        parameter_names,  // a list of value parameters without sizes
     };
 
     Form form = Form::general;
@@ -25,6 +27,7 @@ struct PreparedStatement {
     const NumericShortcut* value = nullptr;
     std::string_view target{};  // of an assignment
     mutable VariableLookup target_lookup{};
+    std::vector<std::string_view> names{};  // of the parameters
 };
 
 // Learns the statement's quick way from its first run, which has just succeeded in the general way.
