@@ -132,7 +132,8 @@ bool names_existing_target(Evaluation& evaluation, Operand& operand) {
     if (operand.variable()) return true;
     if (!operand.is_plain_name()) {
         if (operand.record().field_number) return true;
-        return !evaluation.check_only && ref_from_parse(operand.record(), evaluation.place.occurrence, RefAccess::probe);
+        return !evaluation.check_only &&
+               ref_from_parse(operand.record(), evaluation.place.occurrence, RefAccess::probe);
     }
     if (evaluation.check_only) return false;
     // A plain name gets no record of its own for this, which would cost an allocation on every call.

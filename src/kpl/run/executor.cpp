@@ -12,9 +12,9 @@
 #include "kpl/run/error_report.h"
 #include "kpl/run/handlers.h"
 #include "kpl/run/nesting.h"
+#include "kpl/trace/kpl_events.h"
 #include "runtime/memory.h"
 #include "runtime/scope_guard.h"
-#include "kpl/trace/kpl_events.h"
 #include "runtime/text.h"
 
 namespace kov {

@@ -16,9 +16,9 @@ struct Execution;
 
 struct PreparedStatement {
     enum class Form : std::uint8_t {
-        general,     // no quicker way
-        test,        // the condition of an if, an else if or a while
-        assignment,  // "name = expression" into a variable of one occurrence
+        general,          // no quicker way
+        test,             // the condition of an if, an else if or a while
+        assignment,       // "name = expression" into a variable of one occurrence
         parameter_names,  // a list of value parameters without sizes
     };
 
