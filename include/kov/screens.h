@@ -71,8 +71,9 @@ KOV_API void sm_cl_unprot(void);
 KOV_API void sm_c_on(void);
 KOV_API void sm_c_off(void);
 
-/* Shuts the screen manager down and ends the program with exit code 0. */
-KOV_API void sm_cancel(int unused);
+/* Shuts the screen manager down and ends the program with exit_code: 0 when the user chose to cancel, any other value
+ * when the application cannot go on. */
+KOV_API void sm_cancel(int exit_code);
 
 /* Finds a file along the search path and opens it for reading. Null when there is none. */
 KOV_API FILE* sm_fi_open(const char* file_name);

@@ -48,6 +48,7 @@ enum class ScreenFlag : std::uint32_t {
     fields_changed = 0x100000,  // every field is to be looked at again, not only those on the redisplay list
     redraw_all = 0x200000,
     cursor_moved = 0x400000,
+    old_report_layout = 0x800000,  // a report screen laid out as older versions did
     entry_pending = 0x1000000,  // the fields are to be refilled from the local data blocks
     newly_read = 0x2000000,
     window_hidden = 0x4000000,  // by the property "hidden"

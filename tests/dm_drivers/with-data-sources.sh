@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # with-data-sources.sh COMMAND ARG...: runs a test with empty ODBC data sources of its own: "sqlite", and, when an
-# argument mentions Postgres, "postgres" (user "tester", password "se;cret"), whose server stops afterwards.
+# argument mentions Postgres, "postgres" (user "tester", password "se;cret"), whose server stops afterwards; otherwise
+# "postgres" reaches no server.
 set -euo pipefail
 
 folder=$(mktemp -d)
@@ -34,7 +35,8 @@ start_server() {
     return 1
 }
 
-port=0
+# Without a server the data source names a port where none listens, as if it had stopped.
+port=1
 [[ $* != *Postgres* ]] || start_server
 
 # Both ODBC drivers leak a little, and are loaded too late for a suppression to name them.

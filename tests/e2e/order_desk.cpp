@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* settings_file = "kovl5w32.ini";
 constexpr const char* odbc_setting_off = ";ORDERS_DATASOURCE=orders";
-constexpr const char* odbc_setting_on = "ORDERS_DATASOURCE=sqlite";
+constexpr const char* odbc_setting_on = "ORDERS_DATASOURCE=";
 constexpr const char* report_file = "seen.txt";
 
 std::string program_line(std::string_view arguments) {
@@ -47,17 +47,19 @@ void OrderDesk::TearDown() {
     Picture::of_screen().save((home_ / (name + ".bmp")).string());
 }
 
-void OrderDesk::use_odbc() {
+void OrderDesk::use_odbc(std::string_view source) {
     std::string settings = read_file(settings_file).value();
     const size_t place = settings.find(odbc_setting_off);
     ASSERT_NE(place, std::string::npos);
-    settings.replace(place, std::string_view(odbc_setting_off).size(), odbc_setting_on);
+    settings.replace(place, std::string_view(odbc_setting_off).size(), odbc_setting_on + std::string(source));
     ScratchDirectory::write(settings_file, settings);
     odbc_ = true;
 }
 
+void OrderDesk::launch() { program_.emplace(program_line("customers")); }
+
 void OrderDesk::start(bool every_customer) {
-    program_.emplace(program_line("customers"));
+    launch();
     frame_ = program_->wait_for_window("kovframe");
     ASSERT_TRUE(frame_) << "no frame";
     ASSERT_TRUE(wait_until([&] { return (customers_ = child_with_text(frame_, "Customers")) != nullptr; }));

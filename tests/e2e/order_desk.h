@@ -22,8 +22,10 @@ protected:
     // A test that fails leaves a picture of the desktop beside the test program, named after it.
     void TearDown() override;
 
-    // From now on the desk keeps its data in the ODBC data source "sqlite" instead of its own file.
-    void use_odbc();
+    // From now on the desk keeps its data in that ODBC data source instead of its own file.
+    void use_odbc(std::string_view source = "sqlite");
+    // Starts the desk and waits for nothing.
+    void launch();
 
     // Starts the desk and waits until the list shows every customer (unless the test has changed how many there are)
     // and the search field has the keyboard.

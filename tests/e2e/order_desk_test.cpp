@@ -108,6 +108,14 @@ proc check()
               "41 0 PO-9002 1 90720 1\r\n");
 }
 
+// The data source "postgres" names a server that is not running here.
+TEST_F(OrderDesk, StartWithoutItsDatabaseSaysWhyAndFails) {
+    use_odbc("postgres");
+    launch();
+    EXPECT_TRUE(message_box_says("Database error: Error executing statement", "OK"));
+    EXPECT_NE(program().wait_for_exit(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(OnBothStores, Order, ::testing::Values(false, true),
                          [](const auto& store) { return store.param ? "Odbc" : "Kdb"; });
 

@@ -7,8 +7,9 @@ namespace {
 constexpr std::size_t header_size = 26;
 constexpr std::size_t unused_after_attributes = 3;
 
-constexpr Flags<ScreenFlag> saved_flags{ScreenFlag::local_data_block, ScreenFlag::not_resizable, ScreenFlag::dialog,
-                                        ScreenFlag::no_title, ScreenFlag::ldb_read_only};
+constexpr Flags<ScreenFlag> saved_flags{ScreenFlag::local_data_block, ScreenFlag::not_resizable,
+                                        ScreenFlag::dialog,           ScreenFlag::no_title,
+                                        ScreenFlag::ldb_read_only,    ScreenFlag::old_report_layout};
 
 // The stored foreground is not used: it is whichever of black and white shows on the background.
 DisplayAttribute with_visible_foreground(DisplayAttribute attribute) {

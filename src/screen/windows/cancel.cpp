@@ -7,11 +7,10 @@
 
 #include "screen/dialogue/screen_manager.h"
 
-void sm_cancel(int) {
+void sm_cancel(int exit_code) {
     const std::string farewell = sm_msg_get(SM_CANCELLED);
     kov::rt_shutdown_screen_manager();
     sm_err_print(nullptr, 1);
     sm_err_print(farewell.c_str(), 1);
-    // Cancelling is the user's choice, not a failure.
-    std::exit(EXIT_SUCCESS);
+    std::exit(exit_code);
 }

@@ -329,9 +329,10 @@ TEST_F(WindowNoticesTest, LoadingReadsTheScreenOnceAndHoldsItsWindow) {
     EXPECT_FALSE(current_screen->has(ScreenFlag::clear_area));
 }
 
-TEST_F(WindowStackTest, CancellingEndsTheProgramWithSuccess) {
+TEST_F(WindowStackTest, CancellingEndsTheProgramWithTheCodeGiven) {
     open("a");
     EXPECT_EXIT(sm_cancel(0), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(sm_cancel(3), testing::ExitedWithCode(3), "");
 }
 
 }  // namespace

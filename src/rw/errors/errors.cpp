@@ -1,0 +1,236 @@
+#include "rw/errors/errors.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include <kov/report.h>
+
+#include "runtime/messages.h"
+#include "runtime/scope_guard.h"
+#include "rw/output/page_spec.h"
+#include "rw/structure/node.h"
+
+namespace kov {
+namespace {
+
+constexpr size_t pending_limit = 1024;
+
+struct MessageText {
+    RwMessage number;
+    const char* text;
+};
+
+constexpr MessageText message_texts[] = {
+    {RwMessage::no_memory, "Insufficient memory available."},
+    {RwMessage::no_output, "No output file, SPOOL device capability, or output PROCEDURE given."},
+    {RwMessage::cannot_open_input, "Cannot open binary file for input."},
+    {RwMessage::cannot_create_output, "Cannot create file for output."},
+    {RwMessage::output_exists, "Output file exists -- use OVERWRITE or APPEND option."},
+    {RwMessage::output_canceled, "Output canceled."},
+    {RwMessage::corrupt_report_file, "The binary report file is corrupt."},
+    {RwMessage::colon_expansion, "Colon expansion error."},
+    {RwMessage::numeric_expected, "Numeric value expected."},
+    {RwMessage::db_not_installed, "DB not installed."},
+    {RwMessage::report_not_found, "Named report not found."},
+    {RwMessage::unrecognized_argument, "Unrecognized argument."},
+    {RwMessage::write_error, "Error writing file."},
+    {RwMessage::capability_too_long, "Capability too long."},
+    {RwMessage::band_does_not_fit, "Page header or footer cannot fit on page."},
+    {RwMessage::wrong_input_version, "Input file is wrong version."},
+    {RwMessage::function_not_installed, "Function not installed."},
+    {RwMessage::overwrite_question, "Output file exists, overwrite?"},
+    {RwMessage::cannot_open_spool, "Cannot open device SPOOL capability."},
+    {RwMessage::abnormal_termination, "Abnormal termination."},
+    {RwMessage::wrong_device_version, "Device file is wrong version."},
+    {RwMessage::area_not_found, "Area not found in report-format screen."},
+    {RwMessage::break_field_not_found, "Break field not found."},
+    {RwMessage::parameter_field_not_found, "Parameter destination field not found."},
+    {RwMessage::no_rows, "No rows match DETAIL query or destination variables undefined."},
+    {RwMessage::truncating_lines, "Truncating lines in report."},
+    {RwMessage::bad_query, "Bad query."},
+    {RwMessage::bad_cursor, "Bad cursor."},
+    {RwMessage::bad_bundle, "Bad bundle."},
+    {RwMessage::tm_error, "Transaction Manager error."},
+    {RwMessage::non_negative_expected, "Value must be a non-negative integer."},
+    {RwMessage::unexpected_call_value, "Unexpected value returned by CALL."},
+    {RwMessage::metafile_needs_output, "An output file must be specified when using the metafile driver."},
+    {RwMessage::view_needs_metafile, "When VIEW keyword is specified, you must use the metafile driver."},
+    {RwMessage::function_call_failed, "Error occurred in function call."},
+    {RwMessage::parameter_evaluation_failed, "Error occurred in report parameter evaluation."},
+    {RwMessage::remote_not_available, "Remote arg specified when not in 3-tier version."},
+    {RwMessage::html_needs_output, "An output file must be specified when using the HTML driver."},
+    {RwMessage::inclusions_too_long, "Report with inclusions is more than 255 lines long."},
+    {RwMessage::cannot_open_printer, "Could not open printer."},
+    {RwMessage::no_default_printer, "No default printer\nUse Control Panel to select one"},
+    {RwMessage::font_resolution, "Error resolving font."},
+    {RwMessage::font_loading, "Error loading font."},
+    {RwMessage::pdf_library_error, "Unexpected libharu library error in PDF driver."},
+    {RwMessage::pdf_library_missing, "Unable to load PDF shared library ThvPDF32.dll ."},
+    {RwMessage::xml_needs_output, "An output file must be specified when using the XML driver."},
+    {RwMessage::xml_tag_missing, "Parent report does not have XML Tag."},
+    {RwMessage::internal, "Internal error!"},
+};
+
+const char* message_text(uint16_t number) {
+    for (const MessageText& row : message_texts) {
+        if (static_cast<uint16_t>(row.number) == number) return row.text;
+    }
+    return "Internal error!";
+}
+
+struct Facility {
+    const object_rec* node = nullptr;
+    const object_rec* call_node = nullptr;
+    const rw_page_spec* page = nullptr;
+    std::array<std::optional<std::string>, 7> texts;  // by slot; only 1, 3, 5 and 6 are used
+    std::string pending;
+    int lowest = 0;
+    int threshold = 1;
+    bool shown = false;
+    std::optional<std::string> last_text;
+};
+
+Facility& facility() {
+    static Facility state;
+    return state;
+}
+
+const std::string* slot_text(ErrorSlot slot) {
+    const auto& text = facility().texts[static_cast<size_t>(slot)];
+    return text && !text->empty() ? &*text : nullptr;
+}
+
+void append(std::string_view piece) {
+    if (piece.empty()) return;
+    std::string& pending = facility().pending;
+    if (pending.size() >= pending_limit) return;
+    pending += piece.substr(0, pending_limit - pending.size());
+}
+
+void append_line(std::string_view piece) {
+    if (piece.empty()) return;
+    append(piece);
+    append("%N");
+}
+
+std::string context_line(ErrorContext context) {
+    Facility& state = facility();
+    switch (context) {
+        case ErrorContext::structure:
+        case ErrorContext::call:
+            return state.call_node ? rw_node_name(static_cast<const rw_node_rec*>(state.call_node), true) : "";
+        case ErrorContext::detail: {
+            const std::string* statement = slot_text(ErrorSlot::statement);
+            return "Detail statement: " + (statement ? *statement : std::string());
+        }
+        case ErrorContext::layout:
+            if (!state.page) return "Page Size = ";
+            return format_text("Page Size = %d x %d", state.page->page_height, state.page->page_width);
+        case ErrorContext::file: {
+            const std::string* file = slot_text(ErrorSlot::file);
+            return "File IO error: '" + (file ? *file : std::string()) + "' ";
+        }
+        default: return "";
+    }
+}
+
+}  // namespace
+
+void rw_error_arg(ErrorSlot slot, const object_rec* node) {
+    if (slot == ErrorSlot::node) facility().node = node;
+    if (slot == ErrorSlot::call_node) facility().call_node = node;
+}
+
+void rw_error_arg(ErrorSlot slot, const rw_page_spec* page) {
+    if (slot == ErrorSlot::page) facility().page = page;
+}
+
+void rw_error_arg_text(ErrorSlot slot, const char* text) {
+    const auto index = static_cast<size_t>(slot);
+    if (index >= facility().texts.size()) return;
+    facility().texts[index] = text ? std::optional<std::string>(text) : std::nullopt;
+}
+
+void rw_error_arg_text(ErrorSlot slot, std::string_view text) {
+    const auto index = static_cast<size_t>(slot);
+    if (index >= facility().texts.size()) return;
+    facility().texts[index] = std::string(text);
+}
+
+int rw_error_raise(rw_error_code code) {
+    Facility& state = facility();
+    const int error_class = static_cast<int>(code >> 24);
+    const auto context = static_cast<ErrorContext>(code >> 16 & 0xFF);
+    const auto number = static_cast<uint16_t>(code & 0xFFFF);
+
+    if (error_class < static_cast<int>(ErrorClass::warning) && (state.lowest == 0 || error_class < state.lowest)) {
+        state.lowest = error_class;
+    }
+    if (error_class == 0 || (error_class >= 2 && error_class <= 14) || error_class > state.threshold) return 0;
+
+    state.shown = true;
+    const ScopedValue prefix(msg_error_prefix(), error_class >= static_cast<int>(ErrorClass::warning)
+                                                     ? std::string("RW WARNING:")
+                                                     : std::string("RW ERROR:"));
+    state.pending.clear();
+    append_line("Report Execution");
+    if (const std::string* file = slot_text(ErrorSlot::report_file)) append_line("Report File: '" + *file + "' ");
+    if (state.node) append_line(rw_node_name(static_cast<const rw_node_rec*>(state.node), true));
+    append_line(context_line(context));
+    if (const std::string* extra = slot_text(ErrorSlot::extra)) append_line(*extra);
+    state.texts[static_cast<size_t>(ErrorSlot::extra)].reset();
+    append_line(std::string("Message: ") + message_text(number));
+
+    state.last_text = state.pending;
+    const std::string text = std::move(state.pending);
+    state.pending.clear();
+    report(Report::quiet, text);
+    return 1;
+}
+
+void rw_error_reset() {
+    Facility& state = facility();
+    state.node = state.call_node = nullptr;
+    state.page = nullptr;
+    for (auto& text : state.texts) text.reset();
+    state.pending.clear();
+    state.lowest = 0;
+    state.shown = false;
+    state.threshold = 1;
+}
+
+void rw_error_flush() {
+    Facility& state = facility();
+    if (!state.pending.empty()) {
+        const ScopedValue prefix(msg_error_prefix(), std::string("RW ERROR:"));
+        report(Report::quiet, state.pending);
+    }
+    rw_error_reset();
+}
+
+int rw_error_set_threshold(int level) {
+    const int previous = facility().threshold;
+    facility().threshold = level < 1 ? 1 : level;
+    return previous;
+}
+
+int rw_error_threshold() { return facility().threshold; }
+int rw_error_lowest_class() { return facility().lowest; }
+void rw_error_clear_lowest_class() { facility().lowest = 0; }
+bool rw_error_shown() { return facility().shown; }
+
+void rw_error_require_shown() {
+    if (!facility().shown) rw_error_raise(rw_error(ErrorContext::general, RwMessage::abnormal_termination));
+}
+
+const char* rw_error_last_text() {
+    const auto& text = facility().last_text;
+    return text ? text->c_str() : nullptr;
+}
+
+void rw_error_clear_last_text() { facility().last_text.reset(); }
+
+}  // namespace kov
+
+const char* sm_rw_error_message(void) { return kov::rw_error_last_text(); }
