@@ -91,6 +91,12 @@ kpl_var_rec* kpl_find_variable(std::string_view name) {
     return frame ? frame->find_variable(name) : nullptr;
 }
 
+kpl_var_rec* VariableLookup::search(kpl_frame_rec& frame, std::string_view name) {
+    stamp_ = frame.variables_stamp;
+    variable_ = frame.find_variable(name);
+    return variable_;
+}
+
 kpl_var_rec* kpl_find_global(std::string_view name) { return global_variables().find(name); }
 
 }  // namespace kov

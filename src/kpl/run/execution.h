@@ -81,6 +81,10 @@ struct Execution {
     std::string expanded{};      // its text, when colon expansion changed that
     std::string_view text{};     // what the handler has not taken yet
     CalcCache* cache = nullptr;  // null unless `text` is the statement's own
+    bool quick = false;          // it ran in its prepared form, which runs no code of others
+
+    // The decimal character as it was read since the last statement that was not quick; 0 to read it again.
+    char decimal_character = 0;
 };
 
 using StatementHandler = CalcError (*)(Execution& run);

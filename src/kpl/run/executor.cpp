@@ -104,11 +104,13 @@ void run_statement(Execution& run) {
     run.frame.statement = &statement;
     trace(KplTrace::statement, &statement, statement.position.line);
 
+    run.quick = false;
     CalcError error = prepare_text(run, statement);
     const std::string_view whole_text = run.text;
     if (!error) error = handlers[static_cast<std::size_t>(statement.kind)](run);
     if (!error && !run.body_follows) error = statement::kpl_block_end(run);
     if (error) report_statement_error(run.frame, whole_text, error);
+    if (!run.quick) run.decimal_character = 0;  // What ran may have read the messages again.
 }
 
 }  // namespace

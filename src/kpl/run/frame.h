@@ -81,14 +81,12 @@ public:
     kpl_var_rec* find(std::string_view name) {
         kpl_frame_rec* const frame = running_frame();
         if (!frame) return nullptr;
-        if (stamp_ != frame->variables_stamp) {
-            stamp_ = frame->variables_stamp;
-            variable_ = frame->find_variable(name);
-        }
-        return variable_;
+        return stamp_ == frame->variables_stamp ? variable_ : search(*frame, name);
     }
 
 private:
+    kpl_var_rec* search(kpl_frame_rec& frame, std::string_view name);
+
     std::uint64_t stamp_ = 0;
     kpl_var_rec* variable_ = nullptr;
 };

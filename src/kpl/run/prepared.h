@@ -35,7 +35,7 @@ void prepare_test(const Execution& run, const char* start);
 void prepare_assignment(const Execution& run);
 
 // False when the statement must run the general way.
-bool run_prepared_test(const Execution& run, bool& holds);
-bool run_prepared_assignment(const Execution& run);
+bool run_prepared_test(Execution& run, bool& holds);
+bool run_prepared_assignment(Execution& run);
 
 }  // namespace kov
