@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "kdb/engine/equality_key.h"
+#include "kdb/engine/evaluation.h"
 #include "kdb/engine/grouping.h"
 
 namespace kov::kdb {
@@ -20,6 +22,10 @@ public:
     // Of the types of the block's result columns. Valid until the next call.
     std::span<const Value> row() const { return row_; }
 
+    // What comparing the value for equality with every row of the only column answers, as `= ANY` does; none when
+    // only comparing row by row can tell, as it may warn, or when the rows are not all known yet.
+    std::optional<Truth> find_equal(const Value& value);
+
 private:
     // Where a result column lies in a kept row.
     struct Field {
@@ -33,6 +39,10 @@ private:
     bool produce();
     void keep_all_rows();
     bool next_kept();
+    bool next_remembered();
+    bool has_room() const;
+    // Produces the next row into memory; false when there is none.
+    bool remember_next();
 
     QueryBlock& block_;
     WorkFile& work_file_;
@@ -48,6 +58,18 @@ private:
     std::optional<Spool::Reader> reader_;
     std::string record_;
     std::string previous_;  // as it is kept
+
+    // A subquery that names nothing around it gives the same rows each time: they are remembered as they are first
+    // produced, while they fit in memory.
+    bool remembers_rows_;
+    std::string remembered_;
+    size_t remembered_rows_ = 0;
+    size_t next_remembered_ = 0;
+    bool has_begun_ = false;
+    bool knows_all_rows_ = false;
+    std::optional<KeyIndex> values_;  // of the only column
+    bool has_null_ = false;
+    std::string key_, probe_, found_;
 };
 
 }  // namespace kov::kdb
