@@ -7,6 +7,7 @@
 #include "kov/properties.h"
 #include "kov/report.h"
 #include "kov/screens.h"
+#include "kov/status_line.h"
 #include "runtime/qz/search.h"
 #include "rw/output/device_record.h"
 #include "rw/output/raise.h"
@@ -49,6 +50,7 @@ void show(rw_device_rec& device) {
         sm_n_putfield("page", std::to_string(window.shown_page).c_str());
     }
     if (!device.title.empty()) sm_prop_set_str(window.screen, PR_TITLE, device.title.c_str());
+    sm_flush();
 }
 
 // True when the user closed the window.

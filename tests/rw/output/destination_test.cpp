@@ -6,6 +6,7 @@
 #include "kovpack/command_line.h"
 #include "kpl/functions/registry.h"
 #include "rw/output/output_fixture.h"
+#include "support/paths.h"
 #include "support/session_test.h"
 
 namespace kov::test {
@@ -164,6 +165,60 @@ TEST_F(Destinations, ASubreportWritesIntoItsParentsStream) {
     rw_output_enter_report(parent, 0);
     EXPECT_EQ(rw_output_close(parent), 0);
     EXPECT_EQ(read_file("r.txt"), "before\r\n  inside\r\nafter\r\n");
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+class ProgressWindow : public Destinations {
+protected:
+    ProgressWindow() {
+        // The report writer's library holds the window; here it lies beside the report.
+        const std::vector<std::string> arguments{"screen", "rwviewst",
+                                                 source_dir() + "/resources/rw/screens/rwviewst.toml"};
+        EXPECT_EQ(pack::run_command_line(arguments).errors, "");
+    }
+};
+
+std::string progress_shown;
+
+TEST_F(ProgressWindow, ShowsTheDriverOutputAndPage) {
+    // The output procedure looks at the display while the window is up, and lets the driver write the text.
+    static ScriptedTerminal* screen = &terminal;
+    install_functions(HookKind::control, {hook_row(
+                                             "look", +[](int, char*) {
+                                                 for (int i = 0; i < 24; ++i) progress_shown += screen->line(i) + "\n";
+                                                 return 0;
+                                             })});
+    ScratchDirectory::write("look.toml", "procedure = \"look\"\n");
+    const std::vector<std::string> arguments{"device", "look.dev", "look.toml"};
+    ASSERT_EQ(pack::run_command_line(arguments).errors, "");
+    rw_output_request request{.device_file = "look.dev", .output = "r.txt", .overwrite = 1};
+    EXPECT_EQ(report(request, {"a", "b"}), 0);
+    EXPECT_THAT(progress_shown, HasSubstr("Text"));
+    EXPECT_THAT(progress_shown, HasSubstr("r.txt"));
+    EXPECT_THAT(progress_shown, HasSubstr("Cancel"));
+    EXPECT_EQ(read_file("r.txt"), "a\r\nb\r\n");
+}
+
+TEST_F(ProgressWindow, ClosingItStopsTheReportQuietly) {
+    terminal.press(EXIT);
+    rw_output_request request{.output = "r.txt", .overwrite = 1};
+    EXPECT_EQ(report(request, {"a", "b", "c", "d", "e", "f"}), 1);
+    EXPECT_EQ(rw_error_lowest_class(), static_cast<int>(ErrorClass::end_report_quiet));
+    EXPECT_EQ(read_file("r.txt"), "a");  // stopped at the first item
+    EXPECT_TRUE(last_error().empty());
+
+    // nocancel shows no window at all, and reads no key.
+    rw_error_reset();
+    terminal.press(EXIT);
+    rw_output_request quiet{.output = "q.txt", .overwrite = 1, .nocancel = 1};
+    EXPECT_EQ(report(quiet, {"a"}), 0);
+    EXPECT_EQ(read_file("q.txt"), "a\r\n");
+    EXPECT_FALSE(terminal.script_finished());
 }
 
 }  // namespace
