@@ -14,7 +14,6 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
-using testing::MatchesRegex;
 
 class Destinations : public SessionTest {
 protected:
@@ -101,7 +100,9 @@ TEST_F(Destinations, SpoolFilesArriveByteForByteAndCommandsGetOneQuotedName) {
     rw_output_request command{.device_file = "lp.dev"};
     EXPECT_EQ(report(command, {"x"}), 0);
     ASSERT_EQ(terminal.commands.size(), 1u);
-    EXPECT_THAT(terminal.commands[0], MatchesRegex("print-it --now \"[^\"]+\""));
+    EXPECT_THAT(terminal.commands[0], testing::StartsWith("print-it --now \""));
+    EXPECT_THAT(terminal.commands[0], testing::EndsWith("\""));
+    EXPECT_EQ(std::count(terminal.commands[0].begin(), terminal.commands[0].end(), '"'), 2);
     const std::string spooled = terminal.commands[0].substr(16, terminal.commands[0].size() - 17);
     EXPECT_FALSE(file_exists(spooled));  // deleted after delivery
 
