@@ -233,4 +233,4 @@ void rw_error_clear_last_text() { facility().last_text.reset(); }
 
 }  // namespace kov
 
-KOV_API const char* sm_rw_error_message(void) { return kov::rw_error_last_text(); }
+const char* sm_rw_error_message(void) { return kov::rw_error_last_text(); }

@@ -148,3 +148,5 @@ const char* rw_error_last_text();
 void rw_error_clear_last_text();
 
 }  // namespace kov
+
+extern "C" const char* sm_rw_error_message(void);
