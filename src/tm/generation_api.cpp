@@ -23,7 +23,6 @@ namespace {
 
 constexpr const char* caller_exec = "gensql: dm_exec_sql";
 constexpr const char* caller_build = "gensql: dm_gen_build_select";
-constexpr const char* caller_execute = "gensql: dm_gen_execute";
 constexpr const char* caller_suffix = "gensql: dm_gen_set_select_suffix";
 constexpr std::size_t cursor_name_limit = 32;
 
@@ -94,7 +93,7 @@ int dispatch(int kind, std::string_view cursor, tm_table_view_rec& record) {
         case EXEC_DELETE_OCC: return gen_execute(record, SaveKind::delete_row, cursor, record.occurrence, rows(), send);
         case EXEC_INSERT: return gen_execute(record, SaveKind::insert_row, cursor, record.occurrence, rows(), send);
         case EXEC_UPDATE: return gen_execute(record, SaveKind::update_row, cursor, record.occurrence, rows(), send);
-        default: sm_tm_msg_error(caller_execute, DM_TM_INTERNAL); return -1;
+        default: return bad_arguments(caller_exec);
     }
 }
 

@@ -288,5 +288,29 @@ TEST_F(GenerationTest, TheDuplicateKeyCheckCountsRowsThatShareAKey) {
                                         "with cursor k alias @dmtmp", "with cursor k execute"));
 }
 
+TEST_F(GenerationTest, SavingWritesTheRowsValuesByName) {
+    std::string source(customer_screen);
+    for (const char* member : {"column_name = \"name\"", "column_name = \"cust_id\""})
+        source.replace(source.find(member), 0, "use_in_insert = true\nuse_in_update = true\n");
+    source.replace(source.find("primary_key = [\"cust_id\"]"), 0, "updatable = true\n");
+    open(source);
+    current("cust", 2);
+    ASSERT_EQ(sm_bi_initialize(), 0);
+    sm_tm_iset(TM_OCC, 2);
+    for (const int kind :
+         {DECLARE_INSERT, EXEC_INSERT, DECLARE_UPDATE, EXEC_UPDATE, DECLARE_DELETE_OCC, EXEC_DELETE_OCC}) {
+        EXPECT_EQ(dm_exec_sql(kind, "s1"), 0) << kind;
+    }
+    EXPECT_THAT(statements,
+                ElementsAre("declare s1 cursor for insert into customer (name, cust_id) values (:v_name, :v_cust_id)",
+                            "with cursor s1 execute using v_name = name[2], v_cust_id = id[2]",
+                            "declare s1 cursor for update customer set name = :s_name, cust_id = :s_cust_id where "
+                            "cust_id = :w_cust_id",
+                            "with cursor s1 execute using s_name = name[2], s_cust_id = id[2], w_cust_id = @bi(id)[2]",
+                            "declare s1 cursor for delete from customer where cust_id = :w_cust_id",
+                            "with cursor s1 execute using w_cust_id = @bi(id)[2]"));
+    EXPECT_EQ(dm_exec_sql(99, "s1"), DM_TM_ERR_ARGS);
+}
+
 }  // namespace
 }  // namespace kov::test
