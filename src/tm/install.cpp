@@ -28,6 +28,7 @@
 #include "objects/groups.h"
 #include "runtime/text.h"
 #include "tm/constants.h"
+#include "tm/generation_install.h"
 #include "tm/properties.h"
 #include "tm/property_rules.h"
 #include "tm/state.h"
@@ -230,6 +231,7 @@ int dm_dbi6_init() {
     dm_before_image_hook = tm_binding_image;
     dm_property_hook = item_count_request;
     dbi_install_functions();
+    tm_generation_install();
     tm_install_properties();
     sm_n_mnitem_change(MNL_APPLIC, system_menu_script, system_main_menu, "sm_database", MNI_ACTIVE, 1, nullptr);
     sm_n_mnitem_change(MNL_APPLIC, system_menu_script, system_main_menu, "sm_transaction", MNI_ACTIVE, 1, nullptr);
