@@ -27,6 +27,7 @@
 #include "objects/groups.h"
 #include "runtime/text.h"
 #include "tm/constants.h"
+#include "tm/generation_install.h"
 #include "tm/properties.h"
 #include "tm/state.h"
 
@@ -219,6 +220,7 @@ int dm_dbi6_init() {
     dm_fetch_marks_hook = fetch_marks;
     dm_before_image_hook = tm_binding_image;
     dbi_install_functions();
+    tm_generation_install();
     tm_install_properties();
     sm_n_mnitem_change(MNL_APPLIC, system_menu_script, system_main_menu, "sm_database", MNI_ACTIVE, 1, nullptr);
     sm_n_mnitem_change(MNL_APPLIC, system_menu_script, system_main_menu, "sm_transaction", MNI_ACTIVE, 1, nullptr);
