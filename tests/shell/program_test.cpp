@@ -7,7 +7,7 @@
 namespace kov::test {
 namespace {
 
-constexpr const char* main_screen = R"(
+constexpr const char* main_screen = R"toml(
 title = "Main"
 border = true
 system_menu = true
@@ -17,6 +17,13 @@ bg_color_name = "10/200/30"
 kpl = '''
 proc ask
     @app()->title = "answer " ## sm_message_box("Save?", "Question", SM_MB_YESNOCANCEL, "")
+proc name_module
+    vars file_name, named
+    file_name = "                                                                                                    "
+    call sm_slib_load("kernel32.dll")
+    call sm_slib_install("GetModuleFileNameA(i,s,i)", 1, 0)
+    named = GetModuleFileNameA(sm_mw_get_instance(), file_name, 100)
+    @app()->title = "named " ## named
 proc ask_all
     @app()->title = "answer " ## sm_message_box("Print?", "All", SM_MB_OKALL, "")
 proc ask_help
@@ -41,13 +48,14 @@ PF3 = "&&sibling"
 PF4 = "^show_help"
 PF5 = "^ask"
 SPF2 = "^ask_all"
+SPF5 = "^name_module"
 SPF3 = "^ask_help"
 SPF4 = "^ask_abort"
 SPF6 = "^run"
 PF7 = "^run_long"
 PF8 = "^far"
 PF9 = "^run_missing"
-)";
+)toml";
 
 // Screens that the main screen opens.
 constexpr const char* sibling_screen = "title = 'Sibling'\nborder = true\nlines = 3\ncolumns = 12";
@@ -375,6 +383,14 @@ TEST_F(Shell, EscapeAnswersAMessageAsExitDoes) {
     ASSERT_EQ(buttons.size(), 3u);
     click(buttons[1]);
     EXPECT_TRUE(frame_title_becomes("answer 4")) << window_text(frame());
+}
+
+TEST_F(Shell, TheModuleHandleThatKplReceivesWorksWhenPassedBack) {
+    start(main_screen);
+    ASSERT_TRUE(screen("Main"));
+    press_key(VK_F5, {VK_SHIFT});
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("named "); })) << window_text(frame());
+    EXPECT_NE(window_text(frame()), "named 0") << "the length of the program's file name";
 }
 
 TEST_F(Shell, HelpFileOfTheIniFileServesFromTheStart) {
