@@ -84,7 +84,9 @@ private:
             case 3: return number_column() + pick({" < ", " >= ", " <> "}) + column();
             case 4: return column() + pick({" is null", " is not null", " in (1, '2', 1.5)", " between 1 and 2"});
             case 5: return source() + ".s" + pick({" like 'a%'", " not like '_'"});
-            case 6: return column() + pick({" in ", " not in "}) + subquery(pick({"%.a", "%.s", "%.b"}), depth);
+            case 6:
+                return column() + pick({" in ", " not in "}) +
+                       subquery(pick({"%.a", "%.s", "%.b", "distinct %.b", "distinct %.s"}), depth);
             case 7: return pick({"exists ", "not exists "}) + subquery("%.a", depth);
             case 8: return column() + pick({" = ", " > "}) + subquery(pick({"max(%.a)", "%.b", "min(%.s)"}), depth);
             case 9: return column() + " = any " + subquery("%.a", depth);

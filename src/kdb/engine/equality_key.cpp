@@ -52,7 +52,7 @@ bool append_key(std::string& key, const Value& value) {
 }
 
 uint32_t KeyIndex::hash_of(std::string_view key) {
-    const size_t hash = std::hash<std::string_view>{}(key);
+    const uint64_t hash = std::hash<std::string_view>{}(key);
     return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
