@@ -180,14 +180,21 @@ int text_item(TextState& state, rw_output_item& item) {
     return rw_device_preview_poll(state.device, "Text");
 }
 
-std::string csv_field(std::string_view text) {
-    if (text.find_first_of("\",\n") == std::string_view::npos) return std::string(text);
+bool needs_quotes(std::string_view text) {
+    for (const char c : text) {
+        if (c == '"' || c == ',' || c == '\n') return true;
+    }
+    return false;
+}
+
+bool write_csv_field(TextState& state, std::string_view text) {
+    if (!needs_quotes(text)) return write(state, text);
     std::string field = "\"";
     for (const char c : text) {
         field += c;
         if (c == '"') field += '"';
     }
-    return field + "\"";
+    return write(state, field + "\"");
 }
 
 int csv_item(TextState& state, rw_output_item& item) {
@@ -206,7 +213,7 @@ int csv_item(TextState& state, rw_output_item& item) {
         const std::string_view shown = visible_text(item, overlap);
         if (!write(state, state.sequences->sequence_for(*text))) return 1;
         if (state.field_written && !write(state, ",")) return 1;
-        if (!write(state, csv_field(shown))) return 1;
+        if (!write_csv_field(state, shown)) return 1;
         state.field_written = true;
         state.column_position += static_cast<int32_t>(shown.size()) * cell;
     }
@@ -314,7 +321,7 @@ int open(rw_device_rec* device, void* argument, bool csv) {
 
 int close(void* argument) {
     auto& slot = *static_cast<std::unique_ptr<rw_driver_state>*>(argument);
-    auto* state = dynamic_cast<TextState*>(slot.get());
+    auto* state = static_cast<TextState*>(slot.get());
     if (!state) return 0;
     bool ok = flush(*state);
     const std::string& reset = rw_device_text(state->device, DeviceInquiry::reset_string);
@@ -353,7 +360,8 @@ int descriptor_set(void* argument) {
 }
 
 int entry(rw_device_rec* device, int operation, void* argument, bool csv) {
-    auto* state = dynamic_cast<TextState*>(rw_device_driver_state(device));
+    // The state of a device is the one this driver gave it at op 1.
+    auto* state = static_cast<TextState*>(rw_device_driver_state(device));
     switch (static_cast<DriverOp>(operation)) {
         case DriverOp::open: return open(device, argument, csv);
         case DriverOp::close: return close(argument);

@@ -393,9 +393,12 @@ int32_t rw_device_page_count(const rw_device_rec* device) { return device ? devi
 
 int rw_device_resolve_font(rw_device_rec* device, rw_text_data& text, int mapping_class) {
     if (!device) return 0;
-    if (const MappedFont* mapped = obj_font_lookup(text.font, static_cast<DeviceClass>(mapping_class));
-        mapped && !mapped->substitute.empty())
+    if (text.font.empty()) {
+        // Nothing to map: the device's own font.
+    } else if (const MappedFont* mapped = obj_font_lookup(text.font, static_cast<DeviceClass>(mapping_class));
+               mapped && !mapped->substitute.empty()) {
         text.font = mapped->substitute;
+    }
     if (text.height == 0) text.height = device->font_size * 20;
     if (text.font.empty()) text.font = device->font_name;
     return text.height / 2;
