@@ -7,6 +7,7 @@
 #include "kov/dialogs.h"
 #include "objects/color_map.h"
 #include "runtime/files.h"
+#include "rw/drivers/destination.h"
 #include "rw/output/device_file.h"
 #include "rw/output/device_record.h"
 #include "rw/output/progress_window.h"
@@ -39,7 +40,7 @@ bool check_output_file(rw_device_rec& device, rw_output_request& request) {
         }
         request.overwrite = 1;
         device.new_file = true;
-        remove_file(path);
+        rw_remove_output(path);
         sm_rescreen();
         return true;
     }
