@@ -239,6 +239,8 @@ void make_rows() {
                     computed ? nullptr : set_stored, static_cast<std::int64_t>(info.group)};
         row.flags.set(PropFlag::multi_valued, listed(many_valued, info.number) || info.number == DM_DI_STRING);
         row.flags.set(PropFlag::per_item, info.number == DM_BI_STRING);
+        // A value equal to what an absent entry reads as is still stored: "N" differs from no entry.
+        row.flags.set(PropFlag::always_set, !computed);
         rows_of(info.group).push_back(row);
     }
     tm_navigation_rows(rows_of(PropGroup::table_view_navigation));

@@ -240,7 +240,8 @@ void store_text(tm_context_rec& transaction, int id, std::string_view text) {
         case TM_TV_NAME_CREATE: transaction.current = get_tv(text); break;
         case TM_TV_NAME: transaction.current = find_tv(text); break;
         case TM_SV_NAME_CREATE:
-            if (tm_table_view_rec* const record = get_tv(text)) transaction.server_view = record;
+            // An empty name clears it, so that the next record made heads a server view of its own.
+            transaction.server_view = text.empty() ? nullptr : get_tv(text);
             break;
         case TM_SV_NAME:
             if (transaction.current) transaction.current->server_view = find_tv(text);

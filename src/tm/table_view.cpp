@@ -128,12 +128,13 @@ int add_member(Build& build, const field_rec& member, const std::string& column,
         member_flags.set(ColumnFlag::in_delete_where, member_yes(member, DM_INDELWHERE));
     }
 
+    int version_error = 0;
     const auto entry_for = [&](VersionValue kind, int expression_number,
                                int use_number) -> std::optional<tv_column_rec> {
         tv_column_rec entry{column, {}, widget, nullptr, {}, {}, widget, type_class};
         if (version) {
-            if (const int error = tm_version_value(kind, widget, entry.value)) {
-                sm_tm_command_errset(build_caller, error);
+            if ((version_error = tm_version_value(kind, widget, entry.value)) != 0) {
+                sm_tm_command_errset(build_caller, version_error);
                 return std::nullopt;
             }
             entry.flags = ColumnFlag::expression;
@@ -149,13 +150,13 @@ int add_member(Build& build, const field_rec& member, const std::string& column,
     };
 
     std::optional<tv_column_rec> insert = entry_for(VersionValue::initial, DM_INSEXPRESSION, DM_ININSERT);
-    if (!insert) return DM_TM_ERR_VC_FIELD;
+    if (!insert) return version_error;
     build.insert_list.push_back(std::move(*insert));
     if (!member_flags.empty()) build.flags.set(TvFlag::where_columns);
 
     if (member_yes(member, DM_INUPDATE) || version || member_flags.has(ColumnFlag::in_update_where)) {
         std::optional<tv_column_rec> update = entry_for(VersionValue::incremental, DM_UPDEXPRESSION, DM_INUPDATE);
-        if (!update) return DM_TM_ERR_VC_FIELD;
+        if (!update) return version_error;
         build.update_list.push_back(std::move(*update));
         if (!member_flags.empty()) build.flags.set(TvFlag::update_where);
     }

@@ -2,6 +2,7 @@
 #include "tm/events.h"
 
 #include "dm/status/variables.h"
+#include "runtime/scope_guard.h"
 #include "tm/tm_test.h"
 
 namespace kov::test {
@@ -82,6 +83,8 @@ TEST_F(EventsTest, AMissingHookFailsStartWithItsOwnMessageAndOtherEventsGenerall
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_THAT(messages[0], testing::StartsWith(std::string(sm_msg_get(DM_TM_NO_HOOK)) + ": no_such_hook event"));
 
+    // Without the common model, which would go on to run the SELECT.
+    const ScopedValue<TmEventFunction> no_common_model(dm_common_model_function, nullptr);
     tm_current()->status = 0;
     messages.clear();
     EXPECT_EQ(sm_tm_trans_model(TM_SELECT), -1);

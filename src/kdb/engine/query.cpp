@@ -97,8 +97,9 @@ bool Query::remember_next() {
 
 // Produces rows, as comparing them one by one would, until one is equal or there are no more.
 std::optional<Truth> Query::find_equal(const Value& value) {
-    if (!remembers_rows_ || row_.size() != 1 || !compares_quietly(value.type, block_.results.front().type))
+    if (plain_loops || row_.size() != 1 || !compares_quietly(value.type, block_.results.front().type))
         return std::nullopt;
+    if (!remembers_rows_) return kept_ && !block_.correlated ? find_equal_kept(value) : std::nullopt;
     const auto is_equal = [&](size_t number) {
         std::copy_n(&remembered_[number * record_.size()], record_.size(), record_.begin());
         found_.clear();
@@ -113,6 +114,34 @@ std::optional<Truth> Query::find_equal(const Value& value) {
     }
     if (value.is_null()) return remembered_rows_ == 0 ? Truth::no : Truth::unknown;
     return has_null_ ? Truth::unknown : Truth::no;
+}
+
+// The kept rows are all there, and reading them has no effect.
+std::optional<Truth> Query::find_equal_kept(const Value& value) {
+    constexpr size_t cost_of_a_value = 48;
+    if (!kept_values_) {
+        kept_values_.emplace();
+        size_t cost = 0;
+        std::string key;
+        for (Spool::Reader reader(*kept_); const char* const kept = reader.next(); ++kept_rows_) {
+            std::copy_n(kept, record_.size(), record_.begin());
+            if (fields_.front().descending) invert_key(record_.data(), fields_.front().size);
+            const Value row_value = read_key(record_.data(), block_.results.front());
+            kept_has_null_ = kept_has_null_ || row_value.is_null();
+            key.clear();
+            if (!append_key(key, row_value) || !kept_values_->insert(key).second) continue;
+            if ((cost += key.size() + cost_of_a_value) > Sorter::run_size) {
+                kept_values_->clear();
+                too_many_to_look_up_ = true;
+                break;
+            }
+        }
+    }
+    if (too_many_to_look_up_) return std::nullopt;
+    if (value.is_null()) return kept_rows_ == 0 ? Truth::no : Truth::unknown;
+    probe_.clear();
+    if (append_key(probe_, value) && kept_values_->contains(probe_)) return Truth::yes;
+    return kept_has_null_ ? Truth::unknown : Truth::no;
 }
 
 // Without groups, HAVING is ignored.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <unordered_set>
 
 #include "kdb/engine/equality_key.h"
 #include "kdb/engine/evaluation.h"
@@ -39,6 +40,7 @@ private:
     bool produce();
     void keep_all_rows();
     bool next_kept();
+    std::optional<Truth> find_equal_kept(const Value& value);
     bool next_remembered();
     bool has_room() const;
     // Produces the next row into memory; false when there is none.
@@ -57,7 +59,11 @@ private:
     std::unique_ptr<Spool> kept_;
     std::optional<Spool::Reader> reader_;
     std::string record_;
-    std::string previous_;  // as it is kept
+    std::string previous_;                                        // as it is kept
+    std::optional<std::unordered_set<std::string>> kept_values_;  // of the only column, when not correlated
+    size_t kept_rows_ = 0;
+    bool kept_has_null_ = false;
+    bool too_many_to_look_up_ = false;
 
     // A subquery that names nothing around it gives the same rows each time: they are remembered as they are first
     // produced, while they fit in memory.
