@@ -43,8 +43,8 @@ struct NoBands : rw_page_engine {
 void run_report(std::string_view driver, std::string_view output, int lines) {
     static NoBands engine;
     rw_output_set_engine(&engine);
-    rw_output_request request{.driver = std::string(driver), .output = std::string(output), .overwrite = 1,
-                              .nocancel = 1};
+    rw_output_request request{
+        .driver = std::string(driver), .output = std::string(output), .overwrite = 1, .nocancel = 1};
     rw_layout_parse(request.layout, -1, -1, "80 x " + std::to_string(page_lines), "0", "0", "0", "0");
     rw_output_rec* out = rw_output_open(nullptr, request);
     rw_output_enter_report(out, 1);
