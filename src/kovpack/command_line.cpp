@@ -24,6 +24,7 @@ constexpr std::string_view help = R"(kovpack makes the binary files that kovrun 
   kovpack colors   OUTPUT SOURCE.toml
   kovpack video    OUTPUT SOURCE.toml
   kovpack setup    OUTPUT SOURCE.toml
+  kovpack device   OUTPUT SOURCE.toml
   kovpack messages OUTPUT SOURCE.toml...
   kovpack library  OUTPUT [--screen SOURCE...] [--menu SOURCE...] [--kpl SOURCE...] [--file FILE...]
   kovpack list     LIBRARY
@@ -53,6 +54,7 @@ constexpr SourceKind source_kinds[] = {
     {"colors", FileKind::color_map, compile_color_map},
     {"video", FileKind::video, compile_video},
     {"setup", FileKind::setup, compile_setup},
+    {"device", FileKind::report_device, compile_device},
     {"messages", FileKind::messages,
      [](const Source& source) {
          return compile_messages({&source, 1});

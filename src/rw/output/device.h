@@ -112,7 +112,7 @@ rw_device_rec* rw_device_close(rw_device_rec* device, bool* failed = nullptr);
 
 void rw_device_set_position(rw_device_rec* device, int32_t line_extent, int32_t position, const rw_page_spec& layout);
 // 1 when the report must stop.
-int rw_device_put_line(rw_device_rec* device, rw_output_line& line, const rw_page_spec& layout);
+int rw_device_put_line(rw_device_rec* device, rw_buffered_line& line, const rw_page_spec& layout);
 int rw_device_put_item(rw_device_rec* device, rw_output_item& item, const rw_page_spec& layout);
 void rw_device_prepare_item(rw_device_rec* device, rw_output_item& item);
 int rw_device_new_page(rw_device_rec* device);
@@ -126,6 +126,9 @@ int rw_device_resolve_font(rw_device_rec* device, rw_text_data& text, int mappin
 int rw_device_preview_poll(rw_device_rec* device, std::string_view driver_label);
 // Replays pages `first` to `last` (0 for the last page) of a metafile onto the device.
 int rw_device_replay(rw_device_rec* device, rw_metafile_reader& metafile, int first, int last);
+
+// True when the spool destination is the device file's spool command rather than a file or port of the run.
+bool rw_device_spool_is_command(const rw_device_rec* device);
 
 // Stream services of the text-like drivers: the overwrite question, the temporary spool file and its delivery.
 bool rw_confirm_overwrite(std::string_view path);

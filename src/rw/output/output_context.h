@@ -13,7 +13,7 @@
 
 namespace kov {
 
-struct object_rec;
+struct rw_node_rec;
 struct rw_output_rec;
 struct rw_run_context;
 
@@ -25,7 +25,7 @@ enum class PageBand { header, footer };
 // A node of a Format's page header or footer list.
 struct rw_band_node {
     enum class Kind { areas, subreport, other };
-    object_rec* node = nullptr;
+    const rw_node_rec* node = nullptr;
     Kind kind = Kind::other;
 };
 

@@ -126,7 +126,7 @@ struct rw_output_item {
 using rw_item_ptr = std::unique_ptr<rw_output_item>;
 
 // One finished line of items as the pager hands it to the device.
-struct rw_output_line {
+struct rw_buffered_line {
     std::vector<rw_item_ptr> items;
     int32_t height = 0;         // twips
     int32_t indent = 0;         // twips

@@ -51,7 +51,7 @@ struct rw_page_spec {
 };
 
 // Stores orientation and duplex, and the texts that are given ("8.5 x 11 in", "80 x 66", "1in"). 1 when the
-// page-size text is present but malformed; the size is then left as it was. A malformed margin is an error too.
+// page-size text is present but malformed; the size is then left as it was. A margin that does not parse is left.
 int rw_layout_parse(rw_page_spec& layout, int32_t orientation, int32_t duplex, std::string_view page_size,
                     std::string_view left, std::string_view right, std::string_view top, std::string_view bottom);
 // Converts every positive length to twips with the cell given and clears the unit bits.

@@ -33,15 +33,14 @@ struct rw_web_data_rec {
     bool empty() const { return scripts.empty() && properties.empty() && !foreground.set && !background.set; }
 };
 
-// The colour of a display attribute's colour number (0 to 15), as the basic table holds it now.
+// The colour of a display attribute's colour number (0 to 15). A colour-name row of the same name with a colour
+// text changes it.
 rw_colour rw_basic_colour(int number);
 // The colour number of 16-bit display attribute bits, or -1 for none.
 int rw_attribute_colour_number(uint32_t bits);
 // "#RRGGBB" or "r / g / b"; none for anything else.
 std::optional<rw_colour> rw_parse_colour_text(std::string_view text);
-// Resolves the application's colour-name rows once, at start-up.
-void rw_web_colours_init();
-// The colour kept with a colour-name row, or none.
+// The colour of a colour-name row of the application's colour map, or none.
 std::optional<rw_colour> rw_colour_by_name(std::string_view name);
 
 // Null-safe accessors.

@@ -1,0 +1,123 @@
+#include "rw/drivers/destination.h"
+
+#include "kov/cursor.h"
+#include "objects/application.h"
+#include "runtime/platform_hook.h"
+#include "rw/output/device.h"
+#include "rw/output/raise.h"
+
+namespace kov {
+
+namespace {
+
+std::string quoted(std::string_view file) { return "\"" + std::string(file) + "\""; }
+
+}  // namespace
+
+bool rw_write_all(std::FILE* stream, std::string_view bytes) {
+    return bytes.empty() || (stream && std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size());
+}
+
+File rw_spool_open(std::string_view destination, std::string& temporary_name) {
+    if (destination.empty()) {
+        rw_output_raise(rw_error(ErrorClass::error, ErrorContext::general, RwMessage::no_output));
+        return nullptr;
+    }
+    std::optional<NewFile> file = open_temporary_file();
+    if (!file) {
+        rw_output_raise(rw_error(ErrorClass::error, ErrorContext::file, RwMessage::cannot_create_output),
+                        ErrorSlot::file, destination);
+        return nullptr;
+    }
+    temporary_name = file->path;
+    return std::move(file->file);
+}
+
+bool rw_spool_deliver(std::string_view destination, std::string_view file, bool copy) {
+    bool delivered = false;
+    if (copy) {
+        File from = rt_fopen(file, OpenMode::read);
+        File to = from ? rt_fopen(destination, OpenMode::write) : nullptr;
+        if (to) {
+            delivered = true;
+            char piece[4096];
+            for (size_t count; (count = std::fread(piece, 1, sizeof piece, from.get())) > 0;) {
+                if (std::fwrite(piece, 1, count, to.get()) != count) {
+                    delivered = false;
+                    break;
+                }
+            }
+            delivered = !std::ferror(from.get()) && rt_fclose(std::move(to)) == 0 && delivered;
+        }
+    } else {
+        delivered = rt_system_command(std::string(destination) + " " + quoted(file)) == 0;
+    }
+    sm_rescreen();
+    if (!delivered)
+        rw_output_raise(rw_error(ErrorClass::error, ErrorContext::general, RwMessage::cannot_open_spool),
+                        ErrorSlot::extra, destination);
+    return delivered;
+}
+
+bool rw_spool_finish(std::string_view destination, bool by_command, std::string& temporary_name) {
+    if (temporary_name.empty()) return true;
+    const bool delivered = destination.empty() || rw_spool_deliver(destination, temporary_name, !by_command);
+    remove_file(temporary_name);
+    temporary_name.clear();
+    return delivered;
+}
+
+bool rw_destination_open(rw_device_rec* device, std::FILE* parent_stream, bool procedure_accepted,
+                         rw_destination& destination) {
+    const std::string& output = rw_device_text(device, DeviceInquiry::output);
+    const std::string& spool = rw_device_text(device, DeviceInquiry::spool);
+    const bool has_parent = rw_device_parent_driver_state(device) != nullptr;
+    if (!output.empty()) {
+        const bool anew = rw_device_number(device, DeviceInquiry::new_file) == 1;
+        destination.own = rt_fopen(output, anew ? OpenMode::write : OpenMode::append);
+        if (!destination.own) {
+            rw_output_raise(rw_error(ErrorClass::error, ErrorContext::file, RwMessage::cannot_create_output),
+                            ErrorSlot::file, output);
+            return false;
+        }
+    } else if (!spool.empty()) {
+        destination.own = rw_spool_open(spool, destination.spool_name);
+        if (!destination.own) return false;
+    } else if (!has_parent && prop_app_in_web()) {
+        destination.web = true;
+        return true;
+    } else if (!has_parent || !parent_stream) {
+        if (procedure_accepted) return true;
+        rw_spool_open({}, destination.spool_name);
+        return false;
+    } else {
+        destination.stream = parent_stream;
+        destination.shared = true;
+        return true;
+    }
+    destination.stream = destination.own.get();
+    return true;
+}
+
+bool rw_destination_close(rw_device_rec* device, rw_destination& destination) {
+    bool ok = true;
+    if (destination.own) {
+        const std::string& output = rw_device_text(device, DeviceInquiry::output);
+        if (rt_fclose(std::move(destination.own)) != 0) {
+            rw_output_raise(rw_error(ErrorClass::error, ErrorContext::file, RwMessage::write_error), ErrorSlot::file,
+                            output.empty() ? destination.spool_name : output);
+            ok = false;
+        }
+    }
+    destination.stream = nullptr;
+    if (!destination.spool_name.empty()) {
+        // A spool command of the device file runs with the file; a spool destination named by the run is a file
+        // or port that receives a copy.
+        // What could not be written whole is not delivered.
+        const std::string spool = ok ? rw_device_text(device, DeviceInquiry::spool) : std::string();
+        ok = rw_spool_finish(spool, rw_device_spool_is_command(device), destination.spool_name) && ok;
+    }
+    return ok;
+}
+
+}  // namespace kov

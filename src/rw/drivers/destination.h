@@ -1,0 +1,43 @@
+// Where a stream-writing driver's output goes: a named file, a temporary file handed to a spool destination when
+// the device closes, an output procedure, or the parent device's stream.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "runtime/files.h"
+
+namespace kov {
+
+struct rw_device_rec;
+
+// An open destination. The stream is owned unless it is the parent's.
+struct rw_destination {
+    File own;
+    std::FILE* stream = nullptr;
+    std::string spool_name;  // the temporary spool file, delivered and deleted at the end
+    bool web = false;        // handed to a web host: no stream
+    bool shared = false;     // the parent's stream
+};
+
+enum class DestinationNeed { stream, none };
+
+// Chooses and opens the destination for the device. `parent_stream` is the parent's open stream, if any. False on
+// failure, with the error raised.
+bool rw_destination_open(rw_device_rec* device, std::FILE* parent_stream, bool procedure_accepted,
+                         rw_destination& destination);
+// Closes an own stream and delivers a spool file. False when the close or the delivery failed (raised).
+bool rw_destination_close(rw_device_rec* device, rw_destination& destination);
+
+// A temporary file for spooling; none (message 3 or 5 raised) when the destination is empty or it cannot be made.
+File rw_spool_open(std::string_view destination, std::string& temporary_name);
+// Delivers the temporary file to the destination, then deletes it whether or not that worked. False on failure.
+bool rw_spool_finish(std::string_view destination, bool by_command, std::string& temporary_name);
+// Copies the file's bytes unchanged (copy), or runs the destination with the file as one quoted argument.
+bool rw_spool_deliver(std::string_view destination, std::string_view file, bool copy);
+
+// Writes every byte; false when the write falls short.
+bool rw_write_all(std::FILE* stream, std::string_view bytes);
+
+}  // namespace kov

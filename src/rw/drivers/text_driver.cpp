@@ -1,0 +1,382 @@
+// The text and CSV drivers: a page image for line printers and plain files, and comma-separated values. Both turn
+// vertical positions into line feeds and horizontal ones into character columns. Line ends are CR LF on every
+// build, written here rather than left to a text-mode stream.
+#include <algorithm>
+
+#include "kpl/functions/registry.h"
+#include "rw/drivers/destination.h"
+#include "rw/drivers/drivers.h"
+#include "rw/output/device.h"
+#include "rw/output/raise.h"
+#include "rw/output/text_attributes.h"
+
+namespace kov {
+
+namespace {
+
+constexpr std::string_view line_feed = "\r\n";
+constexpr char form_feed = '\f';
+
+enum class ProcedureEvent : int { open = 1, close = 2, flush = 3 };
+enum class ProcedureAnswer { write, taken, failed };
+
+struct TextState : rw_driver_state {
+    bool csv = false;
+    rw_device_rec* device = nullptr;
+    rw_destination destination;
+    std::string procedure;
+    std::string buffer;
+    size_t buffer_size = 256;
+    int32_t line_position = 0;
+    int32_t column_position = 0;
+    int32_t left_columns = 0;
+    int32_t pages = 0;
+    rw_text_attributes* sequences = nullptr;
+    bool field_written = false;
+    TextState* parent = nullptr;
+};
+
+ProcedureAnswer call_procedure(const std::string& name, ProcedureEvent event, std::string_view text) {
+    const installed_function_rec* row = find_installed_row(HookKind::control, name);
+    if (!row || !row->function) {
+        rw_output_raise(rw_error(ErrorClass::error, ErrorContext::general, RwMessage::function_not_installed),
+                        ErrorSlot::extra, name);
+        return ProcedureAnswer::failed;
+    }
+    std::string copy(text);
+    const int result = function_as<int(int, char*)>(row->function)(static_cast<int>(event), copy.data());
+    return result == 0 ? ProcedureAnswer::write : result == 1 ? ProcedureAnswer::taken : ProcedureAnswer::failed;
+}
+
+bool flush(TextState& state) {
+    if (state.buffer.empty()) return true;
+    ProcedureAnswer answer = ProcedureAnswer::write;
+    if (!state.procedure.empty()) answer = call_procedure(state.procedure, ProcedureEvent::flush, state.buffer);
+    bool ok = answer != ProcedureAnswer::failed;
+    if (answer == ProcedureAnswer::write && !state.destination.web)
+        ok = rw_write_all(state.destination.stream, state.buffer);
+    state.buffer.clear();
+    return ok;
+}
+
+// Every byte of the output goes through here; a line feed or form feed flushes the buffer into the stream.
+bool write(TextState& state, std::string_view text, bool flush_after = false) {
+    if (text.empty() && !flush_after) return true;
+    if (state.buffer.size() + text.size() >= state.buffer_size && !flush(state)) return false;
+    state.buffer.append(text);
+    return flush_after ? flush(state) : true;
+}
+
+bool new_line(TextState& state) { return write(state, line_feed, true); }
+
+const rw_page_spec& layout_of(void* argument) { return *static_cast<const rw_page_spec*>(argument); }
+
+int32_t fixed_length(const TextState& state) {
+    const rw_page_spec& layout = rw_device_layout(state.device);
+    return layout.descriptor ? layout.descriptor->fixed_length : -1;
+}
+
+bool pad_line(TextState& state, const rw_page_spec& layout) {
+    if (fixed_length(state) != 1) return true;
+    const int32_t width = layout.landscape() ? layout.page_height : layout.page_width;
+    const int32_t cell = layout.char_width > 0 ? layout.char_width : 144;
+    const int32_t spaces =
+        (width - std::max(layout.left, 0) - std::max(layout.right, 0) - state.column_position) / cell;
+    return spaces <= 0 || write(state, std::string(static_cast<size_t>(spaces), ' '));
+}
+
+bool line_end(TextState& state, const rw_page_spec& layout) {
+    return write(state, state.sequences->all_off()) && pad_line(state, layout) && new_line(state);
+}
+
+bool line_ends(TextState& state, const rw_page_spec& layout, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (!line_end(state, layout)) return false;
+    }
+    return true;
+}
+
+// Line feeds down to the item's band, then the column it stands in.
+bool move_to_band(TextState& state, const rw_output_item& item) {
+    const int32_t y = rw_device_number(state.device, DeviceInquiry::position);
+    if (!write(state, state.sequences->all_off())) return false;
+    if (item.line_height > 0) {
+        while (state.line_position + item.line_height <= y) {
+            if (!new_line(state)) return false;
+            state.line_position += item.line_height;
+            state.column_position = 0;
+        }
+    }
+    state.line_position = y;
+    return true;
+}
+
+int32_t target_column(const TextState& state, const rw_output_item& item) {
+    return item.column + item.column_shift + state.left_columns;
+}
+
+std::string_view visible_text(const rw_output_item& item, int32_t overlap) {
+    const rw_text_data* text = item.text();
+    if (!text) return {};
+    const std::string_view all = text->text;
+    const size_t from = static_cast<size_t>(std::max(overlap, 0));
+    if (from >= all.size()) return {};
+    return all.substr(from, static_cast<size_t>(std::max(item.printed_width - std::max(overlap, 0), 0)));
+}
+
+bool draw_line(TextState& state, rw_output_item& item, int32_t overlap) {
+    const rw_line_data* line = item.line();
+    if (!line) return true;
+    int32_t length = item.printed_width;
+    if (overlap > 0) length -= overlap;
+    std::string text;
+    switch (line->kind) {
+        case rw_line_kind::horizontal: {
+            const std::string_view piece = rw_device_box_string(state.device, 6);
+            for (int32_t i = 0; i < std::max(length, 0); ++i) text += piece;
+            break;
+        }
+        case rw_line_kind::vertical:
+        case rw_line_kind::vertical_left:
+        case rw_line_kind::vertical_right: text = rw_device_box_string(state.device, 5); break;
+        case rw_line_kind::top_right:
+        case rw_line_kind::top_left:
+        case rw_line_kind::bottom_right:
+        case rw_line_kind::bottom_left:
+            text = rw_device_box_string(state.device, line->kind - rw_line_kind::top_right + 1);
+            break;
+        default: break;
+    }
+    state.column_position += std::max(length, 0) * item.char_width;
+    return write(state, text);
+}
+
+int text_item(TextState& state, rw_output_item& item) {
+    if (!move_to_band(state, item)) return 1;
+    const int32_t cell = item.char_width > 0 ? item.char_width : 144;
+    int32_t column = state.column_position / cell;
+    const int32_t target = target_column(state, item);
+    if (column < target) {
+        const std::string spaces(static_cast<size_t>(target - column), ' ');
+        if (!write(state, spaces)) return 1;
+        state.column_position += (target - column) * cell;
+        column = target;
+    }
+    const int32_t overlap = column - target;
+    if (overlap < 1 || overlap < item.printed_width) {
+        if (item.kind() == rw_item_flag::box) {
+            if (!draw_line(state, item, overlap)) return 1;
+        } else if (const rw_text_data* text = item.text(); item.kind() == rw_item_flag::text && text->style >= 0) {
+            const std::string_view shown = visible_text(item, overlap);
+            if (!write(state, state.sequences->sequence_for(*text)) || !write(state, shown)) return 1;
+            state.column_position += static_cast<int32_t>(shown.size()) * cell;
+        }
+    }
+    return rw_device_preview_poll(state.device, "Text");
+}
+
+std::string csv_field(std::string_view text) {
+    if (text.find_first_of("\",\n") == std::string_view::npos) return std::string(text);
+    std::string field = "\"";
+    for (const char c : text) {
+        field += c;
+        if (c == '"') field += '"';
+    }
+    return field + "\"";
+}
+
+int csv_item(TextState& state, rw_output_item& item) {
+    if (!move_to_band(state, item)) return 1;
+    const int32_t cell = item.char_width > 0 ? item.char_width : 144;
+    const int32_t target = target_column(state, item);
+    int32_t column = state.column_position / cell;
+    if (column < target) {
+        state.column_position += (target - column) * cell;
+        column = target;
+    }
+    const int32_t overlap = column - target;
+    const rw_text_data* text = item.text();
+    if (text && item.kind() == rw_item_flag::text && text->style >= 0 &&
+        (overlap < 1 || overlap < item.printed_width)) {
+        const std::string_view shown = visible_text(item, overlap);
+        if (!write(state, state.sequences->sequence_for(*text))) return 1;
+        if (state.field_written && !write(state, ",")) return 1;
+        if (!write(state, csv_field(shown))) return 1;
+        state.field_written = true;
+        state.column_position += static_cast<int32_t>(shown.size()) * cell;
+    }
+    return rw_device_preview_poll(state.device, "Text");
+}
+
+int band_end(TextState& state, const rw_page_spec& layout) {
+    if (!write(state, state.sequences->all_off())) return 1;
+    if (!state.csv && !pad_line(state, layout)) return 1;
+    const int32_t y = rw_device_number(state.device, DeviceInquiry::position);
+    if (layout.line_height > 0) {
+        while (y >= state.line_position + layout.line_height) {
+            if (!new_line(state)) return 1;
+            state.line_position += layout.line_height;
+        }
+    }
+    state.line_position = y;
+    state.column_position = 0;
+    state.field_written = false;
+    return 0;
+}
+
+int page_begin(TextState& state, const rw_page_spec& layout) {
+    ++state.pages;
+    const std::string& sequence = rw_device_text(
+        state.device, layout.landscape() ? DeviceInquiry::landscape_sequence : DeviceInquiry::portrait_sequence);
+    if (!write(state, sequence)) return 1;
+    const int32_t cell = layout.char_width > 0 ? layout.char_width : 144;
+    const int32_t line = layout.line_height > 0 ? layout.line_height : 240;
+    state.left_columns = std::max(layout.left, 0) / cell;
+    return line_ends(state, layout, std::max(layout.top, 0) / line) ? 0 : 1;
+}
+
+int page_end(TextState& state, const rw_page_spec& layout) {
+    const int32_t line = layout.line_height > 0 ? layout.line_height : 240;
+    if (!line_ends(state, layout, std::max(layout.bottom, 0) / line)) return 1;
+    const int32_t feed_lines = layout.descriptor ? layout.descriptor->feed_lines : -1;
+    bool ok = true;
+    if (feed_lines != -1) {
+        const int32_t height = layout.landscape() ? layout.page_width : layout.page_height;
+        const int32_t rest =
+            (height - std::max(layout.top, 0) - std::max(layout.bottom, 0) - state.line_position) / line;
+        ok = line_ends(state, layout, feed_lines + std::max(rest, 0));
+    } else {
+        ok = write(state, std::string_view(&form_feed, 1), true);
+    }
+    state.line_position = 0;
+    state.column_position = 0;
+    return ok ? 0 : 1;
+}
+
+void fill_layout_defaults(rw_page_spec& layout) {
+    if (layout.top == rw_unset && layout.bottom == rw_unset &&
+        layout.unit(LayoutLength::page_height) != LengthUnit::cells) {
+        layout.bottom = 1000;
+        layout.set_unit(LayoutLength::bottom, LengthUnit::inches);
+    }
+    if (layout.page_width == rw_unset) {
+        layout.page_width = 11520;
+        layout.set_unit(LayoutLength::page_width, LengthUnit::none);
+    }
+    if (layout.page_height == rw_unset) {
+        layout.page_height = 14400;
+        layout.set_unit(LayoutLength::page_height, LengthUnit::none);
+    }
+    if (layout.char_width == rw_unset) layout.char_width = 144;
+    if (layout.line_height == rw_unset) layout.line_height = 240;
+}
+
+int open(rw_device_rec* device, void* argument, bool csv) {
+    auto state = std::make_unique<TextState>();
+    state->csv = csv;
+    state->device = device;
+    state->procedure = rw_device_text(device, DeviceInquiry::procedure);
+    state->buffer_size = static_cast<size_t>(std::max(rw_device_number(device, DeviceInquiry::buffer_size), 256));
+    state->buffer.reserve(state->buffer_size);
+    state->line_position = rw_device_number(device, DeviceInquiry::position);
+    const void* attributes = nullptr;
+    rw_device_inquire(device, DeviceInquiry::text_attributes, &attributes);
+    state->sequences = const_cast<rw_text_attributes*>(static_cast<const rw_text_attributes*>(attributes));
+    state->parent = dynamic_cast<TextState*>(rw_device_parent_driver_state(device));
+
+    const std::string& init = rw_device_text(device, DeviceInquiry::init_string);
+    ProcedureAnswer answer = ProcedureAnswer::write;
+    if (!state->procedure.empty()) answer = call_procedure(state->procedure, ProcedureEvent::open, init);
+    if (answer == ProcedureAnswer::failed) return 1;
+    std::FILE* parent_stream = state->parent ? state->parent->destination.stream : nullptr;
+    if (!rw_destination_open(device, parent_stream, answer == ProcedureAnswer::taken, state->destination)) return 1;
+    if (state->destination.shared) {
+        state->pages = state->parent->pages;
+        state->line_position = state->parent->line_position;
+        state->column_position = state->parent->column_position;
+        // The parent's buffered bytes come before the child's.
+        if (!flush(*state->parent)) return 1;
+    }
+    if (answer == ProcedureAnswer::write && !state->destination.web) {
+        if (!state->destination.stream || !rw_write_all(state->destination.stream, init)) return 1;
+    }
+    fill_layout_defaults(const_cast<rw_page_spec&>(rw_device_layout(device)));
+    *static_cast<std::unique_ptr<rw_driver_state>*>(argument) = std::move(state);
+    return 0;
+}
+
+int close(void* argument) {
+    auto& slot = *static_cast<std::unique_ptr<rw_driver_state>*>(argument);
+    auto* state = dynamic_cast<TextState*>(slot.get());
+    if (!state) return 0;
+    bool ok = flush(*state);
+    const std::string& reset = rw_device_text(state->device, DeviceInquiry::reset_string);
+    ProcedureAnswer answer = ProcedureAnswer::write;
+    if (!state->procedure.empty()) answer = call_procedure(state->procedure, ProcedureEvent::close, reset);
+    if (answer == ProcedureAnswer::failed) ok = false;
+    if (answer == ProcedureAnswer::write && state->destination.stream &&
+        !rw_write_all(state->destination.stream, reset))
+        ok = false;
+    if (state->destination.shared && state->parent) {
+        state->parent->pages = state->pages;
+        state->parent->line_position = state->line_position;
+        state->parent->column_position = state->column_position;
+    } else if (!rw_destination_close(state->device, state->destination)) {
+        ok = false;
+    }
+    slot.reset();
+    return ok ? 0 : 1;
+}
+
+int descriptor_new(void* argument) {
+    auto descriptor = std::make_unique<rw_driver_descriptor>();
+    descriptor->driver = "text";
+    *static_cast<std::unique_ptr<rw_driver_descriptor>*>(argument) = std::move(descriptor);
+    return 0;
+}
+
+int descriptor_set(void* argument) {
+    const auto& setting = *static_cast<rw_descriptor_setting*>(argument);
+    if (!setting.descriptor) return 0;
+    if (setting.which == DescriptorSetting::fixed_length)
+        setting.descriptor->fixed_length = setting.value;
+    else
+        setting.descriptor->feed_lines = setting.value;
+    return 0;
+}
+
+int entry(rw_device_rec* device, int operation, void* argument, bool csv) {
+    auto* state = dynamic_cast<TextState*>(rw_device_driver_state(device));
+    switch (static_cast<DriverOp>(operation)) {
+        case DriverOp::open: return open(device, argument, csv);
+        case DriverOp::close: return close(argument);
+        case DriverOp::line_end: return state ? band_end(*state, layout_of(argument)) : 0;
+        case DriverOp::page_end: return state && !csv ? page_end(*state, layout_of(argument)) : 0;
+        case DriverOp::page_begin: return state && !csv ? page_begin(*state, layout_of(argument)) : 0;
+        case DriverOp::item:
+            if (!state) return 0;
+            return csv ? csv_item(*state, *static_cast<rw_output_item*>(argument))
+                       : text_item(*state, *static_cast<rw_output_item*>(argument));
+        case DriverOp::prepare:
+            if (rw_text_data* text = static_cast<rw_output_item*>(argument)->text())
+                rw_device_resolve_font(device, *text, 3);
+            return 0;
+        case DriverOp::descriptor_new: return descriptor_new(argument);
+        case DriverOp::descriptor_set: return descriptor_set(argument);
+        case DriverOp::character_grid:
+        case DriverOp::character_cells: return 1;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+int rw_text_driver(rw_device_rec* device, int operation, void* argument) {
+    return entry(device, operation, argument, false);
+}
+
+int rw_csv_driver(rw_device_rec* device, int operation, void* argument) {
+    return entry(device, operation, argument, true);
+}
+
+}  // namespace kov

@@ -1,0 +1,357 @@
+#include "rw/metafile/metafile_reader.h"
+
+#include "runtime/files.h"
+#include "rw/gui_hooks.h"
+#include "rw/metafile/metafile_format.h"
+
+namespace kov {
+
+namespace {
+
+struct RawRecord {
+    MetaRecord type = MetaRecord::none;
+    std::string body;
+};
+
+int64_t file_size(std::FILE* file) {
+    const int64_t here = rt_ftell(file);
+    rt_fseek(file, 0, SEEK_END);
+    const int64_t size = rt_ftell(file);
+    rt_fseek(file, here, SEEK_SET);
+    return size;
+}
+
+bool read_exact(std::FILE* file, std::string& bytes, int64_t size) {
+    bytes.resize(static_cast<size_t>(size));
+    return size == 0 || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+// False at the end of the file or on a read error; what was read stays in the record.
+bool read_record(std::FILE* file, RawRecord& record) {
+    record = {};
+    std::string header;
+    if (!read_exact(file, header, 4)) return false;
+    LeCursor cursor(header);
+    record.type = static_cast<MetaRecord>(cursor.u16());
+    const int32_t length = cursor.i16();
+    return length <= 0 || read_exact(file, record.body, length);
+}
+
+rw_page_spec parse_layout(LeCursor& cursor) {
+    rw_page_spec layout;
+    layout.units = cursor.u16();
+    const int32_t packed = cursor.i16();
+    layout.orientation = (packed & 3) <= 1 ? packed & 3 : -1;
+    layout.duplex = (packed & 0x1C) >= 5 ? (packed - 8) >> 2 : -1;
+    layout.page_width = cursor.i32();
+    layout.page_height = cursor.i32();
+    layout.left = cursor.i32();
+    layout.right = cursor.i32();
+    layout.top = cursor.i32();
+    layout.bottom = cursor.i32();
+    layout.char_width = cursor.i16();
+    layout.line_height = cursor.i16();
+    return layout;
+}
+
+// The web-data record that may follow, read only when it is there.
+std::unique_ptr<rw_web_data_rec> read_following_web(std::FILE* file) {
+    const int64_t here = rt_ftell(file);
+    unsigned char type[2];
+    const bool peeked = std::fread(type, 1, 2, file) == 2;
+    rt_fseek(file, here, SEEK_SET);
+    if (!peeked || (type[0] | type[1] << 8) != static_cast<int>(MetaRecord::web_data)) return nullptr;
+    RawRecord record;
+    if (!read_record(file, record)) return nullptr;
+    std::optional<rw_web_data_rec> web = rw_web_data_decode(record.body);
+    return web ? std::make_unique<rw_web_data_rec>(std::move(*web)) : nullptr;
+}
+
+std::shared_ptr<rw_picture_rec> read_picture(std::FILE* file, int64_t offset, const std::string& name) {
+    const int64_t here = rt_ftell(file);
+    const bool elsewhere = offset != here;
+    if (elsewhere && rt_fseek(file, offset, SEEK_SET) != 0) return nullptr;
+    auto picture = std::make_shared<rw_picture_rec>();
+    std::string header;
+    bool ok = read_exact(file, header, rw_metafile_picture_header);
+    LeCursor cursor(header);
+    picture->row_bytes = cursor.i16();
+    picture->width = cursor.i16();
+    picture->height = cursor.i16();
+    picture->colours = cursor.i16();
+    picture->bits = cursor.i16();
+    const int64_t rest = file_size(file) - rt_ftell(file);
+    const int64_t wanted = int64_t{std::max(picture->colours, 0)} * 4 +
+                           int64_t{std::max(picture->row_bytes, 0)} * std::max(picture->height, 0);
+    bool gui = false;
+    if (ok && rw_gui_hook) {
+        rw_picture_entry entry{name, picture.get()};
+        rw_picture_arg argument{file, &entry};
+        rw_call_gui(GuiOp::picture_read, nullptr, &argument);
+        gui = (picture->flags & rw_picture_flag::windows) != 0;
+    }
+    if (!gui && ok && picture->width > 0 && picture->height > 0 && picture->row_bytes > 0 && wanted <= rest) {
+        ok = (picture->colours <= 0 || read_exact(file, picture->palette, int64_t{picture->colours} * 4)) &&
+             read_exact(file, picture->rows, int64_t{picture->row_bytes} * picture->height);
+        if (!ok) picture->rows.clear();
+    }
+    if (elsewhere) rt_fseek(file, here, SEEK_SET);
+    if (!gui && picture->rows.empty()) return nullptr;
+    return picture;
+}
+
+// The embedded bytes of a graph, in a temporary file of their own; the stream moves past them in any case.
+std::string extract_file(std::FILE* file, int64_t size) {
+    if (size <= 0) return {};
+    const int64_t end = rt_ftell(file) + size;
+    std::string name;
+    if (std::optional<NewFile> target = open_temporary_file(".v")) {
+        name = target->path;
+        char piece[8192];
+        for (int64_t left = size; left > 0;) {
+            const size_t count = std::fread(piece, 1, static_cast<size_t>(std::min<int64_t>(left, 8192)), file);
+            if (count == 0) break;
+            std::fwrite(piece, 1, count, target->file.get());
+            left -= static_cast<int64_t>(count);
+        }
+    }
+    rt_fseek(file, end, SEEK_SET);
+    return name;
+}
+
+uint32_t kind_flag(MetaRecord type) {
+    switch (type) {
+        case MetaRecord::text: return rw_item_flag::text;
+        case MetaRecord::line: return rw_item_flag::box;
+        case MetaRecord::picture: return rw_item_flag::picture;
+        default: return rw_item_flag::graph;
+    }
+}
+
+// Null for a malformed object: a cell of no size, or a length that runs past the record.
+std::unique_ptr<rw_metafile_object> parse_object(std::FILE* file, const RawRecord& record) {
+    LeCursor cursor(record.body);
+    auto object = std::make_unique<rw_metafile_object>();
+    auto item = std::make_unique<rw_output_item>();
+    object->band_y = cursor.i32();
+    item->char_width = cursor.i16();
+    item->line_height = cursor.i16();
+    item->column_shift = cursor.i16();
+    item->placement = static_cast<Placement>(cursor.i16());
+    item->x = cursor.i32();
+    item->y = cursor.i32();
+    item->width = cursor.i32();
+    item->height = cursor.i32();
+    item->flags = kind_flag(record.type);
+    if (!cursor.ok() || item->char_width <= 0 || item->line_height <= 0) return nullptr;
+    const auto counted = [&](std::string& text) {
+        const int32_t length = cursor.i16();
+        if (length < 0) return false;
+        text = std::string(cursor.bytes(static_cast<size_t>(length)));
+        return cursor.ok();
+    };
+    switch (record.type) {
+        case MetaRecord::text: {
+            rw_text_data text;
+            if (!counted(text.text) || !counted(text.font)) return nullptr;
+            text.style = cursor.i32();
+            text.height = cursor.i16();
+            item->printed_width = static_cast<int32_t>(text.text.size());
+            item->data = std::move(text);
+            break;
+        }
+        case MetaRecord::line: {
+            rw_line_data line;
+            line.kind = cursor.i16();
+            line.width = cursor.i16();
+            item->data = line;
+            break;
+        }
+        case MetaRecord::picture: {
+            rw_picture_data picture;
+            if (!counted(picture.name)) return nullptr;
+            const int64_t offset = static_cast<uint32_t>(cursor.i32());
+            picture.picture = read_picture(file, offset, picture.name);
+            item->data = std::move(picture);
+            break;
+        }
+        default: {
+            rw_file_data embedded;
+            std::string name;
+            if (!counted(name)) return nullptr;
+            const int32_t size = cursor.i32();
+            if (size > file_size(file) - rt_ftell(file)) return nullptr;
+            embedded.name = extract_file(file, size);
+            embedded.size = embedded.name.empty() ? 0 : size;
+            item->data = std::move(embedded);
+            break;
+        }
+    }
+    item->web = read_following_web(file);
+    if (rw_text_data* text = item->text(); text && item->web) {
+        const rw_colour colours[2] = {item->web->foreground, item->web->background};
+        for (int i = 0; i < 2; ++i) {
+            text->colours[i * 4] = colours[i].red;
+            text->colours[i * 4 + 1] = colours[i].green;
+            text->colours[i * 4 + 2] = colours[i].blue;
+            text->colours[i * 4 + 3] = colours[i].set;
+        }
+    }
+    object->item = std::move(item);
+    return object;
+}
+
+rw_metafile_page parse_page(std::FILE* file, const RawRecord& record) {
+    LeCursor cursor(record.body);
+    rw_metafile_page page;
+    page.offset = static_cast<uint32_t>(cursor.i32());
+    page.layout = parse_layout(cursor);
+    page.web = read_following_web(file);
+    page.layout.web = page.web.get();
+    return page;
+}
+
+bool is_object(MetaRecord type) {
+    return type == MetaRecord::text || type == MetaRecord::line || type == MetaRecord::picture ||
+           type == MetaRecord::file;
+}
+
+}  // namespace
+
+struct rw_metafile_reader::Impl {
+    File stream;
+};
+
+std::unique_ptr<rw_metafile_reader> rw_metafile_reader::open(std::string_view path) {
+    if (path.empty() || path.size() > 260) return nullptr;
+    std::unique_ptr<rw_metafile_reader> reader(new rw_metafile_reader);
+    reader->impl_ = std::make_unique<Impl>();
+    reader->path_ = path;
+    if (reader->refresh() != 0) return nullptr;
+    return reader;
+}
+
+rw_metafile_reader::~rw_metafile_reader() = default;
+
+int rw_metafile_reader::refresh() {
+    pages_.clear();
+    current_ = 0;
+    title_.reset();
+    impl_->stream = rt_fopen(path_, OpenMode::read);
+    std::FILE* file = impl_->stream.get();
+    if (!file) return 1;
+    std::string magic;
+    if (!read_exact(file, magic, 4) || magic != rw_metafile_magic) return 1;
+    const int64_t size = file_size(file);
+    int64_t at = rt_ftell(file);
+    RawRecord record;
+    bool more = read_record(file, record);
+    if (more && record.type == MetaRecord::title) {
+        title_ = std::string(record.body.c_str());
+        at = rt_ftell(file);
+        more = read_record(file, record);
+    }
+    // Walk the page chain once. An offset that does not move forward, or points past the end, is damage.
+    while (more && record.type == MetaRecord::page_start && !record.body.empty()) {
+        rw_metafile_page page = parse_page(file, record);
+        const int64_t next = page.offset;
+        page.offset = at;
+        pages_.push_back(std::move(page));
+        if (next <= 0) break;
+        if (next <= at || next > size) {
+            pages_.clear();
+            return 1;
+        }
+        at = next;
+        if (rt_fseek(file, next, SEEK_SET) != 0) return 1;
+        more = read_record(file, record);
+    }
+    if (std::ferror(file)) {
+        pages_.clear();
+        return 1;
+    }
+    current_ = pages_.empty() ? 0 : 1;
+    if (current_) rt_fseek(file, pages_[0].offset, SEEK_SET);
+    return 0;
+}
+
+int rw_metafile_reader::goto_page(PageSeek mode, int n) {
+    std::FILE* file = impl_->stream.get();
+    if (!file) return 1;
+    const int count = page_count();
+    const int target = mode == PageSeek::absolute ? n : mode == PageSeek::from_last ? count - n : current_ + n;
+    if (target >= 1 && target <= count && target != current_) {
+        if (rt_fseek(file, pages_[static_cast<size_t>(target - 1)].offset, SEEK_SET) == 0) current_ = target;
+    }
+    return std::ferror(file) ? 1 : 0;
+}
+
+int rw_metafile_reader::page_walk(const Visitor& visit) {
+    std::FILE* file = impl_->stream.get();
+    if (!file || current_ == 0) return 0;
+    if (rt_fseek(file, pages_[static_cast<size_t>(current_ - 1)].offset, SEEK_SET) != 0) return 1;
+    RawRecord record;
+    if (!read_record(file, record) || record.type != MetaRecord::page_start || record.body.empty()) return 1;
+    const rw_metafile_page page = parse_page(file, record);
+    if (visit(MetaRecord::page_start, &page, nullptr) != 0) return 0;
+    for (;;) {
+        if (!read_record(file, record)) return 1;
+        if (record.type == MetaRecord::page_end) {
+            visit(MetaRecord::page_end, nullptr, nullptr);
+            return 0;
+        }
+        if (record.type == MetaRecord::page_start) return 1;
+        if (record.type == MetaRecord::band_end) {
+            if (visit(MetaRecord::band_end, nullptr, nullptr) != 0) return 0;
+        } else if (is_object(record.type)) {
+            std::unique_ptr<rw_metafile_object> object = parse_object(file, record);
+            if (!object) return 1;
+            if (visit(record.type, nullptr, object.get()) != 0) return 0;
+        }
+    }
+}
+
+int rw_metafile_reader::scan(const Visitor& visit) {
+    std::FILE* file = impl_->stream.get();
+    if (!file) return 1;
+    RawRecord record;
+    while (read_record(file, record)) {
+        int result = 0;
+        if (record.type == MetaRecord::page_start) {
+            const rw_metafile_page page = parse_page(file, record);
+            result = visit(record.type, &page, nullptr);
+        } else if (record.type == MetaRecord::band_end) {
+            result = visit(record.type, nullptr, nullptr);
+        } else if (is_object(record.type)) {
+            std::unique_ptr<rw_metafile_object> object = parse_object(file, record);
+            if (!object) return 1;
+            result = visit(record.type, nullptr, object.get());
+        }
+        if (result != 0) break;
+    }
+    return std::ferror(file) ? 1 : 0;
+}
+
+const rw_page_spec* rw_metafile_reader::page_layout() const {
+    return current_ ? &pages_[static_cast<size_t>(current_ - 1)].layout : nullptr;
+}
+
+int rw_metafile_reader::info(MetaInfo what) const {
+    if (what == MetaInfo::pages) return page_count();
+    const rw_page_spec* layout = page_layout();
+    if (!layout) return 0;
+    switch (what) {
+        case MetaInfo::current_page: return current_;
+        case MetaInfo::orientation: return layout->orientation;
+        case MetaInfo::page_width: return layout->landscape() ? layout->page_height : layout->page_width;
+        case MetaInfo::page_height: return layout->landscape() ? layout->page_width : layout->page_height;
+        case MetaInfo::left: return layout->left;
+        case MetaInfo::top: return layout->top;
+        case MetaInfo::char_width: return layout->char_width > 0 ? layout->char_width : 144;
+        case MetaInfo::line_height: return layout->line_height > 0 ? layout->line_height : 240;
+        case MetaInfo::duplex: return layout->duplex;
+        default: return 0;
+    }
+}
+
+}  // namespace kov

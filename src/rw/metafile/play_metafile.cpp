@@ -1,0 +1,63 @@
+// Playing a stored metafile: to the viewer, to the printer, or to any device an invocation describes.
+#include "kov/api.h"
+#include "rw/errors/errors.h"
+#include "rw/metafile/metafile_reader.h"
+#include "rw/output/device.h"
+#include "rw/output/raise.h"
+#include "rw/run/invocation.h"
+#include "rw/viewer/viewer_seam.h"
+
+namespace kov {
+
+namespace {
+
+int play(std::string_view text) {
+    std::vector<std::string> words;
+    rw_invocation_rec invocation;
+    if (rw_option_merge(text, words, 0) != 0 || rw_parse_invocation(words, invocation, false) != ParseResult::ok)
+        return -1;
+    rw_output_request& request = invocation.request;
+    const std::string& file = invocation.file_name;
+    if (request.view == 1) {
+        if (!rw_viewer_show || rw_viewer_show(file, false, false) != 0) {
+            rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_open_input), ErrorSlot::file, file);
+        }
+        return rw_error_stopped() ? -1 : 0;
+    }
+    std::unique_ptr<rw_metafile_reader> metafile = rw_metafile_reader::open(file);
+    if (!metafile) {
+        rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_open_input), ErrorSlot::file, file);
+        return -1;
+    }
+    // The pages are chosen here, so the device does not apply them again.
+    const int first = std::exchange(request.frompage, -1);
+    const int last = std::exchange(request.topage, -1);
+    const bool printing = request.print == 1 || request.printtofile == 1;
+    rw_device_rec* device = nullptr;
+    if (printing && rw_print_open)
+        device = rw_print_open(request.printtofile == 1 ? 2 : 1, request);
+    else
+        device = rw_device_open(nullptr, request);
+    if (!device) return -1;
+    rw_device_replay(device, *metafile, first, last);
+    if (request.print == 1 && request.printtofile != 1 && rw_print_spool) rw_print_spool(device);
+    rw_device_close(device);
+    // A stop the user asked for, by closing the progress window, is no failure.
+    const int lowest = rw_error_lowest_class();
+    return lowest != 0 && lowest != static_cast<int>(ErrorClass::end_report_quiet) ? -1 : 0;
+}
+
+}  // namespace
+
+}  // namespace kov
+
+KOV_API int sm_rw_play_metafile(const char* invocation);
+
+int sm_rw_play_metafile(const char* invocation) {
+    using namespace kov;
+    rw_error_reset();
+    const int result = play(invocation ? invocation : "");
+    rw_error_flush();
+    if (result == 0) rw_error_clear_last_text();
+    return result;
+}
