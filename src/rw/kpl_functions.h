@@ -1,6 +1,8 @@
 // The report writer's KPL functions: report runs, the last error, and the report wizard's helpers.
 #pragma once
 
+#include <kov/report.h>
+
 namespace kov {
 
 void rw_install_kpl_functions();
@@ -8,7 +10,6 @@ void rw_install_kpl_functions();
 }  // namespace kov
 
 extern "C" {
-int sm_rw_runreport(const char* invocation);
 const char* wz_widget_field(const char* name);
 const char* wz_widget_label(const char* name);
 const char* wz_widget_history(const char* first, const char* second);

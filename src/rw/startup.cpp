@@ -2,6 +2,7 @@
 
 #include <kov/library.h>
 #include <kov/messages.h>
+#include <kov/report.h>
 
 #include "objects/colors.h"
 #include "objects/field.h"
@@ -9,11 +10,13 @@
 #include "objects/screen.h"
 #include "runtime/format.h"
 #include "runtime/messages.h"
+#include "runtime/qz/blocks.h"
 #include "rw/drivers/driver.h"
 #include "rw/errors/errors.h"
 #include "rw/extensions.h"
 #include "rw/kpl_functions.h"
 #include "rw/properties/report_properties.h"
+#include "rw/run/page_engine.h"
 #include "rw/run/run.h"
 #include "rw/screens/report_screen.h"
 #include "rw/structure/stream.h"
@@ -159,10 +162,12 @@ int rw_handle_event(ReportEvent event, int value, void* data) {
 
 int rw_init() {
     if (!open_report_library()) return 2;
-    rw_event_hook = [](ReportEvent event, int value, void* data) { return rw_handle_event(event, value, data); };
+    rw_event_hook = rw_handle_event;
+    qz_accept_as_screen(FileKind::report, true);
     rw_install_kpl_functions();
     rw_properties_install();
     rw_driver_list_init();
+    rw_page_engine_install();
     return 0;
 }
 

@@ -174,8 +174,12 @@ int widget_type_of(const rw_node_rec& node) {
 
 rw_node_rec& node_of(const prop_request_rec& request) { return *static_cast<rw_node_rec*>(request.object); }
 
-int get_node(prop_request_rec& request) { return rw_node_property_get(node_of(request), request.property, request.value); }
-int set_node(prop_request_rec& request) { return rw_node_property_set(node_of(request), request.property, request.value); }
+int get_node(prop_request_rec& request) {
+    return rw_node_property_get(node_of(request), request.property, request.value);
+}
+int set_node(prop_request_rec& request) {
+    return rw_node_property_set(node_of(request), request.property, request.value);
+}
 
 // The field and label settings.
 bool on_report_screen(const object_rec& object) { return rw_is_report_screen(object.owner); }
@@ -326,12 +330,9 @@ constexpr PropRow node_rows[] = {
 };
 
 constexpr PropRow widget_rows[] = {
-    {PR_PLACEMENT, integer, get_widget, set_widget},
-    {PR_RW_PLACEMENT, integer, get_widget, set_widget},
-    {PR_RW_VALUE, integer, get_widget, set_widget},
-    {PR_RW_VALUE_SOURCE, text, get_widget, set_widget},
-    {PR_RW_INITIALIZE_IN, text, get_widget, set_widget},
-    {PR_RW_UPDATE_IN, text, get_widget, set_widget},
+    {PR_PLACEMENT, integer, get_widget, set_widget},     {PR_RW_PLACEMENT, integer, get_widget, set_widget},
+    {PR_RW_VALUE, integer, get_widget, set_widget},      {PR_RW_VALUE_SOURCE, text, get_widget, set_widget},
+    {PR_RW_INITIALIZE_IN, text, get_widget, set_widget}, {PR_RW_UPDATE_IN, text, get_widget, set_widget},
     {PR_RW_CONTEXT, integer, get_widget, set_widget},
 };
 
@@ -356,7 +357,7 @@ constexpr PropRow screen_rows[] = {
 };
 
 constexpr prop_spec_rec specs[] = {
-    {ObjectKind::report_node, node_rows},     {ObjectKind::field, widget_rows}, {ObjectKind::label, label_rows},
+    {ObjectKind::report_node, node_rows},        {ObjectKind::field, widget_rows},  {ObjectKind::label, label_rows},
     {ObjectKind::application, application_rows}, {ObjectKind::screen, screen_rows},
 };
 
