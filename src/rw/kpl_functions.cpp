@@ -74,6 +74,7 @@ void rw_install_kpl_functions() {
         KPL_FUNCTION(wz_widget_tv, "(s)"),
         KPL_FUNCTION(wz_widget_total, "(s,s)"),
         KPL_FUNCTION(sm_rw_runreport, "(s)"),
+        KPL_FUNCTION(sm_rw_play_metafile, "(s)"),
         KPL_FUNCTION(sm_rw_error_message, "()"),
     });
 }
