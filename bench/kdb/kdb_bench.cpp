@@ -2,6 +2,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <string>
+#include <vector>
+
 #include "runtime/text.h"
 #include "support/kdb_connection.h"
 #include "support/scratch_directory.h"
@@ -36,6 +39,11 @@ public:
             row_ = row_number(i);
             kdb_execute(statement.handle(), &block_);
         }
+        kdb_commit(db_.handle);
+    }
+
+    void set_up(const std::vector<std::string>& statements) {
+        for (const std::string& sql : statements) db_.run(sql);
         kdb_commit(db_.handle);
     }
 
@@ -76,6 +84,12 @@ public:
             sqlite3_reset(statement);
         }
         sqlite3_finalize(statement);
+        count_rows("commit");
+    }
+
+    void set_up(const std::vector<std::string>& statements) {
+        count_rows("begin");
+        for (const std::string& sql : statements) count_rows(sql.c_str());
         count_rows("commit");
     }
 
@@ -135,6 +149,76 @@ template <typename Engine>
 void order_by(benchmark::State& state) {
     query<Engine>(state, "select a, b, s from t order by s", table_rows(state));
 }
+
+// Tables "<name><i>" of (a int, b int), with a from 0 and b the next row's a, round.
+std::vector<std::string> numbered_tables(const std::string& name, int tables, int rows) {
+    std::vector<std::string> statements;
+    for (int table = 1; table <= tables; ++table) {
+        const std::string table_name = name + std::to_string(table);
+        statements.push_back("create table " + table_name + " (a int, b int)");
+        for (int a = 0; a < rows; ++a) {
+            statements.push_back("insert into " + table_name + " values (" + std::to_string(a) + ", " +
+                                 std::to_string((a + 1) % rows) + ")");
+        }
+    }
+    return statements;
+}
+
+template <typename Engine>
+void joined_query(benchmark::State& state, const char* sql, std::vector<std::string> set_up, int rows) {
+    const test::ScratchDirectory directory;
+    Engine engine;
+    engine.set_up(set_up);
+    for (auto _ : state) {
+        if (engine.count_rows(sql) != rows) state.SkipWithError("wrong number of rows");
+    }
+}
+
+// Every condition names the last table.
+template <typename Engine>
+void join_7(benchmark::State& state) {
+    joined_query<Engine>(state,
+                         "select count(*) from t1, t2, t3, t4, t5, t6, t7 where t1.a = t7.a and t2.a = t7.a and "
+                         "t3.a = t7.a and t4.a = t7.a and t5.a = t7.a and t6.a = t7.a",
+                         numbered_tables("t", 7, 10), 1);
+}
+
+template <typename Engine>
+void join_7_reversed(benchmark::State& state) {
+    joined_query<Engine>(state,
+                         "select count(*) from t7, t6, t5, t4, t3, t2, t1 where t1.a = t7.a and t2.a = t7.a and "
+                         "t3.a = t7.a and t4.a = t7.a and t5.a = t7.a and t6.a = t7.a",
+                         numbered_tables("t", 7, 10), 1);
+}
+
+// Each row of c1 begins one chain through the 15 tables.
+template <typename Engine>
+void chain_15(benchmark::State& state) {
+    std::string sql = "select c1.a, c15.b from c1";
+    for (int table = 2; table <= 15; ++table) sql += ", c" + std::to_string(table);
+    for (int table = 2; table <= 15; ++table) {
+        sql +=
+            (table == 2 ? " where c" : " and c") + std::to_string(table - 1) + ".b = c" + std::to_string(table) + ".a";
+    }
+    joined_query<Engine>(state, sql.c_str(), numbered_tables("c", 15, table_rows(state)), table_rows(state));
+}
+
+template <typename Engine>
+void nested_in(benchmark::State& state) {
+    joined_query<Engine>(state,
+                         "select count(*) from n1 where a in (select a from n1 where a in "
+                         "(select a from n1 where a < 100))",
+                         numbered_tables("n", 1, table_rows(state)), 1);
+}
+
+#define BESIDE_PEER(name, ...)                                                                    \
+    BENCHMARK(name<Ours>)->Name("kdb_" #name "/ours") __VA_ARGS__->Unit(benchmark::kMillisecond); \
+    BENCHMARK(name<Peer>)->Name("kdb_" #name "/peer") __VA_ARGS__->Unit(benchmark::kMillisecond)
+
+BESIDE_PEER(join_7);
+BESIDE_PEER(join_7_reversed);
+BESIDE_PEER(chain_15, ->Arg(100)->Arg(200));
+BESIDE_PEER(nested_in, ->Arg(1'000)->Arg(10'000));
 
 // 100,000 rows is the size by which KDB is measured against its peer.
 #define SIDE_BY_SIDE(name)               \

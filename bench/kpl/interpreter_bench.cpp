@@ -1,11 +1,18 @@
+// The KPL interpreter beside its peers: Tcl, and Python 3 as a second one. Each peer times its own run (Tcl with
+// `time`), so that the start of its process is not counted. scripts/bench keeps the best of the rounds, which it
+// interleaves.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <kov/fio.h>
 #include <kov/kpl.h>
 
+#include "support/paths.h"
 #include "support/scratch_directory.h"
 #include "support/screens.h"
 #include "support/session.h"
@@ -13,46 +20,40 @@
 namespace kov::test {
 namespace {
 
+constexpr int rounds = 5;
 constexpr int loop_sum = 9'999'980;
+constexpr int fibonacci_25 = 75'025;
 
-constexpr const char* kpl_procedures = R"(
-proc loop
-vars i, sum = 0
-for i = 1 while i <= 5000000
-    if i > 10
-        sum = sum + 2
-return sum
+std::string program_path(const std::string& name) { return source_dir() + "/bench/kpl/programs/" + name; }
 
-proc fibonacci(n)
-if n < 2
-    return n
-return fibonacci(n - 1) + fibonacci(n - 2)
-)";
-
-constexpr const char* tcl_loop = R"(
-proc loop {} {
-    set sum 0
-    for {set i 1} {$i <= 5000000} {incr i} {
-        if {$i > 10} { set sum [expr {$sum + 2}] }
-    }
-    return $sum
+std::string read_program(const std::string& name) {
+    std::ifstream file(program_path(name));
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
-exit [expr {[loop] != 9999980}]
-)";
 
 void kpl_call(benchmark::State& state, const char* call, int expected) {
     const Session session;
-    sm_d_kplpublic(kpl_procedures, 0, "bench");
+    sm_d_kplpublic(read_program("interpreter.kpl").c_str(), 0, "bench");
     for (auto _ : state) {
         if (sm_kplcall(call) != expected) state.SkipWithError("wrong result");
     }
 }
 
-[[maybe_unused]] void tcl(benchmark::State& state) {
-    const ScratchDirectory directory;
-    directory.write("loop.tcl", tcl_loop);
+// The peer prints the microseconds that its run took, and fails when its result is wrong.
+[[maybe_unused]] void peer(benchmark::State& state, const char* interpreter, const char* program) {
+    const std::string command = std::string(interpreter) + " " + program_path(program);
     for (auto _ : state) {
-        if (std::system("tclsh loop.tcl") != 0) state.SkipWithError("tclsh failed");
+        FILE* output = popen(command.c_str(), "r");
+        double microseconds = 0;
+        const bool timed = output && std::fscanf(output, "%lf", &microseconds) == 1;
+        if (output && pclose(output) != 0) microseconds = -1;
+        if (!timed || microseconds < 0) {
+            state.SkipWithError("the peer failed");
+            break;
+        }
+        state.SetIterationTime(microseconds / 1e6);
     }
 }
 
@@ -69,11 +70,38 @@ void file_to_array(benchmark::State& state) {
     }
 }
 
-BENCHMARK_CAPTURE(kpl_call, loop, "loop", loop_sum)->Name("kpl_loop/ours")->UseRealTime();
+BENCHMARK_CAPTURE(kpl_call, loop, "loop", loop_sum)
+    ->Name("kpl_loop/ours")
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(rounds);
+BENCHMARK_CAPTURE(kpl_call, fibonacci, "fibonacci 25", fibonacci_25)
+    ->Name("kpl_recursion/ours")
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(rounds);
 #ifndef _WIN32
-BENCHMARK(tcl)->Name("kpl_loop/peer")->UseRealTime();
+BENCHMARK_CAPTURE(peer, tcl_loop, "tclsh", "loop.tcl")
+    ->Name("kpl_loop/peer")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(rounds);
+BENCHMARK_CAPTURE(peer, python_loop, "python3", "loop.py")
+    ->Name("kpl_loop/peer/python")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(rounds);
+BENCHMARK_CAPTURE(peer, tcl_recursion, "tclsh", "fib.tcl")
+    ->Name("kpl_recursion/peer")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(rounds);
+BENCHMARK_CAPTURE(peer, python_recursion, "python3", "fib.py")
+    ->Name("kpl_recursion/peer/python")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(rounds);
 #endif
-BENCHMARK_CAPTURE(kpl_call, fibonacci, "fibonacci 25", 75025)->Name("kpl_recursion");
 BENCHMARK(file_to_array)->Arg(5'000)->Arg(50'000);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -86,7 +87,11 @@ struct Escape {
 // The next escape outside quoted texts, from `from` on; nothing when there is none.
 std::optional<Escape> find_escape(const engine_rec& engine, std::string_view text, std::size_t from, int& error) {
     const bool quote_escapes = engine.quote_character != 0 && !dm_is_quote(engine, engine.quote_character);
+    std::string stops = std::string(text_view(engine.quote_characters)) + escape_opening.front();
+    if (quote_escapes) stops += engine.quote_character;
     for (std::size_t i = from; i < text.size();) {
+        i = text.find_first_of(stops, i);
+        if (i == std::string_view::npos) break;
         const char c = text[i];
         if (dm_is_quote(engine, c)) {
             i += dm_quoted_length(engine, text.substr(i));
@@ -412,12 +417,12 @@ constexpr std::string_view ansi_words(JoinKind kind) {
 int rewrite_as_joins(const engine_rec& engine, const connection_rec& connection, std::string& statement) {
     struct Table {
         std::string_view name, alias;
-        bool operator==(const Table&) const = default;
+        auto operator<=>(const Table&) const = default;
     };
     Records records;
     TextBuilder out;
     const std::string_view text = statement;
-    std::vector<Table> chain;
+    std::set<Table> chain;
     std::size_t copied = 0;
     for (std::size_t from = 0;;) {
         int error = 0;
@@ -436,17 +441,15 @@ int rewrite_as_joins(const engine_rec& engine, const connection_rec& connection,
             chain.clear();
             out << between;
         }
-        const Table left{join.left_table, join.left_alias};
-        if (std::ranges::find(chain, left) == chain.end()) {
-            if (!chain.empty()) out << ", ";
+        if (chain.insert({join.left_table, join.left_alias}).second) {
+            if (chain.size() > 1) out << ", ";
             out << join.left_table;
             if (!join.left_alias.empty()) out << " " << join.left_alias;
-            chain.push_back(left);
         }
         out << ansi_words(join.kind) << join.right_table;
         if (!join.right_alias.empty()) out << " " << join.right_alias;
         if (!join.from_text.empty()) out << " on " << join.from_text;
-        chain.push_back({join.right_table, join.right_alias});
+        chain.insert({join.right_table, join.right_alias});
         copied = escape->end;
     }
     out << text.substr(copied);

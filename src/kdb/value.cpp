@@ -162,6 +162,9 @@ Value convert_for(const kdb_column_rec& column, const Value& value, std::string&
 }
 
 Type kdb_common_type(Type a, Type b) {
+    // A side without a type yet takes the other's.
+    if (a == Type::none) return is_value_type(b) ? b : Type::none;
+    if (b == Type::none) return is_value_type(a) ? a : Type::none;
     if (!is_value_type(a) || !is_value_type(b)) return Type::none;
     if (a != Type::datetime && b != Type::datetime)
         return is_integer(a) && is_integer(b) ? Type::integer : Type::double_real;

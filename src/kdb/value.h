@@ -82,7 +82,7 @@ Value kdb_value_convert(const Value& value, Type type, std::string& buffer);
 // Also cuts a text to the column's length.
 Value convert_for(const kdb_column_rec& column, const Value& value, std::string& buffer);
 
-// The type in which two values are combined; `none` when they cannot be.
+// The type in which two values are combined; `none` when they cannot be. Where one has no type, the other's.
 Type kdb_common_type(Type a, Type b);
 
 DateTime kdb_parse_datetime(std::string_view text);

@@ -64,6 +64,10 @@ void PropertySettings::collect(object_rec& object, const Value& table,
     std::ranges::sort(pending_.begin() + first, pending_.end(), {}, &Setting::property);
 }
 
+void PropertySettings::collect_as(object_rec& object, const Value& member, int property) {
+    pending_.push_back({obj_id_of(object), property, &member});
+}
+
 int PropertySettings::apply(const Setting& setting) {
     const PropRow* const row = prop_row_of(setting.object, setting.property);
     if (!row) return PR_E_NO_HANDLER;

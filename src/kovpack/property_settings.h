@@ -20,6 +20,8 @@ class PropertySettings {
 public:
     // Every member of `table` but those with one of the `other_keys` is a property of the object.
     void collect(object_rec& object, const Value& table, std::initializer_list<std::string_view> other_keys);
+    // A member whose key stands for a property of another name.
+    void collect_as(object_rec& object, const Value& member, int property);
 
     // Sets all that can be set now, each object's in the order of their numbers.
     void apply_possible();

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <kov/tm.h>
+
 #include "fields/install.h"
 #include "fields/local_data_blocks.h"
 #include "fields/sync_groups.h"
@@ -33,6 +35,7 @@
 #include "screen/properties/rebuild.h"
 #include "screen/windows/viewport.h"
 #include "screen/windows/window_close.h"
+#include "tm/install.h"
 #include "widgets/chart/properties/property_handlers.h"
 
 namespace kov::pack {
@@ -111,9 +114,13 @@ private:
             field_rec& field = make_field(screen_, table);
             fields_.emplace_back(&field, &table);
             attach_module(field, table);
-            describe(field, table,
-                     {"name", "type", "line", "column", "length", "elements", "line_step", "column_step",
-                      "max_occurrences", "max_data_length", "text", "selected", "attribute", "kpl", "card"});
+            describe(
+                field, table,
+                {"name", "type", "line", "column", "length", "elements", "line_step", "column_step", "max_occurrences",
+                 "max_data_length", "text", "selected", "attribute", "kpl", "card", "link_type"});
+            // A link's own "type" property would clash with the widget type.
+            if (const Value* const link_type = table.find("link_type"))
+                properties_.collect_as(field, *link_type, PR_TYPE);
         }
         obj_screen_rebuild(screen_);
         for (const auto& [field, table] : fields_) make_scrolling(*field, *table);
@@ -295,6 +302,7 @@ std::string compile_screen(const Source& source) {
     dialogue_install();
     chart_props_install();  // and the base properties
     splitter_install_properties();
+    tm_install_properties();
     report_install();
 
     // Tests compile screens while others are open. Nothing of theirs may hear of this one.

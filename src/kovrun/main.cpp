@@ -10,8 +10,8 @@
 #include <kov/mouse.h>
 #include <kov/mswin.h>
 #include <kov/presentation.h>
+#include <kov/tm.h>
 
-#include "dm/dialogs/install.h"
 #include "dm/engine.h"
 #include "dm/install.h"
 #include "dm/kdb/driver.h"
@@ -71,9 +71,8 @@ void run_application(int argc, char** argv) {
     app_install_function_list();
     sm_ldb_init();
     dm_dbi_init_2();
-    dbi_install_functions();
-    // The database menu opens the connection dialogs; the transaction menu stays off.
-    sm_n_mnitem_change(MNL_APPLIC, system_menu_script, system_main_menu, "sm_database", MNI_ACTIVE, 1, nullptr);
+    // The transaction manager, with the database dialogs and the Database and Transaction menus.
+    dm_dbi6_init();
 
     const std::string screen = first_screen(argc, argv);
     sm_load_init_kpl();

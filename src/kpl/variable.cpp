@@ -4,6 +4,7 @@
 
 #include "kpl/calc/numerals.h"
 #include "kpl/run/frame.h"
+#include "kpl/run/nesting.h"
 #include "kpl/run/variable_scope.h"
 #include "runtime/memory.h"
 
@@ -51,9 +52,36 @@ void kpl_var_rec::redeclare(int length, int occurrences) {
 }
 
 kpl_var_rec& VariableScope::declare(std::string_view name, int length, int occurrences) {
-    const auto [entry, is_new] = variables_.try_emplace(std::string(name), name, length, occurrences);
-    if (!is_new) entry->second.redeclare(length, occurrences);
-    return entry->second;
+    if (kpl_var_rec* existing = find(name)) {
+        existing->redeclare(length, occurrences);
+        return *existing;
+    }
+    if (count_ == records_.size()) {
+        records_.push_back(std::make_unique<kpl_var_rec>(name, length, occurrences));
+    } else {
+        records_[count_]->rename(name);
+        records_[count_]->redeclare(length, occurrences);
+    }
+    kpl_var_rec& made = *records_[count_++];
+    if (!index_.empty()) {
+        index_.emplace(made.name(), &made);
+    } else if (count_ > few) {
+        for (std::size_t i = 0; i < count_; ++i) index_.emplace(records_[i]->name(), records_[i].get());
+    }
+    return made;
+}
+
+void VariableScope::clear() {
+    for (std::size_t i = 0; i < count_; ++i) records_[i]->clear();
+    count_ = 0;
+    index_.clear();
+    if (records_.size() > few) records_.resize(few);  // A call with many variables keeps nothing beyond the usual.
+}
+
+VariableScope& locals_at_this_depth() {
+    auto& scopes = immortal<std::vector<std::unique_ptr<VariableScope>>>();
+    while (scopes.size() <= Nesting::depth()) scopes.push_back(std::make_unique<VariableScope>());
+    return *scopes[Nesting::depth()];
 }
 
 VariableScope& global_variables() { return immortal<VariableScope>(); }
@@ -61,6 +89,12 @@ VariableScope& global_variables() { return immortal<VariableScope>(); }
 kpl_var_rec* kpl_find_variable(std::string_view name) {
     kpl_frame_rec* const frame = running_frame();
     return frame ? frame->find_variable(name) : nullptr;
+}
+
+kpl_var_rec* VariableLookup::search(kpl_frame_rec& frame, std::string_view name) {
+    stamp_ = frame.variables_stamp;
+    variable_ = frame.find_variable(name);
+    return variable_;
 }
 
 kpl_var_rec* kpl_find_global(std::string_view name) { return global_variables().find(name); }

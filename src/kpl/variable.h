@@ -53,6 +53,7 @@ public:
         number_ = Number::unknown;
     }
     void redeclare(int length, int occurrences);
+    void rename(std::string_view name) { name_ = name; }
 
 private:
     enum class Number : std::uint8_t {

@@ -84,6 +84,14 @@ int save_bi(tm_table_view_rec& record, int occurrence);
 // The occurrence changed: its status is computed again when next asked.
 void bi_mark_changed(tm_table_view_rec& record, int occurrence);
 
+// Rows inserted before `at` (INSL) or deleted from `at` on (DELL): live images, their statuses and the copied ranges
+// move with the rows. Deleted rows that came from the database become BI_DELETED images with the next deletion
+// numbers, and each range keeps exactly its surviving occurrences, renumbered.
+void bi_rows_inserted(tm_table_view_rec& record, int at, int count);
+void bi_rows_deleted(tm_table_view_rec& record, int at, int count);
+// After a save: version columns take the values the saved rows now have in the database.
+int bi_refresh_versions(tm_table_view_rec& record);
+
 // Used by the commands: TM_COPY's images, VIEW and CLEAR, copy extent, deleted count, named walks over the images.
 int bi_copy_all();
 int bi_enter_view();

@@ -7,9 +7,11 @@ namespace {
 
 constexpr SymbolicConstant constants[] = {
 #define KOV_CONSTANT(name, value) {#name, name},
+#define KOV_TM_EVENT(name, value) {#name, name},
 #define KOV_STATEMENT_KIND(name, value) {#name, name},
 #include <kov/tm.def>
 #undef KOV_STATEMENT_KIND
+#undef KOV_TM_EVENT
 #undef KOV_CONSTANT
 #define KOV_TM_PROPERTY(kpl_name, id, number_name, number) {#id, id}, {#number_name, number_name},
 #include <kov/tm_properties.def>

@@ -103,14 +103,17 @@ void sm_tm_set_cur_link(field_rec* link);
 struct TmPosition {
     std::string table_view;
     std::int32_t occurrence = 0;
-    field_rec* link = nullptr;
+    std::string link;
     std::int32_t scope = 0;
 };
 TmPosition save_position();
 void restore_position(const TmPosition& position);
 void reset_to_root();
 
-// 0, or a failure code (recorded).
+// Applies the styles of a mode to the current screen: 0 or a message number. Empty until styles are installed.
+inline int (*tm_apply_mode_styles_hook)(int mode) = nullptr;
+
+// 0, or a failure code (recorded). Setting applies the mode's styles; deferring only stores the mode.
 int sm_tm_set_mode(int mode);
 int sm_tm_set_mode_defer(int mode);
 int current_mode();

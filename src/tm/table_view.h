@@ -125,7 +125,7 @@ struct tm_table_view_rec {
 struct tm_view_attr : attr_rec {
     static constexpr AttrCode code = AttrCode::table_view_root;
     tm_table_view_rec* record = nullptr;
-    tm_table_view_rec* root = nullptr;  // the transaction's root (first server view) record
+    tm_table_view_rec* server_view = nullptr;  // the transaction's server view when the record was made
 };
 
 // The record of a screen table view, through attribute 7; null when no transaction has one.
@@ -141,9 +141,17 @@ int rd_nonselect_info(std::string_view name, tm_table_view_rec& record, field_re
 // Frees the table text, the five lists, the before images with their ranges, the two conditions and the SQL info.
 void tv_free_lists(tm_table_view_rec& record);
 
-// The text that supplies a child column through the link's join relations; `related` gets the table view that owns
-// the supplying field (null for a literal). Nothing when no relation supplies it.
-std::optional<std::string> tv_join_source(field_rec* link, std::string_view column, tm_table_view_rec** related);
+// The text that supplies a child column through the link's join relations: a widget name or a literal. `related` gets
+// the record of the table view that owns the supplying field (null for a literal), and `related_value` the value text
+// of a parent's joined entry when the parent itself takes the column from further up. Nothing when no relation
+// supplies it.
+std::optional<std::string> tv_join_source(field_rec* link, std::string_view column, tm_table_view_rec** related,
+                                          std::string* related_value = nullptr);
+
+// The value of a version column for an insert ("1") or an update (the column "+ 1"), by the widget's type. 0 or
+// DM_TM_ERR_VC_FIELD, DM_TM_ERR_VC_TYPE.
+enum class VersionValue : std::uint8_t { initial, incremental };
+int tm_version_value(VersionValue kind, std::string_view widget, std::string& value);
 
 // PV_BI_ flags of an occurrence, or -1 (no object or record), -2 (bad occurrence), -3 (a member cannot be read).
 int tv_occurrence_flags(const table_view_rec* view, tm_table_view_rec* record, int occurrence);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # with-data-sources.sh COMMAND ARG...: runs a test with empty ODBC data sources of its own: "sqlite", and, when an
-# argument mentions Postgres, "postgres" (user "tester", password "se;cret"), whose server stops afterwards; otherwise
-# "postgres" reaches no server.
+# argument mentions Postgres, "postgres" (user "tester", password "se;cret"), whose server stops afterwards, and
+# "postgres_fetch", the same server read through declared cursors, which end at a commit; otherwise both reach no
+# server.
 set -euo pipefail
 
 folder=$(mktemp -d)
@@ -55,5 +56,13 @@ Servername = 127.0.0.1
 Port = $port
 Database = postgres
 CommLog = 0
+
+[postgres_fetch]
+Driver = PostgreSQL ANSI
+Servername = 127.0.0.1
+Port = $port
+Database = postgres
+CommLog = 0
+UseDeclareFetch = 1
 END
 "$@"

@@ -58,6 +58,10 @@ TEST_F(KdbCalls, DescribesAndMovesTypedValues) {
     EXPECT_EQ(described[0].type, KdbType::integer);
     EXPECT_STREQ(described[3].name, "s");
     EXPECT_EQ(described[3].length, 7);
+    // A date and a number have no common type; what is then combined with it gives the type.
+    const KdbStatement mixed(db.handle, "select (w + 1) * 2 from t");
+    ASSERT_EQ(kdb_describe(mixed.handle(), &description), kdb_ok);
+    EXPECT_EQ(described[0].type, KdbType::integer);
 
     real = 0;
     when = {};

@@ -37,10 +37,23 @@ TEST_F(KdbKilled, WhatWasCommittedStays) {
         db.run("update n set b = 'new' where a = 2");
         db.run("insert into n values (4, 'four')");
         kdb_commit(db.handle);
-        db.run("delete from n");  // still open when it dies
+        db.run("delete from n where a = 1");  // finished, though its transaction is still open when it dies
     });
     db.close();
-    EXPECT_EQ(in_the_file("select * from n"), "1,old;2,new;3,old;4,four");
+    EXPECT_EQ(in_the_file("select * from n"), "2,new;3,old;4,four");
+}
+
+TEST_F(KdbKilled, EveryFinishedStatementIsInTheFile) {
+    given_numbers(3);
+    killed_after([&] {
+        db.run("update n set b = 'new' where a = 2");
+        db.run("delete from n where a = 3");
+        KdbStatement insert(db.handle, "insert into n values (:a, 'more')");
+        for (int a = 4; a <= 3000; ++a) insert.execute({std::to_string(a).c_str()});
+    });
+    db.close();
+    EXPECT_EQ(in_the_file("select count(*), sum(a), min(b), max(b) from n"), "2999,4501497,more,old");
+    EXPECT_EQ(in_the_file("select b from n where a = 2"), "new");
 }
 
 TEST_F(KdbKilled, WhatWasRolledBackStaysUndone) {

@@ -56,7 +56,9 @@ TEST_F(KdbSql, RefusesWhatTheGrammarLacks) {
     std::string sum = "select x";
     for (int i = 0; i < 100'000; ++i) sum += "+x";
     expect_error(kdb_syntax, {sum + " from one"});
-    expect_error(kdb_not_supported, {"select a from t union select a from u", "create table k (a int, check (a > 0))"});
+    expect_error(kdb_not_supported, {"select a from t union select a from u", "create table k (a int, check (a > 0))",
+                                     "create table k (a int, check (a in (select a from t)))",
+                                     "create table k (a int, check (count(*) > :p))"});
 }
 
 TEST_F(KdbSql, ChecksNamesAndCounts) {

@@ -1,3 +1,4 @@
+#include <map>
 #include <random>
 
 #include "fields/bit_operations.h"
@@ -13,6 +14,7 @@
 #include "px/widgets/label.h"
 #include "runtime/display_hook.h"
 #include "runtime/format.h"
+#include "screen/keys/key_reader.h"
 #include "support/presentation/grid_form.h"
 
 namespace kov::test {
@@ -237,6 +239,124 @@ TEST_F(Fields, APasteQueuesItsLinesAsKeys) {
         std::vector<int> keys;
         while (!px_inq_empty()) keys.push_back(px_inq_get().key);
         EXPECT_EQ(keys, one.keys) << one.field << " " << one.text;
+    }
+}
+
+TEST_F(Fields, EveryEditCommandActsOnExactlyTheSelectedCharacters) {
+    open_form(R"(field = [{name = "left", type = "single_line_text", length = 6},
+                          {name = "right", type = "single_line_text", line = 2, length = 6, justification = "PV_RIGHT"}])");
+    enum class Command { delete_key, backspace_key, delete_command, cut, paste, typing, clear };
+    const std::vector<std::pair<Command, const char*>> commands{{Command::delete_key, "Delete"},
+                                                                {Command::backspace_key, "Backspace"},
+                                                                {Command::delete_command, "Edit Delete"},
+                                                                {Command::cut, "Cut"},
+                                                                {Command::paste, "Paste"},
+                                                                {Command::typing, "typing"},
+                                                                {Command::clear, "Clear"}};
+    struct Case {
+        const char* field;
+        int start, end;  // of the selection, in the text as shown
+        std::map<Command, std::string> texts;
+    };
+    const std::vector<Case> cases{
+        {"left",
+         0,
+         2,
+         {{Command::delete_key, "cd    "},
+          {Command::paste, "XYcd  "},
+          {Command::typing, "Zcd   "},
+          {Command::clear, "  cd  "}}},
+        {"left",
+         1,
+         3,
+         {{Command::delete_key, "ad    "},
+          {Command::paste, "aXYd  "},
+          {Command::typing, "aZd   "},
+          {Command::clear, "a  d  "}}},
+        {"left",
+         2,
+         4,
+         {{Command::delete_key, "ab    "},
+          {Command::paste, "abXY  "},
+          {Command::typing, "abZ   "},
+          {Command::clear, "ab    "}}},
+        {"right",
+         2,
+         4,
+         {{Command::delete_key, "    cd"},
+          {Command::paste, "  XYcd"},
+          {Command::typing, "   Zcd"},
+          {Command::clear, "    cd"}}},
+        {"right",
+         3,
+         5,
+         {{Command::delete_key, "    ad"},
+          {Command::paste, "  aXYd"},
+          {Command::typing, "   aZd"},
+          {Command::clear, "  a  d"}}},
+        {"right",
+         4,
+         6,
+         {{Command::delete_key, "    ab"},
+          {Command::paste, "  abXY"},
+          {Command::typing, "   abZ"},
+          {Command::clear, "  ab  "}}},
+        {"right",
+         2,
+         6,
+         {{Command::delete_key, "      "},
+          {Command::paste, "    XY"},
+          {Command::typing, "     Z"},
+          {Command::clear, "      "}}},
+    };
+    clipboard = "XY";
+    for (const bool inserting : {true, false}) {
+        if (inp_insert_mode() != inserting) inp_toggle_insert_mode();
+        for (const Case& one : cases) {
+            for (const auto& [command, name] : commands) {
+                const auto found = one.texts.find(command);
+                const std::string expected =
+                    found != one.texts.end() ? found->second : one.texts.at(Command::delete_key);
+                sm_i_putfield(one.field, 1, "abcd");
+                sm_i_gofield(one.field, 1);
+                px_sync();
+                element_rec& element = field_named(one.field).first();
+                SelectionRequest selection;
+                selection.field = &record(one.field);
+                selection.start = {0, one.start};
+                selection.end = {0, one.end};
+                window(one.field).selection = selection;
+                switch (command) {
+                    case Command::delete_key: px_inq_put(DELE); break;
+                    case Command::backspace_key: px_inq_put(BKSP); break;
+                    case Command::delete_command: px_edit_delete(element, 0); break;
+                    case Command::cut: EXPECT_EQ(px_edit_cut(element), px_ok); break;
+                    case Command::paste: EXPECT_EQ(px_edit_paste(element, PasteSource::clipboard), px_ok); break;
+                    case Command::typing: type("Z"); break;
+                    case Command::clear: EXPECT_EQ(px_edit_clear(element), px_ok); break;
+                }
+                work();
+                EXPECT_EQ(field_named(one.field).first().data, expected)
+                    << name << " of [" << one.start << ", " << one.end << ") in " << one.field
+                    << (inserting ? ", inserting" : ", overtyping");
+                EXPECT_FALSE(window(one.field).selection.has_value()) << name;
+            }
+        }
+    }
+}
+
+TEST_F(Fields, ExtendingASelectionStartsAtTheCaretAsShown) {
+    open_form(R"(field = [{name = "left", type = "single_line_text", length = 10, text = "abcd"},
+                          {name = "right", type = "single_line_text", line = 2, length = 10, justification = "PV_RIGHT", text = "abcd"}])");
+    if (!inp_insert_mode()) inp_toggle_insert_mode();
+    for (const auto& [name, end] : {std::pair{"left", 4}, {"right", 10}}) {
+        sm_i_gofield(name, 1);
+        for (const int key : {EOLN, EXTL, EXTL}) px_inq_put(key);
+        work();
+        ASSERT_TRUE(window(name).selection.has_value()) << name;
+        EXPECT_EQ(window(name).selection->start.character, end - 2) << name;
+        EXPECT_EQ(window(name).selection->end.character, end) << name;
+        EXPECT_EQ(caret.column, end - 2) << name;
     }
 }
 

@@ -160,7 +160,7 @@ TEST_F(TypingTest, ASelectionOfTheInterfaceGoesWithTheFirstEdit) {
         int offset;
     } cases[] = {{"length = 6, text = 'abcde'", 'x', "axde", 2},
                  {"length = 6, text = 'abcde'", BKSP, "ade", 1},
-                 {"length = 6, text = 'abcde', justification = 'PV_RIGHT'", DELE, "ade", 3},
+                 {"length = 6, text = 'abcde', justification = 'PV_RIGHT'", DELE, "cde", 2},
                  {"length = 6, text = '12-345', keystroke_filter = 'PV_DIGITS_ONLY'", DELE, "13-45", 1}};
 
     for (const auto& [field, key, result, offset] : cases) {

@@ -1,5 +1,7 @@
 // Text fields and labels in the running program, under real input.
 #include <algorithm>
+#include <cstring>
+#include <set>
 
 #include "support/windows/kovrun_test.h"
 #include "widgets/text/text_control.h"
@@ -17,6 +19,9 @@ proc show(name)
     @app()->title = "<" ## @widget(name) ## ">"
 proc relabel
     status = "Saved"
+proc refill
+    who = "abcd"
+    total = "abcd"
 '''
 field = [
     {name = "who", line = 1, column = 10, length = 12},
@@ -29,7 +34,9 @@ field = [
 PF2 = "^show('who')"
 PF3 = "^show('code')"
 PF5 = "^show('notes')"
+PF4 = "^show('total')"
 PF6 = "^relabel"
+PF7 = "^refill"
 )toml";
 
 class TextFieldTest : public KovrunTest {
@@ -118,6 +125,67 @@ TEST_F(TextFieldTest, AWrappedTextScrollsAsItGrows) {
 
     press_key(VK_HOME, {VK_CONTROL});
     EXPECT_TRUE(answers(notes, EM_GETFIRSTVISIBLELINE, 0));
+}
+
+TEST_F(TextFieldTest, EditKeysChangeExactlyTheSelectedCharacters) {
+    // A clipboard without an owner takes no data.
+    HWND owner = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    const auto copy = [&](const char* text) {
+        ASSERT_TRUE(OpenClipboard(owner));
+        EmptyClipboard();
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, std::strlen(text) + 1);
+        std::strcpy(static_cast<char*>(GlobalLock(memory)), text);
+        GlobalUnlock(memory);
+        EXPECT_NE(SetClipboardData(CF_TEXT, memory), nullptr);
+        CloseClipboard();
+    };
+    struct Key {
+        int key;
+        std::initializer_list<int> modifiers;
+        const char* name;
+        const char* replacement;  // of the selected characters
+    };
+    const Key keys[] = {{VK_DELETE, {}, "Delete", ""},
+                        {VK_BACK, {}, "Backspace", ""},
+                        {'X', {VK_CONTROL}, "Cut", ""},
+                        {'V', {VK_CONTROL}, "Paste", "XY"},
+                        {'Z', {VK_SHIFT}, "typing", "Z"}};
+    for (const Field field : {who, total}) {
+        const char* name = field == who ? "who" : "total";
+        const auto selection = [&] { return static_cast<DWORD>(SendMessageA(fields[field], EM_GETSEL, 0, 0)); };
+        std::set<int> starts;
+        for (int from_end = 0; from_end < 3; ++from_end) {
+            for (const Key& key : keys) {
+                copy("XY");
+                press_key(VK_F7);
+                click(fields[field], {3, 8});
+                ASSERT_TRUE(has_focus(field));
+                ASSERT_TRUE(shows(field, "abcd"));
+                const int data = static_cast<int>(window_text(fields[field]).find("abcd"));
+                const auto step = [&](int virtual_key, std::initializer_list<int> modifiers) {
+                    const DWORD before = selection();
+                    press_key(virtual_key, modifiers);
+                    ASSERT_TRUE(wait_until([&] { return selection() != before; })) << name;
+                };
+                press_key(VK_END);
+                ASSERT_TRUE(wait_until([&] { return LOWORD(selection()) >= data + 4; })) << name;
+                for (int left = 0; left < from_end; ++left) step(VK_LEFT, {});
+                for (int left = 0; left < 2; ++left) step(VK_LEFT, {VK_SHIFT});
+                const int start = LOWORD(selection()) - data;
+                const int end = HIWORD(selection()) - data;
+                ASSERT_TRUE(start >= 0 && end == start + 2 && end <= 4) << name << ": " << start << "-" << end;
+                starts.insert(start);
+                press_key(key.key, key.modifiers);
+                press_key(field == who ? VK_F2 : VK_F4);
+                std::string expected = "abcd";
+                expected.replace(static_cast<size_t>(start), 2, key.replacement);
+                EXPECT_TRUE(frame_title_becomes("<" + expected + ">"))
+                    << key.name << " of " << start << "-" << end << " in " << name << ": " << window_text(frame());
+            }
+        }
+        EXPECT_EQ(starts, (std::set<int>{0, 1, 2})) << name;
+    }
+    DestroyWindow(owner);
 }
 
 TEST_F(TextFieldTest, ADynamicLabelShowsWhatIsPutIntoIt) {

@@ -43,8 +43,8 @@ constexpr Declaration declarations[] = {
     {warning_sqlstate, "@dmwarnsqlstate", DM_SQLSTATE_SIZE, dm_no_sqlstate, &engine_rec::warning_sqlstate_occurrences},
     {tm_initialized, "@sm_tm_initialized", 1, "0"},
     {tm_occurrence, "@tm_occ", 10, "0"},
-    {tm_occurrence_type, "@tm_occ_type", 1, "0"},
-    {tm_parent_occurrence, "@tm_pocc", 1, "0"},
+    {tm_occurrence_type, "@tm_occ_type", 10, "0"},
+    {tm_parent_occurrence, "@tm_pocc", 10, "0"},
     {tm_save_cursor, "@tm_save_cursor", cursor_name_length},
     {tm_select_cursor, "@tm_sel_cursor", cursor_name_length},
 };

@@ -76,6 +76,9 @@ Truth comparison(const Node& node, Evaluation how) {
 Truth quantified(const Node& node) {
     Query& query = open_subquery(node);
     const Value left = kdb_eval_value(*node.operands[0]);
+    if (node.kind == NodeKind::for_any_row && node.comparison == Comparison::equal) {
+        if (const std::optional<Truth> found = query.find_equal(left)) return *found;
+    }
     Verdict verdict(truth_of(node.kind == NodeKind::for_any_row));
     while (query.next() && !verdict.add(compare(node.comparison, left, query.row().front()))) {
     }

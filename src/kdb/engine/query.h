@@ -1,7 +1,10 @@
 #pragma once
 
 #include <span>
+#include <unordered_set>
 
+#include "kdb/engine/equality_key.h"
+#include "kdb/engine/evaluation.h"
 #include "kdb/engine/grouping.h"
 
 namespace kov::kdb {
@@ -20,6 +23,10 @@ public:
     // Of the types of the block's result columns. Valid until the next call.
     std::span<const Value> row() const { return row_; }
 
+    // What comparing the value for equality with every row of the only column answers, as `= ANY` does; none when
+    // only comparing row by row can tell, as it may warn, or when the rows are not all known yet.
+    std::optional<Truth> find_equal(const Value& value);
+
 private:
     // Where a result column lies in a kept row.
     struct Field {
@@ -33,6 +40,11 @@ private:
     bool produce();
     void keep_all_rows();
     bool next_kept();
+    std::optional<Truth> find_equal_kept(const Value& value);
+    bool next_remembered();
+    bool has_room() const;
+    // Produces the next row into memory; false when there is none.
+    bool remember_next();
 
     QueryBlock& block_;
     WorkFile& work_file_;
@@ -47,7 +59,23 @@ private:
     std::unique_ptr<Spool> kept_;
     std::optional<Spool::Reader> reader_;
     std::string record_;
-    std::string previous_;  // as it is kept
+    std::string previous_;                                        // as it is kept
+    std::optional<std::unordered_set<std::string>> kept_values_;  // of the only column, when not correlated
+    size_t kept_rows_ = 0;
+    bool kept_has_null_ = false;
+    bool too_many_to_look_up_ = false;
+
+    // A subquery that names nothing around it gives the same rows each time: they are remembered as they are first
+    // produced, while they fit in memory.
+    bool remembers_rows_;
+    std::string remembered_;
+    size_t remembered_rows_ = 0;
+    size_t next_remembered_ = 0;
+    bool has_begun_ = false;
+    bool knows_all_rows_ = false;
+    std::optional<KeyIndex> values_;  // of the only column
+    bool has_null_ = false;
+    std::string key_, probe_, found_;
 };
 
 }  // namespace kov::kdb

@@ -6,7 +6,6 @@
 namespace kov::kdb {
 namespace {
 
-constexpr size_t run_size = 512 * 1024;
 constexpr size_t runs_merged_together = 16;
 
 // The start of the key, as a number, decides most comparisons.

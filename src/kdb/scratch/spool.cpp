@@ -1,5 +1,7 @@
 #include "kdb/scratch/spool.h"
 
+#include <algorithm>
+
 namespace kov::kdb {
 
 Spool::Spool(WorkFile& file, size_t record_size, size_t chunks_in_memory)
@@ -19,6 +21,11 @@ void Spool::append(const char* record) {
     }
     chunks_.back().bytes.append(record, record_size_);
     chunks_.back().size += record_size_;
+    ++count_;
+}
+
+bool Spool::in_memory() const {
+    return std::ranges::all_of(chunks_, [](const Chunk& chunk) { return chunk.position == 0; });
 }
 
 void Spool::seal() {

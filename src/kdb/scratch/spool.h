@@ -19,6 +19,13 @@ public:
     ~Spool();
 
     bool empty() const { return chunks_.empty(); }
+    size_t size() const { return count_; }
+    // Whether every record is in memory, where `record` finds it until the spool changes.
+    bool in_memory() const;
+    const char* record(size_t index) const {
+        const size_t per_chunk = WorkFile::extent_size / record_size_;
+        return chunks_[index / per_chunk].bytes.data() + index % per_chunk * record_size_;
+    }
     void append(const char* record);
     // Lets the last chunk leave memory too. Nothing can be appended afterwards.
     void seal();
@@ -56,6 +63,7 @@ private:
     size_t record_size_;
     size_t chunks_in_memory_;
     std::vector<Chunk> chunks_;
+    size_t count_ = 0;
 };
 
 }  // namespace kov::kdb

@@ -56,10 +56,12 @@ private:
         } while (tokens_.accept(","));
         tokens_.expect(")");
 
-        require(tokens_.sees(TokenKind::end) && tree_.blocks.size() == 1, kdb_syntax);
+        require(tokens_.sees(TokenKind::end), kdb_syntax);
+        // Whatever a CHECK's condition holds, the table is refused for the CHECK.
+        require(!has_check_, kdb_not_supported);
+        require(tree_.blocks.size() == 1, kdb_syntax);
         require(tree_.blocks.front().aggregates.empty(), kdb_misplaced_aggregate);
         require(tree_.parameters.empty(), kdb_syntax);
-        require(!has_check_, kdb_not_supported);
         check_keys(tree_.definition);
     }
 

@@ -9,8 +9,8 @@
 
 namespace kov::kdb {
 
-// Changes are made in memory. Their journal records are written by the end of their statement, and always before the
-// blocks are; the blocks are written by the end of the transaction.
+// Changes are made in memory. By the end of their statement their journal records are written, and then the blocks
+// they changed, so that a process that dies between statements leaves in the file what its finished statements did.
 class Database {
 public:
     // Read-only when writing is not wanted, or when the file or its journal cannot be written.
@@ -35,7 +35,7 @@ public:
         try {
             change();
             journal_->mark(Record::statement_end);
-            journal_->flush();
+            write_back();
         } catch (...) {
             undo(start, Record::statement_undone);
             throw;

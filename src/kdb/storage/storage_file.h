@@ -24,8 +24,11 @@ public:
     void write(int64_t position, std::string_view bytes);
 
 private:
+    // Without moving the file's position: one call to the system each. False on failure.
+    bool read_at(int64_t position, std::span<char> bytes);
+    bool write_at(int64_t position, std::string_view bytes);
+
     File file_;
-    int64_t next_write_ = -1;  // a write from here needs no seek
 };
 
 }  // namespace kov::kdb

@@ -11,6 +11,7 @@
 
 #include "kpl/calc/calc.h"
 #include "kpl/calc/numeric_shortcut.h"
+#include "kpl/functions/registry.h"
 #include "kpl/run/frame.h"
 #include "kpl/run/nesting.h"
 
@@ -50,6 +51,7 @@ struct Step {
     std::string_view name{};
     calc_value_rec literal{};
     mutable VariableLookup lookup{};
+    mutable InstalledLookup installed{};  // of a call
 };
 
 // The steps of the expressions of one text, which must outlive the cache and stay where it is.

@@ -12,6 +12,8 @@
 #include "kpl/calls.h"
 #include "kpl/functions/argument_mask.h"
 #include "kpl/functions/native_call.h"
+#include "kpl/run/nesting.h"
+#include "runtime/memory.h"
 
 namespace kov {
 namespace {
@@ -73,13 +75,51 @@ bool call_native(Evaluation& evaluation, const HookFunction& function, calc_valu
     return true;
 }
 
-bool call_procedure(Evaluation& evaluation, std::string_view name, calc_value_rec& result) {
-    std::vector<std::string> arguments;
-    for (Operand& argument : arguments_of(evaluation.top())) {
-        if (!argument.is_empty() && !evaluation.convert(argument, CalcType::string)) return false;
-        arguments.push_back(std::move(argument.value.text));
+// The texts of the arguments of the calls at one depth of nesting, kept so that a call allocates nothing. A call
+// made while the texts are being taken, which does not nest, gets its own.
+class ArgumentTexts {
+public:
+    ArgumentTexts() {
+        auto& pools = immortal<std::vector<std::unique_ptr<Pool>>>();
+        while (pools.size() <= Nesting::depth()) pools.push_back(std::make_unique<Pool>());
+        Pool& pool = *pools[Nesting::depth()];
+        pool_ = pool.busy ? nullptr : &pool;
+        if (pool_) pool_->busy = true;
     }
-    CallResult call = kpl_call_proc_with_values(name, arguments, CallOption::quiet);
+    ArgumentTexts(const ArgumentTexts&) = delete;
+    ArgumentTexts& operator=(const ArgumentTexts&) = delete;
+    ~ArgumentTexts() {
+        if (pool_) pool_->busy = false;
+    }
+
+    void add(const std::string& text) {
+        std::vector<std::string>& texts = this->texts();
+        if (count_ == texts.size()) texts.emplace_back();
+        texts[count_++].assign(text);
+    }
+    std::span<const std::string> all() { return std::span(texts()).first(count_); }
+
+private:
+    struct Pool {
+        std::vector<std::string> texts;
+        bool busy = false;
+    };
+    std::vector<std::string>& texts() { return pool_ ? pool_->texts : own_; }
+
+    Pool* pool_;
+    std::vector<std::string> own_;
+    std::size_t count_ = 0;
+};
+
+bool call_procedure(Evaluation& evaluation, std::string_view name, calc_value_rec& result) {
+    ArgumentTexts arguments;
+    bool converted = true;
+    for_each_argument(evaluation.top(), [&](Operand& argument) {
+        converted = converted && (argument.is_empty() || evaluation.convert(argument, CalcType::string));
+        if (converted) arguments.add(argument.value.text);
+    });
+    if (!converted) return false;
+    CallResult call = kpl_call_proc_with_values(name, arguments.all(), CallOption::quiet);
     if (!call) return evaluation.fail(call.error, evaluation.below_top().position);
 
     result = std::move(call.value);
@@ -89,8 +129,17 @@ bool call_procedure(Evaluation& evaluation, std::string_view name, calc_value_re
 }
 
 bool names_existing_target(Evaluation& evaluation, Operand& operand) {
-    if (operand.variable() || operand.record().field_number) return true;
-    return !evaluation.check_only && ref_from_parse(operand.record(), evaluation.place.occurrence, RefAccess::probe);
+    if (operand.variable()) return true;
+    if (!operand.is_plain_name()) {
+        if (operand.record().field_number) return true;
+        return !evaluation.check_only &&
+               ref_from_parse(operand.record(), evaluation.place.occurrence, RefAccess::probe);
+    }
+    if (evaluation.check_only) return false;
+    // A plain name gets no record of its own for this, which would cost an allocation on every call.
+    calc_ref_rec& probe = immortal<calc_ref_rec>();
+    probe.name.assign(operand.name);
+    return ref_from_parse(probe, evaluation.place.occurrence, RefAccess::probe).has_value();
 }
 
 }  // namespace
@@ -110,12 +159,16 @@ bool calc_step::call_or_substring(Evaluation& evaluation, const Step& step) {
 
     calc_value_rec result = calc_value_rec::of_integer(1);
     if (!evaluation.check_only) {
-        const std::string& name = callee.record().name;
+        const std::string_view name = callee.is_plain_name() ? callee.name : callee.record().name;
         if (name.empty()) return evaluation.fail(SM_FNUM, callee.position);
-        const HookFunction function = kpl_find_installed(HookKind::control, name);
-        if (!(function.is_kpl() ? call_procedure(evaluation, name, result)
-                                : call_native(evaluation, function, result))) {
-            return false;
+        const installed_function_rec* const row = evaluation.replaying ? step.installed.find(HookKind::control, name)
+                                                                       : find_installed_row(HookKind::control, name);
+        if (!row || row->language == KOV_LANGUAGE_KPL) {
+            if (!call_procedure(evaluation, name, result)) return false;
+        } else {
+            HookFunction function(*row);
+            function.text = name;
+            if (!call_native(evaluation, function, result)) return false;
         }
     }
     callee.value = std::move(result);

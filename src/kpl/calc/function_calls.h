@@ -9,6 +9,13 @@ namespace kov {
 
 // The operand that a parenthesis held, and its followers; none for "()".
 std::vector<std::reference_wrapper<Operand>> arguments_of(Operand& first);
+// The same without a list.
+template <typename Action>
+void for_each_argument(Operand& first, Action action) {
+    if (first.is_empty() && first.followers.empty()) return;
+    action(first);
+    for (Operand& follower : first.followers) action(follower);
+}
 
 namespace calc_step {
 

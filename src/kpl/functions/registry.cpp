@@ -80,6 +80,7 @@ void check_scroll_methods() {
 }
 
 void list_changed(HookKind kind) {
+    ++installed_functions_changes;
     list_of(kind).sorted_names.clear();
     if (kind == HookKind::scroll_method) check_scroll_methods();
     if (kind == HookKind::idle_timer) key_timers_install(list_of(kind).rows, TimerKind::idle);
@@ -88,6 +89,7 @@ void list_changed(HookKind kind) {
 }
 
 void hook_changed(HookKind kind) {
+    ++installed_functions_changes;
     constexpr int reevaluate = -1;
     if (kind >= HookKind::key_playback && kind <= HookKind::key_filter) sm_keyfilter(reevaluate);
 

@@ -91,7 +91,7 @@ double counter_value(const reference_rec& counter) {
     return ref_to_double(counter);
 }
 
-CalcError set_counter(const Block& loop, double value) {
+CalcError set_counter(Execution& run, const Block& loop, double value) {
     const reference_rec* const counter = loop.counter->get();
     if (!counter) return {SM_FNUM};
     const std::optional<std::int32_t> whole = exact_integer(value);
@@ -103,6 +103,7 @@ CalcError set_counter(const Block& loop, double value) {
         }
         return {};
     }
+    run.decimal_character = 0;  // Storing into a field may run the application's code.
     return {fld_put_ref(*counter, val_double_to_text(value)) == 0 ? 0 : SM_DESTINATION};
 }
 
@@ -110,7 +111,7 @@ CalcError repeat(Execution& run, const Block& loop) {
     run.go_to(loop.condition);
     if (loop.state != State::for_loop) return {};
     const reference_rec* const counter = loop.counter->get();
-    return counter ? set_counter(loop, counter_value(*counter) + loop.step) : CalcError{SM_FNUM};
+    return counter ? set_counter(run, loop, counter_value(*counter) + loop.step) : CalcError{SM_FNUM};
 }
 
 // Closes the blocks inside the n-th enclosing loop and returns to its level. False when there is no such loop.
@@ -149,7 +150,7 @@ CalcError for_init(Execution& run) {
     if (const CalcError error = run.evaluate(start, CalcType::real)) return error;
     run.blocks.push_back(loop);
     run.body_follows = true;
-    return set_counter(loop, start.real);
+    return set_counter(run, loop, start.real);
 }
 
 CalcError for_step(Execution& run) {

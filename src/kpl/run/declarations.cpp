@@ -1,12 +1,15 @@
 // Lists such as `total, name(30), lines[10](80) = {"a", "b"}`.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include <kov/messages.h>
 
 #include "fields/scanning.h"
 #include "kpl/language/cursor.h"
 #include "kpl/run/handlers.h"
+#include "kpl/run/prepared.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -93,6 +96,20 @@ CalcError declare_all(Execution& run, VariableScope& scope) {
     });
 }
 
+// A list of names alone needs no evaluation, so each run binds the same names.
+std::shared_ptr<const PreparedStatement> read_plain_list(std::string_view text) {
+    PreparedStatement list{.form = PreparedStatement::Form::parameter_names};
+    if (text.find_first_of("([={") != std::string_view::npos) return std::make_shared<const PreparedStatement>();
+    while (!text.empty()) {
+        const std::size_t length = ref_name_length(text);
+        if (length == 0) return std::make_shared<const PreparedStatement>();
+        list.names.push_back(text.substr(0, std::min(length, max_kpl_name_length)));
+        text.remove_prefix(length);
+        skip_character(text, ',');
+    }
+    return std::make_shared<const PreparedStatement>(std::move(list));
+}
+
 // With `use_existing`, a name that has been declared receives its arguments as it is.
 CalcError kpl_bind_params(Execution& run, bool use_existing) {
     kpl_frame_rec& frame = run.frame;
@@ -102,6 +119,19 @@ CalcError kpl_bind_params(Execution& run, bool use_existing) {
             variable.set_text(first + i, arguments.front());
         }
     };
+
+    if (!use_existing && run.cache) {
+        const kpl_statement_rec& statement = run.statement();
+        if (!statement.prepared) statement.prepared = read_plain_list(run.text);
+        if (statement.prepared->form == PreparedStatement::Form::parameter_names) {
+            run.text = {};
+            for (const std::string_view name : statement.prepared->names) {
+                if (const CalcError error = kpl_declare_var(run, {.name = name}, frame.locals)) return error;
+                fill(*frame.locals.find(name), 1, 1);
+            }
+            return {};
+        }
+    }
 
     return for_each_declarator(run, [&](const Declarator& declarator) {
         const std::string_view name = declarator.name;

@@ -39,6 +39,9 @@ struct Block {
     std::optional<calc_value_rec> switch_value;
 };
 
+// The blocks of the run at this depth of nesting, kept from call to call so that a call allocates nothing.
+std::vector<Block>& blocks_at_this_depth();
+
 struct Execution {
     CalcPlace place() const { return frame.context.place; }
     const kpl_statement_rec& statement() const { return statements[current]; }
@@ -67,7 +70,7 @@ struct Execution {
     kpl_frame_rec& frame;
     calc_value_rec& result;
     const std::span<const kpl_statement_rec> statements;
-    std::vector<Block> blocks{};
+    std::vector<Block>& blocks = blocks_at_this_depth();  // cleared when the run ends
     int level = 0;
     HeldTarget retvar{};
 
@@ -78,6 +81,10 @@ struct Execution {
     std::string expanded{};      // its text, when colon expansion changed that
     std::string_view text{};     // what the handler has not taken yet
     CalcCache* cache = nullptr;  // null unless `text` is the statement's own
+    bool quick = false;          // it ran in its prepared form, which runs no code of others
+
+    // The decimal character as it was read since the last statement that was not quick; 0 to read it again.
+    char decimal_character = 0;
 };
 
 using StatementHandler = CalcError (*)(Execution& run);

@@ -11,7 +11,10 @@
 #include "kpl/calc/evaluation.h"
 #include "kpl/run/error_report.h"
 #include "kpl/run/handlers.h"
+#include "kpl/run/nesting.h"
 #include "kpl/trace/kpl_events.h"
+#include "runtime/memory.h"
+#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -101,17 +104,26 @@ void run_statement(Execution& run) {
     run.frame.statement = &statement;
     trace(KplTrace::statement, &statement, statement.position.line);
 
+    run.quick = false;
     CalcError error = prepare_text(run, statement);
     const std::string_view whole_text = run.text;
     if (!error) error = handlers[static_cast<std::size_t>(statement.kind)](run);
     if (!error && !run.body_follows) error = statement::kpl_block_end(run);
     if (error) report_statement_error(run.frame, whole_text, error);
+    if (!run.quick) run.decimal_character = 0;  // What ran may have read the messages again.
 }
 
 }  // namespace
 
+std::vector<Block>& blocks_at_this_depth() {
+    auto& pools = immortal<std::vector<std::unique_ptr<std::vector<Block>>>>();
+    while (pools.size() <= Nesting::depth()) pools.push_back(std::make_unique<std::vector<Block>>());
+    return *pools[Nesting::depth()];
+}
+
 void kpl_execute_statements(kpl_frame_rec& frame, calc_value_rec& result) {
     Execution run{frame, result, frame.procedure.statements};
+    const ScopeExit cleared([&] { run.blocks.clear(); });
     while (run.next < run.statements.size() && !frame.failed) run_statement(run);
 
     frame.statement = nullptr;

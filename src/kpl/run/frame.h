@@ -26,6 +26,8 @@ struct CallContext {
 };
 
 struct kpl_frame_rec {
+    ~kpl_frame_rec() { locals.clear(); }
+
     // To be called when the frame has declared a variable.
     void variables_changed() { variables_stamp = ++last_stamp; }
 
@@ -42,7 +44,7 @@ struct kpl_frame_rec {
     CallContext context{};
     std::span<const std::string> arguments{};
 
-    VariableScope locals{};
+    VariableScope& locals = locals_at_this_depth();
     const kpl_statement_rec* statement = nullptr;
     bool suspended = false;  // native code that it called is running
     bool failed = false;     // an error has been reported, which ends the procedure
@@ -79,14 +81,12 @@ public:
     kpl_var_rec* find(std::string_view name) {
         kpl_frame_rec* const frame = running_frame();
         if (!frame) return nullptr;
-        if (stamp_ != frame->variables_stamp) {
-            stamp_ = frame->variables_stamp;
-            variable_ = frame->find_variable(name);
-        }
-        return variable_;
+        return stamp_ == frame->variables_stamp ? variable_ : search(*frame, name);
     }
 
 private:
+    kpl_var_rec* search(kpl_frame_rec& frame, std::string_view name);
+
     std::uint64_t stamp_ = 0;
     kpl_var_rec* variable_ = nullptr;
 };

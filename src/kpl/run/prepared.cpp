@@ -27,12 +27,13 @@ void learn(const Execution& run, PreparedStatement prepared) {
 }
 
 // The prepared form of the statement that is running, when it may take it now.
-const PreparedStatement* usable(const Execution& run, Form form) {
+const PreparedStatement* usable(Execution& run, Form form) {
     const PreparedStatement* const prepared = run.statement().prepared.get();
     if (!prepared || prepared->form != form || !run.cache) return nullptr;
     // The general way reports these.
     if (run.place().occurrence == -1 || Nesting::depth() >= Nesting::limit) return nullptr;
-    return prepared->decimal_character == rt_decimal_char() ? prepared : nullptr;
+    if (run.decimal_character == 0) run.decimal_character = rt_decimal_char();
+    return prepared->decimal_character == run.decimal_character ? prepared : nullptr;
 }
 
 }  // namespace
@@ -60,15 +61,16 @@ void prepare_assignment(const Execution& run) {
     learn(run, prepared);
 }
 
-bool run_prepared_test(const Execution& run, bool& holds) {
+bool run_prepared_test(Execution& run, bool& holds) {
     const PreparedStatement* const prepared = usable(run, Form::test);
     double result = 0;
     if (!prepared || !prepared->value->run(result)) return false;
     holds = result != 0;
+    run.quick = true;
     return true;
 }
 
-bool run_prepared_assignment(const Execution& run) {
+bool run_prepared_assignment(Execution& run) {
     const PreparedStatement* const prepared = usable(run, Form::assignment);
     if (!prepared || prepared->value->result_type() != CalcType::real) return false;
     kpl_var_rec* const variable = prepared->target_lookup.find(prepared->target);
@@ -77,6 +79,7 @@ bool run_prepared_assignment(const Execution& run) {
     std::int32_t whole = 0;
     if (!prepared->value->run(result) || !exact_integer(result, whole)) return false;
     variable->set_first_integer(whole);
+    run.quick = true;
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "kpl/calc/numeric_shortcut.h"
 #include "kpl/run/frame.h"
@@ -15,9 +16,10 @@ struct Execution;
 
 struct PreparedStatement {
     enum class Form : std::uint8_t {
-        general,     // no quicker way
-        test,        // the condition of an if, an else if or a while
-        assignment,  // "name = expression" into a variable of one occurrence
+        general,          // no quicker way
+        test,             // the condition of an if, an else if or a while
+        assignment,       // "name = expression" into a variable of one occurrence
+        parameter_names,  // a list of value parameters without sizes
     };
 
     Form form = Form::general;
@@ -25,6 +27,7 @@ struct PreparedStatement {
     const NumericShortcut* value = nullptr;
     std::string_view target{};  // of an assignment
     mutable VariableLookup target_lookup{};
+    std::vector<std::string_view> names{};  // of the parameters
 };
 
 // Learns the statement's quick way from its first run, which has just succeeded in the general way.
@@ -32,7 +35,7 @@ void prepare_test(const Execution& run, const char* start);
 void prepare_assignment(const Execution& run);
 
 // False when the statement must run the general way.
-bool run_prepared_test(const Execution& run, bool& holds);
-bool run_prepared_assignment(const Execution& run);
+bool run_prepared_test(Execution& run, bool& holds);
+bool run_prepared_assignment(Execution& run);
 
 }  // namespace kov

@@ -53,15 +53,34 @@ void delete_wrapped(element_rec& element, const SelectionRequest& selection) {
     px_inq_put(PX_KEY_NULL);
 }
 
-// Deleting closes a text up towards its justified side, so a right-aligned one is deleted from the selection's end.
-void delete_in_line(const element_rec& element, const SelectionRequest& selection, int line, int start, int end) {
-    const int count = typed_positions(element, start, end);
-    if (count <= 0) return;
+// The last position of [start, end) that takes typing in a right-aligned text, or the first in another.
+int edge_position(const element_rec& element, int start, int end) {
     const bool from_end = px_field_is_right_aligned(element);
     int position = from_end ? end - 1 : start;
     while (px_text_literal_count(element, position, 1) > 0) position += from_end ? -1 : 1;
-    queue_goto(element, selection, {line, position});
-    queue_keys(DELE, count);
+    return position;
+}
+
+// Deleting closes a text up towards its justified side. A left-aligned text is deleted at the selection's start,
+// where the cursor stays. A right-aligned one is deleted at its end, in insert mode, where the text before the cursor
+// closes up; the cursor then steps right, so it is put back before each character. It is left on the position before
+// the gap, where typing in a right-aligned text inserts.
+void delete_in_line(const element_rec& element, const SelectionRequest& selection, int line, int start, int end) {
+    const int count = typed_positions(element, start, end);
+    if (count <= 0) return;
+    const TextPosition position{line, edge_position(element, start, end)};
+    if (!px_field_is_right_aligned(element)) {
+        queue_goto(element, selection, position);
+        queue_keys(DELE, count);
+        return;
+    }
+    px_inq_put(PX_KEY_INS_PACKET);
+    for (int character = 0; character < count; ++character) {
+        queue_goto(element, selection, position);
+        px_inq_put(DELE);
+    }
+    queue_goto(element, selection, position);
+    px_inq_put(PX_KEY_END_PACKET);
 }
 
 // Queues the keys that delete what is selected of all lines but the last, which is all that stays selected.
@@ -80,11 +99,12 @@ void delete_leading_lines(const element_rec& element, SelectionRequest& selectio
     }
 }
 
-void queue_pasted_text(const SelectionRequest& request) {
+// What replaces a selection is inserted in its place, whatever the typing mode.
+void queue_pasted_text(const SelectionRequest& request, bool replaces_selection) {
     const bool wrapped = request.flags.has(SelectionFlag::word_wrapped);
     const auto is_separator = [&](char c) { return request.separators.find(c) != std::string::npos; };
     const std::string& text = *request.text;
-    px_inq_put(PX_KEY_BEG_PACKET);
+    px_inq_put(replaces_selection ? PX_KEY_INS_PACKET : PX_KEY_BEG_PACKET);
     for (const char c : text) {
         px_inq_put(!is_separator(c) ? static_cast<unsigned char>(c) : wrapped ? int{WNL} : int{PX_KEY_NEXT_OCC});
     }
@@ -197,8 +217,8 @@ int px_edit_paste(element_rec& element, PasteSource source) {
     const bool from_clipboard = source == PasteSource::clipboard;
     px_send(from_clipboard ? PX_OP_CLIP_GET : PX_OP_DROP_GET, 0, request);
     if (!request.text) return px_system_failure;
-    px_edit_delete(element, 0);
-    queue_pasted_text(request);
+    const bool replaces_selection = px_edit_delete(element, 0) != 0;
+    queue_pasted_text(request, replaces_selection);
     px_send(from_clipboard ? PX_OP_CLIP_FREE : PX_OP_DROP_FREE, 0, request);
     return px_ok;
 }
@@ -211,10 +231,20 @@ int px_edit_clear(element_rec& element) {
     const bool wrapped = selection->flags.has(SelectionFlag::word_wrapped);
     if (selection->flags.has(SelectionFlag::all_occurrences) && !wrapped) delete_leading_lines(element, *selection);
 
-    queue_goto(element, *selection, selection->start);
-    px_inq_put(PX_KEY_OVERWRITE_PACKET);
-    queue_keys(' ', wrapped ? selection->raw_end - selection->raw_start
-                            : typed_positions(element, selection->start.character, selection->end.character));
+    const int start = selection->start.character;
+    const int end = selection->end.character;
+    if (!wrapped && px_field_is_right_aligned(element)) {
+        // Overtyping the last position of a right-aligned text would move the text before it, so the selection is
+        // deleted, and the text before it is pushed back into place by blanks inserted at the gap.
+        delete_in_line(element, *selection, selection->end.line, start, end);
+        px_inq_put(PX_KEY_INS_PACKET);
+        queue_goto(element, *selection, {selection->end.line, edge_position(element, start, end)});
+        queue_keys(' ', typed_positions(element, start, end));
+    } else {
+        queue_goto(element, *selection, selection->start);
+        px_inq_put(PX_KEY_OVERWRITE_PACKET);
+        queue_keys(' ', wrapped ? selection->raw_end - selection->raw_start : typed_positions(element, start, end));
+    }
     px_inq_put(PX_KEY_END_PACKET);
     clear_window_selection(*selection);
     queue_goto(element, *selection, caret);

@@ -16,6 +16,7 @@
 #include "px/input/queue.h"
 #include "screen/input/input_state.h"
 #include "screen/keys/key_codes.h"
+#include "screen/keys/key_reader.h"
 #include "screen/objects/protection.h"
 
 namespace kov {
@@ -63,11 +64,12 @@ public:
     Text(element_rec& element, const SelectionRequest& window)
         : element_(element),
           wrapped_(px_field_is_wordwrap(element)),
-          several_lines_(!wrapped_ && window.flags.has(SelectionFlag::all_occurrences)) {}
+          several_lines_(!wrapped_ && window.flags.has(SelectionFlag::all_occurrences)),
+          caret_after_cursor_(!wrapped_ && px_field_is_right_aligned(element) && inp_insert_mode()) {}
 
     TextPosition caret() const {
         if (wrapped_) return {0, scrl_wrap_cursor_offset(element_)};
-        return {fld_occurrence_of_element(element_) - 1, px_elem_text_column(element_)};
+        return {fld_occurrence_of_element(element_) - 1, px_elem_text_column(element_) + (caret_after_cursor_ ? 1 : 0)};
     }
 
     TextPosition start_of(const SelectionRequest& s) const { return wrapped_ ? TextPosition{0, s.raw_start} : s.start; }
@@ -107,7 +109,8 @@ public:
             scrl_wrap_cursor_to_offset(element_, std::clamp(to.character, 0, scrl_wrap_length(element_)));
             px_caret_request_update();
         } else {
-            sm_o_off_gofield(element_.field_number, to.line + 1, to.character);
+            const int column = caret_after_cursor_ ? std::max(to.character - 1, 0) : to.character;
+            sm_o_off_gofield(element_.field_number, to.line + 1, column);
         }
     }
 
@@ -170,6 +173,8 @@ private:
     element_rec& element_;
     bool wrapped_;
     bool several_lines_;
+    // A right-aligned field shows the caret of insert mode after the character that its cursor stands on.
+    bool caret_after_cursor_;
 };
 
 void collapse(const Text& text, SelectionRequest& window, bool to_end) {

@@ -7,6 +7,8 @@
 #include "kov/properties.h"
 #include "kov/report.h"
 #include "kov/screens.h"
+#include "kov/status_line.h"
+#include "runtime/qz/search.h"
 #include "rw/output/device_record.h"
 #include "rw/output/raise.h"
 
@@ -30,8 +32,8 @@ int poll_frequency() {
 
 bool open_window(rw_device_rec& device, std::string_view label) {
     rw_progress_window& window = *device.progress;
-    // Found among the open libraries: the report writer's own holds it.
-    if (sm_r_window(progress_screen, 0, 0) != 0) {
+    // Found among the open libraries: the report writer's own holds it. Without it the output goes on unwatched.
+    if (!qz_find_open(progress_screen, FileKind::screen) || sm_r_window(progress_screen, 0, 0) != 0) {
         window.unavailable = true;
         return false;
     }
@@ -48,6 +50,7 @@ void show(rw_device_rec& device) {
         sm_n_putfield("page", std::to_string(window.shown_page).c_str());
     }
     if (!device.title.empty()) sm_prop_set_str(window.screen, PR_TITLE, device.title.c_str());
+    sm_flush();
 }
 
 // True when the user closed the window.

@@ -181,13 +181,13 @@ SelectionDeletion inp_delete_selection(element_rec& element) {
     const int length = send_notice(PX_EV_EDIT_SELECTION_LENGTH, element.field_number, &start);
     if (length <= 0 || start < 0) return SelectionDeletion::no_selection;
 
-    // The interface counts in the text without its padding.
+    // The interface counts in the text as it shows it, padding included; only the data in it can be deleted.
     const bool right = is_right_justified(element);
     std::string text = element.data;
     const size_t shown = val_unjustify(text, right).size();
-    const size_t padding = right ? text.size() - shown : 0;
-    const size_t from = padding + static_cast<size_t>(start);
-    const size_t to = std::min(from + static_cast<size_t>(length), padding + shown);
+    const size_t data_from = right ? text.size() - shown : 0;
+    const size_t from = std::max(static_cast<size_t>(start), data_from);
+    const size_t to = std::min(static_cast<size_t>(start) + static_cast<size_t>(length), data_from + shown);
     if (from >= to) return SelectionDeletion::no_selection;
 
     const CursorWatch watch;

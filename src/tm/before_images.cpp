@@ -1,0 +1,732 @@
+// Before images: taken on an occurrence's first change, compared to tell inserts, updates and key changes apart, and
+// read back by old value.
+#include "tm/before_images.h"
+
+#include <algorithm>
+#include <cctype>
+#include <list>
+
+#include <kov/tm.h>
+
+#include "fields/amounts.h"
+#include "fields/field_info.h"
+#include "fields/put.h"
+#include "fields/reference.h"
+#include "fields/text_edits.h"
+#include "objects/field.h"
+#include "objects/groups.h"
+#include "objects/screen.h"
+#include "runtime/format.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
+#include "tm/errors.h"
+#include "tm/properties.h"
+#include "tm/state.h"
+#include "tm/table_view.h"
+#include "tm/tree.h"
+
+namespace kov {
+
+// --- The image list ---
+
+bi_image_rec* BeforeImages::live(int occurrence) {
+    const auto found = live_.find(occurrence);
+    return found != live_.end() ? &images_.at(found->second) : nullptr;
+}
+
+bi_image_rec* BeforeImages::deleted(int number) {
+    const auto found = deleted_.find(number);
+    return found != deleted_.end() ? &images_.at(found->second) : nullptr;
+}
+
+void BeforeImages::index(Serial serial, const bi_image_rec& image) {
+    (image.status == BI_DELETED ? deleted_ : live_)[image.occurrence] = serial;
+}
+
+void BeforeImages::unindex(const bi_image_rec& image) {
+    auto& index = image.status == BI_DELETED ? deleted_ : live_;
+    index.erase(image.occurrence);
+}
+
+bi_image_rec* BeforeImages::add(bi_image_rec image) {
+    if (image.status != BI_DELETED && live(image.occurrence)) return nullptr;
+    const Serial serial = next_serial_++;
+    bi_image_rec& added = images_.emplace(serial, std::move(image)).first->second;
+    index(serial, added);
+    return &added;
+}
+
+void BeforeImages::remove(const bi_image_rec& image) {
+    for (auto at = images_.begin(); at != images_.end(); ++at) {
+        if (&at->second == &image) {
+            unindex(at->second);
+            images_.erase(at);
+            return;
+        }
+    }
+}
+
+void BeforeImages::clear() {
+    images_.clear();
+    live_.clear();
+    deleted_.clear();
+}
+
+void BeforeImages::shift(int from, int delta) {
+    std::unordered_map<std::int32_t, Serial> moved;
+    for (auto& [serial, image] : images_) {
+        if (image.status == BI_DELETED) continue;
+        if (image.occurrence >= from) image.occurrence += delta;
+        moved[image.occurrence] = serial;
+    }
+    live_ = std::move(moved);
+}
+
+const bi_image_rec* BeforeImages::after(Serial serial, Serial* found) const {
+    const auto next = images_.upper_bound(serial);
+    if (next == images_.end()) return nullptr;
+    *found = next->first;
+    return &next->second;
+}
+
+const bi_image_rec* BeforeImages::before(Serial serial, Serial* found) const {
+    auto next = serial == 0 ? images_.end() : images_.lower_bound(serial);
+    if (next == images_.begin()) return nullptr;
+    --next;
+    *found = next->first;
+    return &next->second;
+}
+
+// --- Ranges ---
+
+void bi_ranges_merge(std::vector<bi_range_rec>& ranges) {
+    std::sort(ranges.begin(), ranges.end(),
+              [](const bi_range_rec& a, const bi_range_rec& b) { return a.first < b.first; });
+    std::vector<bi_range_rec> merged;
+    for (const bi_range_rec& range : ranges) {
+        if (!merged.empty() && range.first <= merged.back().last + 1) {
+            merged.back().last = std::max(merged.back().last, range.last);
+        } else {
+            merged.push_back(range);
+        }
+    }
+    ranges = std::move(merged);
+}
+
+void bi_range_add(std::vector<bi_range_rec>& ranges, int occurrence) {
+    ranges.push_back({occurrence, occurrence});
+    bi_ranges_merge(ranges);
+}
+
+bool bi_in_ranges(const std::vector<bi_range_rec>& ranges, int occurrence) {
+    const auto found = std::upper_bound(ranges.begin(), ranges.end(), occurrence,
+                                        [](int wanted, const bi_range_rec& range) { return wanted < range.first; });
+    return found != ranges.begin() && occurrence <= std::prev(found)->last;
+}
+
+namespace {
+
+struct DeltaWalk {
+    std::string name;
+    const tm_table_view_rec* record;
+    BeforeImages::Serial position;
+};
+std::list<DeltaWalk> delta_walks;
+std::uint8_t delta_counter = 0;
+bool save_backward = false;
+bool old_context_rule = false;
+
+std::optional<reference_rec> field_on_screen(std::string_view widget) {
+    if (!current_screen || widget.empty()) return std::nullopt;
+    if (widget.starts_with("#")) return ref_resolve_on_screen(*current_screen, tm_field_number(widget));
+    return ref_resolve_on_screen(*current_screen, widget);
+}
+
+// The current text of a member at an occurrence; a word-wrapped array is one text, at most its onscreen length times
+// its occurrences.
+std::optional<std::string> current_text(std::string_view widget, int occurrence) {
+    std::optional<reference_rec> reference = field_on_screen(widget);
+    if (!reference || !reference->field) return std::nullopt;
+    if (reference->is_word_wrapped()) {
+        std::string text = ref_get_whole_text(*reference);
+        const std::size_t limit = static_cast<std::size_t>(reference->field->length) *
+                                  static_cast<std::size_t>(std::max(ref_max_occurrences(*reference), 1));
+        if (text.size() > limit) text.resize(limit);
+        return text;
+    }
+    if (!ref_seek_occurrence(*reference, occurrence)) return std::nullopt;
+    return ref_get_text(*reference);
+}
+
+bool is_null_text(std::string_view widget, std::string_view text) {
+    if (text.empty() || trim(text).empty()) return true;
+    const std::optional<reference_rec> reference = field_on_screen(widget);
+    if (!reference) return false;
+    if (const std::optional<std::string> null_text = val_null_text(*reference); null_text && text == *null_text) {
+        return true;
+    }
+    if (reference->element() && reference->element()->bits.char_edit() == CharEdit::digits) {
+        return std::none_of(text.begin(), text.end(),
+                            [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    }
+    return false;
+}
+
+bool takes_key_value(const tv_column_rec& entry) { return !entry.flags.has(ColumnFlag::expression); }
+bool takes_select_value(const tv_column_rec& entry) { return entry.flags.has(ColumnFlag::widget); }
+
+int compute_status(tm_table_view_rec& record, const bi_image_rec& image) {
+    std::size_t value = 0;
+    bool changed = false;
+    for (const tv_column_rec& entry : record.select_list) {
+        if (!takes_select_value(entry)) continue;
+        const std::string& old = value < image.select_values.size() ? image.select_values[value] : std::string();
+        ++value;
+        if (current_text(entry.widget, image.occurrence).value_or("") != old) changed = true;
+    }
+    if (!changed) return BI_UNCHANGED;
+    if (!bi_in_ranges(record.images.ranges, image.occurrence)) return BI_INSERTED;
+    value = 0;
+    for (const tv_column_rec& entry : record.key_list) {
+        if (!takes_key_value(entry)) continue;
+        const std::string& old = value < image.key_values.size() ? image.key_values[value] : std::string();
+        ++value;
+        if (entry.flags.has(ColumnFlag::joined)) continue;
+        const std::string now = current_text(entry.widget, image.occurrence).value_or("");
+        if (now != old) return is_null_text(entry.widget, now) ? BI_KEY_NULLED : BI_KEY_CHANGED;
+    }
+    return BI_UPDATED;
+}
+
+tm_table_view_rec* current_record() {
+    tm_context_rec* const transaction = tm_current();
+    return transaction ? transaction->current : nullptr;
+}
+
+// Starts a selection: the lists are built again and the images and ranges go, unless the ranges are to stay.
+int start_selection(tm_table_view_rec& record, bool keep_ranges, bool after_save) {
+    if (after_save && !record.flags.empty()) {
+        if (const int error = bi_refresh_versions(record)) return error;
+    }
+    std::vector<bi_range_rec> ranges = std::move(record.images.ranges);
+    std::shared_ptr<sql_info_rec> sql_info = std::move(record.sql_info);
+    tv_free_lists(record);
+    record.sql_info = std::move(sql_info);
+    record.select_mode = SelectMode::update;
+    const std::string name = record.name;
+    if (const int error = rd_nonselect_info(name, record, record.link)) return error;
+    record.images.clear();
+    record.images.deleted_count = 0;
+    record.images.ranges = keep_ranges ? std::move(ranges) : std::vector<bi_range_rec>();
+    return 0;
+}
+
+// The value of a version column, amount formatting stripped and read as the type class wants.
+std::string version_after(const std::string& old, const tv_column_rec& entry, bool increment, std::string_view widget) {
+    const std::optional<reference_rec> reference = field_on_screen(widget);
+    const std::string plain = reference ? val_strip_amount_ref(*reference, old) : old;
+    if (entry.type_class == TypeClass::real) {
+        const double value = std::strtod(plain.c_str(), nullptr) + (increment ? 1.0 : 0.0);
+        return format_text("%g", value);
+    }
+    const long value = std::strtol(plain.c_str(), nullptr, 10) + (increment ? 1 : 0);
+    return format_text("%ld", value);
+}
+
+int write_version(const std::string& widget, int occurrence, const std::string& text) {
+    std::optional<reference_rec> reference = field_on_screen(widget);
+    if (!reference || !ref_seek_occurrence(*reference, occurrence)) return DM_TM_ERR_VC_FIELD;
+    return fld_put_ref(*reference, text) == 0 ? 0 : DM_TM_ERR_VC_FIELD;
+}
+
+// Restores the current transaction and screen when a lookup switched them.
+class LookupContext {
+public:
+    explicit LookupContext(tm_table_view_rec* record) : transaction_(tm_current()) {
+        if (!record || !record->transaction) return;
+        tm_set_current(record->transaction);
+        if (screen_rec* const screen = tm_screen_of(*record->transaction)) screen_.emplace(*screen);
+    }
+    LookupContext(const LookupContext&) = delete;
+    LookupContext& operator=(const LookupContext&) = delete;
+    ~LookupContext() {
+        screen_.reset();
+        tm_set_current(transaction_);
+    }
+
+private:
+    tm_context_rec* transaction_;
+    std::optional<CurrentScreenScope> screen_;
+};
+
+tm_table_view_rec* record_of_member(const field_rec& field) {
+    return field.table_view ? tv_record_of_object(*field.table_view) : nullptr;
+}
+
+tm_table_view_rec* chosen_record(const field_rec& field, std::string_view table_view) {
+    if (!table_view.empty()) {
+        const screen_rec* const screen = field.owner;
+        const table_view_rec* const view = screen ? tv_object_find(table_view, *screen) : nullptr;
+        return view ? tv_record_of_object(*view) : nullptr;
+    }
+    tm_table_view_rec* const current = current_record();
+    if (tm_command.selecting) {
+        if (current && field.table_view == current->object) return nullptr;
+        return current ? current->parent : nullptr;
+    }
+    if (old_context_rule || tm_command.in_progress) return current;
+    return record_of_member(field);
+}
+
+std::optional<std::string> image_value(tm_table_view_rec& record, const field_rec& field, int occurrence) {
+    const bi_image_rec* const image =
+        occurrence < 0 ? record.images.deleted(-occurrence) : record.images.live(occurrence);
+    const std::string widget = tm_member_name(field);
+    if (image) {
+        std::size_t value = 0;
+        for (const tv_column_rec& entry : record.key_list) {
+            if (!takes_key_value(entry)) continue;
+            if (entry.flags.has(ColumnFlag::widget) && entry.widget == widget && value < image->key_values.size()) {
+                return image->key_values[value];
+            }
+            ++value;
+        }
+        value = 0;
+        for (const tv_column_rec& entry : record.select_list) {
+            if (!takes_select_value(entry)) continue;
+            if (entry.widget == widget && value < image->select_values.size()) return image->select_values[value];
+            ++value;
+        }
+    }
+    for (const ColumnList* list : {&record.key_list, &record.insert_list}) {
+        for (const tv_column_rec& entry : *list) {
+            if (entry.flags.has_all({ColumnFlag::joined, ColumnFlag::widget}) && entry.widget == widget &&
+                entry.value_kind != ValueKind::same_server_view) {
+                return entry.value_text;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool belongs_to(const tm_table_view_rec& record, const field_rec& field) {
+    if (field.table_view && field.table_view == record.object) return true;
+    const std::string widget = tm_member_name(field);
+    for (const tv_column_rec& entry : record.key_list) {
+        if (entry.flags.has(ColumnFlag::joined) && entry.value_kind == ValueKind::same_server_view &&
+            entry.widget == widget) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> lookup_in(tm_table_view_rec* record, field_rec& field, int occurrence) {
+    if (!record) return std::string();
+    const LookupContext context(old_context_rule ? nullptr : record);
+    if (!old_context_rule && record->object && field.owner != record->object->owner) return std::string();
+    if (std::optional<std::string> found = image_value(*record, field, occurrence)) return found;
+    if (belongs_to(*record, field)) return std::nullopt;
+    return std::string();
+}
+
+field_rec* field_for_lookup(std::string_view name) {
+    if (old_context_rule) {
+        const std::optional<reference_rec> reference =
+            current_screen ? ref_resolve_on_screen(*current_screen, name) : std::nullopt;
+        return reference ? reference->field : nullptr;
+    }
+    const std::optional<reference_rec> reference = ref_resolve(name);
+    return reference && reference->is_field() ? reference->field : nullptr;
+}
+
+// A getter's answer: the image value, else the current text for a live occurrence.
+const char* getter_answer(field_rec* field, int occurrence, std::string_view table_view) {
+    if (!field) return nullptr;
+    std::optional<std::string> value = bi_value_lookup(*field, occurrence, table_view);
+    if (!value && occurrence >= 1) {
+        std::optional<reference_rec> reference = ref_from_field(*field);
+        if (reference && ref_seek_occurrence(*reference, occurrence)) value = ref_get_text(*reference);
+    }
+    return value ? lent_text(*value) : nullptr;
+}
+
+field_rec* field_by_number(int field_number) { return current_screen ? current_screen->field(field_number) : nullptr; }
+
+}  // namespace
+
+// --- Statuses and images ---
+
+int bi_status(tm_table_view_rec& record, int occurrence) {
+    bi_image_rec* const image = occurrence < 0 ? record.images.deleted(-occurrence) : record.images.live(occurrence);
+    if (!image) return BI_UNCHANGED;
+    if (image->status == BI_UNDETERMINED) image->status = compute_status(record, *image);
+    return image->status;
+}
+
+void bi_mark_changed(tm_table_view_rec& record, int occurrence) {
+    if (bi_image_rec* const image = record.images.live(occurrence)) image->status = BI_UNDETERMINED;
+}
+
+int save_bi(tm_table_view_rec& record, int occurrence) {
+    if (record.images.live(occurrence)) return 0;
+    bi_image_rec image;
+    image.occurrence = occurrence;
+    const auto value_of = [&](const tv_column_rec& entry) -> std::optional<std::string> {
+        if (entry.flags.has(ColumnFlag::joined) && entry.value_kind != ValueKind::same_server_view) {
+            return entry.value_text;
+        }
+        std::optional<reference_rec> reference = field_on_screen(entry.widget);
+        if (!reference || !reference->field) return std::string();
+        if (!reference->is_word_wrapped() && occurrence > ref_max_occurrences(*reference)) {
+            sm_tm_command_msgset("mkitso: save_bi", DM_TM_ERR_BAD_MEMBER, TM_EMSG,
+                                 format_text("%s %d of field %s %s %s, which has only %d occurrence(s).",
+                                             "Cannot reference occurrence", occurrence, entry.widget,
+                                             "in updatable tableview", record.name, ref_max_occurrences(*reference))
+                                     .c_str());
+            return std::nullopt;
+        }
+        tm_table_view_rec* const context = entry.flags.has(ColumnFlag::joined) ? entry.related : &record;
+        if (context != &record && context) {
+            if (std::optional<std::string> old = lookup_in(context, *reference->field, occurrence);
+                old && !old->empty()) {
+                return old;
+            }
+        }
+        return current_text(entry.widget, occurrence).value_or("");
+    };
+    for (const tv_column_rec& entry : record.key_list) {
+        if (!takes_key_value(entry)) continue;
+        std::optional<std::string> value = value_of(entry);
+        if (!value) return DM_TM_ERR_BAD_MEMBER;
+        image.key_values.push_back(std::move(*value));
+    }
+    for (const tv_column_rec& entry : record.select_list) {
+        if (!takes_select_value(entry)) continue;
+        std::optional<std::string> value = value_of(entry);
+        if (!value) return DM_TM_ERR_BAD_MEMBER;
+        image.select_values.push_back(std::move(*value));
+    }
+    record.images.add(std::move(image));
+    return 0;
+}
+
+void bi_rows_inserted(tm_table_view_rec& record, int at, int count) {
+    if (count <= 0) return;
+    record.images.shift(at, count);
+    std::vector<bi_range_rec> moved;
+    for (bi_range_rec range : record.images.ranges) {
+        if (range.first >= at) {
+            range.first += count;
+            range.last += count;
+            moved.push_back(range);
+        } else if (range.last >= at) {
+            // The new rows split the range: they are no fetched rows.
+            moved.push_back({range.first, at - 1});
+            moved.push_back({at + count, range.last + count});
+        } else {
+            moved.push_back(range);
+        }
+    }
+    record.images.ranges = std::move(moved);
+}
+
+void bi_rows_deleted(tm_table_view_rec& record, int at, int count) {
+    if (count <= 0) return;
+    const int last = at + count - 1;
+    for (int occurrence = at; occurrence <= last; ++occurrence) {
+        bi_image_rec* const image = record.images.live(occurrence);
+        const bool fetched = bi_in_ranges(record.images.ranges, occurrence);
+        if (!fetched) {
+            if (image) record.images.remove(*image);
+            continue;
+        }
+        bi_image_rec deleted;
+        if (image) {
+            deleted = *image;
+            record.images.remove(*image);
+        } else {
+            save_bi(record, occurrence);
+            if (bi_image_rec* const taken = record.images.live(occurrence)) {
+                deleted = *taken;
+                record.images.remove(*taken);
+            }
+        }
+        deleted.status = BI_DELETED;
+        deleted.occurrence = ++record.images.deleted_count;
+        record.images.add(std::move(deleted));
+    }
+    record.images.shift(last + 1, -count);
+    // Each range keeps exactly its survivors, renumbered.
+    std::vector<bi_range_rec> kept;
+    for (const bi_range_rec& range : record.images.ranges) {
+        const int below = std::min(range.last, at - 1);
+        const int above_first = std::max(range.first, last + 1);
+        const bool has_below = range.first <= below;
+        const bool has_above = above_first <= range.last;
+        if (has_below && has_above) {
+            kept.push_back({range.first, range.last - count});
+        } else if (has_below) {
+            kept.push_back({range.first, below});
+        } else if (has_above) {
+            kept.push_back({above_first - count, range.last - count});
+        }
+    }
+    record.images.ranges = std::move(kept);
+    bi_ranges_merge(record.images.ranges);
+}
+
+int bi_refresh_versions(tm_table_view_rec& record) {
+    for (auto& [serial, image] : record.images) {
+        if (image.status == BI_DELETED) continue;
+        const int status = bi_status(record, image.occurrence);
+        // A changed key saved as an UPDATE counts as updated; saved as a DELETE and an INSERT, as inserted.
+        const bool updated = status == BI_UPDATED ||
+                             ((status == BI_KEY_CHANGED || status == BI_KEY_NULLED) && tm_settings.primary_key_update);
+        const bool inserted = status == BI_INSERTED || ((status == BI_KEY_CHANGED || status == BI_KEY_NULLED) &&
+                                                        !tm_settings.primary_key_update);
+        const ColumnList& list = updated ? record.update_list : record.insert_list;
+        if (!updated && !inserted) continue;
+        for (const tv_column_rec& entry : list) {
+            if (!entry.flags.has(ColumnFlag::version)) continue;
+            std::string text;
+            if (updated) {
+                field_rec* const field = field_on_screen(entry.widget) ? field_on_screen(entry.widget)->field : nullptr;
+                std::optional<std::string> old =
+                    field ? bi_value_lookup(*field, image.occurrence, record.name) : std::nullopt;
+                if (!old) old = current_text(entry.widget, image.occurrence);
+                text = version_after(old.value_or(""), entry, true, entry.widget);
+            } else {
+                std::string initial;
+                if (const int error = tm_version_value(VersionValue::initial, entry.widget, initial)) return error;
+                text = version_after(initial, entry, false, entry.widget);
+            }
+            if (const int error = write_version(entry.widget, image.occurrence, text)) return error;
+        }
+    }
+    return 0;
+}
+
+void bi_clear(tm_table_view_rec& record) {
+    record.images.clear();
+    record.images.deleted_count = 0;
+}
+
+int bi_copy_extent(tm_table_view_rec& record) {
+    int most = 0;
+    for (const tv_column_rec& entry : record.insert_list) {
+        if (!entry.flags.has(ColumnFlag::widget) || entry.flags.has(ColumnFlag::joined)) continue;
+        const std::optional<reference_rec> reference = field_on_screen(entry.widget);
+        if (!reference) continue;
+        const int count = ref_num_occurrences(*reference);
+        if (reference->is_word_wrapped() && count > 0) return 1;
+        most = std::max(most, count);
+    }
+    return most;
+}
+
+int bi_copy_all() {
+    tm_table_view_rec* const record = current_record();
+    if (!record) return -1;
+    if (const int error = start_selection(*record, false, false)) return error;
+    if (!record->updatable) return 0;
+    int count = 0;
+    for (const tv_column_rec& entry : record->select_list) {
+        if (!entry.flags.has(ColumnFlag::widget)) continue;
+        const std::optional<reference_rec> reference = field_on_screen(entry.widget);
+        if (!reference) continue;
+        const int held = ref_num_occurrences(*reference);
+        if (reference->is_word_wrapped() && held > 0) {
+            count = std::max(count, 1);
+            break;
+        }
+        count = std::max(count, held);
+    }
+    const auto key_count = std::count_if(record->key_list.begin(), record->key_list.end(), takes_key_value);
+    const auto select_count = std::count_if(record->select_list.begin(), record->select_list.end(), takes_select_value);
+    for (int occurrence = 1; occurrence <= count; ++occurrence) {
+        bi_image_rec image;
+        image.status = BI_INSERTED;
+        image.occurrence = occurrence;
+        image.key_values.assign(static_cast<std::size_t>(key_count), std::string());
+        image.select_values.assign(static_cast<std::size_t>(select_count), std::string());
+        record->images.add(std::move(image));
+    }
+    return 0;
+}
+
+int bi_enter_view() {
+    tm_table_view_rec* const record = current_record();
+    if (!record) return -1;
+    if (record->select_mode == SelectMode::update) record->select_mode = SelectMode::view;
+    bi_clear(*record);
+    record->images.ranges.clear();
+    return 0;
+}
+
+int bi_rebuild_view() {
+    tm_table_view_rec* const record = current_record();
+    if (!record) return -1;
+    std::shared_ptr<sql_info_rec> sql_info = std::move(record->sql_info);
+    tv_free_lists(*record);
+    record->sql_info = std::move(sql_info);
+    record->select_mode = SelectMode::view_only;
+    return rd_nonselect_info(std::string(record->name), *record, record->link);
+}
+
+int bi_deleted_count() {
+    const tm_table_view_rec* const record = current_record();
+    return record ? record->images.deleted_count : -1;
+}
+
+std::optional<std::string> bi_delta_open() {
+    const tm_table_view_rec* const record = current_record();
+    if (!record) return std::nullopt;
+    DeltaWalk walk{format_text("Delta%4.4d", delta_counter++), record, 0};
+    std::string name = walk.name;
+    delta_walks.push_front(std::move(walk));
+    return name;
+}
+
+int bi_delta_next(std::string_view name) {
+    const auto walk = std::find_if(delta_walks.begin(), delta_walks.end(),
+                                   [&](const DeltaWalk& entry) { return entry.name == name; });
+    if (walk == delta_walks.end()) return -1;
+    tm_table_view_rec* const record = current_record();
+    if (!record || record != walk->record) return 0;
+    for (;;) {
+        BeforeImages::Serial found = 0;
+        const bi_image_rec* const image = save_backward ? record->images.before(walk->position, &found)
+                                                        : record->images.after(walk->position, &found);
+        if (!image) return 0;
+        walk->position = found;
+        if (image->status != BI_DELETED) return image->occurrence;
+    }
+}
+
+void bi_delta_close(std::string_view name) {
+    delta_walks.remove_if([&](const DeltaWalk& entry) { return entry.name == name; });
+}
+
+std::optional<std::string> bi_value_lookup(field_rec& field, int occurrence, std::string_view table_view) {
+    return lookup_in(chosen_record(field, table_view), field, occurrence);
+}
+
+std::optional<std::string> bi_value_lookup(std::string_view name, int occurrence, std::string_view table_view) {
+    field_rec* const field = field_for_lookup(name);
+    if (!field) return std::string();
+    return bi_value_lookup(*field, occurrence, table_view);
+}
+
+// The database manager's binding: "@bi(field)[n]" is the image value of a live occurrence, else its current text;
+// "[-n]" the value of deleted row n.
+std::optional<std::string> tm_binding_image(const reference_rec& reference, std::string_view name, int occurrence) {
+    (void)name;
+    if (!reference.field || !tm_current()) return std::nullopt;
+    std::optional<std::string> value = bi_value_lookup(*reference.field, occurrence, {});
+    if (!value && occurrence >= 1) {
+        std::optional<reference_rec> current = ref_from_field(*reference.field);
+        if (current && ref_seek_occurrence(*current, occurrence)) value = ref_get_text(*current);
+    }
+    return value;
+}
+
+}  // namespace kov
+
+using namespace kov;
+
+int sm_bi_initialize() {
+    tm_table_view_rec* const record = current_record();
+    if (!record) return -1;
+    return start_selection(*record, false, tm_command.saving);
+}
+
+int sm_bi_reinitialize() {
+    tm_table_view_rec* const record = current_record();
+    if (!record) return -1;
+    bi_ranges_merge(record->images.ranges);
+    for (auto& [serial, image] : record->images) {
+        if (image.status == BI_INSERTED) bi_range_add(record->images.ranges, image.occurrence);
+    }
+    return start_selection(*record, true, tm_command.saving);
+}
+
+int sm_bi_copy() {
+    tm_table_view_rec* const record = current_record();
+    if (!record) return -1;
+    if (!record->updatable) return 0;
+    const int first = record->occurrence;
+    const int last = record->occurrence_count == -1 ? bi_copy_extent(*record) : first + record->occurrence_count - 1;
+    if (last < first) return 0;
+    std::vector<const bi_image_rec*> dropped;
+    for (auto& [serial, image] : record->images) {
+        if (image.status != BI_DELETED && image.occurrence >= first && image.occurrence <= last) {
+            dropped.push_back(&image);
+        }
+    }
+    for (const bi_image_rec* const image : dropped) record->images.remove(*image);
+    record->images.ranges.insert(record->images.ranges.begin(), {first, last});
+    bi_ranges_merge(record->images.ranges);
+    return 0;
+}
+
+int sm_bi_compare() {
+    if (dm_tm_listing_sql()) return sm_tm_inquire(TM_OCC_TYPE);
+    tm_table_view_rec* const record = current_record();
+    if (!record) return -1;
+    return bi_status(*record, record->occurrence);
+}
+
+const char* sm_bi_getval(const char* reference) {
+    std::string_view text = trim(text_view(reference));
+    if (!text.starts_with("@bi(") && !text.starts_with("@BI(")) return nullptr;
+    text.remove_prefix(4);
+    const std::size_t close = text.find(')');
+    if (close == std::string_view::npos) return nullptr;
+    const std::string_view field = trim(text.substr(0, close));
+    text.remove_prefix(close + 1);
+    if (!text.starts_with("[")) return nullptr;
+    text.remove_prefix(1);
+    const std::size_t end = text.find(']');
+    if (end == std::string_view::npos || !trim(text.substr(end + 1)).empty()) return nullptr;
+    std::string_view digits = text.substr(0, end);
+    const bool negative = digits.starts_with("-");
+    if (negative || digits.starts_with("+")) digits.remove_prefix(1);
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(),
+                                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+        return nullptr;
+    }
+    const int occurrence =
+        static_cast<int>(std::strtol(std::string(digits).c_str(), nullptr, 10)) * (negative ? -1 : 1);
+    return getter_answer(field_for_lookup(field), occurrence, {});
+}
+
+const char* sm_i_get_bi_data(const char* field, int occurrence) {
+    return getter_answer(field_for_lookup(text_view(field)), occurrence, {});
+}
+
+const char* sm_o_get_bi_data(int field_number, int occurrence) {
+    return getter_answer(field_by_number(field_number), occurrence, {});
+}
+
+const char* sm_i_get_tv_bi_data(const char* field, int occurrence, const char* table_view) {
+    if (text_view(table_view).empty()) return nullptr;
+    return getter_answer(field_for_lookup(text_view(field)), occurrence, text_view(table_view));
+}
+
+const char* sm_o_get_tv_bi_data(int field_number, int occurrence, const char* table_view) {
+    if (text_view(table_view).empty()) return nullptr;
+    return getter_answer(field_by_number(field_number), occurrence, text_view(table_view));
+}
+
+int sm_tm_old_bi_context(int rule) {
+    const int previous = old_context_rule ? 1 : 0;
+    if (rule == 0 || rule == 1) old_context_rule = rule == 1;
+    return previous;
+}
+
+int sm_tm_set_save_backward(int backward) {
+    const int previous = save_backward ? 1 : 0;
+    save_backward = backward != 0;
+    return previous;
+}

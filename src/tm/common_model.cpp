@@ -1,0 +1,482 @@
+// The transaction model that every engine shares: the last handler of every event. It expands the requests into
+// series of model events, and carries each out by generating statements and sending cursor statements.
+#include <array>
+#include <string>
+#include <utility>
+
+#include <kov/dialogs.h>
+#include <kov/dm.h>
+#include <kov/fields.h>
+#include <kov/messages.h>
+#include <kov/tm.h>
+#include <kov/tm_generation.h>
+
+#include "runtime/format.h"
+#include "runtime/text.h"
+#include "tm/properties.h"
+#include "tm/state.h"
+
+namespace kov {
+namespace {
+
+constexpr int name_limit = 31;
+constexpr int tm_last_request_event = 54;
+constexpr int cursor_numbers = 32767;
+constexpr std::string_view default_cursor = "default_cursor";
+constexpr int bi_updated = 1, bi_inserted = 2, bi_deleted = 3, bi_key_changed = 4, bi_key_deleted = 5;
+constexpr int handling_select = 201, handling_insert = 202, handling_update = 203, handling_delete = 204;
+constexpr int handling_continue = 206, handling_save = 207;
+constexpr int message_box_no = 7, message_box_ok = 1, message_box_cancel = 2, message_box_yes = 6;
+
+struct ModelState {
+    std::string select_cursor;
+    std::string save_cursor;
+    bool declared = false;
+    int last_kind = 0;
+    std::string last_table_view;
+    bool saving = false;
+    bool saved = false;
+    bool default_cursor_taken = false;
+    int name_counter = 0;
+} model;
+
+std::string text_item(int id) {
+    std::array<char, 256> buffer{};
+    if (sm_tm_pcopy(id, buffer.data(), name_limit) != 0) return {};
+    return buffer.data();
+}
+
+int propose(int code) {
+    sm_tm_iset(TM_PROPOSE_STATUS, code);
+    return code;
+}
+
+int dbms(const std::string& statement) { return dm_dbms(statement.c_str()); }
+
+int note(const char* caller, int message, std::optional<int> count = std::nullopt) {
+    if (count) {
+        sm_tm_msg_count_error(caller, message, *count);
+    } else {
+        sm_tm_msg_error(caller, message);
+    }
+    return TM_FAILURE;
+}
+
+// A cursor name that the database manager does not know; empty when all are taken.
+std::string new_cursor_name() {
+    if (!model.default_cursor_taken && !dm_is_cursor(std::string(default_cursor).c_str())) {
+        model.default_cursor_taken = true;
+        return std::string(default_cursor);
+    }
+    for (int i = 0; i < cursor_numbers; ++i) {
+        const int n = (i + model.name_counter) % cursor_numbers;
+        std::string name = format_text("%s_%d", "dm_common", n);
+        if (dm_is_cursor(name.c_str())) continue;
+        model.name_counter = n + 1;
+        return name;
+    }
+    return {};
+}
+
+int close_cursor(std::string& name) {
+    const std::string closing = std::exchange(name, {});
+    if (closing.empty()) return 0;
+    if (closing == default_cursor) model.default_cursor_taken = false;
+    if (!dm_is_cursor(closing.c_str())) return 0;
+    propose(dbms("with cursor " + closing + " close cursor"));
+    return TM_CHECK;
+}
+
+bool is_first_of_server_view() {
+    const std::string name = text_item(TM_TV_NAME);
+    return !name.empty() && name == text_item(TM_SV_NAME);
+}
+
+tm_table_view_rec* server_view_record() {
+    tm_context_rec* const transaction = tm_current();
+    tm_table_view_rec* const record = transaction ? transaction->current : nullptr;
+    return record ? (record->server_view ? record->server_view : record) : nullptr;
+}
+
+int server_view_property(int number) {
+    const tm_table_view_rec* const record = server_view_record();
+    if (!record || !record->object) return 0;
+    return leading_integer(tv_prop_text(*record->object, number).value_or(""));
+}
+
+// Pushes the series so that it runs in the order written.
+void run_series(std::initializer_list<int> events) {
+    for (auto event = std::rbegin(events); event != std::rend(events); ++event) sm_tm_push_model_event(*event);
+}
+
+int select_request(int event) {
+    sm_tm_iset(TM_OCC_COUNT, 0);
+    sm_tm_iset(TM_SV_SEL_COUNT, 0);
+    if (!is_first_of_server_view()) return 0;
+    if (const int handled = sm_tm_handling(handling_select); handled != TM_PROCEED) return handled;
+    sm_tm_iset(TM_SV_SEL_REQUEST, event);
+    if (sm_tm_inquire(TM_CONTINUATION) == PV_CONT_NONE) sm_tm_push_model_event(TM_GIVE_UP_SEL_CURSOR);
+    run_series({TM_SEL_GEN, TM_SEL_BUILD_PERFORM, TM_SEL_CHECK});
+    if (server_view_property(DM_COUNT_SELECT) == 1) {
+        run_series(
+            {TM_SET_SEL_COUNT_FLAG, TM_SEL_GEN, TM_SEL_BUILD_PERFORM, TM_SEL_COUNT_CHECK, TM_CLEAR_SEL_COUNT_FLAG});
+    }
+    run_series({TM_GET_SEL_CURSOR, TM_PREPARE_CONTINUE});
+    return 0;
+}
+
+constexpr std::string_view direction_suffix(int event) {
+    switch (event) {
+        case TM_CONTINUE_BOTTOM: return "_bottom";
+        case TM_CONTINUE_DOWN: return "_down";
+        case TM_CONTINUE_TOP: return "_top";
+        case TM_CONTINUE_UP: return "_up";
+        default: return "";
+    }
+}
+
+int continue_cursor(int event, int maximum) {
+    if (model.select_cursor.empty()) return 0;
+    const std::string_view suffix = direction_suffix(event);
+    if (!suffix.empty() && sm_tm_continuation_validity(1) != 0) return -1;
+    const int first = std::max(sm_tm_inquire(TM_OCC), 1);
+    const std::string& cursor = model.select_cursor;
+    const std::string occur = maximum != 0 ? format_text("with cursor %s occur %d max %d", cursor, first, maximum)
+                                           : format_text("with cursor %s occur %d", cursor, first);
+    int result = dbms(occur);
+    if (result == 0) result = dbms(format_text("with cursor %s continue%s", cursor, std::string(suffix)));
+    sm_tm_push_model_event(TM_SEL_CHECK);
+    propose(result);
+    return TM_CHECK;
+}
+
+int fetch_request(int event) {
+    const int maximum = sm_tm_inquire(TM_OCC_COUNT);
+    sm_tm_iset(TM_OCC_COUNT, 0);
+    if (!is_first_of_server_view()) return 0;
+    const int handled = sm_tm_handling(handling_continue);
+    return handled == TM_PROCEED ? continue_cursor(event, maximum) : handled;
+}
+
+// DELETE, UPDATE and INSERT act on the rows whose comparison asks for them.
+int save_request(int request, int handling, int declare, int execute) {
+    const int comparison = sm_bi_compare();
+    const bool key_update = sm_tm_update_pkey() == 1;
+    bool acts = false;
+    switch (request) {
+        case TM_DELETE:
+            acts = comparison == bi_deleted || comparison == bi_key_deleted ||
+                   (comparison == bi_key_changed && !key_update);
+            break;
+        case TM_UPDATE: acts = comparison == bi_updated || (comparison == bi_key_changed && key_update); break;
+        case TM_INSERT: acts = comparison == bi_inserted || (comparison == bi_key_changed && !key_update); break;
+    }
+    if (!acts) return 0;
+    if (const int handled = sm_tm_handling(handling); handled != TM_PROCEED) return handled;
+    if (!model.declared) model.last_kind = 0;
+    model.declared = false;
+    run_series({TM_GET_SAVE_CURSOR, declare, execute});
+    return 0;
+}
+
+int ask_user() {
+    const int message = sm_tm_inquire(TM_FULL) ? DM_TM_DISCARD_ALL : DM_TM_DISCARD_LATEST;
+    switch (sm_message_box(sm_msg_get(message), " ", 0x121, nullptr)) {
+        case message_box_ok:
+        case message_box_yes: sm_tm_iset(TM_QUERY_ACTION, TM_DISCARD_ACTION); return 0;
+        case message_box_no: sm_tm_iset(TM_QUERY_ACTION, TM_SAVE_ACTION); return 0;
+        case message_box_cancel: sm_tm_iset(TM_QUERY_ACTION, TM_EXIT_ACTION); return 0;
+        default: return note("tmcommon: discard_query", DM_TM_MODEL_INTERNAL);
+    }
+}
+
+int request_event(int event) {
+    switch (event) {
+        case TM_SELECT:
+        case TM_VIEW: return select_request(event);
+        case TM_FETCH:
+        case TM_CONTINUE:
+        case TM_CONTINUE_BOTTOM:
+        case TM_CONTINUE_DOWN:
+        case TM_CONTINUE_TOP:
+        case TM_CONTINUE_UP: return fetch_request(event);
+        case TM_PRE_SAVE:
+        case TM_PRE_CLOSE:
+            model.saving = true;
+            model.saved = false;
+            model.declared = false;
+            return 0;
+        case TM_POST_SAVE:
+        case TM_POST_CLOSE:
+            if (model.saving) {
+                model.saving = false;
+                sm_tm_push_model_event(TM_POST_SAVE1);
+            } else if (model.saved) {
+                sm_tm_push_model_event(TM_POST_SAVE2);
+            }
+            return 0;
+        case TM_QUERY: return ask_user();
+        case TM_DISCARD: model.saved = true; return 0;
+        case TM_SAVE_ENDING: {
+            const int handled = sm_tm_handling(handling_save);
+            return handled == TM_PROCEED ? 0 : handled;
+        }
+        case TM_DELETE: return save_request(event, handling_delete, TM_DELETE_DECLARE, TM_DELETE_EXEC);
+        case TM_UPDATE: return save_request(event, handling_update, TM_UPDATE_DECLARE, TM_UPDATE_EXEC);
+        case TM_INSERT: return save_request(event, handling_insert, TM_INSERT_DECLARE, TM_INSERT_EXEC);
+        case TM_VAL_LINK:
+            run_series({TM_GET_SAVE_CURSOR, TM_VAL_GEN, TM_VAL_BUILD_PERFORM, TM_VAL_CHECK, TM_GIVE_UP_SAVE_CURSOR});
+            return 0;
+        case TM_FINISH: run_series({TM_GIVE_UP_SEL_CURSOR, TM_GIVE_UP_SAVE_CURSOR}); return 0;
+        case TM_RELEASE: sm_tm_push_model_event(TM_GIVE_UP_SEL_CURSOR); return 0;
+        case TM_CHANGE:
+        case TM_REFRESH:
+        case TM_FORCE_CLOSE: return TM_UNSUPPORTED;
+        default: return 0;
+    }
+}
+
+int declare(int kind) {
+    const std::string table_view = text_item(TM_TV_NAME);
+    if (table_view.empty() || model.save_cursor.empty()) return note("tmcommon: nsel_declare", DM_TM_MODEL_INTERNAL);
+    model.declared = true;
+    const auto same_kind = [](int a, int b) {
+        const auto family = [](int k) { return k == DECLARE_DELETE_NBR ? DECLARE_DELETE_OCC : k; };
+        return family(a) == family(b);
+    };
+    if (table_view == model.last_table_view && same_kind(kind, model.last_kind)) return 0;
+    model.last_table_view = table_view;
+    model.last_kind = kind;
+    if (dm_exec_sql(kind, model.save_cursor.c_str()) == 0) return TM_CHECK;
+    model.declared = false;
+    return TM_FAILURE;
+}
+
+int execute(int kind) {
+    if (sm_tm_inquire(TM_STATUS) != 0) return 0;
+    if (model.save_cursor.empty()) return note("tmcommon: nsel_exec", DM_TM_MODEL_INTERNAL);
+    const int result = dm_exec_sql(kind, model.save_cursor.c_str());
+    if (result == 0) return TM_CHECK_ONE_ROW;
+    note("tmcommon: nsel_exec", DM_TM_CANNOT_EXEC_SQL, result);
+    sm_tm_command_errset("tmcommon: nsel_exec", -1);
+    return TM_FAILURE;
+}
+
+int select_gen() {
+    if (model.select_cursor.empty()) return 0;
+    const char* const cursor = model.select_cursor.c_str();
+    int result = dm_gen_sql_info(SELECT, cursor);
+    if (result == 0 && sm_tm_inquire(TM_SV_SEL_COUNT)) {
+        // The SELECT becomes a count, which lands in the server view's count_result.
+        result = dm_gen_change_select_order_by(cursor, "", DM_GEN_UNSORTED, DM_GEN_REPLACE_ALL);
+        const std::string target = format_text("%s->count_result", text_item(TM_SV_NAME));
+        if (result == 0) result = dm_gen_change_select_list(cursor, "count(*)", target.c_str(), DM_GEN_REPLACE_ALL);
+    }
+    if (result == 0) return 0;
+    note("tmcommon: select_gen", DM_TM_CANNOT_GEN_SQL, result);
+    sm_tm_push_model_event(TM_GIVE_UP_SEL_CURSOR);
+    return TM_FAILURE;
+}
+
+int select_build_perform() {
+    if (model.select_cursor.empty()) return 0;
+    const char* const cursor = model.select_cursor.c_str();
+    int result = dm_exec_sql(BUILD_SELECT, cursor);
+    if (result == 0) result = dm_exec_sql(PERFORM_SELECT, cursor);
+    dm_free_sql_info(SELECT);
+    if (result == 0) return TM_CHECK;
+    note("tmcommon: select_build_perform", DM_TM_CANNOT_EXEC_SQL, result);
+    return TM_FAILURE;
+}
+
+// After a SELECT: the rows it found. An empty one succeeds.
+int select_check() {
+    if (sm_tm_inquire(TM_STATUS) != 0) {
+        sm_tm_push_model_event(TM_GIVE_UP_SEL_CURSOR);
+        return 0;
+    }
+    if (model.select_cursor.empty()) return 0;
+    const int rows = sm_n_intval("@dmrowcount");
+    sm_tm_iset(TM_OCC_COUNT, rows);
+    if (rows == 0 && sm_tm_continuation_validity(0) != 0) {
+        sm_tm_push_model_event(TM_GIVE_UP_SEL_CURSOR);
+        return TM_CHECK;
+    }
+    return 0;
+}
+
+int prepare_continue() {
+    if (model.select_cursor.empty()) return 0;
+    const std::string& cursor = model.select_cursor;
+    if (!dm_is_cursor(cursor.c_str())) {
+        if (const int result = dbms("declare cursor " + cursor)) {
+            propose(result);
+            sm_tm_push_model_event(TM_GIVE_UP_SEL_CURSOR);
+            return TM_CHECK;
+        }
+    }
+    const bool continues = sm_tm_continuation_validity(0) == 0;
+    if (const int result = dbms(format_text("with cursor %s store %s", cursor, continues ? "file" : ""))) {
+        propose(result);
+        sm_tm_push_model_event(TM_GIVE_UP_SEL_CURSOR);
+    }
+    return TM_CHECK;
+}
+
+int count_check() {
+    const tm_table_view_rec* const record = server_view_record();
+    if (!record || !record->object) return 0;
+    const std::optional<std::string> counted = tv_prop_text(*record->object, DM_COUNT_RESULT);
+    if (!counted || trim(*counted).empty()) return 0;
+    const int n = leading_integer(*counted);
+    if (server_view_property(DM_COUNT_WARNING) == 1 && n > server_view_property(DM_COUNT_THRESHOLD)) {
+        const std::string text = format_text(sm_msg_get(DM_THRESHOLD_EXCEEDED_MSG), n);
+        if (sm_message_box(text.c_str(), sm_msg_get(DM_THRESHOLD_EXCEEDED_TITLE), 0x104, "SM_MB_ICONWARNING") ==
+            message_box_no) {
+            sm_tm_push_model_event(TM_GIVE_UP_SEL_CURSOR);
+        }
+    }
+    if (n == 0) sm_tm_push_model_event(TM_GIVE_UP_SEL_CURSOR);
+    return 0;
+}
+
+int save_commit() {
+    if (!sm_tm_inquire(TM_FULL)) return 0;
+    const int code = propose(dbms("commit"));
+    int result;
+    if (code != 0) {
+        sm_tm_push_model_event(TM_SAVE_ROLLBACK);
+        result = TM_FAILURE;
+    } else {
+        sm_tm_push_model_event(TM_SAVE_SET_MODE);
+        result = TM_CHECK;
+    }
+    if (result != TM_FAILURE) {
+        sm_tm_push_model_event(TM_POST_SAVE2);
+        model.saved = true;
+    }
+    if (result == TM_CHECK) sm_tm_push_model_event(TM_GIVE_UP_SAVE_CURSOR);
+    return result;
+}
+
+int save_rollback() {
+    sm_tm_push_model_event(TM_SAVE_SET_MODE);
+    propose(dbms("rollback"));
+    sm_tm_push_model_event(TM_GIVE_UP_SAVE_CURSOR);
+    return TM_CHECK;
+}
+
+int post_save2() {
+    if (!model.saved) return 0;
+    const int mode = current_mode();
+    const int result = mode == TM_NEW_MODE ? sm_bi_initialize() : mode == TM_UPDATE_MODE ? sm_bi_reinitialize() : -1;
+    if (result == 0) return 0;
+    return note("tmcommon: post_save2", DM_TM_INTERNAL, result);
+}
+
+int model_event(int event) {
+    switch (event) {
+        case TM_GET_SEL_CURSOR: {
+            int result = 0;
+            if (!model.select_cursor.empty() && !dm_cursor_consistent(model.select_cursor.c_str()))
+                result = close_cursor(model.select_cursor);
+            if (model.select_cursor.empty()) {
+                model.select_cursor = new_cursor_name();
+                if (model.select_cursor.empty()) {
+                    sm_tm_msg_emsg("tmcommon: get_sel_cursor", DM_MANY_CURSORS);
+                    return TM_FAILURE;
+                }
+            }
+            return result;
+        }
+        case TM_GIVE_UP_SEL_CURSOR: return close_cursor(model.select_cursor);
+        case TM_GET_SAVE_CURSOR:
+            if (model.save_cursor.empty()) {
+                model.save_cursor = new_cursor_name();
+                if (model.save_cursor.empty()) {
+                    sm_tm_msg_emsg("tmcommon: get_save_cursor", DM_MANY_CURSORS);
+                    return TM_FAILURE;
+                }
+                if (model.saving) sm_tm_push_model_event(TM_SAVE_BEGIN);
+            }
+            return 0;
+        case TM_GIVE_UP_SAVE_CURSOR: model.declared = false; return close_cursor(model.save_cursor);
+        case TM_DELETE_DECLARE: return declare(sm_tm_inquire(TM_OCC) < 0 ? DECLARE_DELETE_NBR : DECLARE_DELETE_OCC);
+        case TM_INSERT_DECLARE: return declare(DECLARE_INSERT);
+        case TM_UPDATE_DECLARE: return declare(DECLARE_UPDATE);
+        case TM_DELETE_EXEC: return execute(sm_tm_inquire(TM_OCC) < 0 ? EXEC_DELETE_NBR : EXEC_DELETE_OCC);
+        case TM_INSERT_EXEC: return execute(EXEC_INSERT);
+        case TM_UPDATE_EXEC: return execute(EXEC_UPDATE);
+        case TM_SEL_GEN: return select_gen();
+        case TM_SEL_CHECK: return select_check();
+        case TM_VAL_GEN: {
+            if (model.save_cursor.empty()) return note("tmcommon: val_gen", DM_TM_MODEL_INTERNAL);
+            const int result = dm_gen_sql_info(VALIDATE, model.save_cursor.c_str());
+            if (result == 0) return 0;
+            propose(result);
+            note("tmcommon: val_gen", DM_TM_CANNOT_GEN_SQL, result);
+            sm_tm_push_model_event(TM_GIVE_UP_SAVE_CURSOR);
+            return TM_FAILURE;
+        }
+        case TM_VAL_CHECK:
+            if (sm_tm_inquire(TM_STATUS) == 0) dm_val_relative();
+            if (!model.save_cursor.empty()) dm_free_sql_info(VALIDATE);
+            return 0;
+        case TM_POST_SAVE1:
+            if (!model.save_cursor.empty()) {
+                sm_tm_push_model_event(sm_tm_inquire(TM_STATUS) != 0 ? TM_SAVE_ROLLBACK : TM_SAVE_COMMIT);
+            } else if (model.saved) {
+                sm_tm_push_model_event(TM_POST_SAVE2);
+            }
+            return 0;
+        case TM_POST_SAVE2: return post_save2();
+        case TM_SEL_BUILD_PERFORM: return select_build_perform();
+        case TM_VAL_BUILD_PERFORM: {
+            if (model.save_cursor.empty()) return 0;
+            int result = dm_exec_sql(BUILD_VALIDATE, model.save_cursor.c_str());
+            if (result == 0) result = dm_exec_sql(PERFORM_VALIDATE, model.save_cursor.c_str());
+            if (result == 0) return TM_CHECK_ONE_ROW;
+            note("tmcommon: val_build_perform", DM_TM_CANNOT_EXEC_SQL, result);
+            return TM_FAILURE;
+        }
+        case TM_PREPARE_CONTINUE: return prepare_continue();
+        case TM_SAVE_BEGIN:
+        case TM_SAVE_SET_MODE: return 0;
+        case TM_SAVE_COMMIT: return save_commit();
+        case TM_SAVE_ROLLBACK: return save_rollback();
+        case TM_SET_SEL_COUNT_FLAG: sm_tm_iset(TM_SV_SEL_COUNT, 1); return 0;
+        case TM_SEL_COUNT_CHECK: return count_check();
+        case TM_CLEAR_SEL_COUNT_FLAG: sm_tm_iset(TM_SV_SEL_COUNT, 0); return 0;
+        default: return TM_UNSUPPORTED;
+    }
+}
+
+int handle(int event) {
+    if (event >= TM_SELECT && event <= tm_last_request_event) return request_event(event);
+    switch (event) {
+        case TM_TEST_ERROR:
+        case TM_TEST_ONE_ROW:
+        case TM_TEST_SOME_ROWS: return sm_tm_dbi_checker(event);
+        case TM_NOTE_FAILURE:
+        case TM_NOTE_UNSUPPORTED: return sm_tm_failure_message(event, "", "");
+        default: return model_event(event);
+    }
+}
+
+}  // namespace
+}  // namespace kov
+
+using namespace kov;
+
+int dm_common_model(int event) {
+    model.select_cursor = text_item(TM_SV_SELECT_CURSOR);
+    model.save_cursor = text_item(TM_SAVE_CURSOR);
+    if (model.save_cursor.empty()) {
+        model.declared = false;
+        model.last_kind = 0;
+    }
+    const int result = handle(event);
+    sm_tm_pset(TM_SV_SELECT_CURSOR, model.select_cursor.c_str());
+    sm_tm_pset(TM_SAVE_CURSOR, model.save_cursor.c_str());
+    return result;
+}

@@ -1,0 +1,107 @@
+// The models of the built-in engines. Both leave nearly everything to the common model: the ODBC model decides the
+// mode after a save, and the KDB model checks for duplicate keys after each insert or key update.
+#include <array>
+#include <string>
+#include <utility>
+
+#include <kov/dialogs.h>
+#include <kov/dm.h>
+#include <kov/fields.h>
+#include <kov/messages.h>
+#include <kov/tm.h>
+#include <kov/tm_generation.h>
+
+#include "dm/odbc/driver.h"
+#include "runtime/format.h"
+#include "runtime/messages.h"
+
+namespace kov {
+namespace {
+
+// KDB's own model events, pushed and handled only by it.
+enum KdbEvent { generate_check = 9901, run_check = 9902, close_check = 9903 };
+constexpr int bi_key_changed = 4;
+constexpr int cursor_numbers = 32767;
+
+std::string check_cursor;
+
+int close_check_cursor() {
+    const std::string name = std::exchange(check_cursor, {});
+    if (name.empty() || !dm_is_cursor(name.c_str())) return 0;
+    sm_tm_iset(TM_PROPOSE_STATUS, dm_dbms(("WITH CURSOR " + name + " CLOSE CURSOR").c_str()));
+    return TM_CHECK;
+}
+
+void push_check() {
+    for (const int event : {close_check, run_check, generate_check}) sm_tm_push_model_event(event);
+}
+
+int generate() {
+    if (sm_tm_inquire(TM_STATUS) != 0) {
+        if (!check_cursor.empty()) close_check_cursor();
+        return 0;
+    }
+    if (check_cursor.empty()) {
+        for (int i = 0; i < cursor_numbers; ++i) {
+            std::string name = format_text("%s_%d", "dm_kdb1", i);
+            if (dm_is_cursor(name.c_str())) continue;
+            check_cursor = std::move(name);
+            break;
+        }
+    }
+    if (const int result = dm_gen_sql_info(CHECK_PKEY, check_cursor.c_str())) {
+        sm_tm_msg_count_error("tmkdb1: dup_gen", DM_TM_CANNOT_GEN_SQL, result);
+        close_check_cursor();
+        return TM_FAILURE;
+    }
+    return 0;
+}
+
+int run() {
+    if (check_cursor.empty()) return 0;
+    int result = dm_exec_sql(BUILD_SELECT, check_cursor.c_str());
+    if (result == 0) result = dm_exec_sql(PERFORM_SELECT, check_cursor.c_str());
+    dm_free_sql_info(SELECT);
+    if (result != 0) {
+        sm_tm_msg_count_error("tmkdb1: dup_build_perform", DM_TM_CANNOT_EXEC_SQL, result);
+        return TM_FAILURE;
+    }
+    std::array<char, 256> rows{};
+    if (sm_n_getfield(rows.data(), "@dmrowcount") < 0) {
+        sm_tm_msg_error("tmkdb1: dup_build_perform", DM_TM_MODEL_INTERNAL);
+        return TM_FAILURE;
+    }
+    if (std::string_view(rows.data()) == "0") return TM_CHECK;
+    std::array<char, 256> table_view{};
+    sm_tm_pcopy(TM_TV_NAME, table_view.data(), static_cast<int>(table_view.size()) - 1);
+    const std::string text = format_text("%s %s %s %d", "Duplicate Key Found in Table View", table_view.data(),
+                                         "When Inserting or Updating Occurrence", sm_tm_inquire(TM_OCC));
+    sm_fquiet_err(0, text.c_str());
+    sm_tm_iset(TM_EMSG_USED, 1);
+    return TM_FAILURE;
+}
+
+}  // namespace
+}  // namespace kov
+
+using namespace kov;
+
+int dm_odb1(int event) {
+    if (event != TM_SAVE_SET_MODE) return TM_PROCEED;
+    if (sm_tm_inquire(TM_FULL) && dm_odb_preserves_cursor() == 0) sm_tm_iset(TM_VALUE, 0);
+    return 0;
+}
+
+int dm_kdb1(int event) {
+    switch (event) {
+        case TM_INSERT_EXEC: push_check(); return TM_PROCEED;
+        case TM_UPDATE_EXEC:
+            if (sm_tm_update_pkey() == 1 && sm_bi_compare() == bi_key_changed) push_check();
+            return TM_PROCEED;
+        case generate_check: return generate();
+        case run_check: return run();
+        case close_check: return check_cursor.empty() ? 0 : close_check_cursor();
+        case TM_FINISH: return close_check_cursor();
+        default: return TM_PROCEED;
+    }
+}

@@ -1,0 +1,293 @@
+#include "tm/save_statements.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "dm/text_builder.h"
+#include "runtime/messages.h"
+#include "runtime/scope_guard.h"
+#include "runtime/text.h"
+
+namespace kov {
+namespace {
+
+constexpr std::size_t bind_base_limit = 31;
+constexpr std::size_t bind_entry_limit = 32;
+constexpr std::string_view default_regeneration = "-default-";
+
+// Long column names of the statement being declared and executed, which bind by their index.
+std::vector<std::string> long_bind_names;
+
+// Set while an execution declares its statement again for its own occurrence.
+struct Regenerating {
+    bool executing = false;
+    int occurrence = 0;
+} regenerating;
+
+std::string bind_name(std::string_view column) {
+    std::string name(column.substr(0, bind_base_limit));
+    std::ranges::replace_if(
+        name, [](char c) { return !is_alnum(c) && c != '_'; }, '_');
+    const std::string key = name.substr(0, bind_entry_limit);
+    auto found = std::ranges::find(long_bind_names, key);
+    const int limit = gen_settings.max_bind_name_length;
+    const bool too_long = limit > 0 && std::ssize(name) > limit - 2;
+    if (found == long_bind_names.end() && !too_long) return name;
+    if (found == long_bind_names.end()) found = long_bind_names.insert(long_bind_names.end(), key);
+    return std::to_string(found - long_bind_names.begin());
+}
+
+bool is_bound(const tv_column_rec& entry) { return !entry.flags.has(ColumnFlag::expression); }
+// The member whose before image a WHERE test compares: a version column's value is an expression over it.
+std::string_view widget_of(const tv_column_rec& entry) { return entry.widget.empty() ? entry.value : entry.widget; }
+bool is_written(const tv_column_rec& entry) { return !entry.flags.has(ColumnFlag::left_out); }
+
+bool is_numeric_literal(const tv_column_rec& entry) {
+    if (is_bound(entry)) return false;
+    const std::string_view value = trim(entry.value);
+    std::size_t i = value.starts_with('-') || value.starts_with('+') ? 1 : 0;
+    const std::string_view digits = value.substr(i);
+    return !digits.empty() && std::ranges::all_of(digits, [](char c) { return is_digit(c) || c == ',' || c == '.'; });
+}
+
+// Everything a statement needs to know of its record and row.
+struct Statement {
+    tm_table_view_rec& record;
+    SaveKind kind;
+    std::string_view cursor;
+    const SaveRowAccess& rows;
+    int mode;
+    int occurrence;
+
+    bool selective() const {
+        const bool setting =
+            kind == SaveKind::insert_row ? gen_settings.selective_insert : gen_settings.selective_update;
+        return kind != SaveKind::delete_row && (mode == 1 || (mode == 2 && setting));
+    }
+
+    std::string before_value(std::string_view widget) const {
+        return rows.before_image(record, widget, occurrence).value_or(rows.text(widget, occurrence));
+    }
+    // Only a declaration made for one row tests for NULL.
+    bool before_is_null(std::string_view widget) const {
+        return mode != 0 && rows.is_null(widget, before_value(widget));
+    }
+
+    bool holds_value(std::string_view widget) const {
+        const std::string text = rows.text(widget, occurrence);
+        return !rows.is_null(widget, text) && !text.empty();
+    }
+
+    bool kept(const tv_column_rec& entry) const {
+        if (!is_written(entry)) return false;
+        if (!selective() || entry.flags.has(ColumnFlag::version)) return true;
+        if (!is_bound(entry)) return true;
+        if (kind == SaveKind::insert_row) return entry.flags.has(ColumnFlag::joined) || holds_value(entry.value);
+        return !entry.flags.has(ColumnFlag::joined) && rows.text(entry.value, occurrence) != before_value(entry.value);
+    }
+
+    const ColumnList& values() const { return kind == SaveKind::insert_row ? record.insert_list : record.update_list; }
+    const ColumnList& driving() const {
+        switch (kind) {
+            case SaveKind::delete_row: return record.key_list;
+            case SaveKind::insert_row: return record.insert_list;
+            case SaveKind::update_row: return record.update_list;
+        }
+        return record.key_list;
+    }
+    bool has_where_columns() const {
+        return kind == SaveKind::update_row ? record.flags.has(TvFlag::update_where)
+                                            : record.flags.has(TvFlag::delete_where);
+    }
+    const ColumnList& where_columns() const {
+        return kind == SaveKind::update_row ? record.update_list : record.delete_where_list;
+    }
+    bool is_where_column(const tv_column_rec& entry) const {
+        const ColumnFlag test =
+            kind == SaveKind::update_row ? ColumnFlag::in_update_where : ColumnFlag::in_delete_where;
+        return entry.flags.has(ColumnFlag::version) || entry.flags.has(test);
+    }
+};
+
+void write_separator(TextBuilder& out, bool& first, const tv_column_rec* previous, std::string_view separator) {
+    if (!first) {
+        const bool comma_after_number = previous && is_numeric_literal(*previous) && rt_decimal_char() == ',';
+        out << (comma_after_number && separator == ", " ? " , " : separator);
+    }
+    first = false;
+}
+
+void write_value(TextBuilder& out, const tv_column_rec& entry, std::string_view prefix) {
+    if (is_bound(entry)) {
+        out << prefix << bind_name(entry.column);
+    } else {
+        out << entry.value;
+    }
+}
+
+// The WHERE part of UPDATE and DELETE: the old key, and the version and other WHERE columns.
+void write_where(TextBuilder& out, const Statement& statement) {
+    const tm_table_view_rec& record = statement.record;
+    if (record.key_list.empty() && !statement.has_where_columns()) return;
+    out << " where ";
+    bool first = true;
+    const auto test = [&](const tv_column_rec& entry, bool key) {
+        write_separator(out, first, nullptr, " and ");
+        out << entry.column;
+        if (key && !is_bound(entry)) {
+            out << " = " << entry.value;
+        } else if (statement.before_is_null(widget_of(entry))) {
+            out << " is NULL";
+        } else {
+            out << " = ::w_" << bind_name(entry.column);
+        }
+    };
+    for (const tv_column_rec& entry : record.key_list) test(entry, true);
+    if (!statement.has_where_columns()) return;
+    for (const tv_column_rec& entry : statement.where_columns()) {
+        if (statement.is_where_column(entry)) test(entry, false);
+    }
+}
+
+std::string insert_text(const Statement& statement) {
+    TextBuilder out(40);
+    out << "declare " << statement.cursor << " cursor for insert into " << statement.record.table;
+    const ColumnList& list = statement.record.insert_list;
+    std::vector<const tv_column_rec*> kept;
+    for (const tv_column_rec& entry : list) {
+        if (statement.kept(entry)) kept.push_back(&entry);
+    }
+    const auto first_written = std::ranges::find_if(list, is_written);
+    if (kept.empty() && first_written != list.end()) {
+        out << " (" << first_written->column << ") values (NULL)";
+        return out.take().value_or("");
+    }
+    bool first = true;
+    for (const tv_column_rec* entry : kept) {
+        write_separator(out, first, nullptr, ", ");
+        if (entry == kept.front()) out << " (";
+        out << entry->column;
+    }
+    first = true;
+    const tv_column_rec* previous = nullptr;
+    for (const tv_column_rec* entry : kept) {
+        if (entry == kept.front()) out << ") values (";
+        write_separator(out, first, previous, ", ");
+        write_value(out, *entry, "::v_");
+        previous = entry;
+    }
+    if (!kept.empty()) out << ")";
+    return out.take().value_or("");
+}
+
+std::string update_text(const Statement& statement) {
+    TextBuilder out(40);
+    out << "declare " << statement.cursor << " cursor for update " << statement.record.table << " set ";
+    const ColumnList& list = statement.record.update_list;
+    bool first = true;
+    const tv_column_rec* previous = nullptr;
+    for (const tv_column_rec& entry : list) {
+        if (!statement.kept(entry)) continue;
+        write_separator(out, first, previous, ", ");
+        out << entry.column << " = ";
+        write_value(out, entry, "::s_");
+        previous = &entry;
+    }
+    const auto first_written = std::ranges::find_if(list, is_written);
+    if (first && first_written != list.end()) out << first_written->column << " = " << first_written->column;
+    write_where(out, statement);
+    return out.take().value_or("");
+}
+
+std::string delete_text(const Statement& statement) {
+    TextBuilder out(40);
+    out << "declare " << statement.cursor << " cursor for delete from " << statement.record.table;
+    write_where(out, statement);
+    return out.take().value_or("");
+}
+
+int declare(const Statement& statement, const StatementSink& send) {
+    if (statement.mode != 0 && !regenerating.executing) {
+        return send("declare " + std::string(statement.cursor) + " cursor ");
+    }
+    long_bind_names.clear();
+    std::string text;
+    switch (statement.kind) {
+        case SaveKind::insert_row: text = insert_text(statement); break;
+        case SaveKind::update_row: text = update_text(statement); break;
+        case SaveKind::delete_row: text = delete_text(statement); break;
+    }
+    if (text.empty()) return SM_MALLOC;
+    return send(text);
+}
+
+// The USING entries of the row's values.
+void write_value_bindings(std::vector<std::string>& out, const Statement& statement) {
+    const std::string occurrence = "[" + std::to_string(statement.occurrence) + "]";
+    const bool inserting = statement.kind == SaveKind::insert_row;
+    for (const tv_column_rec& entry : statement.values()) {
+        if (!is_bound(entry) || !statement.kept(entry)) continue;
+        std::string binding = (inserting ? "v_" : "s_") + bind_name(entry.column) + " = ";
+        if (!entry.flags.has(ColumnFlag::joined)) {
+            binding += entry.value + (statement.rows.word_wrapped(entry.value) ? "" : occurrence);
+        } else if (inserting && statement.rows.new_mode()) {
+            binding += entry.value + (entry.value_kind == ValueKind::same_server_view ? occurrence : "[1]");
+        } else {
+            binding += "@bi(" + entry.value + ")" + occurrence;
+        }
+        out.push_back(std::move(binding));
+    }
+}
+
+// The USING entries of the old key and the WHERE columns.
+void write_where_bindings(std::vector<std::string>& out, const Statement& statement) {
+    const std::string occurrence = "[" + std::to_string(statement.occurrence) + "]";
+    const auto bind = [&](const tv_column_rec& entry) {
+        const std::string_view widget = widget_of(entry);
+        if (statement.before_is_null(widget)) return;
+        out.push_back("w_" + bind_name(entry.column) + " = @bi(" + std::string(widget) + ")" + occurrence);
+    };
+    for (const tv_column_rec& entry : statement.record.key_list) {
+        if (is_bound(entry)) bind(entry);
+    }
+    if (!statement.has_where_columns()) return;
+    for (const tv_column_rec& entry : statement.where_columns()) {
+        if (statement.is_where_column(entry)) bind(entry);
+    }
+}
+
+}  // namespace
+
+int gen_regeneration_mode(const tm_table_view_rec& record, SaveKind kind, const SaveRowAccess& rows) {
+    if (kind != SaveKind::delete_row) {
+        const std::optional<std::string> text = rows.regenerate_text(record, kind);
+        if (text && *text != default_regeneration) return text->starts_with('Y') ? 1 : 0;
+    }
+    if (gen_settings.regenerate) return 2;
+    return kind != SaveKind::delete_row && rows.application_regenerates(kind) ? 1 : 0;
+}
+
+int gen_declare(tm_table_view_rec& record, SaveKind kind, std::string_view cursor, const SaveRowAccess& rows,
+                const StatementSink& send) {
+    const int occurrence = regenerating.executing ? regenerating.occurrence : 0;
+    return declare({record, kind, cursor, rows, gen_regeneration_mode(record, kind, rows), occurrence}, send);
+}
+
+int gen_execute(tm_table_view_rec& record, SaveKind kind, std::string_view cursor, int occurrence,
+                const SaveRowAccess& rows, const StatementSink& send) {
+    const Statement statement{record, kind, cursor, rows, gen_regeneration_mode(record, kind, rows), occurrence};
+    if (statement.mode != 0) {
+        const ScopedValue row(regenerating, Regenerating{true, occurrence});
+        if (const int error = declare(statement, send)) return error;
+    }
+    if (statement.driving().empty()) return 0;
+
+    std::vector<std::string> bindings;
+    if (kind != SaveKind::delete_row) write_value_bindings(bindings, statement);
+    if (kind != SaveKind::insert_row) write_where_bindings(bindings, statement);
+    std::string text = "with cursor " + std::string(cursor) + " execute";
+    for (const std::string& binding : bindings) text += (&binding == &bindings.front() ? " using " : ", ") + binding;
+    return send(text);
+}
+
+}  // namespace kov

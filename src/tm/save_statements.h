@@ -1,0 +1,58 @@
+// The INSERT, UPDATE and DELETE of a table view's rows: a declaration of the save cursor, made once and reused, or
+// made again for each row when regeneration is on, and one execution per row with that row's values.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tm/table_view.h"
+
+namespace kov {
+
+// The settings of the generator, for the whole run.
+struct GenSettings {
+    bool regenerate = false;
+    bool selective_insert = false;
+    bool selective_update = false;
+    bool empty_is_null = true;
+    int max_bind_name_length = 0;  // 0: no limit
+};
+inline GenSettings gen_settings;
+
+enum class SaveKind { delete_row = 2, insert_row = 3, update_row = 4 };
+
+// How the statements see the table view's rows. The defaults read the fields and the before images.
+struct SaveRowAccess {
+    // The whole text of a widget's occurrence.
+    std::function<std::string(std::string_view widget, int occurrence)> text;
+    // Whether the text is the widget's null text (its null edit, or blanks).
+    std::function<bool(std::string_view widget, std::string_view text)> is_null;
+    // The value when the row was fetched; nothing when it has no image, and the current text counts.
+    std::function<std::optional<std::string>(const tm_table_view_rec& record, std::string_view widget, int occurrence)>
+        before_image;
+    std::function<bool(std::string_view widget)> word_wrapped;
+    // The record's regenerate_insert_sql or regenerate_update_sql text; nothing when it has none.
+    std::function<std::optional<std::string>(const tm_table_view_rec& record, SaveKind kind)> regenerate_text;
+    // The application's regenerate_insert_sql or regenerate_update_sql.
+    std::function<bool(SaveKind kind)> application_regenerates;
+    std::function<bool()> new_mode;  // the transaction is in TM_NEW_MODE
+};
+SaveRowAccess gen_default_row_access();
+
+// Sends one statement to the database manager; answers its result.
+using StatementSink = std::function<int(const std::string& statement)>;
+
+// 0 reuses one declaration; 1 and 2 declare again for each row (2: by the run's setting, which also decides the
+// selective forms).
+int gen_regeneration_mode(const tm_table_view_rec& record, SaveKind kind, const SaveRowAccess& rows);
+
+// The declaration for the cursor: the whole statement in mode 0, else an empty cursor declared again at each row.
+int gen_declare(tm_table_view_rec& record, SaveKind kind, std::string_view cursor, const SaveRowAccess& rows,
+                const StatementSink& send);
+// Executes the statement for one occurrence. 0 without sending anything when there is nothing to write.
+int gen_execute(tm_table_view_rec& record, SaveKind kind, std::string_view cursor, int occurrence,
+                const SaveRowAccess& rows, const StatementSink& send);
+
+}  // namespace kov

@@ -1,0 +1,161 @@
+// Joins through hashes and subqueries that are remembered, each against the plain nested loops that run everything
+// anew: the same rows in the same order, the same errors and the same warnings, at the same calls.
+#include <random>
+
+#include "kdb/engine/join.h"
+#include "kdb/fixture.h"
+#include "runtime/format.h"
+#include "runtime/scope_guard.h"
+
+namespace kov::test {
+namespace {
+
+// Every table has the integer a, the double b and the text s, whose texts may or may not read as numbers.
+class Generator {
+public:
+    std::string table() { return pick({"t0", "t1", "t2"}); }
+    std::string row() {
+        return "(" + or_null(pick({"0", "1", "1", "2", "3"})) + ", " + or_null(pick({"0", "1", "1.5", "2", "-1"})) +
+               ", " + or_null(pick({"''", "'1'", "'1 '", "'01'", "'2'", "'a'", "'a '", "'A'"})) + ")";
+    }
+
+    // It may have the parameter :p, once.
+    std::string query() {
+        sources_.clear();
+        has_parameter = false;
+        const std::string from = from_list(1 + below(3));
+        std::string where = condition(2);
+        for (int more = below(4); more > 0; --more) where += " and " + condition(2);
+        switch (below(5)) {
+            case 0: return "select count(*), sum(" + column() + ")" + from + " where " + where;
+            case 1: return "select " + column() + ", count(*)" + from + " where " + where + " group by " + column(0);
+            case 2: return "select distinct " + column() + ", " + column() + from + " where " + where;
+            default: return "select *" + from + " where " + where;
+        }
+    }
+
+    bool has_parameter = false;
+
+private:
+    int below(int limit) { return static_cast<int>(random_() % static_cast<unsigned>(limit)); }
+    std::string pick(const std::vector<std::string>& choices) { return choices[random_() % choices.size()]; }
+    std::string or_null(const std::string& value) { return below(6) == 0 ? "null" : value; }
+
+    std::string from_list(int count) {
+        std::string list;
+        for (int i = 0; i < count; ++i) {
+            list += (i == 0 ? " from " : ", ") + table() + " ";
+            list += sources_.emplace_back("r" + std::to_string(sources_.size()));
+        }
+        return list;
+    }
+    std::string source() { return pick(sources_); }
+    // Of the first source, when `of_first` is 0.
+    std::string column(int of_first = -1) {
+        return (of_first == 0 ? sources_.front() : source()) + pick({".a", ".a", ".b", ".s"});
+    }
+    std::string number_column() { return source() + pick({".a", ".b"}); }
+    std::string constant() { return pick({"1", "2", "1.5", "'1'", "'a '", "null"}); }
+
+    std::string equality() {
+        switch (below(5)) {
+            case 0: return column() + " = " + column();
+            case 1: return number_column() + " = " + number_column() + pick({" + 1", " * 2", " - 1", ""});
+            case 2: return column() + " = " + (std::exchange(has_parameter, true) ? constant() : ":p");
+            case 3: return source() + ".s = " + source() + ".s";
+            default: return column() + " = " + constant();
+        }
+    }
+
+    // `item` has "%" for the subquery's own table.
+    std::string subquery(std::string item, int depth) {
+        const std::string from = from_list(1);
+        item.replace(item.find('%'), 1, sources_.back());
+        const std::string where = below(3) == 0 ? "" : " where " + condition(depth - 1);
+        sources_.pop_back();
+        return "(select " + item + from + where + ")";
+    }
+
+    std::string condition(int depth) {
+        switch (below(depth == 0 ? 6 : 12)) {
+            case 0:
+            case 1:
+            case 2: return equality();
+            case 3: return number_column() + pick({" < ", " >= ", " <> "}) + column();
+            case 4: return column() + pick({" is null", " is not null", " in (1, '2', 1.5)", " between 1 and 2"});
+            case 5: return source() + ".s" + pick({" like 'a%'", " not like '_'"});
+            case 6:
+                return column() + pick({" in ", " not in "}) +
+                       subquery(pick({"%.a", "%.s", "%.b", "distinct %.b", "distinct %.s"}), depth);
+            case 7: return pick({"exists ", "not exists "}) + subquery("%.a", depth);
+            case 8: return column() + pick({" = ", " > "}) + subquery(pick({"max(%.a)", "%.b", "min(%.s)"}), depth);
+            case 9: return column() + " = any " + subquery("%.a", depth);
+            case 10: return "not (" + condition(depth - 1) + ")";
+            default: return "(" + condition(depth - 1) + " or " + condition(depth - 1) + ")";
+        }
+    }
+
+    std::mt19937 random_{32};
+    std::vector<std::string> sources_;
+};
+
+// The rows, the error and where each warning arose.
+std::string answer(kdb_database* database, const std::string& sql, const KdbParameters& values) {
+    KdbStatement statement(database, sql);
+    const int code = statement.execute(values);
+    std::string trace = format_text("executed %d, warning %d", code, kdb_warning);
+    if (code != kdb_ok) return trace;
+    for (int row = 1;; ++row) {
+        const int warning = kdb_warning;
+        std::string text;
+        const int fetched = statement.fetch(text);
+        trace += ";" + (fetched == kdb_ok ? text : kdb_failure(fetched));
+        if (kdb_warning != warning) trace += format_text(" (warning %d)", kdb_warning);
+        if (fetched != kdb_ok) return trace;
+    }
+}
+
+class KdbRoads : public KdbTest {
+protected:
+    void expect_both_roads(const std::string& sql, const KdbParameters& values = {}) {
+        const std::string plain = [&] {
+            kdb::plain_loops = true;
+            const ScopeExit restore([] { kdb::plain_loops = false; });
+            return answer(db.handle, sql, values);
+        }();
+        ASSERT_EQ(answer(db.handle, sql, values), plain) << sql;
+    }
+};
+
+TEST_F(KdbRoads, GeneratedQueriesGiveWhatTheLoopsGive) {
+    Generator make;
+    for (int i = 0; i < 3; ++i) given({format_text("create table t%d (a int, b double, s char(3))", i)});
+    for (int i = 0; i < 30; ++i) given({"insert into " + make.table() + " values " + make.row()});
+    for (int i = 0; i < 1500; ++i) {
+        const std::string sql = make.query();
+        for (const char* const parameter : {"1", "a "}) {
+            expect_both_roads(sql, KdbParameters(make.has_parameter, parameter));
+            if (!make.has_parameter) break;
+        }
+    }
+}
+
+// Long chains, joins named in either order, and a subquery with more rows than are remembered.
+TEST_F(KdbRoads, LargerJoinsGiveWhatTheLoopsGive) {
+    given({"create table d (a int, s char(2))", "insert into d values (10, null)"});
+    for (int a = 0; a < 10; ++a) given({format_text("insert into d values (%d, '%d')", a, a % 4)});
+    given({"create table many (a int, s char(40))",
+           "insert into many select x.a + 10 * y.a + 100 * z.a + 1000 * w.a, x.s from d x, d y, d z, d w",
+           "insert into many select a, s from many"});
+    expect_both_roads(
+        "select count(*) from d p, d q, d r, d s, d t where p.a = t.a and q.a = t.a and r.a = t.s and s.a = t.a");
+    expect_both_roads("select * from d p, d q, d r where q.s = p.s and r.a = q.a + 1 and r.s <> p.s");
+    expect_both_roads("select count(*) from d where a in (select a / 1000 from many where s = '1')");
+    expect_both_roads("select a from d where exists (select * from many where many.a = d.a * 7 and s = d.s)");
+    expect_both_roads("select a from d where a not in (select a - 9990 from many)");
+    // The NULL is compared with every row, and so are those after it.
+    expect_both_roads("select a from d where s in (select s from many where a <> 3)");
+}
+
+}  // namespace
+}  // namespace kov::test

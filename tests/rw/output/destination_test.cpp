@@ -1,0 +1,226 @@
+// Where output goes: asking before an existing file is written anew, appending mid-page, spool files and spool
+// commands, output procedures and parents' streams.
+#include <gmock/gmock.h>
+
+#include "kov/keys.h"
+#include "kovpack/command_line.h"
+#include "kpl/functions/registry.h"
+#include "rw/output/output_fixture.h"
+#include "support/paths.h"
+#include "support/session_test.h"
+
+namespace kov::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class Destinations : public SessionTest {
+protected:
+    Destinations() {
+        rw_driver_list_init();
+        rw_error_reset();
+        rw_output_set_engine(&engine);
+    }
+    ~Destinations() override { rw_output_set_engine(nullptr); }
+
+    int report(rw_output_request& request, std::initializer_list<std::string_view> lines, bool end_page = true) {
+        request.driver = request.driver.empty() ? "text" : request.driver;
+        if (request.layout.page_height == rw_unset) request.layout = OutputTest_page(4);
+        rw_output_rec* out = rw_output_open(nullptr, request);
+        if (!out) return -1;
+        engine.output = out;
+        rw_output_enter_report(out, 1);
+        for (std::string_view text : lines) {
+            rw_output_put_item(out, text_item(0, text));
+            rw_output_line(out, nullptr, 100);
+        }
+        if (end_page) rw_output_end_page(out, true);
+        rw_output_finish(out);
+        rw_output_enter_report(out, 0);
+        return rw_output_close(out);
+    }
+    static rw_page_spec OutputTest_page(int lines) {
+        rw_page_spec layout;
+        rw_layout_parse(layout, -1, -1, "20 x " + std::to_string(lines), "0", "0", "0", "0");
+        return layout;
+    }
+    std::string last_error() const { return rw_error_last_text() ? rw_error_last_text() : ""; }
+
+    ScratchDirectory scratch;
+    FakeEngine engine;
+};
+
+TEST_F(Destinations, AnExistingFileIsWrittenAnewOnlyWhenTheUserSaysYes) {
+    ScratchDirectory::write("r.txt", "old");
+    terminal.press(NL);
+    rw_output_request yes{.output = "r.txt"};
+    EXPECT_EQ(report(yes, {"new"}), 0);
+    EXPECT_EQ(read_file("r.txt"), "new\r\n");
+
+    terminal.press('n');
+    rw_output_request no{.output = "r.txt"};
+    EXPECT_EQ(report(no, {"newer"}), -1);
+    EXPECT_EQ(read_file("r.txt"), "new\r\n");
+    EXPECT_EQ(rw_error_lowest_class(), 0);  // a warning: the user's own choice
+
+    // closepage alone no longer passes the check: the question comes first.
+    terminal.press(NL);
+    rw_output_request closepage{.output = "r.txt", .closepage = 1};
+    EXPECT_EQ(report(closepage, {"third"}), 0);
+    EXPECT_EQ(read_file("r.txt"), "third\r\n");
+    EXPECT_EQ(terminal.keys_missed(), 0);
+}
+
+TEST_F(Destinations, AppendingRunsContinueThePageAndClosepageEndsIt) {
+    rw_output_request first{.output = "r.txt", .overwrite = 1, .append = 1};
+    EXPECT_EQ(report(first, {"a"}, false), 0);
+    rw_output_request second{.output = "r.txt", .append = 1};
+    EXPECT_EQ(report(second, {"b"}, false), 0);
+    rw_output_request third{.output = "r.txt", .append = 1, .closepage = 1};
+    EXPECT_EQ(report(third, {"c"}, false), 0);
+    EXPECT_EQ(read_file("r.txt"), "a\r\nb\r\n\fc\r\n");
+    // The metafile never appends: it asks, then writes anew.
+    rw_output_request metafile{.driver = "rwmetafile", .output = "m.rwm"};
+    EXPECT_EQ(report(metafile, {"x"}), 0);
+    terminal.press('n');
+    rw_output_request again{.driver = "rwmetafile", .output = "m.rwm", .append = 1};
+    EXPECT_EQ(report(again, {"y"}), -1);
+}
+
+TEST_F(Destinations, SpoolFilesArriveByteForByteAndCommandsGetOneQuotedName) {
+    rw_output_request to_file{.spool = "port.out"};
+    EXPECT_EQ(report(to_file, {"one", "two", "three", "four", "five"}), 0);
+    EXPECT_EQ(read_file("port.out"), "one\r\ntwo\r\nthree\r\nfour\r\n\ffive\r\n");
+
+    ScratchDirectory::write("lp.toml", "spool = \"print-it\"\n");
+    ScratchDirectory::write("dev.toml", "spool = \"print-it --now\"\n");
+    const std::vector<std::string> arguments{"device", "lp.dev", "dev.toml"};
+    ASSERT_EQ(pack::run_command_line(arguments).errors, "");
+    rw_output_request command{.device_file = "lp.dev"};
+    EXPECT_EQ(report(command, {"x"}), 0);
+    ASSERT_EQ(terminal.commands.size(), 1u);
+    EXPECT_THAT(terminal.commands[0], testing::StartsWith("print-it --now \""));
+    EXPECT_THAT(terminal.commands[0], testing::EndsWith("\""));
+    EXPECT_EQ(std::count(terminal.commands[0].begin(), terminal.commands[0].end(), '"'), 2);
+    const std::string spooled = terminal.commands[0].substr(16, terminal.commands[0].size() - 17);
+    EXPECT_FALSE(file_exists(spooled));  // deleted after delivery
+
+    terminal.command_result = 2;
+    rw_output_request failing{.device_file = "lp.dev"};
+    EXPECT_EQ(report(failing, {"x"}), 1);
+    EXPECT_THAT(last_error(), HasSubstr("Cannot open device SPOOL capability."));
+}
+
+TEST_F(Destinations, WithoutAnyDestinationTheOpenFails) {
+    rw_output_request nothing;
+    EXPECT_EQ(report(nothing, {"x"}), -1);
+    EXPECT_THAT(last_error(), HasSubstr("No output file, SPOOL device capability, or output PROCEDURE given."));
+    rw_output_request uncreatable{.output = "no/such/dir/r.txt"};
+    EXPECT_EQ(report(uncreatable, {"x"}), -1);
+    EXPECT_THAT(last_error(), HasSubstr("Cannot create file for output."));
+}
+
+std::vector<std::string> procedure_calls;
+
+TEST_F(Destinations, AnOutputProcedureTakesTheText) {
+    procedure_calls.clear();
+    install_functions(HookKind::control, {hook_row(
+                                             "take_text", +[](int event, char* text) {
+                                                 procedure_calls.push_back(std::to_string(event) + ":" + text);
+                                                 return 1;
+                                             })});
+    ScratchDirectory::write("proc.toml", "procedure = \"take_text\"\ninit = \"<i>\"\nreset = \"<r>\"\n");
+    const std::vector<std::string> arguments{"device", "proc.dev", "proc.toml"};
+    ASSERT_EQ(pack::run_command_line(arguments).errors, "");
+    rw_output_request request{.device_file = "proc.dev"};
+    EXPECT_EQ(report(request, {"a", "b"}), 0);
+    EXPECT_THAT(procedure_calls, ElementsAre("1:<i>", "3:a\r\n", "3:b\r\n", "2:<r>"));
+
+    rw_output_request missing{.device_file = "proc.dev"};
+    ScratchDirectory::write("proc.toml", "procedure = \"not_there\"\n");
+    ASSERT_EQ(pack::run_command_line(arguments).errors, "");
+    EXPECT_EQ(report(missing, {"a"}), -1);
+    EXPECT_THAT(last_error(), HasSubstr("Function not installed."));
+}
+
+TEST_F(Destinations, ASubreportWritesIntoItsParentsStream) {
+    rw_output_request parent_request{.driver = "text", .output = "r.txt", .overwrite = 1};
+    parent_request.layout = OutputTest_page(10);
+    rw_output_rec* parent = rw_output_open(nullptr, parent_request);
+    ASSERT_NE(parent, nullptr);
+    engine.output = parent;
+    rw_output_enter_report(parent, 1);
+    rw_output_put_item(parent, text_item(0, "before"));
+    rw_output_line(parent, nullptr, 100);
+    rw_output_request child_request;
+    rw_output_rec* child = rw_output_open(parent, child_request);
+    EXPECT_EQ(child, parent);
+    rw_output_enter_report(child, 2);
+    rw_output_put_item(child, text_item(2, "inside"));
+    rw_output_line(child, nullptr, 100);
+    rw_output_enter_report(child, 0);
+    rw_output_close(child);
+    rw_output_put_item(parent, text_item(0, "after"));
+    rw_output_line(parent, nullptr, 100);
+    rw_output_enter_report(parent, 0);
+    EXPECT_EQ(rw_output_close(parent), 0);
+    EXPECT_EQ(read_file("r.txt"), "before\r\n  inside\r\nafter\r\n");
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+class ProgressWindow : public Destinations {
+protected:
+    ProgressWindow() {
+        // The report writer's library holds the window; here it lies beside the report.
+        const std::vector<std::string> arguments{"screen", "rwviewst",
+                                                 source_dir() + "/resources/rw/screens/rwviewst.toml"};
+        EXPECT_EQ(pack::run_command_line(arguments).errors, "");
+    }
+};
+
+std::string progress_shown;
+
+TEST_F(ProgressWindow, ShowsTheDriverOutputAndPage) {
+    // The output procedure looks at the display while the window is up, and lets the driver write the text.
+    static ScriptedTerminal* screen = &terminal;
+    install_functions(HookKind::control, {hook_row(
+                                             "look", +[](int, char*) {
+                                                 for (int i = 0; i < 24; ++i) progress_shown += screen->line(i) + "\n";
+                                                 return 0;
+                                             })});
+    ScratchDirectory::write("look.toml", "procedure = \"look\"\n");
+    const std::vector<std::string> arguments{"device", "look.dev", "look.toml"};
+    ASSERT_EQ(pack::run_command_line(arguments).errors, "");
+    rw_output_request request{.device_file = "look.dev", .output = "r.txt", .overwrite = 1};
+    EXPECT_EQ(report(request, {"a", "b"}), 0);
+    EXPECT_THAT(progress_shown, HasSubstr("Text"));
+    EXPECT_THAT(progress_shown, HasSubstr("r.txt"));
+    EXPECT_THAT(progress_shown, HasSubstr("Cancel"));
+    EXPECT_EQ(read_file("r.txt"), "a\r\nb\r\n");
+}
+
+TEST_F(ProgressWindow, ClosingItStopsTheReportQuietly) {
+    terminal.press(EXIT);
+    rw_output_request request{.output = "r.txt", .overwrite = 1};
+    EXPECT_EQ(report(request, {"a", "b", "c", "d", "e", "f"}), 1);
+    EXPECT_EQ(rw_error_lowest_class(), static_cast<int>(ErrorClass::end_report_quiet));
+    EXPECT_EQ(read_file("r.txt"), "a");  // stopped at the first item
+    EXPECT_TRUE(last_error().empty());
+
+    // nocancel shows no window at all, and reads no key.
+    rw_error_reset();
+    terminal.press(EXIT);
+    rw_output_request quiet{.output = "q.txt", .overwrite = 1, .nocancel = 1};
+    EXPECT_EQ(report(quiet, {"a"}), 0);
+    EXPECT_EQ(read_file("q.txt"), "a\r\n");
+    EXPECT_FALSE(terminal.script_finished());
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -1,0 +1,250 @@
+// The report metafile against hand-written bytes, its reader, and replays that match a direct run.
+#include <gmock/gmock.h>
+
+#include "kov/api.h"
+#include "rw/gui_hooks.h"
+#include "rw/metafile/metafile_reader.h"
+#include "rw/output/output_fixture.h"
+#include "rw/viewer/viewer_seam.h"
+
+KOV_API int sm_rw_play_metafile(const char* invocation);
+
+namespace kov::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+// Little-endian bytes, written out by hand.
+struct Bytes {
+    std::string data;
+    Bytes& u16(int32_t v) {
+        data += static_cast<char>(v & 0xFF);
+        data += static_cast<char>((v >> 8) & 0xFF);
+        return *this;
+    }
+    Bytes& u32(int64_t v) {
+        for (int s = 0; s < 32; s += 8) data += static_cast<char>((v >> s) & 0xFF);
+        return *this;
+    }
+    Bytes& text(std::string_view t) {
+        data += t;
+        return *this;
+    }
+    Bytes& header(int32_t band_y, int32_t x, int32_t width) {
+        return u32(band_y).u16(144).u16(240).u16(0).u16(0).u32(x).u32(0).u32(width).u32(0);
+    }
+    size_t size() const { return data.size(); }
+};
+
+rw_item_ptr picture_item(int column, std::shared_ptr<rw_picture_rec> picture) {
+    auto item = std::make_unique<rw_output_item>();
+    item->flags = rw_item_flag::picture;
+    item->x = column * 100;
+    item->width = 100;
+    item->printed_width = 1;
+    item->data = rw_picture_data{.name = "logo", .picture = std::move(picture)};
+    return item;
+}
+
+class Metafile : public OutputTest {
+protected:
+    void write_report(std::string_view driver, std::string_view output) {
+        ASSERT_TRUE(open(driver, output, page(10, 20)));
+        auto hi = text_item(2, "Hi");
+        hi->web = std::make_unique<rw_web_data_rec>();
+        hi->web->foreground = {0xA8, 0, 0, 1};
+        rw_output_put_item(out, std::move(hi));
+        rw_output_put_item(out, line_item(5, rw_line_kind::horizontal, 3));
+        rw_output_line(out, nullptr, 100);
+        auto picture = std::make_shared<rw_picture_rec>(
+            rw_picture_rec{.row_bytes = 1, .height = 1, .width = 1, .colours = 0, .bits = 8, .rows = "\x7f"});
+        rw_output_put_item(out, picture_item(0, picture));
+        rw_output_put_item(out, picture_item(3, picture));
+        rw_output_line(out, nullptr, 100);
+        ScratchDirectory::write("graph.tmp", "GRAPH");
+        auto graph = std::make_unique<rw_output_item>();
+        graph->flags = rw_item_flag::graph;
+        graph->width = 100;
+        graph->printed_width = 1;
+        graph->data = rw_file_data{.name = "graph.tmp", .size = 5};
+        rw_output_put_item(out, std::move(graph));
+        rw_output_line(out, nullptr, 100);
+        rw_output_end_page(out, false);
+        line({{0, "p2"}});
+        ASSERT_EQ(finish(), 0);
+    }
+};
+
+TEST_F(Metafile, TheFileHoldsExactlyTheseBytes) {
+    write_report("rwmetafile", "r.rwm");
+    Bytes b;
+    b.text(std::string("RW\x06\x03", 4)).u16(100).u16(7).text(std::string("Report\0", 7));
+    const auto page_start = [&](int64_t next) {
+        b.u16(1).u16(36).u32(next).u16(0).u16(4).u32(2880).u32(2400).u32(0).u32(0).u32(0).u32(0).u16(144).u16(240);
+    };
+    const size_t page1_next = b.size() + 4;
+    page_start(0);
+    b.u16(3).u16(40).header(0, 200, 200).u16(2).text("Hi").u16(0).u32(0).u16(0);
+    b.u16(9).u16(12).u16(10).u16(8).text(std::string("\xA8\0\0\x01\0\0\0\0", 8));
+    b.u16(6).u16(32).header(0, 500, 300).u16(3).u16(1);
+    b.u16(4).u16(0);
+    const size_t block = b.size() + 4 + 28 + 2 + 4 + 4;
+    b.u16(7).u16(38).header(240, 0, 100).u16(4).text("logo").u32(static_cast<int64_t>(block));
+    b.u16(1).u16(1).u16(1).u16(0).u16(8).text("\x7f");
+    b.u16(7).u16(38).header(240, 300, 100).u16(4).text("logo").u32(static_cast<int64_t>(block));
+    b.u16(4).u16(0);
+    b.u16(8).u16(43).header(480, 0, 100).u16(9).text("graph.tmp").u32(5).text("GRAPH");
+    b.u16(4).u16(0);
+    b.u16(2).u16(0);
+    const size_t page2 = b.size();
+    page_start(0);
+    b.u16(3).u16(40).header(0, 0, 200).u16(2).text("p2").u16(0).u32(0).u16(0);
+    b.u16(4).u16(0);
+    b.u16(2).u16(0);
+    for (int i = 0; i < 4; ++i) b.data[page1_next + i] = static_cast<char>((page2 >> (8 * i)) & 0xFF);
+    EXPECT_EQ(contents("r.rwm"), b.data);
+    EXPECT_FALSE(file_exists("graph.tmp"));  // embedded, then deleted
+}
+
+TEST_F(Metafile, TheReaderIndexesWalksAndScans) {
+    write_report("rwmetafile", "r.rwm");
+    std::unique_ptr<rw_metafile_reader> reader = rw_metafile_reader::open("r.rwm");
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->title(), "Report");
+    EXPECT_EQ(reader->info(MetaInfo::pages), 2);
+    EXPECT_EQ(reader->info(MetaInfo::page_width), 2880);
+    EXPECT_EQ(reader->info(MetaInfo::orientation), 0);
+    EXPECT_EQ(reader->info(MetaInfo::duplex), -1);
+    std::vector<std::string> seen;
+    const auto record = [&](MetaRecord type, const rw_metafile_page*, rw_metafile_object* object) {
+        std::string entry = std::to_string(static_cast<int>(type));
+        if (object && object->item->text()) {
+            entry += ":" + object->item->text()->text + ":" + std::to_string(object->item->text()->colours[0]);
+        } else if (object && object->item->picture()) {
+            const auto& picture = object->item->picture()->picture;
+            entry += ":" + (picture ? picture->rows : std::string("none"));
+        } else if (object && object->item->file()) {
+            entry += ":" + read_file(object->item->file()->name).value_or("?");
+            remove_file(object->item->file()->name);
+        }
+        seen.push_back(entry);
+        return 0;
+    };
+    EXPECT_EQ(reader->page_walk(record), 0);
+    EXPECT_THAT(seen, ElementsAre("1", "3:Hi:168", "6", "4", "7:\x7f", "7:\x7f", "4", "8:GRAPH", "4", "2"));
+    seen.clear();
+    EXPECT_EQ(reader->goto_page(PageSeek::from_last, 0), 0);
+    EXPECT_EQ(reader->current_page(), 2);
+    EXPECT_EQ(reader->goto_page(PageSeek::relative, 5), 0);
+    EXPECT_EQ(reader->current_page(), 2);
+    EXPECT_EQ(reader->scan(record), 0);
+    EXPECT_THAT(seen, ElementsAre("1", "3:p2:0", "4"));
+}
+
+TEST_F(Metafile, PackedOrientationAndDuplexRoundTrip) {
+    for (int orientation : {-1, 0, 1}) {
+        for (int duplex = -1; duplex <= 5; ++duplex) {
+            rw_page_spec layout = page(10, 20);
+            layout.orientation = orientation;
+            layout.duplex = duplex;
+            engine.layout = layout;
+            ASSERT_TRUE(open("rwmetafile", "d.rwm", layout));
+            line({{0, "x"}});
+            finish();
+            auto reader = rw_metafile_reader::open("d.rwm");
+            ASSERT_NE(reader, nullptr);
+            EXPECT_EQ(reader->page_layout()->duplex, duplex);
+            EXPECT_EQ(reader->page_layout()->orientation, orientation < 0 ? 0 : orientation);
+        }
+    }
+}
+
+TEST_F(Metafile, ReplayToTextGivesTheDirectRunsBytes) {
+    engine.header = {[](rw_output_rec* out) {
+        rw_output_put_item(out, text_item(0, "Page " + std::to_string(rw_output_page_number(out))));
+        rw_output_line(out, nullptr, 100);
+    }};
+    const auto report = [&](std::string_view driver, std::string_view output) {
+        ASSERT_TRUE(open(driver, output, page(5, 30)));
+        for (int i = 1; i <= 9; ++i) {
+            rw_output_put_item(out, text_item(i % 3, "row " + std::to_string(i)));
+            if (i % 4 == 0) rw_output_put_item(out, text_item(20, "*"));
+            rw_output_line(out, nullptr, 100);
+            if (i == 5) rw_output_space(out, 100, true);
+        }
+        ASSERT_EQ(finish(), 0);
+    };
+    report("text", "direct.txt");
+    report("rwmetafile", "r.rwm");
+    EXPECT_EQ(sm_rw_play_metafile("r.rwm driver=text output=replay.txt lines=5 columns=30 overwrite"), 0);
+    EXPECT_EQ(contents("replay.txt"), contents("direct.txt"));
+    EXPECT_EQ(sm_rw_play_metafile("r.rwm driver=text output=two.txt frompage=2 topage=2 overwrite"), 0);
+    EXPECT_EQ(contents("two.txt").substr(0, 8), "Page 2\r\n");
+    EXPECT_EQ(contents("two.txt").find('\f'), std::string::npos);
+    // A missing file, and one that is no metafile, fail and leave the next call unharmed.
+    EXPECT_EQ(sm_rw_play_metafile("missing.rwm driver=text output=x.txt"), -1);
+    ScratchDirectory::write("junk.rwm", "RWxx");
+    EXPECT_EQ(sm_rw_play_metafile("junk.rwm driver=text output=x.txt overwrite"), -1);
+    EXPECT_EQ(sm_rw_play_metafile("r.rwm driver=text output=again.txt overwrite"), 0);
+}
+
+TEST_F(Metafile, DamagedFilesAreRefusedNotLoopedOver) {
+    write_report("rwmetafile", "r.rwm");
+    const std::string good = contents("r.rwm");
+    // The first page's next-page offset pointing back at itself.
+    std::string looped = good;
+    looped[19] = 15;
+    looped[20] = looped[21] = looped[22] = 0;
+    ScratchDirectory::write("loop.rwm", looped);
+    EXPECT_EQ(rw_metafile_reader::open("loop.rwm"), nullptr);
+    // A text object with a cell of no width.
+    std::string zero = good;
+    const size_t text = good.find(std::string("\x03\x00\x28\x00", 4));
+    zero[text + 8] = zero[text + 9] = 0;
+    ScratchDirectory::write("zero.rwm", zero);
+    auto reader = rw_metafile_reader::open("zero.rwm");
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->page_walk([](auto, auto, auto) { return 0; }), 1);
+    // Every cut of the file opens or is refused, and walks end.
+    for (size_t size = 0; size < good.size(); size += 7) {
+        ScratchDirectory::write("cut.rwm", good.substr(0, size));
+        if (auto cut = rw_metafile_reader::open("cut.rwm")) {
+            for (int page = 1; page <= cut->page_count(); ++page) {
+                cut->goto_page(PageSeek::absolute, page);
+                cut->page_walk([](auto, auto, auto) { return 0; });
+            }
+        }
+    }
+}
+
+std::vector<int> stages;
+
+TEST_F(Metafile, LiveModeTellsTheViewerAndAReaderSeesFinishedPages) {
+    stages.clear();
+    static std::string shown;
+    rw_viewer_show = [](std::string_view file, bool temporary, bool live) {
+        shown = std::string(file) + (temporary ? " temporary" : "") + (live ? " live" : "");
+        return 0;
+    };
+    rw_viewer_progress = [](ViewerStage stage) {
+        stages.push_back(static_cast<int>(stage));
+        if (stage == ViewerStage::page_complete) {
+            auto reader = rw_metafile_reader::open(shown.substr(0, shown.find(' ')));
+            stages.push_back(reader ? reader->page_count() * 10 : -1);
+        }
+        return 0;
+    };
+    ASSERT_TRUE(open("rwmetafile", "", page(3, 20)));
+    for (const char* text : {"a", "b", "c", "d"}) line({{0, text}});
+    finish();
+    rw_viewer_show = nullptr;
+    rw_viewer_progress = nullptr;
+    EXPECT_THAT(shown, HasSubstr(".rwm temporary live"));
+    // Objects, then the first page complete with one indexed page, the rest, and the end of the document.
+    EXPECT_THAT(stages, ElementsAre(1, 1, 1, 2, 10, 1, 3));
+    remove_file(shown.substr(0, shown.find(' ')));
+}
+
+}  // namespace
+}  // namespace kov::test

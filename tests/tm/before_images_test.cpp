@@ -1,0 +1,217 @@
+// Before images: ranges of fetched rows, statuses, the old values, and the walks that saving takes.
+#include "tm/before_images.h"
+
+#include <random>
+
+#include "tm/tm_test.h"
+
+namespace kov::test {
+namespace {
+
+constexpr std::string_view rows_screen = R"(
+[[field]]
+name = "no"
+line = 0
+column = 0
+length = 6
+max_occurrences = 100
+keystroke_filter = "PV_DIGITS_ONLY"
+column_name = "item_no"
+use_in_select = true
+use_in_insert = true
+[[field]]
+name = "qty"
+line = 0
+column = 10
+length = 6
+max_occurrences = 100
+column_name = "qty"
+use_in_select = true
+use_in_insert = true
+use_in_update = true
+[[field]]
+name = "memo"
+line = 0
+column = 20
+length = 40
+max_occurrences = 100
+word_wrap = true
+column_name = "memo"
+use_in_select = true
+use_in_update = true
+[[table_view]]
+name = "items"
+members = ["no", "qty", "memo"]
+table = "items"
+primary_key = ["item_no"]
+updatable = true
+)";
+
+class BeforeImagesTest : public TmTest {
+protected:
+    BeforeImagesTest() {
+        open_screen(rows_screen);
+        start("t items");
+        sm_tm_curinfo_store(TM_TV_NAME_CREATE, "items", 0);
+        record = tv_current_record();
+        EXPECT_EQ(sm_bi_initialize(), 0) << sm_tm_pinquire(TM_MSG_TEXT);
+    }
+
+    // Rows 1 to n arrive from the database.
+    void fetch(int rows) {
+        for (int row = 1; row <= rows; ++row) {
+            sm_i_putfield("no", row, std::to_string(row * 10).c_str());
+            sm_i_putfield("qty", row, std::to_string(row).c_str());
+        }
+        sm_tm_iset(TM_OCC, 1);
+        sm_tm_iset(TM_OCC_COUNT, rows);
+        EXPECT_EQ(sm_bi_copy(), 0);
+    }
+
+    // What change tracking does on each edit.
+    void edit(const char* field, int row, const std::string& text) {
+        save_bi(*record, row);
+        sm_i_putfield(field, row, text.c_str());
+        bi_mark_changed(*record, row);
+    }
+
+    int status(int row) {
+        sm_tm_iset(TM_OCC, row);
+        return sm_bi_compare();
+    }
+
+    tm_table_view_rec* record = nullptr;
+};
+
+TEST_F(BeforeImagesTest, RangesMerge) {
+    std::vector<bi_range_rec> ranges{{3, 5}, {1, 10}};
+    bi_ranges_merge(ranges);
+    EXPECT_EQ(ranges, (std::vector<bi_range_rec>{{1, 10}}));
+    ranges = {{1, 5}, {7, 10}};
+    bi_range_add(ranges, 6);
+    EXPECT_EQ(ranges, (std::vector<bi_range_rec>{{1, 10}}));
+    bi_range_add(ranges, 12);
+    EXPECT_EQ(ranges, (std::vector<bi_range_rec>{{1, 10}, {12, 12}}));
+    EXPECT_TRUE(bi_in_ranges(ranges, 12));
+    EXPECT_FALSE(bi_in_ranges(ranges, 11));
+}
+
+TEST_F(BeforeImagesTest, StatusesTellChangesApart) {
+    fetch(3);
+    EXPECT_EQ(record->images.ranges, (std::vector<bi_range_rec>{{1, 3}}));
+    EXPECT_EQ(status(1), BI_UNCHANGED);
+
+    edit("qty", 1, "99");
+    EXPECT_EQ(status(1), BI_UPDATED);
+    edit("no", 2, "77");
+    EXPECT_EQ(status(2), BI_KEY_CHANGED);
+    edit("no", 3, "-");
+    EXPECT_EQ(status(3), BI_KEY_NULLED);
+    // Outside the fetched rows every change is an insert, whatever its key.
+    edit("no", 5, "50");
+    EXPECT_EQ(status(5), BI_INSERTED);
+    // Changed back, the row is unchanged again.
+    edit("qty", 1, "1");
+    EXPECT_EQ(status(1), BI_UNCHANGED);
+
+    EXPECT_STREQ(sm_i_get_bi_data("no", 2), "20");
+    EXPECT_STREQ(sm_bi_getval("  @bi(no)[2]  "), "20");
+    EXPECT_EQ(sm_bi_getval("@bi(no)"), nullptr);
+    EXPECT_EQ(sm_bi_getval("@bi(no)[2] x"), nullptr);
+    // A row without an image answers its current text.
+    EXPECT_STREQ(sm_i_get_tv_bi_data("qty", 4, "items"), "");
+    EXPECT_STREQ(sm_o_get_tv_bi_data(field_named("no").number(), 1, "items"), "10");
+    EXPECT_EQ(sm_i_get_tv_bi_data("qty", 1, ""), nullptr);
+}
+
+TEST_F(BeforeImagesTest, DeletedRowsKeepTheirValuesAndTheRangesTheirSurvivors) {
+    fetch(5);
+    edit("qty", 5, "55");
+    // Rows 4 to 7 go; 6 and 7 were never fetched.
+    bi_rows_deleted(*record, 4, 4);
+    EXPECT_EQ(record->images.ranges, (std::vector<bi_range_rec>{{1, 3}}));
+    EXPECT_EQ(record->images.deleted_count, 2);
+    sm_tm_iset(TM_OCC, -2);
+    EXPECT_EQ(sm_bi_compare(), BI_DELETED);
+    EXPECT_STREQ(sm_i_get_bi_data("qty", -2), "5");
+    EXPECT_STREQ(sm_i_get_bi_data("no", -1), "40");
+
+    // Rows inserted before 2 push the fetched rows down and split their range.
+    bi_rows_inserted(*record, 2, 2);
+    EXPECT_EQ(record->images.ranges, (std::vector<bi_range_rec>{{1, 1}, {4, 5}}));
+
+    // Saving walks the live rows only, in order or backwards.
+    edit("qty", 1, "11");
+    edit("qty", 4, "44");
+    const auto walk = [] {
+        const std::optional<std::string> name = bi_delta_open();
+        std::vector<int> rows;
+        for (int row; (row = bi_delta_next(*name)) > 0;) rows.push_back(row);
+        bi_delta_close(*name);
+        EXPECT_EQ(bi_delta_next(*name), -1);
+        return rows;
+    };
+    EXPECT_EQ(walk(), (std::vector<int>{1, 4}));
+    sm_tm_set_save_backward(1);
+    EXPECT_EQ(walk(), (std::vector<int>{4, 1}));
+    sm_tm_set_save_backward(0);
+}
+
+TEST_F(BeforeImagesTest, RowsInsertedByASaveCountAsFetchedAfterwards) {
+    fetch(2);
+    edit("no", 3, "30");
+    edit("qty", 3, "3");
+    EXPECT_EQ(status(3), BI_INSERTED);
+    EXPECT_EQ(sm_bi_reinitialize(), 0);
+    EXPECT_EQ(record->images.ranges, (std::vector<bi_range_rec>{{1, 3}}));
+    edit("qty", 3, "4");
+    EXPECT_EQ(status(3), BI_UPDATED);
+}
+
+TEST_F(BeforeImagesTest, WrappedTextIsKeptWhole) {
+    fetch(1);
+    const std::string text(300, 'w');
+    sm_n_ww_write("memo", text.c_str(), 0);
+    sm_tm_iset(TM_OCC, 1);
+    sm_tm_iset(TM_OCC_COUNT, 1);
+    sm_bi_copy();
+    edit("qty", 1, "2");
+    ASSERT_NE(sm_i_get_bi_data("memo", 1), nullptr);
+    EXPECT_EQ(std::string(sm_i_get_bi_data("memo", 1)), text);
+}
+
+// The ranges against a plain list of which rows came from the database, under random inserts and deletes.
+TEST_F(BeforeImagesTest, RangesFollowRandomEditsLikeASimpleModel) {
+    std::mt19937 random(20261229);
+    std::vector<bool> fetched(40, false);
+    record->images.ranges.clear();
+    for (int step = 0; step < 400; ++step) {
+        const int kind = static_cast<int>(random() % 3);
+        const int at = 1 + static_cast<int>(random() % 30);
+        const int count = 1 + static_cast<int>(random() % 4);
+        if (kind == 0) {
+            for (int row = at; row < at + count; ++row) bi_range_add(record->images.ranges, row);
+            for (int row = at; row < at + count; ++row) {
+                if (row >= static_cast<int>(fetched.size())) fetched.resize(static_cast<std::size_t>(row) + 1);
+                fetched[static_cast<std::size_t>(row)] = true;
+            }
+        } else if (kind == 1) {
+            bi_rows_inserted(*record, at, count);
+            if (at < std::ssize(fetched)) fetched.insert(fetched.begin() + at, static_cast<std::size_t>(count), false);
+        } else {
+            bi_rows_deleted(*record, at, count);
+            const auto first = fetched.begin() + std::min<std::ptrdiff_t>(at, std::ssize(fetched));
+            fetched.erase(first, first + std::min<std::ptrdiff_t>(count, fetched.end() - first));
+        }
+        for (int row = 1; row < static_cast<int>(fetched.size()); ++row) {
+            ASSERT_EQ(bi_in_ranges(record->images.ranges, row), fetched[static_cast<std::size_t>(row)])
+                << "step " << step << " row " << row;
+        }
+        for (std::size_t index = 1; index < record->images.ranges.size(); ++index) {
+            ASSERT_GT(record->images.ranges[index].first, record->images.ranges[index - 1].last + 1) << step;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -1,0 +1,162 @@
+// The dispatch of events to a table view's hook function, its model and the common model.
+#include "tm/events.h"
+
+#include "dm/status/variables.h"
+#include "runtime/scope_guard.h"
+#include "tm/tm_test.h"
+
+namespace kov::test {
+namespace {
+
+class EventsTest : public TmTest {
+protected:
+    // A screen whose table view "cust" has the hook function `hook`, written in KPL or installed natively.
+    void open_with_hook(std::string_view hook, std::string_view kpl = "") {
+        std::string source(orders_screen);
+        source.replace(source.find("table = \"customers\""), 0, "function = \"" + std::string(hook) + "\"\n");
+        source = "kpl = '''\n" + std::string(kpl) + "\n'''\n" + source;
+        open_screen(source);
+        start("t");
+        sm_tm_curinfo_store(TM_TV_NAME_CREATE, "cust", 0);
+    }
+
+    static int native_hook(int event) {
+        events.push_back(event);
+        return answer;
+    }
+    static inline std::vector<int> events;
+    static inline int answer = TM_OK;
+};
+
+constexpr std::string_view logging_hook = R"(
+proc hook(event)
+call note(sm_tm_event_name(event))
+if event == TM_SELECT
+    return TM_PROCEED
+if event == TM_SAVE
+    return 7
+return TM_OK
+)";
+
+TEST_F(EventsTest, AKplHookSeesEachEventAndItsAnswerDecidesWhoElseDoes) {
+    open_with_hook("hook", logging_hook);
+    // A model of our own stands after the hook: it sees what the hook passes on, and START and FINISH always.
+    install_kpl_functions({kpl_function("model1(i)", native_hook)});
+    tv_current_record()->model_name = "model1";
+    tv_current_record()->model_function = tm_resolve_handler("model1");
+    events.clear();
+    answer = TM_OK;
+
+    EXPECT_EQ(sm_tm_trans_model(TM_SELECT), 0);
+    EXPECT_EQ(sm_tm_trans_model(TM_VIEW), 0);
+    EXPECT_EQ(sm_tm_trans_model(TM_START), 0);
+    EXPECT_EQ(notes, "TM_SELECT TM_VIEW TM_START");
+    EXPECT_EQ(events, (std::vector<int>{TM_SELECT, TM_START}));
+
+    // 7 is no answer: -10 is recorded and TM_NOTE_FAILURE follows, which the hook sees too.
+    notes.clear();
+    EXPECT_EQ(sm_tm_trans_model(TM_SAVE), -1);
+    EXPECT_EQ(notes, "TM_SAVE TM_NOTE_FAILURE");
+    EXPECT_EQ(sm_tm_inquire(TM_CURRENT_REQUEST), TM_SAVE);
+}
+
+TEST_F(EventsTest, ANativeHookIsCalledDirectlyAndItsChecksFollow) {
+    install_kpl_functions({kpl_function("native_hook(i)", native_hook)});
+    open_with_hook("native_hook");
+    ASSERT_NE(tv_current_record()->hook_function, nullptr);
+    events.clear();
+    answer = TM_CHECK_ONE_ROW;
+    sm_tm_trans_model(TM_UPDATE);
+    // The check event runs next. The hook answers it with the same check once more: the same event twice in a row
+    // is a loop, recorded and not dispatched.
+    EXPECT_EQ(events.front(), TM_UPDATE);
+    EXPECT_EQ(events.at(1), TM_TEST_ONE_ROW);
+    EXPECT_EQ(events.size(), 2u);
+    EXPECT_EQ(sm_tm_inquire(TM_STATUS), -1);
+    EXPECT_EQ(sm_tm_pop_model_event(), 0);
+}
+
+TEST_F(EventsTest, AMissingHookFailsStartWithItsOwnMessageAndOtherEventsGenerally) {
+    open_with_hook("no_such_hook");
+    messages.clear();
+    EXPECT_EQ(sm_tm_trans_model(TM_START), -1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_THAT(messages[0], testing::StartsWith(std::string(sm_msg_get(DM_TM_NO_HOOK)) + ": no_such_hook event"));
+
+    // Without the common model, which would go on to run the SELECT.
+    const ScopedValue<TmEventFunction> no_common_model(dm_common_model_function, nullptr);
+    tm_current()->status = 0;
+    messages.clear();
+    EXPECT_EQ(sm_tm_trans_model(TM_SELECT), -1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_THAT(messages[0], testing::Not(testing::HasSubstr(sm_msg_get(DM_TM_NO_HOOK))));
+}
+
+TEST_F(EventsTest, TheStackHoldsThirtyOneEventsAndWarnsWhenItOverwrites) {
+    for (int event = 1; event <= 31; ++event) EXPECT_EQ(sm_tm_push_model_event(event), 0);
+    EXPECT_EQ(sm_tm_push_model_event(32), 1);
+    EXPECT_EQ(sm_tm_push_model_event(0), -1);
+    EXPECT_EQ(sm_tm_pop_model_event(), 32);
+    EXPECT_EQ(sm_tm_pop_model_event(), 31);
+    sm_tm_clear_model_events();
+    EXPECT_EQ(sm_tm_pop_model_event(), 0);
+}
+
+TEST_F(EventsTest, EventNames) {
+    EXPECT_EQ(sm_tm_event("tm_post_save"), TM_POST_SAVE);
+    EXPECT_EQ(sm_tm_event("TM_SEL_COUNT_CHECK"), TM_SEL_COUNT_CHECK);
+    EXPECT_EQ(sm_tm_event("TM_STATUS"), 0);
+    EXPECT_STREQ(sm_tm_event_name(TM_CLEAR_SEL_COUNT_FLAG), "TM_CLEAR_SEL_COUNT_FLAG");
+    EXPECT_STREQ(sm_tm_event_name(9902), "9902");
+}
+
+TEST_F(EventsTest, AHandlerFindsItsEventsContextInTheVariables) {
+    install_kpl_functions({kpl_function("native_hook(i)", native_hook)});
+    open_with_hook("native_hook");
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "orders", 0);
+    sm_tm_set_cur_link(link_find("orders_link"));
+    sm_tm_iset(TM_OCC, 4);
+    sm_tm_curinfo_store(TM_PARENT_OCC, nullptr, 12);
+    sm_tm_curinfo_store(TM_OCC_TYPE, nullptr, 23);
+    sm_tm_curinfo_store(TM_TV_NAME, "cust", 0);
+    answer = TM_OK;
+    sm_tm_curinfo_store(TM_TV_NAME, "orders", 0);
+    tv_current_record()->hook_name = "native_hook";
+    tv_current_record()->hook_function = native_hook;
+    sm_tm_trans_model(TM_SELECT);
+    EXPECT_EQ(dm_var_get_int(DmVariable::tm_occurrence), 4);
+    EXPECT_EQ(dm_var_get_str(DmVariable::tm_parent_occurrence), "12");
+    EXPECT_EQ(dm_var_get_str(DmVariable::tm_occurrence_type), "23");
+}
+
+TEST_F(EventsTest, FailureMessagesNameThePartThatFailed) {
+    open_with_hook("hook", logging_hook);
+    tm_current()->in_use = TM_UHOOK_PREV_IN_USE;
+    tm_current()->previous_event = TM_SAVE;
+    EXPECT_EQ(sm_tm_failure_message(TM_NOTE_FAILURE, nullptr, "it broke"), 0);
+    EXPECT_EQ(sm_tm_inquire(TM_STATUS), -1);
+    EXPECT_STREQ(sm_tm_pinquire(TM_MSG_TEXT), "hook function hook event TM_SAVE: it broke");
+}
+
+TEST_F(EventsTest, TheDatabaseResultIsChecked) {
+    open_with_hook("hook", logging_hook);
+    dm_var_set_int(DmVariable::return_code, 1, 0);
+    dm_var_set_int(DmVariable::row_count, 1, 2);
+    EXPECT_EQ(sm_tm_dbi_checker(TM_TEST_SOME_ROWS), 0);
+    EXPECT_EQ(sm_tm_dbi_checker(TM_TEST_ONE_ROW), -1);
+    tm_current()->status = 0;
+    dm_var_set_int(DmVariable::return_code, 1, DM_NO_MORE_ROWS);
+    dm_var_set_int(DmVariable::row_count, 1, 0);
+    EXPECT_EQ(sm_tm_dbi_checker(TM_TEST_ERROR), 0);
+    EXPECT_EQ(sm_tm_dbi_checker(TM_TEST_SOME_ROWS), -1);
+    tm_current()->status = 0;
+    dm_var_set_int(DmVariable::return_code, 1, DM_BAD_ARGS);
+    dm_var_set_str(DmVariable::return_message, 1, "bad");
+    sm_tm_errorlog(TM_ERR_FILE, 0, (directory.path() + "/log").c_str());
+    EXPECT_EQ(sm_tm_dbi_checker(TM_TEST_ERROR), -1);
+    EXPECT_THAT(sm_tm_error_text(1), testing::HasSubstr("@dmretcode=53254, @dmretmsg=\"bad\""));
+    EXPECT_EQ(sm_tm_inquire(TM_STATUS), -1);
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -1,0 +1,180 @@
+#include "tm/save_statements.h"
+
+#include <gmock/gmock.h>
+
+#include <map>
+#include <vector>
+
+#include "runtime/scope_guard.h"
+
+namespace kov::test {
+namespace {
+
+tv_column_rec widget(std::string column, std::string name) {
+    return {.column = std::move(column), .flags = ColumnFlag::widget, .value = std::move(name)};
+}
+
+// Rows kept in maps: texts by widget and occurrence, and the values they had when fetched.
+class SaveStatementTest : public testing::Test {
+protected:
+    SaveStatementTest() {
+        record.name = "cust";
+        record.table = "customer";
+        record.key_list = {widget("cust_id", "id")};
+        record.insert_list = {widget("cust_id", "id"), widget("name", "name")};
+        record.update_list = {widget("name", "name")};
+        texts = {{{"id", 2}, "17"}, {{"name", 2}, "Smith"}};
+
+        rows.text = [this](std::string_view name, int occurrence) { return texts[{std::string(name), occurrence}]; };
+        rows.is_null = [](std::string_view, std::string_view text) { return text.find_first_not_of(' ') == text.npos; };
+        rows.before_image = [this](const tm_table_view_rec&, std::string_view name,
+                                   int occurrence) -> std::optional<std::string> {
+            const auto found = images.find({std::string(name), occurrence});
+            return found == images.end() ? std::nullopt : std::optional(found->second);
+        };
+        rows.word_wrapped = [](std::string_view) { return false; };
+        rows.regenerate_text = [this](const tm_table_view_rec&, SaveKind) { return regenerate_text; };
+        rows.application_regenerates = [](SaveKind) { return false; };
+        rows.new_mode = [] { return false; };
+        send = [this](const std::string& statement) {
+            sent.push_back(statement);
+            return 0;
+        };
+    }
+
+    std::vector<std::string> declare_and_execute(SaveKind kind, int occurrence = 2) {
+        sent.clear();
+        EXPECT_EQ(gen_declare(record, kind, "s1", rows, send), 0);
+        EXPECT_EQ(gen_execute(record, kind, "s1", occurrence, rows, send), 0);
+        return sent;
+    }
+
+    tm_table_view_rec record;
+    std::map<std::pair<std::string, int>, std::string> texts, images;
+    std::optional<std::string> regenerate_text;
+    SaveRowAccess rows;
+    StatementSink send;
+    std::vector<std::string> sent;
+    const ScopedValue<GenSettings> settings{gen_settings, GenSettings{}};
+};
+
+using testing::ElementsAre;
+
+TEST_F(SaveStatementTest, OneDeclarationServesEveryRow) {
+    EXPECT_THAT(declare_and_execute(SaveKind::insert_row),
+                ElementsAre("declare s1 cursor for insert into customer (cust_id, name) values (::v_cust_id, ::v_name)",
+                            "with cursor s1 execute using v_cust_id = id[2], v_name = name[2]"));
+    EXPECT_THAT(declare_and_execute(SaveKind::update_row),
+                ElementsAre("declare s1 cursor for update customer set name = ::s_name where cust_id = ::w_cust_id",
+                            "with cursor s1 execute using s_name = name[2], w_cust_id = @bi(id)[2]"));
+    EXPECT_THAT(declare_and_execute(SaveKind::delete_row),
+                ElementsAre("declare s1 cursor for delete from customer where cust_id = ::w_cust_id",
+                            "with cursor s1 execute using w_cust_id = @bi(id)[2]"));
+
+    // Without regeneration a key whose image is empty is still compared.
+    texts[{"id", 2}] = "";
+    EXPECT_THAT(declare_and_execute(SaveKind::delete_row),
+                ElementsAre("declare s1 cursor for delete from customer where cust_id = ::w_cust_id",
+                            "with cursor s1 execute using w_cust_id = @bi(id)[2]"));
+}
+
+TEST_F(SaveStatementTest, RegenerationWritesEachRowsOwnStatement) {
+    regenerate_text = "Y";
+    texts[{"name", 2}] = "";
+    EXPECT_THAT(
+        declare_and_execute(SaveKind::insert_row),
+        ElementsAre("declare s1 cursor ", "declare s1 cursor for insert into customer (cust_id) values (::v_cust_id)",
+                    "with cursor s1 execute using v_cust_id = id[2]"));
+
+    // With nothing to bind the statement still runs, so that its row count is its own.
+    texts[{"id", 2}] = "";
+    EXPECT_THAT(declare_and_execute(SaveKind::insert_row),
+                ElementsAre("declare s1 cursor ", "declare s1 cursor for insert into customer (cust_id) values (NULL)",
+                            "with cursor s1 execute"));
+
+    // A text other than "-default-" decides alone; without one the run's setting does.
+    regenerate_text = "no";
+    EXPECT_EQ(gen_regeneration_mode(record, SaveKind::insert_row, rows), 0);
+    gen_settings.regenerate = true;
+    EXPECT_EQ(gen_regeneration_mode(record, SaveKind::insert_row, rows), 0);
+    regenerate_text = "-default-";
+    EXPECT_EQ(gen_regeneration_mode(record, SaveKind::insert_row, rows), 2);
+    EXPECT_EQ(gen_regeneration_mode(record, SaveKind::delete_row, rows), 2);
+}
+
+TEST_F(SaveStatementTest, NullTestsAndSelectiveUpdate) {
+    regenerate_text = "Y";
+    record.update_list.push_back(widget("city", "city"));
+    texts[{"city", 2}] = "Oslo";
+    images = {{{"id", 2}, " "}, {{"name", 2}, "Smith"}, {{"city", 2}, "Bergen"}};
+    // The unchanged name is left out, and the key that was empty is tested for NULL and not bound.
+    EXPECT_THAT(declare_and_execute(SaveKind::update_row),
+                ElementsAre("declare s1 cursor ",
+                            "declare s1 cursor for update customer set city = ::s_city where cust_id is NULL",
+                            "with cursor s1 execute using s_city = city[2]"));
+    images[{"city", 2}] = "Oslo";
+    EXPECT_THAT(
+        declare_and_execute(SaveKind::update_row),
+        ElementsAre("declare s1 cursor ", "declare s1 cursor for update customer set name = name where cust_id is NULL",
+                    "with cursor s1 execute"));
+}
+
+TEST_F(SaveStatementTest, VersionColumnsAreAlwaysWrittenAndTested) {
+    record.update_list.push_back(
+        {.column = "ver", .flags = {ColumnFlag::expression, ColumnFlag::version}, .value = "ver + 1", .widget = "ver"});
+    record.flags = {TvFlag::where_columns, TvFlag::update_where};
+    EXPECT_THAT(
+        declare_and_execute(SaveKind::update_row),
+        ElementsAre("declare s1 cursor for update customer set name = ::s_name, ver = ver + 1 where cust_id = "
+                    "::w_cust_id and ver = ::w_ver",
+                    "with cursor s1 execute using s_name = name[2], w_cust_id = @bi(id)[2], w_ver = @bi(ver)[2]"));
+    // Selective update keeps it although its member did not change.
+    gen_settings.selective_update = true;
+    gen_settings.regenerate = true;
+    images = {{{"name", 2}, "Smith"}, {{"id", 2}, "17"}, {{"ver", 2}, "3"}};
+    texts[{"ver", 2}] = "3";
+    EXPECT_THAT(declare_and_execute(SaveKind::update_row),
+                ElementsAre("declare s1 cursor ",
+                            "declare s1 cursor for update customer set ver = ver + 1 where cust_id = ::w_cust_id and "
+                            "ver = ::w_ver",
+                            "with cursor s1 execute using w_cust_id = @bi(id)[2], w_ver = @bi(ver)[2]"));
+}
+
+TEST_F(SaveStatementTest, LongColumnNamesBindByNumber) {
+    gen_settings.max_bind_name_length = 10;
+    record.insert_list = {widget("customer_name", "name"), widget("id", "id"), widget("customer city", "city")};
+    EXPECT_THAT(declare_and_execute(SaveKind::insert_row),
+                ElementsAre("declare s1 cursor for insert into customer (customer_name, id, customer city) values "
+                            "(::v_0, ::v_id, ::v_1)",
+                            "with cursor s1 execute using v_0 = name[2], v_id = id[2], v_1 = city[2]"));
+}
+
+TEST_F(SaveStatementTest, JoinedValuesComeFromTheParent) {
+    record.insert_list.push_back({.column = "region",
+                                  .flags = {ColumnFlag::widget, ColumnFlag::joined},
+                                  .value = "region_code",
+                                  .value_kind = ValueKind::other_source});
+    record.insert_list.push_back({.column = "kind", .flags = {ColumnFlag::expression}, .value = "'A'"});
+    record.insert_list.push_back(
+        {.column = "memo", .flags = {ColumnFlag::widget, ColumnFlag::left_out}, .value = "memo"});
+    EXPECT_THAT(declare_and_execute(SaveKind::insert_row),
+                ElementsAre("declare s1 cursor for insert into customer (cust_id, name, region, kind) values "
+                            "(::v_cust_id, ::v_name, ::v_region, 'A')",
+                            "with cursor s1 execute using v_cust_id = id[2], v_name = name[2], v_region = "
+                            "@bi(region_code)[2]"));
+    rows.new_mode = [] { return true; };
+    sent.clear();
+    EXPECT_EQ(gen_execute(record, SaveKind::insert_row, "s1", 2, rows, send), 0);
+    EXPECT_THAT(sent, ElementsAre("with cursor s1 execute using v_cust_id = id[2], v_name = name[2], v_region = "
+                                  "region_code[1]"));
+}
+
+TEST_F(SaveStatementTest, NothingRunsWithoutTheListThatDrivesIt) {
+    record.key_list.clear();
+    sent.clear();
+    EXPECT_EQ(gen_execute(record, SaveKind::delete_row, "s1", 2, rows, send), 0);
+    EXPECT_TRUE(sent.empty());
+}
+
+}  // namespace
+}  // namespace kov::test

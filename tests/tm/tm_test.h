@@ -1,0 +1,135 @@
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <string_view>
+
+#include <kov/screens.h>
+#include <kov/tm.h>
+
+#include "dm/dm_test.h"
+#include "support/screens.h"
+#include "tm/properties.h"
+#include "tm/state.h"
+#include "tm/tree.h"
+
+namespace kov::test {
+
+// A customer with its orders (a sequential child) and each order's product (a server-linked grandchild).
+inline constexpr std::string_view orders_screen = R"(
+[[field]]
+name = "cust_no"
+line = 0
+column = 0
+length = 6
+column_name = "cust_no"
+use_in_select = true
+use_in_insert = true
+use_in_update = true
+
+[[field]]
+name = "cust_name"
+line = 1
+column = 0
+length = 20
+column_name = "name"
+use_in_select = true
+use_in_insert = true
+use_in_update = true
+
+[[field]]
+name = "order_no"
+line = 2
+column = 0
+length = 6
+max_occurrences = 5
+column_name = "order_no"
+use_in_select = true
+use_in_insert = true
+
+[[field]]
+name = "product"
+line = 2
+column = 10
+length = 8
+max_occurrences = 5
+column_name = "product"
+use_in_select = true
+use_in_insert = true
+use_in_update = true
+
+[[field]]
+name = "price"
+line = 2
+column = 20
+length = 8
+max_occurrences = 5
+column_name = "price"
+use_in_select = true
+
+[[field]]
+name = "orders_link"
+type = "link"
+line = 8
+column = 0
+length = 1
+parent = "cust"
+child = "orders"
+relations = ["cust_no cust_no join"]
+link_type = "PV_LNK_SEQUENTIAL"
+
+[[field]]
+name = "product_link"
+type = "link"
+line = 8
+column = 2
+length = 1
+parent = "orders"
+child = "products"
+link_type = "PV_LNK_SERVER"
+relations = ["product product join"]
+
+[[table_view]]
+name = "cust"
+members = ["cust_no", "cust_name"]
+table = "customers"
+primary_key = ["cust_no"]
+updatable = true
+
+[[table_view]]
+name = "orders"
+members = ["order_no", "product"]
+table = "orders"
+primary_key = ["order_no"]
+updatable = true
+
+[[table_view]]
+name = "products"
+members = ["price"]
+table = "products"
+)";
+
+// The transaction manager, started as the program starts it, over the database manager without engines.
+class TmTest : public DmSessionTest {
+protected:
+    TmTest() { dm_dbi6_init(); }
+    ~TmTest() override {
+        while (!tm_transactions().empty()) {
+            tm_set_current(tm_transactions().front().get());
+            end_transaction();
+        }
+        sm_tm_clear_model_events();
+        sm_tm_errorlog(TM_ERR_FILE, 0, "");
+    }
+
+    // Starts a transaction on the current screen and makes it current.
+    static tm_context_rec& start(std::string_view text) {
+        tm_context_rec* const transaction = sm_tm_get_transaction(text);
+        EXPECT_NE(transaction, nullptr) << text;
+        tm_set_current(transaction);
+        return *transaction;
+    }
+};
+
+}  // namespace kov::test
