@@ -31,12 +31,19 @@ private:
 
 }  // namespace
 
-ButtonPictures::ButtonPictures(const ServiceTable& table, bool flat)
+SIZE ButtonPictures::size_of(const picture_rec& picture) const {
+    int width = 0;
+    int height = 0;
+    table_.picture_size(&picture, &width, &height);
+    return {width, height};
+}
+
+ButtonPictures::ButtonPictures(const runtime_service_table& table, bool flat)
     : table_(table),
       flat_(flat),
       kinds_{{{&SMPxMwToolInfo::picture, TB_SETIMAGELIST, true},
               {&SMPxMwToolInfo::hot_picture, TB_SETHOTIMAGELIST, true},
-              {&SMPxMwToolInfo::inactive_picture, TB_SETDISABLEDIMAGELIST, !table.in_tool_mode()}}} {}
+              {&SMPxMwToolInfo::inactive_picture, TB_SETDISABLEDIMAGELIST, *table.mode == 0}}} {}
 
 ButtonPictures::ImageList ButtonPictures::make_list(const std::vector<SMPxMwToolInfo*>& buttons,
                                                     std::string SMPxMwToolInfo::*name) {
@@ -44,12 +51,14 @@ ButtonPictures::ImageList ButtonPictures::make_list(const std::vector<SMPxMwTool
     std::unique_ptr<Strip> strip;
     for (int index = 0; index < count; ++index) {
         const std::string& picture_name = buttons[static_cast<std::size_t>(index)]->*name;
-        picture_rec* picture = picture_name.empty() ? nullptr : table_.load_picture(picture_name.c_str());
+        picture_rec* picture =
+            picture_name.empty() ? nullptr : table_.load_picture(picture_name.c_str(), KOVMFC_PICTURE_BUTTON_COLORS);
         if (!picture) continue;
-        if (cell_.cx == 0) cell_ = flat_ ? table_.picture_size(*picture) : standard_cell;
+        if (cell_.cx == 0) cell_ = flat_ ? size_of(*picture) : standard_cell;
         if (!strip) strip = std::make_unique<Strip>(cell(), count);
-        table_.draw_picture(strip->dc(), nullptr, rect_at({index * cell().cx, 0}, cell()), *picture);
-        table_.release_picture(picture, nullptr);
+        const RECT target = rect_at({index * cell().cx, 0}, cell());
+        table_.draw_picture(strip->dc(), 0, &target, picture);
+        table_.release_picture(picture, 0);
     }
     if (!strip) return nullptr;
     ImageList list(ImageList_Create(cell().cx, cell().cy, ILC_COLORDDB | ILC_MASK, 0, count));

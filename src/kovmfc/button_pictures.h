@@ -18,7 +18,7 @@ class ButtonPictures {
 public:
     static constexpr SIZE standard_cell{16, 15};
 
-    ButtonPictures(const ServiceTable& table, bool flat);
+    ButtonPictures(const runtime_service_table& table, bool flat);
 
     void load(HWND control, const std::vector<SMPxMwToolInfo*>& tools);
     bool empty() const { return !kinds_.front().list; }
@@ -37,10 +37,11 @@ private:
         ImageList list{};
     };
 
+    SIZE size_of(const picture_rec& picture) const;
     // Null when no tool has such a picture.
     ImageList make_list(const std::vector<SMPxMwToolInfo*>& buttons, std::string SMPxMwToolInfo::*name);
 
-    const ServiceTable& table_;
+    const runtime_service_table& table_;
     bool flat_;
     SIZE cell_{};
     std::array<Kind, 3> kinds_;

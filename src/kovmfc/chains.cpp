@@ -28,7 +28,7 @@ ToolbarChain& start_chain(toolbar_state_rec& library, std::string_view toolbar) 
 }
 
 void add_tool(ToolbarChain* chain, const char* toolbar, int position, DWORD command, SMPxMwToolInfo tool,
-              const ServiceTable& table) {
+              const runtime_service_table& table) {
     if (!chain) chain = &start_chain(*table.library, text_of(toolbar));
     tool.item_id = HIWORD(command);
     tool.command = LOWORD(command) ? LOWORD(command) : tool.item_id;
@@ -43,7 +43,9 @@ SMPxMwToolInfo* tool_at(const ToolbarChain* chain, int position) {
     return exists ? chain->tools[static_cast<std::size_t>(position)].get() : nullptr;
 }
 
-std::string for_display(const ServiceTable& table, const char* text) { return text ? table.output_text(text) : ""; }
+std::string for_display(const runtime_service_table& table, const char* text) {
+    return text ? table.output_text(text) : "";
+}
 
 void set_state(ToolbarChain* chain, int position, bool SMPxMwToolInfo::*state, int on) {
     SMPxMwToolInfo* tool = tool_at(chain, position);
@@ -54,7 +56,7 @@ void set_state(ToolbarChain* chain, int position, bool SMPxMwToolInfo::*state, i
 
 }  // namespace
 
-ToolbarChain* sm_PxMfcCreateToolBar(ServiceTable* table) {
+ToolbarChain* sm_PxMfcCreateToolBar(runtime_service_table* table) {
     return mw_within_boundary([&] { return &start_chain(*table->library, ""); }, static_cast<ToolbarChain*>(nullptr));
 }
 
@@ -65,7 +67,7 @@ void sm_PxMfcDestroyToolBar(ToolbarChain* chain) {
     library.chains.remove_if([&](const ToolbarChain& other) { return &other == chain; });
 }
 
-void sm_PxMfcUpdateTooltips(ServiceTable* table) {
+void sm_PxMfcUpdateTooltips(runtime_service_table* table) {
     if (!table->library) return;
     for (const ToolbarChain& chain : table->library->chains) {
         for (const auto& toolbar : chain.toolbars) toolbar->apply_tooltip_settings();
@@ -73,14 +75,15 @@ void sm_PxMfcUpdateTooltips(ServiceTable* table) {
 }
 
 void sm_PxMfcCreateTBSeparator(ToolbarChain* chain, const char* toolbar, int position, DWORD command,
-                               ServiceTable* table) {
+                               runtime_service_table* table) {
     mw_within_boundary([&] { add_tool(chain, toolbar, position, command, {.is_separator = true}, *table); });
 }
 
 // The control has no picture for a pressed button, so the armed one goes unused.
 void sm_PxMfcCreateTBbutton(ToolbarChain* chain, const char* toolbar, int position, int active, int indicator,
                             DWORD command, const char* picture, const char* /*armed_picture*/, const char* hot_picture,
-                            const char* inactive_picture, const char* tooltip, const char* label, ServiceTable* table) {
+                            const char* inactive_picture, const char* tooltip, const char* label,
+                            runtime_service_table* table) {
     mw_within_boundary([&] {
         add_tool(chain, toolbar, position, command,
                  {.active = active != 0,
@@ -97,7 +100,8 @@ void sm_PxMfcCreateTBbutton(ToolbarChain* chain, const char* toolbar, int positi
 // Only its indicator makes a toggle look pressed; a click does not.
 void sm_PxMfcCreateTBToggle(ToolbarChain* chain, const char* toolbar, int position, int active, int indicator,
                             DWORD command, const char* picture, const char* armed_picture, const char* hot_picture,
-                            const char* inactive_picture, const char* tooltip, const char* label, ServiceTable* table) {
+                            const char* inactive_picture, const char* tooltip, const char* label,
+                            runtime_service_table* table) {
     sm_PxMfcCreateTBbutton(chain, toolbar, position, active, indicator, command, picture, armed_picture, hot_picture,
                            inactive_picture, tooltip, label, table);
 }

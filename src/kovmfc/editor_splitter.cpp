@@ -15,7 +15,7 @@ constexpr int focus_frame_insets[] = {2, 3, 4};
 
 class SmZxSplitterWnd : public SmSplitterWnd {
 public:
-    SmZxSplitterWnd(SplitterWidget& widget, const ServiceTable& table, const EditorCallbacks& editor)
+    SmZxSplitterWnd(SplitterWidget& widget, const runtime_service_table& table, const EditorCallbacks& editor)
         : SmSplitterWnd(widget, table), editor_(editor) {}
 
 private:
@@ -23,7 +23,7 @@ private:
     bool may_select() const { return screen() && !editor_.is_busy(0, 0, 0); }
 
     bool is_selected(const void* target) const {
-        void* state = table().find_attribute(screen(), HostAttribute::editor_state);
+        void* state = table().find_attribute(screen(), KOVMFC_ATTRIBUTE_EDITOR_STATE);
         return state && editor_.is_selected(state, target);
     }
 
@@ -38,7 +38,7 @@ private:
 
     void move_bars(Bars bars, POINT by) override {
         if (!screen()) return;
-        const auto notify = table().screen_is_hidden(*screen()) ? *table().display_hook : nullptr;
+        const auto notify = table().screen_is_hidden(screen()) ? *table().display_hook : nullptr;
         if (notify) notify(before_resize_notice, 0, screen());
         SmSplitterWnd::move_bars(bars, by);
         if (notify) notify(after_resize_notice, rearranged_by_user, screen());
@@ -79,7 +79,7 @@ private:
 
     Answer on_message(const Message& message) override {
         if (message.id == WM_LBUTTONDOWN && !is_tracking() && bars_at(point_of(message)) && may_select()) {
-            select(EditorCallbacks::select_splitter, widget()->object, message);
+            select(KOVMFC_SELECT_SPLITTER, widget()->object, message);
         }
         return SmSplitterWnd::on_message(message);
     }
@@ -88,7 +88,7 @@ private:
         if (message.id == WM_PAINT) {
             paint_pane(pane);
         } else if (message.id == WM_LBUTTONDOWN && may_select()) {
-            select(EditorCallbacks::select_pane, element_of(pane), message);
+            select(KOVMFC_SELECT_PANE, element_of(pane), message);
         } else {
             return SmSplitterWnd::on_blank_pane_message(pane, message);
         }
@@ -101,7 +101,7 @@ private:
 }  // namespace
 }  // namespace mfc
 
-int sm_PxMwZxSplitterCreateExt(SplitterWidget* widget, ServiceTable* table, const EditorCallbacks* editor) {
+int sm_PxMwZxSplitterCreateExt(SplitterWidget* widget, runtime_service_table* table, const EditorCallbacks* editor) {
     return mw_within_boundary(
         [&] {
             new mfc::SmZxSplitterWnd(*widget, *table, *editor);  // which enters itself into the widget that owns it
@@ -110,8 +110,8 @@ int sm_PxMwZxSplitterCreateExt(SplitterWidget* widget, ServiceTable* table, cons
         -1);
 }
 
-void sm_PxMwZxSplitterSelect(const EditorReference* reference, ServiceTable*) {
-    const bool whole = reference->kind == EditorReference::splitter_kind;
+void sm_PxMwZxSplitterSelect(const EditorReference* reference, runtime_service_table*) {
+    const bool whole = reference->kind == KOVMFC_REFERENCE_SPLITTER;
     const auto* element = whole ? nullptr : static_cast<const PaneElement*>(reference->target);
     const mfc::SmSplitterWnd* splitter =
         (whole ? static_cast<const SplitterWidget*>(reference->target) : element->owner)->splitter;

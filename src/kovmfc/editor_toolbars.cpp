@@ -73,7 +73,7 @@ constexpr struct {
     {"Create", PV_TOOLBAR_LEFT, nullptr},
 };
 
-void change_item(const ServiceTable& table, const ItemChange& change) {
+void change_item(const runtime_service_table& table, const ItemChange& change) {
     table.change_item(MNL_APPLIC, nullptr, change.menu, change.item, change.property, change.number, change.text);
 }
 
@@ -87,12 +87,12 @@ std::vector<std::string> sorted_toolbar_names(const toolbar_state_rec& library) 
     return names;
 }
 
-bool open_dialogue(const ServiceTable& table) {
-    const ScopedValue system_screen(*table.opening_system_screen, true);
+bool open_dialogue(const runtime_service_table& table) {
+    const ScopedValue system_screen(*table.opening_system_screen, 1);
     return table.open_at_cursor("tbconfig") == 0;
 }
 
-bool user_accepts(const ServiceTable& table) {
+bool user_accepts(const runtime_service_table& table) {
     for (;;) {
         const int key = table.input(IN_AUTO);
         if (key == XMIT || key == CLWIN || key == CLAPP || key == EXIT) return key == XMIT;
@@ -101,11 +101,11 @@ bool user_accepts(const ServiceTable& table) {
 
 }  // namespace
 
-int sm_PxMfcZxSetupMenus(ServiceTable* table) {
+int sm_PxMfcZxSetupMenus(runtime_service_table* table) {
     return mw_within_boundary(
         [&] {
             table->delete_item(MNL_APPLIC, nullptr, "sm_se_view_menu", "sm_se_tool_box");
-            if (!table->has_report_writer()) change_item(*table, without_report_writer);
+            if (!*table->report_hook) change_item(*table, without_report_writer);
             for (const ItemChange& change : item_changes) change_item(*table, change);
             for (const auto& row : default_docking) sm_PxMwDockToolBar(row.name, row.site, row.beside, table);
             return 0;
@@ -113,7 +113,7 @@ int sm_PxMfcZxSetupMenus(ServiceTable* table) {
         -1);
 }
 
-void sm_PxMfcToolbarConfig(ServiceTable* table) {
+void sm_PxMfcToolbarConfig(runtime_service_table* table) {
     mw_within_boundary([&] {
         const toolbar_state_rec& library = *table->library;
         const std::vector<std::string> names = sorted_toolbar_names(library);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 #include "mswin/boundary.h"
 
@@ -22,15 +23,15 @@ std::shared_ptr<toolbar_rec> toolbar_state_rec::placement(std::string_view name)
     for (const auto& known : placements) {
         if (known->name == name) return known;
     }
-    auto made = std::make_shared<toolbar_rec>();
+    // The host's memory, which the clean-up gives back.
+    auto made = std::allocate_shared<toolbar_rec>(TableAllocator<toolbar_rec>(table));
     made->name = name;
     made->allowed_sites = may_move(name) ? all_sites : 0;
     return placements.emplace_front(std::move(made));
 }
 
 bool toolbar_state_rec::may_move(std::string_view name) const {
-    return (table.in_tool_mode() && !name.empty()) ||
-           table.get_int(PR_APPLICATION, PR_KOV70_DISABLE_NEW_MENU_STYLE) != 1;
+    return (*table.mode != 0 && !name.empty()) || table.get_int(PR_APPLICATION, PR_KOV70_DISABLE_NEW_MENU_STYLE) != 1;
 }
 
 std::vector<SMPxMwToolBar*> toolbar_state_rec::current_toolbars() const {
@@ -126,21 +127,23 @@ void tell_own_windows_of_colours(HWND top) {
 
 using namespace mfc;
 
-void sm_PxMfcInitToolBar(ServiceTable* table) {
+void sm_PxMfcInitToolBar(runtime_service_table* table) {
     mw_within_boundary([&] {
         InitCommonControls();
-        // It is never freed: the host may still destroy its toolbars after the clean-up.
-        table->library = new toolbar_state_rec(*table);
+        // In the host's memory, and never freed: the host may still destroy its toolbars after the clean-up. Without
+        // it no other call may be made.
+        void* block = table->allocate(sizeof(toolbar_state_rec));
+        if (block) table->library = new (block) toolbar_state_rec(*table);
     });
 }
 
-void sm_PxMfcCleanUp(ServiceTable* table) {
+void sm_PxMfcCleanUp(runtime_service_table* table) {
     if (!table->library) return;
     table->library->frame.release();
     table->library->placements.clear();
 }
 
-int sm_PxMfcPreTranslateMessage(MSG* message, ServiceTable* table) {
+int sm_PxMfcPreTranslateMessage(MSG* message, runtime_service_table* table) {
     if (!table->library || !table->library->frame.window() || message->message == kick_idle_message ||
         cancels_drag(*message))
         return 1;
@@ -148,7 +151,7 @@ int sm_PxMfcPreTranslateMessage(MSG* message, ServiceTable* table) {
     return 0;
 }
 
-void sm_PxMfcToolBarProcessOnIdle(ServiceTable* table) {
+void sm_PxMfcToolBarProcessOnIdle(runtime_service_table* table) {
     mw_within_boundary([&] {
         if (!GetActiveWindow()) return;
         HWND frame = table->library->frame.window();
@@ -161,14 +164,14 @@ void sm_PxMfcToolBarProcessOnIdle(ServiceTable* table) {
     });
 }
 
-int sm_PxMfcNotify(int command, NMHDR* header, ServiceTable* table) {
+int sm_PxMfcNotify(int command, NMHDR* header, runtime_service_table* table) {
     if (header->code == TBN_QUERYINSERT || header->code == TBN_QUERYDELETE) return 1;
     if (!is_tooltip_notification(*header)) return 0;
     if (const SMPxMwToolInfo* tool = find_tool(*table->library, command)) on_tooltip(*table->library, *header, *tool);
     return 1;
 }
 
-void sm_PxMfcSysColorChange(ServiceTable* table) {
+void sm_PxMfcSysColorChange(runtime_service_table* table) {
     mw_within_boundary([&] {
         toolbar_state_rec& library = *table->library;
         tell_own_windows_of_colours(library.frame.window());
@@ -181,13 +184,13 @@ void sm_PxMfcSysColorChange(ServiceTable* table) {
     });
 }
 
-void sm_PxMfcGetClientRect(RECT* rest, ServiceTable* table) {
+void sm_PxMfcGetClientRect(RECT* rest, runtime_service_table* table) {
     mw_within_boundary([&] {
         if (table->library->frame.window()) *rest = table->library->frame.lay_out();
     });
 }
 
-void sm_PxMfcAddStatusBar(HWND status_bar, ServiceTable* table) {
+void sm_PxMfcAddStatusBar(HWND status_bar, runtime_service_table* table) {
     mw_within_boundary([&] {
         if (IsWindow(status_bar)) table->library->frame.add_status_bar(status_bar);
     });

@@ -3,10 +3,11 @@
 
 #include <list>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
-#include "kovmfc/kovmfc.h"
+#include "kovmfc/service_table.h"
 #include "kovmfc/toolbar.h"
 
 namespace kov {
@@ -24,8 +25,28 @@ struct ToolbarChain {
 
 namespace mfc {
 
+// Memory from the host's table.
+template <typename T>
+struct TableAllocator {
+    using value_type = T;
+
+    explicit TableAllocator(const runtime_service_table& services) : table(&services) {}
+    template <typename Other>
+    TableAllocator(const TableAllocator<Other>& other) : table(other.table) {}
+
+    T* allocate(std::size_t count) {
+        void* block = table->allocate(count * sizeof(T));
+        if (!block) throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, std::size_t) { table->free(block); }
+    bool operator==(const TableAllocator& other) const { return table == other.table; }
+
+    const runtime_service_table* table;
+};
+
 struct toolbar_state_rec {
-    explicit toolbar_state_rec(ServiceTable& services) : table(services), frame(services.context->frame) {}
+    explicit toolbar_state_rec(runtime_service_table& services) : table(services), frame(services.context->frame_wnd) {}
 
     // Made with the defaults when the name is new.
     std::shared_ptr<toolbar_rec> placement(std::string_view name);
@@ -34,7 +55,7 @@ struct toolbar_state_rec {
     // Those of the current chain that have a window.
     std::vector<SMPxMwToolBar*> current_toolbars() const;
 
-    ServiceTable& table;
+    runtime_service_table& table;
     SMPxMwCFrameWnd frame;
     std::list<std::shared_ptr<toolbar_rec>> placements;  // newest first
     std::list<ToolbarChain> chains;

@@ -119,7 +119,7 @@ bool apply_placements(toolbar_state_rec& library) {
 }
 
 template <typename Change>
-void change_placement(const char* name, ServiceTable* table, Change change) {
+void change_placement(const char* name, runtime_service_table* table, Change change) {
     if (!name) return;
     toolbar_rec& placement = *table->library->placement(name);
     change(placement);
@@ -134,9 +134,9 @@ bool comes_before(const toolbar_rec& one, const toolbar_rec& other) { return sor
 
 using namespace mfc;
 
-int sm_PxMfcToolBarGetInfo(const char* name, int property, int* value, ServiceTable* table) {
+int sm_PxMfcToolBarGetInfo(const char* name, int property, int* value, runtime_service_table* table) {
     return mw_within_boundary(
-        [&] {
+        [&]() -> int {
             if (!name) return -1;
             const toolbar_rec& placement = *table->library->placement(name);
             switch (property) {
@@ -146,16 +146,16 @@ int sm_PxMfcToolBarGetInfo(const char* name, int property, int* value, ServiceTa
                 case PR_TOOLBAR_SHOW_LABELS: *value = placement.state.has(ToolbarState::labels); break;
                 case PR_TOOLBAR_X_POSITION: *value = placement.rect.left; break;
                 case PR_TOOLBAR_Y_POSITION: *value = placement.rect.top; break;
-                default: return toolbar_property_unknown;
+                default: return KOVMFC_PROPERTY_UNKNOWN;
             }
-            return toolbar_property_done;
+            return KOVMFC_PROPERTY_DONE;
         },
         -1);
 }
 
-int sm_PxMfcToolBarSetInfo(const char* name, int property, const int* value, ServiceTable* table) {
+int sm_PxMfcToolBarSetInfo(const char* name, int property, const int* value, runtime_service_table* table) {
     return mw_within_boundary(
-        [&] {
+        [&]() -> int {
             if (!name) return -1;
             toolbar_rec& placement = *table->library->placement(name);
             switch (property) {
@@ -165,15 +165,15 @@ int sm_PxMfcToolBarSetInfo(const char* name, int property, const int* value, Ser
                 case PR_TOOLBAR_SHOW_LABELS: placement.state.set(ToolbarState::labels, *value != 0); break;
                 case PR_TOOLBAR_X_POSITION: placement.rect.left = *value; break;
                 case PR_TOOLBAR_Y_POSITION: placement.rect.top = *value; break;
-                default: return toolbar_property_unknown;
+                default: return KOVMFC_PROPERTY_UNKNOWN;
             }
             placement.changed = true;
-            return toolbar_property_done;
+            return KOVMFC_PROPERTY_DONE;
         },
         -1);
 }
 
-void sm_PxMwShowToolBar(const char* name, int show, ServiceTable* table) {
+void sm_PxMwShowToolBar(const char* name, int show, runtime_service_table* table) {
     mw_within_boundary([&] {
         if (!name) return;
         toolbar_rec& placement = *table->library->placement(name);
@@ -182,7 +182,7 @@ void sm_PxMwShowToolBar(const char* name, int show, ServiceTable* table) {
     });
 }
 
-void sm_PxMwFloatToolBar(const char* name, int x, int y, ServiceTable* table) {
+void sm_PxMwFloatToolBar(const char* name, int x, int y, runtime_service_table* table) {
     mw_within_boundary([&] {
         change_placement(name, table, [&](toolbar_rec& placement) {
             placement.site |= PV_TOOLBAR_FLOAT;
@@ -192,7 +192,7 @@ void sm_PxMwFloatToolBar(const char* name, int x, int y, ServiceTable* table) {
     });
 }
 
-void sm_PxMwDockToolBar(const char* name, int site, const char* beside, ServiceTable* table) {
+void sm_PxMwDockToolBar(const char* name, int site, const char* beside, runtime_service_table* table) {
     mw_within_boundary([&] {
         if (site == 0) return;
         change_placement(name, table, [&](toolbar_rec& placement) {
@@ -202,14 +202,14 @@ void sm_PxMwDockToolBar(const char* name, int site, const char* beside, ServiceT
     });
 }
 
-void sm_PxMfcHideToolBar(ServiceTable* table) {
+void sm_PxMfcHideToolBar(runtime_service_table* table) {
     mw_within_boundary([&] {
         for (SMPxMwToolBar* toolbar : table->library->current_toolbars()) hide(*toolbar);
         table->library->current = nullptr;
     });
 }
 
-void sm_PxMfcDisplayToolBar(ToolbarChain* chain, ServiceTable* table) {
+void sm_PxMfcDisplayToolBar(ToolbarChain* chain, runtime_service_table* table) {
     mw_within_boundary([&] {
         if (chain != table->library->current) sm_PxMfcHideToolBar(table);
         table->library->current = chain;
@@ -221,7 +221,7 @@ void sm_PxMfcDisplayToolBar(ToolbarChain* chain, ServiceTable* table) {
     });
 }
 
-void sm_PxMfcSyncToolBar(ServiceTable* table) {
+void sm_PxMfcSyncToolBar(runtime_service_table* table) {
     mw_within_boundary([&] {
         toolbar_state_rec& library = *table->library;
         if (!library.frame.window()) return;

@@ -12,28 +12,33 @@ constexpr char screen_window_class[] = "kovform";
 
 class ScreenWindow : public Window {
 public:
-    ScreenWindow(HWND window, HWND splitter, const ServiceTable& table) : splitter_(splitter), table_(table) {
+    ScreenWindow(HWND window, HWND splitter, const runtime_service_table& table) : splitter_(splitter), table_(table) {
         attach(window);
     }
     ~ScreenWindow() override { detach(); }
 
 private:
-    bool host_is(std::uint32_t flag) const { return (table_.context->flags() & flag) != 0; }
-    screen_rec* screen() const { return table_.window_screen(handle()); }
+    bool host_is(unsigned flag) const { return (table_.context->flags & flag) != 0; }
+    screen_rec* screen() const { return table_.window_object(KOVMFC_WINDOW_SCREEN, handle()); }
+
+    // The screen in one of its panes that is activated in place of a split screen; null for none.
+    screen_rec* activated_in_place_of(screen_rec* screen) const {
+        const auto hook = *table_.widget_hook;
+        return hook && hook(KOVMFC_WIDGET_ACTIVATE, 0, &screen) == 0 ? screen : nullptr;
+    }
 
     void activate() const {
-        const screen_rec* own = screen();
+        screen_rec* own = screen();
         const screen_rec* current = table_.current_screen();
-        if (!own || own == current || table_.screen_is_hidden(*own) || table_.active_pane_screen(own) == current)
-            return;
-        table_.reset_focus(table_.form_of_screen(own));
-        if (!host_is(HostContext::destroying)) table_.queue_goto_screen(*own);
+        if (!own || own == current || table_.screen_is_hidden(own) || activated_in_place_of(own) == current) return;
+        table_.reset_focus(table_.form_of_object(KOVMFC_FORM_OF_SCREEN, own));
+        if (!host_is(KOVMFC_CONTEXT_DESTROYING)) table_.queue_goto_screen(own);
     }
 
     void request_close() const {
         const screen_rec* own = screen();
         const screen_rec* current = table_.current_screen();
-        if (!own || !current || (own != current && !table_.screens_in_one_group(*own, *current))) return;
+        if (!own || !current || (own != current && !table_.screens_in_one_group(own, current))) return;
         activate();
         table_.queue_key(CLWIN);
     }
@@ -46,12 +51,12 @@ private:
                 request_close();
                 return 0;
             case WM_MDIACTIVATE:
-                if (reinterpret_cast<HWND>(message.lparam) != handle() || host_is(HostContext::activating)) break;
-                if (!screen() || table_.screen_is_hidden(*screen())) break;
+                if (reinterpret_cast<HWND>(message.lparam) != handle() || host_is(KOVMFC_CONTEXT_ACTIVATING)) break;
+                if (!screen() || table_.screen_is_hidden(screen())) break;
                 activate();
                 return 0;
             case WM_NCACTIVATE:
-                if (message.wparam && !host_is(HostContext::activating)) activate();
+                if (message.wparam && !host_is(KOVMFC_CONTEXT_ACTIVATING)) activate();
                 return (table_.in_mdi_client(handle()) ? DefMDIChildProcA : DefWindowProcA)(
                     handle(), message.id, message.wparam, message.lparam);
             case WM_ENTERSIZEMOVE: being_sized_ = true; break;
@@ -65,7 +70,7 @@ private:
     }
 
     HWND splitter_;
-    const ServiceTable& table_;
+    const runtime_service_table& table_;
     bool being_sized_ = false;
 };
 
@@ -74,7 +79,7 @@ BOOL CALLBACK lay_out_splitter(HWND window, LPARAM) {
     return TRUE;
 }
 
-PaneRequest::Corner unsplit_corner(POINT point, SIZE cell) {
+PaneCorner unsplit_corner(POINT point, SIZE cell) {
     constexpr int margin = 2;
     return {.y = static_cast<float>(point.y - margin) / static_cast<float>(cell.cy),
             .x = static_cast<float>(point.x - margin) / static_cast<float>(cell.cx)};
@@ -82,7 +87,7 @@ PaneRequest::Corner unsplit_corner(POINT point, SIZE cell) {
 
 }  // namespace
 
-std::unique_ptr<Window> watch_screen_window(HWND screen_window, HWND splitter, const ServiceTable& table) {
+std::unique_ptr<Window> watch_screen_window(HWND screen_window, HWND splitter, const runtime_service_table& table) {
     return std::make_unique<ScreenWindow>(screen_window, splitter, table);
 }
 
@@ -90,7 +95,7 @@ std::unique_ptr<Window> watch_screen_window(HWND screen_window, HWND splitter, c
 
 using namespace mfc;
 
-void sm_PxMwRegisterSplitter(HINSTANCE instance, ServiceTable* table) {
+void sm_PxMwRegisterSplitter(HINSTANCE instance, runtime_service_table* table) {
     const WNDCLASSA description{.style = CS_DBLCLKS,
                                 .lpfnWndProc = SmSplitterWnd::blank_pane_procedure,
                                 .hInstance = instance,
@@ -100,7 +105,7 @@ void sm_PxMwRegisterSplitter(HINSTANCE instance, ServiceTable* table) {
     table->install_widget_handler();
 }
 
-int sm_PxMwSplitterCreateExt(SplitterWidget* widget, ServiceTable* table) {
+int sm_PxMwSplitterCreateExt(SplitterWidget* widget, runtime_service_table* table) {
     return mw_within_boundary(
         [&] {
             new SmSplitterWnd(*widget, *table);  // which enters itself into the widget that owns it
@@ -121,14 +126,14 @@ void sm_PxMwSplitterDestroy(int keep, SplitterWidget* widget) {
     widget->splitter->destroy_window();
 }
 
-HWND sm_PxMwSplitterCreateFIP(screen_rec* screen, HWND* pane_window, ServiceTable* table) {
-    const auto* element = static_cast<const PaneElement*>(table->find_attribute(screen, HostAttribute::pane));
+HWND sm_PxMwSplitterCreateFIP(screen_rec* screen, HWND* pane_window, runtime_service_table* table) {
+    const auto* element = static_cast<const PaneElement*>(table->find_attribute(screen, KOVMFC_ATTRIBUTE_PANE));
     SmSplitterWnd* splitter = element ? element->owner->splitter : nullptr;
     if (!splitter || !splitter->handle()) return nullptr;
     HWND window = splitter->replace_pane(PanePlace::of(*element), screen_window_class);
     if (!window) return nullptr;
     *pane_window = window;
-    table->request_geometry(element->owner->form);
+    table->register_form(element->owner->form, KOVMFC_REGISTRY_GEOMETRY);
     return window;
 }
 
@@ -140,11 +145,11 @@ int sm_PxMwSplitterDestroyFIP(HWND screen_window) {
     return 1;
 }
 
-int sm_PxMwSplitterGetPane(PaneRequest* request, ServiceTable* table) {
-    const auto* rect = static_cast<const RECT*>(table->find_attribute(request->object, HostAttribute::rectangle));
-    const px_form_rec* form = rect ? table->form_of_screen(request->screen) : nullptr;
+int sm_PxMwSplitterGetPane(PaneRequest* request, runtime_service_table* table) {
+    const auto* rect = static_cast<const RECT*>(table->find_attribute(request->object, KOVMFC_ATTRIBUTE_RECTANGLE));
+    const px_form_rec* form = rect ? table->form_of_object(KOVMFC_FORM_OF_SCREEN, request->screen) : nullptr;
     if (!form) return 0;
-    const SIZE cell = table->cell_size(form);
+    const SIZE cell = form_cell(*table, form);
     if (!request->splitter) {
         request->top_left = unsplit_corner({rect->left, rect->top}, cell);
         request->bottom_right = unsplit_corner({rect->right, rect->bottom}, cell);
@@ -155,8 +160,8 @@ int sm_PxMwSplitterGetPane(PaneRequest* request, ServiceTable* table) {
            splitter->locate({rect->right, rect->bottom}, cell, request->bottom_right);
 }
 
-int sm_PxMwSplitterRecalcLayout(screen_rec* screen, ServiceTable* table) {
-    const auto* widget = static_cast<const SplitterWidget*>(table->find_attribute(screen, HostAttribute::splitter));
+int sm_PxMwSplitterRecalcLayout(screen_rec* screen, runtime_service_table* table) {
+    const auto* widget = static_cast<const SplitterWidget*>(table->find_attribute(screen, KOVMFC_ATTRIBUTE_SPLITTER));
     if (!widget || !widget->splitter || !widget->splitter->handle()) return -1;
     HWND outermost = widget->splitter->handle();
     for (HWND window = outermost; window; window = GetAncestor(window, GA_PARENT)) {

@@ -73,7 +73,7 @@ struct SmSplitterWnd::Tracking {
     Outline column_outline{};
 };
 
-SmSplitterWnd::SmSplitterWnd(SplitterWidget& widget, const ServiceTable& table)
+SmSplitterWnd::SmSplitterWnd(SplitterWidget& widget, const runtime_service_table& table)
     : widget_(&widget),
       table_(table),
       rows_(std::clamp(widget.rows, 1, max_side)),
@@ -129,29 +129,34 @@ HWND SmSplitterWnd::replace_pane(PanePlace place, const char* window_class, DWOR
                            height_of(rect), handle(), child_id(place.control_id()), table_.context->instance, nullptr);
 }
 
-int SmSplitterWnd::item_size(PaneSizeItem item, int index) const {
+int SmSplitterWnd::item_size(int item, int index) const {
     const char* text = table_.get_size_item(widget_->object, item, index);
-    return text ? table_.size_to_pixels(widget_->form, table_.parse_size(text), item == PaneSizeItem::row_height) : -1;
+    if (!text) return -1;
+    px_size_rec size{};
+    table_.parse_size(&size, text);
+    int pixels = 0;
+    const bool vertical = item == KOVMFC_ITEM_ROW_HEIGHT;
+    return table_.size_to_pixels(widget_->form, 0, 0, &size, vertical, &pixels) == 0 ? pixels : -1;
 }
 
 void SmSplitterWnd::apply_sizes() {
-    for (int row = 0; row < rows_.count(); ++row) rows_.want(row, item_size(PaneSizeItem::row_height, row));
+    for (int row = 0; row < rows_.count(); ++row) rows_.want(row, item_size(KOVMFC_ITEM_ROW_HEIGHT, row));
     for (int column = 0; column < columns_.count(); ++column) {
-        columns_.want(column, item_size(PaneSizeItem::column_width, column));
+        columns_.want(column, item_size(KOVMFC_ITEM_COLUMN_WIDTH, column));
     }
 }
 
 void SmSplitterWnd::write_sizes() const {
     if (!handle()) return;  // the panes have no sizes yet
-    const auto write = [&](const Division& division, PaneSizeItem item, int cell) {
+    const auto write = [&](const Division& division, int item, int cell) {
         for (int index = 0; index < division.count(); ++index) {
             if (item_size(item, index) == division.size(index)) continue;
             table_.set_size_item(widget_->object, item, index, in_cells(division.size(index), cell).c_str());
         }
     };
-    const SIZE cell = table_.cell_size(widget_->form);
-    write(rows_, PaneSizeItem::row_height, cell.cy);
-    write(columns_, PaneSizeItem::column_width, cell.cx);
+    const SIZE cell = form_cell(table_, widget_->form);
+    write(rows_, KOVMFC_ITEM_ROW_HEIGHT, cell.cy);
+    write(columns_, KOVMFC_ITEM_COLUMN_WIDTH, cell.cx);
 }
 
 RECT SmSplitterWnd::pane_rect(PanePlace place) const {
@@ -173,7 +178,7 @@ void SmSplitterWnd::lay_out() {
     if (moved) RedrawWindow(handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
-bool SmSplitterWnd::locate(POINT point, SIZE cell, PaneRequest::Corner& corner) const {
+bool SmSplitterWnd::locate(POINT point, SIZE cell, PaneCorner& corner) const {
     point = mapped(point, form_window_, handle());
     const std::optional<int> row = rows_.index_at(point.y);
     const std::optional<int> column = columns_.index_at(point.x);
@@ -199,7 +204,7 @@ void SmSplitterWnd::paint(HDC dc) const {
 
 bool SmSplitterWnd::is_fixed() const {
     return widget_ && table_.has_presentation_flag(widget_->object, fixed_splitter_flag) &&
-           !table_.screen_is_hidden(*widget_->screen);
+           !table_.screen_is_hidden(widget_->screen);
 }
 
 void SmSplitterWnd::track(POINT pointer) {

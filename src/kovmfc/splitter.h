@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "kovmfc/kovmfc.h"
+#include "kovmfc/service_table.h"
 #include "kovmfc/window.h"
 
 namespace kov::mfc {
@@ -49,7 +49,7 @@ private:
 // It belongs to its widget, and ends with its window when somebody else destroys that.
 class SmSplitterWnd : public Window {
 public:
-    SmSplitterWnd(SplitterWidget& widget, const ServiceTable& table);
+    SmSplitterWnd(SplitterWidget& widget, const runtime_service_table& table);
     ~SmSplitterWnd() override;
 
     bool create_window();
@@ -66,7 +66,7 @@ public:
     HWND replace_pane(PanePlace place, const char* window_class, DWORD extended_style = 0);
     void blank_pane(PanePlace place) { replace_pane(place, blank_pane_class, WS_EX_TRANSPARENT); }
     // A point of the form's window, as a place within a pane; false when it is in none.
-    bool locate(POINT point, SIZE cell, PaneRequest::Corner& corner) const;
+    bool locate(POINT point, SIZE cell, PaneCorner& corner) const;
 
     static LRESULT CALLBACK blank_pane_procedure(HWND pane, UINT id, WPARAM wparam, LPARAM lparam);
 
@@ -79,7 +79,7 @@ protected:
 
     // Null once the widget is forgotten.
     SplitterWidget* widget() const { return widget_; }
-    const ServiceTable& table() const { return table_; }
+    const runtime_service_table& table() const { return table_; }
     const Division& rows() const { return rows_; }
     const Division& columns() const { return columns_; }
     Bars bars_at(POINT point) const { return {rows_.bar_at(point.y), columns_.bar_at(point.x)}; }
@@ -94,7 +94,7 @@ private:
     struct Tracking;
 
     RECT pane_rect(PanePlace place) const;
-    int item_size(PaneSizeItem item, int index) const;
+    int item_size(int item, int index) const;
     bool is_fixed() const;
     void track(POINT pointer);
     void end_tracking(POINT pointer);
@@ -102,7 +102,7 @@ private:
     void on_destroyed() override { delete this; }
 
     SplitterWidget* widget_;
-    const ServiceTable& table_;
+    const runtime_service_table& table_;
     HWND form_window_ = nullptr;
     Division rows_;
     Division columns_;
@@ -111,6 +111,6 @@ private:
 };
 
 // Keeps a splitter the size of the screen's window, and takes the window's activation and closing over.
-std::unique_ptr<Window> watch_screen_window(HWND screen_window, HWND splitter, const ServiceTable& table);
+std::unique_ptr<Window> watch_screen_window(HWND screen_window, HWND splitter, const runtime_service_table& table);
 
 }  // namespace kov::mfc

@@ -60,7 +60,7 @@ private:
     void on_placed_by_user() override { write_placement(); }
     Answer on_message(const Message& message) override;
 
-    ServiceTable& table_;
+    runtime_service_table& table_;
     std::shared_ptr<toolbar_rec> placement_;
     bool flat_;
     bool show_labels_;

@@ -10,12 +10,24 @@
 namespace kov::pack {
 namespace {
 
-// A sequence may hold zero bytes only where the stored form cannot mistake them for its padding.
+// A sequence may hold zero bytes only where the stored form cannot mistake them for its padding. One that begins
+// with a zero is a key without a character, as the window system sends it: a zero, the virtual key, and the
+// modifiers (2 Shift, 4 Ctrl, 8 Alt) plus 1.
 std::string sequence_of(const Value& value) {
     const std::string& sequence = value.text();
     if (sequence.empty() || sequence.size() > max_key_sequence || sequence.back() == '\0') {
         value.fail(format_text("a sequence for \"%s\" must have 1 to %d bytes and not end in a zero", value.key(),
                                max_key_sequence));
+    }
+    constexpr size_t virtual_key_length = 3;
+    constexpr unsigned char modifier_bits = 0x0F;
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(sequence[at]); };
+    if (sequence.front() == '\0' && (sequence.size() != virtual_key_length || byte(1) == 0 || (byte(2) & 1) == 0 ||
+                                     (byte(2) & ~modifier_bits) != 0)) {
+        value.fail(
+            format_text("the sequence for \"%s\" begins with a zero, so it must be a key without a character: "
+                        "a zero, its virtual key, and its modifiers plus 1",
+                        value.key()));
     }
     return sequence;
 }

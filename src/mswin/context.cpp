@@ -12,9 +12,9 @@ using StageActions = std::map<ShellStage, std::vector<void (*)()>>;
 
 }  // namespace
 
-mw_context_rec& mw_context() { return immortal<mw_context_rec>(); }
+ShellContext& mw_context() { return immortal<ShellContext>(); }
 
-HandlerTable& mw_handlers() { return immortal<HandlerTable, mw_context_rec>(); }
+HandlerTable& mw_handlers() { return immortal<HandlerTable, ShellContext>(); }
 
 void mw_at_stage(ShellStage stage, void (*action)()) { immortal<StageActions>()[stage].push_back(action); }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include <kov/toolbar_library.h>
+
 #include "px/handler_table.h"
 #include "runtime/flags.h"
 
@@ -38,13 +40,21 @@ struct ControlMetrics {
     int check_box_width = 0;
 };
 
-struct mw_context_rec {
-    bool has(Flags<ShellFlag> any) const { return flags.has(any); }
+// The shell's whole state. Its head, with the instance, the show command (0: the frame is not shown), the frame
+// window and the flag word, is the record that the toolbar library reads.
+struct ShellContext : mw_context_rec {
+    ShellContext() : mw_context_rec{} {}
 
-    Flags<ShellFlag> flags;
-    HINSTANCE instance = nullptr;
+    bool has(Flags<ShellFlag> any) const { return shell_flags().has(any); }
+    void set(Flags<ShellFlag> some, bool on = true) {
+        Flags<ShellFlag> word = shell_flags();
+        word.set(some, on);
+        flags = word.bits();
+    }
+    void clear(Flags<ShellFlag> some) { set(some, false); }
+    Flags<ShellFlag> shell_flags() const { return Flags<ShellFlag>::from_bits(flags); }
+
     HINSTANCE prev_instance = nullptr;
-    int cmd_show = 0;  // 0: the frame is not shown
 
     std::string app_name;
     std::string frame_title;
@@ -52,7 +62,6 @@ struct mw_context_rec {
     std::string help_file;
     int move_threshold = 0;  // pixels before a press becomes a drag
 
-    HWND frame_wnd = nullptr;
     HWND client_wnd = nullptr;
     HWND status_wnd = nullptr;
     HWND intro_wnd = nullptr;
@@ -71,7 +80,7 @@ struct mw_context_rec {
 };
 
 // Both outlive static destruction, since shut-down runs from atexit.
-mw_context_rec& mw_context();
+ShellContext& mw_context();
 // The opcodes of the window system. Each component adds its own before sm_px_setup.
 HandlerTable& mw_handlers();
 
@@ -79,11 +88,11 @@ HandlerTable& mw_handlers();
 class [[nodiscard]] ShellFlagScope {
 public:
     explicit ShellFlagScope(ShellFlag flag, bool on = true) : flag_(flag), was_set_(mw_context().has(flag)) {
-        mw_context().flags.set(flag, on || was_set_);
+        mw_context().set(flag, on || was_set_);
     }
     ShellFlagScope(const ShellFlagScope&) = delete;
     ShellFlagScope& operator=(const ShellFlagScope&) = delete;
-    ~ShellFlagScope() { mw_context().flags.set(flag_, was_set_); }
+    ~ShellFlagScope() { mw_context().set(flag_, was_set_); }
 
 private:
     ShellFlag flag_;

@@ -26,7 +26,7 @@ BOOL CALLBACK paint_monitor(HMONITOR, HDC dc, RECT* area, LPARAM paint_area) {
 
 }  // namespace
 
-void mw_count_monitors() { mw_context().flags.set(ShellFlag::several_monitors, GetSystemMetrics(SM_CMONITORS) > 1); }
+void mw_count_monitors() { mw_context().set(ShellFlag::several_monitors, GetSystemMetrics(SM_CMONITORS) > 1); }
 
 RECT mw_monitor_rect(HWND window) {
     MONITORINFO monitor{.cbSize = sizeof monitor};
@@ -39,7 +39,7 @@ RECT mw_monitor_rect(HWND window) {
 }
 
 void mw_paint_per_monitor(const PAINTSTRUCT& paint, const PaintArea& paint_area) {
-    const mw_context_rec& context = mw_context();
+    const ShellContext& context = mw_context();
     if (context.has(ShellFlag::several_monitors) && !context.has(ShellFlag::extended_display_bug) &&
         !desktop_is_composed()) {
         EnumDisplayMonitors(paint.hdc, &paint.rcPaint, paint_monitor, reinterpret_cast<LPARAM>(&paint_area));

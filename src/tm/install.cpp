@@ -19,6 +19,7 @@
 #include "dm/dialogs/install.h"
 #include "dm/engine.h"
 #include "dm/libraries/services.h"
+#include "dm/statements/runner.h"
 #include "fields/field_info.h"
 #include "kpl/functions/registry.h"
 #include "kpl/functions/rows.h"
@@ -29,6 +30,7 @@
 #include "tm/constants.h"
 #include "tm/generation_install.h"
 #include "tm/properties.h"
+#include "tm/property_rules.h"
 #include "tm/state.h"
 
 namespace kov {
@@ -131,6 +133,14 @@ int dm_set_ptocc(int field_number, char* data, int occurrence, int flags) {
     return 0;
 }
 
+// The database manager's route for the property system's item counts: code 25 the most, 26 the current number.
+int item_count_request(DbiRequest request, void* data) {
+    if (!data) return -1;
+    const ItemCountQuery query =
+        request == DbiRequest::get_property ? ItemCountQuery::maximum : ItemCountQuery::current;
+    return tm_prop_item_count(query, *static_cast<const prop_request_rec*>(data));
+}
+
 FetchMarks fetch_marks(const field_rec& field) {
     const auto yes = [&](int number) {
         const std::optional<std::string_view> text = tm_item_text(field, number);
@@ -219,6 +229,7 @@ int dm_dbi6_init() {
     install_functions();
     dm_fetch_marks_hook = fetch_marks;
     dm_before_image_hook = tm_binding_image;
+    dm_property_hook = item_count_request;
     dbi_install_functions();
     tm_generation_install();
     tm_install_properties();

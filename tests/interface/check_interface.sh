@@ -41,10 +41,15 @@ check_exports() {
 }
 
 # The program's headers are all but those of the libraries it comes with.
-check_exports kovrun.exe $(ls "$dist"/include/kov/*.h | grep -vE '/(grid|chart_library)\.h$')
+check_exports kovrun.exe $(ls "$dist"/include/kov/*.h | grep -vE '/(grid|chart_library|toolbar_library)\.h$')
 check_exports kovgrid.dll "$dist"/include/kov/grid.h
 check_exports kovchart.dll "$dist"/include/kov/chart_library.h
-check_exports kovmfc.dll "$source"/src/kovmfc/kovmfc.h
+check_exports kovmfc.dll "$dist"/include/kov/toolbar_library.h
+
+# Each library can be linked from the installation alone.
+for library in kovrun kovgrid kovchart kovmfc; do
+    [ -f "$dist/lib/lib$library.dll.a" ] || report "the installation has no import library for $library"
+done
 
 # A message has a text under its name or its number.
 texts=$(sed -nE 's/^[[:space:]]*([A-Za-z0-9_]+)[[:space:]]*=.*/\1/p' "$source"/resources/messages/*.toml | sort -u)

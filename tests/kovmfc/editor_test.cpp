@@ -9,25 +9,26 @@ namespace {
 class Editor : public LibraryTest {
 protected:
     Editor() {
-        table.stream_error = [](const KFILE& stream) { return stream.error; };
-        table.write = [](KFILE& stream, const char* bytes, int size) {
-            stream.bytes.append(bytes, static_cast<size_t>(size));
+        table.stream_error = [](const KFILE* stream) { return stream->error; };
+        table.write = [](KFILE* stream, const char* bytes, int size) {
+            stream->bytes.append(bytes, static_cast<size_t>(size));
             return 0;
         };
-        table.write_byte = [](KFILE& stream, int value) { return stream.bytes += static_cast<char>(value), 0; };
-        table.write_u16 = [](KFILE& stream, int value) {
-            return stream.bytes += {static_cast<char>(value >> 8), static_cast<char>(value)}, 0;
+        table.write_byte = [](KFILE* stream, int value) { return stream->bytes += static_cast<char>(value), 0; };
+        table.write_u16 = [](KFILE* stream, int value) {
+            return stream->bytes += {static_cast<char>(value >> 8), static_cast<char>(value)}, 0;
         };
         table.read = read;
-        table.read_byte = [](KFILE& stream) {
+        table.read_byte = [](KFILE* stream) {
             unsigned char byte;
             return read(stream, &byte, 1) == 1 ? byte : -1;
         };
     }
 
-    static int read(KFILE& stream, void* buffer, int size) {
-        const size_t count = stream.bytes.copy(static_cast<char*>(buffer), static_cast<size_t>(size), stream.position);
-        stream.position += count;
+    static int read(KFILE* stream, void* buffer, int size) {
+        const size_t count =
+            stream->bytes.copy(static_cast<char*>(buffer), static_cast<size_t>(size), stream->position);
+        stream->position += count;
         return static_cast<int>(count);
     }
     std::string save() {
@@ -70,7 +71,8 @@ TEST_F(Editor, DamagedSectionsAndFailingStreamsAreRefused) {
 }
 
 TEST_F(Editor, SetsItsMenusAndToolbarsUp) {
-    table.has_report_writer = [] { return true; };
+    static int (*const report_writer)(int, int, void*) = [](int, int, void*) { return 0; };
+    table.report_hook = &report_writer;
     table.delete_item = [](int, const char*, const char*, const char* item) { return note(item), 0; };
     table.change_item = [](int, const char*, const char*, const char* item, int, int, const char*) {
         return note(item), 0;
@@ -84,7 +86,7 @@ TEST_F(Editor, SetsItsMenusAndToolbarsUp) {
 }
 
 TEST_F(Editor, DialogueListsTheToolbarsAndAppliesTheChoice) {
-    static bool system_screen;
+    static int system_screen;
     static std::map<std::pair<int, int>, int> boxes;
     table.opening_system_screen = &system_screen;
     table.open_at_cursor = [](const char*) { return system_screen ? 0 : -1; };

@@ -14,7 +14,7 @@
 
 #include <kov/properties.h>
 
-#include "kovmfc/kovmfc.h"
+#include "kovmfc/service_table.h"
 #include "support/windows/desktop.h"
 
 namespace kov {
@@ -24,7 +24,7 @@ struct picture_rec {
     COLORREF color;
 };
 struct object_rec {
-    std::map<std::pair<PaneSizeItem, int>, std::string> sizes;
+    std::map<std::pair<int, int>, std::string> sizes;
     bool fixed = false;
     RECT rect{};
 };
@@ -61,8 +61,8 @@ protected:
                                     .hbrBackground = GetSysColorBrush(COLOR_APPWORKSPACE),
                                     .lpszClassName = "kovform"};
         RegisterClassA(&description);
-        frame = context.frame = CreateWindowA("kovform", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 40, 600, 450,
-                                              nullptr, CreateMenu(), context.instance, nullptr);
+        frame = context.frame_wnd = CreateWindowA("kovform", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 40, 600, 450,
+                                                  nullptr, CreateMenu(), context.instance, nullptr);
         fill_table();
         sm_PxMfcInitToolBar(&table);
         sm_PxMwRegisterSplitter(context.instance, &table);
@@ -98,7 +98,7 @@ protected:
     }
     int get(int property, const char* name = "") {
         int value = 0;
-        EXPECT_EQ(sm_PxMfcToolBarGetInfo(name, property, &value, &table), toolbar_property_done);
+        EXPECT_EQ(sm_PxMfcToolBarGetInfo(name, property, &value, &table), KOVMFC_PROPERTY_DONE);
         return value;
     }
     void set(int property, int value, const char* name = "") { sm_PxMfcToolBarSetInfo(name, property, &value, &table); }
@@ -109,8 +109,9 @@ protected:
     }
 
     static inline LibraryTest* host = nullptr;
-    HostContext context{.instance = GetModuleHandleA(nullptr), .flags = [] { return std::uint32_t{0}; }};
-    ServiceTable table;
+    mw_context_rec context{.instance = GetModuleHandleA(nullptr)};
+    runtime_service_table table{};
+    int mode = 0;
     HWND frame = nullptr;
     bool old_menu_style = false;
     RECT client_area{};  // as last given
@@ -139,18 +140,25 @@ private:
 
     void fill_table() {
         table.context = &context;
-        table.in_tool_mode = [] { return false; };
+        table.allocate = std::malloc;
+        table.free = std::free;
+        table.mode = &mode;
+        table.widget_hook = &no_hook;
+        table.report_hook = &no_hook;
+        table.tooltips_on = 1;
         table.get_int = [](int, int) { return int{host->old_menu_style}; };
         table.output_text = [](const char* text) { return text; };
-        table.load_picture = [](const char* name) { return new picture_rec{std::strtoul(name, nullptr, 10)}; };
-        table.release_picture = [](picture_rec* picture, HWND) { delete picture; };
-        table.picture_size = [](const picture_rec&) { return SIZE{picture_side, picture_side}; };
-        table.draw_picture = [](HDC dc, HWND, const RECT& target, const picture_rec& picture) {
-            SetBkColor(dc, picture.color);
-            ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &target, "", 0, nullptr);
+        table.load_picture = [](const char* name, int) { return new picture_rec{std::strtoul(name, nullptr, 10)}; };
+        table.release_picture = [](picture_rec* picture, int) { delete picture; };
+        table.picture_size = [](const picture_rec*, int* width, int* height) { *width = *height = picture_side; };
+        table.draw_picture = [](HDC dc, int, const RECT* target, const picture_rec* picture) {
+            SetBkColor(dc, picture->color);
+            ExtTextOutA(dc, 0, 0, ETO_OPAQUE, target, "", 0, nullptr);
         };
         table.install_widget_handler = [] {};
     }
+
+    static constexpr int (*no_hook)(int, int, void*) = nullptr;
 };
 
 }  // namespace test

@@ -20,28 +20,32 @@ protected:
     };
 
     Splitters() {
-        table.get_size_item = [](const object_rec* object, PaneSizeItem item, int index) {
+        table.get_size_item = [](const object_rec* object, int item, int index) {
             return object->sizes.contains({item, index}) ? object->sizes.at({item, index}).c_str() : nullptr;
         };
-        table.set_size_item = [](object_rec* object, PaneSizeItem item, int index, const char* text) {
+        table.set_size_item = [](object_rec* object, int item, int index, const char* text) {
             object->sizes[{item, index}] = text;
         };
-        table.parse_size = [](const char* text) { return HostSize{std::strtof(text, nullptr)}; };
-        table.size_to_pixels = [](px_form_rec*, HostSize size, bool vertical) {
-            return static_cast<int>(size.value * (vertical ? cell.cy : cell.cx));
+        table.parse_size = [](px_size_rec* size, const char* text) { *size = {std::strtof(text, nullptr), 0}; };
+        table.size_to_pixels = [](px_form_rec*, int, int, const px_size_rec* size, int vertical, int* pixels) {
+            *pixels = static_cast<int>(size->value * static_cast<float>(vertical ? cell.cy : cell.cx));
+            return 0;
         };
-        table.cell_size = [](const px_form_rec*) { return cell; };
-        table.has_presentation_flag = [](const object_rec* object, int) { return object->fixed; };
-        table.screen_is_hidden = [](const screen_rec& record) { return record.hidden; };
-        table.find_attribute = [](void* owner, HostAttribute attribute) -> void* {
-            if (attribute == HostAttribute::rectangle) return &static_cast<object_rec*>(owner)->rect;
-            return attribute == HostAttribute::pane ? static_cast<screen_rec*>(owner)->pane : owner;
+        table.cell_size = [](const px_form_rec*, short* width, short* height) {
+            *width = static_cast<short>(cell.cx);
+            *height = static_cast<short>(cell.cy);
         };
-        table.form_of_screen = [](const screen_rec*) { return &form; };
-        table.window_screen = [](HWND) -> screen_rec* { return nullptr; };
+        table.has_presentation_flag = [](const object_rec* object, int) { return int{object->fixed}; };
+        table.screen_is_hidden = [](const screen_rec* record) { return int{record->hidden}; };
+        table.find_attribute = [](void* owner, int attribute) -> void* {
+            if (attribute == KOVMFC_ATTRIBUTE_RECTANGLE) return &static_cast<object_rec*>(owner)->rect;
+            return attribute == KOVMFC_ATTRIBUTE_PANE ? static_cast<screen_rec*>(owner)->pane : owner;
+        };
+        table.form_of_object = [](int, const screen_rec*) { return &form; };
+        table.window_object = [](int, HWND) -> screen_rec* { return nullptr; };
         table.current_screen = []() -> screen_rec* { return nullptr; };
-        table.in_mdi_client = [](HWND) { return false; };
-        table.request_geometry = [](px_form_rec*) {};
+        table.in_mdi_client = [](HWND) { return 0; };
+        table.register_form = [](px_form_rec*, int) {};
     }
     ~Splitters() override {
         for (Widget& widget : widgets) sm_PxMwSplitterDestroyExt(&widget);
@@ -53,7 +57,7 @@ protected:
         static_cast<SplitterWidget&>(widget) = {nullptr, &widget.record,  &screen, &form, frame, 2,
                                                 2,       widget.elements, outer};
         for (PaneElement& element : widget.elements) element.owner = &widget;
-        widget.record.sizes = {{{PaneSizeItem::row_height, 0}, "5"}, {{PaneSizeItem::column_width, 0}, "10"}};
+        widget.record.sizes = {{{KOVMFC_ITEM_ROW_HEIGHT, 0}, "5"}, {{KOVMFC_ITEM_COLUMN_WIDTH, 0}, "10"}};
         EXPECT_EQ(
             editor ? sm_PxMwZxSplitterCreateExt(&widget, &table, editor) : sm_PxMwSplitterCreateExt(&widget, &table),
             0);
@@ -77,10 +81,10 @@ TEST_F(Splitters, DraggedBarIsWrittenBackInCells) {
     drag_row_bar(20);
     EXPECT_EQ(size_of(window_rect(pane(0, 0))), std::pair(80, 100));
     EXPECT_EQ(sm_PxMwSplitterGetSizes(&widget), 0);
-    EXPECT_EQ((widget.record.sizes[{PaneSizeItem::row_height, 0}]), "6.25");
-    EXPECT_EQ((widget.record.sizes[{PaneSizeItem::column_width, 0}]), "10");
+    EXPECT_EQ((widget.record.sizes[{KOVMFC_ITEM_ROW_HEIGHT, 0}]), "6.25");
+    EXPECT_EQ((widget.record.sizes[{KOVMFC_ITEM_COLUMN_WIDTH, 0}]), "10");
 
-    widget.record.sizes.erase({PaneSizeItem::row_height, 0});
+    widget.record.sizes.erase({KOVMFC_ITEM_ROW_HEIGHT, 0});
     EXPECT_EQ(sm_PxMwSplitterSetSizes(&widget), 0);
     EXPECT_EQ(size_of(window_rect(pane(0, 0))).second, 0);
 }
@@ -125,12 +129,11 @@ TEST_F(Splitters, SystemMenuClosesOnlyTheCurrentScreenOrOneStackedWithIt) {
     stacked = false;
     keys.clear();
     visits.clear();
-    table.window_screen = [](HWND) -> screen_rec* { return &own; };
+    table.window_object = [](int, HWND) -> screen_rec* { return &own; };
     table.current_screen = []() -> screen_rec* { return &current; };
-    table.screens_in_one_group = [](const screen_rec&, const screen_rec&) { return stacked; };
-    table.active_pane_screen = [](const screen_rec*) -> screen_rec* { return nullptr; };
+    table.screens_in_one_group = [](const screen_rec*, const screen_rec*) { return int{stacked}; };
     table.reset_focus = [](px_form_rec*) {};
-    table.queue_goto_screen = [](const screen_rec& screen) { visits.push_back(&screen); };
+    table.queue_goto_screen = [](const screen_rec* screen) { visits.push_back(screen); };
     table.queue_key = [](int key) { keys.push_back(key); };
     split();
 
@@ -154,7 +157,7 @@ TEST_F(Splitters, LocatesAnObjectInThePanes) {
     object_rec object{.rect = {edge + 16, edge + 8, edge + 80 + bar + 8, edge + 80 + bar + 32}};
     PaneRequest request{.splitter = &split(), .object = &object, .screen = &screen};
     ASSERT_EQ(sm_PxMwSplitterGetPane(&request, &table), 1);
-    const auto parts = [](const PaneRequest::Corner& c) { return std::tuple(c.row, c.y, c.column, c.x); };
+    const auto parts = [](const PaneCorner& c) { return std::tuple(c.row, c.y, c.column, c.x); };
     EXPECT_EQ(parts(request.top_left), std::tuple(0, 0.5F, 0, 2.0F));
     EXPECT_EQ(parts(request.bottom_right), std::tuple(1, 2.0F, 1, 1.0F));
 }
@@ -187,7 +190,7 @@ TEST_F(Splitters, EditorSelectsBarsAndPanesAndHearsOfDrags) {
     drag_row_bar(0);
     EXPECT_EQ(selected, &widget.record);
     EXPECT_EQ(notices, (std::vector{3094U, 3095U}));
-    EXPECT_TRUE(looks_different_for({EditorReference::splitter_kind, &widget}));
+    EXPECT_TRUE(looks_different_for({KOVMFC_REFERENCE_SPLITTER, &widget}));
 
     // A busy editor selects nothing, yet the bar follows; a screen that shows hears of no drag.
     selected = nullptr;

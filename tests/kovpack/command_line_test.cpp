@@ -53,6 +53,24 @@ TEST_F(Packer, KeysAreStoredInOrderOfTheirSequences) {
     EXPECT_EQ(key_table_label(PF1), "F1");
 }
 
+// Such a key's sequence begins with a zero: the window system sends a zero, the virtual key and the modifiers plus 1.
+TEST_F(Packer, KeysWithoutACharacterKeepTheirWholeSequence) {
+    ASSERT_EQ(pack("keys", R"([[table]]
+keys = {PF1 = "\u0000p\u0001", PF2 = "\u0000q\u0005", EXIT = "\u001B"})")
+                  .errors,
+              "");
+    ASSERT_EQ(sm_n_keyinit("out"), 0);
+    EXPECT_THAT(key_tables().front().entries, ElementsAre(testing::Field(&KeyEntry::sequence, std::string("\0p\1", 3)),
+                                                          testing::Field(&KeyEntry::sequence, std::string("\0q\5", 3)),
+                                                          testing::Field(&KeyEntry::sequence, "\x1b")));
+
+    for (const char* sequence : {R"(\u0000p)", R"(\u0000p\u0002)", R"(\u0000\u0000\u0001)", R"(\u0000p\u0001x)"}) {
+        EXPECT_THAT(pack("keys", std::string("[[table]]\nkeys = {PF1 = \"") + sequence + "\"}").errors,
+                    HasSubstr("begins with a zero, so it must be a key without a character"))
+            << sequence;
+    }
+}
+
 TEST_F(Packer, SetupAndVideoFilesReachTheRunTime) {
     ASSERT_EQ(pack("setup", "SMFLIBS = ['(vt)a', 'b', 'c']\nWWTAB = 4").errors, "");
     cfg_read_setup("SMVARS=out.bin");

@@ -42,8 +42,8 @@ class SplitterTest : public SessionTest {
 protected:
     SplitterTest() {
         left_screens.clear();
-        splitter_hook_install([](SplitterEvent event, int, object_rec&) {
-            freed_splitters += event == SplitterEvent::freed;
+        splitter_hook_install([](int event, int, void*) {
+            freed_splitters += static_cast<SplitterEvent>(event) == SplitterEvent::freed;
             return 0;
         });
         install_functions(HookKind::screen, {hook_row(

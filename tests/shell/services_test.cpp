@@ -105,9 +105,9 @@ TEST_F(IniFile, YesLettersDifferFromKeyToKey) {
                                    ShellFlag::extended_display_bug};
     for (const Case& test : cases) {
         write(std::string("[Corvane Options]\n") + test.options + "\n");
-        mw_context().flags.clear(ShellFlag::visual_styles);
+        mw_context().clear(ShellFlag::visual_styles);
         mw_read_options();
-        EXPECT_EQ(mw_context().flags.bits() & read.bits(), test.expected.bits()) << test.options;
+        EXPECT_EQ(mw_context().flags & read.bits(), test.expected.bits()) << test.options;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "runtime/scope_guard.h"
 #include "tm/tm_test.h"
 
 namespace kov::test {
@@ -39,9 +40,19 @@ word_wrap = true
 column_name = "memo"
 use_in_select = true
 use_in_update = true
+[[field]]
+name = "ver"
+line = 0
+column = 70
+length = 4
+max_occurrences = 100
+c_type = "PV_INT"
+column_name = "ver"
+use_in_select = true
+version_column = true
 [[table_view]]
 name = "items"
-members = ["no", "qty", "memo"]
+members = ["no", "qty", "memo", "ver"]
 table = "items"
 primary_key = ["item_no"]
 updatable = true
@@ -62,6 +73,7 @@ protected:
         for (int row = 1; row <= rows; ++row) {
             sm_i_putfield("no", row, std::to_string(row * 10).c_str());
             sm_i_putfield("qty", row, std::to_string(row).c_str());
+            sm_i_putfield("ver", row, "7");
         }
         sm_tm_iset(TM_OCC, 1);
         sm_tm_iset(TM_OCC_COUNT, rows);
@@ -178,6 +190,32 @@ TEST_F(BeforeImagesTest, WrappedTextIsKeptWhole) {
     edit("qty", 1, "2");
     ASSERT_NE(sm_i_get_bi_data("memo", 1), nullptr);
     EXPECT_EQ(std::string(sm_i_get_bi_data("memo", 1)), text);
+}
+
+TEST_F(BeforeImagesTest, AfterASaveEverySavedRowTakesTheVersionTheDatabaseNowHas) {
+    fetch(3);
+    edit("qty", 1, "10");  // an UPDATE: the version grows
+    edit("no", 2, "21");   // a DELETE and an INSERT: the row starts again at 1
+    edit("no", 4, "40");   // an INSERT
+    const ScopedValue saving(tm_command.saving, true);
+    ASSERT_EQ(sm_bi_reinitialize(), 0) << sm_tm_pinquire(TM_MSG_TEXT);
+    EXPECT_STREQ(sm_i_get_bi_data("ver", 1), "8");
+    const auto version = [](int row) {
+        char text[16];
+        sm_i_getfield(text, "ver", row);
+        return std::string(text);
+    };
+    EXPECT_EQ(version(1), "8");
+    EXPECT_EQ(version(2), "1");
+    EXPECT_EQ(version(3), "7");
+    EXPECT_EQ(version(4), "1");
+
+    // With primary-key updates a changed key is an UPDATE.
+    tm_settings.primary_key_update = true;
+    edit("no", 3, "31");
+    ASSERT_EQ(sm_bi_reinitialize(), 0);
+    EXPECT_EQ(version(3), "8");
+    tm_settings.primary_key_update = false;
 }
 
 // The ranges against a plain list of which rows came from the database, under random inserts and deletes.

@@ -160,3 +160,59 @@ TEST_F(EventsTest, TheDatabaseResultIsChecked) {
 
 }  // namespace
 }  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+class HandlingTest : public TmTest {
+protected:
+    HandlingTest() {
+        open_screen(orders_screen);
+        install_kpl_functions({kpl_function("select_rows(s)", select_rows)});
+        start("t");
+        sm_tm_curinfo_store(TM_TV_NAME_CREATE, "cust", 0);
+        view = tv_object_find("cust");
+    }
+
+    static int select_rows(const char* text) {
+        calls.push_back(text ? text : "");
+        return answer;
+    }
+    static inline std::vector<std::string> calls;
+    static inline int answer = 0;
+    table_view_rec* view = nullptr;
+};
+
+TEST_F(HandlingTest, ATableViewsHandlingDecidesBetweenSqlAFunctionAndNothing) {
+    EXPECT_EQ(sm_tm_handling(DM_SEL_FUNC_NAME), TM_PROCEED);
+    tm_item_set(*view, DM_SELECT_HANDLING, "Nothing");
+    EXPECT_EQ(sm_tm_handling(DM_SEL_FUNC_NAME), 0);
+    EXPECT_EQ(sm_tm_handling(DM_SAVE_FUNC_NAME), 0);
+
+    tm_item_set(*view, DM_SELECT_HANDLING, "Invoke");
+    tm_item_set(*view, DM_SEL_FUNC_NAME, "select_rows cust");
+    calls.clear();
+    answer = 0;
+    EXPECT_EQ(sm_tm_handling(DM_SEL_FUNC_NAME), 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"cust"}));
+    // A continue without a function of its own is done; a select is not.
+    EXPECT_EQ(sm_tm_handling(DM_CONTINUE_FUNC_NAME), 0);
+    answer = 5;
+    messages.clear();
+    EXPECT_EQ(sm_tm_handling(DM_SEL_FUNC_NAME), -1);
+    EXPECT_EQ(sm_tm_inquire(TM_STATUS), 5);
+    ASSERT_EQ(messages.size(), 1u);
+    // The message file's text, with the function, the failure and its code, the request and the table view.
+    EXPECT_THAT(messages[0], testing::HasSubstr("select_rows cust"));
+    EXPECT_THAT(messages[0], testing::HasSubstr(sm_msg_get(DM_TM_INVOKE_ERROR)));
+    EXPECT_THAT(messages[0], testing::HasSubstr("(5)"));
+    EXPECT_THAT(messages[0], testing::HasSubstr("table view cust"));
+
+    tm_current()->status = 0;
+    tm_item_set(*view, DM_SEL_FUNC_NAME, "");
+    EXPECT_EQ(sm_tm_handling(DM_SEL_FUNC_NAME), -1);
+    EXPECT_EQ(sm_tm_inquire(TM_STATUS), -1);
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -94,14 +94,14 @@ int get_text(SelectionRequest& request) {
     return request.text ? px_ok : px_system_failure;
 }
 
-void mw_ole_start() { mw_context().flags.set(ShellFlag::ole_started, SUCCEEDED(OleInitialize(nullptr))); }
+void mw_ole_start() { mw_context().set(ShellFlag::ole_started, SUCCEEDED(OleInitialize(nullptr))); }
 
 // What was copied outlives the program.
 void stop_ole() {
     if (!mw_context().has(ShellFlag::ole_started)) return;
     OleFlushClipboard();
     OleUninitialize();
-    mw_context().flags.clear(ShellFlag::ole_started);
+    mw_context().clear(ShellFlag::ole_started);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ const std::pair<std::string_view, LPCSTR> mw_standard_cursor_names[] = {
 };
 
 HCURSOR overriding_cursor() {
-    const mw_context_rec& context = mw_context();
+    const ShellContext& context = mw_context();
     return context.help_cursor ? context.help_cursor : context.busy_cursor;
 }
 
@@ -36,11 +36,11 @@ bool is_disabled_control(const element_rec& element) {
 }  // namespace
 
 int mw_busy_cursor(int state) {
-    mw_context_rec& context = mw_context();
+    ShellContext& context = mw_context();
     const bool was_on = context.has(ShellFlag::busy_cursor);
     if ((state == 0 || state == 1) && state != was_on) {
         context.busy_cursor = state ? LoadCursorA(nullptr, IDC_WAIT) : nullptr;
-        context.flags.set(ShellFlag::busy_cursor, state);
+        context.set(ShellFlag::busy_cursor, state);
         mw_cursor_apply();
     }
     return was_on;

@@ -12,22 +12,22 @@ ModalGuard::ModalGuard()
       busy_cursor_(mw_busy_cursor(0)),
       was_activating_(mw_context().has(ShellFlag::activating)),
       disabled_frame_(IsWindowEnabled(mw_context().frame_wnd)) {
-    mw_context().flags.set(ShellFlag::activating);
+    mw_context().set(ShellFlag::activating);
     if (disabled_frame_) {
         EnableWindow(mw_context().frame_wnd, FALSE);
-        mw_context().flags.set(ShellFlag::common_dialog);
+        mw_context().set(ShellFlag::common_dialog);
     }
 }
 
 ModalGuard::~ModalGuard() {
-    mw_context_rec& context = mw_context();
+    ShellContext& context = mw_context();
     mw_busy_cursor(busy_cursor_);
     if (disabled_frame_) {
-        context.flags.clear(ShellFlag::common_dialog);
+        context.clear(ShellFlag::common_dialog);
         EnableWindow(context.frame_wnd, TRUE);
     }
     mw_mouse_check_release();
-    context.flags.set(ShellFlag::activating, was_activating_);
+    context.set(ShellFlag::activating, was_activating_);
     if (IsWindow(focus_)) SetFocus(focus_);
 }
 

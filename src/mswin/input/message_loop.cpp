@@ -50,7 +50,7 @@ bool frame_takes_keys() {
 }
 
 bool is_accelerator(MSG& message) {
-    const mw_context_rec& context = mw_context();
+    const ShellContext& context = mw_context();
     if (!current_screen || !px_screen_is_hidden(*current_screen)) {
         // The active window is always one of this thread's.
         HWND target = GetParent(GetActiveWindow()) == context.client_wnd ? context.frame_wnd : GetActiveWindow();

@@ -25,7 +25,7 @@ bool double_click_pending = false;
 bool grid_clicked = false;
 
 bool is_held() { return mw_context().has(ShellFlag::mouse_held); }
-void set_held(bool held) { mw_context().flags.set(ShellFlag::mouse_held, held); }
+void set_held(bool held) { mw_context().set(ShellFlag::mouse_held, held); }
 
 POINT point_of(const WindowMessage& event) { return {GET_X_LPARAM(event.lparam), GET_Y_LPARAM(event.lparam)}; }
 

@@ -1,6 +1,8 @@
 #include "mswin/menus/service_table.h"
 
+#include <optional>
 #include <string>
+#include <type_traits>
 
 #include <kov/cursor.h>
 #include <kov/dialogue.h>
@@ -12,6 +14,7 @@
 
 #include "fields/text_edits.h"
 #include "menus/splitters/panes.h"
+#include "menus/splitters/splitter_hook.h"
 #include "mswin/context.h"
 #include "mswin/pictures/picture.h"
 #include "mswin/screens/screen_window.h"
@@ -27,12 +30,11 @@
 #include "runtime/memory.h"
 #include "runtime/qz/stream.h"
 #include "runtime/run_mode.h"
+#include "runtime/text.h"
 #include "screen/windows/window_stack.h"
 
 namespace kov {
 namespace {
-
-HostContext host_context{.flags = [] { return mw_context().flags.bits(); }};
 
 // The library copies a text before it asks for the next.
 const char* lend(std::string_view text) {
@@ -42,36 +44,49 @@ const char* lend(std::string_view text) {
     return (immortal<Lent>().text = text).c_str();
 }
 
-const char* get_size_item(const object_rec* splitter, PaneSizeItem item, int index) {
+const char* get_size_item(const object_rec* splitter, int item, int index) {
     const auto size = scr_item_get_sub(splitter->items, static_cast<ItemCode>(item), static_cast<std::uint8_t>(index));
     return size ? lend(size->text()) : nullptr;
 }
 
-void set_size_item(object_rec* splitter, PaneSizeItem item, int index, const char* text) {
+void set_size_item(object_rec* splitter, int item, int index, const char* text) {
     splitter->items.set_sub_text(static_cast<ItemCode>(item), static_cast<std::uint8_t>(index), text);
 }
 
-HostSize parse_size(const char* text) {
-    const Measure measure = px_parse_size(text);
-    return {measure.value, static_cast<int>(measure.unit)};
+void parse_size(px_size_rec* size, const char* text) {
+    const Measure measure = px_parse_size(text_view(text));
+    *size = {measure.value, static_cast<int>(measure.unit)};
 }
 
-int size_to_pixels(px_form_rec* form, HostSize size, bool vertical) {
-    const Measure measure{size.value, static_cast<Unit>(size.unit)};
-    return px_size_to_pixels(*form, measure, vertical ? Axis::vertical : Axis::horizontal).value_or(-1);
-}
-
-int write_bytes(KFILE& stream, const char* bytes, int size) {
-    return qz_write(stream, {bytes, static_cast<std::size_t>(size)});
+int size_to_pixels(px_form_rec* form, int, int, const px_size_rec* size, int vertical, int* pixels) {
+    const Measure measure{size->value, static_cast<Unit>(size->unit)};
+    const std::optional<int> result = px_size_to_pixels(*form, measure, vertical ? Axis::vertical : Axis::horizontal);
+    if (!result) return -1;
+    *pixels = *result;
+    return 0;
 }
 
 void destroy_screen_window(px_form_rec* form) {
     if (mw_screen_window_rec* record = mw_screen_window(form)) mw_form_destroy_window(*record);
 }
 
+// The widget hook and the report writer's hook, as the table holds them.
+using TableHook = int (*)(int, int, void*);
+static_assert(std::is_same_v<SplitterHook, TableHook>);
+const TableHook* report_hook_slot() {
+    static_assert(sizeof(ReportHook) == sizeof(TableHook));
+    return reinterpret_cast<const TableHook*>(&rw_event_hook);  // only ever tested for null
+}
+
+// The run-time's busy flags are the int that the table calls its mode.
+const int* mode_flag() {
+    static_assert(sizeof(rt_busy_flags) == sizeof(int) && std::is_standard_layout_v<decltype(rt_busy_flags)>);
+    return reinterpret_cast<const int*>(&rt_busy_flags);
+}
+
 }  // namespace
 
-constinit ServiceTable runtime_service_table{
+constinit runtime_service_table mw_service_table{
     .close_screen = sm_close_screen,
     .free_reported = mem_free,
     .allocate_or_report = mem_alloc_or_report,
@@ -79,19 +94,22 @@ constinit ServiceTable runtime_service_table{
     .allocate = sm_fmalloc,
     .find_attribute = mw_splitter_attribute,
     .has_presentation_flag = [](const object_rec* object,
-                                int flag) { return scr_px_flag_value(*object, static_cast<PxFlag>(flag)); },
+                                int flag) { return int{scr_px_flag_value(*object, static_cast<PxFlag>(flag))}; },
     .get_size_item = get_size_item,
     .put_field = sm_i_putfield,
     .input = sm_input,
 
-    .stream_error = qz_error,
-    .read_byte = qz_read_byte,
-    .read_u16 = qz_read_u16be,
-    .read_i16 = qz_read_i16be,
-    .write_byte = qz_write_byte,
-    .write_u16 = qz_write_u16be,
-    .read = qz_read,
-    .write = write_bytes,
+    .stream_error = [](const KFILE* stream) { return qz_error(*stream); },
+    .read_byte = [](KFILE* stream) { return qz_read_byte(*stream); },
+    .read_u16 = [](KFILE* stream) { return qz_read_u16be(*stream); },
+    .read_i16 = [](KFILE* stream) { return qz_read_i16be(*stream); },
+    .write_byte = [](KFILE* stream, int value) { return qz_write_byte(*stream, value); },
+    .write_u16 = [](KFILE* stream, int value) { return qz_write_u16be(*stream, value); },
+    .read = [](KFILE* stream, void* buffer, int size) { return qz_read(*stream, buffer, size); },
+    .write =
+        [](KFILE* stream, const char* bytes, int size) {
+            return qz_write(*stream, {bytes, static_cast<std::size_t>(size)});
+        },
 
     .change_item = sm_n_mnitem_change,
     .create_item = sm_n_mnitem_create,
@@ -107,41 +125,66 @@ constinit ServiceTable runtime_service_table{
 
     .top_screen = &current_screen,
     .opening_system_screen = &scr_internal_open,
-    .in_tool_mode = [] { return !rt_busy_flags.empty(); },
-    .active_pane_screen = [](const screen_rec* screen) { return splitter_active_window(*screen); },
+    .mode = nullptr,  // see mw_service_table_update_context
+    .widget_hook = &splitter_hook,
     .display_hook = &display_hook,
-    .has_report_writer = [] { return rw_event_hook != nullptr; },
+    .report_hook = nullptr,
 
-    .screens_in_one_group = px_screens_in_one_group,
+    .screens_in_one_group = [](const screen_rec* one,
+                               const screen_rec* other) { return int{px_screens_in_one_group(*one, *other)}; },
     .current_screen = [] { return current_screen; },
-    .screen_is_hidden = px_screen_is_hidden,
+    .screen_is_hidden = [](const screen_rec* screen) { return int{px_screen_is_hidden(*screen)}; },
     .output_text = [](const char* text) { return lend(fld_translate_chars(text)); },
     .size_to_pixels = size_to_pixels,
     .install_widget_handler = px_install_widget_handler,
-    .form_of_screen = [](const screen_rec* screen) { return px_form_of_object(screen); },
+    .form_of_object = [](int, const screen_rec* screen) { return px_form_of_object(screen); },
     .cell_size =
-        [](const px_form_rec* form) {
-            return SIZE{form->cell.width, form->cell.height};
+        [](const px_form_rec* form, short* width, short* height) {
+            *width = static_cast<short>(form->cell.width);
+            *height = static_cast<short>(form->cell.height);
         },
     .reset_focus = px_focus_reset,
     .parse_size = parse_size,
-    .queue_goto_screen = px_pkt_goto_form,
+    .queue_goto_screen = [](const screen_rec* screen) { px_pkt_goto_form(*screen); },
     .queue_key = px_inq_put,
-    .request_geometry = [](px_form_rec* form) { px_form_registry_add(*form, FormRequest::geometry); },
+    .register_form =
+        [](px_form_rec* form, int registry) {
+            if (registry == KOVMFC_REGISTRY_GEOMETRY) px_form_registry_add(*form, FormRequest::geometry);
+        },
 
     .destroy_screen_window = destroy_screen_window,
-    .release_picture = mw_picture_release,
-    .picture_size = mw_picture_get_size,
-    .window_screen = mw_window_screen,
-    .in_mdi_client = mw_is_mdi_child,
-    .load_picture = [](const char* name) { return mw_picture_load(name, PictureColors::button).release(); },
-    .draw_picture = mw_picture_draw,
-    .context = &host_context,
+    .release_picture = [](picture_rec* picture, int) { mw_picture_release(picture); },
+    .picture_size =
+        [](const picture_rec* picture, int* width, int* height) {
+            const SIZE size = mw_picture_get_size(*picture);
+            *width = size.cx;
+            *height = size.cy;
+        },
+    .window_object = [](int, HWND window) { return mw_window_screen(window); },
+    .in_mdi_client = [](HWND window) { return int{mw_is_mdi_child(window)}; },
+    .load_picture =
+        [](const char* name, int colors) {
+            const PictureColors wanted =
+                colors == KOVMFC_PICTURE_BUTTON_COLORS ? PictureColors::button : PictureColors::own;
+            return mw_picture_load(text_view(name), wanted).release();
+        },
+    .draw_picture = [](HDC dc, int, const RECT* target,
+                       const picture_rec* picture) { mw_picture_draw(dc, nullptr, *target, *picture); },
+    .context = nullptr,
+    .library = nullptr,
+    .tooltips_on = 1,
+    .live_toolbars = 0,
+    .tooltip_style = 0,
+    .tooltip_initial_delay = 0,
+    .tooltip_autopop_delay = 0,
 };
 
 void mw_service_table_update_context() {
-    host_context.instance = mw_context().instance;
-    host_context.frame = mw_context().frame_wnd;
+    ShellContext& context = mw_context();
+    context.ini_path = context.ini_file.c_str();
+    mw_service_table.context = &context;
+    mw_service_table.mode = mode_flag();
+    mw_service_table.report_hook = report_hook_slot();
 }
 
 }  // namespace kov

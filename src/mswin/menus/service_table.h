@@ -1,16 +1,16 @@
 #pragma once
 
-#include "kovmfc/kovmfc.h"
+#include <kov/toolbar_library.h>
 
 namespace kov {
 
 // What the run-time offers the toolbar and splitter library.
-extern ServiceTable runtime_service_table;
+extern runtime_service_table mw_service_table;
 
-// Tells the table the program's instance and its frame window.
+// Points the table at the shell's context, whose INI file is now known.
 void mw_service_table_update_context();
 
 // The table's `find_attribute`.
-void* mw_splitter_attribute(void* owner, HostAttribute attribute);
+void* mw_splitter_attribute(void* owner, int attribute);
 
 }  // namespace kov

@@ -15,7 +15,7 @@
 namespace kov {
 namespace {
 
-constexpr ServiceTable* services = &runtime_service_table;
+constexpr runtime_service_table* services = &mw_service_table;
 
 // The `extension` of a px_splitter_rec, which owns it.
 struct Description : SplitterWidget {
@@ -64,7 +64,7 @@ void destroy_window(int form_closing, px_splitter_rec& record) {
 
 int locate_object(object_rec& object) {
     PaneRequest request{.object = &object, .screen = object.owner};
-    request.splitter = static_cast<SplitterWidget*>(mw_splitter_attribute(object.owner, HostAttribute::splitter));
+    request.splitter = static_cast<SplitterWidget*>(mw_splitter_attribute(object.owner, KOVMFC_ATTRIBUTE_SPLITTER));
     return sm_PxMwSplitterGetPane(&request, services);
 }
 
@@ -76,11 +76,11 @@ void register_classes() {
 }  // namespace
 
 // The run-time edits no screens, so it has neither of the editor's attributes.
-void* mw_splitter_attribute(void* owner, HostAttribute attribute) {
-    if (attribute != HostAttribute::pane && attribute != HostAttribute::splitter) return nullptr;
+void* mw_splitter_attribute(void* owner, int attribute) {
+    if (attribute != KOVMFC_ATTRIBUTE_PANE && attribute != KOVMFC_ATTRIBUTE_SPLITTER) return nullptr;
     const auto* screen = static_cast<const screen_rec*>(owner);
     if (!screen) return nullptr;
-    if (attribute == HostAttribute::pane) {
+    if (attribute == KOVMFC_ATTRIBUTE_PANE) {
         const pane_link_rec* link = attr_find<pane_link_rec>(*screen);
         return link ? element_of(link->pane) : nullptr;
     }

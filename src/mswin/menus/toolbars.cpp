@@ -18,7 +18,7 @@
 namespace kov {
 namespace {
 
-constexpr ServiceTable* services = &runtime_service_table;
+constexpr runtime_service_table* services = &mw_service_table;
 
 ToolbarChain* chain_of(const px_menu_request_rec& request) { return static_cast<ToolbarChain*>(request.handle); }
 const char* text_of(const MenuText& text) { return text ? text->c_str() : ""; }

@@ -46,7 +46,7 @@ void order_siblings_behind(const screen_rec& screen, HWND window) {
 }
 
 void activate_mdi_child(mw_screen_window_rec& record, HWND window) {
-    const mw_context_rec& context = mw_context();
+    const ShellContext& context = mw_context();
     EnableWindow(context.frame_wnd, TRUE);
     if (active_mdi_child() != window) {
         SendMessageA(context.client_wnd, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
@@ -83,7 +83,7 @@ std::optional<int> show_command(const px_form_rec& form, HWND window) {
 
 int mw_form_activate(px_form_rec* form) {
     const ShellFlagScope activating(ShellFlag::activating);
-    const mw_context_rec& context = mw_context();
+    const ShellContext& context = mw_context();
     mw_screen_window_rec* record = mw_screen_window(form);
     enable_unblocked_windows();
     if (!record || !record->window || record->has(ScreenWindowFlag::kept_inactive)) {

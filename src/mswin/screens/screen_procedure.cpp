@@ -51,7 +51,7 @@ LRESULT by_default(const WindowMessage& event) {
 }
 
 void select_screen(mw_screen_window_rec& record) {
-    const mw_context_rec& context = mw_context();
+    const ShellContext& context = mw_context();
     const screen_rec* screen = record.form->screen;
     if (!screen || context.has(ShellFlag::activating)) return;
     if (screen != current_screen) {

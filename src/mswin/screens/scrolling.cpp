@@ -63,7 +63,7 @@ void mw_form_scrollbars_reset(mw_screen_window_rec& record) {
 }
 
 void mw_form_scrollbars_sync(mw_screen_window_rec& record) {
-    const mw_context_rec& context = mw_context();
+    const ShellContext& context = mw_context();
     px_form_rec& form = *record.form;
     if (!form.screen || IsIconic(record.window) || context.has(ShellFlag::handling_size)) return;
     if (context.has(ShellFlag::destroying) && !IsWindowVisible(record.window)) return;

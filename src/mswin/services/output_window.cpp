@@ -117,7 +117,7 @@ int mw_output_print(const char* text, int newline) {
 void mw_output_show_pending() {
     if (output().pending.empty()) return;
     const std::string text = std::exchange(output().pending, {});
-    const mw_context_rec& context = mw_context();
+    const ShellContext& context = mw_context();
     if (rt_screen_manager_running()) {
         append(text);
     } else if (!context.has(ShellFlag::quit)) {

@@ -53,7 +53,7 @@ void update_status_line(const px_form_rec* form) {
 
 void add_shell_handlers(HandlerTable& table) {
     table.on<mw_start>(PX_OP_INIT);
-    table.on<[] { mw_context().flags.set(ShellFlag::quit); }>(PX_OP_QUIT);
+    table.on<[] { mw_context().set(ShellFlag::quit); }>(PX_OP_QUIT);
     table.on<frame_property>(PX_OP_FRAME_PROPERTY);
     table.on<[](void*& window) { window = mw_context().frame_wnd; }>(PX_OP_FRAME_WINDOW);
     table.on<[] { return window_system_windows; }>(PX_OP_WINDOW_SYSTEM);
@@ -99,7 +99,7 @@ using namespace kov;
 
 // The C run-time has split the command line into the arguments that sm_px_setup is given.
 void sm_mw_save_main_args(HINSTANCE instance, HINSTANCE previous, const char* /*command_line*/, int show) {
-    mw_context_rec& context = mw_context();
+    ShellContext& context = mw_context();
     context.instance = instance;
     context.prev_instance = previous;
     context.cmd_show = show;

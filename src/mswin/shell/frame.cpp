@@ -97,12 +97,12 @@ Answer on_menu(const WindowMessage& event) {
 }
 
 void on_destroy(HWND frame) {
-    mw_context_rec& context = mw_context();
+    ShellContext& context = mw_context();
     if (!context.help_file.empty() && !mw_is_html_help(context.help_file)) {
         WinHelpA(frame, context.help_file.c_str(), HELP_QUIT, 0);
     }
     rt_shutdown_screen_manager();
-    context.flags.set(ShellFlag::quit);
+    context.set(ShellFlag::quit);
     context.frame_wnd = context.client_wnd = context.status_wnd = nullptr;
 }
 
@@ -164,7 +164,7 @@ LRESULT CALLBACK frame_procedure(HWND window, UINT message, WPARAM wparam, LPARA
 }  // namespace
 
 bool mw_register_frame_class() {
-    const mw_context_rec& context = mw_context();
+    const ShellContext& context = mw_context();
     const WNDCLASSA description{.lpfnWndProc = frame_procedure,
                                 .hInstance = context.instance,
                                 .hIcon = context.app_icon,
@@ -175,7 +175,7 @@ bool mw_register_frame_class() {
 }
 
 bool mw_create_frame() {
-    mw_context_rec& context = mw_context();
+    ShellContext& context = mw_context();
     context.frame_menu = CreateMenu();
     context.frame_wnd = CreateWindowExA(0, frame_class, context.frame_title.c_str(),
                                         WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,

@@ -46,7 +46,7 @@ LRESULT CALLBACK intro_procedure(HWND window, UINT message, WPARAM wparam, LPARA
 }  // namespace
 
 void mw_show_intro_picture() {
-    mw_context_rec& context = mw_context();
+    ShellContext& context = mw_context();
     std::string name;
     px_send(PX_OP_INTRO_PICTURE, 0, name);
     Picture picture = name.empty() ? nullptr : mw_picture_load(name);

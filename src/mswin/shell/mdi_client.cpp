@@ -74,7 +74,7 @@ void tidy_scroll_position(HWND client) {
 
 LRESULT CALLBACK client_procedure(HWND client, UINT message, WPARAM wparam, LPARAM lparam) {
     return mw_within_boundary([&]() -> LRESULT {
-        const mw_context_rec& context = mw_context();
+        const ShellContext& context = mw_context();
         switch (message) {
             case WM_WINDOWPOSCHANGED: InvalidateRect(client, nullptr, TRUE); break;
             case WM_RBUTTONDOWN:
@@ -113,11 +113,11 @@ HWND mw_create_mdi_client(HWND frame) {
 }
 
 void mw_load_client_wallpaper() {
-    mw_context_rec& context = mw_context();
+    ShellContext& context = mw_context();
     const std::string name = mw_ini_get(ini_options, "MDIWallpaperPixmap");
     if (name.empty()) return;
     context.wallpaper = mw_picture_to_bitmap(name).release();
-    context.flags.set(ShellFlag::wallpaper_centred,
+    context.set(ShellFlag::wallpaper_centred,
                       equals_caseless(mw_ini_get(ini_options, "MDIWallpaperStyle"), "Center"));
     InvalidateRect(context.client_wnd, nullptr, TRUE);
 }

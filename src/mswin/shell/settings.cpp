@@ -67,12 +67,12 @@ void read_presets() {
 }
 
 void read_look() {
-    mw_context_rec& context = mw_context();
+    ShellContext& context = mw_context();
     const bool three_d = mw_ini_get(ini_options, "3D").empty() ? !context.has(ShellFlag::visual_styles)
                                                                : !mw_option_begins_with("3D", "n");
-    context.flags.set({ShellFlag::screens_3d, ShellFlag::dialogs_3d}, three_d);
-    context.flags.set(ShellFlag::keep_in_mdi, mw_option_begins_with("KeepInMDI", "yt"));
-    context.flags.set(ShellFlag::extended_display_bug, mw_option_begins_with("ExtendedDisplayBug", "yt1"));
+    context.set({ShellFlag::screens_3d, ShellFlag::dialogs_3d}, three_d);
+    context.set(ShellFlag::keep_in_mdi, mw_option_begins_with("KeepInMDI", "yt"));
+    context.set(ShellFlag::extended_display_bug, mw_option_begins_with("ExtendedDisplayBug", "yt1"));
 
     const std::string palette = to_lower(mw_ini_get(ini_options, "PaletteUse", "Enable"));
     if (palette == "enable" || palette == "friendly" || palette == "full") mw_palette_create();

@@ -63,11 +63,11 @@ void check_common_controls() {
     DLLVERSIONINFO version{.cbSize = sizeof version};
     const auto get_version = entry_of<DLLGETVERSIONPROC>(GetModuleHandleA("comctl32"), "DllGetVersion");
     if (!get_version || FAILED(get_version(&version)) || version.dwMajorVersion < first_themed_version) return;
-    mw_context().flags.set(ShellFlag::common_controls_6);
+    mw_context().set(ShellFlag::common_controls_6);
 
     void* uxtheme = os::load_module("uxtheme");
     const auto is_theme_active = entry_of<BOOL(WINAPI*)()>(uxtheme, "IsThemeActive");
-    mw_context().flags.set(ShellFlag::visual_styles,
+    mw_context().set(ShellFlag::visual_styles,
                            has_theme_functions(uxtheme) && is_theme_active && is_theme_active());
 }
 
@@ -95,8 +95,8 @@ bool register_classes() {
 }
 
 void shut_down() {
-    mw_context_rec& context = mw_context();
-    context.flags.set(ShellFlag::exiting);
+    ShellContext& context = mw_context();
+    context.set(ShellFlag::exiting);
     mw_output_close();
     sm_mw_DismissIntroPixmap();
     rt_shutdown_screen_manager();
@@ -122,7 +122,7 @@ void shut_down() {
 }  // namespace
 
 int mw_start(ProgramArguments& arguments) {
-    mw_context_rec& context = mw_context();
+    ShellContext& context = mw_context();
     std::atexit(shut_down);
     if (context.ini_file.empty()) mw_find_ini_file(arguments);
     mw_gdi_start();

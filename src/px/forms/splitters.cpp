@@ -1,5 +1,6 @@
 #include "px/forms/splitters.h"
 
+#include "menus/splitters/panes.h"
 #include "menus/splitters/splitter.h"
 #include "menus/splitters/splitter_hook.h"
 #include "px/forms/sync.h"
@@ -52,7 +53,18 @@ int send_for_record(Opcode<px_splitter_rec> opcode, const object_rec& splitter) 
     return record ? px_send(opcode, 0, record) : px_failed;
 }
 
-int handle_splitter_event(SplitterEvent event, int value, object_rec& object) {
+// The topmost window in a pane of the screen, at any depth; px_failed when there is none.
+int activate_in_place(screen_rec*& screen) {
+    screen_rec* active = screen ? splitter_active_window(*screen) : nullptr;
+    if (!active) return px_failed;
+    screen = active;
+    return px_ok;
+}
+
+int handle_splitter_event(int code, int value, void* data) {
+    const auto event = static_cast<SplitterEvent>(code);
+    if (event == SplitterEvent::activate_in_place) return activate_in_place(*static_cast<screen_rec**>(data));
+    object_rec& object = *static_cast<object_rec*>(data);
     px_form_rec* form = px_form_of_object(&object);
     splitter_rec* splitter =
         object.kind == ObjectKind::screen ? top_splitter(object) : object_cast<splitter_rec>(&object);

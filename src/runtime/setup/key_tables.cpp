@@ -19,6 +19,13 @@ constexpr uint32_t most_entries = INT16_MAX;
 
 std::string up_to_zero(std::string_view bytes) { return std::string(bytes.substr(0, bytes.find('\0'))); }
 
+// A sequence fills its stated length but for the zeros that pad it. A key without a character has one that begins
+// with a zero.
+std::string without_padding(std::string_view bytes) {
+    const size_t last = bytes.find_last_not_of('\0');
+    return std::string(bytes.substr(0, last == std::string_view::npos ? 0 : last + 1));
+}
+
 bool read_translations(key_table_rec& table, const BlockHeader& header, std::string_view body) {
     const size_t length = header.subtag == 0 ? default_sequence_length : static_cast<size_t>(header.subtag);
     if (length > max_key_sequence || header.count > most_entries) return false;
@@ -26,7 +33,7 @@ bool read_translations(key_table_rec& table, const BlockHeader& header, std::str
     ByteReader bytes(body);
     for (KeyEntry& entry : entries) {
         entry.key = bytes.u16();
-        entry.sequence = up_to_zero(bytes.bytes(length));
+        entry.sequence = without_padding(bytes.bytes(length));
     }
     // A block that is continued adds to the table.
     if (!bytes.ok()) return false;

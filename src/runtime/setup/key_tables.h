@@ -17,7 +17,7 @@ inline constexpr size_t max_key_sequence = 8;
 enum KeyFileTag : int { key_translations_tag = 11, key_labels_tag = 12, key_table_name_tag = 13 };
 
 struct KeyEntry {
-    std::string sequence;  // at most max_key_sequence bytes, none of them zero
+    std::string sequence;  // at most max_key_sequence bytes, the last of them not zero
     int key = 0;
     std::optional<std::string> label = std::nullopt;
 };

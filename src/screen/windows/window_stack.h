@@ -8,9 +8,10 @@ namespace kov {
 
 struct screen_rec;
 
-// On while the screen manager opens or closes a window of its own. A screen made meanwhile is an internal window: it
+// Non-zero while the screen manager opens or closes a window of its own (an int, which hosts of the toolbar library
+// set too). A screen made meanwhile is an internal window: it
 // runs no application code, and the window below it does not learn that it was covered.
-inline bool scr_internal_open = false;
+inline int scr_internal_open = 0;
 
 // On while windows are only being put in order: selecting one then runs no exit or entry processing.
 inline bool win_quiet_reorder = false;

@@ -57,11 +57,11 @@ bool take_focus(const wc_control_rec& control, HWND window) {
     if (focused && control.holds_focus(focused)) return true;
 
     // A combo box that loses the focus fakes a release of the button, which must not end the user's press.
-    Flags<ShellFlag>& flags = mw_context().flags;
-    const bool hide_press = focused && has_class(focused, "ComboBox") && flags.has(ShellFlag::mouse_held);
-    if (hide_press) flags.clear(ShellFlag::mouse_held);
+    ShellContext& context = mw_context();
+    const bool hide_press = focused && has_class(focused, "ComboBox") && context.has(ShellFlag::mouse_held);
+    if (hide_press) context.clear(ShellFlag::mouse_held);
     SetFocus(window);
-    if (hide_press) flags.set(ShellFlag::mouse_held);
+    if (hide_press) context.set(ShellFlag::mouse_held);
     return true;
 }
 

@@ -114,14 +114,14 @@ std::optional<LRESULT> on_notice(const GridView& grid, const WindowMessage& noti
     }
 
     const px_mouse_rec record = record_of(*member, notice);
-    Flags<ShellFlag>& flags = mw_context().flags;
+    ShellContext& context = mw_context();
     if (right_press) {
         px_mouse_right_click(record);
         return 0;
     }
     if (notice.message != KGM_MOUSE_MOVE) {
-        flags.set(ShellFlag::mouse_held, notice.message != KGM_BUTTON_UP);
-    } else if (!member->is_list() || !flags.has(ShellFlag::mouse_held) || !record.buttons.any_down()) {
+        context.set(ShellFlag::mouse_held, notice.message != KGM_BUTTON_UP);
+    } else if (!member->is_list() || !context.has(ShellFlag::mouse_held) || !record.buttons.any_down()) {
         return std::nullopt;
     }
     px_mouse_event(record);

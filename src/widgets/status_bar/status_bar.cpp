@@ -37,7 +37,7 @@ HWND wc_statusbar_create(HWND frame, const StatusBarSettings& settings) {
 }
 
 void wc_statusbar_fit_client() {
-    const mw_context_rec& context = mw_context();
+    const ShellContext& context = mw_context();
     const HWND bar = context.status_wnd;
     if (!bar || IsIconic(context.frame_wnd)) return;
     SendMessageA(bar, SB_SETMINHEIGHT, HIWORD(SendMessageA(bar, status_bar_size_for, 0, 0)), 0);

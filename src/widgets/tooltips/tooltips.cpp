@@ -49,7 +49,7 @@ LRESULT send(UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
 void mw_tooltip_create() {
     const INITCOMMONCONTROLSEX classes{sizeof classes, ICC_TAB_CLASSES};
     InitCommonControlsEx(&classes);
-    mw_context_rec& context = mw_context();
+    ShellContext& context = mw_context();
     context.tooltip_wnd =
         CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
                         CW_USEDEFAULT, CW_USEDEFAULT, context.frame_wnd, nullptr, context.instance, nullptr);

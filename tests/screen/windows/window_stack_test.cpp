@@ -279,7 +279,7 @@ TEST_F(WindowStackTest, AKeptScreenGetsItsMenuBack) {
 }
 
 TEST_F(WindowStackTest, ClosingAPaneClosesTheWholeSplitWindow) {
-    splitter_hook_install([](SplitterEvent, int, object_rec&) { return 0; });
+    splitter_hook_install([](int, int, void*) { return 0; });
     open("a");
     open_window("splitter = [{columns = 2, pane = [{column = 0, screen = 'b'}, {column = 1, screen = 'c'}]}]", "split");
     EXPECT_EQ(stack(), "a split+c+b");
