@@ -1,6 +1,7 @@
 #include "fields/constants.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "runtime/memory.h"
@@ -9,7 +10,10 @@
 namespace kov {
 namespace {
 
-struct ConstantTable : std::unordered_map<std::string_view, std::int32_t> {};
+struct ConstantTable : std::unordered_map<std::string_view, std::int32_t> {
+    // Most names that are looked up are no constant; the first character rules them out without hashing.
+    std::array<bool, 256> first_characters{};
+};
 
 template <typename Predicate>
 const SymbolicConstant* find_row(std::span<const SymbolicConstant> table, Predicate matches) {
@@ -20,11 +24,16 @@ const SymbolicConstant* find_row(std::span<const SymbolicConstant> table, Predic
 }  // namespace
 
 void ref_register_constants(std::span<const SymbolicConstant> constants) {
-    for (const SymbolicConstant& constant : constants) immortal<ConstantTable>()[constant.name] = constant.value;
+    ConstantTable& table = immortal<ConstantTable>();
+    for (const SymbolicConstant& constant : constants) {
+        table[constant.name] = constant.value;
+        if (!constant.name.empty()) table.first_characters[static_cast<unsigned char>(constant.name.front())] = true;
+    }
 }
 
 std::optional<std::int32_t> ref_find_symbolic_constant(std::string_view name) {
     const ConstantTable& table = immortal<ConstantTable>();
+    if (!name.empty() && !table.first_characters[static_cast<unsigned char>(name.front())]) return std::nullopt;
     const auto found = table.find(name);
     if (found == table.end()) return std::nullopt;
     return found->second;

@@ -205,6 +205,8 @@ reference_rec ref_from_variable(kpl_var_rec& variable) {
     return {.kind = RefKind::variable, .length = variable.length(), .whole = true, .variable = &variable};
 }
 
+bool ref_name_exists(std::string_view name) { return find_name(name).has_value(); }
+
 std::optional<reference_rec> ref_from_parse(const calc_ref_rec& parsed, int occurrence, RefAccess access) {
     MaybeReference reference = parsed.property_id != 0 ? find_property(parsed, access) : find_parsed(parsed);
     if (!reference || access == RefAccess::probe) return reference;

@@ -40,8 +40,9 @@ CallResult kpl_call_named_function(std::string_view call_text, Flags<CallOption>
 }
 
 CallResult kpl_call_proc_with_values(std::string_view name, std::span<const std::string> arguments,
-                                     Flags<CallOption> options) {
-    const CallRequest request = request_of(CalcType::none, options);
+                                     Flags<CallOption> options, std::span<const ArgumentNumber> numbers) {
+    CallRequest request = request_of(CalcType::none, options);
+    request.argument_numbers = numbers;
     if (const int error = kpl_argument_limit_error(arguments)) {
         report_call_error(error, name, request.audience);
         return {.error = error};

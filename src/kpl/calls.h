@@ -32,8 +32,15 @@ CallResult kpl_call_text_value(std::string_view call_text, CalcType wanted = Cal
 // Calls the installed control function of that name with the whole text or, when there is none, the KPL procedure.
 CallResult kpl_call_named_function(std::string_view call_text, Flags<CallOption> options = {});
 
+// An argument's value when its text is the digits of that integer, so that the callee may take it without reading.
+struct ArgumentNumber {
+    bool known = false;
+    std::int32_t value = 0;
+};
+
+// `numbers`, when given, stand beside the texts one for one.
 CallResult kpl_call_proc_with_values(std::string_view name, std::span<const std::string> arguments,
-                                     Flags<CallOption> options = {});
+                                     Flags<CallOption> options = {}, std::span<const ArgumentNumber> numbers = {});
 
 // True while a KPL call runs and is not suspended.
 bool kpl_is_running();

@@ -93,7 +93,8 @@ kpl_var_rec* kpl_find_variable(std::string_view name) {
 
 kpl_var_rec* VariableLookup::search(kpl_frame_rec& frame, std::string_view name) {
     stamp_ = frame.variables_stamp;
-    variable_ = frame.find_variable(name);
+    variable_ = frame.locals.find(name, hint_);
+    if (!variable_) variable_ = frame.module_variables.find(name);
     return variable_;
 }
 

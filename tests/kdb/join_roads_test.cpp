@@ -153,6 +153,17 @@ TEST_F(KdbRoads, LargerJoinsGiveWhatTheLoopsGive) {
     expect_both_roads("select count(*) from d where a in (select a / 1000 from many where s = '1')");
     expect_both_roads("select a from d where exists (select * from many where many.a = d.a * 7 and s = d.s)");
     expect_both_roads("select a from d where a not in (select a - 9990 from many)");
+    // Texts that read as numbers are compared with numbers as numbers, but with texts as texts.
+    given({"create table codes (s char(4), n double)", "insert into codes values ('01', 1)",
+           "insert into codes values ('1', 2)", "insert into codes values ('3.0 ', 3)",
+           "insert into codes values (null, 1)", "insert into codes values ('2', 2)"});
+    for (int round = 0; round < 2; ++round) {
+        expect_both_roads("select * from d, codes where codes.s = d.a");
+        expect_both_roads("select * from codes, d where d.a = codes.s and d.s = codes.n");
+        expect_both_roads("select * from codes c, codes e, d where c.s = e.s and d.a = e.s + 0");
+        expect_both_roads("select count(*) from codes c, d, codes e where c.s = d.a and e.s = d.a and e.n < 3");
+        given({"insert into codes values ('two', 2)"});  // which warns, on the loop's road alone
+    }
     // The NULL is compared with every row, and so are those after it.
     expect_both_roads("select a from d where s in (select s from many where a <> 3)");
 }

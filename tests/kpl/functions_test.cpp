@@ -114,6 +114,19 @@ TEST_F(FunctionTest, ExpressionsGiveArguments) {
     EXPECT_THAT(messages, reports(SM_SYNTAX));
 }
 
+// A call site remembers what its name came to only until the installed functions change.
+TEST_F(FunctionTest, CallSiteSeesAFunctionInstalledAfterItsFirstCalls) {
+    install_kpl_functions({kpl_function(
+        "install_twice()", +[] {
+            install_kpl_functions({kpl_function(
+                "twice(i)", +[](int number) { return number * 10; })});
+            return 0;
+        })});
+    EXPECT_EQ(output_of("vars i\nfor i = 1 while i < 4\n{\ncall note(twice(i))\nif i = 2\ncall install_twice()\n}\n"
+                        "proc twice(n)\nreturn n * 2"),
+              "2 4 30");
+}
+
 TEST_F(FunctionTest, StandardArguments) {
     install_functions(HookKind::field, {hook_row("check", field_function, 0, FunctionFlag::not_in_test_mode),
                                         hook_row("gone", static_cast<int (*)()>(nullptr))});

@@ -98,6 +98,11 @@ TEST_F(StatementTest, CountedNumbersReadAsTheirTexts) {
         {"vars a[3], i | for a[1] = 5 while i < 2 | { | i = i + 1 | a[2] = 'x' | a[2] = '' | call note(a[1]) | }",
          "5 6"},
         {"vars i, t | for i = 1 while i < 3 | { | t = i + 1 | cat t t 'x' | call note(t) | }", "2x 3x"},
+        {"vars i | for i = 1 while i < 3 | call note(f(100 * i + 23) ## f(i - 3) ## g(i / 2 + 0.5)) | "
+         "proc f(a(2)) | return a | string proc g(x) | return x ## '.'",
+         "12-21. 22-11.5."},
+        {"call sm_option(DECIMAL_PLACES, 2) | call note(g(1 + 1) ## g(1 = 1)) | string proc g(x) | return x ## '.'",
+         "2.00.1."},
     });
 }
 

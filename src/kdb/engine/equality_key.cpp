@@ -30,9 +30,10 @@ bool compares_quietly(Type a, Type b) {
 }
 
 // Every number compares as a double would, since a 32-bit integer and a float are exact as doubles.
-bool append_key(std::string& key, const Value& value) {
-    if (is_integer(value.type) || is_real(value.type)) {
-        const double number = is_integer(value.type) ? value.integer : value.real;
+bool append_key(std::string& key, const Value& value, bool as_number) {
+    if (is_integer(value.type) || is_real(value.type) || (as_number && value.type == Type::text)) {
+        double number = is_integer(value.type) ? value.integer : value.real;
+        if (value.type == Type::text && !scan_number(value.text, number)) return false;
         if (std::isnan(number)) return false;
         key += 'n';
         append_bytes(key, number == 0 ? 0.0 : number);

@@ -15,8 +15,9 @@ bool converts_quietly(Type from, Type to);
 // one kind (numbers, texts or dates), and equality among them is transitive.
 bool compares_quietly(Type a, Type b);
 
-// Appends a key for the value; false when it equals nothing (NULL, or a number that is no number).
-bool append_key(std::string& key, const Value& value);
+// Appends a key for the value, for a text `as_number` the key of the number it reads as; false when it equals nothing
+// (NULL, a number that is no number, or a text that reads as none).
+bool append_key(std::string& key, const Value& value, bool as_number = false);
 
 // Numbered records by the hashes of their keys, added in the order of their numbers. Those that a key may find come in
 // that order; the caller compares their keys.

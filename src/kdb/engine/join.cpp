@@ -13,62 +13,92 @@ namespace {
 
 Type comparison_type(Type a, Type b) { return a == b ? a : kdb_common_type(a, b); }
 
-// Whether evaluating the expression can neither warn nor fail, whatever the rows; `type` is then the type of all its
-// values that are not null.
-bool is_quiet_value(const Node& node, Type& type) {
-    switch (node.kind) {
-        case NodeKind::constant: type = node.value.get().type; return true;
-        case NodeKind::column: type = node.column.definition().type; return true;
-        case NodeKind::arithmetic: break;
-        default: return false;  // an aggregate that is not at hand fails, and a subquery may
-    }
-    Type left = Type::null, right = Type::null;
-    if (!is_quiet_value(*node.operands.front(), left)) return false;
-    if (node.operands.size() == 1) {
-        type = is_integer(left) || is_real(left) ? left : Type::null;
-        return true;
-    }
-    if (!is_quiet_value(*node.operands.back(), right)) return false;
-    type = Type::null;
-    if (!is_value_type(left) || !is_value_type(right)) return true;
-    const Type common = kdb_common_type(left, right);
-    if (common == Type::datetime) return left == right;
-    type = common == Type::integer && node.arithmetic == '/' ? Type::double_real : common;
-    return is_value_type(common) && converts_quietly(left, common) && converts_quietly(right, common);
-}
+// Whether evaluating conditions can neither warn nor fail, whatever rows of the copies are at hand. A text converted
+// to a number is quiet when it is known to read as one.
+class QuietCheck {
+public:
+    using TextCheck = std::function<bool(const Node&)>;
+    // `reads_as_numbers` tells whether every text that a column or a constant gives reads as a number.
+    explicit QuietCheck(TextCheck reads_as_numbers) : reads_as_numbers_(std::move(reads_as_numbers)) {}
 
-bool is_quiet(const Node* condition) {
-    if (!condition) return true;
-    const Node& node = *condition;
-    Type types[3] = {Type::null, Type::null, Type::null};
-    const auto operands_are_quiet = [&](size_t count) {
-        for (size_t i = 0; i < count; ++i) {
-            if (!is_quiet_value(*node.operands[i], types[i])) return false;
+    // `type` is then the type of all its values that are not null.
+    bool value(const Node& node, Type& type) const {
+        switch (node.kind) {
+            case NodeKind::constant: type = node.value.get().type; return true;
+            case NodeKind::column: type = node.column.definition().type; return true;
+            case NodeKind::arithmetic: break;
+            default: return false;  // an aggregate that is not at hand fails, and a subquery may
         }
-        return true;
-    };
-    switch (node.kind) {
-        case NodeKind::all_of:
-        case NodeKind::any_of:
-        case NodeKind::negation: return std::ranges::all_of(node.operands, is_quiet);
-        case NodeKind::comparison:
-            return node.operands[1]->kind != NodeKind::subquery && operands_are_quiet(2) &&
-                   compares_quietly(types[0], types[1]);
-        case NodeKind::between: {
-            if (!operands_are_quiet(3)) return false;
-            if (!std::ranges::all_of(types, is_value_type)) return true;  // it ends at the null
-            const Type type = comparison_type(comparison_type(types[0], types[1]), types[2]);
-            return is_value_type(type) && std::ranges::all_of(types, [&](Type t) { return converts_quietly(t, type); });
+        const Node& left = *node.operands.front();
+        Type left_type = Type::null, right_type = Type::null;
+        if (!value(left, left_type)) return false;
+        if (node.operands.size() == 1) {
+            type = is_integer(left_type) || is_real(left_type) ? left_type : Type::null;
+            return true;
         }
-        case NodeKind::like: return operands_are_quiet(3);
-        case NodeKind::is_null: return operands_are_quiet(1);
-        case NodeKind::in_list:
-            return operands_are_quiet(1) &&
-                   std::all_of(node.operands.begin() + 1, node.operands.end(),
-                               [&](Node* item) { return compares_quietly(types[0], item->value.get().type); });
-        default: return false;  // it runs a subquery
+        const Node& right = *node.operands.back();
+        if (!value(right, right_type)) return false;
+        type = Type::null;
+        if (!is_value_type(left_type) || !is_value_type(right_type)) return true;
+        const Type common = kdb_common_type(left_type, right_type);
+        if (common == Type::datetime) return left_type == right_type;
+        type = common == Type::integer && node.arithmetic == '/' ? Type::double_real : common;
+        return is_value_type(common) && converts(left, left_type, common) && converts(right, right_type, common);
     }
-}
+
+    bool condition(const Node* condition) const {
+        if (!condition) return true;
+        const Node& node = *condition;
+        Type types[3] = {Type::null, Type::null, Type::null};
+        const auto operands_are_quiet = [&](size_t count) {
+            for (size_t i = 0; i < count; ++i) {
+                if (!value(*node.operands[i], types[i])) return false;
+            }
+            return true;
+        };
+        switch (node.kind) {
+            case NodeKind::all_of:
+            case NodeKind::any_of:
+            case NodeKind::negation:
+                return std::ranges::all_of(node.operands,
+                                           [&](const Node* operand) { return this->condition(operand); });
+            case NodeKind::comparison:
+                return node.operands[1]->kind != NodeKind::subquery && operands_are_quiet(2) &&
+                       compares(*node.operands[0], types[0], *node.operands[1], types[1]);
+            case NodeKind::between: {
+                if (!operands_are_quiet(3)) return false;
+                if (!std::ranges::all_of(types, is_value_type)) return true;  // it ends at the null
+                const Type type = comparison_type(comparison_type(types[0], types[1]), types[2]);
+                if (!is_value_type(type)) return false;
+                for (size_t i = 0; i < std::size(types); ++i) {
+                    if (!converts(*node.operands[i], types[i], type)) return false;
+                }
+                return true;
+            }
+            case NodeKind::like: return operands_are_quiet(3);
+            case NodeKind::is_null: return operands_are_quiet(1);
+            case NodeKind::in_list:
+                return operands_are_quiet(1) &&
+                       std::all_of(node.operands.begin() + 1, node.operands.end(), [&](const Node* item) {
+                           return compares(*node.operands[0], types[0], *item, item->value.get().type);
+                       });
+            default: return false;  // it runs a subquery
+        }
+    }
+
+    bool compares(const Node& a, Type a_type, const Node& b, Type b_type) const {
+        if (!is_value_type(a_type) || !is_value_type(b_type)) return true;  // unknown before any conversion
+        const Type type = comparison_type(a_type, b_type);
+        return is_value_type(type) && converts(a, a_type, type) && converts(b, b_type, type);
+    }
+
+private:
+    bool converts(const Node& node, Type from, Type to) const {
+        return converts_quietly(from, to) || (from == Type::text && to == Type::double_real && reads_as_numbers_(node));
+    }
+
+    TextCheck reads_as_numbers_;
+};
 
 void gather_conjuncts(const Node* condition, std::vector<const Node*>& conjuncts) {
     if (condition->kind != NodeKind::all_of) return conjuncts.push_back(condition);
@@ -90,20 +120,23 @@ class Join::Level {
 public:
     Level(const Spool& copy, const Table& table) : copy_(copy), table_(table), reader_(copy) {}
 
-    // From now on, only rows whose column `columns[i]` equals the value of `probes[i]`, for every i, are visited.
-    void look_up(std::vector<int> columns, std::vector<const Node*> probes) {
-        columns_ = std::move(columns);
-        probes_ = std::move(probes);
-    }
+    // What one of its columns must equal, and whether the two are compared as numbers.
+    struct Key {
+        int column;
+        const Node* probe;
+        bool as_number;
+    };
+    // From now on, only rows that match every key are visited.
+    void look_up(std::vector<Key> keys) { keys_ = std::move(keys); }
 
     void enter() {
-        if (columns_.empty()) return reader_.rewind();
+        if (keys_.empty()) return reader_.rewind();
         if (!built_) build();
         matches_.clear();
         next_match_ = 0;
         probe_key_.clear();
-        for (const Node* const probe : probes_) {
-            if (!append_key(probe_key_, kdb_eval_value(*probe))) return;  // NULL equals nothing
+        for (const Key& key : keys_) {
+            if (!append_key(probe_key_, kdb_eval_value(*key.probe), key.as_number)) return;  // NULL equals nothing
         }
         index_.any_of(probe_key_, [&](size_t number) {
             const char* const row = copy_.record(number);
@@ -114,15 +147,16 @@ public:
 
     // Null after the last.
     const char* next() {
-        if (columns_.empty()) return reader_.next();
+        if (keys_.empty()) return reader_.next();
         return next_match_ < matches_.size() ? matches_[next_match_++] : nullptr;
     }
 
 private:
     bool key_of(const char* row, std::string& key) const {
         key.clear();
-        return std::ranges::all_of(
-            columns_, [&](int column) { return append_key(key, read_column(row, table_.columns[column])); });
+        return std::ranges::all_of(keys_, [&](const Key& column) {
+            return append_key(key, read_column(row, table_.columns[column.column]), column.as_number);
+        });
     }
 
     void build() {
@@ -136,8 +170,7 @@ private:
     const Spool& copy_;
     const Table& table_;
     Spool::Reader reader_;
-    std::vector<int> columns_;
-    std::vector<const Node*> probes_;
+    std::vector<Key> keys_;
     bool built_ = false;
     KeyIndex index_;
     std::vector<const char*> matches_;  // of the rows above
@@ -162,16 +195,35 @@ Join::Join(QueryBlock& block, BlockStore& store, WorkFile& work_file) : block_(b
 
 Join::~Join() = default;
 
-// Equalities between columns are transitive here, as the WHERE is quiet: where a = c and b = c must hold, so must
-// a = b, and the level of b can be found from a's.
+// Equalities between columns of one kind are transitive here, as the WHERE is quiet: where a = c and b = c must hold,
+// so must a = b, and the level of b can be found from a's.
 void Join::plan_lookups() {
-    if (plain_loops || already_decided_ || !block_.where || !is_quiet(block_.where)) return;
+    if (plain_loops || already_decided_ || !block_.where) return;
     const auto local = [&](const Node& node) -> std::optional<LocalColumn> {
         if (node.kind != NodeKind::column) return std::nullopt;
         const kdb_table_ref* const source = node.column.source;
         if (source < block_.tables.data() || source >= block_.tables.data() + block_.tables.size()) return std::nullopt;
         return LocalColumn{static_cast<int>(source - block_.tables.data()), node.column.index};
     };
+    std::map<LocalColumn, bool> numeric_texts;
+    const auto reads_as_numbers = [&](const Node& node) {
+        double unused = 0;
+        if (node.kind == NodeKind::constant) return scan_number(node.value.get().text, unused);
+        const std::optional<LocalColumn> column = local(node);
+        if (!column) return false;  // of a query around this one
+        const auto [known, is_new] = numeric_texts.emplace(*column, true);
+        if (!is_new) return known->second;
+        Spool::Reader reader(copies_[column->level]);
+        const StoredColumn& definition = block_.tables[column->level].table->columns[column->index];
+        while (const char* const row = reader.next()) {
+            const Value value = read_column(row, definition);
+            if (!value.is_null() && !scan_number(value.text, unused)) return known->second = false;
+        }
+        return true;
+    };
+    const QuietCheck quiet(reads_as_numbers);
+    if (!quiet.condition(block_.where)) return;
+
     // The deepest level of the block's own that the expression names, -1 for none; false when it names no column.
     const std::function<bool(const Node&, int&)> names_columns = [&](const Node& node, int& deepest) {
         if (node.kind == NodeKind::column) {
@@ -182,13 +234,18 @@ void Join::plan_lookups() {
         for (const Node* const operand : node.operands) any = names_columns(*operand, deepest) || any;
         return any;
     };
+    const auto type_of = [&](const Node& node) {
+        Type type = Type::null;
+        quiet.value(node, type);
+        return type;
+    };
 
-    std::vector<std::vector<int>> columns(levels_.size());
-    std::vector<std::vector<const Node*>> probes(levels_.size());
-    const auto add_key = [&](LocalColumn column, const Node* probe) {
-        if (std::ranges::find(columns[column.level], column.index) != columns[column.level].end()) return;
-        columns[column.level].push_back(column.index);
-        probes[column.level].push_back(probe);
+    std::vector<std::vector<Level::Key>> keys(levels_.size());
+    const auto add_key = [&](LocalColumn column, const Node& column_node, const Node& probe) {
+        std::vector<Level::Key>& level_keys = keys[column.level];
+        if (std::ranges::find(level_keys, column.index, &Level::Key::column) != level_keys.end()) return;
+        const Type type = comparison_type(type_of(column_node), type_of(probe));
+        level_keys.push_back({column.index, &probe, is_integer(type) || is_real(type)});
     };
     std::map<LocalColumn, LocalColumn> parent;  // of the classes of columns that must be equal
     std::map<LocalColumn, const Node*> node_of;
@@ -206,10 +263,12 @@ void Join::plan_lookups() {
         for (const auto& [column_node, other] : {std::pair{&left, &right}, std::pair{&right, &left}}) {
             const std::optional<LocalColumn> column = local(*column_node);
             int deepest = -1;
-            if (column && names_columns(*other, deepest) && deepest < column->level) add_key(*column, other);
+            if (column && names_columns(*other, deepest) && deepest < column->level)
+                add_key(*column, *column_node, *other);
         }
+        // A text that equals a number need not equal another text that does.
         const std::optional<LocalColumn> a = local(left), b = local(right);
-        if (!a || !b) continue;
+        if (!a || !b || !compares_quietly(type_of(left), type_of(right))) continue;
         node_of.emplace(*a, &left);
         node_of.emplace(*b, &right);
         const LocalColumn root_a = root(*a), root_b = root(*b);
@@ -220,14 +279,13 @@ void Join::plan_lookups() {
     // A class's first member is at its shallowest level.
     for (const auto& [column, node] : node_of) {
         const LocalColumn first = root(column);
-        if (first.level < column.level) add_key(column, node_of.at(first));
+        if (first.level < column.level) add_key(column, *node, *node_of.at(first));
     }
 
     for (size_t level = 0; level < levels_.size(); ++level) {
         const Spool& copy = copies_[level];
-        if (columns[level].empty() || !copy.in_memory() || copy.size() > Sorter::run_size / KeyIndex::entry_size)
-            continue;
-        levels_[level]->look_up(std::move(columns[level]), std::move(probes[level]));
+        if (keys[level].empty() || !copy.in_memory() || copy.size() > Sorter::run_size / KeyIndex::entry_size) continue;
+        levels_[level]->look_up(std::move(keys[level]));
     }
 }
 

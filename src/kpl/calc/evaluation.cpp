@@ -86,9 +86,21 @@ bool Evaluation::convert_other(Operand& operand, CalcTypes wanted) {
         operand.value = calc_value_rec::of_integer(1);
         return true;
     }
-    if (!read(operand)) return false;
+    if (!read_integer_variable(operand, wanted) && !read(operand)) return false;
     const int error = calc_convert(operand.value, wanted);
     return error == 0 || fail(error, operand.position);
+}
+
+bool Evaluation::read_integer_variable(Operand& operand, CalcTypes wanted) {
+    if (!operand.is_reference() || wanted.has(CalcType::field_text) || wanted.has(CalcType::string)) return false;
+    const kpl_var_rec* const variable = operand.variable();
+    std::int32_t number = 0;
+    if (!variable || variable->occurrences() != 1 || !variable->first_integer(number)) return false;
+    // What reading the text and then taking it as a number would give.
+    operand.value.type = CalcType::integer;
+    operand.value.integer = number;
+    operand.value.reference.reset();
+    return true;
 }
 
 }  // namespace kov

@@ -122,6 +122,8 @@ public:
 private:
     bool read_reference(Operand& operand);
     bool convert_other(Operand& operand, CalcTypes wanted);
+    // Takes a variable that holds an integer as that integer, when only a number is wanted. False otherwise.
+    bool read_integer_variable(Operand& operand, CalcTypes wanted);
 
     Nesting nesting_;
     CalcCache* cache_;

@@ -1,6 +1,7 @@
 #include "kpl/calc/function_calls.h"
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include <kov/messages.h>
@@ -8,11 +9,13 @@
 #include "fields/amounts.h"
 #include "fields/numbers.h"
 #include "fields/reference.h"
+#include "kpl/calc/numerals.h"
 #include "kpl/calc/postfix.h"
 #include "kpl/calls.h"
 #include "kpl/functions/argument_mask.h"
 #include "kpl/functions/native_call.h"
 #include "kpl/run/nesting.h"
+#include "objects/options.h"
 #include "runtime/memory.h"
 
 namespace kov {
@@ -29,6 +32,14 @@ std::optional<int> as_integer_argument(const calc_value_rec& value) {
     return val_text_to_int(cursor);
 }
 
+// A handle that a wide result gave KPL as a real goes back whole, where a word is wide enough for it.
+std::optional<std::intptr_t> as_wide_argument(const calc_value_rec& value) {
+    constexpr double exact_limit = 9007199254740992.0;  // 2 to the 53rd
+    if (sizeof(std::intptr_t) <= sizeof(int) || value.type != CalcType::real) return std::nullopt;
+    if (std::fabs(value.real) > exact_limit || std::trunc(value.real) != value.real) return std::nullopt;
+    return static_cast<std::intptr_t>(value.real);
+}
+
 bool make_argument(Evaluation& evaluation, Operand& operand, bool is_text, NativeArgument& argument) {
     if (is_text && operand.is_plain_name() && operand.name == null_text_argument) {
         argument = static_cast<void*>(nullptr);
@@ -40,8 +51,12 @@ bool make_argument(Evaluation& evaluation, Operand& operand, bool is_text, Nativ
         return true;
     }
     const std::optional<int> integer = as_integer_argument(operand.value);
-    if (integer) argument = *integer;
-    return integer || evaluation.fail(SM_SYNTAX, nullptr);
+    if (integer) {
+        argument = *integer;
+    } else if (const std::optional<std::intptr_t> word = as_wide_argument(operand.value)) {
+        argument = reinterpret_cast<void*>(*word);
+    }
+    return integer || std::holds_alternative<void*>(argument) || evaluation.fail(SM_SYNTAX, nullptr);
 }
 
 bool make_arguments(Evaluation& evaluation, std::uint8_t mask, std::vector<NativeArgument>& arguments) {
@@ -92,34 +107,57 @@ public:
         if (pool_) pool_->busy = false;
     }
 
-    void add(const std::string& text) {
-        std::vector<std::string>& texts = this->texts();
-        if (count_ == texts.size()) texts.emplace_back();
-        texts[count_++].assign(text);
+    void add(std::string_view text, ArgumentNumber number = {}) {
+        std::vector<std::string>& texts = pool_ ? pool_->texts : own_.texts;
+        std::vector<ArgumentNumber>& numbers = pool_ ? pool_->numbers : own_.numbers;
+        if (count_ == texts.size()) {
+            texts.emplace_back();
+            numbers.emplace_back();
+        }
+        texts[count_].assign(text);
+        numbers[count_++] = number;
     }
-    std::span<const std::string> all() { return std::span(texts()).first(count_); }
+    std::span<const std::string> texts() const { return std::span(pool_ ? pool_->texts : own_.texts).first(count_); }
+    std::span<const ArgumentNumber> numbers() const {
+        return std::span(pool_ ? pool_->numbers : own_.numbers).first(count_);
+    }
 
 private:
     struct Pool {
         std::vector<std::string> texts;
+        std::vector<ArgumentNumber> numbers;
         bool busy = false;
     };
-    std::vector<std::string>& texts() { return pool_ ? pool_->texts : own_; }
 
     Pool* pool_;
-    std::vector<std::string> own_;
+    Pool own_;
     std::size_t count_ = 0;
 };
+
+// A number passes as its digits, as the conversion to a string would write them, and as itself.
+ArgumentNumber number_of(const calc_value_rec& value) {
+    std::int32_t whole = value.integer;
+    if (value.type == CalcType::real) {
+        if (option(DECIMAL_PLACES) != natural_places || !exact_integer(value.real, whole)) return {};
+    } else if (value.type != CalcType::integer && value.type != CalcType::logical) {
+        return {};
+    }
+    return {.known = true, .value = whole};
+}
 
 bool call_procedure(Evaluation& evaluation, std::string_view name, calc_value_rec& result) {
     ArgumentTexts arguments;
     bool converted = true;
     for_each_argument(evaluation.top(), [&](Operand& argument) {
+        if (const ArgumentNumber number = number_of(argument.value); converted && number.known) {
+            arguments.add(IntegerText(number.value), number);
+            return;
+        }
         converted = converted && (argument.is_empty() || evaluation.convert(argument, CalcType::string));
         if (converted) arguments.add(argument.value.text);
     });
     if (!converted) return false;
-    CallResult call = kpl_call_proc_with_values(name, arguments.all(), CallOption::quiet);
+    CallResult call = kpl_call_proc_with_values(name, arguments.texts(), CallOption::quiet, arguments.numbers());
     if (!call) return evaluation.fail(call.error, evaluation.below_top().position);
 
     result = std::move(call.value);
@@ -135,11 +173,7 @@ bool names_existing_target(Evaluation& evaluation, Operand& operand) {
         return !evaluation.check_only &&
                ref_from_parse(operand.record(), evaluation.place.occurrence, RefAccess::probe);
     }
-    if (evaluation.check_only) return false;
-    // A plain name gets no record of its own for this, which would cost an allocation on every call.
-    calc_ref_rec& probe = immortal<calc_ref_rec>();
-    probe.name.assign(operand.name);
-    return ref_from_parse(probe, evaluation.place.occurrence, RefAccess::probe).has_value();
+    return !evaluation.check_only && ref_name_exists(operand.name);
 }
 
 }  // namespace

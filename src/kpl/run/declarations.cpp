@@ -116,7 +116,13 @@ CalcError kpl_bind_params(Execution& run, bool use_existing) {
     std::span<const std::string> arguments = frame.arguments;
     const auto fill = [&](kpl_var_rec& variable, int first, int count) {
         for (int i = 0; i < count && !arguments.empty(); ++i, arguments = arguments.subspan(1)) {
-            variable.set_text(first + i, arguments.front());
+            const std::size_t index = frame.arguments.size() - arguments.size();
+            const bool is_number = index < frame.argument_numbers.size() && frame.argument_numbers[index].known;
+            if (is_number && first + i == 1) {
+                variable.set_first_integer(frame.argument_numbers[index].value);  // whose digits are the text
+            } else {
+                variable.set_text(first + i, arguments.front());
+            }
         }
     };
 

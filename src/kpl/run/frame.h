@@ -12,6 +12,7 @@
 #include <kov/events.h>
 
 #include "kpl/calc/calc.h"
+#include "kpl/calls.h"
 #include "kpl/modules/module.h"
 #include "kpl/run/variable_scope.h"
 
@@ -43,6 +44,7 @@ struct kpl_frame_rec {
     bool is_module_entry = false;  // "vars" makes module variables
     CallContext context{};
     std::span<const std::string> arguments{};
+    std::span<const ArgumentNumber> argument_numbers{};  // beside the arguments, when the caller knew them
 
     VariableScope& locals = locals_at_this_depth();
     const kpl_statement_rec* statement = nullptr;
@@ -89,6 +91,8 @@ private:
 
     std::uint64_t stamp_ = 0;
     kpl_var_rec* variable_ = nullptr;
+    std::size_t hint_ = 0;  // where among the locals the name was found; in a new frame of the procedure it is
+                            // usually found there again
 };
 
 }  // namespace kov

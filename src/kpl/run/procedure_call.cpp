@@ -79,7 +79,8 @@ CallResult kpl_run_frame(const Callee& callee, std::span<const std::string> argu
                         .module_variables = callee.variables ? *callee.variables : fresh_variables,
                         .is_module_entry = callee.is_module_entry,
                         .context = request.context,
-                        .arguments = arguments};
+                        .arguments = arguments,
+                        .argument_numbers = request.argument_numbers};
     const ScopedValue pushed(current_frame, &frame);
     if (trace_hook) trace_start(frame);
     CallResult result{.value = {.type = type}};

@@ -20,7 +20,8 @@ struct CallRequest {
     CalcType wanted = CalcType::none;
     CallContext context = current_context();
     ErrorAudience audience = ErrorAudience::caller;
-    bool expanded = false;  // the call text has been colon-expanded
+    bool expanded = false;                               // the call text has been colon-expanded
+    std::span<const ArgumentNumber> argument_numbers{};  // of kpl_call_procedure's arguments; may be empty
 };
 
 CallResult kpl_call_text(std::string_view call_text, const CallRequest& request);

@@ -24,6 +24,16 @@ public:
         return nullptr;
     }
 
+    // The same, trying first the place where `hint` says the name was found before; it updates `hint`.
+    kpl_var_rec* find(std::string_view name, std::size_t& hint) {
+        if (hint < count_ && records_[hint]->name() == name) return records_[hint].get();
+        if (!index_.empty()) return find(name);
+        for (std::size_t i = 0; i < count_; ++i) {
+            if (records_[i]->name() == name) return records_[hint = i].get();
+        }
+        return nullptr;
+    }
+
     // An empty variable. One of the same name is reshaped where it is, and loses its texts.
     kpl_var_rec& declare(std::string_view name, int length, int occurrences);
 
