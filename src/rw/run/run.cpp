@@ -149,12 +149,12 @@ void end_report(rw_handle handle) {
     }
     if (!rw_error_lowest_class()) rw_output_fill_reserved(run->output);
     const rw_run_rec* parent = rw_run_get(run->parent);
-    rw_output_enter_report(run->output, 0);
     if (!rw_error_lowest_class()) {
         const bool own_page =
             !parent || (!(run->flags & rw_run_flag::caller_layout) && run->report_screen != parent->report_screen);
         if (own_page) rw_output_end_page(run->output, true);
     }
+    if (parent) rw_output_enter_report(run->output, 0);
     if (run->mode == RunMode::command) {
         saved_options = run->saved_options;
         rw_set_saved_options(saved_options ? &*saved_options : nullptr);
