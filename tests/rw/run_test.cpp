@@ -1,6 +1,7 @@
 #include <kov/fields.h>
 
 #include "rw/report_fixture.h"
+#include "screen/windows/window_stack.h"
 
 namespace kov::test {
 namespace {
@@ -234,6 +235,102 @@ TEST_F(StatusTest, ParametersAndPreBreakCallsSeeTheRow) {
                                      "pre_break_call = \"marked()\"\nprint = [{area = \"row\"}]"));
     EXPECT_EQ(run_report("rows(\"Anna\") lines=6"), "Bernd\r\nChloe\r\nend\r\n\r\n\r\n1\r\n");
     EXPECT_EQ(notes, "Bernd Chloe");
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+constexpr const char* with_subreports = R"toml(
+[[field]]
+name = "cname"
+line = 0
+column = 0
+length = 10
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[field]]
+name = "item"
+line = 2
+column = 0
+length = 8
+[[box]]
+type = "area"
+name = "order"
+line = 3
+[[field]]
+name = "who"
+line = 4
+column = 0
+length = 10
+[[report]]
+name = "main"
+[[report.format]]
+[[report.format.detail]]
+query = "select cname from customers order by cname"
+print = [{area = "row"}, {subreport = "orders_of(cname)", indent = "2c"}]
+[[report.format.detail]]
+instance = true
+print = [{subreport = "tail!last"}]
+[[report]]
+name = "orders_of"
+parameters = ["who"]
+[[report.format]]
+[[report.format.detail]]
+query = "select item from orders where cname = :+who order by item"
+print = [{area = "order"}]
+)toml";
+
+constexpr const char* tail = R"(
+[[label]]
+line = 0
+column = 0
+text = "The end"
+[[box]]
+type = "area"
+name = "bye"
+line = 1
+[[report]]
+name = "last"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "bye"}]
+)";
+
+TEST_F(RunTest, SubreportsRunFromTheSameAndAnotherFile) {
+    sql({"sql create table orders (cname char(10), item char(8))", "sql insert into orders values ('Bernd', 'pen')",
+         "sql insert into orders values ('Bernd', 'ink')", "sql insert into orders values ('Chloe', 'cup')"});
+    define_report("subs", with_subreports);
+    define_report("tail", tail);
+    const size_t windows = win_open_screens().size();
+    EXPECT_EQ(run_report("subs!main"), "Anna\r\nBernd\r\n  ink\r\n  pen\r\nChloe\r\n  cup\r\nThe end\r\n");
+    EXPECT_EQ(win_open_screens().size(), windows);
+}
+
+TEST_F(RunTest, ASubreportThatStartsItselfStopsAtTheNestingLimit) {
+    define_report("loop", R"(
+[[label]]
+line = 0
+column = 0
+text = "again"
+[[box]]
+type = "area"
+name = "a"
+line = 1
+[[report]]
+name = "again"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "a"}, {subreport = "again"}]
+)");
+    run_report("loop", -1);
+    EXPECT_NE(std::string(sm_rw_error_message()).find("Abnormal termination."), std::string::npos);
 }
 
 }  // namespace
