@@ -32,7 +32,8 @@ auto rt_boundary_with(Body&& body, OnFailure&& on_failure) noexcept -> std::invo
 
 // The body's result, or `failure` after the out-of-memory message.
 template <typename Result, typename Body>
-requires std::is_invocable_r_v<Result, Body&> Result rt_boundary(Result failure, Body&& body) noexcept {
+requires std::is_invocable_r_v<Result, Body&> Result rt_boundary(Result failure, Body&& body)
+noexcept {
     try {
         return body();
     } catch (const std::exception& caught) {
@@ -52,3 +53,21 @@ void rt_boundary(Body&& body) noexcept {
 }
 
 }  // namespace kov
+
+// The handler of a function-try-block, which is the body of every function that the run-time exports:
+//
+//     int sm_example(const char* name) try {
+//         ...
+//     } KOV_BOUNDARY(-1)
+//
+// The failure is the family's: -1 (or SM_MALLOC where results are message numbers) in the screen manager, SM_MALLOC
+// in the database manager, {} for a pointer or a text. tests/interface checks that every export has one.
+#define KOV_BOUNDARY(failure)              \
+    catch (const std::exception& caught) { \
+        ::kov::rt_boundary_report(caught); \
+        return failure;                    \
+    }
+#define KOV_BOUNDARY_VOID                  \
+    catch (const std::exception& caught) { \
+        ::kov::rt_boundary_report(caught); \
+    }
