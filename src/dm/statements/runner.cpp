@@ -193,8 +193,8 @@ int dm_format_sql_value(SqlValueExpansion& expansion) {
 }
 
 int dm_dbi_hook(DbiRequest request, int /*number*/, void* data) {
-    const bool is_statement = request == DbiRequest::run_dbms || request == DbiRequest::run_sql ||
-                              request == DbiRequest::parse_prefix;
+    const bool is_statement =
+        request == DbiRequest::run_dbms || request == DbiRequest::run_sql || request == DbiRequest::parse_prefix;
     const std::string_view text = is_statement ? text_view(static_cast<const char*>(data)) : "";
     return within_boundary(text, [&] { return answer_request(request, data); });
 }
@@ -203,15 +203,19 @@ int dm_dbi_hook(DbiRequest request, int /*number*/, void* data) {
 
 using namespace kov;
 
-int dm_dbms(const char* statement) {
+int dm_dbms(const char* statement) try {
     return within_boundary(text_view(statement), [&] { return run_expanded(dm_dbms_interpret, statement); });
 }
-int dm_sql(const char* statement) {
+KOV_BOUNDARY(SM_MALLOC)
+int dm_sql(const char* statement) try {
     return within_boundary(text_view(statement), [&] { return run_expanded(dm_sql_statement, statement); });
 }
-int dm_dbms_noexp(const char* statement) {
+KOV_BOUNDARY(SM_MALLOC)
+int dm_dbms_noexp(const char* statement) try {
     return within_boundary(text_view(statement), [&] { return run_as_written(dm_dbms_interpret, statement); });
 }
-int dm_sql_noexp(const char* statement) {
+KOV_BOUNDARY(SM_MALLOC)
+int dm_sql_noexp(const char* statement) try {
     return within_boundary(text_view(statement), [&] { return run_as_written(dm_sql_statement, statement); });
 }
+KOV_BOUNDARY(SM_MALLOC)
