@@ -63,8 +63,7 @@ CalcError enter_body_if(Execution& run, bool enter) {
     return enter ? CalcError() : skip_body(run, run.current);
 }
 
-CalcError kpl_eval_condition(Execution& run, bool& holds) {
-    if (run_prepared_test(run, holds)) return {};
+[[gnu::noinline]] CalcError evaluate_condition(Execution& run, bool& holds) {
     const char* const start = run.text.data();
     calc_value_rec value;
     CalcError error = run.evaluate(value, CalcType::logical);
@@ -72,6 +71,10 @@ CalcError kpl_eval_condition(Execution& run, bool& holds) {
     if (!error) error = run.expect_end();
     if (!error) prepare_test(run, start);
     return error;
+}
+
+CalcError kpl_eval_condition(Execution& run, bool& holds) {
+    return run_prepared_test(run, holds) ? CalcError() : evaluate_condition(run, holds);
 }
 
 // The innermost block, when it belongs to this level of braces.
@@ -245,8 +248,12 @@ CalcError close_brace(Execution& run) { return {--run.level < 0 ? SM_RCURLY : 0}
 
 CalcError return_value(Execution& run) {
     run.end_procedure();
-    const CalcError error = run.text.empty() ? CalcError() : run.evaluate(run.result, run.result.type);
-    return error ? error : run.expect_end();
+    if (run.text.empty() || run_prepared_variable_value(run, run.result)) return {};
+    const char* const start = run.text.data();
+    CalcError error = run.evaluate(run.result, run.result.type);
+    if (!error) error = run.expect_end();
+    if (!error) prepare_variable_value(run, start);
+    return error;
 }
 
 }  // namespace statement
