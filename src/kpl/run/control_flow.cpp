@@ -1,5 +1,7 @@
 // A body is the one statement, or the braces, after a loop's condition, an if, an else or a case.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 #include <kov/messages.h>
@@ -114,7 +116,18 @@ CalcError repeat(Execution& run, const Block& loop) {
     run.go_to(loop.condition);
     if (loop.state != State::for_loop) return {};
     const reference_rec* const counter = loop.counter->get();
-    return counter ? set_counter(run, loop, counter_value(*counter) + loop.step) : CalcError{SM_FNUM};
+    if (!counter) return {SM_FNUM};
+    // A whole counter and a whole step make a whole sum, which is what the real addition gives while it fits.
+    std::int32_t number = 0;
+    if (loop.whole_step && counter->kind == RefKind::variable && counter->occurrence == 1 &&
+        counter->variable->first_integer(number)) {
+        const std::int64_t sum = std::int64_t{number} + *loop.whole_step;
+        if (sum >= -std::numeric_limits<std::int32_t>::max() && sum <= std::numeric_limits<std::int32_t>::max()) {
+            counter->variable->set_first_integer(static_cast<std::int32_t>(sum));
+            return {};
+        }
+    }
+    return set_counter(run, loop, counter_value(*counter) + loop.step);
 }
 
 // Closes the blocks inside the n-th enclosing loop and returns to its level. False when there is no such loop.
@@ -162,6 +175,7 @@ CalcError for_step(Execution& run) {
     calc_value_rec step = calc_value_rec::of_real(1);
     if (const CalcError error = run.text.empty() ? CalcError() : run.evaluate(step, CalcType::real)) return error;
     loop->step = step.real;
+    loop->whole_step = exact_integer(step.real);
     loop->condition = run.next;
     run.body_follows = true;
     return run.expect_end();
