@@ -12,3 +12,10 @@ enum {
 #undef KOV_CONSTANT
 #undef KOV_PROPERTY
 };
+
+/* Runs a report: 0 on success, -1 on failure. */
+KOV_API int sm_rw_runreport(const char* invocation);
+/* Replays a report metafile to the viewer or an output: 0 or -1. */
+KOV_API int sm_rw_play_metafile(const char* invocation);
+/* The text of the last report error that was shown, or null. A run that succeeds clears it. */
+KOV_API const char* sm_rw_error_message(void);

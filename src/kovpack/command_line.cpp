@@ -18,6 +18,7 @@ constexpr int exit_usage = 2;
 constexpr std::string_view help = R"(kovpack makes the binary files that kovrun reads.
 
   kovpack screen   OUTPUT SOURCE.toml
+  kovpack report   OUTPUT SOURCE.toml
   kovpack menu     OUTPUT SOURCE.toml
   kovpack kpl      OUTPUT SOURCE.kpl
   kovpack keys     OUTPUT SOURCE.toml
@@ -48,6 +49,7 @@ struct SourceKind {
 
 constexpr SourceKind source_kinds[] = {
     {"screen", FileKind::screen, compile_screen},
+    {"report", FileKind::report, compile_screen},
     {"menu", FileKind::menu, compile_menus},
     {"kpl", FileKind::kpl, compile_kpl},
     {"keys", FileKind::keys, compile_keys},

@@ -14,6 +14,7 @@
 #include "fields/sync_groups.h"
 #include "kovpack/compilers.h"
 #include "kovpack/property_settings.h"
+#include "kovpack/report_source.h"
 #include "kovpack/screen_widgets.h"
 #include "menus/grids/grid.h"
 #include "menus/grids/grid_layout.h"
@@ -99,9 +100,10 @@ private:
         // As while a screen is read, tabs are laid out only when all their cards are there.
         screen_.flags.set(ScreenFlag::clear_area);
         attach_module(screen_, source_);
-        properties_.collect(screen_, source_,
-                            {"lines", "columns", "attribute", "default_button", "cancel_button", "kpl", "keys", "field",
-                             "label", "box", "group", "sync", "table_view", "splitter"});
+        properties_.collect(
+            screen_, source_,
+            {"lines", "columns", "attribute", "default_button", "cancel_button", "kpl", "keys", "field", "label", "box",
+             "group", "sync", "table_view", "splitter", "report", "include", "grid_width", "grid_height"});
         if (const Value* const keys = source_.find("keys")) {
             for (const Value& entry : keys->members()) screen_.control_strings.push_back(binding_of(entry));
         }
@@ -301,6 +303,7 @@ std::string compile_screen(const Source& source) {
     chart_props_install();  // and the base properties
     splitter_install_properties();
     tm_install_properties();
+    report_install();
 
     // Tests compile screens while others are open. Nothing of theirs may hear of this one.
     const ScopedValue no_display(display_hook, nullptr);
@@ -312,6 +315,7 @@ std::string compile_screen(const Source& source) {
     const ScopeExit destroy([&screen] { scr_destroy_screen(screen); });
     const CurrentScreenScope scope(screen);
     ScreenCompiler(screen, description).build();
+    build_report(screen, description);
 
     const Stream stream = qz_mem_create();
     if (scr_write_screen_file(screen, *stream) != 0) description.fail("the screen is too large for a screen file");

@@ -21,6 +21,7 @@
 #include "runtime/messages.h"
 #include "runtime/run_mode.h"
 #include "runtime/setup/setup.h"
+#include "rw/startup.h"
 #include "screen/dialogue/screen_manager.h"
 #include "screen/messages/message_display.h"
 #include "widgets/install.h"
@@ -50,7 +51,10 @@ bool app_init() {
     if (!app_open_system_library()) return false;
     sm_mnscript_load(MNL_APPLIC, system_menu_script);
     sm_mouse_init();
-    return app_register_engine(odbc_engine_name, odb_support) && app_register_engine(kdb_engine_name, kdbdrv_support);
+    if (!app_register_engine(odbc_engine_name, odb_support) || !app_register_engine(kdb_engine_name, kdbdrv_support)) {
+        return false;
+    }
+    return rw_init() == 0;
 }
 
 void app_shutdown() {

@@ -1,3 +1,5 @@
+#include <kov/dialogs.h>
+#include <kov/inquire.h>
 #include <kov/presentation.h>
 
 #include "kpl/functions/registry.h"
@@ -11,6 +13,7 @@
 #include "px/settings/units.h"
 #include "px/setup.h"
 #include "runtime/display_hook.h"
+#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "screen/dialogs/dialog_requests.h"
 #include "screen/mouse/mouse_driver.h"
@@ -149,6 +152,23 @@ TEST_F(Input, OnlyTheLastMessageShowsAndOnlyOnceTheKeysAreRead) {
     px_inq_clear();
     px_sync();
     EXPECT_THAT(message_boxes, ElementsAre("second"));
+}
+
+TEST_F(Input, AnUnattendedApplicationLogsItsMessageBoxesAndTakesTheDefault) {
+    open_form(one_field);
+    px_sync();
+    static std::string log;
+    log.clear();
+    const sm_err_printer before = sm_err_print_set_hook([](const char* text, int newline) {
+        log += std::string(text ? text : "") + (newline ? "\n" : "");
+        return 1;
+    });
+    const ScopeExit printer([before] { sm_err_print_set_hook(before); });
+    const int unattended = sm_iset(I_NODISP, 1);
+    const ScopeExit attended([unattended] { sm_iset(I_NODISP, unattended); });
+    EXPECT_EQ(sm_message_box("Replace?", "Import", SM_MB_YESNOCANCEL | SM_MB_DEFBUTTON2, nullptr), SM_IDNO);
+    EXPECT_TRUE(message_boxes.empty());
+    EXPECT_EQ(log, "Import\nReplace?\n\n        -> No\n\n");
 }
 
 TEST_F(Input, AMessagesTypeChoosesItsKind) {

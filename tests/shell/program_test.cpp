@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "shell/two_fields.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
@@ -5,7 +7,7 @@
 namespace kov::test {
 namespace {
 
-constexpr const char* main_screen = R"(
+constexpr const char* main_screen = R"toml(
 title = "Main"
 border = true
 system_menu = true
@@ -15,6 +17,19 @@ bg_color_name = "10/200/30"
 kpl = '''
 proc ask
     @app()->title = "answer " ## sm_message_box("Save?", "Question", SM_MB_YESNOCANCEL, "")
+proc name_module
+    vars file_name, named
+    file_name = "                                                                                                    "
+    call sm_slib_load("kernel32.dll")
+    call sm_slib_install("GetModuleFileNameA(i,s,i)", 1, 0)
+    named = GetModuleFileNameA(sm_mw_get_instance(), file_name, 100)
+    @app()->title = "named " ## named
+proc ask_all
+    @app()->title = "answer " ## sm_message_box("Print?", "All", SM_MB_OKALL, "")
+proc ask_help
+    @app()->title = "answer " ## sm_message_box("Keep?", "Help", SM_MB_YESNOHELP, "")
+proc ask_abort
+    @app()->title = "answer " ## sm_message_box("Failed.", "Abort", SM_MB_ABORTRETRYIGNORE, "")
 proc run
     @app()->title = "code " ## sm_shell("cmd /c exit 7", 0)
 proc run_missing
@@ -32,11 +47,15 @@ PF2 = "&dialog"
 PF3 = "&&sibling"
 PF4 = "^show_help"
 PF5 = "^ask"
+SPF2 = "^ask_all"
+SPF5 = "^name_module"
+SPF3 = "^ask_help"
+SPF4 = "^ask_abort"
 SPF6 = "^run"
 PF7 = "^run_long"
 PF8 = "^far"
 PF9 = "^run_missing"
-)";
+)toml";
 
 // Screens that the main screen opens.
 constexpr const char* sibling_screen = "title = 'Sibling'\nborder = true\nlines = 3\ncolumns = 12";
@@ -341,6 +360,37 @@ TEST_F(Shell, MessageAnswersThePressedButton) {
     ASSERT_EQ(buttons.size(), 3u);
     click(buttons[1]);
     EXPECT_TRUE(frame_title_becomes("answer 7"));
+}
+
+TEST_F(Shell, EscapeAnswersAMessageAsExitDoes) {
+    start(main_screen);
+    ASSERT_TRUE(screen("Main"));
+    for (const auto& [key, title, answer] : {std::tuple{VK_F2, "All", "answer 1"}, {VK_F3, "Help", "answer 7"}}) {
+        press_key(key, {VK_SHIFT});
+        const HWND box = screen(title);
+        ASSERT_TRUE(box) << title;
+        press_key(VK_ESCAPE);
+        EXPECT_TRUE(frame_title_becomes(answer)) << title << ": " << window_text(frame());
+        EXPECT_TRUE(wait_until([box] { return !IsWindow(box); })) << title;
+    }
+
+    // A set without Cancel, OK or No is not answered by Escape.
+    press_key(VK_F4, {VK_SHIFT});
+    const HWND box = screen("Abort");
+    ASSERT_TRUE(box);
+    press_key(VK_ESCAPE);
+    const std::vector<HWND> buttons = child_windows(box, "Button");
+    ASSERT_EQ(buttons.size(), 3u);
+    click(buttons[1]);
+    EXPECT_TRUE(frame_title_becomes("answer 4")) << window_text(frame());
+}
+
+TEST_F(Shell, TheModuleHandleThatKplReceivesWorksWhenPassedBack) {
+    start(main_screen);
+    ASSERT_TRUE(screen("Main"));
+    press_key(VK_F5, {VK_SHIFT});
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("named "); })) << window_text(frame());
+    EXPECT_NE(window_text(frame()), "named 0") << "the length of the program's file name";
 }
 
 TEST_F(Shell, HelpFileOfTheIniFileServesFromTheStart) {

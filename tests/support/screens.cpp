@@ -32,6 +32,8 @@ void define_memory_image(std::string_view name, std::string image) {
 
 void define_screen(std::string_view name, std::string_view toml) { define_memory_image(name, compile_screen(toml)); }
 
+void define_report(std::string_view name, std::string_view toml) { define_screen(name, toml); }
+
 screen_rec& open_screen(std::string_view toml, std::string_view name) { return open_window(toml, name); }
 
 screen_rec& open_form(std::string_view toml, std::string_view name) { return open_window(toml, name, -1, -1); }

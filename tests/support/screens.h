@@ -18,6 +18,8 @@ void define_memory_image(std::string_view name, std::string image);
 
 // Lets the screen be opened by that name, as a file in memory.
 void define_screen(std::string_view name, std::string_view toml);
+// The same for a report file, whose source adds the report tables of docs/report-sources.md.
+void define_report(std::string_view name, std::string_view toml);
 
 // Each answers the screen that is current afterwards. `open_screen` makes the first screen the base form and any other
 // a window at the top left corner.

@@ -160,3 +160,99 @@ TEST_F(EventsTest, TheDatabaseResultIsChecked) {
 
 }  // namespace
 }  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+class HandlingTest : public TmTest {
+protected:
+    HandlingTest() {
+        open_screen(orders_screen);
+        install_kpl_functions({kpl_function("select_rows(s)", select_rows)});
+        start("t");
+        sm_tm_curinfo_store(TM_TV_NAME_CREATE, "cust", 0);
+        view = tv_object_find("cust");
+    }
+
+    static int select_rows(const char* text) {
+        calls.push_back(text ? text : "");
+        return answer;
+    }
+    static inline std::vector<std::string> calls;
+    static inline int answer = 0;
+    table_view_rec* view = nullptr;
+};
+
+TEST_F(HandlingTest, ATableViewsHandlingDecidesBetweenSqlAFunctionAndNothing) {
+    EXPECT_EQ(sm_tm_handling(DM_SEL_FUNC_NAME), TM_PROCEED);
+    tm_item_set(*view, DM_SELECT_HANDLING, "Nothing");
+    EXPECT_EQ(sm_tm_handling(DM_SEL_FUNC_NAME), 0);
+    EXPECT_EQ(sm_tm_handling(DM_SAVE_FUNC_NAME), 0);
+
+    tm_item_set(*view, DM_SELECT_HANDLING, "Invoke");
+    tm_item_set(*view, DM_SEL_FUNC_NAME, "select_rows cust");
+    calls.clear();
+    answer = 0;
+    EXPECT_EQ(sm_tm_handling(DM_SEL_FUNC_NAME), 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"cust"}));
+    // A continue without a function of its own is done; a select is not.
+    EXPECT_EQ(sm_tm_handling(DM_CONTINUE_FUNC_NAME), 0);
+    answer = 5;
+    messages.clear();
+    EXPECT_EQ(sm_tm_handling(DM_SEL_FUNC_NAME), -1);
+    EXPECT_EQ(sm_tm_inquire(TM_STATUS), 5);
+    ASSERT_EQ(messages.size(), 1u);
+    // The message file's text, with the function, the failure and its code, the request and the table view.
+    EXPECT_THAT(messages[0], testing::HasSubstr("select_rows cust"));
+    EXPECT_THAT(messages[0], testing::HasSubstr(sm_msg_get(DM_TM_INVOKE_ERROR)));
+    EXPECT_THAT(messages[0], testing::HasSubstr("(5)"));
+    EXPECT_THAT(messages[0], testing::HasSubstr("table view cust"));
+
+    tm_current()->status = 0;
+    tm_item_set(*view, DM_SEL_FUNC_NAME, "");
+    EXPECT_EQ(sm_tm_handling(DM_SEL_FUNC_NAME), -1);
+    EXPECT_EQ(sm_tm_inquire(TM_STATUS), -1);
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+class RudeHookTest : public TmTest {
+protected:
+    static int ending_hook(int event) {
+        seen.push_back(event);
+        end_transaction();
+        sm_tm_push_model_event(TM_POST_SAVE);  // left behind with nothing to run on
+        return TM_PROCEED;
+    }
+    static inline std::vector<int> seen;
+};
+
+// The handlers after such a hook find what is left by name; nothing is reached through a freed record.
+TEST_F(RudeHookTest, AHookMayReleaseTheRecordsOrEndTheTransactionInMidDispatch) {
+    std::string source(orders_screen);
+    source.replace(source.find("table = \"customers\""), 0, "function = \"release\"\n");
+    open_screen("kpl = '''\nproc release(event)\ncall sm_tm_rm_tvlist()\nreturn TM_PROCEED\n'''\n" + source);
+    install_kpl_functions({kpl_function("rude_model1(i)", ending_hook)});
+    start("t");
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "cust", 0);
+    tv_current_record()->model_name = "rude_model1";
+    tv_current_record()->model_function = tm_resolve_handler("rude_model1");
+    EXPECT_EQ(sm_tm_trans_model(TM_SELECT), 0);
+    EXPECT_TRUE(tm_current()->table_views.empty());
+    EXPECT_TRUE(seen.empty());  // the model was the record's, and went with it
+
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "orders", 0);
+    tv_current_record()->model_function = ending_hook;
+    tv_current_record()->model_name = "rude_model1";
+    sm_tm_trans_model(TM_SAVE);
+    EXPECT_EQ(seen, (std::vector<int>{TM_SAVE}));
+    EXPECT_EQ(tm_current(), nullptr);
+    EXPECT_EQ(sm_tm_pop_model_event(), 0);
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -58,6 +58,9 @@ TEST_F(PropertiesTest, ValuesConvertThroughTheirTablesAndOccurrencesAreChecked) 
     sm_tm_prop_set(field_named("product").number(), DM_WHERE, "LIKE");
     EXPECT_EQ(sm_prop_get_int(product, PR_WHERE_OPERATOR), -1);
     EXPECT_EQ(sm_prop_set_int(product, PR_WHERE_OPERATOR, 14), PR_E_VALUE);
+    // A text too long for an item.
+    EXPECT_EQ(sm_prop_set_str(product, PR_SELECT_EXPRESSION, std::string(252, 'x').c_str()), PR_E_ERROR);
+    EXPECT_EQ(sm_prop_set_str(product, PR_SELECT_EXPRESSION, std::string(251, 'x').c_str()), 0);
     EXPECT_EQ(sm_prop_get_int(product, PR_SYNCHRONIZATION), 9999);
 
     const int cust = id_of("cust");

@@ -142,3 +142,33 @@ TEST_F(TreeTest, KeySourcesAreWidgetsOrConstants) {
 
 }  // namespace
 }  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+TEST_F(TreeTest, ClearingASelectionEmptiesTheSelectMembersOfTheServerView) {
+    open_screen(orders_screen);
+    for (int row = 1; row <= 3; ++row) {
+        sm_i_putfield("order_no", row, "1");
+        sm_i_putfield("product", row, "p");
+        sm_i_putfield("price", row, "9");
+    }
+    tm_item_set(field_named("price"), DM_INSELECT, "Y");
+    start("t");
+    sm_tm_curinfo_store(TM_SV_NAME_CREATE, "orders", 0);
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "orders", 0);
+    EXPECT_EQ(tm_clear_select_members(2), 0);
+    char text[16];
+    sm_i_getfield(text, "order_no", 2);
+    EXPECT_STREQ(text, "");
+    sm_i_getfield(text, "price", 2);
+    EXPECT_STREQ(text, "");
+    sm_i_getfield(text, "product", 3);
+    EXPECT_STREQ(text, "p");
+    EXPECT_EQ(tm_clear_select_members(-1), 0);
+    sm_i_getfield(text, "product", 3);
+    EXPECT_STREQ(text, "");
+}
+
+}  // namespace
+}  // namespace kov::test

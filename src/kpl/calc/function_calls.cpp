@@ -1,6 +1,7 @@
 #include "kpl/calc/function_calls.h"
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include <kov/messages.h>
@@ -31,6 +32,14 @@ std::optional<int> as_integer_argument(const calc_value_rec& value) {
     return val_text_to_int(cursor);
 }
 
+// A handle that a wide result gave KPL as a real goes back whole, where a word is wide enough for it.
+std::optional<std::intptr_t> as_wide_argument(const calc_value_rec& value) {
+    constexpr double exact_limit = 9007199254740992.0;  // 2 to the 53rd
+    if (sizeof(std::intptr_t) <= sizeof(int) || value.type != CalcType::real) return std::nullopt;
+    if (std::fabs(value.real) > exact_limit || std::trunc(value.real) != value.real) return std::nullopt;
+    return static_cast<std::intptr_t>(value.real);
+}
+
 bool make_argument(Evaluation& evaluation, Operand& operand, bool is_text, NativeArgument& argument) {
     if (is_text && operand.is_plain_name() && operand.name == null_text_argument) {
         argument = static_cast<void*>(nullptr);
@@ -42,8 +51,12 @@ bool make_argument(Evaluation& evaluation, Operand& operand, bool is_text, Nativ
         return true;
     }
     const std::optional<int> integer = as_integer_argument(operand.value);
-    if (integer) argument = *integer;
-    return integer || evaluation.fail(SM_SYNTAX, nullptr);
+    if (integer) {
+        argument = *integer;
+    } else if (const std::optional<std::intptr_t> word = as_wide_argument(operand.value)) {
+        argument = reinterpret_cast<void*>(*word);
+    }
+    return integer || std::holds_alternative<void*>(argument) || evaluation.fail(SM_SYNTAX, nullptr);
 }
 
 bool make_arguments(Evaluation& evaluation, std::uint8_t mask, std::vector<NativeArgument>& arguments) {

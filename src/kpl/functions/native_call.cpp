@@ -71,6 +71,11 @@ calc_value_rec kpl_invoke_native(const HookFunction& function, std::span<NativeA
         const double real = call_with_words<double>(function.function, words);
         return calc_value_rec::of_real(has_result ? real : 0);
     }
+    if (function.flags.has(FunctionFlag::wide_result)) {
+        const std::intptr_t word = has_result ? call_with_words<std::intptr_t>(function.function, words) : 0;
+        if (word == static_cast<std::int32_t>(word)) return calc_value_rec::of_integer(static_cast<std::int32_t>(word));
+        return calc_value_rec::of_real(static_cast<double>(word));
+    }
     const int integer = call_with_words<int>(function.function, words);
     return calc_value_rec::of_integer(has_result ? integer : 0);
 }

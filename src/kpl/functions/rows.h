@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 #include <type_traits>
@@ -70,6 +71,9 @@ constexpr Flags<FunctionFlag> prototyped_flags() {
         return {FunctionFlag::prototyped, FunctionFlag::text_result};
     } else if constexpr (std::is_same_v<Result, double>) {
         return {FunctionFlag::prototyped, FunctionFlag::double_result};
+    } else if constexpr (sizeof(Result) > sizeof(int)) {
+        static_assert(std::is_same_v<Result, std::intptr_t>);
+        return {FunctionFlag::prototyped, FunctionFlag::wide_result};
     } else {
         static_assert(is_kpl_integer<Result>);
         return FunctionFlag::prototyped;

@@ -86,6 +86,7 @@ private:
 struct DialogLook {
     Font font;
     HICON icon;
+    int exit_button;  // what Escape and the close box choose; 0 when nothing
 };
 
 Font message_font() {
@@ -178,11 +179,25 @@ void initialise(HWND dialog, const DialogLook& look) {
     centre(dialog);
 }
 
+// Escape and the close box send IDCANCEL, which a set without Cancel answers as EXIT does.
+void choose(HWND dialog, int id) {
+    const auto* look = reinterpret_cast<const DialogLook*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    if (id == IDCANCEL && look && !GetDlgItem(dialog, SM_IDCANCEL)) id = look->exit_button;
+    if (id != 0) {
+        EndDialog(dialog, id);
+    } else {
+        MessageBeep(MB_OK);
+    }
+}
+
 INT_PTR CALLBACK mw_msgdlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     return mw_within_boundary([&]() -> INT_PTR {
         switch (message) {
-            case WM_INITDIALOG: initialise(dialog, *reinterpret_cast<const DialogLook*>(lparam)); return FALSE;
-            case WM_COMMAND: EndDialog(dialog, LOWORD(wparam)); return TRUE;
+            case WM_INITDIALOG:
+                SetWindowLongPtrA(dialog, DWLP_USER, lparam);
+                initialise(dialog, *reinterpret_cast<const DialogLook*>(lparam));
+                return FALSE;
+            case WM_COMMAND: choose(dialog, LOWORD(wparam)); return TRUE;
             case WM_ENTERMENULOOP: SendMessageA(dialog, WM_CANCELMODE, 0, 0); return TRUE;
             case WM_CTLCOLORDLG:
             case WM_CTLCOLORBTN:
@@ -197,7 +212,7 @@ INT_PTR CALLBACK mw_msgdlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM
 
 int mw_message_dialog(HWND owner, const MessageRequest& request, const std::string& caption) {
     const Icon named = request.icon_name.empty() ? nullptr : mw_icon_by_name(request.icon_name);
-    const DialogLook look{message_font(), named ? named.get() : standard_icon(request.style)};
+    const DialogLook look{message_font(), named ? named.get() : standard_icon(request.style), request.exit_button};
     const DialogTemplate dialog = lay_out(request, caption, look);
     const INT_PTR result = DialogBoxIndirectParamA(mw_context().instance, dialog.get(), owner, mw_msgdlg_proc,
                                                    reinterpret_cast<LPARAM>(&look));

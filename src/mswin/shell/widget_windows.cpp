@@ -1,6 +1,8 @@
 // The windows behind screens and widgets, for an application's own code.
 #include "mswin/shell/widget_windows.h"
 
+#include <cstdint>
+
 #include <kov/fields.h>
 #include <kov/mswin.h>
 
@@ -29,14 +31,20 @@ int handle_for_kpl(Parameters... arguments) {
     return static_cast<int>(reinterpret_cast<INT_PTR>(function(arguments...)));
 }
 
+// Module handles are addresses, which a 64-bit build gives KPL whole.
+template <auto function>
+std::intptr_t module_for_kpl() {
+    return reinterpret_cast<std::intptr_t>(function());
+}
+
 }  // namespace
 
 void mw_install_window_functions() {
     install_kpl_functions({
         kpl_function("sm_mw_get_client_wnd()", handle_for_kpl<sm_mw_get_client_wnd>),
         kpl_function("sm_mw_get_frame_wnd()", handle_for_kpl<sm_mw_get_frame_wnd>),
-        kpl_function("sm_mw_get_instance()", handle_for_kpl<sm_mw_get_instance>),
-        kpl_function("sm_mw_get_prev_instance()", handle_for_kpl<sm_mw_get_prev_instance>),
+        kpl_function("sm_mw_get_instance()", module_for_kpl<sm_mw_get_instance>),
+        kpl_function("sm_mw_get_prev_instance()", module_for_kpl<sm_mw_get_prev_instance>),
         kpl_function(
             "sm_mw_widget(i)", +[](int field) { return handle_for_kpl<sm_mw_widget>(field); }),
         kpl_function(

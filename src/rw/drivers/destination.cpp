@@ -1,5 +1,7 @@
 #include "rw/drivers/destination.h"
 
+#include <filesystem>
+
 #include "kov/cursor.h"
 #include "objects/application.h"
 #include "runtime/platform_hook.h"
@@ -13,6 +15,11 @@ namespace {
 std::string quoted(std::string_view file) { return "\"" + std::string(file) + "\""; }
 
 }  // namespace
+
+void rw_remove_output(std::string_view path) {
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(expand_path(path), ignored)) remove_file(path);
+}
 
 bool rw_write_all(std::FILE* stream, std::string_view bytes) {
     return bytes.empty() || (stream && std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size());

@@ -37,6 +37,9 @@ bool rw_spool_finish(std::string_view destination, bool by_command, std::string&
 // Copies the file's bytes unchanged (copy), or runs the destination with the file as one quoted argument.
 bool rw_spool_deliver(std::string_view destination, std::string_view file, bool copy);
 
+// Removes an output file, but never a device or a port that was named as the output.
+void rw_remove_output(std::string_view path);
+
 // Writes every byte; false when the write falls short.
 bool rw_write_all(std::FILE* stream, std::string_view bytes);
 

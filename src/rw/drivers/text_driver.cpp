@@ -15,6 +15,9 @@ namespace kov {
 namespace {
 
 constexpr std::string_view line_feed = "\r\n";
+// No page has more lines or columns than a 16-bit count; a replayed file that asks for more is cut there.
+constexpr int32_t most_lines = 65535;
+constexpr int32_t most_columns = 32767;
 constexpr char form_feed = '\f';
 
 enum class ProcedureEvent : int { open = 1, close = 2, flush = 3 };
@@ -80,8 +83,9 @@ bool pad_line(TextState& state, const rw_page_spec& layout) {
     if (fixed_length(state) != 1) return true;
     const int32_t width = layout.landscape() ? layout.page_height : layout.page_width;
     const int32_t cell = layout.char_width > 0 ? layout.char_width : 144;
-    const int32_t spaces =
-        (width - std::max(layout.left, 0) - std::max(layout.right, 0) - state.column_position) / cell;
+    const int64_t spaces = std::min<int64_t>(
+        (int64_t{width} - std::max(layout.left, 0) - std::max(layout.right, 0) - state.column_position) / cell,
+        most_columns);
     return spaces <= 0 || write(state, std::string(static_cast<size_t>(spaces), ' '));
 }
 
@@ -101,7 +105,7 @@ bool move_to_band(TextState& state, const rw_output_item& item) {
     const int32_t y = rw_device_number(state.device, DeviceInquiry::position);
     if (!write(state, state.sequences->all_off())) return false;
     if (item.line_height > 0) {
-        while (state.line_position + item.line_height <= y) {
+        for (int32_t lines = 0; state.line_position + item.line_height <= y && lines < most_lines; ++lines) {
             if (!new_line(state)) return false;
             state.line_position += item.line_height;
             state.column_position = 0;
@@ -112,7 +116,8 @@ bool move_to_band(TextState& state, const rw_output_item& item) {
 }
 
 int32_t target_column(const TextState& state, const rw_output_item& item) {
-    return item.column + item.column_shift + state.left_columns;
+    const int64_t column = int64_t{item.column} + item.column_shift + state.left_columns;
+    return static_cast<int32_t>(std::clamp<int64_t>(column, 0, most_columns));
 }
 
 std::string_view visible_text(const rw_output_item& item, int32_t overlap) {
@@ -175,14 +180,21 @@ int text_item(TextState& state, rw_output_item& item) {
     return rw_device_preview_poll(state.device, "Text");
 }
 
-std::string csv_field(std::string_view text) {
-    if (text.find_first_of("\",\n") == std::string_view::npos) return std::string(text);
+bool needs_quotes(std::string_view text) {
+    for (const char c : text) {
+        if (c == '"' || c == ',' || c == '\n') return true;
+    }
+    return false;
+}
+
+bool write_csv_field(TextState& state, std::string_view text) {
+    if (!needs_quotes(text)) return write(state, text);
     std::string field = "\"";
     for (const char c : text) {
         field += c;
         if (c == '"') field += '"';
     }
-    return field + "\"";
+    return write(state, field + "\"");
 }
 
 int csv_item(TextState& state, rw_output_item& item) {
@@ -201,7 +213,7 @@ int csv_item(TextState& state, rw_output_item& item) {
         const std::string_view shown = visible_text(item, overlap);
         if (!write(state, state.sequences->sequence_for(*text))) return 1;
         if (state.field_written && !write(state, ",")) return 1;
-        if (!write(state, csv_field(shown))) return 1;
+        if (!write_csv_field(state, shown)) return 1;
         state.field_written = true;
         state.column_position += static_cast<int32_t>(shown.size()) * cell;
     }
@@ -213,7 +225,7 @@ int band_end(TextState& state, const rw_page_spec& layout) {
     if (!state.csv && !pad_line(state, layout)) return 1;
     const int32_t y = rw_device_number(state.device, DeviceInquiry::position);
     if (layout.line_height > 0) {
-        while (y >= state.line_position + layout.line_height) {
+        for (int32_t lines = 0; y >= state.line_position + layout.line_height && lines < most_lines; ++lines) {
             if (!new_line(state)) return 1;
             state.line_position += layout.line_height;
         }
@@ -232,19 +244,21 @@ int page_begin(TextState& state, const rw_page_spec& layout) {
     const int32_t cell = layout.char_width > 0 ? layout.char_width : 144;
     const int32_t line = layout.line_height > 0 ? layout.line_height : 240;
     state.left_columns = std::max(layout.left, 0) / cell;
-    return line_ends(state, layout, std::max(layout.top, 0) / line) ? 0 : 1;
+    return line_ends(state, layout, std::min(std::max(layout.top, 0) / line, most_lines)) ? 0 : 1;
 }
 
 int page_end(TextState& state, const rw_page_spec& layout) {
     const int32_t line = layout.line_height > 0 ? layout.line_height : 240;
-    if (!line_ends(state, layout, std::max(layout.bottom, 0) / line)) return 1;
+    if (!line_ends(state, layout, std::min(std::max(layout.bottom, 0) / line, most_lines))) return 1;
     const int32_t feed_lines = layout.descriptor ? layout.descriptor->feed_lines : -1;
     bool ok = true;
     if (feed_lines != -1) {
         const int32_t height = layout.landscape() ? layout.page_width : layout.page_height;
-        const int32_t rest =
-            (height - std::max(layout.top, 0) - std::max(layout.bottom, 0) - state.line_position) / line;
-        ok = line_ends(state, layout, feed_lines + std::max(rest, 0));
+        const int64_t rest =
+            (int64_t{height} - std::max(layout.top, 0) - std::max(layout.bottom, 0) - state.line_position) / line;
+        ok = line_ends(
+            state, layout,
+            static_cast<int32_t>(std::clamp<int64_t>(int64_t{feed_lines} + std::max<int64_t>(rest, 0), 0, most_lines)));
     } else {
         ok = write(state, std::string_view(&form_feed, 1), true);
     }
@@ -307,7 +321,7 @@ int open(rw_device_rec* device, void* argument, bool csv) {
 
 int close(void* argument) {
     auto& slot = *static_cast<std::unique_ptr<rw_driver_state>*>(argument);
-    auto* state = dynamic_cast<TextState*>(slot.get());
+    auto* state = static_cast<TextState*>(slot.get());
     if (!state) return 0;
     bool ok = flush(*state);
     const std::string& reset = rw_device_text(state->device, DeviceInquiry::reset_string);
@@ -346,7 +360,8 @@ int descriptor_set(void* argument) {
 }
 
 int entry(rw_device_rec* device, int operation, void* argument, bool csv) {
-    auto* state = dynamic_cast<TextState*>(rw_device_driver_state(device));
+    // The state of a device is the one this driver gave it at op 1.
+    auto* state = static_cast<TextState*>(rw_device_driver_state(device));
     switch (static_cast<DriverOp>(operation)) {
         case DriverOp::open: return open(device, argument, csv);
         case DriverOp::close: return close(argument);

@@ -147,7 +147,7 @@ int close(void* argument) {
     const bool failed = state->failed || rt_fclose(std::move(state->stream)) != 0;
     if (failed) {
         rw_output_raise(rw_error(ErrorContext::file, RwMessage::write_error), ErrorSlot::file, state->file_name);
-        remove_file(state->file_name);
+        rw_remove_output(state->file_name);
     }
     slot.reset();
     return failed ? 1 : 0;

@@ -89,6 +89,7 @@ struct Facility {
     int threshold = 1;
     bool shown = false;
     std::optional<std::string> last_text;
+    RwMessage last_message = RwMessage::none;
 };
 
 Facility& facility() {
@@ -163,6 +164,7 @@ int rw_error_raise(rw_error_code code) {
     const int error_class = static_cast<int>(code >> 24);
     const auto context = static_cast<ErrorContext>(code >> 16 & 0xFF);
     const auto number = static_cast<uint16_t>(code & 0xFFFF);
+    state.last_message = static_cast<RwMessage>(number);
 
     if (error_class < static_cast<int>(ErrorClass::warning) && (state.lowest == 0 || error_class < state.lowest)) {
         state.lowest = error_class;
@@ -228,6 +230,8 @@ const char* rw_error_last_text() {
     const auto& text = facility().last_text;
     return text ? text->c_str() : nullptr;
 }
+
+RwMessage rw_error_last_message() { return facility().last_message; }
 
 void rw_error_clear_last_text() { facility().last_text.reset(); }
 

@@ -144,9 +144,9 @@ void rw_error_require_shown();
 bool rw_error_shown();
 // The last text shown, or null before any was shown. Valid until the next error is shown.
 const char* rw_error_last_text();
+// The message of the last code raised, shown or not.
+RwMessage rw_error_last_message();
 // Forgets the last text shown (a run that succeeds clears it).
 void rw_error_clear_last_text();
 
 }  // namespace kov
-
-extern "C" const char* sm_rw_error_message(void);

@@ -13,6 +13,42 @@ struct RawRecord {
     std::string body;
 };
 
+// The file, with room to look at the next record's header without seeking back.
+struct Source {
+    std::FILE* file = nullptr;
+    int64_t size = 0;     // when it was opened
+    std::string pending;  // a header read ahead
+
+    int64_t tell() const { return rt_ftell(file) - static_cast<int64_t>(pending.size()); }
+    bool seek(int64_t offset) {
+        pending.clear();
+        return rt_fseek(file, offset, SEEK_SET) == 0;
+    }
+    bool read(std::string& bytes, int64_t size) {
+        bytes.resize(static_cast<size_t>(size));
+        size_t from = 0;
+        if (!pending.empty()) {
+            from = std::min(pending.size(), bytes.size());
+            bytes.replace(0, from, pending, 0, from);
+            pending.erase(0, from);
+        }
+        return from == bytes.size() ||
+               std::fread(bytes.data() + from, 1, bytes.size() - from, file) == bytes.size() - from;
+    }
+    // The type of the next record, leaving it to be read.
+    int peek_type() {
+        if (pending.empty()) {
+            std::string header;
+            if (!read(header, 4)) {
+                seek(tell() - static_cast<int64_t>(header.size()));
+                return -1;
+            }
+            pending = std::move(header);
+        }
+        return static_cast<uint8_t>(pending[0]) | static_cast<uint8_t>(pending[1]) << 8;
+    }
+};
+
 int64_t file_size(std::FILE* file) {
     const int64_t here = rt_ftell(file);
     rt_fseek(file, 0, SEEK_END);
@@ -21,20 +57,15 @@ int64_t file_size(std::FILE* file) {
     return size;
 }
 
-bool read_exact(std::FILE* file, std::string& bytes, int64_t size) {
-    bytes.resize(static_cast<size_t>(size));
-    return size == 0 || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-}
-
 // False at the end of the file or on a read error; what was read stays in the record.
-bool read_record(std::FILE* file, RawRecord& record) {
+bool read_record(Source& source, RawRecord& record) {
     record = {};
     std::string header;
-    if (!read_exact(file, header, 4)) return false;
+    if (!source.read(header, 4)) return false;
     LeCursor cursor(header);
     record.type = static_cast<MetaRecord>(cursor.u16());
     const int32_t length = cursor.i16();
-    return length <= 0 || read_exact(file, record.body, length);
+    return length <= 0 || source.read(record.body, length);
 }
 
 rw_page_spec parse_layout(LeCursor& cursor) {
@@ -55,32 +86,29 @@ rw_page_spec parse_layout(LeCursor& cursor) {
 }
 
 // The web-data record that may follow, read only when it is there.
-std::unique_ptr<rw_web_data_rec> read_following_web(std::FILE* file) {
-    const int64_t here = rt_ftell(file);
-    unsigned char type[2];
-    const bool peeked = std::fread(type, 1, 2, file) == 2;
-    rt_fseek(file, here, SEEK_SET);
-    if (!peeked || (type[0] | type[1] << 8) != static_cast<int>(MetaRecord::web_data)) return nullptr;
+std::unique_ptr<rw_web_data_rec> read_following_web(Source& source) {
+    if (source.peek_type() != static_cast<int>(MetaRecord::web_data)) return nullptr;
     RawRecord record;
-    if (!read_record(file, record)) return nullptr;
+    if (!read_record(source, record)) return nullptr;
     std::optional<rw_web_data_rec> web = rw_web_data_decode(record.body);
     return web ? std::make_unique<rw_web_data_rec>(std::move(*web)) : nullptr;
 }
 
-std::shared_ptr<rw_picture_rec> read_picture(std::FILE* file, int64_t offset, const std::string& name) {
-    const int64_t here = rt_ftell(file);
+std::shared_ptr<rw_picture_rec> read_picture(Source& source, int64_t offset, const std::string& name) {
+    std::FILE* file = source.file;
+    const int64_t here = source.tell();
     const bool elsewhere = offset != here;
-    if (elsewhere && rt_fseek(file, offset, SEEK_SET) != 0) return nullptr;
+    if (elsewhere && !source.seek(offset)) return nullptr;
     auto picture = std::make_shared<rw_picture_rec>();
     std::string header;
-    bool ok = read_exact(file, header, rw_metafile_picture_header);
+    bool ok = source.read(header, rw_metafile_picture_header);
     LeCursor cursor(header);
     picture->row_bytes = cursor.i16();
     picture->width = cursor.i16();
     picture->height = cursor.i16();
     picture->colours = cursor.i16();
     picture->bits = cursor.i16();
-    const int64_t rest = file_size(file) - rt_ftell(file);
+    const int64_t rest = source.size - source.tell();
     const int64_t wanted = int64_t{std::max(picture->colours, 0)} * 4 +
                            int64_t{std::max(picture->row_bytes, 0)} * std::max(picture->height, 0);
     bool gui = false;
@@ -91,19 +119,20 @@ std::shared_ptr<rw_picture_rec> read_picture(std::FILE* file, int64_t offset, co
         gui = (picture->flags & rw_picture_flag::windows) != 0;
     }
     if (!gui && ok && picture->width > 0 && picture->height > 0 && picture->row_bytes > 0 && wanted <= rest) {
-        ok = (picture->colours <= 0 || read_exact(file, picture->palette, int64_t{picture->colours} * 4)) &&
-             read_exact(file, picture->rows, int64_t{picture->row_bytes} * picture->height);
+        ok = (picture->colours <= 0 || source.read(picture->palette, int64_t{picture->colours} * 4)) &&
+             source.read(picture->rows, int64_t{picture->row_bytes} * picture->height);
         if (!ok) picture->rows.clear();
     }
-    if (elsewhere) rt_fseek(file, here, SEEK_SET);
+    if (elsewhere) source.seek(here);
     if (!gui && picture->rows.empty()) return nullptr;
     return picture;
 }
 
 // The embedded bytes of a graph, in a temporary file of their own; the stream moves past them in any case.
-std::string extract_file(std::FILE* file, int64_t size) {
+std::string extract_file(Source& source, int64_t size) {
     if (size <= 0) return {};
-    const int64_t end = rt_ftell(file) + size;
+    std::FILE* file = source.file;
+    const int64_t end = source.tell() + size;
     std::string name;
     if (std::optional<NewFile> target = open_temporary_file(".v")) {
         name = target->path;
@@ -115,7 +144,7 @@ std::string extract_file(std::FILE* file, int64_t size) {
             left -= static_cast<int64_t>(count);
         }
     }
-    rt_fseek(file, end, SEEK_SET);
+    source.seek(end);
     return name;
 }
 
@@ -129,7 +158,7 @@ uint32_t kind_flag(MetaRecord type) {
 }
 
 // Null for a malformed object: a cell of no size, or a length that runs past the record.
-std::unique_ptr<rw_metafile_object> parse_object(std::FILE* file, const RawRecord& record) {
+std::unique_ptr<rw_metafile_object> parse_object(Source& source, const RawRecord& record) {
     LeCursor cursor(record.body);
     auto object = std::make_unique<rw_metafile_object>();
     auto item = std::make_unique<rw_output_item>();
@@ -171,7 +200,7 @@ std::unique_ptr<rw_metafile_object> parse_object(std::FILE* file, const RawRecor
             rw_picture_data picture;
             if (!counted(picture.name)) return nullptr;
             const int64_t offset = static_cast<uint32_t>(cursor.i32());
-            picture.picture = read_picture(file, offset, picture.name);
+            picture.picture = read_picture(source, offset, picture.name);
             item->data = std::move(picture);
             break;
         }
@@ -180,14 +209,14 @@ std::unique_ptr<rw_metafile_object> parse_object(std::FILE* file, const RawRecor
             std::string name;
             if (!counted(name)) return nullptr;
             const int32_t size = cursor.i32();
-            if (size > file_size(file) - rt_ftell(file)) return nullptr;
-            embedded.name = extract_file(file, size);
+            if (size > source.size - source.tell()) return nullptr;
+            embedded.name = extract_file(source, size);
             embedded.size = embedded.name.empty() ? 0 : size;
             item->data = std::move(embedded);
             break;
         }
     }
-    item->web = read_following_web(file);
+    item->web = read_following_web(source);
     if (rw_text_data* text = item->text(); text && item->web) {
         const rw_colour colours[2] = {item->web->foreground, item->web->background};
         for (int i = 0; i < 2; ++i) {
@@ -201,12 +230,12 @@ std::unique_ptr<rw_metafile_object> parse_object(std::FILE* file, const RawRecor
     return object;
 }
 
-rw_metafile_page parse_page(std::FILE* file, const RawRecord& record) {
+rw_metafile_page parse_page(Source& source, const RawRecord& record) {
     LeCursor cursor(record.body);
     rw_metafile_page page;
     page.offset = static_cast<uint32_t>(cursor.i32());
     page.layout = parse_layout(cursor);
-    page.web = read_following_web(file);
+    page.web = read_following_web(source);
     page.layout.web = page.web.get();
     return page;
 }
@@ -220,6 +249,7 @@ bool is_object(MetaRecord type) {
 
 struct rw_metafile_reader::Impl {
     File stream;
+    Source source;
 };
 
 std::unique_ptr<rw_metafile_reader> rw_metafile_reader::open(std::string_view path) {
@@ -239,21 +269,23 @@ int rw_metafile_reader::refresh() {
     title_.reset();
     impl_->stream = rt_fopen(path_, OpenMode::read);
     std::FILE* file = impl_->stream.get();
+    impl_->source = {file, file ? file_size(file) : 0, {}};
+    Source& source = impl_->source;
     if (!file) return 1;
     std::string magic;
-    if (!read_exact(file, magic, 4) || magic != rw_metafile_magic) return 1;
-    const int64_t size = file_size(file);
-    int64_t at = rt_ftell(file);
+    if (!source.read(magic, 4) || magic != rw_metafile_magic) return 1;
+    const int64_t size = source.size;
+    int64_t at = source.tell();
     RawRecord record;
-    bool more = read_record(file, record);
+    bool more = read_record(source, record);
     if (more && record.type == MetaRecord::title) {
         title_ = std::string(record.body.c_str());
-        at = rt_ftell(file);
-        more = read_record(file, record);
+        at = source.tell();
+        more = read_record(source, record);
     }
     // Walk the page chain once. An offset that does not move forward, or points past the end, is damage.
     while (more && record.type == MetaRecord::page_start && !record.body.empty()) {
-        rw_metafile_page page = parse_page(file, record);
+        rw_metafile_page page = parse_page(source, record);
         const int64_t next = page.offset;
         page.offset = at;
         pages_.push_back(std::move(page));
@@ -263,15 +295,15 @@ int rw_metafile_reader::refresh() {
             return 1;
         }
         at = next;
-        if (rt_fseek(file, next, SEEK_SET) != 0) return 1;
-        more = read_record(file, record);
+        if (!source.seek(next)) return 1;
+        more = read_record(source, record);
     }
     if (std::ferror(file)) {
         pages_.clear();
         return 1;
     }
     current_ = pages_.empty() ? 0 : 1;
-    if (current_) rt_fseek(file, pages_[0].offset, SEEK_SET);
+    if (current_) source.seek(pages_[0].offset);
     return 0;
 }
 
@@ -281,21 +313,22 @@ int rw_metafile_reader::goto_page(PageSeek mode, int n) {
     const int count = page_count();
     const int target = mode == PageSeek::absolute ? n : mode == PageSeek::from_last ? count - n : current_ + n;
     if (target >= 1 && target <= count && target != current_) {
-        if (rt_fseek(file, pages_[static_cast<size_t>(target - 1)].offset, SEEK_SET) == 0) current_ = target;
+        if (impl_->source.seek(pages_[static_cast<size_t>(target - 1)].offset)) current_ = target;
     }
     return std::ferror(file) ? 1 : 0;
 }
 
 int rw_metafile_reader::page_walk(const Visitor& visit) {
     std::FILE* file = impl_->stream.get();
+    Source& source = impl_->source;
     if (!file || current_ == 0) return 0;
-    if (rt_fseek(file, pages_[static_cast<size_t>(current_ - 1)].offset, SEEK_SET) != 0) return 1;
+    if (!source.seek(pages_[static_cast<size_t>(current_ - 1)].offset)) return 1;
     RawRecord record;
-    if (!read_record(file, record) || record.type != MetaRecord::page_start || record.body.empty()) return 1;
-    const rw_metafile_page page = parse_page(file, record);
+    if (!read_record(source, record) || record.type != MetaRecord::page_start || record.body.empty()) return 1;
+    const rw_metafile_page page = parse_page(source, record);
     if (visit(MetaRecord::page_start, &page, nullptr) != 0) return 0;
     for (;;) {
-        if (!read_record(file, record)) return 1;
+        if (!read_record(source, record)) return 1;
         if (record.type == MetaRecord::page_end) {
             visit(MetaRecord::page_end, nullptr, nullptr);
             return 0;
@@ -304,7 +337,7 @@ int rw_metafile_reader::page_walk(const Visitor& visit) {
         if (record.type == MetaRecord::band_end) {
             if (visit(MetaRecord::band_end, nullptr, nullptr) != 0) return 0;
         } else if (is_object(record.type)) {
-            std::unique_ptr<rw_metafile_object> object = parse_object(file, record);
+            std::unique_ptr<rw_metafile_object> object = parse_object(source, record);
             if (!object) return 1;
             if (visit(record.type, nullptr, object.get()) != 0) return 0;
         }
@@ -313,17 +346,18 @@ int rw_metafile_reader::page_walk(const Visitor& visit) {
 
 int rw_metafile_reader::scan(const Visitor& visit) {
     std::FILE* file = impl_->stream.get();
+    Source& source = impl_->source;
     if (!file) return 1;
     RawRecord record;
-    while (read_record(file, record)) {
+    while (read_record(source, record)) {
         int result = 0;
         if (record.type == MetaRecord::page_start) {
-            const rw_metafile_page page = parse_page(file, record);
+            const rw_metafile_page page = parse_page(source, record);
             result = visit(record.type, &page, nullptr);
         } else if (record.type == MetaRecord::band_end) {
             result = visit(record.type, nullptr, nullptr);
         } else if (is_object(record.type)) {
-            std::unique_ptr<rw_metafile_object> object = parse_object(file, record);
+            std::unique_ptr<rw_metafile_object> object = parse_object(source, record);
             if (!object) return 1;
             result = visit(record.type, nullptr, object.get());
         }

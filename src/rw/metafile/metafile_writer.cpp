@@ -291,7 +291,8 @@ int close(void* argument) {
 }  // namespace
 
 int rw_metafile_driver(rw_device_rec* device, int operation, void* argument) {
-    auto* state = dynamic_cast<MetaState*>(rw_device_driver_state(device));
+    // The state of a device is the one this driver gave it at op 1.
+    auto* state = static_cast<MetaState*>(rw_device_driver_state(device));
     switch (static_cast<DriverOp>(operation)) {
         case DriverOp::open: return open(device, argument);
         case DriverOp::close: return close(argument);

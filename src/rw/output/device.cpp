@@ -1,11 +1,13 @@
 #include "rw/output/device.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "kov/cursor.h"
 #include "kov/dialogs.h"
 #include "objects/color_map.h"
 #include "runtime/files.h"
+#include "rw/drivers/destination.h"
 #include "rw/output/device_file.h"
 #include "rw/output/device_record.h"
 #include "rw/output/progress_window.h"
@@ -38,7 +40,7 @@ bool check_output_file(rw_device_rec& device, rw_output_request& request) {
         }
         request.overwrite = 1;
         device.new_file = true;
-        remove_file(path);
+        rw_remove_output(path);
         sm_rescreen();
         return true;
     }
@@ -90,7 +92,12 @@ AppendPoint& append_point() {
 
 bool opens_driver(rw_device_rec& device) { return rw_device_checked(&device, DriverOp::open, &device.state) == 0; }
 
-int32_t item_end(const rw_output_item& item) { return (item.x + item.width) * item.char_width / 100; }
+// Geometry from files may be anything: computed wide and brought back into range.
+int32_t clamped(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+int32_t item_end(const rw_output_item& item) { return clamped((int64_t{item.x} + item.width) * item.char_width / 100); }
+
+int32_t item_start(const rw_output_item& item) { return clamped(int64_t{item.x} * item.char_width / 100); }
 
 void compute_column_shifts(std::vector<rw_item_ptr>& items) {
     for (rw_item_ptr& item : items) {
@@ -98,29 +105,30 @@ void compute_column_shifts(std::vector<rw_item_ptr>& items) {
             case Placement::float_left: item->column_shift = 0; break;
             case Placement::float_right:
             case Placement::float_right_too:
-                item->column_shift = (item->x + 50 + item->width) / 100 - (item->column + item->printed_width);
+                item->column_shift = clamped((int64_t{item->x} + 50 + item->width) / 100 -
+                                             (int64_t{item->column} + item->printed_width));
                 break;
             case Placement::centred: item->column_shift = (item->width / 100 - item->printed_width) / 2; break;
             case Placement::fixed: break;
         }
     }
-    int32_t gap = 0;
+    int64_t gap = 0;
     for (rw_item_ptr& item : items) {
         if (item->placement == Placement::float_left) {
-            item->column_shift -= (gap + 50) / 100;
-            gap += item->width - item->printed_width * 100;
+            item->column_shift = clamped(item->column_shift - (gap + 50) / 100);
+            gap += int64_t{item->width} - int64_t{item->printed_width} * 100;
         } else if (item->placement == Placement::centred) {
             gap = 0;
         } else {
-            gap = item->width - (item->printed_width + item->column_shift) * 100;
+            gap = int64_t{item->width} - (int64_t{item->printed_width} + item->column_shift) * 100;
         }
     }
-    int32_t amount = 0;
+    int64_t amount = 0;
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         rw_output_item& item = **it;
         if (item.placement == Placement::float_right) {
             const int32_t previous = item.column_shift;
-            item.column_shift += amount;
+            item.column_shift = clamped(item.column_shift + amount);
             amount += previous;
         } else if (item.placement == Placement::centred) {
             amount = 0;
@@ -140,7 +148,7 @@ void justify_and_cut(rw_device_rec& device, rw_buffered_line& line, const rw_pag
     if (first == line.items.end()) return;
     auto last = std::find_if(line.items.rbegin(), line.items.rend(), [](auto& i) { return is_printed(*i); });
     const int32_t width = layout.printable_width();
-    const int32_t left_edge = (*first)->x * (*first)->char_width / 100;
+    const int32_t left_edge = item_start(**first);
     const int32_t right_edge = item_end(**last);
     int32_t move = line.indent;
     switch (line.justification) {
@@ -155,9 +163,9 @@ void justify_and_cut(rw_device_rec& device, rw_buffered_line& line, const rw_pag
         for (auto it = first; it != line.items.end(); ++it) {
             rw_output_item& item = **it;
             if (item.char_width <= 0) continue;
-            const int32_t hundredths = move * 100 / item.char_width;
-            item.x += hundredths;
-            item.column += hundredths / 100;
+            const int64_t hundredths = move * 100 / item.char_width;
+            item.x = clamped(item.x + hundredths);
+            item.column = clamped(item.column + hundredths / 100);
         }
     }
     if (width <= 0 || right_edge + move <= width) return;
@@ -168,10 +176,10 @@ void justify_and_cut(rw_device_rec& device, rw_buffered_line& line, const rw_pag
     for (auto it = line.items.rbegin(); it != line.items.rend(); ++it) {
         rw_output_item& item = **it;
         if (item.char_width <= 0 || !item.has_data()) continue;
-        const int32_t start = item.x * item.char_width / 100 + item.column_shift * item.char_width;
-        if (start + item.printed_width * item.char_width <= width) break;
-        const int32_t fits = std::max((width - start) / item.char_width, 0);
-        item.printed_width = std::min(item.printed_width, fits);
+        const int64_t start = item_start(item) + int64_t{item.column_shift} * item.char_width;
+        if (start + int64_t{item.printed_width} * item.char_width <= width) break;
+        const int64_t fits = std::max<int64_t>((width - start) / item.char_width, 0);
+        item.printed_width = clamped(std::min<int64_t>(item.printed_width, fits));
         if (item.printed_width == 0) item.flags |= rw_item_flag::suppressed;
     }
 }
@@ -386,9 +394,12 @@ int32_t rw_device_page_count(const rw_device_rec* device) { return device ? devi
 
 int rw_device_resolve_font(rw_device_rec* device, rw_text_data& text, int mapping_class) {
     if (!device) return 0;
-    if (const MappedFont* mapped = obj_font_lookup(text.font, static_cast<DeviceClass>(mapping_class));
-        mapped && !mapped->substitute.empty())
+    if (text.font.empty()) {
+        // Nothing to map: the device's own font.
+    } else if (const MappedFont* mapped = obj_font_lookup(text.font, static_cast<DeviceClass>(mapping_class));
+               mapped && !mapped->substitute.empty()) {
         text.font = mapped->substitute;
+    }
     if (text.height == 0) text.height = device->font_size * 20;
     if (text.font.empty()) text.font = device->font_name;
     return text.height / 2;

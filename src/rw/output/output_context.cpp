@@ -157,10 +157,14 @@ int put_lines(rw_output_rec& output, std::vector<rw_buffered_line>& lines) {
 }
 
 int flush_body(rw_output_rec& output) {
-    std::vector<rw_buffered_line> lines = std::move(output.body.lines);
-    output.body.lines.clear();
+    // The lines leave the buffer first (a page break prints more lines into it), and their room comes back.
+    std::vector<rw_buffered_line> lines;
+    lines.swap(output.body.lines);
     output.body.height = 0;
-    return put_lines(output, lines);
+    const int result = put_lines(output, lines);
+    lines.clear();
+    if (output.body.lines.empty()) output.body.lines.swap(lines);
+    return result;
 }
 
 template <typename Action>

@@ -8,9 +8,11 @@
 #include "kov/report.h"
 #include "kov/screens.h"
 #include "kov/status_line.h"
+#include "objects/screen.h"
 #include "runtime/qz/search.h"
 #include "rw/output/device_record.h"
 #include "rw/output/raise.h"
+#include "screen/windows/window_stack.h"
 
 namespace kov {
 
@@ -21,6 +23,7 @@ struct rw_progress_window {
     int screen = 0;            // the window's object id while it shows
     bool unavailable = false;  // the library has no such screen: output goes on without one
     int shown_page = 0;
+    screen_rec* record = nullptr;  // kept off the window stack between showings, so that the report stays current
 };
 
 namespace {
@@ -38,8 +41,10 @@ bool open_window(rw_device_rec& device, std::string_view label) {
         return false;
     }
     window.screen = sm_prop_id_screen("@current", 0);
+    window.record = current_screen;
     sm_n_putfield("driver", std::string(label).c_str());
     sm_n_putfield("output", (device.output.empty() ? device.spool : device.output).c_str());
+    win_unlink(*window.record);
     return true;
 }
 
@@ -66,8 +71,10 @@ bool user_closed() {
 
 void rw_progress_close(rw_device_rec& device) {
     if (!device.progress || device.progress.use_count() > 1) return;
-    if (device.progress->screen != 0 && sm_prop_id_screen(progress_screen, 0) == device.progress->screen)
+    if (device.progress->screen != 0 && device.progress->record) {
+        win_link_on_top(*device.progress->record);
         sm_close_window();
+    }
     device.progress.reset();
 }
 
@@ -82,10 +89,15 @@ int rw_device_preview_poll(rw_device_rec* device, std::string_view driver_label)
     if (window.unavailable || window.screen == 0) return 0;
     if (--device->preview_countdown > 0) return 0;
     device->preview_countdown = poll_frequency();
+    win_link_on_top(*window.record);
     show(*device);
-    if (!user_closed()) return 0;
+    if (!user_closed()) {
+        win_unlink(*window.record);
+        return 0;
+    }
     sm_close_window();
     window.screen = 0;
+    window.record = nullptr;
     rw_output_raise(rw_stop(ErrorClass::end_report_quiet));
     return 1;
 }

@@ -3,6 +3,7 @@
 namespace kov {
 
 void rw_text_attributes::set_font_sequence(std::string_view font, bool start, std::string text) {
+    plain_ = false;
     for (Font& entry : fonts_) {
         if (entry.name != font) continue;
         (start ? entry.start : entry.end) = std::move(text);
@@ -14,6 +15,7 @@ void rw_text_attributes::set_font_sequence(std::string_view font, bool start, st
 
 std::string rw_text_attributes::sequence_for(const rw_text_data& text) {
     std::string result;
+    if (plain_) return result;
     const auto append = [&](std::string_view piece) {
         result.append(piece.substr(0, max_sequence - std::min(result.size(), max_sequence)));
     };

@@ -19,7 +19,10 @@ public:
     static constexpr int font_end_tag = 231;
     static constexpr size_t max_sequence = 255;
 
-    void set_sequence(Sequence which, std::string text) { sequences_[which] = std::move(text); }
+    void set_sequence(Sequence which, std::string text) {
+        plain_ = plain_ && text.empty();
+        sequences_[which] = std::move(text);
+    }
     // Tag 230 gives a font's start sequence, 231 its end sequence; an earlier one is replaced.
     void set_font_sequence(std::string_view font, bool start, std::string text);
 
@@ -40,6 +43,7 @@ private:
     bool bold_ = false;
     bool italic_ = false;
     bool underline_ = false;
+    bool plain_ = true;  // no sequence at all: every answer is empty
 };
 
 }  // namespace kov

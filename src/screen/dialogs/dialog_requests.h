@@ -33,6 +33,7 @@ struct MessageRequest {
     // The rest describes a message box.
     std::vector<MessageButton> buttons{};  // at most five
     int default_button = 0;                // an index
+    int exit_button = 0;                   // the id that EXIT chooses: Cancel, else OK, else No; 0 without these
     int style = 0;                         // SM_MB_ values: the icon and the modality
     std::string icon_name{};
 };

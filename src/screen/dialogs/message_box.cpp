@@ -76,6 +76,11 @@ MessageRequest make_request(std::string_view title, int style, std::string_view 
     }
     const int index = (style & SM_MB_DEFMASK) / SM_MB_DEFBUTTON2;
     if (index < std::ssize(request.buttons) && request.buttons[index].id != SM_IDHELP) request.default_button = index;
+    for (const int id : {SM_IDCANCEL, SM_IDOK, SM_IDNO}) {
+        if (std::ranges::find(request.buttons, id, &MessageButton::id) == request.buttons.end()) continue;
+        request.exit_button = id;
+        break;
+    }
     return request;
 }
 
@@ -86,10 +91,7 @@ bool has_button(const MessageRequest& box, int id) {
 }
 
 std::optional<int> cancelling_button(const MessageRequest& box) {
-    for (const int id : {SM_IDCANCEL, SM_IDOK, SM_IDNO}) {
-        if (has_button(box, id)) return id;
-    }
-    return std::nullopt;
+    return box.exit_button != 0 ? std::optional(box.exit_button) : std::nullopt;
 }
 
 // The id that a key of the presentation interface's dialog stands for; any other key stays itself.
@@ -261,6 +263,8 @@ int sm_message_box(const char* text, const char* title, int style, const char* i
 
     const ScopedValue input_state(inp_input_state, {InputState::message_window, InputState::message_box});
     const std::string body(msg_take_bells(text_view(text)));
-    if (display_hook) return ask_interface(box, body);
-    return rt_batch_mode ? answer_in_batch(box, body) : ask_on_display(box, body);
+    // An application that runs unattended logs the box, as it does its messages and questions, with or without
+    // windows.
+    if (rt_batch_mode) return answer_in_batch(box, body);
+    return display_hook ? ask_interface(box, body) : ask_on_display(box, body);
 }

@@ -5,51 +5,15 @@
 #include "kov/keys.h"
 #include "kovpack/command_line.h"
 #include "kpl/functions/registry.h"
+#include "rw/output/destinations.h"
 #include "rw/output/output_fixture.h"
 #include "support/paths.h"
-#include "support/session_test.h"
 
 namespace kov::test {
 namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
-
-class Destinations : public SessionTest {
-protected:
-    Destinations() {
-        rw_driver_list_init();
-        rw_error_reset();
-        rw_output_set_engine(&engine);
-    }
-    ~Destinations() override { rw_output_set_engine(nullptr); }
-
-    int report(rw_output_request& request, std::initializer_list<std::string_view> lines, bool end_page = true) {
-        request.driver = request.driver.empty() ? "text" : request.driver;
-        if (request.layout.page_height == rw_unset) request.layout = OutputTest_page(4);
-        rw_output_rec* out = rw_output_open(nullptr, request);
-        if (!out) return -1;
-        engine.output = out;
-        rw_output_enter_report(out, 1);
-        for (std::string_view text : lines) {
-            rw_output_put_item(out, text_item(0, text));
-            rw_output_line(out, nullptr, 100);
-        }
-        if (end_page) rw_output_end_page(out, true);
-        rw_output_finish(out);
-        rw_output_enter_report(out, 0);
-        return rw_output_close(out);
-    }
-    static rw_page_spec OutputTest_page(int lines) {
-        rw_page_spec layout;
-        rw_layout_parse(layout, -1, -1, "20 x " + std::to_string(lines), "0", "0", "0", "0");
-        return layout;
-    }
-    std::string last_error() const { return rw_error_last_text() ? rw_error_last_text() : ""; }
-
-    ScratchDirectory scratch;
-    FakeEngine engine;
-};
 
 TEST_F(Destinations, AnExistingFileIsWrittenAnewOnlyWhenTheUserSaysYes) {
     ScratchDirectory::write("r.txt", "old");
@@ -119,6 +83,22 @@ TEST_F(Destinations, WithoutAnyDestinationTheOpenFails) {
     rw_output_request uncreatable{.output = "no/such/dir/r.txt"};
     EXPECT_EQ(report(uncreatable, {"x"}), -1);
     EXPECT_THAT(last_error(), HasSubstr("Cannot create file for output."));
+}
+
+TEST_F(Destinations, WarningsComeOncePerOutput) {
+    rw_error_set_threshold(16);
+    const auto line = [](const char* text) { return band_line([text](auto*) { return text; }); };
+    engine.header = {line("h1"), line("h2"), line("h3")};
+    rw_output_request request{.output = "r.txt", .overwrite = 1};
+    request.layout = OutputTest_page(2);
+    EXPECT_EQ(report(request, {"                  cut", "                  off", "                  here"}), 0);
+    const auto count = [&](std::string_view text) {
+        return std::count_if(messages.begin(), messages.end(), [&](auto& m) { return m.find(text) != m.npos; });
+    };
+    // The header is too tall for the page, and the lines too wide: each is said once.
+    EXPECT_EQ(count("Page header or footer cannot fit on page."), 1);
+    EXPECT_EQ(count("Truncating lines in report."), 1);
+    EXPECT_EQ(rw_error_lowest_class(), 0);  // warnings stop nothing
 }
 
 std::vector<std::string> procedure_calls;

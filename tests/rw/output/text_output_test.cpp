@@ -1,5 +1,8 @@
 // Text reports against hand-written pages: CR LF line ends on every build, a form feed between pages and none at
 // the end.
+#include <gmock/gmock.h>
+
+#include "kovpack/command_line.h"
 #include "rw/output/output_fixture.h"
 #include "rw/output/raise.h"
 
@@ -107,6 +110,66 @@ TEST_F(TextOutput, TwoTextsOnOneLineOverlap) {
     finish();
     // The second starts from the character at the current column; the third lies wholly to the left and is dropped.
     EXPECT_EQ(contents("r.txt"), "abcdefWV\r\n");
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+class TextDevice : public OutputTest {
+protected:
+    void pack_device(std::string_view source) {
+        ScratchDirectory::write("dev.toml", source);
+        const std::vector<std::string> arguments{"device", "printer.dev", "dev.toml"};
+        ASSERT_EQ(pack::run_command_line(arguments).errors, "");
+        request.device_file = "printer.dev";
+    }
+};
+
+TEST_F(TextDevice, BoxCharactersStyleAndFontSequencesAndOrientation) {
+    pack_device(R"(
+landscape_sequence = "{L}"
+portrait_sequence = "{P}"
+box = ["\\", "/", "`", "'", "|", "="]
+[attributes]
+bold_on = "{B}"
+bold_off = "{b}"
+italic_on = "{I}"
+italic_off = "{i}"
+underline_on = "{U}"
+underline_off = "{u}"
+[fonts.Title]
+start = "{T}"
+end = "{t}"
+)");
+    ASSERT_TRUE(open("text", "r.txt", page(10, 20)));
+    rw_output_put_item(out, line_item(0, rw_line_kind::top_left));
+    rw_output_put_item(out, line_item(1, rw_line_kind::horizontal, 4));
+    rw_output_put_item(out, line_item(5, rw_line_kind::top_right));
+    rw_output_line(out, nullptr, 100);
+    rw_output_put_item(out, line_item(0, rw_line_kind::vertical));
+    rw_output_put_item(out, text_item(1, "bo", rw_style::bold));
+    rw_output_put_item(out, text_item(3, "it", rw_style::italic | rw_style::underline));
+    rw_output_put_item(out, line_item(5, rw_line_kind::vertical_right));
+    rw_output_line(out, nullptr, 100);
+    rw_output_put_item(out, line_item(0, rw_line_kind::bottom_left));
+    rw_output_put_item(out, text_item(1, "Big", rw_style::bold, "Title"));
+    rw_output_put_item(out, line_item(5, rw_line_kind::bottom_right));
+    rw_output_line(out, nullptr, 100);
+    rw_output_end_page(out, false);
+    finish();
+    EXPECT_EQ(contents("r.txt"), "{P}/====\\\r\n|{B}bo{b}{I}{U}it{i}{u}|\r\n'{T}Big{t} `\r\n");
+
+    request = {};
+    pack_device("landscape_sequence = \"{L}\"\nportrait_sequence = \"{P}\"\n");
+    rw_page_spec landscape = page(20, 10);
+    landscape.orientation = 1;
+    ASSERT_TRUE(open("text", "l.txt", landscape));
+    line({{0, "wide"}});
+    finish();
+    EXPECT_EQ(contents("l.txt"), "{L}wide\r\n");
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+// Report output: lines of five fields through the pager and the text or CSV driver, beside a plain loop that writes
+// the same page image with stdio; a metafile replayed to text beside the direct run.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "kov/api.h"
+#include "runtime/files.h"
+#include "rw/drivers/driver.h"
+#include "rw/errors/errors.h"
+#include "rw/output/output_context.h"
+#include "support/scratch_directory.h"
+
+KOV_API int sm_rw_play_metafile(const char* invocation);
+
+namespace kov {
+namespace {
+
+constexpr int page_lines = 66;
+const char* const fields[] = {"10042", "Smith & Sons", "Oslo", "2026-12-29", "1,234.50"};
+constexpr int columns[] = {0, 8, 30, 45, 60};
+
+struct NoBands : rw_page_engine {
+    bool producing_output(rw_run_ref) override { return true; }
+    std::vector<rw_band_node> band_nodes(rw_run_ref, PageBand) override { return {}; }
+    bool floating_footer(rw_run_ref) override { return false; }
+    rw_band_height node_height(rw_run_ref, const rw_band_node&, int32_t) override { return {}; }
+    int print_band_node(rw_run_ref, const rw_band_node&, rw_run_context*) override { return 0; }
+    rw_run_context* context_new(rw_run_ref) override { return nullptr; }
+    void context_free(rw_run_context*) override {}
+    void footer_begins(rw_run_ref) override {}
+    void footer_ends(rw_run_ref) override {}
+    int print_running_headers(rw_run_ref) override { return 0; }
+    void lines_used(rw_run_ref, int32_t, bool) override {}
+    int32_t indent(rw_run_ref) override { return 0; }
+    int32_t reserved_lines(rw_run_ref) override { return -1; }
+    std::string report_title(rw_run_ref) override { return "bench"; }
+    rw_page_spec report_layout(rw_run_ref) override { return {}; }
+    void use_character_grid(rw_run_ref) override {}
+};
+
+void run_report(std::string_view driver, std::string_view output, int lines) {
+    static NoBands engine;
+    rw_output_set_engine(&engine);
+    rw_output_request request{
+        .driver = std::string(driver), .output = std::string(output), .overwrite = 1, .nocancel = 1};
+    rw_layout_parse(request.layout, -1, -1, "80 x " + std::to_string(page_lines), "0", "0", "0", "0");
+    rw_output_rec* out = rw_output_open(nullptr, request);
+    rw_output_enter_report(out, 1);
+    for (int i = 0; i < lines; ++i) {
+        for (int f = 0; f < 5; ++f) {
+            auto item = std::make_unique<rw_output_item>();
+            const std::string_view text = fields[f];
+            item->flags = rw_item_flag::text;
+            item->column = columns[f];
+            item->x = columns[f] * 100;
+            item->width = static_cast<int32_t>(text.size()) * 100;
+            item->printed_width = static_cast<int32_t>(text.size());
+            item->data = rw_text_data{.text = std::string(text)};
+            rw_output_put_item(out, std::move(item));
+        }
+        rw_output_line(out, nullptr, 100);
+    }
+    rw_output_end_page(out, true);
+    rw_output_enter_report(out, 0);
+    rw_output_close(out);
+}
+
+// The same page image, written directly.
+void plain_loop(const char* output, int lines, bool csv) {
+    std::FILE* file = std::fopen(output, "wb");
+    for (int i = 0; i < lines; ++i) {
+        if (i > 0 && i % page_lines == 0 && !csv) std::fputc('\f', file);
+        int column = 0;
+        for (int f = 0; f < 5; ++f) {
+            if (csv) {
+                std::fprintf(file, f ? ",%s" : "%s", fields[f]);
+                continue;
+            }
+            for (; column < columns[f]; ++column) std::fputc(' ', file);
+            std::fputs(fields[f], file);
+            column += static_cast<int>(std::string_view(fields[f]).size());
+        }
+        std::fputs("\r\n", file);
+    }
+    std::fclose(file);
+}
+
+void prepare() {
+    static const bool ready = (rw_driver_list_init(), true);
+    (void)ready;
+    rw_error_reset();
+}
+
+void Text_ours(benchmark::State& state) {
+    test::ScratchDirectory scratch;
+    prepare();
+    for (auto _ : state) run_report("text", "r.txt", static_cast<int>(state.range(0)));
+}
+void Text_peer(benchmark::State& state) {
+    test::ScratchDirectory scratch;
+    for (auto _ : state) plain_loop("r.txt", static_cast<int>(state.range(0)), false);
+}
+void Csv_ours(benchmark::State& state) {
+    test::ScratchDirectory scratch;
+    prepare();
+    for (auto _ : state) run_report("csv", "r.csv", static_cast<int>(state.range(0)));
+}
+void Csv_peer(benchmark::State& state) {
+    test::ScratchDirectory scratch;
+    for (auto _ : state) plain_loop("r.csv", static_cast<int>(state.range(0)), true);
+}
+void Replay_ours(benchmark::State& state) {
+    test::ScratchDirectory scratch;
+    prepare();
+    run_report("rwmetafile", "r.rwm", static_cast<int>(state.range(0)));
+    for (auto _ : state) sm_rw_play_metafile("r.rwm driver=text output=r.txt overwrite nocancel");
+}
+void Replay_peer(benchmark::State& state) {
+    test::ScratchDirectory scratch;
+    prepare();
+    for (auto _ : state) run_report("text", "r.txt", static_cast<int>(state.range(0)));
+}
+
+}  // namespace
+}  // namespace kov
+
+BENCHMARK(kov::Text_ours)->Name("text/ours")->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(kov::Text_peer)->Name("text/peer")->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(kov::Text_ours)->Name("text")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(kov::Csv_ours)->Name("csv/ours")->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(kov::Csv_peer)->Name("csv/peer")->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(kov::Replay_ours)->Name("replay/ours")->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(kov::Replay_peer)->Name("replay/peer")->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(kov::Replay_ours)->Name("replay")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,69 @@
+// Execution of a started report: its Formats, Details and Instances, the print actions, the Groups that break on
+// data values, the detail sources that read rows, and the history and total widgets.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "rw/engine/handles.h"
+#include "rw/errors/errors.h"
+#include "rw/layout/layout.h"
+
+namespace kov {
+
+struct rw_node_rec;
+struct rw_run_rec;
+struct rw_report_screen_rec;
+struct rw_area_rec;
+
+int rw_exec_report(rw_handle run, std::span<const std::string> arguments);
+int rw_exec_print_node(rw_handle run, rw_node_rec& node);
+// 0, or 1 when the area was not printed completely.
+int rw_area_print(rw_handle run, const rw_node_rec& node, std::string_view name);
+// The space of an area, hundredths of a line.
+struct rw_area_height {
+    int32_t above = 0;
+    int32_t below = 0;
+    int32_t total = 0;
+};
+rw_area_height rw_area_height_of(rw_handle run, const rw_node_rec& node);
+
+// The status a Call result raises, in the run's mode (mode 5 for KPL calls).
+void rw_call_status(int result, bool command_rules);
+
+// What a run needs of its report screen; null for none.
+rw_report_screen_rec* rw_run_screen(const rw_run_rec& run);
+
+// Detail sources.
+struct rw_detail_source_rec;
+rw_handle rw_detail_source_open(rw_handle run, rw_node_rec& detail);
+// 0 to go on with the next row, 1 to stop.
+int rw_detail_source_next(rw_handle source);
+int rw_detail_source_close(rw_handle source);
+
+// Groups.
+bool rw_groups_start(rw_run_rec& run, rw_node_rec* detail);
+void rw_footers_all(rw_handle run);
+int rw_running_headers(rw_handle run);
+// Whether a break printed footers that produced output.
+bool rw_break_process(rw_handle run, int32_t row_counter);
+// Flags of the output item of a field that repeats the value of a breaking Group.
+uint32_t rw_repeat_flags(const rw_run_rec& run, int32_t field_number, int32_t row_counter);
+void rw_group_contexts_rebuild(rw_run_rec& run);
+// Exchanges the values a Group's or Format's context keeps with the fields' current values; a second swap restores.
+void rw_context_swap(rw_handle context);
+// The current Format's page context, built anew.
+void rw_page_context_rebuild(rw_handle run);
+
+// History and total widgets that name a node: cleared when it starts, updated when it ends.
+void rw_widgets_initialize(const rw_report_screen_rec& screen, const rw_node_rec& node);
+void rw_widgets_update(const rw_report_screen_rec& screen, const rw_node_rec& node);
+// Page-number fields of a screen count one page more.
+void rw_page_numbers_advance(const rw_report_screen_rec& screen);
+
+// Detail rows: the row counter of the run's current source.
+int32_t rw_row_counter(const rw_run_rec& run);
+
+}  // namespace kov

@@ -1,0 +1,306 @@
+#include <algorithm>
+
+#include <kov/fields.h>
+#include <kov/properties.h>
+
+#include "fields/colon_expansion.h"
+#include "kpl/calls.h"
+#include "objects/screen.h"
+#include "rw/exec/exec.h"
+#include "rw/output/output_context.h"
+#include "rw/run/invocation.h"
+#include "rw/run/run.h"
+#include "rw/screens/report_screen.h"
+#include "rw/structure/node.h"
+
+namespace kov {
+namespace {
+
+bool stopped() { return rw_error_lowest_class() != 0; }
+
+void consume(std::initializer_list<ErrorClass> classes) {
+    const int status = rw_error_lowest_class();
+    for (const ErrorClass consumed : classes) {
+        if (status == static_cast<int>(consumed)) rw_error_clear_lowest_class();
+    }
+}
+
+// Tells the output that the Format's layout is in force.
+void apply_format(rw_run_rec& run, rw_handle handle, rw_node_rec& format) {
+    rw_page_spec layout;
+    layout.char_width = run.layout.char_width;
+    layout.line_height = run.layout.line_height;
+    std::string page_size(rw_node_text_view(&format, rw_attr_of::page_size));
+    const std::string_view lines = rw_node_text_view(&format, rw_attr_of::layout_lines);
+    const std::string_view columns = rw_node_text_view(&format, rw_attr_of::layout_columns);
+    if (page_size.empty() && (!lines.empty() || !columns.empty())) {
+        page_size = std::string(columns.empty() ? "-1" : columns) + " x " + std::string(lines.empty() ? "-1" : lines);
+    }
+    const int32_t orientation = rw_node_int(&format, rw_attr_of::layout_orientation);
+    const int32_t duplex = rw_node_int(&format, rw_attr_of::duplex);
+    rw_layout_parse(layout, orientation, duplex == 0 ? -1 : duplex, page_size,
+                    rw_node_text_view(&format, rw_attr_of::layout_leftmargin), {}, {}, {});
+    if (layout.unit(LayoutLength::page_height) == LengthUnit::cells) layout.bottom = 0;
+    run.layout = layout;
+    run.current_format = &format;
+    rw_output_enter_report(run.output, static_cast<rw_run_ref>(handle));
+    rw_output_enter_report(run.output, 0);
+}
+
+std::string expanded_action(const rw_node_rec& node, bool& failed) {
+    std::string text(rw_node_text_view(&node, rw_attr_of::action_string));
+    failed = false;
+    if (!rw_node_flag(&node, rw_attr_of::expands)) return text;
+    std::optional<std::string> expanded;
+    const int result = ref_colon_expand(expanded, text);
+    if (result == COLON_EXPANDED && expanded) return *expanded;
+    if (result == COLON_NOTHING_TO_EXPAND) return text;
+    rw_error_arg_text(ErrorSlot::extra, text);
+    rw_error_raise(rw_error(ErrorContext::call, RwMessage::colon_expansion));
+    failed = true;
+    return text;
+}
+
+int kpl_call(std::string_view text) {
+    if (text.empty()) return 0;
+    const CallResult call = kpl_call_text_value(text, CalcType::integer);
+    if (!call ||
+        (call.value.type == CalcType::integer && (call.value.integer == -1 || call.value.integer == -2) && false)) {
+        rw_error_raise(rw_error(ErrorContext::call, RwMessage::function_call_failed));
+        return -1;
+    }
+    return call.value.type == CalcType::integer ? call.value.integer : 0;
+}
+
+int control_call(std::string_view text) {
+    if (text.empty()) return 0;
+    const CallResult call = kpl_call_named_function(text);
+    if (!call) {
+        rw_error_raise(rw_error(ErrorContext::call, RwMessage::function_call_failed));
+        return -1;
+    }
+    return call.value.type == CalcType::integer ? call.value.integer : 0;
+}
+
+int exec_detail(rw_handle handle, rw_node_rec& detail) {
+    rw_error_arg(ErrorSlot::call_node, &detail);
+    const rw_handle source = rw_detail_source_open(handle, detail);
+    if (source) {
+        rw_run_rec* run = rw_run_get(handle);
+        run->detail_source = source;
+        run->groups.resize(run->caller_groups);
+        for (rw_node_rec* group = detail.groups.get(); group; group = group->next.get()) run->groups.push_back(group);
+        if (rw_groups_start(*run, &detail)) {
+            while (rw_detail_source_next(source) == 0) {
+            }
+            if (!stopped()) rw_footers_all(handle);
+        }
+        consume({ErrorClass::end_detail});
+        rw_detail_source_close(source);
+        if (rw_run_rec* after = rw_run_get(handle)) {
+            after->detail_source = 0;
+            after->groups.resize(after->caller_groups);
+        }
+    }
+    return rw_error_lowest_class();
+}
+
+int exec_instance(rw_handle handle, rw_node_rec& instance) {
+    rw_error_arg(ErrorSlot::call_node, &instance);
+    rw_run_rec* run = rw_run_get(handle);
+    run->groups.resize(run->caller_groups);
+    for (rw_node_rec* group = instance.groups.get(); group; group = group->next.get()) run->groups.push_back(group);
+    if (!rw_groups_start(*run, &instance)) return -1;
+    for (rw_node_rec* print = instance.prints.get(); print && !stopped(); print = print->next.get()) {
+        if (rw_exec_print_node(handle, *print) != 0) break;
+    }
+    if (!stopped()) rw_footers_all(handle);
+    if (!stopped() && rw_node_flag(&instance, rw_attr_of::one_per_page)) {
+        rw_output_end_page(rw_run_get(handle)->output, true);
+    }
+    consume({ErrorClass::end_instance_call, ErrorClass::end_instance});
+    if (rw_run_rec* after = rw_run_get(handle)) after->groups.resize(after->caller_groups);
+    return rw_error_lowest_class();
+}
+
+void exec_format(rw_handle handle, rw_node_rec& format) {
+    rw_error_arg(ErrorSlot::call_node, &format);
+    for (rw_node_rec* detail = format.details.get(); detail && !stopped(); detail = detail->next.get()) {
+        if (detail->detail_kind() == DetailKind::instance) {
+            exec_instance(handle, *detail);
+        } else {
+            exec_detail(handle, *detail);
+        }
+    }
+}
+
+}  // namespace
+
+rw_report_screen_rec* rw_run_screen(const rw_run_rec& run) { return rw_report_screen_get(run.report_screen); }
+
+void rw_call_status(int result, bool command_rules) {
+    if (result == 0) return;
+    if (command_rules) {
+        if (result == -1) {
+            rw_error_raise(rw_error(ErrorContext::call, RwMessage::abnormal_termination));
+        } else if (result < 0) {
+            rw_error_raise(rw_stop(ErrorClass::end_report));
+        } else {
+            rw_error_raise(rw_stop(ErrorClass::end_instance_call));
+        }
+        return;
+    }
+    switch (result) {
+        case -1: rw_error_raise(rw_stop(ErrorClass::abort_run)); return;
+        case 2: rw_error_raise(rw_stop(ErrorClass::end_instance)); return;
+        case 3: rw_error_raise(rw_stop(ErrorClass::end_detail)); return;
+        case 4: rw_error_raise(rw_stop(ErrorClass::end_report_quiet)); return;
+        case 5: rw_error_raise(rw_stop(ErrorClass::stop_all)); return;
+        default: rw_error_raise(rw_error(ErrorContext::call, RwMessage::unexpected_call_value)); return;
+    }
+}
+
+int rw_exec_report(rw_handle handle, std::span<const std::string> arguments) {
+    rw_run_rec* run = rw_run_get(handle);
+    if (!run || !run->current_report) return -1;
+    rw_node_rec& report = *run->current_report;
+    rw_error_arg(ErrorSlot::node, &report);
+    rw_report_screen_rec* screen = rw_run_screen(*run);
+    if (!screen || !screen->screen) return -1;
+    const CurrentScreenScope current(*screen->screen);
+    if (rw_params_assign(arguments, report.parameters.get()) == 0) {
+        rw_widgets_initialize(*screen, report);
+        for (rw_node_rec* format = report.formats.get(); format && !stopped(); format = format->next.get()) {
+            rw_run_rec* again = rw_run_get(handle);
+            if (!again) break;
+            apply_format(*again, handle, *format);
+            rw_widgets_initialize(*screen, *format);
+            rw_page_context_rebuild(handle);
+            exec_format(handle, *format);
+        }
+    }
+    consume({ErrorClass::end_report, ErrorClass::end_report_quiet});
+    rw_error_arg(ErrorSlot::node, static_cast<const object_rec*>(nullptr));
+    return rw_error_lowest_class();
+}
+
+int rw_exec_print_node(rw_handle handle, rw_node_rec& node) {
+    rw_run_rec* run = rw_run_get(handle);
+    if (!run) return -1;
+    rw_error_arg(ErrorSlot::call_node, &node);
+    bool failed = false;
+    const std::string text = expanded_action(node, failed);
+    const Action action = node.action();
+    int result = 0;
+    if (failed) {
+        result = -1;
+    } else {
+        rw_output_rec* output = run->output;
+        switch (action) {
+            case Action::print_area: result = rw_area_print(handle, node, text) != 0 ? 4 : 0; break;
+            case Action::subreport: {
+                const bool keep = rw_node_flag(&node, rw_attr_of::keep_on_page) ||
+                                  !rw_node_text_view(&node, rw_attr_of::reserve_lines).empty();
+                if (keep) {
+                    rw_output_keep(output, true);
+                } else {
+                    rw_output_keep_base(output, true);
+                }
+                result = rw_run_subreport(handle, text.c_str(), &node) != 0 ? 4 : 0;
+                if (keep) {
+                    rw_output_keep(output, false);
+                } else {
+                    rw_output_keep_base(output, false);
+                }
+                break;
+            }
+            case Action::kpl_call: result = kpl_call(text); break;
+            case Action::function_call: result = control_call(text); break;
+            case Action::end_page: result = rw_output_end_page(output, false) != 0 ? 4 : 0; break;
+            default: result = -1; break;
+        }
+    }
+    if (result != 0) {
+        const rw_run_rec* after = rw_run_get(handle);
+        const bool command_rules = action == Action::kpl_call || (after && after->mode == RunMode::command);
+        rw_call_status(result, command_rules);
+    }
+    rw_error_arg(ErrorSlot::call_node, static_cast<const object_rec*>(nullptr));
+    return result;
+}
+
+rw_area_height rw_area_height_of(rw_handle handle, const rw_node_rec& node) {
+    const rw_run_rec* run = rw_run_get(handle);
+    const rw_report_screen_rec* screen = run ? rw_run_screen(*run) : nullptr;
+    if (!screen) return {};
+    const rw_area_rec* area = rw_area_find(*screen, rw_node_text_view(&node, rw_attr_of::action_string));
+    if (!area) return {};
+    return {area->above, area->below, area->height};
+}
+
+int rw_area_print(rw_handle handle, const rw_node_rec& node, std::string_view name) {
+    if (name.empty()) return 0;
+    rw_run_rec* run = rw_run_get(handle);
+    rw_report_screen_rec* screen = run ? rw_run_screen(*run) : nullptr;
+    if (!screen) return 1;
+    const rw_area_rec* area = rw_area_find(*screen, name);
+    if (!area) {
+        rw_error_raise(rw_error(ErrorContext::structure, RwMessage::area_not_found));
+        return 0;
+    }
+    rw_output_rec* output = run->output;
+    const bool keep = rw_node_flag(&node, rw_attr_of::keep_on_page);
+    if (rw_output_area_begin(output, keep, area->above) != 0) return 1;
+    const bool whole_lines =
+        rw_output_capability(output, DeviceInquiry::character_cells) > 0 || rw_old_compatible(screen->screen);
+    int32_t rest = area->height - area->above - area->below;
+    rw_line_style style;
+    style.indent = rw_output_length(output, rw_node_text_view(&node, rw_attr_of::indent), false);
+    style.justification = rw_node_int(&node, rw_attr_of::justification);
+    style.shrink = rw_node_flag(&node, rw_attr_of::area_shrink);
+    const rw_layout& layout = *screen->layout;
+    const int32_t rows = rw_row_counter(*run);
+    int result = 0;
+    for (const rw_area_line& line : area->lines) {
+        const int32_t height = whole_lines ? 100 : std::clamp(rest, 1, 100);
+        rest -= height;
+        if (rw_output_fit(output, height) != 0) {
+            result = 1;
+            break;
+        }
+        if (layout.line_has_items(line.line)) {
+            for (int32_t index = layout.first[static_cast<size_t>(line.line)];
+                 index <= layout.last[static_cast<size_t>(line.line)]; ++index) {
+                const rw_layout_item& item = layout.items[static_cast<size_t>(index)];
+                if (item.field && item.settings.value == ReportValue::copy && !item.settings.value_source.empty()) {
+                    const char* source = sm_n_fptr(item.settings.value_source.c_str());
+                    sm_o_putfield(item.field->number(), item.occurrence, source ? source : "");
+                }
+                rw_item_ptr object = rw_layout_output_item(item, line.limit);
+                if (!object) continue;
+                if (item.field) object->flags |= rw_repeat_flags(*run, item.field->number(), rows);
+                if (rw_output_put_item(output, std::move(object)) != 0) {
+                    result = 1;
+                    break;
+                }
+            }
+        }
+        if (result != 0 || rw_output_line(output, &style, height) != 0) {
+            result = 1;
+            break;
+        }
+        run = rw_run_get(handle);
+        if (!run) return 1;
+        run->output_written = true;
+    }
+    if (rw_output_area_end(output, keep, area->below) != 0) result = 1;
+    return result;
+}
+
+void rw_page_numbers_advance(const rw_report_screen_rec& screen) {
+    if (!screen.screen) return;
+    const CurrentScreenScope current(*screen.screen);
+    for (const auto& [field, number] : screen.page_numbers) sm_ltofield(number, sm_lngval(number) + 1);
+}
+
+}  // namespace kov

@@ -1,0 +1,373 @@
+#include "rw/run/run.h"
+
+#include <algorithm>
+
+#include <kov/fields.h>
+#include <kov/status_line.h>
+
+#include "objects/application.h"
+#include "objects/screen.h"
+#include "rw/drivers/driver.h"
+#include "rw/errors/errors.h"
+#include "rw/exec/exec.h"
+#include "rw/output/output_context.h"
+#include "rw/run/invocation.h"
+#include "rw/screens/report_screen.h"
+#include "rw/structure/node.h"
+
+namespace kov {
+namespace {
+
+// Nested runs that start themselves without end stop here.
+constexpr int max_nesting = 64;
+int nesting = 0;
+
+// In a command run, the RWOPTIONS text of the report running now.
+std::optional<std::string> saved_options;
+
+void save_options() {
+    saved_options = rw_options_text();
+    rw_set_saved_options(&*saved_options);
+}
+
+std::vector<std::string> running_files(rw_handle run) {
+    std::vector<std::string> files;
+    for (const rw_run_rec* record = rw_run_get(run); record; record = rw_run_get(record->parent)) {
+        if (const rw_report_screen_rec* screen = rw_report_screen_get(record->report_screen)) {
+            files.push_back(screen->file_name);
+        }
+        if (record->parent == 0) break;
+    }
+    return files;
+}
+
+int32_t load_flags_for(rw_output_rec* output, bool select) {
+    int32_t flags = rw_load_flag::run;
+    if (select) flags |= rw_load_flag::select_window;
+    if (output) {
+        if (rw_output_capability(output, DeviceInquiry::structured) > 0) flags |= rw_load_flag::xml;
+        if (rw_output_capability(output, DeviceInquiry::character_cells) > 0) flags |= rw_load_flag::character_cells;
+        if (rw_output_capability(output, DeviceInquiry::hypertext) > 0) flags |= rw_load_flag::hypertext;
+        if (rw_output_capability(output, DeviceInquiry::document) > 0) flags |= rw_load_flag::document;
+    }
+    return flags;
+}
+
+rw_handle run_new(std::string_view file, RunMode mode, bool select, rw_handle parent, rw_output_rec* output) {
+    auto record = std::make_unique<rw_run_rec>();
+    rw_run_rec& run = *record;
+    run.mode = mode;
+    run.output = output;
+    run.parent = parent;
+    run.xml_output = output && rw_output_capability(output, DeviceInquiry::structured) > 0;
+    const rw_handle handle = rw_handle_new(std::move(record));
+    if (!handle) return 0;
+    rw_run_rec* stored = rw_run_get(handle);
+    const rw_run_rec* parent_run = rw_run_get(parent);
+    stored->root = parent_run ? parent_run->root : handle;
+    rw_run_rec* root = rw_run_get(stored->root);
+
+    rw_handle screen = 0;
+    for (const rw_handle loaded : root->report_screens) {
+        rw_report_screen_rec* record_of = rw_report_screen_get(loaded);
+        if (record_of && record_of->file_name == file) {
+            rw_report_screen_attach(*record_of);
+            screen = loaded;
+            break;
+        }
+    }
+    if (!screen) {
+        screen = rw_report_screen_load(file, load_flags_for(output, select), running_files(parent));
+        if (screen) root->report_screens.push_back(screen);
+    }
+    if (!screen) {
+        rw_handle_free(handle);
+        return 0;
+    }
+    stored = rw_run_get(handle);
+    const rw_report_screen_rec* loaded = rw_report_screen_get(screen);
+    stored->report_screen = screen;
+    stored->structure_root = loaded->root;
+    stored->layout.char_width = rw_cell_width(*loaded->screen);
+    stored->layout.line_height = rw_cell_height(*loaded->screen);
+    if (mode == RunMode::command) save_options();
+    return handle;
+}
+
+rw_node_rec* report_named(rw_node_rec* root, std::string_view name) {
+    for (rw_node_rec* report = root; report; report = report->next.get()) {
+        if (!report->is(NodeType::report)) continue;
+        if (name.empty() || report->name == name) return report;
+    }
+    return nullptr;
+}
+
+rw_handle start_report(rw_handle run, std::string_view name) {
+    const rw_handle copy = rw_handle_copy(HandleType::run, run);
+    rw_run_rec* started = rw_run_get(copy);
+    if (!started) return 0;
+    if (started->current_report) started->parent = run;
+    started->state = 0;
+    started->flags = 0;
+    started->groups.clear();
+    started->caller_groups = 0;
+    started->report_screens.clear();
+    started->current_report = report_named(started->structure_root, name);
+    if (!started->current_report) {
+        rw_error_raise(rw_error(ErrorContext::structure, RwMessage::report_not_found));
+        rw_handle_free(copy);
+        return 0;
+    }
+    if (rw_output_enter_report(started->output, static_cast<rw_run_ref>(copy)) != 0) {
+        rw_handle_free(copy);
+        return 0;
+    }
+    started->output_written = false;
+    if (started->mode == RunMode::command) {
+        started->saved_options = saved_options;
+        save_options();
+    }
+    if (started->xml_output && started->parent == 0) {
+        if (!started->current_report->xml) {
+            rw_error_raise(rw_error(ErrorContext::structure, RwMessage::xml_tag_missing));
+            rw_output_enter_report(started->output, 0);
+            rw_handle_free(copy);
+            return 0;
+        }
+        rw_output_operation(started->output, started->current_report->xml.get(), DriverOp::subreport);
+    }
+    return copy;
+}
+
+void end_report(rw_handle handle) {
+    rw_run_rec* run = rw_run_get(handle);
+    if (!run) return;
+    const int status = rw_error_lowest_class();
+    if (status == static_cast<int>(ErrorClass::end_report) ||
+        status == static_cast<int>(ErrorClass::end_report_quiet)) {
+        rw_error_clear_lowest_class();
+    }
+    if (!rw_error_lowest_class()) rw_output_fill_reserved(run->output);
+    const rw_run_rec* parent = rw_run_get(run->parent);
+    rw_output_enter_report(run->output, 0);
+    if (!rw_error_lowest_class()) {
+        const bool own_page =
+            !parent || (!(run->flags & rw_run_flag::caller_layout) && run->report_screen != parent->report_screen);
+        if (own_page) rw_output_end_page(run->output, true);
+    }
+    if (run->mode == RunMode::command) {
+        saved_options = run->saved_options;
+        rw_set_saved_options(saved_options ? &*saved_options : nullptr);
+        sm_n_putfield("RWOPTIONS", saved_options ? saved_options->c_str() : "");
+    }
+    rw_handle_free(handle);
+}
+
+void free_run(rw_handle handle) {
+    rw_run_rec* run = rw_run_get(handle);
+    if (!run) return;
+    if (rw_report_screen_rec* screen = rw_report_screen_get(run->report_screen)) rw_report_screen_detach(*screen);
+    // Only the root run frees the report screens that the runs below it loaded.
+    if (run->root == handle) {
+        std::vector<rw_handle> screens = std::move(run->report_screens);
+        for (auto loaded = screens.rbegin(); loaded != screens.rend(); ++loaded) rw_report_screen_free(*loaded);
+    }
+    if (run->mode == RunMode::command && run->parent == 0) {
+        saved_options.reset();
+        rw_set_saved_options(nullptr);
+    }
+    rw_handle_free(handle);
+}
+
+int threshold_for(const rw_invocation_rec& invocation) {
+    if (invocation.nowarnings == 1) return rw_error_set_threshold(1), 1;
+    if (invocation.nowarnings == 0) return rw_error_set_threshold(16), 16;
+    return rw_error_threshold();
+}
+
+int run_local(rw_invocation_rec& invocation, RunMode mode, bool select) {
+    const int delay = sm_delay_cursor(1);
+    rw_error_reset();
+    if (invocation.nowarnings == -1 && prop_app_in_web()) invocation.nowarnings = 1;
+    bool failed = false;
+    rw_output_rec* output = rw_output_open(nullptr, invocation.request);
+    if (!output) {
+        failed = !(rw_error_lowest_class() == 0 && rw_error_last_message() == RwMessage::output_canceled);
+    } else {
+        std::vector<std::string> arguments;
+        rw_args_parse(invocation.argument_text, arguments);
+        rw_error_arg_text(ErrorSlot::report_file, invocation.file_name);
+        const rw_handle run = rw_error_lowest_class() == 0 ? run_new(invocation.file_name, mode, select, 0, output) : 0;
+        if (run) {
+            ++nesting;
+            if (const rw_handle started = start_report(run, invocation.report_name)) {
+                const int threshold = threshold_for(invocation);
+                rw_exec_report(started, arguments);
+                end_report(started);
+                rw_error_set_threshold(threshold);
+            }
+            --nesting;
+            free_run(run);
+        } else if (rw_error_lowest_class() == 0) {
+            failed = true;
+        }
+        rw_error_arg_text(ErrorSlot::report_file, nullptr);
+        if (rw_output_close(output) != 0) failed = true;
+    }
+    const int status = rw_error_lowest_class();
+    const bool bad = failed || (status != 0 && status != static_cast<int>(ErrorClass::stop_all));
+    if (bad) rw_error_require_shown();
+    rw_error_flush();
+    sm_delay_cursor(delay);
+    return bad ? 2 : 0;
+}
+
+int run_remote() {
+    const int delay = sm_delay_cursor(1);
+    rw_error_reset();
+    rw_error_raise(rw_error(ErrorContext::general, RwMessage::remote_not_available));
+    rw_error_flush();
+    sm_delay_cursor(delay);
+    return 2;
+}
+
+}  // namespace
+
+std::unique_ptr<rw_handle_object> rw_run_rec::clone() const {
+    auto copy = std::make_unique<rw_run_rec>();
+    *static_cast<rw_run_rec*>(copy.get()) = *this;
+    return copy;
+}
+
+int rw_run_text(RunMode mode, std::string_view text, bool select_open_window) {
+    std::vector<std::string> words;
+    rw_option_merge(text, words, mode == RunMode::command ? rw_split::with_options | rw_split::run_command : 0);
+    rw_invocation_rec invocation;
+    int result = -1;
+    if (rw_parse_invocation(words, invocation, false) == ParseResult::ok) {
+        const int ran = invocation.remote ? run_remote() : run_local(invocation, mode, select_open_window);
+        result = ran == 0 ? 0 : -1;
+    }
+    rw_descriptor_free(std::move(invocation.request.descriptor));
+    if (result == 0) rw_error_clear_last_text();
+    return result;
+}
+
+int rw_run_subreport(rw_handle run_handle, const char* text, rw_node_rec* node) {
+    rw_run_rec* run = rw_run_get(run_handle);
+    if (!run) return 1;
+    const std::string invocation_text =
+        text ? std::string(text) : std::string(rw_node_text_view(node, rw_attr_of::action_string));
+    std::vector<std::string> words;
+    rw_option_merge(invocation_text, words, run->mode == RunMode::command ? rw_split::with_options : 0);
+    rw_invocation_rec invocation;
+    if (rw_parse_invocation(words, invocation, true) != ParseResult::ok) {
+        rw_descriptor_free(std::move(invocation.request.descriptor));
+        rw_error_raise(rw_stop(ErrorClass::abort_run));
+        return 1;
+    }
+    if (nesting >= max_nesting) {
+        rw_descriptor_free(std::move(invocation.request.descriptor));
+        rw_error_raise(rw_error(ErrorContext::structure, RwMessage::abnormal_termination));
+        return 1;
+    }
+    rw_output_rec* output = rw_output_open(run->output, invocation.request);
+    std::vector<std::string> arguments;
+    if (output) rw_args_parse(invocation.argument_text, arguments);
+    const int status = output ? rw_error_lowest_class() : 1;
+    rw_handle created = 0;
+    rw_handle started = 0;
+    if (status == 0) {
+        if (!invocation.file_name.empty()) {
+            rw_error_arg_text(ErrorSlot::report_file, invocation.file_name);
+            created = run_new(invocation.file_name, run->mode, false, run_handle, output);
+            if (created) started = start_report(created, invocation.report_name);
+            if (started) rw_run_get(started)->parent = run_handle;
+        } else {
+            rw_run_rec* self = rw_run_get(run_handle);
+            const rw_output_rec* previous = self->output;
+            self->output = output;
+            started = start_report(run_handle, invocation.report_name);
+            self = rw_run_get(run_handle);
+            self->output = const_cast<rw_output_rec*>(previous);
+        }
+    }
+    if (started) {
+        ++nesting;
+        rw_run_rec* child = rw_run_get(started);
+        const rw_run_rec* parent = rw_run_get(run_handle);
+        child->output = output;
+        if (child->parent) {
+            if (rw_node_flag(node, rw_attr_of::caller_layout)) child->flags |= rw_run_flag::caller_layout;
+            if (rw_node_flag(node, rw_attr_of::caller_groups)) child->flags |= rw_run_flag::caller_groups;
+        }
+        int32_t reserved = rw_output_length(output, rw_node_text_view(node, rw_attr_of::reserve_lines), true);
+        if (output && parent) {
+            const int32_t line = std::max(1, rw_output_layout(output).line_height);
+            reserved = reserved > 0 ? reserved / line : -1;
+            if (parent->reserved_lines >= 0 && (reserved < 0 || reserved >= parent->reserved_lines)) {
+                reserved = parent->reserved_lines;
+            }
+        }
+        child->reserved_lines = reserved;
+        child->indent = rw_output_length(output, rw_node_text_view(node, rw_attr_of::indent), false) +
+                        (parent ? parent->indent : 0);
+        if (child->flags & rw_run_flag::caller_groups && parent) {
+            child->groups = parent->groups;
+            child->caller_groups = parent->groups.size();
+        }
+        rw_exec_report(started, arguments);
+        end_report(started);
+        --nesting;
+    }
+    if (created) free_run(created);
+    if (const rw_run_rec* self = rw_run_get(run_handle)) {
+        if (const rw_report_screen_rec* screen = rw_report_screen_get(self->report_screen)) {
+            rw_error_arg_text(ErrorSlot::report_file, screen->file_name);
+        }
+    }
+    if (output) rw_output_close(output);
+    rw_descriptor_free(std::move(invocation.request.descriptor));
+    return status;
+}
+
+rw_node_rec* rw_run_format(rw_handle handle) {
+    for (const rw_run_rec* run = rw_run_get(handle); run; run = rw_run_get(run->parent)) {
+        if (!(run->flags & rw_run_flag::caller_layout) && run->current_format) return run->current_format;
+        if (!run->parent) return run->current_format;
+    }
+    return nullptr;
+}
+
+const rw_page_spec* rw_run_layout(rw_handle handle) {
+    for (const rw_run_rec* run = rw_run_get(handle); run; run = rw_run_get(run->parent)) {
+        if (!(run->flags & rw_run_flag::caller_layout) || !run->parent) return &run->layout;
+    }
+    return nullptr;
+}
+
+rw_handle rw_run_report_screen(rw_handle run) {
+    const rw_run_rec* record = rw_run_get(run);
+    return record ? record->report_screen : 0;
+}
+rw_output_rec* rw_run_output(rw_handle run) {
+    const rw_run_rec* record = rw_run_get(run);
+    return record ? record->output : nullptr;
+}
+int32_t rw_run_reserved_lines(rw_handle run) {
+    const rw_run_rec* record = rw_run_get(run);
+    return record ? record->reserved_lines : -1;
+}
+int32_t rw_run_indent(rw_handle run) {
+    const rw_run_rec* record = rw_run_get(run);
+    return record ? record->indent : 0;
+}
+
+void rw_run_consume_lines(rw_handle handle, int32_t lines) {
+    for (rw_run_rec* run = rw_run_get(handle); run; run = rw_run_get(run->parent)) {
+        if (run->reserved_lines >= 0) run->reserved_lines = std::max(0, run->reserved_lines - lines);
+        if (!run->parent) break;
+    }
+}
+
+}  // namespace kov

@@ -1,0 +1,133 @@
+#include "rw/screens/inclusion.h"
+
+#include <algorithm>
+
+#include <kov/report.h>
+#include <kov/screens.h>
+
+#include "kpl/object_modules.h"
+#include "objects/names.h"
+#include "objects/screen.h"
+#include "runtime/format.h"
+#include "runtime/run_mode.h"
+#include "rw/errors/errors.h"
+#include "rw/layout/widget_settings.h"
+#include "rw/screens/report_screen.h"
+#include "rw/structure/node.h"
+#include "screen/objects/boxes.h"
+#include "screen/objects/labels.h"
+#include "screen/properties/object_operations.h"
+#include "screen/properties/rebuild.h"
+
+namespace kov {
+namespace {
+
+constexpr int max_report_lines = 254;
+
+bool has_module(const screen_rec& screen) { return screen.items.has(ItemCode::kpl_source); }
+
+// Names a copy that lost its name to a field of the report: "name.1" to "name.100".
+bool rename_copy(screen_rec& report, field_rec& copy, std::string_view name) {
+    for (int number = 1; number <= 100; ++number) {
+        const std::string candidate = format_text("%s.%d", name, number);
+        if (fld_find_record_by_name(report, candidate)) continue;
+        scr_item_set_text(copy.items, ItemCode::name, candidate);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int rw_inclusion_merge(screen_rec& report, const screen_rec& included, bool running) {
+    const box_rec* separator = nullptr;
+    for (const auto& box : report.boxes) {
+        if (box->has(BoxFlag::full_width)) {
+            separator = box.get();
+            break;
+        }
+    }
+    const int lines = report.lines;
+    const int total = lines + included.lines + (separator ? 1 : 0);
+    if (total > max_report_lines) {
+        rw_error_raise(rw_error(ErrorContext::structure, RwMessage::inclusions_too_long));
+        return -2;
+    }
+    report.lines = static_cast<uint8_t>(total);
+    report.columns = std::max(report.columns, included.columns);
+
+    int result = 0;
+    if (separator) {
+        box_rec& copy = scr_box_copy(report, *separator);
+        obj_move_by(copy, lines - copy.top, -copy.left);
+        scr_item_set(copy.items, ItemCode::name, std::nullopt);
+    }
+    const int offset = separator ? lines + 1 : lines;
+    for (const auto& box : included.boxes) {
+        box_rec& copy = scr_box_copy(report, *box);
+        obj_move_by(copy, offset, 0);
+    }
+    for (const auto& field : included.fields) {
+        field_rec* copy = fld_copy_to_screen(report, *field);
+        if (!copy) {
+            result = result ? result : -4;
+            continue;
+        }
+        const std::string_view name = field->object_name();
+        if (!name.empty() && copy->object_name().empty() && !rename_copy(report, *copy, name)) {
+            result = result ? result : -5;
+        }
+        obj_move_by(*copy, offset, 0);
+        rw_widget_settings settings = rw_widget_settings_of(*field);
+        if (running && settings.value == ReportValue::page_number) {
+            settings.value = ReportValue::copy;
+            settings.value_source = name.empty() ? format_text("%s!@field_num(%d)", included.name, field->number())
+                                                 : format_text("%s!%s", included.name, name);
+            rw_widget_settings_store(*copy, settings);
+        }
+    }
+    for (const auto& label : included.labels) {
+        if (label->origin != LabelOrigin::screen) continue;
+        label_rec& copy = scr_label_copy(report, *label);
+        obj_move_by(copy, offset, 0);
+    }
+    if (has_module(included)) {
+        ItemList module;
+        for (const item_rec item : report.items) {
+            if (item.code == ItemCode::kpl_source) module.append(item.code, item.data);
+        }
+        for (const item_rec item : included.items) {
+            if (item.code == ItemCode::kpl_source) module.append(item.code, item.data);
+        }
+        scr_item_replace_group(report, ItemCode::kpl_source, module);
+        const CurrentScreenScope current(report);
+        kpl_detach_screen_module(report);
+        kpl_run_screen_module(report);
+    }
+    obj_screen_rebuild(report);
+    return result;
+}
+
+int rw_inclusions_merge(screen_rec& screen, const std::vector<std::string>& running) {
+    rw_structure_attr* attr = rw_structure_of(&screen);
+    if (!attr || !attr->inclusions) return 0;
+    for (const rw_node_rec* include = attr->inclusions.get(); include; include = include->next.get()) {
+        if (include->name.empty()) continue;
+        if (sm_r_window(include->name.c_str(), 0, 0) != 0 || !current_screen || current_screen == &screen) return -1;
+        screen_rec& included = *current_screen;
+        int result = 0;
+        if (const rw_structure_attr* other = rw_structure_of(&included); other && other->root) {
+            rw_node_rec* last = attr->root.get();
+            while (last->next) last = last->next.get();
+            last->next = rw_chain_copy(other->root.get());
+            rw_chain_set_screen(last->next.get(), &screen);
+        }
+        const bool is_running = std::ranges::find(running, include->name) != running.end();
+        if (rt_busy_flags.empty()) result = rw_inclusion_merge(screen, included, is_running);
+        sm_close_window();
+        if (result != 0) return result;
+    }
+    return 0;
+}
+
+}  // namespace kov

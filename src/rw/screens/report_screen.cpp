@@ -1,0 +1,260 @@
+#include "rw/screens/report_screen.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include <kov/options.h>
+#include <kov/screens.h>
+
+#include "objects/fonts.h"
+#include "runtime/display_hook.h"
+#include "runtime/run_mode.h"
+#include "rw/gui_hooks.h"
+#include "rw/screens/inclusion.h"
+#include "rw/structure/node.h"
+#include "screen/windows/window_stack.h"
+
+namespace kov {
+namespace {
+
+// Opens a report file as the current screen: 0 on success.
+int open_screen(std::string_view name, int32_t flags) {
+    const std::string file(name);
+    switch (flags & rw_load_flag::how_mask) {
+        case 0: return sm_r_window(file.c_str(), 0, 0);
+        case rw_load_flag::select_window: return sm_n_wselect(file.c_str()) == -1 ? -1 : 0;
+        default: return -1;
+    }
+}
+
+std::string first_word(std::string_view text) {
+    const size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos) return {};
+    const size_t end = text.find(' ', start);
+    return std::string(text.substr(start, std::min<size_t>(255, end - start)));
+}
+
+void tidy(rw_area_rec& area) {
+    while (!area.lines.empty() && area.lines.front().limit == 0) {
+        area.lines.erase(area.lines.begin());
+        area.above += 100;
+    }
+    while (!area.lines.empty() && area.lines.back().limit == 0) {
+        area.lines.pop_back();
+        area.below += 100;
+    }
+}
+
+rw_area_rec& area_named(std::vector<rw_area_rec>& areas, std::string_view name) {
+    for (rw_area_rec& area : areas) {
+        if (area.name == name) return area;
+    }
+    areas.push_back({.name = std::string(name)});
+    return areas.back();
+}
+
+struct CellLength {
+    double value = 0;
+    int unit = -1;  // 0 inches, 1 millimetres, -1 none
+};
+
+CellLength read_cell_length(const char* text) {
+    CellLength length;
+    if (!text) return length;
+    char* end = nullptr;
+    length.value = std::strtod(text, &end);
+    while (end && *end == ' ') ++end;
+    if (end && std::strlen(end) >= 2) {
+        if ((end[0] == 'm' || end[0] == 'M') && (end[1] == 'm' || end[1] == 'M')) length.unit = 1;
+        if ((end[0] == 'i' || end[0] == 'I') && (end[1] == 'n' || end[1] == 'N')) length.unit = 0;
+    }
+    return length;
+}
+
+int32_t to_twips(const CellLength& length, int32_t fallback, double scale) {
+    if (length.unit == 0) return static_cast<int32_t>(length.value * 1440);
+    if (length.unit == 1) return static_cast<int32_t>(length.value * 1440 / 25.4);
+    if (length.value <= 0) return fallback;
+    return static_cast<int32_t>(scale > 0 ? length.value / scale : length.value);
+}
+
+}  // namespace
+
+rw_report_screen_rec::~rw_report_screen_rec() = default;
+
+std::vector<rw_area_rec> rw_area_list_build(const screen_rec& screen, const rw_layout& layout) {
+    std::vector<rw_area_rec> areas;
+    std::vector<const box_rec*> dividers;
+    for (const auto& box : screen.boxes) {
+        if (box->has(BoxFlag::full_width)) dividers.push_back(box.get());
+    }
+    std::ranges::stable_sort(dividers, {}, &box_rec::top);
+    if (!dividers.empty()) {
+        int32_t line = 0;
+        for (const box_rec* divider : dividers) {
+            rw_area_rec& area = area_named(areas, first_word(divider->object_name()));
+            for (; line < divider->top; ++line) {
+                area.lines.push_back({line, layout.line_has_items(line) ? rw_whole_line_limit : 0});
+                area.height += 100;
+            }
+            line = divider->top + 1;
+        }
+    } else {
+        for (int32_t line = 0; line < layout.lines(); ++line) {
+            if (!layout.line_has_items(line)) continue;
+            for (int32_t index = layout.last[static_cast<size_t>(line)];
+                 index >= layout.first[static_cast<size_t>(line)]; --index) {
+                const rw_layout_item& item = layout.items[static_cast<size_t>(index)];
+                const auto* label = object_cast<label_rec>(item.widget);
+                const size_t tag = label ? label->text.find("<<") : std::string::npos;
+                if (tag == std::string::npos) continue;
+                rw_area_rec& area = area_named(areas, first_word(std::string_view(label->text).substr(tag + 2)));
+                area.lines.push_back({line, item.column() + static_cast<int32_t>(tag)});
+                area.height += 100;
+                break;
+            }
+        }
+    }
+    for (rw_area_rec& area : areas) tidy(area);
+    std::ranges::sort(areas, {}, &rw_area_rec::name);
+    return areas;
+}
+
+const rw_area_rec* rw_area_find(const rw_report_screen_rec& record, std::string_view name) {
+    const auto found = std::ranges::lower_bound(record.areas, name, {}, &rw_area_rec::name);
+    return found != record.areas.end() && found->name == name ? &*found : nullptr;
+}
+
+void rw_cell_size_compute(screen_rec& screen) {
+    rw_structure_attr* attr = rw_structure_of(&screen);
+    if (!attr) return;
+    const CellLength width = read_cell_length(scr_item_text(screen, static_cast<ItemCode>(9)));
+    const CellLength height = read_cell_length(scr_item_text(screen, static_cast<ItemCode>(10)));
+    if (width.unit < 0 && rw_gui_hook && display_hook && attr->scale_x == 0) {
+        rw_call_gui(GuiOp::resolution_x, nullptr, &attr->scale_x);
+        rw_call_gui(GuiOp::resolution_y, nullptr, &attr->scale_y);
+    }
+    const bool scaled = rw_gui_hook && display_hook;
+    attr->cell_width = to_twips(width, 144, scaled ? attr->scale_x : 0);
+    attr->cell_height = to_twips(height, 240, scaled ? attr->scale_y : 0);
+    if (width.unit >= 0) attr->unit = width.unit;
+}
+
+int32_t rw_cell_width(const screen_rec& screen) {
+    const rw_structure_attr* attr = rw_structure_of(&screen);
+    return attr && scr_item_text(screen, static_cast<ItemCode>(9)) ? attr->cell_width : -1;
+}
+
+int32_t rw_cell_height(const screen_rec& screen) {
+    const rw_structure_attr* attr = rw_structure_of(&screen);
+    return attr && scr_item_text(screen, static_cast<ItemCode>(10)) ? attr->cell_height : -1;
+}
+
+void rw_screen_trim_origin(screen_rec& screen) {
+    if (!rt_busy_flags.empty()) return;
+    constexpr Flags<ScreenStyle> decorations{ScreenStyle::border, ScreenStyle::system_menu,
+                                             ScreenStyle::border_style_mask};
+    if (!screen.style.has(decorations)) return;
+    screen.style = screen.style.without(decorations);
+    bool line_free = true;
+    bool column_free = true;
+    for (const element_rec* element : screen.elements) {
+        if (!element) continue;
+        line_free = line_free && element->line > 0;
+        column_free = column_free && element->column > 0;
+    }
+    for (const auto& label : screen.labels) {
+        line_free = line_free && label->line > 0;
+        column_free = column_free && label->column > 0;
+    }
+    for (const auto& box : screen.boxes) {
+        if (box->has(BoxFlag::full_width)) continue;
+        line_free = line_free && box->top > 0;
+        column_free = column_free && box->left > 0;
+    }
+    if (!line_free && !column_free) return;
+    const int up = line_free ? 1 : 0;
+    const int left = column_free ? 1 : 0;
+    for (const auto& field : screen.fields) {
+        for (element_rec& element : field->elements) {
+            element.line = static_cast<uint8_t>(element.line - up);
+            element.column = static_cast<uint8_t>(element.column - left);
+        }
+    }
+    for (const auto& label : screen.labels) {
+        label->line = static_cast<uint8_t>(label->line - up);
+        label->column = static_cast<uint8_t>(label->column - left);
+    }
+    for (const auto& box : screen.boxes) {
+        if (box->has(BoxFlag::full_width)) {
+            if (box->top >= up) box->top = static_cast<uint8_t>(box->top - up), box->bottom = box->top;
+            continue;
+        }
+        box->top = static_cast<uint8_t>(box->top - up);
+        box->bottom = static_cast<uint8_t>(box->bottom - up);
+        box->left = static_cast<uint8_t>(box->left - left);
+        box->right = static_cast<uint8_t>(box->right - left);
+    }
+}
+
+void rw_report_screen_attach(rw_report_screen_rec& record) {
+    if (!record.detached || !record.screen) return;
+    win_link_on_top(*record.screen);
+    record.detached = false;
+}
+
+void rw_report_screen_detach(rw_report_screen_rec& record) {
+    if (record.detached || !record.screen || win_stack_number(*record.screen) < 0) return;
+    win_unlink(*record.screen);
+    record.detached = true;
+}
+
+rw_handle rw_report_screen_load(std::string_view file, int32_t flags, const std::vector<std::string>& running) {
+    auto record = std::make_unique<rw_report_screen_rec>();
+    record->file_name = file;
+    record->load_flags = flags;
+    const int opened = open_screen(file, flags);
+    if (opened != 0 || !current_screen) return 0;
+    screen_rec& screen = *current_screen;
+    record->screen = &screen;
+    const auto give_up = [flags] {
+        if ((flags & rw_load_flag::how_mask) == rw_load_flag::select_window) {
+            sm_wdeselect();
+        } else {
+            sm_close_window();
+        }
+        return rw_handle{0};
+    };
+    if (!rw_is_report_screen(&screen)) return give_up();
+    if (rw_inclusions_merge(screen, running) != 0) return give_up();
+    record->layout = rw_layout_build(screen);
+    record->areas = rw_area_list_build(screen, *record->layout);
+    record->root = rw_structure_of(&screen)->root.get();
+    for (const rw_layout_item& item : record->layout->items) {
+        if (item.field && item.settings.value == ReportValue::page_number)
+            record->page_numbers.emplace_back(item.field, item.field->number());
+    }
+    return rw_handle_new(std::move(record));
+}
+
+void rw_report_screen_free(rw_handle handle) {
+    rw_report_screen_rec* record = rw_report_screen_get(handle);
+    if (!record) return;
+    rw_report_screen_attach(*record);
+    if (record->screen && win_stack_number(*record->screen) >= 0) {
+        if ((record->load_flags & rw_load_flag::how_mask) == rw_load_flag::select_window) {
+            sm_wdeselect();
+        } else {
+            win_unlink(*record->screen);
+            win_link_on_top(*record->screen);
+            sm_close_window();
+        }
+    }
+    record->screen = nullptr;
+    rw_handle_free(handle);
+}
+
+}  // namespace kov

@@ -1,0 +1,48 @@
+// A report session: the database manager with KDB, the report writer started as kovrun starts it, and a shop
+// database of customers in a scratch directory. Reports go to the text driver in that directory.
+#pragma once
+
+#include <string>
+
+#include <kov/dm.h>
+#include <kov/report.h>
+
+#include "dm/install.h"
+#include "dm/kdb/driver.h"
+#include "kpl/kpl_test.h"
+#include "runtime/files.h"
+#include "rw/errors/errors.h"
+#include "rw/startup.h"
+#include "support/screens.h"
+
+namespace kov::test {
+
+struct ReportDatabaseStart {
+    ReportDatabaseStart() { dm_dbi_init(); }
+};
+
+class ReportTest : private ReportDatabaseStart, public KplTest {
+protected:
+    ReportTest() {
+        dm_dbi_init_2();
+        dm_init("kdb", kdbdrv_support, DM_DEFAULT_CASE, "");
+        EXPECT_EQ(rw_init(), 0);
+        sql({"engine kdb", "declare s connection with database='@system'", "sql create database shop",
+             "close connection s", "declare c connection with database='shop'"});
+    }
+
+    void sql(std::initializer_list<std::string> statements) {
+        for (const std::string& statement : statements) EXPECT_EQ(dm_dbms(statement.c_str()), 0) << statement;
+    }
+
+    // Runs a report to a text file and answers what it wrote.
+    std::string run_report(const std::string& invocation, int expected = 0) {
+        const std::string path = directory.path() + "/out.txt";
+        EXPECT_EQ(sm_rw_runreport((invocation + " driver=text overwrite output=" + path).c_str()), expected)
+            << invocation << "\n"
+            << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        return read_file(path).value_or("<none>");
+    }
+};
+
+}  // namespace kov::test
