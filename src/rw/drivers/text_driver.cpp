@@ -111,7 +111,7 @@ bool line_ends(TextState& state, const rw_page_spec& layout, int32_t count) {
 
 // Line feeds down to the item's band, then the column it stands in.
 bool move_to_band(TextState& state, const rw_output_item& item) {
-    const int32_t y = rw_device_number(state.device, DeviceInquiry::position);
+    const int32_t y = rw_device_position(state.device);
     if (!write(state, state.sequences->all_off())) return false;
     if (item.line_height > 0) {
         for (int32_t lines = 0; state.line_position + item.line_height <= y && lines < most_lines; ++lines) {
@@ -231,7 +231,7 @@ int csv_item(TextState& state, rw_output_item& item) {
 int band_end(TextState& state, const rw_page_spec& layout) {
     if (!write(state, state.sequences->all_off())) return 1;
     if (!state.csv && !pad_line(state, layout)) return 1;
-    const int32_t y = rw_device_number(state.device, DeviceInquiry::position);
+    const int32_t y = rw_device_position(state.device);
     if (layout.line_height > 0) {
         for (int32_t lines = 0; y >= state.line_position + layout.line_height && lines < most_lines; ++lines) {
             if (!new_line(state)) return 1;
@@ -300,7 +300,7 @@ int open(rw_device_rec* device, void* argument, bool csv) {
     state->procedure = rw_device_text(device, DeviceInquiry::procedure);
     state->buffer_size = static_cast<size_t>(std::max(rw_device_number(device, DeviceInquiry::buffer_size), 256));
     state->buffer.reserve(state->buffer_size);
-    state->line_position = rw_device_number(device, DeviceInquiry::position);
+    state->line_position = rw_device_position(device);
     const void* attributes = nullptr;
     rw_device_inquire(device, DeviceInquiry::text_attributes, &attributes);
     state->sequences = const_cast<rw_text_attributes*>(static_cast<const rw_text_attributes*>(attributes));

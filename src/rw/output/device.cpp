@@ -433,6 +433,10 @@ std::string_view rw_device_box_string(const rw_device_rec* device, int index) {
 
 int rw_device_number(const rw_device_rec* device, DeviceInquiry code) { return rw_device_inquire(device, code); }
 
+int32_t rw_device_position(const rw_device_rec* device) {
+    return !device || device->new_page_pending ? 0 : device->position;
+}
+
 const std::string& rw_device_text(const rw_device_rec* device, DeviceInquiry code) {
     static const std::string empty;
     const void* out = nullptr;
@@ -453,7 +457,7 @@ int rw_device_inquire(const rw_device_rec* device, DeviceInquiry code, const voi
         return rw_call_driver(device->driver, const_cast<rw_device_rec*>(device), op);
     };
     switch (code) {
-        case DeviceInquiry::position: return device->new_page_pending ? 0 : device->position;
+        case DeviceInquiry::position: return rw_device_position(device);
         case DeviceInquiry::line_extent: return device->line_extent;
         case DeviceInquiry::layout:
             if (out) *out = &device->layout;
