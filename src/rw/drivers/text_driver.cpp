@@ -2,6 +2,7 @@
 // vertical positions into line feeds and horizontal ones into character columns. Line ends are CR LF on every
 // build, written here rather than left to a text-mode stream.
 #include <algorithm>
+#include <climits>
 
 #include "kpl/functions/registry.h"
 #include "rw/drivers/destination.h"
@@ -30,8 +31,9 @@ struct TextState : rw_driver_state {
     std::string procedure;
     std::string buffer;
     size_t buffer_size = 256;
-    int32_t line_position = 0;
-    int32_t column_position = 0;
+    // Wide, since a replayed file may place things anywhere.
+    int64_t line_position = 0;
+    int64_t column_position = 0;
     int32_t left_columns = 0;
     int32_t pages = 0;
     rw_text_attributes* sequences = nullptr;
@@ -161,18 +163,18 @@ bool draw_line(TextState& state, rw_output_item& item, int32_t overlap) {
             break;
         default: break;
     }
-    state.column_position += std::max(length, 0) * item.char_width;
+    state.column_position += int64_t{std::max(length, 0)} * item.char_width;
     return write(state, text);
 }
 
 int text_item(TextState& state, rw_output_item& item) {
     if (!move_to_band(state, item)) return 1;
     const int32_t cell = item.char_width > 0 ? item.char_width : 144;
-    int32_t column = state.column_position / cell;
+    auto column = static_cast<int32_t>(std::min<int64_t>(state.column_position / cell, INT32_MAX));
     const int32_t target = target_column(state, item);
     if (column < target) {
         if (!write_spaces(state, target - column)) return 1;
-        state.column_position += (target - column) * cell;
+        state.column_position += int64_t{target - column} * cell;
         column = target;
     }
     const int32_t overlap = column - target;
@@ -182,7 +184,7 @@ int text_item(TextState& state, rw_output_item& item) {
         } else if (const rw_text_data* text = item.text(); item.kind() == rw_item_flag::text && text->style >= 0) {
             const std::string_view shown = visible_text(item, overlap);
             if (!write(state, state.sequences->sequence_for(*text)) || !write(state, shown)) return 1;
-            state.column_position += static_cast<int32_t>(shown.size()) * cell;
+            state.column_position += static_cast<int64_t>(shown.size()) * cell;
         }
     }
     return rw_device_preview_poll(state.device, "Text");
@@ -209,9 +211,9 @@ int csv_item(TextState& state, rw_output_item& item) {
     if (!move_to_band(state, item)) return 1;
     const int32_t cell = item.char_width > 0 ? item.char_width : 144;
     const int32_t target = target_column(state, item);
-    int32_t column = state.column_position / cell;
+    auto column = static_cast<int32_t>(std::min<int64_t>(state.column_position / cell, INT32_MAX));
     if (column < target) {
-        state.column_position += (target - column) * cell;
+        state.column_position += int64_t{target - column} * cell;
         column = target;
     }
     const int32_t overlap = column - target;
@@ -223,7 +225,7 @@ int csv_item(TextState& state, rw_output_item& item) {
         if (state.field_written && !write(state, ",")) return 1;
         if (!write_csv_field(state, shown)) return 1;
         state.field_written = true;
-        state.column_position += static_cast<int32_t>(shown.size()) * cell;
+        state.column_position += static_cast<int64_t>(shown.size()) * cell;
     }
     return rw_device_preview_poll(state.device, "Text");
 }

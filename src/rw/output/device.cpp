@@ -17,9 +17,6 @@ namespace kov {
 
 namespace {
 
-constexpr int32_t default_char_width = 144;
-constexpr int32_t default_line_height = 240;
-
 bool is_set(int32_t option) { return option == 1; }
 
 // Drivers that continue an existing file; the others always write a file anew.
@@ -351,7 +348,8 @@ int rw_device_put_line(rw_device_rec* device, rw_buffered_line& line, const rw_p
         if (item->has(rw_item_flag::header_only) && device->header_counter == 0) continue;
         if (const int result = emit_item(*device, *item); result != 0) return result;
     }
-    device->position += line.items.empty() && line.height <= 0 ? layout.line_height : line.height;
+    device->position = clamped(int64_t{device->position} +
+                               (line.items.empty() && line.height <= 0 ? layout.line_height : line.height));
     const int result = rw_device_checked(device, DriverOp::line_end, const_cast<rw_page_spec*>(&layout));
     device->line_extent = 0;
     return finish_line(result);
