@@ -43,11 +43,6 @@ void BeforeImages::index(Serial serial, const bi_image_rec& image) {
     (image.status == BI_DELETED ? deleted_ : live_)[image.occurrence] = serial;
 }
 
-void BeforeImages::unindex(const bi_image_rec& image) {
-    auto& index = image.status == BI_DELETED ? deleted_ : live_;
-    index.erase(image.occurrence);
-}
-
 bi_image_rec* BeforeImages::add(bi_image_rec image) {
     if (image.status != BI_DELETED && live(image.occurrence)) return nullptr;
     const Serial serial = next_serial_++;
@@ -57,13 +52,11 @@ bi_image_rec* BeforeImages::add(bi_image_rec image) {
 }
 
 void BeforeImages::remove(const bi_image_rec& image) {
-    for (auto at = images_.begin(); at != images_.end(); ++at) {
-        if (&at->second == &image) {
-            unindex(at->second);
-            images_.erase(at);
-            return;
-        }
-    }
+    auto& index = image.status == BI_DELETED ? deleted_ : live_;
+    const auto found = index.find(image.occurrence);
+    if (found == index.end() || &images_.at(found->second) != &image) return;
+    images_.erase(found->second);
+    index.erase(found);
 }
 
 void BeforeImages::clear() {
@@ -73,13 +66,21 @@ void BeforeImages::clear() {
 }
 
 void BeforeImages::shift(int from, int delta) {
-    std::unordered_map<std::int32_t, Serial> moved;
-    for (auto& [serial, image] : images_) {
-        if (image.status == BI_DELETED) continue;
-        if (image.occurrence >= from) image.occurrence += delta;
-        moved[image.occurrence] = serial;
+    // Only the images at or after `from` move: all of them leave the index before any comes back, so that none
+    // overwrites another on the way.
+    std::vector<std::pair<std::int32_t, Serial>> moved;
+    for (auto entry = live_.begin(); entry != live_.end();) {
+        if (entry->first >= from) {
+            moved.emplace_back(entry->first + delta, entry->second);
+            entry = live_.erase(entry);
+        } else {
+            ++entry;
+        }
     }
-    live_ = std::move(moved);
+    for (const auto& [occurrence, serial] : moved) {
+        images_.at(serial).occurrence = occurrence;
+        live_[occurrence] = serial;
+    }
 }
 
 const bi_image_rec* BeforeImages::after(Serial serial, Serial* found) const {

@@ -63,7 +63,6 @@ public:
 
 private:
     void index(Serial serial, const bi_image_rec& image);
-    void unindex(const bi_image_rec& image);
 
     std::map<Serial, bi_image_rec> images_;
     std::unordered_map<std::int32_t, Serial> live_;

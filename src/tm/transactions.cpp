@@ -37,7 +37,9 @@ void release_records(tm_context_rec& transaction, bool screen_open) {
         }
         if (screen_open && record->object) {
             tm_nav_cache_forget(record->object);
-            attr_remove<tm_view_attr>(*record->object);
+            // Another transaction on the screen may have taken the table view since.
+            const tm_view_attr* const attribute = attr_find<tm_view_attr>(*record->object);
+            if (attribute && attribute->record == record.get()) attr_remove<tm_view_attr>(*record->object);
         } else {
             tm_nav_cache_forget(nullptr);
         }

@@ -1,0 +1,272 @@
+// The common model and the engine models on KDB, on SQLite and on PostgreSQL through ODBC: events of a table view
+// become statements that run.
+#include <kov/tm_generation.h>
+
+#include "dm/kdb/driver.h"
+#include "dm/odbc/driver.h"
+#include "dm/status/variables.h"
+#include "runtime/scope_guard.h"
+#include "runtime/text.h"
+#include "tm/before_images.h"
+#include "tm/events.h"
+#include "tm/properties.h"
+#include "tm/tm_test.h"
+
+namespace kov::test {
+namespace {
+
+constexpr std::string_view customer_screen = R"(
+[[field]]
+name = "id"
+line = 0
+column = 0
+length = 6
+max_occurrences = 5
+column_name = "cust_id"
+use_in_select = true
+use_in_insert = true
+use_in_update = true
+use_in_where = true
+where_operator = "PV_WHERE_EQUAL"
+
+[[field]]
+name = "name"
+line = 0
+column = 10
+length = 20
+max_occurrences = 5
+column_name = "name"
+use_in_select = true
+use_in_insert = true
+use_in_update = true
+use_in_where = true
+where_operator = "PV_WHERE_LIKE_R"
+
+[[table_view]]
+name = "cust"
+members = ["id", "name"]
+table = "customer"
+primary_key = ["cust_id"]
+updatable = true
+)";
+
+class Models : public TmTest, public testing::WithParamInterface<std::string> {
+protected:
+    Models() {
+        dm_init(odbc_engine_name, odb_support, DM_DEFAULT_CASE, "");
+        dm_init(kdb_engine_name, kdbdrv_support, DM_DEFAULT_CASE, "");
+        if (is_kdb()) {
+            dbms({"engine kdb", "declare s connection with database='@system'", "sql create database shop",
+                  "close connection s", "declare c connection with database='shop'"});
+        } else {
+            const std::string login = GetParam() == "Sqlite"
+                                          ? "with datasource='sqlite'"
+                                          : "with datasource='" +
+                                                std::string(is_declare_fetch() ? "postgres_fetch" : "postgres") +
+                                                "', user='tester', password='se;cret'";
+            dbms({"engine odbc", "declare c connection " + login});
+        }
+        dbms({std::string("sql create table customer (cust_id int not null") + (is_kdb() ? "" : " primary key") +
+                  ", name char(20))",
+              "sql insert into customer values (1, 'Ann')", "sql insert into customer values (2, 'O''Brien')",
+              "sql insert into customer values (3, 'Carl')", "commit"});
+        open_screen(customer_screen);
+        start("t");
+        // As START and the commands would: the engine's model, the mode and the current table view.
+        sm_tm_get_model();
+        sm_tm_set_mode(TM_UPDATE_MODE);
+        sm_tm_curinfo_store(TM_TV_NAME_CREATE, "cust", 0);
+        sm_tm_iset(TM_OCC, 1);
+    }
+
+    bool is_kdb() const { return GetParam() == "Kdb"; }
+    // PostgreSQL read through declared cursors, which a commit closes.
+    bool is_declare_fetch() const { return GetParam() == "PostgresDeclareFetch"; }
+
+    static std::string values_of(const char* name) {
+        std::string values;
+        for (int occurrence = 1; occurrence <= sm_n_num_occurs(name); ++occurrence)
+            values += (occurrence > 1 ? "," : "") + std::string(trim(sm_i_fptr(name, occurrence)));
+        return values;
+    }
+
+    // The rows of the table, as "id name" joined by commas.
+    std::string rows() {
+        run("global seen_id[9], seen_name[9](20)");
+        dbms({"alias seen_id, seen_name", "sql select cust_id, name from customer order by cust_id", "alias"});
+        std::string all;
+        for (int occurrence = 1; occurrence <= sm_n_num_occurs("seen_id"); ++occurrence) {
+            all += (occurrence > 1 ? "," : "") + std::string(trim(sm_i_fptr("seen_id", occurrence))) + " " +
+                   std::string(trim(sm_i_fptr("seen_name", occurrence)));
+        }
+        return all;
+    }
+
+    // Types new rows, as the user would into empty occurrences, and saves them as a save's walk offers them.
+    struct NewRow {
+        int occurrence;
+        const char* id;
+        const char* name;
+    };
+    static int save_new_rows(std::initializer_list<NewRow> new_rows) {
+        sm_bi_initialize();
+        for (const NewRow& row : new_rows) {
+            save_bi(*tv_current_record(), row.occurrence);
+            sm_i_putfield("id", row.occurrence, row.id);
+            sm_i_putfield("name", row.occurrence, row.name);
+        }
+        int status = sm_tm_trans_model(TM_PRE_SAVE);
+        for (const NewRow& row : new_rows) {
+            sm_tm_iset(TM_OCC, row.occurrence);
+            status = sm_tm_trans_model(TM_INSERT);
+        }
+        const int ended = sm_tm_trans_model(TM_POST_SAVE);
+        return status != 0 ? status : ended;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(On, Models, testing::Values("Kdb", "Sqlite", "Postgres", "PostgresDeclareFetch"),
+                         [](const auto& row) { return row.param; });
+
+TEST_P(Models, SelectFetchesByExampleAndFinishLeavesNoCursor) {
+    // The typed quote is a value, bound as it stands.
+    sm_i_putfield("name", 1, "O'B");
+    EXPECT_EQ(sm_tm_trans_model(TM_SELECT), 0) << last_message();
+    EXPECT_EQ(values_of("id"), "2");
+    EXPECT_EQ(values_of("name"), "O'Brien");
+    EXPECT_EQ(sm_tm_inquire(TM_OCC_COUNT), 1);
+    const std::string cursor = sm_tm_pinquire(TM_SV_SELECT_CURSOR);
+    EXPECT_EQ(dm_is_cursor(cursor.c_str()), 1) << cursor;
+
+    // Nothing found is no failure.
+    sm_i_putfield("name", 1, "Zed");
+    sm_i_putfield("id", 1, "");
+    EXPECT_EQ(sm_tm_trans_model(TM_SELECT), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_OCC_COUNT), 0);
+
+    EXPECT_EQ(sm_tm_trans_model(TM_FINISH), 0);
+    EXPECT_EQ(dm_is_cursor(cursor.c_str()), 0);
+    EXPECT_THAT(messages, testing::IsEmpty());
+}
+
+TEST_P(Models, ASaveCommitsItsRowsOrRollsThemAllBack) {
+    EXPECT_EQ(save_new_rows({{1, "4", "Dora"}, {2, "5", "Eve"}}), 0) << tm_current()->message_text;
+    EXPECT_EQ(rows(), "1 Ann,2 O'Brien,3 Carl,4 Dora,5 Eve");
+    EXPECT_EQ(sm_tm_pinquire(TM_SAVE_CURSOR), std::string());
+
+    // A row that the database refuses takes the others with it.
+    tm_current()->status = 0;
+    messages.clear();
+    EXPECT_EQ(save_new_rows({{1, "6", "Fay"}, {2, "1", "Gus"}}), -1);
+    if (is_kdb()) {
+        // The database does not keep keys apart; the model does, once, and the save fails.
+        EXPECT_THAT(messages, testing::ElementsAre(
+                                  "Duplicate Key Found in Table View cust When Inserting or Updating Occurrence 2"));
+    } else {
+        EXPECT_EQ(messages.size(), 1u);
+    }
+    EXPECT_EQ(rows(), "1 Ann,2 O'Brien,3 Carl,4 Dora,5 Eve");
+}
+
+TEST_P(Models, AFullSaveKeepsTheModeUnlessTheDataSourceClosesCursorsAtCommit) {
+    sm_tm_iset(TM_VALUE, TM_UPDATE_MODE);
+    EXPECT_EQ(save_new_rows({{1, "4", "Dora"}}), 0) << tm_current()->message_text;
+    EXPECT_EQ(sm_tm_inquire(TM_VALUE), is_declare_fetch() ? 0 : TM_UPDATE_MODE);
+}
+
+// Rows of a join of a (keys 1, 2) and b (keys 2, 3), counted as ten times the rows plus those with a b: left 21,
+// right 22, full 32.
+TEST_P(Models, OuterJoinsRunAsEscapesAndAsJoinClauses) {
+    dbms({"sql create table a (k int, x char(4))", "sql create table b (k int, y char(4))",
+          "sql insert into a values (1, 'a1')", "sql insert into a values (2, 'a2')",
+          "sql insert into b values (2, 'b2')", "sql insert into b values (3, 'b3')", "commit"});
+    run("global answer");
+    const auto rows_of = [&](const std::string& kind) {
+        sm_n_putfield("answer", "");
+        dm_dbms("alias answer");
+        const std::string query =
+            "query select count(*) * 10 + count(b.k) from ::{outerjoin a a " + kind + " outer join b b on a.k = b.k}";
+        const int result = dm_dbms(query.c_str());
+        const int code = dm_var_get_int(DmVariable::return_code);
+        dm_dbms("alias");
+        return result == 0 ? std::string(sm_n_fptr("answer")) : "error " + std::to_string(code);
+    };
+    const ScopeExit plain([] { tm_ansi_outer_joins(0); });
+    for (const int ansi : {0, 1}) {
+        tm_ansi_outer_joins(ansi);
+        ASSERT_EQ(sm_n_intval("@app()->tm_ansi_outer_joins"), ansi);
+        if (is_kdb()) {
+            EXPECT_EQ(rows_of("left"), "error " + std::to_string(DM_TM_OJ_UNSUPPORTED));
+            continue;
+        }
+        EXPECT_EQ(rows_of("left"), "21") << ansi;
+        if (GetParam() == "Sqlite") continue;
+        EXPECT_EQ(rows_of("right"), "22") << ansi;
+        EXPECT_EQ(rows_of("full"), "32") << ansi;
+    }
+}
+
+// A table view whose hook changes the generated SELECT, and whose handling properties replace it.
+class HandledSelects : public Models {
+protected:
+    void open_with(std::string_view properties) {
+        std::string source(customer_screen);
+        source.replace(source.find("table = \"customer\""), 0, std::string(properties) + "\n");
+        open_screen(R"(kpl = '''
+proc hook(event)
+    if event == TM_SEL_GEN
+    {
+        call dm_gen_sql_info(SELECT, @tm_sel_cursor)
+        call dm_gen_change_select_where("", "cust_id > 1", DM_GEN_APPEND)
+        call dm_gen_change_select_order_by("", "name", DM_GEN_DESC_SORTED, DM_GEN_APPEND)
+        return TM_OK
+    }
+    return TM_PROCEED
+
+proc choose()
+    call note("chosen")
+    return 0
+'''
+)" + source);
+        start("t2");
+        sm_tm_get_model();
+        sm_tm_curinfo_store(TM_TV_NAME_CREATE, "cust", 0);
+        sm_tm_iset(TM_OCC, 1);
+        notes.clear();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(On, HandledSelects, testing::Values("Kdb", "Sqlite"),
+                         [](const auto& row) { return row.param; });
+
+TEST_P(HandledSelects, AHookMayChangeTheSelectBeforeItRuns) {
+    open_with("function = \"hook\"");
+    EXPECT_EQ(sm_tm_trans_model(TM_SELECT), 0) << last_message();
+    EXPECT_EQ(values_of("name"), "O'Brien,Carl");
+    EXPECT_EQ(values_of("id"), "2,3");
+}
+
+TEST_P(HandledSelects, HandlingNothingSendsNoSql) {
+    open_with("select_handling = \"PV_HANDLING_NOTHING\"");
+    EXPECT_EQ(sm_tm_trans_model(TM_SELECT), 0) << last_message();
+    EXPECT_EQ(values_of("id"), "");
+    EXPECT_EQ(sm_tm_pinquire(TM_SV_SELECT_CURSOR), std::string());
+}
+
+TEST_P(HandledSelects, HandlingByFunctionCallsItInstead) {
+    open_with("select_handling = \"PV_HANDLING_FUNC\"\nselect_function_name = \"choose\"");
+    EXPECT_EQ(sm_tm_trans_model(TM_SELECT), 0) << last_message();
+    EXPECT_EQ(notes, "chosen");
+    EXPECT_EQ(values_of("id"), "");
+}
+
+TEST_P(HandledSelects, AnEmptySelectSucceedsWithoutContinuation) {
+    open_with("fetch_directions = \"PV_CONT_NONE\"");
+    sm_i_putfield("name", 1, "Zed");
+    EXPECT_EQ(sm_tm_trans_model(TM_SELECT), 0) << last_message();
+    EXPECT_THAT(messages, testing::IsEmpty());
+    EXPECT_EQ(sm_tm_pinquire(TM_SV_SELECT_CURSOR), std::string());
+}
+
+}  // namespace
+}  // namespace kov::test
