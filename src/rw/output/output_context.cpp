@@ -471,7 +471,8 @@ int rw_output_enter_report(rw_output_rec* output, rw_run_ref run) {
         output->current = run;
         output->header_run = run;
     } else if (!output->pairs.empty()) {
-        std::tie(output->current, output->header_run) = output->pairs.back();
+        // The outermost run's Format stays in force when it leaves, for the footer of the page it ends last.
+        if (output->pairs.back().first != 0) std::tie(output->current, output->header_run) = output->pairs.back();
         output->pairs.pop_back();
     }
     if (output->current) compute_geometry(*output);
