@@ -20,6 +20,7 @@ struct LineBuffer {
     int32_t height = 0;  // of the closed lines, in twips
 
     void add(rw_item_ptr item) {
+        if (!has_open) open.items.reserve(8);
         has_open = true;
         open.items.push_back(std::move(item));
     }
