@@ -206,6 +206,86 @@ TEST_P(Models, OuterJoinsRunAsEscapesAndAsJoinClauses) {
     }
 }
 
+// Saves changed rows, as a save's walk offers them: each occurrence to DELETE, UPDATE and INSERT, which act by its
+// comparison with its image.
+int save_changes(std::initializer_list<int> occurrences) {
+    int status = sm_tm_trans_model(TM_PRE_SAVE);
+    for (const int occurrence : occurrences) {
+        for (const int event : {TM_DELETE, TM_UPDATE, TM_INSERT}) {
+            sm_tm_iset(TM_OCC, occurrence);
+            if (const int result = sm_tm_trans_model(event)) status = result;
+        }
+    }
+    const int ended = sm_tm_trans_model(TM_POST_SAVE);
+    return status != 0 ? status : ended;
+}
+
+// Puts a fetched row into an occurrence and takes its image, as a SELECT does.
+void fetched(int occurrence, std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [field, value] : values) sm_i_putfield(field, occurrence, value);
+    tm_table_view_rec& record = *tv_current_record();
+    bi_range_add(record.images.ranges, occurrence);
+    save_bi(record, occurrence);
+}
+
+TEST_P(Models, AChangedKeyIsSavedAsDeleteAndInsertOrAsAnUpdate) {
+    for (const bool key_update : {false, true}) {
+        tm_settings.primary_key_update = key_update;
+        sm_bi_initialize();
+        const std::string old_id = key_update ? "7" : "1";
+        fetched(1, {{"id", old_id.c_str()}, {"name", "Ann"}});
+        sm_i_putfield("id", 1, key_update ? "8" : "7");
+        sm_tm_iset(TM_OCC, 1);
+        EXPECT_EQ(sm_bi_compare(), 4);
+        tm_current()->status = 0;
+        EXPECT_EQ(save_changes({1}), 0) << tm_current()->message_text;
+    }
+    tm_settings.primary_key_update = false;
+    EXPECT_EQ(rows(), "2 O'Brien,3 Carl,8 Ann");
+}
+
+// A member whose column counts the row's saves.
+constexpr std::string_view version_member = R"(
+[[field]]
+name = "ver"
+line = 1
+column = 0
+length = 6
+max_occurrences = 5
+column_name = "ver"
+use_in_select = true
+version_column = true
+c_type = "FT_INT"
+)";
+
+TEST_P(Models, AStaleVersionRefusesItsRow) {
+    dbms({"sql drop table customer", "commit",
+          "sql create table customer (cust_id int not null, name char(20), ver int)",
+          "sql insert into customer values (1, 'Ann', 1)", "commit"});
+    std::string source(customer_screen);
+    source.replace(source.find("members = [\"id\", \"name\"]"), std::string("members = [\"id\", \"name\"]").size(),
+                   "members = [\"id\", \"name\", \"ver\"]");
+    open_screen(std::string(version_member) + source);
+    start("versions");
+    sm_tm_get_model();
+    sm_tm_set_mode(TM_UPDATE_MODE);
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "cust", 0);
+    sm_bi_initialize();
+
+    fetched(1, {{"id", "1"}, {"name", "Ann"}, {"ver", "1"}});
+    sm_i_putfield("name", 1, "Anna");
+    EXPECT_EQ(save_changes({1}), 0) << tm_current()->message_text;
+    EXPECT_EQ(rows(), "1 Anna");
+
+    // Someone else saved the row meanwhile: the version no longer matches, no row is found, and nothing changes.
+    dbms({"sql update customer set ver = 5", "commit"});
+    sm_bi_initialize();
+    fetched(1, {{"id", "1"}, {"name", "Anna"}, {"ver", "2"}});
+    sm_i_putfield("name", 1, "Annie");
+    EXPECT_EQ(save_changes({1}), -1);
+    EXPECT_EQ(rows(), "1 Anna");
+}
+
 // A table view whose hook changes the generated SELECT, and whose handling properties replace it.
 class HandledSelects : public Models {
 protected:
