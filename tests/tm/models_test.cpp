@@ -11,6 +11,7 @@
 #include "tm/events.h"
 #include "tm/properties.h"
 #include "tm/tm_test.h"
+#include "tm/tree.h"
 
 namespace kov::test {
 namespace {
@@ -284,6 +285,118 @@ TEST_P(Models, AStaleVersionRefusesItsRow) {
     sm_i_putfield("name", 1, "Annie");
     EXPECT_EQ(save_changes({1}), -1);
     EXPECT_EQ(rows(), "1 Anna");
+}
+
+// Order lines whose product code is looked up in the products.
+constexpr std::string_view lines_screen = R"(
+[[field]]
+name = "code"
+line = 0
+column = 0
+length = 6
+max_occurrences = 5
+column_name = "code"
+validation_link = "product_link"
+
+[[field]]
+name = "size"
+line = 0
+column = 8
+length = 4
+max_occurrences = 5
+column_name = "size"
+
+[[field]]
+name = "descr"
+line = 0
+column = 14
+length = 20
+max_occurrences = 5
+column_name = "descr"
+
+[[field]]
+name = "price"
+line = 0
+column = 36
+length = 8
+max_occurrences = 5
+column_name = "price"
+
+[[field]]
+name = "product_link"
+type = "link"
+line = 8
+column = 0
+length = 1
+parent = "lines"
+child = "prod"
+link_type = "PV_LNK_SERVER"
+relations = ["code code join", "size size join", "descr description lookup", "price price lookup"]
+
+[[table_view]]
+name = "lines"
+members = ["code", "size", "descr", "price"]
+table = "order_lines"
+
+[[table_view]]
+name = "prod"
+table = "products"
+)";
+
+class Lookups : public Models {
+protected:
+    Lookups() {
+        dbms({"sql create table products (code char(6), size char(4), description char(20), price int)",
+              "sql insert into products values ('P1', 'L', 'Pen', 3)",
+              "sql insert into products values ('P2', 'S', 'Ink', 7)", "commit"});
+        open_screen(lines_screen);
+        start("lookups");
+        sm_tm_get_model();
+        sm_tm_set_mode(TM_UPDATE_MODE);
+    }
+
+    // The lookup of occurrence n through the validation link, as the field's validation runs it.
+    static int look_up(int occurrence) {
+        sm_tm_curinfo_store(TM_TV_NAME_CREATE, "lines", 0);
+        tm_table_view_rec* const lines = tv_current_record();
+        lines->current_occurrence = occurrence;
+        sm_tm_curinfo_store(TM_TV_NAME_CREATE, "prod", 0);
+        tv_current_record()->parent = lines;
+        sm_tm_set_cur_link(link_find("product_link"));
+        return sm_tm_trans_model(TM_VAL_LINK);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(On, Lookups, testing::Values("Kdb", "Sqlite"), [](const auto& row) { return row.param; });
+
+TEST_P(Lookups, AKeyFillsTheLookedUpFieldsAndIsMarkedValidated) {
+    sm_i_putfield("code", 3, "P2");
+    sm_i_putfield("size", 3, "S");
+    EXPECT_EQ(look_up(3), 0) << tm_current()->message_text;
+    EXPECT_EQ(std::string(trim(sm_i_fptr("descr", 3))), "Ink");
+    EXPECT_EQ(std::string(trim(sm_i_fptr("price", 3))), "7");
+    EXPECT_EQ(values_of("descr"), ",,Ink");
+    EXPECT_EQ(sm_i_bitop("code", 3, BIT_TST, N_VALIDED), 1);
+    EXPECT_EQ(sm_i_bitop("size", 3, BIT_TST, N_VALIDED), 1);
+    EXPECT_EQ(sm_i_bitop("code", 2, BIT_TST, N_VALIDED), 0);
+    EXPECT_EQ(sm_tm_pinquire(TM_SAVE_CURSOR), std::string());
+}
+
+TEST_P(Lookups, AnUnknownOrIncompleteKeyFindsNothing) {
+    // A code that is no product: exactly one row was wanted.
+    sm_i_putfield("code", 1, "P9");
+    sm_i_putfield("size", 1, "S");
+    EXPECT_EQ(look_up(1), -1);
+    EXPECT_EQ(sm_i_bitop("code", 1, BIT_TST, N_VALIDED), 0);
+
+    // A part of the key is empty: no lookup is made.
+    tm_current()->status = 0;
+    sm_i_putfield("code", 2, "P1");
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "lines", 0);
+    tv_current_record()->current_occurrence = 2;
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "prod", 0);
+    EXPECT_EQ(dm_gen_sql_info(VALIDATE, "v"), DM_TM_ERR_INCOMPLETE_KEY);
+    EXPECT_EQ(std::string(trim(sm_i_fptr("descr", 2))), "");
 }
 
 // A table view whose hook changes the generated SELECT, and whose handling properties replace it.
