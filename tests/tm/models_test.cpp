@@ -126,6 +126,8 @@ protected:
     }
 };
 
+int save_changes(std::initializer_list<int> occurrences);
+
 INSTANTIATE_TEST_SUITE_P(On, Models, testing::Values("Kdb", "Sqlite", "Postgres", "PostgresDeclareFetch"),
                          [](const auto& row) { return row.param; });
 
@@ -167,6 +169,12 @@ TEST_P(Models, ASaveCommitsItsRowsOrRollsThemAllBack) {
         EXPECT_EQ(messages.size(), 1u);
     }
     EXPECT_EQ(rows(), "1 Ann,2 O'Brien,3 Carl,4 Dora,5 Eve");
+
+    // The images are kept, so that the same save succeeds once the row is corrected.
+    tm_current()->status = 0;
+    sm_i_putfield("id", 2, "7");
+    EXPECT_EQ(save_changes({1, 2}), 0) << tm_current()->message_text;
+    EXPECT_EQ(rows(), "1 Ann,2 O'Brien,3 Carl,4 Dora,5 Eve,6 Fay,7 Gus");
 }
 
 TEST_P(Models, AFullSaveKeepsTheModeUnlessTheDataSourceClosesCursorsAtCommit) {
