@@ -27,6 +27,7 @@
 #include "objects/field.h"
 #include "objects/groups.h"
 #include "runtime/text.h"
+#include "tm/commands_install.h"
 #include "tm/constants.h"
 #include "tm/generation_install.h"
 #include "tm/properties.h"
@@ -233,6 +234,7 @@ int dm_dbi6_init() {
     dbi_install_functions();
     tm_generation_install();
     tm_install_properties();
+    tm_commands_install();
     sm_n_mnitem_change(MNL_APPLIC, system_menu_script, system_main_menu, "sm_database", MNI_ACTIVE, 1, nullptr);
     sm_n_mnitem_change(MNL_APPLIC, system_menu_script, system_main_menu, "sm_transaction", MNI_ACTIVE, 1, nullptr);
     return 0;
