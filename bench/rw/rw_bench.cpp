@@ -5,14 +5,12 @@
 #include <cstdio>
 #include <string>
 
-#include "kov/api.h"
+#include "kov/report.h"
 #include "runtime/files.h"
 #include "rw/drivers/driver.h"
 #include "rw/errors/errors.h"
 #include "rw/output/output_context.h"
 #include "support/scratch_directory.h"
-
-KOV_API int sm_rw_play_metafile(const char* invocation);
 
 namespace kov {
 namespace {

@@ -104,7 +104,4 @@ struct rw_print_request_rec {
     void* settings = nullptr;  // the Windows printer settings, owned by the Windows half
 };
 
-// Fills both slots and lets the GUI load its resources; 0.
-int sm_rw_gui_init();
-
 }  // namespace kov

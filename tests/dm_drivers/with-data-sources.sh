@@ -2,7 +2,8 @@
 # with-data-sources.sh COMMAND ARG...: runs a test with empty ODBC data sources of its own: "sqlite", and, when an
 # argument mentions Postgres, "postgres" (user "tester", password "se;cret"), whose server stops afterwards, and
 # "postgres_fetch", the same server read through declared cursors, which end at a commit; otherwise both reach no
-# server.
+# server. When an argument mentions FullDisk, KOV_SMALL_DISK names the folder of a small filesystem of its own, for a
+# test to fill.
 set -euo pipefail
 
 folder=$(mktemp -d)
@@ -14,6 +15,7 @@ as_server() {
 }
 
 clean_up() {
+    ! mountpoint -q "$folder/disk" || umount --lazy "$folder/disk"
     [ ! -f "$folder/server/data/postmaster.pid" ] ||
         as_server "$programs/pg_ctl" stop --silent --mode=immediate --pgdata="$folder/server/data"
     rm -rf "$folder"
@@ -39,6 +41,12 @@ start_server() {
 # Without a server the data source names a port where none listens, as if it had stopped.
 port=1
 [[ $* != *Postgres* ]] || start_server
+
+if [[ $* == *FullDisk* ]]; then
+    mkdir "$folder/disk"
+    mount -t tmpfs -o size=4m tmpfs "$folder/disk"
+    export KOV_SMALL_DISK=$folder/disk
+fi
 
 # Both ODBC drivers leak a little, and are loaded too late for a suppression to name them.
 export LSAN_OPTIONS=detect_leaks=0

@@ -54,6 +54,8 @@ protected:
     void double_click_current_row(HWND grid) const;
     // The customer list, the upper of the screen's two grids.
     HWND customer_grid() const;
+    // Opens a new order for the selected customer and takes one of a product, until the totals show its price.
+    HWND take(std::string_view reference, std::string_view product, std::string_view price);
 
     // What a KPL procedure run by kovrun.exe in this folder writes with `report`, once the desk has ended. The
     // procedure finds the desk's connection open as `desk`.

@@ -1,5 +1,10 @@
 #include "order_desk.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 namespace kov::test {
 namespace {
 
@@ -54,23 +59,7 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-class Order : public CustomerChange {
-protected:
-    // Opens a new order for the selected customer and takes one of a product, until the totals show its price.
-    HWND take(std::string_view reference, std::string_view product, std::string_view price) {
-        press_on_keyboard(VK_F4);
-        const HWND form = window_titled("New Order");
-        if (!form) return nullptr;
-        if (!wait_until([&] { return status_line().starts_with("The customer's own number"); })) return nullptr;
-        type_on_keyboard(reference);
-        press_on_keyboard(VK_TAB);
-        press_on_keyboard(VK_TAB);
-        if (!wait_until([&] { return status_line().starts_with("A product code"); })) return nullptr;
-        type_on_keyboard(product);
-        press_on_keyboard(VK_TAB);
-        return shows(form, price) ? form : nullptr;
-    }
-};
+class Order : public CustomerChange {};
 
 // An order abandoned leaves nothing behind; one saved is kept with its line and its totals.
 TEST_P(Order, IsKeptWholeOrNotAtAll) {
@@ -113,6 +102,90 @@ TEST_F(OrderDesk, StartWithoutItsDatabaseSaysWhyAndFails) {
     use_odbc("postgres");
     launch();
     EXPECT_TRUE(message_box_says("Database error: Error executing statement", "OK"));
+    EXPECT_NE(program().wait_for_exit(), 0u);
+}
+
+// The desk keeps its data on a small disk of its own, which fills up once the desk has started.
+class FullDisk : public OrderDesk {
+protected:
+    FullDisk() {
+        const char* disk = std::getenv("KOV_SMALL_DISK");
+        EXPECT_TRUE(disk) << "no small disk";
+        if (!disk) return;
+        std::string folder = std::string("Z:") + disk;
+        std::ranges::replace(folder, '/', '\\');
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            std::filesystem::copy(entry.path(), folder / entry.path().filename(),
+                                  std::filesystem::copy_options::recursive);
+        std::filesystem::current_path(folder);
+    }
+
+    // Takes all the room there is.
+    void fill() {
+        const std::string chunk(64 * 1024, 'x');
+        for (int number = 0;; ++number) {
+            std::ofstream filler("filler" + std::to_string(number), std::ios::binary);
+            for (int written = 0; written < 64 && filler.write(chunk.data(), std::ssize(chunk)); ++written)
+                filler.flush();
+            if (!filler) break;
+        }
+        std::ofstream last("filler_last", std::ios::binary);
+        while (last.put('x') && last.flush()) {
+        }
+    }
+};
+
+// Orders are saved until the disk cannot take one: that save is reported, keeps the form with what the user typed,
+// and undoes what it wrote, so that it succeeds once there is room.
+TEST_F(FullDisk, SaveThatFailsKeepsTheOrderForAnotherTry) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    fill();
+    HWND refused = nullptr;
+    std::string reference;
+    for (int tries = 0; tries < 60 && !refused; ++tries) {
+        reference = "PO-" + std::to_string(9100 + tries);
+        const HWND form = take(reference, "lp100", "$41.85");
+        ASSERT_TRUE(form);
+        click(child_with_text(form, "Save"));
+        ASSERT_TRUE(wait_until([&] { return !IsWindowVisible(form) || program().window("#32770"); }));
+        if (IsWindowVisible(form)) refused = form;
+    }
+    ASSERT_TRUE(refused) << "the disk took every order";
+    // Each statement that fails has its report, and then the desk says what became of the order.
+    const auto box_text = [&] {
+        std::string text;
+        if (!wait_until([&] { return program().window("#32770") != nullptr; })) return text;
+        for (const HWND control : child_windows(program().window("#32770"), "Static")) text += window_text(control);
+        return text;
+    };
+    int reports = 0;
+    for (std::string text = box_text(); !text.starts_with("The order was not saved."); text = box_text()) {
+        ASSERT_TRUE(text.starts_with("Database error: Error executing statement")) << text;
+        ASSERT_TRUE(message_box_says("Database error", "OK"));
+        ++reports;
+    }
+    EXPECT_GE(reports, 1);
+    ASSERT_TRUE(message_box_says("The order was not saved.", "&OK"));
+    EXPECT_TRUE(IsWindowVisible(refused));
+    EXPECT_TRUE(shows(refused, reference));
+
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        if (entry.path().filename().string().starts_with("filler")) std::filesystem::remove(entry.path());
+    }
+    click(child_with_text(refused, "Save"));
+    ASSERT_TRUE(closes(refused));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database("proc check()\n    vars orders\n    dbms alias orders\n"
+                           "    sql select count(*) from orders where reference = '" +
+                           reference + "'\n    dbms alias\n    call report(orders)\n"),
+              "1\r\n");
+}
+
+// A first start cannot make the database: it says why, and fails.
+TEST_F(FullDisk, StartThatCannotMakeTheDatabaseSaysWhyAndFails) {
+    fill();
+    launch();
+    EXPECT_TRUE(message_box_says("Database error", "OK"));
     EXPECT_NE(program().wait_for_exit(), 0u);
 }
 

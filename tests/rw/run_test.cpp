@@ -1,4 +1,7 @@
+#include <kov/fields.h>
+
 #include "rw/report_fixture.h"
+#include "screen/windows/window_stack.h"
 
 namespace kov::test {
 namespace {
@@ -110,6 +113,224 @@ TEST_F(RunTest, GroupsPrintHeadersFootersAndTotals) {
               "  Chloe       100.00\r\n"
               "Last Chloe    100.00\r\n"
               "All           119.75\r\n");
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+// A report of one area per row, whose Detail's query and Calls the test gives.
+std::string row_report(const std::string& detail, const std::string& more = "") {
+    return R"(
+kpl = '''
+proc stop_with(n)
+    call note("stop")
+    return n
+proc marked
+    call note(cname)
+    return 0
+'''
+[[field]]
+name = "cname"
+line = 0
+column = 0
+length = 10
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[label]]
+line = 2
+column = 0
+text = "end"
+[[box]]
+type = "area"
+name = "end"
+line = 3
+[[field]]
+name = "pageno"
+line = 4
+column = 0
+length = 3
+report_value = "PV_RW_PAGE_NUMBER"
+[[box]]
+type = "area"
+name = "foot"
+line = 5
+[[report]]
+name = "rows"
+parameters = ["cname"]
+[[report.format]]
+page_footer = [{area = "foot"}]
+[[report.format.detail]]
+name = "lines"
+)" + detail +
+           R"(
+[[report.format.detail]]
+instance = true
+print = [{area = "end"}]
+)" + more;
+}
+
+class StatusTest : public RunTest {};
+
+TEST_F(StatusTest, CallResultsEndWhatTheySay) {
+    struct Case {
+        const char* call;
+        int result;
+        const char* output;
+    };
+    const Case cases[] = {
+        // A function call: 5 stops everything at once, and the run succeeds.
+        {"{call = \"stop_with(5)\"}", 0, "Anna\r\n"},
+        // 4 ends the report quietly, which still ends its page; 3 the Detail, so the Instance after it runs.
+        {"{call = \"stop_with(4)\"}", 0, "Anna\r\n\r\n\r\n\r\n\r\n1\r\n"},
+        {"{call = \"stop_with(3)\"}", 0, "Anna\r\nend\r\n\r\n\r\n\r\n1\r\n"},
+        // A KPL call that answers 5 ends only the row.
+        {"{kpl_call = \"stop_with(5)\"}", 0, "Anna\r\nBernd\r\nChloe\r\nend\r\n\r\n1\r\n"},
+        {"{kpl_call = \"stop_with(-1)\"}", -1, ""},
+        {"{call = \"stop_with(9)\"}", -1, ""},
+    };
+    for (const Case& c : cases) {
+        define_report("rows", row_report(std::string("query = \"select cname from customers order by cname\"\n") +
+                                         "print = [{area = \"row\"}, " + c.call + "]"));
+        const std::string output = run_report("rows lines=6", c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(output, c.output) << c.call;
+        }
+    }
+    EXPECT_NE(std::string(sm_rw_error_message()).find("Unexpected value returned by CALL."), std::string::npos);
+}
+
+TEST_F(StatusTest, ABadQueryIsReportedWithItsStatement) {
+    define_report("rows", row_report("query = \"select nothing from nowhere\"\nprint = [{area = \"row\"}]"));
+    run_report("rows", -1);
+    const std::string text = sm_rw_error_message();
+    EXPECT_NE(text.find("Report Execution%N"), std::string::npos) << text;
+    EXPECT_NE(text.find("Report File: 'rows' %N"), std::string::npos) << text;
+    EXPECT_NE(text.find("Report: rows%N"), std::string::npos) << text;
+    EXPECT_NE(text.find("Detail statement: select nothing from nowhere%N"), std::string::npos) << text;
+    EXPECT_NE(text.find("Message: Bad query.%N"), std::string::npos) << text;
+    EXPECT_NE(sm_n_intval("@dmretcode"), 0);
+    run_report("absent", -1);
+    EXPECT_NE(std::string(sm_rw_error_message()).find("Abnormal termination."), std::string::npos);
+}
+
+TEST_F(StatusTest, NamesThatResolveToNothingRaiseTheirMessages) {
+    define_report("rows", row_report("query = \"select cname from customers\"\nprint = [{area = \"nowhere\"}]"));
+    run_report("rows!other", -1);
+    EXPECT_NE(std::string(sm_rw_error_message()).find("Named report not found."), std::string::npos);
+    run_report("rows", -1);
+    EXPECT_NE(std::string(sm_rw_error_message()).find("Area not found in report-format screen."), std::string::npos);
+    define_report("rows", row_report("query = \"select cname from customers\"\nprint = [{area = \"row\"}]\n"
+                                     "group = [{break_on = \"nofield\"}]"));
+    run_report("rows", -1);
+    EXPECT_NE(std::string(sm_rw_error_message()).find("Break field not found."), std::string::npos);
+}
+
+TEST_F(StatusTest, ParametersAndPreBreakCallsSeeTheRow) {
+    define_report("rows", row_report("query = \"select cname from customers where cname > :+cname order by cname\"\n"
+                                     "pre_break_call = \"marked()\"\nprint = [{area = \"row\"}]"));
+    EXPECT_EQ(run_report("rows(\"Anna\") lines=6"), "Bernd\r\nChloe\r\nend\r\n\r\n\r\n1\r\n");
+    EXPECT_EQ(notes, "Bernd Chloe");
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+constexpr const char* with_subreports = R"toml(
+[[field]]
+name = "cname"
+line = 0
+column = 0
+length = 10
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[field]]
+name = "item"
+line = 2
+column = 0
+length = 8
+[[box]]
+type = "area"
+name = "order"
+line = 3
+[[field]]
+name = "who"
+line = 4
+column = 0
+length = 10
+[[report]]
+name = "main"
+[[report.format]]
+[[report.format.detail]]
+query = "select cname from customers order by cname"
+print = [{area = "row"}, {subreport = "orders_of(cname)", indent = "2c"}]
+[[report.format.detail]]
+instance = true
+print = [{subreport = "tail!last"}]
+[[report]]
+name = "orders_of"
+parameters = ["who"]
+[[report.format]]
+[[report.format.detail]]
+query = "select item from orders where cname = :+who order by item"
+print = [{area = "order"}]
+)toml";
+
+constexpr const char* tail = R"(
+[[label]]
+line = 0
+column = 0
+text = "The end"
+[[box]]
+type = "area"
+name = "bye"
+line = 1
+[[report]]
+name = "last"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "bye"}]
+)";
+
+TEST_F(RunTest, SubreportsRunFromTheSameAndAnotherFile) {
+    sql({"sql create table orders (cname char(10), item char(8))", "sql insert into orders values ('Bernd', 'pen')",
+         "sql insert into orders values ('Bernd', 'ink')", "sql insert into orders values ('Chloe', 'cup')"});
+    define_report("subs", with_subreports);
+    define_report("tail", tail);
+    const size_t windows = win_open_screens().size();
+    EXPECT_EQ(run_report("subs!main"), "Anna\r\nBernd\r\n  ink\r\n  pen\r\nChloe\r\n  cup\r\nThe end\r\n");
+    EXPECT_EQ(win_open_screens().size(), windows);
+}
+
+TEST_F(RunTest, ASubreportThatStartsItselfStopsAtTheNestingLimit) {
+    define_report("loop", R"(
+[[label]]
+line = 0
+column = 0
+text = "again"
+[[box]]
+type = "area"
+name = "a"
+line = 1
+[[report]]
+name = "again"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "a"}, {subreport = "again"}]
+)");
+    run_report("loop", -1);
+    EXPECT_NE(std::string(sm_rw_error_message()).find("Abnormal termination."), std::string::npos);
 }
 
 }  // namespace

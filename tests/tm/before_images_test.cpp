@@ -3,6 +3,9 @@
 
 #include <random>
 
+#include <kov/properties.h>
+
+#include "objects/ids.h"
 #include "runtime/scope_guard.h"
 #include "tm/tm_test.h"
 
@@ -148,11 +151,20 @@ TEST_F(BeforeImagesTest, DeletedRowsKeepTheirValuesAndTheRangesTheirSurvivors) {
     EXPECT_STREQ(sm_i_get_bi_data("qty", -2), "5");
     EXPECT_STREQ(sm_i_get_bi_data("no", -1), "40");
 
+    // The same through the member widgets' properties.
+    const int qty = obj_id_of(field_named("qty"));
+    EXPECT_EQ(sm_prop_get_int(qty, PR_NUM_DEL_IMAGES), 2);
+    EXPECT_STREQ(sm_prop_get_m_str(qty, PR_DI_STRING, 2), "5");
+    EXPECT_EQ(obj_from_id(sm_prop_get_int(qty, PR_TV)), tv_object_find("items"));
+    EXPECT_EQ(obj_from_id(sm_prop_get_int(qty, PR_SV)), tv_object_find("items"));
+    edit("qty", 2, "22");
+    EXPECT_STREQ(sm_prop_get_x_str(qty, 2, PR_BI_STRING), "2");
+
     // Rows inserted before 2 push the fetched rows down and split their range.
     bi_rows_inserted(*record, 2, 2);
     EXPECT_EQ(record->images.ranges, (std::vector<bi_range_rec>{{1, 1}, {4, 5}}));
 
-    // Saving walks the live rows only, in order or backwards.
+    // Saving walks the live rows only, in the order their images were made or backwards: row 4 was row 2.
     edit("qty", 1, "11");
     edit("qty", 4, "44");
     const auto walk = [] {
@@ -163,9 +175,9 @@ TEST_F(BeforeImagesTest, DeletedRowsKeepTheirValuesAndTheRangesTheirSurvivors) {
         EXPECT_EQ(bi_delta_next(*name), -1);
         return rows;
     };
-    EXPECT_EQ(walk(), (std::vector<int>{1, 4}));
-    sm_tm_set_save_backward(1);
     EXPECT_EQ(walk(), (std::vector<int>{4, 1}));
+    sm_tm_set_save_backward(1);
+    EXPECT_EQ(walk(), (std::vector<int>{1, 4}));
     sm_tm_set_save_backward(0);
 }
 

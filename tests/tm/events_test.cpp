@@ -216,3 +216,43 @@ TEST_F(HandlingTest, ATableViewsHandlingDecidesBetweenSqlAFunctionAndNothing) {
 
 }  // namespace
 }  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+class RudeHookTest : public TmTest {
+protected:
+    static int ending_hook(int event) {
+        seen.push_back(event);
+        end_transaction();
+        sm_tm_push_model_event(TM_POST_SAVE);  // left behind with nothing to run on
+        return TM_PROCEED;
+    }
+    static inline std::vector<int> seen;
+};
+
+// The handlers after such a hook find what is left by name; nothing is reached through a freed record.
+TEST_F(RudeHookTest, AHookMayReleaseTheRecordsOrEndTheTransactionInMidDispatch) {
+    std::string source(orders_screen);
+    source.replace(source.find("table = \"customers\""), 0, "function = \"release\"\n");
+    open_screen("kpl = '''\nproc release(event)\ncall sm_tm_rm_tvlist()\nreturn TM_PROCEED\n'''\n" + source);
+    install_kpl_functions({kpl_function("rude_model1(i)", ending_hook)});
+    start("t");
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "cust", 0);
+    tv_current_record()->model_name = "rude_model1";
+    tv_current_record()->model_function = tm_resolve_handler("rude_model1");
+    EXPECT_EQ(sm_tm_trans_model(TM_SELECT), 0);
+    EXPECT_TRUE(tm_current()->table_views.empty());
+    EXPECT_TRUE(seen.empty());  // the model was the record's, and went with it
+
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "orders", 0);
+    tv_current_record()->model_function = ending_hook;
+    tv_current_record()->model_name = "rude_model1";
+    sm_tm_trans_model(TM_SAVE);
+    EXPECT_EQ(seen, (std::vector<int>{TM_SAVE}));
+    EXPECT_EQ(tm_current(), nullptr);
+    EXPECT_EQ(sm_tm_pop_model_event(), 0);
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -4,9 +4,12 @@
 
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
+#include "dm/status/variables.h"
+#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "tm/before_images.h"
 #include "tm/events.h"
+#include "tm/properties.h"
 #include "tm/tm_test.h"
 
 namespace kov::test {
@@ -169,6 +172,100 @@ TEST_P(Models, AFullSaveKeepsTheModeUnlessTheDataSourceClosesCursorsAtCommit) {
     sm_tm_iset(TM_VALUE, TM_UPDATE_MODE);
     EXPECT_EQ(save_new_rows({{1, "4", "Dora"}}), 0) << tm_current()->message_text;
     EXPECT_EQ(sm_tm_inquire(TM_VALUE), is_declare_fetch() ? 0 : TM_UPDATE_MODE);
+}
+
+// Rows of a join of a (keys 1, 2) and b (keys 2, 3), counted as ten times the rows plus those with a b: left 21,
+// right 22, full 32.
+TEST_P(Models, OuterJoinsRunAsEscapesAndAsJoinClauses) {
+    dbms({"sql create table a (k int, x char(4))", "sql create table b (k int, y char(4))",
+          "sql insert into a values (1, 'a1')", "sql insert into a values (2, 'a2')",
+          "sql insert into b values (2, 'b2')", "sql insert into b values (3, 'b3')", "commit"});
+    run("global answer");
+    const auto rows_of = [&](const std::string& kind) {
+        sm_n_putfield("answer", "");
+        dm_dbms("alias answer");
+        const std::string query =
+            "query select count(*) * 10 + count(b.k) from ::{outerjoin a a " + kind + " outer join b b on a.k = b.k}";
+        const int result = dm_dbms(query.c_str());
+        const int code = dm_var_get_int(DmVariable::return_code);
+        dm_dbms("alias");
+        return result == 0 ? std::string(sm_n_fptr("answer")) : "error " + std::to_string(code);
+    };
+    const ScopeExit plain([] { tm_ansi_outer_joins(0); });
+    for (const int ansi : {0, 1}) {
+        tm_ansi_outer_joins(ansi);
+        ASSERT_EQ(sm_n_intval("@app()->tm_ansi_outer_joins"), ansi);
+        if (is_kdb()) {
+            EXPECT_EQ(rows_of("left"), "error " + std::to_string(DM_TM_OJ_UNSUPPORTED));
+            continue;
+        }
+        EXPECT_EQ(rows_of("left"), "21") << ansi;
+        if (GetParam() == "Sqlite") continue;
+        EXPECT_EQ(rows_of("right"), "22") << ansi;
+        EXPECT_EQ(rows_of("full"), "32") << ansi;
+    }
+}
+
+// A table view whose hook changes the generated SELECT, and whose handling properties replace it.
+class HandledSelects : public Models {
+protected:
+    void open_with(std::string_view properties) {
+        std::string source(customer_screen);
+        source.replace(source.find("table = \"customer\""), 0, std::string(properties) + "\n");
+        open_screen(R"(kpl = '''
+proc hook(event)
+    if event == TM_SEL_GEN
+    {
+        call dm_gen_sql_info(SELECT, @tm_sel_cursor)
+        call dm_gen_change_select_where("", "cust_id > 1", DM_GEN_APPEND)
+        call dm_gen_change_select_order_by("", "name", DM_GEN_DESC_SORTED, DM_GEN_APPEND)
+        return TM_OK
+    }
+    return TM_PROCEED
+
+proc choose()
+    call note("chosen")
+    return 0
+'''
+)" + source);
+        start("t2");
+        sm_tm_get_model();
+        sm_tm_curinfo_store(TM_TV_NAME_CREATE, "cust", 0);
+        sm_tm_iset(TM_OCC, 1);
+        notes.clear();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(On, HandledSelects, testing::Values("Kdb", "Sqlite"),
+                         [](const auto& row) { return row.param; });
+
+TEST_P(HandledSelects, AHookMayChangeTheSelectBeforeItRuns) {
+    open_with("function = \"hook\"");
+    EXPECT_EQ(sm_tm_trans_model(TM_SELECT), 0) << last_message();
+    EXPECT_EQ(values_of("name"), "O'Brien,Carl");
+    EXPECT_EQ(values_of("id"), "2,3");
+}
+
+TEST_P(HandledSelects, HandlingNothingSendsNoSql) {
+    open_with("select_handling = \"PV_HANDLING_NOTHING\"");
+    EXPECT_EQ(sm_tm_trans_model(TM_SELECT), 0) << last_message();
+    EXPECT_EQ(values_of("id"), "");
+    EXPECT_EQ(sm_tm_pinquire(TM_SV_SELECT_CURSOR), std::string());
+}
+
+TEST_P(HandledSelects, HandlingByFunctionCallsItInstead) {
+    open_with("select_handling = \"PV_HANDLING_FUNC\"\nselect_function_name = \"choose\"");
+    EXPECT_EQ(sm_tm_trans_model(TM_SELECT), 0) << last_message();
+    EXPECT_EQ(notes, "chosen");
+    EXPECT_EQ(values_of("id"), "");
+}
+
+TEST_P(HandledSelects, AnEmptySelectSucceedsWithoutContinuation) {
+    open_with("fetch_directions = \"PV_CONT_NONE\"");
+    sm_i_putfield("name", 1, "Zed");
+    EXPECT_EQ(sm_tm_trans_model(TM_SELECT), 0) << last_message();
+    EXPECT_THAT(messages, testing::IsEmpty());
+    EXPECT_EQ(sm_tm_pinquire(TM_SV_SELECT_CURSOR), std::string());
 }
 
 }  // namespace

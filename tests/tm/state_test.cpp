@@ -181,3 +181,40 @@ TEST_F(StateTest, ModesAndSelectModes) {
 
 }  // namespace
 }  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+TEST_F(StateTest, ModelNamesAndContinuation) {
+    open_screen(orders_screen);
+    tm_context_rec& transaction = start("t");
+    tm_item_set(*current_screen, DM_TRAN_MODEL, "my_model1");
+    EXPECT_EQ(sm_tm_get_model(), 0);
+    EXPECT_EQ(transaction.model_name, "my_model1");
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "cust", 0);
+    EXPECT_STREQ(sm_tm_pinquire(TM_TRANS_MODEL_NAME), "my_model1");
+    tm_item_set(*current_screen, DM_TRAN_MODEL, std::string(32, 'm'));
+    EXPECT_EQ(sm_tm_get_model(), -1);
+
+    // The table view's setting, else the screen's.
+    sm_tm_iset(TM_STATUS, 0);
+    sm_tm_pset(TM_MSG_TEXT, "");
+    sm_tm_curinfo_store(TM_COMMAND_PARM, "CONTINUE", 0);
+    EXPECT_EQ(sm_tm_continuation_validity(1), -1);
+    EXPECT_EQ(sm_tm_inquire(TM_STATUS), -1);
+    EXPECT_STREQ(sm_tm_pinquire(TM_MSG_TEXT), (std::string(sm_msg_get(DM_TM_BAD_CONTINUE)) + " CONTINUE").c_str());
+    tm_item_set(*current_screen, DM_FETCH_DIRECTIONS, "Up/Down-all modes");
+    EXPECT_EQ(sm_tm_continuation_validity(0), 0);
+    EXPECT_EQ(sm_tm_inquire(TM_CONTINUATION), PV_CONT_ALWAYS);
+    tm_item_set(*tv_object_find("cust"), DM_FETCH_DIRECTIONS, "Up/Down-view mode");
+    EXPECT_EQ(sm_tm_continuation_validity(0), -1);
+    sm_tm_iset(TM_SV_SEL_REQUEST, TM_VIEW);
+    EXPECT_EQ(sm_tm_continuation_validity(0), 0);
+    // While a key-value lookup fetches, only sequential links continue.
+    tm_validation_select_running = true;
+    EXPECT_EQ(sm_tm_continuation_validity(0), -1);
+    tm_validation_select_running = false;
+}
+
+}  // namespace
+}  // namespace kov::test

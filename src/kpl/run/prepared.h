@@ -20,12 +20,13 @@ struct PreparedStatement {
         test,             // the condition of an if, an else if or a while
         assignment,       // "name = expression" into a variable of one occurrence
         parameter_names,  // a list of value parameters without sizes
+        variable_value,   // the value of one variable, such as "return n"
     };
 
     Form form = Form::general;
     char decimal_character = 0;  // that the expressions were read with
     const NumericShortcut* value = nullptr;
-    std::string_view target{};  // of an assignment
+    std::string_view target{};  // of an assignment, or the variable whose value it is
     mutable VariableLookup target_lookup{};
     std::vector<std::string_view> names{};  // of the parameters
 };
@@ -34,8 +35,12 @@ struct PreparedStatement {
 void prepare_test(const Execution& run, const char* start);
 void prepare_assignment(const Execution& run);
 
+void prepare_variable_value(const Execution& run, const char* start);
+
 // False when the statement must run the general way.
 bool run_prepared_test(Execution& run, bool& holds);
 bool run_prepared_assignment(Execution& run);
+// Gives `value` the integer or real that the variable holds when that is the type asked for.
+bool run_prepared_variable_value(Execution& run, calc_value_rec& value);
 
 }  // namespace kov

@@ -72,6 +72,15 @@ bool write(TextState& state, std::string_view text, bool flush_after = false) {
 
 bool new_line(TextState& state) { return write(state, line_feed, true); }
 
+bool write_spaces(TextState& state, int64_t count) {
+    static const std::string blanks(256, ' ');
+    for (; count > 0; count -= static_cast<int64_t>(blanks.size())) {
+        if (!write(state, std::string_view(blanks).substr(0, static_cast<size_t>(std::min<int64_t>(count, 256)))))
+            return false;
+    }
+    return true;
+}
+
 const rw_page_spec& layout_of(void* argument) { return *static_cast<const rw_page_spec*>(argument); }
 
 int32_t fixed_length(const TextState& state) {
@@ -86,7 +95,7 @@ bool pad_line(TextState& state, const rw_page_spec& layout) {
     const int64_t spaces = std::min<int64_t>(
         (int64_t{width} - std::max(layout.left, 0) - std::max(layout.right, 0) - state.column_position) / cell,
         most_columns);
-    return spaces <= 0 || write(state, std::string(static_cast<size_t>(spaces), ' '));
+    return spaces <= 0 || write_spaces(state, spaces);
 }
 
 bool line_end(TextState& state, const rw_page_spec& layout) {
@@ -162,8 +171,7 @@ int text_item(TextState& state, rw_output_item& item) {
     int32_t column = state.column_position / cell;
     const int32_t target = target_column(state, item);
     if (column < target) {
-        const std::string spaces(static_cast<size_t>(target - column), ' ');
-        if (!write(state, spaces)) return 1;
+        if (!write_spaces(state, target - column)) return 1;
         state.column_position += (target - column) * cell;
         column = target;
     }

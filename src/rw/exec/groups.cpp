@@ -215,7 +215,10 @@ void collect_area_fields(const rw_report_screen_rec& screen, const rw_node_rec* 
             for (int32_t index = layout.first[static_cast<size_t>(line.line)];
                  index <= layout.last[static_cast<size_t>(line.line)]; ++index) {
                 const rw_layout_item& item = layout.items[static_cast<size_t>(index)];
-                if (item.field && item.settings.context == rw_no_context) fields.push_back(field_of(screen, item));
+                if (item.field && item.settings.context == rw_no_context &&
+                    item.settings.value != ReportValue::page_number) {
+                    fields.push_back(field_of(screen, item));
+                }
             }
         }
     }

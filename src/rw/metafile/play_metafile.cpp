@@ -1,5 +1,5 @@
 // Playing a stored metafile: to the viewer, to the printer, or to any device an invocation describes.
-#include "kov/api.h"
+#include "kov/report.h"
 #include "rw/errors/errors.h"
 #include "rw/metafile/metafile_reader.h"
 #include "rw/output/device.h"
@@ -50,8 +50,6 @@ int play(std::string_view text) {
 }  // namespace
 
 }  // namespace kov
-
-KOV_API int sm_rw_play_metafile(const char* invocation);
 
 int sm_rw_play_metafile(const char* invocation) {
     using namespace kov;

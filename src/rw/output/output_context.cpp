@@ -20,6 +20,7 @@ struct LineBuffer {
     int32_t height = 0;  // of the closed lines, in twips
 
     void add(rw_item_ptr item) {
+        if (!has_open) open.items.reserve(8);
         has_open = true;
         open.items.push_back(std::move(item));
     }
@@ -471,7 +472,8 @@ int rw_output_enter_report(rw_output_rec* output, rw_run_ref run) {
         output->current = run;
         output->header_run = run;
     } else if (!output->pairs.empty()) {
-        std::tie(output->current, output->header_run) = output->pairs.back();
+        // The outermost run's Format stays in force when it leaves, for the footer of the page it ends last.
+        if (output->pairs.back().first != 0) std::tie(output->current, output->header_run) = output->pairs.back();
         output->pairs.pop_back();
     }
     if (output->current) compute_geometry(*output);

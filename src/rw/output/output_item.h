@@ -40,7 +40,6 @@ inline constexpr int32_t underline = 0x10;
 inline constexpr int32_t weight_mask = 0x3;
 inline constexpr int32_t slant_mask = 0xC;
 inline constexpr int32_t underline_mask = 0x30;
-inline constexpr int32_t no_slack = 1 << 30;  // its rectangle is its text: no floating slack
 }  // namespace rw_style
 
 // What the engine knows of an element that the XML driver writes: a report node, a field, a picture or a box.

@@ -72,8 +72,9 @@ bool user_closed() {
 void rw_progress_close(rw_device_rec& device) {
     if (!device.progress || device.progress.use_count() > 1) return;
     if (device.progress->screen != 0 && device.progress->record) {
+        // It may be the only window left: the report screens close before their output.
         win_link_on_top(*device.progress->record);
-        sm_close_window();
+        sm_close_screen();
     }
     device.progress.reset();
 }

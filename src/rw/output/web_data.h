@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,5 +53,28 @@ bool rw_web_has_properties(const rw_web_data_rec* web);
 bool rw_web_data_encode(const rw_web_data_rec& web, std::string& out);
 // Rebuilds the record from stored items; a damaged item ends the reading with none.
 std::optional<rw_web_data_rec> rw_web_data_decode(std::string_view body);
+
+}  // namespace kov
+
+namespace kov {
+
+struct object_rec;
+
+// What the layout knows of a widget whose web data is built.
+struct rw_web_widget {
+    object_rec* widget = nullptr;
+    // The display attribute of the field element the layout item shows; -1 for a widget that is no field.
+    int32_t field_attribute = -1;
+    // A box or line whose kind asks for its size: its extent in cells.
+    bool sized_box = false;
+    bool box = false;
+    int32_t first_line = 0, last_line = 0, first_column = 0, last_column = 0;
+    std::vector<std::string> scripts;  // the object's JavaScript texts, in item order
+};
+
+// The colour of one side of a widget by its colour type; unset when it has none.
+rw_colour rw_widget_colour(const rw_web_widget& widget, bool background);
+// The web data of a layout item's widget, or none when it would be empty.
+std::unique_ptr<rw_web_data_rec> rw_web_data_widget(const rw_web_widget& widget);
 
 }  // namespace kov

@@ -149,12 +149,12 @@ void end_report(rw_handle handle) {
     }
     if (!rw_error_lowest_class()) rw_output_fill_reserved(run->output);
     const rw_run_rec* parent = rw_run_get(run->parent);
-    rw_output_enter_report(run->output, 0);
     if (!rw_error_lowest_class()) {
         const bool own_page =
             !parent || (!(run->flags & rw_run_flag::caller_layout) && run->report_screen != parent->report_screen);
         if (own_page) rw_output_end_page(run->output, true);
     }
+    if (parent) rw_output_enter_report(run->output, 0);
     if (run->mode == RunMode::command) {
         saved_options = run->saved_options;
         rw_set_saved_options(saved_options ? &*saved_options : nullptr);
@@ -166,9 +166,11 @@ void end_report(rw_handle handle) {
 void free_run(rw_handle handle) {
     rw_run_rec* run = rw_run_get(handle);
     if (!run) return;
-    if (rw_report_screen_rec* screen = rw_report_screen_get(run->report_screen)) rw_report_screen_detach(*screen);
-    // Only the root run frees the report screens that the runs below it loaded.
-    if (run->root == handle) {
+    // Only the root run frees the report screens that the runs below it loaded, newest first; a nested run only
+    // takes its screen off the window stack, so that its caller's screen is current again.
+    if (run->root != handle) {
+        if (rw_report_screen_rec* screen = rw_report_screen_get(run->report_screen)) rw_report_screen_detach(*screen);
+    } else {
         std::vector<rw_handle> screens = std::move(run->report_screens);
         for (auto loaded = screens.rbegin(); loaded != screens.rend(); ++loaded) rw_report_screen_free(*loaded);
     }

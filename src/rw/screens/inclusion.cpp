@@ -124,7 +124,7 @@ int rw_inclusions_merge(screen_rec& screen, const std::vector<std::string>& runn
         }
         const bool is_running = std::ranges::find(running, include->name) != running.end();
         if (rt_busy_flags.empty()) result = rw_inclusion_merge(screen, included, is_running);
-        sm_close_window();
+        sm_close_screen();
         if (result != 0) return result;
     }
     return 0;

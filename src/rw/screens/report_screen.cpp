@@ -15,6 +15,7 @@
 #include "rw/gui_hooks.h"
 #include "rw/screens/inclusion.h"
 #include "rw/structure/node.h"
+#include "screen/windows/window_close.h"
 #include "screen/windows/window_stack.h"
 
 namespace kov {
@@ -224,7 +225,7 @@ rw_handle rw_report_screen_load(std::string_view file, int32_t flags, const std:
         if ((flags & rw_load_flag::how_mask) == rw_load_flag::select_window) {
             sm_wdeselect();
         } else {
-            sm_close_window();
+            sm_close_screen();
         }
         return rw_handle{0};
     };
@@ -250,7 +251,8 @@ void rw_report_screen_free(rw_handle handle) {
         } else {
             win_unlink(*record->screen);
             win_link_on_top(*record->screen);
-            sm_close_window();
+            // A report screen whose exit processing refuses still goes: the run that loaded it is over.
+            if (sm_close_screen() != 0 && current_screen == record->screen) win_discard_screen();
         }
     }
     record->screen = nullptr;

@@ -38,3 +38,38 @@ TEST_F(Destinations, AFullDiskIsAnErrorNotASuccess) {
 
 }  // namespace
 }  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+TEST_F(Destinations, XmlThatCannotBeWrittenWholeIsRemoved) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small{512, limit.rlim_max};
+    rw_output_request request{.driver = "xml", .output = "r.xml", .overwrite = 1};
+    rw_layout_parse(request.layout, -1, -1, "100 x 100", "0", "0", "0", "0");
+    rw_output_rec* out = rw_output_open(nullptr, request);
+    ASSERT_NE(out, nullptr);
+    engine.output = out;
+    rw_output_enter_report(out, 1);
+    const rw_xml_info root{.tag = "rows"};
+    const rw_xml_info row{.tag = "row"};
+    rw_output_operation(out, const_cast<rw_xml_info*>(&root), DriverOp::subreport);
+    setrlimit(RLIMIT_FSIZE, &small);
+    for (int i = 0; i < 100; ++i) {
+        auto item = text_item(0, "a row of the report that the disk has no room for");
+        item->xml = &row;
+        rw_output_put_item(out, std::move(item));
+        rw_output_line(out, nullptr, 100);
+    }
+    rw_output_enter_report(out, 0);
+    const int result = rw_output_close(out);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_EQ(result, 1);
+    EXPECT_THAT(last_error(), testing::HasSubstr("Error writing file."));
+    EXPECT_FALSE(file_exists("r.xml"));
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -1,13 +1,11 @@
 // The report metafile against hand-written bytes, its reader, and replays that match a direct run.
 #include <gmock/gmock.h>
 
-#include "kov/api.h"
+#include "kov/report.h"
 #include "rw/gui_hooks.h"
 #include "rw/metafile/metafile_reader.h"
 #include "rw/output/output_fixture.h"
 #include "rw/viewer/viewer_seam.h"
-
-KOV_API int sm_rw_play_metafile(const char* invocation);
 
 namespace kov::test {
 namespace {

@@ -1,0 +1,30 @@
+#include <string>
+#include <vector>
+
+#include "rw/drivers/driver.h"
+#include "rw/errors/errors.h"
+#include "rw/run/invocation.h"
+#include "support/session.h"
+
+// An invocation text: split, parsed and its arguments read; an error result, never a crash.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace kov;
+    static test::Session session;
+    static const bool drivers = (rw_driver_list_init(), true);
+    (void)drivers;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> words;
+    for (const int flags : {0, rw_split::plain, rw_split::commas | rw_split::plain, rw_split::run_command}) {
+        rw_tokenize(text, words, flags);
+    }
+    rw_option_merge(text, words, 0);
+    rw_invocation_rec invocation;
+    rw_parse_invocation(words, invocation, false);
+    rw_descriptor_free(std::move(invocation.request.descriptor));
+    std::vector<std::string> values;
+    rw_args_parse(invocation.argument_text, values);
+    rw_pdf_permissions(text);
+    rw_error_reset();
+    session.messages.clear();
+    return 0;
+}

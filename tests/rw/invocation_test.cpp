@@ -1,0 +1,129 @@
+#include "rw/run/invocation.h"
+
+#include <gmock/gmock.h>
+
+#include "rw/engine/settings.h"
+#include "rw/errors/errors.h"
+#include "support/session_test.h"
+
+namespace kov {
+namespace {
+
+using testing::ElementsAre;
+
+class InvocationTest : public test::SessionTest {
+protected:
+    InvocationTest() {
+        rw_driver_list_init();
+        rw_error_reset();
+    }
+    ~InvocationTest() override { rw_settings.runreport_options.reset(); }
+
+    ParseResult parse(std::string_view text, bool single_is_report = false, int flags = 0) {
+        words.clear();
+        rw_option_merge(text, words, flags);
+        invocation = {};
+        return rw_parse_invocation(words, invocation, single_is_report);
+    }
+
+    std::vector<std::string> words;
+    rw_invocation_rec invocation;
+};
+
+TEST_F(InvocationTest, TheNamePartNamesFileAndReport) {
+    struct Case {
+        const char* text;
+        const char* file;
+        const char* report;
+        const char* arguments;
+    };
+    const Case cases[] = {
+        {"orders!invoice", "orders", "invoice", ""},
+        {"invoice@orders", "orders", "invoice", ""},
+        {"orders", "orders", "", ""},
+        {"rep@shop.rpt (1+1, 7) view", "shop.rpt", "rep", "(1+1, 7)"},
+        {"\"my reports.rpt\"!invoice", "my reports.rpt", "invoice", ""},
+        {"'quoted.rpt'", "quoted.rpt", "", ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(parse(c.text), ParseResult::ok) << c.text;
+        EXPECT_EQ(invocation.file_name, c.file) << c.text;
+        EXPECT_EQ(invocation.report_name, c.report) << c.text;
+        EXPECT_EQ(invocation.argument_text, c.arguments) << c.text;
+    }
+    ASSERT_EQ(parse("lines", true), ParseResult::ok);
+    EXPECT_EQ(invocation.report_name, "lines");
+    EXPECT_EQ(invocation.file_name, "");
+}
+
+TEST_F(InvocationTest, OptionsTakeTheirValuesAndConflictsFail) {
+    struct Case {
+        const char* text;
+        ParseResult result;
+    };
+    const Case cases[] = {
+        {"r overwrite append", ParseResult::bad_syntax},
+        {"r OVERWRITE", ParseResult::ok},
+        {"r lines=abc", ParseResult::bad_value},
+        {"r output=", ParseResult::bad_value},
+        {"r portrait landscape", ParseResult::bad_syntax},
+        {"r simplex duplex_vertical", ParseResult::bad_syntax},
+        {"r driver=pdf pdf_u_perm=PRINT|COPY pdf_u_pwd=a pdf_o_pwd=b", ParseResult::ok},
+        {"r driver=html pdf_u_perm=PRINT", ParseResult::bad_syntax},
+        {"r driver=pdf pdf_u_perm=PRINT COPY", ParseResult::bad_value},
+        {"r driver=pdf pdf_u_pwd=a", ParseResult::bad_syntax},
+        {"r _url output=x driver=rwmetafile", ParseResult::bad_syntax},
+        {"r _svc output=x driver=rwmetafile", ParseResult::ok},
+        {"r frobnicate", ParseResult::bad_value},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse(c.text), c.result) << c.text;
+    EXPECT_NE(std::string(rw_error_last_text()).find("Unrecognized argument."), std::string::npos);
+
+    ASSERT_EQ(parse("r output = x.txt lines=60 columns 80"), ParseResult::bad_value);
+    ASSERT_EQ(parse("r output = x.txt lines=60 columns=80"), ParseResult::ok);
+    EXPECT_EQ(invocation.request.output, "x.txt");
+    EXPECT_EQ(invocation.request.layout.page_height, 60000);
+    EXPECT_EQ(invocation.request.layout.unit(LayoutLength::page_height), LengthUnit::cells);
+    EXPECT_EQ(invocation.request.layout.page_width, 80000);
+    ASSERT_EQ(parse("r output= y.txt copies=2 showwarnings Driver=csv"), ParseResult::ok);
+    EXPECT_EQ(invocation.request.output, "y.txt");
+    EXPECT_EQ(invocation.request.copies, 2);
+    EXPECT_EQ(invocation.nowarnings, 0);
+    EXPECT_EQ(invocation.request.driver, "csv");
+    EXPECT_EQ(rw_pdf_permissions("PRINT|COPY"), 20);
+    EXPECT_EQ(rw_pdf_permissions("READ | EDIT"), 32);
+    EXPECT_EQ(rw_pdf_permissions("PRINT COPY"), -1);
+    EXPECT_EQ(rw_pdf_permissions("ANY"), -1);
+}
+
+TEST_F(InvocationTest, DefaultOptionsFillInWhatIsNotGiven) {
+    rw_settings.runreport_options = "nowarnings landscape lines=50 bogus";
+    ASSERT_EQ(parse("r nowarnings portrait"), ParseResult::ok);
+    EXPECT_THAT(words, ElementsAre("r", "nowarnings", "portrait", "lines=50"));
+    EXPECT_EQ(invocation.request.layout.page_height, 50000);
+    // Arguments are no options: the defaults stay out of them.
+    std::vector<std::string> values;
+    ASSERT_TRUE(rw_args_parse("a b", values));
+    EXPECT_THAT(values, ElementsAre("a", "b"));
+}
+
+TEST_F(InvocationTest, ArgumentListsAreEvaluated) {
+    std::vector<std::string> values;
+    ASSERT_TRUE(rw_args_parse("(1+1, 7, \"O'Brien\")", values));
+    EXPECT_THAT(values, ElementsAre("2", "7", "O'Brien"));
+    EXPECT_FALSE(rw_args_parse("(1+, 2)", values));
+    EXPECT_TRUE(values.empty());
+    EXPECT_NE(std::string(rw_error_last_text()).find("Error occurred in report parameter evaluation."),
+              std::string::npos);
+}
+
+TEST_F(InvocationTest, TheRwrunStatementTakesItsSecondWordAsTheOutput) {
+    ASSERT_EQ(parse("orders!invoice out.txt", false, rw_split::with_options | rw_split::run_command), ParseResult::ok);
+    EXPECT_EQ(invocation.request.output, "out.txt");
+    EXPECT_EQ(parse("orders!invoice out.txt third", false, rw_split::with_options | rw_split::run_command),
+              ParseResult::ok);
+    EXPECT_NE(std::string(rw_error_last_text()).find("Unrecognized argument."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kov
