@@ -4,6 +4,7 @@
 
 #include "kpl/functions/registry.h"
 #include "kpl/functions/rows.h"
+#include "tm/notifications.h"
 #include "tm/state.h"
 #include "tm/styles.h"
 
@@ -19,6 +20,7 @@ void tm_commands_install() {
     });
     tm_apply_mode_styles_hook = tm_apply_mode_styles;
     tm_load_style_file();
+    tm_hooks_install(true);
 }
 
 }  // namespace kov

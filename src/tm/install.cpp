@@ -116,6 +116,8 @@ void dm_model_vector_fill() {
     set(63, slot(tm_named_value_set));
 }
 
+}  // namespace
+
 // Follows the cursor into table views: entering an occurrence makes it current across its server view.
 int dm_set_ptocc(int field_number, char* data, int occurrence, int flags) {
     (void)data;
@@ -133,6 +135,8 @@ int dm_set_ptocc(int field_number, char* data, int occurrence, int flags) {
     }
     return 0;
 }
+
+namespace {
 
 // The database manager's route for the property system's item counts: code 25 the most, 26 the current number.
 int item_count_request(DbiRequest request, void* data) {
