@@ -260,6 +260,18 @@ TEST_P(HandledSelects, HandlingByFunctionCallsItInstead) {
     EXPECT_EQ(values_of("id"), "");
 }
 
+TEST_P(HandledSelects, ContinuePagesTheSelect) {
+    for (int id = 4; id <= 7; ++id) dbms({"sql insert into customer values (" + std::to_string(id) + ", 'more')"});
+    dbms({"commit"});
+    open_with("fetch_directions = \"PV_CONT_ALWAYS\"");
+    EXPECT_EQ(sm_tm_trans_model(TM_SELECT), 0) << last_message();
+    EXPECT_EQ(values_of("id"), "1,2,3,4,5");
+    EXPECT_EQ(sm_tm_trans_model(TM_CONTINUE), 0) << last_message();
+    EXPECT_EQ(values_of("id"), "6,7");
+    EXPECT_EQ(sm_tm_inquire(TM_OCC_COUNT), 2);
+    EXPECT_EQ(sm_tm_trans_model(TM_FINISH), 0);
+}
+
 TEST_P(HandledSelects, AnEmptySelectSucceedsWithoutContinuation) {
     open_with("fetch_directions = \"PV_CONT_NONE\"");
     sm_i_putfield("name", 1, "Zed");
