@@ -97,9 +97,10 @@ enum class RefAccess {
     probe,  // only to learn whether the target exists
 };
 // Without a subscript, a target of several occurrences is taken at `occurrence` (0: as for ref_resolve).
-// Whether a plain name, as calc reads one, stands for a variable, a field or group of the current screen, an entry
-// of a local data block or a constant; what ref_from_parse probes for a record that holds only that name.
-bool ref_name_exists(std::string_view name);
+// Whether a plain name, as calc reads one, that is no variable of the running call stands for a field or group of the
+// current screen, a global variable, an entry of a local data block or a constant: what ref_from_parse probes for a
+// record that holds only that name, once the caller has found no such variable.
+bool ref_name_exists_beyond_call(std::string_view name);
 
 std::optional<reference_rec> ref_from_parse(const calc_ref_rec& parsed, int occurrence = 0,
                                             RefAccess access = RefAccess::read);

@@ -56,13 +56,9 @@ MaybeReference find_on_screen(const screen_rec& screen, int field_number) {
     return element->is_first() ? whole_field(*element->field) : ref_from_element(*element);
 }
 
-MaybeReference find_name(std::string_view name) {
-    if (name.starts_with('@')) {
-        kpl_var_rec* variable = ref_find_at_variable(name);
-        return variable ? MaybeReference(ref_from_variable(*variable)) : std::nullopt;
-    }
+// Beyond the variables of the running call.
+MaybeReference find_name_beyond_call(std::string_view name) {
     const std::string_view variable_name = name.substr(0, max_kpl_name_length);
-    if (kpl_var_rec* local = kpl_find_variable(variable_name)) return ref_from_variable(*local);
     if (MaybeReference found = current_screen ? find_on_screen(*current_screen, name) : std::nullopt) return found;
     if (kpl_var_rec* global = kpl_find_global(variable_name)) return ref_from_variable(*global);
     if (const field_rec* entry = ldb_find_entry(name)) return whole_field(*entry);
@@ -71,6 +67,15 @@ MaybeReference find_name(std::string_view name) {
             .kind = RefKind::constant, .length = integer_text_length, .whole = true, .constant = *value};
     }
     return std::nullopt;
+}
+
+MaybeReference find_name(std::string_view name) {
+    if (name.starts_with('@')) {
+        kpl_var_rec* variable = ref_find_at_variable(name);
+        return variable ? MaybeReference(ref_from_variable(*variable)) : std::nullopt;
+    }
+    if (kpl_var_rec* local = kpl_find_variable(name.substr(0, max_kpl_name_length))) return ref_from_variable(*local);
+    return find_name_beyond_call(name);
 }
 
 screen_rec* find_open_screen(std::string_view name) {
@@ -205,7 +210,9 @@ reference_rec ref_from_variable(kpl_var_rec& variable) {
     return {.kind = RefKind::variable, .length = variable.length(), .whole = true, .variable = &variable};
 }
 
-bool ref_name_exists(std::string_view name) { return find_name(name).has_value(); }
+bool ref_name_exists_beyond_call(std::string_view name) {
+    return name.starts_with('@') ? find_name(name).has_value() : find_name_beyond_call(name).has_value();
+}
 
 std::optional<reference_rec> ref_from_parse(const calc_ref_rec& parsed, int occurrence, RefAccess access) {
     MaybeReference reference = parsed.property_id != 0 ? find_property(parsed, access) : find_parsed(parsed);

@@ -15,15 +15,12 @@
 namespace kov::pack {
 namespace {
 
-// A report widget's settings have no names in KPL; a source names them so.
+// A report widget's settings have no names in KPL; a source names them so. "value_source" is the chart's property,
+// which a field on a report screen takes as its value source.
 constexpr PropName widget_setting_names[] = {
-    {"report_placement", PR_RW_PLACEMENT},
-    {"report_value", PR_RW_VALUE},
-    {"value_source", PR_RW_VALUE_SOURCE},
-    {"initialize_in", PR_RW_INITIALIZE_IN},
-    {"update_in", PR_RW_UPDATE_IN},
-    {"report_context", PR_RW_CONTEXT},
-    {"group_local_header_only", PR_RW_GROUP_LOCAL_HEADER_ONLY},
+    {"report_placement", PR_RW_PLACEMENT},  {"report_value", PR_RW_VALUE},
+    {"initialize_in", PR_RW_INITIALIZE_IN}, {"update_in", PR_RW_UPDATE_IN},
+    {"report_context", PR_RW_CONTEXT},      {"group_local_header_only", PR_RW_GROUP_LOCAL_HEADER_ONLY},
 };
 
 struct SourceWord {

@@ -314,8 +314,9 @@ std::string compile_screen(const Source& source) {
     screen_rec& screen = *new screen_rec;
     const ScopeExit destroy([&screen] { scr_destroy_screen(screen); });
     const CurrentScreenScope scope(screen);
-    ScreenCompiler(screen, description).build();
+    // A report's structure first: its widgets' report settings apply only on a report screen.
     build_report(screen, description);
+    ScreenCompiler(screen, description).build();
 
     const Stream stream = qz_mem_create();
     if (scr_write_screen_file(screen, *stream) != 0) description.fail("the screen is too large for a screen file");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace kov {
@@ -73,6 +74,10 @@ struct rw_picture_rec {
     int32_t flags = 0;
 };
 
+// A picture shared by the items that show it. When the last one lets go, a picture the GUI holds with
+// rw_picture_flag::release goes back to it (GUI op 9).
+std::shared_ptr<rw_picture_rec> rw_picture_share(rw_picture_rec picture);
+
 struct rw_picture_entry {
     std::string file;
     rw_picture_rec* picture = nullptr;
@@ -103,8 +108,5 @@ struct rw_print_request_rec {
     std::string paper;
     void* settings = nullptr;  // the Windows printer settings, owned by the Windows half
 };
-
-// Fills both slots and lets the GUI load its resources; 0.
-int sm_rw_gui_init();
 
 }  // namespace kov

@@ -29,9 +29,14 @@ namespace kov {
 
 // --- The image list ---
 
+std::vector<BeforeImages::LiveEntry>::iterator BeforeImages::live_at(int occurrence) {
+    return std::lower_bound(live_.begin(), live_.end(), occurrence,
+                            [](const LiveEntry& entry, int wanted) { return entry.occurrence < wanted; });
+}
+
 bi_image_rec* BeforeImages::live(int occurrence) {
-    const auto found = live_.find(occurrence);
-    return found != live_.end() ? &images_.at(found->second) : nullptr;
+    const auto found = live_at(occurrence);
+    return found != live_.end() && found->occurrence == occurrence ? found->image : nullptr;
 }
 
 bi_image_rec* BeforeImages::deleted(int number) {
@@ -39,24 +44,30 @@ bi_image_rec* BeforeImages::deleted(int number) {
     return found != deleted_.end() ? &images_.at(found->second) : nullptr;
 }
 
-void BeforeImages::index(Serial serial, const bi_image_rec& image) {
-    (image.status == BI_DELETED ? deleted_ : live_)[image.occurrence] = serial;
-}
-
 bi_image_rec* BeforeImages::add(bi_image_rec image) {
     if (image.status != BI_DELETED && live(image.occurrence)) return nullptr;
     const Serial serial = next_serial_++;
     bi_image_rec& added = images_.emplace(serial, std::move(image)).first->second;
-    index(serial, added);
+    if (added.status == BI_DELETED) {
+        deleted_[added.occurrence] = serial;
+    } else {
+        live_.insert(live_at(added.occurrence), {added.occurrence, serial, &added});
+    }
     return &added;
 }
 
 void BeforeImages::remove(const bi_image_rec& image) {
-    auto& index = image.status == BI_DELETED ? deleted_ : live_;
-    const auto found = index.find(image.occurrence);
-    if (found == index.end() || &images_.at(found->second) != &image) return;
-    images_.erase(found->second);
-    index.erase(found);
+    if (image.status == BI_DELETED) {
+        const auto found = deleted_.find(image.occurrence);
+        if (found == deleted_.end() || &images_.at(found->second) != &image) return;
+        images_.erase(found->second);
+        deleted_.erase(found);
+        return;
+    }
+    const auto found = live_at(image.occurrence);
+    if (found == live_.end() || found->image != &image) return;
+    images_.erase(found->serial);
+    live_.erase(found);
 }
 
 void BeforeImages::clear() {
@@ -66,20 +77,10 @@ void BeforeImages::clear() {
 }
 
 void BeforeImages::shift(int from, int delta) {
-    // Only the images at or after `from` move: all of them leave the index before any comes back, so that none
-    // overwrites another on the way.
-    std::vector<std::pair<std::int32_t, Serial>> moved;
-    for (auto entry = live_.begin(); entry != live_.end();) {
-        if (entry->first >= from) {
-            moved.emplace_back(entry->first + delta, entry->second);
-            entry = live_.erase(entry);
-        } else {
-            ++entry;
-        }
-    }
-    for (const auto& [occurrence, serial] : moved) {
-        images_.at(serial).occurrence = occurrence;
-        live_[occurrence] = serial;
+    // The order by occurrence stays: the rows that moved past each other were deleted first.
+    for (auto entry = live_at(from); entry != live_.end(); ++entry) {
+        entry->occurrence += delta;
+        entry->image->occurrence = entry->occurrence;
     }
 }
 

@@ -62,10 +62,15 @@ public:
     std::int32_t deleted_count = 0;    // the last deletion number handed out
 
 private:
-    void index(Serial serial, const bi_image_rec& image);
+    struct LiveEntry {
+        std::int32_t occurrence;
+        Serial serial;
+        bi_image_rec* image;
+    };
+    std::vector<LiveEntry>::iterator live_at(int occurrence);
 
-    std::map<Serial, bi_image_rec> images_;
-    std::unordered_map<std::int32_t, Serial> live_;
+    std::map<Serial, bi_image_rec> images_;  // records keep their addresses
+    std::vector<LiveEntry> live_;            // by occurrence, so that moving rows is a pass over those after them
     std::unordered_map<std::int32_t, Serial> deleted_;
     Serial next_serial_ = 1;
 };

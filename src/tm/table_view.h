@@ -60,7 +60,7 @@ struct tv_column_rec {
 
 using ColumnList = std::vector<tv_column_rec>;
 
-// The first entry whose column name (or, by_value_text, value text) is `name`; null when none.
+// The first entry whose column name (or value text) is `name`; null when none.
 enum class ColumnMatch : std::uint8_t { column = 0, value_text = 1 };
 const tv_column_rec* tv_column_find(ColumnMatch match, std::string_view name, const ColumnList& list);
 

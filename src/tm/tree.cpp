@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 #include <kov/dialogs.h>
 #include <kov/fields.h>
@@ -11,6 +12,7 @@
 #include "fields/reference.h"
 #include "objects/field.h"
 #include "objects/groups.h"
+#include "objects/names.h"
 #include "objects/screen.h"
 #include "runtime/format.h"
 #include "runtime/messages.h"
@@ -25,10 +27,17 @@ bool is_caseless(const std::optional<std::string>& text, std::string_view word) 
     return text && rt_compare_caseless(*text, word) == 0;
 }
 
-// The walks recurse through the links; each fails with DM_MAX_DEPTH below the deepest level allowed.
+// The walks recurse through the links; each fails with DM_MAX_DEPTH below the deepest level allowed. The links are
+// indexed by their parent once, so that a visit finds its children without reading every link.
 class Walker {
 public:
-    Walker(TvWalkList& out, const screen_rec& screen) : out_(out), screen_(screen), links_(screen_links(screen)) {}
+    Walker(TvWalkList& out, const screen_rec& screen) : out_(out), screen_(screen) {
+        for (field_rec* const link : screen_links(screen)) {
+            const std::optional<std::string> parent = link_prop_text(*link, DM_PTABLE);
+            const std::optional<std::string> child = link_prop_text(*link, DM_CHTABLE);
+            if (parent && child) children_[*parent].push_back({link, *child});
+        }
+    }
 
     int by_order(const std::string& name, field_rec* link, int order_number, int phase, int depth) {
         if (depth > tm_max_walk_depth) return DM_MAX_DEPTH;
@@ -36,16 +45,12 @@ public:
         const std::optional<std::string> order = link ? link_prop_text(*link, order_number) : std::nullopt;
         const bool parent_first = !order || order->empty() || is_caseless(order, "y");
         if (phase == 0 ? parent_first : !parent_first) return 0;
-        for (field_rec* const child_link : links_) {
-            if (const std::optional<std::string> child = link_child_of(name, *child_link)) {
-                if (const int error = by_order(*child, child_link, order_number, 0, depth + 1)) return error;
-            }
+        for (const Child& child : children_of(name)) {
+            if (const int error = by_order(child.name, child.link, order_number, 0, depth + 1)) return error;
         }
         out_.append({link, name, depth});
-        for (field_rec* const child_link : links_) {
-            if (const std::optional<std::string> child = link_child_of(name, *child_link)) {
-                if (const int error = by_order(*child, child_link, order_number, 1, depth + 1)) return error;
-            }
+        for (const Child& child : children_of(name)) {
+            if (const int error = by_order(child.name, child.link, order_number, 1, depth + 1)) return error;
         }
         return 0;
     }
@@ -57,10 +62,8 @@ public:
             out_.append({link, name, server_view_depth});
             ++server_view_depth;
         }
-        for (field_rec* const child_link : links_) {
-            if (const std::optional<std::string> child = link_child_of(name, *child_link)) {
-                if (const int error = server_views(*child, child_link, server_view_depth, depth + 1)) return error;
-            }
+        for (const Child& child : children_of(name)) {
+            if (const int error = server_views(child.name, child.link, server_view_depth, depth + 1)) return error;
         }
         return 0;
     }
@@ -69,19 +72,29 @@ public:
         if (depth > tm_max_walk_depth) return DM_MAX_DEPTH;
         if (!tv_object_find(name, screen_)) return 0;
         out_.append({link, name, depth});
-        for (field_rec* const child_link : links_) {
-            if (!is_caseless(link_prop_text(*child_link, DM_LTYPE), "srv")) continue;
-            if (const std::optional<std::string> child = link_child_of(name, *child_link)) {
-                if (const int error = members(*child, child_link, depth + 1)) return error;
-            }
+        for (const Child& child : children_of(name)) {
+            if (!is_caseless(link_prop_text(*child.link, DM_LTYPE), "srv")) continue;
+            if (const int error = members(child.name, child.link, depth + 1)) return error;
         }
         return 0;
     }
 
 private:
+    struct Child {
+        field_rec* link;
+        std::string name;
+    };
+
+    // In field order.
+    const std::vector<Child>& children_of(const std::string& parent) const {
+        static const std::vector<Child> none;
+        const auto found = children_.find(parent);
+        return found != children_.end() ? found->second : none;
+    }
+
     TvWalkList& out_;
     const screen_rec& screen_;
-    std::vector<field_rec*> links_;
+    std::unordered_map<std::string, std::vector<Child>> children_;
 };
 
 template <typename Walk>
@@ -140,6 +153,10 @@ table_view_rec* tv_object_find(std::string_view name) {
 
 table_view_rec* tv_object_find(std::string_view name, const screen_rec& screen) {
     if (name.empty()) return nullptr;
+    object_rec* const named = obj_find_by_name(screen, name);
+    if (!named) return nullptr;
+    if (table_view_rec* const view = object_cast<table_view_rec>(named)) return view;
+    // A field of the same name comes first in the index.
     for (const std::unique_ptr<table_view_rec>& view : screen.table_views) {
         if (view->object_name() == name) return view.get();
     }

@@ -9,6 +9,7 @@
 #include "px/input/mouse.h"
 #include "px/menus/menus.h"
 #include "px/presentation_test.h"
+#include "px/settings/memo.h"
 #include "px/settings/stored.h"
 #include "screen/dialogue/control_strings.h"
 #include "screen/windows/viewport.h"
@@ -313,6 +314,29 @@ TEST_F(Menus, AChoiceDeliversItsControlString) {
 
     sm_n_mnitem_delete(MNL_APPLIC, "script", "bar", "quit");
     EXPECT_EQ(px_menu_table_get(index), nullptr) << "a command of a deleted item must find nothing";
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+TEST_F(Forms, ASettingGivenTwiceTakesItsLaterText) {
+    open_form(R"(field = [{name = "a", type = "single_line_text", length = 8}])");
+    field_rec& field = field_named("a");
+    const auto add = [&](PxSetting setting, std::string_view text) {
+        ASSERT_TRUE(field.items.append(ItemCode::presentation,
+                                       static_cast<char>(setting) + std::string(text) + std::string(1, '\0')));
+    };
+    add(PxSetting::font, "Arial");
+    add(PxSetting::icon, "first.ico");
+    add(PxSetting::active_picture, "second.ico");
+    add(PxSetting::font, "Courier");
+    EXPECT_EQ(px_read_memo(field).font, "Courier");
+    EXPECT_EQ(px_read_memo(field).picture, "second.ico");
+    add(PxSetting::icon, "third.ico");
+    EXPECT_EQ(px_read_memo(field).picture, "third.ico");
 }
 
 }  // namespace

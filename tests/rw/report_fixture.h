@@ -5,6 +5,7 @@
 #include <string>
 
 #include <kov/dm.h>
+#include <kov/fields.h>
 #include <kov/report.h>
 
 #include "dm/install.h"
@@ -32,7 +33,9 @@ protected:
     }
 
     void sql(std::initializer_list<std::string> statements) {
-        for (const std::string& statement : statements) EXPECT_EQ(dm_dbms(statement.c_str()), 0) << statement;
+        for (const std::string& statement : statements) {
+            EXPECT_EQ(dm_dbms(statement.c_str()), 0) << statement << ": " << sm_n_fptr("@dmengerrmsg");
+        }
     }
 
     // Runs a report to a text file and answers what it wrote.

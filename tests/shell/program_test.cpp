@@ -240,22 +240,28 @@ TEST_F(Shell, ScreenShowsInItsOwnFont) {
     EXPECT_GE(rect.bottom - rect.top, 28);  // 24 points at 96 dots an inch are 32 pixels high
 }
 
-// Element 0 counts as the first; an element beyond the array has no window.
+// Element 0 counts as the first; an element beyond the array has no window. A name with an element subscript names
+// that element, and one with an occurrence subscript too unless the array scrolls.
 TEST_F(Shell, ArrayElementsHaveTheirWindows) {
     start(R"(
 title = "Array"
 border = true
-field = [{name = "names", type = "single_line_text", line = 1, column = 1, length = 10, elements = 3}]
+field = [{name = "names", type = "single_line_text", line = 1, column = 1, length = 10, elements = 3},
+         {name = "lines", type = "single_line_text", line = 5, column = 1, length = 10, elements = 2, max_occurrences = 6}]
 kpl = '''
 proc probe
-vars first, one, beyond
+vars first, one, beyond, second, named
 first = sm_mwe_widget("names", 0)
 one = sm_mwe_widget("names", 1)
 beyond = sm_mwe_widget("names", 4)
-if first == one && first != 0 && beyond == 0 && sm_mwe_widget("names", 2) != one
+second = sm_mwe_widget("lines", 2)
+named = sm_mwn_widget("names") == one && sm_mwn_widget("names[[2]]") == sm_mwe_widget("names", 2)
+named = named && sm_mwn_widget("names[3]") == sm_mwe_widget("names", 3) && sm_mwn_widget("names[[4]]") == 0
+named = named && sm_mwn_widget("lines[[2]]") == second && second != 0 && sm_mwn_widget("lines[2]") == 0
+if first == one && first != 0 && beyond == 0 && sm_mwe_widget("names", 2) != one && named
     @app()->title = "windows ok"
 else
-    @app()->title = "windows " ## first ## " " ## one ## " " ## beyond
+    @app()->title = "windows " ## first ## " " ## one ## " " ## beyond ## " " ## named
 '''
 [keys]
 PF4 = "^probe"

@@ -173,7 +173,7 @@ bool names_existing_target(Evaluation& evaluation, Operand& operand) {
         return !evaluation.check_only &&
                ref_from_parse(operand.record(), evaluation.place.occurrence, RefAccess::probe);
     }
-    return !evaluation.check_only && ref_name_exists(operand.name);
+    return !evaluation.check_only && ref_name_exists_beyond_call(operand.name);
 }
 
 }  // namespace

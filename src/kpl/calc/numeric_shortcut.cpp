@@ -33,22 +33,6 @@ constexpr Operator operators[] = {
     {calc_step::logical_or, logical_or, CalcType::logical, CalcType::logical},
 };
 
-inline double apply(NumericShortcut::Operation operation, double left, double right) {
-    switch (operation) {
-        case add: return left + right;
-        case subtract: return left - right;
-        case multiply: return left * right;
-        case equal: return left == right;
-        case not_equal: return left != right;
-        case less: return left < right;
-        case less_or_equal: return left <= right;
-        case greater: return left > right;
-        case greater_or_equal: return left >= right;
-        case logical_and: return left != 0 && right != 0;
-        default: return left != 0 || right != 0;
-    }
-}
-
 }  // namespace
 
 std::optional<NumericShortcut> NumericShortcut::of(std::span<const Step> steps) {
@@ -87,15 +71,6 @@ bool NumericShortcut::run(calc_value_rec& result) const {
     result.type = result_type_;
     result.real = result_type_ == CalcType::real ? top : 0;
     result.integer = result_type_ == CalcType::logical && top != 0;
-    return true;
-}
-
-bool NumericShortcut::run_variable_with_literal(double& result) const {
-    const Instruction& name = instructions_[0];
-    const kpl_var_rec* const found = name.lookup.find(name.name);
-    std::int32_t number = 0;
-    if (!found || found->occurrences() != 1 || !found->first_integer(number)) return false;
-    result = apply(instructions_[2].operation, number, instructions_[1].literal);
     return true;
 }
 

@@ -38,9 +38,15 @@ public:
 
     // Gives `result` the real or logical that the steps would. False, leaving it alone, when it gives up.
     bool run(calc_value_rec& result) const;
-    // The same as a number: the real, or 1 or 0 for a logical.
-    bool run(double& result) const {
-        return variable_with_literal_ ? run_variable_with_literal(result) : run_instructions(result);
+    // The same as a number: the real, or 1 or 0 for a logical. It is what a loop's conditions spend their time on.
+    [[gnu::always_inline]] bool run(double& result) const {
+        if (!variable_with_literal_) return run_instructions(result);
+        const Instruction& name = instructions_.front();
+        const kpl_var_rec* const found = name.lookup.find(name.name);
+        std::int32_t number = 0;
+        if (!found || found->occurrences() != 1 || !found->first_integer(number)) return false;
+        result = apply(instructions_.back().operation, number, instructions_[1].literal);
+        return true;
     }
     // CalcType::real or CalcType::logical.
     CalcType result_type() const { return result_type_; }
@@ -53,7 +59,21 @@ private:
         mutable VariableLookup lookup{};
     };
 
-    bool run_variable_with_literal(double& result) const;
+    static double apply(Operation operation, double left, double right) {
+        switch (operation) {
+            case Operation::add: return left + right;
+            case Operation::subtract: return left - right;
+            case Operation::multiply: return left * right;
+            case Operation::equal: return left == right;
+            case Operation::not_equal: return left != right;
+            case Operation::less: return left < right;
+            case Operation::less_or_equal: return left <= right;
+            case Operation::greater: return left > right;
+            case Operation::greater_or_equal: return left >= right;
+            case Operation::logical_and: return left != 0 && right != 0;
+            default: return left != 0 || right != 0;
+        }
+    }
     bool run_instructions(double& result) const;
 
     std::vector<Instruction> instructions_;

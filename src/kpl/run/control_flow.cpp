@@ -1,5 +1,7 @@
 // A body is the one statement, or the braces, after a loop's condition, an if, an else or a case.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 #include <kov/messages.h>
@@ -63,8 +65,7 @@ CalcError enter_body_if(Execution& run, bool enter) {
     return enter ? CalcError() : skip_body(run, run.current);
 }
 
-CalcError kpl_eval_condition(Execution& run, bool& holds) {
-    if (run_prepared_test(run, holds)) return {};
+[[gnu::noinline]] CalcError evaluate_condition(Execution& run, bool& holds) {
     const char* const start = run.text.data();
     calc_value_rec value;
     CalcError error = run.evaluate(value, CalcType::logical);
@@ -72,6 +73,10 @@ CalcError kpl_eval_condition(Execution& run, bool& holds) {
     if (!error) error = run.expect_end();
     if (!error) prepare_test(run, start);
     return error;
+}
+
+CalcError kpl_eval_condition(Execution& run, bool& holds) {
+    return run_prepared_test(run, holds) ? CalcError() : evaluate_condition(run, holds);
 }
 
 // The innermost block, when it belongs to this level of braces.
@@ -111,7 +116,18 @@ CalcError repeat(Execution& run, const Block& loop) {
     run.go_to(loop.condition);
     if (loop.state != State::for_loop) return {};
     const reference_rec* const counter = loop.counter->get();
-    return counter ? set_counter(run, loop, counter_value(*counter) + loop.step) : CalcError{SM_FNUM};
+    if (!counter) return {SM_FNUM};
+    // A whole counter and a whole step make a whole sum, which is what the real addition gives while it fits.
+    std::int32_t number = 0;
+    if (loop.whole_step && counter->kind == RefKind::variable && counter->occurrence == 1 &&
+        counter->variable->first_integer(number)) {
+        const std::int64_t sum = std::int64_t{number} + *loop.whole_step;
+        if (sum >= -std::numeric_limits<std::int32_t>::max() && sum <= std::numeric_limits<std::int32_t>::max()) {
+            counter->variable->set_first_integer(static_cast<std::int32_t>(sum));
+            return {};
+        }
+    }
+    return set_counter(run, loop, counter_value(*counter) + loop.step);
 }
 
 // Closes the blocks inside the n-th enclosing loop and returns to its level. False when there is no such loop.
@@ -159,6 +175,7 @@ CalcError for_step(Execution& run) {
     calc_value_rec step = calc_value_rec::of_real(1);
     if (const CalcError error = run.text.empty() ? CalcError() : run.evaluate(step, CalcType::real)) return error;
     loop->step = step.real;
+    loop->whole_step = exact_integer(step.real);
     loop->condition = run.next;
     run.body_follows = true;
     return run.expect_end();
@@ -245,8 +262,12 @@ CalcError close_brace(Execution& run) { return {--run.level < 0 ? SM_RCURLY : 0}
 
 CalcError return_value(Execution& run) {
     run.end_procedure();
-    const CalcError error = run.text.empty() ? CalcError() : run.evaluate(run.result, run.result.type);
-    return error ? error : run.expect_end();
+    if (run.text.empty() || run_prepared_variable_value(run, run.result)) return {};
+    const char* const start = run.text.data();
+    CalcError error = run.evaluate(run.result, run.result.type);
+    if (!error) error = run.expect_end();
+    if (!error) prepare_variable_value(run, start);
+    return error;
 }
 
 }  // namespace statement

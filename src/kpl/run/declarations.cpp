@@ -132,8 +132,10 @@ CalcError kpl_bind_params(Execution& run, bool use_existing) {
         if (statement.prepared->form == PreparedStatement::Form::parameter_names) {
             run.text = {};
             for (const std::string_view name : statement.prepared->names) {
-                if (const CalcError error = kpl_declare_var(run, {.name = name}, frame.locals)) return error;
-                fill(*frame.locals.find(name), 1, 1);
+                // What kpl_declare_var does for a name without sizes or initial value, which cannot fail.
+                kpl_var_rec& variable = frame.locals.declare(name, kpl_var_rec::max_length, 1);
+                frame.variables_changed();
+                fill(variable, 1, 1);
             }
             return {};
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,6 +36,7 @@ struct Block {
     int level;              // of braces
     std::size_t condition;  // the statement that a loop returns to
     double step = 1;
+    std::optional<std::int32_t> whole_step = 1;  // the step when it has no fraction
     std::optional<HeldTarget> counter;
     std::optional<calc_value_rec> switch_value;
 };

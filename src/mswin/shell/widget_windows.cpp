@@ -26,6 +26,14 @@ HWND element_window(const element_rec* element) {
     return array && array->fields.front().is_multi_occ() ? mw_object_window(*element->field) : nullptr;
 }
 
+// An element subscript names that element; an occurrence subscript names an element only where nothing scrolls.
+HWND subscripted_window(const field_rec& field, const PropAddress& address, const obj_id_node_rec& node) {
+    const int number = address.item != 0 ? address.item : 1;
+    if (number < 1 || number > field.element_count()) return nullptr;
+    if (node.addressing == ItemAddressing::occurrences && address.item != 0 && field.scroll) return nullptr;
+    return element_window(&field.elements[static_cast<std::size_t>(number - 1)]);
+}
+
 // KPL integers have 32 bits, and so have the significant bits of a window handle.
 template <auto function, typename... Parameters>
 int handle_for_kpl(Parameters... arguments) {
@@ -90,11 +98,12 @@ KOV_BOUNDARY({})
 HWND sm_mwn_widget(const char* object_name) try {
     if (!mw_context().frame_wnd) return nullptr;
     px_flush();
-    const ObjectId id = obj_id_parse(text_view(object_name));
-    const object_rec* object = id > 0 ? obj_from_id(id) : nullptr;
+    const PropAddress address = obj_address_parse(text_view(object_name));
+    const obj_id_node_rec node = address.object > 0 ? obj_id_lookup(address.object) : obj_id_node_rec{};
+    const object_rec* object = node.object;
     if (!object) return nullptr;
     if (object->kind == ObjectKind::application) return mw_context().frame_wnd;
-    if (const field_rec* field = object_cast<field_rec>(object)) return element_window(&field->first());
+    if (const field_rec* field = object_cast<field_rec>(object)) return subscripted_window(*field, address, node);
     return mw_object_window(*object, object->kind == ObjectKind::box ? 1 : 0);
 }
 KOV_BOUNDARY({})

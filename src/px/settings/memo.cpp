@@ -1,6 +1,7 @@
 #include "px/settings/memo.h"
 
 #include <algorithm>
+#include <array>
 
 #include "fields/colon_expansion.h"
 #include "objects/screen.h"
@@ -33,13 +34,26 @@ constexpr StyleName style_names[] = {
     {"sunken", LineStyle::sunken},
 };
 
-// Each reader leaves its target alone when the object does not have the setting.
+// Each reader leaves its target alone when the object does not have the setting. A setting that the list holds
+// twice has its later text.
 class SettingReader {
 public:
-    explicit SettingReader(const object_rec& object) : object_(object) {}
+    explicit SettingReader(const object_rec& object) : object_(object) {
+        int place = 0;
+        for (const item_rec item : object.items) {
+            if (item.code != ItemCode::presentation || item.data.empty()) continue;
+            latest_[item.byte(0)] = {item_rec{item.code, item.data.substr(1)}.text(), ++place};
+        }
+    }
+
+    // Of the settings, the one that comes last in the list; the first when the list holds neither.
+    PxSetting later(PxSetting one, PxSetting other) const {
+        return latest_[static_cast<std::uint8_t>(other)].place > latest_[static_cast<std::uint8_t>(one)].place ? other
+                                                                                                               : one;
+    }
 
     std::string text(PxSetting setting) const {
-        std::string raw(scr_px_flag_get(object_, setting));
+        std::string raw(latest_[static_cast<std::uint8_t>(setting)].text);
         if (raw.find(':') == std::string::npos || !object_.owner) return raw;
         const CurrentScreenScope scope(*object_.owner);
         std::optional<std::string> expanded;
@@ -72,15 +86,20 @@ private:
         if (*value < 0) value.reset();
     }
 
+    struct Stored {
+        std::string_view text;
+        int place = 0;  // in the list, from 1; 0 when the list does not hold it
+    };
+
     const object_rec& object_;
+    std::array<Stored, 256> latest_{};
 };
 
 void read_texts(const SettingReader& reader, px_widget_memo_rec& memo) {
     memo.font = px_alias_lookup(reader.text(PxSetting::font), px_globals().font_aliases);
     memo.title = reader.text(PxSetting::popup_menu);
     memo.cursor = reader.text(PxSetting::cursor);
-    memo.picture = reader.text(PxSetting::active_picture);
-    if (memo.picture.empty()) memo.picture = reader.text(PxSetting::icon);
+    memo.picture = reader.text(reader.later(PxSetting::active_picture, PxSetting::icon));
     memo.armed_picture = reader.text(PxSetting::armed_picture);
     memo.inactive_picture = reader.text(PxSetting::inactive_picture);
     memo.wallpaper = reader.text(PxSetting::wallpaper);

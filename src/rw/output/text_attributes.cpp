@@ -43,6 +43,10 @@ std::string rw_text_attributes::sequence_for(const rw_text_data& text) {
     return result;
 }
 
-std::string rw_text_attributes::all_off() { return sequence_for(rw_text_data{}); }
+std::string rw_text_attributes::all_off() {
+    if (plain_) return {};
+    static const rw_text_data nothing;
+    return sequence_for(nothing);
+}
 
 }  // namespace kov

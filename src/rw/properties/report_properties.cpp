@@ -1,5 +1,6 @@
 #include "rw/properties/report_properties.h"
 
+#include <kov/chart.h>
 #include <kov/report.h>
 
 #include "fields/constants.h"
@@ -195,12 +196,20 @@ bool widget_setting_applies(int property, const rw_widget_settings& settings) {
     }
 }
 
+// The chart's "value_source" names a report field's value source too, there being one name for both.
+int setting_of(const prop_request_rec& request) {
+    return request.property == PR_VALUE_SOURCE ? PR_RW_VALUE_SOURCE : request.property;
+}
+
 int get_widget(prop_request_rec& request) {
     const object_rec& object = *request.object;
-    if (request.property == PR_PLACEMENT && !on_report_screen(object)) return PR_E_NO_HANDLER;
+    const int property = setting_of(request);
+    if ((property == PR_PLACEMENT || property != request.property) && !on_report_screen(object)) {
+        return PR_E_NO_HANDLER;
+    }
     const rw_widget_settings settings = rw_widget_settings_of(object);
-    if (!request.setting && !widget_setting_applies(request.property, settings)) return PR_E_NO_HANDLER;
-    switch (request.property) {
+    if (!request.setting && !widget_setting_applies(property, settings)) return PR_E_NO_HANDLER;
+    switch (property) {
         case PR_PLACEMENT:
         case PR_RW_PLACEMENT: request.value.integer = settings.placement; return 0;
         case PR_RW_VALUE: request.value.integer = static_cast<int>(settings.value); return 0;
@@ -214,14 +223,17 @@ int get_widget(prop_request_rec& request) {
 
 int set_widget(prop_request_rec& request) {
     object_rec& object = *request.object;
-    if (request.property == PR_PLACEMENT && !on_report_screen(object)) return PR_E_NO_HANDLER;
+    const int property = setting_of(request);
+    if ((property == PR_PLACEMENT || property != request.property) && !on_report_screen(object)) {
+        return PR_E_NO_HANDLER;
+    }
     rw_widget_settings settings = rw_widget_settings_of(object);
     // What does not apply under the stored value is emptied first.
     if (!widget_setting_applies(PR_RW_VALUE_SOURCE, settings)) settings.value_source.clear();
     if (!widget_setting_applies(PR_RW_INITIALIZE_IN, settings)) settings.initialize_in.clear();
     if (!widget_setting_applies(PR_RW_UPDATE_IN, settings)) settings.update_in.clear();
     if (!widget_setting_applies(PR_RW_CONTEXT, settings)) settings.context = rw_no_context;
-    switch (request.property) {
+    switch (property) {
         case PR_PLACEMENT:
         case PR_RW_PLACEMENT: settings.placement = request.value.integer; break;
         case PR_RW_VALUE: settings.value = static_cast<ReportValue>(request.value.integer); break;
@@ -330,10 +342,10 @@ constexpr PropRow node_rows[] = {
 };
 
 constexpr PropRow widget_rows[] = {
-    {PR_PLACEMENT, integer, get_widget, set_widget},     {PR_RW_PLACEMENT, integer, get_widget, set_widget},
-    {PR_RW_VALUE, integer, get_widget, set_widget},      {PR_RW_VALUE_SOURCE, text, get_widget, set_widget},
-    {PR_RW_INITIALIZE_IN, text, get_widget, set_widget}, {PR_RW_UPDATE_IN, text, get_widget, set_widget},
-    {PR_RW_CONTEXT, integer, get_widget, set_widget},
+    {PR_PLACEMENT, integer, get_widget, set_widget}, {PR_RW_PLACEMENT, integer, get_widget, set_widget},
+    {PR_RW_VALUE, integer, get_widget, set_widget},  {PR_RW_VALUE_SOURCE, text, get_widget, set_widget},
+    {PR_VALUE_SOURCE, text, get_widget, set_widget}, {PR_RW_INITIALIZE_IN, text, get_widget, set_widget},
+    {PR_RW_UPDATE_IN, text, get_widget, set_widget}, {PR_RW_CONTEXT, integer, get_widget, set_widget},
 };
 
 constexpr PropRow label_rows[] = {

@@ -78,6 +78,8 @@ int for_each_pair(const char* reference, std::va_list& arguments, int (*handle)(
 
 ObjectId obj_id_parse(std::string_view text) { return parse_address(text).object; }
 
+PropAddress obj_address_parse(std::string_view text) { return parse_address(text); }
+
 ObjectId obj_ldb_id_by_name(std::string_view name) {
     screen_rec* block = ldb_find_block(name);
     return block ? obj_id_of(*block) : PR_E_OBJECT;

@@ -217,8 +217,9 @@ void wc_statusbar_rec::draw_frame(HDC dc, const RECT& outer) const {
 void wc_statusbar_rec::paint(HDC dc) const {
     const SelectedPalette palette(dc);
     for (int pane = 0; pane < pane_count(); ++pane) {
+        // A common status bar's parts hold their frames; those of our own window lie around them.
         RECT outer = pane_rect(pane);
-        InflateRect(&outer, border_, border_);
+        if (paints_itself()) InflateRect(&outer, border_, border_);
         if (!RectVisible(dc, &outer)) continue;
         if (border_ > 0 && kind_of(pane) != SBS_SEPARATOR) draw_frame(dc, outer);
         draw_pane(dc, pane);

@@ -14,6 +14,7 @@
 #include "mswin/gdi/text.h"
 #include "mswin/monitors.h"
 #include "runtime/text.h"
+#include "widgets/fields/placement.h"
 
 namespace kov {
 namespace {
@@ -163,10 +164,31 @@ std::optional<LRESULT> wc_statusbar_rec::handle_as_own_window(const WindowMessag
     }
 }
 
+// A common status bar paints its background and frames in the system's colours; with the INI file's it is painted
+// here, its size grip included.
+std::optional<LRESULT> wc_statusbar_rec::paint_in_own_colors(const WindowMessage& event) {
+    if ((settings_.flags & static_cast<unsigned>(StatusBarFlag::system_colors)) != 0) return std::nullopt;
+    if (event.message == WM_ERASEBKGND) return handle_as_own_window(event);
+    if (event.message != WM_PAINT) return std::nullopt;
+    PAINTSTRUCT painting;
+    BeginPaint(window_, &painting);
+    mw_paint_per_monitor(painting, [&](HDC dc, const RECT&) {
+        paint(dc);
+        if ((wc_window_style(window_) & SBARS_SIZEGRIP) == 0 || IsZoomed(GetParent(window_))) return;
+        const RECT area = client_rect(window_);
+        const int size = GetSystemMetrics(SM_CXVSCROLL);
+        RECT grip{area.right - size, area.bottom - size, area.right, area.bottom};
+        DrawFrameControl(dc, &grip, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+    });
+    EndPaint(window_, &painting);
+    return 0;
+}
+
 std::optional<LRESULT> wc_statusbar_rec::handle(const WindowMessage& event) {
     if (const std::optional<LRESULT> answer = handle_private(event)) return answer;
     if (const std::optional<LRESULT> answer = paints_itself() ? handle_as_own_window(event) : std::nullopt)
         return answer;
+    if (const std::optional<LRESULT> answer = paint_in_own_colors(event)) return answer;
     if (event.message >= WM_LBUTTONDOWN && event.message <= WM_MBUTTONDBLCLK) report_mouse(event);
     switch (event.message) {
         case WM_SIZE:

@@ -63,6 +63,7 @@ private:
     std::optional<LRESULT> handle(const WindowMessage& event);
     std::optional<LRESULT> handle_private(const WindowMessage& event);
     std::optional<LRESULT> handle_as_own_window(const WindowMessage& event);
+    std::optional<LRESULT> paint_in_own_colors(const WindowMessage& event);
     LRESULT pass_on(const WindowMessage& event) const;
     void set_control_height(int height) const;
     void report_mouse(const WindowMessage& event);

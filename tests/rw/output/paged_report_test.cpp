@@ -64,5 +64,23 @@ TEST_F(PagedReport, HeadersNumberThePagesAndFootersSitAtTheBottom) {
               "Customers   2\r\n  Dora\r\n  Emil\r\n\r\n-- more --\r\n");
 }
 
+TEST_F(PagedReport, AMetafilePlaysBackAsTheDirectRunPrintedAndCsvHasARowPerBand) {
+    const std::string direct = run_report("numbered lines=5");
+    const std::string metafile = directory.path() + "/r.rwm";
+    // The metafile's margins default to a quarter inch; these are the text page's.
+    const std::string margins = " topmargin=0 bottommargin=0 leftmargin=0 rightmargin=0";
+    ASSERT_EQ(sm_rw_runreport(("numbered lines=5 driver=rwmetafile overwrite output=" + metafile + margins).c_str()),
+              0);
+    const std::string replay = directory.path() + "/replay.txt";
+    ASSERT_EQ(sm_rw_play_metafile((metafile + " driver=text lines=5 overwrite output=" + replay).c_str()), 0);
+    EXPECT_EQ(read_file(replay), direct);
+
+    const std::string csv = directory.path() + "/r.csv";
+    ASSERT_EQ(sm_rw_runreport(("numbered lines=5 driver=csv overwrite output=" + csv).c_str()), 0);
+    EXPECT_EQ(read_file(csv),
+              "Customers,1\r\nAnna\r\nBernd\r\nChloe\r\n-- more --\r\n"
+              "Customers,2\r\nDora\r\nEmil\r\n\r\n-- more --\r\n");
+}
+
 }  // namespace
 }  // namespace kov::test

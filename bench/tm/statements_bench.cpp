@@ -1,0 +1,153 @@
+// A generated SELECT and SAVE on SQLite through ODBC, beside the same statements sent to the database manager. The
+// events are dispatched as a command's walk would dispatch them.
+#include <benchmark/benchmark.h>
+
+#include <kov/dm.h>
+#include <kov/fields.h>
+#include <kov/kpl.h>
+#include <kov/tm.h>
+
+#include "dm/install.h"
+#include "dm/odbc/driver.h"
+#include "dm/status/variables.h"
+#include "runtime/format.h"
+#include "support/scratch_directory.h"
+#include "support/screens.h"
+#include "support/session.h"
+#include "tm/before_images.h"
+#include "tm/events.h"
+#include "tm/state.h"
+
+namespace kov {
+namespace {
+
+constexpr int most_rows = 30'000;  // arrays hold at most 32,766 occurrences
+constexpr const char* connection_string = "Driver=SQLite3;Database=rows.db";
+
+std::string screen_source() {
+    std::string source;
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        source += format_text(
+            "[[field]]\nname = \"%s\"\nline = 0\ncolumn = 0\nlength = 20\nmax_occurrences = %d\n"
+            "column_name = \"%s\"\nuse_in_select = true\nuse_in_insert = true\n",
+            name, most_rows, name);
+    }
+    return source +
+           "[[table_view]]\nname = \"t\"\nmembers = [\"a\", \"b\", \"c\", \"d\", \"e\"]\ntable = \"t\"\n"
+           "primary_key = [\"a\"]\nupdatable = true\n";
+}
+
+struct Source {
+    Source() {
+        dm_dbi_init_2();
+        dm_init(odbc_engine_name, odb_support, DM_DEFAULT_CASE, "");
+        dm_dbms(format_text("declare c connection with conn_string='%s'", connection_string).c_str());
+        dm_sql("create table t (a int, b int, c varchar(20), d varchar(20), e double)");
+        dm_sql("create table saved (a int, b int, c varchar(20), d varchar(20), e double)");
+        dm_sql(format_text("insert into t with recursive n(i) as (select 1 union all select i + 1 from n where i < %d) "
+                           "select i, i * 7, 'customer ' || i, 'a town', i / 4.0 from n",
+                           most_rows)
+                   .c_str());
+        dm_dbms("commit");
+        dm_dbi6_init();
+        test::open_screen(screen_source());
+        tm_set_current(sm_tm_get_transaction("bench"));
+        sm_tm_get_model();
+        sm_tm_set_mode(TM_UPDATE_MODE);
+        sm_tm_curinfo_store(TM_TV_NAME_CREATE, "t", 0);
+        sm_tm_iset(TM_OCC, 1);
+    }
+
+    test::Session session;
+    test::ScratchDirectory directory;
+};
+
+void open_source() {
+    static const bool started = (dm_dbi_init(), true);
+    static const Source source;
+    benchmark::DoNotOptimize(started);
+}
+
+void generated_select(benchmark::State& state) {
+    open_source();
+    for (auto _ : state) {
+        if (sm_tm_trans_model(TM_SELECT) != 0) state.SkipWithError("the select failed");
+    }
+    if (sm_tm_inquire(TM_OCC_COUNT) != most_rows) state.SkipWithError("rows are missing");
+}
+
+void declared_select(benchmark::State& state) {
+    open_source();
+    for (auto _ : state) {
+        dm_dbms("declare k cursor for select a, b, c, d, e from t");
+        dm_dbms("with cursor k execute");
+    }
+    if (sm_i_intval("a", most_rows) != most_rows) state.SkipWithError("rows are missing");
+}
+
+BENCHMARK(generated_select)->Name("select/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(declared_select)->Name("select/peer")->Unit(benchmark::kMillisecond);
+
+int saved_rows() {
+    static const bool declared = (sm_d_kplpublic("global saved_count", 0, "counts"), true);
+    benchmark::DoNotOptimize(declared);
+    dm_dbms("alias saved_count");
+    dm_sql("select count(*) from saved");
+    dm_dbms("alias");
+    return sm_n_intval("saved_count");
+}
+
+// Saves the first n occurrences as new rows of the table "saved".
+void generated_save(benchmark::State& state) {
+    open_source();
+    const int rows = static_cast<int>(state.range());
+    tm_table_view_rec& record = *tv_current_record();
+    for (auto _ : state) {
+        state.PauseTiming();
+        dm_sql("delete from saved");
+        dm_dbms("commit");
+        // The rows are typed into empty occurrences: images of empty rows, then the values.
+        sm_bi_initialize();
+        record.table = "saved";
+        for (const char* name : {"a", "b", "c", "d", "e"}) sm_n_clear_array(name);
+        for (int occurrence = 1; occurrence <= rows; ++occurrence) {
+            save_bi(record, occurrence);
+            for (const char* name : {"a", "b", "c", "d", "e"})
+                sm_i_putfield(name, occurrence, std::to_string(occurrence).c_str());
+        }
+        tm_current()->status = 0;
+        state.ResumeTiming();
+        sm_tm_trans_model(TM_PRE_SAVE);
+        for (int occurrence = 1; occurrence <= rows; ++occurrence) {
+            sm_tm_iset(TM_OCC, occurrence);
+            sm_tm_trans_model(TM_INSERT);
+        }
+        if (sm_tm_trans_model(TM_POST_SAVE) != 0) state.SkipWithError(tm_current()->message_text.c_str());
+    }
+    if (saved_rows() != rows) state.SkipWithError("rows are missing");
+}
+
+void declared_save(benchmark::State& state) {
+    open_source();
+    const int rows = static_cast<int>(state.range());
+    for (auto _ : state) {
+        state.PauseTiming();
+        dm_sql("delete from saved");
+        dm_dbms("commit");
+        state.ResumeTiming();
+        dm_dbms("declare s cursor for insert into saved (a, b, c, d, e) values (::a, ::b, ::c, ::d, ::e)");
+        for (int occurrence = 1; occurrence <= rows; ++occurrence) {
+            dm_dbms(format_text("with cursor s execute using a = a[%d], b = b[%d], c = c[%d], d = d[%d], e = e[%d]",
+                                occurrence, occurrence, occurrence, occurrence, occurrence)
+                        .c_str());
+        }
+        dm_dbms("commit");
+    }
+}
+
+BENCHMARK(generated_save)->Name("save")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(generated_save)->Name("save/ours")->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(declared_save)->Name("save/peer")->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kov

@@ -1,0 +1,65 @@
+// The sample application's two reports, over its tables.
+#include "rw/report_fixture.h"
+#include "support/paths.h"
+
+namespace kov::test {
+namespace {
+
+class SampleReports : public ReportTest {
+protected:
+    SampleReports() {
+        sql({"sql create table products (code char(6), description char(30), price double)",
+             "sql create table customers (customer_no int, name char(40), street char(40), city char(20), "
+             "credit_limit double)",
+             "sql create table orders (order_no int, customer_no int, ordered datetime, reference char(20), "
+             "net double, tax double, total double)",
+             "sql create table order_lines (order_no int, line_no int, code char(6), quantity int, price double)",
+             "sql insert into products values ('CH100', 'Task chair', 189)",
+             "sql insert into products values ('DK200', 'Desk', 462)",
+             "sql insert into customers values (1, 'Alder Ltd', '1 High Street', 'Bristol', 5000)",
+             "sql insert into customers values (2, 'Birch and Sons', '2 Mill Lane', 'Bristol', 2500)",
+             "sql insert into customers values (3, 'Cedar Works', '3 Quay', 'Leeds', 1000)",
+             "sql insert into orders values (1001, 1, '2026/03/02 00:00:00', 'PO-17', 840, 67.2, 907.2)",
+             "sql insert into order_lines values (1001, 1, 'CH100', 2, 189)",
+             "sql insert into order_lines values (1001, 2, 'DK200', 1, 462)"});
+        run("global tax_rate = 0.08");
+        for (const char* name : {"invoice", "customer_list"}) {
+            define_report(name, read_file(source_dir() + "/examples/orders/reports/" + name + ".toml").value());
+        }
+    }
+};
+
+TEST_F(SampleReports, TheInvoiceAddsUpItsLines) {
+    const std::string invoice = run_report("invoice(1001) lines=20");
+    EXPECT_EQ(invoice,
+              "INVOICE                                           Order   1001\r\n"
+              "Alder Ltd                                         03/02/2026 00:00\r\n"
+              "1 High Street                                     PO-17\r\n"
+              "Bristol\r\n"
+              "\r\n"
+              "Item                              Quantity       Price        Amount\r\n"
+              "Task chair                        2         189.00      378.00\r\n"
+              "Desk                              1         462.00      462.00\r\n"
+              "                                        Net             840.00\r\n"
+              "                                        Tax             67.20\r\n"
+              "                                        Total           $907.20\r\n"
+              "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+              "                                                        Page 1\r\n");
+}
+
+TEST_F(SampleReports, TheCustomerListCountsEachCity) {
+    const std::string list = run_report("customer_list lines=40");
+    EXPECT_EQ(list,
+              "Customers by city                                 1\r\n"
+              "Bristol\r\n"
+              "  Alder Ltd                                 5,000.00\r\n"
+              "  Birch and Sons                            2,500.00\r\n"
+              "  2    customers                            7,500.00\r\n"
+              "Leeds\r\n"
+              "  Cedar Works                               1,000.00\r\n"
+              "  1    customers                            1,000.00\r\n"
+              "  3    customers in all                     8,500.00\r\n");
+}
+
+}  // namespace
+}  // namespace kov::test
