@@ -15,6 +15,7 @@
 #include "mswin/gdi/gdi_cache.h"
 #include "mswin/ini.h"
 #include "objects/font_handles.h"
+#include "runtime/boundary.h"
 #include "rw/drivers/driver.h"
 #include "rw/drivers/drivers.h"
 
@@ -104,8 +105,9 @@ int rw_windows_gui_hook(GuiOp op, void* arg, void* data) {
 
 }  // namespace kov
 
-KOV_API int sm_rw_gui_init(void) {
+KOV_API int sm_rw_gui_init(void) try {
     kov::rw_gui_hook = kov::rw_windows_gui_hook;
     kov::rw_call_gui(kov::GuiOp::resource_library);
     return 0;
 }
+KOV_BOUNDARY(0)
