@@ -308,6 +308,8 @@ void tm_hooks_install(bool install) {
 
 bool tm_tracking() { return tracking.on; }
 
+bool tm_set_tracking(bool on) { return std::exchange(tracking.on, on); }
+
 }  // namespace kov
 
 using namespace kov;
