@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace kov {
@@ -10,7 +11,7 @@ namespace kov {
 enum class GuiOp : int {
     resolution_x = 1,  // data: double*, pixels per twip
     resolution_y = 2,
-    text_extent = 3,      // arg: font handle; data: rw_text_extent_rec*
+    text_extent = 3,      // arg: const FontHandle*; data: rw_text_extent_rec*
     picture_load = 4,     // data: rw_picture_arg* {object, entry}
     picture_write = 5,    // data: rw_picture_arg* {FILE*, entry}
     picture_read = 6,     // data: rw_picture_arg* {FILE*, entry}
@@ -72,6 +73,10 @@ struct rw_picture_rec {
     void* gui_picture = nullptr;  // with rw_picture_flag::windows
     int32_t flags = 0;
 };
+
+// A picture shared by the items that show it. When the last one lets go, a picture the GUI holds with
+// rw_picture_flag::release goes back to it (GUI op 9).
+std::shared_ptr<rw_picture_rec> rw_picture_share(rw_picture_rec picture);
 
 struct rw_picture_entry {
     std::string file;

@@ -11,6 +11,7 @@
 #include "tm/events.h"
 #include "tm/properties.h"
 #include "tm/tm_test.h"
+#include "tm/tree.h"
 
 namespace kov::test {
 namespace {
@@ -125,6 +126,8 @@ protected:
     }
 };
 
+int save_changes(std::initializer_list<int> occurrences);
+
 INSTANTIATE_TEST_SUITE_P(On, Models, testing::Values("Kdb", "Sqlite", "Postgres", "PostgresDeclareFetch"),
                          [](const auto& row) { return row.param; });
 
@@ -166,6 +169,35 @@ TEST_P(Models, ASaveCommitsItsRowsOrRollsThemAllBack) {
         EXPECT_EQ(messages.size(), 1u);
     }
     EXPECT_EQ(rows(), "1 Ann,2 O'Brien,3 Carl,4 Dora,5 Eve");
+
+    // The images are kept, so that the same save succeeds once the row is corrected.
+    tm_current()->status = 0;
+    sm_i_putfield("id", 2, "7");
+    EXPECT_EQ(save_changes({1, 2}), 0) << tm_current()->message_text;
+    EXPECT_EQ(rows(), "1 Ann,2 O'Brien,3 Carl,4 Dora,5 Eve,6 Fay,7 Gus");
+}
+
+TEST_P(Models, LongColumnNamesBindTheSameInTheDeclarationAndItsValues) {
+    const std::string column = "customer_name_on_first_invoice";
+    dbms({"sql create table long_names (cust_id int, " + column + " char(20))", "commit"});
+    std::string source(customer_screen);
+    source.replace(source.find("column_name = \"name\""), std::string("column_name = \"name\"").size(),
+                   "column_name = \"" + column + "\"");
+    source.replace(source.find("table = \"customer\""), std::string("table = \"customer\"").size(),
+                   "table = \"long_names\"");
+    open_screen(source);
+    start("long");
+    sm_tm_get_model();
+    sm_tm_set_mode(TM_UPDATE_MODE);
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "cust", 0);
+    for (const int limit : {0, 10}) {
+        sm_tm_set_max_bind_name_len(limit);
+        EXPECT_EQ(save_new_rows({{1, limit == 0 ? "1" : "2", "Ann"}}), 0) << tm_current()->message_text;
+    }
+    sm_tm_set_max_bind_name_len(0);
+    run("global long_id[3], long_name[3](20)");
+    dbms({"alias long_id, long_name", "sql select cust_id, " + column + " from long_names order by cust_id", "alias"});
+    EXPECT_EQ(values_of("long_id") + " " + values_of("long_name"), "1,2 Ann,Ann");
 }
 
 TEST_P(Models, AFullSaveKeepsTheModeUnlessTheDataSourceClosesCursorsAtCommit) {
@@ -204,6 +236,198 @@ TEST_P(Models, OuterJoinsRunAsEscapesAndAsJoinClauses) {
         EXPECT_EQ(rows_of("right"), "22") << ansi;
         EXPECT_EQ(rows_of("full"), "32") << ansi;
     }
+}
+
+// Saves changed rows, as a save's walk offers them: each occurrence to DELETE, UPDATE and INSERT, which act by its
+// comparison with its image.
+int save_changes(std::initializer_list<int> occurrences) {
+    int status = sm_tm_trans_model(TM_PRE_SAVE);
+    for (const int occurrence : occurrences) {
+        for (const int event : {TM_DELETE, TM_UPDATE, TM_INSERT}) {
+            sm_tm_iset(TM_OCC, occurrence);
+            if (const int result = sm_tm_trans_model(event)) status = result;
+        }
+    }
+    const int ended = sm_tm_trans_model(TM_POST_SAVE);
+    return status != 0 ? status : ended;
+}
+
+// Puts a fetched row into an occurrence and takes its image, as a SELECT does.
+void fetched(int occurrence, std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [field, value] : values) sm_i_putfield(field, occurrence, value);
+    tm_table_view_rec& record = *tv_current_record();
+    bi_range_add(record.images.ranges, occurrence);
+    save_bi(record, occurrence);
+}
+
+TEST_P(Models, AChangedKeyIsSavedAsDeleteAndInsertOrAsAnUpdate) {
+    for (const bool key_update : {false, true}) {
+        tm_settings.primary_key_update = key_update;
+        sm_bi_initialize();
+        const std::string old_id = key_update ? "7" : "1";
+        fetched(1, {{"id", old_id.c_str()}, {"name", "Ann"}});
+        sm_i_putfield("id", 1, key_update ? "8" : "7");
+        sm_tm_iset(TM_OCC, 1);
+        EXPECT_EQ(sm_bi_compare(), 4);
+        tm_current()->status = 0;
+        EXPECT_EQ(save_changes({1}), 0) << tm_current()->message_text;
+    }
+    tm_settings.primary_key_update = false;
+    EXPECT_EQ(rows(), "2 O'Brien,3 Carl,8 Ann");
+}
+
+// A member whose column counts the row's saves.
+constexpr std::string_view version_member = R"(
+[[field]]
+name = "ver"
+line = 1
+column = 0
+length = 6
+max_occurrences = 5
+column_name = "ver"
+use_in_select = true
+version_column = true
+c_type = "FT_INT"
+)";
+
+TEST_P(Models, AStaleVersionRefusesItsRow) {
+    dbms({"sql drop table customer", "commit",
+          "sql create table customer (cust_id int not null, name char(20), ver int)",
+          "sql insert into customer values (1, 'Ann', 1)", "commit"});
+    std::string source(customer_screen);
+    source.replace(source.find("members = [\"id\", \"name\"]"), std::string("members = [\"id\", \"name\"]").size(),
+                   "members = [\"id\", \"name\", \"ver\"]");
+    open_screen(std::string(version_member) + source);
+    start("versions");
+    sm_tm_get_model();
+    sm_tm_set_mode(TM_UPDATE_MODE);
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "cust", 0);
+    sm_bi_initialize();
+
+    fetched(1, {{"id", "1"}, {"name", "Ann"}, {"ver", "1"}});
+    sm_i_putfield("name", 1, "Anna");
+    EXPECT_EQ(save_changes({1}), 0) << tm_current()->message_text;
+    EXPECT_EQ(rows(), "1 Anna");
+
+    // Someone else saved the row meanwhile: the version no longer matches, no row is found, and nothing changes.
+    dbms({"sql update customer set ver = 5", "commit"});
+    sm_bi_initialize();
+    fetched(1, {{"id", "1"}, {"name", "Anna"}, {"ver", "2"}});
+    sm_i_putfield("name", 1, "Annie");
+    EXPECT_EQ(save_changes({1}), -1);
+    EXPECT_EQ(rows(), "1 Anna");
+}
+
+// Order lines whose product code is looked up in the products.
+constexpr std::string_view lines_screen = R"(
+[[field]]
+name = "code"
+line = 0
+column = 0
+length = 6
+max_occurrences = 5
+column_name = "code"
+validation_link = "product_link"
+
+[[field]]
+name = "size"
+line = 0
+column = 8
+length = 4
+max_occurrences = 5
+column_name = "size"
+
+[[field]]
+name = "descr"
+line = 0
+column = 14
+length = 20
+max_occurrences = 5
+column_name = "descr"
+
+[[field]]
+name = "price"
+line = 0
+column = 36
+length = 8
+max_occurrences = 5
+column_name = "price"
+
+[[field]]
+name = "product_link"
+type = "link"
+line = 8
+column = 0
+length = 1
+parent = "lines"
+child = "prod"
+link_type = "PV_LNK_SERVER"
+relations = ["code code join", "size size join", "descr description lookup", "price price lookup"]
+
+[[table_view]]
+name = "lines"
+members = ["code", "size", "descr", "price"]
+table = "order_lines"
+
+[[table_view]]
+name = "prod"
+table = "products"
+)";
+
+class Lookups : public Models {
+protected:
+    Lookups() {
+        dbms({"sql create table products (code char(6), size char(4), description char(20), price int)",
+              "sql insert into products values ('P1', 'L', 'Pen', 3)",
+              "sql insert into products values ('P2', 'S', 'Ink', 7)", "commit"});
+        open_screen(lines_screen);
+        start("lookups");
+        sm_tm_get_model();
+        sm_tm_set_mode(TM_UPDATE_MODE);
+    }
+
+    // The lookup of occurrence n through the validation link, as the field's validation runs it.
+    static int look_up(int occurrence) {
+        sm_tm_curinfo_store(TM_TV_NAME_CREATE, "lines", 0);
+        tm_table_view_rec* const lines = tv_current_record();
+        lines->current_occurrence = occurrence;
+        sm_tm_curinfo_store(TM_TV_NAME_CREATE, "prod", 0);
+        tv_current_record()->parent = lines;
+        sm_tm_set_cur_link(link_find("product_link"));
+        return sm_tm_trans_model(TM_VAL_LINK);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(On, Lookups, testing::Values("Kdb", "Sqlite"), [](const auto& row) { return row.param; });
+
+TEST_P(Lookups, AKeyFillsTheLookedUpFieldsAndIsMarkedValidated) {
+    sm_i_putfield("code", 3, "P2");
+    sm_i_putfield("size", 3, "S");
+    EXPECT_EQ(look_up(3), 0) << tm_current()->message_text;
+    EXPECT_EQ(std::string(trim(sm_i_fptr("descr", 3))), "Ink");
+    EXPECT_EQ(std::string(trim(sm_i_fptr("price", 3))), "7");
+    EXPECT_EQ(values_of("descr"), ",,Ink");
+    EXPECT_EQ(sm_i_bitop("code", 3, BIT_TST, N_VALIDED), 1);
+    EXPECT_EQ(sm_i_bitop("size", 3, BIT_TST, N_VALIDED), 1);
+    EXPECT_EQ(sm_i_bitop("code", 2, BIT_TST, N_VALIDED), 0);
+    EXPECT_EQ(sm_tm_pinquire(TM_SAVE_CURSOR), std::string());
+}
+
+TEST_P(Lookups, AnUnknownOrIncompleteKeyFindsNothing) {
+    // A code that is no product: exactly one row was wanted.
+    sm_i_putfield("code", 1, "P9");
+    sm_i_putfield("size", 1, "S");
+    EXPECT_EQ(look_up(1), -1);
+    EXPECT_EQ(sm_i_bitop("code", 1, BIT_TST, N_VALIDED), 0);
+
+    // A part of the key is empty: no lookup is made.
+    tm_current()->status = 0;
+    sm_i_putfield("code", 2, "P1");
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "lines", 0);
+    tv_current_record()->current_occurrence = 2;
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "prod", 0);
+    EXPECT_EQ(dm_gen_sql_info(VALIDATE, "v"), DM_TM_ERR_INCOMPLETE_KEY);
+    EXPECT_EQ(std::string(trim(sm_i_fptr("descr", 2))), "");
 }
 
 // A table view whose hook changes the generated SELECT, and whose handling properties replace it.

@@ -38,8 +38,8 @@ public:
 
     // Gives `result` the real or logical that the steps would. False, leaving it alone, when it gives up.
     bool run(calc_value_rec& result) const;
-    // The same as a number: the real, or 1 or 0 for a logical.
-    bool run(double& result) const {
+    // The same as a number: the real, or 1 or 0 for a logical. It is what a loop's conditions spend their time on.
+    [[gnu::always_inline]] bool run(double& result) const {
         if (!variable_with_literal_) return run_instructions(result);
         const Instruction& name = instructions_.front();
         const kpl_var_rec* const found = name.lookup.find(name.name);

@@ -12,6 +12,7 @@
 #include "runtime/messages.h"
 
 namespace kov {
+
 namespace {
 
 using Form = PreparedStatement::Form;
@@ -24,16 +25,6 @@ const Program* program_at(const Execution& run, std::string_view cursor) {
 void learn(const Execution& run, PreparedStatement prepared) {
     prepared.decimal_character = rt_decimal_char();
     run.statement().prepared = std::make_shared<PreparedStatement>(prepared);
-}
-
-// The prepared form of the statement that is running, when it may take it now.
-const PreparedStatement* usable(Execution& run, Form form) {
-    const PreparedStatement* const prepared = run.statement().prepared.get();
-    if (!prepared || prepared->form != form || !run.cache) return nullptr;
-    // The general way reports these.
-    if (run.place().occurrence == -1 || Nesting::depth() >= Nesting::limit) return nullptr;
-    if (run.decimal_character == 0) run.decimal_character = rt_decimal_char();
-    return prepared->decimal_character == run.decimal_character ? prepared : nullptr;
 }
 
 }  // namespace
@@ -73,7 +64,7 @@ void prepare_variable_value(const Execution& run, const char* start) {
 
 bool run_prepared_variable_value(Execution& run, calc_value_rec& value) {
     const bool numeric = value.type == CalcType::integer || value.type == CalcType::real;
-    const PreparedStatement* const prepared = numeric ? usable(run, Form::variable_value) : nullptr;
+    const PreparedStatement* const prepared = numeric ? usable_prepared_form(run, Form::variable_value) : nullptr;
     const kpl_var_rec* const variable = prepared ? prepared->target_lookup.find(prepared->target) : nullptr;
     std::int32_t number = 0;
     if (!variable || variable->occurrences() != 1 || !variable->first_integer(number)) return false;
@@ -84,28 +75,6 @@ bool run_prepared_variable_value(Execution& run, calc_value_rec& value) {
         value.type = CalcType::real;
         value.real = number;
     }
-    run.quick = true;
-    return true;
-}
-
-bool run_prepared_test(Execution& run, bool& holds) {
-    const PreparedStatement* const prepared = usable(run, Form::test);
-    double result = 0;
-    if (!prepared || !prepared->value->run(result)) return false;
-    holds = result != 0;
-    run.quick = true;
-    return true;
-}
-
-bool run_prepared_assignment(Execution& run) {
-    const PreparedStatement* const prepared = usable(run, Form::assignment);
-    if (!prepared || prepared->value->result_type() != CalcType::real) return false;
-    kpl_var_rec* const variable = prepared->target_lookup.find(prepared->target);
-    if (!variable || variable->occurrences() != 1 || option(DECIMAL_PLACES) != natural_places) return false;
-    double result = 0;
-    std::int32_t whole = 0;
-    if (!prepared->value->run(result) || !exact_integer(result, whole)) return false;
-    variable->set_first_integer(whole);
     run.quick = true;
     return true;
 }

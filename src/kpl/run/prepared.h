@@ -7,12 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "fields/numbers.h"
+#include "kpl/calc/numerals.h"
 #include "kpl/calc/numeric_shortcut.h"
+#include "kpl/run/execution.h"
 #include "kpl/run/frame.h"
+#include "kpl/run/nesting.h"
+#include "objects/options.h"
+#include "runtime/messages.h"
 
 namespace kov {
-
-struct Execution;
 
 struct PreparedStatement {
     enum class Form : std::uint8_t {
@@ -37,9 +41,37 @@ void prepare_assignment(const Execution& run);
 
 void prepare_variable_value(const Execution& run, const char* start);
 
+// The prepared form of the statement that is running, when it may take it now.
+inline const PreparedStatement* usable_prepared_form(Execution& run, PreparedStatement::Form form) {
+    const PreparedStatement* const prepared = run.statement().prepared.get();
+    if (!prepared || prepared->form != form || !run.cache) return nullptr;
+    // The general way reports these.
+    if (run.place().occurrence == -1 || Nesting::depth() >= Nesting::limit) return nullptr;
+    if (run.decimal_character == 0) run.decimal_character = rt_decimal_char();
+    return prepared->decimal_character == run.decimal_character ? prepared : nullptr;
+}
+
 // False when the statement must run the general way.
-bool run_prepared_test(Execution& run, bool& holds);
-bool run_prepared_assignment(Execution& run);
+inline bool run_prepared_test(Execution& run, bool& holds) {
+    const PreparedStatement* const prepared = usable_prepared_form(run, PreparedStatement::Form::test);
+    double result = 0;
+    if (!prepared || !prepared->value->run(result)) return false;
+    holds = result != 0;
+    run.quick = true;
+    return true;
+}
+inline bool run_prepared_assignment(Execution& run) {
+    const PreparedStatement* const prepared = usable_prepared_form(run, PreparedStatement::Form::assignment);
+    if (!prepared || prepared->value->result_type() != CalcType::real) return false;
+    kpl_var_rec* const variable = prepared->target_lookup.find(prepared->target);
+    if (!variable || variable->occurrences() != 1 || option(DECIMAL_PLACES) != natural_places) return false;
+    double result = 0;
+    std::int32_t whole = 0;
+    if (!prepared->value->run(result) || !exact_integer(result, whole)) return false;
+    variable->set_first_integer(whole);  // which writes what storing the real would write
+    run.quick = true;
+    return true;
+}
 // Gives `value` the integer or real that the variable holds when that is the type asked for.
 bool run_prepared_variable_value(Execution& run, calc_value_rec& value);
 
