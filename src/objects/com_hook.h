@@ -43,6 +43,10 @@ struct com_request_rec {
 using ComRequestHook = int (*)(ComRequest code, com_request_rec& request);
 inline ComRequestHook com_request_hook = nullptr;
 
+// Set by the engine where COM exists. The shell calls it once it has tried to start OLE, with the HRESULT of that
+// attempt; it answers 0 when COM is on, 2 when it stays off. The shell keeps OLE until its own closing.
+inline int (*com_startup_hook)(std::int32_t ole_started) = nullptr;
+
 inline bool com_is_on() { return com_request_hook != nullptr; }
 
 }  // namespace kov
