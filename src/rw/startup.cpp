@@ -8,6 +8,7 @@
 #include "objects/field.h"
 #include "objects/fonts.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/messages.h"
 #include "runtime/qz/blocks.h"
@@ -125,7 +126,9 @@ bool node_has_items(const object_rec& object) {
 
 int rw_syslib_handle() { return report_library; }
 
-int rw_handle_event(ReportEvent event, int value, void* data) {
+namespace {
+
+int answer_event(ReportEvent event, int value, void* data) {
     switch (event) {
         case ReportEvent::walk_nodes: return walk_nodes(*static_cast<NodeWalk*>(data));
         case ReportEvent::object_freed: object_freed(*static_cast<object_rec*>(data)); return 0;
@@ -160,6 +163,12 @@ int rw_handle_event(ReportEvent event, int value, void* data) {
     }
 }
 
+}  // namespace
+
+int rw_handle_event(ReportEvent event, int value, void* data) {
+    return rt_boundary(0, [&] { return answer_event(event, value, data); });
+}
+
 int rw_init() {
     if (!open_report_library()) return 2;
     rw_event_hook = rw_handle_event;
@@ -173,6 +182,7 @@ int rw_init() {
 
 }  // namespace kov
 
-int sm_rw_runreport(const char* invocation) {
+int sm_rw_runreport(const char* invocation) try {
     return kov::rw_run_text(kov::RunMode::runreport, invocation ? invocation : "", false);
 }
+KOV_BOUNDARY(-1)

@@ -2,9 +2,11 @@
 // become statements that run.
 #include <kov/tm_generation.h>
 
+#include "dm/engine.h"
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
 #include "dm/status/variables.h"
+#include "runtime/run_mode.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "tm/before_images.h"
@@ -198,6 +200,26 @@ TEST_P(Models, LongColumnNamesBindTheSameInTheDeclarationAndItsValues) {
     run("global long_id[3], long_name[3](20)");
     dbms({"alias long_id, long_name", "sql select cust_id, " + column + " from long_names order by cust_id", "alias"});
     EXPECT_EQ(values_of("long_id") + " " + values_of("long_name"), "1,2 Ann,Ann");
+}
+
+TEST_P(Models, RepeatedSelectsAndSavesLeaveNoCursorsBehind) {
+    const auto cursors = [] {
+        int count = 0;
+        for (const cursor_rec* cursor = dm_current_engine->current_connection->cursors; cursor; cursor = cursor->next)
+            ++count;
+        return count;
+    };
+    std::optional<int> settled;
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        sm_i_putfield("name", 1, "");
+        sm_i_putfield("id", 1, "");
+        ASSERT_EQ(sm_tm_trans_model(TM_SELECT), 0) << last_message();
+        ASSERT_EQ(save_new_rows({{4, std::to_string(10 + cycle).c_str(), "New"}}), 0) << tm_current()->message_text;
+        if (!settled) settled = cursors();
+        EXPECT_EQ(cursors(), *settled) << cycle;
+    }
+    EXPECT_EQ(sm_tm_trans_model(TM_FINISH), 0);
+    EXPECT_LT(cursors(), *settled);
 }
 
 TEST_P(Models, AFullSaveKeepsTheModeUnlessTheDataSourceClosesCursorsAtCommit) {
@@ -494,6 +516,21 @@ TEST_P(HandledSelects, ContinuePagesTheSelect) {
     EXPECT_EQ(values_of("id"), "6,7");
     EXPECT_EQ(sm_tm_inquire(TM_OCC_COUNT), 2);
     EXPECT_EQ(sm_tm_trans_model(TM_FINISH), 0);
+}
+
+TEST_P(HandledSelects, ACountAboveTheThresholdAsksFirst) {
+    open_with("count_select = true\ncount_warning = true\ncount_threshold = 5");
+    EXPECT_EQ(sm_tm_trans_model(TM_SELECT), 0) << last_message();
+    EXPECT_EQ(values_of("id"), "1,2,3");
+    EXPECT_EQ(sm_n_tm_prop_get("cust", DM_COUNT_RESULT), std::string("3"));
+}
+
+TEST_P(HandledSelects, NoToTheCountsQuestionSkipsTheSelect) {
+    // Without a user the question gets its default answer, No.
+    open_with("count_select = true\ncount_warning = true\ncount_threshold = 2");
+    const ScopedValue batch(rt_batch_mode, true);
+    EXPECT_EQ(sm_tm_trans_model(TM_SELECT), 0) << last_message();
+    EXPECT_EQ(values_of("id"), "");
 }
 
 TEST_P(HandledSelects, AnEmptySelectSucceedsWithoutContinuation) {
