@@ -18,6 +18,7 @@
 #include "objects/field.h"
 #include "objects/ids.h"
 #include "objects/properties.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
 
@@ -114,7 +115,7 @@ void com_register_provider() { obj_provider_register(com_provider, com_operation
 
 using namespace kov;
 
-int sm_com_obj_create(const char* call_text) {
+int sm_com_obj_create(const char* call_text) try {
     if (!com_is_on()) {
         com_record_result(com_off_result);
         return create_refused;
@@ -128,10 +129,12 @@ int sm_com_obj_create(const char* call_text) {
     }
     return create(ComRequest::create_from_name, name->c_str());
 }
+KOV_BOUNDARY(-1)
 
-int sm_c_com_obj_create(const char* class_id) { return create(ComRequest::create_from_clsid, class_id); }
+int sm_c_com_obj_create(const char* class_id) try { return create(ComRequest::create_from_clsid, class_id); }
+KOV_BOUNDARY(-1)
 
-int sm_com_attach(const char* class_name) {
+int sm_com_attach(const char* class_name) try {
     if (!com_is_on()) {
         com_record_result(com_off_result);
         return 0;
@@ -139,8 +142,9 @@ int sm_com_attach(const char* class_name) {
     const ComQuietScope quiet;
     return create(ComRequest::attach_running, class_name);
 }
+KOV_BOUNDARY(-1)
 
-int sm_com_obj_destroy(int object, int release) {
+int sm_com_obj_destroy(int object, int release) try {
     if (release != 0 && com_is_on()) {
         com_request_rec record{.object_id = object};
         com_request_hook(ComRequest::release_interfaces, record);
@@ -148,10 +152,12 @@ int sm_com_obj_destroy(int object, int release) {
     sm_obj_delete_id(object);
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-int sm_com_delete_id(int object) { return sm_obj_delete_id(object); }
+int sm_com_delete_id(int object) try { return sm_obj_delete_id(object); }
+KOV_BOUNDARY(-1)
 
-char* sm_com_get_property(int object, const char* name) {
+char* sm_com_get_property(int object, const char* name) try {
     object_rec* target = property_target(object);
     if (!target) return nullptr;
     if (const std::optional<int> property = ax_property_of(*target, name)) {
@@ -159,10 +165,13 @@ char* sm_com_get_property(int object, const char* name) {
     }
     return invoke(ComRequest::get_property, obj_id_lookup(object), object, name, nullptr);
 }
-char* sm_com_get_prop(int object, const char* name) { return sm_com_get_property(object, name); }
-char* sm_ax_get_prop(int object, const char* name) { return sm_com_get_property(object, name); }
+KOV_BOUNDARY(nullptr)
+char* sm_com_get_prop(int object, const char* name) try { return sm_com_get_property(object, name); }
+KOV_BOUNDARY(nullptr)
+char* sm_ax_get_prop(int object, const char* name) try { return sm_com_get_property(object, name); }
+KOV_BOUNDARY(nullptr)
 
-int sm_com_set_property(int object, const char* name, const char* value) {
+int sm_com_set_property(int object, const char* name, const char* value) try {
     object_rec* target = property_target(object);
     if (!target) return -1;
     if (const std::optional<int> property = ax_property_of(*target, name)) {
@@ -172,52 +181,69 @@ int sm_com_set_property(int object, const char* name, const char* value) {
     com_request_rec record{.node = obj_id_lookup(object), .name = name, .value = value ? value : ""};
     return request(ComRequest::put_property, record) == 0 ? 0 : -1;
 }
-int sm_com_set_prop(int object, const char* name, const char* value) {
+KOV_BOUNDARY(-1)
+int sm_com_set_prop(int object, const char* name, const char* value) try {
     return sm_com_set_property(object, name, value);
 }
-int sm_ax_set_prop(int object, const char* name, const char* value) { return sm_com_set_property(object, name, value); }
+KOV_BOUNDARY(-1)
+int sm_ax_set_prop(int object, const char* name, const char* value) try {
+    return sm_com_set_property(object, name, value);
+}
+KOV_BOUNDARY(-1)
 
-char* sm_com_call(const char* text) { return call_text(text); }
-char* sm_com_call_method(const char* text) { return call_text(text); }
+char* sm_com_call(const char* text) try { return call_text(text); }
+KOV_BOUNDARY(nullptr)
+char* sm_com_call_method(const char* text) try { return call_text(text); }
+KOV_BOUNDARY(nullptr)
 
-char* sm_ax_call_method(int object, const char* method) {
+char* sm_ax_call_method(int object, const char* method) try {
     return invoke(ComRequest::call_method, {}, object, method, nullptr);
 }
+KOV_BOUNDARY(nullptr)
 
-int sm_com_set_handler(int object, const char* event, const char* handler) {
+int sm_com_set_handler(int object, const char* event, const char* handler) try {
     com_request_rec record{.name = event, .value = handler, .object_id = object};
     return request(ComRequest::set_handler, record) == 0 ? 0 : -1;
 }
-int sm_ax_set_handler(int object, const char* event, const char* handler) {
+KOV_BOUNDARY(-1)
+int sm_ax_set_handler(int object, const char* event, const char* handler) try {
     return sm_com_set_handler(object, event, handler);
 }
+KOV_BOUNDARY(-1)
 
-int sm_com_receive_args(const char* list) {
+int sm_com_receive_args(const char* list) try {
     com_request_rec record{.arguments = list};
     return request(ComRequest::receive_args, record).value_or(0);
 }
+KOV_BOUNDARY(-1)
 
-int sm_com_return_args(const char* list) {
+int sm_com_return_args(const char* list) try {
     com_request_rec record{.arguments = list};
     return request(ComRequest::return_args, record).value_or(0);
 }
+KOV_BOUNDARY(-1)
 
-int sm_com_get_dispatch(int object, const char* interface_id) {
+int sm_com_get_dispatch(int object, const char* interface_id) try {
     com_request_rec record{.name = interface_id, .object_id = object};
     return request(ComRequest::other_interface, record).value_or(0);
 }
+KOV_BOUNDARY(-1)
 
-int sm_com_result(void) { return com_last_result().hresult; }
-int sm_ax_result(void) { return com_last_result().hresult; }
-char* sm_com_result_msg(void) { return lent_text(com_last_result().message); }
+int sm_com_result(void) try { return com_last_result().hresult; }
+KOV_BOUNDARY(-1)
+int sm_ax_result(void) try { return com_last_result().hresult; }
+KOV_BOUNDARY(-1)
+char* sm_com_result_msg(void) try { return lent_text(com_last_result().message); }
+KOV_BOUNDARY(nullptr)
 
-void sm_com_onerror(const char* function) {
+void sm_com_onerror(const char* function) try {
     std::optional<std::string>& name = com_error_function();
     name.reset();
     if (function && *function) name = function;
 }
+KOV_BOUNDARY_VOID
 
-int sm_com_QueryInterface(int object, const void* interface_id, void** result) {
+int sm_com_QueryInterface(int object, const void* interface_id, void** result) try {
     if (result) *result = nullptr;
     object_rec* found = object > 0 ? obj_from_id(object) : nullptr;
     const bool com_object = found && (is_control(*found) || obj_provider_index_of(*found) == com_provider);
@@ -231,10 +257,12 @@ int sm_com_QueryInterface(int object, const void* interface_id, void** result) {
     }
     return hresult;
 }
+KOV_BOUNDARY(-1)
 
-int sm_ax_QueryInterface(int object, const void* interface_id, void** result) {
+int sm_ax_QueryInterface(int object, const void* interface_id, void** result) try {
     return sm_com_QueryInterface(object, interface_id, result);
 }
+KOV_BOUNDARY(-1)
 
 namespace kov {
 namespace {
@@ -256,12 +284,13 @@ bool current_provider_is_com() {
 }  // namespace
 }  // namespace kov
 
-int sm_obj_create_server(const char* class_name) {
+int sm_obj_create_server(const char* class_name) try {
     if (!current_provider_is_com()) return -1;
     return create(ComRequest::create_server, class_name);
 }
+KOV_BOUNDARY(-1)
 
-int sm_obj_create_licensed(const char* call_text, const char* license_key) {
+int sm_obj_create_licensed(const char* call_text, const char* license_key) try {
     const obj_provider_ops* provider = obj_provider_at(obj_current_provider());
     if (!provider || provider->create != com_operations.create) return sm_obj_create(call_text);
     std::string_view text = rt_skip_blanks(text_view(call_text));
@@ -276,3 +305,4 @@ int sm_obj_create_licensed(const char* call_text, const char* license_key) {
     }
     return create(ComRequest::create_from_name, name->c_str(), license_key);
 }
+KOV_BOUNDARY(-1)

@@ -15,6 +15,7 @@
 #include "kpl/errors.h"
 #include "objects/field.h"
 #include "objects/ids.h"
+#include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
@@ -139,7 +140,7 @@ int obj_error_handler_call(int first_code, int second_code, std::string_view tex
 
 using namespace kov;
 
-int sm_obj_create(const char* call_text) {
+int sm_obj_create(const char* call_text) try {
     const obj_provider_ops* provider = obj_provider_at(obj_current_provider());
     if (!provider || !provider->create) {
         sm_fqui_msg(SM_OBJ_NO_PROVIDER, nullptr);
@@ -148,8 +149,9 @@ int sm_obj_create(const char* call_text) {
     const std::string rest(skip_own_name(text_view(call_text), "sm_obj_create"));
     return provider->create(rest.c_str());
 }
+KOV_BOUNDARY(-1)
 
-char* sm_obj_call(const char* call_text) {
+char* sm_obj_call(const char* call_text) try {
     const std::string_view text = skip_own_name(text_view(call_text), "sm_obj_call");
     const std::optional<ObjectId> id = leading_object_id(text);
     if (!id) return nullptr;
@@ -162,23 +164,27 @@ char* sm_obj_call(const char* call_text) {
     const std::string call(text);
     return provider->call(call.c_str());
 }
+KOV_BOUNDARY(nullptr)
 
-char* sm_obj_get_property(int object, const char* name) {
+char* sm_obj_get_property(int object, const char* name) try {
     const object_rec* found = object > 0 ? obj_from_id(object) : nullptr;
     const obj_provider_ops* provider = found ? obj_provider_of(*found) : nullptr;
     return provider && provider->get_property ? provider->get_property(object, name) : nullptr;
 }
+KOV_BOUNDARY(nullptr)
 
-int sm_obj_set_property(int object, const char* name, const char* value) {
+int sm_obj_set_property(int object, const char* name, const char* value) try {
     const object_rec* found = object > 0 ? obj_from_id(object) : nullptr;
     const obj_provider_ops* provider = found ? obj_provider_of(*found) : nullptr;
     return provider && provider->set_property ? provider->set_property(object, name, value) : PR_E_NOT_APPLICABLE;
 }
+KOV_BOUNDARY(-1)
 
-char* sm_obj_onerror(const char* function) {
+char* sm_obj_onerror(const char* function) try {
     auto& handler = state().error_handler;
     const std::optional<std::string> previous = std::move(handler);
     handler.reset();
     if (function && *function) handler = function;
     return previous ? lent_text(*previous) : nullptr;
 }
+KOV_BOUNDARY(nullptr)
