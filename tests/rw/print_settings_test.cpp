@@ -13,7 +13,7 @@ namespace kov {
 namespace {
 
 std::string contents(const char* path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path);  // a text file, with the line ends of the system
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
