@@ -169,10 +169,28 @@ for i = 1 while i <= )" +
            std::to_string(rows) + R"( step 1
     part[i] = "part " ## i
 @app()->title = "filled"
+proc fill_text
+vars i
+for i = 1 while i <= )" +
+           std::to_string(rows) + R"( step 1
+    notes[i] = "line " ## i
+@app()->title = "filled"
 '''
 [keys]
 PF2 = "^fill_list"
 PF3 = "^fill_grid"
+PF4 = "^fill_text"
+PF5 = "&&unshown_list"
+PF6 = "&&unshown_text"
+
+[[field]]
+name = "notes"
+type = "multiline_text"
+line = 10
+column = 1
+length = 16
+elements = 4
+max_occurrences = "unlimited"
 
 [[field]]
 name = "listed"
@@ -202,6 +220,39 @@ row_titles = "PV_AUTO_NUMBER"
 )";
 }
 
+// A window whose entry function fills a list box or a multi-line text before the window is first shown.
+std::string unshown_screen(int64_t rows, bool text) {
+    const std::string field = text ? "notes" : "listed";
+    return R"(
+title = "Unshown"
+border = true
+lines = 10
+columns = 30
+entry_function = "fill"
+kpl = '''
+proc fill
+vars i
+for i = 1 while i <= )" +
+           std::to_string(rows) + R"( step 1
+    )" + field +
+           R"([i] = "line " ## i
+'''
+
+[[field]]
+name = ")" +
+           field +
+           R"("
+type = ")" +
+           (text ? "multiline_text" : "list_box") +
+           R"("
+line = 1
+column = 1
+length = 16
+elements = 6
+max_occurrences = "unlimited"
+)";
+}
+
 struct RowsProgram {
     explicit RowsProgram(int64_t rows) : program(rows_command(rows)) {
         frame = program.wait_for_window("kovframe");
@@ -209,6 +260,8 @@ struct RowsProgram {
     }
     static std::string rows_command(int64_t rows) {
         ScratchDirectory::write("rows", compile_screen(rows_screen(rows)));
+        ScratchDirectory::write("unshown_list", compile_screen(unshown_screen(rows, false)));
+        ScratchDirectory::write("unshown_text", compile_screen(unshown_screen(rows, true)));
         return "\"" + dist_dir() + "/kovrun.exe\" rows";
     }
     bool fill(int key) const {
@@ -236,6 +289,64 @@ void fill_list_box(benchmark::State& state) {
     }
 }
 BENCHMARK(fill_list_box)->Name("list_box_fill")->Arg(10000)->Arg(50000)->Iterations(2)->UseRealTime();
+
+// The items of a window of all occurrences that shows them, once they are there. Its class is that of a list box,
+// else that of the multi-line text.
+int shown_items(HWND window, bool text) {
+    const std::vector<HWND> controls = child_windows(window, text ? "ThalvenMultitext" : "ListBox");
+    if (controls.empty()) return -1;
+    return static_cast<int>(SendMessageA(controls.front(), text ? EM_GETLINECOUNT : LB_GETCOUNT, 0, 0));
+}
+
+// From the key to the last item shown, in a shown window or in one that its entry function fills first.
+void fill_occurrences(benchmark::State& state, bool text, bool shown) {
+    std::optional<RowsProgram> rows;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rows.reset();
+        rows.emplace(state.range());
+        if (!rows->frame) return state.SkipWithError("no window");
+        const HWND main = child_with_text(rows->frame, "Rows");
+        state.ResumeTiming();
+        if (shown) {
+            if (!rows->fill(VK_F4 + (text ? 0 : -2))) return state.SkipWithError("not filled");
+            if (!wait_until([&] { return shown_items(main, text) >= state.range(); }))
+                return state.SkipWithError("items missing");
+        } else {
+            press_key(text ? VK_F6 : VK_F5);
+            HWND window = nullptr;
+            const auto filled = [&] {
+                window = window ? window : child_with_text(rows->frame, "Unshown");
+                return window && shown_items(window, text) >= state.range();
+            };
+            if (!wait_until(filled)) return state.SkipWithError("items missing");
+        }
+    }
+}
+BENCHMARK_CAPTURE(fill_occurrences, list_shown, false, true)
+    ->Name("occurrences_fill/list_box/shown")
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Iterations(2)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(fill_occurrences, list_unshown, false, false)
+    ->Name("occurrences_fill/list_box/before_shown")
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Iterations(2)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(fill_occurrences, text_shown, true, true)
+    ->Name("occurrences_fill/multiline_text/shown")
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(fill_occurrences, text_unshown, true, false)
+    ->Name("occurrences_fill/multiline_text/before_shown")
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->UseRealTime();
 
 // Painting a grid costs what its visible cells cost, however many rows it has.
 void paint_grid(benchmark::State& state) {

@@ -33,6 +33,18 @@ enum {
 #undef KOV_TM_PROPERTY
 };
 
+/* Runs one transaction command ("select", "save orders", "start name root") on the current screen's current
+   transaction. 0, or a negative status; a failure shows one message. */
+KOV_API int sm_tm_command(const char* text);
+/* Clears the arrays of the current table view's members: -1 together with their synchronised arrays, above 0 without
+   the clearing counting as a change. 0 or -1. */
+KOV_API int sm_tm_clear(int how);
+/* Whether a select that brings no rows clears its select members (0 or 1; other values only read). The old value. */
+KOV_API int sm_tm_clear_no_select(int flag);
+/* Styles follow the transaction's mode while they are enabled. Each answers the previous setting. */
+KOV_API int dm_enable_styles(void);
+KOV_API int dm_disable_styles(void);
+
 /* State items (TM_ ids). The integer getter answers 0 without a transaction and -1 for an id that has no integer. */
 KOV_API int sm_tm_inquire(int id);
 /* 0; -2 when the item did not take the value (a warning is logged); -1 for an id that cannot be set. */

@@ -7,6 +7,7 @@
 #include "dm/driver_calls.h"
 #include "dm/statement.h"
 #include "dm/tokens.h"
+#include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
@@ -242,9 +243,11 @@ bool dm_closing_failed_connection() { return closing_failed_connection; }
 
 using namespace kov;
 
-int dm_is_connection(const char* name) { return dm_connection_find(text_view(name)) != nullptr; }
+int dm_is_connection(const char* name) try { return dm_connection_find(text_view(name)) != nullptr; }
+KOV_BOUNDARY(SM_MALLOC)
 
-int dm_set_conn_pool_size(int size) {
+int dm_set_conn_pool_size(int size) try {
     if (size >= 0) trim_pool(pool_size = static_cast<std::size_t>(size));
     return static_cast<int>(pool_size);
 }
+KOV_BOUNDARY(SM_MALLOC)

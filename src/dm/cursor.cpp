@@ -4,6 +4,7 @@
 
 #include "dm/driver_calls.h"
 #include "dm/statement.h"
+#include "runtime/boundary.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
 
@@ -179,9 +180,10 @@ void dm_cursor_set_max_occurrences(int count) {
 
 using namespace kov;
 
-int dm_is_cursor(const char* name) { return dm_cursor_find(text_view(name)) != nullptr; }
+int dm_is_cursor(const char* name) try { return dm_cursor_find(text_view(name)) != nullptr; }
+KOV_BOUNDARY(SM_MALLOC)
 
-const char* dm_cursor_connection(const char* cursor) {
+const char* dm_cursor_connection(const char* cursor) try {
     const connection_rec* connection = nullptr;
     if (text_view(cursor).empty()) {
         if (dm_current_engine) connection = dm_current_engine->default_connection;
@@ -190,8 +192,9 @@ const char* dm_cursor_connection(const char* cursor) {
     }
     return scratch_text(connection ? connection->name : "");
 }
+KOV_BOUNDARY({})
 
-const char* dm_cursor_engine(const char* cursor) {
+const char* dm_cursor_engine(const char* cursor) try {
     const Engine* engine = dm_current_engine;
     if (!text_view(cursor).empty()) {
         const Cursor* const found = dm_cursor_find(cursor);
@@ -199,8 +202,10 @@ const char* dm_cursor_engine(const char* cursor) {
     }
     return scratch_text(engine ? engine->name : "");
 }
+KOV_BOUNDARY({})
 
-int dm_cursor_consistent(const char* cursor) {
+int dm_cursor_consistent(const char* cursor) try {
     const Cursor* const found = dm_cursor_find(text_view(cursor));
     return found && dm_current_engine && found->connection == dm_current_engine->default_connection;
 }
+KOV_BOUNDARY(SM_MALLOC)

@@ -3,6 +3,7 @@
 
 #include "dm/cursor.h"
 #include "dm/driver_calls.h"
+#include "runtime/boundary.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
 
@@ -45,38 +46,44 @@ auto keep_current_connection() {
 
 using namespace kov;
 
-int dm_set_driver_option(const char* engine, const char* option, int value) {
+int dm_set_driver_option(const char* engine, const char* option, int value) try {
     Engine* const found = dm_engine_find(text_view(engine));
     return found ? set_option(*found, DM_OP_SET_DRIVER_OPTION, option, value) : DM_NODATABASE;
 }
+KOV_BOUNDARY(SM_MALLOC)
 
-int dm_get_driver_option(const char* engine, const char* option) {
+int dm_get_driver_option(const char* engine, const char* option) try {
     Engine* const found = dm_engine_find(text_view(engine));
     return found ? get_option(*found, DM_OP_GET_DRIVER_OPTION, option) : DM_NODATABASE;
 }
+KOV_BOUNDARY(SM_MALLOC)
 
-int dm_set_connection_option(const char* connection, const char* option, int value) {
+int dm_set_connection_option(const char* connection, const char* option, int value) try {
     const Connection* const found = dm_connection_find(text_view(connection));
     return found ? set_option(found->owner(), DM_OP_SET_CONNECTION_OPTION, option, value) : no_such_connection;
 }
+KOV_BOUNDARY(SM_MALLOC)
 
-int dm_get_connection_option(const char* connection, const char* option) {
+int dm_get_connection_option(const char* connection, const char* option) try {
     const Connection* const found = dm_connection_find(text_view(connection));
     return found ? get_option(found->owner(), DM_OP_GET_CONNECTION_OPTION, option) : no_such_connection;
 }
+KOV_BOUNDARY(SM_MALLOC)
 
-int dm_get_db_conn_handle(const char* connection, void* buffer, int size) {
+int dm_get_db_conn_handle(const char* connection, void* buffer, int size) try {
     if (!buffer) return DM_HANDLE_NO_BUFFER;
     const auto kept = keep_current_connection();
     const Connection* const found = dm_connection_find(text_view(connection));
     return found ? copy_handle(found->owner(), DM_OP_CONNECTION_HANDLE, buffer, size) : DM_HANDLE_UNKNOWN_NAME;
 }
+KOV_BOUNDARY(SM_MALLOC)
 
-int dm_get_db_handle(const char* connection, void* buffer, int size) {
+int dm_get_db_handle(const char* connection, void* buffer, int size) try {
     return dm_get_db_conn_handle(connection, buffer, size);
 }
+KOV_BOUNDARY(SM_MALLOC)
 
-int dm_get_db_cursor_handle(const char* cursor, void* buffer, int size) {
+int dm_get_db_cursor_handle(const char* cursor, void* buffer, int size) try {
     if (!buffer) return DM_HANDLE_NO_BUFFER;
     Cursor* const found = dm_cursor_find(text_view(cursor));
     if (!found) return DM_HANDLE_UNKNOWN_NAME;
@@ -85,3 +92,4 @@ int dm_get_db_cursor_handle(const char* cursor, void* buffer, int size) {
     dm_cursor_make_current(*found);
     return copy_handle(found->engine(), DM_OP_CURSOR_HANDLE, buffer, size);
 }
+KOV_BOUNDARY(SM_MALLOC)

@@ -11,6 +11,7 @@
 #include "dm/status/variables.h"
 #include "dm/transactions.h"
 #include "objects/options.h"
+#include "runtime/boundary.h"
 #include "runtime/messages.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
@@ -164,7 +165,7 @@ int dm_init(const char* name, support_routine routine, int flags, const char* ar
     return engine_not_allocated;
 }
 
-int dm_reset(const char* name) {
+int dm_reset(const char* name) try {
     if (text_view(name).empty()) {
         while (!dm_engines().empty()) remove_engine(dm_engines().front());
         return 0;
@@ -174,5 +175,7 @@ int dm_reset(const char* name) {
     remove_engine(*engine);
     return 0;
 }
+KOV_BOUNDARY(SM_MALLOC)
 
-int dm_is_engine(const char* name) { return dm_engine_find(text_view(name)) != nullptr; }
+int dm_is_engine(const char* name) try { return dm_engine_find(text_view(name)) != nullptr; }
+KOV_BOUNDARY(SM_MALLOC)

@@ -9,6 +9,7 @@
 #include "dm/status/variables.h"
 #include "fields/colon_expansion.h"
 #include "kpl/functions/rows.h"
+#include "runtime/boundary.h"
 #include "runtime/run_mode.h"
 
 namespace kov {
@@ -59,6 +60,8 @@ void dm_dbi_init_2() {
 
 }  // namespace kov
 
-int dm_get_trace_import() { return kov::trace_import; }
+int dm_get_trace_import() try { return kov::trace_import; }
+KOV_BOUNDARY(SM_MALLOC)
 
-int dm_set_trace_import(int on) { return kov::trace_import = on; }
+int dm_set_trace_import(int on) try { return kov::trace_import = on; }
+KOV_BOUNDARY(SM_MALLOC)

@@ -4,6 +4,7 @@
 
 #include "dm/cursor.h"
 #include "dm/password_mask.h"
+#include "runtime/boundary.h"
 
 namespace kov {
 namespace {
@@ -78,4 +79,5 @@ void dm_retire(std::shared_ptr<void> record) {
 
 }  // namespace kov
 
-const char* dm_getdbitext() { return kov::lent_text(kov::dm_shown_statement()); }
+const char* dm_getdbitext() try { return kov::lent_text(kov::dm_shown_statement()); }
+KOV_BOUNDARY({})

@@ -13,6 +13,7 @@
 #include "fields/put.h"
 #include "fields/scanning.h"
 #include "kpl/calc/calc.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 #include "runtime/messages.h"
 #include "runtime/text.h"
@@ -260,53 +261,64 @@ int bnd_last_error() { return store().last_error; }
 
 using namespace kov;
 
-int sm_send(const char* text) { return bnd_send_text(text_view(text)).message; }
-int sm_receive(const char* text) { return bnd_receive_text(text_view(text)).message; }
+int sm_send(const char* text) try { return bnd_send_text(text_view(text)).message; }
+KOV_BOUNDARY(-1)
+int sm_receive(const char* text) try { return bnd_receive_text(text_view(text)).message; }
+KOV_BOUNDARY(-1)
 
-int sm_create_bundle(const char* bundle) {
+int sm_create_bundle(const char* bundle) try {
     create_bundle(std::string(text_view(bundle)));
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-int sm_free_bundle(const char* bundle) { return free_bundle(std::string(text_view(bundle))) ? 0 : -1; }
-int sm_is_bundle(const char* bundle) { return find_bundle(text_view(bundle)) != nullptr; }
+int sm_free_bundle(const char* bundle) try { return free_bundle(std::string(text_view(bundle))) ? 0 : -1; }
+KOV_BOUNDARY(-1)
+int sm_is_bundle(const char* bundle) try { return find_bundle(text_view(bundle)) != nullptr; }
+KOV_BOUNDARY(-1)
 
-int sm_append_bundle_item(const char* bundle) {
+int sm_append_bundle_item(const char* bundle) try {
     bundle_rec* found = find_bundle(text_view(bundle));
     if (found) found->items.emplace_back();
     return found ? 0 : -1;
 }
+KOV_BOUNDARY(-1)
 
-int sm_append_bundle_data(const char* bundle, int item, const char* text) {
+int sm_append_bundle_data(const char* bundle, int item, const char* text) try {
     bundle_item_rec* found = find_item(bundle, item);
     if (found) found->emplace_back(text_view(text));
     return found ? 0 : -1;
 }
+KOV_BOUNDARY(-1)
 
-int sm_append_bundle_done(const char* bundle) {
+int sm_append_bundle_done(const char* bundle) try {
     bundle_rec* found = find_bundle(text_view(bundle));
     if (!found) return -1;
     for (bundle_item_rec& item : found->items) item.shrink_to_fit();
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-int sm_get_bundle_item_count(const char* bundle) {
+int sm_get_bundle_item_count(const char* bundle) try {
     const bundle_rec* found = find_bundle(text_view(bundle));
     return found ? static_cast<int>(found->items.size()) : -1;
 }
+KOV_BOUNDARY(-1)
 
-int sm_get_bundle_occur_count(const char* bundle, int item) {
+int sm_get_bundle_occur_count(const char* bundle, int item) try {
     const bundle_item_rec* found = find_item(bundle, item);
     return found ? static_cast<int>(found->size()) : -1;
 }
+KOV_BOUNDARY(-1)
 
-char* sm_get_bundle_data(const char* bundle, int item, int occurrence) {
+char* sm_get_bundle_data(const char* bundle, int item, int occurrence) try {
     const bundle_item_rec* found = find_item(bundle, item);
     const auto index = static_cast<std::size_t>(occurrence) - 1;
     return found && index < found->size() ? lent_text((*found)[index]) : nullptr;
 }
+KOV_BOUNDARY({})
 
-char* sm_get_next_bundle_name(const char* bundle) {
+char* sm_get_next_bundle_name(const char* bundle) try {
     const std::string_view previous = text_view(bundle);
     bool is_past_previous = previous.empty();
     for (auto next = store().bundles.rbegin(); next != store().bundles.rend(); ++next) {
@@ -315,3 +327,4 @@ char* sm_get_next_bundle_name(const char* bundle) {
     }
     return nullptr;
 }
+KOV_BOUNDARY({})

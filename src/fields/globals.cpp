@@ -13,6 +13,7 @@
 #include "fields/numbers.h"
 #include "objects/options.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/memory.h"
 #include "runtime/messages.h"
@@ -99,7 +100,7 @@ const char* fld_read_setup_options() {
 
 using namespace kov;
 
-int sm_option(int option, int value) {
+int sm_option(int option, int value) try {
     if (option < 0 || option >= KOV_OPTION_COUNT) return -1;
     int& stored = options[static_cast<std::size_t>(option)];
     if (value == NOCHANGE || value == stored) return stored;
@@ -110,8 +111,9 @@ int sm_option(int option, int value) {
     if (option == TOOLTIP_DISPLAY) send_notice(PX_EV_OPTION_85, value);
     return old;
 }
+KOV_BOUNDARY(-1)
 
-int sm_inquire(int code) {
+int sm_inquire(int code) try {
     switch (code) {
         case I_NODISP: return rt_batch_mode;
         case I_INSMODE: return inp_insert_mode();
@@ -120,8 +122,9 @@ int sm_inquire(int code) {
         default: return current_screen ? fld_inquire_screen_value(*current_screen, code) : -1;
     }
 }
+KOV_BOUNDARY(-1)
 
-int sm_iset(int code, int value) {
+int sm_iset(int code, int value) try {
     const int old = sm_inquire(code);
     switch (code) {
         case I_NODISP: rt_batch_mode = value != 0; return old;
@@ -132,13 +135,15 @@ int sm_iset(int code, int value) {
         default: return -1;
     }
 }
+KOV_BOUNDARY(-1)
 
-char* sm_pinquire(int code) {
+char* sm_pinquire(int code) try {
     const MaybeText text = global_text(code);
     return text ? lent_text(*text) : nullptr;
 }
+KOV_BOUNDARY({})
 
-char* sm_pset(int code, const char* text) {
+char* sm_pset(int code, const char* text) try {
     const MaybeText old = global_text(code);
     if (MaybeText* setting = setting_of(code)) {
         *setting = text ? MaybeText(text) : std::nullopt;
@@ -152,3 +157,4 @@ char* sm_pset(int code, const char* text) {
     }
     return old ? lent_text(*old) : nullptr;
 }
+KOV_BOUNDARY({})

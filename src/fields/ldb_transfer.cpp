@@ -12,6 +12,7 @@
 #include "objects/names.h"
 #include "objects/screen.h"
 #include "objects/walks.h"
+#include "runtime/boundary.h"
 #include "runtime/run_mode.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
@@ -101,74 +102,94 @@ int put_entry(Designator designator, int occurrence, int handle, const char* tex
 
 using namespace kov;
 
-int sm_allget(int keep_initial) {
+int sm_allget(int keep_initial) try {
     trace(LdbTrace::allget);
     if (current_screen) current_screen->flags.clear(ScreenFlag::entry_pending);
     return transfer_all([&](const reference_rec& target, const reference_rec& entry) {
         fill_from_entry(target, entry, keep_initial != 0);
     });
 }
+KOV_BOUNDARY(-1)
 
-int sm_lstore(void) {
+int sm_lstore(void) try {
     trace(LdbTrace::lstore);
     return transfer_all([](const reference_rec& target, const reference_rec& entry) {
         if (!target.is_field() || !ldb_pending_entry(*target.field)) store_in_entry(target, entry);
     });
 }
+KOV_BOUNDARY(-1)
 
-int sm_h_ldb_fld_get(int keep_initial, int handle, int field) {
+int sm_h_ldb_fld_get(int keep_initial, int handle, int field) try {
     return get_one(keep_initial, handle, ref_resolve(field));
 }
-int sm_n_ldb_fld_get(int keep_initial, const char* block, int field) {
+KOV_BOUNDARY(-1)
+int sm_n_ldb_fld_get(int keep_initial, const char* block, int field) try {
     return sm_h_ldb_fld_get(keep_initial, sm_ldb_handle(block), field);
 }
-int sm_h_ldb_n_fld_get(int keep_initial, int handle, const char* field) {
+KOV_BOUNDARY(-1)
+int sm_h_ldb_n_fld_get(int keep_initial, int handle, const char* field) try {
     return get_one(keep_initial, handle, on_screen(current_screen, text_view(field)));
 }
-int sm_n_ldb_n_fld_get(int keep_initial, const char* block, const char* field) {
+KOV_BOUNDARY(-1)
+int sm_n_ldb_n_fld_get(int keep_initial, const char* block, const char* field) try {
     return sm_h_ldb_n_fld_get(keep_initial, sm_ldb_handle(block), field);
 }
+KOV_BOUNDARY(-1)
 
-int sm_h_ldb_fld_store(int handle, int field) { return store_one(handle, ref_resolve(field)); }
-int sm_n_ldb_fld_store(const char* block, int field) { return sm_h_ldb_fld_store(sm_ldb_handle(block), field); }
-int sm_h_ldb_n_fld_store(int handle, const char* field) {
+int sm_h_ldb_fld_store(int handle, int field) try { return store_one(handle, ref_resolve(field)); }
+KOV_BOUNDARY(-1)
+int sm_n_ldb_fld_store(const char* block, int field) try { return sm_h_ldb_fld_store(sm_ldb_handle(block), field); }
+KOV_BOUNDARY(-1)
+int sm_h_ldb_n_fld_store(int handle, const char* field) try {
     return store_one(handle, on_screen(current_screen, text_view(field)));
 }
-int sm_n_ldb_n_fld_store(const char* block, const char* field) {
+KOV_BOUNDARY(-1)
+int sm_n_ldb_n_fld_store(const char* block, const char* field) try {
     return sm_h_ldb_n_fld_store(sm_ldb_handle(block), field);
 }
+KOV_BOUNDARY(-1)
 
-int sm_ldb_h_putfield(int entry, int handle, const char* text) { return put_entry(entry, 0, handle, text); }
-int sm_o_ldb_h_putfield(int entry, int occurrence, int handle, const char* text) {
+int sm_ldb_h_putfield(int entry, int handle, const char* text) try { return put_entry(entry, 0, handle, text); }
+KOV_BOUNDARY(-1)
+int sm_o_ldb_h_putfield(int entry, int occurrence, int handle, const char* text) try {
     return put_entry(entry, occurrence, handle, text);
 }
-int sm_n_ldb_h_putfield(const char* entry, int handle, const char* text) {
+KOV_BOUNDARY(-1)
+int sm_n_ldb_h_putfield(const char* entry, int handle, const char* text) try {
     return put_entry(text_view(entry), 0, handle, text);
 }
-int sm_i_ldb_h_putfield(const char* entry, int occurrence, int handle, const char* text) {
+KOV_BOUNDARY(-1)
+int sm_i_ldb_h_putfield(const char* entry, int occurrence, int handle, const char* text) try {
     return put_entry(text_view(entry), occurrence, handle, text);
 }
-int sm_ldb_putfield(int entry, const char* block, const char* text) {
+KOV_BOUNDARY(-1)
+int sm_ldb_putfield(int entry, const char* block, const char* text) try {
     return put_entry(entry, 0, sm_ldb_handle(block), text);
 }
-int sm_o_ldb_putfield(int entry, int occurrence, const char* block, const char* text) {
+KOV_BOUNDARY(-1)
+int sm_o_ldb_putfield(int entry, int occurrence, const char* block, const char* text) try {
     return put_entry(entry, occurrence, sm_ldb_handle(block), text);
 }
-int sm_n_ldb_putfield(const char* entry, const char* block, const char* text) {
+KOV_BOUNDARY(-1)
+int sm_n_ldb_putfield(const char* entry, const char* block, const char* text) try {
     return put_entry(text_view(entry), 0, sm_ldb_handle(block), text);
 }
-int sm_i_ldb_putfield(const char* entry, int occurrence, const char* block, const char* text) {
+KOV_BOUNDARY(-1)
+int sm_i_ldb_putfield(const char* entry, int occurrence, const char* block, const char* text) try {
     return put_entry(text_view(entry), occurrence, sm_ldb_handle(block), text);
 }
+KOV_BOUNDARY(-1)
 
-int sm_n_ldb_h_fldno(const char* entry, int handle) {
+int sm_n_ldb_h_fldno(const char* entry, int handle) try {
     const screen_rec* block = ldb_find_block(handle);
     const field_rec* found = block ? fld_find_record_by_name(*block, text_view(entry)) : nullptr;
     return found ? found->number() : 0;
 }
+KOV_BOUNDARY(-1)
 
-int sm_n_ldb_fldno(const char* entry, const char* block) {
+int sm_n_ldb_fldno(const char* entry, const char* block) try {
     if (!text_view(block).empty()) return sm_n_ldb_h_fldno(entry, sm_ldb_handle(block));
     const field_rec* found = ldb_find_entry(text_view(entry));
     return found ? found->number() : 0;
 }
+KOV_BOUNDARY(-1)

@@ -10,6 +10,7 @@
 #include "kpl/trace/trace_hook.h"
 #include "objects/names.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/memory.h"
 #include "runtime/qz/libraries.h"
@@ -177,7 +178,7 @@ void ldb_unload_all() {
 
 using namespace kov;
 
-int sm_ldb_init(void) {
+int sm_ldb_init(void) try {
     trace(LdbTrace::init);
     ldb_unload_all();
     const std::string libraries = string_option(SO_LDBLIBNAME);
@@ -187,33 +188,39 @@ int sm_ldb_init(void) {
         names, [](std::string_view name) { return activate(sm_ldb_load(std::string(name).c_str())); });
     return std::min(from_libraries, by_name);
 }
+KOV_BOUNDARY(-1)
 
-int sm_ldb_load(const char* name) {
+int sm_ldb_load(const char* name) try {
     if (trim(text_view(name)).empty()) return -1;
     return load_block([&] { return win_open_by_name(name, {0, 0}); });
 }
+KOV_BOUNDARY(-1)
 
-int sm_ldb_unload(const char* name) {
+int sm_ldb_unload(const char* name) try {
     if (!sm_ldb_is_loaded(name)) return -1;
     while (screen_rec* block = ldb_find_block(text_view(name))) unload_block(*block);
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-int sm_ldb_h_unload(int handle) {
+int sm_ldb_h_unload(int handle) try {
     screen_rec* block = ldb_find_block(handle);
     if (block) unload_block(*block);
     return block ? 0 : -1;
 }
+KOV_BOUNDARY(-1)
 
-int sm_ldb_is_loaded(const char* name) { return ldb_find_block(text_view(name)) != nullptr; }
+int sm_ldb_is_loaded(const char* name) try { return ldb_find_block(text_view(name)) != nullptr; }
+KOV_BOUNDARY(-1)
 
-int sm_ldb_push(void) {
+int sm_ldb_push(void) try {
     store().set_aside.push_back(std::exchange(store().loaded, {}));
     ldb_entries_changed();
     return static_cast<int>(store().set_aside.size());
 }
+KOV_BOUNDARY(-1)
 
-int sm_ldb_pop(void) {
+int sm_ldb_pop(void) try {
     if (store().set_aside.empty()) return -1;
     unload_present_blocks();
     store().loaded = std::move(store().set_aside.back());
@@ -221,46 +228,59 @@ int sm_ldb_pop(void) {
     ldb_entries_changed();
     return static_cast<int>(store().set_aside.size());
 }
+KOV_BOUNDARY(-1)
 
-int sm_ldb_handle(const char* name) {
+int sm_ldb_handle(const char* name) try {
     const screen_rec* block = ldb_find_block(text_view(name));
     return block ? block->handle : -1;
 }
+KOV_BOUNDARY(-1)
 
-int sm_ldb_next_handle(int handle) {
+int sm_ldb_next_handle(int handle) try {
     const screen_rec* previous = ldb_find_block(handle);
     if (!previous) return -1;
     return next_handle(previous, [&](const screen_rec& block) { return ref_screen_is_named(block, previous->name); });
 }
+KOV_BOUNDARY(-1)
 
-int sm_ldb_get_active(void) { return next_handle(nullptr, is_active); }
-int sm_ldb_get_next_active(int handle) { return next_handle_after(handle, is_active); }
-int sm_ldb_get_inactive(void) { return next_handle(nullptr, is_inactive); }
-int sm_ldb_get_next_inactive(int handle) { return next_handle_after(handle, is_inactive); }
+int sm_ldb_get_active(void) try { return next_handle(nullptr, is_active); }
+KOV_BOUNDARY(-1)
+int sm_ldb_get_next_active(int handle) try { return next_handle_after(handle, is_active); }
+KOV_BOUNDARY(-1)
+int sm_ldb_get_inactive(void) try { return next_handle(nullptr, is_inactive); }
+KOV_BOUNDARY(-1)
+int sm_ldb_get_next_inactive(int handle) try { return next_handle_after(handle, is_inactive); }
+KOV_BOUNDARY(-1)
 
-char* sm_ldb_name(int handle) {
+char* sm_ldb_name(int handle) try {
     const screen_rec* block = ldb_find_block(handle);
     return block ? lent_text(block->name) : nullptr;
 }
+KOV_BOUNDARY({})
 
-int sm_ldb_state_get(const char* name, int state) { return sm_ldb_h_state_get(sm_ldb_handle(name), state); }
+int sm_ldb_state_get(const char* name, int state) try { return sm_ldb_h_state_get(sm_ldb_handle(name), state); }
+KOV_BOUNDARY(-1)
 
-int sm_ldb_h_state_get(int handle, int state) {
+int sm_ldb_h_state_get(int handle, int state) try {
     const screen_rec* block = ldb_find_block(handle);
     const auto flag = flag_of_state(state);
     return block && flag ? block->has(*flag) : -1;
 }
+KOV_BOUNDARY(-1)
 
-int sm_ldb_state_set(const char* name, int state, int value) {
+int sm_ldb_state_set(const char* name, int state, int value) try {
     return sm_ldb_h_state_set(sm_ldb_handle(name), state, value);
 }
+KOV_BOUNDARY(-1)
 
-int sm_ldb_h_state_set(int handle, int state, int value) {
+int sm_ldb_h_state_set(int handle, int state, int value) try {
     const int old = sm_ldb_h_state_get(handle, state);
     if (old < 0) return -1;
     ldb_find_block(handle)->flags.set(*flag_of_state(state), value != 0);
     ldb_entries_changed();
     return old == (value != 0);
 }
+KOV_BOUNDARY(-1)
 
-int sm_dd_able(int on) { return std::exchange(store().enabled, on != 0); }
+int sm_dd_able(int on) try { return std::exchange(store().enabled, on != 0); }
+KOV_BOUNDARY(-1)

@@ -188,139 +188,175 @@ void HostDisplay::take(LRESULT answer) {
 
 using namespace kov::grid;
 
-char* KGTBLIndexAsNumber(int index, char* buffer) {
+char* KGTBLIndexAsNumber(int index, char* buffer) try {
     const std::string number = std::to_string(index);
     copy_out(number, buffer, static_cast<int>(number.size()) + 1);
     return buffer;
+} catch (...) {
+    return {};
 }
 
-char* KGTBLIndexAsAlpha(int index, char* buffer, int size) {
+char* KGTBLIndexAsAlpha(int index, char* buffer, int size) try {
     if (!buffer || size <= 0) return buffer;
     const std::string letters = letters_of(index);
     const int length = std::min(static_cast<int>(letters.size()), size - 1);
     char* const first = buffer + size - 1 - length;
     copy_out(std::string_view(letters).substr(letters.size() - static_cast<size_t>(length)), first, length + 1);
     return first;
+} catch (...) {
+    return {};
 }
 
-void KGTBLSetTextPrimRedraw(HWND window, int row, int column, const char* text, int redraw) {
+void KGTBLSetTextPrimRedraw(HWND window, int row, int column, const char* text, int redraw) try {
     with_grid(window, [&](Grid& grid) { set_text(grid, {column, row}, text_of(text), redraw != 0); });
+} catch (...) {
 }
 
-void KGTBLSetTextPrim(HWND window, int row, int column, const char* text) {
+void KGTBLSetTextPrim(HWND window, int row, int column, const char* text) try {
     KGTBLSetTextPrimRedraw(window, row, column, text, TRUE);
+} catch (...) {
 }
 
-void KGTBLSetText(HWND window, int row, int column, const char* text) {
+void KGTBLSetText(HWND window, int row, int column, const char* text) try {
     with_grid(window, [&](Grid& grid) { set_text_and_fit(grid, {column, row}, text); });
+} catch (...) {
 }
 
-int KGTBLGetTextLength(HWND window, int row, int column) {
+int KGTBLGetTextLength(HWND window, int row, int column) try {
     return with_grid(window, [&](Grid& grid) { return static_cast<int>(cell_at(grid, {column, row}).text.size()); });
+} catch (...) {
+    return {};
 }
 
-void KGTBLGetText(HWND window, int row, int column, char* buffer, int size) {
+void KGTBLGetText(HWND window, int row, int column, char* buffer, int size) try {
     copy_out(with_grid(window, [&](Grid& grid) { return cell_at(grid, {column, row}).text; }), buffer, size);
+} catch (...) {
 }
 
-void KGTBLSetRectText(HWND window, const kg_cell_range* range, const char* text) {
+void KGTBLSetRectText(HWND window, const kg_cell_range* range, const char* text) try {
     if (!range) return;
     with_grid(window, [&](Grid& grid) {
         change_range(grid, *range, {0, 0},
                      [&grid, copy = text_of(text)](kg_cell_point cell) { store_text(grid, cell, copy); });
     });
+} catch (...) {
 }
 
-void KGTBLSetRowText(HWND window, int row, const char* text, char separator, char line_break) {
+void KGTBLSetRowText(HWND window, int row, const char* text, char separator, char line_break) try {
     with_grid(window, [&](Grid& grid) { set_row_text(grid, row, text_of(text), separator, line_break); });
+} catch (...) {
 }
 
-int KGTBLGetRowTextLength(HWND window, int row) {
+int KGTBLGetRowTextLength(HWND window, int row) try {
     return with_grid(window, [&](Grid& grid) {
         int length = 0;
         for (int column = 1; grid.holds({column, row}); ++column)
             length += static_cast<int>(cell_at(grid, {column, row}).text.size()) + 1;
         return length;
     });
+} catch (...) {
+    return {};
 }
 
-void KGTBLGetRowText(HWND window, int row, char* buffer, int size, char separator, char line_break) {
+void KGTBLGetRowText(HWND window, int row, char* buffer, int size, char separator, char line_break) try {
     copy_out(with_grid(window, [&](Grid& grid) { return row_text(grid, row, separator, line_break); }), buffer, size);
+} catch (...) {
 }
 
-void KGTBLSetAttr(HWND window, int row, int column, const kg_attr_rec* attr) {
+void KGTBLSetAttr(HWND window, int row, int column, const kg_attr_rec* attr) try {
     if (attr) with_grid(window, [&](Grid& grid) { set_attr(grid, {column, row}, *attr); });
+} catch (...) {
 }
 
-void KGTBLGetAttr(HWND window, int row, int column, kg_attr_rec* attr) {
+void KGTBLGetAttr(HWND window, int row, int column, kg_attr_rec* attr) try {
     if (attr) *attr = with_grid(window, [&](Grid& grid) { return cell_at(grid, {column, row}).look->attr(); });
+} catch (...) {
 }
 
-void KGTBLModifyAttr(HWND window, int row, int column, const kg_attr_rec* source, int parts, DWORD flag_mask) {
+void KGTBLModifyAttr(HWND window, int row, int column, const kg_attr_rec* source, int parts, DWORD flag_mask) try {
     kg_attr_rec attr{};
     KGTBLGetAttr(window, row, column, &attr);
     KGTBLModifyAttrStruct(&attr, source, parts, flag_mask);
     KGTBLSetAttr(window, row, column, &attr);
+} catch (...) {
 }
 
-void KGTBLSetRectAttr(HWND window, const kg_cell_range* range, const kg_attr_rec* attr) {
+void KGTBLSetRectAttr(HWND window, const kg_cell_range* range, const kg_attr_rec* attr) try {
     if (range && attr)
         with_grid(window, [&](Grid& grid) { set_range_attr(grid, *range, grid.attr_pool.intern(*attr)); });
+} catch (...) {
 }
 
 void KGTBLModifyRectAttr(HWND window, const kg_cell_range* range, const kg_attr_rec* source, int parts,
-                         DWORD flag_mask) {
+                         DWORD flag_mask) try {
     if (range && source)
         with_grid(window, [&](Grid& grid) { modify_range(grid, *range, {*source, parts, flag_mask}); });
+} catch (...) {
 }
 
-void KGTBLSetSelAttr(HWND window, const kg_attr_rec* attr) {
+void KGTBLSetSelAttr(HWND window, const kg_attr_rec* attr) try {
     if (!attr) return;
     with_grid(window, [&](Grid& grid) {
         const SharedLook look = grid.attr_pool.intern(*attr);
         for (const kg_cell_range& range : std::vector(grid.selections)) set_range_attr(grid, range, look);
     });
+} catch (...) {
 }
 
-void KGTBLModifySelAttr(HWND window, const kg_attr_rec* source, int parts, DWORD flag_mask) {
+void KGTBLModifySelAttr(HWND window, const kg_attr_rec* source, int parts, DWORD flag_mask) try {
     if (!source) return;
     with_grid(window, [&](Grid& grid) {
         const Modification modification(*source, parts, flag_mask);
         for (const kg_cell_range& range : std::vector(grid.selections)) modify_range(grid, range, modification);
     });
+} catch (...) {
 }
 
-void KGTBLSetTextLimit(HWND window, int row, int column, int limit) {
+void KGTBLSetTextLimit(HWND window, int row, int column, int limit) try {
     const kg_attr_rec source{.flags = KG_ATTR_TEXT_LIMIT, .text_limit = static_cast<WORD>(limit)};
     KGTBLModifyAttr(window, row, column, &source, KG_PART_TEXT_LIMIT, 0);
+} catch (...) {
 }
 
-int KGTBLGetTextLimit(HWND window, int row, int column) {
+int KGTBLGetTextLimit(HWND window, int row, int column) try {
     kg_attr_rec attr{};
     KGTBLGetAttr(window, row, column, &attr);
     return attr.flags & KG_ATTR_TEXT_LIMIT ? attr.text_limit : 0;
+} catch (...) {
+    return {};
 }
 
-int KGTBLAddJoin(HWND window, const kg_cell_range* range) { return set_join(window, range, true); }
-int KGTBLRemoveJoin(HWND window, const kg_cell_range* range) { return set_join(window, range, false); }
+int KGTBLAddJoin(HWND window, const kg_cell_range* range) try { return set_join(window, range, true); } catch (...) {
+    return {};
+}
+int KGTBLRemoveJoin(HWND window, const kg_cell_range* range) try {
+    return set_join(window, range, false);
+} catch (...) {
+    return {};
+}
 
-void KGTBLSetCellAttr(HWND window, const kg_attr_rec* attr) {
+void KGTBLSetCellAttr(HWND window, const kg_attr_rec* attr) try {
     if (attr) with_grid(window, [&](Grid& grid) { set_default_look(grid, *grid.cell_look, *attr); });
+} catch (...) {
 }
-void KGTBLSetLabelAttr(HWND window, const kg_attr_rec* attr) {
+void KGTBLSetLabelAttr(HWND window, const kg_attr_rec* attr) try {
     if (attr) with_grid(window, [&](Grid& grid) { set_default_look(grid, *grid.label_look, *attr); });
+} catch (...) {
 }
-void KGTBLGetCellAttr(HWND window, kg_attr_rec* attr) {
+void KGTBLGetCellAttr(HWND window, kg_attr_rec* attr) try {
     if (attr) *attr = with_grid(window, [](Grid& grid) { return grid.cell_look->attr(); });
+} catch (...) {
 }
-void KGTBLGetLabelAttr(HWND window, kg_attr_rec* attr) {
+void KGTBLGetLabelAttr(HWND window, kg_attr_rec* attr) try {
     if (attr) *attr = with_grid(window, [](Grid& grid) { return grid.label_look->attr(); });
+} catch (...) {
 }
 
-void KGTBLClear(HWND window) {
+void KGTBLClear(HWND window) try {
     with_grid(window, [](Grid& grid) {
         end_edit(grid, false);
         grid.cells = {};
         grid.invalidate();
     });
+} catch (...) {
 }

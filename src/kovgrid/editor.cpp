@@ -264,16 +264,24 @@ void fit_row_to_editor(Grid& grid) {
 
 using namespace kov::grid;
 
-void KGTBLStartEditRequest(HWND window, int row, int column, const char* text) {
+void KGTBLStartEditRequest(HWND window, int row, int column, const char* text) try {
     with_grid(window, [&](Grid& grid) { request_edit(grid, {column, row}, text); });
+} catch (...) {
 }
-void KGTBLStartEdit(HWND window, int row, int column, const char* text) {
+void KGTBLStartEdit(HWND window, int row, int column, const char* text) try {
     with_grid(window, [&](Grid& grid) { start_edit(grid, {column, row}, text); });
+} catch (...) {
 }
-int KGTBLEndEdit(HWND window, int keep_text) {
+int KGTBLEndEdit(HWND window, int keep_text) try {
     return with_grid(window, [&](Grid& grid) { return end_edit(grid, keep_text != 0); });
+} catch (...) {
+    return {};
 }
-int KGTBLInEdit(HWND window) { return KGTBLGetEditHandle(window) != nullptr; }
-HWND KGTBLGetEditHandle(HWND window) {
+int KGTBLInEdit(HWND window) try { return KGTBLGetEditHandle(window) != nullptr; } catch (...) {
+    return {};
+}
+HWND KGTBLGetEditHandle(HWND window) try {
     return with_grid(window, [](Grid& grid) { return grid.edit.window; });
+} catch (...) {
+    return {};
 }

@@ -93,62 +93,81 @@ void invalidate_cell(const Grid& grid, kg_cell_point cell, bool erase) {
 
 using namespace kov::grid;
 
-void KGTBLGetCellRect(HWND window, int row, int column, RECT* rect) {
+void KGTBLGetCellRect(HWND window, int row, int column, RECT* rect) try {
     if (rect) *rect = with_grid(window, [&](Grid& grid) { return to_client(grid, cell_rect(grid, {column, row})); });
+} catch (...) {
 }
 
-int KGTBLGetCellUnderPoint(HWND window, int x, int y, kg_cell_point* cell) {
+int KGTBLGetCellUnderPoint(HWND window, int x, int y, kg_cell_point* cell) try {
     return with_grid(window, [&](Grid& grid) {
         const POINT point = from_client(grid, {x, y});
         if (cell) *cell = cell_under(grid, point);
         return is_on_a_cell(grid, point);
     });
+} catch (...) {
+    return {};
 }
 
-void KGTBLGetPageRect(HWND window, RECT* rect) {
+void KGTBLGetPageRect(HWND window, RECT* rect) try {
     if (rect) *rect = with_grid(window, [](Grid& grid) { return to_client(grid, page_rect(grid)); });
+} catch (...) {
 }
 
-int KGTBLGetLeftColumn(HWND window) {
+int KGTBLGetLeftColumn(HWND window) try {
     return with_grid(window, [](Grid& grid) { return grid.columns.first_scrolled_into_view(); });
+} catch (...) {
+    return {};
 }
 
-int KGTBLGetTopRow(HWND window) {
+int KGTBLGetTopRow(HWND window) try {
     return with_grid(window, [](Grid& grid) { return grid.rows.first_scrolled_into_view(); });
+} catch (...) {
+    return {};
 }
 
-int KGTBLGetFullTopRow(HWND window) {
+int KGTBLGetFullTopRow(HWND window) try {
     return with_grid(window, [](Grid& grid) {
         return grid.rows.axis.index_at(grid.rows.scroll_start() + grid.rows.offset - 1) + 1;
     });
+} catch (...) {
+    return {};
 }
 
-int KGTBLGetVisibleRows(HWND window) {
+int KGTBLGetVisibleRows(HWND window) try {
     return with_grid(window, [](Grid& grid) { return bottom_row(grid) - grid.rows.first_scrolled_into_view() + 1; });
+} catch (...) {
+    return {};
 }
 
-int KGTBLTestColumnVisible(HWND window, int column) {
+int KGTBLTestColumnVisible(HWND window, int column) try {
     return with_grid(window,
                      [&](Grid& grid) { return grid.columns.axis.holds(column) && is_column_visible(grid, column); });
+} catch (...) {
+    return {};
 }
 
-int KGTBLTestColumnFullyVisible(HWND window, int column) {
+int KGTBLTestColumnFullyVisible(HWND window, int column) try {
     return with_grid(
         window, [&](Grid& grid) { return grid.columns.axis.holds(column) && is_column_fully_visible(grid, column); });
+} catch (...) {
+    return {};
 }
 
-void KGTBLInvalidateCell(HWND window, int row, int column) {
+void KGTBLInvalidateCell(HWND window, int row, int column) try {
     with_grid(window, [&](Grid& grid) { invalidate_cell(grid, {column, row}); });
+} catch (...) {
 }
 
-void KGTBLInvalidateAndEraseCell(HWND window, int row, int column) {
+void KGTBLInvalidateAndEraseCell(HWND window, int row, int column) try {
     with_grid(window, [&](Grid& grid) { invalidate_cell(grid, {column, row}, true); });
+} catch (...) {
 }
 
-void KGTBLInvalidateAndEraseColumn(HWND window, int column) {
+void KGTBLInvalidateAndEraseColumn(HWND window, int column) try {
     with_grid(window, [&](Grid& grid) {
         const RECT page = page_rect(grid);
         const RECT strip{grid.columns.shown_start(column), page.top, grid.columns.shown_end(column), page.bottom};
         invalidate_rect(grid, intersection(strip, page), true);
     });
+} catch (...) {
 }

@@ -75,7 +75,7 @@ SharedLook kg_attr_pool_rec::intern(const kg_attr_rec& attr) {
 
 }  // namespace kov::grid
 
-void KGTBLModifyAttrStruct(kg_attr_rec* target, const kg_attr_rec* source, int parts, DWORD flag_mask) {
+void KGTBLModifyAttrStruct(kg_attr_rec* target, const kg_attr_rec* source, int parts, DWORD flag_mask) try {
     using kov::grid::copy_flags;
     if (!target || !source) return;
     constexpr int font_parts =
@@ -99,4 +99,5 @@ void KGTBLModifyAttrStruct(kg_attr_rec* target, const kg_attr_rec* source, int p
         copy_flags(*target, *source, KG_ATTR_JOINED);
         target->join = source->join;
     }
+} catch (...) {
 }

@@ -292,7 +292,9 @@ void apply_dragged_height(Grid& grid, int row, int height) {
 
 }  // namespace kov::grid
 
-int KGTBLIsMoveResizing(HWND window) {
+int KGTBLIsMoveResizing(HWND window) try {
     using namespace kov::grid;
     return with_grid(window, [](Grid& grid) { return grid.tracking.moves_columns(); });
+} catch (...) {
+    return {};
 }

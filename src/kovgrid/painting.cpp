@@ -147,29 +147,36 @@ void paint_grid(Canvas& canvas, const RECT& clip) {
 
 using namespace kov::grid;
 
-int KGTBLPaint(HWND window, HDC dc, const RECT* clip) {
+int KGTBLPaint(HWND window, HDC dc, const RECT* clip) try {
     return with_grid(window, [&](Grid& grid) { return paint_window(grid, dc, clip ? *clip : client_rect(window)); });
+} catch (...) {
+    return {};
 }
 
-void KGTBLInitPrintJob(kg_print_job_rec* job, HWND window, HDC dc, const RECT* area, DWORD flags) {
+void KGTBLInitPrintJob(kg_print_job_rec* job, HWND window, HDC dc, const RECT* area, DWORD flags) try {
     if (!job) return;
     *job = {.grid = window, .dc = dc, .flags = flags, .area = area ? *area : RECT{}};
     rewind(*job);
+} catch (...) {
 }
 
-void KGTBLPaginate(kg_print_job_rec* job) {
+void KGTBLPaginate(kg_print_job_rec* job) try {
     if (job) with_grid(job->grid, [&](Grid& grid) { paginate(grid, *job); });
+} catch (...) {
 }
 
-int KGTBLPaginateTo(kg_print_job_rec* job, int page) {
+int KGTBLPaginateTo(kg_print_job_rec* job, int page) try {
     return job ? with_grid(job->grid, [&](Grid& grid) { return paginate_to(grid, *job, page); }) : 0;
+} catch (...) {
+    return {};
 }
 
-void KGTBLPrintPage(kg_print_job_rec* job) {
+void KGTBLPrintPage(kg_print_job_rec* job) try {
     if (!job) return;
     with_grid(job->grid, [&](Grid& grid) {
         Canvas canvas(grid, *job);
         paint_grid(canvas, job->page_rect);
         if (!canvas.has(KG_PRINT_NO_FRAME)) draw_frame(canvas.dc, canvas.black_pen.get(), job->page_rect);
     });
+} catch (...) {
 }

@@ -222,20 +222,27 @@ void on_wheel(Grid& grid, WPARAM request) {
 
 using namespace kov::grid;
 
-void KGTBLScrollToRow(HWND window, int row) {
+void KGTBLScrollToRow(HWND window, int row) try {
     with_grid(window, [&](Grid& grid) { scroll_to_row(grid, row); });
+} catch (...) {
 }
 
-void KGTBLSetLeftTop(HWND window, int column, int row) {
+void KGTBLSetLeftTop(HWND window, int column, int row) try {
     with_grid(window, [&](Grid& grid) {
         scroll_to_row(grid, std::max(row, 1));
         scroll_to_column(grid, std::max(column, 1));
     });
+} catch (...) {
 }
 
-void KGTBLShowCell(HWND window, int row, int column) {
+void KGTBLShowCell(HWND window, int row, int column) try {
     with_grid(window, [&](Grid& grid) { show_cell(grid, {column, row}); });
+} catch (...) {
 }
 
-int KGTBLHasVScrollBar(HWND window) { return has_range(window, SB_VERT); }
-int KGTBLHasHScrollBar(HWND window) { return has_range(window, SB_HORZ); }
+int KGTBLHasVScrollBar(HWND window) try { return has_range(window, SB_VERT); } catch (...) {
+    return {};
+}
+int KGTBLHasHScrollBar(HWND window) try { return has_range(window, SB_HORZ); } catch (...) {
+    return {};
+}

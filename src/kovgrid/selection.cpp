@@ -156,67 +156,87 @@ void set_current_cell(Grid& grid, kg_cell_point cell) {
 
 using namespace kov::grid;
 
-void KGTBLSetSelection(HWND window, const kg_cell_range* range) {
+void KGTBLSetSelection(HWND window, const kg_cell_range* range) try {
     select_for_host(window, range, nullptr, Selecting::instead);
+} catch (...) {
 }
-void KGTBLAddSelection(HWND window, const kg_cell_range* range) {
+void KGTBLAddSelection(HWND window, const kg_cell_range* range) try {
     select_for_host(window, range, nullptr, Selecting::as_well);
+} catch (...) {
 }
-void KGTBLSetSelectionOrg(HWND window, const kg_cell_range* range, const kg_cell_point* current) {
+void KGTBLSetSelectionOrg(HWND window, const kg_cell_range* range, const kg_cell_point* current) try {
     select_for_host(window, range, current, Selecting::instead);
+} catch (...) {
 }
-void KGTBLAddSelectionOrg(HWND window, const kg_cell_range* range, const kg_cell_point* current) {
+void KGTBLAddSelectionOrg(HWND window, const kg_cell_range* range, const kg_cell_point* current) try {
     select_for_host(window, range, current, Selecting::as_well);
+} catch (...) {
 }
 
-void KGTBLChangeSelection(HWND window, const kg_cell_range* range, int index) {
+void KGTBLChangeSelection(HWND window, const kg_cell_range* range, int index) try {
     if (range) with_grid(window, [&](Grid& grid) { change_range(grid, index, *range); });
+} catch (...) {
 }
 
-void KGTBLSetSelectionCorner(HWND window, int column, int row) {
+void KGTBLSetSelectionCorner(HWND window, int column, int row) try {
     with_grid(window, [&](Grid& grid) { set_selection_corner(grid, {column, row}); });
+} catch (...) {
 }
 
-void KGTBLSetSelectionCornerPrim(HWND window, int column, int row) {
+void KGTBLSetSelectionCornerPrim(HWND window, int column, int row) try {
     with_grid(window, [&](Grid& grid) {
         if (!grid.selections.empty()) grid.selections.back() = range_to_corner(grid, {column, row});
     });
+} catch (...) {
 }
 
-void KGTBLClearSelection(HWND window) { with_grid(window, clear_selection); }
+void KGTBLClearSelection(HWND window) try { with_grid(window, clear_selection); } catch (...) {
+}
 
-int KGTBLGetSelectionSize(HWND window) {
+int KGTBLGetSelectionSize(HWND window) try {
     return with_grid(window, [](Grid& grid) { return static_cast<int>(grid.selections.size()); });
+} catch (...) {
+    return {};
 }
 
-int KGTBLGetSelection(HWND window, kg_cell_range* range, int index) {
+int KGTBLGetSelection(HWND window, kg_cell_range* range, int index) try {
     return with_grid(window, [&](Grid& grid) {
         if (!range || !is_selection_index(grid, index)) return false;
         *range = grid.selections[index - 1];
         return true;
     });
+} catch (...) {
+    return {};
 }
 
-void KGTBLDelSelection(HWND window, int index) {
+void KGTBLDelSelection(HWND window, int index) try {
     with_grid(window, [&](Grid& grid) {
         if (is_selection_index(grid, index)) grid.selections.erase(grid.selections.begin() + index - 1);
     });
+} catch (...) {
 }
 
-HRGN KGTBLGetSelectionRegion(HWND window) { return with_grid(window, selection_region).release(); }
+HRGN KGTBLGetSelectionRegion(HWND window) try { return with_grid(window, selection_region).release(); } catch (...) {
+    return {};
+}
 
-int KGTBLGetCurrentRow(HWND window) {
+int KGTBLGetCurrentRow(HWND window) try {
     return with_grid(window, [](Grid& grid) { return grid.current.row; });
+} catch (...) {
+    return {};
 }
-int KGTBLGetCurrentColumn(HWND window) {
+int KGTBLGetCurrentColumn(HWND window) try {
     return with_grid(window, [](Grid& grid) { return grid.current.column; });
+} catch (...) {
+    return {};
 }
 
-void KGTBLSetCurrentCell(HWND window, int row, int column) {
+void KGTBLSetCurrentCell(HWND window, int row, int column) try {
     with_grid(window, [&](Grid& grid) { set_current_cell(grid, {column, row}); });
+} catch (...) {
 }
 
-void KGTBLSetFocusToCell(HWND window, int row, int column) {
+void KGTBLSetFocusToCell(HWND window, int row, int column) try {
     with_grid(window, [&](Grid& grid) {
         const kg_cell_point cell = grid.clamp({column, row});
         set_current_cell(grid, cell);
@@ -224,4 +244,5 @@ void KGTBLSetFocusToCell(HWND window, int row, int column) {
         KGTBLSetSelection(window, &range);
         show_cell(grid, cell);
     });
+} catch (...) {
 }

@@ -153,89 +153,138 @@ void set_column_width(Grid& grid, int column, int width) {
 
 using namespace kov::grid;
 
-void KGTBLSetRows(HWND window, int count) {
+void KGTBLSetRows(HWND window, int count) try {
     with_grid(window, [&](Grid& grid) { set_counts(grid, std::nullopt, count); });
+} catch (...) {
 }
-void KGTBLSetColumns(HWND window, int count) {
+void KGTBLSetColumns(HWND window, int count) try {
     with_grid(window, [&](Grid& grid) { set_counts(grid, count, std::nullopt); });
+} catch (...) {
 }
-void KGTBLSetSize(HWND window, int columns, int rows) {
+void KGTBLSetSize(HWND window, int columns, int rows) try {
     with_grid(window, [&](Grid& grid) { set_counts(grid, columns, rows); });
+} catch (...) {
 }
-int KGTBLGetRows(HWND window) {
+int KGTBLGetRows(HWND window) try {
     return with_grid(window, [](Grid& grid) { return grid.reported_rows(); });
+} catch (...) {
+    return {};
 }
-int KGTBLGetColumns(HWND window) {
+int KGTBLGetColumns(HWND window) try {
     const std::shared_ptr<Grid> grid = grid_of(window);
     return grid ? grid->columns.axis.last() : -1;
+} catch (...) {
+    return {};
 }
 
-void KGTBLSetDefaultRowHeight(HWND window, int height) {
+void KGTBLSetDefaultRowHeight(HWND window, int height) try {
     with_grid(window, [&](Grid& grid) { grid.rows.default_size = height; });
+} catch (...) {
 }
-void KGTBLSetDefaultColumnWidth(HWND window, int width) {
+void KGTBLSetDefaultColumnWidth(HWND window, int width) try {
     with_grid(window, [&](Grid& grid) { grid.columns.default_size = width; });
+} catch (...) {
 }
-int KGTBLGetDefaultRowHeight(HWND window) { return get_value(window, &Grid::rows, &Direction::default_size); }
-int KGTBLGetDefaultColumnWidth(HWND window) { return get_value(window, &Grid::columns, &Direction::default_size); }
+int KGTBLGetDefaultRowHeight(HWND window) try {
+    return get_value(window, &Grid::rows, &Direction::default_size);
+} catch (...) {
+    return {};
+}
+int KGTBLGetDefaultColumnWidth(HWND window) try {
+    return get_value(window, &Grid::columns, &Direction::default_size);
+} catch (...) {
+    return {};
+}
 
-void KGTBLSetRowHeight(HWND window, int row, int height) {
+void KGTBLSetRowHeight(HWND window, int row, int height) try {
     with_grid(window, [&](Grid& grid) { set_row_height(grid, row, height); });
+} catch (...) {
 }
-void KGTBLSetColumnWidth(HWND window, int column, int width) {
+void KGTBLSetColumnWidth(HWND window, int column, int width) try {
     with_grid(window, [&](Grid& grid) { set_column_width(grid, column, width); });
+} catch (...) {
 }
-int KGTBLGetRowHeight(HWND window, int row) {
+int KGTBLGetRowHeight(HWND window, int row) try {
     return with_grid(window, [&](Grid& grid) { return reported_size(grid.rows.axis, row); });
+} catch (...) {
+    return {};
 }
-int KGTBLGetColumnWidth(HWND window, int column) {
+int KGTBLGetColumnWidth(HWND window, int column) try {
     return with_grid(window, [&](Grid& grid) { return reported_size(grid.columns.axis, column); });
+} catch (...) {
+    return {};
 }
 
-void KGTBLInsertRowsAfter(HWND window, int row, int count) {
+void KGTBLInsertRowsAfter(HWND window, int row, int count) try {
     with_grid(window, [&](Grid& grid) { insert_rows(grid, row, count); });
+} catch (...) {
 }
-void KGTBLInsertColumnsAfter(HWND window, int column, int count) {
+void KGTBLInsertColumnsAfter(HWND window, int column, int count) try {
     with_grid(window, [&](Grid& grid) { insert_columns(grid, column, count); });
+} catch (...) {
 }
-void KGTBLRemoveRows(HWND window, int first, int last) {
+void KGTBLRemoveRows(HWND window, int first, int last) try {
     with_grid(window, [&](Grid& grid) {
         remove(grid, grid.rows.axis, first, last, &kg_cell_matrix::erase_rows,
                [](Grid& empty) { set_row_count(empty, 0); });
     });
+} catch (...) {
 }
-void KGTBLRemoveColumns(HWND window, int first, int last) {
+void KGTBLRemoveColumns(HWND window, int first, int last) try {
     with_grid(window, [&](Grid& grid) {
         remove(grid, grid.columns.axis, first, last, &kg_cell_matrix::erase_columns,
                [](Grid& empty) { set_column_count(empty, 1); });
     });
+} catch (...) {
 }
 
-void KGTBLAddKovColumnPointer(HWND window, int column, void* pointer) {
+void KGTBLAddKovColumnPointer(HWND window, int column, void* pointer) try {
     with_grid(window, [&](Grid& grid) {
         if (column < 0 || column > KG_MAX_COLUMNS) return;
         if (column >= grid.column_capacity) set_column_count(grid, column + 2);
         grid.column_host_pointers[column] = pointer;
     });
+} catch (...) {
 }
-void KGTBLRemoveKovColumnPointer(HWND window, int column) {
+void KGTBLRemoveKovColumnPointer(HWND window, int column) try {
     if (KGTBLGetKovColumnPointer(window, column)) grid_of(window)->column_host_pointers[column] = nullptr;
+} catch (...) {
 }
-void* KGTBLGetKovColumnPointer(HWND window, int column) {
+void* KGTBLGetKovColumnPointer(HWND window, int column) try {
     return with_grid(window, [&](Grid& grid) {
         return column >= 0 && column <= KG_MAX_COLUMNS ? grid.column_host_pointers[column] : nullptr;
     });
+} catch (...) {
+    return {};
 }
 
-void KGTBLSetFixedRows(HWND window, int count) { set_layout_count(window, &Grid::rows, &Direction::fixed, count); }
-void KGTBLSetFixedColumns(HWND window, int count) {
+void KGTBLSetFixedRows(HWND window, int count) try {
+    set_layout_count(window, &Grid::rows, &Direction::fixed, count);
+} catch (...) {
+}
+void KGTBLSetFixedColumns(HWND window, int count) try {
     set_layout_count(window, &Grid::columns, &Direction::fixed, count);
+} catch (...) {
 }
-void KGTBLSetLabelRows(HWND window, int count) { set_layout_count(window, &Grid::rows, &Direction::labels, count); }
-void KGTBLSetLabelColumns(HWND window, int count) {
+void KGTBLSetLabelRows(HWND window, int count) try {
+    set_layout_count(window, &Grid::rows, &Direction::labels, count);
+} catch (...) {
+}
+void KGTBLSetLabelColumns(HWND window, int count) try {
     set_layout_count(window, &Grid::columns, &Direction::labels, count);
+} catch (...) {
 }
-int KGTBLGetFixedRows(HWND window) { return get_value(window, &Grid::rows, &Direction::fixed); }
-int KGTBLGetFixedColumns(HWND window) { return get_value(window, &Grid::columns, &Direction::fixed); }
-int KGTBLGetLabelRows(HWND window) { return get_value(window, &Grid::rows, &Direction::labels); }
-int KGTBLGetLabelColumns(HWND window) { return get_value(window, &Grid::columns, &Direction::labels); }
+int KGTBLGetFixedRows(HWND window) try { return get_value(window, &Grid::rows, &Direction::fixed); } catch (...) {
+    return {};
+}
+int KGTBLGetFixedColumns(HWND window) try { return get_value(window, &Grid::columns, &Direction::fixed); } catch (...) {
+    return {};
+}
+int KGTBLGetLabelRows(HWND window) try { return get_value(window, &Grid::rows, &Direction::labels); } catch (...) {
+    return {};
+}
+int KGTBLGetLabelColumns(HWND window) try {
+    return get_value(window, &Grid::columns, &Direction::labels);
+} catch (...) {
+    return {};
+}

@@ -135,7 +135,7 @@ void fit_row(Grid& grid, int row) {
 using namespace kov::grid;
 
 int KGTBLDrawText(HWND window, HDC dc, HDC measuring_dc, const char* text, int length, RECT* rect, UINT format,
-                  int mode, SIZE* size) {
+                  int mode, SIZE* size) try {
     SIZE used{};
     if (text && rect) {
         if (format & DT_CALCRECT) mode |= KG_DRAW_NO_WRAP | KG_DRAW_PAST_BOTTOM;
@@ -150,30 +150,40 @@ int KGTBLDrawText(HWND window, HDC dc, HDC measuring_dc, const char* text, int l
     }
     if (size) *size = used;
     return used.cy;
+} catch (...) {
+    return {};
 }
 
-int KGTBLGetTextExtent(HWND window, int row, int column, const char* text, int* width, int* height) {
+int KGTBLGetTextExtent(HWND window, int row, int column, const char* text, int* width, int* height) try {
     const SIZE size = with_grid(window, [&](Grid& grid) {
         return measure(grid, {column, row}, text, width != nullptr);
     });
     if (width) *width = size.cx;
     if (height) *height = size.cy;
     return size.cy;
+} catch (...) {
+    return {};
 }
 
-int KGTBLGetTextHeight(HWND window, int row, int column, const char* text) {
+int KGTBLGetTextHeight(HWND window, int row, int column, const char* text) try {
     return with_grid(window, [&](Grid& grid) { return text_height(grid, {column, row}, text); });
+} catch (...) {
+    return {};
 }
 
-int KGTBLGetTextWidth(HWND window, int row, int column, const char* text) {
+int KGTBLGetTextWidth(HWND window, int row, int column, const char* text) try {
     return with_grid(window, [&](Grid& grid) { return text_width(grid, {column, row}, text); });
+} catch (...) {
+    return {};
 }
 
-int KGTBLGetRowTextHeight(HWND window, int row, int skipped_column) {
+int KGTBLGetRowTextHeight(HWND window, int row, int skipped_column) try {
     return with_grid(window, [&](Grid& grid) { return row_text_height(grid, row, skipped_column); });
+} catch (...) {
+    return {};
 }
 
-int KGTBLGetColumnTextWidth(HWND window, int column, int skipped_row) {
+int KGTBLGetColumnTextWidth(HWND window, int column, int skipped_row) try {
     return with_grid(window, [&](Grid& grid) {
         int width = 0;
         for (int row = 0; grid.holds({column, row}); ++row) {
@@ -181,8 +191,11 @@ int KGTBLGetColumnTextWidth(HWND window, int column, int skipped_row) {
         }
         return width;
     });
+} catch (...) {
+    return {};
 }
 
-void KGTBLUpdateRowHeight(HWND window, int row) {
+void KGTBLUpdateRowHeight(HWND window, int row) try {
     with_grid(window, [&](Grid& grid) { fit_row(grid, row); });
+} catch (...) {
 }

@@ -243,7 +243,7 @@ std::shared_ptr<Grid> grid_of(HWND window) {
 
 using namespace kov::grid;
 
-LRESULT CALLBACK KGTBLWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK KGTBLWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
     constexpr LRESULT creation_failed = -1;
     if (message == WM_CREATE && !create(window, *reinterpret_cast<const CREATESTRUCTA*>(lparam))) {
         return creation_failed;
@@ -251,28 +251,38 @@ LRESULT CALLBACK KGTBLWindowProc(HWND window, UINT message, WPARAM wparam, LPARA
     const std::optional<LRESULT> answer =
         with_grid(window, [&](Grid& grid) { return handle_message(grid, message, wparam, lparam); });
     return answer ? *answer : DefWindowProcA(window, message, wparam, lparam);
+} catch (...) {
+    return {};
 }
 
-void KGTBLSetFlags(HWND window, DWORD flags) {
+void KGTBLSetFlags(HWND window, DWORD flags) try {
     restyle(window, [&](Grid& grid) { grid.style_flags = flags; });
+} catch (...) {
 }
-void KGTBLSetFlagsEx(HWND window, DWORD flags) {
+void KGTBLSetFlagsEx(HWND window, DWORD flags) try {
     restyle(window, [&](Grid& grid) { grid.style_flags_ex = flags; });
+} catch (...) {
 }
-DWORD KGTBLGetFlags(HWND window) {
+DWORD KGTBLGetFlags(HWND window) try {
     return with_grid(window, [](Grid& grid) { return grid.style_flags; });
+} catch (...) {
+    return {};
 }
-DWORD KGTBLGetFlagsEx(HWND window) {
+DWORD KGTBLGetFlagsEx(HWND window) try {
     return with_grid(window, [](Grid& grid) { return grid.style_flags_ex; });
+} catch (...) {
+    return {};
 }
-void KGTBLSetOutsideColor(HWND window, COLORREF color) {
+void KGTBLSetOutsideColor(HWND window, COLORREF color) try {
     restyle(window, [&](Grid& grid) { grid.outside_color = color; });
+} catch (...) {
 }
-void KGTBLSetGridColor(HWND window, COLORREF horizontal, COLORREF vertical) {
+void KGTBLSetGridColor(HWND window, COLORREF horizontal, COLORREF vertical) try {
     restyle(window, [&](Grid& grid) {
         grid.rows.line_color = horizontal;
         grid.columns.line_color = vertical;
     });
+} catch (...) {
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {

@@ -56,34 +56,39 @@ void set_state(ToolbarChain* chain, int position, bool SMPxMwToolInfo::*state, i
 
 }  // namespace
 
-ToolbarChain* sm_PxMfcCreateToolBar(runtime_service_table* table) {
+ToolbarChain* sm_PxMfcCreateToolBar(runtime_service_table* table) try {
     return mw_within_boundary([&] { return &start_chain(*table->library, ""); }, static_cast<ToolbarChain*>(nullptr));
+} catch (...) {
+    return {};
 }
 
-void sm_PxMfcDestroyToolBar(ToolbarChain* chain) {
+void sm_PxMfcDestroyToolBar(ToolbarChain* chain) try {
     if (!chain) return;
     toolbar_state_rec& library = chain->library;
     if (library.current == chain) library.current = nullptr;
     library.chains.remove_if([&](const ToolbarChain& other) { return &other == chain; });
+} catch (...) {
 }
 
-void sm_PxMfcUpdateTooltips(runtime_service_table* table) {
+void sm_PxMfcUpdateTooltips(runtime_service_table* table) try {
     if (!table->library) return;
     for (const ToolbarChain& chain : table->library->chains) {
         for (const auto& toolbar : chain.toolbars) toolbar->apply_tooltip_settings();
     }
+} catch (...) {
 }
 
 void sm_PxMfcCreateTBSeparator(ToolbarChain* chain, const char* toolbar, int position, DWORD command,
-                               runtime_service_table* table) {
+                               runtime_service_table* table) try {
     mw_within_boundary([&] { add_tool(chain, toolbar, position, command, {.is_separator = true}, *table); });
+} catch (...) {
 }
 
 // The control has no picture for a pressed button, so the armed one goes unused.
 void sm_PxMfcCreateTBbutton(ToolbarChain* chain, const char* toolbar, int position, int active, int indicator,
                             DWORD command, const char* picture, const char* /*armed_picture*/, const char* hot_picture,
                             const char* inactive_picture, const char* tooltip, const char* label,
-                            runtime_service_table* table) {
+                            runtime_service_table* table) try {
     mw_within_boundary([&] {
         add_tool(chain, toolbar, position, command,
                  {.active = active != 0,
@@ -95,26 +100,29 @@ void sm_PxMfcCreateTBbutton(ToolbarChain* chain, const char* toolbar, int positi
                   .tooltip = for_display(*table, tooltip)},
                  *table);
     });
+} catch (...) {
 }
 
 // Only its indicator makes a toggle look pressed; a click does not.
 void sm_PxMfcCreateTBToggle(ToolbarChain* chain, const char* toolbar, int position, int active, int indicator,
                             DWORD command, const char* picture, const char* armed_picture, const char* hot_picture,
                             const char* inactive_picture, const char* tooltip, const char* label,
-                            runtime_service_table* table) {
+                            runtime_service_table* table) try {
     sm_PxMfcCreateTBbutton(chain, toolbar, position, active, indicator, command, picture, armed_picture, hot_picture,
                            inactive_picture, tooltip, label, table);
+} catch (...) {
 }
 
-void sm_PxMfcDeleteTool(ToolbarChain* chain, int position) {
+void sm_PxMfcDeleteTool(ToolbarChain* chain, int position) try {
     const SMPxMwToolInfo* tool = tool_at(chain, position);
     if (!tool) return;
     tool->toolbar->remove_tool(*tool);
     chain->tools.erase(chain->tools.begin() + position);
+} catch (...) {
 }
 
 void sm_PxMfcChangeButtonImage(ToolbarChain* chain, int position, const char* picture, const char* /*armed_picture*/,
-                               const char* hot_picture, const char* inactive_picture) {
+                               const char* hot_picture, const char* inactive_picture) try {
     mw_within_boundary([&] {
         SMPxMwToolInfo* tool = tool_at(chain, position);
         if (!tool) return;
@@ -123,30 +131,35 @@ void sm_PxMfcChangeButtonImage(ToolbarChain* chain, int position, const char* pi
         if (inactive_picture) tool->inactive_picture = inactive_picture;
         if (picture || hot_picture || inactive_picture) tool->toolbar->discard_buttons();
     });
+} catch (...) {
 }
 
-void sm_PxMfcChangeButtonLabel(ToolbarChain* chain, int position, const char* label) {
+void sm_PxMfcChangeButtonLabel(ToolbarChain* chain, int position, const char* label) try {
     mw_within_boundary([&] {
         SMPxMwToolInfo* tool = tool_at(chain, position);
         if (!tool || text_of(label).empty()) return;
         tool->label = for_display(chain->library.table, label);
         tool->toolbar->discard_buttons();
     });
+} catch (...) {
 }
 
-void sm_PxMfcChangeButtonTips(ToolbarChain* chain, int position, const char* tooltip) {
+void sm_PxMfcChangeButtonTips(ToolbarChain* chain, int position, const char* tooltip) try {
     mw_within_boundary([&] {
         SMPxMwToolInfo* tool = tool_at(chain, position);
         if (tool && tooltip) tool->tooltip = for_display(chain->library.table, tooltip);
     });
+} catch (...) {
 }
 
-void sm_PxMfcSetButtonActive(ToolbarChain* chain, int position, int active) {
+void sm_PxMfcSetButtonActive(ToolbarChain* chain, int position, int active) try {
     set_state(chain, position, &SMPxMwToolInfo::active, active);
+} catch (...) {
 }
 
-void sm_PxMfcSetButtonChecked(ToolbarChain* chain, int position, int checked) {
+void sm_PxMfcSetButtonChecked(ToolbarChain* chain, int position, int checked) try {
     set_state(chain, position, &SMPxMwToolInfo::checked, checked);
+} catch (...) {
 }
 
 }  // namespace kov

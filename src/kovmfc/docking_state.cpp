@@ -46,7 +46,7 @@ bool read_placement(const runtime_service_table& table, KFILE& stream, toolbar_r
 
 }  // namespace
 
-int sm_PxMfcZxWriteDockingState(KFILE** stream, runtime_service_table* table) {
+int sm_PxMfcZxWriteDockingState(KFILE** stream, runtime_service_table* table) try {
     return mw_within_boundary(
         [&] {
             const auto& placements = table->library->placements;
@@ -67,9 +67,11 @@ int sm_PxMfcZxWriteDockingState(KFILE** stream, runtime_service_table* table) {
             return table->stream_error(*stream) ? -1 : 0;
         },
         -1);
+} catch (...) {
+    return {};
 }
 
-int sm_PxMfcZxReadDockingState(KFILE** stream, runtime_service_table* table) {
+int sm_PxMfcZxReadDockingState(KFILE** stream, runtime_service_table* table) try {
     return mw_within_boundary(
         [&] {
             for (int count = table->read_byte(*stream); count > 0; --count) {
@@ -80,6 +82,8 @@ int sm_PxMfcZxReadDockingState(KFILE** stream, runtime_service_table* table) {
             return table->stream_error(*stream) ? -1 : 0;
         },
         -1);
+} catch (...) {
+    return {};
 }
 
 }  // namespace kov

@@ -101,16 +101,19 @@ private:
 }  // namespace
 }  // namespace mfc
 
-int sm_PxMwZxSplitterCreateExt(SplitterWidget* widget, runtime_service_table* table, const EditorCallbacks* editor) {
+int sm_PxMwZxSplitterCreateExt(SplitterWidget* widget, runtime_service_table* table,
+                               const EditorCallbacks* editor) try {
     return mw_within_boundary(
         [&] {
             new mfc::SmZxSplitterWnd(*widget, *table, *editor);  // which enters itself into the widget that owns it
             return 0;
         },
         -1);
+} catch (...) {
+    return {};
 }
 
-void sm_PxMwZxSplitterSelect(const EditorReference* reference, runtime_service_table*) {
+void sm_PxMwZxSplitterSelect(const EditorReference* reference, runtime_service_table*) try {
     const bool whole = reference->kind == KOVMFC_REFERENCE_SPLITTER;
     const auto* element = whole ? nullptr : static_cast<const PaneElement*>(reference->target);
     const mfc::SmSplitterWnd* splitter =
@@ -119,6 +122,7 @@ void sm_PxMwZxSplitterSelect(const EditorReference* reference, runtime_service_t
     if (HWND window = whole ? splitter->handle() : splitter->pane(mfc::PanePlace::of(*element))) {
         InvalidateRect(window, nullptr, TRUE);
     }
+} catch (...) {
 }
 
 }  // namespace kov

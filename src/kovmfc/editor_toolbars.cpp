@@ -101,7 +101,7 @@ bool user_accepts(const runtime_service_table& table) {
 
 }  // namespace
 
-int sm_PxMfcZxSetupMenus(runtime_service_table* table) {
+int sm_PxMfcZxSetupMenus(runtime_service_table* table) try {
     return mw_within_boundary(
         [&] {
             table->delete_item(MNL_APPLIC, nullptr, "sm_se_view_menu", "sm_se_tool_box");
@@ -111,9 +111,11 @@ int sm_PxMfcZxSetupMenus(runtime_service_table* table) {
             return 0;
         },
         -1);
+} catch (...) {
+    return {};
 }
 
-void sm_PxMfcToolbarConfig(runtime_service_table* table) {
+void sm_PxMfcToolbarConfig(runtime_service_table* table) try {
     mw_within_boundary([&] {
         const toolbar_state_rec& library = *table->library;
         const std::vector<std::string> names = sorted_toolbar_names(library);
@@ -138,6 +140,7 @@ void sm_PxMfcToolbarConfig(runtime_service_table* table) {
         }
         table->close_screen();
     });
+} catch (...) {
 }
 
 }  // namespace kov

@@ -127,7 +127,7 @@ void tell_own_windows_of_colours(HWND top) {
 
 using namespace mfc;
 
-void sm_PxMfcInitToolBar(runtime_service_table* table) {
+void sm_PxMfcInitToolBar(runtime_service_table* table) try {
     mw_within_boundary([&] {
         InitCommonControls();
         // In the host's memory, and never freed: the host may still destroy its toolbars after the clean-up. Without
@@ -135,23 +135,27 @@ void sm_PxMfcInitToolBar(runtime_service_table* table) {
         void* block = table->allocate(sizeof(toolbar_state_rec));
         if (block) table->library = new (block) toolbar_state_rec(*table);
     });
+} catch (...) {
 }
 
-void sm_PxMfcCleanUp(runtime_service_table* table) {
+void sm_PxMfcCleanUp(runtime_service_table* table) try {
     if (!table->library) return;
     table->library->frame.release();
     table->library->placements.clear();
+} catch (...) {
 }
 
-int sm_PxMfcPreTranslateMessage(MSG* message, runtime_service_table* table) {
+int sm_PxMfcPreTranslateMessage(MSG* message, runtime_service_table* table) try {
     if (!table->library || !table->library->frame.window() || message->message == kick_idle_message ||
         cancels_drag(*message))
         return 1;
     return_key_to_frame(*message, table->library->frame.window());
     return 0;
+} catch (...) {
+    return {};
 }
 
-void sm_PxMfcToolBarProcessOnIdle(runtime_service_table* table) {
+void sm_PxMfcToolBarProcessOnIdle(runtime_service_table* table) try {
     mw_within_boundary([&] {
         if (!GetActiveWindow()) return;
         HWND frame = table->library->frame.window();
@@ -162,16 +166,19 @@ void sm_PxMfcToolBarProcessOnIdle(runtime_service_table* table) {
             if (HWND floating = toolbar->floating_window()) SendMessageA(floating, idle_update_message, 0, 0);
         }
     });
+} catch (...) {
 }
 
-int sm_PxMfcNotify(int command, NMHDR* header, runtime_service_table* table) {
+int sm_PxMfcNotify(int command, NMHDR* header, runtime_service_table* table) try {
     if (header->code == TBN_QUERYINSERT || header->code == TBN_QUERYDELETE) return 1;
     if (!is_tooltip_notification(*header)) return 0;
     if (const SMPxMwToolInfo* tool = find_tool(*table->library, command)) on_tooltip(*table->library, *header, *tool);
     return 1;
+} catch (...) {
+    return {};
 }
 
-void sm_PxMfcSysColorChange(runtime_service_table* table) {
+void sm_PxMfcSysColorChange(runtime_service_table* table) try {
     mw_within_boundary([&] {
         toolbar_state_rec& library = *table->library;
         tell_own_windows_of_colours(library.frame.window());
@@ -182,23 +189,28 @@ void sm_PxMfcSysColorChange(runtime_service_table* table) {
         }
         library.frame.lay_out();
     });
+} catch (...) {
 }
 
-void sm_PxMfcGetClientRect(RECT* rest, runtime_service_table* table) {
+void sm_PxMfcGetClientRect(RECT* rest, runtime_service_table* table) try {
     mw_within_boundary([&] {
         if (table->library->frame.window()) *rest = table->library->frame.lay_out();
     });
+} catch (...) {
 }
 
-void sm_PxMfcAddStatusBar(HWND status_bar, runtime_service_table* table) {
+void sm_PxMfcAddStatusBar(HWND status_bar, runtime_service_table* table) try {
     mw_within_boundary([&] {
         if (IsWindow(status_bar)) table->library->frame.add_status_bar(status_bar);
     });
+} catch (...) {
 }
 
-int sm_PxMfcStatusBarWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+int sm_PxMfcStatusBarWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
     SMPxMwStatusBar* bar = Window::of<SMPxMwStatusBar>(window);
     return bar && bar->handle_request({message, wparam, lparam});
+} catch (...) {
+    return {};
 }
 
 }  // namespace kov

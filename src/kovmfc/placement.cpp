@@ -134,7 +134,7 @@ bool comes_before(const toolbar_rec& one, const toolbar_rec& other) { return sor
 
 using namespace mfc;
 
-int sm_PxMfcToolBarGetInfo(const char* name, int property, int* value, runtime_service_table* table) {
+int sm_PxMfcToolBarGetInfo(const char* name, int property, int* value, runtime_service_table* table) try {
     return mw_within_boundary(
         [&]() -> int {
             if (!name) return -1;
@@ -151,9 +151,11 @@ int sm_PxMfcToolBarGetInfo(const char* name, int property, int* value, runtime_s
             return KOVMFC_PROPERTY_DONE;
         },
         -1);
+} catch (...) {
+    return {};
 }
 
-int sm_PxMfcToolBarSetInfo(const char* name, int property, const int* value, runtime_service_table* table) {
+int sm_PxMfcToolBarSetInfo(const char* name, int property, const int* value, runtime_service_table* table) try {
     return mw_within_boundary(
         [&]() -> int {
             if (!name) return -1;
@@ -171,18 +173,21 @@ int sm_PxMfcToolBarSetInfo(const char* name, int property, const int* value, run
             return KOVMFC_PROPERTY_DONE;
         },
         -1);
+} catch (...) {
+    return {};
 }
 
-void sm_PxMwShowToolBar(const char* name, int show, runtime_service_table* table) {
+void sm_PxMwShowToolBar(const char* name, int show, runtime_service_table* table) try {
     mw_within_boundary([&] {
         if (!name) return;
         toolbar_rec& placement = *table->library->placement(name);
         placement.changed |= placement.state.has(ToolbarState::hidden) != !show;
         placement.state.set(ToolbarState::hidden, !show);
     });
+} catch (...) {
 }
 
-void sm_PxMwFloatToolBar(const char* name, int x, int y, runtime_service_table* table) {
+void sm_PxMwFloatToolBar(const char* name, int x, int y, runtime_service_table* table) try {
     mw_within_boundary([&] {
         change_placement(name, table, [&](toolbar_rec& placement) {
             placement.site |= PV_TOOLBAR_FLOAT;
@@ -190,9 +195,10 @@ void sm_PxMwFloatToolBar(const char* name, int x, int y, runtime_service_table* 
             placement.rect = {x, y, 0, 0};
         });
     });
+} catch (...) {
 }
 
-void sm_PxMwDockToolBar(const char* name, int site, const char* beside, runtime_service_table* table) {
+void sm_PxMwDockToolBar(const char* name, int site, const char* beside, runtime_service_table* table) try {
     mw_within_boundary([&] {
         if (site == 0) return;
         change_placement(name, table, [&](toolbar_rec& placement) {
@@ -200,16 +206,18 @@ void sm_PxMwDockToolBar(const char* name, int site, const char* beside, runtime_
             placement.dock_target = cut_name(text_of(beside));
         });
     });
+} catch (...) {
 }
 
-void sm_PxMfcHideToolBar(runtime_service_table* table) {
+void sm_PxMfcHideToolBar(runtime_service_table* table) try {
     mw_within_boundary([&] {
         for (SMPxMwToolBar* toolbar : table->library->current_toolbars()) hide(*toolbar);
         table->library->current = nullptr;
     });
+} catch (...) {
 }
 
-void sm_PxMfcDisplayToolBar(ToolbarChain* chain, runtime_service_table* table) {
+void sm_PxMfcDisplayToolBar(ToolbarChain* chain, runtime_service_table* table) try {
     mw_within_boundary([&] {
         if (chain != table->library->current) sm_PxMfcHideToolBar(table);
         table->library->current = chain;
@@ -219,9 +227,10 @@ void sm_PxMfcDisplayToolBar(ToolbarChain* chain, runtime_service_table* table) {
             toolbar->discard_buttons();
         }
     });
+} catch (...) {
 }
 
-void sm_PxMfcSyncToolBar(runtime_service_table* table) {
+void sm_PxMfcSyncToolBar(runtime_service_table* table) try {
     mw_within_boundary([&] {
         toolbar_state_rec& library = *table->library;
         if (!library.frame.window()) return;
@@ -231,6 +240,7 @@ void sm_PxMfcSyncToolBar(runtime_service_table* table) {
         auto& toolbars = library.current->toolbars;
         std::ranges::stable_sort(toolbars.begin() + 1, toolbars.end(), comes_before, &SMPxMwToolBar::placement);
     });
+} catch (...) {
 }
 
 }  // namespace kov

@@ -95,7 +95,7 @@ std::unique_ptr<Window> watch_screen_window(HWND screen_window, HWND splitter, c
 
 using namespace mfc;
 
-void sm_PxMwRegisterSplitter(HINSTANCE instance, runtime_service_table* table) {
+void sm_PxMwRegisterSplitter(HINSTANCE instance, runtime_service_table* table) try {
     const WNDCLASSA description{.style = CS_DBLCLKS,
                                 .lpfnWndProc = SmSplitterWnd::blank_pane_procedure,
                                 .hInstance = instance,
@@ -103,30 +103,37 @@ void sm_PxMwRegisterSplitter(HINSTANCE instance, runtime_service_table* table) {
                                 .lpszClassName = blank_pane_class};
     RegisterClassA(&description);
     table->install_widget_handler();
+} catch (...) {
 }
 
-int sm_PxMwSplitterCreateExt(SplitterWidget* widget, runtime_service_table* table) {
+int sm_PxMwSplitterCreateExt(SplitterWidget* widget, runtime_service_table* table) try {
     return mw_within_boundary(
         [&] {
             new SmSplitterWnd(*widget, *table);  // which enters itself into the widget that owns it
             return 0;
         },
         -1);
+} catch (...) {
+    return {};
 }
 
-void sm_PxMwSplitterDestroyExt(SplitterWidget* widget) { delete widget->splitter; }
+void sm_PxMwSplitterDestroyExt(SplitterWidget* widget) try { delete widget->splitter; } catch (...) {
+}
 
-int sm_PxMwSplitterCreate(SplitterWidget* widget) {
+int sm_PxMwSplitterCreate(SplitterWidget* widget) try {
     return mw_within_boundary([&] { return widget->splitter && widget->splitter->create_window() ? 0 : -1; }, -1);
+} catch (...) {
+    return {};
 }
 
-void sm_PxMwSplitterDestroy(int keep, SplitterWidget* widget) {
+void sm_PxMwSplitterDestroy(int keep, SplitterWidget* widget) try {
     if (!widget->splitter) return;
     if (keep) return widget->splitter->forget_widget();
     widget->splitter->destroy_window();
+} catch (...) {
 }
 
-HWND sm_PxMwSplitterCreateFIP(screen_rec* screen, HWND* pane_window, runtime_service_table* table) {
+HWND sm_PxMwSplitterCreateFIP(screen_rec* screen, HWND* pane_window, runtime_service_table* table) try {
     const auto* element = static_cast<const PaneElement*>(table->find_attribute(screen, KOVMFC_ATTRIBUTE_PANE));
     SmSplitterWnd* splitter = element ? element->owner->splitter : nullptr;
     if (!splitter || !splitter->handle()) return nullptr;
@@ -135,17 +142,21 @@ HWND sm_PxMwSplitterCreateFIP(screen_rec* screen, HWND* pane_window, runtime_ser
     *pane_window = window;
     table->register_form(element->owner->form, KOVMFC_REGISTRY_GEOMETRY);
     return window;
+} catch (...) {
+    return {};
 }
 
-int sm_PxMwSplitterDestroyFIP(HWND screen_window) {
+int sm_PxMwSplitterDestroyFIP(HWND screen_window) try {
     SmSplitterWnd* splitter = Window::of<SmSplitterWnd>(GetParent(screen_window));
     const std::optional<PanePlace> place = PanePlace::of(screen_window);
     if (!splitter || !place) return 0;
     splitter->blank_pane(*place);
     return 1;
+} catch (...) {
+    return {};
 }
 
-int sm_PxMwSplitterGetPane(PaneRequest* request, runtime_service_table* table) {
+int sm_PxMwSplitterGetPane(PaneRequest* request, runtime_service_table* table) try {
     const auto* rect = static_cast<const RECT*>(table->find_attribute(request->object, KOVMFC_ATTRIBUTE_RECTANGLE));
     const px_form_rec* form = rect ? table->form_of_object(KOVMFC_FORM_OF_SCREEN, request->screen) : nullptr;
     if (!form) return 0;
@@ -158,9 +169,11 @@ int sm_PxMwSplitterGetPane(PaneRequest* request, runtime_service_table* table) {
     const SmSplitterWnd* splitter = request->splitter->splitter;
     return splitter && splitter->locate({rect->left, rect->top}, cell, request->top_left) &&
            splitter->locate({rect->right, rect->bottom}, cell, request->bottom_right);
+} catch (...) {
+    return {};
 }
 
-int sm_PxMwSplitterRecalcLayout(screen_rec* screen, runtime_service_table* table) {
+int sm_PxMwSplitterRecalcLayout(screen_rec* screen, runtime_service_table* table) try {
     const auto* widget = static_cast<const SplitterWidget*>(table->find_attribute(screen, KOVMFC_ATTRIBUTE_SPLITTER));
     if (!widget || !widget->splitter || !widget->splitter->handle()) return -1;
     HWND outermost = widget->splitter->handle();
@@ -169,9 +182,11 @@ int sm_PxMwSplitterRecalcLayout(screen_rec* screen, runtime_service_table* table
     }
     EnumChildWindows(GetParent(outermost), lay_out_splitter, 0);
     return 0;
+} catch (...) {
+    return {};
 }
 
-int sm_PxMwSplitterGetSizes(SplitterWidget* widget) {
+int sm_PxMwSplitterGetSizes(SplitterWidget* widget) try {
     return mw_within_boundary(
         [&] {
             if (!widget->splitter) return -1;
@@ -179,13 +194,17 @@ int sm_PxMwSplitterGetSizes(SplitterWidget* widget) {
             return 0;
         },
         -1);
+} catch (...) {
+    return {};
 }
 
-int sm_PxMwSplitterSetSizes(SplitterWidget* widget) {
+int sm_PxMwSplitterSetSizes(SplitterWidget* widget) try {
     if (!widget->splitter) return -1;
     widget->splitter->apply_sizes();
     widget->splitter->lay_out();
     return 0;
+} catch (...) {
+    return {};
 }
 
 }  // namespace kov

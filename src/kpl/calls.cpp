@@ -7,6 +7,7 @@
 #include "kpl/run/call_text.h"
 #include "kpl/run/error_report.h"
 #include "kpl/run/procedure_call.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
 
@@ -58,23 +59,27 @@ CalcPlace kpl_current_place() { return current_context().place; }
 
 using namespace kov;
 
-int sm_kplcall(const char* call_text) {
+int sm_kplcall(const char* call_text) try {
     return integer_result(kpl_call_text_value(text_view(call_text), CalcType::integer));
 }
+KOV_BOUNDARY(-1)
 
-char* sm_skplcall(const char* call_text) {
+char* sm_skplcall(const char* call_text) try {
     const CallResult result = kpl_call_text_value(text_view(call_text), CalcType::string);
     return result && result.value.is_text() ? allocate_text(result.value.text) : nullptr;
 }
+KOV_BOUNDARY({})
 
-double sm_dkplcall(const char* call_text) {
+double sm_dkplcall(const char* call_text) try {
     const CallResult result = kpl_call_text_value(text_view(call_text), CalcType::real);
     if (!result) return result.error == SM_NONAME ? result.error : -1.0;
     return result.value.type == CalcType::real ? result.value.real : result.value.integer;
 }
+KOV_BOUNDARY({})
 
-int sm_set_inkpl(int in_kpl) {
+int sm_set_inkpl(int in_kpl) try {
     const bool was_running = kpl_is_running();
     if (current_frame) current_frame->suspended = in_kpl == 0;
     return was_running;
 }
+KOV_BOUNDARY(-1)

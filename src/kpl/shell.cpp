@@ -11,6 +11,7 @@
 #include "objects/application.h"
 #include "objects/options.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/platform_hook.h"
 #include "runtime/scope_guard.h"
@@ -33,7 +34,7 @@ void wait_for_acknowledgement() {
 
 using namespace kov;
 
-int sm_shell(const char* command, int wait) {
+int sm_shell(const char* command, int wait) try {
     constexpr int visibly = 0;
     std::string command_line(text_view(command));
     sm_leave();
@@ -43,3 +44,4 @@ int sm_shell(const char* command, int wait) {
     sm_rescreen();
     return status;
 }
+KOV_BOUNDARY(-1)

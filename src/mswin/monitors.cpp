@@ -2,6 +2,7 @@
 
 #include "mswin/context.h"
 #include "mswin/screens/screen_window.h"
+#include "runtime/boundary.h"
 #include "runtime/os.h"
 
 namespace kov {
@@ -19,10 +20,11 @@ bool desktop_is_composed() {
     return query && SUCCEEDED(query(&enabled)) && enabled;
 }
 
-BOOL CALLBACK paint_monitor(HMONITOR, HDC dc, RECT* area, LPARAM paint_area) {
+BOOL CALLBACK paint_monitor(HMONITOR, HDC dc, RECT* area, LPARAM paint_area) try {
     (*reinterpret_cast<const PaintArea*>(paint_area))(dc, *area);
     return TRUE;
 }
+KOV_BOUNDARY(0)
 
 }  // namespace
 

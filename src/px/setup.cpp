@@ -15,6 +15,7 @@
 #include "px/input/queue.h"
 #include "px/menus/bars.h"
 #include "px/services/message_dialog.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 #include "runtime/setup/key_tables.h"
 #include "runtime/text.h"
@@ -88,7 +89,7 @@ int px_quit() {
 
 using namespace kov;
 
-int sm_px_setup(int* argc, char*** argv) {
+int sm_px_setup(int* argc, char*** argv) try {
     if (!px_get_dispatch()) return px_failed;
     ProgramArguments arguments{argc, argv};
     if (const int refusal = px_send(PX_OP_INIT, 0, arguments)) return refusal;
@@ -109,3 +110,4 @@ int sm_px_setup(int* argc, char*** argv) {
     });
     return px_ok;
 }
+KOV_BOUNDARY(-1)

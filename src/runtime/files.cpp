@@ -3,6 +3,7 @@
 #include <iterator>
 #include <random>
 
+#include "runtime/boundary.h"
 #include "runtime/file_name.h"
 #include "runtime/format.h"
 #include "runtime/memory.h"
@@ -96,17 +97,20 @@ std::optional<std::vector<DirectoryEntry>> read_directory(std::string_view path)
 
 using namespace kov;
 
-const char* sm_tmpnam() {
+const char* sm_tmpnam() try {
     auto& name = immortal<std::optional<std::string>, struct TemporaryName>();
     name = create_temporary_file();
     return name ? name->c_str() : nullptr;
 }
+KOV_BOUNDARY({})
 
-int sm_chdir(const char* path) { return result_of(path && os::change_directory(expand_path(path))); }
+int sm_chdir(const char* path) try { return result_of(path && os::change_directory(expand_path(path))); }
+KOV_BOUNDARY(-1)
 
-char* sm_getcwd(char* buffer, int size) {
+char* sm_getcwd(char* buffer, int size) try {
     const std::optional<std::string> directory = rt_getcwd_alloc();
     if (!buffer || !directory || std::ssize(*directory) >= size) return nullptr;
     copy_text({buffer, static_cast<size_t>(size)}, *directory);
     return buffer;
 }
+KOV_BOUNDARY({})

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/boundary.h"
 #include "runtime/messages.h"
 #include "runtime/run_mode.h"
 #include "runtime/text.h"
@@ -68,6 +69,9 @@ void mem_move(void* destination, const void* source, size_t count) {
 
 }  // namespace kov
 
-void* sm_fmalloc(size_t size) { return size > 0 ? std::calloc(1, size) : nullptr; }
-void sm_ffree(void* block) { std::free(block); }
-char* sm_strdup(const char* text) { return text ? kov::allocate_text(text) : nullptr; }
+void* sm_fmalloc(size_t size) try { return size > 0 ? std::calloc(1, size) : nullptr; }
+KOV_BOUNDARY({})
+void sm_ffree(void* block) try { std::free(block); }
+KOV_BOUNDARY_VOID
+char* sm_strdup(const char* text) try { return text ? kov::allocate_text(text) : nullptr; }
+KOV_BOUNDARY({})

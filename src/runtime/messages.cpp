@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 #include "runtime/message_file.h"
 #include "runtime/os.h"
@@ -70,19 +71,21 @@ void report_message(int number) { report(Report::quiet, sm_msg_get(number)); }
 
 using namespace kov;
 
-const char* sm_msgfind(int number) {
+const char* sm_msgfind(int number) try {
     const message_class_rec* const texts = find_class(message_class_of(number));
     if (!texts) return nullptr;
     const auto found = texts->find(number);
     return found == texts->end() ? nullptr : found->second.c_str();
 }
+KOV_BOUNDARY({})
 
-const char* sm_msg_get(int number) {
+const char* sm_msg_get(int number) try {
     if (const char* const text = sm_msgfind(number)) return text;
     return lent_text(format_text("<%d-%d>", message_class_of(number), number & index_mask));
 }
+KOV_BOUNDARY({})
 
-int sm_msg_set(int number, const char* text) {
+int sm_msg_set(int number, const char* text) try {
     message_class_rec* const texts = find_class(message_class_of(number));
     if (!texts) return -1;
     if (text) {
@@ -93,20 +96,23 @@ int sm_msg_set(int number, const char* text) {
     if (is_cached(number)) msg_refresh_cached();
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-int sm_msg_hastype(int message_class) {
+int sm_msg_hastype(int message_class) try {
     const message_class_rec* const texts = find_class(message_class);
     return texts && !texts->empty();
 }
+KOV_BOUNDARY(-1)
 
-int sm_msg_del(int message_class) {
+int sm_msg_del(int message_class) try {
     if (!sm_msg_hastype(message_class)) return -1;
     find_class(message_class)->clear();
     if (message_class == MSG_CLASS_SM) msg_refresh_cached();
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-int sm_n_msg_read(const char* prefix, int message_class, int no_replace, const char* file) {
+int sm_n_msg_read(const char* prefix, int message_class, int no_replace, const char* file) try {
     const Stream stream = qz_find_open(text_view(file), FileKind::messages);
     if (!stream) return read_not_found;
     const auto entries = message_file_read(*stream);
@@ -121,12 +127,15 @@ int sm_n_msg_read(const char* prefix, int message_class, int no_replace, const c
     }
     return result;
 }
+KOV_BOUNDARY(-1)
 
-int sm_msgread(const char* prefix, int message_class, int no_replace, const char* variable) {
+int sm_msgread(const char* prefix, int message_class, int no_replace, const char* variable) try {
     const auto file = cfg_setup_value(text_view(variable).empty() ? setup_variable::messages : variable);
     return file ? sm_n_msg_read(prefix, message_class, no_replace, file->c_str()) : read_not_found;
 }
+KOV_BOUNDARY(-1)
 
-int sm_d_msg_read(const char* prefix, int message_class, int no_replace) {
+int sm_d_msg_read(const char* prefix, int message_class, int no_replace) try {
     return sm_msgread(prefix, message_class, no_replace, nullptr);
 }
+KOV_BOUNDARY(-1)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "runtime/boundary.h"
 #include "runtime/messages.h"
 #include "runtime/os.h"
 #include "runtime/setup/setup.h"
@@ -44,4 +45,5 @@ void rt_local_print(std::string_view text) {
 
 }  // namespace kov
 
-int sm_launch(const char* command) { return command && kov::os::launch(command) ? 0 : -1; }
+int sm_launch(const char* command) try { return command && kov::os::launch(command) ? 0 : -1; }
+KOV_BOUNDARY(-1)

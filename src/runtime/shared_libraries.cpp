@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 #include "runtime/os.h"
 #include "runtime/text.h"
@@ -26,7 +27,7 @@ std::span<const SharedLibrary> loaded_shared_libraries() { return shared_librari
 
 using namespace kov;
 
-int sm_slib_load(const char* name) {
+int sm_slib_load(const char* name) try {
     SharedLibraries& libraries = shared_libraries();
     void* const module = os::load_module(expand_path(text_view(name)));
     libraries.last_error = module ? 0 : os::last_error();
@@ -40,13 +41,16 @@ int sm_slib_load(const char* name) {
     libraries.search_order.insert(libraries.search_order.begin(), module);
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-void* sm_slib_proc(const char* entry) {
+void* sm_slib_proc(const char* entry) try {
     if (!entry) return nullptr;
     for (void* const module : shared_libraries().search_order) {
         if (void* const address = os::module_entry(module, entry)) return address;
     }
     return nullptr;
 }
+KOV_BOUNDARY({})
 
-int sm_slib_error() { return shared_libraries().last_error; }
+int sm_slib_error() try { return shared_libraries().last_error; }
+KOV_BOUNDARY(-1)

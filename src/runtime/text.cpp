@@ -7,6 +7,7 @@
 
 #include <kov/characters.h>
 
+#include "runtime/boundary.h"
 #include "runtime/os.h"
 
 namespace kov {
@@ -163,15 +164,24 @@ std::string translate_text(int which, std::string_view text) {
 
 using namespace kov;
 
-int sm_isalnum(int character) { return is_alnum(static_cast<char>(character)); }
-int sm_isalpha(int character) { return is_alpha(static_cast<char>(character)); }
-int sm_iscntrl(int character) { return is_control(static_cast<char>(character)); }
-int sm_islower(int character) { return is_lower(static_cast<char>(character)); }
-int sm_ispunct(int character) { return is_punctuation(static_cast<char>(character)); }
-int sm_isupper(int character) { return is_upper(static_cast<char>(character)); }
-int sm_tolower(int character) { return byte(to_lower(static_cast<char>(character))); }
-int sm_toupper(int character) { return byte(to_upper(static_cast<char>(character))); }
+int sm_isalnum(int character) try { return is_alnum(static_cast<char>(character)); }
+KOV_BOUNDARY(-1)
+int sm_isalpha(int character) try { return is_alpha(static_cast<char>(character)); }
+KOV_BOUNDARY(-1)
+int sm_iscntrl(int character) try { return is_control(static_cast<char>(character)); }
+KOV_BOUNDARY(-1)
+int sm_islower(int character) try { return is_lower(static_cast<char>(character)); }
+KOV_BOUNDARY(-1)
+int sm_ispunct(int character) try { return is_punctuation(static_cast<char>(character)); }
+KOV_BOUNDARY(-1)
+int sm_isupper(int character) try { return is_upper(static_cast<char>(character)); }
+KOV_BOUNDARY(-1)
+int sm_tolower(int character) try { return byte(to_lower(static_cast<char>(character))); }
+KOV_BOUNDARY(-1)
+int sm_toupper(int character) try { return byte(to_upper(static_cast<char>(character))); }
+KOV_BOUNDARY(-1)
 
-const unsigned char* sm_xlate_table(int which, const unsigned char* table) {
+const unsigned char* sm_xlate_table(int which, const unsigned char* table) try {
     return is_table_number(which) ? std::exchange(translation_tables[which], table) : nullptr;
 }
+KOV_BOUNDARY({})

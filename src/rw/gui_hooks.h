@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace kov {
@@ -72,6 +73,10 @@ struct rw_picture_rec {
     void* gui_picture = nullptr;  // with rw_picture_flag::windows
     int32_t flags = 0;
 };
+
+// A picture shared by the items that show it. When the last one lets go, a picture the GUI holds with
+// rw_picture_flag::release goes back to it (GUI op 9).
+std::shared_ptr<rw_picture_rec> rw_picture_share(rw_picture_rec picture);
 
 struct rw_picture_entry {
     std::string file;

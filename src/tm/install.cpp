@@ -27,6 +27,7 @@
 #include "objects/field.h"
 #include "objects/groups.h"
 #include "runtime/text.h"
+#include "tm/commands_install.h"
 #include "tm/constants.h"
 #include "tm/generation_install.h"
 #include "tm/properties.h"
@@ -115,6 +116,8 @@ void dm_model_vector_fill() {
     set(63, slot(tm_named_value_set));
 }
 
+}  // namespace
+
 // Follows the cursor into table views: entering an occurrence makes it current across its server view.
 int dm_set_ptocc(int field_number, char* data, int occurrence, int flags) {
     (void)data;
@@ -132,6 +135,8 @@ int dm_set_ptocc(int field_number, char* data, int occurrence, int flags) {
     }
     return 0;
 }
+
+namespace {
 
 // The database manager's route for the property system's item counts: code 25 the most, 26 the current number.
 int item_count_request(DbiRequest request, void* data) {
@@ -233,6 +238,7 @@ int dm_dbi6_init() {
     dbi_install_functions();
     tm_generation_install();
     tm_install_properties();
+    tm_commands_install();
     sm_n_mnitem_change(MNL_APPLIC, system_menu_script, system_main_menu, "sm_database", MNI_ACTIVE, 1, nullptr);
     sm_n_mnitem_change(MNL_APPLIC, system_menu_script, system_main_menu, "sm_transaction", MNI_ACTIVE, 1, nullptr);
     return 0;

@@ -205,6 +205,21 @@ TEST_F(OutcomeTest, APasswordIsShownNowhere) {
     EXPECT_THAT(notes, testing::AllOf(HasSubstr("******"), testing::Not(HasSubstr("tiger"))));
 }
 
+// Whatever runs out of memory inside a statement, the statement fails with its report, once, and the caller goes on.
+TEST_F(OutcomeTest, RunningOutOfMemoryFailsTheStatement) {
+    one.replaced[DM_OP_COMMIT] = []() -> int { throw std::bad_alloc(); };
+    messages.clear();
+    EXPECT_EQ(dm_dbms("commit"), -1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_THAT(last_message(), testing::AllOf(HasSubstr("commit"), HasSubstr(sm_msg_get(SM_MALLOC))));
+    EXPECT_EQ(output_of("call note(@dmretcode)"), "32769");
+
+    EXPECT_EQ(run("dbms commit\ncall note(\"not reached\")"), "");
+    EXPECT_EQ(messages.size(), 1u);
+    one.replaced.erase(DM_OP_COMMIT);
+    EXPECT_EQ(dm_dbms("commit"), 0);
+}
+
 TEST_F(OutcomeTest, TraceEventsFollowTheStatement) {
     static std::vector<std::pair<int, std::string>> events;
     events.clear();

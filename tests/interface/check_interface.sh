@@ -51,6 +51,9 @@ for library in kovrun kovgrid kovchart kovmfc; do
     [ -f "$dist/lib/lib$library.dll.a" ] || report "the installation has no import library for $library"
 done
 
+# No exception leaves an export: the body of each is a function-try-block.
+declared_in "$dist"/include/kov/*.h | python3 "$source"/tests/interface/check_boundaries.py "$source" || missing=1
+
 # A message has a text under its name or its number.
 texts=$(sed -nE 's/^[[:space:]]*([A-Za-z0-9_]+)[[:space:]]*=.*/\1/p' "$source"/resources/messages/*.toml | sort -u)
 has_text() { grep -qxF "$1" <<<"$texts" || grep -qxF "$2" <<<"$texts"; }

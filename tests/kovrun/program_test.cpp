@@ -91,6 +91,17 @@ TEST_F(KovrunProgram, WithoutTheSystemLibraryItSaysSoAndFails) {
     EXPECT_EQ(program().wait_for_exit(), 2u);
 }
 
+TEST_F(KovrunProgram, WithoutTheReportLibraryItSaysSoAndFails) {
+    for (const std::string name : {"messages.bin", "keys.bin", "video.bin", "kovrun5.lib"}) {
+        ScratchDirectory::write("config/" + name, read_file(dist_dir() + "/config/" + name).value());
+    }
+    os::set_environment("ZAVOZI", *rt_getcwd_alloc());
+    start("");
+    EXPECT_TRUE(in_message_box("Error: The file cannot be found or opened. (kovrw5.lib)"));
+    answer("OK");
+    EXPECT_EQ(program().wait_for_exit(), 2u);
+}
+
 // The field that is clicked keeps the program busy while the keys arrive, so that they are all waiting at once.
 TEST_F(KovrunProgram, KeysTypedRightAfterAClickGoWhereItWent) {
     start(R"toml(title = "Main"

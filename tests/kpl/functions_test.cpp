@@ -50,6 +50,20 @@ TEST(Prototypes, CompileToMasks) {
     for (const auto& [name, mask] : cases) EXPECT_EQ(kpl_compile_prototype(name), mask) << name;
 }
 
+// A function of the run-time that runs out of memory answers -1, or an empty text, and the procedure goes on.
+TEST_F(FunctionTest, FunctionThatRunsOutOfMemoryFails) {
+    install_kpl_functions({
+        kpl_function(
+            "greedy(i)", +[](int) -> int { throw std::bad_alloc(); }),
+        kpl_function(
+            "greedy_text(s)", +[](const char*) -> const char* { throw std::bad_alloc(); }),
+    });
+    EXPECT_EQ(run("call note(greedy(1))\ncall note(\"[\" ## greedy_text(\"a\") ## \"]\")\ncall note(\"on\")"),
+              "-1 [] on");
+    EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr(sm_msg_get(SM_MALLOC)),
+                                               testing::HasSubstr(sm_msg_get(SM_MALLOC))));
+}
+
 TEST_F(FunctionTest, ListsAreAppendedQueriedAndCleared) {
     const installed_function_rec rows[] = {hook_row("zeta", field_function),
                                            hook_row("alpha", field_function, 0, FunctionFlag::not_in_test_mode)};

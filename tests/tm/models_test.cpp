@@ -177,6 +177,29 @@ TEST_P(Models, ASaveCommitsItsRowsOrRollsThemAllBack) {
     EXPECT_EQ(rows(), "1 Ann,2 O'Brien,3 Carl,4 Dora,5 Eve,6 Fay,7 Gus");
 }
 
+TEST_P(Models, LongColumnNamesBindTheSameInTheDeclarationAndItsValues) {
+    const std::string column = "customer_name_on_first_invoice";
+    dbms({"sql create table long_names (cust_id int, " + column + " char(20))", "commit"});
+    std::string source(customer_screen);
+    source.replace(source.find("column_name = \"name\""), std::string("column_name = \"name\"").size(),
+                   "column_name = \"" + column + "\"");
+    source.replace(source.find("table = \"customer\""), std::string("table = \"customer\"").size(),
+                   "table = \"long_names\"");
+    open_screen(source);
+    start("long");
+    sm_tm_get_model();
+    sm_tm_set_mode(TM_UPDATE_MODE);
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "cust", 0);
+    for (const int limit : {0, 10}) {
+        sm_tm_set_max_bind_name_len(limit);
+        EXPECT_EQ(save_new_rows({{1, limit == 0 ? "1" : "2", "Ann"}}), 0) << tm_current()->message_text;
+    }
+    sm_tm_set_max_bind_name_len(0);
+    run("global long_id[3], long_name[3](20)");
+    dbms({"alias long_id, long_name", "sql select cust_id, " + column + " from long_names order by cust_id", "alias"});
+    EXPECT_EQ(values_of("long_id") + " " + values_of("long_name"), "1,2 Ann,Ann");
+}
+
 TEST_P(Models, AFullSaveKeepsTheModeUnlessTheDataSourceClosesCursorsAtCommit) {
     sm_tm_iset(TM_VALUE, TM_UPDATE_MODE);
     EXPECT_EQ(save_new_rows({{1, "4", "Dora"}}), 0) << tm_current()->message_text;

@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include <kov/tm_generation.h>
+
 #include "runtime/scope_guard.h"
 
 namespace kov::test {
@@ -167,6 +169,18 @@ TEST_F(SaveStatementTest, JoinedValuesComeFromTheParent) {
     EXPECT_EQ(gen_execute(record, SaveKind::insert_row, "s1", 2, rows, send), 0);
     EXPECT_THAT(sent, ElementsAre("with cursor s1 execute using v_cust_id = id[2], v_name = name[2], v_region = "
                                   "region_code[1]"));
+}
+
+TEST_F(SaveStatementTest, SettersStoreOneAndAnswerThePreviousValue) {
+    EXPECT_EQ(dm_set_selective_update(5), 0);
+    EXPECT_TRUE(gen_settings.selective_update);
+    EXPECT_EQ(dm_set_selective_update(0), 1);
+    EXPECT_EQ(dm_set_empty_is_null(0), 1);
+    EXPECT_EQ(dm_set_regenerate_sql(-3), 0);
+    EXPECT_EQ(dm_set_selective_insert(1), 0);
+    EXPECT_EQ(sm_tm_set_max_bind_name_len(10), 0);
+    EXPECT_EQ(sm_tm_set_max_bind_name_len(-1), 10);
+    EXPECT_EQ(gen_settings.max_bind_name_length, 10);
 }
 
 TEST_F(SaveStatementTest, NothingRunsWithoutTheListThatDrivesIt) {

@@ -10,6 +10,7 @@
 
 #include "dm/dm_test.h"
 #include "support/screens.h"
+#include "tm/notifications.h"
 #include "tm/properties.h"
 #include "tm/state.h"
 #include "tm/tree.h"
@@ -113,7 +114,11 @@ table = "products"
 // The transaction manager, started as the program starts it, over the database manager without engines.
 class TmTest : public DmSessionTest {
 protected:
-    TmTest() { dm_dbi6_init(); }
+    // Screens opened here start no transactions by themselves; tests of the screen notices install them again.
+    TmTest() {
+        dm_dbi6_init();
+        tm_hooks_install(false);
+    }
     ~TmTest() override {
         while (!tm_transactions().empty()) {
             tm_set_current(tm_transactions().front().get());

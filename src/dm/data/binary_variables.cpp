@@ -7,6 +7,7 @@
 
 #include "dm/data/names.h"
 #include "dm/tokens.h"
+#include "runtime/boundary.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -73,36 +74,43 @@ int dm_binary_statement(std::string_view text) {
 
 using namespace kov;
 
-void* dm_bin_get_occur(const char* name, int occurrence) {
+void* dm_bin_get_occur(const char* name, int occurrence) try {
     const auto* found = find_occurrence(name, occurrence);
     return found ? found->data.get() : nullptr;
 }
+KOV_BOUNDARY({})
 
-void* dm_bin_create_occur(const char* name, int occurrence) {
+void* dm_bin_create_occur(const char* name, int occurrence) try {
     BinaryVariable* variable = dm_binary_find(text_view(name));
     const auto* created = variable ? variable->create(occurrence) : nullptr;
     return created ? created->data.get() : nullptr;
 }
+KOV_BOUNDARY({})
 
-void dm_bin_delete_occur(const char* name, int occurrence) {
+void dm_bin_delete_occur(const char* name, int occurrence) try {
     if (BinaryVariable* variable = dm_binary_find(text_view(name))) variable->erase(occurrence);
 }
+KOV_BOUNDARY_VOID
 
-unsigned dm_bin_get_dlength(const char* name, int occurrence) {
+unsigned dm_bin_get_dlength(const char* name, int occurrence) try {
     const auto* found = find_occurrence(name, occurrence);
     return found ? found->length : 0;
 }
+KOV_BOUNDARY({})
 
-void dm_bin_set_dlength(const char* name, int occurrence, unsigned length) {
+void dm_bin_set_dlength(const char* name, int occurrence, unsigned length) try {
     if (auto* found = find_occurrence(name, occurrence)) found->length = std::min(length, dm_bin_length(name));
 }
+KOV_BOUNDARY_VOID
 
-unsigned dm_bin_length(const char* name) {
+unsigned dm_bin_length(const char* name) try {
     const BinaryVariable* variable = dm_binary_find(text_view(name));
     return variable ? static_cast<unsigned>(variable->length()) : 0;
 }
+KOV_BOUNDARY({})
 
-int dm_bin_max_occur(const char* name) {
+int dm_bin_max_occur(const char* name) try {
     const BinaryVariable* variable = dm_binary_find(text_view(name));
     return variable ? variable->occurrences() : 0;
 }
+KOV_BOUNDARY(SM_MALLOC)

@@ -13,6 +13,7 @@
 #include "dm/driver_calls.h"
 #include "dm/engine.h"
 #include "fields/field_info.h"
+#include "runtime/boundary.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -137,4 +138,5 @@ int dm_take_value(Parameter& parameter, int number, const BindSource& source) {
 
 }  // namespace kov
 
-int dm_convert_empty(int on) { return std::exchange(kov::converts_empty, on != 0); }
+int dm_convert_empty(int on) try { return std::exchange(kov::converts_empty, on != 0); }
+KOV_BOUNDARY(SM_MALLOC)

@@ -21,8 +21,10 @@ std::optional<std::string_view> read_marker_name(std::string_view& cursor) {
     return name;
 }
 
+// A value names its marker as the statement wrote it, also when the driver knows the marker by a shorter name.
 std::size_t index_of(const Cursor& cursor, std::string_view name) {
-    const auto found = std::ranges::find_if(cursor.parameters, [&](const auto& one) { return one->own_name == name; });
+    const auto found = std::ranges::find_if(
+        cursor.parameters, [&](const auto& one) { return one->own_written_name == name || one->own_name == name; });
     return static_cast<std::size_t>(found - cursor.parameters.begin());
 }
 

@@ -7,6 +7,7 @@
 #include "fields/arrays.h"
 #include "fields/put.h"
 #include "kpl/functions/rows.h"
+#include "runtime/boundary.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -80,7 +81,7 @@ int dm_blob_mlt_filter(int event) {
 
 using namespace kov;
 
-int dm_blob_set_mlt(const char* field, const char* blob) {
+int dm_blob_set_mlt(const char* field, const char* blob) try {
     const std::string_view field_name = text_view(field);
     std::string_view declaration = text_view(blob);
     if (field_name.empty() || declaration.empty() || field_name == declaration) return -1;
@@ -98,3 +99,4 @@ int dm_blob_set_mlt(const char* field, const char* blob) {
     if (declared) declared->field_name = field_name;
     return declared ? 0 : -1;
 }
+KOV_BOUNDARY(SM_MALLOC)

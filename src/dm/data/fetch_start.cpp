@@ -10,6 +10,7 @@
 #include "dm/data/lines.h"
 #include "dm/data/store_value.h"
 #include "dm/driver_calls.h"
+#include "runtime/boundary.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -181,12 +182,14 @@ int dm_store_returned(Cursor& cursor, Columns& columns, const std::vector<int>& 
 
 using namespace kov;
 
-int dm_set_max_rows_per_fetch(int rows) {
+int dm_set_max_rows_per_fetch(int rows) try {
     if (rows > 0) rows_per_fetch_setting = std::min(rows, most_rows_per_fetch);
     return rows_per_fetch_setting;
 }
+KOV_BOUNDARY(SM_MALLOC)
 
-int dm_set_max_fetches(int rows) {
+int dm_set_max_fetches(int rows) try {
     if (rows > 0) max_fetches_setting = rows;
     return max_fetches_setting;
 }
+KOV_BOUNDARY(SM_MALLOC)

@@ -10,6 +10,7 @@
 #include "fields/colon_expansion.h"
 #include "fields/field_info.h"
 #include "fields/text_edits.h"
+#include "runtime/boundary.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
 
@@ -147,7 +148,7 @@ int dm_number_text(dm_expansion_rec* expansion, const char* format) {
 
 using namespace kov;
 
-int dm_expand(const char* engine, const char* value, int type, char* buffer, int* length, const char* format) {
+int dm_expand(const char* engine, const char* value, int type, char* buffer, int* length, const char* format) try {
     Engine* named = dm_engine_find(text_view(engine));
     if (!named) return DM_EXPAND_NO_ENGINE;
     if (!buffer || !length || *length < 1 || !can_expand(type, text_view(format))) return DM_EXPAND_BAD_ARGUMENT;
@@ -159,3 +160,4 @@ int dm_expand(const char* engine, const char* value, int type, char* buffer, int
     *length = static_cast<int>(literal.size());
     return DM_EXPANDED;
 }
+KOV_BOUNDARY(SM_MALLOC)

@@ -9,6 +9,7 @@
 #include "dm/odbc/options.h"
 #include "dm/odbc/results.h"
 #include "kpl/functions/rows.h"
+#include "runtime/boundary.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -139,9 +140,7 @@ int on_value(int operation, const engine_rec& engine, dm_param_block& block) {
     }
 }
 
-}  // namespace
-
-int odb_support(int operation) {
+int answer_operation(int operation) {
     engine_rec& engine = *dm_current_engine;
     dm_param_block& block = engine.parameters;
     switch (operation) {
@@ -194,6 +193,13 @@ int odb_support(int operation) {
             block.text = allocate_text("");  // the usual wording will do
             return block.text ? 0 : SM_MALLOC;
     }
+}
+
+}  // namespace
+
+// Running out of memory is an answer like any other, which the database manager's report shows.
+int odb_support(int operation) {
+    return rt_boundary_with([&] { return answer_operation(operation); }, [] { return int{SM_MALLOC}; });
 }
 
 int dm_odb_preserves_cursor() {

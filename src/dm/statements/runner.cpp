@@ -10,6 +10,7 @@
 #include "dm/status/outcome.h"
 #include "fields/colon_expansion.h"
 #include "kpl/trace/trace_hook.h"
+#include "runtime/boundary.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
 
@@ -155,16 +156,16 @@ bool is_tool_request(int request) {
     return (request >= first && request <= last) || std::ranges::count(others, request) > 0;
 }
 
-}  // namespace
-
-int dm_format_sql_value(SqlValueExpansion& expansion) {
-    if (!dm_current_engine) return DM_NODATABASE;
-    if (!announcement()) return dm_expand_reference(expansion);
-    const std::string prefix = announcement()->prefix;
-    return under_prefix(prefix, [&](int) { return dm_expand_reference(expansion); });
+// A statement that runs out of memory ends in the error routine with SM_MALLOC, whose report says so.
+template <typename Body>
+int within_boundary(std::string_view text, Body&& body) noexcept {
+    return rt_boundary_with(body, [&] {
+        const StatementScope scope(text);
+        return dm_error_note(SM_MALLOC);
+    });
 }
 
-int dm_dbi_hook(DbiRequest request, int /*number*/, void* data) {
+int answer_request(DbiRequest request, void* data) {
     const auto text = [data] { return std::string(text_view(static_cast<const char*>(data))); };
     switch (request) {
         case DbiRequest::run_dbms: return run_announced(dm_dbms_interpret, text());
@@ -182,11 +183,39 @@ int dm_dbi_hook(DbiRequest request, int /*number*/, void* data) {
     }
 }
 
+}  // namespace
+
+int dm_format_sql_value(SqlValueExpansion& expansion) {
+    if (!dm_current_engine) return DM_NODATABASE;
+    if (!announcement()) return dm_expand_reference(expansion);
+    const std::string prefix = announcement()->prefix;
+    return under_prefix(prefix, [&](int) { return dm_expand_reference(expansion); });
+}
+
+int dm_dbi_hook(DbiRequest request, int /*number*/, void* data) {
+    const bool is_statement =
+        request == DbiRequest::run_dbms || request == DbiRequest::run_sql || request == DbiRequest::parse_prefix;
+    const std::string_view text = is_statement ? text_view(static_cast<const char*>(data)) : "";
+    return within_boundary(text, [&] { return answer_request(request, data); });
+}
+
 }  // namespace kov
 
 using namespace kov;
 
-int dm_dbms(const char* statement) { return run_expanded(dm_dbms_interpret, statement); }
-int dm_sql(const char* statement) { return run_expanded(dm_sql_statement, statement); }
-int dm_dbms_noexp(const char* statement) { return run_as_written(dm_dbms_interpret, statement); }
-int dm_sql_noexp(const char* statement) { return run_as_written(dm_sql_statement, statement); }
+int dm_dbms(const char* statement) try {
+    return within_boundary(text_view(statement), [&] { return run_expanded(dm_dbms_interpret, statement); });
+}
+KOV_BOUNDARY(SM_MALLOC)
+int dm_sql(const char* statement) try {
+    return within_boundary(text_view(statement), [&] { return run_expanded(dm_sql_statement, statement); });
+}
+KOV_BOUNDARY(SM_MALLOC)
+int dm_dbms_noexp(const char* statement) try {
+    return within_boundary(text_view(statement), [&] { return run_as_written(dm_dbms_interpret, statement); });
+}
+KOV_BOUNDARY(SM_MALLOC)
+int dm_sql_noexp(const char* statement) try {
+    return within_boundary(text_view(statement), [&] { return run_as_written(dm_sql_statement, statement); });
+}
+KOV_BOUNDARY(SM_MALLOC)

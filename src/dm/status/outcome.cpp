@@ -11,6 +11,7 @@
 #include "dm/status/handlers.h"
 #include "dm/status/variables.h"
 #include "kpl/functions/dispatcher.h"
+#include "runtime/boundary.h"
 #include "runtime/platform_hook.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
@@ -140,7 +141,7 @@ void dm_outcome_reset() {
 
 using namespace kov;
 
-int dm_set_onevent(const char* name) {
+int dm_set_onevent(const char* name) try {
     if (text_view(name).empty()) {
         event_function = nullptr;
         return 0;
@@ -150,3 +151,4 @@ int dm_set_onevent(const char* name) {
     event_function = function_as<std::remove_pointer_t<dm_event_function>>(row->function);
     return 0;
 }
+KOV_BOUNDARY(SM_MALLOC)

@@ -12,6 +12,7 @@
 #include "fields/bit_operations.h"
 #include "fields/field_info.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 
 namespace kov {
@@ -103,10 +104,12 @@ int field_count() { return current_screen ? current_screen->field_count() : 0; }
 
 using namespace kov;
 
-char* sm_save_data(void) { return sm_sv_data(1, field_count()); }
-int sm_restore_data(const char* saved) { return sm_rs_data(1, field_count(), saved); }
+char* sm_save_data(void) try { return sm_sv_data(1, field_count()); }
+KOV_BOUNDARY({})
+int sm_restore_data(const char* saved) try { return sm_rs_data(1, field_count(), saved); }
+KOV_BOUNDARY(-1)
 
-char* sm_sv_data(int first_field, int last_field) {
+char* sm_sv_data(int first_field, int last_field) try {
     const auto fields = fields_in(first_field, last_field);
     if (!fields) return nullptr;
     save_data_buffer contents;
@@ -115,8 +118,9 @@ char* sm_sv_data(int first_field, int last_field) {
     block.put(contents.bytes());
     return allocate_text(block.bytes());
 }
+KOV_BOUNDARY({})
 
-int sm_rs_data(int first_field, int last_field, const char* saved) {
+int sm_rs_data(int first_field, int last_field, const char* saved) try {
     const auto fields = fields_in(first_field, last_field);
     if (!fields || !saved) return -1;
     constexpr std::size_t size_bytes = sizeof(std::uint32_t);
@@ -138,3 +142,4 @@ int sm_rs_data(int first_field, int last_field, const char* saved) {
     }
     return result;
 }
+KOV_BOUNDARY(-1)

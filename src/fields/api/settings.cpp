@@ -8,6 +8,7 @@
 #include "fields/field_info.h"
 #include "objects/screen.h"
 #include "objects/walks.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 
 namespace kov::family {
@@ -56,116 +57,180 @@ int protect_array(const Target& target, int mask, bool set) {
 using namespace kov;
 using namespace kov::family;
 
-int sm_o_fldno(int field, int occurrence) { return fldno(by_number(field, occurrence)); }
-int sm_n_fldno(const char* name) { return fldno(by_name(name)); }
-int sm_e_fldno(const char* name, int element) { return fldno(by_element(name, element)); }
-int sm_i_fldno(const char* name, int occurrence) { return fldno(by_name(name, occurrence)); }
+int sm_o_fldno(int field, int occurrence) try { return fldno(by_number(field, occurrence)); }
+KOV_BOUNDARY(-1)
+int sm_n_fldno(const char* name) try { return fldno(by_name(name)); }
+KOV_BOUNDARY(-1)
+int sm_e_fldno(const char* name, int element) try { return fldno(by_element(name, element)); }
+KOV_BOUNDARY(-1)
+int sm_i_fldno(const char* name, int occurrence) try { return fldno(by_name(name, occurrence)); }
+KOV_BOUNDARY(-1)
 
-int sm_length(int field) { return length(by_number(field)); }
-int sm_n_length(const char* name) { return length(by_name(name)); }
+int sm_length(int field) try { return length(by_number(field)); }
+KOV_BOUNDARY(-1)
+int sm_n_length(const char* name) try { return length(by_name(name)); }
+KOV_BOUNDARY(-1)
 
-int sm_size_of_array(int field) { return size_of_array(by_number(field)); }
-int sm_n_size_of_array(const char* name) { return size_of_array(by_name(name)); }
+int sm_size_of_array(int field) try { return size_of_array(by_number(field)); }
+KOV_BOUNDARY(-1)
+int sm_n_size_of_array(const char* name) try { return size_of_array(by_name(name)); }
+KOV_BOUNDARY(-1)
 
-int sm_finquire(int field, int code) { return finquire(by_number(field), code); }
-int sm_o_finquire(int field, int occurrence, int code) { return finquire(by_number(field, occurrence), code); }
-int sm_n_finquire(const char* name, int code) { return finquire(by_name(name), code); }
-int sm_e_finquire(const char* name, int element, int code) { return finquire(by_element(name, element), code); }
-int sm_i_finquire(const char* name, int occurrence, int code) { return finquire(by_name(name, occurrence), code); }
+int sm_finquire(int field, int code) try { return finquire(by_number(field), code); }
+KOV_BOUNDARY(-1)
+int sm_o_finquire(int field, int occurrence, int code) try { return finquire(by_number(field, occurrence), code); }
+KOV_BOUNDARY(-1)
+int sm_n_finquire(const char* name, int code) try { return finquire(by_name(name), code); }
+KOV_BOUNDARY(-1)
+int sm_e_finquire(const char* name, int element, int code) try { return finquire(by_element(name, element), code); }
+KOV_BOUNDARY(-1)
+int sm_i_finquire(const char* name, int occurrence, int code) try { return finquire(by_name(name, occurrence), code); }
+KOV_BOUNDARY(-1)
 
-int sm_fset(int field, int code, int value) { return fset(by_number(field), code, value); }
-int sm_o_fset(int field, int occurrence, int code, int value) {
+int sm_fset(int field, int code, int value) try { return fset(by_number(field), code, value); }
+KOV_BOUNDARY(-1)
+int sm_o_fset(int field, int occurrence, int code, int value) try {
     return fset(by_number(field, occurrence), code, value);
 }
-int sm_n_fset(const char* name, int code, int value) { return fset(by_name(name), code, value); }
-int sm_e_fset(const char* name, int element, int code, int value) {
+KOV_BOUNDARY(-1)
+int sm_n_fset(const char* name, int code, int value) try { return fset(by_name(name), code, value); }
+KOV_BOUNDARY(-1)
+int sm_e_fset(const char* name, int element, int code, int value) try {
     return fset(by_element(name, element), code, value);
 }
-int sm_i_fset(const char* name, int occurrence, int code, int value) {
+KOV_BOUNDARY(-1)
+int sm_i_fset(const char* name, int occurrence, int code, int value) try {
     return fset(by_name(name, occurrence), code, value);
 }
+KOV_BOUNDARY(-1)
 
-int sm_ftype(int field, int* precision) { return ftype(by_number(field), precision); }
-int sm_n_ftype(const char* name, int* precision) { return ftype(by_name(name), precision); }
+int sm_ftype(int field, int* precision) try { return ftype(by_number(field), precision); }
+KOV_BOUNDARY(-1)
+int sm_n_ftype(const char* name, int* precision) try { return ftype(by_name(name), precision); }
+KOV_BOUNDARY(-1)
 
-int sm_chg_attr(int field, int attribute) { return fset(by_number(field), FD_ATTR, attribute); }
-int sm_o_chg_attr(int field, int occurrence, int attribute) {
+int sm_chg_attr(int field, int attribute) try { return fset(by_number(field), FD_ATTR, attribute); }
+KOV_BOUNDARY(-1)
+int sm_o_chg_attr(int field, int occurrence, int attribute) try {
     return fset(by_number(field, occurrence), FD_ATTR, attribute);
 }
-int sm_n_chg_attr(const char* name, int attribute) { return fset(by_name(name), FD_ATTR, attribute); }
-int sm_e_chg_attr(const char* name, int element, int attribute) {
+KOV_BOUNDARY(-1)
+int sm_n_chg_attr(const char* name, int attribute) try { return fset(by_name(name), FD_ATTR, attribute); }
+KOV_BOUNDARY(-1)
+int sm_e_chg_attr(const char* name, int element, int attribute) try {
     return fset(by_element(name, element), FD_ATTR, attribute);
 }
-int sm_i_chg_attr(const char* name, int occurrence, int attribute) {
+KOV_BOUNDARY(-1)
+int sm_i_chg_attr(const char* name, int occurrence, int attribute) try {
     return fset(by_name(name, occurrence), FD_ATTR, attribute);
 }
+KOV_BOUNDARY(-1)
 
-int sm_achg(int field, int attribute) { return fset(by_number(field), FD_SCATTR, attribute); }
-int sm_o_achg(int field, int occurrence, int attribute) {
+int sm_achg(int field, int attribute) try { return fset(by_number(field), FD_SCATTR, attribute); }
+KOV_BOUNDARY(-1)
+int sm_o_achg(int field, int occurrence, int attribute) try {
     return fset(by_number(field, occurrence), FD_SCATTR, attribute);
 }
-int sm_n_achg(const char* name, int attribute) { return fset(by_name(name), FD_SCATTR, attribute); }
-int sm_e_achg(const char* name, int element, int attribute) {
+KOV_BOUNDARY(-1)
+int sm_n_achg(const char* name, int attribute) try { return fset(by_name(name), FD_SCATTR, attribute); }
+KOV_BOUNDARY(-1)
+int sm_e_achg(const char* name, int element, int attribute) try {
     return fset(by_element(name, element), FD_SCATTR, attribute);
 }
-int sm_i_achg(const char* name, int occurrence, int attribute) {
+KOV_BOUNDARY(-1)
+int sm_i_achg(const char* name, int occurrence, int attribute) try {
     return fset(by_name(name, occurrence), FD_SCATTR, attribute);
 }
+KOV_BOUNDARY(-1)
 
-int sm_bitop(int field, int action, int bit) { return bitop(by_number(field), action, bit); }
-int sm_o_bitop(int field, int occurrence, int action, int bit) {
+int sm_bitop(int field, int action, int bit) try { return bitop(by_number(field), action, bit); }
+KOV_BOUNDARY(-1)
+int sm_o_bitop(int field, int occurrence, int action, int bit) try {
     return bitop(by_number(field, occurrence), action, bit);
 }
-int sm_n_bitop(const char* name, int action, int bit) { return bitop(by_name(name), action, bit); }
-int sm_e_bitop(const char* name, int element, int action, int bit) {
+KOV_BOUNDARY(-1)
+int sm_n_bitop(const char* name, int action, int bit) try { return bitop(by_name(name), action, bit); }
+KOV_BOUNDARY(-1)
+int sm_e_bitop(const char* name, int element, int action, int bit) try {
     return bitop(by_element(name, element), action, bit);
 }
-int sm_i_bitop(const char* name, int occurrence, int action, int bit) {
+KOV_BOUNDARY(-1)
+int sm_i_bitop(const char* name, int occurrence, int action, int bit) try {
     return bitop(by_name(name, occurrence), action, bit);
 }
+KOV_BOUNDARY(-1)
 
-int sm_t_bitop(int field, int action, int bit) { return array_bitop(by_number(field), action, bit); }
-int sm_a_bitop(const char* name, int action, int bit) { return array_bitop(by_name(name), action, bit); }
+int sm_t_bitop(int field, int action, int bit) try { return array_bitop(by_number(field), action, bit); }
+KOV_BOUNDARY(-1)
+int sm_a_bitop(const char* name, int action, int bit) try { return array_bitop(by_name(name), action, bit); }
+KOV_BOUNDARY(-1)
 
-int sm_protect(int field) { return protect(by_number(field), ALLPROTECT, true); }
-int sm_n_protect(const char* name) { return protect(by_name(name), ALLPROTECT, true); }
-int sm_e_protect(const char* name, int element) { return protect(by_element(name, element), ALLPROTECT, true); }
+int sm_protect(int field) try { return protect(by_number(field), ALLPROTECT, true); }
+KOV_BOUNDARY(-1)
+int sm_n_protect(const char* name) try { return protect(by_name(name), ALLPROTECT, true); }
+KOV_BOUNDARY(-1)
+int sm_e_protect(const char* name, int element) try { return protect(by_element(name, element), ALLPROTECT, true); }
+KOV_BOUNDARY(-1)
 
-int sm_unprotect(int field) { return protect(by_number(field), ALLPROTECT, false); }
-int sm_n_unprotect(const char* name) { return protect(by_name(name), ALLPROTECT, false); }
-int sm_e_unprotect(const char* name, int element) { return protect(by_element(name, element), ALLPROTECT, false); }
+int sm_unprotect(int field) try { return protect(by_number(field), ALLPROTECT, false); }
+KOV_BOUNDARY(-1)
+int sm_n_unprotect(const char* name) try { return protect(by_name(name), ALLPROTECT, false); }
+KOV_BOUNDARY(-1)
+int sm_e_unprotect(const char* name, int element) try { return protect(by_element(name, element), ALLPROTECT, false); }
+KOV_BOUNDARY(-1)
 
-int sm_1protect(int field, int mask) { return protect(by_number(field), mask, true); }
-int sm_n_1protect(const char* name, int mask) { return protect(by_name(name), mask, true); }
-int sm_e_1protect(const char* name, int element, int mask) { return protect(by_element(name, element), mask, true); }
+int sm_1protect(int field, int mask) try { return protect(by_number(field), mask, true); }
+KOV_BOUNDARY(-1)
+int sm_n_1protect(const char* name, int mask) try { return protect(by_name(name), mask, true); }
+KOV_BOUNDARY(-1)
+int sm_e_1protect(const char* name, int element, int mask) try {
+    return protect(by_element(name, element), mask, true);
+}
+KOV_BOUNDARY(-1)
 
-int sm_1unprotect(int field, int mask) { return protect(by_number(field), mask, false); }
-int sm_n_1unprotect(const char* name, int mask) { return protect(by_name(name), mask, false); }
-int sm_e_1unprotect(const char* name, int element, int mask) { return protect(by_element(name, element), mask, false); }
+int sm_1unprotect(int field, int mask) try { return protect(by_number(field), mask, false); }
+KOV_BOUNDARY(-1)
+int sm_n_1unprotect(const char* name, int mask) try { return protect(by_name(name), mask, false); }
+KOV_BOUNDARY(-1)
+int sm_e_1unprotect(const char* name, int element, int mask) try {
+    return protect(by_element(name, element), mask, false);
+}
+KOV_BOUNDARY(-1)
 
-int sm_aprotect(int field, int mask) { return protect_array(by_number(field), mask, true); }
-int sm_n_aprotect(const char* name, int mask) { return protect_array(by_name(name), mask, true); }
+int sm_aprotect(int field, int mask) try { return protect_array(by_number(field), mask, true); }
+KOV_BOUNDARY(-1)
+int sm_n_aprotect(const char* name, int mask) try { return protect_array(by_name(name), mask, true); }
+KOV_BOUNDARY(-1)
 
-int sm_aunprotect(int field, int mask) { return protect_array(by_number(field), mask, false); }
-int sm_n_aunprotect(const char* name, int mask) { return protect_array(by_name(name), mask, false); }
+int sm_aunprotect(int field, int mask) try { return protect_array(by_number(field), mask, false); }
+KOV_BOUNDARY(-1)
+int sm_n_aunprotect(const char* name, int mask) try { return protect_array(by_name(name), mask, false); }
+KOV_BOUNDARY(-1)
 
-int sm_base_fldno(int field) {
+int sm_base_fldno(int field) try {
     const field_rec* found = field_of(by_number(field));
     return found ? found->number() : 0;
 }
+KOV_BOUNDARY(-1)
 
-char* sm_name(int field) {
+char* sm_name(int field) try {
     const field_rec* found = field_of(by_number(field));
     return found ? scratch_text(found->object_name()) : nullptr;
 }
+KOV_BOUNDARY({})
 
-int sm_getcurno(void) {
+int sm_getcurno(void) try {
     return current_screen && current_screen->current_element ? current_screen->current_element->field_number : 0;
 }
+KOV_BOUNDARY(-1)
 
-int sm_occur_no(void) { return sm_getcurno() != 0 ? fld_occurrence_of_element(*current_screen->current_element) : 0; }
+int sm_occur_no(void) try {
+    return sm_getcurno() != 0 ? fld_occurrence_of_element(*current_screen->current_element) : 0;
+}
+KOV_BOUNDARY(-1)
 
-void sm_cl_all_mdts(void) {
+void sm_cl_all_mdts(void) try {
     if (!current_screen) return;
     for (field_rec* field : obj_fields_in_order(*current_screen)) fld_bitop_target(*field, BIT_CLR, N_MDT);
 }
+KOV_BOUNDARY_VOID

@@ -11,6 +11,7 @@
 #include "fields/text_edits.h"
 #include "menus/wrap/wrap.h"
 #include "objects/field.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
 
@@ -94,145 +95,246 @@ int amt_format(const Target& target, const char* text) {
 using namespace kov;
 using namespace kov::family;
 
-int sm_getfield(char* buffer, int field) { return getfield(by_number(field), buffer); }
-int sm_o_getfield(char* buffer, int field, int occurrence) { return getfield(by_number(field, occurrence), buffer); }
-int sm_n_getfield(char* buffer, const char* name) { return getfield(by_name(name), buffer); }
-int sm_e_getfield(char* buffer, const char* name, int element) { return getfield(by_element(name, element), buffer); }
-int sm_i_getfield(char* buffer, const char* name, int occurrence) {
+int sm_getfield(char* buffer, int field) try { return getfield(by_number(field), buffer); }
+KOV_BOUNDARY(-1)
+int sm_o_getfield(char* buffer, int field, int occurrence) try {
+    return getfield(by_number(field, occurrence), buffer);
+}
+KOV_BOUNDARY(-1)
+int sm_n_getfield(char* buffer, const char* name) try { return getfield(by_name(name), buffer); }
+KOV_BOUNDARY(-1)
+int sm_e_getfield(char* buffer, const char* name, int element) try {
+    return getfield(by_element(name, element), buffer);
+}
+KOV_BOUNDARY(-1)
+int sm_i_getfield(char* buffer, const char* name, int occurrence) try {
     return getfield(by_name(name, occurrence), buffer);
 }
+KOV_BOUNDARY(-1)
 
-char* sm_fptr(int field) { return fptr(by_number(field)); }
-char* sm_o_fptr(int field, int occurrence) { return fptr(by_number(field, occurrence)); }
-char* sm_n_fptr(const char* name) { return fptr(by_name(name)); }
-char* sm_e_fptr(const char* name, int element) { return fptr(by_element(name, element)); }
-char* sm_i_fptr(const char* name, int occurrence) { return fptr(by_name(name, occurrence)); }
+char* sm_fptr(int field) try { return fptr(by_number(field)); }
+KOV_BOUNDARY({})
+char* sm_o_fptr(int field, int occurrence) try { return fptr(by_number(field, occurrence)); }
+KOV_BOUNDARY({})
+char* sm_n_fptr(const char* name) try { return fptr(by_name(name)); }
+KOV_BOUNDARY({})
+char* sm_e_fptr(const char* name, int element) try { return fptr(by_element(name, element)); }
+KOV_BOUNDARY({})
+char* sm_i_fptr(const char* name, int occurrence) try { return fptr(by_name(name, occurrence)); }
+KOV_BOUNDARY({})
 
-int sm_dlength(int field) { return dlength(by_number(field)); }
-int sm_o_dlength(int field, int occurrence) { return dlength(by_number(field, occurrence)); }
-int sm_n_dlength(const char* name) { return dlength(by_name(name)); }
-int sm_e_dlength(const char* name, int element) { return dlength(by_element(name, element)); }
-int sm_i_dlength(const char* name, int occurrence) { return dlength(by_name(name, occurrence)); }
+int sm_dlength(int field) try { return dlength(by_number(field)); }
+KOV_BOUNDARY(-1)
+int sm_o_dlength(int field, int occurrence) try { return dlength(by_number(field, occurrence)); }
+KOV_BOUNDARY(-1)
+int sm_n_dlength(const char* name) try { return dlength(by_name(name)); }
+KOV_BOUNDARY(-1)
+int sm_e_dlength(const char* name, int element) try { return dlength(by_element(name, element)); }
+KOV_BOUNDARY(-1)
+int sm_i_dlength(const char* name, int occurrence) try { return dlength(by_name(name, occurrence)); }
+KOV_BOUNDARY(-1)
 
-int sm_intval(int field) { return intval(by_number(field)); }
-int sm_o_intval(int field, int occurrence) { return intval(by_number(field, occurrence)); }
-int sm_n_intval(const char* name) { return intval(by_name(name)); }
-int sm_e_intval(const char* name, int element) { return intval(by_element(name, element)); }
-int sm_i_intval(const char* name, int occurrence) { return intval(by_name(name, occurrence)); }
+int sm_intval(int field) try { return intval(by_number(field)); }
+KOV_BOUNDARY(-1)
+int sm_o_intval(int field, int occurrence) try { return intval(by_number(field, occurrence)); }
+KOV_BOUNDARY(-1)
+int sm_n_intval(const char* name) try { return intval(by_name(name)); }
+KOV_BOUNDARY(-1)
+int sm_e_intval(const char* name, int element) try { return intval(by_element(name, element)); }
+KOV_BOUNDARY(-1)
+int sm_i_intval(const char* name, int occurrence) try { return intval(by_name(name, occurrence)); }
+KOV_BOUNDARY(-1)
 
-long sm_lngval(int field) { return lngval(by_number(field)); }
-long sm_o_lngval(int field, int occurrence) { return lngval(by_number(field, occurrence)); }
-long sm_n_lngval(const char* name) { return lngval(by_name(name)); }
-long sm_e_lngval(const char* name, int element) { return lngval(by_element(name, element)); }
-long sm_i_lngval(const char* name, int occurrence) { return lngval(by_name(name, occurrence)); }
+long sm_lngval(int field) try { return lngval(by_number(field)); }
+KOV_BOUNDARY({})
+long sm_o_lngval(int field, int occurrence) try { return lngval(by_number(field, occurrence)); }
+KOV_BOUNDARY({})
+long sm_n_lngval(const char* name) try { return lngval(by_name(name)); }
+KOV_BOUNDARY({})
+long sm_e_lngval(const char* name, int element) try { return lngval(by_element(name, element)); }
+KOV_BOUNDARY({})
+long sm_i_lngval(const char* name, int occurrence) try { return lngval(by_name(name, occurrence)); }
+KOV_BOUNDARY({})
 
-double sm_dblval(int field) { return dblval(by_number(field)); }
-double sm_o_dblval(int field, int occurrence) { return dblval(by_number(field, occurrence)); }
-double sm_n_dblval(const char* name) { return dblval(by_name(name)); }
-double sm_e_dblval(const char* name, int element) { return dblval(by_element(name, element)); }
-double sm_i_dblval(const char* name, int occurrence) { return dblval(by_name(name, occurrence)); }
+double sm_dblval(int field) try { return dblval(by_number(field)); }
+KOV_BOUNDARY({})
+double sm_o_dblval(int field, int occurrence) try { return dblval(by_number(field, occurrence)); }
+KOV_BOUNDARY({})
+double sm_n_dblval(const char* name) try { return dblval(by_name(name)); }
+KOV_BOUNDARY({})
+double sm_e_dblval(const char* name, int element) try { return dblval(by_element(name, element)); }
+KOV_BOUNDARY({})
+double sm_i_dblval(const char* name, int occurrence) try { return dblval(by_name(name, occurrence)); }
+KOV_BOUNDARY({})
 
-char* sm_strip_amt_ptr(int field, const char* text) { return strip_amt_ptr(by_number(field), text); }
-char* sm_o_strip_amt_ptr(int field, int occurrence, const char* text) {
+char* sm_strip_amt_ptr(int field, const char* text) try { return strip_amt_ptr(by_number(field), text); }
+KOV_BOUNDARY({})
+char* sm_o_strip_amt_ptr(int field, int occurrence, const char* text) try {
     return strip_amt_ptr(by_number(field, occurrence), text);
 }
-char* sm_n_strip_amt_ptr(const char* name, const char* text) { return strip_amt_ptr(by_name(name), text); }
-char* sm_e_strip_amt_ptr(const char* name, int element, const char* text) {
+KOV_BOUNDARY({})
+char* sm_n_strip_amt_ptr(const char* name, const char* text) try { return strip_amt_ptr(by_name(name), text); }
+KOV_BOUNDARY({})
+char* sm_e_strip_amt_ptr(const char* name, int element, const char* text) try {
     return strip_amt_ptr(by_element(name, element), text);
 }
-char* sm_i_strip_amt_ptr(const char* name, int occurrence, const char* text) {
+KOV_BOUNDARY({})
+char* sm_i_strip_amt_ptr(const char* name, int occurrence, const char* text) try {
     return strip_amt_ptr(by_name(name, occurrence), text);
 }
+KOV_BOUNDARY({})
 
-int sm_is_yes(int field) { return fld_is_yes_resolved(by_number(field)); }
-int sm_o_is_yes(int field, int occurrence) { return fld_is_yes_resolved(by_number(field, occurrence)); }
-int sm_n_is_yes(const char* name) { return fld_is_yes_resolved(by_name(name)); }
-int sm_e_is_yes(const char* name, int element) { return fld_is_yes_resolved(by_element(name, element)); }
-int sm_i_is_yes(const char* name, int occurrence) { return fld_is_yes_resolved(by_name(name, occurrence)); }
+int sm_is_yes(int field) try { return fld_is_yes_resolved(by_number(field)); }
+KOV_BOUNDARY(-1)
+int sm_o_is_yes(int field, int occurrence) try { return fld_is_yes_resolved(by_number(field, occurrence)); }
+KOV_BOUNDARY(-1)
+int sm_n_is_yes(const char* name) try { return fld_is_yes_resolved(by_name(name)); }
+KOV_BOUNDARY(-1)
+int sm_e_is_yes(const char* name, int element) try { return fld_is_yes_resolved(by_element(name, element)); }
+KOV_BOUNDARY(-1)
+int sm_i_is_yes(const char* name, int occurrence) try { return fld_is_yes_resolved(by_name(name, occurrence)); }
+KOV_BOUNDARY(-1)
 
-int sm_is_no(int field) { return fld_is_no_resolved(by_number(field)); }
-int sm_o_is_no(int field, int occurrence) { return fld_is_no_resolved(by_number(field, occurrence)); }
-int sm_n_is_no(const char* name) { return fld_is_no_resolved(by_name(name)); }
-int sm_e_is_no(const char* name, int element) { return fld_is_no_resolved(by_element(name, element)); }
-int sm_i_is_no(const char* name, int occurrence) { return fld_is_no_resolved(by_name(name, occurrence)); }
+int sm_is_no(int field) try { return fld_is_no_resolved(by_number(field)); }
+KOV_BOUNDARY(-1)
+int sm_o_is_no(int field, int occurrence) try { return fld_is_no_resolved(by_number(field, occurrence)); }
+KOV_BOUNDARY(-1)
+int sm_n_is_no(const char* name) try { return fld_is_no_resolved(by_name(name)); }
+KOV_BOUNDARY(-1)
+int sm_e_is_no(const char* name, int element) try { return fld_is_no_resolved(by_element(name, element)); }
+KOV_BOUNDARY(-1)
+int sm_i_is_no(const char* name, int occurrence) try { return fld_is_no_resolved(by_name(name, occurrence)); }
+KOV_BOUNDARY(-1)
 
-int sm_null(int field) { return null(by_number(field)); }
-int sm_o_null(int field, int occurrence) { return null(by_number(field, occurrence)); }
-int sm_n_null(const char* name) { return null(by_name(name)); }
-int sm_e_null(const char* name, int element) { return null(by_element(name, element)); }
-int sm_i_null(const char* name, int occurrence) { return null(by_name(name, occurrence)); }
+int sm_null(int field) try { return null(by_number(field)); }
+KOV_BOUNDARY(-1)
+int sm_o_null(int field, int occurrence) try { return null(by_number(field, occurrence)); }
+KOV_BOUNDARY(-1)
+int sm_n_null(const char* name) try { return null(by_name(name)); }
+KOV_BOUNDARY(-1)
+int sm_e_null(const char* name, int element) try { return null(by_element(name, element)); }
+KOV_BOUNDARY(-1)
+int sm_i_null(const char* name, int occurrence) try { return null(by_name(name, occurrence)); }
+KOV_BOUNDARY(-1)
 
-int sm_putfield(int field, const char* text) { return putfield(by_number(field), text); }
-int sm_o_putfield(int field, int occurrence, const char* text) { return putfield(by_number(field, occurrence), text); }
-int sm_n_putfield(const char* name, const char* text) { return putfield(by_name(name), text); }
-int sm_e_putfield(const char* name, int element, const char* text) { return putfield(by_element(name, element), text); }
-int sm_i_putfield(const char* name, int occurrence, const char* text) {
+int sm_putfield(int field, const char* text) try { return putfield(by_number(field), text); }
+KOV_BOUNDARY(-1)
+int sm_o_putfield(int field, int occurrence, const char* text) try {
+    return putfield(by_number(field, occurrence), text);
+}
+KOV_BOUNDARY(-1)
+int sm_n_putfield(const char* name, const char* text) try { return putfield(by_name(name), text); }
+KOV_BOUNDARY(-1)
+int sm_e_putfield(const char* name, int element, const char* text) try {
+    return putfield(by_element(name, element), text);
+}
+KOV_BOUNDARY(-1)
+int sm_i_putfield(const char* name, int occurrence, const char* text) try {
     return putfield(by_name(name, occurrence), text);
 }
+KOV_BOUNDARY(-1)
 
-int sm_itofield(int field, int value) { return ltofield(by_number(field), value); }
-int sm_o_itofield(int field, int occurrence, int value) { return ltofield(by_number(field, occurrence), value); }
-int sm_n_itofield(const char* name, int value) { return ltofield(by_name(name), value); }
-int sm_e_itofield(const char* name, int element, int value) { return ltofield(by_element(name, element), value); }
-int sm_i_itofield(const char* name, int occurrence, int value) { return ltofield(by_name(name, occurrence), value); }
+int sm_itofield(int field, int value) try { return ltofield(by_number(field), value); }
+KOV_BOUNDARY(-1)
+int sm_o_itofield(int field, int occurrence, int value) try { return ltofield(by_number(field, occurrence), value); }
+KOV_BOUNDARY(-1)
+int sm_n_itofield(const char* name, int value) try { return ltofield(by_name(name), value); }
+KOV_BOUNDARY(-1)
+int sm_e_itofield(const char* name, int element, int value) try { return ltofield(by_element(name, element), value); }
+KOV_BOUNDARY(-1)
+int sm_i_itofield(const char* name, int occurrence, int value) try {
+    return ltofield(by_name(name, occurrence), value);
+}
+KOV_BOUNDARY(-1)
 
-int sm_ltofield(int field, long value) { return ltofield(by_number(field), value); }
-int sm_o_ltofield(int field, int occurrence, long value) { return ltofield(by_number(field, occurrence), value); }
-int sm_n_ltofield(const char* name, long value) { return ltofield(by_name(name), value); }
-int sm_e_ltofield(const char* name, int element, long value) { return ltofield(by_element(name, element), value); }
-int sm_i_ltofield(const char* name, int occurrence, long value) { return ltofield(by_name(name, occurrence), value); }
+int sm_ltofield(int field, long value) try { return ltofield(by_number(field), value); }
+KOV_BOUNDARY(-1)
+int sm_o_ltofield(int field, int occurrence, long value) try { return ltofield(by_number(field, occurrence), value); }
+KOV_BOUNDARY(-1)
+int sm_n_ltofield(const char* name, long value) try { return ltofield(by_name(name), value); }
+KOV_BOUNDARY(-1)
+int sm_e_ltofield(const char* name, int element, long value) try { return ltofield(by_element(name, element), value); }
+KOV_BOUNDARY(-1)
+int sm_i_ltofield(const char* name, int occurrence, long value) try {
+    return ltofield(by_name(name, occurrence), value);
+}
+KOV_BOUNDARY(-1)
 
-int sm_dtofield(int field, double value, const char* format) { return dtofield(by_number(field), value, format); }
-int sm_o_dtofield(int field, int occurrence, double value, const char* format) {
+int sm_dtofield(int field, double value, const char* format) try { return dtofield(by_number(field), value, format); }
+KOV_BOUNDARY(-1)
+int sm_o_dtofield(int field, int occurrence, double value, const char* format) try {
     return dtofield(by_number(field, occurrence), value, format);
 }
-int sm_n_dtofield(const char* name, double value, const char* format) { return dtofield(by_name(name), value, format); }
-int sm_e_dtofield(const char* name, int element, double value, const char* format) {
+KOV_BOUNDARY(-1)
+int sm_n_dtofield(const char* name, double value, const char* format) try {
+    return dtofield(by_name(name), value, format);
+}
+KOV_BOUNDARY(-1)
+int sm_e_dtofield(const char* name, int element, double value, const char* format) try {
     return dtofield(by_element(name, element), value, format);
 }
-int sm_i_dtofield(const char* name, int occurrence, double value, const char* format) {
+KOV_BOUNDARY(-1)
+int sm_i_dtofield(const char* name, int occurrence, double value, const char* format) try {
     return dtofield(by_name(name, occurrence), value, format);
 }
+KOV_BOUNDARY(-1)
 
-int sm_amt_format(int field, const char* text) { return amt_format(by_number(field), text); }
-int sm_o_amt_format(int field, int occurrence, const char* text) {
+int sm_amt_format(int field, const char* text) try { return amt_format(by_number(field), text); }
+KOV_BOUNDARY(-1)
+int sm_o_amt_format(int field, int occurrence, const char* text) try {
     return amt_format(by_number(field, occurrence), text);
 }
-int sm_n_amt_format(const char* name, const char* text) { return amt_format(by_name(name), text); }
-int sm_e_amt_format(const char* name, int element, const char* text) {
+KOV_BOUNDARY(-1)
+int sm_n_amt_format(const char* name, const char* text) try { return amt_format(by_name(name), text); }
+KOV_BOUNDARY(-1)
+int sm_e_amt_format(const char* name, int element, const char* text) try {
     return amt_format(by_element(name, element), text);
 }
-int sm_i_amt_format(const char* name, int occurrence, const char* text) {
+KOV_BOUNDARY(-1)
+int sm_i_amt_format(const char* name, int occurrence, const char* text) try {
     return amt_format(by_name(name, occurrence), text);
 }
+KOV_BOUNDARY(-1)
 
-int sm_ww_length(int field) { return ww_length(by_number(field)); }
-int sm_n_ww_length(const char* name) { return ww_length(by_name(name)); }
+int sm_ww_length(int field) try { return ww_length(by_number(field)); }
+KOV_BOUNDARY(-1)
+int sm_n_ww_length(const char* name) try { return ww_length(by_name(name)); }
+KOV_BOUNDARY(-1)
 
-int sm_ww_read(int field, char* buffer, int size, int offset) {
+int sm_ww_read(int field, char* buffer, int size, int offset) try {
     return ww_read(by_number(field), buffer, size, offset);
 }
-int sm_n_ww_read(const char* name, char* buffer, int size, int offset) {
+KOV_BOUNDARY(-1)
+int sm_n_ww_read(const char* name, char* buffer, int size, int offset) try {
     return ww_read(by_name(name), buffer, size, offset);
 }
+KOV_BOUNDARY(-1)
 
-int sm_ww_write(int field, const char* text, int offset) { return ww_write(by_number(field), text, offset); }
-int sm_n_ww_write(const char* name, const char* text, int offset) { return ww_write(by_name(name), text, offset); }
+int sm_ww_write(int field, const char* text, int offset) try { return ww_write(by_number(field), text, offset); }
+KOV_BOUNDARY(-1)
+int sm_n_ww_write(const char* name, const char* text, int offset) try { return ww_write(by_name(name), text, offset); }
+KOV_BOUNDARY(-1)
 
-int sm_gwrap(char* buffer, int field, int size) { return gwrap(by_number(field), buffer, size); }
-int sm_o_gwrap(char* buffer, int field, int occurrence, int size) {
+int sm_gwrap(char* buffer, int field, int size) try { return gwrap(by_number(field), buffer, size); }
+KOV_BOUNDARY(-1)
+int sm_o_gwrap(char* buffer, int field, int occurrence, int size) try {
     return gwrap(by_number(field, occurrence), buffer, size);
 }
-int sm_n_gwrap(char* buffer, const char* name, int size) { return gwrap(by_name(name), buffer, size); }
+KOV_BOUNDARY(-1)
+int sm_n_gwrap(char* buffer, const char* name, int size) try { return gwrap(by_name(name), buffer, size); }
+KOV_BOUNDARY(-1)
 
-int sm_pwrap(int field, const char* text) { return pwrap(by_number(field), text); }
-int sm_n_pwrap(const char* name, const char* text) { return pwrap(by_name(name), text); }
+int sm_pwrap(int field, const char* text) try { return pwrap(by_number(field), text); }
+KOV_BOUNDARY(-1)
+int sm_n_pwrap(const char* name, const char* text) try { return pwrap(by_name(name), text); }
+KOV_BOUNDARY(-1)
 
-char* sm_sdtime(const char* format) { return scratch_text(val_date_format(text_view(format), val_date_now())); }
+char* sm_sdtime(const char* format) try { return scratch_text(val_date_format(text_view(format), val_date_now())); }
+KOV_BOUNDARY({})
 
 static_assert(sizeof(sm_date_time_rec) == 4 * 4);
 
-char* sm_udtime(const sm_date_time_rec* time, const char* format) {
+char* sm_udtime(const sm_date_time_rec* time, const char* format) try {
     DateTime moment = time ? val_day_number_to_date(time->days) : DateTime{};
     if (moment.year) {
         moment.hour = time->hours;
@@ -242,3 +344,4 @@ char* sm_udtime(const sm_date_time_rec* time, const char* format) {
     const bool is_real = moment.year && val_date_check(moment);
     return scratch_text(is_real ? val_date_format(text_view(format), moment) : std::string());
 }
+KOV_BOUNDARY({})

@@ -17,6 +17,7 @@
 #include "objects/application.h"
 #include "objects/options.h"
 #include "objects/properties.h"
+#include "runtime/boundary.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -174,7 +175,8 @@ CalcError calc_eval_into_field(std::string_view text, CalcPlace place, CalcCache
 
 }  // namespace kov
 
-int sm_calc(int field_number, int occurrence, const char* text) {
+int sm_calc(int field_number, int occurrence, const char* text) try {
     const std::string own_text(kov::text_view(text));  // It may lie in a buffer that the assignments reuse.
     return kov::calc_eval_into_field(own_text, {field_number, occurrence}) ? -1 : 0;
 }
+KOV_BOUNDARY(-1)

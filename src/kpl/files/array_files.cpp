@@ -11,6 +11,7 @@
 #include "fields/reference.h"
 #include "kpl/editor.h"
 #include "kpl/files/last_error.h"
+#include "runtime/boundary.h"
 #include "runtime/files.h"
 #include "runtime/platform_hook.h"
 #include "runtime/scope_guard.h"
@@ -95,17 +96,19 @@ int edit_file(std::string_view path) {
 
 using namespace kov;
 
-int sm_fio_f2a(const char* file_name, const char* array_name) {
+int sm_fio_f2a(const char* file_name, const char* array_name) try {
     return transfer_file(file_name, array_name, OpenMode::read_text, [&](std::FILE* file, const reference_rec& array) {
         return array.is_word_wrapped() ? read_wrapped(file, array) : read_lines(file, array, array_name);
     });
 }
+KOV_BOUNDARY(-1)
 
-int sm_fio_a2f(const char* file_name, const char* array_name) {
+int sm_fio_a2f(const char* file_name, const char* array_name) try {
     return transfer_file(file_name, array_name, OpenMode::write_text, write_contents);
 }
+KOV_BOUNDARY(-1)
 
-int sm_fio_editor(const char* array_name) {
+int sm_fio_editor(const char* array_name) try {
     if (string_option(SO_EDITOR).empty()) return fio_record(KOV_FIO_NO_EDITOR);
     const std::optional<std::string> path = create_temporary_file();
     if (!path) return fio_record(KOV_FIO_CANNOT_OPEN);
@@ -116,3 +119,4 @@ int sm_fio_editor(const char* array_name) {
     edit_file(*path);
     return sm_fio_f2a(path->c_str(), name.c_str());
 }
+KOV_BOUNDARY(-1)

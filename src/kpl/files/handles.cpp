@@ -8,6 +8,7 @@
 #include <kov/fio.h>
 
 #include "kpl/files/last_error.h"
+#include "runtime/boundary.h"
 #include "runtime/files.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
@@ -82,7 +83,7 @@ void fio_close_all() {
 
 using namespace kov;
 
-int sm_fio_open(const char* file_name, const char* mode) {
+int sm_fio_open(const char* file_name, const char* mode) try {
     const auto* known = std::ranges::find(open_modes, text_view(mode), &std::pair<std::string_view, OpenMode>::first);
     if (known == std::end(open_modes)) return fio_record(KOV_FIO_BAD_MODE);
     const auto slot = std::ranges::find_if(slots(), [](const Slot& candidate) { return !candidate.file; });
@@ -93,49 +94,59 @@ int sm_fio_open(const char* file_name, const char* mode) {
     fio_record(0);
     return static_cast<int>(slot - slots().begin());
 }
+KOV_BOUNDARY(-1)
 
-int sm_fio_close(int handle) {
+int sm_fio_close(int handle) try {
     Slot* const slot = find_slot(handle);
     return slot ? record_success(rt_fclose(std::move(slot->file)) == 0) : fio_last_error;
 }
+KOV_BOUNDARY(-1)
 
-int sm_fio_puts(const char* text, int handle) {
+int sm_fio_puts(const char* text, int handle) try {
     Slot* const slot = find_slot(handle);
     if (!slot) return fio_last_error;
     std::FILE* const file = slot->turned(Direction::writing);
     return record_success(std::fputs(text ? text : "", file) != EOF && std::putc('\n', file) != EOF);
 }
+KOV_BOUNDARY(-1)
 
-int sm_fio_putc(int character, int handle) {
+int sm_fio_putc(int character, int handle) try {
     Slot* const slot = find_slot(handle);
     return slot ? record_success(std::putc(character, slot->turned(Direction::writing)) != EOF) : fio_last_error;
 }
+KOV_BOUNDARY(-1)
 
-char* sm_fio_gets(int handle, int length) {
+char* sm_fio_gets(int handle, int length) try {
     static std::array<char, max_line_length + 1> line;
     const auto limit = static_cast<std::size_t>(length >= 1 && length <= max_line_length ? length : max_line_length);
     Slot* const slot = find_slot(handle);
     copy_text(line, slot ? read_line(slot->turned(Direction::reading), limit) : "");
     return line.data();
 }
+KOV_BOUNDARY({})
 
-int sm_fio_getc(int handle) {
+int sm_fio_getc(int handle) try {
     Slot* const slot = find_slot(handle);
     if (!slot) return fio_last_error;
     const int c = std::getc(slot->turned(Direction::reading));
     return c != EOF ? c : record_failed_read(slot->file.get());
 }
+KOV_BOUNDARY(-1)
 
-int sm_fio_rewind(int handle) {
+int sm_fio_rewind(int handle) try {
     Slot* const slot = find_slot(handle);
     return slot ? record_success(rt_fseek(slot->file.get(), 0, SEEK_SET) == 0) : fio_last_error;
 }
+KOV_BOUNDARY(-1)
 
-int sm_fio_error() { return fio_last_error; }
+int sm_fio_error() try { return fio_last_error; }
+KOV_BOUNDARY(-1)
 
-int sm_fio_error_set(int code) { return std::exchange(fio_last_error, code); }
+int sm_fio_error_set(int code) try { return std::exchange(fio_last_error, code); }
+KOV_BOUNDARY(-1)
 
-FILE* sm_fio_handle(int handle) {
+FILE* sm_fio_handle(int handle) try {
     Slot* const slot = find_slot(handle);
     return slot ? slot->file.get() : nullptr;
 }
+KOV_BOUNDARY({})

@@ -7,6 +7,7 @@
 
 #include "kpl/functions/rows.h"
 #include "kpl/trace/kpl_events.h"
+#include "runtime/boundary.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -57,7 +58,7 @@ struct AsWord {
     std::intptr_t operator()(void* pointer) const { return reinterpret_cast<std::intptr_t>(pointer); }
 };
 
-calc_value_rec kpl_invoke_native(const HookFunction& function, std::span<NativeArgument> arguments) {
+calc_value_rec invoke(const HookFunction& function, std::span<NativeArgument> arguments) {
     Words words{};
     for (std::size_t i = 0; i < arguments.size(); ++i) words.at(i) = std::visit(AsWord(), arguments[i]);
     if (function.flags.has(FunctionFlag::reversed)) std::reverse(words.begin(), words.begin() + arguments.size());
@@ -78,6 +79,13 @@ calc_value_rec kpl_invoke_native(const HookFunction& function, std::span<NativeA
     }
     const int integer = call_with_words<int>(function.function, words);
     return calc_value_rec::of_integer(has_result ? integer : 0);
+}
+
+// A function that runs out of memory answers the screen manager's failure: -1, or an empty text.
+calc_value_rec kpl_invoke_native(const HookFunction& function, std::span<NativeArgument> arguments) {
+    const auto failure = function.flags.has(FunctionFlag::text_result) ? calc_value_rec::of_string({})
+                                                                         : calc_value_rec::of_integer(-1);
+    return rt_boundary(failure, [&] { return invoke(function, arguments); });
 }
 
 // The kinds whose standard arguments the trace lists. Those of prototyped calls are not listed.

@@ -5,6 +5,7 @@
 
 #include <kov/system.h>
 
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
 
@@ -51,6 +52,7 @@ const char* adopt_result_text(char* block) {
 
 }  // namespace kov
 
-int sm_slib_install(const char* prototype, int order, int result_type) {
+int sm_slib_install(const char* prototype, int order, int result_type) try {
     return kov::install_library_entry(kov::text_view(prototype), order, result_type);
 }
+KOV_BOUNDARY(-1)

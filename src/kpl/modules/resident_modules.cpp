@@ -13,6 +13,7 @@
 #include "kpl/run/call_text.h"
 #include "kpl/run/error_report.h"
 #include "kpl/run/procedure_call.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
 
@@ -133,20 +134,25 @@ void kpl_release_resident_modules() {
 
 using namespace kov;
 
-int sm_kplload(const char* names) { return keep_all(resident().loaded, std::string(text_view(names))); }
+int sm_kplload(const char* names) try { return keep_all(resident().loaded, std::string(text_view(names))); }
+KOV_BOUNDARY(-1)
 
-int sm_kplpublic(const char* names) { return keep_all(resident().made_public, std::string(text_view(names))); }
+int sm_kplpublic(const char* names) try { return keep_all(resident().made_public, std::string(text_view(names))); }
+KOV_BOUNDARY(-1)
 
-int sm_n_kplpublic(const char* source_name, const char* module_name) {
+int sm_n_kplpublic(const char* source_name, const char* module_name) try {
     const std::optional<reference_rec> source = ref_resolve(text_view(source_name));
     if (!source || (source->kind != RefKind::field && source->kind != RefKind::variable)) return -1;
     return make_text_public(source_text_of(*source), text_view(module_name));
 }
+KOV_BOUNDARY(-1)
 
-int sm_d_kplpublic(const char* text, int length, const char* module_name) {
+int sm_d_kplpublic(const char* text, int length, const char* module_name) try {
     if (!text) return -1;
     return make_text_public(length > 0 ? std::string_view(text, static_cast<std::size_t>(length)) : text,
                             text_view(module_name));
 }
+KOV_BOUNDARY(-1)
 
-int sm_kplunload(const char* names) { return release_all(text_view(names)); }
+int sm_kplunload(const char* names) try { return release_all(text_view(names)); }
+KOV_BOUNDARY(-1)

@@ -10,6 +10,7 @@
 #include "kpl/language/quotes.h"
 #include "kpl/trace/messenger.h"
 #include "kpl/trace/recorder.h"
+#include "runtime/boundary.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -147,4 +148,5 @@ int apply_options(const std::string& options) {
 }  // namespace
 }  // namespace kov
 
-int sm_trace(const char* options) { return kov::apply_options(std::string(kov::text_view(options))); }
+int sm_trace(const char* options) try { return kov::apply_options(std::string(kov::text_view(options))); }
+KOV_BOUNDARY(-1)

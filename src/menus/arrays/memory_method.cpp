@@ -10,6 +10,7 @@
 #include <kov/scroll.h>
 
 #include "menus/arrays/scroll_methods.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 
 namespace kov {
@@ -122,7 +123,7 @@ int initialise(scroll_method_call_rec& call) {
 }  // namespace
 }  // namespace kov
 
-int sm_mbscroll(scroll_method_call_rec* call, int operation) {
+int sm_mbscroll(scroll_method_call_rec* call, int operation) try {
     if (!call) return kov::scroll_not_handled;
     auto* items = static_cast<kov::MemoryItems*>(call->state);
     switch (operation) {
@@ -136,3 +137,4 @@ int sm_mbscroll(scroll_method_call_rec* call, int operation) {
         default: return kov::scroll_not_handled;
     }
 }
+KOV_BOUNDARY(-1)

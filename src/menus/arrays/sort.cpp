@@ -17,6 +17,7 @@
 #include "objects/options.h"
 #include "objects/properties.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "screen/windows/extension_hooks.h"
 
 namespace kov {
@@ -165,16 +166,18 @@ int obj_sort_by_order(ObjectId object, bool ascending) {
 
 }  // namespace kov
 
-int sm_obj_sort(int object_id, int direction) {
+int sm_obj_sort(int object_id, int direction) try {
     const int result = kov::obj_sort_by_order(object_id, direction != 0);
     // A comparison function that fails tells the user why by itself.
     if (result != 0 && result != PR_E_SORT_COMPARISON) sm_fquiet_err(kov::prop_error_message(result), nullptr);
     return result;
 }
+KOV_BOUNDARY(-1)
 
-int sm_obj_sort_auto(int object_id) {
+int sm_obj_sort_auto(int object_id) try {
     const bool ascending = kov::obj_sort_next_direction(object_id);
     const int result = sm_obj_sort(object_id, ascending);
     if (result == 0) kov::obj_sort_set_arrows(*kov::field_of(object_id), ascending);
     return result;
 }
+KOV_BOUNDARY(-1)

@@ -8,6 +8,7 @@
 #include "menus/choices/option_menu.h"
 #include "menus/choices/widget_place.h"
 #include "objects/ids.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/memory.h"
 #include "runtime/run_mode.h"
@@ -166,4 +167,5 @@ int menu_opt_mode(int value) {
 
 }  // namespace kov
 
-int sm_optmnu_id() { return kov::widget_being_filled; }
+int sm_optmnu_id() try { return kov::widget_being_filled; }
+KOV_BOUNDARY(-1)

@@ -4,6 +4,7 @@
 #include "menus/menu/installs.h"
 #include "menus/menu/manager.h"
 #include "menus/menu/scripts.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/memory.h"
 #include "runtime/setup/key_tables.h"
@@ -69,80 +70,104 @@ const char* get_text(Getter getter, const menu_request_rec& request, int propert
 
 }  // namespace
 
-void sm_mncrinit6() {
+void sm_mncrinit6() try {
     menu_char_enabled = !display_hook;
     menu_manager_active = true;
 }
+KOV_BOUNDARY_VOID
 
-int sm_menu_bar_error() { return menu_last_result; }
+int sm_menu_bar_error() try { return menu_last_result; }
+KOV_BOUNDARY(-1)
 
-int sm_mnscript_load(int location, const char* file) { return send(menu_load_script, location, given(file)); }
-int sm_mnscript_unload(int location, const char* file) { return send(menu_unload_script, location, given(file)); }
+int sm_mnscript_load(int location, const char* file) try { return send(menu_load_script, location, given(file)); }
+KOV_BOUNDARY(-1)
+int sm_mnscript_unload(int location, const char* file) try { return send(menu_unload_script, location, given(file)); }
+KOV_BOUNDARY(-1)
 
-int sm_menu_install(int scope, int location, const char* script, const char* menu) {
+int sm_menu_install(int scope, int location, const char* script, const char* menu) try {
     return send(menu_install, scope, location, given(script), given(menu));
 }
-int sm_menu_remove(int scope) { return send(menu_remove, scope); }
+KOV_BOUNDARY(-1)
+int sm_menu_remove(int scope) try { return send(menu_remove, scope); }
+KOV_BOUNDARY(-1)
 
-const char* sm_inst_script(int scope) {
+const char* sm_inst_script(int scope) try {
     const menu_install_rec* const install = menu_get_install(scope);
     if (send([&] { return install ? MNERR_OK : MNERR_DATA; }) != MNERR_OK || !install->script_name) return nullptr;
     return install->script_name->c_str();
 }
+KOV_BOUNDARY({})
 
-int sm_menu_create(int location, const char* script, const char* menu) {
+int sm_menu_create(int location, const char* script, const char* menu) try {
     return send(menu_create_menu, menu_at(location, script, menu));
 }
-int sm_menu_change(int location, const char* script, const char* menu, int property, int number, const char* text) {
+KOV_BOUNDARY(-1)
+int sm_menu_change(int location, const char* script, const char* menu, int property, int number, const char* text) try {
     return send(menu_change_menu, menu_at(location, script, menu), property, value_of(property, number, text));
 }
-int sm_menu_get_int(int location, const char* script, const char* menu, int property) {
+KOV_BOUNDARY(-1)
+int sm_menu_get_int(int location, const char* script, const char* menu, int property) try {
     return get_integer(menu_get_menu_property, menu_at(location, script, menu), property);
 }
-const char* sm_menu_get_str(int location, const char* script, const char* menu, int property) {
+KOV_BOUNDARY(-1)
+const char* sm_menu_get_str(int location, const char* script, const char* menu, int property) try {
     return get_text(menu_get_menu_property, menu_at(location, script, menu), property);
 }
-int sm_menu_delete(int location, const char* script, const char* menu) {
+KOV_BOUNDARY({})
+int sm_menu_delete(int location, const char* script, const char* menu) try {
     return send(menu_delete_menu, menu_at(location, script, menu));
 }
+KOV_BOUNDARY(-1)
 
-int sm_mnitem_create(int location, const char* script, const char* menu, int position, int type, const char* name) {
+int sm_mnitem_create(int location, const char* script, const char* menu, int position, int type, const char* name) try {
     return send(menu_create_item, item_at(location, script, menu, position), type, name);
 }
+KOV_BOUNDARY(-1)
 int sm_mnitem_change(int location, const char* script, const char* menu, int position, int property, int number,
-                     const char* text) {
+                     const char* text) try {
     return send(menu_change_item, item_at(location, script, menu, position), property,
                 value_of(property, number, text));
 }
-int sm_mnitem_get_int(int location, const char* script, const char* menu, int position, int property) {
+KOV_BOUNDARY(-1)
+int sm_mnitem_get_int(int location, const char* script, const char* menu, int position, int property) try {
     return get_integer(menu_get_item_property, item_at(location, script, menu, position), property);
 }
-const char* sm_mnitem_get_str(int location, const char* script, const char* menu, int position, int property) {
+KOV_BOUNDARY(-1)
+const char* sm_mnitem_get_str(int location, const char* script, const char* menu, int position, int property) try {
     return get_text(menu_get_item_property, item_at(location, script, menu, position), property);
 }
-int sm_mnitem_delete(int location, const char* script, const char* menu, int position) {
+KOV_BOUNDARY({})
+int sm_mnitem_delete(int location, const char* script, const char* menu, int position) try {
     return send(menu_delete_item, item_at(location, script, menu, position));
 }
+KOV_BOUNDARY(-1)
 
 int sm_n_mnitem_create(int location, const char* script, const char* menu, const char* item, int type,
-                       const char* name) {
+                       const char* name) try {
     return send(menu_create_item, item_named(location, script, menu, item), type, name);
 }
+KOV_BOUNDARY(-1)
 int sm_n_mnitem_change(int location, const char* script, const char* menu, const char* item, int property, int number,
-                       const char* text) {
+                       const char* text) try {
     return send(menu_change_item, item_named(location, script, menu, item), property, value_of(property, number, text));
 }
-int sm_n_mnitem_get_int(int location, const char* script, const char* menu, const char* item, int property) {
+KOV_BOUNDARY(-1)
+int sm_n_mnitem_get_int(int location, const char* script, const char* menu, const char* item, int property) try {
     return get_integer(menu_get_item_property, item_named(location, script, menu, item), property);
 }
-const char* sm_n_mnitem_get_str(int location, const char* script, const char* menu, const char* item, int property) {
+KOV_BOUNDARY(-1)
+const char* sm_n_mnitem_get_str(int location, const char* script, const char* menu, const char* item,
+                                int property) try {
     return get_text(menu_get_item_property, item_named(location, script, menu, item), property);
 }
-int sm_n_mnitem_delete(int location, const char* script, const char* menu, const char* item) {
+KOV_BOUNDARY({})
+int sm_n_mnitem_delete(int location, const char* script, const char* menu, const char* item) try {
     return send(menu_delete_item, item_named(location, script, menu, item));
 }
+KOV_BOUNDARY(-1)
 
-const char* sm_keylabel(int key) {
+const char* sm_keylabel(int key) try {
     const std::optional<std::string_view> label = key_table_label(key);
     return label ? scratch_text(*label) : scratch_text(key_code_to_name(key));
 }
+KOV_BOUNDARY({})

@@ -6,6 +6,7 @@
 #include "menus/menu/scripts.h"
 #include "objects/presentation.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "screen/cursor/current_field.h"
 
 namespace kov {
@@ -54,7 +55,7 @@ menu_install_rec* menu_get_popup() {
 
 }  // namespace kov
 
-int sm_popup_at_cur() {
+int sm_popup_at_cur() try {
     using namespace kov;
     screen_rec* const screen = current_screen;
     if (!menu_manager_active || !screen) return MNERR_NOT_SUPPORTED;
@@ -68,3 +69,4 @@ int sm_popup_at_cur() {
     sm_ungetkey(POPUP_MENU);
     return MNERR_OK;
 }
+KOV_BOUNDARY(-1)

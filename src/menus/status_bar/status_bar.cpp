@@ -6,6 +6,7 @@
 
 #include "fields/dates.h"
 #include "kpl/functions/registry.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/memory.h"
 #include "runtime/scope_guard.h"
@@ -159,20 +160,22 @@ void menu_sb_refresh_overlay() {
 
 using namespace kov;
 
-int sm_sb_push() {
+int sm_sb_push() try {
     if (layouts().empty()) return 0;
     add_layout();
     rearrange();
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-void sm_sb_pop() {
+void sm_sb_pop() try {
     if (layouts().size() < 2) return;
     layouts().pop_back();
     rearrange();
 }
+KOV_BOUNDARY_VOID
 
-int sm_sb_insert(int position, int kind, int width) {
+int sm_sb_insert(int position, int kind, int width) try {
     sb_layout_rec* const layout = current_layout();
     // Every layout has its one message area from the start.
     if (!layout || kind <= SBS_MSGLINE || kind >= sb_kind_count) return no_section;
@@ -186,8 +189,9 @@ int sm_sb_insert(int position, int kind, int width) {
     rearrange();
     return index;
 }
+KOV_BOUNDARY(-1)
 
-int sm_sb_delete(int index) {
+int sm_sb_delete(int index) try {
     sb_layout_rec* const layout = current_layout();
     if (!layout) return no_section;
     if (!section_at(index)) index = static_cast<int>(layout->sections.size()) - 1;
@@ -196,15 +200,17 @@ int sm_sb_delete(int index) {
     rearrange();
     return index;
 }
+KOV_BOUNDARY(-1)
 
-int sm_sb_format(int index, const char* format) {
+int sm_sb_format(int index, const char* format) try {
     sb_section_rec* const section = section_at(index);
     if (!section || !format) return -1;
     if (shows_time(section->kind)) section->format = format;
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-const char* sm_sb_gettext(int index) {
+const char* sm_sb_gettext(int index) try {
     const std::optional<SectionColumns> columns = menu_sb_section_range(index);
     if (!columns) return nullptr;
     const std::optional<std::string>& text = section_at(index)->text;
@@ -213,9 +219,11 @@ const char* sm_sb_gettext(int index) {
     const int length = scr_status_write(*text, columns->first, columns->last + 1, 0, StatusLayout::plain).length;
     return scratch_text({scr_status_line.text.data() + columns->first, static_cast<size_t>(length)});
 }
+KOV_BOUNDARY({})
 
-int sm_sb_settext(int index, const char* text) {
+int sm_sb_settext(int index, const char* text) try {
     if (!text || !section_at(index)) return -1;
     write_section(index, text);
     return 0;
 }
+KOV_BOUNDARY(-1)

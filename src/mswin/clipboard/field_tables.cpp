@@ -18,6 +18,7 @@
 #include "objects/ids.h"
 #include "objects/screen.h"
 #include "px/fields/field_data.h"
+#include "runtime/boundary.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -161,10 +162,18 @@ int paste(const char* names, Range range) {
 }  // namespace
 }  // namespace kov
 
-int sm_n_PxMwCopyToClipboard(const char* names) { return kov::copy(names, {1, 0}); }
-int sm_i_PxMwCopyToClipboard(const char* names, int first) { return kov::copy(names, {first, 0}); }
-int sm_ii_PxMwCopyToClipboard(const char* names, int first, int last) { return kov::copy(names, {first, last}); }
+int sm_n_PxMwCopyToClipboard(const char* names) try { return kov::copy(names, {1, 0}); }
+KOV_BOUNDARY(-1)
+int sm_i_PxMwCopyToClipboard(const char* names, int first) try { return kov::copy(names, {first, 0}); }
+KOV_BOUNDARY(-1)
+int sm_ii_PxMwCopyToClipboard(const char* names, int first, int last) try { return kov::copy(names, {first, last}); }
+KOV_BOUNDARY(-1)
 
-int sm_n_PxMwPasteFromClipboard(const char* names) { return kov::paste(names, {1, 0}); }
-int sm_i_PxMwPasteFromClipboard(const char* names, int first) { return kov::paste(names, {first, 0}); }
-int sm_ii_PxMwPasteFromClipboard(const char* names, int first, int last) { return kov::paste(names, {first, last}); }
+int sm_n_PxMwPasteFromClipboard(const char* names) try { return kov::paste(names, {1, 0}); }
+KOV_BOUNDARY(-1)
+int sm_i_PxMwPasteFromClipboard(const char* names, int first) try { return kov::paste(names, {first, 0}); }
+KOV_BOUNDARY(-1)
+int sm_ii_PxMwPasteFromClipboard(const char* names, int first, int last) try {
+    return kov::paste(names, {first, last});
+}
+KOV_BOUNDARY(-1)

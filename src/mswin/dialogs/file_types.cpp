@@ -4,6 +4,7 @@
 
 #include <kov/common_dialogs.h>
 
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 #include "runtime/setup/setup.h"
 #include "runtime/text.h"
@@ -60,7 +61,7 @@ std::string mw_file_dialog_default_ext(const std::vector<FileType>& types) {
 
 using namespace kov;
 
-int sm_filetypes(const char* description, const char* pattern) {
+int sm_filetypes(const char* description, const char* pattern) try {
     const std::string given_description(text_view(description));
     const std::string given_pattern(text_view(pattern));
     if (given_description.empty() && given_pattern.empty()) {
@@ -71,3 +72,4 @@ int sm_filetypes(const char* description, const char* pattern) {
     }
     return 0;
 }
+KOV_BOUNDARY(-1)

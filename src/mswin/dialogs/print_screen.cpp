@@ -12,6 +12,7 @@
 #include "mswin/gdi/bitmaps.h"
 #include "mswin/window_records.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "screen/messages/message_display.h"
 
 namespace kov {
@@ -95,7 +96,7 @@ void mw_print_window_image(HDC printer, int what) {
 
 using namespace kov;
 
-void sm_mw_PrintScreen(int what, int dialog) {
+void sm_mw_PrintScreen(int what, int dialog) try {
     const OwnedDc printer = choose_printer(dialog != 0);
     if (!printer) return;
 
@@ -107,3 +108,4 @@ void sm_mw_PrintScreen(int what, int dialog) {
     EndPage(printer.get());
     EndDoc(printer.get());
 }
+KOV_BOUNDARY_VOID

@@ -11,6 +11,7 @@
 #include "px/setup.h"
 #include "px/widgets/label.h"
 #include "px/widgets/widget.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
 
@@ -40,10 +41,11 @@ struct InstalledFont {
     DWORD type;
 };
 
-int CALLBACK collect_font(const LOGFONTA* description, const TEXTMETRICA* metrics, DWORD type, LPARAM fonts) {
+int CALLBACK collect_font(const LOGFONTA* description, const TEXTMETRICA* metrics, DWORD type, LPARAM fonts) try {
     reinterpret_cast<std::vector<InstalledFont>*>(fonts)->push_back({*description, *metrics, type});
     return TRUE;
 }
+KOV_BOUNDARY(0)
 
 // The fonts of a face or, for null, one of each family.
 std::vector<InstalledFont> installed_fonts(const char* face) {

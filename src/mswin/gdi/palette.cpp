@@ -7,6 +7,7 @@
 #include "mswin/context.h"
 #include "mswin/gdi/gdi_cache.h"
 #include "mswin/gdi/handles.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 
 namespace kov {
@@ -68,10 +69,11 @@ std::vector<int> acquire_entries(COLORREF rgb, Partner partner) {
     return entries;
 }
 
-BOOL CALLBACK redraw_window(HWND window, LPARAM /*unused*/) {
+BOOL CALLBACK redraw_window(HWND window, LPARAM /*unused*/) try {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     return TRUE;
 }
+KOV_BOUNDARY(0)
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "mswin/shell_hooks.h"
 #include "px/forms/form.h"
 #include "px/input/queue.h"
+#include "runtime/boundary.h"
 
 namespace kov {
 namespace {
@@ -101,7 +102,8 @@ void mw_control_msg_filter_set(sm_mw_message_filter filter, void* user_data) { c
 
 }  // namespace kov
 
-sm_mw_message_filter sm_mw_install_msg_callback(sm_mw_message_filter filter, void* user_data) {
+sm_mw_message_filter sm_mw_install_msg_callback(sm_mw_message_filter filter, void* user_data) try {
     kov::application_filter = {filter, user_data};
     return filter;
 }
+KOV_BOUNDARY({})

@@ -13,6 +13,7 @@
 #include "mswin/gdi/palette.h"
 #include "mswin/gdi/resources.h"
 #include "mswin/pictures/picture_files.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 
 namespace kov {
@@ -116,7 +117,7 @@ void advance(const picture_rec& picture, picture_anim_rec& animation) {
 }
 
 // The message of a timer can still arrive after the timer was killed, so the id is looked up rather than followed.
-void CALLBACK mw_picture_frame_timer(HWND window, UINT /*message*/, UINT_PTR id, DWORD /*time*/) {
+void CALLBACK mw_picture_frame_timer(HWND window, UINT /*message*/, UINT_PTR id, DWORD /*time*/) try {
     mw_within_boundary([&] {
         for (auto& [key, picture] : cache()) {
             const auto animation = find_animation(picture, window);
@@ -126,6 +127,7 @@ void CALLBACK mw_picture_frame_timer(HWND window, UINT /*message*/, UINT_PTR id,
         }
     });
 }
+KOV_BOUNDARY_VOID
 
 RECT frame_destination(const picture_rec& picture, const PictureFrame& frame, const RECT& target) {
     const double x_scale = static_cast<double>(target.right - target.left) / picture.width;

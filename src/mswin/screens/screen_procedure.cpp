@@ -25,6 +25,7 @@
 #include "px/fields/caret.h"
 #include "px/forms/form.h"
 #include "px/input/queue.h"
+#include "runtime/boundary.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -225,7 +226,7 @@ void follow_window_state(mw_screen_window_rec& record, const WindowMessage& even
     }
 }
 
-LRESULT CALLBACK form_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK form_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
         const WindowMessage event{window, message, wparam, lparam};
         if (message == WM_CREATE) {
@@ -242,6 +243,7 @@ LRESULT CALLBACK form_procedure(HWND window, UINT message, WPARAM wparam, LPARAM
         return by_default(event);
     });
 }
+KOV_BOUNDARY(0)
 
 bool is_refused_by_dialogs(UINT command) {
     return command == SC_SIZE || command == SC_MINIMIZE || command == SC_MAXIMIZE || command == SC_MOUSEMENU ||
@@ -263,11 +265,12 @@ Answer dialog_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     }
 }
 
-LRESULT CALLBACK dialog_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK dialog_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
     const Answer answer =
         mw_within_boundary([&] { return dialog_message(window, message, wparam, lparam); }, Answer(0));
     return answer ? *answer : form_procedure(window, message, wparam, lparam);
 }
+KOV_BOUNDARY(0)
 
 bool register_class(const char* name, WNDPROC procedure, HCURSOR cursor) {
     const WNDCLASSA description{.style = CS_DBLCLKS,

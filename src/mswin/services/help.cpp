@@ -18,6 +18,7 @@
 #include "px/forms/form.h"
 #include "px/opcodes.h"
 #include "px/services/help.h"
+#include "runtime/boundary.h"
 #include "runtime/files.h"
 #include "runtime/setup/setup.h"
 #include "runtime/text.h"
@@ -92,7 +93,7 @@ void mw_help_open_documentation(const HelpRequest& request) {
 
 }  // namespace kov
 
-int sm_mw_winhelp_hook(const char* topic) {
+int sm_mw_winhelp_hook(const char* topic) try {
     using namespace kov;
     const std::string& file = mw_context().help_file;
     if (file.empty()) return -1;
@@ -103,3 +104,4 @@ int sm_mw_winhelp_hook(const char* topic) {
             : WinHelpA(mw_context().frame_wnd, file.c_str(), command.win_help, command.data) != 0;
     return shown ? 0 : -1;
 }
+KOV_BOUNDARY(-1)

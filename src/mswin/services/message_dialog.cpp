@@ -16,6 +16,7 @@
 #include "mswin/services/message_box.h"
 #include "mswin/shell_hooks.h"
 #include "objects/application.h"
+#include "runtime/boundary.h"
 #include "screen/dialogs/dialog_requests.h"
 
 namespace kov {
@@ -190,7 +191,7 @@ void choose(HWND dialog, int id) {
     }
 }
 
-INT_PTR CALLBACK mw_msgdlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+INT_PTR CALLBACK mw_msgdlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> INT_PTR {
         switch (message) {
             case WM_INITDIALOG:
@@ -207,6 +208,7 @@ INT_PTR CALLBACK mw_msgdlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM
         }
     });
 }
+KOV_BOUNDARY(0)
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "mswin/boundary.h"
 #include "mswin/context.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
 #include "screen/dialogue/screen_manager.h"
@@ -58,7 +59,7 @@ bool create_edit(HWND parent) {
     return output().edit != nullptr;
 }
 
-LRESULT CALLBACK output_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK output_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary(
         [&]() -> LRESULT {
             switch (message) {
@@ -84,6 +85,7 @@ LRESULT CALLBACK output_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         },
         message == WM_CREATE ? -1 : 0);
 }
+KOV_BOUNDARY(0)
 
 HWND create_window() {
     const WNDCLASSA description{.lpfnWndProc = output_procedure,

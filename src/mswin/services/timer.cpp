@@ -8,6 +8,7 @@
 
 #include "mswin/boundary.h"
 #include "px/dispatch.h"
+#include "runtime/boundary.h"
 
 namespace kov {
 namespace {
@@ -31,11 +32,12 @@ void start_period() {
 }
 
 // A message may still arrive from a timer that has been stopped.
-void CALLBACK period_ended(HWND, UINT, UINT_PTR id, DWORD) {
+void CALLBACK period_ended(HWND, UINT, UINT_PTR id, DWORD) try {
     mw_within_boundary([&] {
         if (id == timer_id) remaining > 0 ? start_period() : stop();
     });
 }
+KOV_BOUNDARY_VOID
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "mswin/shell/settings.h"
 #include "mswin/shell/startup.h"
 #include "px/fields/field.h"
+#include "runtime/boundary.h"
 #include "runtime/platform_hook.h"
 #include "runtime/text.h"
 
@@ -98,17 +99,19 @@ void install_components() {
 using namespace kov;
 
 // The C run-time has split the command line into the arguments that sm_px_setup is given.
-void sm_mw_save_main_args(HINSTANCE instance, HINSTANCE previous, const char* /*command_line*/, int show) {
+void sm_mw_save_main_args(HINSTANCE instance, HINSTANCE previous, const char* /*command_line*/, int show) try {
     ShellContext& context = mw_context();
     context.instance = instance;
     context.prev_instance = previous;
     context.cmd_show = show;
 }
+KOV_BOUNDARY_VOID
 
-void sm_px_mw_setup(const char* application_name) {
+void sm_px_mw_setup(const char* application_name) try {
     sm_err_print_set_hook(mw_output_print);
     if (px_get_dispatch() == mw_dispatch) return;
     install_components();
     px_set_dispatch(mw_dispatch);
     if (!text_view(application_name).empty()) mw_set_names(application_name);
 }
+KOV_BOUNDARY_VOID

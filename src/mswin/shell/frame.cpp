@@ -19,6 +19,7 @@
 #include "objects/application.h"
 #include "px/fields/caret.h"
 #include "px/input/queue.h"
+#include "runtime/boundary.h"
 #include "runtime/run_mode.h"
 #include "runtime/text.h"
 #include "screen/dialogue/screen_manager.h"
@@ -47,7 +48,7 @@ LRESULT by_default(const WindowMessage& event) {
     return DefFrameProcA(event.window, mw_context().client_wnd, event.message, event.wparam, event.lparam);
 }
 
-void CALLBACK check_menu_timeout(HWND frame, UINT, UINT_PTR, DWORD) {
+void CALLBACK check_menu_timeout(HWND frame, UINT, UINT_PTR, DWORD) try {
     mw_within_boundary([&] {
         constexpr DWORD milliseconds_per_second = 1000;
         const int seconds = application().menu_timeout;
@@ -57,6 +58,7 @@ void CALLBACK check_menu_timeout(HWND frame, UINT, UINT_PTR, DWORD) {
         }
     });
 }
+KOV_BOUNDARY_VOID
 
 LRESULT on_menu_character(const WindowMessage& event) {
     const LRESULT standard = by_default(event);
@@ -152,7 +154,7 @@ Answer on_window(const WindowMessage& event) {
     return std::nullopt;
 }
 
-LRESULT CALLBACK frame_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK frame_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
         const WindowMessage event{window, message, wparam, lparam};
         Answer answer = on_menu(event);
@@ -160,6 +162,7 @@ LRESULT CALLBACK frame_procedure(HWND window, UINT message, WPARAM wparam, LPARA
         return answer ? *answer : by_default(event);
     });
 }
+KOV_BOUNDARY(0)
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "mswin/monitors.h"
 #include "mswin/pictures/picture.h"
 #include "px/opcodes.h"
+#include "runtime/boundary.h"
 
 namespace kov {
 namespace {
@@ -29,7 +30,7 @@ void paint(HWND window) {
     EndPaint(window, &paint);
 }
 
-LRESULT CALLBACK intro_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK intro_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
         if (message == WM_PAINT && intro_image) {
             paint(window);
@@ -42,6 +43,7 @@ LRESULT CALLBACK intro_procedure(HWND window, UINT message, WPARAM wparam, LPARA
         return DefWindowProcA(window, message, wparam, lparam);
     });
 }
+KOV_BOUNDARY(0)
 
 }  // namespace
 
@@ -73,6 +75,7 @@ void mw_show_intro_picture() {
 
 }  // namespace kov
 
-void sm_mw_DismissIntroPixmap() {
+void sm_mw_DismissIntroPixmap() try {
     if (HWND window = kov::mw_context().intro_wnd) DestroyWindow(window);
 }
+KOV_BOUNDARY_VOID

@@ -11,6 +11,7 @@
 #include "mswin/monitors.h"
 #include "mswin/pictures/picture.h"
 #include "mswin/shell_hooks.h"
+#include "runtime/boundary.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -72,7 +73,7 @@ void tidy_scroll_position(HWND client) {
     if (has_vertical && (both_fit || spare_height > 0)) scroll_to_start(client, SB_VERT);
 }
 
-LRESULT CALLBACK client_procedure(HWND client, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK client_procedure(HWND client, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
         const ShellContext& context = mw_context();
         switch (message) {
@@ -99,6 +100,7 @@ LRESULT CALLBACK client_procedure(HWND client, UINT message, WPARAM wparam, LPAR
         return result;
     });
 }
+KOV_BOUNDARY(0)
 
 }  // namespace
 
@@ -117,8 +119,7 @@ void mw_load_client_wallpaper() {
     const std::string name = mw_ini_get(ini_options, "MDIWallpaperPixmap");
     if (name.empty()) return;
     context.wallpaper = mw_picture_to_bitmap(name).release();
-    context.set(ShellFlag::wallpaper_centred,
-                      equals_caseless(mw_ini_get(ini_options, "MDIWallpaperStyle"), "Center"));
+    context.set(ShellFlag::wallpaper_centred, equals_caseless(mw_ini_get(ini_options, "MDIWallpaperStyle"), "Center"));
     InvalidateRect(context.client_wnd, nullptr, TRUE);
 }
 

@@ -25,6 +25,7 @@
 #include "mswin/shell/settings.h"
 #include "mswin/shell/widget_windows.h"
 #include "mswin/shell_hooks.h"
+#include "runtime/boundary.h"
 #include "runtime/os.h"
 #include "screen/dialogue/screen_manager.h"
 
@@ -67,12 +68,11 @@ void check_common_controls() {
 
     void* uxtheme = os::load_module("uxtheme");
     const auto is_theme_active = entry_of<BOOL(WINAPI*)()>(uxtheme, "IsThemeActive");
-    mw_context().set(ShellFlag::visual_styles,
-                           has_theme_functions(uxtheme) && is_theme_active && is_theme_active());
+    mw_context().set(ShellFlag::visual_styles, has_theme_functions(uxtheme) && is_theme_active && is_theme_active());
 }
 
 // Sees the keys of menus and dialogs, whose loops are not ours.
-LRESULT CALLBACK filter_modal_message(int code, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK filter_modal_message(int code, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
         if (code < 0) return CallNextHookEx(message_hook, code, wparam, lparam);
         constexpr int application_filter_code = MSGF_USER + 100;
@@ -80,6 +80,7 @@ LRESULT CALLBACK filter_modal_message(int code, WPARAM wparam, LPARAM lparam) {
                mw_hooks.help_key_filter(*reinterpret_cast<const MSG*>(lparam), code);
     });
 }
+KOV_BOUNDARY(0)
 
 void measure_controls() {
     constexpr int check_boxes_bitmap = 32759;  // OBM_CHECKBOXES, four of them side by side

@@ -12,6 +12,7 @@
 #include "objects/screen.h"
 #include "px/fields/field.h"
 #include "px/forms/sync.h"
+#include "runtime/boundary.h"
 #include "runtime/text.h"
 #include "screen/properties/object_references.h"
 
@@ -69,25 +70,32 @@ void mw_install_window_functions() {
 
 using namespace kov;
 
-HINSTANCE sm_mw_get_instance() { return mw_context().instance; }
-HINSTANCE sm_mw_get_prev_instance() { return mw_context().prev_instance; }
-int sm_mw_get_cmd_show() { return mw_context().cmd_show; }
-HWND sm_mw_get_frame_wnd() { return mw_context().frame_wnd; }
-HWND sm_mw_get_client_wnd() { return mw_context().client_wnd; }
+HINSTANCE sm_mw_get_instance() try { return mw_context().instance; }
+KOV_BOUNDARY({})
+HINSTANCE sm_mw_get_prev_instance() try { return mw_context().prev_instance; }
+KOV_BOUNDARY({})
+int sm_mw_get_cmd_show() try { return mw_context().cmd_show; }
+KOV_BOUNDARY(-1)
+HWND sm_mw_get_frame_wnd() try { return mw_context().frame_wnd; }
+KOV_BOUNDARY({})
+HWND sm_mw_get_client_wnd() try { return mw_context().client_wnd; }
+KOV_BOUNDARY({})
 
-HWND sm_mw_drawingarea() {
+HWND sm_mw_drawingarea() try {
     if (!mw_context().frame_wnd) return nullptr;
     px_flush();
     return current_screen ? mw_object_window(*current_screen) : nullptr;
 }
+KOV_BOUNDARY({})
 
-HWND sm_mw_widget(int field_number) {
+HWND sm_mw_widget(int field_number) try {
     if (!mw_context().frame_wnd) return nullptr;
     px_flush();
     return current_screen ? element_window(current_screen->element(field_number)) : nullptr;
 }
+KOV_BOUNDARY({})
 
-HWND sm_mwn_widget(const char* object_name) {
+HWND sm_mwn_widget(const char* object_name) try {
     if (!mw_context().frame_wnd) return nullptr;
     px_flush();
     const PropAddress address = obj_address_parse(text_view(object_name));
@@ -98,12 +106,14 @@ HWND sm_mwn_widget(const char* object_name) {
     if (const field_rec* field = object_cast<field_rec>(object)) return subscripted_window(*field, address, node);
     return mw_object_window(*object, object->kind == ObjectKind::box ? 1 : 0);
 }
+KOV_BOUNDARY({})
 
-HWND sm_mwe_widget(const char* field_name, int element) {
+HWND sm_mwe_widget(const char* field_name, int element) try {
     return element >= 0 ? sm_mw_widget(sm_e_fldno(field_name, std::max(element, 1))) : nullptr;
 }
+KOV_BOUNDARY({})
 
-int sm_mw_attach_drawing_func(int field_number, sm_mw_drawing_function function) {
+int sm_mw_attach_drawing_func(int field_number, sm_mw_drawing_function function) try {
     mw_window_rec* control = mw_window_identify(sm_mw_widget(field_number));
     const px_widget_kind kind = control && control->field ? control->field->kind : px_widget_kind::none;
     if (kind != px_widget_kind::drawn_button && kind != px_widget_kind::drawn_static_text) return px_no_object;
@@ -111,11 +121,14 @@ int sm_mw_attach_drawing_func(int field_number, sm_mw_drawing_function function)
     InvalidateRect(control->window, nullptr, TRUE);
     return px_ok;
 }
+KOV_BOUNDARY(-1)
 
-int sm_mwn_attach_drawing_func(const char* field_name, sm_mw_drawing_function function) {
+int sm_mwn_attach_drawing_func(const char* field_name, sm_mw_drawing_function function) try {
     return sm_mw_attach_drawing_func(sm_n_fldno(field_name), function);
 }
+KOV_BOUNDARY(-1)
 
-int sm_mwe_attach_drawing_func(const char* field_name, int element, sm_mw_drawing_function function) {
+int sm_mwe_attach_drawing_func(const char* field_name, int element, sm_mw_drawing_function function) try {
     return sm_mw_attach_drawing_func(sm_e_fldno(field_name, element), function);
 }
+KOV_BOUNDARY(-1)

@@ -8,6 +8,7 @@
 #include "px/fields/field.h"
 #include "px/input/queue.h"
 #include "px/opcodes.h"
+#include "runtime/boundary.h"
 
 namespace kov {
 
@@ -74,7 +75,7 @@ int px_optmenu_closed(element_rec& element) {
 
 using namespace kov;
 
-int sm_upd_select(int field_number) {
+int sm_upd_select(int field_number) try {
     field_rec* field = current_screen ? current_screen->field(field_number) : nullptr;
     px_array_rec* array = field ? px_array_of(*field) : nullptr;
     if (!array || (field->widget_kind != WidgetKind::option_menu && field->widget_kind != WidgetKind::combo_box))
@@ -86,6 +87,9 @@ int sm_upd_select(int field_number) {
     menu_opt_build_list(*field, true);
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-int sm_e_upd_select(const char* name, int element) { return sm_upd_select(sm_e_fldno(name, element)); }
-int sm_n_upd_select(const char* name) { return sm_e_upd_select(name, 1); }
+int sm_e_upd_select(const char* name, int element) try { return sm_upd_select(sm_e_fldno(name, element)); }
+KOV_BOUNDARY(-1)
+int sm_n_upd_select(const char* name) try { return sm_e_upd_select(name, 1); }
+KOV_BOUNDARY(-1)

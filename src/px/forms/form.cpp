@@ -7,6 +7,7 @@
 #include "objects/presentation.h"
 #include "px/forms/form_window.h"
 #include "px/setup.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 #include "screen/windows/window_stack.h"
 
@@ -86,7 +87,7 @@ bool px_form_can_resize(const px_form_rec& form) { return !px_form_style_flags(f
 
 using namespace kov;
 
-int sm_translatecoords(int column, int line, int* x, int* y) {
+int sm_translatecoords(int column, int line, int* x, int* y) try {
     const px_form_rec* form = px_form_of_object(current_screen);
     if (!form || column < 0 || column >= current_screen->columns || line < 0 || line >= current_screen->lines)
         return -1;
@@ -94,8 +95,9 @@ int sm_translatecoords(int column, int line, int* x, int* y) {
     if (y) *y = line * form->cell.height;
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-void sm_fake_wselect(void* screen) {
+void sm_fake_wselect(void* screen) try {
     auto& selections = immortal<std::vector<std::unique_ptr<CurrentScreenScope>>>();
     if (screen) {
         selections.push_back(std::make_unique<CurrentScreenScope>(*static_cast<screen_rec*>(screen)));
@@ -105,3 +107,4 @@ void sm_fake_wselect(void* screen) {
         selections.pop_back();
     }
 }
+KOV_BOUNDARY_VOID

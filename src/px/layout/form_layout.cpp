@@ -19,6 +19,7 @@
 #include "px/settings/stored.h"
 #include "px/widgets/label.h"
 #include "px/widgets/widget.h"
+#include "runtime/boundary.h"
 #include "screen/objects/boxes.h"
 #include "screen/objects/labels.h"
 #include "screen/properties/rebuild.h"
@@ -197,7 +198,7 @@ int px_form_layout(px_form_rec& form) {
 
 }  // namespace kov
 
-int sm_adjust_area() {
+int sm_adjust_area() try {
     using namespace kov;
     if (!current_screen) return 0;
     current_screen->add_in_byte = layout_readjust;
@@ -206,3 +207,4 @@ int sm_adjust_area() {
     px_form_changed(*form, FormChange::layout);
     return 0;
 }
+KOV_BOUNDARY(-1)

@@ -9,6 +9,7 @@
 #include "px/layout/object_geometry.h"
 #include "px/settings/stored.h"
 #include "px/widgets/widget.h"
+#include "runtime/boundary.h"
 
 namespace kov {
 namespace {
@@ -144,8 +145,9 @@ int px_form_min_cells(FormCells& request) {
 
 }  // namespace kov
 
-int sm_win_shrink() {
+int sm_win_shrink() try {
     using namespace kov;
     if (px_form_rec* form = px_form_of_object(current_screen)) request_callback(*form, px_form_shrink_to_contents);
     return 0;
 }
+KOV_BOUNDARY(-1)

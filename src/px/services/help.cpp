@@ -8,6 +8,7 @@
 
 #include "kpl/functions/registry.h"
 #include "px/setup.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 #include "runtime/setup/setup.h"
 #include "runtime/text.h"
@@ -101,6 +102,7 @@ void px_help_mode(bool on) { on ? begin_help_mode() : end_help_mode(); }
 
 }  // namespace kov
 
-int sm_doc_help_hook(const char* topic) {
+int sm_doc_help_hook(const char* topic) try {
     return topic && kov::px_get_dispatch() ? kov::px_send(kov::PX_OP_HELP, 0, kov::request_for(topic)) : 0;
 }
+KOV_BOUNDARY(-1)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "runtime/boundary.h"
 #include "runtime/file_name.h"
 #include "runtime/memory.h"
 #include "runtime/messages.h"
@@ -170,13 +171,18 @@ std::optional<std::string> lib_extract_to_temp(std::string_view name) {
 
 using namespace kov;
 
-int sm_l_open(const char* name) { return open_or_report(name, Purpose::read); }
-int sm_l_open_write(const char* name) { return open_or_report(name, Purpose::write); }
-int sm_l_open_syslib(const char* name) { return open_or_report(name, Purpose::system); }
+int sm_l_open(const char* name) try { return open_or_report(name, Purpose::read); }
+KOV_BOUNDARY(-1)
+int sm_l_open_write(const char* name) try { return open_or_report(name, Purpose::write); }
+KOV_BOUNDARY(-1)
+int sm_l_open_syslib(const char* name) try { return open_or_report(name, Purpose::system); }
+KOV_BOUNDARY(-1)
 
-int sm_l_close(int library) {
+int sm_l_close(int library) try {
     const size_t closed = std::erase_if(libraries(), [&](const auto& open) { return open->number == library; });
     return closed > 0 ? 0 : LIB_ERR_NOT_OPEN;
 }
+KOV_BOUNDARY(-1)
 
-void sm_l_close_all() { libraries().clear(); }
+void sm_l_close_all() try { libraries().clear(); }
+KOV_BOUNDARY_VOID

@@ -1,5 +1,6 @@
 #include "runtime/qz/search.h"
 
+#include "runtime/boundary.h"
 #include "runtime/file_name.h"
 #include "runtime/files.h"
 #include "runtime/memory.h"
@@ -72,9 +73,10 @@ Stream qz_find_open(std::string_view name, FileKind kind) {
 
 }  // namespace kov
 
-const char* sm_fi_path(const char* name) {
+const char* sm_fi_path(const char* name) try {
     using namespace kov;
     const Stream stream = qz_search_path_open(text_view(name), FileKind::any);
     if (!stream) return nullptr;
     return (immortal<std::string, struct FoundPath>() = absolute_path(stream->full_name)).c_str();
 }
+KOV_BOUNDARY({})

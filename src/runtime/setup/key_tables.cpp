@@ -5,6 +5,7 @@
 
 #include <kov/system.h>
 
+#include "runtime/boundary.h"
 #include "runtime/bytes.h"
 #include "runtime/memory.h"
 #include "runtime/qz/memory_images.h"
@@ -128,7 +129,8 @@ int key_file_load_image(const void* image) { return qz_with_memory_image(key_fil
 
 }  // namespace kov
 
-int sm_n_keyinit(const char* name) {
+int sm_n_keyinit(const char* name) try {
     using namespace kov;
     return qz_with_found_file(key_file_read, text_view(name), FileKind::keys);
 }
+KOV_BOUNDARY(-1)

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "runtime/boundary.h"
 #include "runtime/file_name.h"
 #include "runtime/files.h"
 #include "runtime/memory.h"
@@ -169,9 +170,11 @@ std::string cfg_config_directory() { return join_path(cfg_zavozi(), config_direc
 
 using namespace kov;
 
-const char* sm_getenv(const char* name) {
+const char* sm_getenv(const char* name) try {
     if (!name) return nullptr;
     return replaced_getenv ? replaced_getenv(name) : std::getenv(name);
 }
+KOV_BOUNDARY({})
 
-sm_getenv_function sm_set_getenv(sm_getenv_function function) { return std::exchange(replaced_getenv, function); }
+sm_getenv_function sm_set_getenv(sm_getenv_function function) try { return std::exchange(replaced_getenv, function); }
+KOV_BOUNDARY({})

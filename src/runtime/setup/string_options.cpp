@@ -1,5 +1,6 @@
 #include <array>
 
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 #include "runtime/setup/setup.h"
 #include "runtime/text.h"
@@ -17,7 +18,7 @@ void set_string_option(kov_string_option slot, std::string_view text) { immortal
 
 }  // namespace kov
 
-const char* sm_soption(int slot, const char* text) {
+const char* sm_soption(int slot, const char* text) try {
     using namespace kov;
     if (slot < 0 || slot >= SO_COUNT) return nullptr;
     const auto option = static_cast<kov_string_option>(slot);
@@ -26,3 +27,4 @@ const char* sm_soption(int slot, const char* text) {
     set_string_option(option, text_view(text));
     return scratch_text(old_text);
 }
+KOV_BOUNDARY({})

@@ -2,6 +2,7 @@
 // vertical positions into line feeds and horizontal ones into character columns. Line ends are CR LF on every
 // build, written here rather than left to a text-mode stream.
 #include <algorithm>
+#include <climits>
 
 #include "kpl/functions/registry.h"
 #include "rw/drivers/destination.h"
@@ -30,8 +31,9 @@ struct TextState : rw_driver_state {
     std::string procedure;
     std::string buffer;
     size_t buffer_size = 256;
-    int32_t line_position = 0;
-    int32_t column_position = 0;
+    // Wide, since a replayed file may place things anywhere.
+    int64_t line_position = 0;
+    int64_t column_position = 0;
     int32_t left_columns = 0;
     int32_t pages = 0;
     rw_text_attributes* sequences = nullptr;
@@ -111,7 +113,7 @@ bool line_ends(TextState& state, const rw_page_spec& layout, int32_t count) {
 
 // Line feeds down to the item's band, then the column it stands in.
 bool move_to_band(TextState& state, const rw_output_item& item) {
-    const int32_t y = rw_device_number(state.device, DeviceInquiry::position);
+    const int32_t y = rw_device_position(state.device);
     if (!write(state, state.sequences->all_off())) return false;
     if (item.line_height > 0) {
         for (int32_t lines = 0; state.line_position + item.line_height <= y && lines < most_lines; ++lines) {
@@ -161,18 +163,18 @@ bool draw_line(TextState& state, rw_output_item& item, int32_t overlap) {
             break;
         default: break;
     }
-    state.column_position += std::max(length, 0) * item.char_width;
+    state.column_position += int64_t{std::max(length, 0)} * item.char_width;
     return write(state, text);
 }
 
 int text_item(TextState& state, rw_output_item& item) {
     if (!move_to_band(state, item)) return 1;
     const int32_t cell = item.char_width > 0 ? item.char_width : 144;
-    int32_t column = state.column_position / cell;
+    auto column = static_cast<int32_t>(std::min<int64_t>(state.column_position / cell, INT32_MAX));
     const int32_t target = target_column(state, item);
     if (column < target) {
         if (!write_spaces(state, target - column)) return 1;
-        state.column_position += (target - column) * cell;
+        state.column_position += int64_t{target - column} * cell;
         column = target;
     }
     const int32_t overlap = column - target;
@@ -182,7 +184,7 @@ int text_item(TextState& state, rw_output_item& item) {
         } else if (const rw_text_data* text = item.text(); item.kind() == rw_item_flag::text && text->style >= 0) {
             const std::string_view shown = visible_text(item, overlap);
             if (!write(state, state.sequences->sequence_for(*text)) || !write(state, shown)) return 1;
-            state.column_position += static_cast<int32_t>(shown.size()) * cell;
+            state.column_position += static_cast<int64_t>(shown.size()) * cell;
         }
     }
     return rw_device_preview_poll(state.device, "Text");
@@ -209,9 +211,9 @@ int csv_item(TextState& state, rw_output_item& item) {
     if (!move_to_band(state, item)) return 1;
     const int32_t cell = item.char_width > 0 ? item.char_width : 144;
     const int32_t target = target_column(state, item);
-    int32_t column = state.column_position / cell;
+    auto column = static_cast<int32_t>(std::min<int64_t>(state.column_position / cell, INT32_MAX));
     if (column < target) {
-        state.column_position += (target - column) * cell;
+        state.column_position += int64_t{target - column} * cell;
         column = target;
     }
     const int32_t overlap = column - target;
@@ -223,7 +225,7 @@ int csv_item(TextState& state, rw_output_item& item) {
         if (state.field_written && !write(state, ",")) return 1;
         if (!write_csv_field(state, shown)) return 1;
         state.field_written = true;
-        state.column_position += static_cast<int32_t>(shown.size()) * cell;
+        state.column_position += static_cast<int64_t>(shown.size()) * cell;
     }
     return rw_device_preview_poll(state.device, "Text");
 }
@@ -231,7 +233,7 @@ int csv_item(TextState& state, rw_output_item& item) {
 int band_end(TextState& state, const rw_page_spec& layout) {
     if (!write(state, state.sequences->all_off())) return 1;
     if (!state.csv && !pad_line(state, layout)) return 1;
-    const int32_t y = rw_device_number(state.device, DeviceInquiry::position);
+    const int32_t y = rw_device_position(state.device);
     if (layout.line_height > 0) {
         for (int32_t lines = 0; y >= state.line_position + layout.line_height && lines < most_lines; ++lines) {
             if (!new_line(state)) return 1;
@@ -300,7 +302,7 @@ int open(rw_device_rec* device, void* argument, bool csv) {
     state->procedure = rw_device_text(device, DeviceInquiry::procedure);
     state->buffer_size = static_cast<size_t>(std::max(rw_device_number(device, DeviceInquiry::buffer_size), 256));
     state->buffer.reserve(state->buffer_size);
-    state->line_position = rw_device_number(device, DeviceInquiry::position);
+    state->line_position = rw_device_position(device);
     const void* attributes = nullptr;
     rw_device_inquire(device, DeviceInquiry::text_attributes, &attributes);
     state->sequences = const_cast<rw_text_attributes*>(static_cast<const rw_text_attributes*>(attributes));

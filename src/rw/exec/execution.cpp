@@ -5,6 +5,7 @@
 
 #include "fields/colon_expansion.h"
 #include "kpl/calls.h"
+#include "objects/names.h"
 #include "objects/screen.h"
 #include "rw/exec/exec.h"
 #include "rw/output/output_context.h"
@@ -45,6 +46,16 @@ void apply_format(rw_run_rec& run, rw_handle handle, rw_node_rec& format) {
     run.current_format = &format;
     rw_output_enter_report(run.output, static_cast<rw_run_ref>(handle));
     rw_output_enter_report(run.output, 0);
+}
+
+// The field whose value an item shows: for a copy item, that of its value source.
+int32_t shown_field(const rw_report_screen_rec& screen, const rw_layout_item& item) {
+    if (item.settings.value == ReportValue::copy && !item.settings.value_source.empty()) {
+        if (const field_rec* source = fld_find_record_by_name(*screen.screen, item.settings.value_source)) {
+            return source->number();
+        }
+    }
+    return item.field->number();
 }
 
 std::string expanded_action(const rw_node_rec& node, bool& failed) {
@@ -278,7 +289,7 @@ int rw_area_print(rw_handle handle, const rw_node_rec& node, std::string_view na
                 }
                 rw_item_ptr object = rw_layout_output_item(item, line.limit);
                 if (!object) continue;
-                if (item.field) object->flags |= rw_repeat_flags(*run, item.field->number(), rows);
+                if (item.field) object->flags |= rw_repeat_flags(*run, shown_field(*screen, item), rows);
                 if (rw_output_put_item(output, std::move(object)) != 0) {
                     result = 1;
                     break;

@@ -106,7 +106,7 @@ int page_end(MetaState& state) {
 
 std::string object_header(MetaState& state, const rw_output_item& item) {
     std::string header;
-    put_le32(header, rw_device_number(state.device, DeviceInquiry::position));
+    put_le32(header, rw_device_position(state.device));
     put_le16(header, item.char_width);
     put_le16(header, item.line_height);
     put_le16(header, item.column_shift);

@@ -1,5 +1,8 @@
 // Replaying metafile pages onto a device: the objects go to the driver as the run first gave them, so a text or
 // CSV replay has the lines and columns of a direct run.
+#include <algorithm>
+#include <climits>
+
 #include "rw/metafile/metafile_reader.h"
 #include "rw/output/device_record.h"
 #include "rw/output/raise.h"
@@ -22,7 +25,11 @@ int replay_page(rw_device_rec* device, rw_metafile_reader& metafile) {
                 case MetaRecord::band_end:
                     if (rw_device_page_control(device, layout) != 0) return failed = 1;
                     // A character device ends the band one line further down, as the run did.
-                    if (character_device) device->position += layout.line_height > 0 ? layout.line_height : 240;
+                    if (character_device) {
+                        const int64_t next =
+                            int64_t{device->position} + (layout.line_height > 0 ? layout.line_height : 240);
+                        device->position = static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX));
+                    }
                     if (rw_device_checked(device, DriverOp::line_end, &layout) != 0) return failed = 1;
                     device->line_extent = 0;
                     break;

@@ -17,9 +17,6 @@ namespace kov {
 
 namespace {
 
-constexpr int32_t default_char_width = 144;
-constexpr int32_t default_line_height = 240;
-
 bool is_set(int32_t option) { return option == 1; }
 
 // Drivers that continue an existing file; the others always write a file anew.
@@ -351,7 +348,8 @@ int rw_device_put_line(rw_device_rec* device, rw_buffered_line& line, const rw_p
         if (item->has(rw_item_flag::header_only) && device->header_counter == 0) continue;
         if (const int result = emit_item(*device, *item); result != 0) return result;
     }
-    device->position += line.items.empty() && line.height <= 0 ? layout.line_height : line.height;
+    device->position = clamped(int64_t{device->position} +
+                               (line.items.empty() && line.height <= 0 ? layout.line_height : line.height));
     const int result = rw_device_checked(device, DriverOp::line_end, const_cast<rw_page_spec*>(&layout));
     device->line_extent = 0;
     return finish_line(result);
@@ -433,6 +431,10 @@ std::string_view rw_device_box_string(const rw_device_rec* device, int index) {
 
 int rw_device_number(const rw_device_rec* device, DeviceInquiry code) { return rw_device_inquire(device, code); }
 
+int32_t rw_device_position(const rw_device_rec* device) {
+    return !device || device->new_page_pending ? 0 : device->position;
+}
+
 const std::string& rw_device_text(const rw_device_rec* device, DeviceInquiry code) {
     static const std::string empty;
     const void* out = nullptr;
@@ -453,7 +455,7 @@ int rw_device_inquire(const rw_device_rec* device, DeviceInquiry code, const voi
         return rw_call_driver(device->driver, const_cast<rw_device_rec*>(device), op);
     };
     switch (code) {
-        case DeviceInquiry::position: return device->new_page_pending ? 0 : device->position;
+        case DeviceInquiry::position: return rw_device_position(device);
         case DeviceInquiry::line_extent: return device->line_extent;
         case DeviceInquiry::layout:
             if (out) *out = &device->layout;

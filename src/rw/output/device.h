@@ -91,6 +91,8 @@ enum class DeviceInquiry : int {
 };
 
 int rw_device_inquire(const rw_device_rec* device, DeviceInquiry code, const void** out = nullptr);
+// Inquiry 1, asked for every item: the vertical position, 0 while a new page is pending.
+int32_t rw_device_position(const rw_device_rec* device);
 int rw_device_number(const rw_device_rec* device, DeviceInquiry code);
 // The text of a text inquiry; empty for none.
 const std::string& rw_device_text(const rw_device_rec* device, DeviceInquiry code);

@@ -98,7 +98,7 @@ rw_page_engine& engine() {
     return page_engine ? *page_engine : no_engine;
 }
 
-int32_t position(const rw_output_rec& output) { return rw_device_number(output.device, DeviceInquiry::position); }
+int32_t position(const rw_output_rec& output) { return rw_device_position(output.device); }
 
 int32_t to_twips(const rw_output_rec& output, int32_t hundredths) {
     return hundredths * output.layout.line_height / 100;
@@ -408,7 +408,7 @@ rw_output_rec* new_context(rw_device_rec* device, const rw_output_request& reque
     output->appending = request.append == 1;
     output->print_after_close = request.print == 1 && request.printtofile != 1;
     // An appending run that finds its page begun goes on with it.
-    output->header_printed = rw_device_number(device, DeviceInquiry::position) > 0;
+    output->header_printed = rw_device_position(device) > 0;
     compute_geometry(*output);
     return output;
 }

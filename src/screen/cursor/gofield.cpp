@@ -11,6 +11,7 @@
 #include "menus/wrap/wrap.h"
 #include "objects/application.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/text.h"
 #include "screen/cursor/current_field.h"
@@ -101,28 +102,38 @@ int inp_goto_field(const field_rec& field, int occurrence) { return sm_o_gofield
 
 using namespace kov;
 
-int sm_gofield(int field_number) { return sm_o_gofield(field_number, 0); }
-int sm_o_gofield(int field_number, int occurrence) { return go_to(bring_into_view(field_number, occurrence)); }
-int sm_n_gofield(const char* name) { return sm_i_gofield(name, app_flag(AppFlag::kov70_gofield_scroll) ? 1 : 0); }
-int sm_e_gofield(const char* name, int element) { return sm_gofield(sm_e_fldno(name, element)); }
+int sm_gofield(int field_number) try { return sm_o_gofield(field_number, 0); }
+KOV_BOUNDARY(-1)
+int sm_o_gofield(int field_number, int occurrence) try { return go_to(bring_into_view(field_number, occurrence)); }
+KOV_BOUNDARY(-1)
+int sm_n_gofield(const char* name) try { return sm_i_gofield(name, app_flag(AppFlag::kov70_gofield_scroll) ? 1 : 0); }
+KOV_BOUNDARY(-1)
+int sm_e_gofield(const char* name, int element) try { return sm_gofield(sm_e_fldno(name, element)); }
+KOV_BOUNDARY(-1)
 
-int sm_i_gofield(const char* name, int occurrence) {
+int sm_i_gofield(const char* name, int occurrence) try {
     const FieldOccurrence target = find_by_name(name, occurrence);
     return sm_o_gofield(target.field_number, target.occurrence);
 }
+KOV_BOUNDARY(-1)
 
-int sm_off_gofield(int field_number, int offset) { return sm_o_off_gofield(field_number, 0, offset); }
+int sm_off_gofield(int field_number, int offset) try { return sm_o_off_gofield(field_number, 0, offset); }
+KOV_BOUNDARY(-1)
 
-int sm_o_off_gofield(int field_number, int occurrence, int offset) {
+int sm_o_off_gofield(int field_number, int occurrence, int offset) try {
     return go_to(bring_into_view(field_number, occurrence), offset);
 }
+KOV_BOUNDARY(-1)
 
-int sm_n_off_gofield(const char* name, int offset) { return sm_off_gofield(sm_n_fldno(name), offset); }
+int sm_n_off_gofield(const char* name, int offset) try { return sm_off_gofield(sm_n_fldno(name), offset); }
+KOV_BOUNDARY(-1)
 
-int sm_e_off_gofield(const char* name, int element, int offset) {
+int sm_e_off_gofield(const char* name, int element, int offset) try {
     return sm_off_gofield(sm_e_fldno(name, element), offset);
 }
+KOV_BOUNDARY(-1)
 
-int sm_i_off_gofield(const char* name, int occurrence, int offset) {
+int sm_i_off_gofield(const char* name, int occurrence, int offset) try {
     return sm_o_off_gofield(sm_n_fldno(name), occurrence, offset);
 }
+KOV_BOUNDARY(-1)

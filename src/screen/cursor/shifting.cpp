@@ -10,6 +10,7 @@
 #include "fields/field_info.h"
 #include "fields/indicators.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "screen/cursor/current_field.h"
 
@@ -88,26 +89,31 @@ bool inp_shift_current_field(int key) {
 
 using namespace kov;
 
-int sm_oshift(int field_number, int amount) {
+int sm_oshift(int field_number, int amount) try {
     element_rec* element = element_of_current_screen(field_number);
     if (!element) return 0;
     const int length = element->field->data_length();
     return inp_shift_to(*element, inp_shift_offset(*element->field) + std::min(amount, length));
 }
+KOV_BOUNDARY(-1)
 
-int sm_n_oshift(const char* name, int amount) { return sm_oshift(sm_n_fldno(name), amount); }
+int sm_n_oshift(const char* name, int amount) try { return sm_oshift(sm_n_fldno(name), amount); }
+KOV_BOUNDARY(-1)
 
-int sm_t_shift(int field_number) {
+int sm_t_shift(int field_number) try {
     const element_rec* element = element_of_current_screen(field_number);
     return element && inp_is_shiftable(*element->field) ? 1 : 0;
 }
+KOV_BOUNDARY(-1)
 
-int sm_sh_off(void) {
+int sm_sh_off(void) try {
     const element_rec* element = scr_current_element();
     return element ? inp_value_offset(*element->field) : -1;
 }
+KOV_BOUNDARY(-1)
 
-int sm_disp_off(void) {
+int sm_disp_off(void) try {
     const element_rec* element = scr_current_element();
     return element ? element->field->cursor_offset : -1;
 }
+KOV_BOUNDARY(-1)

@@ -6,6 +6,7 @@
 #include "fields/field_info.h"
 #include "menus/arrays/scroll_keys.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "screen/cursor/current_field.h"
 #include "screen/cursor/shifting.h"
 #include "screen/objects/field_text.h"
@@ -88,18 +89,21 @@ void inp_backtab(SearchFlags request) {
 
 using namespace kov;
 
-void sm_tab(void) { inp_tab(inp_key_search_flags(TAB)); }
+void sm_tab(void) try { inp_tab(inp_key_search_flags(TAB)); }
+KOV_BOUNDARY_VOID
 
-void sm_backtab(void) { inp_backtab(inp_key_search_flags(BACK)); }
+void sm_backtab(void) try { inp_backtab(inp_key_search_flags(BACK)); }
+KOV_BOUNDARY_VOID
 
-void sm_nl(void) {
+void sm_nl(void) try {
     const element_rec* element = scr_current_element();
     const bool is_protected = element && inp_is_protected(*element, {Protection::entry, Protection::tab});
     if (scrl_do_scroll_key(is_protected ? DARR : NL) == ScrollKeyResult::scrolled) return;
     if (current_screen) go_to_next_line(*current_screen);
 }
+KOV_BOUNDARY_VOID
 
-int sm_home(void) {
+int sm_home(void) try {
     const int field_number = go_to_next(outside_fields, inp_mode_search_flags(), Direction::forward);
     if (field_number == 0 && current_screen) {
         current_screen->cursor_line = 0;
@@ -108,5 +112,7 @@ int sm_home(void) {
     }
     return field_number;
 }
+KOV_BOUNDARY(-1)
 
-void sm_last(void) { go_to_next(outside_fields, {}, Direction::backward); }
+void sm_last(void) try { go_to_next(outside_fields, {}, Direction::backward); }
+KOV_BOUNDARY_VOID

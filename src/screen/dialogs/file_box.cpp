@@ -11,6 +11,7 @@
 #include "fields/put.h"
 #include "kpl/trace/trace_hook.h"
 #include "kpl/variable.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/files.h"
 #include "runtime/memory.h"
@@ -97,11 +98,12 @@ void fbx_forget() { memory() = {}; }
 
 using namespace kov;
 
-void sm_filebox_checks(const char* first_label, const char* second_label, int exclusive) {
+void sm_filebox_checks(const char* first_label, const char* second_label, int exclusive) try {
     memory().checks = {{std::string(text_view(first_label)), std::string(text_view(second_label))}, exclusive != 0};
 }
+KOV_BOUNDARY_VOID
 
-int sm_filebox(char* buffer, int size, const char* directory, const char* filter, const char* title, int flags) {
+int sm_filebox(char* buffer, int size, const char* directory, const char* filter, const char* title, int flags) try {
     if (!buffer || size < 1) return -1;
     FileDialogRequest request{.filter = std::string(text_view(filter)), .title = std::string(text_view(title))};
     const std::optional<std::string> start = start_directory(text_view(directory), request.filter);
@@ -114,8 +116,9 @@ int sm_filebox(char* buffer, int size, const char* directory, const char* filter
     copy_text({buffer, static_cast<size_t>(size)}, request.file);
     return (request.file.empty() ? 0 : file_chosen) | (request.checked & (FB_BUTTON1 | FB_BUTTON2));
 }
+KOV_BOUNDARY(-1)
 
-int sm_jfilebox(const char* target, const char* directory, const char* filter, const char* title, int flags) {
+int sm_jfilebox(const char* target, const char* directory, const char* filter, const char* title, int flags) try {
     const std::string name(text_view(target));
     if (!find_target(name)) return -1;
 
@@ -126,3 +129,4 @@ int sm_jfilebox(const char* target, const char* directory, const char* filter, c
     const std::optional<reference_rec> reference = find_target(name);  // hooks have run meanwhile
     return reference && fld_put_ref(*reference, path) == 0 ? result : -1;
 }
+KOV_BOUNDARY(-1)

@@ -4,6 +4,7 @@
 
 #include <kov/file_operations.h>
 
+#include "runtime/boundary.h"
 #include "runtime/files.h"
 #include "runtime/os.h"
 #include "runtime/text.h"
@@ -62,19 +63,23 @@ bool copy_file(std::string_view source, std::string_view destination, CopyMode m
 
 using namespace kov;
 
-int sm_file_copy(const char* source, const char* destination, const char* mode) {
+int sm_file_copy(const char* source, const char* destination, const char* mode) try {
     const std::optional<CopyMode> copy_mode = parse_copy_mode(text_view(mode));
     return copy_mode && copy_file(text_view(source), text_view(destination), *copy_mode) ? 0 : -1;
 }
+KOV_BOUNDARY(-1)
 
-int sm_file_move(const char* source, const char* destination, const char* mode) {
+int sm_file_move(const char* source, const char* destination, const char* mode) try {
     if (os::same_file(expand_path(text_view(source)), expand_path(text_view(destination)))) return -1;
     if (rename_file(text_view(source), text_view(destination))) return 0;
     return sm_file_copy(source, destination, mode) == 0 ? sm_file_remove(source) : -1;
 }
+KOV_BOUNDARY(-1)
 
-int sm_file_remove(const char* path) { return remove_file(text_view(path)) ? 0 : -1; }
+int sm_file_remove(const char* path) try { return remove_file(text_view(path)) ? 0 : -1; }
+KOV_BOUNDARY(-1)
 
-int sm_file_exists(const char* path) {
+int sm_file_exists(const char* path) try {
     return file_exists(text_view(path)) && rt_fopen(text_view(path), OpenMode::read) ? 1 : 0;
 }
+KOV_BOUNDARY(-1)

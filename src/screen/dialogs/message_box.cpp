@@ -5,6 +5,7 @@
 #include <kov/cursor.h>
 #include <kov/dialogs.h>
 
+#include "runtime/boundary.h"
 #include "runtime/bytes.h"
 #include "runtime/display_hook.h"
 #include "runtime/messages.h"
@@ -257,7 +258,7 @@ int ask_on_display(const MessageRequest& box, std::string_view text) {
 
 using namespace kov;
 
-int sm_message_box(const char* text, const char* title, int style, const char* icon) {
+int sm_message_box(const char* text, const char* title, int style, const char* icon) try {
     MessageRequest box = make_request(text_view(title), style, text_view(icon));
     if (rt_quiet_mode) return default_id(box);
 
@@ -268,3 +269,4 @@ int sm_message_box(const char* text, const char* title, int style, const char* i
     if (rt_batch_mode) return answer_in_batch(box, body);
     return display_hook ? ask_interface(box, body) : ask_on_display(box, body);
 }
+KOV_BOUNDARY(-1)

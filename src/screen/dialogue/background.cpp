@@ -6,6 +6,7 @@
 #include "fields/field_info.h"
 #include "objects/colors.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/run_mode.h"
 #include "screen/display/marks.h"
@@ -68,7 +69,7 @@ void paint_background(screen_rec& screen, const CellRect& area, DisplayAttribute
 
 using namespace kov;
 
-int sm_bkrect(int line, int column, int lines, int columns, int attribute) {
+int sm_bkrect(int line, int column, int lines, int columns, int attribute) try {
     constexpr int refused_while_busy = 2;
     if (!rt_busy_flags.empty()) return refused_while_busy;
     screen_rec* screen = current_screen;
@@ -81,3 +82,4 @@ int sm_bkrect(int line, int column, int lines, int columns, int attribute) {
     }
     return height < lines || width < columns ? 1 : 0;
 }
+KOV_BOUNDARY(-1)

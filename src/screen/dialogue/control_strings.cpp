@@ -13,6 +13,7 @@
 #include "menus/menu/manager.h"
 #include "objects/names.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/bytes.h"
 #include "runtime/file_name.h"
 #include "runtime/memory.h"
@@ -188,12 +189,14 @@ void app_fill_screen_name_field() {
 
 using namespace kov;
 
-const char* sm_getjctrl(int key, int application) {
+const char* sm_getjctrl(int key, int application) try {
     if (application) return find_command(application_bindings(), key);
     return current_screen ? app_get_screen_ctrl(*current_screen, key) : nullptr;
 }
+KOV_BOUNDARY({})
 
-int sm_putjctrl(int key, const char* command, int application) {
+int sm_putjctrl(int key, const char* command, int application) try {
     if (application) return ctrl_table_put(application_bindings(), key, text_view(command), {});
     return current_screen ? app_put_screen_ctrl(*current_screen, key, text_view(command)) : binding_failed;
 }
+KOV_BOUNDARY(-1)

@@ -11,6 +11,7 @@
 #include "kpl/trace/trace_hook.h"
 #include "menus/menu/manager.h"
 #include "objects/options.h"
+#include "runtime/boundary.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "screen/dialogue/control_strings.h"
@@ -192,8 +193,9 @@ void km_appclose() {
 
 }  // namespace kov
 
-int sm_jtop(const char* first_screen) {
+int sm_jtop(const char* first_screen) try {
     kov::app_top_start(kov::text_view(first_screen));
     kov::app_top_loop();
     return 0;
 }
+KOV_BOUNDARY(-1)

@@ -9,6 +9,7 @@
 
 #include "fields/reference.h"
 #include "fields/scanning.h"
+#include "runtime/boundary.h"
 #include "runtime/run_mode.h"
 #include "runtime/text.h"
 #include "screen/dialogue/dialogue_loop.h"
@@ -147,11 +148,12 @@ int km_exit() {
 
 using namespace kov;
 
-int sm_jform(const char* open_text) {
+int sm_jform(const char* open_text) try {
     return refuse_while_busy() ? refused_while_busy : open_form(std::string(text_view(open_text)));
 }
+KOV_BOUNDARY(-1)
 
-int sm_jwindow(const char* open_text) {
+int sm_jwindow(const char* open_text) try {
     if (refuse_while_busy()) return refused_while_busy;
 
     std::string_view text = text_view(open_text);
@@ -163,9 +165,11 @@ int sm_jwindow(const char* open_text) {
     }
     return win_open_from_text(text, OpenAs::window);
 }
+KOV_BOUNDARY(-1)
 
-int sm_jclose() {
+int sm_jclose() try {
     if (refuse_while_busy()) return refused_while_busy;
     km_exit();
     return current_screen ? 0 : -1;
 }
+KOV_BOUNDARY(-1)

@@ -22,6 +22,7 @@
 #include "objects/colors.h"
 #include "objects/options.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/memory.h"
 #include "runtime/messages.h"
@@ -191,17 +192,19 @@ void rt_at_shutdown(void (*action)()) { shutdown_actions().push_back(action); }
 
 using namespace kov;
 
-int sm_jinitcrt(const char* path) {
+int sm_jinitcrt(const char* path) try {
     rt_startup_flags.set(StartupFlag::own_startup);
     rt_init_screen_manager(text_view(path));
     app_init_ctrl_table();
     if (!rt_startup_flags.has(StartupFlag::keep_setup_texts)) cfg_release_startup_strings();
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-void sm_jresetcrt() { rt_shutdown_screen_manager(); }
+void sm_jresetcrt() try { rt_shutdown_screen_manager(); }
+KOV_BOUNDARY_VOID
 
-int sm_load_init_kpl() {
+int sm_load_init_kpl() try {
     const std::vector<std::string> lists = cfg_setup_values(setup_variable::initial_kpl);
     cfg_clear_setup_value(setup_variable::initial_kpl);
 
@@ -214,3 +217,4 @@ int sm_load_init_kpl() {
     }
     return result;
 }
+KOV_BOUNDARY(-1)

@@ -12,6 +12,7 @@
 #include "menus/grids/grid_text.h"
 #include "objects/ids.h"
 #include "objects/presentation.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "screen/cursor/current_field.h"
 #include "screen/cursor/leave_field.h"
@@ -279,9 +280,10 @@ void shrink_screen(screen_rec& screen) {
 
 using namespace kov;
 
-void sm_shrink_to_fit() {
+void sm_shrink_to_fit() try {
     if (!current_screen) return;
     const ScreenHandle handle = current_screen->handle;
     inp_leave_field(K_OTHER, false, nullptr);
     if (current_screen && current_screen->handle == handle) shrink_screen(*current_screen);
 }
+KOV_BOUNDARY_VOID

@@ -9,6 +9,7 @@
 
 #include "objects/options.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/platform_hook.h"
 #include "runtime/setup/video.h"
@@ -148,22 +149,24 @@ std::uint32_t scr_map_attr(std::uint32_t attribute) {
 
 using namespace kov;
 
-int sm_flush() {
+int sm_flush() try {
     if (current_screen) scr_update_cursor_position(*current_screen);
     run_deferred_clears();
     scr_paint_display();
     scr_update_display_cursor();
     return send_notice(PX_EV_FLUSH);
 }
+KOV_BOUNDARY(-1)
 
-void sm_m_flush() {
+void sm_m_flush() try {
     run_deferred_clears();
     scr_paint_line(display_state.last_line());
     ring_pending_bell();
     rt_flush_output();
 }
+KOV_BOUNDARY_VOID
 
-void sm_leave() {
+void sm_leave() try {
     scr_display_active = false;
     if (!terminal_is_in_use()) return;
 
@@ -179,8 +182,9 @@ void sm_leave() {
     for (screen_rec* screen = base_screen; screen; screen = screen->above) screen->flags.clear(ScreenFlag::clear_area);
     display_state.clear_pending = false;
 }
+KOV_BOUNDARY_VOID
 
-void sm_return() {
+void sm_return() try {
     scr_display_active = true;
     if (!terminal_is_in_use()) return;
 
@@ -191,3 +195,4 @@ void sm_return() {
     display_state.full_repaint = true;
     tell_mouse(MouseRequest::resume);
 }
+KOV_BOUNDARY_VOID

@@ -8,6 +8,7 @@
 #include "kpl/functions/dispatcher.h"
 #include "menus/menu/character_menus.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/platform_hook.h"
 #include "runtime/setup/video.h"
@@ -204,8 +205,9 @@ screen_rec* win_at_display_position(int line, int column) {
 
 using namespace kov;
 
-void sm_rescreen(void) {
+void sm_rescreen(void) try {
     scr_reset_display();
     for (int line = 0; line <= display_state.last_line(); ++line) scr_mark_line_repaint(line);
     display_state.full_repaint = true;
 }
+KOV_BOUNDARY_VOID

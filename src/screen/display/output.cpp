@@ -5,6 +5,7 @@
 #include <kov/display_attributes.h>
 
 #include "kpl/functions/dispatcher.h"
+#include "runtime/boundary.h"
 #include "runtime/platform_hook.h"
 #include "runtime/setup/video.h"
 #include "runtime/text.h"
@@ -96,8 +97,9 @@ void scr_write_segment(int line, int first, int last) {
 
 using namespace kov;
 
-void sm_bel(void) {
+void sm_bel(void) try {
     if (video_setup().bell.empty()) return;
     select_character_set(0);
     terminal_control(TerminalOp::bell);
 }
+KOV_BOUNDARY_VOID

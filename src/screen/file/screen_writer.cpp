@@ -10,6 +10,7 @@
 #include "objects/fonts.h"
 #include "objects/ids.h"
 #include "objects/report_hook.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/qz/blocks.h"
 #include "runtime/qz/libraries.h"
@@ -83,17 +84,19 @@ int scr_write_screen_file(screen_rec& screen, KFILE& stream) {
 
 using namespace kov;
 
-int sm_save_screen(int screen_id, const char* file_name) {
+int sm_save_screen(int screen_id, const char* file_name) try {
     return save_screen(screen_id, [&](int& message) {
         message = SM_NOFILE;
         return text_view(file_name).empty() ? nullptr : qz_disk_open(file_name, DiskAccess::replace);
     });
 }
+KOV_BOUNDARY(-1)
 
-int sm_l_save_screen(int screen_id, int library_number, const char* member_name) {
+int sm_l_save_screen(int screen_id, int library_number, const char* member_name) try {
     return save_screen(screen_id, [&](int& message) {
         Library* const library = lib_find_by_number(library_number);
         message = !library ? SM_LIB_NOT_OPEN : !lib_is_writable(*library) ? SM_LIB_READ_ONLY : SM_LIB_MEMBER_WRITE;
         return library ? lib_member_open(*library, text_view(member_name)) : nullptr;
     });
 }
+KOV_BOUNDARY(-1)

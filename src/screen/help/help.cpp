@@ -14,6 +14,7 @@
 #include "kpl/functions/rows.h"
 #include "menus/grids/grid.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
@@ -200,9 +201,11 @@ void help_install_kpl() {
 
 using namespace kov;
 
-int sm_hlp_by_name(const char* screen_name) {
+int sm_hlp_by_name(const char* screen_name) try {
     const HelpResult result = help_show_screen(text_view(screen_name), HelpPurpose::help, scr_current_element());
     return result == HelpResult::asking_screen_gone ? 0 : static_cast<int>(result);
 }
+KOV_BOUNDARY(-1)
 
-void sm_set_help(void) { help_mode_set(true); }
+void sm_set_help(void) try { help_mode_set(true); }
+KOV_BOUNDARY_VOID

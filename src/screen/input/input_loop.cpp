@@ -10,6 +10,7 @@
 
 #include "objects/options.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "screen/cursor/current_field.h"
 #include "screen/display/marks.h"
@@ -159,7 +160,7 @@ bool closes_zoom_window(int key) {
 
 using namespace kov;
 
-int sm_input(int mode) {
+int sm_input(int mode) try {
     scr_zoom_refresh();
     inp_move_reason = K_NORMAL;
     int key = inp_key_loop(mode);
@@ -170,8 +171,9 @@ int sm_input(int mode) {
     scr_zoom_sync_cursor();
     return key;
 }
+KOV_BOUNDARY(-1)
 
-int sm_mnutogl(int how) {
+int sm_mnutogl(int how) try {
     if (!current_screen || how < IN_AUTO || how > IN_TOGL) return -1;
 
     const int previous = current_screen->has(ScreenFlag::menu_mode) ? IN_MENU : IN_DATA;
@@ -181,3 +183,4 @@ int sm_mnutogl(int how) {
     }
     return previous;
 }
+KOV_BOUNDARY(-1)

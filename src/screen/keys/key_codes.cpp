@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "runtime/boundary.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -228,7 +229,8 @@ std::optional<int> key_parse_with_modifiers(std::string_view& text) {
 
 }  // namespace kov
 
-int sm_key_integer(const char* name) {
+int sm_key_integer(const char* name) try {
     std::string_view text = kov::text_view(name);
     return kov::key_parse_with_modifiers(text).value_or(-1);
 }
+KOV_BOUNDARY(-1)

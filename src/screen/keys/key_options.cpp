@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kpl/functions/registry.h"
+#include "runtime/boundary.h"
 #include "runtime/setup/video.h"
 
 namespace kov {
@@ -90,7 +91,7 @@ ScopedKeyRouting::~ScopedKeyRouting() {
 
 using namespace kov;
 
-int sm_keyoption(int key, int kind, int value) {
+int sm_keyoption(int key, int kind, int value) try {
     if (!has_option(key)) return -1;
     switch (kind) {
         case KEY_ROUTING: return exchange_option_bits(key, key_routing_mask, value);
@@ -100,5 +101,7 @@ int sm_keyoption(int key, int kind, int value) {
         default: return -1;
     }
 }
+KOV_BOUNDARY(-1)
 
-int sm_keyfilter(int on) { return on < 0 ? filter_setting : std::exchange(filter_setting, on); }
+int sm_keyfilter(int on) try { return on < 0 ? filter_setting : std::exchange(filter_setting, on); }
+KOV_BOUNDARY(-1)

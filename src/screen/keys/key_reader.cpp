@@ -6,6 +6,7 @@
 #include "kpl/functions/dispatcher.h"
 #include "kpl/trace/trace_hook.h"
 #include "menus/status_bar/status_bar.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 #include "runtime/platform_hook.h"
 #include "runtime/setup/video.h"
@@ -216,22 +217,26 @@ void key_reader_start() {
 
 using namespace kov;
 
-int sm_getkey() { return get_key(PlatformRequest::get_key); }
+int sm_getkey() try { return get_key(PlatformRequest::get_key); }
+KOV_BOUNDARY(-1)
 
-int sm_keyhit(int tenths) {
+int sm_keyhit(int tenths) try {
     for (;;) {
         const KeySource source = key_wait(tenths < 0 ? wait_forever : tenths);
         if (source == KeySource::none) return 0;
         if (key_fetch(source, PlatformRequest::get_key)) return 1;
     }
 }
+KOV_BOUNDARY(-1)
 
-int sm_ungetkey(int key) {
+int sm_ungetkey(int key) try {
     trace_key_pushed_back(key, keys_waiting());
     reader().pushed_back.push_back(key);
     return key;
 }
+KOV_BOUNDARY(-1)
 
-int sm_isabort(int value) {
+int sm_isabort(int value) try {
     return value == abort_query ? reader().abort_flag : std::exchange(reader().abort_flag, value);
 }
+KOV_BOUNDARY(-1)

@@ -7,6 +7,7 @@
 
 #include "kpl/functions/dispatcher.h"
 #include "objects/options.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/messages.h"
 #include "runtime/text.h"
@@ -163,23 +164,30 @@ void msg_log_answer(std::string_view answer) {
 
 using namespace kov;
 
-void sm_emsg(const char* text) { msg_show(text_view(text)); }
-void sm_qui_msg(const char* text) { msg_show_error(text_view(text)); }
-void sm_err_reset(const char* text) { show_with_cursor(text, Prefix::none); }
-void sm_quiet_err(const char* text) { show_with_cursor(text, Prefix::error); }
+void sm_emsg(const char* text) try { msg_show(text_view(text)); }
+KOV_BOUNDARY_VOID
+void sm_qui_msg(const char* text) try { msg_show_error(text_view(text)); }
+KOV_BOUNDARY_VOID
+void sm_err_reset(const char* text) try { show_with_cursor(text, Prefix::none); }
+KOV_BOUNDARY_VOID
+void sm_quiet_err(const char* text) try { show_with_cursor(text, Prefix::error); }
+KOV_BOUNDARY_VOID
 
-void sm_femsg(int number, const char* text) { show_numbered(number, text, Prefix::none, Acknowledge::yes); }
-void sm_fqui_msg(int number, const char* text) { show_numbered(number, text, Prefix::error, Acknowledge::no); }
+void sm_femsg(int number, const char* text) try { show_numbered(number, text, Prefix::none, Acknowledge::yes); }
+KOV_BOUNDARY_VOID
+void sm_fqui_msg(int number, const char* text) try { show_numbered(number, text, Prefix::error, Acknowledge::no); }
+KOV_BOUNDARY_VOID
 
-void sm_fquiet_err(int number, const char* text) {
+void sm_fquiet_err(int number, const char* text) try {
     if (number == 0) {
         sm_quiet_err(text);
     } else {
         sm_fqui_msg(number, text);
     }
 }
+KOV_BOUNDARY_VOID
 
-int sm_mwindow(const char* text, int line, int column) {
+int sm_mwindow(const char* text, int line, int column) try {
     const std::string copy(text_view(text));
     if (rt_batch_mode) {
         msg_log_wrapped("", copy);
@@ -191,13 +199,17 @@ int sm_mwindow(const char* text, int line, int column) {
     await_acknowledgement(prompt);
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-int sm_query_msg(const char* question) { return ask(std::string(text_view(question))) ? 'y' : 'n'; }
+int sm_query_msg(const char* question) try { return ask(std::string(text_view(question))) ? 'y' : 'n'; }
+KOV_BOUNDARY(-1)
 
-int sm_err_print(const char* text, int newline) {
+int sm_err_print(const char* text, int newline) try {
     if (error_printer) return error_printer(text, newline);
     if (display_hook) return sm_message_box(text, sm_msg_get(SM_ERROR_PREFIX), SM_MB_ICONSTOP | SM_MB_OK, nullptr);
     return print_on_console(text, newline != 0);
 }
+KOV_BOUNDARY(-1)
 
-sm_err_printer sm_err_print_set_hook(sm_err_printer printer) { return std::exchange(error_printer, printer); }
+sm_err_printer sm_err_print_set_hook(sm_err_printer printer) try { return std::exchange(error_printer, printer); }
+KOV_BOUNDARY({})

@@ -7,6 +7,7 @@
 
 #include "kpl/functions/registry.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/format.h"
 #include "runtime/scope_guard.h"
@@ -86,8 +87,9 @@ void scr_cursor_position_display(PositionDisplay mode) {
 
 }  // namespace kov
 
-void sm_c_vis(int on) {
+void sm_c_vis(int on) try {
     const bool is_on = kov::interval != 0;
     if (on && !is_on) kov::switch_on();
     if (!on && is_on) kov::switch_off();
 }
+KOV_BOUNDARY_VOID

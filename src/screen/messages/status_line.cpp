@@ -5,6 +5,7 @@
 #include "menus/status_bar/status_bar.h"
 #include "objects/options.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/memory.h"
 #include "runtime/messages.h"
@@ -238,11 +239,12 @@ void scr_status_reset() { status() = {}; }
 
 using namespace kov;
 
-void sm_msg(int column, int length, const char* text) {
+void sm_msg(int column, int length, const char* text) try {
     menu_sb_write(menu_sb_section_end(SBS_MSGLINE), column, length, text_view(text), StatusLayout::with_fields);
 }
+KOV_BOUNDARY_VOID
 
-void sm_d_msg_line(const char* text, int attribute) {
+void sm_d_msg_line(const char* text, int attribute) try {
     StatusState& state = status();
     ++state.message_serial;
     state.message_screen = current_handle();
@@ -255,21 +257,24 @@ void sm_d_msg_line(const char* text, int attribute) {
         scr_status_redraw();
     }
 }
+KOV_BOUNDARY_VOID
 
-void sm_setbkstat(const char* text, int attribute) {
+void sm_setbkstat(const char* text, int attribute) try {
     ++status().background_serial;
     status().background = {std::string(text_view(text).substr(0, longest_background_text)),
                            static_cast<std::uint32_t>(attribute)};
     scr_status_redraw();
 }
+KOV_BOUNDARY_VOID
 
-void sm_setstatus(int is_busy) {
+void sm_setstatus(int is_busy) try {
     status().busy_state = is_busy ? busy : not_busy;
     scr_status_redraw();
     if (is_busy) sm_m_flush();
 }
+KOV_BOUNDARY_VOID
 
-int sm_delay_cursor(int mode) {
+int sm_delay_cursor(int mode) try {
     const int previous = status().delay_mode;
     if (mode != delay_cursor_query && mode != delay_cursor_show) status().delay_mode = mode;
     switch (mode) {
@@ -282,3 +287,4 @@ int sm_delay_cursor(int mode) {
     send_notice(PX_EV_BUSY_CURSOR, mode == delay_cursor_on ? delay_cursor_show : mode);
     return previous;
 }
+KOV_BOUNDARY(-1)

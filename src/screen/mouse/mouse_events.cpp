@@ -10,6 +10,7 @@
 #include "menus/menu/manager.h"
 #include "objects/options.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/memory.h"
 #include "runtime/platform_hook.h"
@@ -219,18 +220,20 @@ bool mouse_wait_for_event() {
 
 using namespace kov;
 
-int sm_mouse_divisors(int lines, int columns) {
+int sm_mouse_divisors(int lines, int columns) try {
     if (lines <= 0 || columns <= 0) return -1;
     mouse_divisors = {lines, columns};
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-const char* sm_mus_form() {
+const char* sm_mus_form() try {
     const screen_rec* const window = mouse_state.window();
     return window ? scratch_text(window->name) : nullptr;
 }
+KOV_BOUNDARY({})
 
-int sm_ms_inquire(int code) {
+int sm_ms_inquire(int code) try {
     const MouseState& mouse = mouse_state;
     switch (code) {
         case MOUSE_LINE: return mouse.line;
@@ -244,3 +247,4 @@ int sm_ms_inquire(int code) {
         default: return -1;
     }
 }
+KOV_BOUNDARY(-1)

@@ -9,6 +9,7 @@
 #include "kpl/functions/registry.h"
 #include "menus/menu/manager.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/flags.h"
 #include "runtime/setup/key_tables.h"
@@ -196,7 +197,7 @@ int serve(MouseRequest request, void* argument) {
 
 using namespace kov;
 
-int sm_mouse_init(void) {
+int sm_mouse_init(void) try {
     mouse_hook = serve;
     if (driver.function) return 0;
 
@@ -217,3 +218,4 @@ int sm_mouse_init(void) {
     mark_pointer_cell();
     return 0;
 }
+KOV_BOUNDARY(-1)

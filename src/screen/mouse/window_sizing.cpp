@@ -18,6 +18,7 @@
 #include "menus/menu/manager.h"
 #include "objects/options.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/scope_guard.h"
 #include "screen/cursor/current_field.h"
@@ -321,4 +322,5 @@ int win_size_with_mouse(FrameGrip grip) {
 
 }  // namespace kov
 
-int sm_winsize(void) { return kov::win_size_loop(kov::SizingMode::move, std::nullopt); }
+int sm_winsize(void) try { return kov::win_size_loop(kov::SizingMode::move, std::nullopt); }
+KOV_BOUNDARY(-1)

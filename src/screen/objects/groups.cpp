@@ -19,6 +19,7 @@
 #include "objects/names.h"
 #include "objects/screen.h"
 #include "objects/walks.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
 
@@ -168,24 +169,32 @@ int scr_group_exit(int reason, bool validate) {
 
 using namespace kov;
 
-int sm_i_gtof(const char* group_name, int group_occurrence, int* field_occurrence) {
+int sm_i_gtof(const char* group_name, int group_occurrence, int* field_occurrence) try {
     const FieldOccurrence found = scr_group_to_field(scr_group_number(text_view(group_name)), group_occurrence);
     if (field_occurrence) *field_occurrence = found.occurrence;
     return found.field_number;
 }
+KOV_BOUNDARY(-1)
 
-const char* sm_ftog(int field_number, int* group_occurrence) { return sm_o_ftog(field_number, 0, group_occurrence); }
+const char* sm_ftog(int field_number, int* group_occurrence) try {
+    return sm_o_ftog(field_number, 0, group_occurrence);
+}
+KOV_BOUNDARY({})
 
-const char* sm_o_ftog(int field_number, int occurrence, int* group_occurrence) {
+const char* sm_o_ftog(int field_number, int occurrence, int* group_occurrence) try {
     return group_of_occurrence(ref_resolve(field_number, occurrence), group_occurrence);
 }
+KOV_BOUNDARY({})
 
-const char* sm_n_ftog(const char* name, int* group_occurrence) { return sm_i_ftog(name, 0, group_occurrence); }
+const char* sm_n_ftog(const char* name, int* group_occurrence) try { return sm_i_ftog(name, 0, group_occurrence); }
+KOV_BOUNDARY({})
 
-const char* sm_e_ftog(const char* name, int element, int* group_occurrence) {
+const char* sm_e_ftog(const char* name, int element, int* group_occurrence) try {
     return sm_ftog(sm_e_fldno(name, element), group_occurrence);
 }
+KOV_BOUNDARY({})
 
-const char* sm_i_ftog(const char* name, int occurrence, int* group_occurrence) {
+const char* sm_i_ftog(const char* name, int occurrence, int* group_occurrence) try {
     return sm_o_ftog(sm_n_fldno(name), occurrence, group_occurrence);
 }
+KOV_BOUNDARY({})

@@ -14,6 +14,7 @@
 #include "objects/ids.h"
 #include "objects/screen.h"
 #include "objects/walks.h"
+#include "runtime/boundary.h"
 #include "runtime/scope_guard.h"
 #include "screen/cursor/current_field.h"
 
@@ -99,7 +100,7 @@ void scr_cl_unprot_quiet() {
 
 using namespace kov;
 
-void sm_cl_unprot() {
+void sm_cl_unprot() try {
     if (!current_screen) return;
 
     const element_rec* const current = current_screen->current_element;
@@ -111,3 +112,4 @@ void sm_cl_unprot() {
     }
     fld_clear_selections();
 }
+KOV_BOUNDARY_VOID

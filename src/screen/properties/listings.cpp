@@ -6,6 +6,7 @@
 #include "objects/properties.h"
 #include "objects/screen.h"
 #include "objects/walks.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 
 namespace kov {
@@ -57,7 +58,7 @@ bool obj_list_is_member(const object_rec& container, const object_rec& candidate
 
 using namespace kov;
 
-int sm_list_objects_start(int container_id) {
+int sm_list_objects_start(int container_id) try {
     const object_rec* container = obj_from_id(container_id);
     if (!container) return prop_note_result(PR_E_OBJECT_ID);
     listing_rec& listing = *listings().emplace_back(std::make_unique<listing_rec>());
@@ -69,23 +70,27 @@ int sm_list_objects_start(int container_id) {
     }
     return prop_note_result(obj_id_of(listing));
 }
+KOV_BOUNDARY(-1)
 
-int sm_list_objects_next(int listing_id) {
+int sm_list_objects_next(int listing_id) try {
     listing_rec* listing = obj_list_iterator_of(listing_id);
     if (!listing) return PR_E_OBJECT_ID;
     if (listing->next < listing->members.size()) return listing->members[listing->next++];
     sm_list_objects_end(listing_id);
     return end_of_listing;
 }
+KOV_BOUNDARY(-1)
 
-int sm_list_objects_count(int listing_id) {
+int sm_list_objects_count(int listing_id) try {
     const listing_rec* listing = obj_list_iterator_of(listing_id);
     return listing ? static_cast<int>(listing->members.size() - listing->next) : PR_E_OBJECT_ID;
 }
+KOV_BOUNDARY(-1)
 
-void sm_list_objects_end(int listing_id) {
+void sm_list_objects_end(int listing_id) try {
     listing_rec* listing = obj_list_iterator_of(listing_id);
     if (!listing) return;
     obj_release_links(*listing);
     std::erase_if(listings(), [&](const auto& owned) { return owned.get() == listing; });
 }
+KOV_BOUNDARY_VOID

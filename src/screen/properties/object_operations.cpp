@@ -16,6 +16,7 @@
 #include "objects/names.h"
 #include "objects/properties.h"
 #include "objects/report_hook.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/memory.h"
 #include "runtime/scope_guard.h"
@@ -232,26 +233,30 @@ void obj_add_deleter(ObjectDeleter deleter) {
 
 using namespace kov;
 
-int sm_obj_copy_id(int target_screen, int source) {
+int sm_obj_copy_id(int target_screen, int source) try {
     object_rec* target = obj_from_id(target_screen);
     object_rec* original = obj_from_id(source);
     if (!target || !original) return prop_note_result(PR_E_OBJECT_ID);
     object_rec* copy = copy_object(*target, *original);
     return prop_note_result(copy ? obj_id_of(*copy) : PR_E_NOT_APPLICABLE);
 }
+KOV_BOUNDARY(-1)
 
-int sm_obj_copy(const char* target_screen, const char* source) {
+int sm_obj_copy(const char* target_screen, const char* source) try {
     const ObjectId target = obj_id_parse(text_view(target_screen));
     const ObjectId original = obj_id_parse(text_view(source));
     return target < 0 || original < 0 ? prop_note_result(PR_E_OBJECT) : sm_obj_copy_id(target, original);
 }
+KOV_BOUNDARY(-1)
 
-int sm_obj_delete_id(int object) {
+int sm_obj_delete_id(int object) try {
     object_rec* found = obj_from_id(object);
     return prop_note_result(found ? delete_object(*found) : PR_E_NOT_APPLICABLE);
 }
+KOV_BOUNDARY(-1)
 
-int sm_obj_delete(const char* reference) {
+int sm_obj_delete(const char* reference) try {
     const ObjectId id = obj_id_parse(text_view(reference));
     return id < 0 ? prop_note_result(PR_E_NOT_APPLICABLE) : sm_obj_delete_id(id);
 }
+KOV_BOUNDARY(-1)

@@ -7,6 +7,7 @@
 #include "kpl/calc/reference.h"
 #include "objects/properties.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
 
@@ -88,20 +89,23 @@ ObjectId obj_ldb_id_by_name(std::string_view name) {
 
 using namespace kov;
 
-int sm_prop_id(const char* reference) { return prop_note_result(obj_id_parse(text_view(reference))); }
+int sm_prop_id(const char* reference) try { return prop_note_result(obj_id_parse(text_view(reference))); }
+KOV_BOUNDARY(-1)
 
-int sm_prop_get(const char* reference, ...) {
+int sm_prop_get(const char* reference, ...) try {
     std::va_list arguments;
     va_start(arguments, reference);
     const int result = for_each_pair(reference, arguments, get_argument);
     va_end(arguments);
     return result;
 }
+KOV_BOUNDARY(-1)
 
-int sm_prop_set(const char* reference, ...) {
+int sm_prop_set(const char* reference, ...) try {
     std::va_list arguments;
     va_start(arguments, reference);
     const int result = for_each_pair(reference, arguments, set_argument);
     va_end(arguments);
     return result;
 }
+KOV_BOUNDARY(-1)

@@ -14,6 +14,7 @@
 #include "objects/walks.h"
 #include "objects/xml_reader.h"
 #include "objects/xml_writer.h"
+#include "runtime/boundary.h"
 #include "runtime/files.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
@@ -231,41 +232,53 @@ int on_reference(const char* reference, Form form) {
 
 using namespace kov;
 
-char* sm_obj_xml_export(int object) {
+char* sm_obj_xml_export(int object) try {
     std::string document;
     return prop_note_result(export_object(object, document)) == 0 ? lent_text(document) : nullptr;
 }
+KOV_BOUNDARY({})
 
-int sm_obj_xml_export_file(const char* file_name, int object) {
+int sm_obj_xml_export_file(const char* file_name, int object) try {
     std::string document;
     if (const int result = export_object(object, document)) return prop_note_result(result);
     return prop_note_result(replace_file(text_view(file_name), document) ? 0 : PR_E_ERROR);
 }
+KOV_BOUNDARY(-1)
 
-int sm_obj_xml_import(int object, const char* document) {
+int sm_obj_xml_import(int object, const char* document) try {
     return prop_note_result(import_object(object, text_view(document)));
 }
+KOV_BOUNDARY(-1)
 
-int sm_obj_xml_import_file(int object, const char* file_name) {
+int sm_obj_xml_import_file(int object, const char* file_name) try {
     const std::optional<std::string> document = read_file(text_view(file_name));
     return prop_note_result(document ? import_object(object, *document) : PR_E_ERROR);
 }
+KOV_BOUNDARY(-1)
 
-char* sm_xml_export() { return sm_obj_xml_export(current_screen_id); }
-int sm_xml_export_file(const char* file_name) { return sm_obj_xml_export_file(file_name, current_screen_id); }
-int sm_xml_import(const char* document) { return sm_obj_xml_import(current_screen_id, document); }
-int sm_xml_import_file(const char* file_name) { return sm_obj_xml_import_file(current_screen_id, file_name); }
+char* sm_xml_export() try { return sm_obj_xml_export(current_screen_id); }
+KOV_BOUNDARY({})
+int sm_xml_export_file(const char* file_name) try { return sm_obj_xml_export_file(file_name, current_screen_id); }
+KOV_BOUNDARY(-1)
+int sm_xml_import(const char* document) try { return sm_obj_xml_import(current_screen_id, document); }
+KOV_BOUNDARY(-1)
+int sm_xml_import_file(const char* file_name) try { return sm_obj_xml_import_file(current_screen_id, file_name); }
+KOV_BOUNDARY(-1)
 
-char* sm_n_xml_export(const char* reference) {
+char* sm_n_xml_export(const char* reference) try {
     const ObjectId id = sm_prop_id(reference);
     return id < 0 ? nullptr : sm_obj_xml_export(id);
 }
-int sm_n_xml_export_file(const char* file_name, const char* reference) {
+KOV_BOUNDARY({})
+int sm_n_xml_export_file(const char* file_name, const char* reference) try {
     return on_reference(reference, [&](ObjectId id) { return sm_obj_xml_export_file(file_name, id); });
 }
-int sm_n_xml_import(const char* reference, const char* document) {
+KOV_BOUNDARY(-1)
+int sm_n_xml_import(const char* reference, const char* document) try {
     return on_reference(reference, [&](ObjectId id) { return sm_obj_xml_import(id, document); });
 }
-int sm_n_xml_import_file(const char* reference, const char* file_name) {
+KOV_BOUNDARY(-1)
+int sm_n_xml_import_file(const char* reference, const char* file_name) try {
     return on_reference(reference, [&](ObjectId id) { return sm_obj_xml_import_file(id, file_name); });
 }
+KOV_BOUNDARY(-1)

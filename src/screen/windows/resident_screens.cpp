@@ -14,6 +14,7 @@
 #include "menus/arrays/scrolling.h"
 #include "objects/screen.h"
 #include "objects/walks.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/file_name.h"
 #include "runtime/memory.h"
@@ -121,21 +122,24 @@ void scr_resident_clear() {
 
 using namespace kov;
 
-int sm_svscreen(const char* const* names, int count) {
+int sm_svscreen(const char* const* names, int count) try {
     for (int index = 0; names && index < count; ++index) {
         const std::string_view name = text_view(names[index]);
         if (!name.empty() && !find_entry(name)) residents().push_back({normal_name(name)});
     }
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-void sm_unsvscreen(const char* const* names, int count) {
+void sm_unsvscreen(const char* const* names, int count) try {
     for (int index = 0; names && index < count; ++index) drop(text_view(names[index]));
 }
+KOV_BOUNDARY_VOID
 
-int sm_issv(const char* name) { return find_entry(text_view(name)) != nullptr; }
+int sm_issv(const char* name) try { return find_entry(text_view(name)) != nullptr; }
+KOV_BOUNDARY(-1)
 
-int sm_load_screen(const char* name) {
+int sm_load_screen(const char* name) try {
     if (sm_issv(name)) return 0;
 
     sm_svscreen(&name, 1);
@@ -154,8 +158,10 @@ int sm_load_screen(const char* name) {
     if (loaded) send_notice(PX_EV_FORM_LOADING, 0, loaded);
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-int sm_unload_screen(const char* name) {
+int sm_unload_screen(const char* name) try {
     drop(text_view(name));
     return 0;
 }
+KOV_BOUNDARY(-1)

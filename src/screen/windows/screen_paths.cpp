@@ -3,6 +3,7 @@
 #include <kov/screens.h>
 #include <kov/system.h>
 
+#include "runtime/boundary.h"
 #include "runtime/file_name.h"
 #include "runtime/files.h"
 #include "runtime/messages.h"
@@ -44,7 +45,8 @@ bool path_strip_cwd(std::string& path) {
 
 }  // namespace kov
 
-FILE* sm_fi_open(const char* file_name) {
+FILE* sm_fi_open(const char* file_name) try {
     const char* const path = sm_fi_path(file_name);
     return path ? kov::rt_fopen(path, kov::OpenMode::read).release() : nullptr;
 }
+KOV_BOUNDARY({})

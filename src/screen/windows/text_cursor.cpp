@@ -5,6 +5,7 @@
 #include <kov/screens.h>
 
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/platform_hook.h"
 #include "screen/keys/key_reader.h"
@@ -41,5 +42,7 @@ void scr_cursor_sync() {
 
 }  // namespace kov
 
-void sm_c_on() { kov::set_cursor_hidden(false); }
-void sm_c_off() { kov::set_cursor_hidden(true); }
+void sm_c_on() try { kov::set_cursor_hidden(false); }
+KOV_BOUNDARY_VOID
+void sm_c_off() try { kov::set_cursor_hidden(true); }
+KOV_BOUNDARY_VOID

@@ -11,6 +11,7 @@
 #include "objects/containers.h"
 #include "objects/presentation.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/format.h"
 #include "runtime/setup/video.h"
@@ -313,14 +314,16 @@ int disp_set_size(int lines, int columns) {
 
 using namespace kov;
 
-void sm_viewport(int line, int column, int lines, int columns, int line_offset, int column_offset) {
+void sm_viewport(int line, int column, int lines, int columns, int line_offset, int column_offset) try {
     if (current_screen) win_set_viewport(*current_screen, {line, column, lines, columns, line_offset, column_offset});
 }
+KOV_BOUNDARY_VOID
 
-int sm_resize(int lines, int columns) {
+int sm_resize(int lines, int columns) try {
     if (display_hook || disp_set_size(lines, columns) != 0) return -1;
 
     for (int line = 0; line < lines; ++line) scr_mark_line_repaint(line);
     sm_rescreen();
     return 0;
 }
+KOV_BOUNDARY(-1)

@@ -16,6 +16,7 @@
 #include "objects/options.h"
 #include "objects/screen.h"
 #include "objects/walks.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/run_mode.h"
 #include "runtime/scope_guard.h"
@@ -209,20 +210,23 @@ void scr_destroy_screen(screen_rec& screen) {
 
 using namespace kov;
 
-int sm_submenu_close() {
+int sm_submenu_close() try {
     while (win_submenu_depth > 0 && current_screen && current_screen->has(ScreenFlag::submenu)) {
         if (win_close_one() != 0) break;
     }
     if (win_submenu_depth == 0) inp_submenu_latch = option(OP_SUBMENU) != 0;
     return win_submenu_depth;
 }
+KOV_BOUNDARY(-1)
 
-int sm_close_window() {
+int sm_close_window() try {
     sm_submenu_close();
     return close_windows(cfg_close_mode_option() ? CloseScope::any_screen : CloseScope::window, closing_flags);
 }
+KOV_BOUNDARY(-1)
 
-int sm_close_screen() {
+int sm_close_screen() try {
     sm_submenu_close();
     return close_windows(CloseScope::any_screen, closing_flags);
 }
+KOV_BOUNDARY(-1)

@@ -8,6 +8,7 @@
 #include "menus/menu/character_menus.h"
 #include "objects/options.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/memory.h"
 #include "runtime/qz/libraries.h"
@@ -182,15 +183,25 @@ void win_open_screen(screen_rec& screen, OpenPlace place, bool kept) {
 
 using namespace kov;
 
-int sm_r_window(const char* name, int line, int column) { return win_open_by_name(text_view(name), {line, column}); }
-int sm_r_form(const char* name) { return win_open_by_name(text_view(name), as_base_form); }
-int sm_r_at_cur(const char* name) { return win_open_by_name(text_view(name), win_cursor_position()); }
+int sm_r_window(const char* name, int line, int column) try {
+    return win_open_by_name(text_view(name), {line, column});
+}
+KOV_BOUNDARY(-1)
+int sm_r_form(const char* name) try { return win_open_by_name(text_view(name), as_base_form); }
+KOV_BOUNDARY(-1)
+int sm_r_at_cur(const char* name) try { return win_open_by_name(text_view(name), win_cursor_position()); }
+KOV_BOUNDARY(-1)
 
-int sm_d_window(const char* image, int line, int column) { return open_unsized_image(image, {line, column}); }
-int sm_d_at_cur(const char* image) { return open_unsized_image(image, win_cursor_position()); }
+int sm_d_window(const char* image, int line, int column) try { return open_unsized_image(image, {line, column}); }
+KOV_BOUNDARY(-1)
+int sm_d_at_cur(const char* image) try { return open_unsized_image(image, win_cursor_position()); }
+KOV_BOUNDARY(-1)
 
-int sm_l_window(int library, const char* name, int line, int column) {
+int sm_l_window(int library, const char* name, int line, int column) try {
     return open_library_member(library, name, {line, column});
 }
-int sm_l_form(int library, const char* name) { return open_library_member(library, name, as_base_form); }
-int sm_l_at_cur(int library, const char* name) { return open_library_member(library, name, win_cursor_position()); }
+KOV_BOUNDARY(-1)
+int sm_l_form(int library, const char* name) try { return open_library_member(library, name, as_base_form); }
+KOV_BOUNDARY(-1)
+int sm_l_at_cur(int library, const char* name) try { return open_library_member(library, name, win_cursor_position()); }
+KOV_BOUNDARY(-1)

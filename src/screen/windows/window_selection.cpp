@@ -10,6 +10,7 @@
 #include "fields/reference.h"
 #include "menus/menu/manager.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/text.h"
 #include "screen/display/display.h"
@@ -184,7 +185,7 @@ int win_select_screen(const screen_rec& screen) { return sm_wselect(win_stack_nu
 
 using namespace kov;
 
-int sm_wselect(int number) {
+int sm_wselect(int number) try {
     if (!current_screen || number < 0) return -1;
 
     ring.advance();
@@ -193,17 +194,20 @@ int sm_wselect(int number) {
     if (number >= top_number) return top_number;
     return bring_to_top(order[number]->handle, Move::lift) ? number : -1;
 }
+KOV_BOUNDARY(-1)
 
-int sm_n_wselect(const char* name) { return sm_wselect(ref_find_window_by_name(text_view(name))); }
+int sm_n_wselect(const char* name) try { return sm_wselect(ref_find_window_by_name(text_view(name))); }
+KOV_BOUNDARY(-1)
 
-int sm_wdeselect() {
+int sm_wdeselect() try {
     const std::optional<Selection> selection = std::exchange(ring.level(), std::nullopt);
     const int result = selection && current_screen ? undo(*selection) : -1;
     ring.step_back();
     return result;
 }
+KOV_BOUNDARY(-1)
 
-int sm_wrotate(int count) {
+int sm_wrotate(int count) try {
     if (!current_screen || !stack_top) return -1;
 
     Order order = win_open_screens();
@@ -212,3 +216,4 @@ int sm_wrotate(int count) {
     if (const int depth = (count % size + size) % size; depth != 0) bring_to_top(top[-depth]->handle, Move::turn);
     return size - 1;
 }
+KOV_BOUNDARY(-1)

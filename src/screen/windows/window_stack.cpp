@@ -4,6 +4,7 @@
 
 #include "menus/menu/character_menus.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "screen/windows/open_options.h"
 
 namespace kov {
@@ -73,17 +74,20 @@ void win_restack(const std::vector<screen_rec*>& order) {
 
 using namespace kov;
 
-int sm_wcount() { return stack_top ? win_stack_number(*stack_top) : -1; }
+int sm_wcount() try { return stack_top ? win_stack_number(*stack_top) : -1; }
+KOV_BOUNDARY(-1)
 
-void sm_sibling(int sibling) {
+void sm_sibling(int sibling) try {
     screen_rec* const screen = current_screen;
     if (!screen) return;
 
     const bool is_dialog = screen->has(ScreenFlag::dialog) && !screen->has(ScreenFlag::display_only);
     screen->flags.set(ScreenFlag::sibling, sibling != 0 && screen->below && !is_dialog);
 }
+KOV_BOUNDARY_VOID
 
-int sm_setsibling() {
+int sm_setsibling() try {
     win_open_options.sibling = true;
     return 1;
 }
+KOV_BOUNDARY(-1)

@@ -6,6 +6,7 @@
 #include "mswin/context.h"
 #include "mswin/screens/screen_window.h"
 #include "px/widgets/chart.h"
+#include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "widgets/chart/chart_setup.h"
 #include "widgets/chart/library.h"
@@ -72,7 +73,7 @@ struct ChartNode : wc_graph_node {
     bool drawn_once = false;
 };
 
-LRESULT CALLBACK chart_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK chart_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
     if (message == WM_NOTIFY && mw_tooltip_get_text({window, message, wparam, lparam})) return 0;
     const auto* const node = static_cast<const ChartNode*>(wc_graph_of(window));
     if (message != WM_PAINT || !node) return DefWindowProcA(window, message, wparam, lparam);
@@ -82,6 +83,7 @@ LRESULT CALLBACK chart_procedure(HWND window, UINT message, WPARAM wparam, LPARA
     EndPaint(window, &paint);
     return 0;
 }
+KOV_BOUNDARY(0)
 
 int wc_chart_paint(int render, px_widget_rec& widget) {
     auto* const node = static_cast<ChartNode*>(wc_graph_of(&widget));

@@ -10,6 +10,7 @@
 #include "mswin/gdi/handles.h"
 #include "mswin/gdi/text.h"
 #include "mswin/monitors.h"
+#include "runtime/boundary.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
 
@@ -19,13 +20,14 @@ namespace {
 constexpr int tick_intervals = 10;
 
 // A trackbar keeps a picture of itself, which it only draws again when it hears that colours have changed.
-LRESULT CALLBACK bar_procedure(HWND bar, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id, DWORD_PTR) {
+LRESULT CALLBACK bar_procedure(HWND bar, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id, DWORD_PTR) try {
     return mw_within_boundary([&]() -> LRESULT {
         if (message == WM_PAINT) DefSubclassProc(bar, WM_SYSCOLORCHANGE, 0, 0);
         if (message == WM_NCDESTROY) RemoveWindowSubclass(bar, bar_procedure, id);
         return DefSubclassProc(bar, message, wparam, lparam);
     });
 }
+KOV_BOUNDARY(0)
 
 class wc_slider_rec {
 public:
@@ -184,7 +186,7 @@ bool create(HWND window, const CREATESTRUCTA& request) {
     return true;
 }
 
-LRESULT CALLBACK slider_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK slider_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary(
         [&]() -> LRESULT {
             if (message == WM_CREATE) return create(window, *reinterpret_cast<const CREATESTRUCTA*>(lparam)) ? 0 : -1;
@@ -199,6 +201,7 @@ LRESULT CALLBACK slider_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         },
         message == WM_CREATE ? -1 : 0);
 }
+KOV_BOUNDARY(0)
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "mswin/screens/screen_window.h"
 #include "mswin/shell_hooks.h"
 #include "px/input/queue.h"
+#include "runtime/boundary.h"
 #include "widgets/fields/control.h"
 #include "widgets/fields/placement.h"
 #include "widgets/fields/widget_hooks.h"
@@ -145,7 +146,7 @@ std::optional<LRESULT> handle(wc_control_rec& control, const WindowMessage& even
     return std::nullopt;
 }
 
-LRESULT CALLBACK wc_control_subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK wc_control_subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
         const WindowMessage event{window, message, wparam, lparam};
         if (wc_control_rec* control = wc_control_of(window)) {
@@ -157,6 +158,7 @@ LRESULT CALLBACK wc_control_subclass_proc(HWND window, UINT message, WPARAM wpar
         return wc_call_previous(event);
     });
 }
+KOV_BOUNDARY(0)
 
 // A control that would show the plain arrow shows its screen's pointer instead.
 LRESULT mw_control_set_cursor(HWND window, LRESULT result) {

@@ -9,6 +9,7 @@
 #include "mswin/input/mouse.h"
 #include "px/input/queue.h"
 #include "px/widgets/grid.h"
+#include "runtime/boundary.h"
 #include "widgets/fields/subclass.h"
 #include "widgets/fields/widget_hooks.h"
 #include "widgets/grid/grid_mouse.h"
@@ -107,7 +108,7 @@ std::optional<LRESULT> handle(GridView& grid, const WindowMessage& event) {
 
 }  // namespace
 
-LRESULT CALLBACK wc_grid_subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK wc_grid_subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
         const WindowMessage event{window, message, wparam, lparam};
         GridView* const grid = GridView::of(window);
@@ -115,5 +116,6 @@ LRESULT CALLBACK wc_grid_subclass_proc(HWND window, UINT message, WPARAM wparam,
         return answer ? *answer : wc_call_previous(event);
     });
 }
+KOV_BOUNDARY(0)
 
 }  // namespace kov

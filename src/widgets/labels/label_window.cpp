@@ -17,6 +17,7 @@
 #include "px/forms/form.h"
 #include "px/opcodes.h"
 #include "px/widgets/label.h"
+#include "runtime/boundary.h"
 #include "runtime/text.h"
 #include "widgets/fields/placement.h"
 #include "widgets/fields/subclass.h"
@@ -84,7 +85,7 @@ DWORD text_style(const px_label_rec& label) {
     }
 }
 
-LRESULT CALLBACK label_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK label_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
         const WindowMessage event{window, message, wparam, lparam};
         const auto* record = static_cast<wc_label_rec*>(mw_window_identify(window));
@@ -100,6 +101,7 @@ LRESULT CALLBACK label_procedure(HWND window, UINT message, WPARAM wparam, LPARA
         return wc_call_previous(event);
     });
 }
+KOV_BOUNDARY(0)
 
 void create_record(px_label_rec& label) {
     auto record = std::make_unique<wc_label_rec>();

@@ -22,6 +22,7 @@
 #include "objects/presentation.h"
 #include "px/fields/field_data.h"
 #include "px/forms/form.h"
+#include "runtime/boundary.h"
 #include "runtime/text.h"
 #include "screen/cursor/mnemonic.h"
 #include "widgets/fields/control.h"
@@ -259,7 +260,7 @@ private:
     int erase_count_ = 0;                       // since the last painting
 };
 
-LRESULT CALLBACK tab_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK tab_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
         const WindowMessage event{window, message, wparam, lparam};
         auto* control = static_cast<TabControl*>(wc_graph_of(window));
@@ -267,6 +268,7 @@ LRESULT CALLBACK tab_procedure(HWND window, UINT message, WPARAM wparam, LPARAM 
         return answer ? *answer : wc_call_previous(event);
     });
 }
+KOV_BOUNDARY(0)
 
 // Null while it has no window.
 TabControl* tab_control_of(const box_rec* box) {

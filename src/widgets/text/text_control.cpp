@@ -221,13 +221,27 @@ void TextControl::replace(int start, int end, std::string_view text) {
 
 void TextControl::insert_lines(int line, int count) {
     if (is_wrapped()) return;
-    select(caret_, caret_);
+    if (held_.depth == 0) select(caret_, caret_);
     settings_.last_line =
         static_cast<int>(std::clamp<std::int64_t>(std::int64_t{settings_.last_line} + count, 0, INT_MAX));
     const int shown_top = top_;
     // The view keeps its text when the change lies wholly above it.
     if (line < top_ && line - count - 1 < top_) top_ = std::max(top_ + count, 0);
-    reload_from(shown_top);
+    if (held_.depth > 0) {
+        held_.pending = true;
+    } else {
+        reload_from(shown_top);
+    }
+}
+
+void TextControl::begin_insertions() {
+    if (held_.depth++ == 0) held_ = {1, top_, false};
+}
+
+void TextControl::end_insertions() {
+    if (held_.depth == 0 || --held_.depth > 0 || !std::exchange(held_.pending, false)) return;
+    select(caret_, caret_);
+    reload_from(held_.shown_top);
 }
 
 }  // namespace kov

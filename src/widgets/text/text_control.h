@@ -93,6 +93,9 @@ public:
     // These only follow what the owner's text has done already. The selection collapses to the start of the change.
     void replace(int start, int end, std::string_view text);
     void insert_lines(int line, int count);
+    // Between the two, inserted lines are counted and shown once, at the end.
+    void begin_insertions();
+    void end_insertions();
     void reload();
     void set_line_width(int width);
 
@@ -168,6 +171,12 @@ private:
     int offset_ = 0;                  // pixels scrolled away from the side that the text is aligned to
     std::vector<std::string> lines_;  // those in view
     WrapTable wrap_;
+
+    struct HeldInsertions {
+        int depth = 0;
+        int shown_top = 0;  // before the first
+        bool pending = false;
+    } held_;
 
     int anchor_ = 0;
     int caret_ = 0;

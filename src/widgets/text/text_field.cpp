@@ -117,6 +117,11 @@ public:
         if (window) text().insert_lines(place.occurrence - 1, count);
     }
 
+    void update_batch(bool begin) override {
+        if (!window) return;
+        begin ? text().begin_insertions() : text().end_insertions();
+    }
+
     int visible_range(FieldRange& range) const override {
         if (!window) return px_no_object;
         range.top = *top_occurrence();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "mswin/boundary.h"
+#include "runtime/boundary.h"
 #include "runtime/text.h"
 #include "widgets/fields/placement.h"
 #include "widgets/text/text_control.h"
@@ -17,7 +18,7 @@ void store_control(HWND window, TextControl* control) {
     SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(control));
 }
 
-LRESULT CALLBACK text_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK text_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary(
         [&]() -> LRESULT {
             if (message == WM_CREATE) {
@@ -38,6 +39,7 @@ LRESULT CALLBACK text_procedure(HWND window, UINT message, WPARAM wparam, LPARAM
         },
         message == WM_CREATE ? -1 : 0);
 }
+KOV_BOUNDARY(0)
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "px/forms/form.h"
 #include "px/setup.h"
 #include "px/widgets/grid.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
 #include "screen/properties/object_operations.h"
@@ -91,10 +92,11 @@ bool relays_mouse(const mw_window_rec& record) {
     return record.field && record.field->is_multi_occ();
 }
 
-BOOL CALLBACK collect_window(HWND window, LPARAM windows) {
+BOOL CALLBACK collect_window(HWND window, LPARAM windows) try {
     reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
     return TRUE;
 }
+KOV_BOUNDARY(0)
 
 void add_if_present(mw_window_rec* record) {
     if (record) mw_tooltip_add_window(*record);

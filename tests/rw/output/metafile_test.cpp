@@ -246,3 +246,43 @@ TEST_F(Metafile, LiveModeTellsTheViewerAndAReaderSeesFinishedPages) {
 
 }  // namespace
 }  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+std::vector<std::string> gui_calls;
+
+TEST_F(Metafile, PicturesTheGuiHoldsAreReadByItAndGoBackToItWhenLetGo) {
+    write_report("rwmetafile", "r.rwm");
+    gui_calls.clear();
+    rw_gui_hook = [](GuiOp op, void*, void* data) {
+        gui_calls.push_back(std::to_string(static_cast<int>(op)));
+        if (op == GuiOp::picture_read) {
+            auto* argument = static_cast<rw_picture_arg*>(data);
+            argument->entry->picture->flags = rw_picture_flag::windows | rw_picture_flag::release;
+            // The GUI reads the palette and the rows itself: here one row of one byte.
+            std::fgetc(static_cast<std::FILE*>(argument->first));
+        }
+        return 0;
+    };
+    {
+        auto reader = rw_metafile_reader::open("r.rwm");
+        ASSERT_NE(reader, nullptr);
+        std::vector<std::string> seen;
+        reader->page_walk([&](MetaRecord type, const rw_metafile_page*, rw_metafile_object* object) {
+            if (object && object->item->file()) remove_file(object->item->file()->name);
+            if (type == MetaRecord::picture)
+                seen.push_back(object->item->picture()->picture ? "picture" : "none");
+            else
+                seen.push_back(std::to_string(static_cast<int>(type)));
+            return 0;
+        });
+        // The walk goes on at the right place after each block.
+        EXPECT_THAT(seen, ElementsAre("1", "3", "6", "4", "picture", "picture", "4", "8", "4", "2"));
+    }
+    rw_gui_hook = nullptr;
+    EXPECT_THAT(gui_calls, ElementsAre("6", "9", "6", "9"));
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -1,4 +1,5 @@
 // Where pages break: kept blocks, blocks taller than a page, running headers, reserved lines of a subreport.
+#include "kovpack/command_line.h"
 #include "rw/output/output_fixture.h"
 
 namespace kov::test {
@@ -85,6 +86,41 @@ TEST_F(Pagination, EndPageOnlyWhenBegunAndClosepage) {
     finish();
     EXPECT_EQ(contents("r.txt"),
               "P1\r\nx\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n--\r\n\fP2\r\ny\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n--\r\n");
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+class PageGeometry : public OutputTest {};
+
+TEST_F(PageGeometry, TheFormatTheInvocationAndTheDeviceFileCombine) {
+    ScratchDirectory::write("dev.toml", "lines = 66\ncolumns = 132\nchar_width = 120\n");
+    const std::vector<std::string> arguments{"device", "wide.dev", "dev.toml"};
+    ASSERT_EQ(pack::run_command_line(arguments).errors, "");
+    // The invocation gives margins, the device file the page, the Format its own length in lines.
+    request.device_file = "wide.dev";
+    rw_page_spec invocation;
+    rw_layout_parse(invocation, -1, -1, "", "2", "", "0.5in", "");
+    rw_page_spec format;
+    rw_layout_parse(format, -1, PV_RW_DUPLEX_VERTICAL, "", "", "", "", "1");
+    format.page_height = 40000;
+    format.set_unit(LayoutLength::page_height, LengthUnit::cells);
+    engine.layout = format;
+    ASSERT_TRUE(open("text", "r.txt", invocation));
+    const rw_page_spec& layout = rw_output_layout(out);
+    EXPECT_EQ(layout.char_width, 120);
+    EXPECT_EQ(layout.line_height, 240);
+    EXPECT_EQ(layout.page_width, 132 * 120);
+    EXPECT_EQ(layout.page_height, 40 * 240);
+    EXPECT_EQ(layout.left, 240);
+    EXPECT_EQ(layout.top, 720);
+    EXPECT_EQ(layout.bottom, 240);
+    EXPECT_EQ(layout.orientation, 0);
+    EXPECT_EQ(layout.duplex, PV_RW_DUPLEX_VERTICAL);
+    finish();
 }
 
 }  // namespace

@@ -45,6 +45,24 @@ protected:
     }
 };
 
+// An application's printer that runs out of memory fails the call, and is then given the out-of-memory message, once.
+TEST_F(Messages, AnExportThatRunsOutOfMemoryAnswersItsFailure) {
+    static std::vector<std::string> printed;
+    static bool fails;
+    printed.clear();
+    fails = true;
+    const sm_err_printer before = sm_err_print_set_hook([](const char* text, int) {
+        if (std::exchange(fails, false)) throw std::bad_alloc();
+        printed.emplace_back(text ? text : "");
+        return 0;
+    });
+    const ScopeExit restore([before] { sm_err_print_set_hook(before); });
+    const ScopedValue batch(rt_batch_mode, true);
+    EXPECT_EQ(sm_err_print("first", 1), -1);
+    EXPECT_EQ(sm_err_print("second", 1), 0);
+    EXPECT_THAT(printed, testing::ElementsAre(testing::HasSubstr(sm_msg_get(SM_MALLOC)), "second"));
+}
+
 TEST_F(Messages, AShortOneWaitsOnTheStatusLineAndIgnoresTypeAhead) {
     terminal.type_ahead(' ');
     expect_status("Error: Too large");

@@ -1,0 +1,73 @@
+// No exception leaves a function that the C interface exports, a window procedure, a hook or a callback: such a body
+// runs through rt_boundary. When it throws, memory has run out (or a text grew past what it may hold): the call then
+// answers its family's failure instead, SM_MALLOC or -1 in the screen manager and the failure value elsewhere, and
+// the out-of-memory message is shown once, by the boundary that caught it.
+#pragma once
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+namespace kov {
+
+// Shows the out-of-memory message. It throws nothing, even when showing it runs out of memory too.
+void rt_boundary_report(const std::exception& failure) noexcept;
+
+// The body's result, or `on_failure`'s when the body throws. `on_failure` takes the report's place: it shows what
+// it needs itself.
+template <typename Body, typename OnFailure>
+requires std::is_invocable_v<Body&> && std::is_invocable_v<OnFailure&>
+auto rt_boundary_with(Body&& body, OnFailure&& on_failure) noexcept -> std::invoke_result_t<Body&> {
+    try {
+        return body();
+    } catch (const std::exception&) {
+        try {
+            return on_failure();
+        } catch (const std::exception& again) {
+            rt_boundary_report(again);
+            if constexpr (!std::is_void_v<std::invoke_result_t<Body&>>) return {};
+        }
+    }
+}
+
+// The body's result, or `failure` after the out-of-memory message.
+template <typename Result, typename Body>
+requires std::is_invocable_r_v<Result, Body&> Result rt_boundary(Result failure, Body&& body)
+noexcept {
+    try {
+        return body();
+    } catch (const std::exception& caught) {
+        rt_boundary_report(caught);
+        return failure;
+    }
+}
+
+template <typename Body>
+requires std::is_void_v<std::invoke_result_t<Body&>>
+void rt_boundary(Body&& body) noexcept {
+    try {
+        body();
+    } catch (const std::exception& caught) {
+        rt_boundary_report(caught);
+    }
+}
+
+}  // namespace kov
+
+// The handler of a function-try-block, which is the body of every function that the run-time exports:
+//
+//     int sm_example(const char* name) try {
+//         ...
+//     } KOV_BOUNDARY(-1)
+//
+// The failure is the family's: -1 (or SM_MALLOC where results are message numbers) in the screen manager, SM_MALLOC
+// in the database manager, {} for a pointer or a text. tests/interface checks that every export has one.
+#define KOV_BOUNDARY(failure)              \
+    catch (const std::exception& caught) { \
+        ::kov::rt_boundary_report(caught); \
+        return failure;                    \
+    }
+#define KOV_BOUNDARY_VOID                  \
+    catch (const std::exception& caught) { \
+        ::kov::rt_boundary_report(caught); \
+    }

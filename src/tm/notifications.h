@@ -1,0 +1,19 @@
+// The transaction manager's side of the screen manager's database hook, and the screen function that starts, makes
+// current and finishes the transactions of screens with table views.
+#pragma once
+
+namespace kov {
+
+// Fills the screen manager's database hook (or empties it) and resets the tracking switches.
+void tm_hooks_install(bool install);
+// Whether changes are being noted.
+bool tm_tracking();
+
+// The validation of a field through its table view's links, provided by SQL generation: (field number, occurrence,
+// flags), 0 or a failure. Empty until that is installed; fields are then not validated by the manager.
+inline int (*tm_field_validation_hook)(int field_number, int occurrence, int flags) = nullptr;
+
+}  // namespace kov
+
+// The screen function of screens with table views, called with the K_ flags of its entry, exposure or exit. 0.
+int sm_tm_scr_func(int flags);

@@ -1,0 +1,94 @@
+#include "rw/report_fixture.h"
+
+namespace kov::test {
+namespace {
+
+std::string source_report(const std::string& detail) {
+    return R"toml(
+kpl = '''
+vars counter = 0
+proc next_row()
+    counter = counter + 1
+    if counter > 2
+        return 3
+    cname = "fn" ## counter
+    return 0
+'''
+[[field]]
+name = "cname"
+line = 0
+column = 0
+length = 8
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[report]]
+name = "r"
+[[report.format]]
+[[report.format.detail]]
+print = [{area = "row"}]
+)toml" + detail;
+}
+
+class SourcesTest : public ReportTest {
+protected:
+    SourcesTest() {
+        sql({"sql create table customers (cname char(8), city char(8))",
+             "sql insert into customers values ('Anna', 'Rome')", "sql insert into customers values ('Bernd', 'Oslo')",
+             "sql insert into customers values ('O''Brien', 'Rome')"});
+    }
+};
+
+// The same rows come from SQL through its own and the default cursor, a named cursor with USING, a received
+// bundle and a function; a parameter with a quote reaches the query intact.
+TEST_F(SourcesTest, EverySourceGivesItsRows) {
+    struct Case {
+        const char* detail;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"query = \"select cname from customers where city = 'Rome' order by cname\"", "Anna\r\nO'Brien\r\n"},
+        {"query = \"select cname from customers where city = 'Rome' order by cname\"\nuse_default_cursor = true",
+         "Anna\r\nO'Brien\r\n"},
+        {"source = \"cursor\"\nquery = \"rome_cursor 'Rome'\"", "Anna\r\nO'Brien\r\n"},
+        {"source = \"receive\"\nquery = \"cname\"\ndetail_bundle = \"names\"", "Anna\r\nO'Brien\r\n"},
+        {"source = \"function\"\nquery = \"next_row()\"", "fn1\r\nfn2\r\n"},
+    };
+    for (const Case& c : cases) {
+        sql({"declare rome_cursor cursor for select cname from customers where city = ::town order by cname"});
+        run("global n[2]\nn[1] = \"Anna\"\nn[2] = \"O'Brien\"\nsend bundle \"names\" data n");
+        define_report("sources", source_report(c.detail));
+        EXPECT_EQ(run_report("sources"), c.output) << c.detail;
+    }
+}
+
+TEST_F(SourcesTest, AQuotedParameterReachesTheQueryIntact) {
+    define_report("quoted", R"toml(
+[[field]]
+name = "city"
+line = 0
+column = 0
+length = 8
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[field]]
+name = "who"
+line = 2
+column = 0
+length = 8
+[[report]]
+name = "r"
+parameters = ["who"]
+[[report.format]]
+[[report.format.detail]]
+query = "select city from customers where cname = :+who"
+print = [{area = "row"}]
+)toml");
+    EXPECT_EQ(run_report("quoted(\"O'Brien\")"), "Rome\r\n");
+}
+
+}  // namespace
+}  // namespace kov::test

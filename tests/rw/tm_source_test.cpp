@@ -1,0 +1,60 @@
+#include <kov/fields.h>
+
+#include "kpl/functions/rows.h"
+#include "rw/report_fixture.h"
+
+namespace kov::test {
+namespace {
+
+// A transaction manager that answers three rows of a view "items", one at each CONTINUE, and records its commands.
+std::vector<std::string> commands;
+int fetched = 0;
+
+int fake_tm_command(const char* text) {
+    commands.emplace_back(text);
+    const std::string command = text;
+    if (command.starts_with("START") || command == "VIEW" || command.starts_with("CONTINUE")) {
+        ++fetched;
+        sm_n_putfield("item", ("item" + std::to_string(fetched)).c_str());
+    }
+    return 0;
+}
+
+int fake_tm_inquire(int) { return fetched <= 3 ? 1 : 0; }
+
+class TmSourceTest : public ReportTest {
+protected:
+    TmSourceTest() {
+        commands.clear();
+        fetched = -1;
+        install_kpl_functions(
+            {kpl_function("sm_tm_command(s)", fake_tm_command), kpl_function("sm_tm_inquire(i)", fake_tm_inquire)});
+    }
+};
+
+TEST_F(TmSourceTest, RowsComeFromATableViewThatNestsByName) {
+    define_report("tmrep", R"toml(
+[[field]]
+name = "item"
+line = 0
+column = 0
+length = 8
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[report]]
+name = "r"
+[[report.format]]
+[[report.format.detail]]
+source = "tm"
+query = "items where x"
+print = [{area = "row"}]
+)toml");
+    EXPECT_EQ(run_report("tmrep"), "item1\r\nitem2\r\nitem3\r\n");
+    EXPECT_EQ(commands, (std::vector<std::string>{"START _RWT_0 items", "VIEW", "CONTINUE items", "CONTINUE items",
+                                                  "CONTINUE items", "FINISH"}));
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -1,0 +1,73 @@
+// Screens with table views run their transactions by themselves, and changes of fetched rows become before images.
+#include <kov/fields.h>
+
+#include "screen/windows/extension_hooks.h"
+#include "tm/before_images.h"
+#include "tm/tm_test.h"
+
+namespace kov::test {
+namespace {
+
+class NotificationsTest : public TmTest {
+protected:
+    NotificationsTest() {
+        tm_hooks_install(true);
+        open_screen("");
+    }
+};
+
+TEST_F(NotificationsTest, AScreenStartsItsTransactionAndClosingFinishesIt) {
+    screen_rec& screen = open_window(orders_screen);
+    tm_context_rec* const transaction = tm_current();
+    ASSERT_NE(transaction, nullptr);
+    EXPECT_EQ(transaction->name, tm_default_transaction_name(screen));
+    EXPECT_EQ(transaction->root_name, "cust");
+    // Entering an occurrence makes it current across its server view.
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "orders", 0);
+    call_database_hook(DatabaseEvent::field_event, K_ENTRY, tm_field_number("product"), 3);
+    EXPECT_EQ(find_tv("orders")->current_occurrence, 3);
+    sm_close_window();
+    EXPECT_TRUE(tm_transactions().empty());
+}
+
+TEST_F(NotificationsTest, AScreenWhoseRootIsNoneStartsNothing) {
+    std::string source(orders_screen);
+    source = "root = \"-none-\"\n" + source;
+    open_window(source);
+    EXPECT_TRUE(tm_transactions().empty());
+}
+
+// In update mode with rows 1-5 fetched into "orders": typing makes one image, and deleting rows keeps exactly the
+// survivors of each range, renumbered.
+TEST_F(NotificationsTest, ChangesAndDeletionsOfFetchedRowsFollowTheRows) {
+    open_window(orders_screen);
+    tm_context_rec& transaction = *tm_current();
+    transaction.mode = TM_UPDATE_MODE;
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "orders", 0);
+    tm_table_view_rec& orders = *find_tv("orders");
+    ASSERT_EQ(sm_bi_initialize(), 0);
+    ASSERT_TRUE(orders.updatable);
+    const int product = tm_field_number("product");
+    for (int occurrence = 1; occurrence <= 7; ++occurrence) {
+        sm_o_putfield(product, occurrence, ("p" + std::to_string(occurrence)).c_str());
+    }
+    orders.occurrence = 1;
+    orders.occurrence_count = 5;
+    ASSERT_EQ(sm_bi_copy(), 0);
+    ASSERT_TRUE(orders.images.empty());
+
+    sm_o_putfield(product, 2, "changed");
+    sm_o_putfield(product, 2, "again");
+    ASSERT_NE(orders.images.live(2), nullptr);
+    EXPECT_EQ(orders.images.size(), 1u);
+    EXPECT_EQ(orders.images.live(2)->select_values.at(1), "p2");
+
+    sm_o_doccur(product, 4, 4);
+    EXPECT_EQ(orders.images.ranges, (std::vector<bi_range_rec>{{1, 3}}));
+    EXPECT_EQ(orders.images.deleted_count, 2);
+    EXPECT_NE(orders.images.deleted(1), nullptr);
+    EXPECT_EQ(orders.images.deleted(3), nullptr);
+}
+
+}  // namespace
+}  // namespace kov::test
