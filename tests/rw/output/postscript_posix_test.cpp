@@ -1,11 +1,15 @@
 // PostScript documents as the driver writes them and as ghostscript reads them.
 #include <cstdlib>
 
+#include "kovchart/devices/eps_device.h"
+#include "kovchart/drawing/colors.h"
 #include "objects/color_map.h"
 #include "rw/gui_hooks.h"
 #include "rw/output/device.h"
 #include "rw/output/output_fixture.h"
+#include "rw/pictures/pictures.h"
 #include "rw/report_fixture.h"
+#include "support/paths.h"
 
 namespace kov::test {
 namespace {
@@ -149,6 +153,46 @@ TEST_F(PostScript, TitlesWithLineBreaksStayOneComment) {
     EXPECT_NE(contents("t.ps").find("%%Title: Two lines\n"), std::string::npos);
 }
 
+// The chart library's EPS: a red square over the whole chart, as the graph export writes it.
+int export_square(const std::string& /*chart*/, std::string_view format, const std::string& out) {
+    if (format != "eps") return 1;
+    chart::EpsDevice device;
+    const chart::Point size = device.size();
+    const chart::Point square[] = {{0, 0}, {size.x, 0}, {size.x, size.y}, {0, size.y}};
+    device.fill(square, chart::rgb(255, 0, 0));
+    return replace_file(out, device.document()) ? 0 : 1;
+}
+
+TEST_F(PostScript, AGraphIsCopiedFromTheChartsEpsIntoItsBox) {
+    rw_chart_hook.export_file = export_square;
+    ASSERT_TRUE(open("postscript", "g.ps", page(66, 80)));
+    ScratchDirectory::write("chart.v", "saved chart");
+    auto graph = std::make_unique<rw_output_item>();
+    graph->flags = rw_item_flag::graph;
+    graph->x = 1000;  // 10 cells of 144 twips: 72 points in, 36 points wide
+    graph->width = 500;
+    graph->height = 300;
+    graph->printed_width = 5;
+    graph->data = rw_file_data{.name = "chart.v"};
+    rw_output_put_item(out, std::move(graph));
+    ASSERT_EQ(rw_output_line(out, nullptr, 300), 0);
+    ASSERT_EQ(finish(), 0);
+    rw_chart_hook = {};
+    const std::string ps = contents("g.ps");
+    EXPECT_FALSE(file_exists("chart.v"));
+    EXPECT_EQ(count(ps, "showpage"), 1u);  // the page's own, not the chart's
+    EXPECT_EQ(ps.find("%%BoundingBox"), std::string::npos);
+    // What the page paints fills the graph's box: from 72 points, 36 wide and high.
+    const std::string box = run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox g.ps");
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    const size_t at = box.find("%%BoundingBox: ");
+    ASSERT_NE(at, std::string::npos) << box;
+    ASSERT_EQ(std::sscanf(box.c_str() + at, "%%%%BoundingBox: %d %d %d %d", &x1, &y1, &x2, &y2), 4) << box;
+    EXPECT_NEAR(x1, 72, 2) << box;
+    EXPECT_NEAR(x2, 72 + 36, 2) << box;
+    EXPECT_NEAR(y2 - y1, 36, 2) << box;
+}
+
 constexpr const char* grouped_report = R"(
 [[label]]
 line = 0
@@ -204,7 +248,8 @@ header = [{area = "cityhead"}]
 class PostScriptReport : public ReportTest {
 protected:
     PostScriptReport() {
-        install_standard_fonts();
+        // The font mapping that the installation ships.
+        EXPECT_EQ(clr_load_color_map(dist_dir() + "/config/colormap.bin"), 0);
         sql({"sql create table orders (city char(10), cname char(10), amount integer)"});
         const char* rows[][3] = {{"Bergen", "Anna", "10"}, {"Bergen", "Bernd", "20"}, {"Oslo", "Chloe", "30"},
                                  {"Oslo", "Dora", "40"},   {"Tromso", "Emil", "50"},  {"Tromso", "Frida", "60"}};
