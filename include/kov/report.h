@@ -17,5 +17,8 @@ enum {
 KOV_API int sm_rw_runreport(const char* invocation);
 /* Replays a report metafile to the viewer or an output: 0 or -1. */
 KOV_API int sm_rw_play_metafile(const char* invocation);
+/* Connects the report writer to the window system; the start-up sequence calls it before the report writer starts.
+ * Returns 0. */
+KOV_API int sm_rw_gui_init(void);
 /* The text of the last report error that was shown, or null. A run that succeeds clears it. */
 KOV_API const char* sm_rw_error_message(void);

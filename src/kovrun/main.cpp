@@ -10,6 +10,7 @@
 #include <kov/mouse.h>
 #include <kov/mswin.h>
 #include <kov/presentation.h>
+#include <kov/report.h>
 #include <kov/tm.h>
 
 #include "dm/engine.h"
@@ -54,6 +55,7 @@ bool app_init() {
     if (!app_register_engine(odbc_engine_name, odb_support) || !app_register_engine(kdb_engine_name, kdbdrv_support)) {
         return false;
     }
+    sm_rw_gui_init();
     return rw_init() == 0;
 }
 

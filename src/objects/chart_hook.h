@@ -19,6 +19,14 @@ struct ChartOperations {
 
 inline const ChartOperations* chart_props_hook = nullptr;
 
+// The chart library's life, which a report run leaves as it found it. Empty where there are no charts.
+struct ChartLibraryState {
+    bool (*runs)();
+    void (*start)(bool start);  // false ends it
+};
+
+inline const ChartLibraryState* chart_library_hook = nullptr;
+
 void obj_chart_load(box_rec& chart, std::string_view stored);
 // Nothing when the settings are too long to be stored.
 std::optional<std::string> obj_chart_save(const box_rec& chart);

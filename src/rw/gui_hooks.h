@@ -11,7 +11,7 @@ namespace kov {
 enum class GuiOp : int {
     resolution_x = 1,  // data: double*, pixels per twip
     resolution_y = 2,
-    text_extent = 3,      // arg: font handle; data: rw_text_extent_rec*
+    text_extent = 3,      // arg: const FontHandle*; data: rw_text_extent_rec*
     picture_load = 4,     // data: rw_picture_arg* {object, entry}
     picture_write = 5,    // data: rw_picture_arg* {FILE*, entry}
     picture_read = 6,     // data: rw_picture_arg* {FILE*, entry}

@@ -100,8 +100,7 @@ tm_table_view_rec* server_view_record() {
 
 int server_view_property(int number) {
     const tm_table_view_rec* const record = server_view_record();
-    if (!record || !record->object) return 0;
-    return leading_integer(tv_prop_text(*record->object, number).value_or(""));
+    return record && record->object ? tm_prop_int(*record->object, number) : 0;
 }
 
 // Pushes the series so that it runs in the order written.

@@ -1,7 +1,9 @@
 #include "widgets/install.h"
 
 #include "mswin/shell_hooks.h"
+#include "objects/chart_hook.h"
 #include "widgets/chart/chart_window.h"
+#include "widgets/chart/library.h"
 #include "widgets/controls/controls.h"
 #include "widgets/fields/caret.h"
 #include "widgets/fields/control.h"
@@ -16,8 +18,17 @@
 #include "widgets/tooltips/tooltips.h"
 
 namespace kov {
+namespace {
+
+constexpr ChartLibraryState chart_library_state{
+    .runs = [] { return chart_library_runs(); },
+    .start = [](bool start) { chart_library_start(start ? ChartLibraryMode::start : ChartLibraryMode::end); },
+};
+
+}  // namespace
 
 void widgets_install() {
+    chart_library_hook = &chart_library_state;
     mw_hooks.help_key_filter = wc_help_key_filter;
     mw_hooks.dialog_3d_color = wc3d_ctlcolor;
     wc_install_field_windows();

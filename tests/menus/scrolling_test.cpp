@@ -66,6 +66,26 @@ TEST_F(ScrollingTest, ProgrammedScrolls) {
     EXPECT_EQ(scrl_occurrence_to_row(31, first), -1);
 }
 
+// A data hook that the cut calls may set the count of another array, but that of the array being cut is refused.
+TEST_F(ScrollingTest, ACountIsSetOnceAtATimeForEachArray) {
+    open_screen(array_source("a", 1, "max_occurrences = 30") + array_source("b", 40, "max_occurrences = 30"));
+    fill("a", 12);
+    fill("b", 12);
+    ASSERT_EQ(sm_n_num_occurs("a"), 12);
+    static std::vector<int> nested;
+    nested.clear();
+    const ScopedValue hook(database_hook, [](DatabaseEvent event, int, int, int, const void*) {
+        if (event != DatabaseEvent::count_cut || !nested.empty()) return 0;
+        nested.push_back(scrl_set_item_count(*field_named("b").scroll, 6));
+        nested.push_back(scrl_set_item_count(*field_named("a").scroll, 6));
+        return 0;
+    });
+    EXPECT_EQ(scrl_set_item_count(scroll_of("a"), 8), 0);
+    EXPECT_THAT(nested, ElementsAre(0, -1));
+    EXPECT_EQ(scroll_of("b").item_count, 6);
+    EXPECT_EQ(scroll_of("a").item_count, 8);
+}
+
 TEST_F(ScrollingTest, TheCursorFollowsItsOccurrence) {
     open_screen(synchronised_source());
     fill("a", 12);

@@ -185,6 +185,23 @@ pick  v     ******
 )");
 }
 
+TEST_F(DisplayTest, BoxesShowWhateverTheirOrder) {
+    open_screen(R"(
+        columns = 20
+        box = [{line = 0, column = 2, lines = 3, columns = 6, title = "Up"}, {line = 4, column = 0, lines = 3, columns = 6, title = "Lo"}])");
+    // As a screen file may hold them.
+    std::swap(current_screen->boxes.front(), current_screen->boxes.back());
+    EXPECT_EQ(picture(7), R"(
+  +-Up-+
+  |    |
+  +----+
+
++-Lo-+
+|    |
++----+
+)");
+}
+
 TEST_F(DisplayTest, AnEmptyScaleIsLabelledWithItsPaddedMinimum) {
     open_screen(R"(
         columns = 30

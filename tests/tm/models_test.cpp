@@ -5,6 +5,7 @@
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
 #include "dm/status/variables.h"
+#include "runtime/run_mode.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "tm/before_images.h"
@@ -494,6 +495,21 @@ TEST_P(HandledSelects, ContinuePagesTheSelect) {
     EXPECT_EQ(values_of("id"), "6,7");
     EXPECT_EQ(sm_tm_inquire(TM_OCC_COUNT), 2);
     EXPECT_EQ(sm_tm_trans_model(TM_FINISH), 0);
+}
+
+TEST_P(HandledSelects, ACountAboveTheThresholdAsksFirst) {
+    open_with("count_select = true\ncount_warning = true\ncount_threshold = 5");
+    EXPECT_EQ(sm_tm_trans_model(TM_SELECT), 0) << last_message();
+    EXPECT_EQ(values_of("id"), "1,2,3");
+    EXPECT_EQ(sm_n_tm_prop_get("cust", DM_COUNT_RESULT), std::string("3"));
+}
+
+TEST_P(HandledSelects, NoToTheCountsQuestionSkipsTheSelect) {
+    // Without a user the question gets its default answer, No.
+    open_with("count_select = true\ncount_warning = true\ncount_threshold = 2");
+    const ScopedValue batch(rt_batch_mode, true);
+    EXPECT_EQ(sm_tm_trans_model(TM_SELECT), 0) << last_message();
+    EXPECT_EQ(values_of("id"), "");
 }
 
 TEST_P(HandledSelects, AnEmptySelectSucceedsWithoutContinuation) {

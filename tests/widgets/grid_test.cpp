@@ -249,6 +249,61 @@ TEST_F(GridRows, TheCursorsRowIsSelectedAndScrolledIntoView) {
     }));
 }
 
+// A member that sets only its background keeps it as its highlighted text, on the system's highlight.
+TEST_F(GridRows, AHighlightedCellTakesTheSystemsColourForTheOneItLeavesUnset) {
+    std::string source = striped_screen;
+    source.replace(source.find("column_title = \"Name\""), 0, "bg_color_name = \"0/150/0\"\n");
+    start(source);
+    const HWND form = screen("Rows");
+    ASSERT_TRUE(wait_until([&] { return !child_windows(form, KG_CLASS_NAME).empty(); }));
+    const HWND grid = child_windows(form, KG_CLASS_NAME).front();
+    RECT client{};
+    GetClientRect(grid, &client);
+    // The name column of the first row, which is the current one.
+    const auto selected_pixels = [&] {
+        const Picture shown = Picture::of_screen(grid);
+        int count = 0;
+        for (int x = client.right / 2; x < client.right - 20; ++x) {
+            for (int y = 0; y < client.bottom / 3; ++y) count += shown.at({x, y}) == GetSysColor(COLOR_HIGHLIGHT);
+        }
+        return count;
+    };
+    EXPECT_TRUE(wait_until([&] { return selected_pixels() > 100; })) << selected_pixels();
+}
+
+// How many lines of pixels the dark text between two columns of pixels spans.
+int ink_height(const Picture& shown, int left, int right, int bottom) {
+    int first = bottom;
+    int last = -1;
+    for (int y = 0; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const COLORREF pixel = shown.at({x, y});
+            if (GetRValue(pixel) >= 64 || GetGValue(pixel) >= 64 || GetBValue(pixel) >= 64) continue;
+            first = std::min(first, y);
+            last = y;
+        }
+    }
+    return last - first + 1;
+}
+
+// A member's title takes the member's font, the grid naming none.
+TEST_F(GridRows, ATitleIsInItsMembersFont) {
+    std::string source = striped_screen;
+    source.replace(source.find("column_title = \"Name\""), 0, "point_size = 20\n");
+    start(source);
+    const HWND form = screen("Rows");
+    ASSERT_TRUE(wait_until([&] { return !child_windows(form, KG_CLASS_NAME).empty(); }));
+    const HWND grid = child_windows(form, KG_CLASS_NAME).front();
+    ASSERT_TRUE(wait_until([&] { return Picture::of_screen(grid).count(RGB(0, 0, 0)) > 50; }));
+    RECT client{};
+    GetClientRect(grid, &client);
+    const Picture shown = Picture::of_screen(grid);
+    // The code column, without the cursor's caret at its left; the title of the name column.
+    const int code_title = ink_height(shown, 12, client.right / 3, client.bottom);
+    const int name_title = ink_height(shown, client.right / 2, client.right - 20, client.bottom);
+    EXPECT_GT(name_title, code_title + 5) << code_title;
+}
+
 constexpr const char* single_member_screen = R"toml(
 title = "Single"
 border = true

@@ -1,5 +1,8 @@
 #include "menus/arrays/items.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "fields/edit_mask.h"
 #include "fields/field_info.h"
 #include "fields/indicators.h"
@@ -158,9 +161,11 @@ int scrl_sync_group_max_items(scroll_rec& scroll) {
 }
 
 int scrl_set_item_count(scroll_rec& scroll, int count) {
-    static bool running = false;
-    if (running) return -1;
-    const ScopedValue guard(running, true);
+    // A hook that it calls may set the count of another array, but not that of this one again.
+    static std::vector<const scroll_rec*> running;
+    if (std::ranges::find(running, &scroll) != running.end()) return -1;
+    running.push_back(&scroll);
+    const ScopeExit guard([] { running.pop_back(); });
 
     count = std::min(count, scroll.maximum);
     if (count < scroll.last_used) announce_lost_occurrences(scroll, count);

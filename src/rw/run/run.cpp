@@ -6,6 +6,7 @@
 #include <kov/status_line.h>
 
 #include "objects/application.h"
+#include "objects/chart_hook.h"
 #include "objects/screen.h"
 #include "rw/drivers/driver.h"
 #include "rw/errors/errors.h"
@@ -189,6 +190,8 @@ int threshold_for(const rw_invocation_rec& invocation) {
 
 int run_local(rw_invocation_rec& invocation, RunMode mode, bool select) {
     const int delay = sm_delay_cursor(1);
+    const ChartLibraryState* const chart_state = chart_library_hook;
+    const bool charts_ran = chart_state && chart_state->runs();
     rw_error_reset();
     if (invocation.nowarnings == -1 && prop_app_in_web()) invocation.nowarnings = 1;
     bool failed = false;
@@ -220,6 +223,7 @@ int run_local(rw_invocation_rec& invocation, RunMode mode, bool select) {
     const bool bad = failed || (status != 0 && status != static_cast<int>(ErrorClass::stop_all));
     if (bad) rw_error_require_shown();
     rw_error_flush();
+    if (chart_state) chart_state->start(charts_ran);
     sm_delay_cursor(delay);
     return bad ? 2 : 0;
 }

@@ -64,9 +64,10 @@ void draw_caption(const LineCanvas& canvas, CellRect rect, std::string_view capt
 }
 
 void draw_boxes(const LineCanvas& canvas, BoxLayer layer) {
+    // A screen file may hold its boxes in any order.
     for (const auto& box : canvas.window.boxes) {
-        if (box->top > canvas.line) break;
-        if (box->bottom < canvas.line || box->has(BoxFlag::generated) != (layer == BoxLayer::over_fields)) continue;
+        if (box->top > canvas.line || box->bottom < canvas.line) continue;
+        if (box->has(BoxFlag::generated) != (layer == BoxLayer::over_fields)) continue;
         if ((box->is_hidden() && !canvas.window.has(ScreenFlag::display_only)) || tab_widget_hidden(*box)) continue;
 
         if (grid_get_record(*box)) {

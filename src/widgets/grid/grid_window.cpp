@@ -132,6 +132,9 @@ void update_grid_colors(mw_screen_window_rec& form) {
     }
 }
 
+// An application's own dispatch, in front of ours, hears of the new window; ours answers 0.
+constexpr Opcode<wc_graph_node> grid_window_created{0xc00f};
+
 }  // namespace
 
 int GridView::open() {
@@ -144,6 +147,7 @@ int GridView::open() {
                              mw_context().instance, &block);
     if (!window) return px_no_object;
     wc_subclass_window(window, *this, wc_grid_subclass_proc);
+    px_send(grid_window_created, 0, *this);
     rect.origin = widget->rect.origin;
     wc_window_move(window, rect.origin);
 

@@ -1,0 +1,113 @@
+#include "rw_windows/gui_hook.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <kov/properties.h>
+#include <kov/report.h>
+#include <kov/system.h>
+
+#include "mswin/boundary.h"
+#include "mswin/gdi/fonts.h"
+#include "mswin/gdi/gdi_cache.h"
+#include "mswin/ini.h"
+#include "objects/font_handles.h"
+#include "runtime/boundary.h"
+#include "rw/drivers/driver.h"
+#include "rw/drivers/drivers.h"
+
+namespace kov {
+namespace {
+
+constexpr double twips_per_inch = 1440.0;
+constexpr const char* printer_driver_name = "windows";
+constexpr const char* resource_library_name = "rwres32.dll";
+constexpr const char* runreport_options_key = "RunreportOptions";
+
+// Printer requests sent to the "windows" driver, beside its ordinary operations.
+constexpr int printer_dialog = -1;
+constexpr int printer_release_settings = -2;
+
+int resolution(void* data, int capability) {
+    if (data) *static_cast<double*>(data) = GetDeviceCaps(mw_display_ic(), capability) / twips_per_inch;
+    return 0;
+}
+
+// The extent of a text in the font's own face and size, in twips. A font text without a size is measured at the
+// face's default height and counted at four fifths of it, as report cells of such fonts have always been laid out.
+int text_extent(const FontHandle* font, rw_text_extent_rec* extent) {
+    if (!font || !extent || !extent->text || extent->length < 0) return 0;
+    int unused = 0;
+    std::string font_text;
+    if (scr_font_get(*font, FontAttribute::text, unused, font_text) != 0) return 0;
+    const std::optional<LOGFONTA> description = mw_font_from_spec(font_text);
+    if (!description) return 0;
+    const Font acquired = mw_font_acquire(*description);
+    if (!acquired) return 0;
+
+    const HDC dc = mw_display_ic();
+    const HGDIOBJ previous = SelectObject(dc, acquired.get());
+    SIZE size{};
+    const BOOL measured = GetTextExtentPoint32A(dc, extent->text, extent->length, &size);
+    SelectObject(dc, previous);
+    if (!measured) return 0;
+
+    extent->width = MulDiv(size.cx, 1440, GetDeviceCaps(dc, LOGPIXELSX));
+    extent->height = MulDiv(size.cy, 1440, GetDeviceCaps(dc, LOGPIXELSY));
+    if (description->lfHeight == 0) extent->height = extent->height * 8 / 10;
+    return 0;
+}
+
+int print_dialog(rw_print_request_rec* request) {
+    if (!request) return 0;
+    const std::vector<std::string> names = rw_driver_names();
+    if (std::find(names.begin(), names.end(), printer_driver_name) == names.end()) return 0;
+    const rw_driver_entry driver = rw_driver_find(printer_driver_name);
+    if (request->flags & rw_print_flag::defaults) request->driver = printer_driver_name;
+    const int operation = request->flags & rw_print_flag::release ? printer_release_settings : printer_dialog;
+    return driver(nullptr, operation, request);
+}
+
+// The report writer's resources are optional: a program without them runs on.
+int load_resource_library() {
+    sm_slib_load(resource_library_name);
+    return 0;
+}
+
+int register_drivers() {
+    const std::string options = mw_ini_get(ini_options, runreport_options_key);
+    if (!options.empty()) sm_prop_set_str(sm_prop_id_app(), PR_RW_RUNREPORT_OPTIONS, options.c_str());
+    return 0;
+}
+
+int dispatch(GuiOp op, void* arg, void* data) {
+    switch (op) {
+        case GuiOp::resolution_x: return resolution(data, LOGPIXELSX);
+        case GuiOp::resolution_y: return resolution(data, LOGPIXELSY);
+        case GuiOp::text_extent:
+            return text_extent(static_cast<const FontHandle*>(arg), static_cast<rw_text_extent_rec*>(data));
+        case GuiOp::print_dialog: return print_dialog(static_cast<rw_print_request_rec*>(data));
+        case GuiOp::resource_library: return load_resource_library();
+        case GuiOp::register_drivers: return register_drivers();
+        // Ops 11, 12 and 14 are reserved hook points; pictures stay in the engine's raw form.
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+int rw_windows_gui_hook(GuiOp op, void* arg, void* data) {
+    return mw_within_boundary([&] { return dispatch(op, arg, data); }, 0);
+}
+
+}  // namespace kov
+
+KOV_API int sm_rw_gui_init(void) try {
+    kov::rw_gui_hook = kov::rw_windows_gui_hook;
+    kov::rw_call_gui(kov::GuiOp::resource_library);
+    return 0;
+}
+KOV_BOUNDARY(0)
