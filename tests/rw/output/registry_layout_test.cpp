@@ -16,9 +16,10 @@ TEST(DriverRegistry, NamesInOrderAndUnknownNamesPrintAsText) {
     rw_driver_list_init();
     EXPECT_THAT(rw_driver_names(),
                 ElementsAre("text", "postscript", "rwmetafile", "html", "pdf", "xml", "csv", "default"));
-    for (std::string_view name : {"", "default", "no such driver", "postscript"})
+    for (std::string_view name : {"", "default", "no such driver", "html"})
         EXPECT_EQ(rw_driver_find(name), rw_text_driver) << name;
     EXPECT_EQ(rw_driver_find("csv"), rw_csv_driver);
+    EXPECT_EQ(rw_driver_find("postscript"), rw_postscript_driver);
 
     // A second registration keeps its place; a long name is kept to 32 characters and found by its full text.
     EXPECT_EQ(rw_driver_register("xml", stand_in), rw_xml_driver);
