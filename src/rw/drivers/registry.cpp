@@ -49,7 +49,7 @@ void rw_driver_list_init() {
         {"text", rw_text_driver},
         {"postscript", rw_postscript_driver},
         {"rwmetafile", rw_metafile_driver},
-        {"html", nullptr},
+        {"html", rw_html_driver},
         {"pdf", nullptr},
         {"xml", rw_xml_driver},
         {"csv", rw_csv_driver},

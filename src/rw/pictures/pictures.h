@@ -63,6 +63,10 @@ struct rw_chart_services {
     // Draws a saved chart as a GIF picture of that size in pixels; 0 on success.
     int (*export_image)(const std::string& chart, int width, int height, bool transparent,
                         const std::string& out) = nullptr;
+    // Draws a saved chart as an interlaced GIF picture of that size in pixels, and beside it an HTML image map of
+    // the same name with the extension "map"; 0 on success.
+    int (*export_image_map)(const std::string& chart, const std::string& out, int width, int height,
+                            bool transparent) = nullptr;
 };
 inline rw_chart_services rw_chart_hook;
 

@@ -136,6 +136,7 @@ void wc_install_charts() {
                                        out);
             },
         .export_image = chart_image_draw,
+        .export_image_map = chart_image_map_draw,
     };
     wc_register_graph<ChartNode>(GraphType::chart);
     mw_handlers().on<wc_chart_paint>(PX_OP_CHART_PAINT);
