@@ -45,6 +45,28 @@ KOV_API int sm_tm_clear_no_select(int flag);
 KOV_API int dm_enable_styles(void);
 KOV_API int dm_disable_styles(void);
 
+/* Export and import of transaction data. A write function answers the bytes it wrote, a read function the bytes it
+   read (0 at the end). Each answers 0, or -1 when there is no transaction or function, or the stream is short or
+   damaged; an import does not undo what it applied before a failure. The _fp forms use "export.dat" in the current
+   directory, and answer -1 when it cannot be opened or closed. */
+typedef int (*sm_tm_write_function)(void* stream, const char* bytes, int count);
+typedef int (*sm_tm_read_function)(void* stream, char* buffer, int count);
+KOV_API int sm_tm_export_data(void* stream, sm_tm_write_function write, int all);
+KOV_API int sm_tm_import_data(void* stream, sm_tm_read_function read);
+KOV_API int sm_tm_export_screen_data(void* stream, sm_tm_write_function write, int all);
+KOV_API int sm_tm_import_screen_data(void* stream, sm_tm_read_function read);
+KOV_API int sm_tm_export_data_fp(void);
+KOV_API int sm_tm_import_data_fp(void);
+KOV_API int sm_tm_export_screen_data_fp(void);
+KOV_API int sm_tm_import_screen_data_fp(void);
+/* Every table view of the named server view, or the one named table view. */
+KOV_API int sm_tm_export_sv_data_fp(const char* server_view);
+KOV_API int sm_tm_import_sv_data_fp(const char* server_view);
+KOV_API int sm_tm_export_tv_data_fp(const char* table_view);
+KOV_API int sm_tm_import_tv_data_fp(const char* table_view);
+/* 1 when the field object was written by the last export while the application ran in a web setting, else 0. */
+KOV_API int sm_tm_ap_exported(int field_object);
+
 /* State items (TM_ ids). The integer getter answers 0 without a transaction and -1 for an id that has no integer. */
 KOV_API int sm_tm_inquire(int id);
 /* 0; -2 when the item did not take the value (a warning is logged); -1 for an id that cannot be set. */

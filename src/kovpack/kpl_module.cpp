@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "fields/scanning.h"
 #include "kovpack/block_writer.h"
 #include "kovpack/compilers.h"
 #include "kpl/language/compiler.h"
@@ -33,8 +34,59 @@ std::string_view problem_of(int compile_error) {
         case SM_ILLCLOSE_COMM: return "*/ without /*";
         case SM_VERB_UNKNOWN: return "proc is expected";
         case SM_UNCLOSED_COMM: return "the comment is not closed";
+        case SM_QUOTE: return "a closing quote is missing";
+        case SM_SYNTAX: return "a bracket does not match";
+        case SM_ORAND: return "an operand is missing";
         default: return "not a statement";
     }
+}
+
+// What can be told of an expression before it runs: its quotes close, its brackets pair, and it does not end in an
+// operator. The rest depends on what its names stand for when it runs. A text that colon expansion changes is only
+// known then.
+int expression_fault(std::string_view text) {
+    constexpr std::string_view openers = "([", closers = ")]", operators = "+-*/^&|=<>!~,";
+    std::string open;
+    for (std::string_view rest = text; !rest.empty();) {
+        const char c = rest.front();
+        if (ref_is_quote(c)) {
+            if (!ref_scan_quoted(rest)) return SM_QUOTE;
+            continue;
+        }
+        if (openers.find(c) != std::string_view::npos) open += closers[openers.find(c)];
+        if (closers.find(c) != std::string_view::npos) {
+            if (open.empty() || open.back() != c) return SM_SYNTAX;
+            open.pop_back();
+        }
+        rest.remove_prefix(1);
+    }
+    if (!open.empty()) return SM_MISSPARENS;
+    const std::size_t last = text.find_last_not_of(" \t");
+    return last != std::string_view::npos && operators.find(text[last]) != std::string_view::npos ? SM_ORAND : 0;
+}
+
+bool is_expression(StatementKind kind) {
+    switch (kind) {
+        case StatementKind::math:
+        case StatementKind::if_branch:
+        case StatementKind::else_if:
+        case StatementKind::while_loop:
+        case StatementKind::return_value: return true;
+        default: return false;
+    }
+}
+
+// The line and the description of the first fault that the module's expressions show before they run.
+std::optional<std::pair<int, std::string>> first_expression_fault(const CompileResult& compiled) {
+    for (const kpl_proc_rec& procedure : compiled.procedures) {
+        for (const kpl_statement_rec& statement : procedure.statements) {
+            if (!is_expression(statement.kind) || statement.has_colon) continue;
+            if (const int fault = expression_fault(statement.text)) {
+                return std::pair(statement.position.line, format_text("%s: %s", problem_of(fault), statement.text));
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 std::string describe_error(const CompileResult& result) {
@@ -99,6 +151,9 @@ bool index_gives(const ItemList& items, std::span<const std::string_view> lines,
 std::string compile_kpl(const Source& source) {
     const CompileResult compiled = kpl_compile(split_source_lines(source.text));
     if (compiled.error != 0) throw PackError(source.path, compiled.error_line_number, describe_error(compiled));
+    if (const auto fault = first_expression_fault(compiled)) {
+        throw PackError(source.path, fault->first, fault->second);
+    }
 
     BlockWriter writer(FileKind::kpl);
     for (const kpl_proc_rec& procedure : compiled.procedures) {
@@ -120,6 +175,9 @@ void store_kpl_module(ItemList& items, const Value& source) {
     const CompileResult compiled = kpl_compile(lines);
     if (compiled.error != 0)
         source.fail(format_text("line %d: %s", compiled.error_line_number, describe_error(compiled)));
+    if (const auto fault = first_expression_fault(compiled)) {
+        source.fail(format_text("line %d: %s", fault->first, fault->second));
+    }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!items.append_text(ItemCode::kpl_source, lines[i])) source.fail(format_text("line %d is too long", i + 1));
     }

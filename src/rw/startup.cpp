@@ -8,6 +8,7 @@
 #include "objects/field.h"
 #include "objects/fonts.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/messages.h"
 #include "runtime/qz/blocks.h"
@@ -20,6 +21,7 @@
 #include "rw/run/run.h"
 #include "rw/screens/report_screen.h"
 #include "rw/structure/stream.h"
+#include "rw/viewer/print_settings.h"
 #include "screen/messages/message_display.h"
 
 namespace kov {
@@ -125,7 +127,9 @@ bool node_has_items(const object_rec& object) {
 
 int rw_syslib_handle() { return report_library; }
 
-int rw_handle_event(ReportEvent event, int value, void* data) {
+namespace {
+
+int answer_event(ReportEvent event, int value, void* data) {
     switch (event) {
         case ReportEvent::walk_nodes: return walk_nodes(*static_cast<NodeWalk*>(data));
         case ReportEvent::object_freed: object_freed(*static_cast<object_rec*>(data)); return 0;
@@ -138,6 +142,7 @@ int rw_handle_event(ReportEvent event, int value, void* data) {
         }
         case ReportEvent::find_node: find_node(*static_cast<NodeSearch*>(data)); return 0;
         case ReportEvent::shutting_down:
+            rw_print_settings_shutdown();
             if (report_library >= 0) sm_l_close(report_library);
             report_library = -1;
             return 0;
@@ -160,6 +165,12 @@ int rw_handle_event(ReportEvent event, int value, void* data) {
     }
 }
 
+}  // namespace
+
+int rw_handle_event(ReportEvent event, int value, void* data) {
+    return rt_boundary(0, [&] { return answer_event(event, value, data); });
+}
+
 int rw_init() {
     if (!open_report_library()) return 2;
     rw_event_hook = rw_handle_event;
@@ -167,12 +178,14 @@ int rw_init() {
     rw_install_kpl_functions();
     rw_properties_install();
     rw_driver_list_init();
+    rw_print_settings_start();
     rw_page_engine_install();
     return 0;
 }
 
 }  // namespace kov
 
-int sm_rw_runreport(const char* invocation) {
+int sm_rw_runreport(const char* invocation) try {
     return kov::rw_run_text(kov::RunMode::runreport, invocation ? invocation : "", false);
 }
+KOV_BOUNDARY(-1)

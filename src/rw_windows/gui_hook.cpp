@@ -18,6 +18,7 @@
 #include "runtime/boundary.h"
 #include "rw/drivers/driver.h"
 #include "rw/drivers/drivers.h"
+#include "rw_windows/picture_ops.h"
 
 namespace kov {
 namespace {
@@ -89,10 +90,17 @@ int dispatch(GuiOp op, void* arg, void* data) {
         case GuiOp::resolution_y: return resolution(data, LOGPIXELSY);
         case GuiOp::text_extent:
             return text_extent(static_cast<const FontHandle*>(arg), static_cast<rw_text_extent_rec*>(data));
+        case GuiOp::picture_load: return rw_gui_picture_load(static_cast<rw_picture_arg*>(data));
+        case GuiOp::picture_write: return rw_gui_picture_write(static_cast<rw_picture_arg*>(data));
+        case GuiOp::picture_read: return rw_gui_picture_read(static_cast<rw_picture_arg*>(data));
+        case GuiOp::picture_bmp: return rw_gui_picture_bmp(static_cast<rw_picture_arg*>(data));
+        case GuiOp::picture_grey: return rw_gui_picture_grey(static_cast<rw_picture_arg*>(data));
+        case GuiOp::picture_release: return rw_gui_picture_release(static_cast<rw_picture_rec*>(data));
+        case GuiOp::picture_raw: return rw_gui_picture_raw(static_cast<rw_picture_rec*>(data));
         case GuiOp::print_dialog: return print_dialog(static_cast<rw_print_request_rec*>(data));
         case GuiOp::resource_library: return load_resource_library();
         case GuiOp::register_drivers: return register_drivers();
-        // Ops 11, 12 and 14 are reserved hook points; pictures stay in the engine's raw form.
+        // Ops 11, 12 and 14 are reserved hook points.
         default: return 0;
     }
 }

@@ -205,6 +205,12 @@ tm_table_view_rec* current_record() {
     return transaction ? transaction->current : nullptr;
 }
 
+// As tv_mode_save sets a mode: a mode saved while a select runs is the one restored after it, so it changes too.
+void set_select_mode(tm_table_view_rec& record, SelectMode mode) {
+    record.select_mode = mode;
+    if (record.saved_select_mode != SelectMode::saved_none) record.saved_select_mode = mode;
+}
+
 // Starts a selection: the lists are built again and the images and ranges go, unless the ranges are to stay.
 int start_selection(tm_table_view_rec& record, bool keep_ranges, bool after_save) {
     if (after_save && !record.flags.empty()) {
@@ -214,7 +220,7 @@ int start_selection(tm_table_view_rec& record, bool keep_ranges, bool after_save
     std::shared_ptr<sql_info_rec> sql_info = std::move(record.sql_info);
     tv_free_lists(record);
     record.sql_info = std::move(sql_info);
-    record.select_mode = SelectMode::update;
+    set_select_mode(record, SelectMode::update);
     const std::string name = record.name;
     if (const int error = rd_nonselect_info(name, record, record.link)) return error;
     record.images.clear();
@@ -560,7 +566,7 @@ int bi_copy_all() {
 int bi_enter_view() {
     tm_table_view_rec* const record = current_record();
     if (!record) return -1;
-    if (record->select_mode == SelectMode::update) record->select_mode = SelectMode::view;
+    if (record->select_mode == SelectMode::update) set_select_mode(*record, SelectMode::view);
     bi_clear(*record);
     record->images.ranges.clear();
     return 0;
@@ -572,7 +578,7 @@ int bi_rebuild_view() {
     std::shared_ptr<sql_info_rec> sql_info = std::move(record->sql_info);
     tv_free_lists(*record);
     record->sql_info = std::move(sql_info);
-    record->select_mode = SelectMode::view_only;
+    set_select_mode(*record, SelectMode::view_only);
     return rd_nonselect_info(std::string(record->name), *record, record->link);
 }
 

@@ -238,6 +238,7 @@ int notice(DatabaseEvent event, int value, int field_number, int occurrence, con
         case DatabaseEvent::text_changing: {
             const element_rec* const element = static_cast<const element_rec*>(data);
             field_rec* const field = element && element->field ? element->field : screen->field(field_number);
+            if (!tracking.on) break;
             tracking.on = false;
             if (field) field_changed(*field, occurrence, true);
             tracking.on = true;
@@ -307,6 +308,8 @@ void tm_hooks_install(bool install) {
 }
 
 bool tm_tracking() { return tracking.on; }
+
+bool tm_set_tracking(bool on) { return std::exchange(tracking.on, on); }
 
 }  // namespace kov
 

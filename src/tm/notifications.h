@@ -8,6 +8,8 @@ namespace kov {
 void tm_hooks_install(bool install);
 // Whether changes are being noted.
 bool tm_tracking();
+// Switches the noting of changes, answering the old setting.
+bool tm_set_tracking(bool on);
 
 // The validation of a field through its table view's links, provided by SQL generation: (field number, occurrence,
 // flags), 0 or a failure. Empty until that is installed; fields are then not validated by the manager.

@@ -98,6 +98,10 @@ TEST_F(Packer, AnErrorNamesFileLineAndCulpritAndLeavesTheOutput) {
         {"menu", "[[menu]]\ncolour = 1\nname = 'm'", "colour"},
         {"menu", "[[menu]]\nitem = [{type = 'separator', label = 'x'}]\nname = 'm'", "label"},
         {"menu", "[[menu]]\nitem = [{name = 'twin'}, {name = 'twin'}]\nname = 'm'", "twin"},
+        {"kpl", "proc main\n    x = (1 +", "missing ): x = (1 +"},
+        {"kpl", "proc main\n    if x == \"a\n        return 0", "a closing quote is missing"},
+        {"kpl", "proc main\n    return total *", "an operand is missing"},
+        {"kpl", "proc main\n    while (x]\n        x = 0", "a bracket does not match"},
     };
     write("out.bin", "as it was");
     for (const auto& [kind, source, culprit] : cases) {
@@ -106,6 +110,18 @@ TEST_F(Packer, AnErrorNamesFileLineAndCulpritAndLeavesTheOutput) {
         EXPECT_THAT(outcome.errors, testing::AllOf(testing::StartsWith("in.toml:2: "), HasSubstr(culprit)));
         EXPECT_EQ(read_file("out.bin"), "as it was");
     }
+}
+
+// Only what cannot change before the module runs is judged: a text that colon expansion changes is not.
+TEST_F(Packer, AKplModuleWhoseExpressionsCloseIsPacked) {
+    EXPECT_EQ(pack("kpl", R"(proc main
+    vars x = "a(b", y
+    x = x ## "]" ## @date(12/31/1999) // a note that ends in +
+    %8.2 y = -x[[2]]; y = (y + 1) * 2
+    x = :y +
+    return x)")
+                  .errors,
+              "");
 }
 
 TEST_F(Packer, ALibraryIsBuiltListedAndReproducible) {

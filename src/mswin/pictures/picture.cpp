@@ -167,6 +167,20 @@ void mw_picture_release(picture_rec* picture, HWND window) {
 
 SIZE mw_picture_get_size(const picture_rec& picture) { return {picture.width, picture.height}; }
 
+Picture mw_picture_from_dib(Dib dib) {
+    static unsigned made = 0;
+    if (dib.width <= 0 || dib.height <= 0) return nullptr;
+    // The key begins with a character that no picture name holds, so that no load finds it.
+    const PictureKey key(std::string(1, '\0') + std::to_string(++made), PictureColors::own);
+    std::optional<DecodedPicture> decoded = still_picture(std::move(dib));
+    if (!decoded) return nullptr;
+    picture_rec& picture = cache().emplace(key, picture_rec{std::move(*decoded), key, 1, {}, {}}).first->second;
+    mw_picture_colors_register(picture);
+    return Picture(&picture);
+}
+
+const Dib& mw_picture_dib(const picture_rec& picture) { return picture.frames.front().dib; }
+
 void mw_picture_attach_window(picture_rec* picture, HWND window) {
     if (!picture || picture->frames.size() == 1) return;
     std::erase_if(picture->windows, [](const picture_anim_rec& animation) { return !IsWindow(animation.window); });

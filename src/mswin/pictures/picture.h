@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "mswin/gdi/handles.h"
+#include "pictures/dib.h"
 
 namespace kov {
 
@@ -29,6 +30,11 @@ enum class PictureColors {
 Picture mw_picture_load(std::string_view name, PictureColors colors = PictureColors::own);
 
 SIZE mw_picture_get_size(const picture_rec& picture);
+
+// A picture of its own, made from rows in memory, that no name finds. Null when it cannot be made.
+Picture mw_picture_from_dib(Dib dib);
+// The still picture, or an animation's first frame.
+const Dib& mw_picture_dib(const picture_rec& picture);
 
 // An attached window runs through the frames of an animated picture from the first, and is invalidated for each.
 // These do nothing for a still picture, or for null. Detach a window before it gives up its use.

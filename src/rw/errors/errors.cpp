@@ -6,6 +6,7 @@
 
 #include <kov/report.h>
 
+#include "runtime/boundary.h"
 #include "runtime/messages.h"
 #include "runtime/scope_guard.h"
 #include "rw/output/page_spec.h"
@@ -237,4 +238,5 @@ void rw_error_clear_last_text() { facility().last_text.reset(); }
 
 }  // namespace kov
 
-const char* sm_rw_error_message(void) { return kov::rw_error_last_text(); }
+const char* sm_rw_error_message(void) try { return kov::rw_error_last_text(); }
+KOV_BOUNDARY(nullptr)

@@ -119,6 +119,12 @@ public:
         move(screen_.lines, screen_.columns);
     }
 
+    // Of a field that stays: how many of its elements it keeps.
+    int kept(const field_rec& field) const {
+        const auto found = kept_.find(&field);
+        return found != kept_.end() ? found->second : field.element_count();
+    }
+
 private:
     void examine_with_all_fields(const CellRect& area) {
         vacancy_.survey([](const element_rec&) { return true; });
@@ -191,22 +197,31 @@ private:
         return rows;
     }
 
+    // Deleting a field can free others (the fields of a tab card go with it), so the fields are found by id.
     void remove_elements(const std::vector<field_rec*>& fields) {
-        std::vector<field_rec*> shortened;
-        for (field_rec* field : fields) {
-            const int kept = kept_[field];
-            if (kept == 0) {
-                obj_delete_widget(*field);
-            } else if (kept < field->element_count()) {
-                shortened.push_back(field);
-                if (field->scroll) scrl_show_occurrence(field->first(), 1);
-            }
+        std::vector<ObjectId> ids;
+        for (field_rec* field : fields) ids.push_back(obj_id_of(*field));
+        const auto field_of = [](ObjectId id) { return object_cast<field_rec>(obj_from_id(id)); };
+        for (const ObjectId id : ids) {
+            if (field_rec* field = field_of(id); field && kept_[field] == 0) obj_delete_widget(*field);
         }
 
+        std::vector<field_rec*> staying;
+        for (const ObjectId id : ids) {
+            field_rec* field = field_of(id);
+            if (!field || kept_[field] == 0) continue;
+            staying.push_back(field);
+            if (field->scroll && kept_[field] < field->element_count()) scrl_show_occurrence(field->first(), 1);
+        }
         std::erase_if(screen_.elements,
                       [this](const element_rec* element) { return element->index() >= kept_[element->field]; });
-        for (field_rec* field : shortened) {
-            send_notice(PX_EV_ARRAY_DESTROY, 1, field);
+        // The window of every array without a scroll record is made again; one that scrolls only when it shrank.
+        std::vector<field_rec*> shortened;
+        for (field_rec* field : staying) {
+            const bool shrinks = kept_[field] < field->element_count();
+            if (!field->scroll || shrinks) send_notice(PX_EV_ARRAY_DESTROY, 1, field);
+            if (!shrinks) continue;
+            shortened.push_back(field);
             field->elements.resize(kept_[field]);
             if (field->shift) field->shift->indicators.resize(kept_[field]);
         }
@@ -269,8 +284,13 @@ void shrink_screen(screen_rec& screen) {
 
     win_set_viewport(screen, win_viewport_of(screen));
     if (const field_rec* field = cursor.field()) inp_goto_field(*field, cursor.occurrence);
-    screen.default_button = default_button.as_button();
-    screen.cancel_button = cancel_button.as_button();
+    // A button whose element went is forgotten.
+    const auto still_there = [&shrinker](const RememberedOccurrence& button) {
+        const field_rec* field = button.field();
+        return field && button.occurrence > shrinker.kept(*field) ? ButtonOccurrence{} : button.as_button();
+    };
+    screen.default_button = still_there(default_button);
+    screen.cancel_button = still_there(cancel_button);
     obj_store_field_anchors(screen);
     if (display_hook) announce_new_size(screen, old_size);
 }

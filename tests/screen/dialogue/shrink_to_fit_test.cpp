@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include <kov/cursor.h>
 #include <kov/dialogue.h>
 #include <kov/fields.h>
@@ -9,6 +11,7 @@
 #include "objects/names.h"
 #include "runtime/display_hook.h"
 #include "screen/cursor/current_field.h"
+#include "screen/objects/buttons.h"
 #include "support/screens.h"
 #include "support/session_test.h"
 
@@ -84,6 +87,26 @@ TEST_F(ShrinkToFitNotices, GridsShrinkOrGoAndTheWindowIsTold) {
     EXPECT_EQ(field_named("full").element_count(), 2);
     EXPECT_EQ(screen.lines, 22 - 9 - (rows - 2));
     EXPECT_EQ(notices.back().code, PX_EV_FORM_SIZE.code);
+}
+
+// Every array without a scroll record has its window made again, and a scrolling one when it lost rows. A button of
+// a scrolling array goes with its row.
+TEST_F(ShrinkToFitNotices, ArraysAreMadeAgainAndAButtonGoesWithItsRow) {
+    screen_rec& screen = open_screen(R"(
+        lines = 20
+        columns = 30
+        field = [{name = "name", line = 1, column = 1, length = 6, text = "Ann"},
+                 {name = "full", line = 3, column = 1, length = 3, elements = 2, max_occurrences = 9, text = ["1", "2", "3"]},
+                 {name = "buttons", type = "push_button", line = 6, column = 1, length = 5, elements = 6, max_occurrences = 20, text = ["a", "b"]}])");
+    ASSERT_EQ(scr_set_default_button(screen, field_named("buttons").first().field_number, 5), 0);
+    ASSERT_EQ(scr_set_cancel_button(screen, field_named("buttons").first().field_number, 2), 0);
+    notices.clear();
+    sm_shrink_to_fit();
+    EXPECT_EQ(std::ranges::count(notices, PX_EV_ARRAY_DESTROY.code, &SentNotice::code), 2);
+    EXPECT_EQ(field_named("buttons").element_count(), 2);
+    EXPECT_EQ(screen.default_button.field_number, 0);
+    EXPECT_EQ(screen.cancel_button.field_number, field_named("buttons").first().field_number);
+    EXPECT_EQ(screen.cancel_button.occurrence, 2);
 }
 
 using Background = SessionTest;

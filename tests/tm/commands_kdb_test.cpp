@@ -1,0 +1,125 @@
+// Commands over a real database: rows selected into arrays are changed, inserted and deleted, and SAVE writes
+// exactly those rows, also after the pending changes went through an export, a closed screen and an import.
+#include <kov/fields.h>
+#include <kov/screens.h>
+
+#include "dm/kdb/driver.h"
+#include "runtime/text.h"
+#include "tm/before_images.h"
+#include "tm/tm_test.h"
+
+namespace kov::test {
+namespace {
+
+constexpr std::string_view customer_screen = R"(
+[[field]]
+name = "id"
+line = 0
+column = 0
+length = 6
+max_occurrences = 6
+column_name = "cust_id"
+use_in_select = true
+use_in_insert = true
+use_in_update = true
+
+[[field]]
+name = "name"
+line = 0
+column = 10
+length = 20
+max_occurrences = 6
+column_name = "name"
+use_in_select = true
+use_in_insert = true
+use_in_update = true
+
+[[table_view]]
+name = "cust"
+members = ["id", "name"]
+table = "customer"
+primary_key = ["cust_id"]
+updatable = true
+)";
+
+class CommandsOnKdb : public TmTest, public testing::WithParamInterface<bool> {
+protected:
+    CommandsOnKdb() {
+        dm_init(kdb_engine_name, kdbdrv_support, DM_DEFAULT_CASE, "");
+        dbms({"engine kdb", "declare s connection with database='@system'", "sql create database shop",
+              "close connection s", "declare c connection with database='shop'",
+              "sql create table customer (cust_id int not null, name char(20))",
+              "sql insert into customer values (1, 'Ann')", "sql insert into customer values (2, 'Bea')",
+              "sql insert into customer values (3, 'Carl')", "sql insert into customer values (4, 'Dan')", "commit"});
+        tm_hooks_install(true);
+        open_screen("");
+    }
+
+    static std::string values_of(const char* name) {
+        std::string values;
+        for (int occurrence = 1; occurrence <= sm_n_num_occurs(name); ++occurrence)
+            values += (occurrence > 1 ? "," : "") + std::string(trim(sm_i_fptr(name, occurrence)));
+        return values;
+    }
+
+    std::string rows() {
+        run("global seen_id[9], seen_name[9](20)");
+        dbms({"alias seen_id, seen_name", "sql select cust_id, name from customer order by cust_id", "alias"});
+        std::string all;
+        for (int occurrence = 1; occurrence <= sm_n_num_occurs("seen_id"); ++occurrence) {
+            all += (occurrence > 1 ? "," : "") + std::string(trim(sm_i_fptr("seen_id", occurrence))) + " " +
+                   std::string(trim(sm_i_fptr("seen_name", occurrence)));
+        }
+        return all;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Save, CommandsOnKdb, testing::Values(false, true),
+                         [](const auto& row) { return row.param ? "AfterExportAndImport" : "Directly"; });
+
+TEST_P(CommandsOnKdb, SaveWritesExactlyTheChangedRows) {
+    open_window(customer_screen);
+    ASSERT_NE(tm_current(), nullptr);
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    EXPECT_EQ(values_of("id"), "1,2,3,4");
+    EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_UPDATE_MODE);
+
+    sm_i_putfield("name", 2, "Bob");  // an update
+    sm_i_putfield("id", 5, "5");      // an insert
+    sm_i_putfield("name", 5, "Eve");
+    sm_i_doccur("id", 3, 1);  // a delete; the names scroll with the keys
+    EXPECT_EQ(values_of("name"), "Ann,Bob,Dan,Eve");
+
+    tm_table_view_rec& cust = *find_tv("cust");
+    sm_tm_curinfo_store(TM_TV_NAME, "cust", 0);
+    const auto status = [&](int occurrence) { return bi_status(cust, occurrence); };
+    EXPECT_EQ(status(1), BI_UNCHANGED);
+    EXPECT_EQ(status(2), BI_UPDATED);
+    EXPECT_EQ(status(3), BI_UNCHANGED);
+    EXPECT_EQ(status(4), BI_INSERTED);
+    EXPECT_EQ(status(-1), BI_DELETED);
+    EXPECT_STREQ(sm_i_get_bi_data("name", 2), "Bea");
+
+    if (GetParam()) {
+        ASSERT_EQ(sm_tm_export_screen_data_fp(), 0);
+        sm_close_window();
+        EXPECT_TRUE(tm_transactions().empty());
+        open_window(customer_screen);
+        ASSERT_EQ(sm_tm_import_screen_data_fp(), 0) << last_message();
+        EXPECT_EQ(values_of("name"), "Ann,Bob,Dan,Eve");
+        EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_UPDATE_MODE);
+    }
+    EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(rows(), "1 Ann,2 Bob,4 Dan,5 Eve");
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
+    EXPECT_THAT(messages, testing::IsEmpty());
+
+    // Nothing is pending any more: a second save writes nothing.
+    EXPECT_EQ(sm_tm_command("save"), 0);
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+    sm_close_window();
+    EXPECT_TRUE(tm_transactions().empty());
+}
+
+}  // namespace
+}  // namespace kov::test

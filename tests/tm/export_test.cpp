@@ -1,0 +1,92 @@
+// Export and import of transaction data: the stream's bytes, damaged streams, and pending changes that survive a
+// round trip through a closed screen.
+#include "tm/export.h"
+
+#include <fstream>
+#include <iterator>
+
+#include <kov/fields.h>
+
+#include "tm/tm_test.h"
+
+namespace kov::test {
+namespace {
+
+std::string file_bytes(const char* name) {
+    std::ifstream file(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const char* name, std::string_view bytes) {
+    std::ofstream file(name, std::ios::binary | std::ios::trunc);
+    file << bytes;
+}
+
+class ExportTest : public TmTest {
+protected:
+    ExportTest() {
+        open_screen(orders_screen);
+        EXPECT_EQ(sm_tm_command("start t"), 0);
+        EXPECT_EQ(sm_tm_command("new"), 0);
+        sm_n_putfield("cust_no", "17");
+        sm_n_putfield("cust_name", "Ann");
+    }
+};
+
+// A new customer: its key and select columns, its members and the data of its one occurrence.
+constexpr std::string_view new_customer =
+    "T04cust\nO0100\nQ07cust_no\nq07cust_no\nq09cust_name\nN07cust_no\nN09cust_name\nd0217\nd03Ann\nE\nt\n";
+
+TEST_F(ExportTest, ATableViewIsWrittenAsTaggedLines) {
+    EXPECT_EQ(sm_tm_export_tv_data_fp("cust"), 0);
+    EXPECT_EQ(file_bytes("export.dat"), new_customer);
+
+    // Numbers carry their count of digits and their sign in front.
+    find_tv("cust")->current_occurrence = 4096;
+    find_tv("cust")->parenting_occurrence = -255;
+    EXPECT_EQ(sm_tm_export_tv_data_fp("cust"), 0);
+    EXPECT_THAT(file_bytes("export.dat"), testing::StartsWith("T04cust\nO310009ff\n"));
+
+    EXPECT_EQ(sm_tm_export_tv_data_fp("nowhere"), -1);
+    // From KPL a stream would be a text run as an address.
+    EXPECT_EQ(run("call note(sm_tm_export_data(\"s\", \"f\", 0))"), "-1");
+}
+
+TEST_F(ExportTest, ImportPutsTheDataBackAndRefusesDamagedStreamsWholly) {
+    write_bytes("export.dat", new_customer);
+    sm_n_putfield("cust_no", "");
+    sm_n_putfield("cust_name", "");
+    EXPECT_EQ(sm_tm_import_tv_data_fp("cust"), 0);
+    EXPECT_STREQ(sm_n_fptr("cust_no"), "17");
+    EXPECT_STREQ(sm_n_fptr("cust_name"), "Ann");
+
+    const std::string good(new_customer);
+    const auto replaced = [&](std::string_view from, std::string_view to) {
+        std::string bytes = good;
+        bytes.replace(bytes.find(from), from.size(), to);
+        return bytes;
+    };
+    const std::vector<std::pair<std::string, std::string>> damaged{
+        {"short", good.substr(0, good.size() - 6)},
+        {"bad hex", replaced("O0100", "O0g00")},
+        {"beyond 32 bits", replaced("O0100", "O7ffffffff00")},
+        {"name with a blank", replaced("T04cust", "T04cu t")},
+        {"name of 32 characters", replaced("N07cust_no", "N220" + std::string(32, 'x'))},
+        {"status out of range", replaced("N07cust_no", "D0901\nN07cust_no")},
+        {"length beyond the data", replaced("d03Ann", "d09Ann")},
+        {"range backwards", replaced("Q07", "S0502\nQ07")},
+        {"unknown tag", replaced("d0217", "x0217")},
+        {"another table view", replaced("T04cust", "T06orders")},
+    };
+    for (const auto& [what, bytes] : damaged) {
+        sm_n_putfield("cust_no", "5");
+        write_bytes("export.dat", bytes);
+        EXPECT_EQ(sm_tm_import_tv_data_fp("cust"), -1) << what;
+        EXPECT_STREQ(sm_n_fptr("cust_no"), "5") << what;
+    }
+    std::remove("export.dat");
+    EXPECT_EQ(sm_tm_import_tv_data_fp("cust"), -1);
+}
+
+}  // namespace
+}  // namespace kov::test
