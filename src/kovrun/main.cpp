@@ -13,6 +13,7 @@
 #include <kov/report.h>
 #include <kov/tm.h>
 
+#include "com/interface.h"
 #include "com/mail/mail_object.h"
 #include "dm/engine.h"
 #include "dm/install.h"
@@ -86,6 +87,7 @@ int app_main(int argc, char** argv) {
     rt_add_area_lifecycle(mail_startup, mail_shutdown);
     sm_px_mw_setup("");
     widgets_install();
+    com_install();
     if (sm_px_setup(&argc, &argv) != 0) return exit_code_failure;
 
     const bool started = app_init();
