@@ -98,25 +98,25 @@ int get_text(prop_request_rec& request) {
 
 // Replaces the items of the code (only the one at the occurrence when one is given) by `texts`, in their place.
 void replace_items(mail_object_rec& mail, MailItemCode code, int index, std::vector<std::string> texts) {
-    auto& items = mail.mail_items;
-    std::size_t insert_at = items.size();
+    std::vector<mail_item_rec> kept;
+    kept.reserve(mail.mail_items.size() + texts.size());
+    std::optional<std::size_t> insert_at;
     int seen = 0;
-    for (std::size_t i = 0; i < items.size();) {
-        if (items[i].code == code && (index <= 0 || ++seen == index)) {
-            if (insert_at == items.size() || insert_at > i) insert_at = i;
-            items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+    for (mail_item_rec& item : mail.mail_items) {
+        if (item.code == code && (index <= 0 || ++seen == index)) {
+            if (!insert_at) insert_at = kept.size();
             continue;
         }
-        ++i;
+        kept.push_back(std::move(item));
     }
-    if (insert_at == items.size() && index > 0) {
-        // No item at that occurrence: the new ones follow the last of the code.
-        insert_at = mail.after_last(code).value_or(items.size());
-    }
+    mail.mail_items = std::move(kept);
+    // Without an item at that occurrence the new ones follow the last of the code.
+    if (!insert_at) insert_at = mail.after_last(code).value_or(mail.mail_items.size());
     std::vector<mail_item_rec> added;
+    added.reserve(texts.size());
     for (std::string& text : texts) added.push_back({.code = code, .text = std::move(text)});
-    items.insert(items.begin() + static_cast<std::ptrdiff_t>(insert_at), std::make_move_iterator(added.begin()),
-                 std::make_move_iterator(added.end()));
+    mail.mail_items.insert(mail.mail_items.begin() + static_cast<std::ptrdiff_t>(*insert_at),
+                           std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
 }
 
 int set_address(prop_request_rec& request) {
