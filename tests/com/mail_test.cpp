@@ -17,6 +17,7 @@
 #include "objects/properties.h"
 #include "screen/dialogue/screen_manager.h"
 #include "support/scratch_directory.h"
+#include "support/screens.h"
 #include "support/session_test.h"
 
 namespace kov {
@@ -288,6 +289,23 @@ TEST_F(MailTest, TextFromVariablesFieldsAndFiles) {
     EXPECT_EQ(sm_mail_send(mail), 0);
     ASSERT_EQ(sent.size(), 1U);
     EXPECT_EQ(sent[0].headers[MailItemCode::text], std::vector<std::string>{big});
+}
+
+TEST_F(MailTest, TextFromAFieldOfTheCurrentScreen) {
+    mail_text_resolver = mail_resolve_reference;
+    test::open_screen(R"(
+        [[field]]
+        name = "lines"
+        line = 0
+        column = 0
+        length = 5
+        elements = 4
+        text = ["one", "two", "three"])");
+    const int mail = sm_mail_new("");
+    EXPECT_EQ(sm_mail_text(mail, "lines"), 0);
+    EXPECT_EQ(text(mail, PR_MAIL_TEXT), "one\\ntwo\\nthree\\n");
+    EXPECT_EQ(sm_mail_text(mail, "nothing_of_that_name"), PR_E_VALUE);
+    EXPECT_EQ(text(mail, PR_MAIL_TEXT), "one\\ntwo\\nthree\\n");
 }
 
 TEST_F(MailTest, MessageInOneCall) {
