@@ -40,6 +40,9 @@ KOV_API int dm_set_empty_is_null(int on);
 /* 0 or more sets the limit (0: none); a negative length only asks. Answers the previous limit. */
 KOV_API int sm_tm_set_max_bind_name_len(int length);
 
+/* The field function of member widgets with a validation link: 0 when the field is valid or needs no lookup, 1 when
+   its key is not complete (nothing was looked up), -1 when the lookup failed. */
+KOV_API int sm_fkeyval(int field, char* data, int occurrence, int flags);
 /* Marks the fields that the last validation lookup checked as validated. */
 KOV_API int dm_val_relative(void);
 

@@ -13,6 +13,7 @@
 #include <kov/report.h>
 #include <kov/tm.h>
 
+#include "com/interface.h"
 #include "dm/engine.h"
 #include "dm/install.h"
 #include "dm/kdb/driver.h"
@@ -84,6 +85,7 @@ void run_application(int argc, char** argv) {
 int app_main(int argc, char** argv) {
     sm_px_mw_setup("");
     widgets_install();
+    com_install();
     if (sm_px_setup(&argc, &argv) != 0) return exit_code_failure;
 
     const bool started = app_init();

@@ -49,7 +49,7 @@ enum class ScreenFlag : std::uint32_t {
     redraw_all = 0x200000,
     cursor_moved = 0x400000,
     old_report_layout = 0x800000,  // a report screen laid out as older versions did
-    entry_pending = 0x1000000,  // the fields are to be refilled from the local data blocks
+    entry_pending = 0x1000000,     // the fields are to be refilled from the local data blocks
     newly_read = 0x2000000,
     window_hidden = 0x4000000,  // by the property "hidden"
     internal = 0x8000000,       // a window of the screen manager's own, which runs no application code

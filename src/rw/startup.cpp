@@ -21,6 +21,7 @@
 #include "rw/run/run.h"
 #include "rw/screens/report_screen.h"
 #include "rw/structure/stream.h"
+#include "rw/viewer/print_settings.h"
 #include "screen/messages/message_display.h"
 
 namespace kov {
@@ -141,6 +142,7 @@ int answer_event(ReportEvent event, int value, void* data) {
         }
         case ReportEvent::find_node: find_node(*static_cast<NodeSearch*>(data)); return 0;
         case ReportEvent::shutting_down:
+            rw_print_settings_shutdown();
             if (report_library >= 0) sm_l_close(report_library);
             report_library = -1;
             return 0;
@@ -176,6 +178,7 @@ int rw_init() {
     rw_install_kpl_functions();
     rw_properties_install();
     rw_driver_list_init();
+    rw_print_settings_start();
     rw_page_engine_install();
     return 0;
 }

@@ -34,6 +34,7 @@ void tm_generation_install() {
         KPL_FUNCTION(dm_kdb1, "(i)"),
     });
     dm_common_model_function = dm_common_model;
+    install_functions(HookKind::field, {hook_row("sm_fkeyval", sm_fkeyval)});
 
     // The services that model libraries reach by number.
     kov_function* const services = dm_model_services().services;

@@ -3,8 +3,8 @@
 
 namespace kov {
 
-// Makes the generation functions and the engine models callable from KPL, and installs the common model and the
-// services that model libraries reach by number.
+// Makes the generation functions and the engine models callable from KPL, and installs the common model, the field
+// function "sm_fkeyval" and the services that model libraries reach by number.
 void tm_generation_install();
 
 }  // namespace kov

@@ -433,32 +433,3 @@ TEST_F(Fields, ScrollingOneArrayOfAGroupScrollsAllAndKeepsTheLastPageFull) {
 
 }  // namespace
 }  // namespace kov::test
-#include <kov/kpl.h>
-namespace kov::test { namespace {
-TEST_F(Fields, ProbeFill) {
-    open_form(R"(
-kpl = '''
-proc fill_list
-vars i
-for i = 1 while i <= 200 step 1
-    listed[i] = i
-proc fill_text
-vars i
-for i = 1 while i <= 200 step 1
-    notes[i] = "line " ## i
-'''
-field = [{name = "listed", type = "list_box", line = 1, column = 1, length = 10, elements = 8, max_occurrences = "unlimited"},
-         {name = "notes", type = "multiline_text", line = 1, column = 20, length = 20, elements = 8, max_occurrences = "unlimited"}])");
-    px_sync();
-    sent.clear();
-    sm_kplcall("fill_list");
-    px_sync();
-    std::printf("list: batches %d set_text %d insert_occ %d total %zu\n", times_sent(PX_OP_FIELD_INSERT_BATCH), times_sent(PX_OP_FIELD_SET_TEXT), times_sent(PX_OP_FIELD_INSERT_OCC), sent.size());
-    sent.clear();
-    sm_kplcall("fill_text");
-    px_sync();
-    std::printf("text: batches %d set_text %d insert_occ %d replace %d total %zu\n", times_sent(PX_OP_FIELD_INSERT_BATCH), times_sent(PX_OP_FIELD_SET_TEXT), times_sent(PX_OP_FIELD_INSERT_OCC), times_sent(PX_OP_FIELD_REPLACE_TEXT), sent.size());
-    std::map<unsigned,int> counts; for (auto c : sent) counts[c]++;
-    for (auto [c,n] : counts) std::printf("  %x: %d\n", c, n);
-}
-}}

@@ -1,5 +1,6 @@
 // The common model and the engine models on KDB, on SQLite and on PostgreSQL through ODBC: events of a table view
 // become statements that run.
+#include <kov/fields.h>
 #include <kov/tm_generation.h>
 
 #include "dm/engine.h"
@@ -391,8 +392,18 @@ name = "lines"
 members = ["code", "size", "descr", "price"]
 table = "order_lines"
 
+[[field]]
+name = "shown"
+line = 1
+column = 0
+length = 20
+max_occurrences = 5
+column_name = "description"
+use_in_select = true
+
 [[table_view]]
 name = "prod"
+members = ["shown"]
 table = "products"
 )";
 
@@ -450,6 +461,30 @@ TEST_P(Lookups, AnUnknownOrIncompleteKeyFindsNothing) {
     sm_tm_curinfo_store(TM_TV_NAME_CREATE, "prod", 0);
     EXPECT_EQ(dm_gen_sql_info(VALIDATE, "v"), DM_TM_ERR_INCOMPLETE_KEY);
     EXPECT_EQ(std::string(trim(sm_i_fptr("descr", 2))), "");
+}
+
+TEST_P(Lookups, LeavingAKeyFieldLooksItUpOnce) {
+    const int code = sm_n_fldno("code");
+    sm_i_putfield("code", 2, "P1");
+    sm_i_putfield("size", 2, "L");
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "lines", 0);
+    EXPECT_EQ(sm_fkeyval(code, nullptr, 2, 0), 0) << tm_current()->message_text;
+    EXPECT_EQ(std::string(trim(sm_i_fptr("descr", 2))), "Pen");
+    EXPECT_EQ(sm_i_bitop("code", 2, BIT_TST, N_VALIDED), 1);
+    // Then the lookup table view's own rows for that occurrence.
+    EXPECT_EQ(std::string(trim(sm_i_fptr("shown", 2))), "Pen");
+
+    // Validated, it is not looked up again; an incomplete key answers quietly; an unknown one is refused.
+    sm_i_putfield("descr", 2, "kept");
+    EXPECT_EQ(sm_fkeyval(code, nullptr, 2, 0), 0);
+    EXPECT_EQ(std::string(trim(sm_i_fptr("descr", 2))), "kept");
+    sm_i_putfield("code", 3, "P2");
+    EXPECT_EQ(sm_fkeyval(code, nullptr, 3, 0), 1);
+    messages.clear();
+    sm_i_putfield("code", 4, "P9");
+    sm_i_putfield("size", 4, "S");
+    EXPECT_EQ(sm_fkeyval(code, nullptr, 4, 0), -1);
+    EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr(sm_msg_get(SM_TABLOOK))));
 }
 
 // A table view whose hook changes the generated SELECT, and whose handling properties replace it.

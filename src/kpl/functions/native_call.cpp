@@ -83,8 +83,8 @@ calc_value_rec invoke(const HookFunction& function, std::span<NativeArgument> ar
 
 // A function that runs out of memory answers the screen manager's failure: -1, or an empty text.
 calc_value_rec kpl_invoke_native(const HookFunction& function, std::span<NativeArgument> arguments) {
-    const auto failure = function.flags.has(FunctionFlag::text_result) ? calc_value_rec::of_string({})
-                                                                         : calc_value_rec::of_integer(-1);
+    const auto failure =
+        function.flags.has(FunctionFlag::text_result) ? calc_value_rec::of_string({}) : calc_value_rec::of_integer(-1);
     return rt_boundary(failure, [&] { return invoke(function, arguments); });
 }
 

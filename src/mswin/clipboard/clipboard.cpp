@@ -10,6 +10,7 @@
 #include "mswin/clipboard/data_object.h"
 #include "mswin/context.h"
 #include "mswin/ini.h"
+#include "objects/com_hook.h"
 #include "objects/screen.h"
 #include "px/fields/field.h"
 #include "px/fields/field_data.h"
@@ -94,10 +95,18 @@ int get_text(SelectionRequest& request) {
     return request.text ? px_ok : px_system_failure;
 }
 
-void mw_ole_start() { mw_context().set(ShellFlag::ole_started, SUCCEEDED(OleInitialize(nullptr))); }
+void mw_ole_start() {
+    const HRESULT started = OleInitialize(nullptr);
+    mw_context().set(ShellFlag::ole_started, SUCCEEDED(started));
+    if (com_startup_hook) com_startup_hook(started);
+}
 
-// What was copied outlives the program.
+// What was copied outlives the program. Every COM object goes before OLE does.
 void stop_ole() {
+    if (com_request_hook) {
+        com_request_rec request;
+        com_request_hook(ComRequest::shut_down, request);
+    }
     if (!mw_context().has(ShellFlag::ole_started)) return;
     OleFlushClipboard();
     OleUninitialize();

@@ -1,0 +1,99 @@
+#include <ole2.h>
+
+#include <kov/com.h>
+
+#include "com/result.h"
+#include "com_fixture.h"
+
+namespace kov::test {
+namespace {
+
+using testing::IsEmpty;
+using testing::StartsWith;
+
+// Wine registers its Scripting.Dictionary in every prefix.
+constexpr const char* dictionary_clsid = "EE09B103-97E0-11CF-978F-00A02463E06F";
+
+class AutomationTest : public ComTest {
+protected:
+    AutomationTest() {
+        started_ = OleInitialize(nullptr);
+        com_startup_hook_result_ = com_startup_hook ? com_startup_hook(started_) : -1;
+    }
+    ~AutomationTest() override {
+        if (com_request_hook) {
+            com_request_rec request;
+            com_request_hook(ComRequest::shut_down, request);
+        }
+        if (SUCCEEDED(started_)) OleUninitialize();
+    }
+
+    HRESULT started_;
+    int com_startup_hook_result_;
+};
+
+TEST_F(AutomationTest, KplDrivesTheDictionary) {
+    ASSERT_EQ(com_startup_hook_result_, 0);
+    EXPECT_EQ(output_of(R"(vars d, r
+d = sm_com_obj_create("Scripting.Dictionary")
+r = sm_com_set_property(d, "CompareMode", "1")
+call note(sm_com_get_property(d, "CompareMode") ## ' ' ## sm_com_result())
+r = sm_com_call(d, "Add", "a", "one")
+r = sm_com_call(d, "Add", "b", 2)
+call note(sm_com_get_property(d, "Count"))
+call note(sm_com_get_property(d, 'Item("a")'))
+r = sm_com_set_property(d, 'Item("a")', "two")
+call note(r ## sm_com_get_property(d, 'Item("a")') ## sm_com_get_property(d, 'Item("b")'))
+call note(sm_com_call(d, "Exists", "b") ## sm_com_call(d, "Exists", "B") ## sm_com_call(d, "Exists", "c"))
+r = sm_com_obj_destroy(d, 1)
+call note(r ## ' ' ## sm_com_get_property(d, "Count"))
+)"),
+              "1 0 2 one 0two2 -1-10 0 ");
+}
+
+TEST_F(AutomationTest, ClassIdsWithAndWithoutBracesAndOtherInterfaces) {
+    ASSERT_EQ(com_startup_hook_result_, 0);
+    const int plain = sm_c_com_obj_create(dictionary_clsid);
+    const int braced = sm_c_com_obj_create((std::string("{") + dictionary_clsid + "}").c_str());
+    EXPECT_GT(plain, 0);
+    EXPECT_GT(braced, 0);
+    EXPECT_EQ(sm_c_com_obj_create((std::string(dictionary_clsid) + "0").c_str()), -4);
+    EXPECT_EQ(sm_com_result(), com_e_nointerface);
+
+    const int dispatch = sm_com_get_dispatch(plain, "{00020400-0000-0000-C000-000000000046}");
+    EXPECT_GT(dispatch, 0);
+    EXPECT_EQ(sm_com_get_dispatch(plain, "{00020400-0000-0000-C000-000000000046}"), dispatch);
+    EXPECT_EQ(sm_com_get_dispatch(plain, "nonsense"), 0);
+    EXPECT_EQ(sm_com_get_dispatch(999999, "{00020400-0000-0000-C000-000000000046}"), -1);
+    EXPECT_EQ(sm_com_set_property(dispatch, "CompareMode", "1"), 0);
+    EXPECT_STREQ(sm_com_get_property(plain, "CompareMode"), "1");
+
+    // The dictionary's IDispatch is its default interface, which goes with the object.
+    sm_com_delete_id(plain);
+    EXPECT_EQ(sm_com_get_property(dispatch, "Count"), nullptr);
+    EXPECT_EQ(sm_com_result(), com_e_invalidarg);
+    sm_com_delete_id(braced);
+}
+
+TEST_F(AutomationTest, FailuresReachTheUserOnceWithTheirHresult) {
+    ASSERT_EQ(com_startup_hook_result_, 0);
+    const int dictionary = sm_com_obj_create("Scripting.Dictionary");
+    messages.clear();
+    EXPECT_EQ(sm_com_get_property(dictionary, "NoSuchMember"), nullptr);
+    EXPECT_EQ(sm_com_result(), com_disp_e_membernotfound);
+    EXPECT_THAT(messages, testing::ElementsAre(StartsWith("%NThe object reported an error, status 0x80020003")));
+
+    messages.clear();
+    EXPECT_EQ(sm_com_obj_create("No.Such.Class"), -4);
+    EXPECT_EQ(sm_com_result(), com_regdb_e_classnotreg);
+    EXPECT_EQ(messages.size(), 1u);
+
+    // A name of more than 256 characters is refused before the object hears of it.
+    EXPECT_EQ(sm_com_get_property(dictionary, std::string(257, 'a').c_str()), nullptr);
+    EXPECT_EQ(sm_com_result(), com_stg_e_invalidparameter);
+    EXPECT_EQ(sm_com_attach("Scripting.Dictionary"), -4);
+    EXPECT_EQ(messages.size(), 2u);
+}
+
+}  // namespace
+}  // namespace kov::test
