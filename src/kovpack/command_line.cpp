@@ -58,12 +58,13 @@ constexpr SourceKind source_kinds[] = {
     {"video", FileKind::video, compile_video},
     {"setup", FileKind::setup, compile_setup},
     {"device", FileKind::report_device, compile_device},
-    {"styles", FileKind::binary, compile_styles},
     {"messages", FileKind::messages,
      [](const Source& source) {
          return compile_messages({&source, 1});
      }},
     {"file", FileKind::binary, [](const Source& source) { return source.text; }},
+    // After "file", which names the kind of binary members in listings.
+    {"styles", FileKind::binary, compile_styles},
 };
 
 const SourceKind& source_kind(std::string_view word) {
