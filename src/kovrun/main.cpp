@@ -14,6 +14,7 @@
 #include <kov/tm.h>
 
 #include "com/interface.h"
+#include "com/mail/mail_object.h"
 #include "dm/engine.h"
 #include "dm/install.h"
 #include "dm/kdb/driver.h"
@@ -83,6 +84,7 @@ void run_application(int argc, char** argv) {
 }
 
 int app_main(int argc, char** argv) {
+    rt_add_area_lifecycle(mail_startup, mail_shutdown);
     sm_px_mw_setup("");
     widgets_install();
     com_install();

@@ -60,6 +60,12 @@ Phase phase = Phase::stopped;
 
 std::vector<void (*)()>& shutdown_actions() { return immortal<std::vector<void (*)()>>(); }
 
+struct AreaLifecycle {
+    void (*start)();
+    void (*stop)();
+};
+std::vector<AreaLifecycle>& area_lifecycles() { return immortal<std::vector<AreaLifecycle>>(); }
+
 // Registers the KPL functions, constants and properties of every area of the screen manager.
 void install_areas() {
     static bool installed = false;
@@ -157,6 +163,7 @@ void rt_init_screen_manager(std::string_view path) {
     rt_load_message_classes();
     start_terminal();
     app_reset_dialogue();
+    for (const AreaLifecycle& area : area_lifecycles()) area.start();
     phase = Phase::running;
 
     if (const std::string& trace_options = string_option(SO_TRACE); !trace_options.empty()) {
@@ -169,6 +176,7 @@ void rt_shutdown_screen_manager() {
     if (phase != Phase::running) return;
     phase = Phase::stopping;
 
+    for (auto area = area_lifecycles().rbegin(); area != area_lifecycles().rend(); ++area) area->stop();
     key_timers_clear();
     close_screens();
     menu_shut_down();
@@ -185,6 +193,8 @@ void rt_shutdown_screen_manager() {
 }
 
 bool rt_screen_manager_running() { return phase != Phase::stopped; }
+
+void rt_add_area_lifecycle(void (*start)(), void (*stop)()) { area_lifecycles().push_back({start, stop}); }
 
 void rt_at_shutdown(void (*action)()) { shutdown_actions().push_back(action); }
 

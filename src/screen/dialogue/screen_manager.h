@@ -14,6 +14,11 @@ void rt_init_screen_manager(std::string_view path);
 void rt_shutdown_screen_manager();
 bool rt_screen_manager_running();
 
+// An area above the screen manager that starts and stops with it: `start` runs at each start-up once the property
+// system is installed, `stop` at each shut-down before any screen closes. Added once; the first added starts first
+// and stops last.
+void rt_add_area_lifecycle(void (*start)(), void (*stop)());
+
 // How an area above the screen manager hears of the shut-down. Actions run once, after the last screen has closed,
 // the last one added first.
 void rt_at_shutdown(void (*action)());

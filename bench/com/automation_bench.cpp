@@ -1,0 +1,102 @@
+// Calls of Scripting.Dictionary through the run-time's call texts, beside the same calls made directly with
+// GetIDsOfNames and Invoke.
+#include <benchmark/benchmark.h>
+#include <ole2.h>
+
+#include <string>
+
+#include <kov/com.h>
+
+#include "com/interface.h"
+#include "objects/com_hook.h"
+#include "support/session.h"
+
+namespace kov::test {
+namespace {
+
+struct Engine {
+    Engine() {
+        com_install();
+        started = OleInitialize(nullptr);
+        if (com_startup_hook) com_startup_hook(started);
+    }
+    ~Engine() {
+        if (com_request_hook) {
+            com_request_rec request;
+            com_request_hook(ComRequest::shut_down, request);
+        }
+        OleUninitialize();
+    }
+    Session session;
+    HRESULT started;
+};
+
+Engine& engine() {
+    static Engine running;
+    return running;
+}
+
+void dictionary_calls(benchmark::State& state) {
+    engine();
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        const int dictionary = sm_com_obj_create("Scripting.Dictionary");
+        const std::string prefix = std::to_string(dictionary) + ", \"Add\", \"k";
+        for (int i = 0; i < count; ++i) {
+            sm_com_call((prefix + std::to_string(i) + "\", " + std::to_string(i)).c_str());
+            benchmark::DoNotOptimize(sm_com_get_property(dictionary, "Count"));
+        }
+        sm_com_delete_id(dictionary);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+DISPID id_of(IDispatch& dispatch, const wchar_t* name) {
+    DISPID id = DISPID_UNKNOWN;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    dispatch.GetIDsOfNames(IID_NULL, names, 1, 0x400, &id);
+    return id;
+}
+
+void dictionary_calls_direct(benchmark::State& state) {
+    engine();
+    const int count = static_cast<int>(state.range(0));
+    CLSID clsid;
+    CLSIDFromProgID(L"Scripting.Dictionary", &clsid);
+    for (auto _ : state) {
+        IDispatch* dispatch = nullptr;
+        CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+        for (int i = 0; i < count; ++i) {
+            VARIANT arguments[2];
+            arguments[1].vt = VT_BSTR;
+            arguments[1].bstrVal = SysAllocString((L"k" + std::to_wstring(i)).c_str());
+            arguments[0].vt = VT_I4;
+            arguments[0].lVal = i;
+            DISPPARAMS params = {arguments, nullptr, 2, 0};
+            dispatch->Invoke(id_of(*dispatch, L"Add"), IID_NULL, 0x400, DISPATCH_METHOD, &params, nullptr, nullptr,
+                             nullptr);
+            VariantClear(&arguments[1]);
+            VARIANT result;
+            VariantInit(&result);
+            DISPPARAMS none = {nullptr, nullptr, 0, 0};
+            dispatch->Invoke(id_of(*dispatch, L"Count"), IID_NULL, 0x400, DISPATCH_PROPERTYGET, &none, &result, nullptr,
+                             nullptr);
+            benchmark::DoNotOptimize(result.lVal);
+        }
+        dispatch->Release();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+BENCHMARK(dictionary_calls)->Name("dictionary_add_count/ours")->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(dictionary_calls_direct)->Name("dictionary_add_count/peer")->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(dictionary_calls)->Name("dictionary_add_count")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The dictionary itself grows slower than linearly under Wine; its direct calls show how much.
+BENCHMARK(dictionary_calls_direct)
+    ->Name("dictionary_add_count_direct")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kov::test
