@@ -211,6 +211,13 @@ void nested_in(benchmark::State& state) {
                          numbered_tables("n", 1, table_rows(state)), 1);
 }
 
+// No value is found, so each outer row is looked up among every row of the subquery.
+template <typename Engine>
+void in_finding_nothing(benchmark::State& state) {
+    joined_query<Engine>(state, "select count(*) from n1 where a + 1000000 in (select b from n1)",
+                         numbered_tables("n", 1, table_rows(state)), 1);
+}
+
 #define BESIDE_PEER(name, ...)                                                                    \
     BENCHMARK(name<Ours>)->Name("kdb_" #name "/ours") __VA_ARGS__->Unit(benchmark::kMillisecond); \
     BENCHMARK(name<Peer>)->Name("kdb_" #name "/peer") __VA_ARGS__->Unit(benchmark::kMillisecond)
@@ -219,6 +226,7 @@ BESIDE_PEER(join_7);
 BESIDE_PEER(join_7_reversed);
 BESIDE_PEER(chain_15, ->Arg(100)->Arg(200));
 BESIDE_PEER(nested_in, ->Arg(1'000)->Arg(10'000));
+BESIDE_PEER(in_finding_nothing, ->Arg(10'000)->Arg(20'000)->Arg(40'000));
 
 // 100,000 rows is the size by which KDB is measured against its peer.
 #define SIDE_BY_SIDE(name)               \

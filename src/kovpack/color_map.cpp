@@ -10,7 +10,7 @@ namespace kov::pack {
 namespace {
 
 // By DeviceClass.
-constexpr std::string_view device_names[] = {"display", "printer", "postscript", "character", "pdf"};
+constexpr std::string_view device_names[] = {"display", "printer", "postscript", "character", "pdf", "html"};
 
 NamedColor read_color(const Value& entry) {
     NamedColor color{entry.key(), WHITE, {}};

@@ -19,7 +19,7 @@ struct NamedColor {
     std::string value;               // a colour text; empty: the basic colour is all there is
 };
 
-enum class DeviceClass : std::uint8_t { display = 0, printer = 1, postscript = 2, character = 3, pdf = 4 };
+enum class DeviceClass : std::uint8_t { display = 0, printer = 1, postscript = 2, character = 3, pdf = 4, html = 5 };
 
 struct MappedFont {
     DeviceClass device = DeviceClass::display;

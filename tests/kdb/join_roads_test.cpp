@@ -168,5 +168,60 @@ TEST_F(KdbRoads, LargerJoinsGiveWhatTheLoopsGive) {
     expect_both_roads("select a from d where s in (select s from many where a <> 3)");
 }
 
+// Types and values that the generated tables lack: single-precision numbers, dates, zero of either sign,
+// long and mixed-case texts, an empty table, and subqueries that fail for some rows only.
+TEST_F(KdbRoads, OtherTypesAndFailuresGiveWhatTheLoopsGive) {
+    given({"create table k (i int, f float, d datetime, s char(60))", "create table none (i int, s char(60))",
+           "insert into k values (1, 1.0, '2024/01/02 03:04:05', 'Abc')",
+           "insert into k values (0, -0.0, '2024/01/02 03:04:06', 'abc')",
+           "insert into k values (2, 0.1, '2024/01/02 03:04:05', 'abc ')",
+           "insert into k values (null, 2.5, null, 'x')",
+           "insert into k values (1, 1.0, '1999/12/31 23:59:59', '2024/01/02 03:04:05')",
+           "insert into k values (3, 0.5, '2024/01/02 03:04:05', 'not a date')"});
+    const std::string long_text(55, 'q');
+    given({"insert into k values (4, 4, null, '" + long_text + "')",
+           "insert into k values (5, 4, null, '" + long_text + "r')"});
+    for (const std::string sql : {
+             "select * from k p, k q where q.i = p.f",
+             "select * from k p, k q where q.f = p.i * 0.0 - 0.0",
+             "select * from k p, k q where q.f = -p.f",
+             "select * from k p, k q where q.d = p.d",
+             "select * from k p, k q, k r where q.d = p.d and r.d = q.d and r.i <> p.i",
+             "select * from k p, k q where q.s = p.s",
+             "select * from k p, k q where q.s = p.s and q.i = q.f",
+             "select * from k p, k q where q.i = p.i or q.s = p.s",
+             "select * from k p, k q where q.f = p.f and p.f = 0.1",
+             "select * from k p, none q where q.i = p.i",
+             "select * from none q, k p where q.i = p.i",
+             "select count(*) from k p where p.i in (select i from none)",
+             "select count(*) from k p where p.i not in (select i from none)",
+             "select * from k p, k q where q.d = p.s",
+             "select * from k p where p.d in (select s from k where s <> 'Abc')",
+             "select * from k p where p.i in (select i from k q where q.d > q.s)",
+             "select * from k p where p.i in (select i from k q where q.i > 2 or q.d > q.s)",
+             "select p.i from k p where p.i in (select q.i from k q, k r where q.i = r.i - 2 and q.d < r.s)",
+             "select p.i from k p where p.i + 2 in (select r.i from k q, k r where q.i = r.i - 2 and q.d < r.s)",
+             "select * from k p where p.s = any (select s from k where i > 1)",
+             "select * from k p where p.s in (select s from k where i > 1 or i is null)",
+             "select * from k p where p.s >= all (select s from k where i > 1)",
+             "select * from k p where p.f = (select f from k where i = 0)",
+             "select * from k p where p.d in (select d from k where i > 0)",
+             "select * from k p where p.f in (select -f from k)",
+             "select * from k p where exists (select * from k q where q.i = p.i and "
+             "exists (select * from k r where r.f = p.f and r.s = q.s))",
+             "select * from k p where p.s in (select q.s from k q where q.i in (select r.i from k r where r.d = p.d))",
+         }) {
+        expect_both_roads(sql);
+    }
+    expect_both_roads("select * from k p, k q where q.i = p.i and q.s = :p", KdbParameters(1, "abc"));
+    expect_both_roads("select * from k p where p.f in (select f from k where i = :p)", KdbParameters(1, "1"));
+    for (const char* const value : {"abc", "1", "2024/01/02 03:04:05"}) {
+        expect_both_roads("select p.i from k p where p.i in (select :p from k)", KdbParameters(1, value));
+        expect_both_roads("select p.i from k p where p.d = any (select :p from k)", KdbParameters(1, value));
+        expect_both_roads("select p.i from k p where p.i in (select :p + 0 from k)", KdbParameters(1, value));
+        expect_both_roads("select p.i from k p, k q where q.i = :p and p.i = q.i", KdbParameters(1, value));
+    }
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -618,7 +618,10 @@ std::string table_row(int property) {
 TEST_F(SessionTest, TheDocumentListsEveryProperty) {
     const std::string heading = "| property | id | type | objects |\n|---|---|---|---|\n";
     std::string table = heading;
-    for (const int property : base_properties) table += table_row(property);
+    for (const int property : base_properties) {
+        // The object providers register this one, and this program does not link them.
+        if (property != PR_CURRENT_COMPONENT_SYSTEM) table += table_row(property);
+    }
     EXPECT_THAT(table, testing::Not(testing::HasSubstr("has no row")));
 
     const std::string path = std::string(source_dir()) + "/docs/properties.md";

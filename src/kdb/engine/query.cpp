@@ -79,8 +79,11 @@ bool Query::has_room() const {
 }
 
 bool Query::remember_next() {
-    if (knows_all_rows_ || !produce()) {
+    if (knows_all_rows_) return false;
+    if (!produce()) {
+        // Every lookup from now on searches only the sorted part.
         knows_all_rows_ = true;
+        values_->seal();
         return false;
     }
     for (const Field& field : fields_)

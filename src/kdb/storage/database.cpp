@@ -57,7 +57,8 @@ void Database::rollback() {
     undo(transaction_start_, Record::rollback);
     transaction_start_ = journal_->end();
     journal_->mark(Record::transaction_begin);
-    journal_->flush();
+    // On a full disk the mark waits, with the records after it, for the next write that finds room.
+    attempt([&] { journal_->flush(); });
 }
 
 Position Database::begin_statement() {
@@ -67,7 +68,8 @@ Position Database::begin_statement() {
     return start;
 }
 
-// Space that was taken stays taken. Undoing is complete in memory even when nothing can be written.
+// Space that was taken stays taken. Undoing is complete in memory even when nothing can be written, and is done once
+// the file holds the old rows: the journal is never replayed, so its mark of the undoing may wait for room.
 void Database::undo(Position start, Record ending) {
     bool writes_work = true;
     journal_->visit_rows_back_to(start, [&](Record type, Position position, std::string_view row) {
@@ -79,13 +81,12 @@ void Database::undo(Position start, Record ending) {
         Table& table = *entry.second;
         return table.dropped = store_->read(table.catalog_row, 1) != status_byte(row_live);
     });
-    const bool noted = attempt([&] {
+    attempt([&] {
         journal_->mark(ending);
         journal_->flush();
     });
     // The records that could not be written are of changes that are now undone.
     store_->write_back();
-    require(noted, kdb_file_error);
 }
 
 void Database::write_back() {

@@ -46,8 +46,12 @@ void rw_driver_list_init() {
     drivers().clear();
     // Drivers that are not part of this build have a name and no entry, and print as text.
     const Driver built_in[] = {
-        {"text", rw_text_driver}, {"postscript", nullptr}, {"rwmetafile", rw_metafile_driver},
-        {"html", nullptr},        {"pdf", nullptr},        {"xml", rw_xml_driver},
+        {"text", rw_text_driver},
+        {"postscript", rw_postscript_driver},
+        {"rwmetafile", rw_metafile_driver},
+        {"html", rw_html_driver},
+        {"pdf", nullptr},
+        {"xml", rw_xml_driver},
         {"csv", rw_csv_driver},
     };
     for (const Driver& driver : built_in) rw_driver_register(driver.name, driver.entry);

@@ -8,6 +8,7 @@
 #include "px/widgets/chart.h"
 #include "runtime/boundary.h"
 #include "runtime/format.h"
+#include "rw/pictures/pictures.h"
 #include "widgets/chart/chart_setup.h"
 #include "widgets/chart/library.h"
 #include "widgets/chart/properties/property_handlers.h"
@@ -124,6 +125,18 @@ void wc_install_charts() {
         .runs = chart_library_runs,
         .draw_setup = [](box_rec& chart) { chart_draw_setup(chart); },
         .refresh_bound = chart_refresh_bound,
+    };
+    // Report graphs: saved from their widgets, drawn as EPS or a placeable metafile, or as a GIF picture.
+    rw_chart_hook = {
+        .save = [](object_rec& widget,
+                   const std::string& file) { return chart_dump(widget, std::string(chart_file_format), file); },
+        .export_file =
+            [](const std::string& chart, std::string_view format, const std::string& out) {
+                return chart_file_draw(chart, chart_file_format, format == "wmf" ? std::string() : std::string(format),
+                                       out);
+            },
+        .export_image = chart_image_draw,
+        .export_image_map = chart_image_map_draw,
     };
     wc_register_graph<ChartNode>(GraphType::chart);
     mw_handlers().on<wc_chart_paint>(PX_OP_CHART_PAINT);

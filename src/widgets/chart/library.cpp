@@ -1,5 +1,7 @@
 #include "widgets/chart/library.h"
 
+#include <filesystem>
+
 #include <kov/chart_library.h>
 #include <kov/dialogs.h>
 #include <kov/system.h>
@@ -11,6 +13,7 @@
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/os.h"
+#include "runtime/scope_guard.h"
 #include "widgets/chart/chart_setup.h"
 #include "widgets/chart/chart_window.h"
 #include "widgets/chart/properties/chart_props.h"
@@ -116,6 +119,30 @@ int chart_image_draw(const std::string& file, int width, int height, bool transp
                             kc_image_transparency(chart_warn("rChartAppear", kc_chart_background())));
     }
     return -(answer < 0 ? answer : draw_to("gif87a", out, "Device", "Draw"));
+}
+
+int chart_image_map_draw(const std::string& file, const std::string& out, int width, int height, bool transparent) {
+    if (!chart_library_start(ChartLibraryMode::start)) return chart_cannot_start;
+    if (chart_warn("Open", kc_open(file.c_str())) < 0) return chart_failed;
+    if (width > 0 && height > 0) chart_warn("ImageConfigureSize", kc_image_size(width, height));
+    chart_warn("ImageConfigureInterlace", kc_image_interlace(1));
+    const int background = chart_warn("rChartAppear", kc_chart_background());
+    if (transparent) chart_warn("ImageConfigureTransparency", kc_image_transparency(background));
+    // The library names the map after the picture by its three-letter extension; any other name is exported bare
+    // from its own directory.
+    const std::string_view name = base_name(out);
+    const size_t dot = name.find('.');
+    if (dot != std::string_view::npos && name.size() - dot - 1 == 3)
+        return chart_warn("ExportGIFImageMap", kc_export_image_map(out.c_str())) < 0 ? chart_failed : 0;
+    std::error_code error;
+    const std::filesystem::path previous = std::filesystem::current_path(error);
+    if (error) return chart_failed;
+    const std::string directory(directory_part(out));
+    if (!directory.empty()) std::filesystem::current_path(directory, error);
+    if (error) return chart_failed;
+    const ScopeExit restore([&] { std::filesystem::current_path(previous, error); });
+    const std::string bare(name);
+    return chart_warn("ExportGIFImageMap", kc_export_image_map(bare.c_str())) < 0 ? chart_failed : 0;
 }
 
 }  // namespace kov

@@ -34,5 +34,8 @@ int chart_dump(object_rec& widget, const std::string& device, const std::string&
 // device the window system makes a placeable metafile.
 int chart_file_draw(const std::string& file, std::string_view format, const std::string& device, std::string out);
 int chart_image_draw(const std::string& file, int width, int height, bool transparent, const std::string& out);
+// Draws a saved chart as an interlaced GIF picture and its HTML image map ("map" beside it); 0, chart_cannot_start
+// or chart_failed. The current directory is the same afterwards.
+int chart_image_map_draw(const std::string& file, const std::string& out, int width, int height, bool transparent);
 
 }  // namespace kov

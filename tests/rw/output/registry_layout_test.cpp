@@ -16,9 +16,11 @@ TEST(DriverRegistry, NamesInOrderAndUnknownNamesPrintAsText) {
     rw_driver_list_init();
     EXPECT_THAT(rw_driver_names(),
                 ElementsAre("text", "postscript", "rwmetafile", "html", "pdf", "xml", "csv", "default"));
-    for (std::string_view name : {"", "default", "no such driver", "postscript"})
+    for (std::string_view name : {"", "default", "no such driver", "pdf"})
         EXPECT_EQ(rw_driver_find(name), rw_text_driver) << name;
     EXPECT_EQ(rw_driver_find("csv"), rw_csv_driver);
+    EXPECT_EQ(rw_driver_find("postscript"), rw_postscript_driver);
+    EXPECT_EQ(rw_driver_find("html"), rw_html_driver);
 
     // A second registration keeps its place; a long name is kept to 32 characters and found by its full text.
     EXPECT_EQ(rw_driver_register("xml", stand_in), rw_xml_driver);
@@ -37,10 +39,9 @@ TEST(DriverRegistry, CapabilitiesOfTheBuiltInDrivers) {
         std::vector<int> answers;  // to operations 11 to 15
     };
     const Case cases[] = {
-        {rw_text_driver, {1, 1, 0, 0, 0}},
-        {rw_csv_driver, {1, 1, 0, 0, 0}},
-        {rw_xml_driver, {0, 0, 0, 0, 1}},
-        {rw_metafile_driver, {0, 0, 0, 0, 0}},
+        {rw_text_driver, {1, 1, 0, 0, 0}},       {rw_csv_driver, {1, 1, 0, 0, 0}},
+        {rw_xml_driver, {0, 0, 0, 0, 1}},        {rw_metafile_driver, {0, 0, 0, 0, 0}},
+        {rw_postscript_driver, {0, 0, 0, 0, 0}}, {rw_html_driver, {1, 0, 1, 0, 0}},
     };
     for (const Case& c : cases) {
         std::vector<int> answers;

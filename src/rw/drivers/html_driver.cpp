@@ -1,0 +1,542 @@
+// The HTML driver: a report as one document. Each page is a table whose columns are the page's character columns
+// and whose rows are its lines; objects take cells at their column and line. A navigation bar separates the pages
+// and an index of pages ends the document. Pictures are written beside it as JPEG files, graphs as GIF files with
+// an image map.
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include <kov/properties.h>
+
+#include "objects/application.h"
+#include "objects/color_map.h"
+#include "runtime/file_name.h"
+#include "runtime/files.h"
+#include "runtime/qz/libraries.h"
+#include "rw/drivers/destination.h"
+#include "rw/drivers/drivers.h"
+#include "rw/drivers/html_text.h"
+#include "rw/output/device.h"
+#include "rw/output/raise.h"
+#include "rw/pictures/pictures.h"
+
+namespace kov {
+
+namespace {
+
+constexpr int32_t default_cell_width = 144;
+constexpr int32_t default_line_height = 240;
+constexpr int32_t default_page_height = 6000;
+constexpr size_t most_text = 999;
+constexpr int32_t pixels_per_column = 10;
+constexpr int32_t pixels_per_line = 15;
+constexpr int transparent_background = 16384;
+
+struct NavigationPicture {
+    std::string_view file;
+    std::string_view alt;
+};
+
+// By index; the bit of picture i is 1 << i.
+constexpr NavigationPicture navigation[] = {
+    {"rwwebpgu.gif", "Previous"}, {"rwwebpui.gif", "Previous"}, {"rwwebpgd.gif", "Next"}, {"rwwebtop.gif", "Top"},
+    {"rwwebtpi.gif", "Top"},      {"rwwebind.gif", "Index"},    {"rwwebbck.gif", "Back"},
+};
+enum NavigationIndex { previous, previous_inactive, next, top, top_inactive, index_page };
+
+struct HtmlState : rw_driver_state {
+    rw_device_rec* device = nullptr;
+    File own;
+    std::FILE* stream = nullptr;
+    HtmlState* parent = nullptr;  // whose document this one continues
+    std::string file_name;
+    int32_t cell_width = default_cell_width;
+    int32_t line_height = default_line_height;
+    int32_t left_columns = 0;
+    int32_t top_lines = 0;
+    int32_t columns = 1;
+    int32_t lines = 0;
+    int32_t pages = 0;
+    int32_t column = 0;
+    int32_t row = 0;
+    int32_t rows = 0;
+    bool web = false;
+    bool row_open = false;
+    bool colour_allowed = true;
+    uint32_t pictures_used = 0;
+    bool error = false;
+    std::vector<std::string> closing;
+    std::map<const rw_picture_rec*, std::string> exported;  // JPEG files of this document's pictures
+};
+
+// Line feeds reach the file as carriage return and line feed on every build.
+void put(HtmlState& state, std::string_view text) {
+    if (state.error || !state.stream) return;
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    if (!rw_write_all(state.stream, out)) state.error = true;
+}
+
+std::string escaped(std::string_view text) { return web_html_escape(text, most_text, false); }
+
+const std::string* property(const rw_output_item& item, int id) { return rw_web_property(item.web.get(), id); }
+
+std::string property_text(const rw_output_item& item, int id) {
+    const std::string* text = property(item, id);
+    return text ? *text : std::string();
+}
+
+int property_number(const rw_output_item& item, int id, int otherwise) {
+    const std::string* text = property(item, id);
+    if (!text || text->empty()) return otherwise;
+    return std::atoi(text->c_str());
+}
+
+std::string picture_tag(HtmlState& state, NavigationIndex index) {
+    state.pictures_used |= 1u << index;
+    return "<img alt=\"" + std::string(navigation[index].alt) + "\" src=\"" + std::string(navigation[index].file) +
+           "\" style=\"border:0\">";
+}
+
+void scripts(HtmlState& state, const rw_web_data_rec* web) {
+    if (!web || web->scripts.empty()) return;
+    put(state, "<script type=\"text/javascript\">\n");
+    for (const std::string& script : web->scripts) put(state, script + "\n");
+    put(state, "</script>\n");
+}
+
+void navigation_bar(HtmlState& state) {
+    const int32_t n = state.pages;
+    std::string bar = "<h3><a name=\"ROPAGE" + std::to_string(n) + "\"></a><hr><table width=\"100%\"><tr><td>\n";
+    if (n == 1)
+        bar += picture_tag(state, previous_inactive);
+    else
+        bar += "<a href=\"#ROPAGE" + std::to_string(n - 1) + "\">" + picture_tag(state, previous) + "</a>\n";
+    // The last page links to a following one as well.
+    bar += "<a href=\"#ROPAGE" + std::to_string(n + 1) + "\">" + picture_tag(state, next) + "</a>\n";
+    if (n == 1)
+        bar += picture_tag(state, top_inactive);
+    else
+        bar += "<a href=\"#ROPAGE1\">" + picture_tag(state, top) + "</a>\n";
+    bar += "<a href=\"#ROINDEX\">" + picture_tag(state, index_page) + "</a></td>\n</tr></table><hr></h3>\n";
+    put(state, bar);
+}
+
+void document_head(HtmlState& state, const rw_page_spec& layout) {
+    const std::string& title = rw_device_text(state.device, DeviceInquiry::title);
+    const rw_web_data_rec* page = layout.web;
+    std::string head = "<html>\n<head>\n" + html_charset_meta() + "\n<title>";
+    head += title.empty() ? std::string("Thalven Web Report Output") : web_html_escape(title, most_text, false);
+    head += "</title>  </head>\n<body >\n";
+    put(state, head);
+    scripts(state, page);
+}
+
+void fill_rows(HtmlState& state, int32_t y) {
+    const int32_t target = y / state.line_height + state.top_lines + 1;
+    if (state.row >= target) return;
+    put(state, "\n");
+    for (int32_t r = state.row; r < target; ++r) {
+        if (state.columns - state.column > 0) {
+            if (!state.row_open) put(state, "<tr>");
+            state.row_open = true;
+            put(state, "<td colspan=" + std::to_string(state.columns - state.column) + ">&nbsp;</td>");
+        }
+        if (state.row_open) put(state, "</tr>");
+        state.row_open = false;
+        ++state.rows;
+        state.column = 0;
+    }
+    put(state, "\n");
+    state.row = target;
+}
+
+void end_table(HtmlState& state) {
+    put(state, state.row_open ? "</tr></table>\n" : "</table>\n");
+    state.rows = 0;
+    state.column = 0;
+    state.row_open = false;
+}
+
+int page_begin(HtmlState& state, const rw_page_spec& layout) {
+    if (state.pages == 0) document_head(state, layout);
+    ++state.pages;
+    state.cell_width = layout.char_width >= 1 ? layout.char_width : default_cell_width;
+    state.line_height = layout.line_height >= 1 ? layout.line_height : default_line_height;
+    state.left_columns = std::max(layout.left, 0) / state.cell_width;
+    state.top_lines = std::max(layout.top, 0) / state.line_height;
+    const int32_t width = layout.landscape() ? layout.page_height : layout.page_width;
+    const int32_t height = layout.landscape() ? layout.page_width : layout.page_height;
+    state.columns = std::max(width / state.cell_width, 1);
+    state.lines = height / state.line_height;
+    state.column = 0;
+    state.row = 0;
+    if (state.lines > 0) navigation_bar(state);
+    std::string table = "<table cellspacing=0 cellpadding=0>\n<tr>\n";
+    for (int32_t c = 0; c < state.columns; ++c) {
+        if (c > 0 && c % 10 == 0) table += "\n";
+        table += "<td>&nbsp;</td>";
+    }
+    put(state, table + "</tr>\n");
+    state.rows = 1;
+    state.column = 0;
+    state.row_open = false;
+    return state.error ? 1 : 0;
+}
+
+int page_end(HtmlState& state) {
+    fill_rows(state, rw_device_number(state.device, DeviceInquiry::position));
+    end_table(state);
+    return state.error ? 1 : 0;
+}
+
+// Opens the object's cell and pushes what closes it.
+void open_cell(HtmlState& state, const rw_output_item& item, bool text) {
+    const int32_t y = rw_device_number(state.device, DeviceInquiry::position);
+    int32_t start = item.x / 100 + state.left_columns;
+    const bool own_cell = start < state.columns;
+    int32_t justification = static_cast<int32_t>(item.placement);
+    if (justification == 0 && property_number(item, PR_HORIZ_ANCHOR, 0) == 1) justification = 3;
+    const int vertical_anchor = property_number(item, PR_VERTICAL_ANCHOR, 1);
+    fill_rows(state, y);
+    if (own_cell) {
+        int32_t span = item.width / 100;
+        std::string align;
+        const int32_t offset = item.column_shift;
+        switch (justification) {
+            case 2: {
+                align = "right";
+                const int32_t d = (item.x + item.width) / 100 - state.column;
+                const int32_t length = item.printed_width;
+                span = d - length < offset ? length + offset : offset > 0 ? d + offset : d;
+                start = state.column;
+                break;
+            }
+            case 3: align = "center"; break;
+            case 4:
+                align = "right";
+                span = (item.x + item.width) / 100 - state.column;
+                start = state.column;
+                break;
+            default:
+                start += offset;
+                span = std::min(item.width_chars, item.printed_width);
+                break;
+        }
+        const int32_t rows_spanned = item.height / 100;
+        const char* valign = vertical_anchor == 0 ? "top" : vertical_anchor == 2 ? "bottom" : text ? "baseline" : "";
+        if (!state.row_open) put(state, "<tr>");
+        state.row_open = true;
+        if (state.column < start) {
+            put(state, "<td colspan=" + std::to_string(start - state.column) + ">&nbsp;</td>");
+        } else {
+            span -= state.column - start;
+            start = state.column;
+        }
+        span = std::max(span, 1);
+        std::string cell = "<td nowrap";
+        if (span > 1) cell += " colspan=" + std::to_string(span);
+        if (rows_spanned > 1) cell += " rowspan=" + std::to_string(rows_spanned);
+        if (!align.empty()) cell += " align=" + align;
+        if (*valign) cell += std::string(" valign=") + valign;
+        put(state, cell + ">");
+        state.column = start + span;
+    }
+    scripts(state, item.web.get());
+    state.closing.push_back("</td>");
+    if (const rw_text_data* data = item.text(); text && data) {
+        if (!data->font.empty() || data->height > 0 || (data->style & 0x3F) || state.colour_allowed) {
+            std::string colour;
+            if (state.colour_allowed && item.web) {
+                char buffer[48];
+                if (item.web->foreground.set) {
+                    std::snprintf(buffer, sizeof buffer, "color:#%02x%02x%02x", item.web->foreground.red,
+                                  item.web->foreground.green, item.web->foreground.blue);
+                    colour = buffer;
+                }
+                if (item.web->background.set) {
+                    std::snprintf(buffer, sizeof buffer, "%sbackground-color:#%02x%02x%02x", colour.empty() ? "" : ";",
+                                  item.web->background.red, item.web->background.green, item.web->background.blue);
+                    colour += buffer;
+                }
+            }
+            const int size = data->height > 0 ? std::max((data->height * 35 - 2500) / 2000, 1) : 0;
+            uint32_t attributes = 0;
+            if ((data->style & rw_style::weight_mask) == rw_style::bold) attributes |= html_attribute::bold;
+            if ((data->style & rw_style::slant_mask) == rw_style::italic) attributes |= html_attribute::italic;
+            if ((data->style & rw_style::underline_mask) == rw_style::underline)
+                attributes |= html_attribute::underline;
+            const std::string division =
+                html_style_open(colour, web_html_escape(data->font, most_text, false), size, attributes);
+            put(state, division);
+            state.closing.push_back(html_style_close(!division.empty()));
+        }
+    }
+}
+
+void close_cell(HtmlState& state) {
+    while (!state.closing.empty()) {
+        put(state, state.closing.back());
+        state.closing.pop_back();
+    }
+    put(state, "\n");
+}
+
+void image(HtmlState& state, const rw_output_item& item, const std::string& file, int32_t width, int32_t height) {
+    open_cell(state, item, false);
+    std::string tag = "<img src=\"" + escaped(file) + "\"";
+    const auto add = [&](std::string_view name, const std::string& value, bool quoted) {
+        tag += " " + std::string(name) + (quoted ? "=\"" + escaped(value) + "\"" : "=" + value);
+    };
+    if (height != 0) add("height", std::to_string(height), false);
+    if (width != 0) add("width", std::to_string(width), false);
+    add("border", "0", false);
+    const int vertical_anchor = property_number(item, PR_VERTICAL_ANCHOR, 1);
+    if (vertical_anchor == 0 || vertical_anchor == 2) add("align", vertical_anchor == 0 ? "top" : "bottom", true);
+    const std::string label = property_text(item, PR_LABEL);
+    add("alt", label.empty() ? std::string("pixmap") : label, true);
+    put(state, tag + ">");
+    close_cell(state);
+}
+
+std::string beside_document(const HtmlState& state, const std::string& name) {
+    const std::string_view directory = directory_part(state.file_name);
+    return directory.empty() ? name : join_path(directory, name);
+}
+
+void picture_item(HtmlState& state, const rw_output_item& item) {
+    const rw_picture_data* data = item.picture();
+    if (!data) return;
+    const rw_picture_rec* picture = data->picture.get();
+    std::string name = data->name;
+    if (auto found = state.exported.find(picture); picture && found != state.exported.end()) {
+        name = found->second;
+    } else if (picture) {
+        const std::string file = html_temp_image_name("jpg");
+        const std::string path = beside_document(state, file);
+        if (File out = rt_fopen(path, OpenMode::write)) {
+            const bool ok = rw_picture_jpeg(*picture, out.get()) == 0;
+            const bool closed = rt_fclose(std::move(out)) == 0;
+            if (ok && closed) {
+                name = file;
+                state.exported[picture] = file;
+            } else {
+                remove_file(path);
+            }
+        }
+    }
+    image(state, item, name, picture ? picture->width : 0, picture ? picture->height : 0);
+}
+
+void graph_item(HtmlState& state, const rw_output_item& item) {
+    const rw_file_data* data = item.file();
+    if (!data || data->name.empty()) return;
+    const std::string file = html_temp_image_name("gif");
+    const int32_t width = property_number(item, PR_WIDTH, (item.width * pixels_per_column + 50) / 100);
+    const int32_t height = property_number(item, PR_HEIGHT, (item.height * pixels_per_line + 50) / 100);
+    const bool transparent = property_number(item, PR_BG_COLOR_NUM, 0) == transparent_background;
+    const bool exported =
+        rw_chart_hook.export_image_map &&
+        rw_chart_hook.export_image_map(data->name, beside_document(state, file), width, height, transparent) == 0;
+    remove_file(data->name);
+    if (exported) image(state, item, file, width, height);
+}
+
+void line_item(HtmlState& state, const rw_output_item& item) {
+    const rw_line_data* line = item.line();
+    if (!line) return;
+    const int32_t y = rw_device_number(state.device, DeviceInquiry::position);
+    const int32_t end_column = (item.x + item.width) / 100 + state.left_columns + item.column_shift;
+    const int32_t line_number = y / state.line_height + state.top_lines + 1;
+    if (line_number < state.row || (line_number == state.row && end_column < state.column)) return;
+    open_cell(state, item, false);
+    switch (line->kind) {
+        case rw_line_kind::horizontal: put(state, "<hr>"); break;
+        case rw_line_kind::top_right:
+        case rw_line_kind::top_left:
+        case rw_line_kind::bottom_right:
+        case rw_line_kind::bottom_left:
+            put(state,
+                rw_device_text(state.device, static_cast<DeviceInquiry>(static_cast<int>(DeviceInquiry::box_first) +
+                                                                        line->kind - rw_line_kind::top_right)));
+            break;
+        case rw_line_kind::vertical:
+        case rw_line_kind::vertical_left:
+        case rw_line_kind::vertical_right:
+            put(state, rw_device_text(state.device,
+                                      static_cast<DeviceInquiry>(static_cast<int>(DeviceInquiry::box_first) + 4)));
+            break;
+        default: break;
+    }
+    close_cell(state);
+}
+
+int item(HtmlState& state, rw_output_item& item) {
+    switch (item.kind()) {
+        case rw_item_flag::box: line_item(state, item); break;
+        case rw_item_flag::text:
+            if (const rw_text_data* text = item.text(); text && text->style >= 0) {
+                open_cell(state, item, true);
+                put(state, web_html_escape(text->text, most_text, true));
+                close_cell(state);
+            }
+            break;
+        case rw_item_flag::picture: picture_item(state, item); break;
+        default: graph_item(state, item); break;
+    }
+    return state.error ? 1 : 0;
+}
+
+void page_index(HtmlState& state) {
+    std::string index = "<a name=\"ROINDEX\"></a><hr><p>\n<table border=0 width=\"100%\"><tr><td>\n";
+    index += "<h3><table border=1>\n<tr><td valign=middle rowspan=" + std::to_string(state.pages / 10 + 1) +
+             ">Page Index</td>\n";
+    bool row_open = true;
+    for (int32_t i = 1; i <= state.pages; ++i) {
+        if (!row_open) index += "<tr>";
+        row_open = true;
+        index += "<td center><a href=\"#ROPAGE" + std::to_string(i) + "\">" + std::to_string(i) + "</a></td>\n";
+        if (i % 10 == 0) {
+            index += "</tr>\n";
+            row_open = false;
+        }
+    }
+    index += row_open ? "</tr></table></h3>\n" : "</table></h3>\n";
+    index += "</td></tr></table><hr>\n";
+    for (int32_t line = 0; line < state.lines; ++line) {
+        if (line > 0 && line % 15 == 0) index += "\n";
+        index += "<br>";
+    }
+    put(state, index);
+}
+
+// Copies the navigation pictures the document uses beside it, unless files of those names are there already.
+void copy_navigation_pictures(const HtmlState& state) {
+    for (int i = 6; i >= 0; --i) {
+        if (!(state.pictures_used & (1u << i))) continue;
+        const std::string target = beside_document(state, std::string(navigation[i].file));
+        if (file_exists(target)) continue;
+        if (std::optional<std::string> copy = lib_extract_to_temp(navigation[i].file)) {
+            if (std::optional<std::string> bytes = read_file(*copy)) replace_file(target, *bytes);
+            remove_file(*copy);
+        }
+    }
+}
+
+int open(rw_device_rec* device, void* argument) {
+    auto state = std::make_unique<HtmlState>();
+    state->device = device;
+    state->file_name = rw_device_text(device, DeviceInquiry::output);
+    state->colour_allowed = rw_device_number(device, DeviceInquiry::no_colour) != 1;
+    state->web = prop_app_in_web();
+    // A child continues the parent's document only when it shares the destination and the parent writes HTML.
+    auto* parent = dynamic_cast<HtmlState*>(rw_device_parent_driver_state(device));
+    const bool own_destination = !state->file_name.empty() || !rw_device_text(device, DeviceInquiry::spool).empty();
+    if (parent && !own_destination) {
+        state->parent = parent;
+        state->stream = parent->stream;
+        state->file_name = parent->file_name;
+        state->cell_width = parent->cell_width;
+        state->line_height = parent->line_height;
+        state->left_columns = parent->left_columns;
+        state->top_lines = parent->top_lines;
+        state->columns = parent->columns;
+        state->lines = parent->lines;
+        state->pages = parent->pages;
+        state->column = parent->column;
+        state->row = parent->row;
+        state->rows = parent->rows;
+        state->row_open = parent->row_open;
+        state->pictures_used = parent->pictures_used;
+        state->exported = parent->exported;
+    } else if (state->file_name.empty()) {
+        if (!state->web) {
+            rw_output_raise(rw_error(ErrorClass::error, ErrorContext::general, RwMessage::html_needs_output));
+            return 1;
+        }
+    } else {
+        const bool anew = rw_device_number(device, DeviceInquiry::new_file) == 1;
+        state->own = rt_fopen(state->file_name, anew ? OpenMode::write : OpenMode::append);
+        if (!state->own) {
+            rw_output_raise(rw_error(ErrorClass::error, ErrorContext::file, RwMessage::cannot_create_output),
+                            ErrorSlot::file, state->file_name);
+            return 1;
+        }
+        state->stream = state->own.get();
+    }
+    if (!state->parent) {
+        auto& layout = const_cast<rw_page_spec&>(rw_device_layout(device));
+        if (layout.page_width == rw_unset) {
+            layout.page_width = 0;
+            layout.set_unit(LayoutLength::page_width, LengthUnit::none);
+        }
+        if (layout.page_height == rw_unset) {
+            layout.page_height = default_page_height;
+            layout.set_unit(LayoutLength::page_height, LengthUnit::none);
+        }
+        rw_layout_default_margins(layout, 0, LengthUnit::none);
+    }
+    *static_cast<std::unique_ptr<rw_driver_state>*>(argument) = std::move(state);
+    return 0;
+}
+
+int close(void* argument) {
+    auto& slot = *static_cast<std::unique_ptr<rw_driver_state>*>(argument);
+    auto* state = static_cast<HtmlState*>(slot.get());
+    if (!state) return 0;
+    bool ok = true;
+    if (state->parent) {
+        HtmlState& parent = *state->parent;
+        parent.pages = state->pages;
+        parent.rows = state->rows;
+        parent.row = state->row;
+        parent.column = state->column;
+        parent.row_open = state->row_open;
+        parent.pictures_used |= state->pictures_used;
+        parent.exported = state->exported;
+        parent.error = parent.error || state->error;
+    } else {
+        if (state->pages > 0) {
+            end_table(*state);
+            if (state->lines > 0) page_index(*state);
+            put(*state, "</body></html>\n");
+        }
+        if (state->own && rt_fclose(std::move(state->own)) != 0) {
+            rw_output_raise(rw_error(ErrorClass::error, ErrorContext::file, RwMessage::write_error), ErrorSlot::file,
+                            state->file_name);
+            ok = false;
+        }
+        if (!state->web && !state->error) copy_navigation_pictures(*state);
+    }
+    slot.reset();
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int rw_html_driver(rw_device_rec* device, int operation, void* argument) {
+    auto* state = static_cast<HtmlState*>(rw_device_driver_state(device));
+    switch (static_cast<DriverOp>(operation)) {
+        case DriverOp::open: return open(device, argument);
+        case DriverOp::close: return close(argument);
+        case DriverOp::page_end: return state ? page_end(*state) : 0;
+        case DriverOp::page_begin: return state ? page_begin(*state, *static_cast<const rw_page_spec*>(argument)) : 0;
+        case DriverOp::item: return state ? item(*state, *static_cast<rw_output_item*>(argument)) : 0;
+        case DriverOp::prepare:
+            if (rw_text_data* text = static_cast<rw_output_item*>(argument)->text(); text && !text->font.empty()) {
+                const int32_t height = text->height;
+                rw_device_resolve_font(device, *text, static_cast<int>(DeviceClass::html));
+                text->height = height;
+            }
+            return 0;
+        case DriverOp::character_grid:
+        case DriverOp::hypertext: return 1;
+        default: return 0;
+    }
+}
+
+}  // namespace kov

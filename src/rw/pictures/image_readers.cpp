@@ -1,0 +1,528 @@
+// libjpeg's errors leave it by longjmp; the function it can jump out of holds nothing that needs a destructor.
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include "rw/pictures/image_readers.h"
+
+#include <csetjmp>
+#include <cstring>
+
+#include "pictures/decoders.h"
+#include "pictures/dib.h"
+#include "runtime/files.h"
+#include "rw/gui_hooks.h"
+
+namespace kov {
+
+namespace {
+
+// A cursor over the file; every read past its end marks it failed and answers zeros.
+class Bytes {
+public:
+    explicit Bytes(std::string_view bytes) : bytes_(bytes) {}
+
+    bool failed() const { return failed_; }
+    size_t position() const { return position_; }
+    size_t left() const { return bytes_.size() - position_; }
+
+    uint8_t u8() {
+        if (position_ >= bytes_.size()) {
+            failed_ = true;
+            return 0;
+        }
+        return static_cast<uint8_t>(bytes_[position_++]);
+    }
+    uint16_t u16() {
+        const unsigned low = u8();
+        return static_cast<uint16_t>(low | unsigned{u8()} << 8);
+    }
+    uint32_t u32() {
+        const uint32_t low = u16();
+        return low | uint32_t{u16()} << 16;
+    }
+    std::string_view take(size_t count) {
+        if (count > left()) {
+            failed_ = true;
+            position_ = bytes_.size();
+            return {};
+        }
+        const std::string_view piece = bytes_.substr(position_, count);
+        position_ += count;
+        return piece;
+    }
+    void skip(size_t count) { take(count); }
+
+private:
+    std::string_view bytes_;
+    size_t position_ = 0;
+    bool failed_ = false;
+};
+
+bool within_limit(int64_t width, int64_t height) {
+    return width > 0 && height > 0 &&
+           static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= max_picture_bytes / 3;
+}
+
+// ---- BMP
+
+constexpr uint16_t bmp_signature = 0x4D42;
+constexpr uint32_t core_header = 12;
+constexpr uint32_t info_header = 40;
+constexpr uint32_t info2_header = 64;
+constexpr uint32_t file_header = 14;
+
+}  // namespace
+
+std::optional<rw_image> rw_bmp_decode(std::string_view file) {
+    Bytes in(file);
+    if (in.u16() != bmp_signature) return std::nullopt;
+    in.skip(8);
+    const uint32_t pixel_offset = in.u32();
+    const uint32_t header = in.u32();
+    if (in.failed() || (header != core_header && header != info_header && header != info2_header)) return std::nullopt;
+    int64_t width = 0;
+    int64_t height = 0;
+    uint16_t bits = 0;
+    size_t entry_size = 4;
+    if (header == core_header) {
+        width = in.u16();
+        height = in.u16();
+        if (in.u16() != 1) return std::nullopt;
+        bits = in.u16();
+        entry_size = 3;
+    } else {
+        width = static_cast<int32_t>(in.u32());
+        height = static_cast<int32_t>(in.u32());
+        if (in.u16() != 1) return std::nullopt;
+        bits = in.u16();
+        if (in.u32() != 0) return std::nullopt;  // compressed
+        in.skip(header - 20);
+    }
+    const bool palette = bits == 1 || bits == 2 || bits == 4 || bits == 8;
+    // Rows stored top down (a negative height) are not read.
+    if (in.failed() || (!palette && bits != 24) || !within_limit(width, height)) return std::nullopt;
+
+    rw_image image;
+    image.width = static_cast<int32_t>(width);
+    image.height = static_cast<int32_t>(height);
+    if (palette) {
+        const size_t entries = size_t{1} << bits;
+        const int64_t gap = int64_t{pixel_offset} - file_header - header - static_cast<int64_t>(entries * entry_size);
+        if (gap < 0) return std::nullopt;  // the pixels would start inside the palette
+        image.colours.resize(entries);
+        for (auto& colour : image.colours) {
+            const uint8_t blue = in.u8();
+            const uint8_t green = in.u8();
+            colour = {in.u8(), green, blue};
+            if (entry_size == 4) in.u8();
+        }
+        in.skip(static_cast<size_t>(gap));
+    } else if (pixel_offset > in.position()) {
+        in.skip(pixel_offset - in.position());
+    }
+    if (in.failed()) return std::nullopt;
+
+    const size_t row_size = ((static_cast<size_t>(width) * bits + 7) / 8 + 3) / 4 * 4;
+    if (row_size * static_cast<size_t>(height) > in.left()) return std::nullopt;
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (palette)
+        image.indices.resize(pixels);
+    else
+        image.rgb.resize(pixels * 3);
+    const unsigned mask = (1u << bits) - 1;
+    for (int64_t row = height - 1; row >= 0; --row) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(in.take(row_size).data());
+        const size_t first = static_cast<size_t>(row) * static_cast<size_t>(width);
+        for (int64_t x = 0; x < width; ++x) {
+            if (palette) {
+                const size_t bit = static_cast<size_t>(x) * bits;
+                const unsigned shift = 8 - bits - bit % 8;
+                image.indices[first + static_cast<size_t>(x)] = static_cast<uint8_t>(bytes[bit / 8] >> shift & mask);
+            } else {
+                const uint8_t* pixel = bytes + x * 3;
+                uint8_t* out = &image.rgb[(first + static_cast<size_t>(x)) * 3];
+                out[0] = pixel[2];
+                out[1] = pixel[1];
+                out[2] = pixel[0];
+            }
+        }
+    }
+    return image;
+}
+
+// ---- GIF
+
+namespace {
+
+constexpr int lzw_most_bits = 12;
+constexpr int lzw_table_size = 1 << lzw_most_bits;
+
+// The image data's sub-blocks as one stream of codes, least significant bit first.
+class CodeReader {
+public:
+    explicit CodeReader(Bytes& in) : in_(in) {}
+
+    // -1 at the end of the data.
+    int next(int width) {
+        while (count_ < width) {
+            if (block_left_ == 0) {
+                if (ended_) return -1;
+                block_left_ = in_.u8();
+                if (block_left_ == 0 || in_.failed()) {
+                    ended_ = true;
+                    return -1;
+                }
+            }
+            const uint32_t byte = in_.u8();
+            if (in_.failed()) {
+                ended_ = true;
+                return -1;
+            }
+            --block_left_;
+            buffer_ |= byte << count_;
+            count_ += 8;
+        }
+        const int code = static_cast<int>(buffer_ & ((1u << width) - 1));
+        buffer_ >>= width;
+        count_ -= width;
+        return code;
+    }
+
+    // Skips the sub-blocks that are left.
+    void finish() {
+        if (ended_) return;
+        in_.skip(block_left_);
+        for (uint8_t length = in_.u8(); length != 0 && !in_.failed(); length = in_.u8()) in_.skip(length);
+        ended_ = true;
+    }
+
+private:
+    Bytes& in_;
+    uint32_t buffer_ = 0;
+    int count_ = 0;
+    size_t block_left_ = 0;
+    bool ended_ = false;
+};
+
+// Decodes up to `out.size()` pixels; those after the end of the data stay 0. False when an index lies past the
+// colour table.
+bool decode_lzw(Bytes& in, int minimum, size_t colours, std::vector<uint8_t>& out) {
+    const int clear = 1 << minimum;
+    const int end = clear + 1;
+    std::array<uint16_t, lzw_table_size> prefix{};
+    std::array<uint8_t, lzw_table_size> suffix{};
+    std::array<uint8_t, lzw_table_size> first{};
+    std::array<uint8_t, lzw_table_size> stack{};
+    for (int code = 0; code < clear; ++code) {
+        suffix[static_cast<size_t>(code)] = static_cast<uint8_t>(code);
+        first[static_cast<size_t>(code)] = static_cast<uint8_t>(code);
+    }
+    CodeReader codes(in);
+    int next_free = clear + 2;
+    int width = minimum + 1;
+    int previous = -1;  // -1 right after a clear code
+    size_t written = 0;
+    bool bad_index = false;
+
+    const auto emit = [&](int code, int extra) {
+        size_t depth = 0;
+        if (extra >= 0) stack[depth++] = static_cast<uint8_t>(extra);
+        for (int c = code; depth < stack.size(); c = prefix[static_cast<size_t>(c)]) {
+            stack[depth++] = suffix[static_cast<size_t>(c)];
+            if (c < clear) break;
+        }
+        while (depth > 0 && written < out.size()) {
+            const uint8_t index = stack[--depth];
+            if (index >= colours) bad_index = true;
+            out[written++] = index;
+        }
+    };
+    const auto add = [&](int base, uint8_t last) {
+        if (next_free >= lzw_table_size) return;
+        prefix[static_cast<size_t>(next_free)] = static_cast<uint16_t>(base);
+        suffix[static_cast<size_t>(next_free)] = last;
+        first[static_cast<size_t>(next_free)] = first[static_cast<size_t>(base)];
+        ++next_free;
+        if (next_free == 1 << width && width < lzw_most_bits) ++width;
+    };
+
+    while (written < out.size() && !bad_index) {
+        int code = codes.next(width);
+        if (code < 0 || code == end) break;
+        if (code == clear) {
+            next_free = clear + 2;
+            width = minimum + 1;
+            previous = -1;
+            continue;
+        }
+        if (previous < 0) {
+            if (code > clear) code = 0;
+            emit(code, -1);
+            previous = code;
+            continue;
+        }
+        if (code < next_free) {
+            emit(code, -1);
+            add(previous, first[static_cast<size_t>(code)]);
+            previous = code;
+        } else {
+            // The string of the previous code and its own first byte; a code past the next free one leaves code 0
+            // as the previous one.
+            const uint8_t head = first[static_cast<size_t>(previous)];
+            emit(previous, head);
+            const bool past = code > next_free;
+            add(previous, head);
+            previous = past ? 0 : std::min(code, next_free - 1);
+        }
+    }
+    codes.finish();
+    return !bad_index;
+}
+
+size_t gif_interlaced_row(size_t r, size_t height) {
+    const size_t p1 = (height + 7) / 8;
+    const size_t p2 = p1 + (height + 3) / 8;
+    const size_t p3 = p2 + (height + 1) / 4;
+    if (r < p1) return 8 * r;
+    if (r < p2) return 8 * (r - p1) + 4;
+    if (r < p3) return 4 * (r - p2) + 2;
+    return 2 * (r - p3) + 1;
+}
+
+void read_colour_table(Bytes& in, size_t entries, std::vector<std::array<uint8_t, 3>>& colours) {
+    if (colours.size() < entries) colours.resize(entries);
+    for (size_t i = 0; i < entries; ++i) {
+        const uint8_t red = in.u8();
+        const uint8_t green = in.u8();
+        colours[i] = {red, green, in.u8()};
+    }
+}
+
+constexpr uint8_t gif_extension = 0x21;
+constexpr uint8_t gif_trailer = 0x3B;
+constexpr uint8_t gif_image = 0x2C;
+constexpr uint8_t gif_has_table = 0x80;
+constexpr uint8_t gif_interlaced = 0x40;
+
+}  // namespace
+
+std::optional<rw_image> rw_gif_decode(std::string_view file) {
+    if (!file.starts_with("GIF")) return std::nullopt;
+    Bytes in(file);
+    in.skip(6);
+    in.skip(4);
+    const uint8_t screen_flags = in.u8();
+    in.skip(2);
+    std::vector<std::array<uint8_t, 3>> colours;
+    size_t count = 0;
+    if (screen_flags & gif_has_table) {
+        count = size_t{2} << (screen_flags & 7);
+        read_colour_table(in, count, colours);
+    }
+    for (;;) {
+        const uint8_t byte = in.u8();
+        if (in.failed() || byte == gif_trailer) return std::nullopt;
+        if (byte == gif_image) break;
+        if (byte == gif_extension) {
+            in.u8();
+            for (uint8_t length = in.u8(); length != 0 && !in.failed(); length = in.u8()) in.skip(length);
+        }
+    }
+    in.skip(4);
+    const int64_t width = in.u16();
+    const int64_t height = in.u16();
+    const uint8_t flags = in.u8();
+    if (flags & gif_has_table) {
+        const size_t local = size_t{2} << (flags & 7);
+        read_colour_table(in, local, colours);
+        count = std::max(count, local);
+    }
+    const int minimum = in.u8();
+    // Without any colour table there is nothing to give the pixels their colours.
+    if (in.failed() || minimum < 2 || minimum > 11 || count == 0 || !within_limit(width, height)) return std::nullopt;
+
+    rw_image image;
+    image.width = static_cast<int32_t>(width);
+    image.height = static_cast<int32_t>(height);
+    image.colours.assign(colours.begin(), colours.begin() + static_cast<std::ptrdiff_t>(count));
+    std::vector<uint8_t> decoded(static_cast<size_t>(width) * static_cast<size_t>(height));
+    if (!decode_lzw(in, minimum, count, decoded)) return std::nullopt;
+    if (!(flags & gif_interlaced)) {
+        image.indices = std::move(decoded);
+    } else {
+        image.indices.resize(decoded.size());
+        const size_t row_size = static_cast<size_t>(width);
+        for (size_t r = 0; r < static_cast<size_t>(height); ++r) {
+            const size_t target = gif_interlaced_row(r, static_cast<size_t>(height));
+            std::memcpy(&image.indices[target * row_size], &decoded[r * row_size], row_size);
+        }
+    }
+    return image;
+}
+
+// ---- PNG
+
+std::optional<rw_image> rw_png_decode(std::string_view file) {
+    std::optional<DecodedPicture> decoded = mw_load_png(file);
+    if (!decoded || decoded->frames.empty()) return std::nullopt;
+    const Dib& dib = decoded->frames.front().dib;
+    if (!within_limit(dib.width, dib.height)) return std::nullopt;
+    rw_image image;
+    image.width = dib.width;
+    image.height = dib.height;
+    image.rgb.resize(static_cast<size_t>(dib.width) * static_cast<size_t>(dib.height) * 3);
+    uint8_t* out = image.rgb.data();
+    for (int y = 0; y < dib.height; ++y) {
+        const std::span<const uint8_t> row = dib.row(y);
+        for (int x = 0; x < dib.width; ++x, out += 3) {
+            out[0] = row[static_cast<size_t>(x) * 3 + 2];
+            out[1] = row[static_cast<size_t>(x) * 3 + 1];
+            out[2] = row[static_cast<size_t>(x) * 3];
+        }
+    }
+    return image;
+}
+
+// ---- JPEG
+
+namespace {
+
+struct JpegReader {
+    jpeg_decompress_struct state{};
+    jpeg_error_mgr errors{};
+    std::jmp_buf on_error;
+};
+
+[[noreturn]] void jpeg_fail(j_common_ptr state) {
+    std::longjmp(static_cast<JpegReader*>(state->client_data)->on_error, 1);
+}
+
+void jpeg_fail_when_cut(j_common_ptr state, int /*level*/) {
+    if (state->err->msg_code == JWRN_JPEG_EOF) jpeg_fail(state);
+}
+
+// Fills `image`, whose vectors are already there so that nothing is made between setjmp and a jump.
+bool jpeg_quantized(JpegReader& reader, std::string_view file, rw_image& image) {
+    if (setjmp(reader.on_error)) return false;
+    jpeg_decompress_struct& state = reader.state;
+    jpeg_create_decompress(&state);
+    jpeg_mem_src(&state, reinterpret_cast<const unsigned char*>(file.data()), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&state, TRUE);
+    state.quantize_colors = TRUE;
+    state.two_pass_quantize = FALSE;
+    jpeg_start_decompress(&state);
+    if (!within_limit(state.output_width, state.output_height) || state.actual_number_of_colors <= 0 ||
+        state.actual_number_of_colors > 256)
+        return false;
+    image.width = static_cast<int32_t>(state.output_width);
+    image.height = static_cast<int32_t>(state.output_height);
+    image.colours.resize(static_cast<size_t>(state.actual_number_of_colors));
+    // A grey picture has one row of its colour map.
+    const bool grey = state.out_color_components == 1;
+    for (size_t i = 0; i < image.colours.size(); ++i) {
+        const auto component = [&](int c) { return static_cast<uint8_t>(state.colormap[grey ? 0 : c][i]); };
+        image.colours[i] = {component(0), component(1), component(2)};
+    }
+    image.indices.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    while (state.output_scanline < state.output_height) {
+        JSAMPROW row = &image.indices[static_cast<size_t>(state.output_scanline) * static_cast<size_t>(image.width)];
+        jpeg_read_scanlines(&state, &row, 1);
+    }
+    jpeg_finish_decompress(&state);
+    return true;
+}
+
+}  // namespace
+
+std::optional<rw_image> rw_jpeg_decode(std::string_view file) {
+    if (!file.starts_with("\xFF\xD8\xFF")) return std::nullopt;
+    auto reader = std::make_unique<JpegReader>();
+    reader->state.err = jpeg_std_error(&reader->errors);
+    reader->errors.error_exit = jpeg_fail;
+    reader->errors.emit_message = jpeg_fail_when_cut;
+    reader->state.client_data = reader.get();
+    rw_image image;
+    image.colours.reserve(256);
+    const bool ok = jpeg_quantized(*reader, file, image);
+    jpeg_destroy_decompress(&reader->state);
+    if (!ok) return std::nullopt;
+    return image;
+}
+
+std::span<const rw_image_reader> rw_image_readers() {
+    static constexpr rw_image_reader readers[] = {
+        {rw_bmp_decode, "bmp"},
+        {rw_gif_decode, "gif"},
+        {rw_png_decode, "png"},
+        {rw_jpeg_decode, "jpg"},
+    };
+    return readers;
+}
+
+std::optional<rw_image> rw_image_read_file(std::string_view path, rw_image_decoder decode) {
+    if (!file_exists(path)) return std::nullopt;
+    std::optional<std::string> bytes = read_file(path);
+    if (!bytes) return std::nullopt;
+    return decode(*bytes);
+}
+
+void rw_image_to_picture(const rw_image& image, rw_picture_rec& picture) {
+    picture.width = image.width;
+    picture.height = image.height;
+    picture.row_bytes = image.width * 3;
+    picture.colours = 0;
+    picture.bits = 24;
+    picture.palette.clear();
+    picture.flags = 0;
+    if (image.true_colour()) {
+        picture.rows.assign(image.rgb.begin(), image.rgb.end());
+        return;
+    }
+    picture.rows.resize(image.indices.size() * 3);
+    char* out = picture.rows.data();
+    for (const uint8_t index : image.indices) {
+        const std::array<uint8_t, 3>& colour = image.colours[index];
+        *out++ = static_cast<char>(colour[0]);
+        *out++ = static_cast<char>(colour[1]);
+        *out++ = static_cast<char>(colour[2]);
+    }
+}
+
+std::array<uint8_t, 3> rw_picture_pixel(const rw_picture_rec& picture, int32_t x, int32_t y) {
+    const auto byte = [&](size_t at) -> uint8_t {
+        return at < picture.rows.size() ? static_cast<uint8_t>(picture.rows[at]) : 0;
+    };
+    if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return {};
+    const size_t row = static_cast<size_t>(y) * static_cast<size_t>(picture.row_bytes);
+    if (picture.colours == 0 || picture.palette.empty()) {
+        const size_t bytes_per_pixel = picture.bits == 32 ? 4 : 3;
+        const size_t at = row + static_cast<size_t>(x) * bytes_per_pixel;
+        if (picture.bits == 16) {
+            // Five bits each of red, green and blue, low byte first.
+            const unsigned value =
+                byte(row + static_cast<size_t>(x) * 2) | unsigned{byte(row + static_cast<size_t>(x) * 2 + 1)} << 8;
+            const auto five = [](unsigned v) { return static_cast<uint8_t>((v & 31) * 255 / 31); };
+            return {five(value >> 10), five(value >> 5), five(value)};
+        }
+        return {byte(at), byte(at + 1), byte(at + 2)};
+    }
+    size_t index = 0;
+    if (picture.bits >= 16) {
+        const size_t at = row + static_cast<size_t>(x) * 2;
+        index = byte(at) | size_t{byte(at + 1)} << 8;
+    } else {
+        const int bits = picture.bits > 0 ? picture.bits : 8;
+        const size_t bit = static_cast<size_t>(x) * static_cast<size_t>(bits);
+        const unsigned shift = 8 - static_cast<unsigned>(bits) - bit % 8;
+        index = byte(row + bit / 8) >> shift & ((1u << bits) - 1);
+    }
+    const size_t at = index * 4;
+    if (at + 3 > picture.palette.size()) return {};
+    return {static_cast<uint8_t>(picture.palette[at]), static_cast<uint8_t>(picture.palette[at + 1]),
+            static_cast<uint8_t>(picture.palette[at + 2])};
+}
+
+}  // namespace kov

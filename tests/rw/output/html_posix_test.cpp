@@ -1,0 +1,209 @@
+// HTML documents as the driver writes them, as python's parser reads them, and the pictures beside them.
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "objects/color_map.h"
+#include "rw/drivers/html_text.h"
+#include "rw/gui_hooks.h"
+#include "rw/output/device.h"
+#include "rw/output/output_fixture.h"
+#include "rw/report_fixture.h"
+#include "support/paths.h"
+
+namespace kov::test {
+namespace {
+
+std::string shell(const std::string& command) {
+    const int code = std::system((command + " > cmd.out 2>&1").c_str());
+    return std::to_string(code) + ":" + read_file("cmd.out").value_or("");
+}
+
+// Parses the document and answers "ok" when every link to an anchor of the document finds it, but for the last
+// page's link to the page after it; else what is wrong.
+constexpr const char* link_check = R"(
+import sys, html.parser
+class P(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__(); self.names = set(); self.links = []; self.images = []
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag == 'a' and 'name' in a: self.names.add(a['name'])
+        if tag == 'a' and a.get('href', '').startswith('#'): self.links.append(a['href'][1:])
+        if tag == 'img': self.images.append(a['src'])
+p = P(); p.feed(open(sys.argv[1], encoding='cp1252').read()); p.close()
+pages = len([n for n in p.names if n.startswith('ROPAGE')])
+missing = [l for l in p.links if l not in p.names and l != 'ROPAGE%d' % (pages + 1)]
+print('ok' if not missing else 'missing %s' % missing, pages, ' '.join(sorted(set(p.images))))
+)";
+
+std::string check_links(const std::string& file) {
+    replace_file("check.py", link_check);
+    return shell("python3 check.py " + file);
+}
+
+size_t count(const std::string& text, const std::string& piece) {
+    size_t n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+}
+
+TEST(HtmlText, EscapingDivisionsCharsetsAndNames) {
+    size_t end = 0;
+    EXPECT_EQ(web_html_escape("a<b & c", 99, true), "a&lt;b&nbsp;&amp;&nbsp;c");
+    EXPECT_EQ(web_html_escape("a<b & c", 3, true), "a&lt;b");
+    EXPECT_EQ(web_html_escape("\"q\" x  ", 99, false, &end), "&quot;q&quot; x  ");
+    EXPECT_EQ(end, 15u);
+
+    uint32_t attributes = html_attribute::bold;
+    EXPECT_EQ(html_style_open("", "", 0, attributes), "<div class=\"sm_fontstyle\" style=\"font-weight:bold\">");
+    attributes = 0;
+    EXPECT_EQ(html_style_open("", "", 3, attributes), "");
+    EXPECT_EQ(attributes, 0u);
+    attributes = html_attribute::italic | html_attribute::underline;
+    EXPECT_EQ(html_style_open("color:#ff0000", "Times New Roman,serif", 1, attributes),
+              "<div class=\"sm_fontstyle\" style=\"color:#ff0000;font-size:60%;font-family:'Times New Roman',serif;"
+              "font-style:italic;text-decoration:underline\">");
+    EXPECT_NE(attributes & html_attribute::division, 0u);
+    EXPECT_EQ(html_style_close(true), "</div>");
+
+    EXPECT_EQ(html_charset_meta(), "<meta http-equiv=\"Content-type\" content=\"text/html;charset=windows-1252\">");
+    const std::string first = html_temp_image_name("jpg");
+    EXPECT_TRUE(first.starts_with("tvkTMP" + std::to_string(getpid()) + "-"));
+    EXPECT_NE(first, html_temp_image_name("jpg"));
+}
+
+class Html : public OutputTest {};
+
+TEST_F(Html, PagesAreTablesOfCellsAndAPictureIsExportedOnce) {
+    ASSERT_TRUE(open("html", "r.html", page(10, 20)));
+    auto special = text_item(4, "a<b & \"c\"");
+    special->web = std::make_unique<rw_web_data_rec>();
+    special->web->foreground = {255, 0, 0, 1};
+    rw_output_put_item(out, text_item(0, "Hi"));
+    rw_output_put_item(out, std::move(special));
+    ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
+    auto picture = std::make_shared<rw_picture_rec>();
+    picture->width = 8;
+    picture->height = 8;
+    picture->row_bytes = 24;
+    picture->bits = 24;
+    for (int i = 0; i < 64; ++i) picture->rows += std::string("\xFF\x00\x00", 3);
+    const auto picture_item = [&] {
+        auto item = std::make_unique<rw_output_item>();
+        item->flags = rw_item_flag::picture;
+        item->x = 200;
+        item->width = 300;
+        item->height = 100;
+        item->printed_width = 3;
+        item->data = rw_picture_data{.name = "logo.png", .picture = picture};
+        return item;
+    };
+    rw_output_put_item(out, picture_item());
+    ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
+    rw_output_end_page(out, false);
+    rw_output_put_item(out, picture_item());
+    ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
+    ASSERT_EQ(finish(), 0);
+
+    const std::string html = contents("r.html");
+    EXPECT_TRUE(
+        html.starts_with("<html>\r\n<head>\r\n<meta http-equiv=\"Content-type\" "
+                         "content=\"text/html;charset=windows-1252\">\r\n<title>Report</title>"));
+    // The row that fixes the grid has a cell for each of the 20 columns.
+    EXPECT_EQ(count(html, "<td>&nbsp;</td>"), 40u);
+    EXPECT_NE(html.find("<td nowrap colspan=2 valign=baseline>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<div class=\"sm_fontstyle\" style=\"color:#ff0000\">a&lt;b&nbsp;&amp;&nbsp;&quot;c&quot;"
+                        "</div></td>"),
+              std::string::npos)
+        << html;
+    EXPECT_EQ(count(html, "<img src=\"tvkTMP"), 2u);
+    EXPECT_NE(html.find("<a name=\"ROPAGE2\"></a>"), std::string::npos);
+    EXPECT_NE(html.find("<td center><a href=\"#ROPAGE2\">2</a></td>"), std::string::npos);
+    EXPECT_TRUE(html.ends_with("</body></html>\r\n"));
+
+    const std::string links = check_links("r.html");
+    EXPECT_TRUE(links.starts_with("0:ok 2 ")) << links;
+    // One JPEG for the picture of both pages, red as it was.
+    size_t at = html.find("<img src=\"tvkTMP");
+    const std::string jpeg = html.substr(at + 10, html.find('"', at + 10) - at - 10);
+    EXPECT_EQ(count(html, jpeg), 2u);
+    EXPECT_EQ(shell("identify -format '%m %w %h' " + jpeg), "0:JPEG 8 8");
+    const std::string colour =
+        shell("convert " + jpeg + " -format '%[fx:int(255*p{4,4}.r)] %[fx:int(255*p{4,4}.g)]' info:");
+    int red = 0, green = 0;
+    ASSERT_EQ(std::sscanf(colour.c_str(), "0:%d %d", &red, &green), 2) << colour;
+    EXPECT_GT(red, 230);
+    EXPECT_LT(green, 25);
+}
+
+TEST_F(Html, WithoutAnOutputFileTheOpenFails) {
+    EXPECT_FALSE(open("html", ""));
+    EXPECT_EQ(rw_error_last_message(), RwMessage::html_needs_output);
+}
+
+constexpr const char* listing = R"(
+[[label]]
+line = 0
+column = 0
+text = "Customers & <friends>"
+[[field]]
+name = "pageno"
+line = 0
+column = 24
+length = 3
+report_value = "PV_RW_PAGE_NUMBER"
+[[box]]
+type = "area"
+name = "head"
+line = 1
+[[field]]
+name = "cname"
+line = 2
+column = 2
+length = 10
+[[box]]
+type = "area"
+name = "row"
+line = 3
+[[report]]
+name = "customers"
+[[report.format]]
+page_header = [{area = "head"}]
+[[report.format.detail]]
+name = "lines"
+query = "select cname from customers order by cname"
+print = [{area = "row"}]
+)";
+
+class HtmlReport : public ReportTest {
+protected:
+    HtmlReport() {
+        sql({"sql create table customers (cname char(10))"});
+        for (const char* name : {"Anna", "Bernd", "Chloe", "Dora", "Emil"})
+            sql({std::string("sql insert into customers values ('") + name + "')"});
+        define_report("listing", listing);
+    }
+};
+
+TEST_F(HtmlReport, AWholeRunLinksItsPagesAndBringsItsNavigationPictures) {
+    const std::string path = directory.path() + "/r.html";
+    ASSERT_EQ(sm_rw_runreport(("listing lines=4 driver=html overwrite output=" + path).c_str()), 0)
+        << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    const std::string html = read_file(path).value_or("");
+    for (const char* name : {"Anna", "Bernd", "Chloe", "Dora", "Emil"}) EXPECT_NE(html.find(name), std::string::npos);
+    EXPECT_NE(html.find("Customers&nbsp;&amp;&nbsp;&lt;friends&gt;"), std::string::npos);
+    const std::string links = check_links(path);
+    EXPECT_TRUE(links.starts_with("0:ok ")) << links;
+    for (const char* gif :
+         {"rwwebpui.gif", "rwwebpgd.gif", "rwwebtpi.gif", "rwwebind.gif", "rwwebpgu.gif", "rwwebtop.gif"}) {
+        EXPECT_EQ(shell("identify -format '%m %w' " + directory.path() + "/" + gif), "0:GIF 24") << gif;
+    }
+    // A navigation picture that is there already is kept.
+    replace_file(directory.path() + "/rwwebtop.gif", "mine");
+    ASSERT_EQ(sm_rw_runreport(("listing lines=4 driver=html overwrite output=" + path).c_str()), 0);
+    EXPECT_EQ(read_file(directory.path() + "/rwwebtop.gif"), "mine");
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -1,0 +1,287 @@
+// The report writer's picture readers on files of every kind and depth, on damaged ones, and the pictures they make.
+#include "rw/pictures/image_readers.h"
+
+#include <gtest/gtest.h>
+
+#include "pictures/dib.h"
+#include "rw/pictures/picture_files.h"
+#include "rw/pictures/pictures.h"
+#include "support/paths.h"
+#include "support/scratch_directory.h"
+
+namespace kov::test {
+namespace {
+
+constexpr Colour red{255, 0, 0};
+constexpr Colour green{0, 255, 0};
+constexpr Colour blue{0, 0, 255};
+constexpr Colour white{255, 255, 255};
+constexpr Colour black{0, 0, 0};
+
+// The sample "flag" pictures: 7 by 5, green at the top right, blue at the bottom left, one white pixel at the
+// bottom right, else red.
+Colour flag_colour(int x, int y) {
+    if (x >= 4 && y <= 1) return green;
+    if (x <= 2 && y >= 3) return blue;
+    return x == 6 && y == 4 ? white : red;
+}
+
+std::string sample(const std::string& name) {
+    return read_file(source_dir() + "/tests/fuzz/seeds/report_picture/" + name).value();
+}
+
+Colour pixel(const rw_image& image, int x, int y) {
+    const size_t at = static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x);
+    if (image.true_colour()) return {image.rgb[at * 3], image.rgb[at * 3 + 1], image.rgb[at * 3 + 2]};
+    return image.colours.at(image.indices.at(at));
+}
+
+void expect_near(const Colour& got, const Colour& wanted, int tolerance, const std::string& where) {
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(got[static_cast<size_t>(c)], wanted[static_cast<size_t>(c)], tolerance) << where;
+}
+
+TEST(ImageReaders, EveryKindAndDepthKeepsItsColours) {
+    struct Case {
+        const char* file;
+        rw_image_decoder decode;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"flag.bmp", rw_bmp_decode, 0},
+        {"flag_core.bmp", rw_bmp_decode, 0},
+        {"flag4.bmp", rw_bmp_decode, 0},
+        {"flag.gif", rw_gif_decode, 0},
+        {"flag_interlaced.gif", rw_gif_decode, 0},
+        {"flag.png", rw_png_decode, 0},
+        {"flag_alpha.png", rw_png_decode, 0},
+        {"flag.jpg", rw_jpeg_decode, 60},
+    };
+    for (const Case& c : cases) {
+        const std::optional<rw_image> image = c.decode(sample(c.file));
+        ASSERT_TRUE(image) << c.file;
+        // The JPEG sample is the flag enlarged eight times; its edges blur, so only the middles of its pixels count.
+        const int scale = c.tolerance ? 8 : 1;
+        ASSERT_EQ(image->width, 7 * scale) << c.file;
+        ASSERT_EQ(image->height, 5 * scale) << c.file;
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 7; ++x) {
+                if (c.tolerance && x == 6 && y == 4) continue;  // one white pixel among red and blue
+                expect_near(pixel(*image, x * scale + scale / 2, y * scale + scale / 2), flag_colour(x, y), c.tolerance,
+                            std::string(c.file) + " at " + std::to_string(x) + "," + std::to_string(y));
+            }
+        }
+        // No other reader takes the file.
+        for (const rw_image_reader& reader : rw_image_readers()) {
+            if (reader.decode != c.decode) {
+                EXPECT_FALSE(reader.decode(sample(c.file))) << c.file;
+            }
+        }
+    }
+    // A 24-bit BMP is true colour; the 1-bit sample has its black pixels where they were drawn.
+    EXPECT_TRUE(rw_bmp_decode(sample("flag.bmp"))->true_colour());
+    const std::optional<rw_image> two = rw_bmp_decode(sample("two.bmp"));
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->colours.size(), 2u);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 9; ++x) {
+            const bool dark = (x == 0 && y == 0) || (x == 4 && y == 1) || (x == 8 && y == 2);
+            EXPECT_EQ(pixel(*two, x, y), dark ? black : white) << x << "," << y;
+        }
+    }
+    const std::optional<rw_image> grey = rw_jpeg_decode(sample("grey.jpg"));
+    ASSERT_TRUE(grey);
+    for (const Colour& colour : grey->colours) EXPECT_TRUE(colour[0] == colour[1] && colour[1] == colour[2]);
+}
+
+TEST(ImageReaders, PaletteBmpsOfEveryDepthReadBottomUp) {
+    for (const int bits : {1, 2, 4, 8}) {
+        const std::vector<Colour> palette{red, green, blue, white};
+        const int colours = bits == 1 ? 2 : 4;
+        // 11 pixels a row, so that rows are padded and pixels cross bytes.
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < 33; ++i) pixels.push_back(static_cast<uint8_t>((i * 7 + i / 11) % colours));
+        const std::optional<rw_image> image = rw_bmp_decode(bmp_file(11, 3, bits, palette, pixels));
+        ASSERT_TRUE(image) << bits;
+        EXPECT_EQ(image->colours.size(), size_t{1} << bits);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            EXPECT_EQ(image->indices[i], pixels[i]) << bits << " bits, pixel " << i;
+    }
+    // A 1-bit row whose first byte is 0x80: pixel 0 has index 1, pixels 1 to 7 index 0.
+    std::vector<uint8_t> first{1, 0, 0, 0, 0, 0, 0, 0};
+    const std::optional<rw_image> one = rw_bmp_decode(bmp_file(8, 1, 1, {black, white}, first));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->indices, first);
+}
+
+TEST(ImageReaders, DamagedOrUnreadBmpsGiveNothing) {
+    const std::string good = bmp_file(2, 2, 8, {red, green, blue}, {0, 1, 2, 0});
+    ASSERT_TRUE(rw_bmp_decode(good));
+    std::string inside_palette = good;
+    inside_palette[10] = 60;  // the pixels would begin inside the palette
+    std::string negative = good;
+    negative[25] = '\xFF';  // a height past 2^31: rows stored top down
+    std::string huge = bmp_file(1, 1, 24, {}, {1, 2, 3});
+    for (int i = 18; i < 26; ++i) huge[static_cast<size_t>(i)] = i == 25 || i == 21 ? '\x7F' : '\xFF';
+    std::string sixteen_bits = good;
+    sixteen_bits[28] = 16;  // a depth it does not read
+    std::string header_size = good;
+    header_size[14] = 52;
+    const std::string cases[] = {
+        bmp_file(2, 2, 8, {red}, {0, 0, 0, 0}, 1),  // compressed
+        inside_palette,
+        negative,
+        huge,
+        header_size,
+        good.substr(0, good.size() - 1),  // cut short
+        sixteen_bits,
+        "BM",
+        sample("flag.gif"),
+    };
+    for (const std::string& file : cases) EXPECT_FALSE(rw_bmp_decode(file));
+}
+
+TEST(ImageReaders, GifTablesInterlaceAndDamage) {
+    std::vector<Colour> sixteen;
+    for (uint8_t i = 0; i < 16; ++i) sixteen.push_back({i, static_cast<uint8_t>(i * 2), static_cast<uint8_t>(i * 3)});
+    // A local table of 16 entries over a global one of 4: 16 colours, the local ones.
+    const std::optional<rw_image> local =
+        rw_gif_decode(gif_file(4, 1, {red, green, blue, white}, sixteen, {15, 0, 7, 3}));
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->colours, sixteen);
+    EXPECT_EQ(local->indices, (std::vector<uint8_t>{15, 0, 7, 3}));
+
+    // Height 10, interlaced: decoded rows go to 0, 8, 4, 2, 6, 1, 3, 5, 7, 9.
+    std::vector<uint8_t> rows;
+    for (uint8_t r = 0; r < 10; ++r) rows.push_back(r);
+    const std::optional<rw_image> interlaced = rw_gif_decode(gif_file(1, 10, sixteen, {}, rows, true));
+    ASSERT_TRUE(interlaced);
+    EXPECT_EQ(interlaced->indices, (std::vector<uint8_t>{0, 5, 3, 6, 2, 7, 4, 8, 1, 9}));
+
+    // Data that ends early leaves the rest 0.
+    const std::optional<rw_image> short_data = rw_gif_decode(gif_file(3, 2, sixteen, {}, {5, 6}));
+    ASSERT_TRUE(short_data);
+    EXPECT_EQ(short_data->indices, (std::vector<uint8_t>{5, 6, 0, 0, 0, 0}));
+
+    std::string trailer_first = "GIF89a";
+    trailer_first += std::string("\x01\x00\x01\x00\x80\x00\x00", 7) + std::string(6, '\0') + ";";
+    const std::string cases[] = {
+        trailer_first,
+        gif_file(2, 1, {red, green}, {}, {0, 5}),        // an index past the table
+        gif_file(2, 1, {}, {}, {0, 1}),                  // no colour table at all
+        gif_file(2, 1, sixteen, {}, {0, 1}, false, 1),   // code size 1
+        gif_file(2, 1, sixteen, {}, {0, 1}, false, 12),  // code size 12
+        gif_file(0, 1, sixteen, {}, {}),
+        "GIF89a",
+        sample("flag.png"),
+    };
+    for (const std::string& file : cases) EXPECT_FALSE(rw_gif_decode(file));
+}
+
+TEST(Pictures, ExpansionReadsEveryDepthWithinItsRows) {
+    // 1, 4 and 8 bits with rows as the picture gives them, and 300 colours with two index bytes.
+    for (const int bits : {1, 4, 8, 16}) {
+        rw_picture_rec picture;
+        picture.width = 5;
+        picture.height = 2;
+        picture.bits = bits;
+        picture.colours = bits == 16 ? 300 : 1 << bits;
+        picture.row_bytes = (5 * bits + 7) / 8;
+        for (int i = 0; i < picture.colours; ++i)
+            picture.palette += std::string{static_cast<char>(i), static_cast<char>(i >> 8), 9, 0};
+        std::vector<int> indices;
+        for (int i = 0; i < 10; ++i) indices.push_back(bits == 16 ? 290 - i : (i * 3) % picture.colours);
+        picture.rows.assign(static_cast<size_t>(picture.row_bytes * 2), '\0');
+        for (int i = 0; i < 10; ++i) {
+            const size_t row = static_cast<size_t>(i / 5 * picture.row_bytes);
+            const int x = i % 5;
+            if (bits == 16) {
+                picture.rows[row + static_cast<size_t>(x) * 2] = static_cast<char>(indices[static_cast<size_t>(i)]);
+                picture.rows[row + static_cast<size_t>(x) * 2 + 1] =
+                    static_cast<char>(indices[static_cast<size_t>(i)] >> 8);
+            } else {
+                const size_t bit = static_cast<size_t>(x * bits);
+                picture.rows[row + bit / 8] =
+                    static_cast<char>(static_cast<uint8_t>(picture.rows[row + bit / 8]) |
+                                      indices[static_cast<size_t>(i)] << (8 - bits - static_cast<int>(bit % 8)));
+            }
+        }
+        ASSERT_EQ(rw_picture_expand(picture), 0);
+        EXPECT_EQ(picture.bits, 24);
+        EXPECT_TRUE(picture.palette.empty());
+        ASSERT_EQ(picture.rows.size(), 30u);
+        for (int i = 0; i < 10; ++i) {
+            const int index = indices[static_cast<size_t>(i)];
+            EXPECT_EQ(static_cast<uint8_t>(picture.rows[static_cast<size_t>(i) * 3]), index & 0xFF) << bits;
+            EXPECT_EQ(static_cast<uint8_t>(picture.rows[static_cast<size_t>(i) * 3 + 1]), index >> 8) << bits;
+        }
+    }
+}
+
+TEST(Pictures, BmpFilesHavePaddedRowsAFullPaletteAndBlueGreenRed) {
+    ScratchDirectory directory;
+    rw_picture_rec palette_picture;
+    palette_picture.width = 3;
+    palette_picture.height = 2;
+    palette_picture.bits = 8;
+    palette_picture.colours = 3;
+    palette_picture.row_bytes = 3;
+    palette_picture.palette = std::string("\x10\x20\x30\0\x40\x50\x60\0\x70\x80\x90\0", 12);
+    palette_picture.rows = std::string("\0\1\2\2\1\0", 6);
+    const std::string name = directory.path() + "/p.bmp";
+    ASSERT_EQ(rw_picture_bmp({"p", &palette_picture}, name), 0);
+    const std::string file = read_file(name).value();
+    EXPECT_EQ(file.size(), 1086u);
+    EXPECT_EQ(static_cast<uint8_t>(file[10]) | static_cast<uint8_t>(file[11]) << 8, 1078);
+    EXPECT_EQ(file.substr(54, 4), std::string("\x30\x20\x10\0", 4));
+    EXPECT_EQ(file.substr(1078, 8), std::string("\2\1\0\0\0\1\2\0", 8));  // the last row first
+
+    // A true-colour picture writes blue, green, red, and reads back as it was.
+    const std::optional<rw_image> image = rw_bmp_decode(sample("flag.bmp"));
+    rw_picture_rec rgb;
+    rw_image_to_picture(*image, rgb);
+    ASSERT_EQ(rw_picture_bmp({"f", &rgb}, name), 0);
+    const std::optional<rw_image> again = rw_bmp_decode(read_file(name).value());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->rgb, image->rgb);
+}
+
+TEST(Pictures, JpegOfAPictureKeepsItsColours) {
+    ScratchDirectory directory;
+    const std::string name = directory.path() + "/p.jpg";
+    rw_picture_rec picture;
+    rw_image_to_picture(*rw_gif_decode(sample("flag.gif")), picture);
+    File out = rt_fopen(name, OpenMode::write);
+    ASSERT_EQ(rw_picture_jpeg(picture, out.get()), 0);
+    rt_fclose(std::move(out));
+    const std::optional<rw_image> back = rw_jpeg_decode(read_file(name).value());
+    ASSERT_TRUE(back);
+    expect_near(pixel(*back, 0, 0), red, 70, "top left");
+    expect_near(pixel(*back, 6, 0), green, 70, "top right");
+    expect_near(pixel(*back, 0, 4), blue, 70, "bottom left");
+    EXPECT_EQ(rw_picture_jpeg(rw_picture_rec{}, nullptr), -1);
+}
+
+TEST(Pictures, NamesWithoutExtensionAreTriedWithEachReadersAndLoadsAreCached) {
+    ScratchDirectory directory;
+    ASSERT_TRUE(replace_file(directory.path() + "/logo.gif", sample("flag.gif")));
+    ASSERT_TRUE(replace_file(directory.path() + "/other.gif", sample("flag.gif")));
+    EXPECT_TRUE(rw_image_read(directory.path() + "/logo"));
+    // A name with an extension is not tried with another.
+    EXPECT_FALSE(rw_image_read(directory.path() + "/other.jpg"));
+
+    rw_picture_cache cache;
+    const std::string missing = directory.path() + "/later.png";
+    const auto first = cache.load(directory.path() + "/logo.gif", true);
+    EXPECT_EQ(cache.load(directory.path() + "/logo.gif", true), first);
+    EXPECT_EQ(cache.decodes(), 1u);
+    EXPECT_EQ(first->width, 7);
+    EXPECT_TRUE(cache.load(missing, true)->rows.empty());
+    ASSERT_TRUE(replace_file(missing, sample("flag.png")));
+    // A failed load is tried again.
+    EXPECT_EQ(cache.load(missing, true)->width, 7);
+    EXPECT_EQ(cache.decodes(), 3u);
+}
+
+}  // namespace
+}  // namespace kov::test
