@@ -26,6 +26,7 @@ constexpr std::string_view help = R"(kovpack makes the binary files that kovrun 
   kovpack video    OUTPUT SOURCE.toml
   kovpack setup    OUTPUT SOURCE.toml
   kovpack device   OUTPUT SOURCE.toml
+  kovpack styles   OUTPUT SOURCE.toml
   kovpack messages OUTPUT SOURCE.toml...
   kovpack library  OUTPUT [--screen SOURCE...] [--menu SOURCE...] [--kpl SOURCE...] [--file FILE...]
   kovpack list     LIBRARY
@@ -62,6 +63,8 @@ constexpr SourceKind source_kinds[] = {
          return compile_messages({&source, 1});
      }},
     {"file", FileKind::binary, [](const Source& source) { return source.text; }},
+    // After "file", which names the kind of binary members in listings.
+    {"styles", FileKind::binary, compile_styles},
 };
 
 const SourceKind& source_kind(std::string_view word) {
@@ -78,6 +81,8 @@ std::string_view kind_word(FileKind kind) {
 
 MemberFile compile_member(const SourceKind& kind, const std::string& path) {
     MemberFile member{std::string(base_name(path)), FileKind::binary, kind.compile(read_source(path))};
+    // The run-time looks for its styles under one name.
+    if (kind.compile == compile_styles) member.name = "styles.sty";
     if (kind.kind == FileKind::binary) return member;
     member.kind = qz_kind_of(*qz_mem_open_image(member.contents));
     if (equals_caseless(extension_of(path), "toml"))

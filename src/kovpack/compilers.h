@@ -18,6 +18,7 @@ std::string compile_menus(const Source& source);
 std::string compile_kpl(const Source& source);
 std::string compile_screen(const Source& source);  // docs/screen-sources.md
 std::string compile_device(const Source& source);
+std::string compile_styles(const Source& source);  // styles.sty
 
 // A key given by its code or by a name such as "XMIT" or "Ctrl-PF5".
 int key_code_of(std::string_view name, const Value& place);

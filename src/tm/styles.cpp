@@ -190,9 +190,15 @@ const tm_style_rec* style_of_widget(const field_rec& field, int mode) {
     return style_of_modality(modality, mode);
 }
 
-int call_style_function(const tm_style_rec& style, const std::string& text) {
+// Calls a style's function with its arguments as values, so that no name can end its argument early. The debugger
+// sees the call as a text.
+int call_style_function(const tm_style_rec& style, const std::vector<std::string>& arguments) {
+    std::string text = style.function;
+    for (std::size_t n = 0; n < arguments.size(); ++n) {
+        text += n == 0 || n == 2 ? " '" + arguments[n] + "'" : " " + arguments[n];
+    }
     trace_transaction(StatementTrace::start, text.c_str());
-    const CallResult result = kpl_call_named_function(text, CallOption::quiet);
+    const CallResult result = kpl_call_proc_with_values(style.function, arguments, CallOption::quiet);
     int answer = 0;
     if (!result) {
         trace_transaction(StatementTrace::error, sm_msg_get(result.error));
@@ -201,17 +207,7 @@ int call_style_function(const tm_style_rec& style, const std::string& text) {
         answer = result.value.integer;
     }
     trace_transaction(StatementTrace::end, text.c_str());
-    (void)style;
     return answer;
-}
-
-// A name that goes between quotes in a call text: a quote in it cannot end its argument.
-std::string quoted(std::string_view name) {
-    std::string text;
-    for (const char c : name) {
-        if (c != '\'') text += c;
-    }
-    return text;
 }
 
 constexpr int protection_bits[] = {N_EPROTECT, N_TPROTECT, N_CPROTECT, N_VPROTECT};
@@ -294,12 +290,8 @@ int apply_style(field_rec& field, const tm_style_rec& style, int mode, int occur
         }
     }
     if (style.function.empty()) return 0;
-    const ScreenHandle handle = field.owner ? field.owner->handle : no_screen_handle;
-    const std::string text =
-        format_text("%s '%s' %d %d %d", style.function, quoted(style.name), mode, number, occurrence);
-    const int answer = call_style_function(style, text);
-    (void)handle;
-    return answer;
+    return call_style_function(style,
+                               {style.name, std::to_string(mode), std::to_string(number), std::to_string(occurrence)});
 }
 
 int apply_menu(menu_install_rec& install, menu_rec& menu, int mode, int depth) {
@@ -323,9 +315,8 @@ int apply_menu(menu_install_rec& install, menu_rec& menu, int mode, int depth) {
                                style->activation == Activation::activate ? 1 : 0, nullptr);
         }
         if (!style->function.empty()) {
-            const std::string text = format_text("%s '%s' %d '%s' %d", style->function, quoted(style->name), mode,
-                                                 quoted(menu_name), static_cast<int>(index));
-            const int answer = call_style_function(*style, text);
+            const int answer = call_style_function(
+                *style, {style->name, std::to_string(mode), menu_name, std::to_string(static_cast<int>(index))});
             if (result == 0) result = answer;
         }
     }

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "kdb/kdb.h"
 #include "runtime/messages.h"
@@ -159,6 +161,36 @@ TEST(SystemMessages, EveryNamedMessageHasAText) {
         if (std::ranges::find(unused_kdb_codes, code) != std::end(unused_kdb_codes)) continue;
         EXPECT_NE(sm_msgfind(first_kdb_message + code), nullptr) << "KDB code " << code;
     }
+}
+
+TEST_F(Packer, StylesAreBigEndianNumbersAndCountedTexts) {
+    ASSERT_EQ(pack("styles", R"(
+[[style]]
+name = "locked"
+protect = ["entry", "tab", "clear", "validation"]
+function = "on_style"
+
+[[modality]]
+name = "primary_key"
+styles = ["edit", "edit", "locked", "visit", "edit", "edit"]
+)")
+                  .errors,
+              "");
+    const std::string expected(
+        "QZST\0"
+        "\0\6locked"
+        "\0\0\0\0\0\x0f\0\x0f\0\0\0\0"
+        "\0\0\0\0\0\0\0\0"
+        "\0\10on_style"
+        "\0\0"
+        "\0\x0bprimary_key\0\4edit\0\4edit\0\6locked\0\5visit\0\4edit\0\4edit"
+        "\0\0",
+        5 + 8 + 12 + 8 + 10 + 2 + 13 + 6 + 6 + 8 + 7 + 6 + 6 + 2);
+    std::ifstream file("out.bin", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), expected);
+
+    EXPECT_THAT(pack("styles", "[[style]]\nname = 'x'\nprotect = ['sideways']").errors, HasSubstr("no protection"));
+    EXPECT_THAT(pack("styles", "[[modality]]\nname = 'm'\nstyles = ['a']").errors, HasSubstr("six modes"));
 }
 
 }  // namespace

@@ -166,7 +166,8 @@ TEST_F(ModuleTest, CompileErrorIsShownOnce) {
 }
 
 TEST_F(ModuleTest, EndlessRecursionEndsInAnError) {
-    for (const char* call : {"call f", "return f()", "return sm_kplcall('g')\nproc g\ncall f"}) {
+    for (const char* call : {"call f", "return f()", "return sm_kplcall('g')\nproc g\ncall f",
+                             "vars n = 1\nif n > 0\nn = n + 1\nreturn f()"}) {
         EXPECT_EQ(run("call f\ncall note(1)\nproc f\n" + std::string(call)), "1");
         EXPECT_THAT(messages, testing::AnyOf(testing::IsEmpty(), reports(SM_TOO_DEEP)));
     }

@@ -106,6 +106,33 @@ TEST_F(StatementTest, CountedNumbersReadAsTheirTexts) {
     });
 }
 
+// Statements that repeat take a quicker way from their second run on; every turn must read as the first did.
+TEST_F(StatementTest, RepeatedNumbersReadAsTheFirstRunDid) {
+    expect_outputs({
+        {"vars i, a, b | for i = 1 while i < 5 | { | if i = 2 | a = '07' | if i = 3 | a = ' 8' | if i = 4 | "
+         "a = '9.00' | b = a + 1 | if a > 6 | call note(b) | }",
+         "8 9 10"},
+        {"vars i, a | for i = -1 while i < 2 | { | a = i * 0 | call note(a ## '/' ## (a - 1)) | }", "0/-1 0/-1 0/-1"},
+        {"vars i, a = 2000000000 | for i = 1 while i < 3 | { | a = a + 1000000000 | call note(a ## '/' ## (a > i)) | }",
+         "3000000000/1 4000000000/1"},
+        {"vars i | for i = 2147483646 while i < 2147483649 | call note(i)", "2147483646 2147483647 2147483648"},
+        {"vars i, a, b | for i = 1 while i < 3 | { | a = i / 2 | b = a * 2 | call note(a ## ' ' ## b) | }",
+         "0.5 1 1 2"},
+        {"vars i, j = 10 | for i = 8 while i < 12 | if i < j && j > 9 | call note(i)", "8 9"},
+        {"vars i | global k | for i = 1 while i < 4 | { | k = i * 10 | if i = 2 | call sm_n_putfield('k', '07') | "
+         "call note(k + 1) | }",
+         "11 8 31"},
+        {"vars i | for i = 1 while i < 4 | call note(f(i * 50)) | proc f(a(2)) | vars b(1) | b = a + 0 | return b",
+         "5 1 1"},
+        {"vars i, abcdefghijabcdefghijabcdefghijkl = 'abcdef' | for i = 1 while i < 3 | "
+         "call note(abcdefghijabcdefghijabcdefghijkl(2, 3))",
+         "bcd bcd"},
+        {"call note(fib(15) ## h(3)) | proc fib(n) | if n < 2 | return n | return fib(n - 1) + fib(n - 2) | double "
+         "proc h(n) | vars k(1) | k = n * 4 | return k",
+         "6101"},
+    });
+}
+
 TEST_F(StatementTest, Errors) {
     const std::pair<const char*, int> cases[] = {
         {"break", SM_BREAK},

@@ -1,0 +1,81 @@
+// Styles by mode: key fields can be typed into while rows are new and not while they are viewed, a style file
+// overrides a modality, and a damaged file keeps the tables.
+#include "tm/styles.h"
+
+#include <kov/fields.h>
+
+#include "tm/tm_test.h"
+
+namespace kov::test {
+namespace {
+
+// What kovpack makes of a style "locked" that protects from everything and calls "on_style", and a modality
+// "primary_key" that takes it in view mode.
+const std::string style_file(
+    "QZST\0"
+    "\0\6locked"
+    "\0\0\0\0\0\x0f\0\x0f\0\0\0\0"
+    "\0\0\0\0\0\0\0\0"
+    "\0\10on_style"
+    "\0\0"
+    "\0\x0bprimary_key\0\4edit\0\4edit\0\6locked\0\5visit\0\4edit\0\4edit"
+    "\0\0",
+    5 + 8 + 12 + 8 + 10 + 2 + 13 + 6 + 6 + 8 + 7 + 6 + 6 + 2);
+
+class StylesTest : public TmTest {
+protected:
+    StylesTest() {
+        std::string source(orders_screen);
+        source.replace(source.find("[[field]]\nname = \"price\""), 0,
+                       "[[field]]\nname = \"remark\"\nline = 4\ncolumn = 0\nlength = 8\nclass = \"-NONE-\"\n\n");
+        open_screen(
+            "kpl = '''\nproc on_style(s, m, f, o)\ncall note(s ## \" \" ## m)\n"
+            "return 0\n'''\n" +
+            source);
+        sm_tm_command("start t");
+    }
+    ~StylesTest() override { tm_load_styles("QZST\0\0\0\0\0"); }
+
+    static std::string protection(const char* name) {
+        std::string bits;
+        for (const auto& [bit, letter] :
+             {std::pair{N_EPROTECT, 'e'}, {N_TPROTECT, 't'}, {N_CPROTECT, 'c'}, {N_VPROTECT, 'v'}}) {
+            if (sm_n_bitop(name, BIT_TST, bit) == 1) bits += letter;
+        }
+        return bits;
+    }
+};
+
+TEST_F(StylesTest, KeysAreTypedIntoInNewModeAndProtectedInViewMode) {
+    EXPECT_EQ(sm_tm_command("new"), 0);
+    EXPECT_EQ(protection("cust_no"), "");
+    EXPECT_EQ(protection("cust_name"), "");
+    EXPECT_EQ(sm_tm_command("close"), 0) << last_message();
+    // As a VIEW that found rows leaves it.
+    EXPECT_EQ(sm_tm_set_mode(TM_VIEW_MODE), 0);
+    EXPECT_EQ(protection("cust_no"), "ec");    // visit
+    EXPECT_EQ(protection("cust_name"), "ec");  // visit
+    EXPECT_EQ(protection("price"), "ec");      // a table view that is not updatable
+    EXPECT_EQ(protection("remark"), "");       // "-none-" in any case is never styled
+    EXPECT_EQ(sm_tm_command("close"), 0);
+    EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_INITIAL_MODE);
+    EXPECT_EQ(protection("cust_no"), "");
+}
+
+TEST_F(StylesTest, AStyleFileOverridesAModalityAndADamagedOneKeepsTheTables) {
+    ASSERT_EQ(tm_load_styles(style_file), 0);
+    notes.clear();
+    EXPECT_EQ(sm_tm_set_mode(TM_VIEW_MODE), 0);
+    EXPECT_EQ(protection("cust_no"), "etcv");  // locked
+    EXPECT_EQ(protection("cust_name"), "ec");  // the built-in updatable modality
+    EXPECT_THAT(notes, testing::HasSubstr("locked 2"));
+
+    EXPECT_EQ(tm_load_styles("QZXX\0"), -1);
+    EXPECT_EQ(tm_load_styles(style_file.substr(0, 20)), -1);
+    EXPECT_EQ(sm_tm_set_mode(TM_INITIAL_MODE), 0);
+    EXPECT_EQ(sm_tm_set_mode(TM_VIEW_MODE), 0);
+    EXPECT_EQ(protection("cust_no"), "etcv");
+}
+
+}  // namespace
+}  // namespace kov::test
