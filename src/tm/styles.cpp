@@ -52,7 +52,8 @@ struct tm_modality_rec {
     std::array<std::string, 6> styles;
 };
 
-constexpr int protect_entry = 1, protect_tab = 2, protect_clear = 4, protect_validation = 8;
+constexpr int protect_entry = 1, protect_tab = 2, protect_clear = 4;
+constexpr int protect_all = protect_entry | protect_tab | protect_clear;
 
 const std::vector<tm_style_rec>& builtin_styles() {
     static const std::vector<tm_style_rec> styles{
@@ -62,8 +63,8 @@ const std::vector<tm_style_rec>& builtin_styles() {
         {"@ovi", 0, 0, protect_entry | protect_clear, protect_entry | protect_clear},
         {"active", 0, 0, 0, 0, Activation::activate},
         {"inactive", 0, 0, 0, 0, Activation::deactivate},
-        {"show", 0, 0, 7, 7},
-        {"@oprot", 0, 0, 7, 7},
+        {"show", 0, 0, protect_all, protect_all},
+        {"@oprot", 0, 0, protect_all, protect_all},
         {"all_def"},
     };
     return styles;
