@@ -112,8 +112,7 @@ private:
 
     bool report(const Record& record) {
         assign_carried();
-        carried_.reset();
-        carried_last_ = nullptr;
+        drop_carried();
         rw_node_rec* node = link_after(root_, report_, make(NodeType::report, record));
         report_ = node;
         parameter_ = format_ = group_ = detail_ = print_ = nullptr;
@@ -135,8 +134,7 @@ private:
         assign_carried();
         const auto sub = static_cast<FormatRecord>(record.sub);
         if (sub == FormatRecord::new_dropping_groups || sub == FormatRecord::drop_groups) {
-            carried_.reset();
-            carried_last_ = nullptr;
+            drop_carried();
             group_ = nullptr;
         }
         if (sub == FormatRecord::drop_groups) return true;
@@ -184,7 +182,8 @@ private:
             group_ = carried_last_;
             return true;
         }
-        if (!detail_ && first_type_ != NodeType::group && !carried_) return false;
+        // Without a Detail or carried Groups to follow, a Group stands alone only in a stream of Groups.
+        if (!detail_ && !carried_ && (first_type_ != NodeType::group || report_)) return false;
         std::unique_ptr<rw_node_rec> node = make(NodeType::group, record);
         node->previous = group_;
         if (group_) {
@@ -264,6 +263,22 @@ private:
             if (part.code == code) last_->items.append(code, part.data);
         }
         return true;
+    }
+
+    // Drops the carried Groups and every cursor that still points into them.
+    void drop_carried() {
+        rw_node_walk(carried_.get(), [this](rw_node_rec& node) {
+            if (&node == group_) group_ = nullptr;
+            if (&node == print_) print_ = nullptr;
+            if (&node == last_) last_ = nullptr;
+            if (slot_ == &node.header || slot_ == &node.footer) {
+                slot_ = nullptr;
+                print_ = nullptr;
+            }
+            return 0;
+        });
+        carried_.reset();
+        carried_last_ = nullptr;
     }
 
     void assign_carried() {
