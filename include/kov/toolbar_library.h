@@ -76,7 +76,8 @@ enum {
     KOVMFC_REGISTRY_GEOMETRY = 6,     /* register_form: the form is to be placed again */
     KOVMFC_WINDOW_SCREEN = 101,       /* window_object */
     KOVMFC_PICTURE_BUTTON_COLORS = 1, /* load_picture: a private copy in the button colours */
-    KOVMFC_WIDGET_ACTIVATE = 12       /* the widget hook: the screen to activate in place of a split screen */
+    KOVMFC_WIDGET_ACTIVATE = 12,      /* the widget hook: the screen to activate in place of a split screen */
+    KOVMFC_TEXT_FOR_DISPLAY = 1       /* output_text */
 };
 
 typedef struct runtime_service_table {
@@ -127,7 +128,8 @@ typedef struct runtime_service_table {
     /* 35 */ int (*screens_in_one_group)(const struct screen_rec* one, const struct screen_rec* other);
     struct screen_rec* (*current_screen)(void);
     int (*screen_is_hidden)(const struct screen_rec* screen);
-    const char* (*output_text)(const char* text); /* valid until the next call */
+    /* Direction 1 (KOVMFC_TEXT_FOR_DISPLAY) converts a text for display; valid until the next call */
+    const char* (*output_text)(int direction, const char* text);
     /* 39: 0, with the pixels, when the size can be had */
     int (*size_to_pixels)(struct px_form_rec* form, int zero, int none, const px_size_rec* size, int vertical,
                           int* pixels);
