@@ -213,6 +213,9 @@ TEST_F(KdbRoads, OtherTypesAndFailuresGiveWhatTheLoopsGive) {
          }) {
         expect_both_roads(sql);
     }
+    // Every row of p decides the WHERE alone, yet the loop compares each q.s with p.i first.
+    given({"create table one (i int)", "insert into one values (1)", "insert into one values (2)"});
+    expect_both_roads("select one.i, k.s from one, k where k.s = one.i or one.i > 0");
     expect_both_roads("select * from k p, k q where q.i = p.i and q.s = :p", KdbParameters(1, "abc"));
     expect_both_roads("select * from k p where p.f in (select f from k where i = :p)", KdbParameters(1, "1"));
     for (const char* const value : {"abc", "1", "2024/01/02 03:04:05"}) {

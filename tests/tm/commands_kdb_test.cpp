@@ -4,6 +4,7 @@
 #include <kov/screens.h>
 
 #include "dm/kdb/driver.h"
+#include "fields/sync_groups.h"
 #include "runtime/text.h"
 #include "tm/before_images.h"
 #include "tm/tm_test.h"
@@ -83,6 +84,10 @@ TEST_P(CommandsOnKdb, SaveWritesExactlyTheChangedRows) {
     ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
     EXPECT_EQ(values_of("id"), "1,2,3,4");
     EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_UPDATE_MODE);
+    // The server view's arrays scroll as one.
+    const sync_group_rec* const group = fld_sync_group_of(*current_screen->field(tm_field_number("id")));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(fld_sync_group_of(*current_screen->field(tm_field_number("name"))), group);
 
     sm_i_putfield("name", 2, "Bob");  // an update
     sm_i_putfield("id", 5, "5");      // an insert

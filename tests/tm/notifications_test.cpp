@@ -62,7 +62,11 @@ TEST_F(NotificationsTest, ChangesAndDeletionsOfFetchedRowsFollowTheRows) {
     EXPECT_EQ(orders.images.size(), 1u);
     EXPECT_EQ(orders.images.live(2)->select_values.at(1), "p2");
 
+    // A child table view hangs on the row that is deleted.
+    tm_table_view_rec& products = *get_tv("products");
+    products.parenting_occurrence = 5;
     sm_o_doccur(product, 4, 4);
+    EXPECT_EQ(products.parenting_occurrence, -2);
     EXPECT_EQ(orders.images.ranges, (std::vector<bi_range_rec>{{1, 3}}));
     EXPECT_EQ(orders.images.deleted_count, 2);
     EXPECT_NE(orders.images.deleted(1), nullptr);

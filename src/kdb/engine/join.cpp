@@ -188,7 +188,7 @@ Join::Join(QueryBlock& block, BlockStore& store, WorkFile& work_file) : block_(b
             all_qualify = all_qualify && truth != Truth::unknown;
         }
         levels_.push_back(std::make_unique<Level>(copy, *source.table));
-        already_decided_ = already_decided_ || all_qualify;
+        already_decided_ = !plain_loops && (already_decided_ || all_qualify);
     }
     plan_lookups();
 }
@@ -198,7 +198,7 @@ Join::~Join() = default;
 // Equalities between columns of one kind are transitive here, as the WHERE is quiet: where a = c and b = c must hold,
 // so must a = b, and the level of b can be found from a's.
 void Join::plan_lookups() {
-    if (plain_loops || already_decided_ || !block_.where) return;
+    if (plain_loops || !block_.where) return;
     const auto local = [&](const Node& node) -> std::optional<LocalColumn> {
         if (node.kind != NodeKind::column) return std::nullopt;
         const kdb_table_ref* const source = node.column.source;
@@ -222,7 +222,12 @@ void Join::plan_lookups() {
         return true;
     };
     const QuietCheck quiet(reads_as_numbers);
-    if (!quiet.condition(block_.where)) return;
+    // Where evaluating the WHERE may warn or fail, the loop evaluates it for every combination, decided or not.
+    if (!quiet.condition(block_.where)) {
+        already_decided_ = false;
+        return;
+    }
+    if (already_decided_) return;
 
     // The deepest level of the block's own that the expression names, -1 for none; false when it names no column.
     const std::function<bool(const Node&, int&)> names_columns = [&](const Node& node, int& deepest) {

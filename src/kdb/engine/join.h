@@ -37,7 +37,7 @@ private:
     QueryBlock& block_;
     std::deque<Spool> copies_;
     std::vector<std::unique_ptr<Level>> levels_;
-    bool already_decided_ = false;  // the WHERE holds for every combination of the copies
+    bool already_decided_ = false;  // the WHERE holds, quietly, for every combination of the copies
     int level_ = -1;                // of the loop that goes on next
 };
 
