@@ -89,7 +89,7 @@ typedef struct runtime_service_table {
     /* The owner is a screen or an object, as the attribute says. Null when it has none. */
     void* (*find_attribute)(void* owner, int attribute);
     int (*has_presentation_flag)(const struct object_rec* object, int flag);
-    const char* (*get_size_item)(const struct object_rec* splitter, int item, int index);
+    const char* (*get_size_item)(const struct object_rec* splitter, int item, int index, int zero);
     int (*put_field)(const char* name, int occurrence, const char* text);
     int (*input)(int mode);
 
@@ -113,7 +113,7 @@ typedef struct runtime_service_table {
     int (*object_id)(const char* reference);
     int (*set_item_int)(int object, int item, int property, int value);
     int (*open_at_cursor)(const char* screen); /* 0 on success */
-    void (*set_size_item)(struct object_rec* splitter, int item, int index, const char* text);
+    void (*set_size_item)(struct object_rec* splitter, int item, int index, const char* text, int zero);
     void (*shrink_to_fit)(void);
 
     /* 29 */ struct screen_rec* const* top_screen;

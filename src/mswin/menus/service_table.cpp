@@ -44,12 +44,12 @@ const char* lend(std::string_view text) {
     return (immortal<Lent>().text = text).c_str();
 }
 
-const char* get_size_item(const object_rec* splitter, int item, int index) {
+const char* get_size_item(const object_rec* splitter, int item, int index, int /*zero*/) {
     const auto size = scr_item_get_sub(splitter->items, static_cast<ItemCode>(item), static_cast<std::uint8_t>(index));
     return size ? lend(size->text()) : nullptr;
 }
 
-void set_size_item(object_rec* splitter, int item, int index, const char* text) {
+void set_size_item(object_rec* splitter, int item, int index, const char* text, int /*zero*/) {
     splitter->items.set_sub_text(static_cast<ItemCode>(item), static_cast<std::uint8_t>(index), text);
 }
 
