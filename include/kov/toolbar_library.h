@@ -76,7 +76,8 @@ enum {
     KOVMFC_REGISTRY_GEOMETRY = 6,     /* register_form: the form is to be placed again */
     KOVMFC_WINDOW_SCREEN = 101,       /* window_object */
     KOVMFC_PICTURE_BUTTON_COLORS = 1, /* load_picture: a private copy in the button colours */
-    KOVMFC_WIDGET_ACTIVATE = 12       /* the widget hook: the screen to activate in place of a split screen */
+    KOVMFC_WIDGET_ACTIVATE = 12,      /* the widget hook: the screen to activate in place of a split screen */
+    KOVMFC_TEXT_FOR_DISPLAY = 1       /* output_text */
 };
 
 typedef struct runtime_service_table {
@@ -88,7 +89,7 @@ typedef struct runtime_service_table {
     /* The owner is a screen or an object, as the attribute says. Null when it has none. */
     void* (*find_attribute)(void* owner, int attribute);
     int (*has_presentation_flag)(const struct object_rec* object, int flag);
-    const char* (*get_size_item)(const struct object_rec* splitter, int item, int index);
+    const char* (*get_size_item)(const struct object_rec* splitter, int item, int index, int zero);
     int (*put_field)(const char* name, int occurrence, const char* text);
     int (*input)(int mode);
 
@@ -112,7 +113,7 @@ typedef struct runtime_service_table {
     int (*object_id)(const char* reference);
     int (*set_item_int)(int object, int item, int property, int value);
     int (*open_at_cursor)(const char* screen); /* 0 on success */
-    void (*set_size_item)(struct object_rec* splitter, int item, int index, const char* text);
+    void (*set_size_item)(struct object_rec* splitter, int item, int index, const char* text, int zero);
     void (*shrink_to_fit)(void);
 
     /* 29 */ struct screen_rec* const* top_screen;
@@ -127,7 +128,8 @@ typedef struct runtime_service_table {
     /* 35 */ int (*screens_in_one_group)(const struct screen_rec* one, const struct screen_rec* other);
     struct screen_rec* (*current_screen)(void);
     int (*screen_is_hidden)(const struct screen_rec* screen);
-    const char* (*output_text)(const char* text); /* valid until the next call */
+    /* Direction 1 (KOVMFC_TEXT_FOR_DISPLAY) converts a text for display; valid until the next call */
+    const char* (*output_text)(int direction, const char* text);
     /* 39: 0, with the pixels, when the size can be had */
     int (*size_to_pixels)(struct px_form_rec* form, int zero, int none, const px_size_rec* size, int vertical,
                           int* pixels);

@@ -44,7 +44,7 @@ SMPxMwToolInfo* tool_at(const ToolbarChain* chain, int position) {
 }
 
 std::string for_display(const runtime_service_table& table, const char* text) {
-    return text ? table.output_text(text) : "";
+    return text ? table.output_text(KOVMFC_TEXT_FOR_DISPLAY, text) : "";
 }
 
 void set_state(ToolbarChain* chain, int position, bool SMPxMwToolInfo::*state, int on) {

@@ -130,7 +130,7 @@ HWND SmSplitterWnd::replace_pane(PanePlace place, const char* window_class, DWOR
 }
 
 int SmSplitterWnd::item_size(int item, int index) const {
-    const char* text = table_.get_size_item(widget_->object, item, index);
+    const char* text = table_.get_size_item(widget_->object, item, index, 0);
     if (!text) return -1;
     px_size_rec size{};
     table_.parse_size(&size, text);
@@ -151,7 +151,7 @@ void SmSplitterWnd::write_sizes() const {
     const auto write = [&](const Division& division, int item, int cell) {
         for (int index = 0; index < division.count(); ++index) {
             if (item_size(item, index) == division.size(index)) continue;
-            table_.set_size_item(widget_->object, item, index, in_cells(division.size(index), cell).c_str());
+            table_.set_size_item(widget_->object, item, index, in_cells(division.size(index), cell).c_str(), 0);
         }
     };
     const SIZE cell = form_cell(table_, widget_->form);

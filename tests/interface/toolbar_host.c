@@ -77,7 +77,10 @@ static int get_int(int object, int property) {
     (void)property;
     return 0;
 }
-static const char* output_text(const char* text) { return text; }
+static const char* output_text(int direction, const char* text) {
+    check(direction == KOVMFC_TEXT_FOR_DISPLAY, "texts are converted for display");
+    return text;
+}
 static void install_widget_handler(void) {}
 
 static struct picture_rec* load_picture(const char* name, int colors) {

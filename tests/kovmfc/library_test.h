@@ -147,7 +147,7 @@ private:
         table.report_hook = &no_hook;
         table.tooltips_on = 1;
         table.get_int = [](int, int) { return int{host->old_menu_style}; };
-        table.output_text = [](const char* text) { return text; };
+        table.output_text = [](int, const char* text) { return text; };
         table.load_picture = [](const char* name, int) { return new picture_rec{std::strtoul(name, nullptr, 10)}; };
         table.release_picture = [](picture_rec* picture, int) { delete picture; };
         table.picture_size = [](const picture_rec*, int* width, int* height) { *width = *height = picture_side; };

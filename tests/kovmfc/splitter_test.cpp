@@ -20,10 +20,12 @@ protected:
     };
 
     Splitters() {
-        table.get_size_item = [](const object_rec* object, int item, int index) {
+        table.get_size_item = [](const object_rec* object, int item, int index, int zero) {
+            EXPECT_EQ(zero, 0);
             return object->sizes.contains({item, index}) ? object->sizes.at({item, index}).c_str() : nullptr;
         };
-        table.set_size_item = [](object_rec* object, int item, int index, const char* text) {
+        table.set_size_item = [](object_rec* object, int item, int index, const char* text, int zero) {
+            EXPECT_EQ(zero, 0);
             object->sizes[{item, index}] = text;
         };
         table.parse_size = [](px_size_rec* size, const char* text) { *size = {std::strtof(text, nullptr), 0}; };

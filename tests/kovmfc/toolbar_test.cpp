@@ -81,7 +81,7 @@ TEST_F(Toolbars, AToolGivenNoChainStartsOneThatShowsNothing) {
 TEST_F(Toolbars, AServiceThatRunsOutOfMemoryFailsOnlyItsCallAndLeavesNothingHalfMade) {
     ToolbarChain* chain = show_chain();
     const runtime_service_table sound = table;
-    table.output_text = [](const char*) -> const char* { throw std::bad_alloc(); };
+    table.output_text = [](int, const char*) -> const char* { throw std::bad_alloc(); };
     table.get_int = [](int, int) -> int { throw std::bad_alloc(); };
     add_button(chain, 1, 1001);
     int value = 0;

@@ -44,12 +44,12 @@ const char* lend(std::string_view text) {
     return (immortal<Lent>().text = text).c_str();
 }
 
-const char* get_size_item(const object_rec* splitter, int item, int index) {
+const char* get_size_item(const object_rec* splitter, int item, int index, int /*zero*/) {
     const auto size = scr_item_get_sub(splitter->items, static_cast<ItemCode>(item), static_cast<std::uint8_t>(index));
     return size ? lend(size->text()) : nullptr;
 }
 
-void set_size_item(object_rec* splitter, int item, int index, const char* text) {
+void set_size_item(object_rec* splitter, int item, int index, const char* text, int /*zero*/) {
     splitter->items.set_sub_text(static_cast<ItemCode>(item), static_cast<std::uint8_t>(index), text);
 }
 
@@ -134,7 +134,10 @@ constinit runtime_service_table mw_service_table{
                                const screen_rec* other) { return int{px_screens_in_one_group(*one, *other)}; },
     .current_screen = [] { return current_screen; },
     .screen_is_hidden = [](const screen_rec* screen) { return int{px_screen_is_hidden(*screen)}; },
-    .output_text = [](const char* text) { return lend(fld_translate_chars(text)); },
+    .output_text =
+        [](int direction, const char* text) {
+            return direction == KOVMFC_TEXT_FOR_DISPLAY ? lend(fld_translate_chars(text)) : text;
+        },
     .size_to_pixels = size_to_pixels,
     .install_widget_handler = px_install_widget_handler,
     .form_of_object = [](int, const screen_rec* screen) { return px_form_of_object(screen); },
