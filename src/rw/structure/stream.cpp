@@ -183,7 +183,7 @@ private:
             return true;
         }
         // Without a Detail or carried Groups to follow, a Group stands alone only in a stream of Groups.
-        if (!detail_ && !carried_ && (first_type_ != NodeType::group || report_)) return false;
+        if (!detail_ && !carried_ && (first_type_ != NodeType::group || report_ || format_)) return false;
         std::unique_ptr<rw_node_rec> node = make(NodeType::group, record);
         node->previous = group_;
         if (group_) {
@@ -206,7 +206,10 @@ private:
             case 3: slot_ = group_ ? &group_->footer : nullptr; break;
             default: return false;
         }
-        if (slot_) slot_->reset();
+        if (slot_) {
+            forget_cursors(slot_->get());
+            slot_->reset();
+        }
         return true;
     }
 
@@ -265,9 +268,15 @@ private:
         return true;
     }
 
-    // Drops the carried Groups and every cursor that still points into them.
     void drop_carried() {
-        rw_node_walk(carried_.get(), [this](rw_node_rec& node) {
+        forget_cursors(carried_.get());
+        carried_.reset();
+        carried_last_ = nullptr;
+    }
+
+    // Clears every cursor that points into a chain about to be freed.
+    void forget_cursors(rw_node_rec* chain) {
+        rw_node_walk(chain, [this](rw_node_rec& node) {
             if (&node == group_) group_ = nullptr;
             if (&node == print_) print_ = nullptr;
             if (&node == last_) last_ = nullptr;
@@ -277,8 +286,6 @@ private:
             }
             return 0;
         });
-        carried_.reset();
-        carried_last_ = nullptr;
     }
 
     void assign_carried() {
