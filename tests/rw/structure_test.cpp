@@ -98,8 +98,17 @@ TEST(StructureTest, EdgesOfReading) {
     EXPECT_EQ(rw_node_int(one->next.get(), rw_attr_of::layout_orientation), 1);
     EXPECT_EQ(one->flags, 1u);
     EXPECT_EQ(one->next->flags, 0u);
+    // Carried Groups reach the row Details that follow them, and a chain of Groups copies.
+    std::optional<rw_structure> carried = rw_structure_read(record(1, 0, 0) + record(10, 0, 0, text("region")) +
+                                                            record(3, 2, 0) + record(5, 4, 0, text("rows")));
+    ASSERT_TRUE(carried && carried->root->formats && carried->root->formats->details);
+    const rw_node_rec* rows = carried->root->formats->details.get();
+    ASSERT_TRUE(rows->groups);
+    EXPECT_EQ(rows->groups->name, "region");
+    EXPECT_EQ(rw_chain_copy(rows->groups.get())->name, "region");
     // Refused and cut records fail the whole stream.
     EXPECT_FALSE(rw_structure_read(record(1, 0, 0) + record(6, 4, 0)));
+    EXPECT_FALSE(rw_structure_read(record(1, 0, 0) + record(3, 2, 0) + record(4, 0, 0)));
     EXPECT_FALSE(rw_structure_read(record(1, 0, 0) + record(8, 0, 0x0303)));
     EXPECT_FALSE(rw_structure_read(record(3, 2, 0) + record(2, 0, 0)));
     EXPECT_FALSE(rw_structure_read(record(1, 0, 0, text("r")).substr(0, 11)));

@@ -183,7 +183,9 @@ private:
             return true;
         }
         // Without a Detail or carried Groups to follow, a Group stands alone only in a stream of Groups.
-        if (!detail_ && !carried_ && (first_type_ != NodeType::group || report_ || format_)) return false;
+        if (!detail_ && !carried_ && ((first_type_ && first_type_ != NodeType::group) || report_ || format_)) {
+            return false;
+        }
         std::unique_ptr<rw_node_rec> node = make(NodeType::group, record);
         node->previous = group_;
         if (group_) {
