@@ -19,23 +19,8 @@ constexpr int page_lines = 66;
 const char* const fields[] = {"10042", "Smith & Sons", "Oslo", "2026-12-29", "1,234.50"};
 constexpr int columns[] = {0, 8, 30, 45, 60};
 
-struct NoBands : rw_page_engine {
-    bool producing_output(rw_run_ref) override { return true; }
-    std::vector<rw_band_node> band_nodes(rw_run_ref, PageBand) override { return {}; }
-    bool floating_footer(rw_run_ref) override { return false; }
-    rw_band_height node_height(rw_run_ref, const rw_band_node&, int32_t) override { return {}; }
-    int print_band_node(rw_run_ref, const rw_band_node&, rw_run_context*) override { return 0; }
-    rw_run_context* context_new(rw_run_ref) override { return nullptr; }
-    void context_free(rw_run_context*) override {}
-    void footer_begins(rw_run_ref) override {}
-    void footer_ends(rw_run_ref) override {}
-    int print_running_headers(rw_run_ref) override { return 0; }
-    void lines_used(rw_run_ref, int32_t, bool) override {}
-    int32_t indent(rw_run_ref) override { return 0; }
-    int32_t reserved_lines(rw_run_ref) override { return -1; }
+struct NoBands : rw_bandless_engine {
     std::string report_title(rw_run_ref) override { return "bench"; }
-    rw_page_spec report_layout(rw_run_ref) override { return {}; }
-    void use_character_grid(rw_run_ref) override {}
 };
 
 void run_report(std::string_view driver, std::string_view output, int lines) {

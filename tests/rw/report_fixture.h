@@ -38,6 +38,14 @@ protected:
         }
     }
 
+    static constexpr const char* customer_names[] = {"Anna", "Bernd", "Chloe", "Dora", "Emil"};
+
+    // The table customers (cname char(10)) holding customer_names.
+    void make_customers() {
+        sql({"sql create table customers (cname char(10))"});
+        for (const char* name : customer_names) sql({std::string("sql insert into customers values ('") + name + "')"});
+    }
+
     // Runs a report to a text file and answers what it wrote.
     std::string run_report(const std::string& invocation, int expected = 0) {
         const std::string path = directory.path() + "/out.txt";

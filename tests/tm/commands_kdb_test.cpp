@@ -55,24 +55,6 @@ protected:
         tm_hooks_install(true);
         open_screen("");
     }
-
-    static std::string values_of(const char* name) {
-        std::string values;
-        for (int occurrence = 1; occurrence <= sm_n_num_occurs(name); ++occurrence)
-            values += (occurrence > 1 ? "," : "") + std::string(trim(sm_i_fptr(name, occurrence)));
-        return values;
-    }
-
-    std::string rows() {
-        run("global seen_id[9], seen_name[9](20)");
-        dbms({"alias seen_id, seen_name", "sql select cust_id, name from customer order by cust_id", "alias"});
-        std::string all;
-        for (int occurrence = 1; occurrence <= sm_n_num_occurs("seen_id"); ++occurrence) {
-            all += (occurrence > 1 ? "," : "") + std::string(trim(sm_i_fptr("seen_id", occurrence))) + " " +
-                   std::string(trim(sm_i_fptr("seen_name", occurrence)));
-        }
-        return all;
-    }
 };
 
 INSTANTIATE_TEST_SUITE_P(Save, CommandsOnKdb, testing::Values(false, true),

@@ -87,25 +87,6 @@ protected:
     // PostgreSQL read through declared cursors, which a commit closes.
     bool is_declare_fetch() const { return GetParam() == "PostgresDeclareFetch"; }
 
-    static std::string values_of(const char* name) {
-        std::string values;
-        for (int occurrence = 1; occurrence <= sm_n_num_occurs(name); ++occurrence)
-            values += (occurrence > 1 ? "," : "") + std::string(trim(sm_i_fptr(name, occurrence)));
-        return values;
-    }
-
-    // The rows of the table, as "id name" joined by commas.
-    std::string rows() {
-        run("global seen_id[9], seen_name[9](20)");
-        dbms({"alias seen_id, seen_name", "sql select cust_id, name from customer order by cust_id", "alias"});
-        std::string all;
-        for (int occurrence = 1; occurrence <= sm_n_num_occurs("seen_id"); ++occurrence) {
-            all += (occurrence > 1 ? "," : "") + std::string(trim(sm_i_fptr("seen_id", occurrence))) + " " +
-                   std::string(trim(sm_i_fptr("seen_name", occurrence)));
-        }
-        return all;
-    }
-
     // Types new rows, as the user would into empty occurrences, and saves them as a save's walk offers them.
     struct NewRow {
         int occurrence;

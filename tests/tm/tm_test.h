@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include <kov/fields.h>
 #include <kov/screens.h>
 #include <kov/tm.h>
 
 #include "dm/dm_test.h"
+#include "runtime/text.h"
 #include "support/screens.h"
 #include "tm/notifications.h"
 #include "tm/properties.h"
@@ -134,6 +136,26 @@ protected:
         EXPECT_NE(transaction, nullptr) << text;
         tm_set_current(transaction);
         return *transaction;
+    }
+
+    // The occurrences of a field or variable, trimmed and joined by commas.
+    static std::string values_of(const char* name) {
+        std::string values;
+        for (int occurrence = 1; occurrence <= sm_n_num_occurs(name); ++occurrence)
+            values += (occurrence > 1 ? "," : "") + std::string(trim(sm_i_fptr(name, occurrence)));
+        return values;
+    }
+
+    // The rows of the table customer, as "id name" joined by commas.
+    std::string rows() {
+        run("global seen_id[9], seen_name[9](20)");
+        dbms({"alias seen_id, seen_name", "sql select cust_id, name from customer order by cust_id", "alias"});
+        std::string all;
+        for (int occurrence = 1; occurrence <= sm_n_num_occurs("seen_id"); ++occurrence) {
+            all += (occurrence > 1 ? "," : "") + std::string(trim(sm_i_fptr("seen_id", occurrence))) + " " +
+                   std::string(trim(sm_i_fptr("seen_name", occurrence)));
+        }
+        return all;
     }
 };
 

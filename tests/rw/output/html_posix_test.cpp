@@ -179,9 +179,7 @@ print = [{area = "row"}]
 class HtmlReport : public ReportTest {
 protected:
     HtmlReport() {
-        sql({"sql create table customers (cname char(10))"});
-        for (const char* name : {"Anna", "Bernd", "Chloe", "Dora", "Emil"})
-            sql({std::string("sql insert into customers values ('") + name + "')"});
+        make_customers();
         define_report("listing", listing);
     }
 };
@@ -191,7 +189,7 @@ TEST_F(HtmlReport, AWholeRunLinksItsPagesAndBringsItsNavigationPictures) {
     ASSERT_EQ(sm_rw_runreport(("listing lines=4 driver=html overwrite output=" + path).c_str()), 0)
         << (sm_rw_error_message() ? sm_rw_error_message() : "");
     const std::string html = read_file(path).value_or("");
-    for (const char* name : {"Anna", "Bernd", "Chloe", "Dora", "Emil"}) EXPECT_NE(html.find(name), std::string::npos);
+    for (const char* name : customer_names) EXPECT_NE(html.find(name), std::string::npos);
     EXPECT_NE(html.find("Customers&nbsp;&amp;&nbsp;&lt;friends&gt;"), std::string::npos);
     const std::string links = check_links(path);
     EXPECT_TRUE(links.starts_with("0:ok ")) << links;

@@ -51,9 +51,7 @@ print = [{area = "row"}]
 class PagedReport : public ReportTest {
 protected:
     PagedReport() {
-        sql({"sql create table customers (cname char(10))"});
-        for (const char* name : {"Anna", "Bernd", "Chloe", "Dora", "Emil"})
-            sql({std::string("sql insert into customers values ('") + name + "')"});
+        make_customers();
         define_report("numbered", numbered_list);
     }
 };
