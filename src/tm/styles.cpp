@@ -214,6 +214,14 @@ int call_style_function(const tm_style_rec& style, const std::vector<std::string
 constexpr int protection_bits[] = {N_EPROTECT, N_TPROTECT, N_CPROTECT, N_VPROTECT};
 constexpr int edit_bits[] = {N_DIGIT, N_YES_NO, N_ALPHA, N_NUMERIC, N_ALPHNUM, N_FCMASK, N_EDMASK};
 
+// The attribute as the widget has it, not as shown: one that takes its background from its container keeps doing so
+// when it is restored.
+int attribute_of(const field_rec& field) {
+    if (field.elements.empty()) return 0;
+    const element_rec& first = field.first();
+    return static_cast<int>(first.own_attribute != 0 ? first.own_attribute : first.file_attribute);
+}
+
 bool is_word_wrapped(const field_rec& field) {
     const std::optional<reference_rec> reference = ref_resolve(field.number());
     return reference && reference->is_word_wrapped();
@@ -239,7 +247,9 @@ int apply_style(field_rec& field, const tm_style_rec& style, int mode, int occur
         const int attribute = (look.attribute & ~style.color_mask) | (style.color_value & style.color_mask);
         if (look.attribute != 0 || style.color_mask != 0) {
             if (whole) {
-                sm_achg(number, attribute);
+                // Setting an attribute gives the widget that attribute's colours in place of its own, so one that is
+                // not changing is left alone.
+                if (attribute != attribute_of(field)) sm_achg(number, attribute);
             } else {
                 sm_o_achg(number, occurrence, attribute);
             }
@@ -491,8 +501,7 @@ int tm_save_field_looks() {
         if (attr_find<tm_field_look_rec>(*field)) continue;
         auto look = std::make_unique<tm_field_look_rec>();
         const int number = field->number();
-        look->attribute = sm_finquire(number, FD_ATTR);
-        if (look->attribute < 0) look->attribute = 0;
+        look->attribute = attribute_of(*field);
         for (std::size_t i = 0; i < std::size(protection_bits); ++i) {
             if (sm_t_bitop(number, BIT_TST, protection_bits[i]) == 1) look->protection |= 1 << i;
         }
