@@ -7,6 +7,7 @@
 #include "kpl/calls.h"
 #include "objects/names.h"
 #include "objects/screen.h"
+#include "rw/engine/settings.h"
 #include "rw/exec/exec.h"
 #include "rw/output/output_context.h"
 #include "rw/run/invocation.h"
@@ -272,10 +273,23 @@ int rw_area_print(rw_handle handle, const rw_node_rec& node, std::string_view na
     const rw_layout& layout = *screen->layout;
     const int32_t rows = rw_row_counter(*run);
     int result = 0;
+    const rw_layout_pictures pictures = rw_report_screen_pictures(*screen);
     for (const rw_area_line& line : area->lines) {
         const int32_t height = whole_lines ? 100 : std::clamp(rest, 1, 100);
         rest -= height;
-        if (rw_output_fit(output, height) != 0) {
+        // Items taller than their line need the room they reach down to on this page.
+        int32_t below = 0;
+        int32_t above = 0;
+        if (layout.line_has_items(line.line)) {
+            for (int32_t index = layout.first[static_cast<size_t>(line.line)];
+                 index <= layout.last[static_cast<size_t>(line.line)]; ++index) {
+                const int32_t overhang =
+                    layout.items[static_cast<size_t>(index)].overhang(rw_settings.extra_line_size_check);
+                below = std::max(below, overhang);
+                above = std::min(above, overhang);
+            }
+        }
+        if (rw_output_fit(output, height + below + above) != 0) {
             result = 1;
             break;
         }
@@ -283,11 +297,12 @@ int rw_area_print(rw_handle handle, const rw_node_rec& node, std::string_view na
             for (int32_t index = layout.first[static_cast<size_t>(line.line)];
                  index <= layout.last[static_cast<size_t>(line.line)]; ++index) {
                 const rw_layout_item& item = layout.items[static_cast<size_t>(index)];
-                if (item.field && item.settings.value == ReportValue::copy && !item.settings.value_source.empty()) {
+                if (item.field && !item.continues() && item.settings.value == ReportValue::copy &&
+                    !item.settings.value_source.empty()) {
                     const char* source = sm_n_fptr(item.settings.value_source.c_str());
                     sm_o_putfield(item.field->number(), item.occurrence, source ? source : "");
                 }
-                rw_item_ptr object = rw_layout_output_item(item, line.limit);
+                rw_item_ptr object = rw_layout_output_item(item, line.limit, pictures);
                 if (!object) continue;
                 if (item.field) object->flags |= rw_repeat_flags(*run, shown_field(*screen, item), rows);
                 if (rw_output_put_item(output, std::move(object)) != 0) {
