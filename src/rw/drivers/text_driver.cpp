@@ -75,9 +75,7 @@ bool write(TextState& state, std::string_view text, bool flush_after = false) {
 bool new_line(TextState& state) { return write(state, line_feed, true); }
 
 // The printer's attributes off, and on for a text; nothing to write for a device without sequences.
-bool attributes_off(TextState& state) {
-    return state.sequences->plain() || write(state, state.sequences->all_off());
-}
+bool attributes_off(TextState& state) { return state.sequences->plain() || write(state, state.sequences->all_off()); }
 bool attributes_for(TextState& state, const rw_text_data& text) {
     return state.sequences->plain() || write(state, state.sequences->sequence_for(text));
 }
@@ -307,7 +305,9 @@ int open(rw_device_rec* device, void* argument, bool csv) {
     auto state = std::make_unique<TextState>();
     state->csv = csv;
     state->device = device;
-    state->procedure = rw_device_text(device, DeviceInquiry::procedure);
+    std::string init;
+    rw_device_inquire_list(device,
+                           {{DeviceInquiry::procedure, &state->procedure}, {DeviceInquiry::init_string, &init}});
     state->buffer_size = static_cast<size_t>(std::max(rw_device_number(device, DeviceInquiry::buffer_size), 256));
     state->buffer.reserve(state->buffer_size);
     state->line_position = rw_device_position(device);
@@ -316,7 +316,6 @@ int open(rw_device_rec* device, void* argument, bool csv) {
     state->sequences = const_cast<rw_text_attributes*>(static_cast<const rw_text_attributes*>(attributes));
     state->parent = dynamic_cast<TextState*>(rw_device_parent_driver_state(device));
 
-    const std::string& init = rw_device_text(device, DeviceInquiry::init_string);
     ProcedureAnswer answer = ProcedureAnswer::write;
     if (!state->procedure.empty()) answer = call_procedure(state->procedure, ProcedureEvent::open, init);
     if (answer == ProcedureAnswer::failed) return 1;
