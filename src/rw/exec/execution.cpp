@@ -119,6 +119,7 @@ int exec_detail(rw_handle handle, rw_node_rec& detail) {
 
 int exec_instance(rw_handle handle, rw_node_rec& instance) {
     rw_error_arg(ErrorSlot::call_node, &instance);
+    const rw_xml_element element(handle, instance);
     rw_run_rec* run = rw_run_get(handle);
     run->groups.resize(run->caller_groups);
     for (rw_node_rec* group = instance.groups.get(); group; group = group->next.get()) run->groups.push_back(group);
@@ -137,6 +138,7 @@ int exec_instance(rw_handle handle, rw_node_rec& instance) {
 
 void exec_format(rw_handle handle, rw_node_rec& format) {
     rw_error_arg(ErrorSlot::call_node, &format);
+    const rw_xml_element element(handle, format);
     for (rw_node_rec* detail = format.details.get(); detail && !stopped(); detail = detail->next.get()) {
         if (detail->detail_kind() == DetailKind::instance) {
             exec_instance(handle, *detail);
@@ -149,6 +151,20 @@ void exec_format(rw_handle handle, rw_node_rec& format) {
 }  // namespace
 
 rw_report_screen_rec* rw_run_screen(const rw_run_rec& run) { return rw_report_screen_get(run.report_screen); }
+
+rw_xml_element::rw_xml_element(rw_handle run, const rw_node_rec& node) : run_(run), xml_(node.xml.get()) {
+    if (!xml_) return;
+    if (rw_run_rec* record = rw_run_get(run_)) {
+        rw_output_operation(record->output, const_cast<rw_xml_info*>(xml_), DriverOp::node_enter);
+    }
+}
+
+rw_xml_element::~rw_xml_element() {
+    if (!xml_) return;
+    if (rw_run_rec* record = rw_run_get(run_)) {
+        rw_output_operation(record->output, const_cast<rw_xml_info*>(xml_), DriverOp::node_leave);
+    }
+}
 
 void rw_call_status(int result, bool command_rules) {
     if (result == 0) return;
@@ -177,6 +193,7 @@ int rw_exec_report(rw_handle handle, std::span<const std::string> arguments) {
     if (!run || !run->current_report) return -1;
     rw_node_rec& report = *run->current_report;
     rw_error_arg(ErrorSlot::node, &report);
+    const rw_xml_element element(handle, report);
     rw_report_screen_rec* screen = rw_run_screen(*run);
     if (!screen || !screen->screen) return -1;
     const CurrentScreenScope current(*screen->screen);
@@ -202,6 +219,7 @@ int rw_exec_print_node(rw_handle handle, rw_node_rec& node) {
     rw_error_arg(ErrorSlot::call_node, &node);
     bool failed = false;
     const std::string text = expanded_action(node, failed);
+    const rw_xml_element element(handle, node);
     const Action action = node.action();
     int result = 0;
     if (failed) {

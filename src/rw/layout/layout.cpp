@@ -348,7 +348,7 @@ std::unique_ptr<rw_layout> rw_layout_build(screen_rec& screen, const rw_layout_o
 
 rw_item_ptr rw_layout_output_item(const rw_layout_item& item, int32_t limit, const rw_layout_pictures& pictures) {
     object_rec* widget = item.widget;
-    if (is_hidden(widget)) return nullptr;
+    if ((item.flags & rw_layout_flag::xml_without_record) || is_hidden(widget)) return nullptr;
     auto output = std::make_unique<rw_output_item>();
     output->column = item.column();
     output->x = item.x;
@@ -357,6 +357,7 @@ rw_item_ptr rw_layout_output_item(const rw_layout_item& item, int32_t limit, con
     output->height = item.height;
     output->width_chars = item.width / 100;
     output->placement = static_cast<Placement>(item.settings.placement);
+    output->xml = item.xml;
     if (item.continues()) {
         output->flags |= rw_item_flag::continuation;
     } else if (item.web) {
@@ -382,7 +383,7 @@ rw_item_ptr rw_layout_output_item(const rw_layout_item& item, int32_t limit, con
             while (!text.empty() && text.back() == ' ') text.pop_back();
             output->flags |= rw_item_flag::text;
             output->printed_width = static_cast<int32_t>(text.size());
-            rw_text_data data{.text = std::move(text)};
+            rw_text_data data{.text = std::move(text), .occurrence = item.field ? item.occurrence : 0};
             if (output->web) {
                 const rw_colour sides[2] = {output->web->foreground, output->web->background};
                 for (size_t side = 0; side < 2; ++side) {

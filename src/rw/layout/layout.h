@@ -40,6 +40,7 @@ struct rw_layout_item {
     int32_t line_kind = 0;       // rw_line_kind of a line piece
     rw_widget_settings settings;
     std::shared_ptr<const rw_web_data_rec> web;  // the widget's web data, made once; null when empty
+    const rw_xml_info* xml = nullptr;            // the widget's XML element, kept by its report screen
 
     int32_t line() const { return y / 100; }
     int32_t column() const { return x / 100; }
@@ -52,8 +53,10 @@ struct rw_layout_item {
 };
 
 namespace rw_layout_flag {
-inline constexpr int32_t continuation = 0x1;  // a further line of an item taller than one line
-}
+inline constexpr int32_t continuation = 0x1;        // a further line of an item taller than one line
+inline constexpr int32_t xml_without_record = 0x2;  // XML output: the widget has no element, the item no object
+inline constexpr int32_t xml_record = 0x4;          // XML output: the item carries its widget's element
+}  // namespace rw_layout_flag
 
 // The print limit of a line that prints whole.
 inline constexpr int32_t rw_whole_line_limit = 0x7fff;

@@ -100,6 +100,8 @@ public:
         if (screen && !screen->character_layout) rw_report_screen_compile(*screen, true);
     }
 
+    bool has_format(rw_run_ref run) override { return rw_run_format(static_cast<rw_handle>(run)) != nullptr; }
+
 private:
     static void swap(rw_run_ref run) {
         const rw_node_rec* format = rw_run_format(static_cast<rw_handle>(run));

@@ -86,6 +86,65 @@ int32_t to_twips(const CellLength& length, int32_t fallback, double scale) {
     return static_cast<int32_t>(scale > 0 ? length.value / scale : length.value);
 }
 
+// Item codes of an object's XML element.
+constexpr auto xml_tag_item = static_cast<ItemCode>(122);
+constexpr auto xml_prefix_item = static_cast<ItemCode>(124);
+constexpr auto xml_postfix_item = static_cast<ItemCode>(125);
+
+std::vector<std::string> markup_lines(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        lines.emplace_back(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+// The element of an object with an XML tag, prefix or postfix; none for others.
+std::unique_ptr<rw_xml_info> xml_info_of(object_rec& object) {
+    const std::string_view tag = object.items.text(xml_tag_item);
+    const std::string_view prefix = object.items.text(xml_prefix_item);
+    const std::string_view postfix = object.items.text(xml_postfix_item);
+    if (tag.empty() && prefix.empty() && postfix.empty()) return nullptr;
+    auto info = std::make_unique<rw_xml_info>();
+    info->tag = tag;
+    info->attributes = &object;
+    info->prefix = markup_lines(prefix);
+    info->suffix = markup_lines(postfix);
+    return info;
+}
+
+// Items of widgets with data get their widget's element; those without one print nothing in XML.
+void attach_xml(rw_report_screen_rec& record) {
+    for (rw_layout_item& item : record.layout->items) {
+        const bool data = item.kind == LayoutKind::field || item.kind == LayoutKind::label ||
+                          item.kind == LayoutKind::picture || item.kind == LayoutKind::graph;
+        const auto found = record.widget_xml.find(item.widget);
+        if (found != record.widget_xml.end()) {
+            item.xml = found->second.get();
+            item.flags |= rw_layout_flag::xml_record;
+        } else if (data) {
+            item.flags |= rw_layout_flag::xml_without_record;
+        }
+    }
+}
+
+void build_xml_records(rw_report_screen_rec& record) {
+    screen_rec& screen = *record.screen;
+    rw_node_walk(rw_structure_of(&screen)->root.get(), [](rw_node_rec& node) {
+        node.xml = xml_info_of(node);
+        return 0;
+    });
+    const auto add = [&record](object_rec& object) {
+        if (std::unique_ptr<rw_xml_info> info = xml_info_of(object)) record.widget_xml[&object] = std::move(info);
+    };
+    for (const auto& field : screen.fields) add(*field);
+    for (const auto& label : screen.labels) add(*label);
+    for (const auto& box : screen.boxes) add(*box);
+}
+
 }  // namespace
 
 rw_report_screen_rec::~rw_report_screen_rec() = default;
@@ -132,6 +191,7 @@ void rw_report_screen_compile(rw_report_screen_rec& record, bool character_layou
     record.character_layout = character_layout;
     record.layout = rw_layout_build(*record.screen, {.character_layout = character_layout,
                                                      .hypertext = (record.load_flags & rw_load_flag::hypertext) != 0});
+    if (record.load_flags & rw_load_flag::xml) attach_xml(record);
     record.areas = rw_area_list_build(*record.screen, *record.layout);
     record.page_numbers.clear();
     std::vector<int32_t> seen;
@@ -326,6 +386,7 @@ rw_handle rw_report_screen_load(std::string_view file, int32_t flags, const std:
     if (rw_inclusions_merge(screen, running) != 0) return give_up();
     const bool graphic = rw_screen_is_graphic(screen);
     if (graphic) rw_screen_snap_rows(screen);
+    if (flags & rw_load_flag::xml) build_xml_records(*record);
     rw_report_screen_compile(*record, !graphic);
     record->root = rw_structure_of(&screen)->root.get();
     return rw_handle_new(std::move(record));
@@ -335,6 +396,14 @@ void rw_report_screen_free(rw_handle handle) {
     rw_report_screen_rec* record = rw_report_screen_get(handle);
     if (!record) return;
     rw_report_screen_attach(*record);
+    // A window that stays open keeps its nodes, but not the elements this output gave them.
+    if ((record->load_flags & rw_load_flag::xml) && record->screen) {
+        rw_node_walk(rw_structure_of(record->screen)->root.get(), [](rw_node_rec& node) {
+            node.xml.reset();
+            return 0;
+        });
+    }
+
     if (record->screen && win_stack_number(*record->screen) >= 0) {
         if ((record->load_flags & rw_load_flag::how_mask) == rw_load_flag::select_window) {
             sm_wdeselect();

@@ -60,6 +60,8 @@ struct rw_report_screen_rec : rw_handle_object {
     std::unique_ptr<rw_layout> layout;
     std::vector<std::pair<object_rec*, int32_t>> page_numbers;  // fields that count pages, once per screen
     rw_picture_cache pictures;                                  // decoded once per picture file name
+    // For XML output: the element of each widget that has an XML tag, prefix or postfix.
+    std::unordered_map<const object_rec*, std::unique_ptr<rw_xml_info>> widget_xml;
 
     // Made once per report screen, on first use: the history and total widgets that each node initialises and
     // updates, the fields whose values each Group or Format keeps for its footer, and where each history goes on.
