@@ -75,6 +75,7 @@ void install_functions() {
         KPL_FUNCTION(sm_ax_result, "()"),
         KPL_FUNCTION(sm_com_result_msg, "()"),
         KPL_FUNCTION(sm_com_onerror, "(s)"),
+        KPL_FUNCTION(sm_com_load_picture, "(s,i,i)"),
         KPL_FUNCTION_RAW_TEXT(sm_obj_create),
         KPL_FUNCTION(sm_obj_create_server, "(s)"),
         KPL_FUNCTION(sm_obj_create_licensed, "(s,s)"),

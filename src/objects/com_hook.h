@@ -49,4 +49,8 @@ inline int (*com_startup_hook)(std::int32_t ole_started) = nullptr;
 
 inline bool com_is_on() { return com_request_hook != nullptr; }
 
+// Set by the Windows shell: a named picture rendered into a new bitmap (an HBITMAP that the caller owns), at its own
+// size where an extent is 0; null when there is no such picture.
+inline void* (*com_picture_bitmap_hook)(const char* name, int width, int height) = nullptr;
+
 }  // namespace kov

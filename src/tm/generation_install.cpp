@@ -6,6 +6,7 @@
 #include "kpl/functions/registry.h"
 #include "kpl/functions/rows.h"
 #include "tm/events.h"
+#include "tm/notifications.h"
 
 namespace kov {
 
@@ -35,6 +36,9 @@ void tm_generation_install() {
     });
     dm_common_model_function = dm_common_model;
     install_functions(HookKind::field, {hook_row("sm_fkeyval", sm_fkeyval)});
+    tm_field_validation_hook = [](int field, int occurrence, int flags) {
+        return sm_fkeyval(field, nullptr, occurrence, flags);
+    };
 
     // The services that model libraries reach by number.
     kov_function* const services = dm_model_services().services;

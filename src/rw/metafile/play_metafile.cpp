@@ -1,5 +1,6 @@
 // Playing a stored metafile: to the viewer, to the printer, or to any device an invocation describes.
 #include "kov/report.h"
+#include "runtime/boundary.h"
 #include "rw/errors/errors.h"
 #include "rw/metafile/metafile_reader.h"
 #include "rw/output/device.h"
@@ -51,7 +52,7 @@ int play(std::string_view text) {
 
 }  // namespace kov
 
-int sm_rw_play_metafile(const char* invocation) {
+int sm_rw_play_metafile(const char* invocation) try {
     using namespace kov;
     rw_error_reset();
     const int result = play(invocation ? invocation : "");
@@ -59,3 +60,4 @@ int sm_rw_play_metafile(const char* invocation) {
     if (result == 0) rw_error_clear_last_text();
     return result;
 }
+KOV_BOUNDARY(-1)
