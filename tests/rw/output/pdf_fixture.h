@@ -71,14 +71,26 @@ inline rw_item_ptr picture_item(int column, int32_t cells, int32_t lines, std::s
     return item;
 }
 
-// The colour of a pixel of a binary PPM picture.
+// The colour of a pixel of a binary PPM picture; -1 outside it.
 inline std::array<int, 3> ppm_pixel(const std::string& ppm, int x, int y) {
-    int width = 0, height = 0, most = 0, read = 0;
-    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &most, &read) != 3 || x >= width || y >= height)
-        return {-1, -1, -1};
-    const size_t at = static_cast<size_t>(read) + 1 + (static_cast<size_t>(y) * width + x) * 3;
-    if (at + 3 > ppm.size()) return {-1, -1, -1};
-    return {static_cast<uint8_t>(ppm[at]), static_cast<uint8_t>(ppm[at + 1]), static_cast<uint8_t>(ppm[at + 2])};
+    // The header's numbers, with comment lines between them.
+    std::array<int, 3> numbers{};
+    size_t at = 2;
+    for (int& number : numbers) {
+        while (at < ppm.size() && (std::isspace(static_cast<unsigned char>(ppm[at])) || ppm[at] == '#')) {
+            if (ppm[at] == '#') at = ppm.find('\n', at);
+            if (at == std::string::npos) return {-1, -1, -1};
+            ++at;
+        }
+        number = std::atoi(ppm.c_str() + at);
+        while (at < ppm.size() && std::isdigit(static_cast<unsigned char>(ppm[at]))) ++at;
+    }
+    const auto [width, height, most] = numbers;
+    if (!ppm.starts_with("P6") || most != 255 || x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
+    const size_t pixel = at + 1 + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+    if (pixel + 3 > ppm.size()) return {-1, -1, -1};
+    return {static_cast<uint8_t>(ppm[pixel]), static_cast<uint8_t>(ppm[pixel + 1]),
+            static_cast<uint8_t>(ppm[pixel + 2])};
 }
 
 class Pdf : public OutputTest {
