@@ -20,7 +20,7 @@ int play(std::string_view text) {
     rw_output_request& request = invocation.request;
     const std::string& file = invocation.file_name;
     if (request.view == 1) {
-        if (!rw_viewer_show || rw_viewer_show(file, false, false) != 0) {
+        if (!rw_viewer_show || rw_viewer_show(file, false, false, {request.frompage, request.topage}) != 0) {
             rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_open_input), ErrorSlot::file, file);
         }
         return rw_error_stopped() ? -1 : 0;
@@ -41,8 +41,8 @@ int play(std::string_view text) {
         device = rw_device_open(nullptr, request);
     if (!device) return -1;
     rw_device_replay(device, *metafile, first, last);
-    if (request.print == 1 && request.printtofile != 1 && rw_print_spool) rw_print_spool(device);
     rw_device_close(device);
+    if (request.print == 1 && request.printtofile != 1 && rw_print_spool) rw_print_spool(nullptr);
     // A stop the user asked for, by closing the progress window, is no failure.
     const int lowest = rw_error_lowest_class();
     return lowest != 0 && lowest != static_cast<int>(ErrorClass::end_report_quiet) ? -1 : 0;

@@ -427,9 +427,10 @@ int rw_output_close(rw_output_rec* output) {
     if (!output) return 0;
     bool failed = false;
     const bool last = --output->open_count == 0;
-    if (last && output->print_after_close && rw_print_spool) failed = rw_print_spool(output->device) != 0;
     bool close_failed = false;
     rw_device_close(output->device, &close_failed);
+    // The printed file is complete only once its device has closed.
+    if (last && output->print_after_close && rw_print_spool) failed = rw_print_spool(nullptr) != 0;
     failed = failed || close_failed;
     if (!last) {
         if (!output->outer_devices.empty()) {
