@@ -161,7 +161,9 @@ int sync_array(const tm_table_view_rec* node, bool report) {
     int result = 0;
     int last_use = 0;
     for (field_rec* const member : view->members) {
-        const bool single = fld_max_occurrences(*member) <= 1;
+        // A word-wrapped text holds one value in all its occurrences.
+        const std::optional<reference_rec> reference = ref_from_field(*member, 1);
+        const bool single = fld_max_occurrences(*member) <= 1 || (reference && reference->is_word_wrapped());
         if (single) {
             walk.single_field_seen = true;
             if (walk.array_seen) {

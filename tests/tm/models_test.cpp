@@ -484,6 +484,12 @@ TEST_P(Lookups, TheScreenManagersValidationLooksTheKeyUp) {
     sm_i_putfield("size", 3, "S");
     EXPECT_NE(val_validate_field(code, 3, K_NORMAL), 0);
     EXPECT_EQ(std::string(trim(sm_i_fptr("descr", 3))), "");
+
+    // An empty or incomplete key is no objection: the rest of it may still be typed.
+    sm_i_putfield("code", 4, "P1");
+    EXPECT_EQ(val_validate_field(code, 4, K_NORMAL), 0);
+    EXPECT_EQ(val_validate_field(code, 5, K_NORMAL), 0);
+    EXPECT_EQ(std::string(trim(sm_i_fptr("descr", 4))), "");
 }
 
 // A table view whose hook changes the generated SELECT, and whose handling properties replace it.
