@@ -4,6 +4,7 @@
 #include <kov/object_interface.h>
 #include <kov/properties.h>
 
+#include "com/activex/properties.h"
 #include "com/engine/automation.h"
 #include "com/interface.h"
 #include "com/providers.h"
@@ -102,6 +103,7 @@ void com_install() {
     com_receive_args_hook = sm_com_receive_args;
     com_return_args_hook = sm_com_return_args;
     rt_at_shutdown(shut_com_down);
+    ax_properties_install();
     com_install_engine();
 }
 

@@ -9,6 +9,7 @@
 
 #include <kov/tm.h>
 
+#include "com/activex/properties.h"
 #include "fields/install.h"
 #include "fields/local_data_blocks.h"
 #include "fields/sync_groups.h"
@@ -308,6 +309,7 @@ std::string compile_screen(const Source& source) {
     splitter_install_properties();
     tm_install_properties();
     report_install();
+    ax_properties_install();
 
     // Tests compile screens while others are open. Nothing of theirs may hear of this one.
     const ScopedValue no_display(display_hook, nullptr);
