@@ -11,6 +11,7 @@
 #include "java/vm.h"
 #include "objects/application.h"
 #include "objects/code_pages.h"
+#include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/messages.h"
 
@@ -218,12 +219,31 @@ jobject java_new_app_object(JNIEnv* env, const java_loader_rec* loader, jclass k
     return construct(env, loader, known, name, true);
 }
 
+namespace {
+int serve(JavaBridge& bridge, JNIEnv*& checked, int operation, std::va_list arguments);
+}  // namespace
+
 int java_event_hook(int operation, ...) {
     JavaBridge& bridge = java_bridge();
     if (!bridge.env) return -1;
     std::va_list arguments;
     va_start(arguments, operation);
     JNIEnv* checked = bridge.env;  // whose pending exception is reported at the end
+    int answer = 0;
+    try {
+        answer = serve(bridge, checked, operation, arguments);
+    } catch (const std::exception& failure) {
+        rt_boundary_report(failure);
+        answer = -1;
+    }
+    va_end(arguments);
+    if (checked) java_report_exception(checked);
+    return answer;
+}
+
+namespace {
+
+int serve(JavaBridge& bridge, JNIEnv*& checked, int operation, std::va_list arguments) {
     int answer = 0;
     switch (operation) {
         case java_op_environment: *va_arg(arguments, JNIEnv**) = bridge.env; break;
@@ -258,9 +278,9 @@ int java_event_hook(int operation, ...) {
         }
         default: answer = java_handle_event(operation, arguments); break;
     }
-    va_end(arguments);
-    if (checked) java_report_exception(checked);
     return answer;
 }
+
+}  // namespace
 
 }  // namespace kov

@@ -15,6 +15,7 @@
 
 #include "java/bridge.h"
 #include "java/trace.h"
+#include "runtime/boundary.h"
 
 namespace kov {
 
@@ -177,7 +178,15 @@ struct Export<Service, Function, Native> {
     using JavaResult = typename Result<result>::type;
     static constexpr auto signature = jni_signature<jni_length(Native)>(Native);
 
-    static JavaResult JNICALL call(JNIEnv* env, jclass, typename Jni<A>::type... values) {
+    static JavaResult JNICALL call(JNIEnv* env, jclass type, typename Jni<A>::type... values) {
+        if constexpr (std::is_void_v<JavaResult>) {
+            rt_boundary([&] { run(env, type, values...); });
+        } else {
+            return rt_boundary(JavaResult(), [&] { return run(env, type, values...); });
+        }
+    }
+
+    static JavaResult run(JNIEnv* env, jclass, typename Jni<A>::type... values) {
         const java_service_rec service = java_service_of(Service);
         if (!service.entry) {
             if constexpr (std::is_void_v<JavaResult>) {

@@ -6,6 +6,9 @@
 
 #include <concepts>
 #include <cstddef>
+#include <type_traits>
+
+#include "runtime/boundary.h"
 
 namespace kov::java_peer_natives {
 
@@ -37,15 +40,29 @@ constexpr bool same_shape(const PeerSignature& signature, const char* letters) {
 }
 
 template <typename R, typename Self, typename... A>
-constexpr bool fits(const PeerSignature& signature, R (*)(JNIEnv*, Self, A...)) {
+constexpr bool fits(const PeerSignature& signature, R(JNICALL*)(JNIEnv*, Self, A...)) {
     constexpr char letters[] = {'(', letter_of<A>()..., ')', letter_of<R>(), '\0'};
     return same_shape(signature, letters);
 }
 
+// The native inside the boundary that no exception leaves.
+template <auto Function>
+struct Guarded;
+template <typename R, typename Self, typename... A, R(JNICALL* Function)(JNIEnv*, Self, A...)>
+struct Guarded<Function> {
+    static R JNICALL call(JNIEnv* env, Self self, A... values) {
+        if constexpr (std::is_void_v<R>) {
+            rt_boundary([&] { Function(env, self, values...); });
+        } else {
+            return rt_boundary(R(), [&] { return Function(env, self, values...); });
+        }
+    }
+};
+
 template <PeerSignature Signature, auto Function>
 constexpr auto checked() {
     static_assert(fits(Signature, Function), "the native differs from its JNI signature");
-    return Function;
+    return &Guarded<Function>::call;
 }
 
 // Application

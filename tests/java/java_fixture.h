@@ -64,6 +64,16 @@ protected:
         return java_string_to_std(e, result);
     }
 
+    static void call_void(const char* class_name, const char* method) {
+        JNIEnv* e = env();
+        const jclass type = e->FindClass(class_name);
+        const jmethodID id = type ? e->GetStaticMethodID(type, method, "()V") : nullptr;
+        ASSERT_NE(id, nullptr) << class_name << "." << method;
+        e->CallStaticVoidMethod(type, id);
+        EXPECT_FALSE(e->ExceptionCheck());
+        e->ExceptionClear();
+    }
+
     static std::string events() { return call("kovtest/Probe", "events", "()Ljava/lang/String;"); }
 };
 
