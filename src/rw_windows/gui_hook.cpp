@@ -18,6 +18,7 @@
 #include "runtime/boundary.h"
 #include "rw/drivers/driver.h"
 #include "rw/drivers/drivers.h"
+#include "rw/viewer/graphic_presenter.h"
 #include "rw_windows/picture_ops.h"
 
 namespace kov {
@@ -115,6 +116,7 @@ int rw_windows_gui_hook(GuiOp op, void* arg, void* data) {
 
 KOV_API int sm_rw_gui_init(void) try {
     kov::rw_gui_hook = kov::rw_windows_gui_hook;
+    kov::rw_view_hook = kov::rw_graphic_presenter;
     kov::rw_call_gui(kov::GuiOp::resource_library);
     return 0;
 }
