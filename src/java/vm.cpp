@@ -11,6 +11,7 @@
 
 #include "com/providers.h"
 #include "java/bridge.h"
+#include "java/handlers.h"
 #include "java/objects.h"
 #include "java/options.h"
 #include "java/peers.h"
@@ -309,6 +310,7 @@ int java_bridge_stop() {
     if (JNIEnv* env = bridge.env) {
         java_forget_objects(env);
         java_forget_script_engine(env);
+        java_forget_handler_methods();
         java_forget_peers(env);
         drop_global(env, bridge.application_peer);
         drop_global(env, bridge.ws_functions);

@@ -1,6 +1,5 @@
-#include <gmock/gmock.h>
-
 #include <dlfcn.h>
+#include <gmock/gmock.h>
 
 #include <string>
 #include <vector>
@@ -37,7 +36,9 @@ TEST_F(JavaBridgeTest, CharactersBeyondABytePassThroughTheCodePageOrBecomeQuesti
         std::string text;
     };
     const Case cases[] = {
-        {{'a', 0xe9, 'b'}, "a\xe9" "b"},
+        {{'a', 0xe9, 'b'},
+         "a\xe9"
+         "b"},
         {{'a', 0x0000, 'b'}, "a?b"},
         {{0x0100, 0x0127}, "??"},
         {{0x20ac}, "\x80"},  // the euro sign of the Western code page
@@ -113,8 +114,7 @@ TEST_F(JavaBridgeTest, MessengerSendsTraceLinesToAWebSocket) {
     send_to_messenger(messenger, record, "the line of the trace");
     const jint received = env()->CallStaticIntMethod(server, env()->GetStaticMethodID(server, "await", "(I)I"), 1);
     EXPECT_EQ(received, 1);
-    EXPECT_THAT(call("kovtest/SocketServer", "messages", "()Ljava/lang/String;"),
-                HasSubstr("the line of the trace"));
+    EXPECT_THAT(call("kovtest/SocketServer", "messages", "()Ljava/lang/String;"), HasSubstr("the line of the trace"));
     EXPECT_THAT(messages, IsEmpty());
 }
 

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gmock/gmock.h>
 
 #include <cstdlib>
@@ -142,6 +143,16 @@ TEST_F(JavaStartTest, FactoryMustImplementTheFactoryInterface) {
     EXPECT_THAT(messages, ElementsAre(AllOf(HasSubstr("kovtest.Probe"), HasSubstr("FactoryInterface"))));
     EXPECT_EQ(java_hook_slot, nullptr);
     set_string_option(SO_JAVAFACTORY, "");
+}
+
+TEST_F(JavaStartTest, OldLibraryGetsTheClassPathInItsOwnBlock) {
+    set_string_option(SO_JAVALIBRARY, KOV_TEST_OLD_JVM);
+    EXPECT_EQ(java_bridge_start(), -1);
+    EXPECT_THAT(messages, ElementsAre(sm_msg_get(SM_JAVA_NO_VM)));
+    void* library = dlopen(KOV_TEST_OLD_JVM, RTLD_NOW);
+    ASSERT_NE(library, nullptr);
+    const auto path = reinterpret_cast<const char* (*)()>(dlsym(library, "stand_in_class_path"));
+    EXPECT_EQ(std::string(path()), "old.jar:" + std::string(KOV_TEST_ARCHIVE) + ":" + dist_dir() + "/config/kov5.jar");
 }
 
 TEST_F(JavaStartTest, OurOwnVmIsMadeOncePerProcess) {
