@@ -13,6 +13,7 @@
 #include <kov/menus.h>
 #include <kov/tm.h>
 
+#include "fields/bit_operations.h"
 #include "fields/field_info.h"
 #include "fields/reference.h"
 #include "kpl/calls.h"
@@ -273,6 +274,19 @@ void apply_color(field_rec& field, const tm_style_rec& style, const tm_field_loo
     for (const element_rec& element : field.elements) fld_set_element_attr(ref_from_element(element), attribute);
 }
 
+// Gives one occurrence exactly the protection `bits`. Only what differs is written: restyling fetched rows then
+// announces a row at most once, and a row that keeps its protection not at all.
+void protect_occurrence(const field_rec& field, int occurrence, int bits) {
+    const std::optional<reference_rec> reference = ref_from_field(field, occurrence);
+    if (!reference) return;
+    int now = 0;
+    for (std::size_t i = 0; i < std::size(protection_bits); ++i) {
+        if (fld_bitop_ref(*reference, BIT_TST, protection_bits[i]) == 1) now |= 1 << i;
+    }
+    if (const int lifted = now & ~bits) fld_set_occurrence_protection(*reference, lifted, false);
+    if (const int added = bits & ~now) fld_set_occurrence_protection(*reference, added, true);
+}
+
 int apply_style(field_rec& field, const tm_style_rec& style, int mode, int occurrence) {
     const int number = field.number();
     const int kind = static_cast<int>(field.widget_kind);
@@ -294,10 +308,7 @@ int apply_style(field_rec& field, const tm_style_rec& style, int mode, int occur
         const int bits = (look.protection & ~style.protection_mask) | (style.protection_value & style.protection_mask);
         const bool elements = dm_set_tm_protect_elements(-1) == 1;
         if (occurrence > 0 && !wrapped && !elements) {
-            sm_o_bitop(number, occurrence, BIT_CLR, N_ALLPROTECT);
-            for (std::size_t i = 0; i < std::size(protection_bits); ++i) {
-                sm_o_bitop(number, occurrence, (bits >> i) & 1 ? BIT_SET : BIT_CLR, protection_bits[i]);
-            }
+            protect_occurrence(field, occurrence, bits);
         } else if (occurrence <= 1) {
             sm_t_bitop(number, BIT_CLR, N_ALLPROTECT);
             sm_t_bitop(number, BIT_CLR, N_OPROTECT);
@@ -311,14 +322,14 @@ int apply_style(field_rec& field, const tm_style_rec& style, int mode, int occur
         if (edit != 0) {
             if (whole) {
                 sm_t_bitop(number, BIT_SET, edit);
-            } else {
+            } else if (sm_o_bitop(number, occurrence, BIT_TST, edit) != 1) {
                 sm_o_bitop(number, occurrence, BIT_SET, edit);
             }
         }
         const int required = look.required ? BIT_SET : BIT_CLR;
         if (whole) {
             sm_t_bitop(number, required, N_REQD);
-        } else {
+        } else if (sm_o_bitop(number, occurrence, BIT_TST, N_REQD) != (look.required ? 1 : 0)) {
             sm_o_bitop(number, occurrence, required, N_REQD);
         }
     }
