@@ -9,7 +9,11 @@
 #include <kov/screens.h>
 
 #include "java_fixture.h"
+#include "kpl/calc/value.h"
 #include "kpl/trace/java_events.h"
+#include "objects/ids.h"
+#include "objects/middleware_hooks.h"
+#include "objects/screen.h"
 #include "support/screens.h"
 
 namespace kov::test {
@@ -257,6 +261,50 @@ length = 20
     terminal.press({TAB, EXIT});
     sm_input(IN_DATA);
     EXPECT_THAT(events(), HasSubstr("mismatches 0"));
+}
+
+TEST_F(JavaHandlerTest, ScreenMethodsServeATransactionMonitorOrAMiddlewareLayer) {
+    static std::vector<int> requests;
+    requests.clear();
+    open_form(form);
+    ASSERT_NE(java_hook_slot, nullptr);
+    screen_rec* screen = current_screen;
+    calc_value_rec value = calc_value_rec::of_string("");
+    // Without either component nothing is called.
+    EXPECT_EQ(java_hook_slot(java_op_screen_method, screen, "greet", &value), 0);
+
+    xa_hook = [](XaRequest request, int, void*) {
+        requests.push_back(static_cast<int>(request));
+        return 0;
+    };
+    EXPECT_EQ(java_hook_slot(java_op_screen_method, screen, "greet", &value), 1);
+    EXPECT_EQ(value.text, "hello " + std::to_string(obj_id_of(*screen)) + " with services");
+    EXPECT_EQ(java_hook_slot(java_op_screen_method, screen, "absent", &value), 0);
+    xa_hook = nullptr;
+
+    middleware_hook = [](MiddlewareRequest, void*) { return 0; };
+    calc_value_rec number = calc_value_rec::of_integer(0);
+    EXPECT_EQ(java_hook_slot(java_op_screen_method, screen, "count", &number), 1);
+    EXPECT_EQ(number.integer, 5);
+    middleware_hook = nullptr;
+    EXPECT_THAT(messages, IsEmpty());
+}
+
+TEST_F(JavaHandlerTest, ComponentsOutsideAreOfferedTheLoaderAndTheServiceRecord) {
+    static std::vector<int> requests;
+    requests.clear();
+    xa_hook = [](XaRequest request, int, void*) {
+        requests.push_back(static_cast<int>(request));
+        return 0;
+    };
+    middleware_hook = [](MiddlewareRequest request, void*) {
+        requests.push_back(static_cast<int>(request));
+        return 0;
+    };
+    start();
+    xa_hook = nullptr;
+    middleware_hook = nullptr;
+    EXPECT_THAT(requests, testing::ElementsAre(35, 130, 21));
 }
 
 }  // namespace
