@@ -1,4 +1,5 @@
-# Targets for the libraries of others: kov::zlib, kov::png, kov::jpeg, kov::tiff, kov::xml_headers, kov::toml.
+# Targets for the libraries of others: kov::zlib, kov::png, kov::jpeg, kov::tiff, kov::hpdf, kov::xml_headers,
+# kov::toml.
 # The host build takes Debian's packages, the Windows builds what scripts/setup cross-built into the cache.
 if(DEFINED ENV{KOV_CACHE})
     set(KOV_CACHE $ENV{KOV_CACHE})
@@ -23,6 +24,7 @@ if(WIN32)
     kov_import(png INCLUDE ${headers} LINK ${KOV_THIRD_PARTY}/lib/libpng16.a z)
     kov_import(jpeg INCLUDE ${headers} LINK ${KOV_THIRD_PARTY}/lib/libjpeg.a)
     kov_import(tiff INCLUDE ${headers} LINK ${KOV_THIRD_PARTY}/lib/libtiff.a kov::jpeg z)
+    kov_import(hpdf INCLUDE ${headers} LINK ${KOV_THIRD_PARTY}/lib/libhpdfs.a kov::png)
     kov_import(xml_headers INCLUDE ${headers}/libxml2)
     kov_import(toml INCLUDE ${headers})
 else()
@@ -30,6 +32,7 @@ else()
     kov_import(png LINK png)
     kov_import(jpeg LINK jpeg)
     kov_import(tiff LINK tiff)
+    kov_import(hpdf LINK hpdf)
     kov_import(xml_headers INCLUDE /usr/include/libxml2)
     kov_import(toml)
 endif()

@@ -57,6 +57,10 @@ KOV_API char* sm_com_result_msg(void);
 /* Names the function that failures call (null or empty: none), with the HRESULT, its 0x form and the text. */
 KOV_API void sm_com_onerror(const char* function);
 
+/* A named picture rendered at the size (its own for 0) as an OLE picture object, to pass to a control or method.
+ * Answers its object id; -4 when there is no such picture, -2 when OLE fails or COM is off. */
+KOV_API int sm_com_load_picture(const char* picture, int width, int height);
+
 /* An interface pointer of the object, with a reference for the caller: `interface_id` points at an IID and `result`
  * receives the pointer. Answers the HRESULT, which also becomes the last result. */
 KOV_API int sm_com_QueryInterface(int object, const void* interface_id, void** result);

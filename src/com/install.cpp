@@ -4,6 +4,7 @@
 #include <kov/object_interface.h>
 #include <kov/properties.h>
 
+#include "com/activex/properties.h"
 #include "com/engine/automation.h"
 #include "com/interface.h"
 #include "com/providers.h"
@@ -75,6 +76,7 @@ void install_functions() {
         KPL_FUNCTION(sm_ax_result, "()"),
         KPL_FUNCTION(sm_com_result_msg, "()"),
         KPL_FUNCTION(sm_com_onerror, "(s)"),
+        KPL_FUNCTION(sm_com_load_picture, "(s,i,i)"),
         KPL_FUNCTION_RAW_TEXT(sm_obj_create),
         KPL_FUNCTION(sm_obj_create_server, "(s)"),
         KPL_FUNCTION(sm_obj_create_licensed, "(s,s)"),
@@ -101,6 +103,7 @@ void com_install() {
     com_receive_args_hook = sm_com_receive_args;
     com_return_args_hook = sm_com_return_args;
     rt_at_shutdown(shut_com_down);
+    ax_properties_install();
     com_install_engine();
 }
 

@@ -10,6 +10,7 @@
 #include <kov/properties.h>
 
 #include "com/call_text.h"
+#include "com/engine/automation.h"
 #include "com/error_function.h"
 #include "com/providers.h"
 #include "com/result.h"
@@ -258,6 +259,15 @@ int sm_com_QueryInterface(int object, const void* interface_id, void** result) t
     return hresult;
 }
 KOV_BOUNDARY(-1)
+
+int sm_com_load_picture(const char* name, int width, int height) try {
+    if (!com_load_picture_hook) {
+        com_record_result(com_off_result);
+        return -2;
+    }
+    return com_load_picture_hook(name ? name : "", width, height);
+}
+KOV_BOUNDARY(-2)
 
 int sm_ax_QueryInterface(int object, const void* interface_id, void** result) try {
     return sm_com_QueryInterface(object, interface_id, result);

@@ -156,10 +156,20 @@ int sync_group_add(field_rec& member) {
 int ldb_copy_all(int flag) {
     const std::vector<ObjectId> pending = std::exchange(pending_group(), {});
     if (flag != 0) return 0;
-    sync_group_rec* group = nullptr;
+    std::vector<field_rec*> members;
     for (const ObjectId id : pending) {
         field_rec* const member = pending_array(id);
-        if (!member || !member->owner) continue;
+        if (member && member->owner) members.push_back(member);
+    }
+    // Arrays that are tied together already stay in their group: a screen that selects again and again would
+    // otherwise gather one empty group for each time.
+    sync_group_rec* const present = members.empty() ? nullptr : fld_sync_group_of(*members.front());
+    if (present && present->members.size() == members.size() &&
+        std::ranges::all_of(members, [&](const field_rec* member) { return fld_sync_group_of(*member) == present; })) {
+        return 0;
+    }
+    sync_group_rec* group = nullptr;
+    for (field_rec* const member : members) {
         if (!group) group = &fld_sync_new_group(*member->owner);
         fld_sync_add_array(*group, *member);
     }

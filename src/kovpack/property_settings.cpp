@@ -69,7 +69,10 @@ void PropertySettings::collect_as(object_rec& object, const Value& member, int p
 }
 
 int PropertySettings::apply(const Setting& setting) {
-    const PropRow* const row = prop_row_of(setting.object, setting.property);
+    const PropRow* row = prop_row_of(setting.object, setting.property);
+    // A property known only at run time, such as an ActiveX control's, may not be stored yet.
+    const object_rec* object = obj_from_id(setting.object);
+    if (!row && object && prop_dynamic.row_of) row = prop_dynamic.row_of(setting.property, object->kind);
     if (!row) return PR_E_NO_HANDLER;
 
     PropAddress address{setting.object, setting.property};

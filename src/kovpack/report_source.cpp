@@ -43,8 +43,20 @@ constexpr ActionWord action_words[] = {{"area", Action::print_area},
                                        {"call", Action::function_call},
                                        {"end_page", Action::end_page}};
 
+// The texts a node keeps in its item list as any document object does.
+constexpr std::pair<int, ItemCode> node_items[] = {{PR_COMMENTS, ItemCode::comments},
+                                                   {PR_XML_TAG, ItemCode::xml_tag},
+                                                   {PR_XML_ATTRIBUTES, ItemCode::xml_attributes},
+                                                   {PR_XML_PREFIX, ItemCode::xml_prefix},
+                                                   {PR_XML_POSTFIX, ItemCode::xml_postfix}};
+
 void set_property(rw_node_rec& node, const Value& value) {
     const int property = prop_lookup_name(value.key());
+    for (const auto& [id, code] : node_items) {
+        if (id != property) continue;
+        if (!scr_item_set_text(node.items, code, value.text())) value.fail("is too long");
+        return;
+    }
     const PropRow* row = property > 0 ? prop_registered_row(property, ObjectKind::report_node) : nullptr;
     if (!row) value.fail(format_text("\"%s\" is no property of a report node", value.key()));
     PropValue stored;
@@ -151,7 +163,7 @@ std::unique_ptr<rw_node_rec> make_report(const Value& table) {
             append(report->formats, std::move(format));
         }
     }
-    table.allow_only({"name", "parameters", "format"});
+    set_properties(*report, table, {"name", "parameters", "format"});
     return report;
 }
 

@@ -9,6 +9,7 @@
 
 #include <kov/tm.h>
 
+#include "com/activex/properties.h"
 #include "fields/install.h"
 #include "fields/local_data_blocks.h"
 #include "fields/sync_groups.h"
@@ -100,10 +101,11 @@ private:
         // As while a screen is read, tabs are laid out only when all their cards are there.
         screen_.flags.set(ScreenFlag::clear_area);
         attach_module(screen_, source_);
-        properties_.collect(
-            screen_, source_,
-            {"lines", "columns", "attribute", "default_button", "cancel_button", "kpl", "keys", "field", "label", "box",
-             "group", "sync", "table_view", "splitter", "report", "include", "grid_width", "grid_height"});
+        properties_.collect(screen_, source_,
+                            {"lines", "columns", "attribute", "default_button", "cancel_button", "kpl", "keys", "field",
+                             "label", "box", "group", "sync", "table_view", "splitter", "report", "include",
+                             "grid_width", "grid_height", "pixel_cell"});
+        if (const Value* const cell = source_.find("pixel_cell")) set_pixel_cell(screen_, *cell);
         if (const Value* const keys = source_.find("keys")) {
             for (const Value& entry : keys->members()) screen_.control_strings.push_back(binding_of(entry));
         }
@@ -117,7 +119,7 @@ private:
             describe(
                 field, table,
                 {"name", "type", "line", "column", "length", "elements", "line_step", "column_step", "max_occurrences",
-                 "max_data_length", "text", "selected", "attribute", "kpl", "card", "link_type"});
+                 "max_data_length", "text", "selected", "attribute", "kpl", "card", "link_type", "pixels"});
             // A link's own "type" property would clash with the widget type.
             if (const Value* const link_type = table.find("link_type"))
                 properties_.collect_as(field, *link_type, PR_TYPE);
@@ -126,14 +128,16 @@ private:
         for (const auto& [field, table] : fields_) make_scrolling(*field, *table);
 
         for (const Value& table : elements_of(source_, "label")) {
-            describe(make_label(screen_, table), table, {"name", "line", "column", "text", "attribute", "card"});
+            describe(make_label(screen_, table), table,
+                     {"name", "line", "column", "text", "attribute", "card", "pixels"});
         }
         for (const Value& table : elements_of(source_, "box")) {
             box_rec& box = make_box(screen_, table);
             boxes_.emplace_back(&box, &table);
             attach_module(box, table);
             describe(box, table,
-                     {"name", "type", "line", "column", "lines", "columns", "members", "attribute", "kpl", "card"});
+                     {"name", "type", "line", "column", "lines", "columns", "members", "attribute", "kpl", "card",
+                      "pixels"});
         }
     }
 
@@ -260,6 +264,7 @@ private:
             if (!scr_item_set_text(object.items, ItemCode::name, name->text())) fail_on(*name, "is too long");
         }
         properties_.collect(object, table, own_keys);
+        if (const Value* const pixels = table.find("pixels")) set_pixel_geometry(object, *pixels, screen_);
         if (const Value* const card = table.find("card")) on_cards_.emplace_back(&object, card);
     }
 
@@ -304,6 +309,7 @@ std::string compile_screen(const Source& source) {
     splitter_install_properties();
     tm_install_properties();
     report_install();
+    ax_properties_install();
 
     // Tests compile screens while others are open. Nothing of theirs may hear of this one.
     const ScopedValue no_display(display_hook, nullptr);

@@ -1,7 +1,9 @@
 #include "kovpack/screen_widgets.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <span>
+#include <vector>
 
 #include "fields/field_info.h"
 #include "fields/put.h"
@@ -12,6 +14,7 @@
 #include "menus/grids/grid.h"
 #include "menus/tabs/tab.h"
 #include "objects/chart_hook.h"
+#include "objects/presentation.h"
 #include "runtime/format.h"
 #include "screen/objects/array_elements.h"
 #include "screen/objects/boxes.h"
@@ -175,6 +178,58 @@ void fill_field(field_rec& field, const Value& table) {
 
 void attach_module(object_rec& object, const Value& table) {
     if (const Value* const source = table.find("kpl")) store_kpl_module(object.items, *source);
+}
+
+namespace {
+
+std::vector<int32_t> pixel_numbers(const Value& list, size_t count) {
+    std::vector<int32_t> numbers;
+    for (const Value& number : list.elements()) numbers.push_back(number.integer(0, 30000));
+    if (numbers.size() != count) list.fail(format_text("needs %d numbers", static_cast<int>(count)));
+    return numbers;
+}
+
+int32_t cell_item(const screen_rec& screen, PxSetting setting) {
+    const std::string text(scr_px_flag_get(screen, setting));
+    const int32_t value = text.empty() ? 0 : std::atoi(text.c_str());
+    return value > 0 ? value : 1;
+}
+
+void set_number(object_rec& object, PxSetting setting, const std::string& text, const Value& source) {
+    if (!scr_px_flag_set(object, setting, text)) source.fail("cannot be stored");
+}
+
+}  // namespace
+
+void set_pixel_cell(screen_rec& screen, const Value& cell) {
+    const std::vector<int32_t> size = pixel_numbers(cell, 2);
+    if (size[0] < 1 || size[1] < 1) cell.fail("a cell is at least one unit wide and high");
+    set_number(screen, PxSetting::cell_width, format_text("%d", size[0]), cell);
+    set_number(screen, PxSetting::cell_height, format_text("%d", size[1]), cell);
+}
+
+void set_pixel_geometry(object_rec& object, const Value& pixels, const screen_rec& screen) {
+    const std::vector<int32_t> at = pixel_numbers(pixels, 4);
+    const double cell_width = cell_item(screen, PxSetting::cell_width);
+    const double cell_height = cell_item(screen, PxSetting::cell_height);
+    const auto number = [&](PxSetting setting, int32_t value) {
+        set_number(object, setting, format_text("%d", value), pixels);
+    };
+    const auto cells = [&](PxSetting setting, int32_t value, double cell) {
+        set_number(object, setting, format_text("%.2f", value / cell), pixels);
+    };
+    number(PxSetting::pixel_left, at[0]);
+    number(PxSetting::pixel_top, at[1]);
+    number(PxSetting::pixel_width, at[2]);
+    number(PxSetting::pixel_height, at[3]);
+    cells(PxSetting::start_column, at[0], cell_width);
+    cells(PxSetting::start_row, at[1], cell_height);
+    if (object.kind == ObjectKind::box) {
+        number(PxSetting::pixel_right, at[0] + at[2]);
+        number(PxSetting::pixel_bottom, at[1] + at[3]);
+        cells(PxSetting::end_column, at[0] + at[2], cell_width);
+        cells(PxSetting::end_row, at[1] + at[3], cell_height);
+    }
 }
 
 }  // namespace kov::pack

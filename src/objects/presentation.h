@@ -62,6 +62,10 @@ enum class PxSetting : std::uint8_t {
     trim_ends = 67,
     kept_image_width = 68,
     kept_image_height = 69,
+    activex_class_id = 72,         // of an ActiveX control, with or without braces
+    activex_properties = 74,       // an ActiveX control's stored properties, one item each; the "ax_" names reach these
+    activex_more_properties = 73,  // stored properties that only the control's own loading reads
+    activex_last_properties = 77,
     text_extent = 75,
     grid_row_height = 76,
 };

@@ -21,7 +21,10 @@
 #include "rw/run/run.h"
 #include "rw/screens/report_screen.h"
 #include "rw/structure/stream.h"
+#include "rw/viewer/print_commands.h"
 #include "rw/viewer/print_settings.h"
+#include "rw/viewer/report_menu.h"
+#include "rw/viewer/viewer.h"
 #include "screen/messages/message_display.h"
 
 namespace kov {
@@ -142,7 +145,9 @@ int answer_event(ReportEvent event, int value, void* data) {
         }
         case ReportEvent::find_node: find_node(*static_cast<NodeSearch*>(data)); return 0;
         case ReportEvent::shutting_down:
+            rw_viewer_shutdown();
             rw_print_settings_shutdown();
+            rw_report_menu_shutdown();
             if (report_library >= 0) sm_l_close(report_library);
             report_library = -1;
             return 0;
@@ -178,7 +183,10 @@ int rw_init() {
     rw_install_kpl_functions();
     rw_properties_install();
     rw_driver_list_init();
+    rw_viewer_start();
     rw_print_settings_start();
+    rw_print_commands_start();
+    rw_report_menu_start();
     rw_page_engine_install();
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "objects/field.h"
 #include "objects/groups.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
@@ -643,13 +644,14 @@ std::optional<std::string> tm_binding_image(const reference_rec& reference, std:
 
 using namespace kov;
 
-int sm_bi_initialize() {
+int sm_bi_initialize() try {
     tm_table_view_rec* const record = current_record();
     if (!record) return -1;
     return start_selection(*record, false, tm_command.saving);
 }
+KOV_BOUNDARY(-1)
 
-int sm_bi_reinitialize() {
+int sm_bi_reinitialize() try {
     tm_table_view_rec* const record = current_record();
     if (!record) return -1;
     bi_ranges_merge(record->images.ranges);
@@ -658,8 +660,9 @@ int sm_bi_reinitialize() {
     }
     return start_selection(*record, true, tm_command.saving);
 }
+KOV_BOUNDARY(-1)
 
-int sm_bi_copy() {
+int sm_bi_copy() try {
     tm_table_view_rec* const record = current_record();
     if (!record) return -1;
     if (!record->updatable) return 0;
@@ -677,15 +680,17 @@ int sm_bi_copy() {
     bi_ranges_merge(record->images.ranges);
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-int sm_bi_compare() {
+int sm_bi_compare() try {
     if (dm_tm_listing_sql()) return sm_tm_inquire(TM_OCC_TYPE);
     tm_table_view_rec* const record = current_record();
     if (!record) return -1;
     return bi_status(*record, record->occurrence);
 }
+KOV_BOUNDARY(-1)
 
-const char* sm_bi_getval(const char* reference) {
+const char* sm_bi_getval(const char* reference) try {
     std::string_view text = trim(text_view(reference));
     if (!text.starts_with("@bi(") && !text.starts_with("@BI(")) return nullptr;
     text.remove_prefix(4);
@@ -708,33 +713,40 @@ const char* sm_bi_getval(const char* reference) {
         static_cast<int>(std::strtol(std::string(digits).c_str(), nullptr, 10)) * (negative ? -1 : 1);
     return getter_answer(field_for_lookup(field), occurrence, {});
 }
+KOV_BOUNDARY({})
 
-const char* sm_i_get_bi_data(const char* field, int occurrence) {
+const char* sm_i_get_bi_data(const char* field, int occurrence) try {
     return getter_answer(field_for_lookup(text_view(field)), occurrence, {});
 }
+KOV_BOUNDARY({})
 
-const char* sm_o_get_bi_data(int field_number, int occurrence) {
+const char* sm_o_get_bi_data(int field_number, int occurrence) try {
     return getter_answer(field_by_number(field_number), occurrence, {});
 }
+KOV_BOUNDARY({})
 
-const char* sm_i_get_tv_bi_data(const char* field, int occurrence, const char* table_view) {
+const char* sm_i_get_tv_bi_data(const char* field, int occurrence, const char* table_view) try {
     if (text_view(table_view).empty()) return nullptr;
     return getter_answer(field_for_lookup(text_view(field)), occurrence, text_view(table_view));
 }
+KOV_BOUNDARY({})
 
-const char* sm_o_get_tv_bi_data(int field_number, int occurrence, const char* table_view) {
+const char* sm_o_get_tv_bi_data(int field_number, int occurrence, const char* table_view) try {
     if (text_view(table_view).empty()) return nullptr;
     return getter_answer(field_by_number(field_number), occurrence, text_view(table_view));
 }
+KOV_BOUNDARY({})
 
-int sm_tm_old_bi_context(int rule) {
+int sm_tm_old_bi_context(int rule) try {
     const int previous = old_context_rule ? 1 : 0;
     if (rule == 0 || rule == 1) old_context_rule = rule == 1;
     return previous;
 }
+KOV_BOUNDARY(-1)
 
-int sm_tm_set_save_backward(int backward) {
+int sm_tm_set_save_backward(int backward) try {
     const int previous = save_backward ? 1 : 0;
     save_backward = backward != 0;
     return previous;
 }
+KOV_BOUNDARY(-1)

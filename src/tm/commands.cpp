@@ -11,7 +11,9 @@
 #include "dm/tokens.h"
 #include "kpl/trace/trace_hook.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/messages.h"
+#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "screen/help/zoom.h"
 #include "screen/windows/screen_entry.h"
@@ -378,6 +380,8 @@ int run_walk(Run& run) {
 }
 
 int carry_out(Run& run) {
+    // Widgets made since the transaction started keep the look they have before it restyles them.
+    if (run.command != TM_START && tm_save_field_looks() == SM_MALLOC) return DM_TM_ERR_MALLOC;
     switch (run.command) {
         case TM_START: return run_start(run);
         case TM_CHANGE: return run_change(run);
@@ -515,7 +519,7 @@ std::string composed_message(const Run& run, int code) {
 
 using namespace kov;
 
-int sm_tm_command(const char* text) {
+int sm_tm_command(const char* text) try {
     tm_command.validate = false;
     if (!current_screen) return -1;
     const ZoomedFieldScope zoom;
@@ -527,6 +531,13 @@ int sm_tm_command(const char* text) {
     int code = 0;
     bool refused_while_running = false;
     bool passed = false;
+    // Also when memory runs out inside the command: no later command may be refused as nested.
+    const ScopeExit end_of_command([&passed] {
+        if (passed) {
+            tm_command.in_progress = false;
+            tm_command.selecting = false;
+        }
+    });
     if (tm_command.in_progress) {
         note(DM_TM_IN_PROGRESS);
         code = DM_TM_ERR_IN_PROGRESS;
@@ -596,3 +607,4 @@ int sm_tm_command(const char* text) {
     trace_transaction(StatementTrace::end, run.text.c_str());
     return result;
 }
+KOV_BOUNDARY(-1)

@@ -11,6 +11,7 @@
 #include <kov/tm.h>
 #include <kov/tm_generation.h>
 
+#include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
 #include "tm/properties.h"
@@ -467,7 +468,7 @@ int handle(int event) {
 
 using namespace kov;
 
-int dm_common_model(int event) {
+int dm_common_model(int event) try {
     model.select_cursor = text_item(TM_SV_SELECT_CURSOR);
     model.save_cursor = text_item(TM_SAVE_CURSOR);
     if (model.save_cursor.empty()) {
@@ -479,3 +480,4 @@ int dm_common_model(int event) {
     sm_tm_pset(TM_SAVE_CURSOR, model.save_cursor.c_str());
     return result;
 }
+KOV_BOUNDARY(-1)

@@ -12,6 +12,7 @@
 #include <kov/tm_generation.h>
 
 #include "dm/odbc/driver.h"
+#include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/messages.h"
 
@@ -86,13 +87,14 @@ int run() {
 
 using namespace kov;
 
-int dm_odb1(int event) {
+int dm_odb1(int event) try {
     if (event != TM_SAVE_SET_MODE) return TM_PROCEED;
     if (sm_tm_inquire(TM_FULL) && dm_odb_preserves_cursor() == 0) sm_tm_iset(TM_VALUE, 0);
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-int dm_kdb1(int event) {
+int dm_kdb1(int event) try {
     switch (event) {
         case TM_INSERT_EXEC: push_check(); return TM_PROCEED;
         case TM_UPDATE_EXEC:
@@ -105,3 +107,4 @@ int dm_kdb1(int event) {
         default: return TM_PROCEED;
     }
 }
+KOV_BOUNDARY(-1)

@@ -10,6 +10,7 @@
 #include <kov/tm.h>
 
 #include "kpl/trace/trace_hook.h"
+#include "runtime/boundary.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/memory.h"
@@ -265,7 +266,7 @@ int sm_tm_sqlgen_check(int result) {
 
 using namespace kov;
 
-int sm_tm_error(const char* caller, const char* text, const char* user_text, int severity) {
+int sm_tm_error(const char* caller, const char* text, const char* user_text, int severity) try {
     const std::string_view caller_view = text_view(caller);
     const std::string_view message = text_view(text);
     const std::string_view user = text_view(user_text);
@@ -282,27 +283,37 @@ int sm_tm_error(const char* caller, const char* text, const char* user_text, int
     if (log_state.suppress_level != 0 && severity <= log_state.suppress_level) return 0;
     return write_entry(caller_view, message, user, severity);
 }
+KOV_BOUNDARY(-1)
 
-int sm_tm_msg_error(const char* caller, int message) {
+int sm_tm_msg_error(const char* caller, int message) try {
     if (message == 0 || message == DM_TM_ALREADY) return 0;
     return sm_tm_error(caller, sm_msg_get(message), nullptr, TM_ERROR);
 }
+KOV_BOUNDARY(-1)
 
-int sm_tm_msg_emsg(const char* caller, int message) {
+int sm_tm_msg_emsg(const char* caller, int message) try {
     if (message == 0 || message == DM_TM_ALREADY) return 0;
     return sm_tm_error(caller, sm_msg_get(message), nullptr, TM_EMSG);
 }
+KOV_BOUNDARY(-1)
 
-int sm_tm_msg_count_error(const char* caller, int message, int count) {
+int sm_tm_msg_count_error(const char* caller, int message, int count) try {
     if (message == 0 || message == DM_TM_ALREADY) return 0;
     return sm_tm_error(caller, format_text("%s %d", sm_msg_get(message), count).c_str(), nullptr, TM_ERROR);
 }
+KOV_BOUNDARY(-1)
 
-int sm_tm_command_errset(const char* caller, int code) { return sm_tm_command_msgset(caller, code, TM_ERROR, nullptr); }
+int sm_tm_command_errset(const char* caller, int code) try {
+    return sm_tm_command_msgset(caller, code, TM_ERROR, nullptr);
+}
+KOV_BOUNDARY(-1)
 
-int sm_tm_command_emsgset(const char* caller, int code) { return sm_tm_command_msgset(caller, code, TM_EMSG, nullptr); }
+int sm_tm_command_emsgset(const char* caller, int code) try {
+    return sm_tm_command_msgset(caller, code, TM_EMSG, nullptr);
+}
+KOV_BOUNDARY(-1)
 
-int sm_tm_errorlog(int mode, int value, const char* file_name) {
+int sm_tm_errorlog(int mode, int value, const char* file_name) try {
     switch (mode) {
         case TM_ERR_KEEP: log_state.keep = value != 0; return 0;
         case TM_ERR_SUPPRESS: log_state.suppress_level = value; return 0;
@@ -323,10 +334,16 @@ int sm_tm_errorlog(int mode, int value, const char* file_name) {
         default: return -1;
     }
 }
+KOV_BOUNDARY(-1)
 
-int sm_tm_error_next() { return log_state.next_entry; }
+int sm_tm_error_next() try { return log_state.next_entry; }
+KOV_BOUNDARY(-1)
 
-int sm_tm_error_severity(int entry) { return read_entry(entry) == 0 ? log_state.severity : -1; }
-const char* sm_tm_error_caller(int entry) { return entry_text(entry, 0); }
-const char* sm_tm_error_text(int entry) { return entry_text(entry, 1); }
-const char* sm_tm_error_user_use(int entry) { return entry_text(entry, 2); }
+int sm_tm_error_severity(int entry) try { return read_entry(entry) == 0 ? log_state.severity : -1; }
+KOV_BOUNDARY(-1)
+const char* sm_tm_error_caller(int entry) try { return entry_text(entry, 0); }
+KOV_BOUNDARY({})
+const char* sm_tm_error_text(int entry) try { return entry_text(entry, 1); }
+KOV_BOUNDARY({})
+const char* sm_tm_error_user_use(int entry) try { return entry_text(entry, 2); }
+KOV_BOUNDARY({})

@@ -14,6 +14,7 @@
 #include "kpl/calls.h"
 #include "kpl/functions/registry.h"
 #include "kpl/trace/trace_hook.h"
+#include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/memory.h"
 #include "runtime/messages.h"
@@ -236,7 +237,7 @@ int sm_tm_trans_model(int event) {
 
 using namespace kov;
 
-int sm_tm_push_model_event(int event) {
+int sm_tm_push_model_event(int event) try {
     constexpr const char* caller = "tmsubs: sm_tm_push_model_event";
     if (event == 0) {
         sm_tm_error(caller, sm_msg_get(DM_BAD_ARGS), nullptr, TM_WARNING);
@@ -248,29 +249,34 @@ int sm_tm_push_model_event(int event) {
     sm_tm_error(caller, sm_msg_get(DM_MAX_DEPTH), nullptr, TM_WARNING);
     return overwritten;
 }
+KOV_BOUNDARY(-1)
 
-int sm_tm_pop_model_event() {
+int sm_tm_pop_model_event() try {
     const int event = std::exchange(model_stack.slots[static_cast<std::size_t>(model_stack.top)], 0);
     model_stack.top = (model_stack.top + 1) % tm_model_stack_size;
     return event;
 }
+KOV_BOUNDARY(-1)
 
-int sm_tm_clear_model_events() {
+int sm_tm_clear_model_events() try {
     model_stack = {};
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-int sm_tm_event(const char* name) {
+int sm_tm_event(const char* name) try {
     const std::string wanted = to_upper(text_view(name));
     const auto found =
         std::lower_bound(event_table.begin(), event_table.end(), wanted,
                          [](const EventName& entry, const std::string& key) { return entry.name < key; });
     return found != event_table.end() && found->name == wanted ? found->code : 0;
 }
+KOV_BOUNDARY(-1)
 
-const char* sm_tm_event_name(int event) { return scratch_text(event_text(event)); }
+const char* sm_tm_event_name(int event) try { return scratch_text(event_text(event)); }
+KOV_BOUNDARY({})
 
-int sm_tm_dbi_checker(int event) {
+int sm_tm_dbi_checker(int event) try {
     constexpr const char* caller = "tmsubs: sm_tm_dbi_checker";
     int code = static_cast<int>(std::strtol(dm_var_get_str(DmVariable::return_code).c_str(), nullptr, 10));
     if (code == DM_NO_MORE_ROWS || code == DM_END_OF_PROC) code = 0;
@@ -296,8 +302,9 @@ int sm_tm_dbi_checker(int event) {
     sm_tm_command_errset(caller, DM_TM_ERR_DBI);
     return -1;
 }
+KOV_BOUNDARY(-1)
 
-int sm_tm_failure_message(int event, const char* caller, const char* text) {
+int sm_tm_failure_message(int event, const char* caller, const char* text) try {
     tm_context_rec* const transaction = tm_current();
     if (!transaction) return 0;
     if (transaction->status == 0) transaction->status = -1;
@@ -325,8 +332,9 @@ int sm_tm_failure_message(int event, const char* caller, const char* text) {
     if (transaction->message_text.empty()) transaction->message_text = buffer;
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-int sm_tm_handling(int request) {
+int sm_tm_handling(int request) try {
     constexpr const char* caller = "tmsubs: sm_tm_handling";
     tm_context_rec* const transaction = tm_current();
     const tm_table_view_rec* const record = transaction ? transaction->current : nullptr;
@@ -385,7 +393,10 @@ int sm_tm_handling(int request) {
     sm_tm_command_msgset(caller, DM_TM_ERR_GENERAL, TM_EMSG, text.c_str());
     return -1;
 }
+KOV_BOUNDARY(-1)
 
-int sm_tm_dbms(const char* statement) { return dm_dbms(statement); }
+int sm_tm_dbms(const char* statement) try { return dm_dbms(statement); }
+KOV_BOUNDARY(-1)
 
-int dm_tm_listing_sql() { return 0; }
+int dm_tm_listing_sql() try { return 0; }
+KOV_BOUNDARY(-1)

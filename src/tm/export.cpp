@@ -21,6 +21,7 @@
 #include "objects/groups.h"
 #include "objects/ids.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "tm/before_images.h"
 #include "tm/notifications.h"
 #include "tm/state.h"
@@ -755,54 +756,67 @@ bool in_server_view(const tm_table_view_rec& record, std::string_view name) {
 
 }  // namespace
 
-int sm_tm_export_data(void* stream, sm_tm_write_function write, int all) {
+int sm_tm_export_data(void* stream, sm_tm_write_function write, int all) try {
     return tm_export_data(writer_of(stream, write), all != 0);
 }
-int sm_tm_import_data(void* stream, sm_tm_read_function read) { return tm_import_data(reader_of(stream, read)); }
-int sm_tm_export_screen_data(void* stream, sm_tm_write_function write, int all) {
+KOV_BOUNDARY(-1)
+int sm_tm_import_data(void* stream, sm_tm_read_function read) try { return tm_import_data(reader_of(stream, read)); }
+KOV_BOUNDARY(-1)
+int sm_tm_export_screen_data(void* stream, sm_tm_write_function write, int all) try {
     return tm_export_screen_data(writer_of(stream, write), all != 0);
 }
-int sm_tm_import_screen_data(void* stream, sm_tm_read_function read) {
+KOV_BOUNDARY(-1)
+int sm_tm_import_screen_data(void* stream, sm_tm_read_function read) try {
     return tm_import_screen_data(reader_of(stream, read));
 }
+KOV_BOUNDARY(-1)
 
-int sm_tm_export_data_fp() {
+int sm_tm_export_data_fp() try {
     if (!tm_current()) return -1;
     return write_file([](const TmWrite& write) { return tm_export_data(write, false); });
 }
-int sm_tm_import_data_fp() {
+KOV_BOUNDARY(-1)
+int sm_tm_import_data_fp() try {
     return read_file([](const TmRead& read) { return tm_import_data(read); });
 }
-int sm_tm_export_screen_data_fp() {
+KOV_BOUNDARY(-1)
+int sm_tm_export_screen_data_fp() try {
     if (tm_transactions().empty()) return -1;
     return write_file([](const TmWrite& write) { return tm_export_screen_data(write, true); });
 }
-int sm_tm_import_screen_data_fp() {
+KOV_BOUNDARY(-1)
+int sm_tm_import_screen_data_fp() try {
     return read_file([](const TmRead& read) { return tm_import_screen_data(read); });
 }
+KOV_BOUNDARY(-1)
 
-int sm_tm_export_sv_data_fp(const char* server_view) {
+int sm_tm_export_sv_data_fp(const char* server_view) try {
     const std::string name = server_view ? server_view : "";
     return export_some([&](const tm_table_view_rec& record) { return in_server_view(record, name); }, false,
                        server_view);
 }
-int sm_tm_import_sv_data_fp(const char* server_view) {
+KOV_BOUNDARY(-1)
+int sm_tm_import_sv_data_fp(const char* server_view) try {
     const std::string name = server_view ? server_view : "";
     return import_some([&](const tm_table_view_rec& record) { return in_server_view(record, name); }, server_view);
 }
-int sm_tm_export_tv_data_fp(const char* table_view) {
+KOV_BOUNDARY(-1)
+int sm_tm_export_tv_data_fp(const char* table_view) try {
     const std::string name = table_view ? table_view : "";
     return export_some([&](const tm_table_view_rec& record) { return record.name == name; }, true, table_view);
 }
-int sm_tm_import_tv_data_fp(const char* table_view) {
+KOV_BOUNDARY(-1)
+int sm_tm_import_tv_data_fp(const char* table_view) try {
     const std::string name = table_view ? table_view : "";
     return import_some([&](const tm_table_view_rec& record) { return record.name == name; }, table_view);
 }
+KOV_BOUNDARY(-1)
 
-int sm_tm_ap_exported(int field_object) {
+int sm_tm_ap_exported(int field_object) try {
     const object_rec* const object = obj_from_id(field_object);
     const field_rec* const field =
         object && object->kind == ObjectKind::field ? static_cast<const field_rec*>(object) : nullptr;
     const exported_attr* const attribute = field ? attr_find<exported_attr>(*field) : nullptr;
     return attribute && attribute->exported ? 1 : 0;
 }
+KOV_BOUNDARY(-1)

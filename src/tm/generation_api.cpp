@@ -9,6 +9,7 @@
 
 #include "dm/status/handlers.h"
 #include "dm/status/variables.h"
+#include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
@@ -125,7 +126,7 @@ int set_flag(bool& setting, int on) { return std::exchange(setting, on != 0) ? 1
 
 using namespace kov;
 
-int dm_gen_sql_info(int kind, const char*) {
+int dm_gen_sql_info(int kind, const char*) try {
     switch (kind) {
         case SELECT: return sm_tm_sqlgen_check(gen_select_info());
         case VALIDATE: {
@@ -141,8 +142,9 @@ int dm_gen_sql_info(int kind, const char*) {
         default: return 0;
     }
 }
+KOV_BOUNDARY(-1)
 
-int dm_exec_sql(int kind, const char* cursor) {
+int dm_exec_sql(int kind, const char* cursor) try {
     tm_table_view_rec* const record = current_record();
     if (!record) return bad_arguments(caller_exec);
     dm_handler_reset_last();
@@ -151,8 +153,9 @@ int dm_exec_sql(int kind, const char* cursor) {
         return handler->result;
     return sm_tm_sqlgen_check(result);
 }
+KOV_BOUNDARY(-1)
 
-int dm_free_sql_info(int kind) {
+int dm_free_sql_info(int kind) try {
     if (kind == SELECT) {
         tm_table_view_rec* const record = current_record();
         if (!record) return 0;
@@ -164,8 +167,9 @@ int dm_free_sql_info(int kind) {
     }
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-int dm_gen_set_select_suffix(const char* text) {
+int dm_gen_set_select_suffix(const char* text) try {
     sql_info_rec* const info = current_info();
     if (!info) {
         sm_tm_msg_error(caller_suffix, DM_TM_INTERNAL);
@@ -174,68 +178,83 @@ int dm_gen_set_select_suffix(const char* text) {
     info->suffix = std::string(text_view(text));
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-int dm_gen_change_select_list(const char*, const char* expression, const char* target, int mode) {
+int dm_gen_change_select_list(const char*, const char* expression, const char* target, int mode) try {
     sql_info_rec* const info = current_info();
     if (!info || !expression) return -1;
     return as_edit_result(info->add_select(text_view(expression), text_view(target), mode));
 }
+KOV_BOUNDARY(-1)
 
-int dm_gen_change_select_from(const char*, const char* table, const char* alias, int mode) {
+int dm_gen_change_select_from(const char*, const char* table, const char* alias, int mode) try {
     sql_info_rec* const info = current_info();
     if (!info) return -1;
     if (!table) return 0;
     return as_edit_result(info->add_from(table, text_view(alias), mode));
 }
+KOV_BOUNDARY(-1)
 
-int dm_gen_change_select_where(const char*, const char* text, int mode) {
+int dm_gen_change_select_where(const char*, const char* text, int mode) try {
     return change_text(&sql_info_rec::where, text, mode);
 }
-int dm_gen_change_select_group_by(const char*, const char* text, int mode) {
+KOV_BOUNDARY(-1)
+int dm_gen_change_select_group_by(const char*, const char* text, int mode) try {
     return change_text(&sql_info_rec::group_by, text, mode);
 }
-int dm_gen_change_select_having(const char*, const char* text, int mode) {
+KOV_BOUNDARY(-1)
+int dm_gen_change_select_having(const char*, const char* text, int mode) try {
     return change_text(&sql_info_rec::having, text, mode);
 }
+KOV_BOUNDARY(-1)
 
-int dm_gen_change_select_order_by(const char*, const char* name, int sort, int mode) {
+int dm_gen_change_select_order_by(const char*, const char* name, int sort, int mode) try {
     sql_info_rec* const info = current_info();
     if (!info) return -1;
     return as_edit_result(info->change_order(text_view(name), sort, mode));
 }
+KOV_BOUNDARY(-1)
 
 int dm_gen_change_execute_using(const char*, const char* name, const char* value, int occurrence, int relation,
-                                int mode) {
+                                int mode) try {
     sql_info_rec* const info = current_info();
     if (!info) return -1;
     if (relation < DM_GEN_ABSOLUTE_OCCUR || relation > DM_GEN_RELATIVE_TO_CHILD) return -2;
     const bool parent = relation == DM_GEN_RELATIVE_TO_PARENT;
     return as_edit_result(info->add_binding(parent, text_view(name), text_view(value), occurrence, relation, mode));
 }
+KOV_BOUNDARY(-1)
 
-int dm_gen_change_select_suffix(const char*, const char* text) {
+int dm_gen_change_select_suffix(const char*, const char* text) try {
     sql_info_rec* const info = current_info();
     if (!info) return -1;
     info->suffix = text ? std::optional<std::string>(text) : std::nullopt;
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-const char* dm_gen_get_tv_alias(const char* table_view) {
+const char* dm_gen_get_tv_alias(const char* table_view) try {
     return lent_text(gen_table_view_alias(text_view(table_view)));
 }
+KOV_BOUNDARY({})
 
-int dm_set_regenerate_sql(int on) { return set_flag(gen_settings.regenerate, on); }
-int dm_set_selective_insert(int on) { return set_flag(gen_settings.selective_insert, on); }
-int dm_set_selective_update(int on) { return set_flag(gen_settings.selective_update, on); }
-int dm_set_empty_is_null(int on) { return set_flag(gen_settings.empty_is_null, on); }
+int dm_set_regenerate_sql(int on) try { return set_flag(gen_settings.regenerate, on); }
+KOV_BOUNDARY(-1)
+int dm_set_selective_insert(int on) try { return set_flag(gen_settings.selective_insert, on); }
+KOV_BOUNDARY(-1)
+int dm_set_selective_update(int on) try { return set_flag(gen_settings.selective_update, on); }
+KOV_BOUNDARY(-1)
+int dm_set_empty_is_null(int on) try { return set_flag(gen_settings.empty_is_null, on); }
+KOV_BOUNDARY(-1)
 
-int sm_tm_set_max_bind_name_len(int length) {
+int sm_tm_set_max_bind_name_len(int length) try {
     const int previous = gen_settings.max_bind_name_length;
     if (length >= 0) gen_settings.max_bind_name_length = length;
     return previous;
 }
+KOV_BOUNDARY(-1)
 
-int dm_val_relative() {
+int dm_val_relative() try {
     const sql_info_rec* const info = gen_validation();
     if (!info) return 0;
     for (const gen_binding& binding : info->parent_bindings) {
@@ -244,3 +263,4 @@ int dm_val_relative() {
     }
     return 0;
 }
+KOV_BOUNDARY(-1)

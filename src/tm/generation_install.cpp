@@ -6,6 +6,7 @@
 #include "kpl/functions/registry.h"
 #include "kpl/functions/rows.h"
 #include "tm/events.h"
+#include "tm/notifications.h"
 
 namespace kov {
 
@@ -35,6 +36,11 @@ void tm_generation_install() {
     });
     dm_common_model_function = dm_common_model;
     install_functions(HookKind::field, {hook_row("sm_fkeyval", sm_fkeyval)});
+    // Leaving a field with a validation link looks its key up. Only a lookup that failed refuses the field: an empty
+    // or incomplete key is no objection, since its other parts may still be typed.
+    tm_field_validation_hook = [](int field, int occurrence, int flags) {
+        return sm_fkeyval(field, nullptr, occurrence, flags) < 0 ? -1 : 0;
+    };
 
     // The services that model libraries reach by number.
     kov_function* const services = dm_model_services().services;

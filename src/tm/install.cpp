@@ -26,6 +26,7 @@
 #include "menus/menu/manager.h"
 #include "objects/field.h"
 #include "objects/groups.h"
+#include "runtime/boundary.h"
 #include "runtime/text.h"
 #include "tm/commands_install.h"
 #include "tm/constants.h"
@@ -227,7 +228,7 @@ void tm_install_properties() {
 
 using namespace kov;
 
-int dm_dbi6_init() {
+int dm_dbi6_init() try {
     dm_model_vector_fill();
     dm_driver_services().tp_monitor_text = slot(tp_monitor_text);
     dm_driver_services().xa_in_tran = sm_xa_in_tran;
@@ -243,3 +244,4 @@ int dm_dbi6_init() {
     sm_n_mnitem_change(MNL_APPLIC, system_menu_script, system_main_menu, "sm_transaction", MNI_ACTIVE, 1, nullptr);
     return 0;
 }
+KOV_BOUNDARY(-1)

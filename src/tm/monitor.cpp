@@ -5,6 +5,7 @@
 
 #include "objects/ids.h"
 #include "objects/properties.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 
 namespace kov {
@@ -27,23 +28,33 @@ int tp_monitor_text(const char* text) {
 
 using namespace kov;
 
-int sm_tp_exec(const char* text) {
+int sm_tp_exec(const char* text) try {
     (void)text;
     return -2;
 }
+KOV_BOUNDARY(-1)
 
-int sm_xa_begin() { return -1; }
-int sm_xa_commit() { return -1; }
-int sm_xa_rollback() { return -1; }
+int sm_xa_begin() try { return -1; }
+KOV_BOUNDARY(-1)
+int sm_xa_commit() try { return -1; }
+KOV_BOUNDARY(-1)
+int sm_xa_rollback() try { return -1; }
+KOV_BOUNDARY(-1)
 
-int sm_xa_set_timeout(int seconds) {
+int sm_xa_set_timeout(int seconds) try {
     (void)seconds;
     return -1;
 }
+KOV_BOUNDARY(-1)
 
-int sm_xa_commit_return(int mode) { return prop_store({application_id, PR_TP_COMMIT_RETURN}, mode); }
+int sm_xa_commit_return(int mode) try { return prop_store({application_id, PR_TP_COMMIT_RETURN}, mode); }
+KOV_BOUNDARY(-1)
 
-const char* sm_xa_err_msg() { return application_text(PR_TP_EXC_MSG); }
-const char* sm_xa_mon_err_msg() { return application_text(PR_TP_MON_EXC_MSG); }
-int sm_xa_in_tran() { return application_int(PR_TP_TRAN_LEVEL); }
-int sm_xa_status() { return application_int(PR_TP_TRAN_STATUS); }
+const char* sm_xa_err_msg() try { return application_text(PR_TP_EXC_MSG); }
+KOV_BOUNDARY({})
+const char* sm_xa_mon_err_msg() try { return application_text(PR_TP_MON_EXC_MSG); }
+KOV_BOUNDARY({})
+int sm_xa_in_tran() try { return application_int(PR_TP_TRAN_LEVEL); }
+KOV_BOUNDARY(-1)
+int sm_xa_status() try { return application_int(PR_TP_TRAN_STATUS); }
+KOV_BOUNDARY(-1)

@@ -10,6 +10,7 @@
 #include <kov/fields.h>
 #include <kov/tm.h>
 
+#include "dm/dialogs/database_menu.h"
 #include "fields/field_info.h"
 #include "fields/reference.h"
 #include "fields/sync_groups.h"
@@ -213,8 +214,8 @@ const screen_rec* screen_of_data(DatabaseEvent event, const void* data) {
 
 int notice(DatabaseEvent event, int value, int field_number, int occurrence, const void* data) {
     switch (event) {
-        case DatabaseEvent::connected:
-        case DatabaseEvent::disconnected: return 0;
+        case DatabaseEvent::connected: dm_update_connection_menu(ConnectionEvent::connected); return 0;
+        case DatabaseEvent::disconnected: dm_update_connection_menu(ConnectionEvent::closed); return 0;
         case DatabaseEvent::is_only_listing: return dm_tm_listing_sql();
         case DatabaseEvent::register_java: return 0;
         case DatabaseEvent::rows_sorted: tracking.on = value != 0; return 0;

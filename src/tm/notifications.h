@@ -11,8 +11,8 @@ bool tm_tracking();
 // Switches the noting of changes, answering the old setting.
 bool tm_set_tracking(bool on);
 
-// The validation of a field through its table view's links, provided by SQL generation: (field number, occurrence,
-// flags), 0 or a failure. Empty until that is installed; fields are then not validated by the manager.
+// The validation of a field through its validation link, filled by SQL generation's installation: (field number,
+// occurrence, flags), 0 or a failure. While it is empty the manager does not validate fields.
 inline int (*tm_field_validation_hook)(int field_number, int occurrence, int flags) = nullptr;
 
 }  // namespace kov

@@ -2,6 +2,7 @@
 #include "objects/field.h"
 #include "objects/groups.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
 #include "tm/property_rules.h"
@@ -38,30 +39,38 @@ int set_property(object_rec* object, int number, int occurrence, const char* tex
 
 using namespace kov;
 
-const char* sm_tm_prop_get(int field_number, int number) { return sm_tm_prop_get_m(field_number, number, 0); }
+const char* sm_tm_prop_get(int field_number, int number) try { return sm_tm_prop_get_m(field_number, number, 0); }
+KOV_BOUNDARY({})
 
-const char* sm_tm_prop_get_m(int field_number, int number, int occurrence) {
+const char* sm_tm_prop_get_m(int field_number, int number, int occurrence) try {
     return property_text(tm_field_holder(field_number), number, occurrence);
 }
+KOV_BOUNDARY({})
 
-const char* sm_n_tm_prop_get(const char* name, int number) { return sm_n_tm_prop_get_m(name, number, 0); }
+const char* sm_n_tm_prop_get(const char* name, int number) try { return sm_n_tm_prop_get_m(name, number, 0); }
+KOV_BOUNDARY({})
 
-const char* sm_n_tm_prop_get_m(const char* name, int number, int occurrence) {
+const char* sm_n_tm_prop_get_m(const char* name, int number, int occurrence) try {
     return property_text(named_object(text_view(name)), number, occurrence);
 }
+KOV_BOUNDARY({})
 
-int sm_tm_prop_set(int field_number, int number, const char* text) {
+int sm_tm_prop_set(int field_number, int number, const char* text) try {
     return sm_tm_prop_set_m(field_number, number, 0, text);
 }
+KOV_BOUNDARY(-1)
 
-int sm_tm_prop_set_m(int field_number, int number, int occurrence, const char* text) {
+int sm_tm_prop_set_m(int field_number, int number, int occurrence, const char* text) try {
     return set_property(tm_field_holder(field_number), number, occurrence, text);
 }
+KOV_BOUNDARY(-1)
 
-int sm_n_tm_prop_set(const char* name, int number, const char* text) {
+int sm_n_tm_prop_set(const char* name, int number, const char* text) try {
     return sm_n_tm_prop_set_m(name, number, 0, text);
 }
+KOV_BOUNDARY(-1)
 
-int sm_n_tm_prop_set_m(const char* name, int number, int occurrence, const char* text) {
+int sm_n_tm_prop_set_m(const char* name, int number, int occurrence, const char* text) try {
     return set_property(named_object(text_view(name)), number, occurrence, text);
 }
+KOV_BOUNDARY(-1)

@@ -8,6 +8,7 @@
 #include "objects/groups.h"
 #include "objects/ids.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "tm/before_images.h"
 #include "tm/property_rules.h"
 #include "tm/relations.h"
@@ -195,9 +196,11 @@ int tm_regenerate_update_sql(int value) { return switch_setting(settings.regener
 
 using namespace kov;
 
-int dm_set_tm_clear_fast(int value) {
+int dm_set_tm_clear_fast(int value) try {
     if (value == 0 || value == 1 || value == 9999) settings.clear_fast = value;
     return settings.clear_fast;
 }
+KOV_BOUNDARY(-1)
 
-int dm_set_tm_protect_elements(int value) { return switch_setting(settings.protect_elements, value); }
+int dm_set_tm_protect_elements(int value) try { return switch_setting(settings.protect_elements, value); }
+KOV_BOUNDARY(-1)

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <list>
 
+#include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/memory.h"
 #include "runtime/messages.h"
@@ -300,7 +301,7 @@ void tm_note_refused(const char* caller, int id) {
 
 using namespace kov;
 
-int sm_tm_inquire(int id) {
+int sm_tm_inquire(int id) try {
     const StateItem* const item = item_of(id);
     if (!readable(item, false)) {
         sm_tm_command_errset("tmsubs: sm_tm_inquire", DM_TM_ERR_BAD_MEMBER);
@@ -310,8 +311,9 @@ int sm_tm_inquire(int id) {
     const tm_context_rec* const transaction = tm_current();
     return transaction ? integer_item(*transaction, id) : 0;
 }
+KOV_BOUNDARY(-1)
 
-int sm_tm_iset(int id, int value) {
+int sm_tm_iset(int id, int value) try {
     const StateItem* const item = item_of(id);
     if (!writable(item, false)) {
         tm_note_refused("tmsubs: sm_tm_iset", id);
@@ -334,8 +336,9 @@ int sm_tm_iset(int id, int value) {
     set_reporter(id);
     return -2;
 }
+KOV_BOUNDARY(-1)
 
-const char* sm_tm_pinquire(int id) {
+const char* sm_tm_pinquire(int id) try {
     if (!readable(item_of(id), true)) {
         tm_note_refused("tmsubs: sm_tm_pinquire", id);
         return scratch_text("");
@@ -343,8 +346,9 @@ const char* sm_tm_pinquire(int id) {
     const std::string text = tm_text_item(id);
     return scratch_text(text.size() >= scratch_buffer_size ? std::string_view() : std::string_view(text));
 }
+KOV_BOUNDARY({})
 
-int sm_tm_pcopy(int id, char* buffer, int maximum) {
+int sm_tm_pcopy(int id, char* buffer, int maximum) try {
     constexpr const char* caller = "tmsubs: sm_tm_pcopy";
     const tm_context_rec* const transaction = tm_current();
     if (!transaction) {
@@ -366,8 +370,9 @@ int sm_tm_pcopy(int id, char* buffer, int maximum) {
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-int sm_tm_pset(int id, const char* text) {
+int sm_tm_pset(int id, const char* text) try {
     constexpr const char* caller = "tmsubs: sm_tm_pset";
     if (!text) {
         sm_tm_command_errset(caller, DM_TM_ERR_ARGS);
@@ -388,8 +393,9 @@ int sm_tm_pset(int id, const char* text) {
     set_reporter(id);
     return -2;
 }
+KOV_BOUNDARY(-1)
 
-void sm_tm_curinfo_get(int id, char* buffer, int* value) {
+void sm_tm_curinfo_get(int id, char* buffer, int* value) try {
     if (buffer) *buffer = '\0';
     if (value) *value = 0;
     const StateItem* const item = item_of(id);
@@ -407,8 +413,9 @@ void sm_tm_curinfo_get(int id, char* buffer, int* value) {
         *value = integer_item(*transaction, id);
     }
 }
+KOV_BOUNDARY_VOID
 
-int sm_tm_curinfo_store(int id, const char* text, int value) {
+int sm_tm_curinfo_store(int id, const char* text, int value) try {
     constexpr const char* caller = "tmsubs: sm_tm_curinfo_store";
     const StateItem* const item = item_of(id);
     if (!item || item->write == Access::none) {
@@ -432,15 +439,17 @@ int sm_tm_curinfo_store(int id, const char* text, int value) {
     }
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-int tm_named_value_get(const char* name) {
+int tm_named_value_get(const char* name) try {
     for (const NamedValue& entry : named_values) {
         if (entry.name == text_view(name)) return entry.value;
     }
     return 0;
 }
+KOV_BOUNDARY(-1)
 
-int tm_named_value_set(int value, const char* name) {
+int tm_named_value_set(int value, const char* name) try {
     for (NamedValue& entry : named_values) {
         if (entry.name == text_view(name)) {
             entry.value = value;
@@ -450,3 +459,4 @@ int tm_named_value_set(int value, const char* name) {
     named_values.push_front({std::string(text_view(name)), value});
     return 0;
 }
+KOV_BOUNDARY(-1)

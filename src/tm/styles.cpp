@@ -13,19 +13,28 @@
 #include <kov/menus.h>
 #include <kov/tm.h>
 
+#include "fields/bit_operations.h"
 #include "fields/field_info.h"
+#include "fields/reference.h"
 #include "kpl/calls.h"
 #include "kpl/trace/trace_hook.h"
 #include "menus/menu/manager.h"
 #include "menus/menu/records.h"
 #include "objects/attributes.h"
+#include "objects/colors.h"
 #include "objects/field.h"
 #include "objects/groups.h"
+#include "objects/ids.h"
+#include "objects/options.h"
+#include "objects/properties.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/messages.h"
 #include "runtime/qz/search.h"
 #include "runtime/qz/stream.h"
+#include "runtime/run_mode.h"
+#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "screen/objects/buttons.h"
 #include "tm/properties.h"
@@ -125,6 +134,8 @@ struct tm_field_look_rec : attr_rec {
     int edit = 0;
     bool required = false;
     bool selected = false;
+    ColorSpec foreground;
+    ColorSpec background;
 };
 
 const tm_field_look_rec& look_of(const field_rec& field) {
@@ -219,6 +230,63 @@ bool is_word_wrapped(const field_rec& field) {
     return reference && reference->is_word_wrapped();
 }
 
+constexpr int foreground_bits = 0x87;
+constexpr int background_bits = 0xc700;
+
+// A colour side that the style's mask leaves alone goes back to how the widget stated it before; one that the mask
+// touches follows the display attribute. Only a change is written, so that restyling rows redraws nothing twice.
+void restore_color_side(field_rec& field, ColorSide side, const ColorSpec& saved, bool by_attribute) {
+    const ColorSpec now = obj_widget_color_attr(field, side);
+    const ColorType type = by_attribute ? ColorType::basic : saved.type;
+    const bool named = type == ColorType::extended;
+    if (now.type == type && (!named || now.text == saved.text)) return;
+    const ObjectId id = obj_id_of(field);
+    if (named) {
+        prop_store({id, side == ColorSide::background ? PR_BG_COLOR_NAME : PR_FG_COLOR_NAME}, saved.text);
+    } else {
+        prop_store({id, side == ColorSide::background ? PR_BG_COLOR_TYPE : PR_FG_COLOR_TYPE}, static_cast<int>(type));
+    }
+}
+
+// The style's colours on the whole widget (occurrence 0) or on one occurrence.
+void apply_color(field_rec& field, const tm_style_rec& style, const tm_field_look_rec& look, int occurrence) {
+    const auto attribute =
+        static_cast<DisplayAttribute>((look.attribute & ~style.color_mask) | (style.color_value & style.color_mask));
+    // A widget with no saved look and a style with no colour keep what they show.
+    if (look.attribute == 0 && style.color_mask == 0) return;
+    const ScopedValue by_occurrence(options[ENTEXT_OPTION], 1);
+    restore_color_side(field, ColorSide::background, look.background, (style.color_mask & background_bits) != 0);
+    restore_color_side(field, ColorSide::foreground, look.foreground, (style.color_mask & foreground_bits) != 0);
+    if (occurrence > 0) {
+        if (const std::optional<reference_rec> reference = ref_from_field(field, occurrence)) {
+            fld_set_occurrence_attr(*reference, attribute);
+        }
+        return;
+    }
+    // The whole widget: occurrences lose their own attributes and every element shows the new one.
+    if (std::optional<reference_rec> reference = ref_from_field(field, 1)) {
+        for (int at = 1, stored = fld_stored_occurrences(field); at <= stored; ++at) {
+            if (ref_seek_occurrence(*reference, at) && ref_fetch(*reference).own_attribute != 0) {
+                fld_set_occurrence_attr(*reference, 0);
+            }
+        }
+    }
+    for (const element_rec& element : field.elements) fld_set_element_attr(ref_from_element(element), attribute);
+}
+
+// Gives one occurrence exactly the protection `bits`. Only what differs is written: restyling fetched rows then
+// announces a row at most once, and a row that keeps its protection not at all.
+void protect_occurrence(const field_rec& field, int occurrence, int bits) {
+    const std::optional<reference_rec> reference = ref_from_field(field, occurrence);
+    if (!reference) return;
+    int now = 0;
+    for (std::size_t i = 0; i < std::size(protection_bits); ++i) {
+        if (fld_bitop_ref(*reference, BIT_TST, protection_bits[i]) == 1) now |= 1 << i;
+    }
+    if (const int lifted = now & ~bits) fld_set_occurrence_protection(*reference, lifted, false);
+    if (const int added = bits & ~now) fld_set_occurrence_protection(*reference, added, true);
+}
+
 int apply_style(field_rec& field, const tm_style_rec& style, int mode, int occurrence) {
     const int number = field.number();
     const int kind = static_cast<int>(field.widget_kind);
@@ -235,24 +303,12 @@ int apply_style(field_rec& field, const tm_style_rec& style, int mode, int occur
     const bool protectable = text_like || (kind >= 8 && kind <= 12);
     if (!text_like && !selectable && !protectable) return 0;
 
-    if (style.color_mask != 0 || whole) {
-        const int attribute = (look.attribute & ~style.color_mask) | (style.color_value & style.color_mask);
-        if (look.attribute != 0 || style.color_mask != 0) {
-            if (whole) {
-                sm_achg(number, attribute);
-            } else {
-                sm_o_achg(number, occurrence, attribute);
-            }
-        }
-    }
+    if (style.color_mask != 0 || whole) apply_color(field, style, look, whole ? 0 : occurrence);
     if (protectable) {
         const int bits = (look.protection & ~style.protection_mask) | (style.protection_value & style.protection_mask);
         const bool elements = dm_set_tm_protect_elements(-1) == 1;
         if (occurrence > 0 && !wrapped && !elements) {
-            sm_o_bitop(number, occurrence, BIT_CLR, N_ALLPROTECT);
-            for (std::size_t i = 0; i < std::size(protection_bits); ++i) {
-                sm_o_bitop(number, occurrence, (bits >> i) & 1 ? BIT_SET : BIT_CLR, protection_bits[i]);
-            }
+            protect_occurrence(field, occurrence, bits);
         } else if (occurrence <= 1) {
             sm_t_bitop(number, BIT_CLR, N_ALLPROTECT);
             sm_t_bitop(number, BIT_CLR, N_OPROTECT);
@@ -266,14 +322,14 @@ int apply_style(field_rec& field, const tm_style_rec& style, int mode, int occur
         if (edit != 0) {
             if (whole) {
                 sm_t_bitop(number, BIT_SET, edit);
-            } else {
+            } else if (sm_o_bitop(number, occurrence, BIT_TST, edit) != 1) {
                 sm_o_bitop(number, occurrence, BIT_SET, edit);
             }
         }
         const int required = look.required ? BIT_SET : BIT_CLR;
         if (whole) {
             sm_t_bitop(number, required, N_REQD);
-        } else {
+        } else if (sm_o_bitop(number, occurrence, BIT_TST, N_REQD) != (look.required ? 1 : 0)) {
             sm_o_bitop(number, occurrence, required, N_REQD);
         }
     }
@@ -431,6 +487,8 @@ int tm_load_styles(std::string_view bytes) {
 }
 
 int tm_load_style_file() {
+    // Without a display nobody sees the looks, and restyling every fetched row would only cost time.
+    styles_on = !rt_batch_mode;
     const Stream stream = qz_find_open("styles.sty", FileKind::binary);
     if (!stream) return 0;
     const std::optional<std::string> bytes = qz_contents(*stream);
@@ -503,6 +561,8 @@ int tm_save_field_looks() {
             }
         }
         look->required = sm_bitop(number, BIT_TST, N_REQD) == 1;
+        look->foreground = obj_widget_color_attr(*field, ColorSide::foreground);
+        look->background = obj_widget_color_attr(*field, ColorSide::background);
         if (field->owner) look->selected = scr_is_occurrence_inactive(*field->owner, number, 1) == 1;
         attr_insert(*field, std::move(look));
     }
@@ -513,5 +573,7 @@ int tm_save_field_looks() {
 
 using namespace kov;
 
-int dm_enable_styles() { return std::exchange(styles_on, true) ? 1 : 0; }
-int dm_disable_styles() { return std::exchange(styles_on, false) ? 1 : 0; }
+int dm_enable_styles() try { return std::exchange(styles_on, true) ? 1 : 0; }
+KOV_BOUNDARY(-1)
+int dm_disable_styles() try { return std::exchange(styles_on, false) ? 1 : 0; }
+KOV_BOUNDARY(-1)

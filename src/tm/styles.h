@@ -23,7 +23,8 @@ int tm_save_field_looks();
 // Reads a style file's bytes: 0, -1 for a head of neither kind or a damaged file (the tables stay as they were), or
 // SM_MALLOC.
 int tm_load_styles(std::string_view bytes);
-// Looks for "styles.sty" in the open libraries and along the search path, and loads it when found.
+// Switches styles on (off without a display), then looks for "styles.sty" in the open libraries and along the search
+// path, and loads it when found.
 int tm_load_style_file();
 
 }  // namespace kov

@@ -13,6 +13,7 @@
 #include "objects/field.h"
 #include "objects/groups.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/messages.h"
 #include "runtime/text.h"
@@ -537,8 +538,10 @@ int version_value(VersionValue kind, char** value, const char* widget) {
 
 }  // namespace
 
-int dm_vcv_initial(char** value, const char* widget) { return version_value(VersionValue::initial, value, widget); }
+int dm_vcv_initial(char** value, const char* widget) try { return version_value(VersionValue::initial, value, widget); }
+KOV_BOUNDARY(-1)
 
-int dm_vcv_incremental(char** value, const char* widget) {
+int dm_vcv_incremental(char** value, const char* widget) try {
     return version_value(VersionValue::incremental, value, widget);
 }
+KOV_BOUNDARY(-1)

@@ -6,6 +6,7 @@
 #include "dm/engine.h"
 #include "objects/field.h"
 #include "objects/groups.h"
+#include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/messages.h"
 #include "runtime/text.h"
@@ -397,14 +398,16 @@ int continuation_setting() {
 
 using namespace kov;
 
-int sm_tm_synchronization(int flag) {
+int sm_tm_synchronization(int flag) try {
     if (flag == 0 || flag == 1) tm_settings.synchronization = flag == 1;
     return tm_settings.synchronization ? 1 : 0;
 }
+KOV_BOUNDARY(-1)
 
-int sm_tm_update_pkey() { return tm_settings.primary_key_update ? 1 : 0; }
+int sm_tm_update_pkey() try { return tm_settings.primary_key_update ? 1 : 0; }
+KOV_BOUNDARY(-1)
 
-int sm_tm_continuation_validity(int report) {
+int sm_tm_continuation_validity(int report) try {
     tm_context_rec* const transaction = tm_current();
     const tm_table_view_rec* const record = transaction ? transaction->current : nullptr;
     if (tm_validation_select_running) {
@@ -423,10 +426,12 @@ int sm_tm_continuation_validity(int report) {
     }
     return -1;
 }
+KOV_BOUNDARY(-1)
 
-int sm_tm_rm_tvlist() {
+int sm_tm_rm_tvlist() try {
     tm_context_rec* const transaction = tm_current();
     if (!transaction) return 0;
     release_records(*transaction, tm_screen_of(*transaction) != nullptr);
     return 0;
 }
+KOV_BOUNDARY(-1)

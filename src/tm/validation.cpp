@@ -10,6 +10,7 @@
 #include "fields/reference.h"
 #include "objects/field.h"
 #include "objects/groups.h"
+#include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
@@ -66,7 +67,7 @@ private:
 
 using namespace kov;
 
-int sm_fkeyval(int field, char*, int occurrence, int flags) {
+int sm_fkeyval(int field, char*, int occurrence, int flags) try {
     tm_context_rec* const transaction = tm_current();
     // A lookup cannot run inside a command, such as the SELECT that fetches the field's value.
     if (!transaction || tm_command.in_progress || current_mode() == TM_VIEW_MODE) return 0;
@@ -93,3 +94,4 @@ int sm_fkeyval(int field, char*, int occurrence, int flags) {
         LookupPosition::run(*child, link, parent, occurrence, format_text("%s %s %s", "select", *child, "validate_tv"));
     return selected == 0 ? 0 : -1;
 }
+KOV_BOUNDARY(-1)

@@ -13,6 +13,7 @@
 #include "objects/application.h"
 #include "objects/field.h"
 #include "objects/groups.h"
+#include "runtime/boundary.h"
 #include "runtime/messages.h"
 #include "tm/before_images.h"
 #include "tm/errors.h"
@@ -160,7 +161,9 @@ int sync_array(const tm_table_view_rec* node, bool report) {
     int result = 0;
     int last_use = 0;
     for (field_rec* const member : view->members) {
-        const bool single = fld_max_occurrences(*member) <= 1;
+        // A word-wrapped text holds one value in all its occurrences.
+        const std::optional<reference_rec> reference = ref_from_field(*member, 1);
+        const bool single = fld_max_occurrences(*member) <= 1 || (reference && reference->is_word_wrapped());
         if (single) {
             walk.single_field_seen = true;
             if (walk.array_seen) {
@@ -706,13 +709,14 @@ int apply_mode_protection() {
 
 using namespace kov;
 
-int sm_tm_clear_no_select(int flag) {
+int sm_tm_clear_no_select(int flag) try {
     const int previous = walk.clear_no_select ? 1 : 0;
     if (flag == 0 || flag == 1) walk.clear_no_select = flag == 1;
     return previous;
 }
+KOV_BOUNDARY(-1)
 
-int sm_tm_clear(int how) {
+int sm_tm_clear(int how) try {
     tm_table_view_rec* const current = record();
     if (!current || !current->object) return 0;
     const SelectMode saved = current->select_mode;
@@ -739,3 +743,4 @@ int sm_tm_clear(int how) {
     if (result == -1) sm_tm_command_errset("tmsubs: sm_tm_clear", -1);
     return result;
 }
+KOV_BOUNDARY(-1)

@@ -1,9 +1,7 @@
-#include <ole2.h>
-
 #include <kov/com.h>
 
 #include "com/result.h"
-#include "com_fixture.h"
+#include "engine_fixture_win32.h"
 
 namespace kov::test {
 namespace {
@@ -14,26 +12,10 @@ using testing::StartsWith;
 // Wine registers its Scripting.Dictionary in every prefix.
 constexpr const char* dictionary_clsid = "EE09B103-97E0-11CF-978F-00A02463E06F";
 
-class AutomationTest : public ComTest {
-protected:
-    AutomationTest() {
-        started_ = OleInitialize(nullptr);
-        com_startup_hook_result_ = com_startup_hook ? com_startup_hook(started_) : -1;
-    }
-    ~AutomationTest() override {
-        if (com_request_hook) {
-            com_request_rec request;
-            com_request_hook(ComRequest::shut_down, request);
-        }
-        if (SUCCEEDED(started_)) OleUninitialize();
-    }
-
-    HRESULT started_;
-    int com_startup_hook_result_;
-};
+using AutomationTest = EngineTest;
 
 TEST_F(AutomationTest, KplDrivesTheDictionary) {
-    ASSERT_EQ(com_startup_hook_result_, 0);
+    ASSERT_EQ(startup_, 0);
     EXPECT_EQ(output_of(R"(vars d, r
 d = sm_com_obj_create("Scripting.Dictionary")
 r = sm_com_set_property(d, "CompareMode", "1")
@@ -52,7 +34,7 @@ call note(r ## ' ' ## sm_com_get_property(d, "Count"))
 }
 
 TEST_F(AutomationTest, ClassIdsWithAndWithoutBracesAndOtherInterfaces) {
-    ASSERT_EQ(com_startup_hook_result_, 0);
+    ASSERT_EQ(startup_, 0);
     const int plain = sm_c_com_obj_create(dictionary_clsid);
     const int braced = sm_c_com_obj_create((std::string("{") + dictionary_clsid + "}").c_str());
     EXPECT_GT(plain, 0);
@@ -76,7 +58,7 @@ TEST_F(AutomationTest, ClassIdsWithAndWithoutBracesAndOtherInterfaces) {
 }
 
 TEST_F(AutomationTest, FailuresReachTheUserOnceWithTheirHresult) {
-    ASSERT_EQ(com_startup_hook_result_, 0);
+    ASSERT_EQ(startup_, 0);
     const int dictionary = sm_com_obj_create("Scripting.Dictionary");
     messages.clear();
     EXPECT_EQ(sm_com_get_property(dictionary, "NoSuchMember"), nullptr);

@@ -248,7 +248,7 @@ TEST_F(OutcomeTest, AShutDownForgetsTheHandlersAndVariablesOfTheApplication) {
     dbms({"error_continue", "retvar code", "count rows", "onentry kpl before"});
     sm_jresetcrt();
     EXPECT_FALSE(dm_continues_on_errors());
-    EXPECT_FALSE(dm_run_handler(HandlerKind::entry));
+    EXPECT_FALSE(dm_run_handler(StatementHandler::entry));
     EXPECT_FALSE(dm_bound_variables().return_code.is_bound());
     EXPECT_FALSE(dm_bound_variables().row_count.is_bound());
     sm_mncrinit6();

@@ -2,7 +2,7 @@
 # with-data-sources.sh COMMAND ARG...: runs a test with empty ODBC data sources of its own: "sqlite", and, when an
 # argument mentions Postgres, "postgres" (user "tester", password "se;cret"), whose server stops afterwards, and
 # "postgres_fetch", the same server read through declared cursors, which end at a commit; otherwise both reach no
-# server. When an argument mentions FullDisk, KOV_SMALL_DISK names the folder of a small filesystem of its own, for a
+# server. Both name the user, so that a program that gives none logs in too. When an argument mentions FullDisk, KOV_SMALL_DISK names the folder of a small filesystem of its own, for a
 # test to fill.
 set -euo pipefail
 
@@ -63,6 +63,8 @@ Driver = PostgreSQL ANSI
 Servername = 127.0.0.1
 Port = $port
 Database = postgres
+Username = tester
+Password = se;cret
 CommLog = 0
 
 [postgres_fetch]
@@ -70,6 +72,8 @@ Driver = PostgreSQL ANSI
 Servername = 127.0.0.1
 Port = $port
 Database = postgres
+Username = tester
+Password = se;cret
 CommLog = 0
 UseDeclareFetch = 1
 END

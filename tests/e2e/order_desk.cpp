@@ -53,7 +53,7 @@ void OrderDesk::use_odbc(std::string_view source) {
     ASSERT_NE(place, std::string::npos);
     settings.replace(place, std::string_view(odbc_setting_off).size(), odbc_setting_on + std::string(source));
     ScratchDirectory::write(settings_file, settings);
-    odbc_ = true;
+    source_ = source;
 }
 
 void OrderDesk::launch() { program_.emplace(program_line("customers")); }
@@ -197,8 +197,9 @@ void OrderDesk::double_click_current_row(HWND grid) const {
 }
 
 std::string OrderDesk::ask_database(std::string_view kpl) const {
-    const std::string connect = odbc_ ? "dbms with engine odbc declare desk connection with datasource = 'sqlite'\n"
-                                      : "dbms with engine kdb declare desk connection for database 'orders.db'\n";
+    const std::string connect =
+        !source_.empty() ? "dbms with engine odbc declare desk connection with datasource = '" + source_ + "'\n"
+                         : std::string("dbms with engine kdb declare desk connection for database 'orders.db'\n");
     ScratchDirectory::write(
         "ask.kpl", "global out_file\nout_file = sm_fio_open('" + std::string(report_file) + "', 'w')\n" + connect +
                        "dbms connection desk\ncall check()\n" + "call sm_fio_close(out_file)\ncall sm_cancel(0)\n\n" +

@@ -67,7 +67,7 @@ private:
     std::optional<Program> program_;
     HWND frame_ = nullptr;
     HWND customers_ = nullptr;
-    bool odbc_ = false;
+    std::string source_;  // the ODBC data source; empty for the desk's own file
 };
 
 // A control's text without the blanks with which a field fills its length.

@@ -4,31 +4,43 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "runtime/files.h"
+#include "support/windows/picture.h"
 
 namespace kov::test {
 namespace {
 
 constexpr const char* bad_date = "Error: The date or time is not valid.";
 
-class CustomerChange : public OrderDesk, public ::testing::WithParamInterface<bool> {
+// The desk on each of its stores: its own file, and SQLite and PostgreSQL through ODBC.
+class OnStore : public OrderDesk, public ::testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override {
-        if (GetParam()) use_odbc();
+        if (GetParam() == "Sqlite") use_odbc("sqlite");
+        if (GetParam() == "Postgres") use_odbc("postgres");
+    }
+    std::string store_name() const {
+        return GetParam() == "Kdb" ? "orders.db" : GetParam() == "Sqlite" ? "sqlite (ODBC)" : "postgres (ODBC)";
     }
 };
+
+class CustomerChange : public OnStore {};
 
 // The customer's name keeps its apostrophe, the date is refused until it is one, the list takes the cursor back without
 // an editor, and the change outlives the program.
 TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(start());
-    EXPECT_TRUE(status_line().ends_with(GetParam() ? "sqlite (ODBC)" : "orders.db")) << status_line();
+    EXPECT_TRUE(status_line().ends_with(store_name())) << status_line();
     ASSERT_TRUE(search("o'brien", "1 found"));
     ASSERT_NO_FATAL_FAILURE(double_click_current_row(customer_grid()));
     const HWND form = window_titled("Customer 15");
     ASSERT_TRUE(form);
     ASSERT_TRUE(focus_shows("O'Brien & Daughters"));
+    // The customer's fields look as fields that take typing do, not greyed.
+    const Picture name = Picture::of_screen(program().focus());
+    EXPECT_EQ(name.at({name.width() - 4, name.height() / 2}), GetSysColor(COLOR_WINDOW));
     type_on_keyboard("O'Brien & Sons");
     ASSERT_TRUE(focus_shows("O'Brien & Sons"));
 
@@ -61,7 +73,7 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-class Order : public CustomerChange {};
+class Order : public OnStore {};
 
 // An order abandoned leaves nothing behind; one saved is kept with its line and its totals.
 TEST_P(Order, IsKeptWholeOrNotAtAll) {
@@ -125,6 +137,109 @@ TEST_P(Order, PrintsTheInvoiceOfTheNewestOrderAndTheCustomerList) {
     }
     const std::string list = read_file("customers.txt").value_or("(none)");
     EXPECT_NE(list.find("16   customers in all"), std::string::npos) << list;
+}
+
+class OrderChange : public OnStore {};
+
+// An order that is opened again keeps the lines that stay, takes the new one and loses the one whose product was
+// taken away, all in one save; a code that is no product is refused where it was typed.
+TEST_P(OrderChange, ChangesItsLinesInOneSave) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    // Order 40, for 3 DK200 and 4 SH100, is the newest of the first customer's, whom the list shows selected.
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
+    ASSERT_EQ(grids.size(), 2u);
+    std::ranges::sort(grids, {}, [](HWND grid) {
+        RECT place{};
+        GetWindowRect(grid, &place);
+        return place.top;
+    });
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(grids.back()));
+    const HWND form = window_titled("Order 40");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(shows(form, "$2,636.28"));
+
+    ASSERT_TRUE(wait_until([&] { return status_line().starts_with("The customer's own number"); }));
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("DK200"));
+    press_on_keyboard(VK_TAB);
+    type_on_keyboard("5");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("SH100"));
+    press_on_keyboard(VK_DELETE);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$3,321.00"));
+    // From the emptied line's quantity to the next line, which is empty.
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(wait_until([&] { return status_line().starts_with("A product code"); }));
+    ASSERT_TRUE(focus_shows(""));
+    type_on_keyboard("xx100");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(message_box_says("Error: The entry is not in the table.", "OK"));
+    ASSERT_TRUE(focus_shows("XX100"));
+    press_on_keyboard('A', {VK_CONTROL});
+    type_on_keyboard("wb100");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$3,399.03"));
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars line[5], code[5](6), quantity[5], total
+    dbms alias line, code, quantity
+    sql select line_no, code, quantity from order_lines where order_no = 40 order by line_no
+    dbms alias total
+    sql select total from orders where order_no = 40
+    dbms alias
+    total = total * 100
+    call report(line[1] ## " " ## code[1] ## " " ## quantity[1] ## ", " ## line[2] ## " " ## code[2] ## " " ## \
+        quantity[2] ## ", " ## line[3] ## "; " ## total)
+)"),
+              "1 DK200 5, 2 WB100 1, ; 339903\r\n");
+}
+
+class TakenName : public OnStore {};
+
+// The database keeps customers' names apart: a new customer with a name that is taken is refused, nothing of it is
+// kept, and the same form saves once the name is changed.
+TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F2);
+    const HWND form = window_titled("New Customer");
+    ASSERT_TRUE(form);
+    type_on_keyboard("Bayview Dental Group");
+    ASSERT_TRUE(focus_shows("Bayview Dental Group"));
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(message_box_says("Database error", "OK"));
+    ASSERT_TRUE(message_box_says("The customer was not saved.", "&OK"));
+    ASSERT_TRUE(IsWindowVisible(form));
+
+    const std::vector<HWND> controls = child_windows(form, "ThalvenMultitext");
+    const auto name = std::ranges::find(controls, "Bayview Dental Group", shown_text);
+    ASSERT_NE(name, controls.end());
+    click(*name);
+    press_on_keyboard('A', {VK_CONTROL});
+    type_on_keyboard("Bayview Dental Care");
+    ASSERT_TRUE(focus_shows("Bayview Dental Care"));
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form));
+    ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Care"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars customers, name(40)
+    dbms alias customers
+    sql select count(*) from customers
+    dbms alias name
+    sql select name from customers where customer_no = 17
+    dbms alias
+    call report(customers ## " " ## name)
+)"),
+              "17 Bayview Dental Care\r\n");
 }
 
 // The data source "postgres" names a server that is not running here.
@@ -219,11 +334,13 @@ TEST_F(FullDisk, StartThatCannotMakeTheDatabaseSaysWhyAndFails) {
     EXPECT_NE(program().wait_for_exit(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(OnBothStores, Order, ::testing::Values(false, true),
-                         [](const auto& store) { return store.param ? "Odbc" : "Kdb"; });
+const auto every_store = ::testing::Values("Kdb", "Sqlite", "Postgres");
+const auto store_name = [](const auto& store) { return store.param; };
 
-INSTANTIATE_TEST_SUITE_P(OnBothStores, CustomerChange, ::testing::Values(false, true),
-                         [](const auto& store) { return store.param ? "Odbc" : "Kdb"; });
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, Order, every_store, store_name);
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerChange, every_store, store_name);
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderChange, every_store, store_name);
+INSTANTIATE_TEST_SUITE_P(OnDatabaseServers, TakenName, ::testing::Values("Sqlite", "Postgres"), store_name);
 
 }  // namespace
 }  // namespace kov::test

@@ -254,6 +254,12 @@ TEST_F(Access, PendingArraysAreTiedTogetherOrDropped) {
     EXPECT_NE(group, fld_sync_group_of(field_named("item")));
     EXPECT_EQ(sync_group_add(field_named("notes")), 0);
     EXPECT_EQ(ldb_copy_all(1), 0);
+
+    // Tying the same arrays again, as each SELECT does, keeps their group.
+    ASSERT_EQ(sync_group_add(fixed), 0);
+    EXPECT_EQ(ldb_copy_all(0), 0);
+    EXPECT_EQ(fld_sync_group_of(fixed), group);
+    EXPECT_EQ(group_count(), before + 1);
 }
 
 TEST_F(Access, AWordWrappedFieldIsOneTextAndManyLines) {

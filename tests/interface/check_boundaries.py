@@ -10,7 +10,7 @@ import re
 import sys
 
 # Their areas are still being written; their exports get the barrier as they settle.
-AREAS_WITHOUT_BARRIER = ("tm", "rw", "rw_windows")
+AREAS_WITHOUT_BARRIER = ("rw_windows",)
 # A function that never returns has nothing to answer.
 NEVER_RETURN = ("sm_cancel",)
 

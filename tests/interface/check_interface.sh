@@ -46,13 +46,18 @@ check_exports kovgrid.dll "$dist"/include/kov/grid.h
 check_exports kovchart.dll "$dist"/include/kov/chart_library.h
 check_exports kovmfc.dll "$dist"/include/kov/toolbar_library.h
 
+# The PDF plug-in is loaded by name and has one entry.
+grep -qxF rw_pdf_hook <<<"$(exports_of "$dist/ThvPDF32.dll" | sed 's/@[0-9]*$//')" ||
+    report "ThvPDF32.dll does not export rw_pdf_hook"
+
 # Each library can be linked from the installation alone.
 for library in kovrun kovgrid kovchart kovmfc; do
     [ -f "$dist/lib/lib$library.dll.a" ] || report "the installation has no import library for $library"
 done
 
 # No exception leaves an export: the body of each is a function-try-block.
-declared_in "$dist"/include/kov/*.h | python3 "$source"/tests/interface/check_boundaries.py "$source" || missing=1
+{ declared_in "$dist"/include/kov/*.h; echo rw_pdf_hook; } |
+    python3 "$source"/tests/interface/check_boundaries.py "$source" || missing=1
 
 # A message has a text under its name or its number.
 texts=$(sed -nE 's/^[[:space:]]*([A-Za-z0-9_]+)[[:space:]]*=.*/\1/p' "$source"/resources/messages/*.toml | sort -u)

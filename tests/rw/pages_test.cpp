@@ -100,3 +100,62 @@ TEST_F(PagesTest, PagesRepeatTheRunningHeaderAndCountThemselves) {
 
 }  // namespace
 }  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+// Two reports on one output, each with a footer of its own.
+std::string footed(std::string_view footer, std::string_view where) {
+    return std::string(R"toml(
+[[field]]
+name = "cname"
+line = 0
+length = 8
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[label]]
+text = ")toml") +
+           std::string(footer) +
+           R"toml("
+line = 2
+[[box]]
+type = "area"
+name = "foot"
+line = 3
+[[report]]
+name = "r"
+[[report.format]]
+page_footer = [{area = "foot"}]
+[[report.format.detail]]
+query = "select cname from customers )toml" +
+           std::string(where) + R"toml( order by cname"
+print = [{area = "row"}]
+)toml";
+}
+
+class AppendingRuns : public ReportTest {
+protected:
+    AppendingRuns() {
+        make_customers();
+        define_report("first", footed("one", "where cname < 'C'"));
+        define_report("second", footed("two", ""));
+    }
+};
+
+// The second run goes on with the page the first left open, and ends it with its own footer.
+TEST_F(AppendingRuns, TheContinuedPageEndsWithTheNewRunsFooter) {
+    const std::string path = directory.path() + "/out.txt";
+    for (const char* report : {"first", "second", "first closepage"}) {
+        ASSERT_EQ(sm_rw_runreport((std::string(report) + " lines=6 append driver=text output=" + path).c_str()), 0)
+            << sm_rw_error_message();
+    }
+    // closepage ends the page the second run left open, with the footer of the run that asks for it.
+    EXPECT_EQ(read_file(path).value_or("<none>"),
+              "Anna\r\nBernd\r\nAnna\r\nBernd\r\nChloe\r\ntwo\r\n\fDora\r\nEmil\r\n\r\n\r\n\r\none\r\n"
+              "\fAnna\r\nBernd\r\n");
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -7,6 +7,7 @@
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
 #include "dm/status/variables.h"
+#include "fields/validation.h"
 #include "runtime/run_mode.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
@@ -466,6 +467,29 @@ TEST_P(Lookups, LeavingAKeyFieldLooksItUpOnce) {
     sm_i_putfield("size", 4, "S");
     EXPECT_EQ(sm_fkeyval(code, nullptr, 4, 0), -1);
     EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr(sm_msg_get(SM_TABLOOK))));
+}
+
+TEST_P(Lookups, TheScreenManagersValidationLooksTheKeyUp) {
+    tm_hooks_install(true);
+    const int code = sm_n_fldno("code");
+    sm_i_putfield("code", 2, "P2");
+    sm_i_putfield("size", 2, "S");
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "lines", 0);
+    EXPECT_EQ(val_validate_field(code, 2, K_NORMAL), 0) << tm_current()->message_text;
+    EXPECT_EQ(std::string(trim(sm_i_fptr("descr", 2))), "Ink");
+    EXPECT_EQ(sm_i_bitop("code", 2, BIT_TST, N_VALIDED), 1);
+
+    // An unknown key keeps the field from being left.
+    sm_i_putfield("code", 3, "P9");
+    sm_i_putfield("size", 3, "S");
+    EXPECT_NE(val_validate_field(code, 3, K_NORMAL), 0);
+    EXPECT_EQ(std::string(trim(sm_i_fptr("descr", 3))), "");
+
+    // An empty or incomplete key is no objection: the rest of it may still be typed.
+    sm_i_putfield("code", 4, "P1");
+    EXPECT_EQ(val_validate_field(code, 4, K_NORMAL), 0);
+    EXPECT_EQ(val_validate_field(code, 5, K_NORMAL), 0);
+    EXPECT_EQ(std::string(trim(sm_i_fptr("descr", 4))), "");
 }
 
 // A table view whose hook changes the generated SELECT, and whose handling properties replace it.

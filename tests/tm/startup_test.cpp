@@ -4,6 +4,7 @@
 
 #include "dm/data/binding.h"
 #include "dm/data/targets.h"
+#include "dm/kdb/driver.h"
 #include "dm/libraries/services.h"
 #include "kpl/calls.h"
 #include "menus/menu/manager.h"
@@ -48,6 +49,27 @@ TEST_F(StartupTest, TheTransactionMenuIsActive) {
     for (const char* item : {"sm_database", "sm_transaction"}) {
         EXPECT_EQ(sm_n_mnitem_get_int(MNL_APPLIC, system_menu_script, system_main_menu, item, MNI_ACTIVE), 1) << item;
     }
+}
+
+TEST_F(StartupTest, ConnectingAndClosingUpdateTheDatabaseMenu) {
+    ASSERT_EQ(sm_mnscript_load(MNL_APPLIC, system_menu_script), 0);
+    dm_init(kdb_engine_name, kdbdrv_support, DM_DEFAULT_CASE, "");
+    tm_hooks_install(true);
+    const auto active = [](const char* item) {
+        return sm_n_mnitem_get_int(MNL_APPLIC, system_menu_script, "sm_dbi_menu", item, MNI_ACTIVE);
+    };
+    ASSERT_EQ(active("sm_db_disconnect"), 0);
+    // Statements, not the connection dialog: the menu follows every connection.
+    dbms({"declare one connection with database='@system'"});
+    EXPECT_EQ(active("sm_db_disconnect"), 1);
+    EXPECT_EQ(active("sm_db_set_connect"), 0);
+    dbms({"declare two connection with database='@system'"});
+    EXPECT_EQ(active("sm_db_set_connect"), 1);
+    dbms({"close connection two"});
+    EXPECT_EQ(active("sm_db_disconnect"), 1);
+    EXPECT_EQ(active("sm_db_set_connect"), 0);
+    dbms({"close connection one"});
+    EXPECT_EQ(active("sm_db_disconnect"), 0);
 }
 
 TEST_F(StartupTest, NoMonitorIsAttached) {

@@ -2,7 +2,9 @@
 // overrides a modality, and a damaged file keeps the tables.
 #include "tm/styles.h"
 
+#include <kov/display_attributes.h>
 #include <kov/fields.h>
+#include <kov/properties.h>
 
 #include "tm/tm_test.h"
 
@@ -26,6 +28,7 @@ class StylesTest : public TmTest {
 protected:
     StylesTest() {
         std::string source(orders_screen);
+        source.replace(source.find("column_name = \"name\""), 0, "bg_color_name = \"10 / 20 / 30\"\n");
         source.replace(source.find("[[field]]\nname = \"price\""), 0,
                        "[[field]]\nname = \"remark\"\nline = 4\ncolumn = 0\nlength = 8\nclass = \"-NONE-\"\n\n");
         open_screen(
@@ -75,6 +78,42 @@ TEST_F(StylesTest, AStyleFileOverridesAModalityAndADamagedOneKeepsTheTables) {
     EXPECT_EQ(sm_tm_set_mode(TM_INITIAL_MODE), 0);
     EXPECT_EQ(sm_tm_set_mode(TM_VIEW_MODE), 0);
     EXPECT_EQ(protection("cust_no"), "etcv");
+}
+
+// A style "alert" with a red background, which the modality "updatable" takes in view mode.
+const std::string alert_file(
+    "QZST\0"
+    "\0\5alert"
+    "\x07\0\x04\0\0\0\0\0\0\0\0\0"
+    "\0\0\0\0\0\0\0\0"
+    "\0\0"
+    "\0\0"
+    "\0\x09updatable\0\4edit\0\4edit\0\5alert\0\6change\0\4edit\0\4edit"
+    "\0\0",
+    5 + 7 + 12 + 8 + 2 + 2 + 11 + 6 + 6 + 7 + 8 + 6 + 6 + 2);
+
+TEST_F(StylesTest, AColourStyleRepaintsTheWholeWidgetAndTheModeBeforeGivesItsColoursBack) {
+    const int product = sm_n_fldno("product");
+    const int name_id = sm_prop_id("cust_name");
+    const int own_before = sm_o_finquire(product, 2, FD_SCATTR);
+    const int saved = sm_n_finquire("product", FD_ATTR);
+    ASSERT_EQ(sm_prop_get_int(name_id, PR_BG_COLOR_TYPE), PV_EXTENDED);
+    ASSERT_EQ(tm_load_styles(alert_file), 0);
+    // An occurrence of its own colour, set after the transaction began.
+    sm_o_achg(product, 2, BLUE | B_WHITE);
+
+    EXPECT_EQ(sm_tm_set_mode(TM_VIEW_MODE), 0);
+    EXPECT_EQ(sm_n_finquire("product", FD_ATTR), (saved & ~B_BACKATT) | B_RED);
+    EXPECT_EQ(sm_o_finquire(product, 2, FD_SCATTR), own_before);
+    // A background that a colour name gave follows the attribute while the style colours it.
+    EXPECT_EQ(sm_prop_get_int(name_id, PR_BG_COLOR_TYPE), PV_BASIC);
+    EXPECT_EQ(sm_n_finquire("cust_name", FD_ATTR) & B_BACKATT, B_RED);
+    EXPECT_EQ(protection("cust_name"), "");  // the style protects nothing
+
+    EXPECT_EQ(sm_tm_set_mode(TM_INITIAL_MODE), 0);
+    EXPECT_EQ(sm_n_finquire("product", FD_ATTR), saved);
+    EXPECT_EQ(sm_prop_get_int(name_id, PR_BG_COLOR_TYPE), PV_EXTENDED);
+    EXPECT_STREQ(sm_prop_get_str(name_id, PR_BG_COLOR_NAME), "10 / 20 / 30");
 }
 
 }  // namespace

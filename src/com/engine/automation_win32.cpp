@@ -13,13 +13,18 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <kov/com.h>
 #include <kov/messages.h>
 
 #include "com/call_text.h"
+#include "com/engine/arguments_win32.h"
 #include "com/engine/automation.h"
+#include "com/engine/events_win32.h"
+#include "com/engine/records_win32.h"
 #include "com/interface.h"
 #include "com/result.h"
 #include "com/wide_text.h"
@@ -33,7 +38,6 @@
 namespace kov {
 namespace {
 
-constexpr LCID default_locale = 0x400;
 constexpr int max_member_name = 256;
 constexpr int not_created = -4;
 
@@ -41,75 +45,13 @@ constexpr int not_created = -4;
 constexpr WORD required_ole_major = 23;
 constexpr WORD required_ole_minor = 639;
 
-enum class InvokeKind : int { not_found = -1, any = 0, get = 1, put = 2, method = 3 };
-
-struct ParamType {
-    VARTYPE type = VT_EMPTY;  // 0: the value decides
-    bool out = false;
-    bool in = true;
-};
-
-struct Member {
-    DISPID id = DISPID_UNKNOWN;
-    InvokeKind kind = InvokeKind::any;
-    VARTYPE value_type = VT_USERDEFINED;
-    std::vector<ParamType> params;
-    bool declared = false;  // the parameters come from type information
-};
-
-struct com_object_rec;
-
-template <typename Interface>
-struct Released {
-    void operator()(Interface* pointer) const {
-        if (pointer) pointer->Release();
-    }
-};
-template <typename Interface>
-using ComPtr = std::unique_ptr<Interface, Released<Interface>>;
-
-struct com_interface_rec : object_rec {
-    static constexpr ObjectKind object_kind = ObjectKind::dispatch_interface;
-    explicit com_interface_rec(com_object_rec& owner_object) : object_rec(object_kind), owner(&owner_object) {}
-
-    ComPtr<IDispatch> dispatch;
-    ComPtr<ITypeComp> type_comp;
-    ObjectId id = 0;
-    com_object_rec* owner;
-    // Member names are compared exactly; a name may have one entry for each kind of call.
-    std::unordered_map<std::string, std::vector<Member>> members;
-};
-
-enum class ObjectState { live, released, destroying };
-
-struct com_object_rec : object_rec {
-    static constexpr ObjectKind object_kind = ObjectKind::com_object;
-    com_object_rec() : object_rec(object_kind) {}
-
-    ComPtr<IUnknown> unknown;
-    ComPtr<IOleControl> control;
-    std::vector<com_interface_rec*> interfaces;  // the first is the default interface
-    std::unordered_map<IDispatch*, com_interface_rec*> by_pointer;
-    ObjectState state = ObjectState::live;
-    ObjectId default_id = 0;
-};
-
 // Texts handed back stay valid until the next request.
 std::string result_text;
 
-struct Bstr {
-    BSTR text = nullptr;
-    explicit Bstr(std::string_view value) {
-        const ComWideChar* wide = com_ansi_to_wide(value);
-        text = SysAllocStringLen(wide, static_cast<UINT>(std::wcslen(wide)));
-    }
-    ~Bstr() { SysFreeString(text); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-};
-
-std::string ansi_of(BSTR text) {
-    return text ? std::string(com_wide_to_ansi(text, SysStringLen(text))) : std::string();
+// Every COM object alive, so that releasing them all is linear.
+std::unordered_set<com_object_rec*>& live_objects() {
+    static std::unordered_set<com_object_rec*> objects;
+    return objects;
 }
 
 // --- Records --------------------------------------------------------------------------------------------------
@@ -118,7 +60,7 @@ com_interface_rec* make_interface(com_object_rec& owner, IDispatch* dispatch) {
     auto record = std::make_unique<com_interface_rec>(owner);
     record->dispatch.reset(dispatch);
     ITypeInfo* info = nullptr;
-    if (SUCCEEDED(dispatch->GetTypeInfo(0, default_locale, &info)) && info) {
+    if (SUCCEEDED(dispatch->GetTypeInfo(0, com_default_locale, &info)) && info) {
         ITypeComp* comp = nullptr;
         if (SUCCEEDED(info->GetTypeComp(&comp))) record->type_comp.reset(comp);
         info->Release();
@@ -130,68 +72,44 @@ com_interface_rec* make_interface(com_object_rec& owner, IDispatch* dispatch) {
 
 void destroy_object(com_object_rec& object);
 
+bool holds_only_default(const com_object_rec& owner) {
+    return owner.interfaces.empty() ||
+           (owner.interfaces.size() == 1 && owner.interfaces.front()->id == owner.default_id);
+}
+
+void free_interface(com_interface_rec& record) {
+    obj_release_links(record);
+    delete &record;
+}
+
 void destroy_interface(com_interface_rec& record) {
     com_object_rec& owner = *record.owner;
-    obj_release_links(record);
     owner.by_pointer.erase(record.dispatch.get());
     std::erase(owner.interfaces, &record);
-    delete &record;
-    const bool only_default =
-        owner.interfaces.empty() || (owner.interfaces.size() == 1 && owner.interfaces.front()->id == owner.default_id);
-    if (owner.state == ObjectState::released && only_default) destroy_object(owner);
+    free_interface(record);
+    if (owner.state == ObjectState::released && holds_only_default(owner)) destroy_object(owner);
+}
+
+void destroy_interfaces(com_object_rec& object) {
+    while (!object.interfaces.empty()) {
+        com_interface_rec* last = object.interfaces.back();
+        object.interfaces.pop_back();
+        object.by_pointer.erase(last->dispatch.get());
+        free_interface(*last);
+    }
 }
 
 void destroy_object(com_object_rec& object) {
+    if (object.state == ObjectState::destroying) return;
     object.state = ObjectState::destroying;
+    live_objects().erase(&object);
+    if (object.events) com_event_conn_free(std::exchange(object.events, nullptr));
     obj_release_links(object);
-    while (!object.interfaces.empty()) {
-        com_interface_rec* last = object.interfaces.back();
-        obj_release_links(*last);
-        object.interfaces.pop_back();
-        delete last;
-    }
-    object.by_pointer.clear();
+    destroy_interfaces(object);
     object.control.reset();
     object.unknown.reset();
+    if (object.picture_bitmap) DeleteObject(object.picture_bitmap);
     delete &object;
-    CoFreeUnusedLibraries();
-}
-
-// An object record around a pointer the engine was handed; its id, or -1.
-ObjectId object_from_unknown(IUnknown* unknown, HRESULT& result) {
-    IDispatch* dispatch = nullptr;
-    result = unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
-    if (FAILED(result)) {
-        unknown->Release();
-        return not_created;
-    }
-    auto* object = new com_object_rec;
-    object->unknown.reset(unknown);
-    com_interface_rec* first = make_interface(*object, dispatch);
-    object->interfaces.push_back(first);
-    object->default_id = first->id;
-    IOleControl* control = nullptr;
-    if (SUCCEEDED(unknown->QueryInterface(IID_IOleControl, reinterpret_cast<void**>(&control)))) {
-        object->control.reset(control);
-    }
-    return obj_id_register(*object);
-}
-
-// The interface id of a pointer that came back from the owner: one id for each IDispatch pointer.
-ObjectId interface_id_of(com_object_rec& owner, const VARIANT& value) {
-    IDispatch* dispatch = nullptr;
-    const VARTYPE type = value.vt & ~VT_BYREF;
-    IUnknown* pointer = (value.vt & VT_BYREF) ? (type == VT_DISPATCH ? *value.ppdispVal : *value.ppunkVal)
-                                              : (type == VT_DISPATCH ? value.pdispVal : value.punkVal);
-    if (!pointer) return -1;
-    if (FAILED(pointer->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)))) return -1;
-    if (const auto known = owner.by_pointer.find(dispatch); known != owner.by_pointer.end()) {
-        dispatch->Release();
-        return known->second->id;
-    }
-    com_interface_rec* record = make_interface(owner, dispatch);
-    owner.interfaces.insert(owner.interfaces.begin() + (owner.interfaces.empty() ? 0 : 1), record);
-    return record->id;
 }
 
 com_interface_rec* first_interface(object_rec* object) {
@@ -287,10 +205,8 @@ VARTYPE vartype_of(const TYPEDESC& type) {
         case VT_BOOL:
         case VT_VARIANT:
         case VT_UNKNOWN:
-        case VT_VOID:
-        case VT_DATE:
-        case VT_CY:
-        case VT_ERROR: return type.vt;
+        case VT_VOID: return type.vt;
+        case VT_ERROR: return VT_I4;
         default: return 0;
     }
 }
@@ -341,7 +257,7 @@ void bind_with_type_comp(ITypeComp& comp, const std::string& name, InvokeKind ki
 
 // The cached member, learnt on first use. Null, with DISP_E_MEMBERNOTFOUND recorded, when the object has none.
 const Member* member_lookup(com_interface_rec& record, const std::string& name, InvokeKind kind) {
-    std::vector<Member>& entries = record.members[name];
+    std::deque<Member>& entries = record.members[name];
     for (const Member& entry : entries) {
         if (entry.kind == kind || entry.kind == InvokeKind::any) return &entry;
         if (entry.kind == InvokeKind::not_found) {
@@ -354,7 +270,7 @@ const Member* member_lookup(com_interface_rec& record, const std::string& name, 
     if (member.id == DISPID_UNKNOWN) {
         const Bstr wide(name);
         LPOLESTR names[] = {wide.text};
-        member.kind = SUCCEEDED(record.dispatch->GetIDsOfNames(IID_NULL, names, 1, default_locale, &member.id))
+        member.kind = SUCCEEDED(record.dispatch->GetIDsOfNames(IID_NULL, names, 1, com_default_locale, &member.id))
                           ? InvokeKind::any
                           : InvokeKind::not_found;
     }
@@ -364,146 +280,6 @@ const Member* member_lookup(com_interface_rec& record, const std::string& name, 
         return nullptr;
     }
     return &entries.back();
-}
-
-// --- Values ---------------------------------------------------------------------------------------------------
-
-// Arguments in the order DISPPARAMS wants them, last first; cleared with the list.
-struct Arguments {
-    std::vector<VARIANT> values;
-    Arguments() = default;
-    Arguments(const Arguments&) = delete;
-    Arguments& operator=(const Arguments&) = delete;
-    ~Arguments() {
-        for (VARIANT& value : values) VariantClear(&value);
-    }
-};
-
-struct TypedName {
-    const char* name;
-    VARTYPE type;
-};
-constexpr TypedName typed_names[] = {
-    {"bool", VT_BOOL}, {"int", VT_INT}, {"uint", VT_UINT}, {"i1", VT_I1},     {"i2", VT_I2},
-    {"i4", VT_I4},     {"i8", VT_I8},   {"ui1", VT_UI1},   {"ui2", VT_UI2},   {"ui4", VT_UI4},
-    {"ui8", VT_UI8},   {"real", VT_R4}, {"r4", VT_R4},     {"double", VT_R8}, {"r8", VT_R8},
-};
-
-// "@i4(12)": the type and the text between the brackets.
-std::optional<std::pair<VARTYPE, std::string_view>> typed_text(std::string_view text) {
-    if (!text.starts_with('@') || !text.ends_with(')')) return std::nullopt;
-    const std::size_t open = text.find('(');
-    if (open == std::string_view::npos) return std::nullopt;
-    const std::string_view name = text.substr(1, open - 1);
-    for (const TypedName& each : typed_names) {
-        if (name == each.name) return std::pair(each.type, text.substr(open + 1, text.size() - open - 2));
-    }
-    return std::nullopt;
-}
-
-HRESULT dispatch_of_id(ObjectId id, IDispatch*& dispatch) {
-    dispatch = nullptr;
-    return sm_com_QueryInterface(id, &IID_IDispatch, reinterpret_cast<void**>(&dispatch));
-}
-
-// A text made into a value of the type, as OLE converts it.
-HRESULT text_to_variant(std::string_view text, VARTYPE type, VARIANT& value) {
-    VARIANT source;
-    VariantInit(&source);
-    const Bstr wide(text);
-    source.vt = VT_BSTR;
-    source.bstrVal = wide.text;
-    if (type == VT_BSTR || type == VT_USERDEFINED || type == 0 || type == VT_VARIANT) {
-        value.vt = VT_BSTR;
-        value.bstrVal = SysAllocStringLen(wide.text, SysStringLen(wide.text));
-        return value.bstrVal ? S_OK : E_OUTOFMEMORY;
-    }
-    return VariantChangeTypeEx(&value, &source, LOCALE_USER_DEFAULT, 0, type);
-}
-
-// One evaluated argument as a VARIANT, by its declared type when the member has one.
-HRESULT value_to_variant(const calc_value_rec& value, const ParamType* declared, VARIANT& result) {
-    VariantInit(&result);
-    VARTYPE type = declared ? declared->type & ~VT_BYREF : 0;
-    if (type == VT_VARIANT) type = 0;
-    if (value.type == CalcType::com_object) {
-        IDispatch* dispatch = nullptr;
-        if (FAILED(dispatch_of_id(value.integer, dispatch))) return E_INVALIDARG;
-        result.vt = VT_DISPATCH;
-        result.pdispVal = dispatch;
-        return S_OK;
-    }
-    if (value.is_text()) {
-        if (declared && (type == VT_BSTR || type == 0)) {
-            if (const auto typed = typed_text(value.text)) return text_to_variant(typed->second, typed->first, result);
-        }
-        if (type == 0 && value.type == CalcType::field_text) {
-            const CalcType number = calc_is_number_text(value.text);
-            if (number == CalcType::integer) type = VT_I4;
-        }
-        return text_to_variant(value.text, type, result);
-    }
-    VARIANT source;
-    VariantInit(&source);
-    switch (value.type) {
-        case CalcType::integer:
-            if (value.integer >= -32767 && value.integer <= 32767) {
-                source.vt = VT_I2;
-                source.iVal = static_cast<SHORT>(value.integer);
-            } else {
-                source.vt = VT_I4;
-                source.lVal = value.integer;
-            }
-            break;
-        case CalcType::real:
-            source.vt = VT_R8;
-            source.dblVal = value.real;
-            break;
-        case CalcType::logical:
-            source.vt = VT_BOOL;
-            source.boolVal = value.integer ? VARIANT_TRUE : VARIANT_FALSE;
-            break;
-        default: return E_INVALIDARG;
-    }
-    if (type == 0 || type == source.vt) {
-        result = source;
-        return S_OK;
-    }
-    return VariantChangeType(&result, &source, 0, type) == S_OK ? S_OK : E_INVALIDARG;
-}
-
-// A result, or an argument of an event, as KPL sees it.
-HRESULT variant_to_text(com_object_rec& owner, const VARIANT& value, std::string& text) {
-    const VARIANT* current = &value;
-    while (current->vt == (VT_BYREF | VT_VARIANT)) current = current->pvarVal;
-    const VARTYPE type = current->vt & ~VT_BYREF;
-    if (type == VT_NULL || type == VT_EMPTY) {
-        text.clear();
-        return S_OK;
-    }
-    if (type == VT_ERROR) {
-        text = format_text("0x%8.8lX",
-                           static_cast<std::uint32_t>(current->vt & VT_BYREF ? *current->pscode : current->scode));
-        return S_OK;
-    }
-    if (type == VT_DISPATCH || type == VT_UNKNOWN) {
-        IUnknown* pointer = (current->vt & VT_BYREF) ? *current->ppunkVal : current->punkVal;
-        if (!pointer) {
-            text = "0";
-            return S_OK;
-        }
-        const ObjectId id = interface_id_of(owner, *current);
-        if (id < 0) return E_NOINTERFACE;
-        text = std::to_string(id);
-        return S_OK;
-    }
-    VARIANT changed;
-    VariantInit(&changed);
-    const HRESULT result = VariantChangeType(&changed, const_cast<VARIANT*>(current), VARIANT_NOVALUEPROP, VT_BSTR);
-    if (FAILED(result)) return result;
-    text = ansi_of(changed.bstrVal);
-    VariantClear(&changed);
-    return S_OK;
 }
 
 // --- Member texts ---------------------------------------------------------------------------------------------
@@ -554,48 +330,6 @@ std::optional<ParsedMember> parse_member(std::string_view& cursor, const char* a
 }
 
 // The argument list read into VARIANTs, last first. False after the fault is recorded or reported.
-bool parse_arguments(std::string_view list, const Member* member, Arguments& arguments) {
-    std::vector<VARIANT> in_order;
-    Arguments owned;
-    while (true) {
-        list = rt_skip_blanks(list);
-        if (list.empty() || list.front() == ')' || list.front() == ']') break;
-        const std::size_t index = owned.values.size();
-        const ParamType* declared =
-            member && member->declared && index < member->params.size() ? &member->params[index] : nullptr;
-        VARIANT value;
-        VariantInit(&value);
-        if (list.front() == ',') {
-            value.vt = VT_ERROR;
-            value.scode = DISP_E_PARAMNOTFOUND;
-        } else {
-            calc_value_rec evaluated;
-            if (const CalcError error = com_eval_arg(evaluated, any_scalar | CalcType::com_object, list)) {
-                kpl_report_error(error.message ? error.message : SM_SYNTAX, list);
-                return false;
-            }
-            const HRESULT converted = value_to_variant(evaluated, declared, value);
-            if (FAILED(converted)) {
-                com_set_result(converted == E_OUTOFMEMORY ? E_OUTOFMEMORY : E_INVALIDARG);
-                return false;
-            }
-        }
-        owned.values.push_back(value);
-        list = rt_skip_blanks(list);
-        if (list.starts_with(',')) {
-            list.remove_prefix(1);
-            continue;
-        }
-        if (!list.empty() && list.front() != ')' && list.front() != ']') {
-            kpl_report_error(SM_SYNTAX, list);
-            return false;
-        }
-        break;
-    }
-    arguments.values.assign(owned.values.rbegin(), owned.values.rend());
-    owned.values.clear();
-    return true;
-}
 
 // --- Invocation -----------------------------------------------------------------------------------------------
 
@@ -603,11 +337,11 @@ HRESULT invoke(com_interface_rec& record, DISPID id, WORD flags, DISPPARAMS& par
     EXCEPINFO exception{};
     UINT argument_error = 0;
     const HRESULT hresult =
-        record.dispatch->Invoke(id, IID_NULL, default_locale, flags, &params, result, &exception, &argument_error);
+        record.dispatch->Invoke(id, IID_NULL, com_default_locale, flags, &params, result, &exception, &argument_error);
     if (hresult == DISP_E_EXCEPTION) {
         if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
         const HRESULT reported = exception.scode ? exception.scode : hresult;
-        const std::string text = ansi_of(exception.bstrDescription);
+        const std::string text = com_ansi_of(exception.bstrDescription);
         SysFreeString(exception.bstrSource);
         SysFreeString(exception.bstrDescription);
         SysFreeString(exception.bstrHelpFile);
@@ -622,43 +356,55 @@ HRESULT invoke(com_interface_rec& record, DISPID id, WORD flags, DISPPARAMS& par
     return hresult;
 }
 
+// The value of a put: a typed array, "@obj(id)", or a text converted to the member's type.
+HRESULT put_value(std::string_view written, const Member& member, VARIANT& value) {
+    written = rt_skip_blanks(written);
+    if (const std::optional<VARTYPE> array = com_array_form_type(written)) {
+        value.vt = *array;
+        value.parray = nullptr;
+        std::string_view cursor = written;
+        const int error = com_parse_typed_value(cursor, static_cast<VARTYPE>(*array & ~VT_ARRAY), &value.parray);
+        if (error || !rt_skip_blanks(cursor).empty()) return E_INVALIDARG;
+        return S_OK;
+    }
+    if (written.starts_with("@obj(")) {
+        const std::optional<std::int32_t> id =
+            written.ends_with(')') ? parse_integer(written.substr(5, written.size() - 6)) : std::nullopt;
+        IDispatch* dispatch = nullptr;
+        if (!id || *id <= 0 || FAILED(com_dispatch_of_id(*id, dispatch))) return E_INVALIDARG;
+        value.vt = VT_DISPATCH;
+        value.pdispVal = dispatch;
+        return S_OK;
+    }
+    VARTYPE type = static_cast<VARTYPE>(member.value_type & ~VT_BYREF);
+    if (type == VT_USERDEFINED || type == VT_EMPTY || type == VT_VARIANT || (type & VT_ARRAY)) type = VT_BSTR;
+    const ComValue text{.value = calc_value_rec::of_string(std::string(written))};
+    if (com_store_value(text, type, &value.llVal) != 0) return E_INVALIDARG;
+    value.vt = type;
+    return S_OK;
+}
+
 // Runs one member on the interface; the result text for a get or method. False after the failure is recorded.
 bool run_member(com_interface_rec& record, const ParsedMember& parsed, InvokeKind kind, const char* value_text,
                 std::string* text) {
     const Member* member = member_lookup(record, parsed.name, kind);
     if (!member) return false;
-    Arguments arguments;
-    if (parsed.has_list && !parse_arguments(parsed.arguments, member, arguments)) return false;
+    ComArguments arguments;
+    if (parsed.has_list && !arguments.parse(parsed.arguments, member)) return false;
 
-    DISPPARAMS params{};
+    DISPPARAMS params{arguments.values(), nullptr, arguments.count(), 0};
     DISPID named = DISPID_PROPERTYPUT;
     std::vector<VARIANT> all;
+    VARIANT value{};
     if (kind == InvokeKind::put) {
-        VARIANT value;
-        VariantInit(&value);
-        const std::string_view written = rt_skip_blanks(text_view(value_text));
-        HRESULT converted;
-        if (written.starts_with("@obj(") && written.ends_with(')')) {
-            const auto id = parse_integer(written.substr(5, written.size() - 6));
-            IDispatch* dispatch = nullptr;
-            converted = id && *id > 0 && SUCCEEDED(dispatch_of_id(*id, dispatch)) ? S_OK : E_INVALIDARG;
-            value.vt = VT_DISPATCH;
-            value.pdispVal = dispatch;
-        } else {
-            const VARTYPE type = member->value_type == VT_USERDEFINED ? VARTYPE{VT_BSTR} : member->value_type;
-            converted = text_to_variant(written, static_cast<VARTYPE>(type & ~VT_BYREF), value);
-        }
-        if (FAILED(converted)) {
+        if (FAILED(put_value(text_view(value_text), *member, value))) {
             VariantClear(&value);
             com_set_result(E_INVALIDARG);
             return false;
         }
         all.push_back(value);
-        all.insert(all.end(), arguments.values.begin(), arguments.values.end());
-        arguments.values.clear();
+        all.insert(all.end(), arguments.values(), arguments.values() + arguments.count());
         params = {all.data(), &named, static_cast<UINT>(all.size()), 1};
-    } else {
-        params = {arguments.values.data(), nullptr, static_cast<UINT>(arguments.values.size()), 0};
     }
 
     VARIANT result;
@@ -667,10 +413,17 @@ bool run_member(com_interface_rec& record, const ParsedMember& parsed, InvokeKin
                        : kind == InvokeKind::put ? DISPATCH_PROPERTYPUT
                                                  : DISPATCH_METHOD;
     const HRESULT hresult = invoke(record, member->id, flags, params, kind == InvokeKind::put ? nullptr : &result);
-    for (VARIANT& value : all) VariantClear(&value);
-    if (FAILED(hresult)) return false;
+    VariantClear(&value);
+    if (FAILED(hresult)) {
+        VariantClear(&result);
+        return false;
+    }
+    if (kind == InvokeKind::method && !arguments.write_back(*member)) {
+        VariantClear(&result);
+        return false;
+    }
     if (text) {
-        const HRESULT converted = variant_to_text(*record.owner, result, *text);
+        const HRESULT converted = com_variant_to_text(*record.owner, result, *text);
         VariantClear(&result);
         if (FAILED(converted)) {
             com_set_result(converted);
@@ -680,8 +433,6 @@ bool run_member(com_interface_rec& record, const ParsedMember& parsed, InvokeKin
     return true;
 }
 
-// Walks a member path ("Documents.Item(1).Name") and runs its last member. Temporary interfaces that this request
-// made go afterwards; an interface id that existed before stays.
 int run_path(object_rec* target, const char* path, const char* argument_text, InvokeKind kind, const char* value_text,
              const char*& result) {
     com_interface_rec* current = first_interface(target);
@@ -756,7 +507,7 @@ int create(com_request_rec& request, ComRequest code) {
         result = CoGetClassObject(*clsid, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory2,
                                   reinterpret_cast<void**>(&factory));
         if (SUCCEEDED(result)) {
-            const Bstr key(request.license);
+            const Bstr key(text_view(request.license));
             result = factory->CreateInstanceLic(nullptr, nullptr, IID_IUnknown, key.text,
                                                 reinterpret_cast<void**>(&unknown));
             factory->Release();
@@ -769,10 +520,10 @@ int create(com_request_rec& request, ComRequest code) {
         result = CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
                                   reinterpret_cast<void**>(&unknown));
     }
-    if (SUCCEEDED(result) && unknown)
-        request.object_id = object_from_unknown(unknown, result);
-    else if (unknown)
-        unknown->Release();
+    if (SUCCEEDED(result) && unknown) {
+        request.object_id = com_object_from_pointer(std::exchange(unknown, nullptr), result);
+    }
+    if (unknown) unknown->Release();
     com_set_result(result);
     return 0;
 }
@@ -782,21 +533,15 @@ int release_record(object_rec& object) {
         destroy_interface(*record);
     } else if (auto* owner = object_cast<com_object_rec>(&object)) {
         owner->state = ObjectState::released;
-        const bool only_default = owner->interfaces.empty() ||
-                                  (owner->interfaces.size() == 1 && owner->interfaces.front()->id == owner->default_id);
-        if (only_default) destroy_object(*owner);
+        if (holds_only_default(*owner)) destroy_object(*owner);
     }
     CoFreeUnusedLibraries();
     return 0;
 }
 
 void release_all() {
-    std::vector<com_object_rec*> objects;
-    obj_id_walk([&](object_rec& object) {
-        if (auto* owner = object_cast<com_object_rec>(&object)) objects.push_back(owner);
-        return 0;
-    });
-    for (com_object_rec* object : objects) destroy_object(*object);
+    while (!live_objects().empty()) destroy_object(**live_objects().begin());
+    CoFreeUnusedLibraries();
 }
 
 int other_interface(com_request_rec& request) {
@@ -815,9 +560,18 @@ int other_interface(com_request_rec& request) {
     VARIANT value;
     value.vt = VT_UNKNOWN;
     value.punkVal = pointer;
-    const ObjectId id = interface_id_of(*owner, value);
+    const ObjectId id = com_interface_id_of(*owner, value);
     pointer->Release();
     return request.object_id = id < 0 ? 0 : id;
+}
+
+int set_handler(com_request_rec& request) {
+    auto* owner = object_cast<com_object_rec>(request.node.object);
+    if (auto* record = object_cast<com_interface_rec>(request.node.object)) owner = record->owner;
+    const HRESULT result =
+        com_event_handler_set(owner ? owner->events : nullptr, text_view(request.name), text_view(request.value));
+    com_set_result(result);
+    return SUCCEEDED(result) ? 0 : -1;
 }
 
 int dispatch(ComRequest code, com_request_rec& request) {
@@ -846,26 +600,16 @@ int dispatch(ComRequest code, com_request_rec& request) {
         case ComRequest::create_server:
         case ComRequest::attach_running: return create(request, code);
         case ComRequest::release_interfaces:
-            if (auto* owner = object_cast<com_object_rec>(request.node.object)) {
-                while (!owner->interfaces.empty()) {
-                    com_interface_rec* last = owner->interfaces.back();
-                    owner->interfaces.pop_back();
-                    owner->by_pointer.erase(last->dispatch.get());
-                    obj_release_links(*last);
-                    delete last;
-                }
-            }
+            if (auto* owner = object_cast<com_object_rec>(request.node.object)) destroy_interfaces(*owner);
             return 0;
         case ComRequest::release_record: return request.object ? release_record(*request.object) : 0;
-        case ComRequest::set_handler:
-            // Events reach no handler in this engine yet.
-            com_set_result(E_NOTIMPL);
-            return -1;
-        case ComRequest::receive_args:
-        case ComRequest::return_args: return 0;  // there is no incoming call
+        case ComRequest::set_handler: return set_handler(request);
+        case ComRequest::receive_args: return com_receive_args(text_view(request.arguments));
+        case ComRequest::return_args: return com_return_args(text_view(request.arguments));
         case ComRequest::shut_down:
             release_all();
             com_request_hook = nullptr;
+            com_query_interface_hook = nullptr;
             return 0;
         case ComRequest::hresult_text:
             result_text = com_hresult_text(request.object_id);
@@ -884,8 +628,33 @@ int query_interface(object_rec& object, const void* interface_id, void** result)
     return E_NOINTERFACE;
 }
 
+// A picture of the shell's, wrapped as an OLE picture object that owns its bitmap.
+int load_picture(const char* name, int width, int height) {
+    HBITMAP bitmap =
+        com_picture_bitmap_hook ? static_cast<HBITMAP>(com_picture_bitmap_hook(name, width, height)) : nullptr;
+    if (!bitmap) {
+        com_set_result(DISP_E_PARAMNOTFOUND);
+        return not_created;
+    }
+    PICTDESC description{};
+    description.cbSizeofstruct = sizeof description;
+    description.picType = PICTYPE_BITMAP;
+    description.bmp.hbitmap = bitmap;
+    IDispatch* picture = nullptr;
+    HRESULT result = OleCreatePictureIndirect(&description, IID_IDispatch, TRUE, reinterpret_cast<void**>(&picture));
+    if (FAILED(result) || !picture) {
+        DeleteObject(bitmap);
+        com_set_result(FAILED(result) ? result : E_UNEXPECTED);
+        return -2;
+    }
+    // The picture owns the bitmap; the object only remembers it.
+    const ObjectId id = com_object_from_pointer(picture, result);
+    com_set_result(result);
+    return id > 0 ? id : -2;
+}
+
 int com_startup(std::int32_t ole_started) {
-    const DWORD build = OleBuildVersion();
+    const DWORD build = com_ole_build_version_hook ? com_ole_build_version_hook() : OleBuildVersion();
     if (HIWORD(build) != required_ole_major || LOWORD(build) < required_ole_minor) return 2;
     if (FAILED(ole_started)) {
         com_record_result(ole_started, com_hresult_text(ole_started));
@@ -893,11 +662,70 @@ int com_startup(std::int32_t ole_started) {
     }
     com_request_hook = dispatch;
     com_query_interface_hook = query_interface;
+    com_load_picture_hook = load_picture;
     com_register_provider();
     return 0;
 }
 
 }  // namespace
+
+Bstr::Bstr(std::string_view value) {
+    const ComWideChar* wide = com_ansi_to_wide(value);
+    text = SysAllocStringLen(wide, static_cast<UINT>(std::wcslen(wide)));
+}
+
+std::string com_ansi_of(const wchar_t* text, std::size_t length) {
+    return text ? std::string(com_wide_to_ansi(text, length)) : std::string();
+}
+
+BSTR com_new_bstr(std::string_view text) {
+    const ComWideChar* wide = com_ansi_to_wide(text);
+    return SysAllocStringLen(wide, static_cast<UINT>(std::wcslen(wide)));
+}
+
+ObjectId com_object_from_pointer(IUnknown* unknown, HRESULT& result) {
+    IDispatch* dispatch = nullptr;
+    result = unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+    if (FAILED(result) || !dispatch) {
+        unknown->Release();
+        if (SUCCEEDED(result)) result = E_NOINTERFACE;
+        return not_created;
+    }
+    auto* object = new com_object_rec;
+    object->unknown.reset(unknown);
+    com_interface_rec* first = make_interface(*object, dispatch);
+    object->interfaces.push_back(first);
+    object->default_id = first->id;
+    IOleControl* control = nullptr;
+    if (SUCCEEDED(unknown->QueryInterface(IID_IOleControl, reinterpret_cast<void**>(&control)))) {
+        object->control.reset(control);
+    }
+    live_objects().insert(object);
+    const ObjectId id = obj_id_register(*object);
+    object->events = com_event_connect(*object);
+    return id;
+}
+
+ObjectId com_interface_id_of(com_object_rec& owner, const VARIANT& value) {
+    const VARTYPE type = value.vt & ~VT_BYREF;
+    IUnknown* pointer = (value.vt & VT_BYREF) ? (type == VT_DISPATCH ? *value.ppdispVal : *value.ppunkVal)
+                                              : (type == VT_DISPATCH ? value.pdispVal : value.punkVal);
+    if (!pointer) return -1;
+    IDispatch* dispatch = nullptr;
+    if (FAILED(pointer->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) || !dispatch) return -1;
+    if (const auto known = owner.by_pointer.find(dispatch); known != owner.by_pointer.end()) {
+        dispatch->Release();
+        return known->second->id;
+    }
+    com_interface_rec* record = make_interface(owner, dispatch);
+    owner.interfaces.insert(owner.interfaces.begin() + (owner.interfaces.empty() ? 0 : 1), record);
+    return record->id;
+}
+
+HRESULT com_dispatch_of_id(ObjectId id, IDispatch*& dispatch) {
+    dispatch = nullptr;
+    return sm_com_QueryInterface(id, &IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+}
 
 void com_install_engine() { com_startup_hook = com_startup; }
 

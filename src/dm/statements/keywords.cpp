@@ -33,7 +33,7 @@ int delegate(Text text) {
 
 int delegate_setting(Text) { return dbms::delegate(DM_OP_SET, dm_statement().proper); }
 
-template <HandlerKind kind>
+template <StatementHandler kind>
 int set_handler(Text text) {
     return dm_handler_statement(kind, text);
 }
@@ -94,9 +94,9 @@ constexpr StatementRow keyword_rows[] = {
     {"LOGON", DM_STMT_LOGON, engine, delegate<DM_OP_CONNECT>, compatible_only},
     {"NEXT", DM_STMT_NEXT, connection, dbms::next},
     {"OCCUR", DM_STMT_OCCUR, connection_unless_compatible, dm_occur_statement},
-    {"ONENTRY", DM_STMT_ONENTRY, engine, set_handler<HandlerKind::entry>},
-    {"ONERROR", DM_STMT_ONERROR, engine, set_handler<HandlerKind::error>},
-    {"ONEXIT", DM_STMT_ONEXIT, engine, set_handler<HandlerKind::exit>},
+    {"ONENTRY", DM_STMT_ONENTRY, engine, set_handler<StatementHandler::entry>},
+    {"ONERROR", DM_STMT_ONERROR, engine, set_handler<StatementHandler::error>},
+    {"ONEXIT", DM_STMT_ONEXIT, engine, set_handler<StatementHandler::exit>},
     {"PREPARE_COMMIT", DM_STMT_PREPARE_COMMIT, connection, dbms::prepare_commit},
     {"PRINT", DM_STMT_PRINT, engine, dbms::print},
     {"PROC", DM_STMT_PROC, connection, delegate<DM_OP_EXECUTE>, compatible_only},

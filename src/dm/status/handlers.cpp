@@ -40,7 +40,9 @@ struct Handler {
 
 std::optional<HandlerCall> last_call;
 
-Handler& handler_of(HandlerKind kind) { return immortal<std::array<Handler, 3>>()[static_cast<std::size_t>(kind)]; }
+Handler& handler_of(StatementHandler kind) {
+    return immortal<std::array<Handler, 3>>()[static_cast<std::size_t>(kind)];
+}
 
 // The beginning of the statement, escaped to stand between backquotes. A colon counts as the two that would write it.
 std::string statement_argument() {
@@ -57,7 +59,7 @@ std::string statement_argument() {
 }
 
 // Only the handler's own text is colon-expanded, so that nothing in the statement can be taken for a reference.
-std::string call_text(const Handler& handler, HandlerKind kind) {
+std::string call_text(const Handler& handler, StatementHandler kind) {
     std::optional<std::string> expanded;
     ref_colon_expand(expanded, handler.text);
     return format_text("%s `%s` \"%s\" %d", expanded.value_or(handler.text), statement_argument(),
@@ -70,7 +72,7 @@ int call_procedure(std::string_view text) {
     return integer_result(kpl_call_procedure(name, kpl_parse_word_args(text).texts, {.wanted = CalcType::integer}));
 }
 
-int call(const Handler& handler, HandlerKind kind) {
+int call(const Handler& handler, StatementHandler kind) {
     if (handler.mode == Mode::kpl) return call_procedure(call_text(handler, kind));
     // A CONTINUE with no function ever stored calls nothing.
     if (!handler.function) return 0;
@@ -85,7 +87,7 @@ int call(const Handler& handler, HandlerKind kind) {
 
 }  // namespace
 
-int dm_handler_statement(HandlerKind kind, std::string_view text) {
+int dm_handler_statement(StatementHandler kind, std::string_view text) {
     const ModeWord* const word = dm_token_row(text, mode_words);
     if (!word && !trim(text).empty()) return DM_BAD_ARGS;
     const Mode mode = word ? word->mode : Mode::stop;
@@ -103,19 +105,20 @@ int dm_handler_statement(HandlerKind kind, std::string_view text) {
     return 0;
 }
 
-void dm_continue_on_errors(bool on) { handler_of(HandlerKind::error).mode = on ? Mode::carry_on : Mode::stop; }
+void dm_continue_on_errors(bool on) { handler_of(StatementHandler::error).mode = on ? Mode::carry_on : Mode::stop; }
 
 void dm_handlers_reset() {
-    for (const HandlerKind kind : {HandlerKind::entry, HandlerKind::exit, HandlerKind::error}) handler_of(kind) = {};
+    for (const StatementHandler kind : {StatementHandler::entry, StatementHandler::exit, StatementHandler::error})
+        handler_of(kind) = {};
     last_call.reset();
 }
 
-bool dm_continues_on_errors() { return handler_of(HandlerKind::error).mode == Mode::carry_on; }
+bool dm_continues_on_errors() { return handler_of(StatementHandler::error).mode == Mode::carry_on; }
 
-std::optional<int> dm_run_handler(HandlerKind kind) {
+std::optional<int> dm_run_handler(StatementHandler kind) {
     Handler& handler = handler_of(kind);
     if (handler.mode == Mode::stop || handler.running) return std::nullopt;
-    if (kind == HandlerKind::error && handler.mode == Mode::carry_on) return std::nullopt;
+    if (kind == StatementHandler::error && handler.mode == Mode::carry_on) return std::nullopt;
 
     const ScopedValue running(handler.running, true);
     const int result = call(handler, kind);

@@ -7,10 +7,10 @@
 namespace kov {
 
 // Its number is the handler's last argument.
-enum class HandlerKind { entry = 0, exit = 1, error = 2 };
+enum class StatementHandler { entry = 0, exit = 1, error = 2 };
 
 // ONENTRY, ONEXIT or ONERROR with what follows the keyword. 0 or DM_BAD_ARGS, which leaves the handler as it was.
-int dm_handler_statement(HandlerKind kind, std::string_view text);
+int dm_handler_statement(StatementHandler kind, std::string_view text);
 
 // Sets the error handler to CONTINUE or STOP.
 void dm_continue_on_errors(bool on);
@@ -21,10 +21,10 @@ void dm_handlers_reset();
 
 // Runs the handler for the statement in progress. Nothing when there is none; the statements that a handler runs do
 // not call it again.
-std::optional<int> dm_run_handler(HandlerKind kind);
+std::optional<int> dm_run_handler(StatementHandler kind);
 
 struct HandlerCall {
-    HandlerKind kind;
+    StatementHandler kind;
     int result;
 };
 // The last that ran since dm_handler_reset_last, which the end of each statement begins with.

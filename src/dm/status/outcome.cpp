@@ -106,7 +106,7 @@ bool wants_report(int code) {
 int dm_statement_entry() {
     if (event_function) dm_statement().entry_time = rt_tick_count();
     if (transaction_trace) show_trace_prompt();
-    const std::optional<int> result = dm_run_handler(HandlerKind::entry);
+    const std::optional<int> result = dm_run_handler(StatementHandler::entry);
     if (!result) return no_entry_handler;
     // What the handler's own statements have left in the variables is not this statement's outcome.
     dm_status_reset();
@@ -119,11 +119,11 @@ int dm_error_note(int code) {
     if (code == nothing_to_record) return 0;
 
     record_outcome(code);
-    const std::optional<int> exit_result = dm_run_handler(HandlerKind::exit);
+    const std::optional<int> exit_result = dm_run_handler(StatementHandler::exit);
     raise_event();
     if (code == 0 || code == DM_NO_MORE_ROWS || code == DM_END_OF_PROC) return exit_result.value_or(0);
 
-    if (const std::optional<int> handled = dm_run_handler(HandlerKind::error)) return *handled;
+    if (const std::optional<int> handled = dm_run_handler(StatementHandler::error)) return *handled;
     if (!exit_result && wants_report(code)) dm_show_error_report(code);
     return dm_continues_on_errors() ? 0 : exit_result.value_or(statement_failed);
 }

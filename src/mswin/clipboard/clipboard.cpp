@@ -10,6 +10,7 @@
 #include "mswin/clipboard/data_object.h"
 #include "mswin/context.h"
 #include "mswin/ini.h"
+#include "mswin/pictures/picture.h"
 #include "objects/com_hook.h"
 #include "objects/screen.h"
 #include "px/fields/field.h"
@@ -150,7 +151,16 @@ int mw_dde_paste_link(field_rec& field, std::string_view field_name, DdeLinkType
     return 0;
 }
 
+namespace {
+
+void* picture_bitmap(const char* name, int width, int height) {
+    return mw_picture_to_bitmap(text_view(name), {width, height}).release();
+}
+
+}  // namespace
+
 void mw_install_clipboard() {
+    com_picture_bitmap_hook = picture_bitmap;
     mw_handlers().on<get_text>(PX_OP_CLIP_GET);
     mw_handlers().on<put_selection>(PX_OP_CLIP_PUT);
     mw_at_stage(ShellStage::register_classes, mw_ole_start);

@@ -11,5 +11,6 @@ int rw_metafile_driver(rw_device_rec* device, int operation, void* argument);
 int rw_xml_driver(rw_device_rec* device, int operation, void* argument);
 int rw_postscript_driver(rw_device_rec* device, int operation, void* argument);
 int rw_html_driver(rw_device_rec* device, int operation, void* argument);
+int rw_pdf_driver(rw_device_rec* device, int operation, void* argument);
 
 }  // namespace kov

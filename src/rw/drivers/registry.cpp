@@ -44,13 +44,12 @@ rw_driver_entry rw_driver_find(std::string_view name) {
 
 void rw_driver_list_init() {
     drivers().clear();
-    // Drivers that are not part of this build have a name and no entry, and print as text.
     const Driver built_in[] = {
         {"text", rw_text_driver},
         {"postscript", rw_postscript_driver},
         {"rwmetafile", rw_metafile_driver},
         {"html", rw_html_driver},
-        {"pdf", nullptr},
+        {"pdf", rw_pdf_driver},
         {"xml", rw_xml_driver},
         {"csv", rw_csv_driver},
     };

@@ -17,6 +17,7 @@ struct rw_node_rec;
 struct rw_run_rec;
 struct rw_report_screen_rec;
 struct rw_area_rec;
+struct rw_xml_info;
 
 int rw_exec_report(rw_handle run, std::span<const std::string> arguments);
 int rw_exec_print_node(rw_handle run, rw_node_rec& node);
@@ -29,6 +30,19 @@ struct rw_area_height {
     int32_t total = 0;
 };
 rw_area_height rw_area_height_of(rw_handle run, const rw_node_rec& node);
+
+// While it lives, a node with an XML element has that element open in the run's output.
+class rw_xml_element {
+public:
+    rw_xml_element(rw_handle run, const rw_node_rec& node);
+    ~rw_xml_element();
+    rw_xml_element(const rw_xml_element&) = delete;
+    rw_xml_element& operator=(const rw_xml_element&) = delete;
+
+private:
+    rw_handle run_;
+    const rw_xml_info* xml_;
+};
 
 // The status a Call result raises, in the run's mode (mode 5 for KPL calls).
 void rw_call_status(int result, bool command_rules);

@@ -7,6 +7,7 @@
 #include "kpl/calls.h"
 #include "objects/names.h"
 #include "objects/screen.h"
+#include "rw/engine/settings.h"
 #include "rw/exec/exec.h"
 #include "rw/output/output_context.h"
 #include "rw/run/invocation.h"
@@ -118,6 +119,7 @@ int exec_detail(rw_handle handle, rw_node_rec& detail) {
 
 int exec_instance(rw_handle handle, rw_node_rec& instance) {
     rw_error_arg(ErrorSlot::call_node, &instance);
+    const rw_xml_element element(handle, instance);
     rw_run_rec* run = rw_run_get(handle);
     run->groups.resize(run->caller_groups);
     for (rw_node_rec* group = instance.groups.get(); group; group = group->next.get()) run->groups.push_back(group);
@@ -136,6 +138,7 @@ int exec_instance(rw_handle handle, rw_node_rec& instance) {
 
 void exec_format(rw_handle handle, rw_node_rec& format) {
     rw_error_arg(ErrorSlot::call_node, &format);
+    const rw_xml_element element(handle, format);
     for (rw_node_rec* detail = format.details.get(); detail && !stopped(); detail = detail->next.get()) {
         if (detail->detail_kind() == DetailKind::instance) {
             exec_instance(handle, *detail);
@@ -148,6 +151,20 @@ void exec_format(rw_handle handle, rw_node_rec& format) {
 }  // namespace
 
 rw_report_screen_rec* rw_run_screen(const rw_run_rec& run) { return rw_report_screen_get(run.report_screen); }
+
+rw_xml_element::rw_xml_element(rw_handle run, const rw_node_rec& node) : run_(run), xml_(node.xml.get()) {
+    if (!xml_) return;
+    if (rw_run_rec* record = rw_run_get(run_)) {
+        rw_output_operation(record->output, const_cast<rw_xml_info*>(xml_), DriverOp::node_enter);
+    }
+}
+
+rw_xml_element::~rw_xml_element() {
+    if (!xml_) return;
+    if (rw_run_rec* record = rw_run_get(run_)) {
+        rw_output_operation(record->output, const_cast<rw_xml_info*>(xml_), DriverOp::node_leave);
+    }
+}
 
 void rw_call_status(int result, bool command_rules) {
     if (result == 0) return;
@@ -176,6 +193,7 @@ int rw_exec_report(rw_handle handle, std::span<const std::string> arguments) {
     if (!run || !run->current_report) return -1;
     rw_node_rec& report = *run->current_report;
     rw_error_arg(ErrorSlot::node, &report);
+    const rw_xml_element element(handle, report);
     rw_report_screen_rec* screen = rw_run_screen(*run);
     if (!screen || !screen->screen) return -1;
     const CurrentScreenScope current(*screen->screen);
@@ -201,6 +219,7 @@ int rw_exec_print_node(rw_handle handle, rw_node_rec& node) {
     rw_error_arg(ErrorSlot::call_node, &node);
     bool failed = false;
     const std::string text = expanded_action(node, failed);
+    const rw_xml_element element(handle, node);
     const Action action = node.action();
     int result = 0;
     if (failed) {
@@ -272,10 +291,23 @@ int rw_area_print(rw_handle handle, const rw_node_rec& node, std::string_view na
     const rw_layout& layout = *screen->layout;
     const int32_t rows = rw_row_counter(*run);
     int result = 0;
+    const rw_layout_pictures pictures = rw_report_screen_pictures(*screen);
     for (const rw_area_line& line : area->lines) {
         const int32_t height = whole_lines ? 100 : std::clamp(rest, 1, 100);
         rest -= height;
-        if (rw_output_fit(output, height) != 0) {
+        // Items taller than their line need the room they reach down to on this page.
+        int32_t below = 0;
+        int32_t above = 0;
+        if (layout.line_has_items(line.line)) {
+            for (int32_t index = layout.first[static_cast<size_t>(line.line)];
+                 index <= layout.last[static_cast<size_t>(line.line)]; ++index) {
+                const int32_t overhang =
+                    layout.items[static_cast<size_t>(index)].overhang(rw_settings.extra_line_size_check);
+                below = std::max(below, overhang);
+                above = std::min(above, overhang);
+            }
+        }
+        if (rw_output_fit(output, height + below + above) != 0) {
             result = 1;
             break;
         }
@@ -283,11 +315,12 @@ int rw_area_print(rw_handle handle, const rw_node_rec& node, std::string_view na
             for (int32_t index = layout.first[static_cast<size_t>(line.line)];
                  index <= layout.last[static_cast<size_t>(line.line)]; ++index) {
                 const rw_layout_item& item = layout.items[static_cast<size_t>(index)];
-                if (item.field && item.settings.value == ReportValue::copy && !item.settings.value_source.empty()) {
+                if (item.field && !item.continues() && item.settings.value == ReportValue::copy &&
+                    !item.settings.value_source.empty()) {
                     const char* source = sm_n_fptr(item.settings.value_source.c_str());
                     sm_o_putfield(item.field->number(), item.occurrence, source ? source : "");
                 }
-                rw_item_ptr object = rw_layout_output_item(item, line.limit);
+                rw_item_ptr object = rw_layout_output_item(item, line.limit, pictures);
                 if (!object) continue;
                 if (item.field) object->flags |= rw_repeat_flags(*run, shown_field(*screen, item), rows);
                 if (rw_output_put_item(output, std::move(object)) != 0) {

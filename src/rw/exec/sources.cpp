@@ -351,6 +351,7 @@ int rw_detail_source_next(rw_handle handle) {
     }
     bool output = false;
     if (rw_error_lowest_class() == 0) {
+        const rw_xml_element element(run_handle, detail);
         rw_run_rec* run = rw_run_get(run_handle);
         if (const rw_report_screen_rec* screen = rw_run_screen(*run)) rw_widgets_update(*screen, detail);
         for (rw_node_rec* print = detail.prints.get(); print && rw_error_lowest_class() == 0;

@@ -260,7 +260,7 @@ int open(rw_device_rec* device, void* argument) {
     rw_layout_default_margins(layout, 250, LengthUnit::inches);
     if (state->mode == Mode::live) {
         if (std::fflush(state->file()) != 0) return 1;
-        if (rw_viewer_show) rw_viewer_show(state->temporary, true, true);
+        if (rw_viewer_show) rw_viewer_show(state->temporary, true, true, {});
     }
     *static_cast<std::unique_ptr<rw_driver_state>*>(argument) = std::move(state);
     return 0;

@@ -1,5 +1,6 @@
 // Playing a stored metafile: to the viewer, to the printer, or to any device an invocation describes.
 #include "kov/report.h"
+#include "runtime/boundary.h"
 #include "rw/errors/errors.h"
 #include "rw/metafile/metafile_reader.h"
 #include "rw/output/device.h"
@@ -19,7 +20,7 @@ int play(std::string_view text) {
     rw_output_request& request = invocation.request;
     const std::string& file = invocation.file_name;
     if (request.view == 1) {
-        if (!rw_viewer_show || rw_viewer_show(file, false, false) != 0) {
+        if (!rw_viewer_show || rw_viewer_show(file, false, false, {request.frompage, request.topage}) != 0) {
             rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_open_input), ErrorSlot::file, file);
         }
         return rw_error_stopped() ? -1 : 0;
@@ -40,8 +41,8 @@ int play(std::string_view text) {
         device = rw_device_open(nullptr, request);
     if (!device) return -1;
     rw_device_replay(device, *metafile, first, last);
-    if (request.print == 1 && request.printtofile != 1 && rw_print_spool) rw_print_spool(device);
     rw_device_close(device);
+    if (request.print == 1 && request.printtofile != 1 && rw_print_spool) rw_print_spool(nullptr);
     // A stop the user asked for, by closing the progress window, is no failure.
     const int lowest = rw_error_lowest_class();
     return lowest != 0 && lowest != static_cast<int>(ErrorClass::end_report_quiet) ? -1 : 0;
@@ -51,7 +52,7 @@ int play(std::string_view text) {
 
 }  // namespace kov
 
-int sm_rw_play_metafile(const char* invocation) {
+int sm_rw_play_metafile(const char* invocation) try {
     using namespace kov;
     rw_error_reset();
     const int result = play(invocation ? invocation : "");
@@ -59,3 +60,4 @@ int sm_rw_play_metafile(const char* invocation) {
     if (result == 0) rw_error_clear_last_text();
     return result;
 }
+KOV_BOUNDARY(-1)

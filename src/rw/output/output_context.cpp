@@ -65,7 +65,8 @@ struct rw_output_rec {
     bool band_warned = false;
     bool print_after_close = false;
     bool appending = false;
-    bool keep_broken = false;  // the open block already spans a page: it goes on filling pages
+    bool close_page_pending = false;  // closepage: the continued page ends once the run's Format is in force
+    bool keep_broken = false;         // the open block already spans a page: it goes on filling pages
     int32_t body_given = 0;
     int32_t after_header = 0;
     // The footer's height, measured once for each Format and page.
@@ -417,7 +418,8 @@ rw_output_rec* rw_output_open(rw_output_rec* parent, rw_output_request& request)
         output->outer_devices.push_back(output->device);
         output->device = device;
     }
-    if (request.closepage == 1) rw_output_end_page(output, true);
+    // The page an earlier run left open ends with the footer of the run that now takes the output.
+    if (request.closepage == 1) output->close_page_pending = true;
     return output;
 }
 
@@ -425,9 +427,10 @@ int rw_output_close(rw_output_rec* output) {
     if (!output) return 0;
     bool failed = false;
     const bool last = --output->open_count == 0;
-    if (last && output->print_after_close && rw_print_spool) failed = rw_print_spool(output->device) != 0;
     bool close_failed = false;
     rw_device_close(output->device, &close_failed);
+    // The printed file is complete only once its device has closed.
+    if (last && output->print_after_close && rw_print_spool) failed = rw_print_spool(nullptr) != 0;
     failed = failed || close_failed;
     if (!last) {
         if (!output->outer_devices.empty()) {
@@ -460,8 +463,14 @@ int rw_output_enter_report(rw_output_rec* output, rw_run_ref run) {
         output->pairs.pop_back();
     }
     if (output->current) compute_geometry(*output);
+    if (run && output->close_page_pending && engine().has_format(run)) {
+        output->close_page_pending = false;
+        return rw_output_end_page(output, true);
+    }
     return 0;
 }
+
+bool rw_output_appending(const rw_output_rec* output) { return output && output->appending; }
 
 int rw_output_end_page(rw_output_rec* output, bool only_if_begun) {
     if (!output) return 1;

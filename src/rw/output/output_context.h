@@ -71,6 +71,8 @@ public:
     virtual rw_page_spec report_layout(rw_run_ref run) = 0;
     // Switches the run's report screen to character-grid areas.
     virtual void use_character_grid(rw_run_ref run) = 0;
+    // Whether the run has a Format in force, whose bands a page can end with.
+    virtual bool has_format(rw_run_ref run) = 0;
 };
 
 // An engine with no page bands, no contexts, no limits and an empty layout: the pager's own stand-in while no
@@ -93,6 +95,7 @@ public:
     std::string report_title(rw_run_ref) override { return {}; }
     rw_page_spec report_layout(rw_run_ref) override { return {}; }
     void use_character_grid(rw_run_ref) override {}
+    bool has_format(rw_run_ref) override { return true; }
 };
 
 void rw_output_set_engine(rw_page_engine* engine);
@@ -104,7 +107,10 @@ rw_output_rec* rw_output_open(rw_output_rec* parent, rw_output_request& request)
 int rw_output_close(rw_output_rec* output);
 // For an appending run: remembers where the page stands, for the next run on the same output.
 void rw_output_finish(rw_output_rec* output);
-// With a run: it becomes current (nested runs push the previous one); with 0, the previous one comes back.
+// True for the output of an appending run, which leaves its last page open for the next.
+bool rw_output_appending(const rw_output_rec* output);
+// With a run: it becomes current (nested runs push the previous one); with 0, the previous one comes back. The
+// first run to enter an output opened with closepage ends the page it continues, with its own footer.
 int rw_output_enter_report(rw_output_rec* output, rw_run_ref run);
 int rw_output_end_page(rw_output_rec* output, bool only_if_begun);
 int rw_output_keep(rw_output_rec* output, bool begin);

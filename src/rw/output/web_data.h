@@ -21,6 +21,7 @@ struct rw_colour {
     bool operator==(const rw_colour&) const = default;
 };
 
+inline constexpr int PR_LINK = 9217;
 inline constexpr int PR_JAVASCRIPT = 9236;
 inline constexpr int rw_web_colours_code = 10;
 

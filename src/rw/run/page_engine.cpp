@@ -94,7 +94,13 @@ public:
         return layout ? *layout : rw_page_spec{};
     }
 
-    void use_character_grid(rw_run_ref) override {}
+    void use_character_grid(rw_run_ref run) override {
+        const rw_run_rec* record = rw_run_get(static_cast<rw_handle>(run));
+        rw_report_screen_rec* screen = record ? rw_run_screen(*record) : nullptr;
+        if (screen && !screen->character_layout) rw_report_screen_compile(*screen, true);
+    }
+
+    bool has_format(rw_run_ref run) override { return rw_run_format(static_cast<rw_handle>(run)) != nullptr; }
 
 private:
     static void swap(rw_run_ref run) {

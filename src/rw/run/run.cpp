@@ -151,8 +151,10 @@ void end_report(rw_handle handle) {
     if (!rw_error_lowest_class()) rw_output_fill_reserved(run->output);
     const rw_run_rec* parent = rw_run_get(run->parent);
     if (!rw_error_lowest_class()) {
+        // An appending root run leaves its last page open: the next run on the output goes on with it.
         const bool own_page =
-            !parent || (!(run->flags & rw_run_flag::caller_layout) && run->report_screen != parent->report_screen);
+            parent ? !(run->flags & rw_run_flag::caller_layout) && run->report_screen != parent->report_screen
+                   : !rw_output_appending(run->output);
         if (own_page) rw_output_end_page(run->output, true);
     }
     if (parent) rw_output_enter_report(run->output, 0);
@@ -212,6 +214,7 @@ int run_local(rw_invocation_rec& invocation, RunMode mode, bool select) {
                 rw_error_set_threshold(threshold);
             }
             --nesting;
+            rw_output_finish(output);
             free_run(run);
         } else if (rw_error_lowest_class() == 0) {
             failed = true;

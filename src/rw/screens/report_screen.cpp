@@ -5,12 +5,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <optional>
 
 #include <kov/options.h>
 #include <kov/screens.h>
 
 #include "objects/fonts.h"
+#include "objects/presentation.h"
 #include "runtime/display_hook.h"
+#include "runtime/format.h"
 #include "runtime/run_mode.h"
 #include "rw/gui_hooks.h"
 #include "rw/screens/inclusion.h"
@@ -82,26 +86,84 @@ int32_t to_twips(const CellLength& length, int32_t fallback, double scale) {
     return static_cast<int32_t>(scale > 0 ? length.value / scale : length.value);
 }
 
+// Item codes of an object's XML element.
+constexpr auto xml_tag_item = static_cast<ItemCode>(122);
+constexpr auto xml_prefix_item = static_cast<ItemCode>(124);
+constexpr auto xml_postfix_item = static_cast<ItemCode>(125);
+
+std::vector<std::string> markup_lines(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        lines.emplace_back(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+// The element of an object with an XML tag, prefix or postfix; none for others.
+std::unique_ptr<rw_xml_info> xml_info_of(object_rec& object) {
+    const std::string_view tag = object.items.text(xml_tag_item);
+    const std::string_view prefix = object.items.text(xml_prefix_item);
+    const std::string_view postfix = object.items.text(xml_postfix_item);
+    if (tag.empty() && prefix.empty() && postfix.empty()) return nullptr;
+    auto info = std::make_unique<rw_xml_info>();
+    info->tag = tag;
+    info->attributes = &object;
+    info->prefix = markup_lines(prefix);
+    info->suffix = markup_lines(postfix);
+    return info;
+}
+
+// Items of widgets with data get their widget's element; those without one print nothing in XML.
+void attach_xml(rw_report_screen_rec& record) {
+    for (rw_layout_item& item : record.layout->items) {
+        const bool data = item.kind == LayoutKind::field || item.kind == LayoutKind::label ||
+                          item.kind == LayoutKind::picture || item.kind == LayoutKind::graph;
+        const auto found = record.widget_xml.find(item.widget);
+        if (found != record.widget_xml.end()) {
+            item.xml = found->second.get();
+            item.flags |= rw_layout_flag::xml_record;
+        } else if (data) {
+            item.flags |= rw_layout_flag::xml_without_record;
+        }
+    }
+}
+
+void build_xml_records(rw_report_screen_rec& record) {
+    screen_rec& screen = *record.screen;
+    rw_node_walk(rw_structure_of(&screen)->root.get(), [](rw_node_rec& node) {
+        node.xml = xml_info_of(node);
+        return 0;
+    });
+    const auto add = [&record](object_rec& object) {
+        if (std::unique_ptr<rw_xml_info> info = xml_info_of(object)) record.widget_xml[&object] = std::move(info);
+    };
+    for (const auto& field : screen.fields) add(*field);
+    for (const auto& label : screen.labels) add(*label);
+    for (const auto& box : screen.boxes) add(*box);
+}
+
 }  // namespace
 
 rw_report_screen_rec::~rw_report_screen_rec() = default;
 
 std::vector<rw_area_rec> rw_area_list_build(const screen_rec& screen, const rw_layout& layout) {
     std::vector<rw_area_rec> areas;
-    std::vector<const box_rec*> dividers;
-    for (const auto& box : screen.boxes) {
-        if (box->has(BoxFlag::full_width)) dividers.push_back(box.get());
-    }
-    std::ranges::stable_sort(dividers, {}, &box_rec::top);
-    if (!dividers.empty()) {
+    if (!layout.dividers.empty()) {
+        const bool old_compatible = rw_old_compatible(&screen);
         int32_t line = 0;
-        for (const box_rec* divider : dividers) {
-            rw_area_rec& area = area_named(areas, first_word(divider->object_name()));
-            for (; line < divider->top; ++line) {
+        int32_t previous_end = 0;
+        for (const rw_layout_divider& divider : layout.dividers) {
+            rw_area_rec& area = area_named(areas, first_word(divider.box->object_name()));
+            for (; line < divider.line; ++line)
                 area.lines.push_back({line, layout.line_has_items(line) ? rw_whole_line_limit : 0});
-                area.height += 100;
-            }
-            line = divider->top + 1;
+            const bool own_line = layout.line_has_items(divider.line);
+            if (own_line) area.lines.push_back({divider.line, rw_whole_line_limit});
+            area.height += std::max(0, divider.top - previous_end) + (old_compatible && own_line ? 100 : 0);
+            previous_end = divider.bottom;
+            line = std::max(line, divider.line + 1);
         }
     } else {
         for (int32_t line = 0; line < layout.lines(); ++line) {
@@ -122,6 +184,32 @@ std::vector<rw_area_rec> rw_area_list_build(const screen_rec& screen, const rw_l
     for (rw_area_rec& area : areas) tidy(area);
     std::ranges::sort(areas, {}, &rw_area_rec::name);
     return areas;
+}
+
+void rw_report_screen_compile(rw_report_screen_rec& record, bool character_layout) {
+    if (!record.screen) return;
+    record.character_layout = character_layout;
+    record.layout = rw_layout_build(*record.screen, {.character_layout = character_layout,
+                                                     .hypertext = (record.load_flags & rw_load_flag::hypertext) != 0});
+    if (record.load_flags & rw_load_flag::xml) attach_xml(record);
+    record.areas = rw_area_list_build(*record.screen, *record.layout);
+    record.page_numbers.clear();
+    std::vector<int32_t> seen;
+    for (const rw_layout_item& item : record.layout->items) {
+        if (!item.field || item.settings.value != ReportValue::page_number || item.continues()) continue;
+        // Each element counts for itself.
+        const int32_t number = item.field->elements[static_cast<size_t>(item.occurrence - 1)].field_number;
+        if (std::ranges::find(seen, number) != seen.end()) continue;
+        seen.push_back(number);
+        record.page_numbers.emplace_back(item.field, number);
+    }
+    record.links_built = false;
+    record.initialized.clear();
+    record.updated.clear();
+}
+
+rw_layout_pictures rw_report_screen_pictures(rw_report_screen_rec& record) {
+    return {&record.pictures, (record.load_flags & (rw_load_flag::hypertext | rw_load_flag::document)) != 0};
 }
 
 const rw_area_rec* rw_area_find(const rw_report_screen_rec& record, std::string_view name) {
@@ -201,6 +289,71 @@ void rw_screen_trim_origin(screen_rec& screen) {
     }
 }
 
+namespace {
+
+std::optional<double> grid_row(const object_rec& object, PxSetting setting) {
+    const std::string_view text = scr_px_flag_get(object, setting);
+    if (text.empty()) return std::nullopt;
+    const std::string copy(text);
+    char* end = nullptr;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (end == copy.c_str() || value < 0) return std::nullopt;
+    return value;
+}
+
+bool has_end_row(const object_rec& object) {
+    const auto* box = object_cast<box_rec>(&object);
+    return box && box->has({BoxFlag::vertical_line, BoxFlag::box, BoxFlag::chart});
+}
+
+template <typename Visit>
+void walk_placed_objects(screen_rec& screen, Visit visit) {
+    for (const auto& field : screen.fields) visit(static_cast<object_rec&>(*field));
+    for (const auto& label : screen.labels) visit(static_cast<object_rec&>(*label));
+    for (const auto& box : screen.boxes) visit(static_cast<object_rec&>(*box));
+}
+
+}  // namespace
+
+void rw_screen_snap_rows(screen_rec& screen) {
+    const std::optional<double> cell = grid_row(screen, PxSetting::cell_height);
+    const double cell_height = cell && *cell > 0 ? static_cast<double>(static_cast<int32_t>(*cell)) : 1.0;
+    std::map<double, double> offsets;
+    walk_placed_objects(screen, [&](object_rec& object) {
+        if (const std::optional<double> row = grid_row(object, PxSetting::start_row)) offsets.emplace(*row, 0.0);
+        if (has_end_row(object)) {
+            if (const std::optional<double> row = grid_row(object, PxSetting::end_row)) offsets.emplace(*row, 0.0);
+        }
+    });
+    if (offsets.empty()) return;
+    double previous = -2.0;
+    double offset = 0.0;
+    for (auto& [row, recorded] : offsets) {
+        const double moved = row + offset;
+        const double fraction = moved - std::trunc(moved);
+        offset -= fraction;
+        if (row - fraction <= previous) offset += 1.0;
+        previous = row;
+        recorded = offset;
+    }
+    if (const double grown = offsets.rbegin()->second; grown > 0) {
+        const double height = grid_row(screen, PxSetting::height).value_or(0.0);
+        scr_px_flag_set(screen, PxSetting::height, format_text("%.2f", height + grown));
+    }
+    const auto move = [&](object_rec& object, PxSetting row_item, PxSetting pixel_item) {
+        const std::optional<double> row = grid_row(object, row_item);
+        if (!row) return;
+        const auto found = offsets.find(*row);
+        const double moved = *row + (found == offsets.end() ? 0.0 : found->second);
+        scr_px_flag_set(object, row_item, format_text("%.2f", moved));
+        scr_px_flag_set(object, pixel_item, format_text("%d", static_cast<int>(cell_height * moved + 0.5)));
+    };
+    walk_placed_objects(screen, [&](object_rec& object) {
+        move(object, PxSetting::start_row, PxSetting::pixel_top);
+        if (has_end_row(object)) move(object, PxSetting::end_row, PxSetting::pixel_bottom);
+    });
+}
+
 void rw_report_screen_attach(rw_report_screen_rec& record) {
     if (!record.detached || !record.screen) return;
     win_link_on_top(*record.screen);
@@ -231,13 +384,11 @@ rw_handle rw_report_screen_load(std::string_view file, int32_t flags, const std:
     };
     if (!rw_is_report_screen(&screen)) return give_up();
     if (rw_inclusions_merge(screen, running) != 0) return give_up();
-    record->layout = rw_layout_build(screen);
-    record->areas = rw_area_list_build(screen, *record->layout);
+    const bool graphic = rw_screen_is_graphic(screen);
+    if (graphic) rw_screen_snap_rows(screen);
+    if (flags & rw_load_flag::xml) build_xml_records(*record);
+    rw_report_screen_compile(*record, !graphic);
     record->root = rw_structure_of(&screen)->root.get();
-    for (const rw_layout_item& item : record->layout->items) {
-        if (item.field && item.settings.value == ReportValue::page_number)
-            record->page_numbers.emplace_back(item.field, item.field->number());
-    }
     return rw_handle_new(std::move(record));
 }
 
@@ -245,6 +396,14 @@ void rw_report_screen_free(rw_handle handle) {
     rw_report_screen_rec* record = rw_report_screen_get(handle);
     if (!record) return;
     rw_report_screen_attach(*record);
+    // A window that stays open keeps its nodes, but not the elements this output gave them.
+    if ((record->load_flags & rw_load_flag::xml) && record->screen) {
+        rw_node_walk(rw_structure_of(record->screen)->root.get(), [](rw_node_rec& node) {
+            node.xml.reset();
+            return 0;
+        });
+    }
+
     if (record->screen && win_stack_number(*record->screen) >= 0) {
         if ((record->load_flags & rw_load_flag::how_mask) == rw_load_flag::select_window) {
             sm_wdeselect();

@@ -13,6 +13,7 @@
 #include "objects/screen.h"
 #include "rw/engine/handles.h"
 #include "rw/layout/layout.h"
+#include "rw/pictures/pictures.h"
 
 namespace kov {
 
@@ -58,6 +59,9 @@ struct rw_report_screen_rec : rw_handle_object {
     rw_node_rec* root = nullptr;
     std::unique_ptr<rw_layout> layout;
     std::vector<std::pair<object_rec*, int32_t>> page_numbers;  // fields that count pages, once per screen
+    rw_picture_cache pictures;                                  // decoded once per picture file name
+    // For XML output: the element of each widget that has an XML tag, prefix or postfix.
+    std::unordered_map<const object_rec*, std::unique_ptr<rw_xml_info>> widget_xml;
 
     // Made once per report screen, on first use: the history and total widgets that each node initialises and
     // updates, the fields whose values each Group or Format keeps for its footer, and where each history goes on.
@@ -78,6 +82,11 @@ rw_handle rw_report_screen_load(std::string_view file, int32_t flags, const std:
 void rw_report_screen_free(rw_handle handle);
 void rw_report_screen_attach(rw_report_screen_rec& record);
 void rw_report_screen_detach(rw_report_screen_rec& record);
+// Compiles the layout and the areas, in character cells or in the screen's own geometry. Links into the layout
+// are made again when next asked for.
+void rw_report_screen_compile(rw_report_screen_rec& record, bool character_layout);
+// Where the screen's picture items find their pictures.
+rw_layout_pictures rw_report_screen_pictures(rw_report_screen_rec& record);
 const rw_area_rec* rw_area_find(const rw_report_screen_rec& record, std::string_view name);
 // Areas from the dividers (boxes of kind area, in order), else from "<<name" tags.
 std::vector<rw_area_rec> rw_area_list_build(const screen_rec& screen, const rw_layout& layout);
@@ -86,6 +95,9 @@ std::vector<rw_area_rec> rw_area_list_build(const screen_rec& screen, const rw_l
 void rw_cell_size_compute(screen_rec& screen);
 // Takes away an empty first line and column of a decorated report screen.
 void rw_screen_trim_origin(screen_rec& screen);
+// Moves the rows of a screen with pixel geometry to whole lines; a row that would fall on the line of the row
+// above it goes to the next line.
+void rw_screen_snap_rows(screen_rec& screen);
 // -1 for a character-cell screen.
 int32_t rw_cell_width(const screen_rec& screen);
 int32_t rw_cell_height(const screen_rec& screen);

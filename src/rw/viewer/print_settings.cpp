@@ -8,6 +8,7 @@
 #include <kov/system.h>
 
 #include "runtime/files.h"
+#include "rw/gui_hooks.h"
 
 namespace kov {
 namespace {
@@ -124,7 +125,24 @@ bool rw_print_settings_write(const std::string& path, const rw_print_settings_re
 }
 
 void rw_print_settings_start() {
+    const bool windows_printing = rw_print_settings.windows_printing;
     rw_print_settings = {};
+    rw_print_settings.windows_printing = windows_printing;
+    if (windows_printing) {
+        // The window system's default printer, without a dialog.
+        rw_print_request_rec request;
+        request.flags = rw_print_flag::defaults;
+        request.orientation = rw_print_settings.orientation;
+        request.duplex = rw_print_settings.duplex;
+        rw_call_gui(GuiOp::print_dialog, nullptr, &request);
+        if (!request.driver.empty()) rw_print_settings.output_driver = request.driver;
+        rw_print_settings.orientation = request.orientation;
+        rw_print_settings.device_data = request.settings;
+        if (!request.paper.empty()) {
+            rw_print_settings.paper_size = "Custom";
+            rw_print_settings.custom_paper_size = request.paper;
+        }
+    }
     if (const char* found = sm_fi_path(rw_print_settings_file)) {
         rw_print_settings.settings_path = found;
         rw_print_settings_read(found, rw_print_settings);
@@ -144,6 +162,13 @@ void rw_print_settings_shutdown() {
             stored.save_on_exit = 0;
             rw_print_settings_write(path, stored);
         }
+    }
+    if (settings.windows_printing) {
+        rw_print_request_rec request;
+        request.flags = rw_print_flag::release;
+        request.settings = settings.device_data;
+        rw_call_gui(GuiOp::print_dialog, nullptr, &request);
+        settings.device_data = nullptr;
     }
     settings.driver.reset();
     settings.device_file.reset();

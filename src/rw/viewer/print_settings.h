@@ -35,6 +35,7 @@ struct rw_print_settings_rec {
     int32_t duplex = -1;      // -1 none, else 1, 2 or 3
     int32_t pipe_output = 1;
     int32_t save_on_exit = 0;
+    void* device_data = nullptr;  // the window system's printer settings, owned by its half
 };
 
 inline rw_print_settings_rec rw_print_settings;

@@ -11,14 +11,20 @@ struct rw_output_request;
 
 enum class ViewerStage : int { object_written = 1, page_complete = 2, document_complete = 3 };
 
+// The pages an invocation asks the viewer to show; -1 for no limit.
+struct rw_viewer_range {
+    int first = -1;
+    int last = -1;
+};
+
 // Shows a metafile in the viewer; `temporary` when the viewer deletes it on closing, `live` while it is still
 // being written. 0, or 1 when the viewer could not start.
-using rw_viewer_show_fn = int (*)(std::string_view metafile, bool temporary, bool live);
+using rw_viewer_show_fn = int (*)(std::string_view metafile, bool temporary, bool live, rw_viewer_range range);
 // The metafile writer's notices about a live file. Non-zero when the viewer asks the run to stop.
 using rw_viewer_progress_fn = int (*)(ViewerStage stage);
 // Opens a device through the viewer or the printer for view (0), print (1) or printtofile (2); null on failure.
 using rw_print_open_fn = rw_device_rec* (*)(int kind, rw_output_request& request);
-// After the last use of a printed output: prints what was viewed.
+// After a printed output's device has closed: hands its file to the spool command. The device is gone (null).
 using rw_print_spool_fn = int (*)(rw_device_rec* device);
 
 inline rw_viewer_show_fn rw_viewer_show = nullptr;

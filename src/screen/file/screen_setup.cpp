@@ -11,6 +11,7 @@
 #include "menus/menu/manager.h"
 #include "menus/tabs/tab.h"
 #include "objects/colors.h"
+#include "objects/com_hook.h"
 #include "objects/fonts.h"
 #include "objects/names.h"
 #include "objects/presentation.h"
@@ -50,6 +51,7 @@ void apply_initial_edits(field_rec& field) {
 
 void prepare_field(field_rec& field) {
     apply_initial_edits(field);
+    if (field.widget_kind == WidgetKind::activex && ax_register_object_hook) ax_register_object_hook(field);
     if (field.widget_kind == WidgetKind::horizontal_scale || field.widget_kind == WidgetKind::vertical_scale) {
         scr_widget_apply_scale(field);
     }

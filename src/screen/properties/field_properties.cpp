@@ -78,6 +78,15 @@ int set_selected(Request& request) {
     return accepted(fld_group_select(field_of(request), occurrence_of(request), request.value.integer != 0) == 0);
 }
 
+// An ActiveX control's class id is a presentation setting.
+int get_class_id(Request& request) {
+    return answer(request, scr_px_flag_get(*request.object, PxSetting::activex_class_id));
+}
+
+int set_class_id(Request& request) {
+    return accepted(scr_px_flag_set(*request.object, PxSetting::activex_class_id, request.value.text));
+}
+
 int set_echo_character(Request& request) {
     ItemList& items = request.object->items;
     if (request.value.text.size() > 1) return PR_E_VALUE;
@@ -176,7 +185,7 @@ constexpr PropRow rows[] = {
     item_row(PR_SUBMENU, ItemCode::submenu),
     item_row(PR_MENU_NAME, ItemCode::menu_name, text, then<prop_item_set, menu_remove_field_popup>),
     item_row(PR_MENU_SCRIPT_FILE, ItemCode::menu_script, text, then<prop_item_set, menu_remove_field_popup>),
-    item_row(PR_CLSID, ItemCode::class_id, text, then<prop_item_set, obj_show_anew>),
+    {PR_CLSID, text, get_class_id, then<set_class_id, obj_show_anew>},
 
     {PR_GROUP, integer, [](Request& r) { return answer_object(r, field_of(r).group); }, set_group},
     {PR_SYNC_GROUP, integer, [](Request& r) { return answer_object(r, fld_sync_group_of(field_of(r))); },

@@ -4,7 +4,9 @@
 
 #include <csignal>
 
+#include "rw/drivers/pdf_driver.h"
 #include "rw/output/destinations.h"
+#include "support/paths.h"
 
 namespace kov::test {
 namespace {
@@ -14,7 +16,8 @@ TEST_F(Destinations, AFullDiskIsAnErrorNotASuccess) {
     rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
     const rlimit small{512, limit.rlim_max};
-    for (std::string_view driver : {"text", "csv", "rwmetafile"}) {
+    rw_pdf_library = dist_dir() + "/ThvPDF32.dll";
+    for (std::string_view driver : {"text", "csv", "rwmetafile", "pdf"}) {
         rw_error_reset();
         rw_output_request request{.driver = std::string(driver), .output = "r.out", .overwrite = 1};
         rw_layout_parse(request.layout, -1, -1, "100 x 100", "0", "0", "0", "0");

@@ -221,7 +221,7 @@ std::vector<int> stages;
 TEST_F(Metafile, LiveModeTellsTheViewerAndAReaderSeesFinishedPages) {
     stages.clear();
     static std::string shown;
-    rw_viewer_show = [](std::string_view file, bool temporary, bool live) {
+    rw_viewer_show = [](std::string_view file, bool temporary, bool live, rw_viewer_range) {
         shown = std::string(file) + (temporary ? " temporary" : "") + (live ? " live" : "");
         return 0;
     };

@@ -95,6 +95,7 @@ public:
     std::string report_title(rw_run_ref) override { return title; }
     rw_page_spec report_layout(rw_run_ref) override { return layout; }
     void use_character_grid(rw_run_ref) override {}
+    bool has_format(rw_run_ref) override { return true; }
 
 private:
     size_t header_index_ = 0;

@@ -16,8 +16,9 @@ TEST(DriverRegistry, NamesInOrderAndUnknownNamesPrintAsText) {
     rw_driver_list_init();
     EXPECT_THAT(rw_driver_names(),
                 ElementsAre("text", "postscript", "rwmetafile", "html", "pdf", "xml", "csv", "default"));
-    for (std::string_view name : {"", "default", "no such driver", "pdf"})
+    for (std::string_view name : {"", "default", "no such driver"})
         EXPECT_EQ(rw_driver_find(name), rw_text_driver) << name;
+    EXPECT_EQ(rw_driver_find("pdf"), rw_pdf_driver);
     EXPECT_EQ(rw_driver_find("csv"), rw_csv_driver);
     EXPECT_EQ(rw_driver_find("postscript"), rw_postscript_driver);
     EXPECT_EQ(rw_driver_find("html"), rw_html_driver);

@@ -1,0 +1,193 @@
+// What a transaction costs the screen beside the same screen without one: typing into fetched rows and inserting
+// and deleting rows, the redraws of restyling fetched rows, and whether whole transactions leave memory or cursors
+// behind.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <string>
+
+#include <kov/dm.h>
+#include <kov/fields.h>
+#include <kov/tm.h>
+
+#include "dm/cursor.h"
+#include "dm/engine.h"
+#include "dm/install.h"
+#include "dm/kdb/driver.h"
+#include "runtime/format.h"
+#include "support/scratch_directory.h"
+#include "support/screens.h"
+#include "support/session.h"
+#include "tm/before_images.h"
+#include "tm/notifications.h"
+#include "tm/state.h"
+#include "tm/styles.h"
+#include "tm/tree.h"
+
+namespace kov {
+namespace {
+
+constexpr const char* members[] = {"a", "b", "c", "d", "e"};
+constexpr int row_moves = 1000;
+
+test::Session& session() {
+    static test::Session* const started = [] {
+        dm_dbi_init();
+        auto* made = new test::Session(test::Session::Display::notices);
+        dm_dbi_init_2();
+        dm_init(kdb_engine_name, kdbdrv_support, DM_DEFAULT_CASE, "");
+        dm_dbi6_init();
+        return made;
+    }();
+    return *started;
+}
+
+// Five arrays that scroll together, the members of an updatable table view.
+std::string rows_screen(int rows) {
+    std::string source;
+    for (const char* name : members) {
+        source += format_text(
+            "[[field]]\nname = \"%s\"\nline = 0\ncolumn = 0\nlength = 12\nmax_occurrences = %d\n"
+            "column_name = \"%s\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true\n",
+            name, rows, name);
+    }
+    return source +
+           "[[sync]]\nmembers = [\"a\", \"b\", \"c\", \"d\", \"e\"]\n"
+           "[[table_view]]\nname = \"t\"\nmembers = [\"a\", \"b\", \"c\", \"d\", \"e\"]\ntable = \"t\"\n"
+           "primary_key = [\"a\"]\nupdatable = true\n";
+}
+
+void fill(int rows, const char* prefix) {
+    for (int occurrence = 1; occurrence <= rows; ++occurrence) {
+        for (const char* name : members) {
+            sm_i_putfield(name, occurrence, format_text("%s%d", prefix, occurrence).c_str());
+        }
+    }
+}
+
+// The rows as a SELECT in update mode leaves them: fetched into the arrays, no change noted yet.
+tm_table_view_rec& fetched_rows(int rows) {
+    tm_set_current(sm_tm_get_transaction("bench t"));
+    sm_tm_set_mode(TM_UPDATE_MODE);
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "t", 0);
+    sm_bi_initialize();
+    tm_table_view_rec& record = *tv_current_record();
+    const bool tracking = tm_set_tracking(false);
+    fill(rows, "r");
+    tm_set_tracking(tracking);
+    record.images.ranges = {{1, rows}};
+    return record;
+}
+
+// Types a new value into every member of every row, then inserts and deletes rows in the middle.
+void type_and_move(int rows) {
+    fill(rows, "n");
+    for (int move = 0; move < row_moves; ++move) {
+        const int at = 1 + move * 7 % (rows / 2);
+        sm_i_ioccur("a", at, 1);
+        sm_i_doccur("a", at, 1);
+    }
+}
+
+void typing(benchmark::State& state, bool transaction) {
+    session();
+    const int rows = static_cast<int>(state.range());
+    double images = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        test::open_screen(rows_screen(rows));
+        if (transaction) fetched_rows(rows);
+        state.ResumeTiming();
+        type_and_move(rows);
+        state.PauseTiming();
+        if (transaction) {
+            images = static_cast<double>(tv_current_record()->images.size());
+            end_transaction();
+        }
+        state.ResumeTiming();
+    }
+    if (transaction) state.counters["images"] = images;
+}
+
+void typing_in_a_transaction(benchmark::State& state) { typing(state, true); }
+void typing_without_one(benchmark::State& state) { typing(state, false); }
+
+BENCHMARK(typing_in_a_transaction)->Name("typing")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(typing_in_a_transaction)->Name("typing/ours")->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(typing_without_one)->Name("typing/peer")->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Update styles on fetched rows, as a SELECT gives them; the counter is the display notices per member widget.
+void restyling_fetched_rows(benchmark::State& state) {
+    session();
+    const int rows = static_cast<int>(state.range());
+    test::open_screen(rows_screen(rows));
+    tm_table_view_rec& record = fetched_rows(rows);
+    tm_save_field_looks();
+    double notices = 0;
+    for (auto _ : state) {
+        session().notices.clear();
+        tm_apply_tv_styles(TM_UPDATE_MODE, record.object, 0, 0);
+        tm_apply_tv_styles(TM_UPDATE_OLD_OCC_MODE, record.object, 1, rows);
+        notices = static_cast<double>(session().notices.size()) / std::size(members);
+    }
+    state.counters["notices_per_widget"] = notices;
+    end_transaction();
+}
+
+BENCHMARK(restyling_fetched_rows)->Name("restyling")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+int open_cursors() {
+    int count = static_cast<int>(dm_all_named_cursors().size());
+    for (const Engine& engine : dm_engines()) count += engine.cursor_count;
+    return count;
+}
+
+// Whole transactions on KDB: the counters are the heap and the cursors they leave behind, over all cycles.
+void cycles(benchmark::State& state) {
+    session();
+    static test::ScratchDirectory directory;
+    static const bool database = [] {
+        for (const char* statement :
+             {"engine kdb", "declare s connection with database='@system'", "sql create database bench",
+              "close connection s", "declare c connection with database='bench'",
+              "sql create table t (a int, b char(12), c char(12), d char(12), e char(12))"}) {
+            dm_dbms(statement);
+        }
+        for (int row = 1; row <= 20; ++row) {
+            dm_dbms(format_text("sql insert into t values (%d, 'b%d', 'c', 'd', 'e')", row, row).c_str());
+        }
+        return dm_dbms("commit") == 0;
+    }();
+    if (!database) state.SkipWithError("no database");
+    test::open_screen(rows_screen(50));
+    const int cycles = static_cast<int>(state.range());
+    const auto one_cycle = [](int n) {
+        // What the stand-in display and message box keep is the harness's, not the transaction's.
+        session().notices.clear();
+        session().messages.clear();
+        int failed = sm_tm_command("start t");
+        failed |= sm_tm_command("select");
+        sm_i_putfield("b", 1 + n % 20, format_text("v%d", n % 3).c_str());
+        failed |= sm_tm_command("save");
+        failed |= sm_tm_command("finish");
+        return failed;
+    };
+    for (int n = 0; n < 100; ++n) one_cycle(n);  // caches and pools reach their size
+    const std::size_t heap = mallinfo2().uordblks;
+    const int cursors = open_cursors();
+    for (auto _ : state) {
+        for (int n = 0; n < cycles; ++n) {
+            if (one_cycle(n) != 0) {
+                state.SkipWithError("a command failed");
+                break;
+            }
+        }
+    }
+    state.counters["heap_growth_bytes"] = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(heap);
+    state.counters["cursor_growth"] = open_cursors() - cursors;
+}
+
+BENCHMARK(cycles)->Name("start_select_save_finish")->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kov

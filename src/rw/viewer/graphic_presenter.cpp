@@ -1,0 +1,420 @@
+#include "rw/viewer/graphic_presenter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <kov/dialogue.h>
+#include <kov/presentation.h>
+#include <kov/properties.h>
+#include <kov/report.h>
+#include <kov/screens.h>
+#include <kov/status_line.h>
+
+#include "objects/box.h"
+#include "objects/font_handles.h"
+#include "objects/fonts.h"
+#include "objects/ids.h"
+#include "objects/label.h"
+#include "objects/screen.h"
+#include "runtime/display_hook.h"
+#include "runtime/files.h"
+#include "runtime/scope_guard.h"
+#include "rw/metafile/metafile_reader.h"
+#include "rw/output/item_geometry.h"
+#include "rw/pictures/pictures.h"
+#include "rw/viewer/report_menu.h"
+#include "rw/viewer/viewer.h"
+#include "screen/objects/boxes.h"
+#include "screen/objects/labels.h"
+#include "screen/windows/window_stack.h"
+
+namespace kov {
+namespace {
+
+constexpr uint32_t page_attribute = 0x700;
+constexpr int window_margin = 20;
+constexpr int default_font_size = 200;  // twips, when the item gives none
+constexpr int default_line_height = 10;
+
+enum class Zoom { none = 0, actual_size = 4, whole_page = 5 };
+
+struct Templates {
+    screen_rec* screen = nullptr;
+    box_rec* chart = nullptr;
+    box_rec* box = nullptr;
+    box_rec* horizontal = nullptr;
+    box_rec* vertical = nullptr;
+};
+
+// What the presenter knows of the display; set when it opens.
+struct Display {
+    double base_x = 1.0 / 15;  // pixels per twip
+    double base_y = 1.0 / 15;
+    double scale_x = 1.0 / 15;
+    double scale_y = 1.0 / 15;
+    double cell_w = 8;
+    double cell_h = 16;
+    double off_x = 0;
+    double off_y = 0;
+    Zoom mode = Zoom::none;
+    Templates templates;
+};
+
+Display display;
+
+// The temporary files of the page on show (picture bitmaps, graph files).
+struct PresenterState {
+    std::vector<std::string> files;
+};
+
+void delete_files(PresenterState& state) {
+    for (const std::string& file : state.files) remove_file(file);
+    state.files.clear();
+}
+
+void clear_page(screen_rec& screen) {
+    while (!screen.labels.empty()) scr_label_free(*screen.labels.back());
+    while (!screen.boxes.empty()) scr_box_free(*screen.boxes.back());
+}
+
+void set_number(object_rec& object, int property, double value) { sm_prop_set_dbl(obj_id_of(object), property, value); }
+
+void set_colour(object_rec& object, int property, const uint8_t* colour) {
+    const std::string text =
+        std::to_string(colour[0]) + "/" + std::to_string(colour[1]) + "/" + std::to_string(colour[2]);
+    sm_prop_set_str(obj_id_of(object), property, text.c_str());
+}
+
+// A copy of the template that fits the rectangle, in pixels; null without templates.
+box_rec* draw_rectangle(screen_rec& screen, double x, double y, double w, double h, bool chart) {
+    const double column = x / display.cell_w;
+    const double row = y / display.cell_h;
+    const double end_column = w > 0 ? (x + w) / display.cell_w : column;
+    const double end_row = h > 0 ? (y + h) / display.cell_h : row;
+    const Templates& templates = display.templates;
+    if (!templates.screen) return nullptr;
+    box_rec* model = chart && display_hook ? templates.chart
+                     : w > 0 && h > 0      ? templates.box
+                     : w > 0               ? templates.horizontal
+                     : h > 0               ? templates.vertical
+                                           : nullptr;
+    if (!model) return nullptr;
+    box_rec& copy = scr_box_copy(screen, *model);
+    set_number(copy, PR_GUI_START_COLUMN, column);
+    set_number(copy, PR_GUI_START_ROW, row);
+    set_number(copy, PR_GUI_END_COLUMN, end_column);
+    set_number(copy, PR_GUI_END_ROW, end_row);
+    return &copy;
+}
+
+screen_font_rec font_of(const rw_text_data& text, double size_scale) {
+    screen_font_rec font;
+    font.face = text.font;
+    const int size = text.height > 0 ? text.height : default_font_size;
+    // Twips to tenths of a point: a point is twenty twips.
+    font.size = std::max(1, static_cast<int>(size * size_scale) / 2);
+    font.bold = (text.style & rw_style::weight_mask) == rw_style::bold;
+    font.italic = (text.style & rw_style::slant_mask) == rw_style::italic;
+    font.underline = (text.style & rw_style::underline_mask) == rw_style::underline;
+    send_notice(PX_EV_FORWARD_C12, 0, font);
+    return font;
+}
+
+// The text's width in twips, measured in its font where the window system can.
+int32_t measure(const rw_output_item& item, const screen_font_rec& font) {
+    const rw_text_data& text = *item.text();
+    rw_text_extent_rec extent;
+    extent.text = text.text.c_str();
+    extent.length = std::min<int32_t>(item.printed_width, static_cast<int32_t>(text.text.size()));
+    extent.width = static_cast<int32_t>(extent.length * display.cell_w / display.scale_x);
+    const FontHandle handle = scr_font_new();
+    const FontAttributeValue attributes[] = {
+        {FontAttribute::face, 0, font.face},
+        {FontAttribute::size, font.size},
+        {FontAttribute::bold, font.bold ? 1 : 0},
+        {FontAttribute::italic, font.italic ? 1 : 0},
+        {FontAttribute::underline, font.underline ? 1 : 0},
+    };
+    scr_font_set_attrs(handle, attributes);
+    FontHandle argument = handle;
+    rw_call_gui(GuiOp::text_extent, &argument, &extent);
+    scr_font_free(handle);
+    return extent.width;
+}
+
+struct PageDrawer {
+    screen_rec& screen;
+    PresenterState& state;
+    rw_placement placement;
+    std::vector<rw_item_ptr> held;  // items the placement still points at
+
+    double zoom_x() const { return display.mode == Zoom::actual_size ? 1.0 : display.scale_x / display.base_x; }
+    double zoom_y() const { return display.mode == Zoom::actual_size ? 1.0 : display.scale_y / display.base_y; }
+
+    void piece(const rw_output_item& item, int32_t x, int32_t y) {
+        const rw_text_data* text = item.text();
+        if (!text) return;
+        const screen_font_rec font = font_of(*text, zoom_y());
+        const double y_pixels = y * display.base_y + display.off_y;
+        const double x_pixels = x * display.base_x + display.off_x;
+        const double row = y_pixels / display.cell_h;
+        const uint8_t* foreground = text->colours.data();
+        const uint8_t* background = text->colours.data() + 4;
+        if (background[3] && sm_prop_get_int(sm_prop_id_app(), PR_RW_REPORT_BGCOLOR_EMPTY) == 1) {
+            const rw_rect rect = rw_item_rect(item);
+            const double column = (rect.x * display.scale_x + display.off_x) / display.cell_w;
+            const double columns = std::max(rect.width * display.scale_x / display.cell_w, 1.0);
+            const double lines = std::max(rect.height * display.scale_y / display.cell_h, 1.0);
+            box_rec& box =
+                scr_box_create(screen, static_cast<int>(row), static_cast<int>(column), static_cast<int>(row + lines),
+                               static_cast<int>(column + columns), page_attribute);
+            scr_box_set_style(box, "None");
+            set_number(box, PR_GUI_START_COLUMN, column);
+            set_number(box, PR_GUI_START_ROW, row);
+            set_number(box, PR_GUI_END_COLUMN, column + columns);
+            set_number(box, PR_GUI_END_ROW, row + lines);
+            set_colour(box, PR_BG_COLOR_NAME, background);
+        }
+        const int line = std::clamp(static_cast<int>(row), 0, max_screen_size - 1);
+        const int column = std::clamp(static_cast<int>(x_pixels / display.cell_w), 0, max_screen_size - 1);
+        const std::string shown = text->text.substr(0, static_cast<size_t>(std::max(item.printed_width, 0)));
+        if (shown.empty()) return;
+        label_rec& label =
+            scr_label_create(screen, line, column, static_cast<int>(shown.size()), page_attribute, shown);
+        set_number(label, PR_GUI_START_COLUMN, x_pixels / display.cell_w);
+        set_number(label, PR_GUI_START_ROW, row);
+        if (foreground[3]) set_colour(label, PR_FG_COLOR_NAME, foreground);
+        if (background[3]) set_colour(label, PR_BG_COLOR_NAME, background);
+        scr_font_store(label, font);
+        scr_font_apply(label);
+    }
+
+    void text(rw_metafile_object& object) {
+        rw_output_item& item = *object.item;
+        rw_text_data* data = item.text();
+        if (!data || data->style < 0) return;
+        if (display.mode != Zoom::actual_size) {
+            const double fx = zoom_x();
+            const double fy = zoom_y();
+            item.x = static_cast<int32_t>(item.x * fx);
+            item.width = static_cast<int32_t>(item.width * fx);
+            object.band_y = static_cast<int32_t>(object.band_y * fy);
+            item.y = static_cast<int32_t>(item.y * fy);
+            item.height = static_cast<int32_t>(item.height * fy);
+            item.line_height = static_cast<int32_t>(item.line_height * fy);
+        }
+        const screen_font_rec font = font_of(*data, zoom_y());
+        const int32_t measured = measure(item, font);
+        const int32_t band_y = object.band_y;
+        held.push_back(std::move(object.item));
+        placement.place(*held.back(), band_y, measured,
+                        [this](const rw_output_item& placed, int32_t x, int32_t line_y) {
+                            piece(placed, x, line_y + rw_item_rect(placed).y);
+                        });
+    }
+
+    void flush() {
+        placement.finish([this](const rw_output_item& placed, int32_t x, int32_t line_y) {
+            piece(placed, x, line_y + rw_item_rect(placed).y);
+        });
+        placement = {};
+    }
+
+    void line(const rw_metafile_object& object) {
+        flush();
+        rw_item_borders(*object.item, object.band_y, [this](int32_t x, int32_t y, int32_t length, bool horizontal) {
+            const double px = x * display.scale_x + display.off_x;
+            const double py = y * display.scale_y + display.off_y;
+            if (horizontal)
+                draw_rectangle(screen, px, py, length * display.scale_x, 0, false);
+            else
+                draw_rectangle(screen, px, py, 0, length * display.scale_y, false);
+        });
+    }
+
+    void picture(const rw_metafile_object& object) {
+        const rw_output_item& item = *object.item;
+        const rw_picture_data* data = item.picture();
+        if (!data) return;
+        const rw_rect rect = rw_item_rect(item);
+        const double x = rect.x * display.scale_x + display.off_x;
+        const double y = (object.band_y + rect.y) * display.scale_y + display.off_y;
+        const double w = rect.width * display.scale_x;
+        const double h = rect.height * display.scale_y;
+        const int line = std::clamp(static_cast<int>(y / display.cell_h), 0, max_screen_size - 1);
+        const int column = std::clamp(static_cast<int>(x / display.cell_w), 0, max_screen_size - 1);
+        const std::string name = data->name.empty() ? std::string(" ") : data->name;
+        label_rec& label = scr_label_create(screen, line, column, static_cast<int>(name.size()), page_attribute, name);
+        set_number(label, PR_GUI_START_COLUMN, x / display.cell_w);
+        set_number(label, PR_GUI_START_ROW, y / display.cell_h);
+        rw_rect pixels{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(w),
+                       static_cast<int32_t>(h)};
+        if (rw_call_gui(GuiOp::picture_geometry, &pixels) == 0) {
+            set_number(label, PR_GUI_HEIGHT, h / display.cell_h);
+            set_number(label, PR_GUI_WIDTH, w / display.cell_w);
+        }
+        if (!data->picture) return;
+        const std::string bitmap = rw_temp_name("bmp");
+        rw_picture_entry entry{data->name, data->picture.get()};
+        if (bitmap.empty() || rw_picture_bmp(entry, bitmap) != 0) return;
+        state.files.push_back(bitmap);
+        const int id = obj_id_of(label);
+        sm_prop_set_str(id, PR_ACTIVE_PIXMAP, bitmap.c_str());
+        sm_prop_set_str(id, PR_LABEL, bitmap.c_str());
+    }
+
+    void graph(const rw_metafile_object& object) {
+        const rw_output_item& item = *object.item;
+        const rw_file_data* file = item.file();
+        if (file) state.files.push_back(file->name);
+        const rw_rect rect = rw_item_rect(item);
+        box_rec* chart = draw_rectangle(screen, rect.x * display.scale_x + display.off_x,
+                                        (object.band_y + rect.y) * display.scale_y + display.off_y,
+                                        rect.width * display.scale_x, rect.height * display.scale_y, true);
+        if (chart && file && !file->name.empty() && chart->has(BoxFlag::chart) && rw_chart_hook.load)
+            rw_chart_hook.load(*chart, file->name);
+    }
+};
+
+void fit_to_window(int32_t page_width, int32_t page_height) {
+    double factor = 1.0;
+    display.off_x = display.off_y = display.cell_w;
+    if (display.mode != Zoom::actual_size && display_hook && current_screen) {
+        WindowViewport window{.screen = current_screen};
+        if (send_notice(PX_EV_VIEWPORT_GET, 0, window) != 0) {
+            sm_flush();
+            send_notice(PX_EV_VIEWPORT_GET, 0, window);
+        }
+        const double aw = std::max(window.width - window_margin, 1);
+        const double ah = std::max(window.height - window_margin, 1);
+        const double fx = aw / page_width / display.base_x;
+        const double fy = ah / page_height / display.base_y;
+        if (fy < fx) {
+            factor = fy;
+            display.off_x = std::trunc(aw - page_width * display.base_x * factor) / 2;
+        } else {
+            factor = fx;
+            display.off_y = std::trunc(ah - page_height * display.base_y * factor) / 2;
+        }
+    }
+    display.scale_x = factor * display.base_x;
+    display.scale_y = factor * display.base_y;
+}
+
+int show_page(rw_metafile_reader& metafile, PresenterState* state) {
+    if (!current_screen || !state) return 0;
+    screen_rec& screen = *current_screen;
+    delete_files(*state);
+    clear_page(screen);
+    const int32_t page_width = metafile.info(MetaInfo::page_width);
+    const int32_t page_height = metafile.info(MetaInfo::page_height);
+    if (page_width <= 0 || page_height <= 0) return 0;
+    fit_to_window(page_width, page_height);
+    const double wp = std::trunc(page_width * display.scale_x);
+    const double hp = std::trunc(page_height * display.scale_y);
+    draw_rectangle(screen, display.off_x, display.off_y, wp, 0, false);
+    draw_rectangle(screen, display.off_x, display.off_y + hp, wp, 0, false);
+    draw_rectangle(screen, display.off_x, display.off_y, 0, hp, false);
+    draw_rectangle(screen, display.off_x + wp, display.off_y, 0, hp, false);
+    display.off_x += std::trunc(metafile.info(MetaInfo::left) * display.scale_x);
+    display.off_y += std::trunc(metafile.info(MetaInfo::top) * display.scale_y);
+
+    PageDrawer drawer{screen, *state, {}, {}};
+    metafile.page_walk([&](MetaRecord type, const rw_metafile_page*, rw_metafile_object* object) {
+        if (type == MetaRecord::band_end || type == MetaRecord::page_end) {
+            drawer.flush();
+            return 0;
+        }
+        if (!object || !object->item) return 0;
+        switch (type) {
+            case MetaRecord::text: drawer.text(*object); break;
+            case MetaRecord::line: drawer.line(*object); break;
+            case MetaRecord::picture: drawer.picture(*object); break;
+            case MetaRecord::file: drawer.graph(*object); break;
+            default: break;
+        }
+        return 0;
+    });
+    drawer.flush();
+    return 0;
+}
+
+void open_templates() {
+    Templates& templates = display.templates;
+    {
+        const ScopedValue internal(scr_internal_open, 1);
+        if (sm_r_at_cur(rw_viewer_template_screen) != 0 || !current_screen ||
+            current_screen->name != rw_viewer_template_screen)
+            return;
+    }
+    templates.screen = current_screen;
+    templates.chart = scr_box_by_name("chart_template", *templates.screen);
+    templates.box = scr_box_by_name("box_template", *templates.screen);
+    templates.horizontal = scr_box_by_name("hline_template", *templates.screen);
+    templates.vertical = scr_box_by_name("vline_template", *templates.screen);
+    win_unlink(*templates.screen);
+}
+
+void close_templates() {
+    Templates& templates = display.templates;
+    if (!templates.screen) return;
+    win_link_on_top(*templates.screen);
+    sm_close_window();
+    templates = {};
+}
+
+int open(void* state) {
+    if (rw_gui_hook) {
+        rw_call_gui(GuiOp::resolution_x, nullptr, &display.base_x);
+        rw_call_gui(GuiOp::resolution_y, nullptr, &display.base_y);
+        display.scale_x = display.base_x;
+        display.scale_y = display.base_y;
+    }
+    rw_windows_hide(true);
+    sm_flush();
+    int x = 0;
+    int y = 0;
+    if (sm_translatecoords(1, 1, &x, &y) == 0 && x > 0 && y > 0) {
+        display.cell_w = x;
+        display.cell_h = y;
+    }
+    if (state) *static_cast<void**>(state) = new PresenterState;
+    open_templates();
+    return 0;
+}
+
+int close(void* state) {
+    if (state) {
+        void*& word = *static_cast<void**>(state);
+        if (auto* presenter = static_cast<PresenterState*>(word)) {
+            delete_files(*presenter);
+            delete presenter;
+        }
+        word = nullptr;
+    }
+    rw_call_gui(GuiOp::presenter_closed);
+    close_templates();
+    rw_windows_hide(false);
+    return 0;
+}
+
+}  // namespace
+
+int rw_graphic_presenter(ViewOp op, void* metafile, void* state) {
+    auto* reader = static_cast<rw_metafile_reader*>(metafile);
+    switch (op) {
+        case ViewOp::open: return open(state);
+        case ViewOp::show_page: return reader ? show_page(*reader, static_cast<PresenterState*>(state)) : 0;
+        case ViewOp::close: return close(state);
+        case ViewOp::show_rest: return 0;
+        case ViewOp::actual_size: display.mode = Zoom::actual_size; return 0;
+        case ViewOp::whole_page: display.mode = Zoom::whole_page; return 0;
+        case ViewOp::is_whole_page: return display.mode == Zoom::whole_page ? 1 : 0;
+    }
+    return 0;
+}
+
+}  // namespace kov

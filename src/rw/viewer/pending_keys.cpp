@@ -1,0 +1,70 @@
+#include "rw/viewer/pending_keys.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <kov/cursor.h>
+#include <kov/keys.h>
+#include <kov/screens.h>
+#include <kov/status_line.h>
+
+#include "kpl/functions/registry.h"
+#include "menus/menu/character_menus.h"
+#include "runtime/display_hook.h"
+#include "runtime/run_mode.h"
+#include "runtime/scope_guard.h"
+#include "screen/dialogue/control_strings.h"
+
+namespace kov {
+namespace {
+
+// The key the idle timer pushes when the user has left the keyboard alone; nothing binds it, so the loop ends.
+constexpr int idle_key = APP20;
+constexpr int timer_stops = -1;
+
+// Set while a window opened during the loop is open: the user is busy with it, so the loop does not end.
+bool window_above = false;
+
+int idle_timer(int) {
+    if (window_above || menu_char_is_open() || sm_keyhit(1)) return 0;
+    sm_ungetkey(idle_key);
+    return timer_stops;
+}
+
+}  // namespace
+
+int rw_viewer_pending_keys(int tenths) {
+    if (!display_hook) sm_flush();
+    if (!sm_keyhit(0)) return 0;
+
+    const ScopedValue batch(rt_batch_mode, false);
+    const int old_clwin = sm_keyoption(CLWIN, KEY_XLATE, CLWIN);
+    const int old_exit = sm_keyoption(EXIT, KEY_XLATE, EXIT);
+    const auto installed = installed_functions(HookKind::idle_timer);
+    const std::vector<installed_function_rec> timers(installed.begin(), installed.end());
+    const installed_function_rec timer = hook_row("t", idle_timer, static_cast<std::uint8_t>(std::max(tenths, 1)));
+    replace_functions(HookKind::idle_timer, std::span(&timer, 1));
+    const ScopeExit restore([&] {
+        replace_functions(HookKind::idle_timer, timers);
+        sm_keyoption(CLWIN, KEY_XLATE, old_clwin);
+        sm_keyoption(EXIT, KEY_XLATE, old_exit);
+        window_above = false;
+    });
+
+    const int windows = sm_wcount();
+    int key = 0;
+    while (sm_wcount() >= windows) {
+        window_above = sm_wcount() > windows;
+        key = sm_input(IN_AUTO);
+        if (std::optional<std::string> control = app_lookup_ctrl(key); control && !control->empty()) {
+            app_run_control_string(*control);
+        } else if (key == CLWIN || key == EXIT) {
+            sm_close_window();
+        } else {
+            break;
+        }
+    }
+    return key;
+}
+
+}  // namespace kov

@@ -1,0 +1,404 @@
+#include "rw/viewer/print_commands.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <kov/events.h>
+#include <kov/fields.h>
+#include <kov/keys.h>
+#include <kov/properties.h>
+#include <kov/status_line.h>
+#include <kov/system.h>
+
+#include "kpl/functions/registry.h"
+#include "kpl/functions/rows.h"
+#include "objects/screen.h"
+#include "runtime/boundary.h"
+#include "runtime/display_hook.h"
+#include "runtime/files.h"
+#include "rw/drivers/destination.h"
+#include "rw/errors/errors.h"
+#include "rw/gui_hooks.h"
+#include "rw/metafile/metafile_reader.h"
+#include "rw/output/device.h"
+#include "rw/output/raise.h"
+#include "rw/viewer/print_settings.h"
+#include "rw/viewer/report_menu.h"
+#include "rw/viewer/viewer.h"
+#include "rw/viewer/viewer_functions.h"
+#include "screen/dialogue/control_strings.h"
+#include "screen/messages/status_line.h"
+#include "screen/windows/window_stack.h"
+
+namespace kov {
+namespace {
+
+constexpr const char* metafile_driver = "rwmetafile";
+constexpr const char* custom_paper = "Custom";
+constexpr int status_attribute = 7;
+constexpr int windows_display = 3;
+constexpr int page_invalid = -2;
+// Notice that every chart of a window must be drawn again: printing leaves the windows below the dialogs dirty.
+constexpr Notice<object_rec> charts_dirty = PX_EV_CHARTS_DIRTY;
+
+rw_print_settings_rec& settings() { return rw_print_settings; }
+
+std::string text_of(const std::optional<std::string>& value) { return value.value_or(""); }
+
+std::optional<std::string> unless_empty(const char* text) {
+    if (!text || !*text) return std::nullopt;
+    return std::string(text);
+}
+
+std::optional<std::string> field(const char* name) { return unless_empty(sm_n_fptr(name)); }
+
+void put(const char* name, const std::optional<std::string>& value) {
+    sm_n_putfield(name, value ? value->c_str() : "");
+}
+
+void set_output_driver() {
+    rw_print_settings_rec& print = settings();
+    if (print.windows_printing) return;
+    print.output_driver = print.driver && *print.driver != rw_plain_text_printer ? "postscript" : "text";
+}
+
+std::string paper_text() {
+    const rw_print_settings_rec& print = settings();
+    if (print.paper_size && *print.paper_size == custom_paper) return text_of(print.custom_paper_size);
+    return text_of(print.paper_size);
+}
+
+void select(const char* name, int occurrence, bool on) {
+    if (on)
+        sm_select(name, occurrence);
+    else
+        sm_deselect(name, occurrence);
+}
+
+// ---- The window system's dialogs
+
+rw_print_request_rec request_of(int32_t flags) {
+    const rw_print_settings_rec& print = settings();
+    rw_print_request_rec request;
+    request.flags = flags;
+    request.from_page = print.from_page;
+    request.to_page = print.to_page;
+    request.orientation = print.orientation;
+    request.duplex = print.duplex;
+    request.paper = paper_text();
+    request.settings = print.device_data;
+    if (const rw_metafile_reader* metafile = rw_viewer_metafile()) request.max_page = metafile->page_count();
+    if (!print.use_range) request.flags |= rw_print_flag::all_pages;
+    if (print.print_to_file) request.flags |= rw_print_flag::to_file;
+    return request;
+}
+
+void take_paper(const rw_print_request_rec& request) {
+    if (request.paper.empty()) return;
+    settings().paper_size = custom_paper;
+    settings().custom_paper_size = request.paper;
+}
+
+void windows_dialog(bool setup) {
+    rw_print_request_rec request = request_of(setup ? rw_print_flag::setup : 0x1);
+    if (rw_call_gui(GuiOp::print_dialog, nullptr, &request) == 0) return;
+    rw_print_settings_rec& print = settings();
+    print.device_data = request.settings;
+    print.print_to_file = (request.flags & rw_print_flag::to_file) != 0;
+    print.orientation = request.orientation;
+    take_paper(request);
+    if (setup) return;
+    print.use_range = (request.flags & rw_print_flag::all_pages) == 0;
+    if (print.use_range) {
+        print.from_page = request.from_page;
+        print.to_page = request.to_page;
+    }
+    sm_ungetkey(APP2);
+}
+
+// ---- Opening and spooling a print job
+
+void override_with(rw_page_spec& page, const rw_page_spec& report) {
+    if (report.orientation != rw_unset) page.orientation = report.orientation;
+    if (report.duplex != rw_unset) page.duplex = report.duplex;
+    for (int i = 0; i < 6; ++i) {
+        const auto which = static_cast<LayoutLength>(i);
+        if (report.length(which) == rw_unset) continue;
+        page.length(which) = report.length(which);
+        page.set_unit(which, report.unit(which));
+    }
+}
+
+bool ask_output_file() {
+    rw_browse_menu("rwviewfn");
+    const std::optional<std::string>& path = settings().output_path;
+    return path && !path->empty() && rw_confirm_overwrite(*path);
+}
+
+rw_device_rec* open_print(int kind, rw_output_request& request) {
+    rw_print_settings_rec& print = settings();
+    print.output_path.reset();
+    if (kind == 2) {
+        if (!ask_output_file()) return nullptr;
+    } else if (kind == 1 && !print.windows_printing && !print.pipe_output) {
+        if (print.spool_file) {
+            print.output_path = print.spool_file;
+        } else if (const char* temporary = sm_tmpnam()) {
+            print.output_path = std::string(temporary);
+        }
+    } else if (kind == 0) {
+        print.output_path = request.output;
+    }
+    request.driver = kind == 0 ? metafile_driver : print.output_driver;
+    if (kind != 0) {
+        rw_page_spec page = rw_print_default_page();
+        override_with(page, request.layout);
+        page.descriptor = request.layout.descriptor;
+        page.web = request.layout.web;
+        request.layout = page;
+        request.output = text_of(print.output_path);
+        // A spool command that takes its input from a pipe gets it when the job ends, like any other.
+        request.spool.clear();
+        if (print.device_file) request.device_file = *print.device_file;
+        request.overwrite = 1;
+    }
+    return rw_device_open(nullptr, request);
+}
+
+int spool_print(rw_device_rec*) {
+    rw_print_settings_rec& print = settings();
+    if (print.windows_printing || !print.output_path) return 0;
+    const std::string path = *print.output_path;
+    bool delivered = true;
+    if (print.spool_command && !print.spool_command->empty() && !path.empty()) {
+        const std::optional<StatusMessage> saved = scr_status_text_get();
+        sm_d_msg_line("Sending output...", status_attribute);
+        sm_m_flush();
+        delivered = rw_spool_deliver(*print.spool_command, path, false);
+        scr_status_text_restore(saved);
+    }
+    if (!path.empty() && path != text_of(print.spool_file)) remove_file(path);
+    return delivered ? 0 : 1;
+}
+
+rw_device_rec* print_open_slot(int kind, rw_output_request& request) {
+    return rt_boundary<rw_device_rec*>(nullptr, [&] { return open_print(kind, request); });
+}
+
+int print_spool_slot(rw_device_rec* device) {
+    return rt_boundary(1, [&] { return spool_print(device); });
+}
+
+// ---- The viewer's print command
+
+void print_document() {
+    rw_print_settings_rec& print = settings();
+    rw_metafile_reader* metafile = rw_viewer_metafile();
+    if (!metafile) return;
+    rw_error_reset();
+    rw_output_request request;
+    rw_device_rec* device = open_print(print.print_to_file ? 2 : 1, request);
+    if (device) {
+        if (rw_gui_hook && display_hook) {
+            for (screen_rec* screen : win_open_screens()) send_notice(charts_dirty, 0, screen);
+        }
+        const int first = print.use_range ? print.from_page : 1;
+        const int last = print.use_range ? print.to_page : -1;
+        rw_device_replay(device, *metafile, first, last);
+        rw_device_close(device);
+        if (!print.print_to_file) spool_print(nullptr);
+    }
+    rw_error_flush();
+}
+
+// ---- The character-mode dialogs' screen functions
+
+int rw_print_dialog_entry(char*, int flags) {
+    if (flags & K_EXPOSE) return 0;
+    rw_print_settings_rec& print = settings();
+    sm_n_putfield("driver", print.driver.value_or(rw_plain_text_printer).c_str());
+    print.to_page = std::max(print.from_page, print.to_page);
+    if (print.from_page > 0) sm_n_putfield("frompage", std::to_string(print.from_page).c_str());
+    if (print.to_page > 0) sm_n_putfield("topage", std::to_string(print.to_page).c_str());
+    select("printtofile", 1, print.print_to_file);
+    sm_select("range", print.use_range ? 2 : 1);
+    sm_n_fval("frompage");
+    sm_n_fval("topage");
+    return 0;
+}
+
+int rw_printer_setup_entry(char*, int flags) {
+    if (flags & K_EXPOSE) return 0;
+    rw_print_settings_rec& print = settings();
+    // Output always goes through a file here, whatever the settings file asked.
+    print.pipe_output = 0;
+    sm_deselect("usepipe", 1);
+    sm_prop_set_int(sm_prop_id("usepipe"), PR_HIDDEN, 1);
+    sm_n_putfield("driver", print.driver.value_or(rw_plain_text_printer).c_str());
+    put("device", print.device_file);
+    put("spoolfile", print.spool_file);
+    if (print.spool_command) put("spoolcmd", print.spool_command);
+    select("usepipe", 1, print.pipe_output != 0);
+    select("saveonexit", 1, print.save_on_exit != 0);
+    sm_s_val();
+    return 0;
+}
+
+int rw_page_setup_entry(char*, int flags) {
+    if (flags & K_EXPOSE) return 0;
+    rw_print_settings_rec& print = settings();
+    if (print.paper_size)
+        sm_n_putfield("paper_sizes", print.paper_size->c_str());
+    else
+        print.paper_size = field("paper_sizes");
+    put("custom_size", print.custom_paper_size ? print.custom_paper_size : print.paper_size);
+    sm_select("GOrient", print.orientation == 1 ? 2 : 1);
+    sm_select("GDuplex", print.duplex >= 1 && print.duplex <= 3 ? print.duplex + 1 : 1);
+    put("lm", print.left_margin);
+    put("rm", print.right_margin);
+    put("tm", print.top_margin);
+    put("bm", print.bottom_margin);
+    sm_s_val();
+    return 0;
+}
+
+}  // namespace
+
+rw_page_spec rw_print_default_page() {
+    const rw_print_settings_rec& print = settings();
+    rw_page_spec page;
+    page.units = 0;
+    page.page_width = 8500;
+    page.page_height = 11000;
+    page.set_unit(LayoutLength::page_width, LengthUnit::inches);
+    page.set_unit(LayoutLength::page_height, LengthUnit::inches);
+    rw_layout_parse(page, print.orientation, print.duplex, paper_text(), text_of(print.left_margin),
+                    text_of(print.right_margin), text_of(print.top_margin), text_of(print.bottom_margin));
+    return page;
+}
+
+bool rw_print_windows_mode(bool ask) {
+    if (ask && rw_gui_hook) settings().windows_printing = send_notice(PX_EV_FORWARD_C17) == windows_display;
+    return settings().windows_printing;
+}
+
+int rw_play_to_driver(std::string_view metafile, std::string_view driver, std::string_view output, int first,
+                      int last) {
+    rw_error_reset();
+    std::unique_ptr<rw_metafile_reader> reader = rw_metafile_reader::open(metafile);
+    int result = -1;
+    if (!reader) {
+        rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_open_input), ErrorSlot::file, metafile);
+    } else if (rw_device_rec* device =
+                   rw_device_open_named(driver, output, {}, false, rw_page_spec{}, 0, false, false, {})) {
+        const int played = rw_device_replay(device, *reader, first, last);
+        bool failed = false;
+        rw_device_close(device, &failed);
+        result = played == 0 && !failed && !rw_error_stopped() ? 0 : -1;
+    }
+    rw_error_flush();
+    return result;
+}
+
+void rw_print_commands_start() {
+    rw_print_open = print_open_slot;
+    rw_print_spool = print_spool_slot;
+    install_kpl_functions({
+        KPL_FUNCTION(sm_rw_view_printer_dialog, "(s)"),
+        KPL_FUNCTION(sm_rw_view_print, "()"),
+        KPL_FUNCTION(sm_rw_view_printer_getoutput, "()"),
+        KPL_FUNCTION(sm_rw_view_printer_ok, "()"),
+        KPL_FUNCTION(sm_rw_view_printer_setup_ok, "()"),
+        KPL_FUNCTION(sm_rw_view_page_setup, "()"),
+        KPL_FUNCTION(sm_rw_view_page_setup_ok, "()"),
+    });
+    install_functions(HookKind::screen, {
+                                            hook_row("sm_rw_view_printer_entry", rw_print_dialog_entry),
+                                            hook_row("sm_rw_view_printer_setup_entry", rw_printer_setup_entry),
+                                            hook_row("sm_rw_view_page_setup_entry", rw_page_setup_entry),
+                                        });
+}
+
+}  // namespace kov
+
+using namespace kov;
+
+int sm_rw_view_printer_dialog(const char* which) try {
+    const bool setup = which && std::string_view(which) == "setup";
+    if (settings().windows_printing)
+        windows_dialog(setup);
+    else
+        rw_browse_menu(setup ? "rwviewps" : "rwviewpd");
+    return 0;
+}
+KOV_BOUNDARY(0)
+
+int sm_rw_view_print(void) try {
+    print_document();
+    return 0;
+}
+KOV_BOUNDARY(0)
+
+int sm_rw_view_printer_getoutput(void) try {
+    settings().output_path = field("output");
+    sm_ungetkey(CLWIN);
+    return 0;
+}
+KOV_BOUNDARY(0)
+
+int sm_rw_view_printer_ok(void) try {
+    rw_print_settings_rec& print = settings();
+    print.driver = field("driver");
+    set_output_driver();
+    print.from_page = sm_n_intval("frompage");
+    print.to_page = sm_n_intval("topage");
+    print.print_to_file = sm_isselected("printtofile", 1) == 1;
+    print.use_range = sm_isselected("range", 2) == 1;
+    sm_ungetkey(CLWIN);
+    sm_ungetkey(APP2);
+    return 0;
+}
+KOV_BOUNDARY(0)
+
+int sm_rw_view_printer_setup_ok(void) try {
+    rw_print_settings_rec& print = settings();
+    print.driver = field("driver");
+    print.device_file = field("device");
+    print.spool_file = field("spoolfile");
+    print.spool_command = field("spoolcmd");
+    print.pipe_output = sm_isselected("usepipe", 1) == 1 ? 1 : 0;
+    print.save_on_exit = sm_isselected("saveonexit", 1) == 1 ? 1 : 0;
+    set_output_driver();
+    sm_ungetkey(CLWIN);
+    return 0;
+}
+KOV_BOUNDARY(0)
+
+int sm_rw_view_page_setup(void) try {
+    // The window system's hook has no page dialog of its own.
+    if (settings().windows_printing && rw_call_gui(GuiOp::page_setup) != 0) return 0;
+    rw_browse_menu("rwviewpl");
+    return 0;
+}
+KOV_BOUNDARY(0)
+
+int sm_rw_view_page_setup_ok(void) try {
+    if (sm_s_val() != 0) return page_invalid;
+    rw_print_settings_rec& print = settings();
+    print.paper_size = field("paper_sizes");
+    print.custom_paper_size =
+        print.paper_size && *print.paper_size == custom_paper ? field("custom_size") : std::nullopt;
+    print.left_margin = field("lm");
+    print.right_margin = field("rm");
+    print.top_margin = field("tm");
+    print.bottom_margin = field("bm");
+    print.orientation = sm_isselected("GOrient", 1) == 1 ? 0 : 1;
+    print.duplex = -1;
+    for (int occurrence = 2; occurrence <= 4; ++occurrence)
+        if (sm_isselected("GDuplex", occurrence) == 1) print.duplex = occurrence - 1;
+    sm_ungetkey(CLWIN);
+    return 0;
+}
+KOV_BOUNDARY(0)

@@ -1,0 +1,23 @@
+// Printing what the viewer shows and what a run prints: the print, printer set-up and page layout dialogs, the
+// device a print job opens, and the spool command that receives its file afterwards.
+#pragma once
+
+#include <string_view>
+
+#include "rw/output/page_spec.h"
+
+namespace kov {
+
+// With `ask` and a GUI, decides whether the window system's own printer dialogs serve; answers that mode.
+bool rw_print_windows_mode(bool ask);
+// Fills the print slots and the KPL functions of the dialogs.
+void rw_print_commands_start();
+
+// The page the settings describe, in thousandths with unit bits, as a report's own layout would be.
+rw_page_spec rw_print_default_page();
+
+// Plays pages `first` to `last` (-1: to the end) of a metafile file to a device of `driver` writing `output`
+// (overwriting it). 0, or -1 with the error shown.
+int rw_play_to_driver(std::string_view metafile, std::string_view driver, std::string_view output, int first, int last);
+
+}  // namespace kov

@@ -1,0 +1,593 @@
+#include "rw/viewer/viewer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <kov/dialogs.h>
+#include <kov/events.h>
+#include <kov/fields.h>
+#include <kov/file_operations.h>
+#include <kov/keys.h>
+#include <kov/menu_item_changes.h>
+#include <kov/menus.h>
+#include <kov/properties.h>
+#include <kov/report.h>
+#include <kov/screens.h>
+#include <kov/status_line.h>
+
+#include "kpl/functions/registry.h"
+#include "kpl/functions/rows.h"
+#include "objects/screen.h"
+#include "runtime/boundary.h"
+#include "runtime/display_hook.h"
+#include "runtime/files.h"
+#include "rw/drivers/destination.h"
+#include "rw/errors/errors.h"
+#include "rw/gui_hooks.h"
+#include "rw/metafile/metafile_reader.h"
+#include "rw/output/device.h"
+#include "rw/output/raise.h"
+#include "rw/viewer/char_presenter.h"
+#include "rw/viewer/pending_keys.h"
+#include "rw/viewer/print_commands.h"
+#include "rw/viewer/viewer_functions.h"
+#include "screen/dialogue/control_strings.h"
+#include "screen/messages/status_line.h"
+#include "screen/windows/viewport.h"
+#include "screen/windows/window_stack.h"
+
+namespace kov {
+namespace {
+
+// Asks the presentation interface for its toolbar dialog; nothing answers it yet.
+constexpr unsigned toolbar_config_notice = 0xC26;
+constexpr const char* viewer_menu = "sm_rw_view_menu_main";
+constexpr const char* running_suffix = "(Running...)";
+constexpr const char* page_field = "viewpage";
+constexpr int status_attribute = 7;
+constexpr int error_status_attribute = 0x8047;
+constexpr int exclamation_box = 48;
+// Keys the viewer pushes to itself: APP3 brings the view up to date.
+constexpr int update_key = APP3;
+
+struct ViewerState {
+    std::unique_ptr<rw_metafile_reader> metafile;
+    std::optional<std::string> file_name;
+    std::optional<std::string> temp_file;
+    int first_page = 1;
+    int current_page = 0;
+    int last_page = 0;
+    int shown_page = -1;
+    int zoom_mode = static_cast<int>(ViewCommand::actual_size);
+    std::string title_suffix;
+    bool closed = false;
+    void* presenter_state = nullptr;
+    std::optional<StatusMessage> saved_status;
+    std::array<int, 2> saved_routing{};
+    screen_rec* parked_window = nullptr;
+    bool title_set = false;
+    std::optional<Viewport> viewport;  // none until first read
+    // A run's output that could not be deleted while the run still held it open.
+    std::optional<std::string> pending_delete;
+};
+
+ViewerState viewer;
+
+bool has_document() { return viewer.metafile != nullptr; }
+bool is_empty() { return viewer.last_page < viewer.first_page; }
+
+int call_presenter(ViewOp op, void* state) { return rw_view_hook ? rw_view_hook(op, viewer.metafile.get(), state) : 0; }
+
+void delete_run_output(const std::string& path) {
+    if (!remove_file(path) && file_exists(path)) viewer.pending_delete = path;
+}
+
+void retry_pending_delete() {
+    if (viewer.pending_delete && (remove_file(*viewer.pending_delete) || !file_exists(*viewer.pending_delete)))
+        viewer.pending_delete.reset();
+}
+
+void close_document() {
+    viewer.metafile.reset();
+    if (viewer.temp_file) delete_run_output(*viewer.temp_file);
+    viewer.temp_file.reset();
+    viewer.file_name.reset();
+    viewer.first_page = 1;
+    viewer.last_page = 0;
+    viewer.current_page = 0;
+    viewer.shown_page = -1;
+}
+
+// 1 when the file became the document; a file that is no metafile leaves the shown one as it was.
+int open_document(std::string_view name) {
+    std::unique_ptr<rw_metafile_reader> metafile = rw_metafile_reader::open(name);
+    if (!metafile) {
+        sm_message_box("Unrecognized File Format !", "", exclamation_box, nullptr);
+        return 0;
+    }
+    close_document();
+    viewer.metafile = std::move(metafile);
+    viewer.shown_page = -1;
+    viewer.first_page = 1;
+    viewer.last_page = viewer.metafile->page_count();
+    viewer.current_page = 1;
+    viewer.file_name = std::string(name);
+    return 1;
+}
+
+void set_item_active(const char* menu, const char* item, bool active) {
+    sm_n_mnitem_change_i_app(rw_viewer_menu_script, menu, item, MNI_ACTIVE, active ? 1 : 0);
+}
+
+void set_indicator(const char* item, bool on) {
+    sm_n_mnitem_change_i_app(rw_viewer_menu_script, "meta_view", item, MNI_INDICATOR, on ? 1 : 0);
+}
+
+int current_screen_id() { return current_screen ? sm_prop_id_screen("@current", 0) : -1; }
+
+void show_status(const std::string& text, int attribute) {
+    sm_d_msg_line(text.c_str(), attribute);
+    sm_m_flush();
+}
+
+std::string status_text() {
+    if (viewer.current_page < 1 || is_empty())
+        return viewer.title_suffix.empty() ? std::string("Empty File") : viewer.title_suffix;
+    return "Page " + std::to_string(viewer.current_page) + " of " + std::to_string(viewer.last_page) +
+           viewer.title_suffix;
+}
+
+// ---- The viewport
+
+bool pixel_window(WindowViewport& window) {
+    if (!display_hook || !current_screen) return false;
+    window.screen = current_screen;
+    return send_notice(PX_EV_VIEWPORT_GET, 0, window) != 0;
+}
+
+void read_viewport() {
+    if (!current_screen) return;
+    viewer.viewport = win_viewport_of(*current_screen);
+}
+
+void apply_viewport() {
+    if (!current_screen) return;
+    if (!viewer.viewport) {
+        if (display_hook) {
+            const int screen = current_screen_id();
+            sm_prop_set_str(screen, PR_GUI_WIDTH, "6in");
+            sm_prop_set_str(screen, PR_GUI_HEIGHT, "4in");
+            sm_viewport(0, 0, -1, -1, 0, 0);
+        }
+        read_viewport();
+        return;
+    }
+    WindowViewport window;
+    const bool pixels = pixel_window(window);
+    if (pixels && viewer.zoom_mode == static_cast<int>(ViewCommand::whole_page)) {
+        const int screen = current_screen_id();
+        sm_prop_set_str(screen, PR_GUI_WIDTH, (std::to_string(std::max(window.width - 1, 1)) + "p").c_str());
+        sm_prop_set_str(screen, PR_GUI_HEIGHT, (std::to_string(std::max(window.height - 1, 1)) + "p").c_str());
+    }
+    win_set_viewport(*current_screen, *viewer.viewport);
+    if (pixels) send_notice(PX_EV_VIEWPORT_SET, 0, window);
+}
+
+// Scrolls by one visible height; past the page's end the next (or previous) page is asked for.
+void scroll(bool down) {
+    if (!current_screen) return;
+    read_viewport();
+    Viewport& viewport = *viewer.viewport;
+    const int total = std::max<int>(current_screen->lines, 1);
+    const int visible = viewport.lines > 0 ? std::min(viewport.lines, total) : total;
+    const int bottom = std::max(total - visible, 0);
+    int position = viewport.line_offset;
+    if (down) {
+        if (position >= bottom) {
+            position = 0;
+            sm_ungetkey(SPGD);
+        } else {
+            position += visible;
+        }
+    } else {
+        if (position <= 0) {
+            position = bottom;
+            sm_ungetkey(SPGU);
+        } else {
+            position -= visible;
+        }
+    }
+    position = std::clamp(position, 0, bottom);
+    if (position == viewport.line_offset) return;
+    viewport.line_offset = position;
+    apply_viewport();
+}
+
+// ---- Commands
+
+void go_to(int target) {
+    if (target == viewer.current_page) return;
+    viewer.current_page = std::clamp(target, viewer.first_page, std::max(viewer.last_page, viewer.first_page));
+    sm_ungetkey(update_key);
+}
+
+void zoom(ViewCommand command) {
+    set_indicator("view_zoomfull", false);
+    set_indicator("view_actsize", false);
+    if (command == ViewCommand::actual_size) {
+        call_presenter(ViewOp::actual_size, nullptr);
+        set_indicator("view_actsize", true);
+    } else if (command == ViewCommand::whole_page) {
+        call_presenter(ViewOp::whole_page, nullptr);
+        set_indicator("view_zoomfull", true);
+    }
+    const int code = static_cast<int>(command);
+    if (code == viewer.zoom_mode) return;
+    viewer.zoom_mode = code;
+    viewer.shown_page = -1;
+    if (has_document()) sm_ungetkey(update_key);
+}
+
+// A name chosen in a file box, with `extension` added when it has none.
+std::optional<std::string> choose_file(const char* pattern, const char* title, int mode, const char* extension) {
+    std::array<char, 256> buffer{};
+    const int chosen = sm_filebox(buffer.data(), static_cast<int>(buffer.size()), ".", pattern, title, mode);
+    if (chosen <= 0 || (chosen & 1) == 0 || buffer[0] == '\0') return std::nullopt;
+    std::string name = buffer.data();
+    if (extension) {
+        const size_t slash = name.find_last_of("/\\");
+        const size_t dot = name.find_last_of('.');
+        if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) name += extension;
+    }
+    return name;
+}
+
+void file_open() {
+    if (std::optional<std::string> name = choose_file("*.rwm", "Open Report Output File", 0, nullptr)) {
+        if (open_document(*name)) sm_rw_view_update();
+    }
+}
+
+void file_save() {
+    if (!has_document() || !viewer.file_name) return;
+    std::optional<std::string> name = choose_file("*.rwm", "Save output as", 1, ".rwm");
+    if (!name || !rw_confirm_overwrite(*name)) return;
+    if (sm_file_copy(viewer.file_name->c_str(), name->c_str(), "b") != 0) {
+        show_status("File save error", error_status_attribute);
+        return;
+    }
+    show_status("File saved", status_attribute);
+    if (viewer.temp_file && open_document(*name)) sm_rw_view_update();
+}
+
+void file_save_pdf() {
+    if (!has_document() || !viewer.file_name) return;
+    std::optional<std::string> name = choose_file("*.pdf", "Save output as pdf", 1, ".pdf");
+    if (!name || !rw_confirm_overwrite(*name)) return;
+    // The names travel as values, never as invocation text, so no character in them can change what is asked.
+    if (rw_play_to_driver(*viewer.file_name, "pdf", *name, 1, -1) == 0)
+        show_status("File saved as PDF", status_attribute);
+}
+
+void edit_copy() {
+    if (!has_document() || is_empty()) return;
+    rw_play_to_driver(*viewer.file_name, "clipboard", "", viewer.current_page, viewer.current_page);
+}
+
+void close_viewer_window() {
+    if (current_screen && current_screen->name == rw_viewer_screen) sm_close_screen();
+}
+
+int run_command(ViewCommand command) {
+    switch (command) {
+        case ViewCommand::file_exit: close_viewer_window(); break;
+        case ViewCommand::file_open: file_open(); break;
+        case ViewCommand::file_save: file_save(); break;
+        case ViewCommand::file_save_pdf: file_save_pdf(); break;
+        case ViewCommand::first_page: go_to(viewer.first_page); break;
+        case ViewCommand::previous_page: go_to(viewer.current_page - 1); break;
+        case ViewCommand::next_page: go_to(viewer.current_page + 1); break;
+        case ViewCommand::last_page: go_to(viewer.last_page); break;
+        case ViewCommand::go_to_page:
+            go_to(sm_n_intval(page_field));
+            sm_ungetkey(CLWIN);
+            break;
+        case ViewCommand::scroll_down: scroll(true); break;
+        case ViewCommand::scroll_up: scroll(false); break;
+        case ViewCommand::zoom_in:
+        case ViewCommand::zoom_out:
+        case ViewCommand::actual_size:
+        case ViewCommand::whole_page:
+        case ViewCommand::zoom_fit: zoom(command); break;
+        case ViewCommand::edit_copy: edit_copy(); break;
+    }
+    return 0;
+}
+
+struct CommandName {
+    const char* name;
+    ViewCommand command;
+};
+
+constexpr std::array command_names = {
+    CommandName{"file_exit", ViewCommand::file_exit},       CommandName{"file_open", ViewCommand::file_open},
+    CommandName{"file_save", ViewCommand::file_save},       CommandName{"file_save_pdf", ViewCommand::file_save_pdf},
+    CommandName{"view_firstpage", ViewCommand::first_page}, CommandName{"view_prevpage", ViewCommand::previous_page},
+    CommandName{"view_nextpage", ViewCommand::next_page},   CommandName{"view_lastpage", ViewCommand::last_page},
+    CommandName{"view_page", ViewCommand::go_to_page},      CommandName{"view_scrolldown", ViewCommand::scroll_down},
+    CommandName{"view_scrollup", ViewCommand::scroll_up},   CommandName{"view_zoomin", ViewCommand::zoom_in},
+    CommandName{"view_zoomout", ViewCommand::zoom_out},     CommandName{"view_actsize", ViewCommand::actual_size},
+    CommandName{"view_zoomfull", ViewCommand::whole_page},  CommandName{"view_zoomfit", ViewCommand::zoom_fit},
+    CommandName{"edit_copy", ViewCommand::edit_copy},
+};
+
+// ---- The window while a run writes
+
+// Opens the window when it is not parked, then puts it back on top of the stack.
+bool bring_window_back() {
+    if (!viewer.parked_window) {
+        if (sm_r_window(rw_viewer_screen, 0, 0) != 0 || !current_screen) return false;
+        if (viewer.file_name && !viewer.temp_file) {
+            const std::string title = win_build_title(*current_screen);
+            if (!title.empty()) {
+                sm_prop_set_str(current_screen_id(), PR_TITLE, title.c_str());
+                viewer.title_set = true;
+            }
+        }
+        apply_viewport();
+        sm_flush();
+        viewer.parked_window = current_screen;
+        win_unlink(*viewer.parked_window);
+    }
+    win_link_on_top(*viewer.parked_window);
+    return true;
+}
+
+void park_window() {
+    if (viewer.parked_window && current_screen == viewer.parked_window) win_unlink(*viewer.parked_window);
+}
+
+// The run ends through the stop class, as a run the user ends does: no write has failed, so none is reported.
+int stop_run() {
+    rw_output_raise(rw_error(ErrorClass::stop_all, ErrorContext::general, RwMessage::none));
+    return 0;
+}
+
+int follow(ViewerStage stage) {
+    retry_pending_delete();
+    // Without a document nobody watches: the run stops, unless it is stopping already.
+    if (!has_document()) return rw_error_stopped() ? 0 : 1;
+    viewer.closed = false;
+    if (stage == ViewerStage::object_written) {
+        if (viewer.last_page > viewer.first_page) {
+            if (!bring_window_back()) return 0;
+            rw_viewer_pending_keys(5);
+            if (viewer.closed) return stop_run();
+            park_window();
+        } else if (!viewer.parked_window) {
+            viewer.title_suffix = running_suffix;
+            if (bring_window_back()) park_window();
+        }
+        return 0;
+    }
+    const int busy = sm_delay_cursor(delay_cursor_on);
+    viewer.metafile->refresh();
+    viewer.last_page = viewer.metafile->page_count();
+    if (viewer.current_page < viewer.first_page && !is_empty()) viewer.current_page = viewer.first_page;
+    if (viewer.metafile->current_page() != viewer.current_page) viewer.shown_page = -1;
+    viewer.title_suffix = stage == ViewerStage::page_complete ? running_suffix : "";
+    int result = 0;
+    if (bring_window_back()) {
+        sm_ungetkey(update_key);
+        rw_viewer_pending_keys(5);
+        if (viewer.closed) {
+            result = stop_run();
+        } else if (stage == ViewerStage::page_complete) {
+            park_window();
+        } else {
+            viewer.parked_window = nullptr;
+            const int lowest = rw_error_lowest_class();
+            if (lowest >= 1 && lowest <= 3) {
+                close_viewer_window();
+                read_viewport();
+            }
+        }
+    }
+    sm_delay_cursor(busy);
+    return result;
+}
+
+// ---- The screen's functions
+
+void on_entry() {
+    viewer.saved_status = scr_status_text_get();
+    // The page keys turn pages here, so they come back from input instead of scrolling.
+    viewer.saved_routing = {sm_keyoption(SPGD, KEY_ROUTING, RETURN), sm_keyoption(SPGU, KEY_ROUTING, RETURN)};
+    call_presenter(ViewOp::open, &viewer.presenter_state);
+    sm_menu_install(MNS_OVERRIDE, MNL_APPLIC, rw_viewer_menu_script, viewer_menu);
+    sm_ungetkey(update_key);
+}
+
+void on_exit() {
+    call_presenter(ViewOp::close, &viewer.presenter_state);
+    viewer.presenter_state = nullptr;
+    sm_menu_remove(MNS_OVERRIDE);
+    sm_keyoption(SPGD, KEY_ROUTING, viewer.saved_routing[0]);
+    sm_keyoption(SPGU, KEY_ROUTING, viewer.saved_routing[1]);
+    scr_status_text_restore(viewer.saved_status);
+    viewer.closed = true;
+    close_document();
+    read_viewport();
+    viewer.parked_window = nullptr;
+    viewer.title_set = false;
+    viewer.title_suffix.clear();
+}
+
+int screen_function(char*, int flags) {
+    if (flags & K_EXPOSE) return 0;
+    if ((flags & K_ENTRY) && !viewer.presenter_state)
+        on_entry();
+    else if ((flags & K_EXIT) && viewer.presenter_state)
+        on_exit();
+    return 0;
+}
+
+void update() {
+    if (!viewer.title_set && current_screen) {
+        const std::string title = viewer.file_name && !viewer.temp_file ? *viewer.file_name : std::string();
+        sm_prop_set_str(current_screen_id(), PR_TITLE, title.c_str());
+    }
+    show_status(status_text(), status_attribute);
+
+    const bool empty = is_empty();
+    const bool back = viewer.current_page > viewer.first_page;
+    const bool forward = viewer.current_page < viewer.last_page;
+    const bool scrolling = !empty && viewer.zoom_mode == static_cast<int>(ViewCommand::actual_size);
+    set_item_active("meta_view", "view_firstpage", back);
+    set_item_active("meta_view", "view_prevpage", back);
+    set_item_active("meta_view", "view_nextpage", forward);
+    set_item_active("meta_view", "view_lastpage", forward);
+    set_item_active("meta_view", "view_gotopage", back || forward);
+    set_item_active("meta_view", "view_actsize", !empty);
+    set_item_active("meta_view", "view_zoomfull", !empty);
+    set_item_active("meta_view", "view_scrollup", scrolling);
+    set_item_active("meta_view", "view_scrolldown", scrolling);
+    for (const char* item : {"file_save", "file_save_pdf", "file_print"}) set_item_active("meta_file", item, !empty);
+
+    if (viewer.shown_page == viewer.current_page) return;
+    const int busy = sm_delay_cursor(delay_cursor_on);
+    if (has_document() && !empty) viewer.metafile->goto_page(PageSeek::absolute, viewer.current_page);
+    call_presenter(ViewOp::show_page, viewer.presenter_state);
+    viewer.shown_page = empty ? -1 : viewer.current_page;
+    sm_delay_cursor(busy);
+}
+
+int resize_function(int, int, int, int) {
+    if (display_hook && viewer.zoom_mode != static_cast<int>(ViewCommand::actual_size)) {
+        viewer.shown_page = -1;
+        update();
+    }
+    return 0;
+}
+
+// ---- The slots
+
+int show_slot(std::string_view file, bool temporary, bool live, rw_viewer_range range) {
+    // A run's output is followed as it grows; a stored file is shown at once.
+    if (temporary != live) return 1;
+    return rt_boundary(1, [&] { return rw_viewer_show_document(file, live ? 1 : 0, range); });
+}
+
+int progress_slot(ViewerStage stage) {
+    return rt_boundary(1, [&] { return follow(stage); });
+}
+
+}  // namespace
+
+int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range range) {
+    if (!file.empty()) {
+        if (!open_document(file)) return 1;
+    } else {
+        close_document();
+    }
+    if (range.first > viewer.first_page && range.first <= viewer.last_page) {
+        viewer.first_page = range.first;
+        viewer.current_page = range.first;
+    }
+    if (range.last >= viewer.first_page && range.last < viewer.last_page) viewer.last_page = range.last;
+    if (mode == 1) {
+        viewer.temp_file = std::string(file);
+        return 0;
+    }
+    if (sm_r_window(rw_viewer_screen, 0, 0) != 0) return 1;
+    apply_viewport();
+    return 0;
+}
+
+int rw_viewer_follow(ViewerStage stage) { return follow(stage); }
+
+int rw_viewer_command(std::string_view name) {
+    for (const CommandName& each : command_names)
+        if (name == each.name) return run_command(each.command);
+    return -1;
+}
+
+rw_metafile_reader* rw_viewer_metafile() { return viewer.metafile.get(); }
+
+rw_viewer_view rw_viewer_current() {
+    return {.file_name = viewer.file_name.value_or(""),
+            .temporary = viewer.temp_file.has_value(),
+            .first_page = viewer.first_page,
+            .current_page = viewer.current_page,
+            .last_page = viewer.last_page,
+            .shown_page = viewer.shown_page,
+            .zoom_mode = viewer.zoom_mode,
+            .title_suffix = viewer.title_suffix,
+            .window_parked = viewer.parked_window != nullptr};
+}
+
+void rw_viewer_start() {
+    viewer = {};
+    sm_mnscript_load(MNL_APPLIC, rw_viewer_menu_script);
+    rw_print_windows_mode(true);
+    if (display_hook) {
+        viewer.zoom_mode = static_cast<int>(ViewCommand::whole_page);
+        set_indicator("view_zoomfull", true);
+        set_indicator("view_actsize", false);
+    } else {
+        rw_view_hook = rw_char_presenter;
+        sm_n_mnitem_delete(MNL_APPLIC, rw_viewer_menu_script, "meta_view", "view_zoomfull");
+        sm_n_mnitem_delete(MNL_APPLIC, rw_viewer_menu_script, "meta_view", "view_actsize");
+    }
+    for (const char* item : {"view_sep", "view_tb_config"})
+        sm_n_mnitem_change(MNL_APPLIC, nullptr, "meta_view", item, MNI_DISPLAY_ON, DISPLAY_MENU, nullptr);
+    rw_viewer_show = show_slot;
+    rw_viewer_progress = progress_slot;
+    install_functions(HookKind::screen, {hook_row("sm_rw_view_screen_func", screen_function)});
+    install_kpl_functions({
+        KPL_FUNCTION(sm_rw_view_menu, "(s)"),
+        KPL_FUNCTION(sm_rw_view_update, "()"),
+        KPL_FUNCTION(sm_rw_view_resize_func, "(i,i,i,i)"),
+        KPL_FUNCTION(toolbar_config, "()"),
+    });
+}
+
+void rw_viewer_shutdown() {
+    close_document();
+    retry_pending_delete();
+    sm_mnscript_unload(MNL_APPLIC, rw_viewer_menu_script);
+    rw_viewer_show = nullptr;
+    rw_viewer_progress = nullptr;
+}
+
+}  // namespace kov
+
+using namespace kov;
+
+int sm_rw_view_menu(const char* name) try {
+    rw_viewer_command(name ? name : "");
+    return 0;
+}
+KOV_BOUNDARY(0)
+
+int sm_rw_view_update(void) try {
+    kov::update();
+    return 0;
+}
+KOV_BOUNDARY(0)
+
+int sm_rw_view_resize_func(int line, int column, int lines, int columns) try {
+    return kov::resize_function(line, column, lines, columns);
+}
+KOV_BOUNDARY(0)
+
+int toolbar_config(void) try {
+    // The presentation interface answers this notice when it has a toolbar dialog.
+    if (display_hook) display_hook(toolbar_config_notice, 0, nullptr);
+    return 0;
+}
+KOV_BOUNDARY(0)

@@ -1,0 +1,68 @@
+// The report viewer: one window, "rwview", that shows a report metafile page by page, follows a run that is still
+// writing it, and saves, copies and prints what it shows. The page itself is drawn by the presenter in rw_view_hook.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "rw/viewer/viewer_seam.h"
+
+namespace kov {
+
+class rw_metafile_reader;
+
+inline constexpr const char* rw_viewer_screen = "rwview";
+inline constexpr const char* rw_viewer_menu_script = "rwviewmn";
+inline constexpr const char* rw_viewer_template_screen = "rwviewtp";
+
+// The commands of the viewer's menus, by item name; their codes are also the zoom modes.
+enum class ViewCommand : int {
+    file_exit = 0,
+    file_open = 1,
+    file_save = 2,
+    file_save_pdf = 3,
+    first_page = 4,
+    previous_page = 5,
+    next_page = 6,
+    last_page = 7,
+    go_to_page = 8,
+    scroll_down = 9,
+    scroll_up = 10,
+    zoom_in = 11,
+    zoom_out = 12,
+    actual_size = 13,
+    whole_page = 14,
+    zoom_fit = 15,
+    edit_copy = 16,
+};
+
+// What the viewer shows; read by tests and the print commands.
+struct rw_viewer_view {
+    std::string file_name;
+    bool temporary = false;  // a run's output, deleted when the viewer lets it go
+    int first_page = 1;
+    int current_page = 0;
+    int last_page = 0;
+    int shown_page = -1;
+    int zoom_mode = 13;
+    std::string title_suffix;
+    bool window_parked = false;
+};
+
+// Loads the viewer's menu script, chooses the presenter and fills the viewer's slots and KPL functions.
+void rw_viewer_start();
+// Unloads the menu script and lets the document go.
+void rw_viewer_shutdown();
+
+// Opens `file` as the document (an empty name closes it), narrows the pages to `range`, then opens the window
+// (mode 0) or only keeps the file as a run's output (mode 1). 0, or 1 when the file could not be shown.
+int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range range = {});
+// Follows a run that writes the shown document; non-zero when the viewer was closed and the run must stop.
+int rw_viewer_follow(ViewerStage stage);
+// Runs a menu command; -1 for a name that is none.
+int rw_viewer_command(std::string_view name);
+
+rw_metafile_reader* rw_viewer_metafile();
+rw_viewer_view rw_viewer_current();
+
+}  // namespace kov

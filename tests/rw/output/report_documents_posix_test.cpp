@@ -1,0 +1,177 @@
+// A graphic report with a picture and a chart, run to PostScript, HTML and PDF: the picture and the graph appear in
+// each, as each kind of document holds them.
+#include <filesystem>
+
+#include "kovchart/devices/eps_device.h"
+#include "kovchart/devices/gif_encoder.h"
+#include "rw/output/pdf_fixture.h"
+#include "rw/pictures/pictures.h"
+#include "rw/report_fixture.h"
+
+namespace kov::test {
+namespace {
+
+using testing::ContainsRegex;
+using testing::HasSubstr;
+
+constexpr chart::Color chart_blue = 0x0000ff;
+
+// The chart services, as the chart window fills them: the saved chart names its widget; every drawing is a blue
+// square, as EPS in the chart's own box, as a GIF with its image map, or as a GIF picture.
+int save_chart(object_rec& widget, const std::string& file) {
+    return replace_file(file, "chart of " + std::string(widget.object_name())) ? 0 : 1;
+}
+int export_eps(const std::string&, std::string_view format, const std::string& out) {
+    if (format != "eps") return 1;
+    chart::EpsDevice device;
+    const chart::Point size = device.size();
+    const chart::Point square[] = {{0, 0}, {size.x, 0}, {size.x, size.y}, {0, size.y}};
+    device.fill(square, chart_blue);
+    return replace_file(out, device.document()) ? 0 : 1;
+}
+std::string blue_gif(int width, int height) {
+    const std::vector<chart::Color> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), chart_blue);
+    return chart::encode_gif(pixels, {.width = width, .height = height});
+}
+int export_gif(const std::string&, int width, int height, bool, const std::string& out) {
+    return replace_file(out, blue_gif(width, height)) ? 0 : 1;
+}
+int export_gif_map(const std::string&, const std::string& out, int width, int height, bool) {
+    const std::string map = out.substr(0, out.size() - 3) + "map";
+    return replace_file(out, blue_gif(width, height)) && replace_file(map, "<map name=\"chart\"></map>\n") ? 0 : 1;
+}
+
+class ReportDocuments : public ReportTest {
+protected:
+    ReportDocuments() {
+        rw_pdf_library = dist_dir() + "/ThvPDF32.dll";
+        EXPECT_EQ(clr_load_color_map(dist_dir() + "/config/colormap.bin"), 0);
+        rw_chart_hook = {.save = save_chart,
+                         .export_file = export_eps,
+                         .export_image = export_gif,
+                         .export_image_map = export_gif_map};
+        const std::string flag = source_dir() + "/tests/fuzz/seeds/report_picture/flag.png";
+        std::filesystem::copy_file(flag, directory.path() + "/flag.png");
+        // Widgets have their cells, for character output, and their pixels.
+        define_report("pictures", R"toml(
+pixel_cell = [10, 20]
+[[label]]
+text = "Pictures and graphs"
+line = 0
+column = 0
+pixels = [0, 0, 200, 20]
+[[label]]
+text = "flag"
+active_pixmap = ')toml" + directory.path() +
+                                      R"toml(/flag.png'
+line = 1
+column = 0
+pixels = [0, 20, 70, 60]
+[[box]]
+name = "sales"
+type = "chart"
+line = 1
+column = 20
+lines = 3
+columns = 10
+pixels = [200, 20, 100, 60]
+[[label]]
+text = "End"
+line = 4
+column = 0
+pixels = [0, 80, 30, 20]
+[[box]]
+type = "area"
+name = "all"
+line = 5
+pixels = [0, 100, 800, 0]
+[[report]]
+name = "r"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "all"}]
+)toml");
+    }
+    ~ReportDocuments() override {
+        rw_chart_hook = {};
+        clr_install_color_map({});
+    }
+    void run(std::string_view driver, const std::string& file) {
+        const std::string invocation =
+            "pictures driver=" + std::string(driver) + " overwrite output=" + directory.path() + "/" + file;
+        ASSERT_EQ(sm_rw_runreport(invocation.c_str()), 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    }
+    std::string path(const std::string& file) const { return directory.path() + "/" + file; }
+};
+
+TEST_F(ReportDocuments, PostScriptHoldsTheGreyPictureAndTheGraphsEps) {
+    run("postscript", "r.ps");
+    const std::string ps = read_file(path("r.ps")).value_or("");
+    // The flag's 7 by 5 pixels, and the chart's EPS within its box.
+    EXPECT_THAT(ps, HasSubstr("/rwpixmapbuf 7 string def\n7 5 8 [7 0 0 -5 0 0]\n"));
+    EXPECT_THAT(ps, HasSubstr("2438 862 sub div def"));
+    const std::string text = tool("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- " + path("r.ps"));
+    EXPECT_EQ(text.find("Error"), std::string::npos) << text;
+    expect_in_order(text, {"Pictures and graphs", "End"});
+    EXPECT_EQ(
+        tool("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ppmraw -r72 -sOutputFile=" + path("ps.ppm") + " " + path("r.ps"))
+            .substr(0, 2),
+        "0:");
+    // Somewhere the blue square: the graph. The picture is grey.
+    const std::string ppm = read_file(path("ps.ppm")).value_or("");
+    bool blue = false;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 600; ++x) {
+            const auto [r, g, b] = ppm_pixel(ppm, x, y);
+            blue = blue || (r < 40 && g < 40 && b > 200);
+        }
+    }
+    EXPECT_TRUE(blue);
+}
+
+TEST_F(ReportDocuments, HtmlHasTheJpegAndTheGifWithItsMapBeside) {
+    run("html", "r.html");
+    const std::string html = read_file(path("r.html")).value_or("");
+    std::vector<std::string> jpegs, gifs, maps;
+    for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("tvkTMP")) continue;
+        const std::string extension = entry.path().extension().string();
+        (extension == ".jpg" ? jpegs : extension == ".gif" ? gifs : maps).push_back(name);
+    }
+    ASSERT_EQ(jpegs.size(), 1u);
+    ASSERT_EQ(gifs.size(), 1u);
+    ASSERT_EQ(maps.size(), 1u);
+    EXPECT_THAT(html, HasSubstr("<img src=\"" + jpegs[0] + "\" height=5 width=7"));
+    EXPECT_THAT(html, HasSubstr("<img src=\"" + gifs[0] + "\""));
+    EXPECT_THAT(tool("identify " + path(jpegs[0])), HasSubstr("JPEG 7x5"));
+    EXPECT_THAT(tool("identify " + path(gifs[0])), HasSubstr("GIF"));
+}
+
+TEST_F(ReportDocuments, PdfHoldsThePictureInColourAndTheGraphAsAnImage) {
+    run("pdf", "r.pdf");
+    const std::string file = path("r.pdf");
+    EXPECT_EQ(tool("qpdf --check " + file).substr(0, 2), "0:");
+    const std::string images = tool("pdfimages -list " + file);
+    EXPECT_THAT(images, ContainsRegex(" 7 +5 +rgb"));
+    EXPECT_THAT(images, ContainsRegex(" 144 +72 +rgb"));
+    expect_in_order(tool("pdftotext -layout " + file + " -"), {"Pictures and graphs", "End"});
+    ASSERT_EQ(tool("pdftoppm -r 72 -singlefile " + file + " " + path("page")).substr(0, 2), "0:");
+    const std::string ppm = read_file(path("page.ppm")).value_or("");
+    bool red = false, green = false, blue = false;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 600; ++x) {
+            const auto [r, g, b] = ppm_pixel(ppm, x, y);
+            red = red || (r > 240 && g < 20 && b < 20);
+            green = green || (r < 20 && g > 240 && b < 20);
+            blue = blue || (r < 20 && g < 20 && b > 240);
+        }
+    }
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(green);
+    EXPECT_TRUE(blue);
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -1,0 +1,253 @@
+// The report viewer on the character display: stored and live documents, navigation, the menus, the print dialogs
+// and the run-report dialog's invocation.
+#include "rw/viewer/viewer.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+#include <kov/keys.h>
+#include <kov/menus.h>
+#include <kov/screens.h>
+
+#include "objects/label.h"
+#include "rw/metafile/metafile_reader.h"
+#include "rw/report_fixture.h"
+#include "rw/viewer/print_settings.h"
+#include "rw/viewer/report_menu.h"
+#include "rw/viewer/viewer_functions.h"
+#include "screen/windows/window_stack.h"
+
+namespace kov::test {
+namespace {
+
+using testing::HasSubstr;
+
+// One line for each customer, under a ruled heading.
+constexpr const char* name_list = R"(
+[[label]]
+line = 0
+column = 0
+text = "Customers"
+[[box]]
+type = "area"
+name = "head"
+line = 1
+[[field]]
+name = "cname"
+line = 2
+column = 2
+length = 10
+[[box]]
+type = "area"
+name = "row"
+line = 3
+[[report]]
+name = "names"
+[[report.format]]
+page_header = [{area = "head"}]
+[[report.format.detail]]
+query = "select cname from customers order by cname"
+print = [{area = "row"}]
+)";
+
+// Three customers to a page.
+constexpr const char* small_pages = " lines=4 topmargin=0 bottommargin=0";
+
+class ViewerTest : public ReportTest {
+protected:
+    ViewerTest() {
+        make_customers();
+        define_report("names", name_list);
+    }
+    ~ViewerTest() override {
+        while (current_screen && sm_close_screen() == 0) {
+        }
+    }
+
+    // Writes the report to a metafile and answers its name.
+    std::string stored(const std::string& options = small_pages) {
+        const std::string path = directory.path() + "/names.rwm";
+        EXPECT_EQ(sm_rw_runreport(("names driver=rwmetafile overwrite output=" + path + options).c_str()), 0)
+            << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        return path;
+    }
+
+    static int item_active(const char* menu, const char* item) {
+        return sm_n_mnitem_get_int(MNL_APPLIC, rw_viewer_menu_script, menu, item, MNI_ACTIVE);
+    }
+
+    // Runs the viewer's window as the dialogue would, until the script runs out or the window closes.
+    void work() { rw_modal_loop(); }
+
+    std::string shown_text() {
+        std::string text;
+        if (!current_screen) return text;
+        for (const auto& label : current_screen->labels) text += std::string(label->text) + "|";
+        return text;
+    }
+};
+
+TEST_F(ViewerTest, AStoredDocumentOpensOnItsFirstPageAndTurnsPages) {
+    const std::string path = stored();
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, rw_viewer_screen);
+    std::string first;
+    std::string second;
+    terminal.then([&] {
+        first = shown_text();
+        EXPECT_EQ(terminal.status_line().substr(0, 11), "Page 1 of 2");
+        EXPECT_EQ(item_active("meta_view", "view_prevpage"), 0);
+        EXPECT_EQ(item_active("meta_view", "view_nextpage"), 1);
+    });
+    terminal.press(SPGD).then([&] {
+        second = shown_text();
+        EXPECT_EQ(terminal.status_line().substr(0, 11), "Page 2 of 2");
+        EXPECT_EQ(item_active("meta_view", "view_nextpage"), 0);
+    });
+    terminal.press(SPGD).then([&] { EXPECT_EQ(rw_viewer_current().current_page, 2) << "no page after the last"; });
+    terminal.press(EXIT);
+    work();
+    EXPECT_THAT(first, HasSubstr("Anna"));
+    EXPECT_THAT(first, HasSubstr("Customers"));
+    EXPECT_THAT(second, HasSubstr("Dora"));
+    EXPECT_THAT(second, testing::Not(HasSubstr("Anna")));
+    EXPECT_TRUE(terminal.script_finished());
+    EXPECT_TRUE(std::filesystem::exists(path)) << "a stored document is the user's";
+    EXPECT_EQ(rw_viewer_current().last_page, 0) << "closing the window lets the document go";
+}
+
+TEST_F(ViewerTest, GoingToAPageClampsIntoTheRangeTheInvocationAllows) {
+    const std::string path = stored(" lines=3 topmargin=0 bottommargin=0");
+    ASSERT_EQ(sm_rw_play_metafile((path + " view frompage=2 topage=3").c_str()), 0);
+    rw_viewer_view view = rw_viewer_current();
+    EXPECT_EQ(view.first_page, 2);
+    EXPECT_EQ(view.current_page, 2);
+    EXPECT_EQ(view.last_page, 3);
+    for (const auto& [typed, expected] : {std::pair{"0", 2}, {"9", 3}, {"2", 2}}) {
+        sm_r_window("rwviewgo", 2, 2);
+        sm_n_putfield("viewpage", typed);
+        EXPECT_EQ(rw_viewer_command("view_page"), 0);
+        EXPECT_EQ(rw_viewer_current().current_page, expected) << typed;
+        while (sm_keyhit(0)) {
+            const int key = sm_getkey();
+            if (key == CLWIN) sm_close_window();
+        }
+    }
+    EXPECT_EQ(rw_viewer_command("no_such_item"), -1);
+}
+
+TEST_F(ViewerTest, AnEmptyDocumentSaysSoAndOffersNothingToDo) {
+    const std::string path = directory.path() + "/empty.rwm";
+    directory.write("empty.rwm", std::string("RW\x06\x03", 4));
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    terminal.then([&] {
+        EXPECT_EQ(terminal.status_line().substr(0, 10), "Empty File");
+        for (const char* item : {"view_nextpage", "view_lastpage", "view_scrolldown"})
+            EXPECT_EQ(item_active("meta_view", item), 0) << item;
+        for (const char* item : {"file_save", "file_save_pdf", "file_print"})
+            EXPECT_EQ(item_active("meta_file", item), 0) << item;
+    });
+    terminal.press(EXIT);
+    work();
+}
+
+TEST_F(ViewerTest, AFileThatIsNoMetafileLeavesTheShownDocument) {
+    const std::string path = stored();
+    directory.write("junk.rwm", "not a report output");
+    ASSERT_EQ(rw_viewer_show_document(path, 1), 0);
+    EXPECT_EQ(rw_viewer_show_document(directory.path() + "/junk.rwm", 1), 1);
+    EXPECT_EQ(rw_viewer_current().file_name, path);
+    EXPECT_EQ(rw_viewer_current().last_page, 2);
+}
+
+TEST_F(ViewerTest, TheCharacterDisplayHasNoZoomItems) {
+    EXPECT_EQ(item_active("meta_view", "view_zoomfull"), -1);
+    EXPECT_EQ(item_active("meta_view", "view_actsize"), -1);
+    EXPECT_EQ(item_active("meta_view", "view_firstpage"), 1);
+}
+
+TEST_F(ViewerTest, ALiveRunShowsItsPagesWhileItWritesAndEndsWithoutTheSuffix) {
+    std::vector<std::string> statuses;
+    // The user turns a page while the run is still writing, then waits for its end.
+    terminal.press(SPGD).then([&] { statuses.push_back(terminal.status_line()); });
+    const int result = sm_rw_runreport(("names view lines=2 topmargin=0 bottommargin=0"));
+    EXPECT_EQ(result, 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_THAT(statuses.front(), testing::AllOf(testing::StartsWith("Page "), testing::HasSubstr("(Running...)")));
+    const rw_viewer_view view = rw_viewer_current();
+    EXPECT_EQ(view.title_suffix, "");
+    EXPECT_EQ(view.last_page, 5);
+    EXPECT_TRUE(view.temporary);
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, rw_viewer_screen) << "the viewer stays open after the run";
+    const std::string temporary = view.file_name;
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    EXPECT_FALSE(std::filesystem::exists(temporary)) << "a run's output goes with its viewer";
+}
+
+TEST_F(ViewerTest, ClosingALiveViewerStopsTheRunWithoutFailure) {
+    terminal.press(EXIT);
+    const int result = sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(rw_error_lowest_class(), 0);
+    EXPECT_EQ(rw_viewer_current().last_page, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+        EXPECT_FALSE(entry.path().extension() == ".rwm" && entry.path().string().find("kov") != std::string::npos &&
+                     std::filesystem::last_write_time(entry) >
+                         std::filesystem::file_time_type::clock::now() - std::chrono::seconds(5))
+            << entry.path();
+}
+
+TEST_F(ViewerTest, PrintingGoesThroughTheTextDriverToTheSpoolCommand) {
+    const std::string path = stored();
+    const std::string spool_file = directory.path() + "/printed.txt";
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_file = spool_file;
+    rw_print_settings.spool_command = "lpr -P office";
+    rw_print_settings.pipe_output = 0;
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    terminal.commands.clear();
+    EXPECT_EQ(sm_rw_view_print(), 0);
+    const std::string printed = read_file(spool_file).value_or("<none>");
+    EXPECT_THAT(printed, HasSubstr("Anna"));
+    EXPECT_THAT(printed, HasSubstr("Emil"));
+    ASSERT_EQ(terminal.commands.size(), 1u);
+    EXPECT_THAT(terminal.commands[0], testing::StartsWith("lpr -P office "));
+    EXPECT_THAT(terminal.commands[0], HasSubstr("printed.txt"));
+    rw_print_settings.spool_command.reset();
+    rw_print_settings.spool_file.reset();
+    rw_print_settings.driver.reset();
+}
+
+TEST_F(ViewerTest, TheReportMenuComesBeforeTheWindowMenu) {
+    // As the program starts: the system menus first, then the report writer.
+    ASSERT_EQ(sm_mnscript_load(MNL_APPLIC, "smsysmen"), 0);
+    rw_report_menu_start();
+    const int items = sm_menu_get_int(MNL_APPLIC, "smsysmen", "sm_main_menu", MN_NUM_ITEMS);
+    ASSERT_GE(items, 2);
+    EXPECT_STREQ(sm_mnitem_get_str(MNL_APPLIC, "smsysmen", "sm_main_menu", items - 2, MNI_LABEL), "Report");
+    EXPECT_STREQ(sm_mnitem_get_str(MNL_APPLIC, "smsysmen", "sm_main_menu", items - 2, MNI_SUBMENU), "smrwapp");
+}
+
+TEST(RunReportInvocation, QuotesFilesWithBlanksAndEscapedArgumentsAndDefaultsToView) {
+    struct Case {
+        rw_browse_state state;
+        std::string expected;
+        int send_after;
+    };
+    const Case cases[] = {
+        {{"my reports.lib", "sales", {"1", "2"}, false, 2}, "\"'my reports.lib'!sales(1,2)\" print", 2},
+        {{"r.lib", "(main)", {}, true, 3}, "\"r.lib\" nowarnings printtofile", 3},
+        {{"r.lib", "", {"say \\\"hi\\\""}, false, 0}, "\"r.lib(say \\\"hi\\\")\" view", 1},
+        {{"tab\there.lib", "x", {}, false, 1}, "\"'tab\there.lib'!x\" view", 1},
+    };
+    for (Case each : cases) {
+        EXPECT_EQ(rw_browse_invocation(each.state), each.expected);
+        EXPECT_EQ(each.state.send, each.send_after);
+    }
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -1,0 +1,71 @@
+// Reports to XML: elements from the tags of the report, its Details and fields; untagged texts stay out.
+#include "rw/report_fixture.h"
+
+namespace kov::test {
+namespace {
+
+constexpr const char* tagged = R"toml(
+[[label]]
+text = "Customers"
+line = 0
+[[field]]
+name = "title"
+line = 0
+column = 10
+length = 5
+xml_tag = "title"
+[[box]]
+type = "area"
+name = "head"
+line = 1
+[[field]]
+name = "cname"
+line = 2
+length = 10
+xml_tag = "name"
+xml_prefix = "<!-- one -->"
+[[label]]
+text = "untagged"
+line = 2
+column = 12
+[[box]]
+type = "area"
+name = "row"
+line = 3
+[[report]]
+name = "r"
+xml_tag = "customers"
+[[report.format]]
+page_header = [{area = "head"}]
+[[report.format.detail]]
+name = "rows"
+xml_tag = "customer"
+query = "select cname from customers where cname < 'C' order by cname"
+print = [{area = "row"}]
+)toml";
+
+class XmlReports : public ReportTest {
+protected:
+    XmlReports() {
+        make_customers();
+        define_report("tagged", tagged);
+    }
+
+    std::string run_xml(const std::string& invocation, int expected = 0) {
+        const std::string path = directory.path() + "/out.xml";
+        EXPECT_EQ(sm_rw_runreport((invocation + " driver=xml overwrite output=" + path).c_str()), expected)
+            << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        return read_file(path).value_or("<none>");
+    }
+};
+
+// The page header prints as the first row's output begins, so its empty title stands inside that row.
+TEST_F(XmlReports, TaggedNodesAndFieldsBecomeElements) {
+    EXPECT_EQ(run_xml("tagged"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<customers>\n"
+              "  <customer>\n    <title/>\n    <!-- one -->\n    <name>Anna</name>\n  </customer>\n"
+              "  <customer>\n    <!-- one -->\n    <name>Bernd</name>\n  </customer>\n</customers>\n");
+}
+
+}  // namespace
+}  // namespace kov::test
