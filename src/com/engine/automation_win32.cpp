@@ -85,7 +85,7 @@ void free_interface(com_interface_rec& record) {
 void destroy_interface(com_interface_rec& record) {
     com_object_rec& owner = *record.owner;
     owner.by_pointer.erase(record.dispatch.get());
-    std::erase(owner.interfaces, &record);
+    owner.interfaces.erase(record.place);
     free_interface(record);
     if (owner.state == ObjectState::released && holds_only_default(owner)) destroy_object(owner);
 }
@@ -694,7 +694,7 @@ ObjectId com_object_from_pointer(IUnknown* unknown, HRESULT& result) {
     auto* object = new com_object_rec;
     object->unknown.reset(unknown);
     com_interface_rec* first = make_interface(*object, dispatch);
-    object->interfaces.push_back(first);
+    first->place = object->interfaces.insert(object->interfaces.end(), first);
     object->default_id = first->id;
     IOleControl* control = nullptr;
     if (SUCCEEDED(unknown->QueryInterface(IID_IOleControl, reinterpret_cast<void**>(&control)))) {
@@ -718,7 +718,8 @@ ObjectId com_interface_id_of(com_object_rec& owner, const VARIANT& value) {
         return known->second->id;
     }
     com_interface_rec* record = make_interface(owner, dispatch);
-    owner.interfaces.insert(owner.interfaces.begin() + (owner.interfaces.empty() ? 0 : 1), record);
+    record->place = owner.interfaces.insert(
+        owner.interfaces.empty() ? owner.interfaces.end() : std::next(owner.interfaces.begin()), record);
     return record->id;
 }
 
