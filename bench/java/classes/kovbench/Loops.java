@@ -18,11 +18,10 @@ public class Loops extends ButtonHandler {
         return length;
     }
 
-    /** Adds n texts to a list through reflection, as the run-time's helper calls methods. */
+    /** Adds n texts to a list through reflection, finding the method by name for each call as a call text does. */
     public static int reflectedAdds(int n) throws Exception {
         ArrayList<String> list = new ArrayList<>();
-        Method add = ArrayList.class.getMethod("add", Object.class);
-        for (int i = 0; i < n; ++i) add.invoke(list, "x");
+        for (int i = 0; i < n; ++i) list.getClass().getMethod("add", Object.class).invoke(list, "x");
         return list.size();
     }
 
