@@ -607,6 +607,7 @@ int dispatch(ComRequest code, com_request_rec& request) {
         case ComRequest::receive_args: return com_receive_args(text_view(request.arguments));
         case ComRequest::return_args: return com_return_args(text_view(request.arguments));
         case ComRequest::shut_down:
+            if (ole_shutdown_hook) ole_shutdown_hook();
             release_all();
             com_request_hook = nullptr;
             com_query_interface_hook = nullptr;
