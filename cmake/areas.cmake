@@ -66,7 +66,7 @@ endfunction()
 # THROUGH <script> runs each test's command line through that script.
 # Under Wine the tests find the installation's DLLs; "support/paths.h" gives the folders of the build.
 function(kov_tests area)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXCLUDE;THROUGH" "LINK;NEEDS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXCLUDE" "LINK;NEEDS;THROUGH")
     kov_sources(sources EXCLUDE "${arg_EXCLUDE}")
     add_executable(${area}_tests ${sources})
     target_link_libraries(${area}_tests PRIVATE test_settings gmock_main ${arg_LINK})

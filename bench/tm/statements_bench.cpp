@@ -16,6 +16,7 @@
 #include "support/session.h"
 #include "tm/before_images.h"
 #include "tm/events.h"
+#include "tm/notifications.h"
 #include "tm/state.h"
 
 namespace kov {
@@ -29,7 +30,7 @@ std::string screen_source() {
     for (const char* name : {"a", "b", "c", "d", "e"}) {
         source += format_text(
             "[[field]]\nname = \"%s\"\nline = 0\ncolumn = 0\nlength = 20\nmax_occurrences = %d\n"
-            "column_name = \"%s\"\nuse_in_select = true\nuse_in_insert = true\n",
+            "column_name = \"%s\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true\n",
             name, most_rows, name);
     }
     return source +
@@ -43,7 +44,7 @@ struct Source {
         dm_init(odbc_engine_name, odb_support, DM_DEFAULT_CASE, "");
         dm_dbms(format_text("declare c connection with conn_string='%s'", connection_string).c_str());
         dm_sql("create table t (a int, b int, c varchar(20), d varchar(20), e double)");
-        dm_sql("create table saved (a int, b int, c varchar(20), d varchar(20), e double)");
+        dm_sql("create table saved (a int primary key, b int, c varchar(20), d varchar(20), e double)");
         dm_sql(format_text("insert into t with recursive n(i) as (select 1 union all select i + 1 from n where i < %d) "
                            "select i, i * 7, 'customer ' || i, 'a town', i / 4.0 from n",
                            most_rows)
@@ -97,23 +98,32 @@ int saved_rows() {
     return sm_n_intval("saved_count");
 }
 
+// The occurrences emptied, as a new screen has them: the screen's notices would take the clearing for changes.
+void empty_rows() {
+    const bool tracking = tm_set_tracking(false);
+    for (const char* name : {"a", "b", "c", "d", "e"}) sm_n_clear_array(name);
+    tm_set_tracking(tracking);
+}
+
 // Saves the first n occurrences as new rows of the table "saved".
 void generated_save(benchmark::State& state) {
     open_source();
     const int rows = static_cast<int>(state.range());
-    tm_table_view_rec& record = *tv_current_record();
     for (auto _ : state) {
         state.PauseTiming();
+        tm_table_view_rec& record = *tv_current_record();
         dm_sql("delete from saved");
         dm_dbms("commit");
         // The rows are typed into empty occurrences: images of empty rows, then the values.
+        empty_rows();
         sm_bi_initialize();
         record.table = "saved";
-        for (const char* name : {"a", "b", "c", "d", "e"}) sm_n_clear_array(name);
         for (int occurrence = 1; occurrence <= rows; ++occurrence) {
             save_bi(record, occurrence);
             for (const char* name : {"a", "b", "c", "d", "e"})
                 sm_i_putfield(name, occurrence, std::to_string(occurrence).c_str());
+            // As the screen's notice of a change does.
+            bi_mark_changed(record, occurrence);
         }
         tm_current()->status = 0;
         state.ResumeTiming();
@@ -148,6 +158,91 @@ void declared_save(benchmark::State& state) {
 BENCHMARK(generated_save)->Name("save")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(generated_save)->Name("save/ours")->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(declared_save)->Name("save/peer")->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The table "saved" holds rows 1 to n, fetched into the first n occurrences with their images; then each row's town
+// changes.
+void fetch_and_change_saved_rows(tm_table_view_rec& record, int rows) {
+    dm_sql("delete from saved");
+    dm_sql(format_text("insert into saved select a, b, c, d, e from t where a <= %d", rows).c_str());
+    dm_dbms("commit");
+    empty_rows();
+    const bool tracking = tm_set_tracking(false);
+    dm_dbms("alias a, b, c, d, e");
+    dm_sql("select a, b, c, d, e from saved order by a");
+    dm_dbms("alias");
+    tm_set_tracking(tracking);
+    sm_bi_initialize();
+    record.table = "saved";
+    // As a SELECT keeps them: the images of the rows fetched.
+    sm_tm_iset(TM_OCC, 1);
+    sm_tm_iset(TM_OCC_COUNT, rows);
+    sm_bi_copy();
+    for (int occurrence = 1; occurrence <= rows; ++occurrence) sm_i_putfield("d", occurrence, "another town");
+}
+
+int changed_rows(int rows) {
+    dm_dbms("alias saved_count");
+    dm_sql(format_text("select count(*) from saved where d = 'another town' and a <= %d", rows).c_str());
+    dm_dbms("alias");
+    return sm_n_intval("saved_count");
+}
+
+// Saves n fetched rows whose town changed: one UPDATE declared, executed for each with its key's image.
+void generated_update_save(benchmark::State& state) {
+    open_source();
+    saved_rows();
+    const int rows = static_cast<int>(state.range());
+    for (auto _ : state) {
+        state.PauseTiming();
+        fetch_and_change_saved_rows(*tv_current_record(), rows);
+        tm_current()->status = 0;
+        state.ResumeTiming();
+        sm_tm_trans_model(TM_PRE_SAVE);
+        for (int occurrence = 1; occurrence <= rows; ++occurrence) {
+            sm_tm_iset(TM_OCC, occurrence);
+            sm_tm_trans_model(TM_UPDATE);
+        }
+        if (sm_tm_trans_model(TM_POST_SAVE) != 0) state.SkipWithError(tm_current()->message_text.c_str());
+    }
+    if (changed_rows(rows) != rows) state.SkipWithError("rows are missing");
+}
+
+// The same UPDATE, declared once and executed for each row by a KPL loop.
+void kpl_update_save(benchmark::State& state) {
+    open_source();
+    saved_rows();
+    static const bool loaded =
+        (sm_d_kplpublic(
+             "proc update_rows(n)\n"
+             "    vars row\n"
+             "    dbms declare u cursor for update saved set a = ::a, b = ::b, c = ::c, d = ::d, e = ::e \\\n"
+             "        where a = ::k\n"
+             "    for row = 1 while row <= n step 1\n"
+             "        dbms with cursor u execute using a[:row], b[:row], c[:row], d[:row], e[:row], a[:row]\n"
+             "    dbms commit\n"
+             "    return 0\n",
+             0, "updates"),
+         true);
+    benchmark::DoNotOptimize(loaded);
+    const int rows = static_cast<int>(state.range());
+    const std::string call = format_text("update_rows(%d)", rows);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fetch_and_change_saved_rows(*tv_current_record(), rows);
+        state.ResumeTiming();
+        sm_kplcall(call.c_str());
+    }
+    if (changed_rows(rows) != rows) state.SkipWithError("rows are missing");
+}
+
+BENCHMARK(generated_update_save)
+    ->Name("save_updated")
+    ->Arg(1000)
+    ->Arg(10000)
+
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(generated_update_save)->Name("save_updated/ours")->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(kpl_update_save)->Name("save_updated/peer")->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kov

@@ -21,6 +21,7 @@ typedef struct installed_function_rec {
 enum { KOV_LANGUAGE_NATIVE = 0, KOV_LANGUAGE_KPL = 255 };
 
 enum {
+    KOV_FUNC_POINTER_RESULT = 0x01, /* an integer as wide as a pointer, such as a handle, which KPL keeps whole */
     KOV_FUNC_NOT_IN_TEST_MODE = 0x02,
     KOV_FUNC_TEXT_RESULT = 0x04,
     KOV_FUNC_PROTOTYPED = 0x08,
@@ -49,7 +50,13 @@ enum { KOV_INSTALL_QUERY = -1 };
 KOV_API installed_function_rec* sm_install(int kind, const installed_function_rec* rows, int* count);
 
 enum { KOV_SLIB_REVERSED = 0, KOV_SLIB_AS_WRITTEN = 1 };
-enum { KOV_SLIB_INTEGER = 0, KOV_SLIB_STRING = 1, KOV_SLIB_DOUBLE = 2, KOV_SLIB_NO_RESULT = 3 };
+enum {
+    KOV_SLIB_INTEGER = 0,
+    KOV_SLIB_STRING = 1,
+    KOV_SLIB_DOUBLE = 2,
+    KOV_SLIB_NO_RESULT = 3,
+    KOV_SLIB_POINTER = 4 /* an integer as wide as a pointer, such as a handle, which KPL keeps whole */
+};
 
 /* Makes a function of a loaded shared library callable from KPL under its prototype.
  * Returns 0, -1 when no loaded library has it, -2 for a bad argument, -3 when it cannot be installed. */

@@ -113,7 +113,8 @@ typedef struct runtime_service_table {
     int (*object_id)(const char* reference);
     int (*set_item_int)(int object, int item, int property, int value);
     int (*open_at_cursor)(const char* screen); /* 0 on success */
-    void (*set_size_item)(struct object_rec* splitter, int item, int index, const char* text, int zero);
+    /* The host may move the object's attribute block, and then stores its new address. */
+    void (*set_size_item)(struct object_rec** splitter, int item, int index, const char* text, int zero);
     void (*shrink_to_fit)(void);
 
     /* 29 */ struct screen_rec* const* top_screen;
@@ -135,12 +136,12 @@ typedef struct runtime_service_table {
                           int* pixels);
     void (*install_widget_handler)(void); /* puts the host's handler at the head of the widget hook */
     struct px_form_rec* (*form_of_object)(int kind, const struct screen_rec* screen);
-    void (*cell_size)(const struct px_form_rec* form, short* width, short* height);
+    void (*cell_size)(const struct px_form_rec* form, unsigned short* width, unsigned short* height);
     void (*reset_focus)(struct px_form_rec* form);
     void (*parse_size)(px_size_rec* size, const char* text);
     void (*queue_goto_screen)(const struct screen_rec* screen);
-    void (*queue_key)(int key);
-    void (*register_form)(struct px_form_rec* form, int registry);
+    int (*queue_key)(int key);                                    /* -1 when memory runs out, else 0 */
+    int (*register_form)(struct px_form_rec* form, int registry); /* the same */
 
     /* 48 */ void (*destroy_screen_window)(struct px_form_rec* form);
     void (*release_picture)(struct picture_rec* picture, int zero);

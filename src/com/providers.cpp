@@ -15,6 +15,7 @@
 #include "kpl/errors.h"
 #include "objects/field.h"
 #include "objects/ids.h"
+#include "objects/java_hook.h"
 #include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/memory.h"
@@ -97,6 +98,9 @@ const obj_provider_ops* obj_provider_of(const object_rec& object) {
 int obj_current_provider() { return state().current; }
 
 bool obj_set_current_provider(int index) {
+    // The Java family's providers appear when the bridge first starts.
+    const bool java_family = index == jco_provider || index == java_provider || index == ejb_provider;
+    if (!obj_provider_at(index) && java_family && java_start_hook) java_start_hook();
     if (!obj_provider_at(index)) return false;
     state().current = index;
     return true;

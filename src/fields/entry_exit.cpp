@@ -9,6 +9,7 @@
 #include "fields/validation.h"
 #include "kpl/trace/trace_hook.h"
 #include "menus/grids/grid.h"
+#include "objects/java_hook.h"
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
 #include "screen/display/marks.h"
@@ -65,9 +66,23 @@ void release_button_focus(screen_rec& screen) {
     screen.focused_button_occurrence = 0;
 }
 
+JavaEvent java_event_of(GridTrace event) {
+    switch (event) {
+        case GridTrace::entry: return JavaEvent::grid_entry;
+        case GridTrace::exit: return JavaEvent::grid_exit;
+        case GridTrace::row_entry: return JavaEvent::grid_row_entry;
+        case GridTrace::row_exit: return JavaEvent::grid_row_exit;
+        default: return JavaEvent::grid_validate;
+    }
+}
+
 int run_grid_event(const box_rec& grid, GridTrace event, ItemCode function, int row, int flags) {
     trace(event, grid, row);
-    return staying_on_screen([&] { val_run_grid_function(grid, function, row, flags); });
+    box_rec& box = const_cast<box_rec&>(grid);
+    const ObjectWatch watch(box);
+    const int result = staying_on_screen([&] { val_run_grid_function(grid, function, row, flags); });
+    if (result == 0 && watch.is_at_hand()) java_offer(java_event_of(event), box, &box, cursor_element(), row, flags);
+    return result;
 }
 
 }  // namespace
@@ -89,6 +104,11 @@ int val_field_entry() {
                        reference.occurrence);
     const int result = staying_on_screen([&] { val_run_field_function(reference, ItemCode::entry_function, flags); });
     inp_move_reason = K_OTHER;
+    if (result == 0) {
+        if (element_rec* entered = cursor_element(); entered && entered == element) {
+            java_offer(JavaEvent::field_entry, *entered->field, entered, flags);
+        }
+    }
     return result;
 }
 
@@ -110,7 +130,13 @@ int val_current_field(int reason, bool validate) {
 
     if ((reason & K_EXPOSE) == 0) scr_mark_field_changed(*reference->element());
     trace(FieldTrace::exit, *reference->element(), reference->occurrence);
-    return staying_on_screen([&] { val_run_field_function(*reference, ItemCode::exit_function, K_EXIT | reason); });
+    const ObjectWatch watch(*reference->field);
+    const int result =
+        staying_on_screen([&] { val_run_field_function(*reference, ItemCode::exit_function, K_EXIT | reason); });
+    if (result == 0 && watch.is_at_hand()) {
+        java_offer(JavaEvent::field_exit, *reference->field, reference->element(), K_EXIT | reason);
+    }
+    return result;
 }
 
 int val_group_entry(int reason) {
@@ -118,14 +144,24 @@ int val_group_entry(int reason) {
     if (!group) return 0;
     current_screen->entered.group = group;
     trace(GroupTrace::entry, *group);
-    return staying_on_screen([&] { val_run_group_function(*group, ItemCode::entry_function, K_ENTRY | reason); });
+    const ObjectWatch watch(*group);
+    const int result =
+        staying_on_screen([&] { val_run_group_function(*group, ItemCode::entry_function, K_ENTRY | reason); });
+    if (result == 0 && watch.is_at_hand()) java_offer(JavaEvent::group_entry, *group, group, K_ENTRY | reason);
+    return result;
 }
 
 int val_group_exit(int reason) {
     const group_rec* group = current_screen ? std::exchange(current_screen->entered.group, nullptr) : nullptr;
     if (!group) return 0;
     trace(GroupTrace::exit, *group);
-    return staying_on_screen([&] { val_run_group_function(*group, ItemCode::exit_function, K_EXIT | reason); });
+    const ObjectWatch watch(*const_cast<group_rec*>(group));
+    const int result =
+        staying_on_screen([&] { val_run_group_function(*group, ItemCode::exit_function, K_EXIT | reason); });
+    if (result == 0 && watch.is_at_hand()) {
+        java_offer(JavaEvent::group_exit, *group, const_cast<group_rec*>(group), K_EXIT | reason);
+    }
+    return result;
 }
 
 int val_grid_entry(int reason) {

@@ -22,6 +22,7 @@
 #include "menus/grids/grid.h"
 #include "menus/tabs/tab.h"
 #include "objects/containers.h"
+#include "objects/java_hook.h"
 #include "objects/screen.h"
 #include "runtime/messages.h"
 #include "screen/messages/message_display.h"
@@ -50,6 +51,7 @@ public:
         const bool is_validated = ref_fetch(reference_).bits.has(ElementBit::validated);
         if (!is_validated && !(apply_edits() && check_digit())) return false;
         if (!accepts(val_run_field_function(reference_, ItemCode::validation_function, reason_))) return false;
+        if (!accepts(java_offer(JavaEvent::field_validate, field_, &reference_, reason_))) return false;
         if (!run_module() || !ask_database() || !calculate()) return false;
         return fld_bitop_ref(reference_, BIT_SET, N_VALIDED) == 0;
     }
@@ -125,6 +127,10 @@ int validate_group(group_rec& group, int reason) {
     const ObjectWatch watch(group);
     const int answer = val_run_group_function(group, ItemCode::validation_function, reason);
     if (!watch.is_at_hand()) return validation_failed;
+    if (answer == 0) {
+        java_offer(JavaEvent::group_validate, group, &group, reason);
+        if (!watch.is_at_hand()) return validation_failed;
+    }
 
     if (answer != 0 && answer != refused_keeping_cursor && current_screen->current_group != &group) {
         const std::vector<field_rec*> members = fld_group_walk(group);
@@ -272,6 +278,10 @@ int val_grid_row(box_rec& grid, int row, int reason) {
     const ObjectWatch watch(grid);
     int answer = val_run_grid_function(grid, ItemCode::validation_function, row, reason);
     if (answer == 0 && watch.is_at_hand()) answer = kpl_run_item_module(grid, val_grid_field_number(grid), row, reason);
+    if (answer == 0 && watch.is_at_hand()) {
+        answer = java_offer(JavaEvent::grid_validate, grid, &grid, current_screen->element(val_grid_field_number(grid)),
+                            row, reason);
+    }
     if (!watch.is_at_hand()) return validation_failed;
 
     if (answer != 0 && answer != refused_keeping_cursor) {

@@ -41,8 +41,8 @@ static_assert(sizeof(runtime_service_table) == service_table_slots * sizeof(void
 
 // The character cell of a form, in pixels.
 inline SIZE form_cell(const runtime_service_table& table, const px_form_rec* form) {
-    short width = 0;
-    short height = 0;
+    unsigned short width = 0;
+    unsigned short height = 0;
     table.cell_size(form, &width, &height);
     return {width, height};
 }

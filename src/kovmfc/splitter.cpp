@@ -151,7 +151,7 @@ void SmSplitterWnd::write_sizes() const {
     const auto write = [&](const Division& division, int item, int cell) {
         for (int index = 0; index < division.count(); ++index) {
             if (item_size(item, index) == division.size(index)) continue;
-            table_.set_size_item(widget_->object, item, index, in_cells(division.size(index), cell).c_str(), 0);
+            table_.set_size_item(&widget_->object, item, index, in_cells(division.size(index), cell).c_str(), 0);
         }
     };
     const SIZE cell = form_cell(table_, widget_->form);

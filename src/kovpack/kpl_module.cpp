@@ -11,6 +11,7 @@
 #include "fields/scanning.h"
 #include "kovpack/block_writer.h"
 #include "kovpack/compilers.h"
+#include "kpl/calc/calc.h"
 #include "kpl/language/compiler.h"
 #include "kpl/language/source_lines.h"
 #include "kpl/language/stored_forms.h"
@@ -37,14 +38,20 @@ std::string_view problem_of(int compile_error) {
         case SM_QUOTE: return "a closing quote is missing";
         case SM_SYNTAX: return "a bracket does not match";
         case SM_ORAND: return "an operand is missing";
+        case SM_ORATOR: return "an operator is missing";
+        case SM_ILL_RIGHT: return ") without (";
+        case SM_FNUM: return "a name or a field number is expected";
+        case SM_MISMATCH: return "the operand has the wrong type";
+        case SM_EQUALS: return "= is expected";
+        case SM_DESTINATION: return "the result cannot be stored there";
+        case SM_FORMAT: return "the format is not valid";
+        case SM_TOO_DEEP: return "the expression is nested too deeply";
         default: return "not a statement";
     }
 }
 
-// What can be told of an expression before it runs: its quotes close, its brackets pair, and it does not end in an
-// operator. The rest depends on what its names stand for when it runs. A text that colon expansion changes is only
-// known then.
-int expression_fault(std::string_view text) {
+// The shape of an expression: its quotes close, its brackets pair, and it does not end in an operator.
+int shape_fault(std::string_view text) {
     constexpr std::string_view openers = "([", closers = ")]", operators = "+-*/^&|=<>!~,";
     std::string open;
     for (std::string_view rest = text; !rest.empty();) {
@@ -65,6 +72,16 @@ int expression_fault(std::string_view text) {
     return last != std::string_view::npos && operators.find(text[last]) != std::string_view::npos ? SM_ORAND : 0;
 }
 
+// What can be told of an expression before it runs: its shape, then what parsing it finds without reading or calling
+// anything. The rest depends on what its names stand for when it runs. A text that colon expansion changes is only
+// known then.
+int expression_fault(const kpl_statement_rec& statement) {
+    if (const int fault = shape_fault(statement.text)) return fault;
+    const CalcError parsed = statement.kind == StatementKind::math ? calc_check_assignments(statement.text)
+                                                                   : calc_check_value_text(statement.text);
+    return parsed.message;
+}
+
 bool is_expression(StatementKind kind) {
     switch (kind) {
         case StatementKind::math:
@@ -81,7 +98,7 @@ std::optional<std::pair<int, std::string>> first_expression_fault(const CompileR
     for (const kpl_proc_rec& procedure : compiled.procedures) {
         for (const kpl_statement_rec& statement : procedure.statements) {
             if (!is_expression(statement.kind) || statement.has_colon) continue;
-            if (const int fault = expression_fault(statement.text)) {
+            if (const int fault = expression_fault(statement)) {
                 return std::pair(statement.position.line, format_text("%s: %s", problem_of(fault), statement.text));
             }
         }

@@ -264,7 +264,7 @@ private:
             if (!scr_item_set_text(object.items, ItemCode::name, name->text())) fail_on(*name, "is too long");
         }
         properties_.collect(object, table, own_keys);
-        if (const Value* const pixels = table.find("pixels")) set_pixel_geometry(object, *pixels, screen_);
+        if (table.find("pixels")) set_pixel_geometry(object, table, screen_);
         if (const Value* const card = table.find("card")) on_cards_.emplace_back(&object, card);
     }
 

@@ -14,11 +14,13 @@
 #include "menus/grids/grid.h"
 #include "menus/tabs/tab.h"
 #include "objects/chart_hook.h"
+#include "objects/containers.h"
 #include "objects/presentation.h"
 #include "runtime/format.h"
 #include "screen/objects/array_elements.h"
 #include "screen/objects/boxes.h"
 #include "screen/objects/labels.h"
+#include "screen/properties/object_operations.h"
 
 namespace kov::pack {
 namespace {
@@ -208,7 +210,8 @@ void set_pixel_cell(screen_rec& screen, const Value& cell) {
     set_number(screen, PxSetting::cell_height, format_text("%d", size[1]), cell);
 }
 
-void set_pixel_geometry(object_rec& object, const Value& pixels, const screen_rec& screen) {
+void set_pixel_geometry(object_rec& object, const Value& table, const screen_rec& screen) {
+    const Value& pixels = table.require("pixels");
     const std::vector<int32_t> at = pixel_numbers(pixels, 4);
     const double cell_width = cell_item(screen, PxSetting::cell_width);
     const double cell_height = cell_item(screen, PxSetting::cell_height);
@@ -229,6 +232,19 @@ void set_pixel_geometry(object_rec& object, const Value& pixels, const screen_re
         number(PxSetting::pixel_bottom, at[1] + at[3]);
         cells(PxSetting::end_column, at[0] + at[2], cell_width);
         cells(PxSetting::end_row, at[1] + at[3], cell_height);
+    }
+    // Without a line and column of its own the object stands in the cells its pixels cover, for output that lays
+    // the report out in character cells.
+    const auto cell_of = [](int32_t pixels, double cell) { return static_cast<int>(pixels / cell + 0.5); };
+    const int line = table.find("line") ? -1 : std::min(cell_of(at[1], cell_height), max_screen_size - 1);
+    const int column = table.find("column") ? -1 : std::min(cell_of(at[0], cell_width), max_screen_size - 1);
+    const ObjectExtent extent = obj_extent(object);
+    obj_move_by(object, line < 0 ? 0 : line - extent.top, column < 0 ? 0 : column - extent.left);
+    if (auto* box = object_cast<box_rec>(&object); box && !table.find("lines") && !table.find("columns")) {
+        const int lines = std::max(1, cell_of(at[3], cell_height));
+        const int columns = std::max(1, cell_of(at[2], cell_width));
+        box->bottom = static_cast<std::uint8_t>(std::min(box->top + lines - 1, max_screen_size - 1));
+        box->right = static_cast<std::uint8_t>(std::min(box->left + columns - 1, max_screen_size - 1));
     }
 }
 

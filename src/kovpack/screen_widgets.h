@@ -16,9 +16,10 @@ void make_scrolling(field_rec& field, const Value& table);
 void fill_field(field_rec& field, const Value& table);
 
 // Pixel geometry, which only a source that asks for it gets: the screen's cell `[width, height]` in display units
-// (items 44 and 45), and an object's `[left, top, width, height]` with the grid cells that they give.
+// (items 44 and 45), and an object's `pixels = [left, top, width, height]` with the grid cells that they give;
+// without a line and column of its own, the object moves to the cells its pixels cover.
 void set_pixel_cell(screen_rec& screen, const Value& cell);
-void set_pixel_geometry(object_rec& object, const Value& pixels, const screen_rec& screen);
+void set_pixel_geometry(object_rec& object, const Value& table, const screen_rec& screen);
 
 // Checks the table's KPL module, if it has one, and stores it with the object.
 void attach_module(object_rec& object, const Value& table);

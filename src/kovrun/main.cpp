@@ -19,6 +19,7 @@
 #include "dm/install.h"
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
+#include "java/install.h"
 #include "kovrun/function_list.h"
 #include "menus/menu/manager.h"
 #include "runtime/messages.h"
@@ -88,6 +89,7 @@ int app_main(int argc, char** argv) {
     sm_px_mw_setup("");
     widgets_install();
     com_install();
+    java_install();
     if (sm_px_setup(&argc, &argv) != 0) return exit_code_failure;
 
     const bool started = app_init();

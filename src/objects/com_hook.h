@@ -51,6 +51,9 @@ inline bool com_is_on() { return com_request_hook != nullptr; }
 
 // Set by the Windows shell: a named picture rendered into a new bitmap (an HBITMAP that the caller owns), at its own
 // size where an extent is 0; null when there is no such picture.
+// Set by the Windows shell: lets go of what OLE holds for it, as COM shuts down.
+inline void (*ole_shutdown_hook)() = nullptr;
+
 // Set by COM: takes the names of an ActiveX widget's stored properties once its screen has been read.
 inline void (*ax_register_object_hook)(const object_rec& widget) = nullptr;
 

@@ -48,6 +48,7 @@ enum class ReportEvent {
     area_font = 30,          // an AreaFont
     is_multiline = 31,       // the field; answers whether it takes the properties of multi-line text
     cell_size_changed = 40,  // the screen
+    register_java = 41,      // the Java bridge's service record: register the report writer's native methods
     run_report = 42,         // 0 for rwrun and 1 for runreport, the statement's text
     node_has_items = 43,     // the node
     node_xml_changed = 44,   // the node
@@ -55,6 +56,8 @@ enum class ReportEvent {
 
 using ReportHook = int (*)(ReportEvent event, int value, void* data);
 inline ReportHook rw_event_hook = nullptr;
+// The Java bridge's slot for ReportEvent::register_java; the report writer answers -1 while it is empty.
+inline int (*rw_java_natives_hook)(void* registration) = nullptr;
 
 // The hook's answer, or 0 while the slot is empty.
 inline int call_report_hook(ReportEvent event, int value = 0, void* data = nullptr) {

@@ -136,6 +136,7 @@ int answer_event(ReportEvent event, int value, void* data) {
     switch (event) {
         case ReportEvent::walk_nodes: return walk_nodes(*static_cast<NodeWalk*>(data));
         case ReportEvent::object_freed: object_freed(*static_cast<object_rec*>(data)); return 0;
+        case ReportEvent::register_java: return rw_java_natives_hook ? rw_java_natives_hook(data) : -1;
         case ReportEvent::screen_entry: screen_entry(*static_cast<screen_rec*>(data), value == 1); return 0;
         case ReportEvent::create_node: create_node(*static_cast<NodeCreation*>(data)); return 0;
         case ReportEvent::delete_node: {

@@ -20,6 +20,7 @@
 #include "rw/drivers/drivers.h"
 #include "rw/viewer/graphic_presenter.h"
 #include "rw_windows/picture_ops.h"
+#include "rw_windows/printer_driver.h"
 
 namespace kov {
 namespace {
@@ -28,10 +29,6 @@ constexpr double twips_per_inch = 1440.0;
 constexpr const char* printer_driver_name = "windows";
 constexpr const char* resource_library_name = "rwres32.dll";
 constexpr const char* runreport_options_key = "RunreportOptions";
-
-// Printer requests sent to the "windows" driver, beside its ordinary operations.
-constexpr int printer_dialog = -1;
-constexpr int printer_release_settings = -2;
 
 int resolution(void* data, int capability) {
     if (data) *static_cast<double*>(data) = GetDeviceCaps(mw_display_ic(), capability) / twips_per_inch;
@@ -69,7 +66,8 @@ int print_dialog(rw_print_request_rec* request) {
     if (std::find(names.begin(), names.end(), printer_driver_name) == names.end()) return 0;
     const rw_driver_entry driver = rw_driver_find(printer_driver_name);
     if (request->flags & rw_print_flag::defaults) request->driver = printer_driver_name;
-    const int operation = request->flags & rw_print_flag::release ? printer_release_settings : printer_dialog;
+    const int operation =
+        request->flags & rw_print_flag::release ? rw_printer_release_operation : rw_printer_dialog_operation;
     return driver(nullptr, operation, request);
 }
 
@@ -82,6 +80,9 @@ int load_resource_library() {
 int register_drivers() {
     const std::string options = mw_ini_get(ini_options, runreport_options_key);
     if (!options.empty()) sm_prop_set_str(sm_prop_id_app(), PR_RW_RUNREPORT_OPTIONS, options.c_str());
+    rw_driver_register(printer_driver_name, rw_windows_printer_driver);
+    rw_driver_register("default", rw_windows_printer_driver);
+    rw_driver_register("clipboard", rw_windows_clipboard_driver);
     return 0;
 }
 

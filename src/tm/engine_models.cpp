@@ -89,7 +89,10 @@ using namespace kov;
 
 int dm_odb1(int event) try {
     if (event != TM_SAVE_SET_MODE) return TM_PROCEED;
-    if (sm_tm_inquire(TM_FULL) && dm_odb_preserves_cursor() == 0) sm_tm_iset(TM_VALUE, 0);
+    // A commit that closed the cursors ends the transaction's work. A save that was rolled back keeps its mode, so
+    // that the changes it kept can be corrected and saved again.
+    if (sm_tm_inquire(TM_FULL) && sm_tm_inquire(TM_STATUS) == 0 && dm_odb_preserves_cursor() == 0)
+        sm_tm_iset(TM_VALUE, 0);
     return 0;
 }
 KOV_BOUNDARY(-1)

@@ -217,7 +217,8 @@ int notice(DatabaseEvent event, int value, int field_number, int occurrence, con
         case DatabaseEvent::connected: dm_update_connection_menu(ConnectionEvent::connected); return 0;
         case DatabaseEvent::disconnected: dm_update_connection_menu(ConnectionEvent::closed); return 0;
         case DatabaseEvent::is_only_listing: return dm_tm_listing_sql();
-        case DatabaseEvent::register_java: return 0;
+        case DatabaseEvent::register_java:
+            return tm_java_natives_hook ? tm_java_natives_hook(const_cast<void*>(data)) : -1;
         case DatabaseEvent::rows_sorted: tracking.on = value != 0; return 0;
         default: break;
     }

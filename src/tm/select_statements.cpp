@@ -31,10 +31,12 @@ void write_from(TextBuilder& out, const sql_info_rec& info) {
             separate = false;
             continue;
         }
-        if (separate) out << ", ";
+        // In ANSI mode a join continues the entry before it; a table after it, such as one a hook adds, is a new one.
+        const bool continues = info.ansi_joins && entry.verbatim && entry.verbatim->starts_with(' ');
+        if (separate && !continues) out << ", ";
         if (entry.verbatim) {
             out << *entry.verbatim;
-            separate = !info.ansi_joins;
+            separate = true;
             continue;
         }
         out << entry.table;

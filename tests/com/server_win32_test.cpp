@@ -178,6 +178,8 @@ r = sm_com_set_handler(o, "Hand", "handed")
 call sm_com_call(o, "Fire", 5, "a\:b")
 call sm_com_call(o, "FireChange", 3, "q")
 call note(sm_com_get_property(o, "Changed"))
+call sm_com_call(o, "FireChange", 4, "again")
+call note(sm_com_get_property(o, "Changed"))
 call sm_com_call(o, "FireObject")
 call note(sm_com_receive_args("x") ## sm_com_receive_args(""))
 proc pinged
@@ -190,7 +192,11 @@ proc changing
 parms n s
 vars x, y
 call note(sm_com_receive_args("x, y") ## x ## y)
-call note(sm_com_return_args("10, 'back'"))
+if x == 3
+  call note(sm_com_return_args("10, 'back'"))
+else
+  return_args (x + 1, y ## "!")
+call note(sm_receive_args("y") ## y)
 return
 proc handed
 parms p
@@ -199,7 +205,7 @@ call note(p > 0)
 call note(sm_com_receive_args("q") ## (q > 0))
 return
 )k"),
-              "5a:b5a:b15 13q 1 10 back 1 11 01");
+              "5a:b5a:b15 13q 1 010 10 back 14again 05 5 again! 1 11 01");
     EXPECT_EQ(sm_com_set_handler(object_, "NoSuchEvent", "pinged"), -1);
     EXPECT_EQ(sm_com_result(), com_disp_e_membernotfound);
 }

@@ -103,6 +103,24 @@ static void draw_picture(HDC dc, int zero, const RECT* target, const struct pict
     FillRect(dc, target, GetStockObject(BLACK_BRUSH));
 }
 
+/* The splitters' services, which this host does not reach; their types must be the table's. */
+static void set_size_item(struct object_rec** splitter, int item, int index, const char* text, int zero) {
+    (void)splitter, (void)item, (void)index, (void)text, (void)zero;
+}
+static void cell_size(const struct px_form_rec* form, unsigned short* width, unsigned short* height) {
+    (void)form;
+    *width = 8;
+    *height = 16;
+}
+static int queue_key(int key) {
+    (void)key;
+    return 0;
+}
+static int register_form(struct px_form_rec* form, int registry) {
+    (void)form, (void)registry;
+    return 0;
+}
+
 static LRESULT CALLBACK frame_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     return DefWindowProcA(window, message, wparam, lparam);
 }
@@ -125,6 +143,10 @@ static void fill_table(void) {
     table.picture_size = picture_size;
     table.load_picture = load_picture;
     table.draw_picture = draw_picture;
+    table.set_size_item = set_size_item;
+    table.cell_size = cell_size;
+    table.queue_key = queue_key;
+    table.register_form = register_form;
     table.context = &context;
     table.tooltips_on = 1;
 }

@@ -24,18 +24,18 @@ protected:
             EXPECT_EQ(zero, 0);
             return object->sizes.contains({item, index}) ? object->sizes.at({item, index}).c_str() : nullptr;
         };
-        table.set_size_item = [](object_rec* object, int item, int index, const char* text, int zero) {
+        table.set_size_item = [](object_rec** object, int item, int index, const char* text, int zero) {
             EXPECT_EQ(zero, 0);
-            object->sizes[{item, index}] = text;
+            (*object)->sizes[{item, index}] = text;
         };
         table.parse_size = [](px_size_rec* size, const char* text) { *size = {std::strtof(text, nullptr), 0}; };
         table.size_to_pixels = [](px_form_rec*, int, int, const px_size_rec* size, int vertical, int* pixels) {
             *pixels = static_cast<int>(size->value * static_cast<float>(vertical ? cell.cy : cell.cx));
             return 0;
         };
-        table.cell_size = [](const px_form_rec*, short* width, short* height) {
-            *width = static_cast<short>(cell.cx);
-            *height = static_cast<short>(cell.cy);
+        table.cell_size = [](const px_form_rec*, unsigned short* width, unsigned short* height) {
+            *width = static_cast<unsigned short>(cell.cx);
+            *height = static_cast<unsigned short>(cell.cy);
         };
         table.has_presentation_flag = [](const object_rec* object, int) { return int{object->fixed}; };
         table.screen_is_hidden = [](const screen_rec* record) { return int{record->hidden}; };
@@ -47,7 +47,7 @@ protected:
         table.window_object = [](int, HWND) -> screen_rec* { return nullptr; };
         table.current_screen = []() -> screen_rec* { return nullptr; };
         table.in_mdi_client = [](HWND) { return 0; };
-        table.register_form = [](px_form_rec*, int) {};
+        table.register_form = [](px_form_rec*, int) { return 0; };
     }
     ~Splitters() override {
         for (Widget& widget : widgets) sm_PxMwSplitterDestroyExt(&widget);
@@ -136,7 +136,10 @@ TEST_F(Splitters, SystemMenuClosesOnlyTheCurrentScreenOrOneStackedWithIt) {
     table.screens_in_one_group = [](const screen_rec*, const screen_rec*) { return int{stacked}; };
     table.reset_focus = [](px_form_rec*) {};
     table.queue_goto_screen = [](const screen_rec* screen) { visits.push_back(screen); };
-    table.queue_key = [](int key) { keys.push_back(key); };
+    table.queue_key = [](int key) {
+        keys.push_back(key);
+        return 0;
+    };
     split();
 
     EXPECT_EQ(SendMessageA(frame, WM_SYSCOMMAND, SC_CLOSE, 0), 0);

@@ -104,6 +104,10 @@ TEST_F(Packer, AnErrorNamesFileLineAndCulpritAndLeavesTheOutput) {
         {"kpl", "proc main\n    if x == \"a\n        return 0", "a closing quote is missing"},
         {"kpl", "proc main\n    return total *", "an operand is missing"},
         {"kpl", "proc main\n    while (x]\n        x = 0", "a bracket does not match"},
+        // Only parsing finds these.
+        {"kpl", "proc main\n    x = 1 2 +* 3", "unexpected text: x = 1 2 +* 3"},
+        {"kpl", "proc main\n    x + 1 = 2", "= is expected"},
+        {"kpl", "proc main\n    x == 2 y", "an operand is missing"},
     };
     write("out.bin", "as it was");
     for (const auto& [kind, source, culprit] : cases) {
@@ -121,6 +125,8 @@ TEST_F(Packer, AKplModuleWhoseExpressionsCloseIsPacked) {
     x = x ## "]" ## @date(12/31/1999) // a note that ends in +
     %8.2 y = -x[[2]]; y = (y + 1) * 2
     x = :y +
+    if f(x, "q")->length > @sum(x) && !(y < 2)
+        x = g(h(1), -(2)) ## @app()->title
     return x)")
                   .errors,
               "");

@@ -180,7 +180,7 @@ TEST_F(FunctionTest, FunctionsOfSharedLibraries) {
     EXPECT_EQ(sm_slib_install("no_such_entry()", KOV_SLIB_AS_WRITTEN, KOV_SLIB_INTEGER), -1);
     EXPECT_EQ(sm_slib_install(length.c_str(), KOV_SLIB_AS_WRITTEN, KOV_SLIB_INTEGER), -2);
     EXPECT_EQ(sm_slib_install("f()", 2, KOV_SLIB_INTEGER), -2);
-    EXPECT_EQ(sm_slib_install("f()", KOV_SLIB_REVERSED, 4), -2);
+    EXPECT_EQ(sm_slib_install("f()", KOV_SLIB_REVERSED, 5), -2);
 }
 
 }  // namespace

@@ -360,6 +360,35 @@ TEST_F(Fields, ExtendingASelectionStartsAtTheCaretAsShown) {
     }
 }
 
+// In a full right-aligned field the caret of insert mode follows the cursor's character, and so cannot show before
+// the first one; a selection that reaches it is still extended from that end.
+TEST_F(Fields, ASelectionFromTheStartOfAFullRightAlignedFieldExtendsFromThere) {
+    open_form(
+        R"(field = [{name = "right", type = "single_line_text", length = 4, justification = "PV_RIGHT", text = "abcd"}])");
+    if (!inp_insert_mode()) inp_toggle_insert_mode();
+    const struct {
+        std::vector<int> keys;
+        int start, end;
+    } cases[] = {
+        {{EOLN, EXTL, EXTL, EXTL, EXTL}, 0, 4},
+        {{EOLN, EXTL, EXTL, EXTL, EXTL, EXTR}, 1, 4},
+        {{EOLN, EXTL, EXTL, EXTL, EXTL, EXTL}, 0, 4},
+        {{EOLN, EXTL, EXTL, EXTL, EXTL, EXTR, EXTR, EXTR, EXTL}, 2, 4},
+        {{BOLN, EXTL}, 0, 1},
+        {{BOLN, EXTL, EXTL}, 0, 1},
+    };
+    for (const auto& [keys, start, end] : cases) {
+        sm_i_gofield("right", 1);
+        px_sync();
+        window("right").selection.reset();
+        for (const int key : keys) px_inq_put(key);
+        work();
+        ASSERT_TRUE(window("right").selection.has_value()) << testing::PrintToString(keys);
+        EXPECT_EQ(window("right").selection->start.character, start) << testing::PrintToString(keys);
+        EXPECT_EQ(window("right").selection->end.character, end) << testing::PrintToString(keys);
+    }
+}
+
 TEST_F(Fields, TypingReplacesASelectionButAnEmptyClipboardDoesNot) {
     open_form(R"(field = [{name = "a", type = "single_line_text", length = 12, text = "one two six"}])");
     for (const int key : {HOME, BOFD, RWRD, EXTR, EXTR, EXTR}) px_inq_put(key);

@@ -337,6 +337,23 @@ TEST_F(Forms, ASettingGivenTwiceTakesItsLaterText) {
     EXPECT_EQ(px_read_memo(field).picture, "second.ico");
     add(PxSetting::icon, "third.ico");
     EXPECT_EQ(px_read_memo(field).picture, "third.ico");
+
+    // The flags are one setting, whose bits all come from its later item.
+    const auto flags_with = [](std::initializer_list<PxFlag> flags) {
+        std::string bytes(4, '\0');
+        for (const PxFlag flag : flags) {
+            const int number = static_cast<int>(flag) - first_px_flag;
+            bytes[std::size_t(number / 8)] = static_cast<char>(bytes[std::size_t(number / 8)] | 1 << number % 8);
+        }
+        return bytes;
+    };
+    add(PxSetting::flag_bytes, flags_with({PxFlag::multiline_label}));
+    add(PxSetting::flag_bytes, flags_with({PxFlag::field_box}));
+    EXPECT_FALSE(px_read_memo(field).multiline_label);
+    EXPECT_TRUE(px_read_memo(field).field_box);
+    add(PxSetting::flag_bytes, flags_with({PxFlag::multiline_label}));
+    EXPECT_TRUE(px_read_memo(field).multiline_label);
+    EXPECT_FALSE(px_read_memo(field).field_box);
 }
 
 }  // namespace

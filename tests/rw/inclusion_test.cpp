@@ -1,4 +1,6 @@
 #include "rw/report_fixture.h"
+#include "rw/screens/report_screen.h"
+#include "rw/structure/stream.h"
 
 namespace kov::test {
 namespace {
@@ -56,6 +58,69 @@ TEST_F(ReportTest, AnIncludedFileBringsItsAreasFieldsModuleAndReports) {
     // The letterhead's field "total" became total.1, so the report's own keeps its text and the letter's is empty.
     EXPECT_EQ(run_report("main"), "ACME Ltd\r\n\r\nmine\r\nACME Ltd\r\n\r\n");
     EXPECT_EQ(notes, "letterhead");
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+constexpr const char* graphic_letterhead = R"toml(
+lines = 2
+pixel_cell = [10, 20]
+[[label]]
+text = "ACME"
+pixels = [0, 0, 40, 20]
+[[box]]
+type = "area"
+name = "letter"
+pixels = [0, 20, 800, 0]
+[[report]]
+name = "head"
+[[report.format]]
+)toml";
+
+constexpr const char* graphic_main = R"toml(
+lines = 3
+pixel_cell = [10, 20]
+include = ["graphic_letterhead"]
+[[label]]
+text = "mine"
+pixels = [0, 0, 40, 20]
+[[box]]
+type = "area"
+name = "body"
+pixels = [0, 20, 800, 0]
+[[report]]
+name = "main"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "letter"}, {area = "body"}]
+)toml";
+
+// Included material on a graphic report moves down in its pixel geometry too, so its areas stay its own; printed
+// in character cells it keeps them as well. The stored structure holds the included reports after the report's own.
+TEST_F(ReportTest, AGraphicInclusionMovesItsPixelsBelowTheReport) {
+    define_report("graphic_letterhead", graphic_letterhead);
+    define_report("graphic_main", graphic_main);
+    EXPECT_EQ(run_report("graphic_main"), "ACME\r\nmine\r\n");
+
+    const rw_handle handle = rw_report_screen_load("graphic_main", 0, {});
+    ASSERT_NE(handle, 0u);
+    const rw_report_screen_rec& record = *rw_report_screen_get(handle);
+    const screen_rec& screen = *record.screen;
+    // Laid out in its pixels, the letter's text stands below the report's own and the copied divider.
+    const rw_area_rec* letter = rw_area_find(record, "letter");
+    ASSERT_NE(letter, nullptr);
+    ASSERT_EQ(letter->lines.size(), 1u);
+    EXPECT_EQ(letter->lines[0].line, 4);
+    const std::optional<rw_structure> stored = rw_structure_read(rw_structure_items(screen));
+    ASSERT_TRUE(stored && stored->root && stored->root->next);
+    EXPECT_EQ(stored->root->name, "main");
+    EXPECT_EQ(stored->root->next->name, "head");
+    rw_report_screen_free(handle);
 }
 
 }  // namespace

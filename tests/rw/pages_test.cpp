@@ -159,3 +159,73 @@ TEST_F(AppendingRuns, TheContinuedPageEndsWithTheNewRunsFooter) {
 
 }  // namespace
 }  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+constexpr const char* page_totals = R"toml(
+[[field]]
+name = "cname"
+line = 0
+length = 8
+[[field]]
+name = "amount"
+line = 0
+column = 9
+length = 4
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[field]]
+name = "page_sum"
+line = 2
+length = 4
+report_value = "PV_RW_TOTAL"
+report_context = "PV_RW_PAGE_CONTEXT"
+value_source = "amount"
+initialize_in = "r"
+update_in = "rows"
+[[field]]
+name = "all_sum"
+line = 2
+column = 5
+length = 4
+report_value = "PV_RW_TOTAL"
+value_source = "amount"
+initialize_in = "r"
+update_in = "rows"
+[[box]]
+type = "area"
+name = "foot"
+line = 3
+[[report]]
+name = "r"
+[[report.format]]
+page_footer = [{area = "foot"}]
+[[report.format.detail]]
+name = "rows"
+query = "select cname, amount from sales order by amount"
+print = [{area = "row"}]
+)toml";
+
+class PageTotals : public ReportTest {
+protected:
+    PageTotals() {
+        sql({"sql create table sales (cname char(8), amount int)"});
+        for (int amount = 1; amount <= 5; ++amount)
+            sql({"sql insert into sales values ('n" + std::to_string(amount) + "', " + std::to_string(amount) + ")"});
+        define_report("totals", page_totals);
+    }
+};
+
+// Each page footer shows what its own rows add up to beside the running total; the row that no longer fits
+// counts on the page it prints on.
+TEST_F(PageTotals, AFooterShowsThePagesOwnTotal) {
+    EXPECT_EQ(run_report("totals lines=4"),
+              "n1       1\r\nn2       2\r\nn3       3\r\n6    6\r\n\f"
+              "n4       4\r\nn5       5\r\n\r\n9    15\r\n");
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -23,6 +23,8 @@ proc name_module
     call sm_slib_load("kernel32.dll")
     call sm_slib_install("GetModuleFileNameA(i,s,i)", 1, 0)
     named = GetModuleFileNameA(sm_mw_get_instance(), file_name, 100)
+    call sm_slib_install("GetModuleHandleA(s)", 1, 4)
+    named = named ## " " ## GetModuleFileNameA(GetModuleHandleA("kovrun.exe"), file_name, 100)
     @app()->title = "named " ## named
 proc ask_all
     @app()->title = "answer " ## sm_message_box("Print?", "All", SM_MB_OKALL, "")
@@ -396,7 +398,11 @@ TEST_F(Shell, TheModuleHandleThatKplReceivesWorksWhenPassedBack) {
     ASSERT_TRUE(screen("Main"));
     press_key(VK_F5, {VK_SHIFT});
     ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("named "); })) << window_text(frame());
-    EXPECT_NE(window_text(frame()), "named 0") << "the length of the program's file name";
+    // The lengths of the program's file name, by the instance and by the module handle of an application's call.
+    const std::string named = window_text(frame());
+    const std::string first = named.substr(6, named.find(' ', 6) - 6);
+    EXPECT_NE(first, "0");
+    EXPECT_EQ(named, "named " + first + " " + first);
 }
 
 TEST_F(Shell, HelpFileOfTheIniFileServesFromTheStart) {

@@ -89,6 +89,10 @@ TEST(SelectStatements, FromEntriesJoinsAndGroups) {
     sql_info_rec::add_text(ansi.joins, "c.id = o.id", gen_append);
     EXPECT_EQ(built(ansi).front(),
               "declare c1 cursor for select c.name from customer c inner join orders o on c.id = o.id");
+    // A table added after the join is an entry of its own.
+    ansi.add_from("products", "p", gen_append);
+    EXPECT_EQ(built(ansi).front(),
+              "declare c1 cursor for select c.name from customer c inner join orders o on c.id = o.id, products p");
 }
 
 TEST(SelectStatements, ListsChangeByMode) {

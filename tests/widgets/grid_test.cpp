@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <tuple>
 
 #include <kov/grid.h>
 
@@ -271,6 +272,29 @@ TEST_F(GridRows, AHighlightedCellTakesTheSystemsColourForTheOneItLeavesUnset) {
     EXPECT_TRUE(wait_until([&] { return selected_pixels() > 100; })) << selected_pixels();
 }
 
+// A colour that the member names is set, even when it is the system's own: highlighted, it takes the other's place.
+TEST_F(GridRows, AHighlightedCellKeepsAColourThatIsTheSystemsOwn) {
+    std::string source = striped_screen;
+    source.replace(source.find("column_title = \"Name\""), 0, "fg_color_name = \"0/0/0\"\n");
+    start(source);
+    const HWND form = screen("Rows");
+    ASSERT_TRUE(wait_until([&] { return !child_windows(form, KG_CLASS_NAME).empty(); }));
+    const HWND grid = child_windows(form, KG_CLASS_NAME).front();
+    RECT client{};
+    GetClientRect(grid, &client);
+    ASSERT_EQ(GetSysColor(COLOR_WINDOWTEXT), RGB(0, 0, 0));
+    // The name column of the first row, which is the current one, is black with the text in the highlight's.
+    const auto black_pixels = [&] {
+        const Picture shown = Picture::of_screen(grid);
+        int count = 0;
+        for (int x = client.right / 2; x < client.right - 20; ++x) {
+            for (int y = 0; y < client.bottom / 3; ++y) count += shown.at({x, y}) == RGB(0, 0, 0);
+        }
+        return count;
+    };
+    EXPECT_TRUE(wait_until([&] { return black_pixels() > 200; })) << black_pixels();
+}
+
 // How many lines of pixels the dark text between two columns of pixels spans.
 int ink_height(const Picture& shown, int left, int right, int bottom) {
     int first = bottom;
@@ -302,6 +326,157 @@ TEST_F(GridRows, ATitleIsInItsMembersFont) {
     const int code_title = ink_height(shown, 12, client.right / 3, client.bottom);
     const int name_title = ink_height(shown, client.right / 2, client.right - 20, client.bottom);
     EXPECT_GT(name_title, code_title + 5) << code_title;
+}
+
+// The cursor starts outside the grid, so that no editor covers a cell.
+constexpr const char* labelled_screen = R"toml(
+title = "Labels"
+border = true
+lines = 10
+columns = 40
+kpl = '''
+code[1] = "c1"
+name[1] = "n1"
+'''
+
+[[field]]
+name = "other"
+line = 1
+column = 2
+length = 4
+
+[[field]]
+name = "code"
+type = "single_line_text"
+length = 6
+max_occurrences = 5
+point_size = 20
+
+[[field]]
+name = "name"
+type = "single_line_text"
+length = 20
+max_occurrences = 5
+justification = "PV_RIGHT"
+
+[[box]]
+type = "grid"
+line = 2
+column = 2
+lines = 5
+max_occurrences = 5
+members = ["code", "name"]
+row_titles = "PV_FIRST_COLUMN"
+)toml";
+
+// The first member gives the row labels in its own font, the grid naming none.
+TEST_F(GridRows, ARowLabelIsInItsMembersFont) {
+    start(labelled_screen);
+    const HWND form = screen("Labels");
+    ASSERT_TRUE(wait_until([&] { return !child_windows(form, KG_CLASS_NAME).empty(); }));
+    const HWND grid = child_windows(form, KG_CLASS_NAME).front();
+    ASSERT_TRUE(wait_until([&] { return Picture::of_screen(grid).count(RGB(0, 0, 0)) > 20; }));
+    RECT client{};
+    GetClientRect(grid, &client);
+    const Picture shown = Picture::of_screen(grid);
+    // The label at the left of the first row; the right-aligned name at the right of the second column, short of the
+    // line that ends the grid.
+    const int label_height = ink_height(shown, 1, client.right / 5, client.bottom);
+    const int name_height = ink_height(shown, client.right / 2, client.right - 8, client.bottom);
+    EXPECT_GT(label_height, name_height + 5) << name_height;
+}
+
+// Four members of which the grid has room for two; the last comes in later.
+constexpr const char* wide_screen = R"toml(
+title = "Wide"
+border = true
+lines = 10
+columns = 50
+kpl = '''
+vars i
+for i = 1 while i <= 3
+{
+    a[i] = "a" ## i
+    d[i] = "d" ## i
+}
+d->hidden = 1
+proc show_last
+    d->hidden = 0
+'''
+[keys]
+PF2 = "^show_last"
+
+[[field]]
+name = "other"
+line = 1
+column = 2
+length = 4
+
+[[field]]
+name = "a"
+type = "single_line_text"
+length = 10
+max_occurrences = 3
+column_title = "A"
+
+[[field]]
+name = "b"
+type = "single_line_text"
+length = 10
+max_occurrences = 3
+column_title = "B"
+
+[[field]]
+name = "c"
+type = "single_line_text"
+length = 10
+max_occurrences = 3
+column_title = "C"
+
+[[field]]
+name = "d"
+type = "single_line_text"
+length = 10
+max_occurrences = 3
+column_title = "D"
+
+[[box]]
+type = "grid"
+line = 2
+column = 2
+lines = 5
+columns = 24
+max_occurrences = 3
+members = ["a", "b", "c", "d"]
+column_titles = "PV_PER_COLUMN"
+)toml";
+
+// A member that comes in past the columns that the grid had is scrolled into view, title first.
+TEST_F(GridRows, AMemberShownPastTheLastColumnIsScrolledIntoView) {
+    start(wide_screen);
+    const HWND form = screen("Wide");
+    ASSERT_TRUE(wait_until([&] { return !child_windows(form, KG_CLASS_NAME).empty(); }));
+    const HWND grid = child_windows(form, KG_CLASS_NAME).front();
+    RECT client{};
+    GetClientRect(grid, &client);
+    // The dark pixels of the texts of the first column's cells, at the left of the grid, and of the whole grid.
+    const auto ink = [&](int right) {
+        const Picture shown = Picture::of_screen(grid);
+        int count = 0;
+        for (int x = 2; x < right; ++x) {
+            for (int y = 0; y < client.bottom; ++y) {
+                const COLORREF pixel = shown.at({x, y});
+                count += GetRValue(pixel) < 64 && GetGValue(pixel) < 64 && GetBValue(pixel) < 64;
+            }
+        }
+        return count;
+    };
+    ASSERT_TRUE(wait_until([&] { return ink(25) > 20; })) << "the first column is in view";
+    const int all = ink(client.right - 2);
+
+    press_key(VK_F2);
+    EXPECT_TRUE(wait_until([&] { return ink(25) == 0 && ink(client.right - 2) > all / 2; }))
+        << ink(25) << " " << ink(client.right - 2) << " of " << all;
 }
 
 constexpr const char* single_member_screen = R"toml(

@@ -416,24 +416,22 @@ int com_eval_value(std::string_view& cursor, ComValue& result) {
     // KPL's variables are in sight while the argument is read and its target found.
     const int was_in_kpl = sm_set_inkpl(1);
     const ScopeExit restore([was_in_kpl] { sm_set_inkpl(was_in_kpl); });
-    std::string_view attempt = cursor;
-    calc_value_rec value;
-    if (!com_eval_arg(value, {CalcType::reference, CalcType::com_object}, attempt)) {
-        if (value.type == CalcType::reference) {
-            std::optional<reference_rec> target = value.reference ? ref_from_parse(*value.reference) : std::nullopt;
-            if (!target) return SM_FNUM;
-            result.target = std::move(target);
-            result.value = occurrence_value(*result.target);
-        } else {
-            result.value = std::move(value);
-        }
-        cursor = attempt;
-        return 0;
-    }
+    // A field or variable named alone stays a reference; anything else is evaluated.
     const std::string_view source = cursor;
-    if (const CalcError error = com_eval_arg(value, any_scalar | CalcType::com_object, cursor)) {
+    calc_value_rec value;
+    if (const CalcError error = com_eval_arg(value, any_scalar | CalcType::reference | CalcType::com_object, cursor)) {
         if (error.position) cursor = source.substr(static_cast<std::size_t>(error.position - source.data()));
         return error.message ? error.message : SM_SYNTAX;
+    }
+    if (value.type == CalcType::reference) {
+        std::optional<reference_rec> target = value.reference ? ref_from_parse(*value.reference) : std::nullopt;
+        if (!target) {
+            cursor = source;
+            return SM_FNUM;
+        }
+        result.target = std::move(target);
+        result.value = occurrence_value(*result.target);
+        return 0;
     }
     // A whole number written without a decimal point is an integer, when it fits one.
     const std::string_view written = source.substr(0, source.size() - cursor.size());

@@ -85,7 +85,7 @@ void free_interface(com_interface_rec& record) {
 void destroy_interface(com_interface_rec& record) {
     com_object_rec& owner = *record.owner;
     owner.by_pointer.erase(record.dispatch.get());
-    std::erase(owner.interfaces, &record);
+    owner.interfaces.erase(record.place);
     free_interface(record);
     if (owner.state == ObjectState::released && holds_only_default(owner)) destroy_object(owner);
 }
@@ -607,6 +607,7 @@ int dispatch(ComRequest code, com_request_rec& request) {
         case ComRequest::receive_args: return com_receive_args(text_view(request.arguments));
         case ComRequest::return_args: return com_return_args(text_view(request.arguments));
         case ComRequest::shut_down:
+            if (ole_shutdown_hook) ole_shutdown_hook();
             release_all();
             com_request_hook = nullptr;
             com_query_interface_hook = nullptr;
@@ -694,7 +695,7 @@ ObjectId com_object_from_pointer(IUnknown* unknown, HRESULT& result) {
     auto* object = new com_object_rec;
     object->unknown.reset(unknown);
     com_interface_rec* first = make_interface(*object, dispatch);
-    object->interfaces.push_back(first);
+    first->place = object->interfaces.insert(object->interfaces.end(), first);
     object->default_id = first->id;
     IOleControl* control = nullptr;
     if (SUCCEEDED(unknown->QueryInterface(IID_IOleControl, reinterpret_cast<void**>(&control)))) {
@@ -718,7 +719,8 @@ ObjectId com_interface_id_of(com_object_rec& owner, const VARIANT& value) {
         return known->second->id;
     }
     com_interface_rec* record = make_interface(owner, dispatch);
-    owner.interfaces.insert(owner.interfaces.begin() + (owner.interfaces.empty() ? 0 : 1), record);
+    record->place = owner.interfaces.insert(
+        owner.interfaces.empty() ? owner.interfaces.end() : std::next(owner.interfaces.begin()), record);
     return record->id;
 }
 

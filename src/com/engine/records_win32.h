@@ -9,6 +9,7 @@
 #include <oleauto.h>
 
 #include <deque>
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,6 +75,7 @@ struct com_interface_rec : object_rec {
     ComPtr<ITypeComp> type_comp;
     ObjectId id = 0;
     com_object_rec* owner;
+    std::list<com_interface_rec*>::iterator place;  // in the owner's chain
     // Member names are compared exactly; a name may have one entry for each kind of call.
     std::unordered_map<std::string, std::deque<Member>> members;
 };
@@ -86,7 +88,7 @@ struct com_object_rec : object_rec {
 
     ComPtr<IUnknown> unknown;
     ComPtr<IOleControl> control;
-    std::vector<com_interface_rec*> interfaces;  // the first is the default interface
+    std::list<com_interface_rec*> interfaces;  // the first is the default interface
     std::unordered_map<IDispatch*, com_interface_rec*> by_pointer;
     ObjectState state = ObjectState::live;
     ObjectId default_id = 0;

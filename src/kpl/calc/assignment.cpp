@@ -144,6 +144,7 @@ private:
     const char* position_;
 };
 
+// A check parses both sides and stores nothing.
 bool run_statement(Evaluation& evaluation, std::string_view& cursor) {
     const char* const start = cursor.data();
     const std::optional<std::string> format = cursor.starts_with('%') ? scan_format(cursor) : std::string();
@@ -156,7 +157,7 @@ bool run_statement(Evaluation& evaluation, std::string_view& cursor) {
     if (!evaluation.parse(cursor, ParseGoal::value)) return false;
     if (!skip_character(cursor, ';') && !cursor.empty()) return evaluation.fail(SM_EXCESS, cursor.data());
 
-    if (!Assignment(evaluation, *format, start).run()) return false;
+    if (!evaluation.check_only && !Assignment(evaluation, *format, start).run()) return false;
     evaluation.pop();
     evaluation.pop();
     return true;
@@ -171,6 +172,15 @@ CalcError calc_eval_into_field(std::string_view text, CalcPlace place, CalcCache
     while (run_statement(evaluation, text) && !text.empty()) {
     }
     return evaluation.error();
+}
+
+CalcError calc_check_assignments(std::string_view text) {
+    Evaluation evaluation(text, {});
+    evaluation.check_only = true;
+    skip_character(text, '\\');
+    while (run_statement(evaluation, text) && !text.empty()) {
+    }
+    return evaluation.shape_unknown ? CalcError() : evaluation.error();
 }
 
 }  // namespace kov

@@ -52,6 +52,17 @@ CalcError calc_check_reference(std::string_view& cursor, int field, Flags<CalcOp
     return evaluation.error();
 }
 
+CalcError calc_check_value_text(std::string_view text, Flags<CalcOption> options) {
+    Evaluation evaluation(text, {});
+    evaluation.check_only = true;
+    std::string_view cursor = text;
+    const bool parsed = evaluation.parse(cursor, ParseGoal::value, options);
+    if (evaluation.shape_unknown) return {};
+    if (!parsed) return evaluation.error();
+    const std::string_view rest = rt_skip_blanks(cursor);
+    return rest.empty() ? CalcError() : CalcError{SM_EXCESS, rest.data()};
+}
+
 CalcError calc_check_reference_text(std::string_view text, int field, Flags<CalcOption> options) {
     if (const CalcError error = calc_check_reference(text, field, options)) return error;
     return trim(text).empty() ? CalcError() : CalcError{SM_EXCESS, text.data()};

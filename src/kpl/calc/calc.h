@@ -50,6 +50,13 @@ CalcError calc_check_reference_text(std::string_view text, int field = 0, Flags<
 // Runs assignments separated by ";". Those before a failing one stay done.
 CalcError calc_eval_into_field(std::string_view text, CalcPlace place, CalcCache* cache = nullptr);
 
+// What a text shows of its form before it runs, found without reading, calling, storing or looking up anything: the
+// error that parsing it would report, or SM_EXCESS when something follows it. Names may stand for anything then, so
+// only what holds whatever they stand for is reported.
+CalcError calc_check_value_text(std::string_view text, Flags<CalcOption> options = {});
+// The same for assignments separated by ";".
+CalcError calc_check_assignments(std::string_view text);
+
 // Compares as the operator "=" does, after bringing `b` to the type of `a`.
 CalcError calc_compare_values(const calc_value_rec& a, const calc_value_rec& b, bool& equal);
 

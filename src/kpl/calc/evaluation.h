@@ -117,7 +117,10 @@ public:
     const std::string_view text;
     const CalcPlace place;
     bool check_only = false;  // nothing is read, called or computed
-    bool replaying = false;   // the steps come from the cache, so they outlive their operands
+    // A check has met a name with arguments, which is a call or a substring as the name stands for when it runs. What
+    // follows may be read otherwise then.
+    bool shape_unknown = false;
+    bool replaying = false;  // the steps come from the cache, so they outlive their operands
 
 private:
     bool read_reference(Operand& operand);

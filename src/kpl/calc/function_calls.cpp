@@ -189,6 +189,7 @@ bool calc_step::call_or_substring(Evaluation& evaluation, const Step& step) {
     Operand& callee = evaluation.below_top();
     if (!callee.is_reference()) return evaluation.fail(SM_MISMATCH, step.position);
     callee.shape_varies = true;
+    if (evaluation.check_only) evaluation.shape_unknown = true;
     if (names_existing_target(evaluation, callee)) return substring(evaluation, step);
 
     calc_value_rec result = calc_value_rec::of_integer(1);

@@ -124,8 +124,11 @@ private:
         const char* const position = cursor_.data();
         const std::size_t close = cursor_.find(')');
         if (close == std::string_view::npos) return fail(SM_MISSPARENS);
+        // Which dates can be written depends on the message files in use.
         const std::optional<int> day =
-            calc_date_literal(cursor_.substr(0, close).substr(date_literal_start.size(), max_date_literal));
+            evaluation_.check_only
+                ? 1
+                : calc_date_literal(cursor_.substr(0, close).substr(date_literal_start.size(), max_date_literal));
         if (!day) return fail(SM_INVDATE);
         cursor_.remove_prefix(close + 1);
         repeatable_ = false;

@@ -20,9 +20,9 @@ enum class HookKind {
 };
 
 enum class FunctionFlag : std::uint8_t {
-    // Of the run-time's own rows: the function answers a pointer-sized integer, such as a module handle, which KPL
-    // keeps as an integer when it fits in 32 bits and else as a real that holds it exactly.
-    wide_result = 0x01,
+    // The function answers a pointer-sized integer, such as a module handle, which KPL keeps as an integer when it
+    // fits in 32 bits and else as a real that holds it exactly.
+    wide_result = KOV_FUNC_POINTER_RESULT,
     not_in_test_mode = KOV_FUNC_NOT_IN_TEST_MODE,
     text_result = KOV_FUNC_TEXT_RESULT,
     prototyped = KOV_FUNC_PROTOTYPED,

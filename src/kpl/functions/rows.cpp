@@ -1,5 +1,6 @@
 #include "kpl/functions/rows.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,7 @@ std::optional<Flags<FunctionFlag>> flags_of_result_type(int result_type) {
         case KOV_SLIB_STRING: return prototyped_flags<char*>();
         case KOV_SLIB_DOUBLE: return prototyped_flags<double>();
         case KOV_SLIB_NO_RESULT: return prototyped_flags<void>();
+        case KOV_SLIB_POINTER: return prototyped_flags<std::intptr_t>();
         default: return std::nullopt;
     }
 }

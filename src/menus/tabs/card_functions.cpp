@@ -7,6 +7,7 @@
 #include "kpl/functions/dispatcher.h"
 #include "menus/tabs/tab.h"
 #include "objects/ids.h"
+#include "objects/java_hook.h"
 #include "objects/screen.h"
 #include "runtime/scope_guard.h"
 
@@ -24,7 +25,7 @@ constexpr int screen_changed = -2;
 ScreenHandle current_handle() { return current_screen ? current_screen->handle : no_screen_handle; }
 const element_rec* current_element() { return current_screen ? current_screen->current_element : nullptr; }
 
-int run_card_function(const tab_card_rec* card, ItemCode function, int flags) {
+int run_card_hook(const tab_card_rec* card, ItemCode function, int flags) {
     if (!card || !card->widget->items.has(function)) return 0;
     const ScreenHandle handle = current_handle();
     const element_rec* element = current_element();
@@ -35,6 +36,22 @@ int run_card_function(const tab_card_rec* card, ItemCode function, int flags) {
              HookCall::tab_card(event.field_number, event.occurrence, event.flags, event.object_id));
     const bool undisturbed = current_handle() == handle && current_element() == element && obj_from_id(event.object_id);
     return undisturbed ? 0 : position_changed;
+}
+
+JavaEvent java_event_of(ItemCode function) {
+    switch (function) {
+        case ItemCode::card_entry_function: return JavaEvent::card_entry;
+        case ItemCode::card_expose_function: return JavaEvent::card_expose;
+        case ItemCode::card_exit_function: return JavaEvent::card_exit;
+        default: return JavaEvent::card_hide;
+    }
+}
+
+// The card's Java handler hears of the event after its function, unless that moved the cursor.
+int run_card_function(const tab_card_rec* card, ItemCode function, int flags) {
+    const int result = run_card_hook(card, function, flags);
+    if (result == 0 && card && card->widget) java_offer(java_event_of(function), *card->widget, card, flags);
+    return result;
 }
 
 int run_entry_function(tab_control_rec& control, int flags) {

@@ -26,6 +26,7 @@
 #include "px/input/queue.h"
 #include "px/settings/units.h"
 #include "px/setup.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/memory.h"
 #include "runtime/qz/stream.h"
@@ -49,8 +50,9 @@ const char* get_size_item(const object_rec* splitter, int item, int index, int /
     return size ? lend(size->text()) : nullptr;
 }
 
-void set_size_item(object_rec* splitter, int item, int index, const char* text, int /*zero*/) {
-    splitter->items.set_sub_text(static_cast<ItemCode>(item), static_cast<std::uint8_t>(index), text);
+// An object's items stay where they are, so the address that the library keeps holds.
+void set_size_item(object_rec** splitter, int item, int index, const char* text, int /*zero*/) {
+    (*splitter)->items.set_sub_text(static_cast<ItemCode>(item), static_cast<std::uint8_t>(index), text);
 }
 
 void parse_size(px_size_rec* size, const char* text) {
@@ -142,17 +144,20 @@ constinit runtime_service_table mw_service_table{
     .install_widget_handler = px_install_widget_handler,
     .form_of_object = [](int, const screen_rec* screen) { return px_form_of_object(screen); },
     .cell_size =
-        [](const px_form_rec* form, short* width, short* height) {
-            *width = static_cast<short>(form->cell.width);
-            *height = static_cast<short>(form->cell.height);
+        [](const px_form_rec* form, unsigned short* width, unsigned short* height) {
+            *width = static_cast<unsigned short>(form->cell.width);
+            *height = static_cast<unsigned short>(form->cell.height);
         },
     .reset_focus = px_focus_reset,
     .parse_size = parse_size,
     .queue_goto_screen = [](const screen_rec* screen) { px_pkt_goto_form(*screen); },
-    .queue_key = px_inq_put,
+    .queue_key = [](int key) { return rt_boundary(-1, [&] { return px_inq_put(key), 0; }); },
     .register_form =
         [](px_form_rec* form, int registry) {
-            if (registry == KOVMFC_REGISTRY_GEOMETRY) px_form_registry_add(*form, FormRequest::geometry);
+            return rt_boundary(-1, [&] {
+                if (registry == KOVMFC_REGISTRY_GEOMETRY) px_form_registry_add(*form, FormRequest::geometry);
+                return 0;
+            });
         },
 
     .destroy_screen_window = destroy_screen_window,

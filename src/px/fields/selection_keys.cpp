@@ -72,6 +72,13 @@ public:
         return {fld_occurrence_of_element(element_) - 1, px_elem_text_column(element_) + (caret_after_cursor_ ? 1 : 0)};
     }
 
+    // The caret shown after the cursor's character cannot stand before the first one, where a selection that the
+    // keys made can end: the cursor stands on that character then.
+    bool caret_is_at_line_start(TextPosition selection_start) const {
+        return caret_after_cursor_ && selection_start.character == 0 && px_elem_text_column(element_) == 0 &&
+               selection_start.line == fld_occurrence_of_element(element_) - 1;
+    }
+
     TextPosition start_of(const SelectionRequest& s) const { return wrapped_ ? TextPosition{0, s.raw_start} : s.start; }
     TextPosition end_of(const SelectionRequest& s) const { return wrapped_ ? TextPosition{0, s.raw_end} : s.end; }
 
@@ -188,7 +195,8 @@ void extend(const Text& text, SelectionRequest& window, const KeyMove& move) {
     if (window.flags.has(SelectionFlag::exists)) {
         const TextPosition start = text.start_of(window);
         const TextPosition end = text.end_of(window);
-        const bool end_is_active = active >= end || (active > start && move.forward);
+        const bool end_is_active =
+            !text.caret_is_at_line_start(start) && (active >= end || (active > start && move.forward));
         anchor = end_is_active ? start : end;
         active = end_is_active ? end : start;
     }

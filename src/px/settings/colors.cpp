@@ -58,6 +58,11 @@ px_color_rec work_out(const object_rec& object, DisplayAttribute attribute) {
     if (background.kind != ColorKind::basic) colors.background = background.text;
     colors.flags.set(ColorFlag::special_foreground, foreground.kind == ColorKind::system);
     colors.flags.set(ColorFlag::special_background, background.kind == ColorKind::system);
+    const bool reversed = (attribute & REVERSE) && !all_basic;
+    colors.flags.set(reversed ? ColorFlag::own_background : ColorFlag::own_foreground,
+                     foreground.kind == ColorKind::text);
+    colors.flags.set(reversed ? ColorFlag::own_foreground : ColorFlag::own_background,
+                     background.kind == ColorKind::text);
     if (background.kind == ColorKind::inherited && object.kind != ObjectKind::screen) {
         inherit_background(object, colors);
     }

@@ -20,6 +20,9 @@ enum class ColorFlag : std::uint8_t {
     special_foreground = 0x1,
     special_background = 0x2,
     reverse = 0x4,
+    // The object names the colour itself, rather than taking it from its display attribute.
+    own_foreground = 0x40,
+    own_background = 0x80,
     screen_background = 0x10,  // inherited; the background text is then the owner's, or empty for the form's default
     container_background = 0x20,
 };

@@ -43,6 +43,7 @@ public:
         for (const item_rec item : object.items) {
             if (item.code != ItemCode::presentation || item.data.empty()) continue;
             latest_[item.byte(0)] = {item_rec{item.code, item.data.substr(1)}.text(), ++place};
+            if (item.byte(0) == static_cast<std::uint8_t>(PxSetting::flag_bytes)) flag_bytes_ = item.data.substr(1);
         }
     }
 
@@ -61,7 +62,11 @@ public:
         return expanded && !expanded->empty() ? std::move(*expanded) : raw;
     }
 
-    bool flag(PxFlag which) const { return scr_px_flag_value(object_, which); }
+    bool flag(PxFlag which) const {
+        const auto number = static_cast<std::size_t>(which) - first_px_flag;
+        const std::size_t byte = number / 8;
+        return byte < flag_bytes_.size() && (static_cast<unsigned char>(flag_bytes_[byte]) >> (number % 8) & 1) != 0;
+    }
 
     template <typename Value>
     void read(PxSetting setting, Value& value) const {
@@ -93,6 +98,7 @@ private:
 
     const object_rec& object_;
     std::array<Stored, 256> latest_{};
+    std::string_view flag_bytes_;  // of the last item that holds the flags, bit by bit
 };
 
 void read_texts(const SettingReader& reader, px_widget_memo_rec& memo) {

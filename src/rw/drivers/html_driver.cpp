@@ -3,8 +3,10 @@
 // and an index of pages ends the document. Pictures are written beside it as JPEG files, graphs as GIF files with
 // an image map.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <map>
+#include <tuple>
 
 #include <kov/properties.h>
 
@@ -31,6 +33,7 @@ constexpr size_t most_text = 999;
 constexpr int32_t pixels_per_column = 10;
 constexpr int32_t pixels_per_line = 15;
 constexpr int transparent_background = 16384;
+constexpr size_t pending_most = 65536;
 
 struct NavigationPicture {
     std::string_view file;
@@ -43,6 +46,13 @@ constexpr NavigationPicture navigation[] = {
     {"rwwebtpi.gif", "Top"},      {"rwwebind.gif", "Index"},    {"rwwebbck.gif", "Back"},
 };
 enum NavigationIndex { previous, previous_inactive, next, top, top_inactive, index_page };
+
+// A text's style division, made once for each colour, family, size and attribute word.
+using StyleKey = std::tuple<std::string, std::string, int, uint32_t>;
+struct StyleDivision {
+    std::string open;
+    std::string close;
+};
 
 struct HtmlState : rw_driver_state {
     rw_device_rec* device = nullptr;
@@ -67,18 +77,32 @@ struct HtmlState : rw_driver_state {
     bool error = false;
     std::vector<std::string> closing;
     std::map<const rw_picture_rec*, std::string> exported;  // JPEG files of this document's pictures
+    std::string pending;                                    // written to the stream at the latest at page end
+    std::map<StyleKey, StyleDivision> styles;
 };
 
-// Line feeds reach the file as carriage return and line feed on every build.
+void append_number(std::string& out, int32_t value) {
+    char buffer[16];
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+// Writes what is waiting; the stream then holds everything put so far.
+void flush(HtmlState& state) {
+    if (!state.error && state.stream && !rw_write_all(state.stream, state.pending)) state.error = true;
+    state.pending.clear();
+}
+
+// Line feeds reach the file as carriage return and line feed on every build. The text waits in memory for a page
+// at most.
 void put(HtmlState& state, std::string_view text) {
     if (state.error || !state.stream) return;
-    std::string out;
-    out.reserve(text.size() + 16);
-    for (const char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
+    size_t start = 0;
+    for (size_t at; (at = text.find('\n', start)) != std::string_view::npos; start = at + 1) {
+        state.pending.append(text.substr(start, at - start));
+        state.pending += "\r\n";
     }
-    if (!rw_write_all(state.stream, out)) state.error = true;
+    state.pending.append(text.substr(start));
+    if (state.pending.size() >= pending_most) flush(state);
 }
 
 std::string escaped(std::string_view text) { return web_html_escape(text, most_text, false); }
@@ -191,6 +215,7 @@ int page_begin(HtmlState& state, const rw_page_spec& layout) {
 int page_end(HtmlState& state) {
     fill_rows(state, rw_device_number(state.device, DeviceInquiry::position));
     end_table(state);
+    flush(state);
     return state.error ? 1 : 0;
 }
 
@@ -231,19 +256,32 @@ void open_cell(HtmlState& state, const rw_output_item& item, bool text) {
         const char* valign = vertical_anchor == 0 ? "top" : vertical_anchor == 2 ? "bottom" : text ? "baseline" : "";
         if (!state.row_open) put(state, "<tr>");
         state.row_open = true;
+        // The cell goes straight into what waits for the stream: it holds no line feed.
+        std::string& out = state.pending;
         if (state.column < start) {
-            put(state, "<td colspan=" + std::to_string(start - state.column) + ">&nbsp;</td>");
+            out += "<td colspan=";
+            append_number(out, start - state.column);
+            out += ">&nbsp;</td>";
         } else {
             span -= state.column - start;
             start = state.column;
         }
         span = std::max(span, 1);
-        std::string cell = "<td nowrap";
-        if (span > 1) cell += " colspan=" + std::to_string(span);
-        if (rows_spanned > 1) cell += " rowspan=" + std::to_string(rows_spanned);
-        if (!align.empty()) cell += " align=" + align;
-        if (*valign) cell += std::string(" valign=") + valign;
-        put(state, cell + ">");
+        out += "<td nowrap";
+        if (span > 1) {
+            out += " colspan=";
+            append_number(out, span);
+        }
+        if (rows_spanned > 1) {
+            out += " rowspan=";
+            append_number(out, rows_spanned);
+        }
+        if (!align.empty()) out += " align=" + align;
+        if (*valign) {
+            out += " valign=";
+            out += valign;
+        }
+        out += '>';
         state.column = start + span;
     }
     scripts(state, item.web.get());
@@ -270,10 +308,14 @@ void open_cell(HtmlState& state, const rw_output_item& item, bool text) {
             if ((data->style & rw_style::slant_mask) == rw_style::italic) attributes |= html_attribute::italic;
             if ((data->style & rw_style::underline_mask) == rw_style::underline)
                 attributes |= html_attribute::underline;
-            const std::string division =
-                html_style_open(colour, web_html_escape(data->font, most_text, false), size, attributes);
-            put(state, division);
-            state.closing.push_back(html_style_close(!division.empty()));
+            auto [style, added] = state.styles.try_emplace(StyleKey{colour, data->font, size, attributes});
+            if (added) {
+                style->second.open =
+                    html_style_open(colour, web_html_escape(data->font, most_text, false), size, attributes);
+                style->second.close = html_style_close(!style->second.open.empty());
+            }
+            put(state, style->second.open);
+            state.closing.push_back(style->second.close);
         }
     }
 }
@@ -437,6 +479,7 @@ int open(rw_device_rec* device, void* argument) {
     auto* parent = dynamic_cast<HtmlState*>(rw_device_parent_driver_state(device));
     const bool own_destination = !state->file_name.empty() || !rw_device_text(device, DeviceInquiry::spool).empty();
     if (parent && !own_destination) {
+        flush(*parent);
         state->parent = parent;
         state->stream = parent->stream;
         state->file_name = parent->file_name;
@@ -489,6 +532,7 @@ int close(void* argument) {
     auto* state = static_cast<HtmlState*>(slot.get());
     if (!state) return 0;
     bool ok = true;
+    flush(*state);
     if (state->parent) {
         HtmlState& parent = *state->parent;
         parent.pages = state->pages;
@@ -504,6 +548,7 @@ int close(void* argument) {
             end_table(*state);
             if (state->lines > 0) page_index(*state);
             put(*state, "</body></html>\n");
+            flush(*state);
         }
         if (state->own && rt_fclose(std::move(state->own)) != 0) {
             rw_output_raise(rw_error(ErrorClass::error, ErrorContext::file, RwMessage::write_error), ErrorSlot::file,

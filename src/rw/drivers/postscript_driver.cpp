@@ -3,8 +3,10 @@
 // arrive in twips and are written in points; numbers are written with a full stop whatever the locale.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include <kov/properties.h>
 
@@ -92,6 +94,12 @@ struct PsState : rw_driver_state {
     std::array<uint8_t, 3> last_rgb{};
     uint8_t last_grey = 0;
     bool write_failed = false;
+    // The samples of each picture of the document, made once and written wherever it is shown.
+    std::map<const rw_picture_rec*, std::string> samples;
+    // The faces of the fonts asked for, by name and style.
+    std::map<std::pair<std::string, int32_t>, std::string> faces;
+    std::map<std::string, std::string, std::less<>> tokens;  // font names as name tokens
+    std::string line;                                        // the text being written
 };
 
 const std::array<std::string, 256>& colour_texts() {
@@ -112,14 +120,22 @@ const std::array<std::string, 256>& colour_texts() {
     return texts;
 }
 
+void append_number(std::string& out, int64_t value) {
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    out.append(buffer, end);
+}
+
 // Points with two decimals and a full stop.
 std::string points(int64_t twips) {
     const bool negative = twips < 0;
     const int64_t hundredths = (negative ? -twips : twips) * 5;  // twips / 20 x 100
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%s%lld.%02lld", negative ? "-" : "", static_cast<long long>(hundredths / 100),
-                  static_cast<long long>(hundredths % 100));
-    return buffer;
+    std::string out = negative ? "-" : "";
+    append_number(out, hundredths / 100);
+    out += '.';
+    out += static_cast<char>('0' + hundredths % 100 / 10);
+    out += static_cast<char>('0' + hundredths % 10);
+    return out;
 }
 
 bool put(PsState& state, std::string_view text) {
@@ -128,21 +144,17 @@ bool put(PsState& state, std::string_view text) {
     return !state.write_failed;
 }
 
-// A PostScript string literal's contents.
-std::string escaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        if (c == '(' || c == ')' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n' || c == '\r') {
-            out += c == '\n' ? "\\n" : "\\r";
-        } else {
-            out += c;
-        }
+// Appends a PostScript string literal's contents.
+void append_escaped(std::string& out, std::string_view text) {
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '(' && c != ')' && c != '\\' && c != '\n' && c != '\r') continue;
+        out.append(text.substr(start, i - start));
+        out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string{'\\', c};
+        start = i + 1;
     }
-    return out;
+    out.append(text.substr(start));
 }
 
 // A name token: blanks become "-", and delimiters and white space are dropped.
@@ -237,6 +249,33 @@ int page_end(PsState& state) {
     return state.write_failed ? 1 : 0;
 }
 
+// The grey samples of every pixel, row by row, a line feed before every 32nd.
+std::string grey_samples(const rw_picture_rec& picture) {
+    static constexpr char hex[] = "0123456789abcdef";
+    const size_t pixels = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
+    std::string samples;
+    samples.reserve(pixels * 2 + pixels / samples_per_line + 2);
+    const bool rgb = picture.bits == 24 && picture.palette.empty() && picture.row_bytes == picture.width * 3 &&
+                     picture.rows.size() >= pixels * 3;
+    int64_t count = 0;
+    for (int32_t y = 0; y < picture.height; ++y) {
+        for (int32_t x = 0; x < picture.width; ++x, ++count) {
+            std::array<uint8_t, 3> colour;
+            if (rgb) {
+                const auto* at = reinterpret_cast<const uint8_t*>(picture.rows.data()) + count * 3;
+                colour = {at[0], at[1], at[2]};
+            } else {
+                colour = rw_picture_pixel(picture, x, y);
+            }
+            const int grey = (colour[0] + colour[1] + colour[2]) / 3;
+            if (count % samples_per_line == 0) samples += '\n';
+            samples += hex[grey >> 4];
+            samples += hex[grey & 15];
+        }
+    }
+    return samples;
+}
+
 void picture_data(PsState& state, const rw_picture_rec* picture) {
     if (!picture || picture->width <= 0 || picture->height <= 0 ||
         (picture->rows.empty() && !(picture->flags & rw_picture_flag::windows))) {
@@ -254,20 +293,8 @@ void picture_data(PsState& state, const rw_picture_rec* picture) {
         rw_call_gui(GuiOp::picture_grey, nullptr, &argument);
         return;
     }
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string samples;
-    samples.reserve(static_cast<size_t>(picture->width) * static_cast<size_t>(picture->height) * 2 +
-                    static_cast<size_t>(picture->width) * static_cast<size_t>(picture->height) / samples_per_line + 2);
-    int64_t count = 0;
-    for (int32_t y = 0; y < picture->height; ++y) {
-        for (int32_t x = 0; x < picture->width; ++x, ++count) {
-            const std::array<uint8_t, 3> colour = rw_picture_pixel(*picture, x, y);
-            const int grey = (colour[0] + colour[1] + colour[2]) / 3;
-            if (count % samples_per_line == 0) samples += '\n';
-            samples += hex[grey >> 4];
-            samples += hex[grey & 15];
-        }
-    }
+    std::string& samples = state.samples[picture];
+    if (samples.empty()) samples = grey_samples(*picture);
     put(state, samples);
 }
 
@@ -333,12 +360,25 @@ void text_item(PsState& state, const rw_output_item& item, int32_t y) {
             set_grey(state, 0);
     }
     const bool underlined = (text->style & rw_style::underline_mask) == rw_style::underline;
-    char numbers[128];
-    std::snprintf(numbers, sizeof numbers, "%lld %lld %d %d %d", static_cast<long long>(hpos),
-                  static_cast<long long>(vpos), r.y, r.y + r.height, r.width / twips_per_point);
-    std::string line = numbers;
-    line += " (" + escaped(text->text) + ") " + (underlined ? "1" : "0") + " " + (text->style >= 0 ? "1" : "0");
-    line += " /" + font_token(text->font) + " " + std::to_string(size / twips_per_point) + " " + op + "\n";
+    std::string& line = state.line;
+    line.clear();
+    for (const int64_t number :
+         {hpos, vpos, int64_t{r.y}, int64_t{r.y} + r.height, int64_t{r.width / twips_per_point}}) {
+        append_number(line, number);
+        line += ' ';
+    }
+    line += '(';
+    append_escaped(line, text->text);
+    line += underlined ? ") 1 " : ") 0 ";
+    line += text->style >= 0 ? "1 /" : "0 /";
+    auto [token, added] = state.tokens.try_emplace(text->font);
+    if (added) token->second = font_token(text->font);
+    line += token->second;
+    line += ' ';
+    append_number(line, size / twips_per_point);
+    line += ' ';
+    line += op;
+    line += '\n';
     put(state, line);
 }
 
@@ -377,10 +417,10 @@ int item(PsState& state, rw_output_item& item) {
 
 // The PostScript name of the font, with the style's faces: a face of its own in the mapping ("Arial-Bold") or
 // the name with "-Bold", "-Italic" or "-BoldItalic".
-void resolve_font(rw_device_rec* device, rw_text_data& text) {
-    const bool bold = (text.style & rw_style::weight_mask) == rw_style::bold;
-    const bool italic = (text.style & rw_style::slant_mask) == rw_style::italic;
-    std::string name = text.font.empty() ? rw_device_text(device, DeviceInquiry::font_name) : text.font;
+std::string face_of(rw_device_rec* device, const std::string& font, int32_t style) {
+    const bool bold = (style & rw_style::weight_mask) == rw_style::bold;
+    const bool italic = (style & rw_style::slant_mask) == rw_style::italic;
+    std::string name = font.empty() ? rw_device_text(device, DeviceInquiry::font_name) : font;
     if (name.empty()) name = "Courier New";
     const auto mapped = [](const std::string& face) -> const MappedFont* {
         const MappedFont* found = obj_font_lookup(face, DeviceClass::postscript);
@@ -401,11 +441,25 @@ void resolve_font(rw_device_rec* device, rw_text_data& text) {
     const bool add_bold = bold && !bold_found;
     const bool add_italic = italic && !italic_found;
     if (add_bold || add_italic) face += std::string("-") + (add_bold ? "Bold" : "") + (add_italic ? "Italic" : "");
+    return face;
+}
+
+// Each name and style is looked up once per document.
+void resolve_font(PsState* state, rw_device_rec* device, rw_text_data& text) {
+    const int32_t style = text.style & (rw_style::weight_mask | rw_style::slant_mask);
+    std::string face;
+    if (state) {
+        auto [found, added] = state->faces.try_emplace({text.font, style});
+        if (added) found->second = face_of(device, text.font, style);
+        face = found->second;
+    } else {
+        face = face_of(device, text.font, style);
+    }
     const int32_t height = text.height;
     text.font.clear();
     rw_device_resolve_font(device, text, static_cast<int>(DeviceClass::postscript));
     if (height != 0) text.height = height;
-    text.font = face;
+    text.font = std::move(face);
 }
 
 int open(rw_device_rec* device, void* argument) {
@@ -437,7 +491,7 @@ int close(void* argument) {
         state->parent->pages = state->pages;
     } else {
         if (state->pages > 0) {
-            char trailer[96];
+            char trailer[128];
             std::snprintf(trailer, sizeof trailer,
                           "0 setgray 0.25 setlinewidth stroke\nshowpage context restore\n%%%%Trailer\n%%%%Pages: %d\n"
                           "%%%%EOF\n",
@@ -462,7 +516,7 @@ int rw_postscript_driver(rw_device_rec* device, int operation, void* argument) {
         case DriverOp::page_begin: return state ? page_begin(*state, *static_cast<const rw_page_spec*>(argument)) : 0;
         case DriverOp::item: return state ? item(*state, *static_cast<rw_output_item*>(argument)) : 0;
         case DriverOp::prepare:
-            if (rw_text_data* text = static_cast<rw_output_item*>(argument)->text()) resolve_font(device, *text);
+            if (rw_text_data* text = static_cast<rw_output_item*>(argument)->text()) resolve_font(state, device, *text);
             return 0;
         default: return 0;
     }

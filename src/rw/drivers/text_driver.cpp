@@ -74,6 +74,12 @@ bool write(TextState& state, std::string_view text, bool flush_after = false) {
 
 bool new_line(TextState& state) { return write(state, line_feed, true); }
 
+// The printer's attributes off, and on for a text; nothing to write for a device without sequences.
+bool attributes_off(TextState& state) { return state.sequences->plain() || write(state, state.sequences->all_off()); }
+bool attributes_for(TextState& state, const rw_text_data& text) {
+    return state.sequences->plain() || write(state, state.sequences->sequence_for(text));
+}
+
 bool write_spaces(TextState& state, int64_t count) {
     static const std::string blanks(256, ' ');
     for (; count > 0; count -= static_cast<int64_t>(blanks.size())) {
@@ -101,7 +107,7 @@ bool pad_line(TextState& state, const rw_page_spec& layout) {
 }
 
 bool line_end(TextState& state, const rw_page_spec& layout) {
-    return write(state, state.sequences->all_off()) && pad_line(state, layout) && new_line(state);
+    return attributes_off(state) && pad_line(state, layout) && new_line(state);
 }
 
 bool line_ends(TextState& state, const rw_page_spec& layout, int32_t count) {
@@ -114,7 +120,7 @@ bool line_ends(TextState& state, const rw_page_spec& layout, int32_t count) {
 // Line feeds down to the item's band, then the column it stands in.
 bool move_to_band(TextState& state, const rw_output_item& item) {
     const int32_t y = rw_device_position(state.device);
-    if (!write(state, state.sequences->all_off())) return false;
+    if (!attributes_off(state)) return false;
     if (item.line_height > 0) {
         for (int32_t lines = 0; state.line_position + item.line_height <= y && lines < most_lines; ++lines) {
             if (!new_line(state)) return false;
@@ -183,7 +189,7 @@ int text_item(TextState& state, rw_output_item& item) {
             if (!draw_line(state, item, overlap)) return 1;
         } else if (const rw_text_data* text = item.text(); item.kind() == rw_item_flag::text && text->style >= 0) {
             const std::string_view shown = visible_text(item, overlap);
-            if (!write(state, state.sequences->sequence_for(*text)) || !write(state, shown)) return 1;
+            if (!attributes_for(state, *text) || !write(state, shown)) return 1;
             state.column_position += static_cast<int64_t>(shown.size()) * cell;
         }
     }
@@ -221,7 +227,7 @@ int csv_item(TextState& state, rw_output_item& item) {
     if (text && item.kind() == rw_item_flag::text && text->style >= 0 &&
         (overlap < 1 || overlap < item.printed_width)) {
         const std::string_view shown = visible_text(item, overlap);
-        if (!write(state, state.sequences->sequence_for(*text))) return 1;
+        if (!attributes_for(state, *text)) return 1;
         if (state.field_written && !write(state, ",")) return 1;
         if (!write_csv_field(state, shown)) return 1;
         state.field_written = true;
@@ -231,7 +237,7 @@ int csv_item(TextState& state, rw_output_item& item) {
 }
 
 int band_end(TextState& state, const rw_page_spec& layout) {
-    if (!write(state, state.sequences->all_off())) return 1;
+    if (!attributes_off(state)) return 1;
     if (!state.csv && !pad_line(state, layout)) return 1;
     const int32_t y = rw_device_position(state.device);
     if (layout.line_height > 0) {
@@ -299,7 +305,9 @@ int open(rw_device_rec* device, void* argument, bool csv) {
     auto state = std::make_unique<TextState>();
     state->csv = csv;
     state->device = device;
-    state->procedure = rw_device_text(device, DeviceInquiry::procedure);
+    std::string init;
+    rw_device_inquire_list(device,
+                           {{DeviceInquiry::procedure, &state->procedure}, {DeviceInquiry::init_string, &init}});
     state->buffer_size = static_cast<size_t>(std::max(rw_device_number(device, DeviceInquiry::buffer_size), 256));
     state->buffer.reserve(state->buffer_size);
     state->line_position = rw_device_position(device);
@@ -308,7 +316,6 @@ int open(rw_device_rec* device, void* argument, bool csv) {
     state->sequences = const_cast<rw_text_attributes*>(static_cast<const rw_text_attributes*>(attributes));
     state->parent = dynamic_cast<TextState*>(rw_device_parent_driver_state(device));
 
-    const std::string& init = rw_device_text(device, DeviceInquiry::init_string);
     ProcedureAnswer answer = ProcedureAnswer::write;
     if (!state->procedure.empty()) answer = call_procedure(state->procedure, ProcedureEvent::open, init);
     if (answer == ProcedureAnswer::failed) return 1;
@@ -383,6 +390,8 @@ int entry(rw_device_rec* device, int operation, void* argument, bool csv) {
             return csv ? csv_item(*state, *static_cast<rw_output_item*>(argument))
                        : text_item(*state, *static_cast<rw_output_item*>(argument));
         case DriverOp::prepare:
+            // Fonts matter here only for the named font sequences of a device file.
+            if (state && state->sequences->plain()) return 0;
             if (rw_text_data* text = static_cast<rw_output_item*>(argument)->text())
                 rw_device_resolve_font(device, *text, 3);
             return 0;

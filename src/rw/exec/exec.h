@@ -70,10 +70,16 @@ void rw_group_contexts_rebuild(rw_run_rec& run);
 void rw_context_swap(rw_handle context);
 // The current Format's page context, built anew.
 void rw_page_context_rebuild(rw_handle run);
+// Before the page footer: the page context's total widgets keep, for the footer, what the page added to them.
+void rw_page_totals_correct(rw_handle run);
+// Around the processing of a detail row.
+void rw_page_totals_row(rw_handle run, bool begins);
 
 // History and total widgets that name a node: cleared when it starts, updated when it ends.
 void rw_widgets_initialize(const rw_report_screen_rec& screen, const rw_node_rec& node);
 void rw_widgets_update(const rw_report_screen_rec& screen, const rw_node_rec& node);
+// A number written into a report field: with its own data formatting, else with its decimals.
+void rw_widget_write_number(const rw_layout_item& item, int occurrence, double value);
 // Page-number fields of a screen count one page more.
 void rw_page_numbers_advance(const rw_report_screen_rec& screen);
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include <kov/fields.h>
 #include <kov/properties.h>
@@ -191,6 +192,16 @@ struct GroupContext : rw_handle_object {
     int32_t kind = 1;
     std::vector<std::pair<std::pair<int32_t, int32_t>, std::string>> values;  // (field, occurrence), text
     std::vector<std::pair<rw_node_rec*, int32_t>> flags;                      // a page context's Group states
+    // A page context's total widgets: the saved value they belong to and the total as the page began.
+    struct PageTotal {
+        size_t value = 0;
+        const rw_layout_item* item = nullptr;
+        double start = 0;
+        // While a row is processed: the total before the row added to it. A page that ends before the row has
+        // printed leaves the row to the next page.
+        std::optional<double> before_row;
+    };
+    std::vector<PageTotal> totals;
 };
 
 // The field whose value an item shows: for a copy item, its value source's.
@@ -250,6 +261,18 @@ rw_handle context_new(rw_run_rec& run, rw_node_rec& node) {
     }
     if (node.is(NodeType::format)) {
         for (rw_node_rec* group : run.groups) context->flags.emplace_back(group, group->state);
+        // The page's total widgets, by their first occurrence.
+        for (const rw_layout_item& item : screen->layout->items) {
+            if (!item.field || item.continues() || item.occurrence != 1 || item.settings.value != ReportValue::total ||
+                item.settings.context != static_cast<int32_t>(ReportContext::page))
+                continue;
+            const std::pair<int32_t, int32_t> place{item.field->number(), 1};
+            for (size_t index = 0; index < context->values.size(); ++index) {
+                if (context->values[index].first != place) continue;
+                context->totals.push_back({index, &item, sm_o_dblval(place.first, 1)});
+                break;
+            }
+        }
     }
     return rw_handle_new(std::move(context));
 }
@@ -369,6 +392,13 @@ uint32_t rw_repeat_flags(const rw_run_rec& run, int32_t field_number, int32_t ro
 
 void rw_group_contexts_rebuild(rw_run_rec& run) {
     for (rw_node_rec* group : run.groups) context_rebuild(run, *group);
+    // The page footer shows the values of the page's last row too.
+    if (GroupContext* page = run.current_format ? rw_handle_get<GroupContext>(run.current_format->context) : nullptr) {
+        for (auto& [place, text] : page->values) {
+            const char* now = sm_o_fptr(place.first, place.second);
+            text = now ? now : "";
+        }
+    }
 }
 
 void rw_context_swap(rw_handle context_handle) {
@@ -383,11 +413,60 @@ void rw_context_swap(rw_handle context_handle) {
     for (auto& [group, state] : context->flags) std::swap(group->state, state);
 }
 
+namespace {
+
+GroupContext* page_context(rw_handle handle) {
+    const rw_run_rec* run = rw_run_get(handle);
+    return run && run->current_format ? rw_handle_get<GroupContext>(run->current_format->context) : nullptr;
+}
+
+}  // namespace
+
+void rw_page_totals_row(rw_handle handle, bool begins) {
+    GroupContext* context = page_context(handle);
+    if (!context) return;
+    for (GroupContext::PageTotal& total : context->totals) {
+        if (begins) {
+            total.before_row = sm_o_dblval(total.item->field->number(), 1);
+        } else {
+            total.before_row.reset();
+        }
+    }
+}
+
+void rw_page_totals_correct(rw_handle handle) {
+    GroupContext* context = page_context(handle);
+    if (!context) return;
+    for (const GroupContext::PageTotal& total : context->totals) {
+        // The field's own formatting makes the text; the running total stays in the field.
+        const int32_t number = total.item->field->number();
+        const char* now = sm_o_fptr(number, 1);
+        const std::string running = now ? now : "";
+        const double counted = total.before_row.value_or(sm_o_dblval(number, 1));
+        rw_widget_write_number(*total.item, 1, counted - total.start);
+        const char* page = sm_o_fptr(number, 1);
+        context->values[total.value].second = page ? page : "";
+        sm_o_putfield(number, 1, running.c_str());
+    }
+}
+
 void rw_page_context_rebuild(rw_handle handle) {
     rw_run_rec* run = rw_run_get(handle);
     if (!run || !run->current_format) return;
+    // A row that the ended page left over counts on the new page.
+    std::vector<std::optional<double>> carried;
+    if (const GroupContext* old = rw_handle_get<GroupContext>(run->current_format->context)) {
+        for (const GroupContext::PageTotal& total : old->totals) carried.push_back(total.before_row);
+    }
     if (run->current_format->context) rw_handle_free(run->current_format->context);
     run->current_format->context = context_new(*run, *run->current_format);
+    auto* context = rw_handle_get<GroupContext>(run->current_format->context);
+    if (!context || carried.size() != context->totals.size()) return;
+    for (size_t index = 0; index < carried.size(); ++index) {
+        if (!carried[index]) continue;
+        context->totals[index].start = *carried[index];
+        context->totals[index].before_row = carried[index];
+    }
 }
 
 }  // namespace kov

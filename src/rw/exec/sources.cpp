@@ -344,6 +344,7 @@ int rw_detail_source_next(rw_handle handle) {
     if (source->rows > 0 && rw_node_flag(&detail, rw_attr_of::one_per_page)) {
         rw_output_end_page(rw_run_get(run_handle)->output, true);
     }
+    rw_page_totals_row(run_handle, true);
     if (calls_done && rw_error_lowest_class() == 0) {
         const bool footers_output = rw_break_process(run_handle, source->rows);
         source = rw_handle_get<rw_detail_source_rec>(handle);
@@ -361,6 +362,7 @@ int rw_detail_source_next(rw_handle handle) {
             output = output || rw_run_get(run_handle)->output_written;
         }
     }
+    rw_page_totals_row(run_handle, false);
     const int status = rw_error_lowest_class();
     if (status == static_cast<int>(ErrorClass::end_instance_call) ||
         status == static_cast<int>(ErrorClass::end_instance)) {

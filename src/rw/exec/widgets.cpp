@@ -95,12 +95,6 @@ std::string number_format(const rw_layout_item& item, bool& own_format) {
     return format_text("%%.%d%s", decimals, "f");
 }
 
-void write_number(const rw_layout_item& item, int occurrence, double value) {
-    bool own_format = false;
-    const std::string format = number_format(item, own_format);
-    sm_o_dtofield(item.field->number(), occurrence, value, own_format ? nullptr : format.c_str());
-}
-
 int source_occurrences(const rw_layout_item& item) {
     const int count = sm_n_num_occurs(item.settings.value_source.c_str());
     const int maximum = sm_prop_get_int(obj_id_of(*item.field), PR_MAX_OCCURRENCES);
@@ -108,6 +102,12 @@ int source_occurrences(const rw_layout_item& item) {
 }
 
 }  // namespace
+
+void rw_widget_write_number(const rw_layout_item& item, int occurrence, double value) {
+    bool own_format = false;
+    const std::string format = number_format(item, own_format);
+    sm_o_dtofield(item.field->number(), occurrence, value, own_format ? nullptr : format.c_str());
+}
 
 void rw_widgets_initialize(const rw_report_screen_rec& screen_const, const rw_node_rec& node) {
     auto& screen = const_cast<rw_report_screen_rec&>(screen_const);
@@ -124,7 +124,7 @@ void rw_widgets_initialize(const rw_report_screen_rec& screen_const, const rw_no
             continue;
         }
         const int occurrences = source_occurrences(*item);
-        for (int occurrence = 1; occurrence <= occurrences; ++occurrence) write_number(*item, occurrence, 0);
+        for (int occurrence = 1; occurrence <= occurrences; ++occurrence) rw_widget_write_number(*item, occurrence, 0);
     }
 }
 
@@ -145,7 +145,8 @@ void rw_widgets_update(const rw_report_screen_rec& screen_const, const rw_node_r
         }
         const int occurrences = source_occurrences(*item);
         for (int occurrence = 1; occurrence <= occurrences; ++occurrence) {
-            write_number(*item, occurrence, sm_o_dblval(number, occurrence) + sm_i_dblval(source, occurrence));
+            rw_widget_write_number(*item, occurrence,
+                                   sm_o_dblval(number, occurrence) + sm_i_dblval(source, occurrence));
         }
     }
 }

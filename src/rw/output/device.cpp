@@ -442,6 +442,17 @@ const std::string& rw_device_text(const rw_device_rec* device, DeviceInquiry cod
     return *static_cast<const std::string*>(out);
 }
 
+int rw_device_inquire_list(const rw_device_rec* device, std::initializer_list<rw_text_inquiry> inquiries) {
+    int answer = 0;
+    for (const rw_text_inquiry& inquiry : inquiries) {
+        const void* out = nullptr;
+        const int result = rw_device_inquire(device, inquiry.code, &out);
+        if (result != 0) answer = result;
+        if (inquiry.text) *inquiry.text = result == 0 && out ? *static_cast<const std::string*>(out) : std::string();
+    }
+    return answer;
+}
+
 int rw_device_inquire(const rw_device_rec* device, DeviceInquiry code, const void** out) {
     if (!device) return -1;
     const auto text = [&](const std::string& value) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,6 +92,12 @@ enum class DeviceInquiry : int {
 };
 
 int rw_device_inquire(const rw_device_rec* device, DeviceInquiry code, const void** out = nullptr);
+// Several text inquiries in one call, each into its text (empty for none); the last non-zero answer, or 0.
+struct rw_text_inquiry {
+    DeviceInquiry code;
+    std::string* text;
+};
+int rw_device_inquire_list(const rw_device_rec* device, std::initializer_list<rw_text_inquiry> inquiries);
 // Inquiry 1, asked for every item: the vertical position, 0 while a new page is pending.
 int32_t rw_device_position(const rw_device_rec* device);
 int rw_device_number(const rw_device_rec* device, DeviceInquiry code);

@@ -12,12 +12,17 @@
 #include "runtime/qz/search.h"
 #include "rw/output/device_record.h"
 #include "rw/output/raise.h"
+#include "rw/screens/screen_services.h"
 #include "screen/windows/window_stack.h"
 
 namespace kov {
 
 constexpr const char* progress_screen = "rwviewst";
 constexpr int default_poll_frequency = 10;
+constexpr int pending_key_interval = 5;  // tenths of a second
+// Shown, centred, without notices before and after and without the transaction manager's hook.
+constexpr int32_t open_flags =
+    rw_open_flag::shown | rw_open_flag::no_notice | rw_open_flag::without_tm | rw_open_flag::centred;
 
 struct rw_progress_window {
     int screen = 0;            // the window's object id while it shows
@@ -36,7 +41,7 @@ int poll_frequency() {
 bool open_window(rw_device_rec& device, std::string_view label) {
     rw_progress_window& window = *device.progress;
     // Found among the open libraries: the report writer's own holds it. Without it the output goes on unwatched.
-    if (!qz_find_open(progress_screen, FileKind::screen) || sm_r_window(progress_screen, 0, 0) != 0) {
+    if (!qz_find_open(progress_screen, FileKind::screen) || rw_screen_open(progress_screen, open_flags) != 0) {
         window.unavailable = true;
         return false;
     }
@@ -58,13 +63,11 @@ void show(rw_device_rec& device) {
     sm_flush();
 }
 
-// True when the user closed the window.
+// True when the user closed the window, which is then the current one.
 bool user_closed() {
-    while (sm_keyhit(0)) {
-        const int key = sm_getkey();
-        if (key == EXIT || key == CLWIN) return true;
-    }
-    return false;
+    const int windows = sm_wcount();
+    rw_pending_keys(pending_key_interval);
+    return sm_wcount() < windows;
 }
 
 }  // namespace
@@ -96,7 +99,7 @@ int rw_device_preview_poll(rw_device_rec* device, std::string_view driver_label)
         win_unlink(*window.record);
         return 0;
     }
-    sm_close_window();
+    // The pending keys closed it.
     window.screen = 0;
     window.record = nullptr;
     rw_output_raise(rw_stop(ErrorClass::end_report_quiet));

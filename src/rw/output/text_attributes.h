@@ -30,6 +30,8 @@ public:
     std::string sequence_for(const rw_text_data& text);
     // What switches every attribute off.
     std::string all_off();
+    // No sequence at all: every answer is empty.
+    bool plain() const { return plain_; }
 
 private:
     struct Font {

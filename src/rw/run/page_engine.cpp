@@ -61,7 +61,10 @@ public:
     rw_run_context* context_new(rw_run_ref) override { return nullptr; }
     void context_free(rw_run_context*) override {}
 
-    void footer_begins(rw_run_ref run) override { swap(run); }
+    void footer_begins(rw_run_ref run) override {
+        rw_page_totals_correct(static_cast<rw_handle>(run));
+        swap(run);
+    }
     void footer_ends(rw_run_ref run) override {
         swap(run);
         rw_page_context_rebuild(static_cast<rw_handle>(run));

@@ -1,19 +1,29 @@
 #include "rw/screens/inclusion.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include <kov/report.h>
 #include <kov/screens.h>
 
 #include "kpl/object_modules.h"
+#include "kpl/trace/trace_hook.h"
 #include "objects/names.h"
+#include "objects/presentation.h"
 #include "objects/screen.h"
+#include "runtime/display_hook.h"
 #include "runtime/format.h"
 #include "runtime/run_mode.h"
+#include "runtime/scope_guard.h"
+#include "rw/engine/settings.h"
 #include "rw/errors/errors.h"
+#include "rw/layout/layout.h"
 #include "rw/layout/widget_settings.h"
 #include "rw/screens/report_screen.h"
 #include "rw/structure/node.h"
+#include "rw/structure/stream.h"
 #include "screen/objects/boxes.h"
 #include "screen/objects/labels.h"
 #include "screen/properties/object_operations.h"
@@ -37,6 +47,51 @@ bool rename_copy(screen_rec& report, field_rec& copy, std::string_view name) {
     return false;
 }
 
+// A presentation item read as a number; none when absent.
+std::optional<double> px_value(const object_rec& object, PxSetting setting) {
+    const std::string_view text = scr_px_flag_get(object, setting);
+    if (text.empty()) return std::nullopt;
+    const std::string copy(text);
+    char* end = nullptr;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (end == copy.c_str()) return std::nullopt;
+    return value;
+}
+
+bool is_pixel_item(PxSetting setting) {
+    return setting == PxSetting::pixel_left || setting == PxSetting::pixel_top || setting == PxSetting::pixel_right ||
+           setting == PxSetting::pixel_bottom;
+}
+
+void px_set(object_rec& object, PxSetting setting, double value) {
+    if (value < 0) {
+        scr_px_flag_set(object, setting, {});
+        return;
+    }
+    scr_px_flag_set(object, setting,
+                    is_pixel_item(setting) ? format_text("%d", static_cast<int>(value)) : format_text("%.2f", value));
+}
+
+// An item that is there moves by `by`; an absent one stays absent.
+void px_shift(object_rec& object, PxSetting setting, double by) {
+    const std::optional<double> value = px_value(object, setting);
+    if (value && *value >= 0) px_set(object, setting, *value + by);
+}
+
+// Grid rows and pixel tops of included material move down by `offset` lines; the bottoms of boxes by `offset` and
+// the extra line of a merge that is broken on purpose. Columns are written again as they are.
+void shift_geometry(object_rec& object, int offset, int extra, int cell_height, bool box) {
+    px_shift(object, PxSetting::start_row, offset);
+    px_shift(object, PxSetting::pixel_top, static_cast<double>(offset) * cell_height);
+    px_shift(object, PxSetting::start_column, 0);
+    px_shift(object, PxSetting::pixel_left, 0);
+    if (!box) return;
+    px_shift(object, PxSetting::end_row, offset + extra);
+    px_shift(object, PxSetting::pixel_bottom, static_cast<double>(cell_height) * (offset + extra));
+    px_shift(object, PxSetting::end_column, 0);
+    px_shift(object, PxSetting::pixel_right, 0);
+}
+
 }  // namespace
 
 int rw_inclusion_merge(screen_rec& report, const screen_rec& included, bool running) {
@@ -56,16 +111,35 @@ int rw_inclusion_merge(screen_rec& report, const screen_rec& included, bool runn
     report.lines = static_cast<uint8_t>(total);
     report.columns = std::max(report.columns, included.columns);
 
+    // Nothing is drawn and nothing traced while the material comes over.
+    const ScopedValue quiet_display(display_hook, nullptr);
+    const ScopedValue quiet_trace(trace_hook, nullptr);
+    const int cell_height = rw_screen_is_graphic(report)
+                                ? std::max(1, static_cast<int>(px_value(report, PxSetting::cell_height).value_or(1)))
+                                : 1;
+    const int extra = rw_settings.merge_is_broken ? 1 : 0;
     int result = 0;
     if (separator) {
         box_rec& copy = scr_box_copy(report, *separator);
         obj_move_by(copy, lines - copy.top, -copy.left);
         scr_item_set(copy.items, ItemCode::name, std::nullopt);
+        scr_item_set(copy.items, static_cast<ItemCode>(70), std::nullopt);
+        if (rw_screen_is_graphic(report)) {
+            px_set(copy, PxSetting::start_row, lines);
+            px_set(copy, PxSetting::start_column, 0);
+            px_set(copy, PxSetting::end_row, lines + extra);
+            px_set(copy, PxSetting::end_column, 0);
+            px_set(copy, PxSetting::pixel_top, static_cast<double>(lines) * cell_height);
+            px_set(copy, PxSetting::pixel_left, 0);
+            px_set(copy, PxSetting::pixel_bottom, static_cast<double>(cell_height) * (lines + extra));
+            px_set(copy, PxSetting::pixel_right, 0);
+        }
     }
     const int offset = separator ? lines + 1 : lines;
     for (const auto& box : included.boxes) {
         box_rec& copy = scr_box_copy(report, *box);
         obj_move_by(copy, offset, 0);
+        shift_geometry(copy, offset, extra, cell_height, true);
     }
     for (const auto& field : included.fields) {
         field_rec* copy = fld_copy_to_screen(report, *field);
@@ -78,6 +152,7 @@ int rw_inclusion_merge(screen_rec& report, const screen_rec& included, bool runn
             result = result ? result : -5;
         }
         obj_move_by(*copy, offset, 0);
+        shift_geometry(*copy, offset, extra, cell_height, false);
         rw_widget_settings settings = rw_widget_settings_of(*field);
         if (running && settings.value == ReportValue::page_number) {
             settings.value = ReportValue::copy;
@@ -90,6 +165,7 @@ int rw_inclusion_merge(screen_rec& report, const screen_rec& included, bool runn
         if (label->origin != LabelOrigin::screen) continue;
         label_rec& copy = scr_label_copy(report, *label);
         obj_move_by(copy, offset, 0);
+        shift_geometry(copy, offset, extra, cell_height, false);
     }
     if (has_module(included)) {
         ItemList module;
@@ -104,6 +180,10 @@ int rw_inclusion_merge(screen_rec& report, const screen_rec& included, bool runn
         kpl_detach_screen_module(report);
         kpl_run_screen_module(report);
     }
+    // The stored structure takes the included one after its own, as the structure in memory does.
+    const std::string own = rw_structure_items(report);
+    const std::string other = rw_structure_items(included);
+    if (own.empty() || !other.empty()) rw_structure_set_items(report, own + other);
     obj_screen_rebuild(report);
     return result;
 }

@@ -18,22 +18,13 @@
 #include "runtime/run_mode.h"
 #include "rw/gui_hooks.h"
 #include "rw/screens/inclusion.h"
+#include "rw/screens/screen_services.h"
 #include "rw/structure/node.h"
 #include "screen/windows/window_close.h"
 #include "screen/windows/window_stack.h"
 
 namespace kov {
 namespace {
-
-// Opens a report file as the current screen: 0 on success.
-int open_screen(std::string_view name, int32_t flags) {
-    const std::string file(name);
-    switch (flags & rw_load_flag::how_mask) {
-        case 0: return sm_r_window(file.c_str(), 0, 0);
-        case rw_load_flag::select_window: return sm_n_wselect(file.c_str()) == -1 ? -1 : 0;
-        default: return -1;
-    }
-}
 
 std::string first_word(std::string_view text) {
     const size_t start = text.find_first_not_of(' ');
@@ -370,7 +361,7 @@ rw_handle rw_report_screen_load(std::string_view file, int32_t flags, const std:
     auto record = std::make_unique<rw_report_screen_rec>();
     record->file_name = file;
     record->load_flags = flags;
-    const int opened = open_screen(file, flags);
+    const int opened = rw_screen_open(file, flags);
     if (opened != 0 || !current_screen) return 0;
     screen_rec& screen = *current_screen;
     record->screen = &screen;

@@ -41,8 +41,9 @@ constexpr int default_line_height = 10;
 
 enum class Zoom { none = 0, actual_size = 4, whole_page = 5 };
 
+// Hidden copies, on the viewer's screen, of the template screen's objects.
 struct Templates {
-    screen_rec* screen = nullptr;
+    bool loaded = false;
     box_rec* chart = nullptr;
     box_rec* box = nullptr;
     box_rec* horizontal = nullptr;
@@ -75,9 +76,17 @@ void delete_files(PresenterState& state) {
     state.files.clear();
 }
 
+bool is_template(const box_rec* box) {
+    const Templates& t = display.templates;
+    return box && (box == t.chart || box == t.box || box == t.horizontal || box == t.vertical);
+}
+
 void clear_page(screen_rec& screen) {
     while (!screen.labels.empty()) scr_label_free(*screen.labels.back());
-    while (!screen.boxes.empty()) scr_box_free(*screen.boxes.back());
+    std::vector<box_rec*> drawn;
+    for (const auto& box : screen.boxes)
+        if (!is_template(box.get())) drawn.push_back(box.get());
+    for (box_rec* box : drawn) scr_box_free(*box);
 }
 
 void set_number(object_rec& object, int property, double value) { sm_prop_set_dbl(obj_id_of(object), property, value); }
@@ -95,7 +104,7 @@ box_rec* draw_rectangle(screen_rec& screen, double x, double y, double w, double
     const double end_column = w > 0 ? (x + w) / display.cell_w : column;
     const double end_row = h > 0 ? (y + h) / display.cell_h : row;
     const Templates& templates = display.templates;
-    if (!templates.screen) return nullptr;
+    if (!templates.loaded) return nullptr;
     box_rec* model = chart && display_hook ? templates.chart
                      : w > 0 && h > 0      ? templates.box
                      : w > 0               ? templates.horizontal
@@ -103,6 +112,7 @@ box_rec* draw_rectangle(screen_rec& screen, double x, double y, double w, double
                                            : nullptr;
     if (!model) return nullptr;
     box_rec& copy = scr_box_copy(screen, *model);
+    copy.hidden = HiddenState::shown;
     set_number(copy, PR_GUI_START_COLUMN, column);
     set_number(copy, PR_GUI_START_ROW, row);
     set_number(copy, PR_GUI_END_COLUMN, end_column);
@@ -342,27 +352,39 @@ int show_page(rw_metafile_reader& metafile, PresenterState* state) {
     return 0;
 }
 
-void open_templates() {
+void open_templates(screen_rec& viewer) {
     Templates& templates = display.templates;
+    templates = {};
+    const ScreenHandle handle = viewer.handle;
     {
         const ScopedValue internal(scr_internal_open, 1);
         if (sm_r_at_cur(rw_viewer_template_screen) != 0 || !current_screen ||
             current_screen->name != rw_viewer_template_screen)
             return;
     }
-    templates.screen = current_screen;
-    templates.chart = scr_box_by_name("chart_template", *templates.screen);
-    templates.box = scr_box_by_name("box_template", *templates.screen);
-    templates.horizontal = scr_box_by_name("hline_template", *templates.screen);
-    templates.vertical = scr_box_by_name("vline_template", *templates.screen);
-    win_unlink(*templates.screen);
+    screen_rec& source = *current_screen;
+    const auto keep = [&](const char* name) -> box_rec* {
+        box_rec* model = scr_box_by_name(name, source);
+        if (!model) return nullptr;
+        box_rec& copy = scr_box_copy(viewer, *model);
+        copy.hidden = HiddenState::always_hidden;
+        return &copy;
+    };
+    templates.chart = keep("chart_template");
+    templates.box = keep("box_template");
+    templates.horizontal = keep("hline_template");
+    templates.vertical = keep("vline_template");
+    templates.loaded = true;
+    sm_close_window();
+    if (!is_current_screen(handle)) templates = {};
 }
 
 void close_templates() {
     Templates& templates = display.templates;
-    if (!templates.screen) return;
-    win_link_on_top(*templates.screen);
-    sm_close_window();
+    if (current_screen) {
+        for (box_rec* box : {templates.chart, templates.box, templates.horizontal, templates.vertical})
+            if (box && box->owner == current_screen) scr_box_free(*box);
+    }
     templates = {};
 }
 
@@ -382,7 +404,7 @@ int open(void* state) {
         display.cell_h = y;
     }
     if (state) *static_cast<void**>(state) = new PresenterState;
-    open_templates();
+    if (current_screen) open_templates(*current_screen);
     return 0;
 }
 

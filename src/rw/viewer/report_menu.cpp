@@ -18,6 +18,7 @@
 #include "kpl/functions/registry.h"
 #include "kpl/functions/rows.h"
 #include "menus/menu/manager.h"
+#include "objects/ids.h"
 #include "objects/screen.h"
 #include "runtime/boundary.h"
 #include "rw/errors/errors.h"
@@ -165,7 +166,7 @@ std::string rw_browse_invocation(rw_browse_state& state) {
 void rw_windows_hide(bool hide) {
     for (screen_rec* screen : win_open_screens()) {
         const bool hidden_here = std::ranges::find(hidden_windows, screen->handle) != hidden_windows.end();
-        const int id = sm_prop_id_screen_num(win_stack_number(*screen));
+        const int id = obj_id_of(*screen);
         if (hide) {
             // Zoom windows belong to the field below them.
             if (screen->name == rw_viewer_screen || screen->has(ScreenFlag::zoom_window) || hidden_here) continue;

@@ -161,7 +161,7 @@ void apply_viewport() {
             const int screen = current_screen_id();
             sm_prop_set_str(screen, PR_GUI_WIDTH, "6in");
             sm_prop_set_str(screen, PR_GUI_HEIGHT, "4in");
-            sm_viewport(0, 0, -1, -1, 0, 0);
+            sm_viewport(0, 0, 0, 0, 0, 0);
         }
         read_viewport();
         return;

@@ -14,6 +14,8 @@
 #include "fields/validation.h"
 #include "menus/arrays/value_arrays.h"
 #include "objects/application.h"
+#include "objects/ids.h"
+#include "objects/java_hook.h"
 #include "objects/options.h"
 #include "objects/screen.h"
 #include "runtime/bytes.h"
@@ -65,7 +67,12 @@ KeyResult activate_current_field(int& key) {
     if (pressed == screen->elements.end()) return KeyResult::consumed;
 
     const bool is_system_menu = screen->has(ScreenFlag::no_empty_test);
-    if (inp_press_button(**pressed, occurrence, key) == KeyResult::returned) return KeyResult::returned;
+    const int field_number = (*pressed)->field_number;
+    const KeyResult pressing = inp_press_button(**pressed, occurrence, key);
+    if (element_rec* still = find_element(handle, field_number); still && still->field == field) {
+        java_offer(JavaEvent::activate, *field, still, occurrence, K_OTHER);
+    }
+    if (pressing == KeyResult::returned) return KeyResult::returned;
     if (!is_system_menu) return KeyResult::consumed;
     key = EXIT;
     return KeyResult::returned;

@@ -6,6 +6,8 @@
 #include "kpl/functions/dispatcher.h"
 #include "kpl/trace/trace_hook.h"
 #include "menus/status_bar/status_bar.h"
+#include "objects/java_hook.h"
+#include "objects/screen.h"
 #include "runtime/boundary.h"
 #include "runtime/memory.h"
 #include "runtime/platform_hook.h"
@@ -143,6 +145,7 @@ int run_key_hooks(int key) {
     trace_key_read(key);
     key = run_single_hook(HookCall::simple(HookKind::key_change, key)).value_or(key);
     if (key != 0 && key_filter_active()) run_single_hook(HookCall::simple(HookKind::key_record, key));
+    if (key != 0 && current_screen) java_offer(JavaEvent::screen_key, *current_screen, current_screen, key);
     return key;
 }
 

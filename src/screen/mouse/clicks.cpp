@@ -11,6 +11,8 @@
 #include "fields/validation.h"
 #include "menus/grids/grid_mouse.h"
 #include "objects/application.h"
+#include "objects/ids.h"
+#include "objects/java_hook.h"
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
 #include "screen/cursor/current_field.h"
@@ -171,6 +173,11 @@ ClickResult double_click(int& key) {
         sm_off_gofield(element->field_number, mouse_position_in(*element));
     }
     mouse_hook(MouseRequest::reset, nullptr);
+    if (takes_double_click(field.widget_kind)) {
+        const ObjectId id = obj_id_of(const_cast<field_rec&>(field));
+        java_offer(JavaEvent::double_click, field, const_cast<element_rec*>(element), K_OTHER);
+        if (!obj_from_id(id)) return ClickResult::handled;
+    }
     if (!takes_double_click(field.widget_kind) || !field.items.has(ItemCode::double_click)) return ClickResult::handled;
     app_bind_menu_command(field.items.text(ItemCode::double_click));
     return replace_key(key, JCTL);

@@ -26,6 +26,9 @@ enum class DatabaseEvent {
 
 using DatabaseHook = int (*)(DatabaseEvent event, int value, int field_number, int occurrence, const void* data);
 inline DatabaseHook database_hook = nullptr;
+// The Java bridge's slot for DatabaseEvent::register_java, which the transaction manager passes its data to: it
+// registers the transaction manager's native methods. The transaction manager answers -1 while it is empty.
+inline int (*tm_java_natives_hook)(void* registration) = nullptr;
 
 // The hook's answer, or 0 while the slot is empty.
 inline int call_database_hook(DatabaseEvent event, int value = 0, int field_number = 0, int occurrence = 0,

@@ -16,6 +16,7 @@
 #include "menus/tabs/card_functions.h"
 #include "menus/tabs/tab.h"
 #include "objects/application.h"
+#include "objects/java_hook.h"
 #include "objects/options.h"
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
@@ -65,6 +66,7 @@ void run_entry_functions(screen_rec& screen, int hook_flags) {
     if (is_current_screen(handle)) scr_announce_screen_event(screen, hook_flags);
     if (is_current_screen(handle) && has_automatic_function(screen)) run_automatic_function(screen, hook_flags);
     if (is_current_screen(handle)) run_named_function(screen, ItemCode::screen_entry_function, hook_flags);
+    if (is_current_screen(handle)) java_offer(JavaEvent::screen_entry, screen, &screen, hook_flags);
 }
 
 void run_exit_functions(screen_rec& screen, int hook_flags) {
@@ -74,6 +76,7 @@ void run_exit_functions(screen_rec& screen, int hook_flags) {
 
     run_named_function(screen, ItemCode::screen_exit_function, hook_flags);
     if (is_current_screen(handle) && has_automatic_function(screen)) run_automatic_function(screen, hook_flags);
+    if (find_screen(handle)) java_offer(JavaEvent::screen_exit, screen, &screen, hook_flags);
 }
 
 // False when the screen is gone.

@@ -12,6 +12,7 @@
 #include "mswin/context.h"
 #include "mswin/monitors.h"
 #include "mswin/shell_hooks.h"
+#include "mswin/window_records.h"
 #include "px/fields/field_data.h"
 #include "runtime/text.h"
 #include "widgets/controls/controls.h"
@@ -43,15 +44,8 @@ public:
     void attach(bool creating) override {
         if (creating) wc_control_set_font(*this, window);
         row_height_ = std::max(send(LB_GETITEMHEIGHT), 1);
-        const Batch batch(*this);
-        clear();
-        const int count = capacity().value_or(px_field_occ_in_use(field->field()));
-        send(LB_INITSTORAGE, count, count * px_field_get_length(element()));
-        for (int occurrence = 1; occurrence <= count; ++occurrence) {
-            insert(occurrence - 1, px_field_text_copy(element(), occurrence));
-            if (px_field_is_selected(element(), occurrence)) set_mark(occurrence, true);
-        }
-        scroll_to(fld_occurrence_of_element(element()) - 1);
+        fill();
+        own_procedure_window_ = nullptr;  // A new control is subclassed after its first attachment.
     }
 
     void set_caption(std::optional<int>) override {
@@ -185,8 +179,37 @@ private:
         RECT damage{};
     };
 
+    // What the list tells its control goes to the control's own procedure: the subclass has nothing to do with it,
+    // and finding the subclass's record for every one of thousands of items costs more than the items, where window
+    // properties are slow to read. Null before the control is subclassed. A wide window's procedure takes wide texts.
+    WNDPROC own_procedure() const {
+        if (own_procedure_window_ != window) {
+            own_procedure_ = reinterpret_cast<WNDPROC>(mw_window_prop_get(window, WindowProperty::previous_procedure));
+            own_procedure_is_wide_ = IsWindowUnicode(window) != 0;
+            own_procedure_window_ = window;
+        }
+        return own_procedure_;
+    }
     int send(UINT message, int wparam = 0, int lparam = 0) const {
-        return static_cast<int>(SendMessageA(window, message, static_cast<WPARAM>(wparam), lparam));
+        const WNDPROC procedure = own_procedure();
+        const auto w = static_cast<WPARAM>(wparam);
+        if (!procedure) return static_cast<int>(SendMessageA(window, message, w, lparam));
+        return static_cast<int>(
+            (own_procedure_is_wide_ ? CallWindowProcW : CallWindowProcA)(procedure, window, message, w, lparam));
+    }
+    void send_text(UINT message, int index, std::string_view text) const {
+        const WNDPROC procedure = own_procedure();
+        const UINT code_page = mw_text_code_page();
+        const auto w = static_cast<WPARAM>(index);
+        if (!procedure) {
+            wc_send_text(window, message, w, text);
+        } else if (own_procedure_is_wide_ || code_page != 0) {
+            const std::wstring wide = mw_multibyte_to_wide(code_page != 0 ? code_page : CP_ACP, text);
+            CallWindowProcW(procedure, window, message, w, reinterpret_cast<LPARAM>(wide.c_str()));
+        } else {
+            const std::string narrow(text);
+            CallWindowProcA(procedure, window, message, w, reinterpret_cast<LPARAM>(narrow.c_str()));
+        }
     }
     int item_count() const { return static_cast<int>(texts_.size()); }
     bool has_item(int index) const { return window && index >= 0 && index < item_count(); }
@@ -224,7 +247,7 @@ private:
 
     void insert_item(int index) {
         const std::string& text = texts_[size_t(index)];
-        wc_send_text(window, LB_INSERTSTRING, static_cast<WPARAM>(index), text);
+        send_text(LB_INSERTSTRING, index, text);
         if (!px_widget_has_scrollbar(*field, Axis::horizontal)) return;
         const int width = mw_text_extent(mw_context().display_ic, text, {font.get()}).cx + column_width();
         if (width > extent_) send(LB_SETHORIZONTALEXTENT, extent_ = width);
@@ -243,6 +266,18 @@ private:
         const auto y_of = [&](int index) { return std::clamp(index - top(), 0, rows) * row_height(); };
         const RECT band{0, y_of(first), area().right, y_of(first + count)};
         UnionRect(&suspended_->damage, &suspended_->damage, &band);
+    }
+
+    void fill() {
+        const Batch batch(*this);
+        clear();
+        const int count = capacity().value_or(px_field_occ_in_use(field->field()));
+        send(LB_INITSTORAGE, count, count * px_field_get_length(element()));
+        for (int occurrence = 1; occurrence <= count; ++occurrence) {
+            insert(occurrence - 1, px_field_text_copy(element(), occurrence));
+            if (px_field_is_selected(element(), occurrence)) set_mark(occurrence, true);
+        }
+        scroll_to(fld_occurrence_of_element(element()) - 1);
     }
 
     // The focus frame is drawn by inverting, so it is taken away first.
@@ -273,6 +308,9 @@ private:
     int pressed_ = 0;  // the occurrence at which the user began to select
     int depth_ = 0;    // of nested batches
     std::optional<Suspension> suspended_;
+    mutable HWND own_procedure_window_ = nullptr;
+    mutable WNDPROC own_procedure_ = nullptr;
+    mutable bool own_procedure_is_wide_ = false;
 };
 
 void get_selection(int release, ListSelection& selection) {

@@ -1,5 +1,7 @@
 #include "widgets/fields/subclass.h"
 
+#include <windowsx.h>
+
 #include <utility>
 
 #include "menus/tabs/tab.h"
@@ -15,6 +17,7 @@
 #include "widgets/fields/control.h"
 #include "widgets/fields/placement.h"
 #include "widgets/fields/widget_hooks.h"
+#include "widgets/text/drag_drop.h"
 
 namespace kov {
 namespace {
@@ -87,6 +90,11 @@ void on_mouse(wc_control_rec& control, const WindowMessage& event) {
     }
     const bool help_mode = mw_context().help_cursor != nullptr;
     if (message != WM_RBUTTONDOWN && !help_mode && ignores_clicks(control)) return;
+    // A press on selected text drags it.
+    if (message == WM_LBUTTONDOWN && !help_mode && (kind == single_line_text || kind == multiline_text) &&
+        wc_drag_text_start(control, {GET_X_LPARAM(event.lparam), GET_Y_LPARAM(event.lparam)})) {
+        return;
+    }
 
     // The press drops the list down, and the screen manager must be in the field by then.
     const bool report_first = message == WM_LBUTTONDOWN && kind == option_menu;

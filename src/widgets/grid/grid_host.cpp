@@ -71,21 +71,21 @@ bool GridView::frames_cell(const GridMemberControl& control, int row, int column
 const kg_cell_display_rec* GridView::cell_display(int row, int column) {
     if (row == 0 && column == 0) return nullptr;
     if (row == 0 || column == 0) {
-        // A title is in its member's font when the grid names none.
-        const GridMemberControl* const titled = row == 0 && widget->memo.font.empty() ? member(column) : nullptr;
+        // A title or a row label is in its member's font when the grid names none.
+        const GridMemberControl* const titled = widget->memo.font.empty() ? member(column) : nullptr;
         answered_display_ = {.font = (titled ? titled->font : font).get()};
         return &answered_display_;
     }
 
     const GridMemberControl* const control = member(column);
     const bool exists = control && row <= px_field_occ_in_use(control->field->field());
-    auto [text, background] = control ? control->cell_colors(row) : GridMemberControl::CellColors();
-    // A highlighted cell swaps its colours; the system's highlight stands in for each that is the window's own.
+    const GridMemberControl::CellColors colors = control ? control->cell_colors(row) : GridMemberControl::CellColors();
+    COLORREF text = colors.text;
+    COLORREF background = colors.background;
+    // A highlighted cell swaps its colours; the system's highlight stands in for each that is not set.
     if (exists && !on_hidden_screen() && (row == striped_row_ || px_field_is_selected(control->element(), row))) {
-        const COLORREF own_text = text;
-        const COLORREF own_background = background;
-        text = own_background != GetSysColor(COLOR_WINDOW) ? own_background : GetSysColor(COLOR_HIGHLIGHTTEXT);
-        background = own_text != GetSysColor(COLOR_WINDOWTEXT) ? own_text : GetSysColor(COLOR_HIGHLIGHT);
+        text = colors.background_is_set ? colors.background : GetSysColor(COLOR_HIGHLIGHTTEXT);
+        background = colors.text_is_set ? colors.text : GetSysColor(COLOR_HIGHLIGHT);
     }
     cell_foreground_ = color_pair_rec(text);
     cell_background_ = color_pair_rec(background);

@@ -73,7 +73,8 @@ void on_scrolled(const GridView& grid) {
 
 std::optional<LRESULT> handle_grid_notice(GridView& grid, const WindowMessage& event) {
     switch (event.message) {
-        case grid_members_changed: grid.update_columns(); return 0;
+        case grid_members_changed: grid.update_members(); return 0;
+        case grid_column_refreshed: return 0;
         case grid_width_changed: grid.stretch_columns(static_cast<int>(event.lparam)); return 0;
         case KGM_START_EDIT: return on_start_edit(event);
         case KGM_STORE_TEXT:  // The field has had every keystroke already.

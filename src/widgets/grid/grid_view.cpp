@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "mswin/gdi/fonts.h"
 #include "px/fields/field_data.h"
 #include "px/forms/form.h"
 #include "px/widgets/grid.h"
+#include "widgets/fields/widget_hooks.h"
 #include "widgets/grid/member_control.h"
 
 namespace kov {
@@ -62,6 +64,22 @@ void GridView::update_columns() {
     update_row_count();
     update_row_height();
     InvalidateRect(window, nullptr, TRUE);
+}
+
+void GridView::update_members() {
+    std::vector<const GridMemberControl*> before;
+    for (int column = 0; column <= columns(); ++column) before.push_back(member(column));
+    update_columns();
+    int added = 0;
+    for (int column = 1; column <= columns(); ++column) {
+        if (member(column) && std::ranges::find(before, member(column)) == before.end()) added = column;
+    }
+    if (added == 0) return;
+    SendMessageA(window, grid_column_refreshed, static_cast<WPARAM>(added), 0);
+    if (widget->rect.size != PixelSize{} || grid_keeps_old_widget_sizes()) fit_window();
+    if (on_hidden_screen()) return;
+    if (added >= std::ssize(before)) KGTBLShowCell(window, 0, added);
+    wc_hooks.tooltip_add(*this);
 }
 
 int GridView::character_width(int column) const {

@@ -17,6 +17,8 @@ class GridMemberControl;
 // Posted to a grid. They carry no record, since any may be gone by the time that they arrive.
 inline constexpr UINT grid_members_changed = WM_USER + 50;
 inline constexpr UINT grid_width_changed = WM_USER + 51;  // lParam: by how many pixels
+// Sent to the grid when a column has been set up anew, for an application's subclass; the grid answers 0.
+inline constexpr UINT grid_column_refreshed = WM_USER + 309;  // wParam: the column
 
 // What a column is wider than its characters.
 inline constexpr int grid_column_padding = 5;
@@ -53,6 +55,9 @@ public:
 
     // Gives every visible member its column, and drops the others.
     void update_columns();
+    // The same, after which a member that has come into the grid is shown: the grid scrolls to its title when it lies
+    // past the columns that there were, is fitted again when its size follows its members, and tells the tooltips.
+    void update_members();
     void update_column_width(int column);
     void forget_member(const GridMemberControl& control);
     void update_row_count();

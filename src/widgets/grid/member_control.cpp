@@ -40,12 +40,12 @@ private:
     int row_;
 };
 
-bool keeps_old_widget_sizes() {
+}  // namespace
+
+bool grid_keeps_old_widget_sizes() {
     return application().flags.has(
         {AppFlag::thv420_widget_size, AppFlag::thv426_widget_size, AppFlag::thv450_widget_size});
 }
-
-}  // namespace
 
 bool grid_view_is_users() { return inp_last_key == MOUS || inp_last_key == PX_KEY_SCROLL_FIELD; }
 
@@ -57,10 +57,7 @@ GridView* GridMemberControl::view() const { return GridView::of(grid_window_); }
 
 void GridMemberControl::open() {
     open_ = true;
-    GridView* const grid = GridView::of(px_grid_rec_of_member(*field->array));
-    if (!grid) return;
-    grid->update_columns();
-    if (grid->widget->rect.size != PixelSize{} || keeps_old_widget_sizes()) grid->fit_window();
+    if (GridView* const grid = GridView::of(px_grid_rec_of_member(*field->array))) grid->update_members();
 }
 
 void GridMemberControl::close() {
@@ -74,7 +71,11 @@ void GridMemberControl::attach(bool) {
 }
 
 int GridMemberControl::resize(const FieldResize&) {
-    if (GridView* const grid = view()) grid->update_column_width(grid->column_of(*this));
+    GridView* const grid = view();
+    if (!grid) return px_ok;
+    const int column = grid->column_of(*this);
+    grid->update_column_width(column);
+    PostMessageA(grid->window, grid_column_refreshed, static_cast<WPARAM>(column), 0);
     return px_ok;
 }
 
@@ -220,13 +221,21 @@ GridMemberControl::CellColors GridMemberControl::cell_colors(int row) const {
     const std::optional<reference_rec> cell = ref_from_field(field->field(), row);
     const DisplayAttribute own = cell ? ref_fetch(*cell).own_attribute : 0;
     const DisplayAttribute changed = own != 0 ? own ^ element().file_attribute : 0;
+    const px_color_rec& of_field = px_field_colors(*field);
     const auto color = [&](ColorSide side, DisplayAttribute bits) {
-        return mw_color_resolve((changed & bits) != 0 ? px_attr_colors(own) : px_field_colors(*field), side, *form);
+        return mw_color_resolve((changed & bits) != 0 ? px_attr_colors(own) : of_field, side, *form);
     };
     const CellColors standard;
     CellColors colors_of_cell{color(ColorSide::foreground, COLOR | HILIGHT).value_or(standard.text),
                               color(ColorSide::background, B_BACKATT).value_or(standard.background)};
-    if (changed & REVERSE) std::swap(colors_of_cell.text, colors_of_cell.background);
+    colors_of_cell.text_is_set = (changed & (COLOR | HILIGHT)) != 0 || of_field.flags.has(ColorFlag::own_foreground) ||
+                                 colors_of_cell.text != standard.text;
+    colors_of_cell.background_is_set = (changed & B_BACKATT) != 0 || of_field.flags.has(ColorFlag::own_background) ||
+                                       colors_of_cell.background != standard.background;
+    if (changed & REVERSE) {
+        std::swap(colors_of_cell.text, colors_of_cell.background);
+        std::swap(colors_of_cell.text_is_set, colors_of_cell.background_is_set);
+    }
     return colors_of_cell;
 }
 

@@ -32,10 +32,13 @@ public:
     void edit(int row);
     int edited_row() const { return edited_row_; }
 
-    // The occurrence's own, else the field's, else the system's.
+    // The occurrence's own, else the field's, else the system's. A colour is set when the occurrence or the field
+    // names it, or when its display attribute gives another than the system's.
     struct CellColors {
         COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
         COLORREF background = GetSysColor(COLOR_WINDOW);
+        bool text_is_set = false;
+        bool background_is_set = false;
     };
     CellColors cell_colors(int row) const;
     void invalidate_cell(int row);
@@ -73,5 +76,8 @@ private:
 
 // Whether the user has just pointed or scrolled, so that the view is to stay where it is.
 bool grid_view_is_users();
+
+// Whether the application keeps the widget sizes of older releases, under which a grid fits its members.
+bool grid_keeps_old_widget_sizes();
 
 }  // namespace kov

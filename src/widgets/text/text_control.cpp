@@ -150,6 +150,20 @@ std::string TextControl::read_line(int line) {
     return text;
 }
 
+std::string TextControl::selected_text() {
+    const TextPosition start = place_of(std::min(anchor_, caret_));
+    const TextPosition end = place_of(std::max(anchor_, caret_));
+    std::string text;
+    for (int line = start.line; line <= end.line; ++line) {
+        const std::string whole = line_text(line);
+        const std::size_t from = line == start.line ? static_cast<std::size_t>(start.character) : 0;
+        const std::size_t to = line == end.line ? static_cast<std::size_t>(end.character) : whole.size();
+        if (line > start.line) text += '\n';
+        if (from < whole.size()) text += whole.substr(from, std::min(to, whole.size()) - std::min(from, to));
+    }
+    return text;
+}
+
 std::string TextControl::line_text(int line) {
     settle();
     return line >= top_ && line - top_ < std::ssize(lines_) ? lines_[line - top_] : read_line(line);

@@ -85,6 +85,10 @@ public:
     TextPosition anchor();
     TextPosition caret();
     bool has_selection() const { return anchor_ != caret_; }
+    // The position under a point of the client area.
+    int position_at(POINT point) { return position_of(hit_test(point)); }
+    // The selected characters, line by line.
+    std::string selected_text();
     void select(int anchor, int caret);
     // Scrolls the caret into view and moves the system's there.
     void place_caret();

@@ -9,6 +9,7 @@
 #include "px/input/queue.h"
 #include "widgets/fields/control.h"
 #include "widgets/fields/placement.h"
+#include "widgets/text/drag_drop.h"
 
 namespace kov {
 namespace {
@@ -53,12 +54,15 @@ public:
     void attach(bool creating) override {
         if (creating) {
             wc_control_set_font(*this, window);
+            wc_drop_target_register(window);
         } else {
             text().set_line_width(px_field_get_length(element()));
         }
         RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE);
         if (px_field_is_right_aligned(element())) put_caret({text().top(), px_field_get_length(element())});
     }
+
+    void release() override { RevokeDragDrop(window); }
 
     int set_text(const FieldText& change) override {
         if (!window || text().is_wrapped()) return px_ok;
@@ -239,6 +243,7 @@ void wc_install_text_fields() {
     mw_handlers().on<replace_text>(PX_OP_FIELD_REPLACE_TEXT);
     mw_handlers().on<get_line_info>(PX_OP_TEXT_LINE_INFO);
     mw_handlers().on<move_lines>(PX_OP_TEXT_MOVE_LINES);
+    wc_install_drag_drop();
     mw_at_stage(ShellStage::register_classes, [] { wc_text_register_class(mw_context().instance); });
 }
 

@@ -117,6 +117,17 @@ TEST_F(DeviceFiles, EveryTagReachesTheDevice) {
     rw_text_data italic{.style = rw_style::italic | rw_style::underline};
     EXPECT_EQ(device->attributes.sequence_for(italic), "<i><u>");
     EXPECT_EQ(device->attributes.all_off(), "</i></u>");
+    // Several text inquiries at once; a number inquiry gives no text.
+    std::string init = "x", reset, position = "x";
+    EXPECT_EQ(rw_device_inquire_list(device, {{DeviceInquiry::init_string, &init},
+                                              {DeviceInquiry::reset_string, &reset},
+                                              {DeviceInquiry::position, &position}}),
+              0);
+    EXPECT_EQ(init, "<init>");
+    EXPECT_EQ(reset, "<reset>");
+    EXPECT_EQ(position, "");
+    EXPECT_EQ(rw_device_inquire_list(nullptr, {{DeviceInquiry::init_string, &init}}), -1);
+    EXPECT_EQ(init, "");
     rw_device_close(device);
 }
 

@@ -1,0 +1,5 @@
+package com.corvane.jni;
+
+public class WSFunctions implements WSFunctionsInterface {
+    public WSFunctions() {}
+}

@@ -1,0 +1,237 @@
+// The native method that calls one exported function with the Java arguments: texts converted through the service
+// entry, the call traced, the function run under the bridge monitor, the result made and traced while the monitor is
+// still held (so that a text the function keeps in a shared buffer is copied before another thread can change it).
+// The compiler checks the Java signature against the function's own.
+#pragma once
+
+#include <jni.h>
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "java/bridge.h"
+#include "java/trace.h"
+#include "runtime/boundary.h"
+
+namespace kov {
+
+// Which service record a native uses: the bridge's own, or the one a module kept when it registered.
+enum class JavaService : int { bridge = 0, database = 1, transactions = 2, reports = 3 };
+inline java_service_rec java_kept_services[4];
+
+inline java_service_rec java_service_of(JavaService service) {
+    if (service == JavaService::bridge) return {java_hook_slot, java_bridge().monitor};
+    return java_kept_services[static_cast<int>(service)];
+}
+
+// A native's name and Java signature in short form: I int, D double, S String, V nothing.
+struct NativeName {
+    char name[48] = {};
+    char shorthand[16] = {};
+};
+
+namespace java_natives {
+
+template <typename T>
+concept Text = std::same_as<T, const char*> || std::same_as<T, char*>;
+
+template <typename T>
+struct Jni;
+template <std::integral T>
+struct Jni<T> {
+    using type = jint;
+    static constexpr char letter = 'I';
+};
+template <std::floating_point T>
+struct Jni<T> {
+    using type = jdouble;
+    static constexpr char letter = 'D';
+};
+template <Text T>
+struct Jni<T> {
+    using type = jstring;
+    static constexpr char letter = 'S';
+};
+
+template <char Letter>
+struct Result;
+template <>
+struct Result<'I'> {
+    using type = jint;
+};
+template <>
+struct Result<'D'> {
+    using type = jdouble;
+};
+template <>
+struct Result<'S'> {
+    using type = jstring;
+};
+template <>
+struct Result<'V'> {
+    using type = void;
+};
+
+constexpr std::size_t length(const char* text) {
+    std::size_t n = 0;
+    while (text[n]) ++n;
+    return n;
+}
+
+constexpr char result_letter(const NativeName& native) { return native.shorthand[length(native.shorthand) - 1]; }
+
+template <typename R, typename... A>
+constexpr bool matches(const NativeName& native) {
+    constexpr char letters[] = {Jni<A>::letter..., '\0'};
+    const char* text = native.shorthand;
+    if (text[0] != '(') return false;
+    std::size_t i = 0;
+    for (; letters[i]; ++i) {
+        if (text[i + 1] != letters[i]) return false;
+    }
+    if (text[i + 1] != ')' || text[i + 3] != '\0') return false;
+    const char result = text[i + 2];
+    if (result == 'V') return true;
+    if constexpr (std::is_void_v<R>) {
+        return false;
+    } else {
+        return Jni<R>::letter == result;
+    }
+}
+
+// The full JNI form of a short signature.
+template <std::size_t Size>
+struct JniSignature {
+    std::array<char, Size> text{};
+};
+constexpr std::size_t jni_length(const NativeName& native) {
+    std::size_t n = 1;
+    for (const char* c = native.shorthand; *c; ++c) n += *c == 'S' ? 18 : 1;
+    return n;
+}
+template <std::size_t Size>
+constexpr JniSignature<Size> jni_signature(const NativeName& native) {
+    JniSignature<Size> out;
+    std::size_t n = 0;
+    for (const char* c = native.shorthand; *c; ++c) {
+        if (*c == 'S') {
+            for (const char s : std::string_view("Ljava/lang/String;")) out.text[n++] = s;
+        } else {
+            out.text[n++] = *c;
+        }
+    }
+    return out;
+}
+
+// One argument as the exported function takes it.
+template <typename A>
+class Argument {
+public:
+    Argument(const java_service_rec&, JNIEnv*, typename Jni<A>::type value) : value_(static_cast<A>(value)) {}
+    A get() const { return value_; }
+    JavaTraceValue traced() const {
+        if constexpr (std::integral<A>) {
+            return JavaTraceValue::of_int(static_cast<int>(value_));
+        } else {
+            return JavaTraceValue::of_real(static_cast<double>(value_));
+        }
+    }
+
+private:
+    A value_;
+};
+
+template <Text A>
+class Argument<A> {
+public:
+    Argument(const java_service_rec& service, JNIEnv* env, jstring value) : entry_(service.entry) {
+        entry_(java_op_string_to_text, &text_, env, value);
+    }
+    Argument(Argument&& other) noexcept : entry_(other.entry_), text_(std::exchange(other.text_, nullptr)) {}
+    Argument(const Argument&) = delete;
+    Argument& operator=(const Argument&) = delete;
+    ~Argument() {
+        if (text_) entry_(java_op_free_text, text_);
+    }
+    A get() const { return text_; }
+    JavaTraceValue traced() const { return JavaTraceValue::of_text(text_); }
+
+private:
+    JavaHook entry_;
+    char* text_ = nullptr;
+};
+
+// A property set to a password is not traced in the clear.
+int secret_argument(const char* name, std::initializer_list<JavaTraceValue> values);
+
+template <JavaService Service, auto Function, NativeName Native>
+struct Export;
+
+template <JavaService Service, typename R, typename... A, R (*Function)(A...), NativeName Native>
+struct Export<Service, Function, Native> {
+    static_assert(matches<R, A...>(Native), "the Java signature differs from the exported function's");
+    static constexpr char result = result_letter(Native);
+    using JavaResult = typename Result<result>::type;
+    static constexpr auto signature = jni_signature<jni_length(Native)>(Native);
+
+    static JavaResult JNICALL call(JNIEnv* env, jclass type, typename Jni<A>::type... values) {
+        if constexpr (std::is_void_v<JavaResult>) {
+            rt_boundary([&] { run(env, type, values...); });
+        } else {
+            return rt_boundary(JavaResult(), [&] { return run(env, type, values...); });
+        }
+    }
+
+    static JavaResult run(JNIEnv* env, jclass, typename Jni<A>::type... values) {
+        const java_service_rec service = java_service_of(Service);
+        if (!service.entry) {
+            if constexpr (std::is_void_v<JavaResult>) {
+                return;
+            } else {
+                return {};
+            }
+        }
+        const std::tuple<Argument<A>...> arguments{Argument<A>(service, env, values)...};
+        if (java_tracing()) {
+            std::apply(
+                [](const Argument<A>&... each) {
+                    const std::initializer_list<JavaTraceValue> traced{each.traced()...};
+                    java_trace_call(Native.name, traced, secret_argument(Native.name, traced));
+                },
+                arguments);
+        }
+        const MonitorHold hold(env, service.monitor);
+        if constexpr (result == 'V') {
+            std::apply([](const Argument<A>&... each) { Function(each.get()...); }, arguments);
+            java_trace_result_none();
+        } else if constexpr (result == 'S') {
+            const char* text =
+                std::apply([](const Argument<A>&... each) { return Function(each.get()...); }, arguments);
+            jstring made = nullptr;
+            service.entry(java_op_string_from_text, &made, env, text);
+            if (java_tracing()) java_trace_result(JavaTraceValue::of_text(text));
+            return made;
+        } else {
+            const auto value =
+                std::apply([](const Argument<A>&... each) { return Function(each.get()...); }, arguments);
+            if constexpr (result == 'D') {
+                java_trace_result(JavaTraceValue::of_real(value));
+            } else {
+                java_trace_result(JavaTraceValue::of_int(static_cast<int>(value)));
+            }
+            return static_cast<JavaResult>(value);
+        }
+    }
+
+    static JNINativeMethod row() {
+        return {const_cast<char*>(Native.name), const_cast<char*>(signature.text.data()),
+                reinterpret_cast<void*>(&call)};
+    }
+};
+
+}  // namespace java_natives
+}  // namespace kov

@@ -1,0 +1,115 @@
+#include "java/object_text.h"
+
+#include <cctype>
+
+#include <kov/messages.h>
+
+#include "com/call_text.h"
+#include "fields/scanning.h"
+#include "runtime/text.h"
+
+namespace kov {
+namespace {
+
+constexpr std::size_t max_part = 255;
+constexpr int code_unreadable = -109;
+constexpr int code_failed = -1;
+constexpr int message_unreadable = 33141;
+constexpr int message_no_comma = 33142;
+
+bool begins_name(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
+bool continues_name(char c) {
+    return begins_name(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '/';
+}
+
+}  // namespace
+
+bool JavaTextReader::fail(int code, int message, std::string_view text) {
+    if (error_.code == 0) error_ = {code, message, std::string(text)};
+    return false;
+}
+
+void JavaTextReader::leading(std::string_view keyword) {
+    cursor_ = rt_skip_blanks(cursor_);
+    if (!keyword.empty() && cursor_.starts_with(keyword)) cursor_ = rt_skip_blanks(cursor_.substr(keyword.size()));
+    if (cursor_.starts_with('(')) {
+        bracketed_ = true;
+        cursor_ = rt_skip_blanks(cursor_.substr(1));
+    }
+}
+
+bool JavaTextReader::quoted_part(std::string& out) {
+    const std::string_view start = cursor_;
+    std::optional<std::string> part = ref_scan_argument(cursor_);
+    if (!part || part->size() > max_part) return fail(code_unreadable, message_unreadable, start);
+    out = std::move(*part);
+    cursor_ = rt_skip_blanks(cursor_);
+    return true;
+}
+
+bool JavaTextReader::object_id(int& out) {
+    const std::string_view start = cursor_;
+    std::string part;
+    if (!quoted_part(part)) return false;
+    std::string_view digits = part;
+    const std::optional<int> id = ref_scan_int(digits);
+    if (!id) return fail(code_unreadable, message_unreadable, start);
+    out = *id;
+    return true;
+}
+
+bool JavaTextReader::comma_after_object() {
+    if (!cursor_.starts_with(',')) return fail(code_unreadable, message_no_comma, cursor_);
+    cursor_ = rt_skip_blanks(cursor_.substr(1));
+    return true;
+}
+
+bool JavaTextReader::at(char c) const { return cursor_.starts_with(c); }
+
+void JavaTextReader::skip(std::size_t count) {
+    cursor_ = rt_skip_blanks(cursor_.substr(std::min(count, cursor_.size())));
+}
+
+bool JavaTextReader::arguments(bool objects_allowed, std::vector<JavaArgument>& out, char end) {
+    if (!cursor_.starts_with(',')) return true;
+    cursor_ = rt_skip_blanks(cursor_.substr(1));
+    CalcTypes wanted{CalcType::string, CalcType::reference};
+    if (objects_allowed) wanted.set(CalcType::java_object);
+    while (true) {
+        const std::string_view start = cursor_;
+        JavaArgument argument;
+        if (com_eval_arg(argument.value, wanted, cursor_)) return fail(code_unreadable, message_unreadable, start);
+        argument.source = std::string(start.substr(0, start.size() - cursor_.size()));
+        if (argument.value.type == CalcType::reference && argument.value.reference) {
+            argument.reference = ref_from_parse(*argument.value.reference);
+            if (!argument.reference) return fail(code_unreadable, SM_FNUM, argument.source);
+        } else if (!argument.value.is_text() && !(objects_allowed && argument.value.type == CalcType::java_object)) {
+            return fail(code_unreadable, SM_FNUM, argument.source);
+        }
+        out.push_back(std::move(argument));
+        if (!cursor_.starts_with(',')) break;
+        cursor_ = rt_skip_blanks(cursor_.substr(1));
+    }
+    if (end != 0 && !cursor_.starts_with(end)) return true;
+    return true;
+}
+
+bool JavaTextReader::end() {
+    if (bracketed_) {
+        if (!cursor_.starts_with(')')) return fail(code_failed, SM_MISSPARENS, cursor_);
+        cursor_ = rt_skip_blanks(cursor_.substr(1));
+    }
+    if (!rt_skip_blanks(cursor_).empty()) return fail(code_failed, SM_EXCESS, cursor_);
+    return true;
+}
+
+std::optional<JavaName> java_read_name(std::string_view part) {
+    if (part.empty() || !begins_name(part.front())) return std::nullopt;
+    std::size_t length = 1;
+    while (length < part.size() && continues_name(part[length])) ++length;
+    JavaName name{std::string(part.substr(0, length)), std::string(rt_skip_blanks(part.substr(length)))};
+    for (char& c : name.name) c = c == '/' ? '.' : c;
+    return name;
+}
+
+}  // namespace kov

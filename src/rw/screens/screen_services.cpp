@@ -1,0 +1,114 @@
+#include "rw/screens/screen_services.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <kov/dialogue.h>
+#include <kov/keys.h>
+#include <kov/screens.h>
+#include <kov/status_line.h>
+
+#include "kpl/functions/registry.h"
+#include "objects/screen.h"
+#include "runtime/display_hook.h"
+#include "runtime/run_mode.h"
+#include "runtime/scope_guard.h"
+#include "screen/dialogue/control_strings.h"
+#include "screen/objects/line_styles.h"
+
+namespace kov {
+namespace {
+
+constexpr auto line_style_item = static_cast<ItemCode>(88);
+// What the idle timer of the pending-key loop pushes back when the user has left the keyboard alone.
+constexpr int idle_key = APP20;
+
+int open_by_mode(std::string_view name, int32_t flags) {
+    const std::string file(name);
+    switch (flags & rw_open_flag::how_mask) {
+        case rw_open_flag::read_file: return sm_r_window(file.c_str(), 0, 0);
+        case rw_open_flag::select_window: return sm_n_wselect(file.c_str()) == -1 ? -1 : 0;
+        default: return -1;
+    }
+}
+
+// A hidden report screen draws its boxes in the styles their items name.
+void apply_line_styles(screen_rec& screen) {
+    for (const auto& box : screen.boxes) {
+        if (box->has(BoxFlag::full_width)) continue;
+        const std::string_view name = box->items.text(line_style_item);
+        if (name.empty()) continue;
+        if (const std::optional<LineStyle> style = scr_line_style_code(name))
+            box->line_style = static_cast<std::uint8_t>(*style);
+    }
+}
+
+bool pending_key_flag = false;
+
+int pending_timer(int) {
+    if (!pending_key_flag && sm_keyhit(1) == 0) {
+        sm_ungetkey(idle_key);
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int rw_screen_open(std::string_view name, int32_t flags) {
+    const bool notices = (flags & (rw_open_flag::select_window | rw_open_flag::no_notice)) == 0;
+    if (notices) send_notice(PX_EV_SUPPRESS_NEXT, 0);
+    const int result = open_by_mode(name, flags);
+    if (notices) send_notice(PX_EV_SUPPRESS_NEXT, 1);
+    if (result != 0 || !current_screen) return result != 0 ? result : -1;
+    screen_rec& screen = *current_screen;
+    if (flags & rw_open_flag::centred) send_notice(PX_EV_FORM_CENTRE, 0, &screen);
+    if (rt_busy_flags.empty() && !(flags & rw_open_flag::shown)) {
+        screen.flags.set(ScreenFlag::window_hidden);
+        apply_line_styles(screen);
+    }
+    return 0;
+}
+
+void rw_screen_close(int32_t) { sm_close_screen(); }
+
+int rw_pending_keys(int interval) {
+    if (!display_hook) sm_flush();
+    if (sm_keyhit(0) == 0) return 0;
+    const Flags<BusyFlag> busy = std::exchange(rt_busy_flags, {});
+    const int old_close = sm_keyoption(CLWIN, KEY_XLATE, CLWIN);
+    const int old_exit = sm_keyoption(EXIT, KEY_XLATE, EXIT);
+    const std::vector<installed_function_rec> timers(installed_functions(HookKind::idle_timer).begin(),
+                                                     installed_functions(HookKind::idle_timer).end());
+    static constexpr char timer_name[] = "t";
+    const installed_function_rec timer =
+        hook_row(timer_name, pending_timer, static_cast<std::uint8_t>(std::clamp(interval, 1, 255)));
+    replace_functions(HookKind::idle_timer, std::span(&timer, 1));
+    const ScopeExit restore([&] {
+        replace_functions(HookKind::idle_timer, timers);
+        if (old_close >= 0) sm_keyoption(CLWIN, KEY_XLATE, old_close);
+        if (old_exit >= 0) sm_keyoption(EXIT, KEY_XLATE, old_exit);
+        rt_busy_flags = busy;
+        pending_key_flag = false;
+    });
+    const int windows = sm_wcount();
+    int key = 0;
+    for (;;) {
+        pending_key_flag = sm_wcount() > windows;
+        key = sm_getkey();
+        const char* bound = sm_getjctrl(key, 0);
+        if (!bound || !*bound) bound = sm_getjctrl(key, 1);
+        if (bound && *bound) {
+            app_run_control_string(std::string(bound));
+        } else if (key == CLWIN || key == EXIT) {
+            rw_screen_close(0);
+        } else {
+            break;
+        }
+        if (sm_wcount() < windows) break;
+    }
+    return key;
+}
+
+}  // namespace kov

@@ -1,0 +1,30 @@
+// How the report writer opens and closes its screens as windows, and lets the user act on open windows while a
+// report runs.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace kov {
+
+namespace rw_open_flag {
+inline constexpr int32_t read_file = 0x0;      // read the screen file of that name
+inline constexpr int32_t select_window = 0x2;  // select the open window of that name; sends no notices
+inline constexpr int32_t how_mask = 0x3;
+inline constexpr int32_t shown = 0x100;       // the screen is not hidden
+inline constexpr int32_t no_notice = 0x200;   // no notice before and after the opening
+inline constexpr int32_t without_tm = 0x400;  // the transaction manager's hook rests meanwhile
+inline constexpr int32_t centred = 0x4000;    // the window is centred once open
+}  // namespace rw_open_flag
+
+// 0 when the screen is open and current. A hidden screen keeps its boxes' named line styles.
+int rw_screen_open(std::string_view name, int32_t flags);
+// Closes the current screen.
+void rw_screen_close(int32_t flags);
+
+// Lets the user act on the open windows when keys are waiting: their control strings run, CLWIN and EXIT close
+// the current window, any other key ends it, as does a pause of `interval` tenths of a second. The last key read,
+// or 0 when none was waiting.
+int rw_pending_keys(int interval);
+
+}  // namespace kov

@@ -1,0 +1,856 @@
+#include "rw_windows/printer_driver.h"
+
+#include <windows.h>
+
+#include <commdlg.h>
+#include <winspool.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <kov/properties.h>
+#include <kov/report.h>
+
+#include "mswin/context.h"
+#include "mswin/gdi/modal_guard.h"
+#include "mswin/pictures/picture.h"
+#include "objects/color_map.h"
+#include "runtime/files.h"
+#include "rw/drivers/driver.h"
+#include "rw/errors/errors.h"
+#include "rw/gui_hooks.h"
+#include "rw/output/device.h"
+#include "rw/output/item_geometry.h"
+#include "rw/output/raise.h"
+#include "rw/pictures/pictures.h"
+#include "rw/viewer/device_mode.h"
+#include "rw/viewer/print_settings.h"
+
+namespace kov {
+namespace {
+
+constexpr const char* default_document_name = "Thalven Report Output";
+constexpr const char* progress_label = "Windows";
+constexpr const char* file_port = "FILE";
+constexpr size_t printer_name_length = 80;
+constexpr size_t face_name_length = 31;
+constexpr int placeable_header = 22;
+constexpr int32_t largest_metafile_extent = 32767;
+constexpr COLORREF black = RGB(0, 0, 0);
+constexpr COLORREF white = RGB(255, 255, 255);
+
+// The printer settings kept between print jobs: the printer names and the device mode, global blocks.
+struct PrinterHandles {
+    HGLOBAL names = nullptr;
+    HGLOBAL mode = nullptr;
+};
+
+struct FontEntry {
+    LOGFONTA description{};
+    HFONT font = nullptr;
+};
+
+struct MswState : rw_driver_state {
+    ~MswState() override { release(); }
+
+    void release() {
+        for (FontEntry& entry : fonts)
+            if (entry.font) DeleteObject(entry.font);
+        fonts.clear();
+        if (shares_parent) return;
+        if (dc) DeleteDC(dc);
+        dc = nullptr;
+        if (mode) GlobalFree(mode);
+        if (names) GlobalFree(names);
+        mode = names = nullptr;
+    }
+
+    rw_device_rec* device = nullptr;
+    HDC dc = nullptr;
+    HGLOBAL mode = nullptr;
+    HGLOBAL names = nullptr;
+    bool shares_parent = false;
+    MswState* parent = nullptr;
+    double origin_x = 0;
+    double origin_y = 0;
+    rw_placement placement;
+    std::vector<rw_item_ptr> waiting;  // the items the placement still points at
+    double scale_x = 1;
+    double scale_y = 1;
+    rw_page_spec layout;
+    std::string output;
+    std::string document_output;
+    bool document_pending = false;
+    bool page_open = false;
+    bool document_started = false;
+    bool colour_allowed = true;
+    bool clipboard = false;
+    std::vector<FontEntry> fonts;
+};
+
+// ---- Device modes and global blocks
+
+rw_device_mode read_mode(const DEVMODEA& dm) {
+    rw_device_mode mode;
+    mode.fields = dm.dmFields;
+    mode.orientation = dm.dmOrientation;
+    mode.paper_size = dm.dmPaperSize;
+    mode.paper_length = dm.dmPaperLength;
+    mode.paper_width = dm.dmPaperWidth;
+    mode.copies = dm.dmCopies;
+    mode.default_source = dm.dmDefaultSource;
+    mode.duplex = dm.dmDuplex;
+    return mode;
+}
+
+void write_mode(const rw_device_mode& mode, DEVMODEA& dm) {
+    dm.dmFields = mode.fields;
+    dm.dmOrientation = mode.orientation;
+    dm.dmPaperSize = mode.paper_size;
+    dm.dmPaperLength = mode.paper_length;
+    dm.dmPaperWidth = mode.paper_width;
+    dm.dmCopies = mode.copies;
+    dm.dmDefaultSource = mode.default_source;
+    dm.dmDuplex = mode.duplex;
+}
+
+// Locks a global block for the scope.
+template <typename Type>
+class Locked {
+public:
+    explicit Locked(HGLOBAL block) : block_(block), data_(block ? static_cast<Type*>(GlobalLock(block)) : nullptr) {}
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+    ~Locked() {
+        if (data_) GlobalUnlock(block_);
+    }
+    Type* get() const { return data_; }
+    Type* operator->() const { return data_; }
+    explicit operator bool() const { return data_ != nullptr; }
+
+private:
+    HGLOBAL block_;
+    Type* data_;
+};
+
+HGLOBAL copy_block(HGLOBAL block) {
+    if (!block) return nullptr;
+    const SIZE_T size = GlobalSize(block);
+    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!copy) return nullptr;
+    Locked<char> from(block);
+    Locked<char> to(copy);
+    if (!from || !to) {
+        GlobalFree(copy);
+        return nullptr;
+    }
+    std::memcpy(to.get(), from.get(), size);
+    return copy;
+}
+
+struct Names {
+    std::string driver;
+    std::string device;
+    std::string port;
+};
+
+Names names_of(HGLOBAL block) {
+    Names names;
+    Locked<DEVNAMES> data(block);
+    if (!data) return names;
+    const char* base = reinterpret_cast<const char*>(data.get());
+    names.driver = base + data->wDriverOffset;
+    names.device = base + data->wDeviceOffset;
+    names.port = base + data->wOutputOffset;
+    return names;
+}
+
+// ---- Fonts and drawing
+
+int32_t device_x(const MswState& state, int32_t twips) {
+    return static_cast<int32_t>(std::trunc(twips * state.scale_x + state.origin_x));
+}
+int32_t device_y(const MswState& state, int32_t twips) {
+    return static_cast<int32_t>(std::trunc(twips * state.scale_y + state.origin_y));
+}
+
+int charset_for(HDC dc, const std::string& face) {
+    const int wanted = rw_charset_of_code_page(GetACP());
+    LOGFONTA probe{};
+    probe.lfCharSet = DEFAULT_CHARSET;
+    std::strncpy(probe.lfFaceName, face.c_str(), face_name_length);
+    struct Search {
+        int wanted;
+        bool found = false;
+    } search{wanted};
+    EnumFontFamiliesExA(
+        dc, &probe,
+        [](const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM data) -> int {
+            auto* search = reinterpret_cast<Search*>(data);
+            if (font->lfCharSet != search->wanted) return 1;
+            search->found = true;
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&search), 0);
+    return search.found ? wanted : DEFAULT_CHARSET;
+}
+
+// The font of a text, made once for each face, size and style on this device.
+HFONT font_for(MswState& state, HDC measuring, const rw_text_data& text) {
+    const LONG height = -static_cast<LONG>(std::trunc(text.height * state.scale_y + 0.5));
+    const LONG weight = (text.style & rw_style::weight_mask) == rw_style::bold ? FW_BOLD : FW_DONTCARE;
+    const BYTE italic = (text.style & rw_style::slant_mask) == rw_style::italic;
+    const BYTE underline = (text.style & rw_style::underline_mask) == rw_style::underline;
+    std::optional<BYTE> charset;
+    for (const FontEntry& entry : state.fonts) {
+        const bool same_face = text.font.empty() || text.font == entry.description.lfFaceName;
+        if (!same_face || !entry.font) continue;
+        if (entry.description.lfHeight == height && entry.description.lfWeight == weight &&
+            entry.description.lfItalic == italic && entry.description.lfUnderline == underline)
+            return entry.font;
+        charset = entry.description.lfCharSet;
+    }
+    FontEntry entry;
+    entry.description.lfHeight = height;
+    entry.description.lfWeight = weight;
+    entry.description.lfItalic = italic;
+    entry.description.lfUnderline = underline;
+    entry.description.lfCharSet = charset ? *charset : static_cast<BYTE>(charset_for(measuring, text.font));
+    entry.description.lfQuality = PROOF_QUALITY;
+    std::strncpy(entry.description.lfFaceName, text.font.c_str(), face_name_length);
+    entry.font = CreateFontIndirectA(&entry.description);
+    state.fonts.insert(state.fonts.begin(), entry);
+    return entry.font;
+}
+
+RECT item_rectangle(const MswState& state, const rw_output_item& item, int32_t y) {
+    const rw_rect r = rw_item_rect(item);
+    const LONG left = device_x(state, r.x);
+    const LONG top = device_y(state, y + r.y);
+    return {left, top, left + static_cast<LONG>(r.width * state.scale_x),
+            top + static_cast<LONG>(r.height * state.scale_y)};
+}
+
+// A copy that outlives the driver call, for a text the placement draws later.
+rw_item_ptr clone(const rw_output_item& item) {
+    auto copy = std::make_unique<rw_output_item>();
+    copy->flags = item.flags;
+    copy->placement = item.placement;
+    copy->column = item.column;
+    copy->column_shift = item.column_shift;
+    copy->width_chars = item.width_chars;
+    copy->printed_width = item.printed_width;
+    copy->char_width = item.char_width;
+    copy->line_height = item.line_height;
+    copy->x = item.x;
+    copy->y = item.y;
+    copy->width = item.width;
+    copy->height = item.height;
+    copy->data = item.data;
+    if (item.web) copy->web = std::make_unique<rw_web_data_rec>(*item.web);
+    return copy;
+}
+
+// Draws one placed text in its own font and colours.
+bool draw_text(MswState& state, const rw_output_item& item, int32_t x, int32_t y) {
+    const rw_text_data* text = item.text();
+    if (!text) return true;
+    HFONT font = font_for(state, state.dc, *text);
+    const HGDIOBJ previous = SelectObject(state.dc, font);
+    bool coloured = false;
+    bool filled = false;
+    if (state.colour_allowed && item.web) {
+        const rw_colour& fore = item.web->foreground;
+        const rw_colour& back = item.web->background;
+        if (fore.set && RGB(fore.red, fore.green, fore.blue) != black) {
+            SetTextColor(state.dc, RGB(fore.red, fore.green, fore.blue));
+            coloured = true;
+        }
+        if (back.set && RGB(back.red, back.green, back.blue) != white) {
+            const COLORREF colour = RGB(back.red, back.green, back.blue);
+            SetBkMode(state.dc, OPAQUE);
+            SetBkColor(state.dc, colour);
+            filled = true;
+            if (sm_prop_get_int(sm_prop_id_app(), PR_RW_REPORT_BGCOLOR_EMPTY) == 1) {
+                const RECT area = item_rectangle(state, item, y - rw_item_rect(item).y);
+                HBRUSH brush = CreateSolidBrush(colour);
+                FillRect(state.dc, &area, brush);
+                DeleteObject(brush);
+            }
+        }
+    }
+    const int length = std::min<int>(static_cast<int>(text->text.size()), std::max(item.printed_width, 0));
+    const bool drawn = TextOutA(state.dc, device_x(state, x), device_y(state, y), text->text.c_str(), length) != 0;
+    SelectObject(state.dc, previous);
+    if (coloured) SetTextColor(state.dc, black);
+    if (filled) {
+        SetBkMode(state.dc, TRANSPARENT);
+        SetBkColor(state.dc, white);
+    }
+    return drawn;
+}
+
+bool text_object(MswState& state, const rw_output_item& item, int32_t y) {
+    const rw_text_data* text = item.text();
+    if (!text) return true;
+    // The clipboard's page has no printer to measure on: the display measures, in twips.
+    HDC measuring = state.dc;
+    HDC screen = nullptr;
+    if (!state.mode) {
+        screen = GetDC(nullptr);
+        SetMapMode(screen, MM_TWIPS);
+        measuring = screen;
+    }
+    const HGDIOBJ previous = SelectObject(measuring, font_for(state, measuring, *text));
+    SIZE extent{};
+    const int length = std::min<int>(static_cast<int>(text->text.size()), std::max(item.printed_width, 0));
+    GetTextExtentPoint32A(measuring, text->text.c_str(), length, &extent);
+    SelectObject(measuring, previous);
+    if (screen) ReleaseDC(nullptr, screen);
+    const int32_t width = static_cast<int32_t>(screen ? extent.cx : extent.cx / state.scale_x);
+
+    state.waiting.push_back(clone(item));
+    bool drawn = true;
+    state.placement.place(*state.waiting.back(), y, width,
+                          [&](const rw_output_item& placed, int32_t x, int32_t line_y) {
+                              drawn = draw_text(state, placed, x, line_y + rw_item_rect(placed).y) && drawn;
+                          });
+    return drawn;
+}
+
+bool flush_placement(MswState& state) {
+    bool drawn = true;
+    state.placement.finish([&](const rw_output_item& placed, int32_t x, int32_t line_y) {
+        drawn = draw_text(state, placed, x, line_y + rw_item_rect(placed).y) && drawn;
+    });
+    state.placement = {};
+    state.waiting.clear();
+    return drawn;
+}
+
+void line_object(MswState& state, const rw_output_item& item, int32_t y) {
+    rw_item_borders(item, y, [&](int32_t x, int32_t top, int32_t length, bool horizontal) {
+        MoveToEx(state.dc, device_x(state, x), device_y(state, top), nullptr);
+        if (horizontal)
+            LineTo(state.dc, device_x(state, x + length), device_y(state, top));
+        else
+            LineTo(state.dc, device_x(state, x), device_y(state, top + length));
+    });
+}
+
+void picture_object(MswState& state, const rw_output_item& item, int32_t y) {
+    const rw_picture_data* data = item.picture();
+    if (!data || !data->picture || !(data->picture->flags & rw_picture_flag::windows) || !data->picture->gui_picture)
+        return;
+    mw_picture_draw(state.dc, nullptr, item_rectangle(state, item, y),
+                    *static_cast<const picture_rec*>(data->picture->gui_picture));
+}
+
+int32_t le16(const std::string& bytes, size_t at) {
+    return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+}
+
+void graph_object(MswState& state, const rw_output_item& item, int32_t y) {
+    const rw_file_data* file = item.file();
+    if (!file || file->name.empty()) return;
+    const std::string exported = rw_graph_export(file->name, 1);
+    if (exported.empty()) return;
+    const std::optional<std::string> bytes = read_file(exported);
+    remove_file(exported);
+    if (!bytes || bytes->size() <= placeable_header) return;
+    const int32_t left = le16(*bytes, 6), top = le16(*bytes, 8), right = le16(*bytes, 10), bottom = le16(*bytes, 12);
+    const int32_t per_inch = le16(*bytes, 14);
+    int32_t cx = right - left;
+    int32_t cy = bottom - top;
+    if (cx <= 0) cx = per_inch * 256;
+    if (cy <= 0) cy = per_inch * 192;
+    HMETAFILE metafile = SetMetaFileBitsEx(static_cast<UINT>(bytes->size() - placeable_header),
+                                           reinterpret_cast<const BYTE*>(bytes->data() + placeable_header));
+    if (!metafile) return;
+    const RECT area = item_rectangle(state, item, y);
+    const int saved = SaveDC(state.dc);
+    SetMapMode(state.dc, MM_ANISOTROPIC);
+    if (state.mode) {
+        SetWindowOrgEx(state.dc, 0, 0, nullptr);
+        SetWindowExtEx(state.dc, cx, cy, nullptr);
+        SetViewportOrgEx(state.dc, area.left, area.top, nullptr);
+        SetViewportExtEx(state.dc, area.right - area.left, area.bottom - area.top, nullptr);
+    } else {
+        const LONG w = area.right - area.left;
+        const LONG h = area.bottom - area.top;
+        if (w > 0 && h > 0) {
+            SetWindowOrgEx(state.dc, -area.left * cx / w, -area.top * cy / h, nullptr);
+            SetWindowExtEx(state.dc, cx, cy, nullptr);
+            const int32_t pw = std::max(state.layout.printable_width(), 1);
+            const int32_t ph = std::max(state.layout.printable_length(), 1);
+            ScaleViewportExtEx(state.dc, w, pw, h, ph, nullptr);
+        }
+    }
+    PlayMetaFile(state.dc, metafile);
+    RestoreDC(state.dc, saved);
+    DeleteMetaFile(metafile);
+}
+
+// ---- Choosing the printer
+
+void fill_layout_defaults(MswState& state) {
+    auto& layout = const_cast<rw_page_spec&>(rw_device_layout(state.device));
+    rw_device_mode mode;
+    if (Locked<DEVMODEA> dm(state.mode); dm) mode = read_mode(*dm.get());
+    rw_layout_defaults_from(layout, mode);
+    state.scale_x = GetDeviceCaps(state.dc, LOGPIXELSX) / 1440.0f;
+    state.scale_y = GetDeviceCaps(state.dc, LOGPIXELSY) / 1440.0f;
+    state.origin_x = GetDeviceCaps(state.dc, LOGPIXELSX) / 8;
+    state.origin_y = GetDeviceCaps(state.dc, LOGPIXELSY) / 8;
+}
+
+// Puts copies, the paper bin and the page into the device mode; true when any of it changed.
+bool apply_settings(MswState& state, std::string_view printer) {
+    Locked<DEVMODEA> dm(state.mode);
+    if (!dm) return false;
+    rw_device_mode mode = read_mode(*dm.get());
+    bool changed = false;
+    const int copies = rw_device_number(state.device, DeviceInquiry::copies);
+    if (copies > 1 && copies != mode.copies) {
+        mode.copies = static_cast<int16_t>(copies);
+        mode.fields |= rw_dm_field::copies;
+        changed = true;
+    }
+    const std::string& source = rw_device_text(state.device, DeviceInquiry::paper_source);
+    if (!source.empty() && !printer.empty()) {
+        const std::string name(printer);
+        const Names names = names_of(state.names);
+        const std::string port = names.port;
+        const int count = DeviceCapabilitiesA(name.c_str(), port.c_str(), DC_BINS, nullptr, nullptr);
+        if (count > 0) {
+            std::vector<WORD> bins(static_cast<size_t>(count));
+            std::vector<char> texts(static_cast<size_t>(count) * 24 + 1);
+            DeviceCapabilitiesA(name.c_str(), port.c_str(), DC_BINS, reinterpret_cast<LPSTR>(bins.data()), nullptr);
+            DeviceCapabilitiesA(name.c_str(), port.c_str(), DC_BINNAMES, texts.data(), nullptr);
+            std::vector<std::string> bin_names;
+            for (int i = 0; i < count; ++i)
+                bin_names.emplace_back(texts.data() + i * 24, strnlen(texts.data() + i * 24, 24));
+            if (const std::optional<size_t> bin = rw_paper_bin(bin_names, source);
+                bin && mode.default_source != static_cast<int16_t>(bins[*bin])) {
+                mode.default_source = static_cast<int16_t>(bins[*bin]);
+                mode.fields |= rw_dm_field::default_source;
+                changed = true;
+            }
+        }
+    }
+    rw_page_spec layout = rw_device_layout(state.device);
+    rw_layout_to_twips(layout, 144, 240);
+    if (rw_layout_to_device_mode(layout, mode) != 0) changed = true;
+    write_mode(mode, *dm.get());
+    return changed;
+}
+
+void recreate_dc(MswState& state, HGLOBAL kept_names) {
+    Locked<DEVMODEA> dm(state.mode);
+    HGLOBAL names_block = state.names ? state.names : kept_names;
+    if (names_block) {
+        const Names names = names_of(names_block);
+        if (HDC fresh = CreateDCA(names.driver.c_str(), names.device.c_str(), nullptr, dm.get())) {
+            DeleteDC(state.dc);
+            state.dc = fresh;
+        }
+    } else if (dm) {
+        ResetDCA(state.dc, dm.get());
+    }
+}
+
+bool from_kept_handles(MswState& state, const PrinterHandles& handles) {
+    const Names names = names_of(handles.names);
+    Locked<DEVMODEA> dm(handles.mode);
+    state.dc = CreateDCA(names.driver.c_str(), names.device.c_str(), nullptr, dm.get());
+    state.document_output = state.output.empty() ? names.port : state.output;
+    state.names = copy_block(handles.names);
+    state.mode = copy_block(handles.mode);
+    return state.dc != nullptr;
+}
+
+// The printer the profile names; false after message 85 when it cannot be opened.
+bool from_printer_name(MswState& state, const std::string& given) {
+    char entry[printer_name_length + 1] = {};
+    GetProfileStringA("devices", given.c_str(), "?", entry, sizeof entry);
+    const std::string value = entry;
+    const bool found = value != "?";
+    if (found) {
+        const size_t comma = value.find(',');
+        const std::string driver = value.substr(0, comma);
+        std::string port = comma == std::string::npos ? std::string() : value.substr(comma + 1);
+        port = port.substr(0, port.find(':'));
+        if (!(state.output.empty() && port == file_port)) {
+            state.dc = CreateDCA(driver.c_str(), given.c_str(), nullptr, nullptr);
+            if (!state.output.empty())
+                state.document_output = state.output;
+            else
+                state.document_output = value.substr(comma == std::string::npos ? value.size() : comma + 1);
+        }
+    }
+    HANDLE printer = nullptr;
+    std::string name = found ? given : std::string();
+    if (!OpenPrinterA(name.data(), &printer, nullptr)) {
+        const std::string shown = "Printer: " + (name.empty() ? given : name).substr(0, printer_name_length);
+        rw_error_arg_text(ErrorSlot::extra, shown);
+        rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_open_printer));
+        if (state.dc) DeleteDC(state.dc);
+        state.dc = nullptr;
+        return false;
+    }
+    const LONG size = DocumentPropertiesA(nullptr, printer, name.data(), nullptr, nullptr, 0);
+    if (size > 0) {
+        if (HGLOBAL block = GlobalAlloc(GHND, static_cast<SIZE_T>(size))) {
+            Locked<DEVMODEA> dm(block);
+            if (dm && DocumentPropertiesA(nullptr, printer, name.data(), dm.get(), nullptr, DM_OUT_BUFFER) >= 0)
+                state.mode = block;
+            else
+                GlobalFree(block);
+        }
+    }
+    ClosePrinter(printer);
+    return true;
+}
+
+bool from_dialog(MswState& state, bool defaults) {
+    PRINTDLGA dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE;
+    if (defaults) dialog.Flags |= PD_RETURNDEFAULT;
+    dialog.nCopies = 1;
+    BOOL chosen = FALSE;
+    {
+        const ModalGuard guard;
+        dialog.hwndOwner = guard.owner();
+        chosen = PrintDlgA(&dialog);
+    }
+    if (chosen) {
+        state.dc = dialog.hDC;
+        state.mode = dialog.hDevMode;
+        state.names = dialog.hDevNames;
+        if (defaults && !state.output.empty()) state.document_output = state.output;
+    }
+    if (!state.dc && !state.output.empty())
+        rw_output_raise(rw_error(ErrorContext::file, RwMessage::no_default_printer));
+    return state.dc != nullptr;
+}
+
+int open_printer(rw_device_rec* device, void* argument) {
+    auto state = std::make_unique<MswState>();
+    state->device = device;
+    state->output = rw_device_text(device, DeviceInquiry::output);
+    const std::string printer = rw_device_text(device, DeviceInquiry::printer);
+    const std::string& spool = rw_device_text(device, DeviceInquiry::spool);
+    state->parent = dynamic_cast<MswState*>(rw_device_parent_driver_state(device));
+    state->colour_allowed = rw_device_number(device, DeviceInquiry::no_colour) != 1;
+    if (state->output.empty()) state->output = spool;
+
+    if (state->parent && state->output.empty()) {
+        MswState& parent = *state->parent;
+        state->shares_parent = true;
+        state->dc = parent.dc;
+        state->mode = parent.mode;
+        state->names = parent.names;
+        state->document_output = parent.document_output;
+        state->document_pending = parent.document_pending;
+        state->document_started = parent.document_started;
+        if (state->dc) fill_layout_defaults(*state);
+    } else {
+        // The settings kept from the print dialogs serve a job that names no printer of its own.
+        const auto* kept = static_cast<const PrinterHandles*>(rw_print_settings.device_data);
+        if (kept && printer.empty() && kept->names && kept->mode) {
+            from_kept_handles(*state, *kept);
+        } else if (!printer.empty() && printer.front() != '?' && printer.front() != '!') {
+            from_printer_name(*state, printer);
+        } else {
+            from_dialog(*state, !state->output.empty() || (!printer.empty() && printer.front() == '!'));
+        }
+        if (state->dc) {
+            fill_layout_defaults(*state);
+            if (apply_settings(*state, printer.empty() || printer.front() == '!' || printer.front() == '?'
+                                           ? names_of(state->names).device
+                                           : printer))
+                recreate_dc(*state, kept ? kept->names : nullptr);
+            SetBkMode(state->dc, TRANSPARENT);
+            state->document_pending = true;
+        }
+    }
+    if (!state->dc) return 1;
+    *static_cast<std::unique_ptr<rw_driver_state>*>(argument) = std::move(state);
+    return 0;
+}
+
+int page_start(MswState& state, const rw_page_spec& layout) {
+    if (state.document_pending) {
+        state.document_pending = false;
+        const std::string& title = rw_device_text(state.device, DeviceInquiry::title);
+        DOCINFOA info{};
+        info.cbSize = sizeof info;
+        info.lpszDocName = title.empty() ? default_document_name : title.c_str();
+        info.lpszOutput = state.document_output.empty() ? nullptr : state.document_output.c_str();
+        if (StartDocA(state.dc, &info) <= 0) {
+            if (!state.shares_parent) DeleteDC(state.dc);
+            state.dc = nullptr;
+            return -1;
+        }
+        state.document_started = true;
+    }
+    state.layout = layout;
+    if (Locked<DEVMODEA> dm(state.mode); dm) {
+        rw_device_mode mode = read_mode(*dm.get());
+        const uint32_t changed = rw_layout_to_device_mode(layout, mode);
+        write_mode(mode, *dm.get());
+        if (changed) {
+            // Each page may have its own paper, orientation and duplex: the device hears only what changed.
+            DEVMODEA* reset = dm.get();
+            const DWORD fields = reset->dmFields;
+            reset->dmFields = changed;
+            ResetDCA(state.dc, reset);
+            reset->dmFields = fields;
+        }
+    }
+    state.scale_x = GetDeviceCaps(state.dc, LOGPIXELSX) / 1440.0f;
+    state.scale_y = GetDeviceCaps(state.dc, LOGPIXELSY) / 1440.0f;
+    state.origin_x = std::trunc(std::max(layout.left, 0) * state.scale_x);
+    state.origin_y = std::trunc(std::max(layout.top, 0) * state.scale_y);
+    if (StartPage(state.dc) <= 0) return 1;
+    state.page_open = true;
+    return 0;
+}
+
+int page_end(MswState& state) {
+    if (!state.dc || !state.page_open) return 0;
+    state.page_open = false;
+    return EndPage(state.dc) <= 0 ? 1 : 0;
+}
+
+int close_printer(void* argument) {
+    auto& slot = *static_cast<std::unique_ptr<rw_driver_state>*>(argument);
+    auto* state = dynamic_cast<MswState*>(slot.get());
+    if (!state) return 0;
+    if (state->shares_parent && state->parent) {
+        state->parent->document_output = state->document_output;
+        state->parent->document_pending = state->document_pending;
+        state->parent->document_started = state->document_started;
+        slot.reset();
+        return 0;
+    }
+    bool failed = false;
+    if (state->dc) {
+        if (state->page_open && EndPage(state->dc) <= 0) failed = true;
+        if (state->document_started && EndDoc(state->dc) <= 0) failed = true;
+    }
+    slot.reset();
+    return failed ? 1 : 0;
+}
+
+int object(MswState& state, rw_output_item& item) {
+    if (!state.dc) return 1;
+    const int32_t y = rw_device_number(state.device, DeviceInquiry::position);
+    bool drawn = true;
+    switch (item.kind()) {
+        case rw_item_flag::box: line_object(state, item, y); break;
+        case rw_item_flag::text:
+            if (!item.has(rw_item_flag::continuation)) drawn = text_object(state, item, y);
+            break;
+        case rw_item_flag::picture: picture_object(state, item, y); break;
+        default: graph_object(state, item, y); break;
+    }
+    if (!drawn) return 1;
+    return rw_device_preview_poll(state.device, progress_label);
+}
+
+// ---- The print dialogs of the viewer
+
+PrinterHandles* handles_of(rw_print_request_rec& request) { return static_cast<PrinterHandles*>(request.settings); }
+
+int release_settings(rw_print_request_rec& request) {
+    if (PrinterHandles* handles = handles_of(request)) {
+        if (handles->names) GlobalFree(handles->names);
+        if (handles->mode) GlobalFree(handles->mode);
+        delete handles;
+    }
+    request.settings = nullptr;
+    return 0;
+}
+
+int print_dialog(rw_print_request_rec& request) {
+    PRINTDLGA dialog{};
+    dialog.lStructSize = sizeof dialog;
+    PrinterHandles* handles = handles_of(request);
+    if (handles) {
+        dialog.hDevMode = handles->mode;
+        dialog.hDevNames = handles->names;
+    }
+    dialog.nMinPage = 1;
+    dialog.nMaxPage = static_cast<WORD>(request.max_page > 0 ? request.max_page : 1);
+    dialog.nFromPage = static_cast<WORD>(std::min<int>(request.from_page > 0 ? request.from_page : 1, dialog.nMaxPage));
+    dialog.nToPage = static_cast<WORD>(
+        request.to_page > dialog.nFromPage ? std::min<int>(request.to_page, dialog.nMaxPage) : dialog.nFromPage);
+    dialog.nCopies = 1;
+    dialog.Flags = PD_USEDEVMODECOPIESANDCOLLATE | PD_RETURNDC | PD_NOSELECTION;
+    if (!(request.flags & rw_print_flag::all_pages)) dialog.Flags |= PD_PAGENUMS;
+    if (request.flags & rw_print_flag::setup) dialog.Flags |= PD_PRINTSETUP;
+    if (request.flags & rw_print_flag::defaults) dialog.Flags |= PD_RETURNDEFAULT;
+    if (request.flags & rw_print_flag::to_file) dialog.Flags |= PD_PRINTTOFILE;
+    if (Locked<DEVMODEA> dm(dialog.hDevMode); dm) {
+        rw_device_mode mode = read_mode(*dm.get());
+        rw_page_spec layout;
+        if (!request.paper.empty() &&
+            rw_layout_parse(layout, request.orientation, request.duplex, request.paper, {}, {}, {}, {}) == 0) {
+            rw_layout_to_twips(layout, 144, 240);
+            rw_layout_to_device_mode(layout, mode);
+        } else {
+            layout.orientation = request.orientation;
+            layout.duplex = request.duplex;
+            rw_layout_to_device_mode(layout, mode);
+        }
+        write_mode(mode, *dm.get());
+    }
+    BOOL chosen = FALSE;
+    {
+        const ModalGuard guard;
+        dialog.hwndOwner = guard.owner();
+        chosen = PrintDlgA(&dialog);
+    }
+    if (!chosen) return 0;
+    if (!handles) {
+        handles = new (std::nothrow) PrinterHandles;
+        if (!handles) {
+            GlobalFree(dialog.hDevMode);
+            GlobalFree(dialog.hDevNames);
+            if (dialog.hDC) DeleteDC(dialog.hDC);
+            return 0;
+        }
+        request.settings = handles;
+    }
+    handles->mode = dialog.hDevMode;
+    handles->names = dialog.hDevNames;
+    if (dialog.hDC) DeleteDC(dialog.hDC);
+    request.from_page = dialog.nFromPage;
+    request.to_page = dialog.nToPage;
+    if (dialog.Flags & PD_PRINTTOFILE)
+        request.flags |= rw_print_flag::to_file;
+    else
+        request.flags &= ~rw_print_flag::to_file;
+    if (dialog.Flags & PD_PAGENUMS)
+        request.flags &= ~rw_print_flag::all_pages;
+    else
+        request.flags |= rw_print_flag::all_pages;
+    if (Locked<DEVMODEA> dm(handles->mode); dm) {
+        const rw_device_mode mode = read_mode(*dm.get());
+        request.paper = rw_device_mode_paper_text(mode);
+        request.orientation = mode.orientation == rw_dm_landscape ? 1 : 0;
+        if (mode.fields & rw_dm_field::duplex) request.duplex = rw_duplex_from_device_mode(mode);
+    }
+    return 1;
+}
+
+int printer_operation(MswState* state, rw_device_rec* device, int operation, void* argument) {
+    if (operation == rw_printer_dialog_operation)
+        return argument ? print_dialog(*static_cast<rw_print_request_rec*>(argument)) : 0;
+    if (operation == rw_printer_release_operation)
+        return argument ? release_settings(*static_cast<rw_print_request_rec*>(argument)) : 0;
+    switch (static_cast<DriverOp>(operation)) {
+        case DriverOp::open: return open_printer(device, argument);
+        case DriverOp::close: return close_printer(argument);
+        case DriverOp::line_end: return state && !flush_placement(*state) ? 1 : 0;
+        case DriverOp::page_end: return state ? page_end(*state) : 0;
+        case DriverOp::page_begin: return state ? page_start(*state, *static_cast<rw_page_spec*>(argument)) : 0;
+        case DriverOp::item: return state ? object(*state, *static_cast<rw_output_item*>(argument)) : 0;
+        case DriverOp::prepare: {
+            auto* item = static_cast<rw_output_item*>(argument);
+            if (rw_text_data* text = item ? item->text() : nullptr)
+                return rw_device_resolve_font(device, *text, static_cast<int>(DeviceClass::printer));
+            return 0;
+        }
+        default: return 0;
+    }
+}
+
+// ---- The clipboard
+
+int32_t printable_width(const rw_page_spec& layout) { return std::max(layout.printable_width(), 1); }
+int32_t printable_height(const rw_page_spec& layout) { return std::max(layout.printable_length(), 1); }
+
+int clipboard_page_start(MswState& state, const rw_page_spec& layout) {
+    state.dc = CreateMetaFileA(nullptr);
+    if (!state.dc) return -1;
+    state.layout = layout;
+    const int32_t width = printable_width(layout);
+    const int32_t height = printable_height(layout);
+    // A metafile's coordinates have sixteen bits: a larger page is drawn smaller, in the same picture.
+    const double fit = std::min(1.0, static_cast<double>(largest_metafile_extent) / std::max(width, height));
+    state.scale_x = state.scale_y = fit;
+    state.origin_x = state.origin_y = 0;
+    SetWindowOrgEx(state.dc, 0, 0, nullptr);
+    SetWindowExtEx(state.dc, static_cast<int>(width * fit), static_cast<int>(height * fit), nullptr);
+    SetBkMode(state.dc, TRANSPARENT);
+    return 0;
+}
+
+int clipboard_put(MswState& state) {
+    if (!state.dc) return 0;
+    flush_placement(state);
+    const bool opened = OpenClipboard(mw_context().frame_wnd) != 0;
+    HMETAFILE metafile = CloseMetaFile(state.dc);
+    state.dc = nullptr;
+    if (!opened) {
+        if (metafile) DeleteMetaFile(metafile);
+        return -1;
+    }
+    // Older formats would stay beside the page and be pasted instead of it.
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, sizeof(METAFILEPICT));
+    bool put = false;
+    if (block) {
+        if (Locked<METAFILEPICT> picture(block); picture) {
+            picture->mm = MM_ANISOTROPIC;
+            picture->xExt = printable_width(state.layout);
+            picture->yExt = printable_height(state.layout);
+            picture->hMF = metafile;
+            put = true;
+        }
+        if (put) put = SetClipboardData(CF_METAFILEPICT, block) != nullptr;
+        if (!put) GlobalFree(block);
+    }
+    if (!put && metafile) DeleteMetaFile(metafile);
+    return CloseClipboard() ? 0 : -1;
+}
+
+}  // namespace
+
+int rw_windows_printer_driver(rw_device_rec* device, int operation, void* argument) {
+    auto* state = device ? dynamic_cast<MswState*>(rw_device_driver_state(device)) : nullptr;
+    return printer_operation(state, device, operation, argument);
+}
+
+int rw_windows_clipboard_driver(rw_device_rec* device, int operation, void* argument) {
+    auto* state = device ? dynamic_cast<MswState*>(rw_device_driver_state(device)) : nullptr;
+    switch (static_cast<DriverOp>(operation)) {
+        case DriverOp::open: {
+            auto fresh = std::make_unique<MswState>();
+            fresh->device = device;
+            fresh->clipboard = true;
+            fresh->colour_allowed = rw_device_number(device, DeviceInquiry::no_colour) != 1;
+            *static_cast<std::unique_ptr<rw_driver_state>*>(argument) = std::move(fresh);
+            return 0;
+        }
+        case DriverOp::page_begin:
+            return state ? clipboard_page_start(*state, *static_cast<rw_page_spec*>(argument)) : 0;
+        case DriverOp::page_end: return state ? clipboard_put(*state) : 0;
+        case DriverOp::close: {
+            const int result = state ? clipboard_put(*state) : 0;
+            static_cast<std::unique_ptr<rw_driver_state>*>(argument)->reset();
+            return result;
+        }
+        default: return printer_operation(state, device, operation, argument);
+    }
+}
+
+}  // namespace kov

@@ -1,0 +1,159 @@
+#include <dlfcn.h>
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include <kov/object_interface.h>
+
+#include "com/providers.h"
+#include "java_fixture.h"
+#include "kpl/trace/java_events.h"
+#include "kpl/trace/messenger.h"
+#include "kpl/trace/record.h"
+#include "objects/ids.h"
+#include "support/paths.h"
+#include "support/screens.h"
+
+namespace kov::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+class JavaBridgeTest : public JavaTest {
+protected:
+    static jstring units(std::vector<jchar> text) {
+        return env()->NewString(text.data(), static_cast<jsize>(text.size()));
+    }
+};
+
+TEST_F(JavaBridgeTest, CharactersBeyondABytePassThroughTheCodePageOrBecomeQuestionMarks) {
+    start();
+    struct Case {
+        std::vector<jchar> units;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{'a', 0xe9, 'b'},
+         "a\xe9"
+         "b"},
+        {{'a', 0x0000, 'b'}, "a?b"},
+        {{0x0100, 0x0127}, "??"},
+        {{0x20ac}, "\x80"},  // the euro sign of the Western code page
+        {{0xd83d, 0xde00, 'x'}, "?x"},
+        {{0xdc00, 'x', 0xd800}, "?x?"},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(java_string_to_std(env(), units(each.units)), each.text) << each.text;
+    }
+    const jstring back = java_string_from_text(env(), "\xe9");
+    EXPECT_EQ(env()->GetStringLength(back), 1);
+    const jchar* chars = env()->GetStringChars(back, nullptr);
+    EXPECT_EQ(chars[0], 0xe9);
+    env()->ReleaseStringChars(back, chars);
+    EXPECT_EQ(java_string_from_text(env(), static_cast<const char*>(nullptr)), nullptr);
+}
+
+TEST_F(JavaBridgeTest, PeerNativesAnswerAndFailAsTheirTwins) {
+    open_form(R"(
+[[label]]
+name = "caption"
+line = 0
+column = 0
+text = "Caption"
+
+[[field]]
+name = "first"
+line = 1
+column = 0
+length = 10
+)");
+    start();
+    const int label = sm_prop_id_widget(sm_prop_id_screen_num(0), "caption");
+    const int field = sm_prop_id_widget(sm_prop_id_screen_num(0), "first");
+    const char* signature = "(Ljava/lang/String;)Ljava/lang/String;";
+    EXPECT_EQ(call("kovtest/Peers", "wordWrapped", signature, std::to_string(label).c_str()),
+              "RuntimeException Field not found.");
+    EXPECT_EQ(call("kovtest/Peers", "wordWrapped", signature, std::to_string(field).c_str()),
+              "RuntimeException Failed to determine length of field.");
+    EXPECT_EQ(call("kovtest/Peers", "sameServices", "()Ljava/lang/String;"), "true true");
+    // A id that names nothing gives a null peer and its message.
+    EXPECT_EQ(call("kovtest/Peers", "nothing", "()Ljava/lang/String;"), "null");
+    EXPECT_THAT(messages, testing::Contains(HasSubstr("99999")));
+}
+
+TEST_F(JavaBridgeTest, TraceMasksPasswords) {
+    start();
+    static std::vector<std::string> texts;
+    trace_hook = [](int event_class, int sub_event, const void* data, int count) {
+        if (event_class == static_cast<int>(TraceClass::java) && sub_event == 0) {
+            const auto* records = static_cast<const java_trace_arg_rec*>(data);
+            for (int i = 0; i < count; ++i) {
+                if (records[i].text) texts.push_back(records[i].text);
+            }
+        }
+        return 0;
+    };
+    call("kovtest/Peers", "secret", "()Ljava/lang/String;");
+    trace_hook = nullptr;
+    ASSERT_THAT(texts, testing::Contains(HasSubstr("declare c connection")));
+    for (const std::string& text : texts) EXPECT_THAT(text, Not(HasSubstr("hunter2")));
+}
+
+TEST_F(JavaBridgeTest, MessengerSendsTraceLinesToAWebSocket) {
+    start();
+    const jclass server = env()->FindClass("kovtest/SocketServer");
+    const jint number = env()->CallStaticIntMethod(server, env()->GetStaticMethodID(server, "start", "()I"));
+    ASSERT_FALSE(env()->ExceptionCheck());
+    const int messenger = create_messenger("ws://127.0.0.1:" + std::to_string(number) + "/trace");
+    ASSERT_GT(messenger, 0) << testing::PrintToString(messages);
+    TraceRecord record;
+    record.text = "a line";
+    send_to_messenger(messenger, record, "the line of the trace");
+    const jint received = env()->CallStaticIntMethod(server, env()->GetStaticMethodID(server, "await", "(I)I"), 1);
+    EXPECT_EQ(received, 1);
+    EXPECT_THAT(call("kovtest/SocketServer", "messages", "()Ljava/lang/String;"), HasSubstr("the line of the trace"));
+    EXPECT_THAT(messages, IsEmpty());
+}
+
+// A VM that the process made itself: the bridge attaches, and leaves it alive when it stops.
+TEST_F(JavaBridgeTest, BridgeAttachesToTheProcesssVmAndLeavesItAlive) {
+    void* library = dlopen(KOV_TEST_LIBJVM, RTLD_NOW);
+    ASSERT_NE(library, nullptr);
+    using Create = jint (*)(JavaVM**, void**, void*);
+    const auto create = reinterpret_cast<Create>(dlsym(library, "JNI_CreateJavaVM"));
+    std::string path = "-Djava.class.path=" + std::string(KOV_TEST_ARCHIVE) + ":" + dist_dir() + "/config/kov5.jar";
+    JavaVMOption option{path.data(), nullptr};
+    JavaVMInitArgs arguments{JNI_VERSION_1_2, 1, &option, JNI_TRUE};
+    JavaVM* vm = nullptr;
+    void* own = nullptr;
+    ASSERT_EQ(create(&vm, &own, &arguments), JNI_OK);
+
+    os::set_environment("SMJVMOPT", "-Dkov.applied=yes");
+    start();
+    EXPECT_FALSE(java_bridge().vm_is_ours);
+    EXPECT_EQ(call("kovtest/Probe", "property", "(Ljava/lang/String;)Ljava/lang/String;", "kov.applied"), "");
+    ASSERT_TRUE(obj_set_current_provider(java_provider));
+    const int list = sm_obj_create("\"java.util.ArrayList\"");
+    EXPECT_GT(list, 0);
+    java_bridge_stop();
+    EXPECT_EQ(java_hook_slot, nullptr);
+    JavaVM* found = nullptr;
+    jsize count = 0;
+    using Created = jint (*)(JavaVM**, jsize, jsize*);
+    reinterpret_cast<Created>(dlsym(library, "JNI_GetCreatedJavaVMs"))(&found, 1, &count);
+    EXPECT_EQ(count, 1);
+
+    // What was made in the first start fails safely.
+    EXPECT_EQ(sm_obj_call((std::to_string(list) + ", \"size\"").c_str()), nullptr);
+    messages.clear();
+    start();
+    EXPECT_FALSE(java_bridge().vm_is_ours);
+    EXPECT_EQ(sm_obj_call((std::to_string(list) + ", \"size\"").c_str()), nullptr);
+    EXPECT_THAT(messages, testing::ElementsAre(HasSubstr(sm_msg_get(SM_PR_OBJECT_TYPE))));
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -1,0 +1,7 @@
+package kovtest;
+
+public class CounterHome {
+    public Counter create() {
+        return new Counter();
+    }
+}

@@ -1,0 +1,46 @@
+package kovtest;
+
+import com.corvane.jni.Application;
+import com.corvane.jni.CFunctions;
+import com.corvane.jni.DMFunctions;
+import com.corvane.jni.Field;
+import com.corvane.jni.RWFunctions;
+import com.corvane.jni.TMFunctions;
+import com.corvane.jni.WidgetInterface;
+
+/** Calls that the tests make from Java. */
+public final class Peers {
+    private Peers() {}
+
+    /** What ww_read of the object gives: its text, or the exception's message. */
+    public static String wordWrapped(String id) {
+        try {
+            return "text " + new Field(Integer.parseInt(id)).ww_read(1);
+        } catch (RuntimeException thrown) {
+            return thrown.getClass().getSimpleName() + " " + thrown.getMessage();
+        }
+    }
+
+    public static String nothing() {
+        return String.valueOf(Application.getWidget(99999));
+    }
+
+    public static String sameServices() {
+        WidgetInterface application = Application.getWidget(0x7fffffff);
+        boolean same = application.getWSFunctions() == application.getWSFunctions();
+        return same + " " + (application.getComFunctions() != null);
+    }
+
+    public static String strings(String text) {
+        return String.valueOf(CFunctions.sm_n_putfield("first", text)) + " " + CFunctions.sm_n_fptr("first");
+    }
+
+    public static String secret() {
+        return String.valueOf(DMFunctions.dm_dbms("declare c connection with database='none' password='hunter2'"));
+    }
+
+    public static String modules() {
+        return TMFunctions.sm_tm_command("SELECT") + " " + RWFunctions.sm_rw_runreport("nosuch.rpt") + " "
+                + (RWFunctions.sm_rw_error_message() != null);
+    }
+}

@@ -1,0 +1,311 @@
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include <kov/cursor.h>
+#include <kov/fields.h>
+#include <kov/keys.h>
+#include <kov/screens.h>
+
+#include "java_fixture.h"
+#include "kpl/calc/value.h"
+#include "kpl/trace/java_events.h"
+#include "objects/ids.h"
+#include "objects/middleware_hooks.h"
+#include "objects/screen.h"
+#include "support/screens.h"
+
+namespace kov::test {
+namespace {
+
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+constexpr const char* form = R"(
+java_tag = "kovtest.KeyProbe"
+
+[[field]]
+name = "first"
+type = "single_line_text"
+line = 0
+column = 0
+length = 10
+java_tag = "kovtest.Refuser"
+
+[[field]]
+name = "button"
+type = "push_button"
+line = 1
+column = 0
+text = "Go"
+java_tag = "kovtest.ButtonFiller"
+
+[[field]]
+name = "target"
+line = 2
+column = 0
+length = 30
+)";
+
+class JavaHandlerTest : public JavaTest {
+protected:
+    struct Traced {
+        int sub_event;
+        std::string name;
+    };
+
+    static int record_trace(int event_class, int sub_event, const void* data, int) {
+        if (event_class != static_cast<int>(TraceClass::java)) return 0;
+        if (sub_event == static_cast<int>(JavaTrace::handler_start)) {
+            traced.push_back({sub_event, static_cast<const JavaHandlerTrace*>(data)->event_name});
+        } else if (sub_event == static_cast<int>(JavaTrace::handler_end)) {
+            traced.push_back({sub_event, static_cast<const char*>(data)});
+        }
+        return 0;
+    }
+
+    static inline std::vector<Traced> traced;
+};
+
+TEST_F(JavaHandlerTest, ButtonEntryFillsAnotherFieldThroughItsHandlerWhichIsKept) {
+    trace_hook = record_trace;
+    traced.clear();
+    open_form(form);
+    ASSERT_NE(java_hook_slot, nullptr) << "the first event of a tagged object starts the bridge";
+    terminal.type("fine").press(TAB).then([] { EXPECT_STREQ(sm_n_fptr("target"), "handler 1 entry 1"); });
+    terminal.press({BACK, TAB}).then([] { EXPECT_STREQ(sm_n_fptr("target"), "handler 1 entry 2"); });
+    terminal.press(EXIT);
+    EXPECT_EQ(sm_input(IN_DATA), EXIT);
+    trace_hook = nullptr;
+    EXPECT_THAT(events(), HasSubstr("screen entry"));
+    EXPECT_THAT(events(), HasSubstr("validate fine|entry 1"));
+    EXPECT_THAT(messages, IsEmpty());
+    // Each delivered event has one start and one end, of the same name.
+    ASSERT_FALSE(traced.empty());
+    ASSERT_EQ(traced.size() % 2, 0u);
+    for (std::size_t i = 0; i < traced.size(); i += 2) {
+        EXPECT_EQ(traced[i].sub_event, static_cast<int>(JavaTrace::handler_start));
+        EXPECT_EQ(traced[i + 1].sub_event, static_cast<int>(JavaTrace::handler_end));
+        EXPECT_EQ(traced[i].name, traced[i + 1].name);
+    }
+}
+
+TEST_F(JavaHandlerTest, RefusingValidationKeepsTheCursorAndAThrowingOneRefuses) {
+    open_form(form);
+    terminal.type("bad").press(TAB).then([] { EXPECT_EQ(sm_getcurno(), 1); });
+    terminal.press({BKSP, BKSP, BKSP}).type("throw").press(TAB).then([] { EXPECT_EQ(sm_getcurno(), 1); });
+    terminal.press(EXIT);
+    sm_input(IN_DATA);
+    EXPECT_THAT(messages, testing::Contains(HasSubstr("validation failed on purpose")));
+    EXPECT_THAT(events(), AllOf(HasSubstr("validate bad"), HasSubstr("validate throw")));
+}
+
+TEST_F(JavaHandlerTest, ScreenKeysReachTheScreenHandler) {
+    open_form(form);
+    terminal.press({PF1, EXIT});
+    sm_input(IN_DATA);
+    EXPECT_THAT(events(), HasSubstr("key " + std::to_string(PF1)));
+}
+
+TEST_F(JavaHandlerTest, ThrowingHandlerIsShownAndTheApplicationGoesOn) {
+    open_form(R"(
+[[field]]
+name = "first"
+type = "single_line_text"
+line = 0
+column = 0
+length = 10
+
+[[field]]
+name = "button"
+type = "push_button"
+line = 1
+column = 0
+text = "Go"
+java_tag = "kovtest.Thrower"
+)");
+    java_start_hook();
+    terminal.press({TAB, BACK, EXIT});
+    EXPECT_EQ(sm_input(IN_DATA), EXIT);
+    EXPECT_THAT(messages, testing::Contains(HasSubstr("handler failed on purpose")));
+    EXPECT_EQ(output_of("call note('going on')"), "going on");
+}
+
+TEST_F(JavaHandlerTest, GridEventsGetTheGridTheFieldAndTheOccurrence) {
+    open_form(R"(
+[[field]]
+name = "first"
+type = "single_line_text"
+line = 0
+column = 0
+length = 5
+
+[[field]]
+name = "cell"
+type = "single_line_text"
+length = 5
+max_occurrences = 3
+
+[[box]]
+name = "grid"
+type = "grid"
+line = 2
+column = 0
+lines = 6
+columns = 20
+members = ["cell"]
+java_tag = "kovtest.GridProbe"
+)");
+    java_start_hook();
+    const int grid = sm_prop_id_widget(sm_prop_id_screen_num(0), "grid");
+    const int cell = sm_prop_id_widget(sm_prop_id_screen_num(0), "cell");
+    terminal.press({TAB, EXIT});
+    sm_input(IN_DATA);
+    const std::string expected = std::to_string(grid) + " " + std::to_string(cell) + " 1";
+    EXPECT_THAT(events(), HasSubstr("entry " + expected));
+    EXPECT_THAT(events(), HasSubstr("row " + expected));
+}
+
+TEST_F(JavaHandlerTest, GroupSelectsThroughItsPeerAndItsAnswerIsNotTaken) {
+    open_form(R"(
+[[field]]
+name = "choice"
+type = "radio_button"
+line = 0
+column = 0
+text = ["a", "b", "c"]
+elements = 3
+
+[[field]]
+name = "other"
+type = "single_line_text"
+line = 4
+column = 0
+length = 5
+
+[[group]]
+name = "choices"
+members = ["choice"]
+java_tag = "kovtest.GroupSelector"
+)");
+    java_start_hook();
+    terminal.press({EXIT});
+    sm_input(IN_DATA);
+    EXPECT_THAT(events(), HasSubstr("selected true of 1"));
+    EXPECT_EQ(sm_isselected("choices", 2), 1);
+}
+
+TEST_F(JavaHandlerTest, HandlerRunsStatementsOnAKdbDatabaseAndReadsFields) {
+    open_form(R"(
+[[field]]
+name = "first"
+type = "single_line_text"
+line = 0
+column = 0
+length = 5
+
+[[field]]
+name = "button"
+type = "push_button"
+line = 1
+column = 0
+text = "Go"
+java_tag = "kovtest.Database"
+
+[[field]]
+name = "name"
+line = 2
+column = 0
+length = 20
+)");
+    java_start_hook();
+    terminal.press({TAB, EXIT});
+    sm_input(IN_DATA);
+    EXPECT_THAT(events(), HasSubstr("000000000 nut 1"));
+}
+
+TEST_F(JavaHandlerTest, TwoThreadsOfAHandlerEachReadTheirOwnValues) {
+    open_form(R"(
+[[field]]
+name = "first"
+type = "single_line_text"
+line = 0
+column = 0
+length = 5
+
+[[field]]
+name = "button"
+type = "push_button"
+line = 1
+column = 0
+text = "Go"
+java_tag = "kovtest.Workers"
+
+[[field]]
+name = "first_value"
+line = 2
+column = 0
+length = 20
+
+[[field]]
+name = "second"
+line = 3
+column = 0
+length = 20
+)");
+    // The workers write the fields "first" (five characters would cut their values) and "second".
+    sm_n_putfield("first_value", "");
+    java_start_hook();
+    terminal.press({TAB, EXIT});
+    sm_input(IN_DATA);
+    EXPECT_THAT(events(), HasSubstr("mismatches 0"));
+}
+
+TEST_F(JavaHandlerTest, ScreenMethodsServeATransactionMonitorOrAMiddlewareLayer) {
+    static std::vector<int> requests;
+    requests.clear();
+    open_form(form);
+    ASSERT_NE(java_hook_slot, nullptr);
+    screen_rec* screen = current_screen;
+    calc_value_rec value = calc_value_rec::of_string("");
+    // Without either component nothing is called.
+    EXPECT_EQ(java_hook_slot(java_op_screen_method, screen, "greet", &value), 0);
+
+    xa_hook = [](XaRequest request, int, void*) {
+        requests.push_back(static_cast<int>(request));
+        return 0;
+    };
+    EXPECT_EQ(java_hook_slot(java_op_screen_method, screen, "greet", &value), 1);
+    EXPECT_EQ(value.text, "hello " + std::to_string(obj_id_of(*screen)) + " with services");
+    EXPECT_EQ(java_hook_slot(java_op_screen_method, screen, "absent", &value), 0);
+    xa_hook = nullptr;
+
+    middleware_hook = [](MiddlewareRequest, void*) { return 0; };
+    calc_value_rec number = calc_value_rec::of_integer(0);
+    EXPECT_EQ(java_hook_slot(java_op_screen_method, screen, "count", &number), 1);
+    EXPECT_EQ(number.integer, 5);
+    middleware_hook = nullptr;
+    EXPECT_THAT(messages, IsEmpty());
+}
+
+TEST_F(JavaHandlerTest, ComponentsOutsideAreOfferedTheLoaderAndTheServiceRecord) {
+    static std::vector<int> requests;
+    requests.clear();
+    xa_hook = [](XaRequest request, int, void*) {
+        requests.push_back(static_cast<int>(request));
+        return 0;
+    };
+    middleware_hook = [](MiddlewareRequest request, void*) {
+        requests.push_back(static_cast<int>(request));
+        return 0;
+    };
+    start();
+    xa_hook = nullptr;
+    middleware_hook = nullptr;
+    EXPECT_THAT(requests, testing::ElementsAre(35, 130, 21));
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# check-printing.sh EXPECTED... -- COMMAND ARG...: runs a program that prints on the test printer of with-printer.sh,
+# waits until the printing system has completed its job, and checks what arrived: each EXPECTED is a text that the
+# PostScript holds, or with "text:" in front a text that ghostscript reads from its pages.
+set -euo pipefail
+
+expected=()
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+    expected+=("$1")
+    shift
+done
+shift
+
+"$@"
+
+until lpstat -W completed -o kovtest | grep -q "^kovtest-"; do
+    sleep 0.1
+    lpstat -W not-completed -o kovtest | grep -q '^kovtest-' || lpstat -W completed -o kovtest | grep -q '^kovtest-' || {
+        echo "no job reached the queue" >&2
+        exit 1
+    }
+done
+
+output=$KOV_PRINTER_FOLDER/output/out.ps
+# Some fonts print a blank as a no-break space.
+pages=$(gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- "$output" | sed 's/\xc2\xa0/ /g')
+status=0
+for want in "${expected[@]}"; do
+    if [[ $want == text:* ]]; then
+        grep -qF -- "${want#text:}" <<<"$pages" || { echo "the printed pages lack \"${want#text:}\"" >&2; status=1; }
+    else
+        grep -aqF -- "$want" "$output" || { echo "the PostScript lacks \"$want\"" >&2; status=1; }
+    fi
+done
+exit $status

@@ -1,0 +1,176 @@
+// The printer and clipboard drivers on the test printer of with-printer.sh. What reaches the queue is read back by
+// check-printing.sh once the printing system has finished the job.
+#include <windows.h>
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <kov/report.h>
+
+#include "mswin/context.h"
+#include "rw/drivers/driver.h"
+#include "rw/errors/errors.h"
+#include "rw/gui_hooks.h"
+#include "rw/output/device.h"
+#include "rw/output/output_context.h"
+#include "rw/viewer/print_settings.h"
+#include "rw_windows/printer_driver.h"
+#include "support/scratch_directory.h"
+
+namespace kov {
+namespace {
+
+using testing::HasSubstr;
+
+rw_item_ptr text(int column, std::string_view words) {
+    auto item = std::make_unique<rw_output_item>();
+    item->flags = rw_item_flag::text;
+    item->x = column * 100;
+    item->width = static_cast<int32_t>(words.size()) * 100;
+    item->width_chars = item->printed_width = static_cast<int32_t>(words.size());
+    item->data = rw_text_data{.text = std::string(words), .font = "Arial", .height = 240};
+    return item;
+}
+
+rw_page_spec paper(std::string_view size, int32_t orientation) {
+    rw_page_spec layout;
+    rw_layout_parse(layout, orientation, -1, size, "0.5in", "0.5in", "0.5in", "0.5in");
+    return layout;
+}
+
+class PrinterTest : public testing::Test {
+protected:
+    PrinterTest() {
+        sm_rw_gui_init();
+        rw_driver_list_init();
+        rw_error_reset();
+    }
+
+    // Prints the pages, each a line of text in its own layout, through the windows driver.
+    rw_device_rec* print(const std::string& printer, const std::vector<std::pair<rw_page_spec, std::string>>& pages,
+                         int copies = -1, int duplex = -1) {
+        rw_output_request request;
+        request.driver = "windows";
+        request.printer = printer;
+        request.copies = copies;
+        request.layout = pages.front().first;
+        request.layout.duplex = duplex;
+        rw_device_rec* device = rw_device_open(nullptr, request);
+        if (!device) return nullptr;
+        for (const auto& [layout, words] : pages) {
+            rw_page_spec twips = layout;
+            twips.duplex = duplex;
+            rw_layout_to_twips(twips, 144, 240);
+            rw_device_set_position(device, 240, 720, twips);
+            rw_output_item item = std::move(*text(2, words));
+            rw_device_put_item(device, item, twips);
+            rw_device_operation(device, &twips, DriverOp::line_end);
+            rw_device_new_page(device);
+        }
+        return device;
+    }
+};
+
+TEST_F(PrinterTest, TheTestPrinterIsListedAsThePrintingSystemsDefault) {
+    char entry[81] = {};
+    GetProfileStringA("devices", "kovtest", "?", entry, sizeof entry);
+    EXPECT_STRNE(entry, "?");
+    DWORD size = 0;
+    GetDefaultPrinterA(nullptr, &size);
+    std::string name(size, '\0');
+    ASSERT_TRUE(GetDefaultPrinterA(name.data(), &size));
+    EXPECT_THAT(name, HasSubstr("kovtest"));
+}
+
+TEST_F(PrinterTest, AnUnknownPrinterIsNamedAndRefused) {
+    rw_output_request request;
+    request.driver = "windows";
+    request.printer = "nosuchprinter";
+    EXPECT_EQ(rw_device_open(nullptr, request), nullptr);
+    EXPECT_EQ(rw_error_last_message(), RwMessage::cannot_open_printer);
+    ASSERT_NE(rw_error_last_text(), nullptr);
+    EXPECT_THAT(rw_error_last_text(), HasSubstr("Printer: nosuchprinter"));
+}
+
+// Read back by check-printing.sh: an A4 portrait page, a Letter landscape page, two copies, two-sided.
+TEST_F(PrinterTest, PrintJobPortraitThenLandscape) {
+    rw_device_rec* device =
+        print("kovtest", {{paper("210 x 297mm", 0), "Invoice 1001 Anna"}, {paper("8.5 x 11in", 1), "Total 123.45"}}, 2,
+              PV_RW_DUPLEX_VERTICAL);
+    ASSERT_NE(device, nullptr);
+    bool failed = true;
+    rw_device_close(device, &failed);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(rw_error_lowest_class(), 0);
+}
+
+TEST_F(PrinterTest, PrintJobOnLetterPaperOfTheDefaultPrinter) {
+    // "!" takes the default printer without a dialog.
+    rw_device_rec* device = print("!", {{paper("8.5 x 11in", 0), "Letter paper"}});
+    ASSERT_NE(device, nullptr);
+    bool failed = true;
+    rw_device_close(device, &failed);
+    EXPECT_FALSE(failed);
+}
+
+TEST_F(PrinterTest, TheClipboardHoldsTheLastPageAsAMetafilePicture) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, GlobalAlloc(GMEM_MOVEABLE, 4));
+    CloseClipboard();
+
+    rw_output_request request;
+    request.driver = "clipboard";
+    request.layout = paper("210 x 297mm", 0);
+    rw_device_rec* device = rw_device_open(nullptr, request);
+    ASSERT_NE(device, nullptr);
+    for (const char* words : {"first page", "last page"}) {
+        rw_page_spec twips = request.layout;
+        rw_layout_to_twips(twips, 144, 240);
+        rw_device_set_position(device, 240, 480, twips);
+        rw_output_item item = std::move(*text(1, words));
+        rw_device_put_item(device, item, twips);
+        rw_device_operation(device, &twips, DriverOp::line_end);
+        rw_device_new_page(device);
+    }
+    rw_device_close(device);
+
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT)) << "the page replaces what was there";
+    HANDLE block = GetClipboardData(CF_METAFILEPICT);
+    ASSERT_NE(block, nullptr);
+    auto* picture = static_cast<METAFILEPICT*>(GlobalLock(block));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->mm, MM_ANISOTROPIC);
+    EXPECT_EQ(picture->xExt, 11906 - 1440);
+    // Plays the page and collects what it writes.
+    static std::vector<std::string> texts;
+    texts.clear();
+    HDC screen = GetDC(nullptr);
+    EnumMetaFile(
+        screen, picture->hMF,
+        [](HDC, HANDLETABLE*, METARECORD* record, int, LPARAM) -> int {
+            if (record->rdFunction == META_TEXTOUT) {
+                const auto* words = reinterpret_cast<const WORD*>(record->rdParm);
+                texts.emplace_back(reinterpret_cast<const char*>(words + 1), words[0]);
+            } else if (record->rdFunction == META_EXTTEXTOUT) {
+                const auto* words = reinterpret_cast<const WORD*>(record->rdParm);
+                const WORD length = words[2];
+                const WORD options = words[3];
+                const int skip = 4 + ((options & (ETO_OPAQUE | ETO_CLIPPED)) ? 4 : 0);
+                texts.emplace_back(reinterpret_cast<const char*>(words + skip), length);
+            }
+            return 1;
+        },
+        0);
+    ReleaseDC(nullptr, screen);
+    GlobalUnlock(block);
+    CloseClipboard();
+    EXPECT_THAT(texts, testing::ElementsAre("last page"));
+}
+
+}  // namespace
+}  // namespace kov

@@ -1,0 +1,244 @@
+// Commands as an application gives them, over KDB and over SQLite and PostgreSQL through ODBC: a customer selected by
+// example with its orders (a sequential child) and their products' prices (a server-joined lookup), then changed,
+// saved in one commit, refused whole and saved once corrected.
+#include <kov/fields.h>
+#include <kov/screens.h>
+
+#include "dm/engine.h"
+#include "dm/kdb/driver.h"
+#include "dm/odbc/driver.h"
+#include "tm/tm_test.h"
+
+namespace kov::test {
+namespace {
+
+constexpr std::string_view orders_form = R"(
+[[field]]
+name = "cust_id"
+line = 0
+column = 0
+length = 6
+column_name = "cust_id"
+use_in_select = true
+use_in_insert = true
+use_in_where = true
+where_operator = "PV_WHERE_EQUAL"
+
+[[field]]
+name = "name"
+line = 0
+column = 10
+length = 20
+column_name = "name"
+use_in_select = true
+use_in_insert = true
+use_in_update = true
+
+[[field]]
+name = "order_no"
+line = 2
+column = 0
+length = 6
+max_occurrences = 6
+column_name = "order_no"
+use_in_select = true
+use_in_insert = true
+
+[[field]]
+name = "product"
+line = 2
+column = 8
+length = 6
+max_occurrences = 6
+column_name = "product"
+use_in_select = true
+use_in_insert = true
+use_in_update = true
+
+[[field]]
+name = "quantity"
+line = 2
+column = 16
+length = 4
+max_occurrences = 6
+column_name = "quantity"
+use_in_select = true
+use_in_insert = true
+use_in_update = true
+
+[[field]]
+name = "price"
+line = 2
+column = 22
+length = 6
+max_occurrences = 6
+column_name = "price"
+use_in_select = true
+
+[[field]]
+name = "orders_link"
+type = "link"
+line = 9
+column = 0
+length = 1
+parent = "cust"
+child = "orders"
+link_type = "PV_LNK_SEQUENTIAL"
+relations = ["cust_id cust_id join"]
+
+[[field]]
+name = "product_link"
+type = "link"
+line = 9
+column = 2
+length = 1
+parent = "orders"
+child = "products"
+link_type = "PV_LNK_SERVER"
+relations = ["product code join"]
+
+[[table_view]]
+name = "cust"
+members = ["cust_id", "name"]
+table = "customer"
+primary_key = ["cust_id"]
+updatable = true
+
+[[table_view]]
+name = "orders"
+members = ["order_no", "product", "quantity"]
+table = "orders"
+primary_key = ["order_no"]
+updatable = true
+sort_widgets = ["order_no asc"]
+
+[[table_view]]
+name = "products"
+members = ["price"]
+table = "products"
+)";
+
+class CommandsOnDatabases : public TmTest, public testing::WithParamInterface<std::string> {
+protected:
+    CommandsOnDatabases() {
+        dm_init(odbc_engine_name, odb_support, DM_DEFAULT_CASE, "");
+        dm_init(kdb_engine_name, kdbdrv_support, DM_DEFAULT_CASE, "");
+        if (GetParam() == "Kdb") {
+            dbms({"engine kdb", "declare s connection with database='@system'", "sql create database shop",
+                  "close connection s", "declare c connection with database='shop'"});
+        } else if (GetParam() == "Sqlite") {
+            dbms({"engine odbc", "declare c connection with datasource='sqlite'"});
+        } else {
+            const char* const source = GetParam() == "Postgres" ? "postgres" : "postgres_fetch";
+            dbms({"engine odbc", std::string("declare c connection with datasource='") + source +
+                                     "', user='tester', password='se;cret'"});
+        }
+        const std::string key = GetParam() == "Kdb" ? "" : " primary key";
+        dbms({"sql create table customer (cust_id int not null" + key + ", name char(20))",
+              "sql create table orders (order_no int not null" + key + ", cust_id int, product char(6), quantity int)",
+              "sql create table products (code char(6), price int)", "sql insert into customer values (1, 'Ann')",
+              "sql insert into customer values (2, 'Bea')", "sql insert into orders values (10, 1, 'P1', 2)",
+              "sql insert into orders values (11, 1, 'P2', 1)", "sql insert into orders values (12, 2, 'P1', 5)",
+              "sql insert into products values ('P1', 3)", "sql insert into products values ('P2', 7)", "commit"});
+        tm_hooks_install(true);
+        open_screen("");
+        open_window(orders_form);
+    }
+
+    // The orders in the table, as "number customer product quantity" joined by commas.
+    std::string orders() {
+        run("global seen_no[9], seen_cust[9], seen_product[9](6), seen_quantity[9]");
+        dbms({"alias seen_no, seen_cust, seen_product, seen_quantity",
+              "sql select order_no, cust_id, product, quantity from orders order by order_no", "alias"});
+        std::string all;
+        for (int occurrence = 1; occurrence <= sm_n_num_occurs("seen_no"); ++occurrence) {
+            all += occurrence > 1 ? "," : "";
+            for (const char* column : {"seen_no", "seen_cust", "seen_product", "seen_quantity"}) {
+                if (column != std::string_view("seen_no")) all += ' ';
+                all += trim(sm_i_fptr(column, occurrence));
+            }
+        }
+        return all;
+    }
+    std::string customers() {
+        run("global seen_id[9], seen_name[9](20)");
+        dbms({"alias seen_id, seen_name", "sql select cust_id, name from customer order by cust_id", "alias"});
+        return values_of("seen_id") + " " + values_of("seen_name");
+    }
+    int cursors() const {
+        int count = 0;
+        for (const cursor_rec* cursor = dm_current_engine->current_connection->cursors; cursor; cursor = cursor->next)
+            ++count;
+        return count;
+    }
+
+    // Selects the first customer, with its orders and their prices.
+    void select_ann() {
+        sm_i_putfield("cust_id", 1, "1");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        EXPECT_EQ(values_of("name"), "Ann");
+        EXPECT_EQ(values_of("order_no"), "10,11");
+        EXPECT_EQ(values_of("product") + " " + values_of("price"), "P1,P2 3,7");
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(On, CommandsOnDatabases, testing::Values("Kdb", "Sqlite", "Postgres", "PostgresDeclareFetch"),
+                         [](const auto& row) { return row.param; });
+
+TEST_P(CommandsOnDatabases, OneSaveWritesTheMasterAndItsDetailsInOneCommit) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("name", 1, "Anna");    // the master changed
+    sm_i_putfield("quantity", 1, "4");   // a detail changed
+    sm_i_doccur("order_no", 2, 1);       // a detail deleted, with its product and quantity
+    sm_i_putfield("order_no", 2, "13");  // and one added
+    sm_i_putfield("product", 2, "P2");
+    sm_i_putfield("quantity", 2, "3");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 4);
+    EXPECT_EQ(customers(), "1,2 Anna,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
+    EXPECT_THAT(messages, testing::IsEmpty());
+
+    // A data source whose commits close cursors ends the save in the initial mode; the others keep the mode.
+    EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), GetParam() == "PostgresDeclareFetch" ? TM_INITIAL_MODE : TM_UPDATE_MODE);
+
+    // Nothing is left to write, and finishing leaves no cursor open.
+    if (GetParam() != "PostgresDeclareFetch") {
+        EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+    }
+    EXPECT_EQ(sm_tm_command("finish"), 0) << last_message();
+    EXPECT_EQ(cursors(), 0);
+}
+
+TEST_P(CommandsOnDatabases, ARefusedRowUndoesTheWholeSaveWhichSucceedsOnceCorrected) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("name", 1, "Anna");
+    sm_i_putfield("order_no", 3, "12");  // the number of the other customer's order
+    sm_i_putfield("product", 3, "P2");
+    sm_i_putfield("quantity", 3, "1");
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    // KDB keeps no keys apart, so its model finds the duplicate and says so; a server refuses the row, the database
+    // manager reports it and the command ends with its own message.
+    if (GetParam() == "Kdb") {
+        EXPECT_THAT(messages, testing::ElementsAre(
+                                  "Duplicate Key Found in Table View orders When Inserting or Updating Occurrence 3"));
+    } else {
+        EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr("Error executing statement"),
+                                                   "The transaction command has failed."));
+    }
+    EXPECT_EQ(customers(), "1,2 Ann,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+    // The changes are still pending: correcting the row is enough.
+    sm_i_putfield("order_no", 3, "14");
+    messages.clear();
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(customers(), "1,2 Anna,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,14 1 P2 1");
+    EXPECT_THAT(messages, testing::IsEmpty());
+}
+
+}  // namespace
+}  // namespace kov::test
