@@ -244,5 +244,38 @@ print = [{area = "all"}]
     EXPECT_EQ(received[1].file, "<no file>");
 }
 
+// A shrinking area gives up what its items leave empty of a line; without shrinking each line takes its whole
+// height.
+TEST_F(PicturesInReports, AShrinkingAreaGivesUpTheEmptyPartOfItsLines) {
+    const auto report = [](bool shrink) {
+        return std::string(R"toml(
+pixel_cell = [10, 20]
+[[label]]
+text = "thin"
+pixels = [0, 0, 40, 10]
+[[label]]
+text = "next"
+pixels = [0, 20, 40, 20]
+[[box]]
+type = "area"
+name = "all"
+pixels = [0, 40, 800, 0]
+[[report]]
+name = "r"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "all", area_shrink = )toml") +
+               (shrink ? "true" : "false") + "}]\n";
+    };
+    for (const bool shrink : {false, true}) {
+        received.clear();
+        define_report("shrinking", report(shrink));
+        ASSERT_EQ(sm_rw_runreport("shrinking driver=recording"), 0) << sm_rw_error_message();
+        ASSERT_EQ(received.size(), 2u);
+        EXPECT_EQ(received[1].position - received[0].position, shrink ? 120 : 240) << shrink;
+    }
+}
+
 }  // namespace
 }  // namespace kov::test

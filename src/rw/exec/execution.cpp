@@ -287,7 +287,8 @@ int rw_area_print(rw_handle handle, const rw_node_rec& node, std::string_view na
     rw_line_style style;
     style.indent = rw_output_length(output, rw_node_text_view(&node, rw_attr_of::indent), false);
     style.justification = rw_node_int(&node, rw_attr_of::justification);
-    style.shrink = rw_node_flag(&node, rw_attr_of::area_shrink);
+    // Only a device that places lines freely can give up part of a line.
+    style.shrink = rw_node_flag(&node, rw_attr_of::area_shrink) && !whole_lines;
     const rw_layout& layout = *screen->layout;
     const int32_t rows = rw_row_counter(*run);
     int result = 0;

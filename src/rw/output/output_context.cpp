@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rw/engine/settings.h"
 #include "rw/output/device_record.h"
 #include "rw/output/raise.h"
 #include "rw/viewer/viewer_seam.h"
@@ -282,8 +283,30 @@ int keep_fit(rw_output_rec& output, int32_t limit, int32_t extra) {
 
 int blank_lines(rw_output_rec& output, int32_t twips);
 
+// A shrinking line gives up the room above its items and, unless the old algorithm is asked for, what its items
+// leave empty below them. Answers the new height in twips.
+int32_t shrink_line(rw_buffered_line& line, int32_t height, int32_t line_height) {
+    int32_t top = 100;
+    int32_t bottom = 0;
+    for (const rw_item_ptr& item : line.items) {
+        if (!item->has_data()) continue;
+        top = std::min(top, std::max(item->y, 0));
+        bottom = std::max(bottom, item->y + item->height);
+    }
+    if (top >= 100 || line_height <= 0) return height;
+    for (rw_item_ptr& item : line.items) item->y -= top;
+    int32_t shrunk = height - top * line_height / 100;
+    if (!rw_settings.old_shrink_algorithm && bottom - top < 100)
+        shrunk = std::min(shrunk, (bottom - top) * line_height / 100);
+    return std::max(shrunk, 1);
+}
+
 int close_line(rw_output_rec& output, const rw_line_style* style, int32_t height) {
     if (!engine().producing_output(output.current)) return 0;
+    if (style && style->shrink) {
+        LineBuffer& buffer = in_keep(output) ? *output.keep : output.body;
+        if (buffer.has_open) height = shrink_line(buffer.open, height, output.layout.line_height);
+    }
     const int32_t available = available_height(output);
     const rw_run_ref indent_run = output.state == State::body ? output.current : output.header_run;
     const int32_t indent = engine().indent(indent_run) + (style ? style->indent : 0);
