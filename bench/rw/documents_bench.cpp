@@ -61,21 +61,29 @@ const std::string& graph_bmp() {
     return bytes;
 }
 
+// As a chart library writes its files: plainly, not replacing them safely.
+bool write_plain(const std::string& path, std::string_view bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
 void install_chart_services() {
     rw_chart_hook.export_image = [](const std::string&, int, int, bool, const std::string& out) {
-        return replace_file(out, graph_bmp()) ? 0 : 1;
+        return write_plain(out, graph_bmp()) ? 0 : 1;
     };
     rw_chart_hook.export_file = [](const std::string&, std::string_view, const std::string& out) {
-        return replace_file(out,
-                            "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 150 862 2400 2438\n%%Creator: chart\n"
-                            "%%EndComments\n%%BeginProlog\n%%EndProlog\n"
-                            "150 862 moveto 2400 2438 lineto stroke\nshowpage\n")
+        return write_plain(out,
+                           "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 150 862 2400 2438\n%%Creator: chart\n"
+                           "%%EndComments\n%%BeginProlog\n%%EndProlog\n"
+                           "150 862 moveto 2400 2438 lineto stroke\nshowpage\n")
                    ? 0
                    : 1;
     };
     rw_chart_hook.export_image_map = [](const std::string&, const std::string& out, int, int, bool) {
-        const bool map = replace_file(std::string(out.substr(0, out.size() - 3)) + "map", "<map></map>\n");
-        return map && replace_file(out, graph_bmp()) ? 0 : 1;
+        const bool map = write_plain(std::string(out.substr(0, out.size() - 3)) + "map", "<map></map>\n");
+        return map && write_plain(out, graph_bmp()) ? 0 : 1;
     };
 }
 
@@ -184,7 +192,7 @@ void write_plain_pdf(int pages) {
         }
         HPDF_Page_DrawImage(p, image, 18, 774 - 12.0f * page_lines - 48, 57.6f, 48);
         if (page % 10 == 0) {
-            replace_file("graph.bmp", graph_bmp());
+            write_plain("graph.bmp", graph_bmp());
             rw_picture_rec graph;
             rw_image_load("graph.bmp", graph);
             rw_picture_expand(graph);

@@ -187,7 +187,12 @@ void cycles(benchmark::State& state) {
     state.counters["cursor_growth"] = open_cursors() - cursors;
 }
 
-BENCHMARK(cycles)->Name("start_select_save_finish")->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(cycles)
+    ->Name("start_select_save_finish")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kov

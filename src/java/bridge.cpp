@@ -97,6 +97,20 @@ std::string java_string_to_std(JNIEnv* env, jstring string) {
 
 std::unique_ptr<char[]> java_string_to_text(JNIEnv* env, jstring string) {
     if (!string) return nullptr;
+    // Plain bytes are copied once, straight into the text.
+    const jsize length = env->GetStringLength(string);
+    if (const jchar* units = env->GetStringCritical(string, nullptr)) {
+        bool plain = true;
+        for (jsize i = 0; i < length && plain; ++i) plain = units[i] != 0 && units[i] <= highest_byte_character;
+        if (plain) {
+            auto copy = std::make_unique<char[]>(static_cast<std::size_t>(length) + 1);
+            for (jsize i = 0; i < length; ++i) copy[static_cast<std::size_t>(i)] = static_cast<char>(units[i]);
+            copy[static_cast<std::size_t>(length)] = '\0';
+            env->ReleaseStringCritical(string, units);
+            return copy;
+        }
+        env->ReleaseStringCritical(string, units);
+    }
     const std::string text = java_string_to_std(env, string);
     auto copy = std::make_unique<char[]>(text.size() + 1);
     text.copy(copy.get(), text.size());
@@ -254,7 +268,11 @@ int serve(JavaBridge& bridge, JNIEnv*& checked, int operation, std::va_list argu
             *out = java_string_from_text(checked, va_arg(arguments, const char*));
             break;
         }
-        case java_op_free_text: delete[] va_arg(arguments, char*); break;
+        case java_op_free_text:
+            // Any thread frees its texts; no Java is involved.
+            checked = nullptr;
+            delete[] va_arg(arguments, char*);
+            break;
         case java_op_string_to_text:
         case java_op_document_to_text: {
             char** out = va_arg(arguments, char**);

@@ -1,6 +1,8 @@
 #include "java/objects.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -228,12 +230,11 @@ bool pending_failure(JNIEnv* env, std::string_view step, jobject object) {
 
 bool is_yes_text(std::string_view text) {
     if (text.empty()) return false;
-    if (msg_cached_letters().is_yes(text.front()) && text.size() == 1) return true;
-    if (text.size() == 4 && (text[0] | 0x20) == 't' && (text[1] | 0x20) == 'r' && (text[2] | 0x20) == 'u' &&
-        (text[3] | 0x20) == 'e') {
-        return true;
-    }
-    return msg_cached_letters().is_yes(text.front());
+    if (msg_cached_letters().is_yes(text.front())) return true;
+    constexpr std::string_view word = "true";
+    return text.size() == word.size() && std::equal(text.begin(), text.end(), word.begin(), [](char c, char w) {
+               return std::tolower(static_cast<unsigned char>(c)) == w;
+           });
 }
 
 // The text of one value, converted for the parameter's element type.

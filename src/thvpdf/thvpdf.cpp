@@ -29,7 +29,8 @@ struct Document {
     int32_t permissions = 0;
     std::string encoding = "StandardEncoding";
     bool saved = false;
-    bool stroke_black = true;  // the page's stroke colour
+    bool error_reported = false;  // since the last font load began
+    bool stroke_black = true;     // the page's stroke colour
     bool path_open = false;
 
     ~Document() {
@@ -38,7 +39,8 @@ struct Document {
 };
 
 void HPDF_STDCALL forward_error(HPDF_STATUS error, HPDF_STATUS detail, void* user_data) {
-    const auto* document = static_cast<Document*>(user_data);
+    auto* document = static_cast<Document*>(user_data);
+    if (document) document->error_reported = true;
     if (document && document->callback)
         document->callback(static_cast<int32_t>(error), static_cast<int32_t>(detail), document->user_data);
 }
@@ -197,7 +199,13 @@ int deliver(rw_pdf_context& record, Document& document) {
     return static_cast<int>(status);
 }
 
-const char* loaded_name(const char* name) { return name && *name ? name : nullptr; }
+// The name of a loaded font. A file the library read no font from without saying why is damaged: the driver hears
+// of it as a file of the kind that could not be read.
+const char* loaded_name(rw_pdf_context& record, Document& document, const char* name, HPDF_STATUS damaged) {
+    if (name && *name) return name;
+    if (!document.error_reported) report(record, damaged);
+    return nullptr;
+}
 
 int operate(rw_pdf_context& record, PdfOp op) {
     auto* document = static_cast<Document*>(record.document);
@@ -236,13 +244,19 @@ int operate(rw_pdf_context& record, PdfOp op) {
             return 0;
         case PdfOp::font_info: record.underline_position = underline_below_base; return 0;
         case PdfOp::truetype_load:
-            record.font_name =
-                record.font_file ? loaded_name(HPDF_LoadTTFontFromFile(pdf, record.font_file, HPDF_TRUE)) : nullptr;
+            doc.error_reported = false;
+            record.font_name = nullptr;
+            if (record.font_file)
+                record.font_name = loaded_name(record, doc, HPDF_LoadTTFontFromFile(pdf, record.font_file, HPDF_TRUE),
+                                               HPDF_TTF_INVALID_FOMAT);
             return 0;
         case PdfOp::type1_load:
-            record.font_name = record.font_file && record.outline_file
-                                   ? loaded_name(HPDF_LoadType1FontFromFile(pdf, record.font_file, record.outline_file))
-                                   : nullptr;
+            doc.error_reported = false;
+            record.font_name = nullptr;
+            if (record.font_file && record.outline_file)
+                record.font_name =
+                    loaded_name(record, doc, HPDF_LoadType1FontFromFile(pdf, record.font_file, record.outline_file),
+                                HPDF_INVALID_AFM_HEADER);
             return 0;
         case PdfOp::image_new: return image_new(record, doc);
         case PdfOp::info:

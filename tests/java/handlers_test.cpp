@@ -263,6 +263,61 @@ length = 20
     EXPECT_THAT(events(), HasSubstr("mismatches 0"));
 }
 
+TEST_F(JavaHandlerTest, TabCardGetsItsCardAndTabEvents) {
+    open_form(R"(
+[[field]]
+type = "tab_card"
+name = "one"
+text = "One"
+java_tag = "kovtest.CardProbe"
+
+[[field]]
+type = "tab_card"
+name = "two"
+text = "Two"
+
+[[field]]
+name = "on_one"
+type = "single_line_text"
+line = 3
+column = 3
+length = 5
+card = "one"
+
+[[box]]
+type = "tab_control"
+name = "tabs"
+line = 1
+column = 1
+lines = 8
+columns = 30
+members = ["one", "two"]
+)");
+    java_start_hook();
+    const std::string card = std::to_string(sm_prop_id_widget(sm_prop_id_screen_num(0), "one"));
+    terminal.press({BACK, TAB, EXIT});
+    sm_input(IN_DATA);
+    EXPECT_THAT(events(), HasSubstr("card entry " + card));
+    EXPECT_THAT(events(), HasSubstr("tab entry " + card));
+}
+
+TEST_F(JavaHandlerTest, TagThatNamesNoHandlerOfTheKindIsReported) {
+    open_form(R"(
+[[field]]
+name = "first"
+type = "single_line_text"
+line = 0
+column = 0
+length = 10
+java_tag = "kovtest.Probe"
+)");
+    java_start_hook();
+    messages.clear();
+    terminal.press(EXIT);
+    sm_input(IN_DATA);
+    EXPECT_THAT(messages, testing::Contains(AllOf(HasSubstr("getTextHandler"), HasSubstr("kovtest.Probe"))));
+}
+
 TEST_F(JavaHandlerTest, ScreenMethodsServeATransactionMonitorOrAMiddlewareLayer) {
     static std::vector<int> requests;
     requests.clear();

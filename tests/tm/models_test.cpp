@@ -469,6 +469,23 @@ TEST_P(Lookups, LeavingAKeyFieldLooksItUpOnce) {
     EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr(sm_msg_get(SM_TABLOOK))));
 }
 
+// A key that the fetch validates is accepted without a lookup, which could not run inside the SELECT's command, and is
+// marked validated.
+TEST_P(Lookups, AKeyValidatedByTheFetchIsNotLookedUp) {
+    dbms({"sql create table order_lines (code char(6), size char(4), descr char(20), price int)",
+          "sql insert into order_lines values ('P2', 'S', 'Ink', 7)", "commit"});
+    std::string source(lines_screen);
+    const std::string link = "validation_link = \"product_link\"";
+    source.replace(source.find(link), link.size(), link + "\nuse_in_select = true\nselect_force_valid = true");
+    tm_hooks_install(true);
+    open_window(source);
+    messages.clear();
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    EXPECT_EQ(values_of("code") + " " + values_of("shown"), "P2 Ink");
+    EXPECT_EQ(sm_i_bitop("code", 1, BIT_TST, N_VALIDED), 1);
+    EXPECT_THAT(messages, testing::IsEmpty());
+}
+
 TEST_P(Lookups, TheScreenManagersValidationLooksTheKeyUp) {
     tm_hooks_install(true);
     const int code = sm_n_fldno("code");

@@ -1,6 +1,11 @@
 // Dragging selected text between text fields in the running program, under real input.
-#include <algorithm>
+#include <ole2.h>
 
+#include <algorithm>
+#include <string>
+#include <thread>
+
+#include "mswin/clipboard/data_object.h"
 #include "support/windows/kovrun_test.h"
 #include "widgets/text/text_control.h"
 
@@ -90,6 +95,46 @@ TEST_F(DragDropTest, AProtectedFieldRefusesAndOnlyGivesCopies) {
     double_click(fields[locked], {8, 8});
     drag(fields[locked], {8, 8}, in(locked, code, {8, 8}));
     EXPECT_TRUE(shows("<Ada|fixed|fixed>")) << window_text(frame());
+}
+
+// The test program as another program that drags text onto a field.
+class OtherProgramSource final : public IDropSource {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** result) override {
+        *result = iid == IID_IUnknown || iid == IID_IDropSource ? this : nullptr;
+        return *result ? S_OK : E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP QueryContinueDrag(BOOL escape, DWORD keys) override {
+        if (escape) return DRAGDROP_S_CANCEL;
+        return (keys & MK_LBUTTON) ? S_OK : DRAGDROP_S_DROP;
+    }
+    STDMETHODIMP GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+};
+
+TEST_F(DragDropTest, TextFromAnotherProgramArrivesWithLineFeeds) {
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    DataObjectPointer data = make_data_object({{CF_TEXT, std::string("x\r\ny\0", 5)}});
+    HWND target = fields[code];
+    move_mouse(target, {4, 8});
+    button_down();
+    std::thread user([target] {
+        Sleep(300);
+        move_mouse(target, {6, 8});
+        Sleep(300);
+        move_mouse(target, {8, 8});
+        Sleep(300);
+        button_up();
+    });
+    OtherProgramSource source;
+    DWORD effect = DROPEFFECT_NONE;
+    const HRESULT result = DoDragDrop(data.get(), &source, DROPEFFECT_COPY, &effect);
+    user.join();
+    OleUninitialize();
+    EXPECT_EQ(result, DRAGDROP_S_DROP);
+    EXPECT_EQ(effect, DWORD{DROPEFFECT_COPY});
+    EXPECT_TRUE(shows("<|x|fixed>")) << window_text(frame());
 }
 
 TEST_F(DragDropTest, APressWithoutMovingIsAClick) {

@@ -100,7 +100,13 @@ TEST_F(Pdf, FontFilesAreEmbeddedOnceAndTheirTroublesReportedAtClose) {
                    {"Times New Roman", "missing.ttf"},
                    {"Odd", "sans.otf"},
                    {"Bare", "sansfile"},
-                   {"Lonely", "lonely.pfb"}});
+                   {"Lonely", "lonely.pfb"},
+                   {"Broken", "broken.ttf"},
+                   {"Garbled", "garbled.afm"}});
+    ScratchDirectory::write("broken.ttf", "not a font at all");
+    // Damaged files: the library refuses them.
+    ScratchDirectory::write("garbled.afm", "StartFontMetrics (\n");
+    ASSERT_TRUE(std::filesystem::copy_file("serif.pfb", "garbled.pfb"));
     const Shown shown;
     ASSERT_TRUE(open("pdf", "f.pdf", letter()));
     put(pdf_text(0, "Sans text", 0, "Arial"));
@@ -115,13 +121,16 @@ TEST_F(Pdf, FontFilesAreEmbeddedOnceAndTheirTroublesReportedAtClose) {
     put(pdf_text(20, "Nowhere text", 0, "Nowhere"));
     put(pdf_text(40, "Default text"));
     end_line();
+    put(pdf_text(0, "Broken text", 0, "Broken"));
+    put(pdf_text(20, "Garbled text", 0, "Garbled"));
+    end_line();
     ASSERT_EQ(finish(), 0);
 
     EXPECT_EQ(tool("qpdf --check f.pdf").substr(0, 2), "0:") << tool("qpdf --check f.pdf");
     // Every text is drawn, in some font.
     expect_in_order(tool("pdftotext -layout f.pdf -"),
                     {"Sans text", "Sans bold", "Serif text", "Times text", "Odd text", "Bare text", "Lonely text",
-                     "Nowhere text", "Default text"});
+                     "Nowhere text", "Default text", "Broken text", "Garbled text"});
     const std::string listed = tool("pdffonts f.pdf");
     EXPECT_THAT(listed, ContainsRegex("LiberationSans +TrueType +[A-Za-z]+ +yes"));
     EXPECT_THAT(listed, ContainsRegex("C059-Roman +Type 1 +[A-Za-z]+ +yes"));
@@ -136,7 +145,8 @@ TEST_F(Pdf, FontFilesAreEmbeddedOnceAndTheirTroublesReportedAtClose) {
     for (const char* expected :
          {"Cannot open file%N", "File extension not ttf, pfa, pfb or afm%N", "No file extension%N",
           "Matching .afm file not found%N", "Error loading PDF font Times New Roman%N", "Error loading PDF font Odd%N",
-          "Could not use - using default font Nowhere%N"}) {
+          "Could not use - using default font Nowhere%N", "Invalid TrueType font format%N",
+          "Invalid .afm file format%N", "Error loading PDF font Broken%N"}) {
         EXPECT_THAT(all, HasSubstr(expected));
     }
     EXPECT_THAT(all, HasSubstr(here + "/lonely.pfb"));
@@ -448,6 +458,52 @@ protected:
     }
     ~PdfReport() override { clr_install_color_map({}); }
 };
+
+TEST_F(PdfReport, SubreportsOfARunShareItsDocumentOrWriteTheirOwn) {
+    const std::string own = directory.path() + "/own.pdf";
+    define_report("tail", R"(
+[[label]]
+line = 0
+column = 0
+text = "The end"
+[[box]]
+type = "area"
+name = "bye"
+line = 1
+[[report]]
+name = "last"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "bye"}]
+)");
+    define_report("main", R"(
+[[label]]
+line = 0
+column = 0
+text = "Main report"
+[[box]]
+type = "area"
+name = "top"
+line = 1
+[[report]]
+name = "main"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "top"}, {subreport = "tail!last"}, {subreport = "tail!last driver=pdf overwrite output=)" +
+                              own + R"("}]
+)");
+    const std::string path = directory.path() + "/main.pdf";
+    ASSERT_EQ(sm_rw_runreport(("main driver=pdf overwrite output=" + path).c_str()), 0)
+        << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    const std::string text = tool("pdftotext -layout " + path + " -");
+    expect_in_order(text, {"Main report", "The end"});
+    EXPECT_EQ(text.find("The end"), text.rfind("The end")) << text;
+    EXPECT_THAT(tool("pdftotext -layout " + own + " -"), HasSubstr("The end"));
+    EXPECT_THAT(tool("pdftotext -layout " + own + " -"), Not(HasSubstr("Main report")));
+    EXPECT_THAT(tool("qpdf --check " + own), testing::StartsWith("0:"));
+}
 
 TEST_F(PdfReport, AWholeRunGivesEveryRowInPageOrder) {
     const std::string path = directory.path() + "/r.pdf";

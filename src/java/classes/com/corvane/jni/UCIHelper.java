@@ -10,6 +10,8 @@ import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Comparator;
 import java.util.List;
+import java.util.Map;
+import java.util.concurrent.ConcurrentHashMap;
 
 /**
  * Finds, describes and calls methods of Java objects for the run-time, which hands arguments over as texts, arrays of
@@ -21,6 +23,9 @@ public class UCIHelper {
     public int lastObjError;
     public int lastError;
     public String lastMessage;
+
+    // Methods already chosen, by class, name, count and wanted types, with their descriptors.
+    private static final Map<String, Object[]> RESOLVED = new ConcurrentHashMap<>();
 
     private String[] wantedTypes;
     private Executable chosen;
@@ -53,6 +58,19 @@ public class UCIHelper {
 
     /** Chooses the method (null name: the constructor) and answers its parameters' descriptor, last parameter first. */
     public String resolveMethod(Class<?> type, Object object, String name, int count) {
+        String key = type.getName() + '\0' + type.hashCode() + '\0' + name + '\0' + count + '\0' + (object == null)
+                + '\0' + (wantedTypes == null ? "*" : String.join(",", wantedTypes));
+        Object[] known = RESOLVED.get(key);
+        if (known != null) {
+            chosen = (Executable) known[0];
+            return (String) known[1];
+        }
+        String descriptor = choose(type, object, name, count);
+        if (descriptor != null) RESOLVED.put(key, new Object[] {chosen, descriptor});
+        return descriptor;
+    }
+
+    private String choose(Class<?> type, Object object, String name, int count) {
         List<Executable> candidates = new ArrayList<>();
         Executable[] all = name == null ? type.getConstructors() : type.getMethods();
         for (Executable each : all) {
