@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <kov/presentation.h>
 #include <kov/properties.h>
 #include <kov/report.h>
 #include <kov/system.h>
@@ -118,6 +119,7 @@ int rw_windows_gui_hook(GuiOp op, void* arg, void* data) {
 KOV_API int sm_rw_gui_init(void) try {
     kov::rw_gui_hook = kov::rw_windows_gui_hook;
     kov::rw_view_hook = kov::rw_graphic_presenter;
+    kov::rw_cell_position = sm_translatecoords;
     kov::rw_call_gui(kov::GuiOp::resource_library);
     return 0;
 }

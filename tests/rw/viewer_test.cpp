@@ -8,11 +8,15 @@
 
 #include <kov/keys.h>
 #include <kov/menus.h>
+#include <kov/properties.h>
 #include <kov/screens.h>
 
+#include "objects/box.h"
+#include "objects/ids.h"
 #include "objects/label.h"
 #include "rw/metafile/metafile_reader.h"
 #include "rw/report_fixture.h"
+#include "rw/viewer/graphic_presenter.h"
 #include "rw/viewer/print_settings.h"
 #include "rw/viewer/report_menu.h"
 #include "rw/viewer/viewer_functions.h"
@@ -23,7 +27,7 @@ namespace {
 
 using testing::HasSubstr;
 
-// One line for each customer, under a ruled heading.
+// One line for each customer, under a heading.
 constexpr const char* name_list = R"(
 [[label]]
 line = 0
@@ -247,6 +251,68 @@ TEST(RunReportInvocation, QuotesFilesWithBlanksAndEscapedArgumentsAndDefaultsToV
         EXPECT_EQ(rw_browse_invocation(each.state), each.expected);
         EXPECT_EQ(each.state.send, each.send_after);
     }
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+// The graphical presenter on the recording window system: positions in fractions of a cell, scaled to the window.
+class GraphicViewerTest : private ReportDatabaseStart, public NoticeSessionTest {
+protected:
+    GraphicViewerTest() {
+        rw_view_hook = rw_graphic_presenter;
+        dm_dbi_init_2();
+        dm_init("kdb", kdbdrv_support, DM_DEFAULT_CASE, "");
+        EXPECT_EQ(rw_init(), 0);
+        for (const char* statement :
+             {"engine kdb", "declare s connection with database='@system'", "sql create database shop",
+              "close connection s", "declare c connection with database='shop'",
+              "sql create table customers (cname char(10))", "sql insert into customers values ('Anna')"})
+            EXPECT_EQ(dm_dbms(statement), 0) << statement;
+        define_report("names", name_list);
+    }
+    ~GraphicViewerTest() override {
+        while (current_screen && sm_close_screen() == 0) {
+        }
+        rw_view_hook = nullptr;
+    }
+
+    // Where the label of that text begins, in cells; -1 when no label shows it.
+    double column_of(std::string_view text) {
+        if (!current_screen) return -1;
+        for (const auto& label : current_screen->labels)
+            if (std::string_view(label->text).starts_with(text))
+                return sm_prop_get_dbl(obj_id_of(*label), PR_GUI_START_COLUMN);
+        return -1;
+    }
+
+    ScratchDirectory directory;
+};
+
+TEST_F(GraphicViewerTest, WholePageScalesToTheWindowAndActualSizeDoesNot) {
+    const std::string path = directory.path() + "/names.rwm";
+    ASSERT_EQ(sm_rw_runreport(("names driver=rwmetafile overwrite output=" + path).c_str()), 0);
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    EXPECT_EQ(rw_viewer_current().zoom_mode, static_cast<int>(ViewCommand::whole_page));
+    sm_rw_view_update();
+    const double whole = column_of("Anna");
+    ASSERT_GE(whole, 0) << "the page shows";
+    EXPECT_EQ(rw_view_hook(ViewOp::is_whole_page, nullptr, nullptr), 1);
+
+    ASSERT_EQ(sm_rw_view_menu("view_actsize"), 0);
+    sm_rw_view_update();
+    while (sm_keyhit(0)) sm_getkey();
+    EXPECT_GT(column_of("Anna"), whole) << "a window too small for the page still shows it, smaller";
+    EXPECT_EQ(rw_view_hook(ViewOp::is_whole_page, nullptr, nullptr), 0);
+    // The page's frame: four lines copied from the templates, which stay hidden.
+    int shown = 0;
+    int hidden = 0;
+    for (const auto& box : current_screen->boxes) (box->hidden == HiddenState::shown ? shown : hidden) += 1;
+    EXPECT_EQ(shown, 4);
+    EXPECT_EQ(hidden, 4);
 }
 
 }  // namespace

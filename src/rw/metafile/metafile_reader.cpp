@@ -264,24 +264,44 @@ std::unique_ptr<rw_metafile_reader> rw_metafile_reader::open(std::string_view pa
 rw_metafile_reader::~rw_metafile_reader() = default;
 
 int rw_metafile_reader::refresh() {
-    pages_.clear();
+    // A file that grows while it is read (a live run) is indexed on from its last page, which may not have been
+    // finished when it was read; a first reading starts at the title.
+    const bool continuing = !pages_.empty() && impl_->stream;
+    const int64_t resume = continuing ? pages_.back().offset : 0;
+    if (continuing)
+        pages_.pop_back();
+    else {
+        pages_.clear();
+        title_.reset();
+    }
     current_ = 0;
-    title_.reset();
     impl_->stream = rt_fopen(path_, OpenMode::read);
     std::FILE* file = impl_->stream.get();
     impl_->source = {file, file ? file_size(file) : 0, {}};
     Source& source = impl_->source;
-    if (!file) return 1;
+    if (!file) {
+        pages_.clear();
+        return 1;
+    }
     std::string magic;
-    if (!source.read(magic, 4) || magic != rw_metafile_magic) return 1;
+    if (!source.read(magic, 4) || magic != rw_metafile_magic) {
+        pages_.clear();
+        return 1;
+    }
     const int64_t size = source.size;
     int64_t at = source.tell();
     RawRecord record;
-    bool more = read_record(source, record);
-    if (more && record.type == MetaRecord::title) {
-        title_ = std::string(record.body.c_str());
-        at = source.tell();
+    bool more = false;
+    if (continuing) {
+        at = resume;
+        more = source.seek(at) && read_record(source, record);
+    } else {
         more = read_record(source, record);
+        if (more && record.type == MetaRecord::title) {
+            title_ = std::string(record.body.c_str());
+            at = source.tell();
+            more = read_record(source, record);
+        }
     }
     // Walk the page chain once. An offset that does not move forward, or points past the end, is damage.
     while (more && record.type == MetaRecord::page_start && !record.body.empty()) {

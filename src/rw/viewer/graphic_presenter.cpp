@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <kov/dialogue.h>
-#include <kov/presentation.h>
 #include <kov/properties.h>
 #include <kov/report.h>
 #include <kov/screens.h>
@@ -399,7 +398,7 @@ int open(void* state) {
     sm_flush();
     int x = 0;
     int y = 0;
-    if (sm_translatecoords(1, 1, &x, &y) == 0 && x > 0 && y > 0) {
+    if (rw_cell_position && rw_cell_position(1, 1, &x, &y) == 0 && x > 0 && y > 0) {
         display.cell_w = x;
         display.cell_h = y;
     }

@@ -408,6 +408,9 @@ void on_entry() {
     // The page keys turn pages here, so they come back from input instead of scrolling.
     viewer.saved_routing = {sm_keyoption(SPGD, KEY_ROUTING, RETURN), sm_keyoption(SPGU, KEY_ROUTING, RETURN)};
     call_presenter(ViewOp::open, &viewer.presenter_state);
+    // The presenter draws in the zoom mode in force.
+    if (viewer.zoom_mode == static_cast<int>(ViewCommand::whole_page)) call_presenter(ViewOp::whole_page, nullptr);
+    if (viewer.zoom_mode == static_cast<int>(ViewCommand::actual_size)) call_presenter(ViewOp::actual_size, nullptr);
     sm_menu_install(MNS_OVERRIDE, MNL_APPLIC, rw_viewer_menu_script, viewer_menu);
     sm_ungetkey(update_key);
 }
