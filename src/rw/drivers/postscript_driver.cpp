@@ -108,7 +108,7 @@ const std::array<std::string, 256>& colour_texts() {
     static const std::array<std::string, 256> texts = [] {
         std::array<std::string, 256> all;
         for (int n = 0; n < 256; ++n) {
-            char buffer[16];
+            char buffer[32];
             std::snprintf(buffer, sizeof buffer, "%d.%03d", (n * 1000 + 127) / 255 / 1000,
                           (n * 1000 + 127) / 255 % 1000);
             std::string text = buffer;
@@ -494,11 +494,9 @@ int close(void* argument) {
         state->parent->pages = state->pages;
     } else {
         if (state->pages > 0) {
-            char trailer[128];
-            std::snprintf(trailer, sizeof trailer,
-                          "0 setgray 0.25 setlinewidth stroke\nshowpage context restore\n%%%%Trailer\n%%%%Pages: %d\n"
-                          "%%%%EOF\n",
-                          state->pages);
+            std::string trailer = "0 setgray 0.25 setlinewidth stroke\nshowpage context restore\n%%Trailer\n%%Pages: ";
+            append_number(trailer, state->pages);
+            trailer += "\n%%EOF\n";
             ok = put(*state, trailer) && ok;
         }
         if (!rw_destination_close(state->device, state->destination)) ok = false;

@@ -26,8 +26,6 @@ namespace {
 constexpr int first_columns = 80;
 constexpr int first_lines = 68;
 constexpr uint32_t page_attribute = 0x701;
-constexpr int default_char_width = 144;
-constexpr int default_line_height = 240;
 
 struct PageSize {
     int columns = first_columns;

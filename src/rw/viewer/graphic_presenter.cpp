@@ -36,7 +36,6 @@ namespace {
 constexpr uint32_t page_attribute = 0x700;
 constexpr int window_margin = 20;
 constexpr int default_font_size = 200;  // twips, when the item gives none
-constexpr int default_line_height = 10;
 
 enum class Zoom { none = 0, actual_size = 4, whole_page = 5 };
 
