@@ -188,9 +188,12 @@ struct Export<Service, Function, Native> {
 
     static JavaResult run(JNIEnv* env, jclass, typename Jni<A>::type... values) {
         const java_service_rec service = java_service_of(Service);
+        // After the bridge stopped, a Java thread's call is a failure.
         if (!service.entry) {
             if constexpr (std::is_void_v<JavaResult>) {
                 return;
+            } else if constexpr (std::is_same_v<JavaResult, jint>) {
+                return -1;
             } else {
                 return {};
             }

@@ -197,9 +197,9 @@ bool helper_failed(JNIEnv* env, jobject helper, bool answer_failed, std::string_
         answer_failed = true;
     }
     const jint object_error = env->GetIntField(helper, ids.last_obj_error);
+    if (!answer_failed && object_error == 0) return false;
     const jint message = env->GetIntField(helper, ids.last_error);
     const LocalRef text(env, env->GetObjectField(helper, ids.last_message));
-    if (!answer_failed && object_error == 0) return false;
     const std::string details = text ? java_string_to_std(env, static_cast<jstring>(text.get())) : "";
     error(object_error != 0 ? object_error : -1, message != 0 ? message : failed_message,
           details.empty() ? default_text : details);

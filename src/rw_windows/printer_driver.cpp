@@ -179,24 +179,25 @@ int32_t device_y(const MswState& state, int32_t twips) {
     return static_cast<int32_t>(std::trunc(twips * state.scale_y + state.origin_y));
 }
 
+struct CharsetSearch {
+    int wanted = 0;
+    bool found = false;
+};
+
+int CALLBACK note_charset(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM data) {
+    auto* search = reinterpret_cast<CharsetSearch*>(data);
+    if (font->lfCharSet != search->wanted) return 1;
+    search->found = true;
+    return 0;
+}
+
 int charset_for(HDC dc, const std::string& face) {
     const int wanted = rw_charset_of_code_page(GetACP());
     LOGFONTA probe{};
     probe.lfCharSet = DEFAULT_CHARSET;
     std::strncpy(probe.lfFaceName, face.c_str(), face_name_length);
-    struct Search {
-        int wanted;
-        bool found = false;
-    } search{wanted};
-    EnumFontFamiliesExA(
-        dc, &probe,
-        [](const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM data) -> int {
-            auto* search = reinterpret_cast<Search*>(data);
-            if (font->lfCharSet != search->wanted) return 1;
-            search->found = true;
-            return 0;
-        },
-        reinterpret_cast<LPARAM>(&search), 0);
+    CharsetSearch search{wanted};
+    EnumFontFamiliesExA(dc, &probe, note_charset, reinterpret_cast<LPARAM>(&search), 0);
     return search.found ? wanted : DEFAULT_CHARSET;
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdlib>
 #include <list>
 
 #include <kov/tm.h>
@@ -238,8 +240,9 @@ std::string version_after(const std::string& old, const tv_column_rec& entry, bo
         const double value = std::strtod(plain.c_str(), nullptr) + (increment ? 1.0 : 0.0);
         return format_text("%g", value);
     }
-    const long value = std::strtol(plain.c_str(), nullptr, 10) + (increment ? 1 : 0);
-    return format_text("%ld", value);
+    // The same width on every build, so a version near the 32-bit limit counts on instead of wrapping.
+    const std::int64_t value = std::strtoll(plain.c_str(), nullptr, 10) + (increment ? 1 : 0);
+    return format_text("%d", value);
 }
 
 int write_version(const std::string& widget, int occurrence, const std::string& text) {

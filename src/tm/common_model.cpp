@@ -24,10 +24,10 @@ constexpr int name_limit = 31;
 constexpr int tm_last_request_event = 54;
 constexpr int cursor_numbers = 32767;
 constexpr std::string_view default_cursor = "default_cursor";
-constexpr int bi_updated = 1, bi_inserted = 2, bi_deleted = 3, bi_key_changed = 4, bi_key_deleted = 5;
-constexpr int handling_select = 201, handling_insert = 202, handling_update = 203, handling_delete = 204;
-constexpr int handling_continue = 206, handling_save = 207;
-constexpr int message_box_no = 7, message_box_ok = 1, message_box_cancel = 2, message_box_yes = 6;
+// The handling of a request is asked for by the number of its function-name property.
+constexpr int handling_select = DM_SEL_FUNC_NAME, handling_insert = DM_INS_FUNC_NAME;
+constexpr int handling_update = DM_UPD_FUNC_NAME, handling_delete = DM_DEL_FUNC_NAME;
+constexpr int handling_continue = DM_CONTINUE_FUNC_NAME, handling_save = DM_SAVE_FUNC_NAME;
 
 struct ModelState {
     std::string select_cursor;
@@ -165,11 +165,11 @@ int save_request(int request, int handling, int declare, int execute) {
     bool acts = false;
     switch (request) {
         case TM_DELETE:
-            acts = comparison == bi_deleted || comparison == bi_key_deleted ||
-                   (comparison == bi_key_changed && !key_update);
+            acts = comparison == BI_DELETED || comparison == BI_KEY_NULLED ||
+                   (comparison == BI_KEY_CHANGED && !key_update);
             break;
-        case TM_UPDATE: acts = comparison == bi_updated || (comparison == bi_key_changed && key_update); break;
-        case TM_INSERT: acts = comparison == bi_inserted || (comparison == bi_key_changed && !key_update); break;
+        case TM_UPDATE: acts = comparison == BI_UPDATED || (comparison == BI_KEY_CHANGED && key_update); break;
+        case TM_INSERT: acts = comparison == BI_INSERTED || (comparison == BI_KEY_CHANGED && !key_update); break;
     }
     if (!acts) return 0;
     if (const int handled = sm_tm_handling(handling); handled != TM_PROCEED) return handled;
@@ -182,10 +182,10 @@ int save_request(int request, int handling, int declare, int execute) {
 int ask_user() {
     const int message = sm_tm_inquire(TM_FULL) ? DM_TM_DISCARD_ALL : DM_TM_DISCARD_LATEST;
     switch (sm_message_box(sm_msg_get(message), " ", 0x121, nullptr)) {
-        case message_box_ok:
-        case message_box_yes: sm_tm_iset(TM_QUERY_ACTION, TM_DISCARD_ACTION); return 0;
-        case message_box_no: sm_tm_iset(TM_QUERY_ACTION, TM_SAVE_ACTION); return 0;
-        case message_box_cancel: sm_tm_iset(TM_QUERY_ACTION, TM_EXIT_ACTION); return 0;
+        case SM_IDOK:
+        case SM_IDYES: sm_tm_iset(TM_QUERY_ACTION, TM_DISCARD_ACTION); return 0;
+        case SM_IDNO: sm_tm_iset(TM_QUERY_ACTION, TM_SAVE_ACTION); return 0;
+        case SM_IDCANCEL: sm_tm_iset(TM_QUERY_ACTION, TM_EXIT_ACTION); return 0;
         default: return note("tmcommon: discard_query", DM_TM_MODEL_INTERNAL);
     }
 }
@@ -332,7 +332,7 @@ int count_check() {
     if (server_view_property(DM_COUNT_WARNING) == 1 && n > server_view_property(DM_COUNT_THRESHOLD)) {
         const std::string text = format_text(sm_msg_get(DM_THRESHOLD_EXCEEDED_MSG), n);
         if (sm_message_box(text.c_str(), sm_msg_get(DM_THRESHOLD_EXCEEDED_TITLE), 0x104, "SM_MB_ICONWARNING") ==
-            message_box_no) {
+            SM_IDNO) {
             sm_tm_push_model_event(TM_GIVE_UP_SEL_CURSOR);
         }
     }

@@ -21,7 +21,6 @@ namespace {
 
 // KDB's own model events, pushed and handled only by it.
 enum KdbEvent { generate_check = 9901, run_check = 9902, close_check = 9903 };
-constexpr int bi_key_changed = 4;
 constexpr int cursor_numbers = 32767;
 
 std::string check_cursor;
@@ -101,7 +100,7 @@ int dm_kdb1(int event) try {
     switch (event) {
         case TM_INSERT_EXEC: push_check(); return TM_PROCEED;
         case TM_UPDATE_EXEC:
-            if (sm_tm_update_pkey() == 1 && sm_bi_compare() == bi_key_changed) push_check();
+            if (sm_tm_update_pkey() == 1 && sm_bi_compare() == BI_KEY_CHANGED) push_check();
             return TM_PROCEED;
         case generate_check: return generate();
         case run_check: return run();

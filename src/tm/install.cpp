@@ -47,8 +47,8 @@ kov_function slot(Function* function) {
     return reinterpret_cast<kov_function>(function);
 }
 
-// The services that model libraries reach by slot number. Slots 4 to 6, 12 and 36 belong to SQL generation and the
-// commands, and stay empty until those are installed.
+// The services that model libraries reach by slot number. Slots 4 to 6 and 12 belong to SQL generation, which fills
+// them when it is installed.
 void dm_model_vector_fill() {
     kov_function* const services = dm_model_services().services;
     const auto set = [&](int index, kov_function function) { services[index] = function; };
@@ -88,6 +88,7 @@ void dm_model_vector_fill() {
     set(33, slot(sm_o_get_tv_bi_data));
     set(34, slot(sm_prop_get_int));
     set(35, slot(sm_prop_get_str));
+    set(36, slot(sm_tm_clear));
     set(37, slot(sm_tm_command_errset));
     set(38, slot(sm_tm_continuation_validity));
     set(39, slot(sm_tm_curinfo_get));

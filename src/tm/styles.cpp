@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <kov/display_attributes.h>
 #include <kov/fields.h>
 #include <kov/menus.h>
 #include <kov/tm.h>
@@ -62,6 +63,14 @@ struct tm_modality_rec {
 };
 
 constexpr int protect_entry = 1, protect_tab = 2, protect_clear = 4;
+// What a colour mask touches of the display attribute: the foreground colour with its highlight, and everything that
+// describes the background.
+constexpr int foreground_bits = HILIGHT | COLOR;
+constexpr int background_bits = B_BACKATT;
+// A style's edit is a bit number in the low 15 bits of its number.
+constexpr int edit_bit_mask = 0x7fff;
+// Submenus nest no deeper; a menu that names itself as its own submenu ends there.
+constexpr int deepest_submenu = 16;
 constexpr int protect_all = protect_entry | protect_tab | protect_clear;
 
 const std::vector<tm_style_rec>& builtin_styles() {
@@ -230,9 +239,6 @@ bool is_word_wrapped(const field_rec& field) {
     return reference && reference->is_word_wrapped();
 }
 
-constexpr int foreground_bits = 0x87;
-constexpr int background_bits = 0xc700;
-
 // A colour side that the style's mask leaves alone goes back to how the widget stated it before; one that the mask
 // touches follows the display attribute. Only a change is written, so that restyling rows redraws nothing twice.
 void restore_color_side(field_rec& field, ColorSide side, const ColorSpec& saved, bool by_attribute) {
@@ -318,7 +324,7 @@ int apply_style(field_rec& field, const tm_style_rec& style, int mode, int occur
         }
     }
     if (text_like) {
-        const int edit = (style.edit & 0x7fff) != 0 ? style.edit & 0x7fff : look.edit;
+        const int edit = (style.edit & edit_bit_mask) != 0 ? style.edit & edit_bit_mask : look.edit;
         if (edit != 0) {
             if (whole) {
                 sm_t_bitop(number, BIT_SET, edit);
@@ -352,7 +358,7 @@ int apply_style(field_rec& field, const tm_style_rec& style, int mode, int occur
 }
 
 int apply_menu(menu_install_rec& install, menu_rec& menu, int mode, int depth) {
-    if (depth > 16) return 0;
+    if (depth > deepest_submenu) return 0;
     int result = 0;
     // Copied: a style function may change the menu.
     std::vector<std::pair<std::string, std::string>> items;
@@ -425,10 +431,11 @@ private:
     std::size_t at_ = 0;
 };
 
+// A background from the container has no colour of its own, and a mask takes a colour group whole.
 void normalise(tm_style_rec& style) {
-    if (style.color_value & 0x4000) style.color_value &= ~0x8700;
-    if (style.color_mask & 0xc700) style.color_mask |= 0xc700;
-    if (style.color_mask & 0x87) style.color_mask |= 0x87;
+    if (style.color_value & B_CONTAINER) style.color_value &= ~(B_HILIGHT | B_COLOR);
+    if (style.color_mask & background_bits) style.color_mask |= background_bits;
+    if (style.color_mask & foreground_bits) style.color_mask |= foreground_bits;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <kov/fields.h>
 #include <kov/object_interface.h>
 
 #include "com/providers.h"
@@ -130,11 +131,22 @@ TEST_F(JavaBridgeTest, BridgeAttachesToTheProcesssVmAndLeavesItAlive) {
     JavaVM* vm = nullptr;
     void* own = nullptr;
     ASSERT_EQ(create(&vm, &own, &arguments), JNI_OK);
+    own_env = static_cast<JNIEnv*>(own);
 
     os::set_environment("SMJVMOPT", "-Dkov.applied=yes");
     start();
     EXPECT_FALSE(java_bridge().vm_is_ours);
     EXPECT_EQ(call("kovtest/Probe", "property", "(Ljava/lang/String;)Ljava/lang/String;", "kov.applied"), "");
+    open_form(R"(
+[[field]]
+name = "first"
+line = 0
+column = 0
+length = 10
+)");
+    const std::string field = std::to_string(sm_prop_id_widget(sm_prop_id_screen_num(0), "first"));
+    const char* keep = "(Ljava/lang/String;)Ljava/lang/String;";
+    EXPECT_EQ(call("kovtest/Peers", "keep", keep, field.c_str()), "0");
     ASSERT_TRUE(obj_set_current_provider(java_provider));
     const int list = sm_obj_create("\"java.util.ArrayList\"");
     EXPECT_GT(list, 0);
@@ -148,6 +160,8 @@ TEST_F(JavaBridgeTest, BridgeAttachesToTheProcesssVmAndLeavesItAlive) {
 
     // What was made in the first start fails safely.
     EXPECT_EQ(sm_obj_call((std::to_string(list) + ", \"size\"").c_str()), nullptr);
+    EXPECT_EQ(call("kovtest/Peers", "useKept", "()Ljava/lang/String;"), "-1 null -1");
+    EXPECT_STREQ(sm_n_fptr("first"), "kept");
     messages.clear();
     start();
     EXPECT_FALSE(java_bridge().vm_is_ours);

@@ -92,6 +92,13 @@ TEST_F(JavaHandlerTest, ButtonEntryFillsAnotherFieldThroughItsHandlerWhichIsKept
     }
 }
 
+TEST_F(JavaHandlerTest, PressingAButtonActivatesIt) {
+    open_form(form);
+    terminal.type("fine").press({TAB, ACTIVATE, EXIT});
+    sm_input(IN_DATA);
+    EXPECT_THAT(events(), HasSubstr("activate 1"));
+}
+
 TEST_F(JavaHandlerTest, RefusingValidationKeepsTheCursorAndAThrowingOneRefuses) {
     open_form(form);
     terminal.type("bad").press(TAB).then([] { EXPECT_EQ(sm_getcurno(), 1); });

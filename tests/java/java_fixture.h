@@ -39,7 +39,9 @@ protected:
 
     void start() { ASSERT_EQ(java_bridge_start(), 0) << testing::PrintToString(messages); }
 
-    static JNIEnv* env() { return java_bridge().env; }
+    // The bridge's, or else the one of a VM that the test made itself.
+    static JNIEnv* env() { return java_bridge().env ? java_bridge().env : own_env; }
+    static inline JNIEnv* own_env = nullptr;
 
     // The String that a static method of a test class answers, taking String arguments.
     template <typename... Texts>

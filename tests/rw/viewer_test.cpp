@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include <kov/inquire.h>
 #include <kov/keys.h>
 #include <kov/menus.h>
 #include <kov/properties.h>
@@ -15,6 +16,7 @@
 #include "objects/ids.h"
 #include "objects/label.h"
 #include "rw/metafile/metafile_reader.h"
+#include "rw/output/output_fixture.h"
 #include "rw/report_fixture.h"
 #include "rw/viewer/graphic_presenter.h"
 #include "rw/viewer/print_settings.h"
@@ -233,6 +235,44 @@ TEST_F(ViewerTest, TheReportMenuComesBeforeTheWindowMenu) {
     ASSERT_GE(items, 2);
     EXPECT_STREQ(sm_mnitem_get_str(MNL_APPLIC, "smsysmen", "sm_main_menu", items - 2, MNI_LABEL), "Report");
     EXPECT_STREQ(sm_mnitem_get_str(MNL_APPLIC, "smsysmen", "sm_main_menu", items - 2, MNI_SUBMENU), "smrwapp");
+}
+
+TEST_F(ViewerTest, TheCharacterDisplayDrawsLinesInItsLineCharactersAndCutsTextsAtThePageEdge) {
+    const std::string path = directory.path() + "/lines.rwm";
+    rw_page_spec layout;
+    rw_layout_parse(layout, -1, -1, "20 x 10", "0", "0", "0", "0");
+    rw_device_rec* device = rw_device_open_named("rwmetafile", path, {}, false, layout, 0, false, false, {});
+    ASSERT_NE(device, nullptr);
+    rw_page_spec twips = layout;
+    rw_layout_to_twips(twips, 144, 240);
+    rw_device_set_position(device, 240, 480, twips);
+    for (rw_item_ptr& item : [] {
+             std::vector<rw_item_ptr> items;
+             items.push_back(line_item(0, rw_line_kind::horizontal, 3));
+             items.push_back(line_item(4, rw_line_kind::vertical));
+             items.push_back(line_item(6, rw_line_kind::top_left));
+             items.push_back(text_item(15, "abcdefghij"));
+             items.push_back(text_item(25, "beyond"));
+             return items;
+         }()) {
+        item->char_width = 144;
+        item->line_height = 240;
+        rw_device_put_item(device, *item, twips);
+    }
+    rw_device_operation(device, &twips, DriverOp::line_end);
+    rw_device_close(device);
+
+    ASSERT_EQ(rw_viewer_show_document(path, 0), 0);
+    sm_rw_view_update();
+    std::vector<std::pair<int, std::string>> shown;
+    for (const auto& label : current_screen->labels) shown.emplace_back(label->column, std::string(label->text));
+    // The box string of the video file: five meeting points, then the frame's corners and sides.
+    const std::string pieces = sm_pinquire(P_LINE_CHARS);
+    ASSERT_GE(pieces.size(), 13u);
+    EXPECT_THAT(shown, testing::UnorderedElementsAre(
+                           std::pair{1, std::string(3, pieces[6])}, std::pair{5, std::string(1, pieces[8])},
+                           std::pair{7, std::string(1, pieces[5])}, std::pair{16, std::string("abcd")}));
+    while (sm_keyhit(0)) sm_getkey();
 }
 
 TEST(RunReportInvocation, QuotesFilesWithBlanksAndEscapedArgumentsAndDefaultsToView) {

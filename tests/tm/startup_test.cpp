@@ -26,13 +26,7 @@ DM_COLUMN ## " " ## CHECK_PKEY ## " " ## PV_HANDLING_NOTHING ## " " ## SM_XA_STA
 
 TEST_F(StartupTest, ModelLibrariesFindEveryServiceOfTheTransactionManager) {
     const model_services_vector& vector = dm_model_services();
-    for (int slot = 0; slot < DM_MODEL_SERVICE_COUNT; ++slot) {
-        // The slots of SQL generation and of the commands are theirs to fill.
-        const bool others = (slot >= 4 && slot <= 6) || slot == 12 || slot == 36;
-        if (!others) {
-            EXPECT_NE(vector.services[slot], nullptr) << slot;
-        }
-    }
+    for (int slot = 0; slot < DM_MODEL_SERVICE_COUNT; ++slot) EXPECT_NE(vector.services[slot], nullptr) << slot;
     using Inquire = int (*)(int);
     EXPECT_EQ(reinterpret_cast<Inquire>(vector.services[43])(TM_STATUS), 0);
     EXPECT_NE(dm_driver_services().tp_monitor_text, nullptr);

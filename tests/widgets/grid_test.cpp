@@ -479,6 +479,27 @@ TEST_F(GridRows, AMemberShownPastTheLastColumnIsScrolledIntoView) {
         << ink(25) << " " << ink(client.right - 2) << " of " << all;
 }
 
+// Under the widget sizes of older releases the grid fits itself to the member that comes in again.
+TEST_F(GridRows, AMemberShownAgainRefitsAGridThatFollowsItsMembers) {
+    std::string source = wide_screen;
+    source.replace(source.find("d->hidden = 1"), 0, "@app()->thv420_widget_size = 1\nb->hidden = 1\nc->hidden = 1\n");
+    source.replace(source.find("columns = 24"), std::string_view("columns = 24").size(), "columns = 40");
+    start(source);
+    const HWND form = screen("Wide");
+    ASSERT_TRUE(wait_until([&] { return !child_windows(form, KG_CLASS_NAME).empty(); }));
+    const HWND grid = child_windows(form, KG_CLASS_NAME).front();
+    const auto width = [&] {
+        RECT rect{};
+        GetWindowRect(grid, &rect);
+        return static_cast<int>(rect.right - rect.left);
+    };
+    ASSERT_TRUE(wait_until([&] { return width() > 0; }));
+    Sleep(300);
+    const int before = width();
+    press_key(VK_F2);
+    EXPECT_TRUE(wait_until([&] { return width() == before + 5; })) << before << " to " << width();
+}
+
 constexpr const char* single_member_screen = R"toml(
 title = "Single"
 border = true

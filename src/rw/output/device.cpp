@@ -205,7 +205,12 @@ int finish_line(int result) {
 int rw_device_checked(rw_device_rec* device, DriverOp op, void* argument) {
     const int result = rw_call_driver(device->driver, device, op, argument);
     if (result == 0) return 0;
-    // A step that raised its own message, or a stop the user asked for, says enough.
+    // A stop the user asked for ends the output without failing the device, so the run answers 0.
+    if (rw_error_lowest_class() == static_cast<int>(ErrorClass::end_report_quiet)) {
+        device->stopped = true;
+        return result;
+    }
+    // A step that raised its own message says enough.
     if (!rw_output_stopping())
         rw_output_raise(rw_error(ErrorClass::error, ErrorContext::file, RwMessage::write_error), ErrorSlot::file,
                         device->output.empty() ? device->spool : device->output);
@@ -331,7 +336,7 @@ void rw_device_set_position(rw_device_rec* device, int32_t line_extent, int32_t 
 
 int rw_device_put_line(rw_device_rec* device, rw_buffered_line& line, const rw_page_spec& layout) {
     if (!device) return 1;
-    if (device->failed || rw_device_page_control(device, layout) != 0) return 1;
+    if (device->failed || device->stopped || rw_device_page_control(device, layout) != 0) return 1;
     const int32_t printable = layout.printable_length();
     if (printable > 0 && device->position >= printable) return 0;
     if (!line.items.empty()) {

@@ -56,7 +56,8 @@ struct rw_device_rec {
     std::string pdf_user_password;
     std::string pdf_owner_password;
     int32_t pdf_permissions = 0;
-    bool failed = false;  // a driver operation failed; the output stops
+    bool failed = false;   // a driver operation failed; the output stops
+    bool stopped = false;  // the user stopped the output, which is no failure
 };
 
 // Calls a driver operation; a failure that raised no message of its own raises "Error writing file.".

@@ -107,6 +107,9 @@ void GridMemberControl::invalidate_cell(int row) {
 void GridMemberControl::align(bool) {
     if (window) KGTBLEndEdit(grid_window_, FALSE);
     refresh(0);
+    if (const GridView* const grid = view()) {
+        PostMessageA(grid->window, grid_column_refreshed, static_cast<WPARAM>(grid->column_of(*this)), 0);
+    }
 }
 
 void GridMemberControl::refresh(int occurrence) {

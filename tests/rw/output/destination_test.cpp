@@ -197,7 +197,8 @@ TEST_F(ProgressWindow, OtherKeysLeaveItOpen) {
 TEST_F(ProgressWindow, ClosingItStopsTheReportQuietly) {
     terminal.press(EXIT);
     rw_output_request request{.output = "r.txt", .overwrite = 1};
-    EXPECT_EQ(report(request, {"a", "b", "c", "d", "e", "f"}), 1);
+    // The device did not fail: closing it answers 0.
+    EXPECT_EQ(report(request, {"a", "b", "c", "d", "e", "f"}), 0);
     EXPECT_EQ(rw_error_lowest_class(), static_cast<int>(ErrorClass::end_report_quiet));
     EXPECT_EQ(read_file("r.txt"), "a");  // stopped at the first item
     EXPECT_TRUE(last_error().empty());

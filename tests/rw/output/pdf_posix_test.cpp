@@ -459,6 +459,52 @@ protected:
     ~PdfReport() override { clr_install_color_map({}); }
 };
 
+TEST_F(PdfReport, SubreportsOfARunShareItsDocumentOrWriteTheirOwn) {
+    const std::string own = directory.path() + "/own.pdf";
+    define_report("tail", R"(
+[[label]]
+line = 0
+column = 0
+text = "The end"
+[[box]]
+type = "area"
+name = "bye"
+line = 1
+[[report]]
+name = "last"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "bye"}]
+)");
+    define_report("main", R"(
+[[label]]
+line = 0
+column = 0
+text = "Main report"
+[[box]]
+type = "area"
+name = "top"
+line = 1
+[[report]]
+name = "main"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "top"}, {subreport = "tail!last"}, {subreport = "tail!last driver=pdf overwrite output=)" +
+                              own + R"("}]
+)");
+    const std::string path = directory.path() + "/main.pdf";
+    ASSERT_EQ(sm_rw_runreport(("main driver=pdf overwrite output=" + path).c_str()), 0)
+        << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    const std::string text = tool("pdftotext -layout " + path + " -");
+    expect_in_order(text, {"Main report", "The end"});
+    EXPECT_EQ(text.find("The end"), text.rfind("The end")) << text;
+    EXPECT_THAT(tool("pdftotext -layout " + own + " -"), HasSubstr("The end"));
+    EXPECT_THAT(tool("pdftotext -layout " + own + " -"), Not(HasSubstr("Main report")));
+    EXPECT_THAT(tool("qpdf --check " + own), testing::StartsWith("0:"));
+}
+
 TEST_F(PdfReport, AWholeRunGivesEveryRowInPageOrder) {
     const std::string path = directory.path() + "/r.pdf";
     ASSERT_EQ(sm_rw_runreport(("orders lines=6 driver=pdf overwrite output=" + path).c_str()), 0)

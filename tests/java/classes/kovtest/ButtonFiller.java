@@ -17,4 +17,10 @@ public class ButtonFiller extends ButtonHandler {
         Probe.record("entry " + occurrence);
         return 0;
     }
+
+    @Override
+    public int buttonActivate(FieldInterface field, int occurrence) {
+        Probe.record("activate " + occurrence);
+        return 0;
+    }
 }

@@ -4,6 +4,7 @@ import com.corvane.jni.Application;
 import com.corvane.jni.CFunctions;
 import com.corvane.jni.DMFunctions;
 import com.corvane.jni.Field;
+import com.corvane.jni.FieldInterface;
 import com.corvane.jni.RWFunctions;
 import com.corvane.jni.TMFunctions;
 import com.corvane.jni.WidgetInterface;
@@ -19,6 +20,18 @@ public final class Peers {
         } catch (RuntimeException thrown) {
             return thrown.getClass().getSimpleName() + " " + thrown.getMessage();
         }
+    }
+
+    private static FieldInterface kept;
+
+    /** Keeps the peer of a field, to be used again after the bridge stopped. */
+    public static String keep(String id) {
+        kept = (FieldInterface) Application.getWidget(Integer.parseInt(id));
+        return String.valueOf(kept.putfield(1, "kept"));
+    }
+
+    public static String useKept() {
+        return kept.putfield(1, "again") + " " + kept.getfield(1) + " " + CFunctions.sm_n_putfield("first", "x");
     }
 
     public static String nothing() {
