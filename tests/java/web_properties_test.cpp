@@ -8,6 +8,7 @@
 #include <kov/web.h>
 
 #include "fields/constants.h"
+#include "menus/splitters/splitter_hook.h"
 #include "objects/application.h"
 #include "objects/item_list.h"
 #include "objects/presentation.h"
@@ -182,6 +183,43 @@ TEST_F(WebPropertiesTest, ApplicationValues) {
     EXPECT_EQ(text_of(app, PR_WEB_JS_ALERT), "Stop");
     // Without an application hook the control keys are nobody's.
     EXPECT_EQ(sm_prop_set_str(app, PR_WEB_CONTROL_KEY, "PF1"), PR_E_NO_HANDLER);
+}
+
+TEST_F(SessionTest, FramesOfSplitters) {
+    web_props_register();
+    splitter_hook_install([](int, int, void*) { return 0; });
+    define_screen("a", "lines = 5\ncolumns = 20");
+    open_screen(R"(
+lines = 20
+columns = 70
+[[splitter]]
+name = "split"
+rows = 1
+columns = 2
+[[splitter.pane]]
+name = "left"
+row = 0
+column = 0
+screen = "a"
+[[splitter.pane]]
+name = "right"
+row = 0
+column = 1
+screen = "a"
+)");
+    const int split = id("split");
+    const int left = id("left");
+    EXPECT_EQ(sm_prop_get_int(left, PR_FRAME_SCROLLING), 2);
+    EXPECT_EQ(sm_prop_set_int(left, PR_FRAME_SCROLLING, 3), PR_E_VALUE);
+    ASSERT_EQ(sm_prop_set_int(left, PR_FRAME_SCROLLING, 0), 0);
+    EXPECT_EQ(sm_prop_get_int(left, PR_FRAME_SCROLLING), 0);
+
+    ASSERT_EQ(prop_store({split, PR_FRAME_COL_WIDTH, 0, 2}, std::string("30%")), 0);
+    EXPECT_EQ(text_of(split, PR_FRAME_COL_WIDTH, 0, 2), "30%");
+    EXPECT_EQ(prop_store({split, PR_FRAME_COL_WIDTH, 0, 3}, std::string("1")), PR_E_INDEX);
+    EXPECT_EQ(prop_store({split, PR_FRAME_COL_WIDTH, 0, 0}, std::string("1")), PR_E_INDEX);
+    // One row: no row heights.
+    EXPECT_EQ(prop_store({split, PR_FRAME_ROW_HEIGHT, 0, 1}, std::string("1")), PR_E_INDEX);
 }
 
 int earlier_hook(ItemCountQuery query, prop_request_rec&) { return 100 + static_cast<int>(query); }

@@ -209,8 +209,8 @@ std::optional<std::uint8_t> frame_index(const prop_request_rec& request) {
     const auto code = static_cast<ItemCode>(request.row->argument);
     const int count = prop_fetch_int(
         {obj_id_of(*request.object), code == ItemCode::web_row ? PR_SPLITTER_ROWS : PR_SPLITTER_COLUMNS});
-    const int number = value_number(request);
-    if (count <= 1 || number > count) return std::nullopt;
+    const int number = request.index;
+    if (count <= 1 || number < 1 || number > count) return std::nullopt;
     return static_cast<std::uint8_t>(number - 1);
 }
 
