@@ -277,7 +277,11 @@ void apply_color(field_rec& field, const tm_style_rec& style, const tm_field_loo
             }
         }
     }
-    for (const element_rec& element : field.elements) fld_set_element_attr(ref_from_element(element), attribute);
+    // Setting an attribute gives an element that attribute's colours in place of its own, such as its container's:
+    // an element whose attribute stays is left alone.
+    for (const element_rec& element : field.elements) {
+        if (element.file_attribute != attribute) fld_set_element_attr(ref_from_element(element), attribute);
+    }
 }
 
 // Gives one occurrence exactly the protection `bits`. Only what differs is written: restyling fetched rows then
@@ -556,8 +560,8 @@ int tm_save_field_looks() {
         if (attr_find<tm_field_look_rec>(*field)) continue;
         auto look = std::make_unique<tm_field_look_rec>();
         const int number = field->number();
-        look->attribute = sm_finquire(number, FD_ATTR);
-        if (look->attribute < 0) look->attribute = 0;
+        // As the widget states it, not as it is shown: one that takes its colours from its container keeps doing so.
+        look->attribute = field->elements.empty() ? 0 : static_cast<int>(field->first().file_attribute);
         for (std::size_t i = 0; i < std::size(protection_bits); ++i) {
             if (sm_t_bitop(number, BIT_TST, protection_bits[i]) == 1) look->protection |= 1 << i;
         }

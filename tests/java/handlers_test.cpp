@@ -6,6 +6,7 @@
 #include <kov/cursor.h>
 #include <kov/fields.h>
 #include <kov/keys.h>
+#include <kov/options.h>
 #include <kov/screens.h>
 
 #include "java_fixture.h"
@@ -13,8 +14,10 @@
 #include "kpl/trace/java_events.h"
 #include "objects/ids.h"
 #include "objects/middleware_hooks.h"
+#include "objects/options.h"
 #include "objects/screen.h"
 #include "support/screens.h"
+#include "support/scripted_mouse.h"
 
 namespace kov::test {
 namespace {
@@ -99,6 +102,16 @@ TEST_F(JavaHandlerTest, PressingAButtonActivatesIt) {
     EXPECT_THAT(events(), HasSubstr("activate 1"));
 }
 
+TEST_F(JavaHandlerTest, DoubleClickingATextReachesItsHandlerWithTheOccurrence) {
+    options[MB_LINES_PROT] = 0;
+    open_form(form);
+    ScriptedMouse mouse{terminal};
+    mouse.double_click(0, 1);
+    terminal.press(EXIT);
+    sm_input(IN_DATA);
+    EXPECT_THAT(events(), HasSubstr("double click 1"));
+}
+
 TEST_F(JavaHandlerTest, RefusingValidationKeepsTheCursorAndAThrowingOneRefuses) {
     open_form(form);
     terminal.type("bad").press(TAB).then([] { EXPECT_EQ(sm_getcurno(), 1); });
@@ -173,6 +186,31 @@ java_tag = "kovtest.GridProbe"
     const std::string expected = std::to_string(grid) + " " + std::to_string(cell) + " 1";
     EXPECT_THAT(events(), HasSubstr("entry " + expected));
     EXPECT_THAT(events(), HasSubstr("row " + expected));
+}
+
+TEST_F(JavaHandlerTest, ThrowingGridValidationRefusesTheScreen) {
+    open_form(R"(
+[[field]]
+name = "cell"
+type = "single_line_text"
+length = 5
+max_occurrences = 3
+
+[[box]]
+name = "grid"
+type = "grid"
+line = 1
+column = 0
+lines = 6
+columns = 20
+members = ["cell"]
+java_tag = "kovtest.GridThrower"
+)");
+    java_start_hook();
+    ASSERT_EQ(sm_i_putfield("cell", 1, "x"), 0);
+    EXPECT_NE(sm_s_val(), 0);
+    EXPECT_THAT(events(), HasSubstr("grid validate 1"));
+    EXPECT_THAT(messages, testing::Contains(HasSubstr("grid validation failed on purpose")));
 }
 
 TEST_F(JavaHandlerTest, GroupSelectsThroughItsPeerAndItsAnswerIsNotTaken) {
@@ -306,6 +344,11 @@ members = ["one", "two"]
     sm_input(IN_DATA);
     EXPECT_THAT(events(), HasSubstr("card entry " + card));
     EXPECT_THAT(events(), HasSubstr("tab entry " + card));
+
+    // Moving off a card does not validate it; asking for it reaches cardValidate.
+    EXPECT_THAT(events(), testing::Not(HasSubstr("validate " + card)));
+    EXPECT_EQ(sm_n_fval("one"), 0);
+    EXPECT_THAT(events(), HasSubstr("validate " + card));
 }
 
 TEST_F(JavaHandlerTest, TagThatNamesNoHandlerOfTheKindIsReported) {

@@ -318,6 +318,11 @@ void open_cell(HtmlState& state, const rw_output_item& item, bool text) {
             state.closing.push_back(style->second.close);
         }
     }
+    // The link's target is outside text: it is escaped as any attribute value.
+    if (const std::string* link = property(item, PR_LINK); link && !link->empty()) {
+        put(state, "<a href=\"" + escaped(*link) + "\">");
+        state.closing.push_back("</a>");
+    }
 }
 
 void close_cell(HtmlState& state) {

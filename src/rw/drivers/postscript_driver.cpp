@@ -71,11 +71,13 @@ constexpr std::string_view prolog_procedures = R"(/ushow { gsave currentpoint ne
  hpos tw add stw add vpos moveto str u v sshow tc1 tc2 tw stw add set_st_off } { set_st_off } ifelse } repeat
  /rstack 0 def } def
 /jline { /ind 0 def poprstack /ind 0 def } def
-/dummypic { 2 2 8 [2 0 0 -2 0 0] <708090A0C0> image } def
+/dummypic { 2 2 8 [2 0 0 -2 0 0] <7090A0C0> image } def
 /readstring { currentfile exch readhexstring pop } bind def
 )";
 
-// Windows-1252 over the Latin-1 vector; ISO 8859-1 keeps the Latin-1 vector as it is.
+// The Latin-1 vector draws the apostrophe, hyphen and grave accent of both code pages as curly quotes and a minus.
+constexpr std::string_view ascii_glyphs = "39 /quotesingle 45 /hyphen 96 /grave ";
+// Windows-1252 over the Latin-1 vector.
 constexpr std::string_view cp1252_extras =
     "128 /Euro 130 /quotesinglbase 131 /florin 132 /quotedblbase 133 /ellipsis 134 /dagger 135 /daggerdbl "
     "136 /circumflex 137 /perthousand 138 /Scaron 139 /guilsinglleft 140 /OE 142 /Zcaron 145 /quoteleft "
@@ -106,7 +108,7 @@ const std::array<std::string, 256>& colour_texts() {
     static const std::array<std::string, 256> texts = [] {
         std::array<std::string, 256> all;
         for (int n = 0; n < 256; ++n) {
-            char buffer[16];
+            char buffer[32];
             std::snprintf(buffer, sizeof buffer, "%d.%03d", (n * 1000 + 127) / 255 / 1000,
                           (n * 1000 + 127) / 255 % 1000);
             std::string text = buffer;
@@ -205,6 +207,7 @@ void write_header(PsState& state) {
     const int code_page = prop_app_code_page();
     if (code_page == PV_WINDOWS_1252 || code_page == PV_ISO_8859_1) {
         std::string encoding = "/rwencoding ISOLatin1Encoding 256 array copy def\n[";
+        encoding += ascii_glyphs;
         if (code_page == PV_WINDOWS_1252) encoding += cp1252_extras;
         encoding += "]\naload length 2 idiv { rwencoding 3 1 roll put } repeat\n";
         put(state, encoding);
@@ -491,11 +494,9 @@ int close(void* argument) {
         state->parent->pages = state->pages;
     } else {
         if (state->pages > 0) {
-            char trailer[128];
-            std::snprintf(trailer, sizeof trailer,
-                          "0 setgray 0.25 setlinewidth stroke\nshowpage context restore\n%%%%Trailer\n%%%%Pages: %d\n"
-                          "%%%%EOF\n",
-                          state->pages);
+            std::string trailer = "0 setgray 0.25 setlinewidth stroke\nshowpage context restore\n%%Trailer\n%%Pages: ";
+            append_number(trailer, state->pages);
+            trailer += "\n%%EOF\n";
             ok = put(*state, trailer) && ok;
         }
         if (!rw_destination_close(state->device, state->destination)) ok = false;

@@ -45,7 +45,7 @@ struct Extent {
 class Compiler {
 public:
     Compiler(screen_rec& screen, const rw_layout_options& options, rw_layout& layout)
-        : screen_(screen), options_(options), layout_(layout) {
+        : screen_(screen), layout_(layout) {
         layout_.graphic = rw_screen_is_graphic(screen) && !options.character_layout;
         if (layout_.graphic) {
             cell_width_ = px_number(screen, PxSetting::cell_width);
@@ -304,7 +304,6 @@ private:
     }
 
     screen_rec& screen_;
-    const rw_layout_options& options_;
     rw_layout& layout_;
     int32_t cell_width_ = 1;
     int32_t cell_height_ = 1;

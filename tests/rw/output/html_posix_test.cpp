@@ -80,6 +80,7 @@ TEST_F(Html, PagesAreTablesOfCellsAndAPictureIsExportedOnce) {
     auto special = text_item(4, "a<b & \"c\"");
     special->web = std::make_unique<rw_web_data_rec>();
     special->web->foreground = {255, 0, 0, 1};
+    special->web->properties.emplace_back(PR_LINK, "http://x/?a=1&b=\"2\"");
     rw_output_put_item(out, text_item(0, "Hi"));
     rw_output_put_item(out, std::move(special));
     ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
@@ -113,9 +114,10 @@ TEST_F(Html, PagesAreTablesOfCellsAndAPictureIsExportedOnce) {
     // The row that fixes the grid has a cell for each of the 20 columns.
     EXPECT_EQ(count(html, "<td>&nbsp;</td>"), 40u);
     EXPECT_NE(html.find("<td nowrap colspan=2 valign=baseline>"), std::string::npos) << html;
-    EXPECT_NE(html.find("<div class=\"sm_fontstyle\" style=\"color:#ff0000\">a&lt;b&nbsp;&amp;&nbsp;&quot;c&quot;"
-                        "</div></td>"),
-              std::string::npos)
+    EXPECT_NE(
+        html.find("<div class=\"sm_fontstyle\" style=\"color:#ff0000\"><a href=\"http://x/?a=1&amp;b=&quot;2&quot;\">"
+                  "a&lt;b&nbsp;&amp;&nbsp;&quot;c&quot;</a></div></td>"),
+        std::string::npos)
         << html;
     EXPECT_EQ(count(html, "<img src=\"tvkTMP"), 2u);
     EXPECT_NE(html.find("<a name=\"ROPAGE2\"></a>"), std::string::npos);

@@ -74,6 +74,7 @@ TEST_F(PostScript, ADocumentOfTwoPagesWithTextsColoursLinesAndAPicture) {
     rw_output_put_item(out, text_item(0, "a(b)\\c %d"));
     rw_output_put_item(out, text_item(20, "Cafe", 0));
     rw_output_put_item(out, text_item(30, "Caf\xE9 \x80 5", rw_style::underline));
+    rw_output_put_item(out, text_item(45, "it's a-b `c`"));
     ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
     rw_output_put_item(out, text_item(0, "black"));
     rw_output_put_item(out, text_item(10, "black too"));
@@ -120,12 +121,14 @@ TEST_F(PostScript, ADocumentOfTwoPagesWithTextsColoursLinesAndAPicture) {
     EXPECT_NE(ps.find("image\n\n" + row + "\n" + row + "\n" + row.substr(0, 32) + "\ngrestore"), std::string::npos);
     EXPECT_EQ(count(ps, "\n3030"), 3u);
     EXPECT_EQ(count(ps, "setcolor\n"), 1u);
+    // The stand-in for a missing picture is a 2 x 2 image of four greys.
+    EXPECT_NE(ps.find("/dummypic { 2 2 8 [2 0 0 -2 0 0] <7090A0C0> image } def"), std::string::npos);
 
     const std::string text = ghostscript_text("r.ps");
     EXPECT_EQ(text.find("Error"), std::string::npos) << text;
     EXPECT_EQ(text.find("ubstitut"), std::string::npos) << text;
-    expect_in_order(text, {"a(b)\\c %d", "Cafe", "Caf\xC3\xA9 \xE2\x82\xAC 5", "black", "black too", "red", "blue",
-                           "black again", "second page in red"});
+    expect_in_order(text, {"a(b)\\c %d", "Cafe", "Caf\xC3\xA9 \xE2\x82\xAC 5", "it's a-b `c`", "black", "black too",
+                           "red", "blue", "black again", "second page in red"});
 }
 
 TEST_F(PostScript, LandscapePagesTurnAndBoldFacesFollowTheMapping) {
