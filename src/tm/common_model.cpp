@@ -1,6 +1,7 @@
 // The transaction model that every engine shares: the last handler of every event. It expands the requests into
 // series of model events, and carries each out by generating statements and sending cursor statements.
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -41,11 +42,14 @@ struct ModelState {
     int name_counter = 0;
 } model;
 
-std::string text_item(int id) {
+// A name kept in a state item; nothing when it cannot be read or is too long.
+std::optional<std::string> name_item(int id) {
     std::array<char, 256> buffer{};
-    if (sm_tm_pcopy(id, buffer.data(), name_limit) != 0) return {};
-    return buffer.data();
+    if (sm_tm_pcopy(id, buffer.data(), name_limit) != 0) return std::nullopt;
+    return std::string(buffer.data());
 }
+
+std::string text_item(int id) { return name_item(id).value_or(std::string()); }
 
 int propose(int code) {
     sm_tm_iset(TM_PROPOSE_STATUS, code);
@@ -451,16 +455,20 @@ int model_event(int event) {
     }
 }
 
+// The events that only check and report an outcome; they use no cursor.
+bool is_report(int event) {
+    return event == TM_TEST_ERROR || event == TM_TEST_ONE_ROW || event == TM_TEST_SOME_ROWS ||
+           event == TM_NOTE_FAILURE || event == TM_NOTE_UNSUPPORTED;
+}
+
+int report(int event) {
+    if (event == TM_NOTE_FAILURE || event == TM_NOTE_UNSUPPORTED) return sm_tm_failure_message(event, "", "");
+    return sm_tm_dbi_checker(event);
+}
+
 int handle(int event) {
     if (event >= TM_SELECT && event <= tm_last_request_event) return request_event(event);
-    switch (event) {
-        case TM_TEST_ERROR:
-        case TM_TEST_ONE_ROW:
-        case TM_TEST_SOME_ROWS: return sm_tm_dbi_checker(event);
-        case TM_NOTE_FAILURE:
-        case TM_NOTE_UNSUPPORTED: return sm_tm_failure_message(event, "", "");
-        default: return model_event(event);
-    }
+    return model_event(event);
 }
 
 }  // namespace
@@ -469,8 +477,13 @@ int handle(int event) {
 using namespace kov;
 
 int dm_common_model(int event) try {
-    model.select_cursor = text_item(TM_SV_SELECT_CURSOR);
-    model.save_cursor = text_item(TM_SAVE_CURSOR);
+    // A failure to read the cursor names is itself reported through these.
+    if (is_report(event)) return report(event);
+    std::optional<std::string> select_cursor = name_item(TM_SV_SELECT_CURSOR);
+    std::optional<std::string> save_cursor = name_item(TM_SAVE_CURSOR);
+    if (!select_cursor || !save_cursor) return note("tmcommon: dm_common_model", DM_TM_MODEL_INTERNAL);
+    model.select_cursor = std::move(*select_cursor);
+    model.save_cursor = std::move(*save_cursor);
     if (model.save_cursor.empty()) {
         model.declared = false;
         model.last_kind = 0;

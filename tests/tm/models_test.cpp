@@ -598,5 +598,16 @@ TEST_P(HandledSelects, AnEmptySelectSucceedsWithoutContinuation) {
     EXPECT_EQ(sm_tm_pinquire(TM_SV_SELECT_CURSOR), std::string());
 }
 
+TEST_P(HandledSelects, ACursorNameTheModelCannotKeepStopsItBeforeAnyStatement) {
+    open_with("");
+    sm_tm_set_mode(TM_UPDATE_MODE);
+    const std::string too_long(40, 'c');
+    ASSERT_EQ(sm_tm_pset(TM_SAVE_CURSOR, too_long.c_str()), 0);
+    EXPECT_NE(sm_tm_command("select"), 0);
+    EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr("common model dm_common_model event")));
+    EXPECT_EQ(values_of("id"), "");
+    EXPECT_EQ(sm_tm_pinquire(TM_SV_SELECT_CURSOR), std::string());
+}
+
 }  // namespace
 }  // namespace kov::test

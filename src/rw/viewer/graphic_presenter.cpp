@@ -312,6 +312,22 @@ void fit_to_window(int32_t page_width, int32_t page_height) {
     display.scale_y = factor * display.base_y;
 }
 
+int draw_record(PageDrawer& drawer, MetaRecord type, rw_metafile_object* object) {
+    if (type == MetaRecord::band_end || type == MetaRecord::page_end) {
+        drawer.flush();
+        return 0;
+    }
+    if (!object || !object->item) return 0;
+    switch (type) {
+        case MetaRecord::text: drawer.text(*object); break;
+        case MetaRecord::line: drawer.line(*object); break;
+        case MetaRecord::picture: drawer.picture(*object); break;
+        case MetaRecord::file: drawer.graph(*object); break;
+        default: break;
+    }
+    return 0;
+}
+
 int show_page(rw_metafile_reader& metafile, PresenterState* state) {
     if (!current_screen || !state) return 0;
     screen_rec& screen = *current_screen;
@@ -332,19 +348,18 @@ int show_page(rw_metafile_reader& metafile, PresenterState* state) {
 
     PageDrawer drawer{screen, *state, {}, {}};
     metafile.page_walk([&](MetaRecord type, const rw_metafile_page*, rw_metafile_object* object) {
-        if (type == MetaRecord::band_end || type == MetaRecord::page_end) {
-            drawer.flush();
-            return 0;
-        }
-        if (!object || !object->item) return 0;
-        switch (type) {
-            case MetaRecord::text: drawer.text(*object); break;
-            case MetaRecord::line: drawer.line(*object); break;
-            case MetaRecord::picture: drawer.picture(*object); break;
-            case MetaRecord::file: drawer.graph(*object); break;
-            default: break;
-        }
-        return 0;
+        return draw_record(drawer, type, object);
+    });
+    drawer.flush();
+    return 0;
+}
+
+// Draws what follows the present position of the metafile onto the page on show, in its placement and scale.
+int show_rest(rw_metafile_reader& metafile, PresenterState* state) {
+    if (!current_screen || !state) return 0;
+    PageDrawer drawer{*current_screen, *state, {}, {}};
+    metafile.scan([&](MetaRecord type, const rw_metafile_page*, rw_metafile_object* object) {
+        return draw_record(drawer, type, object);
     });
     drawer.flush();
     return 0;
@@ -429,7 +444,7 @@ int rw_graphic_presenter(ViewOp op, void* metafile, void* state) {
         case ViewOp::open: return open(state);
         case ViewOp::show_page: return reader ? show_page(*reader, static_cast<PresenterState*>(state)) : 0;
         case ViewOp::close: return close(state);
-        case ViewOp::show_rest: return 0;
+        case ViewOp::show_rest: return reader ? show_rest(*reader, static_cast<PresenterState*>(state)) : 0;
         case ViewOp::actual_size: display.mode = Zoom::actual_size; return 0;
         case ViewOp::whole_page: display.mode = Zoom::whole_page; return 0;
         case ViewOp::is_whole_page: return display.mode == Zoom::whole_page ? 1 : 0;
