@@ -393,6 +393,11 @@ TEST_F(GraphicViewerTest, ShowingTheRestAddsTheLaterRecordsInThePagesScale) {
     rw_graphic_presenter(ViewOp::show_page, metafile, state);
     EXPECT_EQ(rw_graphic_presenter(ViewOp::show_rest, metafile, state), 0);
     EXPECT_DOUBLE_EQ(column_of("Zeno"), anna) << "same column, same scale";
+    // Texts without a background of their own take the window's, not a label's grey.
+    const std::string window = sm_prop_get_str(obj_id_of(*current_screen), PR_BG_COLOR_NAME);
+    EXPECT_FALSE(window.empty());
+    for (const auto& label : current_screen->labels)
+        EXPECT_EQ(sm_prop_get_str(obj_id_of(*label), PR_BG_COLOR_NAME), window) << label->text;
     rw_graphic_presenter(ViewOp::close, nullptr, &state);
     EXPECT_EQ(state, nullptr);
 }

@@ -153,11 +153,23 @@ int32_t measure(const rw_output_item& item, const screen_font_rec& font) {
     return extent.width;
 }
 
+// The viewer window's background, which texts without a background of their own take: they lie on the page as on
+// paper, not on a label's grey. A window with none of its own becomes white, the paper's colour.
+std::string background_of(screen_rec& screen) {
+    const int id = obj_id_of(screen);
+    const char* name = sm_prop_get_str(id, PR_BG_COLOR_NAME);
+    if (name && *name) return name;
+    constexpr const char* paper = "255/255/255";
+    sm_prop_set_str(id, PR_BG_COLOR_NAME, paper);
+    return paper;
+}
+
 struct PageDrawer {
     screen_rec& screen;
     PresenterState& state;
     rw_placement placement;
     std::vector<rw_item_ptr> held;  // items the placement still points at
+    std::string window_background = background_of(screen);
 
     double zoom_x() const { return display.mode == Zoom::actual_size ? 1.0 : display.scale_x / display.base_x; }
     double zoom_y() const { return display.mode == Zoom::actual_size ? 1.0 : display.scale_y / display.base_y; }
@@ -195,7 +207,11 @@ struct PageDrawer {
         set_number(label, PR_GUI_START_COLUMN, x_pixels / display.cell_w);
         set_number(label, PR_GUI_START_ROW, row);
         if (foreground[3]) set_colour(label, PR_FG_COLOR_NAME, foreground);
-        if (background[3]) set_colour(label, PR_BG_COLOR_NAME, background);
+        if (background[3]) {
+            set_colour(label, PR_BG_COLOR_NAME, background);
+        } else {
+            sm_prop_set_str(obj_id_of(label), PR_BG_COLOR_NAME, window_background.c_str());
+        }
         scr_font_store(label, font);
         scr_font_apply(label);
     }
