@@ -13,6 +13,7 @@
 #include "fields/install.h"
 #include "fields/local_data_blocks.h"
 #include "fields/sync_groups.h"
+#include "java/web/web_properties.h"
 #include "kovpack/compilers.h"
 #include "kovpack/property_settings.h"
 #include "kovpack/report_source.h"
@@ -310,6 +311,7 @@ std::string compile_screen(const Source& source) {
     tm_install_properties();
     report_install();
     ax_properties_install();
+    web_props_register();
 
     // Tests compile screens while others are open. Nothing of theirs may hear of this one.
     const ScopedValue no_display(display_hook, nullptr);

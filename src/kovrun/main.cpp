@@ -20,6 +20,7 @@
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
 #include "java/install.h"
+#include "java/web/web_properties.h"
 #include "kovrun/function_list.h"
 #include "menus/menu/manager.h"
 #include "runtime/messages.h"
@@ -78,6 +79,7 @@ void run_application(int argc, char** argv) {
     dm_dbi_init_2();
     // The transaction manager, with the database dialogs and the Database and Transaction menus.
     dm_dbi6_init();
+    web_info_hook_install();
 
     const std::string screen = first_screen(argc, argv);
     sm_load_init_kpl();
@@ -86,6 +88,7 @@ void run_application(int argc, char** argv) {
 
 int app_main(int argc, char** argv) {
     rt_add_area_lifecycle(mail_startup, mail_shutdown);
+    web_props_register();
     sm_px_mw_setup("");
     widgets_install();
     com_install();

@@ -74,7 +74,7 @@ kpl_var_rec& VariableScope::declare(std::string_view name, int length, int occur
 void VariableScope::clear() {
     for (std::size_t i = 0; i < count_; ++i) records_[i]->clear();
     count_ = 0;
-    index_.clear();
+    if (!index_.empty()) index_.clear();              // clearing even an empty index wipes its buckets
     if (records_.size() > few) records_.resize(few);  // A call with many variables keeps nothing beyond the usual.
 }
 

@@ -53,7 +53,9 @@ public:
         number_ = Number::unknown;
     }
     void redeclare(int length, int occurrences);
-    void rename(std::string_view name) { name_ = name; }
+    void rename(std::string_view name) {
+        if (name_ != name) name_ = name;  // a record reused by the next call of the same procedure mostly keeps it
+    }
 
 private:
     enum class Number : std::uint8_t {

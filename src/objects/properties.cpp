@@ -279,6 +279,7 @@ int prop_num_items(const PropAddress& address) {
     };
     if (result == 0) {
         if (const int count = ask_hook(ItemCountQuery::current); count >= 0) return prop_note_result(count);
+        if (const int count = ask_hook(ItemCountQuery::in_use); count >= 0) return prop_note_result(count);
     }
     const int maximum = result == 0 ? ask_hook(ItemCountQuery::maximum) : -1;
     while (result == 0 && (maximum < 0 || value_address.index <= maximum)) {

@@ -114,14 +114,16 @@ int prop_fetch_int(const PropAddress& address);
 double prop_fetch_dbl(const PropAddress& address);
 std::optional<std::string> prop_fetch_str(const PropAddress& address);
 
-// How many values a property has now (1 unless it is multi-valued), or a PR_E_ code. The item-count hook is asked
-// first; without an answer from it the values are counted, up to the maximum that it gives.
+// How many values a property has now (1 unless it is multi-valued), or a PR_E_ code. The information hook is asked
+// first (the current count, then the number in use); without an answer from it the values are counted, up to the
+// maximum that it gives.
 int prop_num_items(const PropAddress& address);
 
-// Counts the values of properties that another area keeps in a form of its own. It answers a count, or a negative
-// number when the property is none of its own.
-enum class ItemCountQuery : std::uint8_t { maximum = 25, current = 26 };
-using PropItemCountHook = int (*)(ItemCountQuery query, const prop_request_rec& request);
+// Answers questions about properties that another area keeps in a form of its own: a count, or a negative number
+// when the property is none of its own. A file filter is answered as the request's text (0); a geometry is asked of
+// the setter's request once the new value is stored, and 0 means the hook has adjusted the object to it.
+enum class ItemCountQuery : std::uint8_t { maximum = 25, current = 26, file_filter = 27, geometry = 30, in_use = 31 };
+using PropItemCountHook = int (*)(ItemCountQuery query, prop_request_rec& request);
 inline PropItemCountHook prop_item_count_hook = nullptr;
 
 // The row that answers for the property of that object; null when it has no such property.

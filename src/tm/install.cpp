@@ -145,7 +145,7 @@ int item_count_request(DbiRequest request, void* data) {
     if (!data) return -1;
     const ItemCountQuery query =
         request == DbiRequest::get_property ? ItemCountQuery::maximum : ItemCountQuery::current;
-    return tm_prop_item_count(query, *static_cast<const prop_request_rec*>(data));
+    return tm_prop_item_count(query, *static_cast<prop_request_rec*>(data));
 }
 
 FetchMarks fetch_marks(const field_rec& field) {

@@ -250,7 +250,8 @@ void tm_nav_cache_forget(const table_view_rec* view) {
     }
 }
 
-int tm_prop_item_count(ItemCountQuery query, const prop_request_rec& request) {
+int tm_prop_item_count(ItemCountQuery query, prop_request_rec& request) {
+    if (query != ItemCountQuery::maximum && query != ItemCountQuery::current) return -1;
     const int number = request.property - tm_property_base;
     const TmPropInfo* const info = tm_prop_info(number);
     const bool navigation = number >= 250 && number <= 279;

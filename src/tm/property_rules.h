@@ -64,7 +64,7 @@ void tm_application_rows(std::vector<PropRow>& rows);
 int tm_navigation_answer(prop_request_rec& request, table_view_rec& view);
 // Whether a navigation property takes an occurrence from 1 (the others are counts and single values).
 bool tm_navigation_is_iterated(int number);
-int tm_prop_item_count(ItemCountQuery query, const prop_request_rec& request);
+int tm_prop_item_count(ItemCountQuery query, prop_request_rec& request);
 
 // Applies a widget's class for a mode. Empty until styles are installed.
 inline int (*tm_apply_widget_style_hook)(field_rec& widget, int mode) = nullptr;

@@ -30,6 +30,10 @@ start_server() {
     as_server "$programs/initdb" --no-sync --no-locale --username=tester --pwfile="$folder/server/password" \
         --auth=scram-sha-256 --pgdata="$folder/server/data" >/dev/null
     for _ in 1 2 3 4 5; do
+        # A start that timed out may still come up on its port: stop it, so the data sources never name a port
+        # other than the one the server listens on.
+        [ ! -f "$folder/server/data/postmaster.pid" ] ||
+            as_server "$programs/pg_ctl" stop --silent --mode=immediate --pgdata="$folder/server/data" || true
         port=$((20000 + RANDOM % 10000))
         as_server "$programs/pg_ctl" start --silent --pgdata="$folder/server/data" --log="$folder/server/log" \
             --options="-F -h 127.0.0.1 -p $port -k ''" && return

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include <kov/report.h>
 #include <kov/tm.h>
 
 #include "java/registration.h"
@@ -25,7 +26,12 @@ protected:
 TEST_F(JavaModulesTest, TransactionManagerAndReportWriterRegisterTheirClasses) {
     start();
     const std::string answers = call("kovtest/Peers", "modules", "()Ljava/lang/String;");
-    EXPECT_THAT(answers, testing::MatchesRegex("-?[0-9]+ -?[0-9]+ (true|false)"));
+    // Java reaches the same functions as C: a command the transaction manager answers alike, and a report that
+    // cannot run, whose error text is kept.
+    const int command = sm_tm_command("SELECT");
+    const int report = sm_rw_runreport("nosuch.rpt");
+    EXPECT_NE(report, 0);
+    EXPECT_EQ(answers, std::to_string(command) + " " + std::to_string(report) + " true");
 }
 
 TEST_F(JavaModulesTest, ArchiveWithoutDmFunctionsStopsTheStartBeforeTheLaterModules) {

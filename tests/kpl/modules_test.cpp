@@ -127,6 +127,16 @@ TEST_F(ModuleTest, NearestProcedureWins) {
     EXPECT_EQ(sm_kplcall("first"), -1);
 }
 
+// Calls within one module, where names share a start, one is given twice and one lives in another module.
+TEST_F(ModuleTest, CallsWithinAModuleFindEachName) {
+    sm_d_kplpublic("proc elsewhere\nreturn 9", 0, "other");
+    run("proc a(x)\nreturn 1\nproc ab(x)\nreturn 2\nproc a(x)\nreturn 3\n"
+        "proc mix\nreturn a(0) * 1000 + ab(0) * 100 + a(0) * 10 + elsewhere(0) + (ab(0) - a(0) - 1) * 10000");
+    EXPECT_EQ(sm_kplcall("mix"), 1219);
+    EXPECT_EQ(sm_kplcall("a"), 1);
+    EXPECT_THAT(messages, testing::IsEmpty());
+}
+
 TEST_F(ModuleTest, RunningModuleOutlivesItsUnloadingAndItsScreen) {
     run("vars v = 1\nproc f\nunload test\nreturn sm_kplcall('g') + v\nproc g\nreturn 2");
     EXPECT_EQ(sm_kplcall("f"), 3);

@@ -133,7 +133,7 @@ TEST_F(PropertiesTest, TheItemCountHookCountsWhatItKeepsItself) {
 
     static int answer = -1;
     static ItemCountQuery asked{};
-    prop_item_count_hook = [](ItemCountQuery query, const prop_request_rec&) {
+    prop_item_count_hook = [](ItemCountQuery query, prop_request_rec&) {
         asked = query;
         return query == ItemCountQuery::current ? answer : -1;
     };

@@ -1,4 +1,6 @@
 #include "rw/report_fixture.h"
+#include "rw/run/run_carry.h"
+#include "rw/structure/node.h"
 
 namespace kov::test {
 namespace {
@@ -155,6 +157,19 @@ TEST_F(AppendingRuns, TheContinuedPageEndsWithTheNewRunsFooter) {
     EXPECT_EQ(read_file(path).value_or("<none>"),
               "Anna\r\nBernd\r\nAnna\r\nBernd\r\nChloe\r\ntwo\r\n\fDora\r\nEmil\r\n\r\n\r\n\r\none\r\n"
               "\fAnna\r\nBernd\r\n");
+}
+
+// An appending run hands its position and a copy of its structure on; a run that ends its page hands on no position.
+TEST_F(AppendingRuns, TheCarryHoldsWhereAnAppendingRunLeftThePage) {
+    const std::string path = directory.path() + "/out.txt";
+    ASSERT_EQ(sm_rw_runreport(("first lines=6 append driver=text output=" + path).c_str()), 0);
+    EXPECT_EQ(rw_run_carry_start(), 2 * 240) << "two lines down the open page";
+    const rw_node_rec* carried = rw_run_carry_structure();
+    ASSERT_NE(carried, nullptr);
+    EXPECT_EQ(carried->name, "r");
+    ASSERT_EQ(sm_rw_runreport(("second lines=6 overwrite driver=text output=" + path).c_str()), 0);
+    EXPECT_EQ(rw_run_carry_start(), 0);
+    EXPECT_EQ(rw_run_carry_structure(), carried) << "only an appending run replaces the structure";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "rw/metafile/metafile_reader.h"
 #include "rw/output/output_fixture.h"
 #include "rw/report_fixture.h"
+#include "rw/viewer/char_presenter.h"
 #include "rw/viewer/graphic_presenter.h"
 #include "rw/viewer/print_settings.h"
 #include "rw/viewer/report_menu.h"
@@ -275,6 +276,24 @@ TEST_F(ViewerTest, TheCharacterDisplayDrawsLinesInItsLineCharactersAndCutsTextsA
     while (sm_keyhit(0)) sm_getkey();
 }
 
+TEST_F(ViewerTest, ShowingTheRestDrawsTheLaterPagesOntoThePageOnShow) {
+    const std::string path = stored();
+    ASSERT_EQ(rw_viewer_show_document(path, 0), 0);
+    rw_metafile_reader* metafile = rw_viewer_metafile();
+    ASSERT_NE(metafile, nullptr);
+    void* state = nullptr;
+    ASSERT_EQ(rw_char_presenter(ViewOp::open, nullptr, &state), 0);
+    ASSERT_EQ(metafile->goto_page(PageSeek::absolute, 1), 0);
+    rw_char_presenter(ViewOp::show_page, metafile, state);
+    EXPECT_THAT(shown_text(), testing::AllOf(HasSubstr("Anna"), testing::Not(HasSubstr("Dora"))));
+    EXPECT_EQ(rw_char_presenter(ViewOp::show_rest, metafile, state), 0);
+    EXPECT_THAT(shown_text(), testing::AllOf(HasSubstr("Anna"), HasSubstr("Dora")));
+    EXPECT_EQ(rw_char_presenter(ViewOp::show_rest, metafile, nullptr), 0) << "no state, nothing drawn";
+    rw_char_presenter(ViewOp::close, nullptr, &state);
+    EXPECT_EQ(state, nullptr);
+    while (sm_keyhit(0)) sm_getkey();
+}
+
 TEST(RunReportInvocation, QuotesFilesWithBlanksAndEscapedArgumentsAndDefaultsToView) {
     struct Case {
         rw_browse_state state;
@@ -353,6 +372,34 @@ TEST_F(GraphicViewerTest, WholePageScalesToTheWindowAndActualSizeDoesNot) {
     for (const auto& box : current_screen->boxes) (box->hidden == HiddenState::shown ? shown : hidden) += 1;
     EXPECT_EQ(shown, 4);
     EXPECT_EQ(hidden, 4);
+}
+
+TEST_F(GraphicViewerTest, ShowingTheRestAddsTheLaterRecordsInThePagesScale) {
+    EXPECT_EQ(dm_dbms("sql insert into customers values ('Zeno')"), 0);
+    const std::string path = directory.path() + "/names.rwm";
+    ASSERT_EQ(sm_rw_runreport(
+                  ("names driver=rwmetafile overwrite output=" + path + " lines=2 topmargin=0 bottommargin=0").c_str()),
+              0);
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    sm_rw_view_update();
+    while (sm_keyhit(0)) sm_getkey();
+    const double anna = column_of("Anna");
+    ASSERT_GE(anna, 0);
+    ASSERT_LT(column_of("Zeno"), 0) << "the second page is not on show";
+    rw_metafile_reader* metafile = rw_viewer_metafile();
+    ASSERT_EQ(metafile->goto_page(PageSeek::absolute, 1), 0);
+    void* state = nullptr;
+    ASSERT_EQ(rw_graphic_presenter(ViewOp::open, nullptr, &state), 0);
+    rw_graphic_presenter(ViewOp::show_page, metafile, state);
+    EXPECT_EQ(rw_graphic_presenter(ViewOp::show_rest, metafile, state), 0);
+    EXPECT_DOUBLE_EQ(column_of("Zeno"), anna) << "same column, same scale";
+    // Texts without a background of their own take the window's, not a label's grey.
+    const std::string window = sm_prop_get_str(obj_id_of(*current_screen), PR_BG_COLOR_NAME);
+    EXPECT_FALSE(window.empty());
+    for (const auto& label : current_screen->labels)
+        EXPECT_EQ(sm_prop_get_str(obj_id_of(*label), PR_BG_COLOR_NAME), window) << label->text;
+    rw_graphic_presenter(ViewOp::close, nullptr, &state);
+    EXPECT_EQ(state, nullptr);
 }
 
 }  // namespace

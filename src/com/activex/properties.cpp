@@ -224,8 +224,8 @@ int id_of(std::string_view name) {
 PropItemCountHook previous_count_hook = nullptr;
 
 // One value each; other ids are for the hook that was there before.
-int item_count(ItemCountQuery query, const prop_request_rec& request) {
-    if (name_of(request.property)) return 1;
+int item_count(ItemCountQuery query, prop_request_rec& request) {
+    if (name_of(request.property) && (query == ItemCountQuery::maximum || query == ItemCountQuery::current)) return 1;
     return previous_count_hook ? previous_count_hook(query, request) : -1;
 }
 

@@ -11,9 +11,12 @@ kpl_module_rec::kpl_module_rec(std::string_view module_name, Procedures code, So
     }
 }
 
-const kpl_proc_rec* kpl_module_rec::find_procedure(std::string_view procedure_name) const {
+const kpl_proc_rec* kpl_module_rec::search_procedure(std::string_view procedure_name) const {
     const auto found = by_name_.find(procedure_name);
-    return found != by_name_.end() ? found->second : nullptr;
+    if (found == by_name_.end()) return nullptr;
+    last_found_name_ = found->first;
+    last_found_ = found->second;
+    return last_found_;
 }
 
 const kpl_proc_rec* kpl_module_rec::entry_code() const {

@@ -15,8 +15,12 @@ struct kpl_module_rec {
     kpl_module_rec(const kpl_module_rec&) = delete;
     kpl_module_rec& operator=(const kpl_module_rec&) = delete;
 
-    // The first of that name, or null.
-    const kpl_proc_rec* find_procedure(std::string_view procedure_name) const;
+    // The first of that name, or null. A module mostly calls one procedure again and again, so the last one found is
+    // tried before the index.
+    const kpl_proc_rec* find_procedure(std::string_view procedure_name) const {
+        if (last_found_ && procedure_name == last_found_name_) return last_found_;
+        return search_procedure(procedure_name);
+    }
     // The statements before the first "proc"; null when there are none.
     const kpl_proc_rec* entry_code() const;
 
@@ -26,7 +30,11 @@ struct kpl_module_rec {
     VariableScope variables;  // of a public or screen module; any other has fresh ones for each call
 
 private:
+    const kpl_proc_rec* search_procedure(std::string_view procedure_name) const;
+
     std::unordered_map<std::string_view, const kpl_proc_rec*> by_name_;
+    mutable std::string_view last_found_name_{};  // the index's key for `last_found_`
+    mutable const kpl_proc_rec* last_found_ = nullptr;
 };
 
 }  // namespace kov

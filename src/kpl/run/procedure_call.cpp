@@ -1,5 +1,6 @@
 #include "kpl/run/procedure_call.h"
 
+#include <optional>
 #include <vector>
 
 #include <kov/messages.h>
@@ -73,10 +74,10 @@ CallResult kpl_run_frame(const Callee& callee, std::span<const std::string> argu
         return {.error = SM_MISMATCH};
     }
 
-    VariableScope fresh_variables;
+    std::optional<VariableScope> fresh_variables;  // only for a module without lasting variables
     kpl_frame_rec frame{.procedure = *callee.procedure,
                         .module = callee.module,
-                        .module_variables = callee.variables ? *callee.variables : fresh_variables,
+                        .module_variables = callee.variables ? *callee.variables : fresh_variables.emplace(),
                         .is_module_entry = callee.is_module_entry,
                         .context = request.context,
                         .arguments = arguments,

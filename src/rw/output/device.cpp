@@ -12,6 +12,7 @@
 #include "rw/output/device_record.h"
 #include "rw/output/progress_window.h"
 #include "rw/output/raise.h"
+#include "rw/run/run_carry.h"
 
 namespace kov {
 
@@ -77,14 +78,10 @@ void free_device(rw_device_rec* device) {
     delete device;
 }
 
-// Where an appending run left its page, for the next run on the same output.
-struct AppendPoint {
-    std::string output;
-    int32_t position = 0;
-};
-AppendPoint& append_point() {
-    static AppendPoint point;
-    return point;
+// The output that the carried start position belongs to: only a device on that same output continues the page.
+std::string& carried_output() {
+    static std::string output;
+    return output;
 }
 
 bool opens_driver(rw_device_rec& device) { return rw_device_checked(&device, DriverOp::open, &device.state) == 0; }
@@ -261,9 +258,9 @@ rw_device_rec* rw_device_open(rw_device_rec* parent, rw_output_request& request)
             return nullptr;
         }
         // An appending run continues the page where the last run on this output left it.
-        const AppendPoint& point = append_point();
-        if (!device->new_file && point.output == device->output && point.position > 0) {
-            device->position = point.position;
+        const int32_t start = rw_run_carry_start();
+        if (!device->new_file && carried_output() == device->output && start > 0) {
+            device->position = start;
             device->page_begun = true;
         }
     }
@@ -409,13 +406,10 @@ int rw_device_resolve_font(rw_device_rec* device, rw_text_data& text, int mappin
 }
 
 void rw_device_remember_append(const rw_device_rec* device, bool appending) {
-    AppendPoint& point = append_point();
-    if (appending && device) {
-        point.output = device->output;
-        point.position = device->position;
-    } else {
-        point = {};
-    }
+    const bool carried = appending && device;
+    const int32_t start = carried ? rw_device_position(device) : 0;
+    rw_run_carry_set_start(&start);
+    carried_output() = carried ? device->output : std::string();
 }
 
 const rw_page_spec& rw_device_layout(const rw_device_rec* device) {

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <kov/web.h>
+
 namespace kov {
 
 struct rw_colour {
@@ -21,8 +23,6 @@ struct rw_colour {
     bool operator==(const rw_colour&) const = default;
 };
 
-inline constexpr int PR_LINK = 9217;
-inline constexpr int PR_JAVASCRIPT = 9236;
 inline constexpr int rw_web_colours_code = 10;
 
 // Owned by the object that carries it. Properties keep the order of a stack: the last pushed comes first.

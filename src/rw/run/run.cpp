@@ -13,6 +13,7 @@
 #include "rw/exec/exec.h"
 #include "rw/output/output_context.h"
 #include "rw/run/invocation.h"
+#include "rw/run/run_carry.h"
 #include "rw/screens/report_screen.h"
 #include "rw/structure/node.h"
 
@@ -215,6 +216,9 @@ int run_local(rw_invocation_rec& invocation, RunMode mode, bool select) {
             }
             --nesting;
             rw_output_finish(output);
+            // A run whose page stays open for the next hands on its structure with the position.
+            if (rw_output_appending(output))
+                if (const rw_run_rec* finished = rw_run_get(run)) rw_run_carry_set_structure(finished->structure_root);
             free_run(run);
         } else if (rw_error_lowest_class() == 0) {
             failed = true;

@@ -129,30 +129,52 @@ struct Drawer {
     }
 };
 
+// The cells of the metafile's current page; none when it gives no cell size.
+bool page_cells(const rw_metafile_reader& metafile, PageCells& cells) {
+    cells = {metafile.info(MetaInfo::char_width), metafile.info(MetaInfo::line_height), 0, 0};
+    if (cells.char_width <= 0 || cells.line_height <= 0) return false;
+    cells.left = metafile.info(MetaInfo::left) / cells.char_width;
+    cells.top = metafile.info(MetaInfo::top) / cells.line_height;
+    return true;
+}
+
+int draw_record(Drawer& drawer, MetaRecord type, const rw_metafile_object* object) {
+    if (!object || !object->item) return 0;
+    switch (type) {
+        case MetaRecord::text: drawer.text(*object); break;
+        case MetaRecord::line: drawer.line(*object); break;
+        case MetaRecord::picture:
+        case MetaRecord::file: drawer.picture(*object); break;
+        default: break;
+    }
+    return 0;
+}
+
 int show_page(rw_metafile_reader& metafile, PageSize* size) {
     if (!current_screen) return 0;
     screen_rec& screen = *current_screen;
     clear_page(screen);
     if (!size) return 0;
-    PageCells cells{metafile.info(MetaInfo::char_width), metafile.info(MetaInfo::line_height), 0, 0};
-    if (cells.char_width <= 0 || cells.line_height <= 0) return 0;
-    cells.left = metafile.info(MetaInfo::left) / cells.char_width;
-    cells.top = metafile.info(MetaInfo::top) / cells.line_height;
+    PageCells cells;
+    if (!page_cells(metafile, cells)) return 0;
     size->columns = metafile.info(MetaInfo::page_width) / cells.char_width;
     size->lines = metafile.info(MetaInfo::page_height) / cells.line_height;
     scr_set_size_of(screen, std::clamp(size->lines + 2, 1, max_screen_size),
                     std::clamp(size->columns + 2, 1, max_screen_size));
     Drawer drawer{screen, *size, cells};
     metafile.page_walk([&](MetaRecord type, const rw_metafile_page*, rw_metafile_object* object) {
-        if (!object || !object->item) return 0;
-        switch (type) {
-            case MetaRecord::text: drawer.text(*object); break;
-            case MetaRecord::line: drawer.line(*object); break;
-            case MetaRecord::picture:
-            case MetaRecord::file: drawer.picture(*object); break;
-            default: break;
-        }
-        return 0;
+        return draw_record(drawer, type, object);
+    });
+    return 0;
+}
+
+// Draws what follows the present position of the metafile onto the page on show, which keeps its size.
+int show_rest(rw_metafile_reader& metafile, PageSize* size) {
+    PageCells cells;
+    if (!current_screen || !size || !page_cells(metafile, cells)) return 0;
+    Drawer drawer{*current_screen, *size, cells};
+    metafile.scan([&](MetaRecord type, const rw_metafile_page*, rw_metafile_object* object) {
+        return draw_record(drawer, type, object);
     });
     return 0;
 }
@@ -169,6 +191,7 @@ int rw_char_presenter(ViewOp op, void* metafile, void* state) {
             return 0;
         }
         case ViewOp::show_page: return reader ? show_page(*reader, static_cast<PageSize*>(state)) : 0;
+        case ViewOp::show_rest: return reader ? show_rest(*reader, static_cast<PageSize*>(state)) : 0;
         case ViewOp::close: {
             if (!state) return 0;
             void*& word = *static_cast<void**>(state);

@@ -153,11 +153,23 @@ int32_t measure(const rw_output_item& item, const screen_font_rec& font) {
     return extent.width;
 }
 
+// The viewer window's background, which texts without a background of their own take: they lie on the page as on
+// paper, not on a label's grey. A window with none of its own becomes white, the paper's colour.
+std::string background_of(screen_rec& screen) {
+    const int id = obj_id_of(screen);
+    const char* name = sm_prop_get_str(id, PR_BG_COLOR_NAME);
+    if (name && *name) return name;
+    constexpr const char* paper = "255/255/255";
+    sm_prop_set_str(id, PR_BG_COLOR_NAME, paper);
+    return paper;
+}
+
 struct PageDrawer {
     screen_rec& screen;
     PresenterState& state;
     rw_placement placement;
     std::vector<rw_item_ptr> held;  // items the placement still points at
+    std::string window_background = background_of(screen);
 
     double zoom_x() const { return display.mode == Zoom::actual_size ? 1.0 : display.scale_x / display.base_x; }
     double zoom_y() const { return display.mode == Zoom::actual_size ? 1.0 : display.scale_y / display.base_y; }
@@ -195,7 +207,11 @@ struct PageDrawer {
         set_number(label, PR_GUI_START_COLUMN, x_pixels / display.cell_w);
         set_number(label, PR_GUI_START_ROW, row);
         if (foreground[3]) set_colour(label, PR_FG_COLOR_NAME, foreground);
-        if (background[3]) set_colour(label, PR_BG_COLOR_NAME, background);
+        if (background[3]) {
+            set_colour(label, PR_BG_COLOR_NAME, background);
+        } else {
+            sm_prop_set_str(obj_id_of(label), PR_BG_COLOR_NAME, window_background.c_str());
+        }
         scr_font_store(label, font);
         scr_font_apply(label);
     }
@@ -312,6 +328,22 @@ void fit_to_window(int32_t page_width, int32_t page_height) {
     display.scale_y = factor * display.base_y;
 }
 
+int draw_record(PageDrawer& drawer, MetaRecord type, rw_metafile_object* object) {
+    if (type == MetaRecord::band_end || type == MetaRecord::page_end) {
+        drawer.flush();
+        return 0;
+    }
+    if (!object || !object->item) return 0;
+    switch (type) {
+        case MetaRecord::text: drawer.text(*object); break;
+        case MetaRecord::line: drawer.line(*object); break;
+        case MetaRecord::picture: drawer.picture(*object); break;
+        case MetaRecord::file: drawer.graph(*object); break;
+        default: break;
+    }
+    return 0;
+}
+
 int show_page(rw_metafile_reader& metafile, PresenterState* state) {
     if (!current_screen || !state) return 0;
     screen_rec& screen = *current_screen;
@@ -332,19 +364,18 @@ int show_page(rw_metafile_reader& metafile, PresenterState* state) {
 
     PageDrawer drawer{screen, *state, {}, {}};
     metafile.page_walk([&](MetaRecord type, const rw_metafile_page*, rw_metafile_object* object) {
-        if (type == MetaRecord::band_end || type == MetaRecord::page_end) {
-            drawer.flush();
-            return 0;
-        }
-        if (!object || !object->item) return 0;
-        switch (type) {
-            case MetaRecord::text: drawer.text(*object); break;
-            case MetaRecord::line: drawer.line(*object); break;
-            case MetaRecord::picture: drawer.picture(*object); break;
-            case MetaRecord::file: drawer.graph(*object); break;
-            default: break;
-        }
-        return 0;
+        return draw_record(drawer, type, object);
+    });
+    drawer.flush();
+    return 0;
+}
+
+// Draws what follows the present position of the metafile onto the page on show, in its placement and scale.
+int show_rest(rw_metafile_reader& metafile, PresenterState* state) {
+    if (!current_screen || !state) return 0;
+    PageDrawer drawer{*current_screen, *state, {}, {}};
+    metafile.scan([&](MetaRecord type, const rw_metafile_page*, rw_metafile_object* object) {
+        return draw_record(drawer, type, object);
     });
     drawer.flush();
     return 0;
@@ -429,7 +460,7 @@ int rw_graphic_presenter(ViewOp op, void* metafile, void* state) {
         case ViewOp::open: return open(state);
         case ViewOp::show_page: return reader ? show_page(*reader, static_cast<PresenterState*>(state)) : 0;
         case ViewOp::close: return close(state);
-        case ViewOp::show_rest: return 0;
+        case ViewOp::show_rest: return reader ? show_rest(*reader, static_cast<PresenterState*>(state)) : 0;
         case ViewOp::actual_size: display.mode = Zoom::actual_size; return 0;
         case ViewOp::whole_page: display.mode = Zoom::whole_page; return 0;
         case ViewOp::is_whole_page: return display.mode == Zoom::whole_page ? 1 : 0;

@@ -24,11 +24,71 @@ public class UCIHelper {
     public int lastError;
     public String lastMessage;
 
-    // Methods already chosen, by class, name, count and wanted types, with their descriptors.
-    private static final Map<String, Object[]> RESOLVED = new ConcurrentHashMap<>();
+    // Methods already chosen, by class, name, count and wanted types.
+    private static final Map<Key, Choice> RESOLVED = new ConcurrentHashMap<>();
 
     private String[] wantedTypes;
     private Executable chosen;
+    private Class<?>[] chosenParameters;
+    private boolean primitiveResult;
+
+    private static final class Key {
+        private final Class<?> type;
+        private final String name;
+        private final int count;
+        private final boolean noObject;
+        private final String[] wanted;
+        private final int hash;
+
+        Key(Class<?> type, String name, int count, boolean noObject, String[] wanted) {
+            this.type = type;
+            this.name = name;
+            this.count = count;
+            this.noObject = noObject;
+            this.wanted = wanted;
+            int h = type.hashCode() * 31 + (name == null ? 0 : name.hashCode());
+            h = h * 31 + count * 2 + (noObject ? 1 : 0);
+            this.hash = wanted == null ? h : h * 31 + Arrays.hashCode(wanted) + 1;
+        }
+
+        @Override
+        public int hashCode() {
+            return hash;
+        }
+
+        @Override
+        public boolean equals(Object other) {
+            if (!(other instanceof Key)) return false;
+            Key key = (Key) other;
+            return type == key.type && count == key.count && noObject == key.noObject && hash == key.hash
+                    && (name == null ? key.name == null : name.equals(key.name))
+                    && (wanted == null ? key.wanted == null : Arrays.equals(wanted, key.wanted));
+        }
+    }
+
+    private static final class Choice {
+        private final Executable method;
+        private final Class<?>[] parameters;
+        private final boolean primitiveResult;
+        private final String descriptor;
+
+        Choice(Executable method, String descriptor) {
+            // A public member of a public class may be called without the access check on every call.
+            boolean open = Modifier.isPublic(method.getModifiers())
+                    && Modifier.isPublic(method.getDeclaringClass().getModifiers());
+            if (open) {
+                try {
+                    method.setAccessible(true);
+                } catch (RuntimeException refused) {
+                    // checked on each call instead
+                }
+            }
+            this.method = method;
+            this.parameters = method.getParameterTypes();
+            this.primitiveResult = method instanceof Method && ((Method) method).getReturnType().isPrimitive();
+            this.descriptor = descriptor;
+        }
+    }
 
     public UCIHelper() {}
 
@@ -58,16 +118,18 @@ public class UCIHelper {
 
     /** Chooses the method (null name: the constructor) and answers its parameters' descriptor, last parameter first. */
     public String resolveMethod(Class<?> type, Object object, String name, int count) {
-        String key = type.getName() + '\0' + type.hashCode() + '\0' + name + '\0' + count + '\0' + (object == null)
-                + '\0' + (wantedTypes == null ? "*" : String.join(",", wantedTypes));
-        Object[] known = RESOLVED.get(key);
-        if (known != null) {
-            chosen = (Executable) known[0];
-            return (String) known[1];
+        Key key = new Key(type, name, count, object == null, wantedTypes);
+        Choice known = RESOLVED.get(key);
+        if (known == null) {
+            String descriptor = choose(type, object, name, count);
+            if (descriptor == null) return null;
+            known = new Choice(chosen, descriptor);
+            RESOLVED.put(key, known);
         }
-        String descriptor = choose(type, object, name, count);
-        if (descriptor != null) RESOLVED.put(key, new Object[] {chosen, descriptor});
-        return descriptor;
+        chosen = known.method;
+        chosenParameters = known.parameters;
+        primitiveResult = known.primitiveResult;
+        return known.descriptor;
     }
 
     private String choose(Class<?> type, Object object, String name, int count) {
@@ -96,7 +158,7 @@ public class UCIHelper {
     public int callMethod(Class<?> type, Object object, Object[] arguments) throws Throwable {
         if (chosen == null) return fail("No method was chosen");
         Object[] values = arguments == null ? new Object[0] : arguments;
-        Class<?>[] parameters = chosen.getParameterTypes();
+        Class<?>[] parameters = chosenParameters;
         if (values.length != parameters.length) return fail("Wrong number of arguments");
         Object[] converted = new Object[values.length];
         for (int i = 0; i < values.length; ++i) {
@@ -112,7 +174,7 @@ public class UCIHelper {
                 result = ((Constructor<?>) chosen).newInstance(converted);
             } else {
                 result = ((Method) chosen).invoke(object, converted);
-                if (((Method) chosen).getReturnType().isPrimitive() && result != null) result = String.valueOf(result);
+                if (primitiveResult && result != null) result = String.valueOf(result);
             }
         } catch (InvocationTargetException thrown) {
             throw thrown.getCause();
