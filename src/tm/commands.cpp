@@ -288,18 +288,19 @@ int run_continue(Run& run) {
         }
     }
     if (scope == TM_SV_ONLY || scope == TM_TV_ONLY) return 0;
-    if (scope == TM_BELOW_TV && tm_command.counting_select) {
-        const int event = current_mode() == TM_UPDATE_MODE ? TM_SELECT : TM_VIEW;
-        if (const int failed = do_request(event + 1, WalkKind::server_views)) {
-            restore_scope(scope);
-            return failed;
-        }
-        int walked = 0;
-        if (status() == 0) walked = do_general(event, WalkKind::server_views, do_images);
-        const int post = raise_post(event + 2);
-        run.step_result = walked != 0 ? walked : post;
+    // The table views below follow the rows just fetched: they are selected anew for them.
+    restore_scope(TM_BELOW_TV);
+    tm_command.counting_select = true;
+    const int event = current_mode() == TM_UPDATE_MODE ? TM_SELECT : TM_VIEW;
+    if (const int failed = do_request(event + 1, WalkKind::server_views)) {
         restore_scope(scope);
+        return failed;
     }
+    int walked = 0;
+    if (status() == 0) walked = do_general(event, WalkKind::server_views, do_images);
+    const int post = raise_post(event + 2);
+    run.step_result = walked != 0 ? walked : post;
+    restore_scope(scope);
     return 0;
 }
 

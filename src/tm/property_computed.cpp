@@ -24,7 +24,7 @@ struct Settings {
     int apply_class_changes = 0;
     int regenerate_insert = 0;
     int regenerate_update = 0;
-    int clear_fast = 0;
+    int clear_fast = 9999;
     int protect_elements = 0;
 };
 Settings settings;

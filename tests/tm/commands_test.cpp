@@ -5,12 +5,20 @@ namespace kov::test {
 namespace {
 
 // Logs "event:table view" and answers TM_OK, so that no SQL runs. A command left in TM_USER_BUFFER is issued from
-// inside the hook, once.
+// inside the hook, once. A fetch brings one row, unless TM_USER_BUFFER is "no rows".
 constexpr std::string_view logging_hook = R"(
 proc hook(event)
 vars nested
 call note(sm_tm_event_name(event) ## ":" ## sm_tm_pinquire(TM_TV_NAME))
 nested = sm_tm_pinquire(TM_USER_BUFFER)
+if event == TM_FETCH
+{
+    if nested != "no rows"
+    {
+        call sm_tm_iset(TM_OCC_COUNT, 1)
+    }
+    return TM_OK
+}
 if nested != "" && event == TM_PRE_NEW
 {
     call sm_tm_pset(TM_USER_BUFFER, "")
@@ -136,6 +144,25 @@ TEST_F(CommandsTest, ACommandFromAHookIsRefusedAndTheOuterOneKeepsRunning) {
     EXPECT_THAT(messages, testing::Contains(testing::HasSubstr(sm_msg_get(DM_TM_IN_PROGRESS))));
     // The next command runs.
     command("new");
+    EXPECT_EQ(last, 0);
+}
+
+TEST_F(CommandsTest, AContinueThatFetchesRowsSelectsTheTableViewsBelowAgain) {
+    command("start t");
+    command("view");
+    // The row that the fetch brings.
+    sm_i_putfield("cust_no", 1, "7");
+    EXPECT_EQ(command("continue"),
+              "TM_FETCH:cust TM_PRE_VIEW:orders TM_PRE_VIEW:products TM_VIEW:orders TM_VIEW:products "
+              "TM_POST_VIEW:orders TM_POST_VIEW:products");
+    EXPECT_EQ(last, 0);
+    // Named with BELOW_TV, nothing is fetched: only the table views below are selected anew.
+    EXPECT_EQ(command("continue cust below_tv"),
+              "TM_PRE_VIEW:orders TM_PRE_VIEW:products TM_VIEW:orders TM_VIEW:products TM_POST_VIEW:orders "
+              "TM_POST_VIEW:products");
+    EXPECT_EQ(command("continue cust sv_only"), "TM_FETCH:cust");
+    sm_tm_pset(TM_USER_BUFFER, "no rows");
+    EXPECT_EQ(command("continue"), "TM_FETCH:cust");
     EXPECT_EQ(last, 0);
 }
 

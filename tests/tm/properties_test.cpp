@@ -122,9 +122,12 @@ TEST_F(PropertiesTest, TheApplicationsSettingsReachTheirHolders) {
     EXPECT_EQ(sm_tm_update_pkey(), 1);
     EXPECT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 2), PR_E_ERROR);
     sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0);
+    // Until it is set, fast clearing is neither on nor off.
+    EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, PR_TM_CLEAR_FAST), 9999);
+    EXPECT_EQ(sm_prop_set_int(PR_APPLICATION, PR_TM_CLEAR_FAST, 0), 0);
+    EXPECT_EQ(dm_set_tm_clear_fast(5), 0);
     EXPECT_EQ(sm_prop_set_int(PR_APPLICATION, PR_TM_CLEAR_FAST, 9999), 0);
     EXPECT_EQ(dm_set_tm_clear_fast(5), 9999);
-    dm_set_tm_clear_fast(0);
     EXPECT_EQ(sm_prop_set_int(PR_APPLICATION, PR_TM_ANSI_JOINS, 1), 0);
     EXPECT_EQ(tm_ansi_joins(-1), 1);
     tm_ansi_joins(0);
