@@ -38,9 +38,11 @@ struct Source {
     // The type of the next record, leaving it to be read.
     int peek_type() {
         if (pending.empty()) {
+            // A short read at the end moves the position by what it got: go back to where the header began.
+            const int64_t start = tell();
             std::string header;
             if (!read(header, 4)) {
-                seek(tell() - static_cast<int64_t>(header.size()));
+                seek(start);
                 return -1;
             }
             pending = std::move(header);
