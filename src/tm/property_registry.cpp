@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <utility>
 
 #include <kov/dm.h>
 #include <kov/dm_data.h>
@@ -20,15 +19,6 @@
 
 namespace kov {
 namespace {
-
-PropItemCountHook other_areas_item_count = nullptr;
-
-// Counts of properties that are not the transaction manager's are answered by the hook installed before it.
-int item_count_with_other_areas(ItemCountQuery query, prop_request_rec& request) {
-    const int answer = tm_prop_item_count(query, request);
-    if (answer >= 0 || !other_areas_item_count) return answer;
-    return other_areas_item_count(query, request);
-}
 
 using enum ValueType;
 
@@ -341,7 +331,7 @@ void tm_properties_install() {
         prop_spec_rec{ObjectKind::application, rows_of(PropGroup::application)},
     };
     prop_register_tables(names, specs, tm_property_base);
-    other_areas_item_count = std::exchange(prop_item_count_hook, item_count_with_other_areas);
+    prop_item_count_hook = tm_prop_item_count;
 }
 
 }  // namespace kov
