@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# check-pdf.sh EXPECTED... -- COMMAND ARG...: runs a test that saves a PDF document as saved.pdf in the folder that
+# KOV_PDF_FOLDER names, then checks that the document is sound and that each EXPECTED is a text read from its pages.
+set -euo pipefail
+
+expected=()
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+    expected+=("$1")
+    shift
+done
+shift
+
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+export KOV_PDF_FOLDER=$folder
+
+"$@"
+
+document=$folder/saved.pdf
+[ -s "$document" ] || { echo "no document was saved" >&2; exit 1; }
+qpdf --check "$document" >/dev/null
+text=$(pdftotext -layout "$document" -)
+status=0
+for want in "${expected[@]}"; do
+    grep -qF -- "$want" <<<"$text" || { echo "the saved pages lack \"$want\"" >&2; status=1; }
+done
+exit $status

@@ -1,0 +1,68 @@
+// The document that Save As PDF writes from a viewed run: a check beside the test reads its text back.
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+
+#include "objects/color_map.h"
+#include "rw/drivers/pdf_driver.h"
+#include "rw/report_fixture.h"
+#include "rw/viewer/print_commands.h"
+#include "support/paths.h"
+
+namespace kov::test {
+namespace {
+
+constexpr const char* one_line = R"(
+[[field]]
+name = "cname"
+line = 0
+column = 2
+length = 10
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[report]]
+name = "names"
+[[report.format]]
+[[report.format.detail]]
+query = "select cname from customers order by cname"
+print = [{area = "row"}]
+)";
+
+// Where the check wants the document, as this build names a folder of the machine; the test's own folder otherwise.
+std::string saved_path() {
+    const char* folder = std::getenv("KOV_PDF_FOLDER");
+    if (!folder) return "saved.pdf";
+#ifdef _WIN32
+    return std::string("Z:") + folder + "/saved.pdf";
+#else
+    return std::string(folder) + "/saved.pdf";
+#endif
+}
+
+class SavedPdf : public ReportTest {
+protected:
+    SavedPdf() {
+#ifndef _WIN32
+        rw_pdf_library = dist_dir() + "/ThvPDF32.dll";
+#endif
+        EXPECT_EQ(clr_load_color_map(dist_dir() + "/config/colormap.bin"), 0);
+    }
+    ~SavedPdf() override {
+        rw_pdf_library = "ThvPDF32.dll";
+        clr_install_color_map({});
+    }
+};
+
+TEST_F(SavedPdf, AViewedRunSavedAsPdf) {
+    make_customers();
+    define_report("names", one_line);
+    ASSERT_EQ(sm_rw_runreport("names driver=rwmetafile overwrite output=viewed.rwm"), 0)
+        << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    ASSERT_EQ(rw_play_to_driver("viewed.rwm", "pdf", saved_path(), 1, -1), 0)
+        << (sm_rw_error_message() ? sm_rw_error_message() : "");
+}
+
+}  // namespace
+}  // namespace kov::test
