@@ -47,12 +47,10 @@ protected:
 #ifndef _WIN32
         rw_pdf_library = dist_dir() + "/ThvPDF32.dll";
 #endif
-        EXPECT_EQ(clr_load_color_map(dist_dir() + "/config/colormap.bin"), 0);
-    }
-    ~SavedPdf() override {
-        rw_pdf_library = "ThvPDF32.dll";
+        // As an application whose set-up names no colour map, such as the order desk.
         clr_install_color_map({});
     }
+    ~SavedPdf() override { rw_pdf_library = "ThvPDF32.dll"; }
 };
 
 TEST_F(SavedPdf, AViewedRunSavedAsPdf) {

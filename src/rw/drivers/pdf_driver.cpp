@@ -326,6 +326,14 @@ int resolve_font(PdfState& state, rw_text_data& text) {
         used = standard_face(device_face.empty() ? default_face : std::string_view(device_face), style);
         handle = find_font(record, used);
     }
+    if (!handle) {
+        // Without a font mapping (an application may load none) no face name reaches one of the document's own
+        // fonts; the texts then take the fixed-pitch one, in the style asked, rather than vanishing from the page.
+        const bool bold = (style & rw_style::weight_mask) == rw_style::bold;
+        const bool italic = (style & rw_style::slant_mask) == rw_style::italic;
+        used = std::string("Courier") + (bold || italic ? "-" : "") + (bold ? "Bold" : "") + (italic ? "Oblique" : "");
+        handle = find_font(record, used);
+    }
     entry.used = used;
     entry.style = style;
     entry.default_size = size != 0 ? size : default_size(state.device);
