@@ -207,14 +207,21 @@ column_titles = "PV_PER_COLUMN"
 stripe_current_row = true
 )toml";
 
-class GridRows : public KovrunTest {};
+class GridRows : public KovrunTest {
+protected:
+    // The first grid of the named screen once it is shown; null when none comes.
+    HWND grid_on(const char* title) {
+        const HWND form = screen(title);
+        if (!wait_until([&] { return !child_windows(form, KG_CLASS_NAME).empty(); })) return nullptr;
+        return child_windows(form, KG_CLASS_NAME).front();
+    }
+};
 
 // The cursor's row is drawn selected beside the cell that it edits, and scrolling follows it past the last row shown.
 TEST_F(GridRows, TheCursorsRowIsSelectedAndScrolledIntoView) {
     start(striped_screen);
-    const HWND form = screen("Rows");
-    ASSERT_TRUE(wait_until([&] { return !child_windows(form, KG_CLASS_NAME).empty(); }));
-    const HWND grid = child_windows(form, KG_CLASS_NAME).front();
+    const HWND grid = grid_on("Rows");
+    ASSERT_NE(grid, nullptr);
     const auto editor_rect = [&] {
         const std::vector<HWND> editors = child_windows(grid, text_window_class);
         RECT rect{};
@@ -255,9 +262,8 @@ TEST_F(GridRows, AHighlightedCellTakesTheSystemsColourForTheOneItLeavesUnset) {
     std::string source = striped_screen;
     source.replace(source.find("column_title = \"Name\""), 0, "bg_color_name = \"0/150/0\"\n");
     start(source);
-    const HWND form = screen("Rows");
-    ASSERT_TRUE(wait_until([&] { return !child_windows(form, KG_CLASS_NAME).empty(); }));
-    const HWND grid = child_windows(form, KG_CLASS_NAME).front();
+    const HWND grid = grid_on("Rows");
+    ASSERT_NE(grid, nullptr);
     RECT client{};
     GetClientRect(grid, &client);
     // The name column of the first row, which is the current one.
@@ -277,9 +283,8 @@ TEST_F(GridRows, AHighlightedCellKeepsAColourThatIsTheSystemsOwn) {
     std::string source = striped_screen;
     source.replace(source.find("column_title = \"Name\""), 0, "fg_color_name = \"0/0/0\"\n");
     start(source);
-    const HWND form = screen("Rows");
-    ASSERT_TRUE(wait_until([&] { return !child_windows(form, KG_CLASS_NAME).empty(); }));
-    const HWND grid = child_windows(form, KG_CLASS_NAME).front();
+    const HWND grid = grid_on("Rows");
+    ASSERT_NE(grid, nullptr);
     RECT client{};
     GetClientRect(grid, &client);
     ASSERT_EQ(GetSysColor(COLOR_WINDOWTEXT), RGB(0, 0, 0));
@@ -315,9 +320,8 @@ TEST_F(GridRows, ATitleIsInItsMembersFont) {
     std::string source = striped_screen;
     source.replace(source.find("column_title = \"Name\""), 0, "point_size = 20\n");
     start(source);
-    const HWND form = screen("Rows");
-    ASSERT_TRUE(wait_until([&] { return !child_windows(form, KG_CLASS_NAME).empty(); }));
-    const HWND grid = child_windows(form, KG_CLASS_NAME).front();
+    const HWND grid = grid_on("Rows");
+    ASSERT_NE(grid, nullptr);
     ASSERT_TRUE(wait_until([&] { return Picture::of_screen(grid).count(RGB(0, 0, 0)) > 50; }));
     RECT client{};
     GetClientRect(grid, &client);
@@ -372,9 +376,8 @@ row_titles = "PV_FIRST_COLUMN"
 // The first member gives the row labels in its own font, the grid naming none.
 TEST_F(GridRows, ARowLabelIsInItsMembersFont) {
     start(labelled_screen);
-    const HWND form = screen("Labels");
-    ASSERT_TRUE(wait_until([&] { return !child_windows(form, KG_CLASS_NAME).empty(); }));
-    const HWND grid = child_windows(form, KG_CLASS_NAME).front();
+    const HWND grid = grid_on("Labels");
+    ASSERT_NE(grid, nullptr);
     ASSERT_TRUE(wait_until([&] { return Picture::of_screen(grid).count(RGB(0, 0, 0)) > 20; }));
     RECT client{};
     GetClientRect(grid, &client);
@@ -454,9 +457,8 @@ column_titles = "PV_PER_COLUMN"
 // A member that comes in past the columns that the grid had is scrolled into view, title first.
 TEST_F(GridRows, AMemberShownPastTheLastColumnIsScrolledIntoView) {
     start(wide_screen);
-    const HWND form = screen("Wide");
-    ASSERT_TRUE(wait_until([&] { return !child_windows(form, KG_CLASS_NAME).empty(); }));
-    const HWND grid = child_windows(form, KG_CLASS_NAME).front();
+    const HWND grid = grid_on("Wide");
+    ASSERT_NE(grid, nullptr);
     RECT client{};
     GetClientRect(grid, &client);
     // The dark pixels of the texts of the first column's cells, at the left of the grid, and of the whole grid.
@@ -485,9 +487,8 @@ TEST_F(GridRows, AMemberShownAgainRefitsAGridThatFollowsItsMembers) {
     source.replace(source.find("d->hidden = 1"), 0, "@app()->thv420_widget_size = 1\nb->hidden = 1\nc->hidden = 1\n");
     source.replace(source.find("columns = 24"), std::string_view("columns = 24").size(), "columns = 40");
     start(source);
-    const HWND form = screen("Wide");
-    ASSERT_TRUE(wait_until([&] { return !child_windows(form, KG_CLASS_NAME).empty(); }));
-    const HWND grid = child_windows(form, KG_CLASS_NAME).front();
+    const HWND grid = grid_on("Wide");
+    ASSERT_NE(grid, nullptr);
     const auto width = [&] {
         RECT rect{};
         GetWindowRect(grid, &rect);
@@ -544,9 +545,8 @@ column_titles = "PV_PER_COLUMN"
 // Without a member left to show, the grid keeps one empty column, and takes the member back in its place.
 TEST_F(GridRows, AGridWhoseOnlyMemberHidesShowsNoCells) {
     start(single_member_screen);
-    const HWND form = screen("Single");
-    ASSERT_TRUE(wait_until([&] { return !child_windows(form, KG_CLASS_NAME).empty(); }));
-    const HWND grid = child_windows(form, KG_CLASS_NAME).front();
+    const HWND grid = grid_on("Single");
+    ASSERT_NE(grid, nullptr);
     const auto text_pixels = [&] { return Picture::of_screen(grid).count(GetSysColor(COLOR_WINDOWTEXT)); };
     ASSERT_TRUE(wait_until([&] { return text_pixels() > 50; }));
     const int shown = text_pixels();
