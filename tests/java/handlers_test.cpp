@@ -52,6 +52,28 @@ column = 0
 length = 30
 )";
 
+// A text "first" at the top and a push button "Go" under it whose handler is `tag`; `more` adds fields after them.
+std::string text_then_button(int length, const std::string& tag, const std::string& more = "") {
+    return R"(
+[[field]]
+name = "first"
+type = "single_line_text"
+line = 0
+column = 0
+length = )" +
+           std::to_string(length) +
+           R"(
+
+[[field]]
+name = "button"
+type = "push_button"
+line = 1
+column = 0
+text = "Go"
+java_tag = ")" +
+           tag + "\"\n" + more;
+}
+
 class JavaHandlerTest : public JavaTest {
 protected:
     struct Traced {
@@ -130,22 +152,7 @@ TEST_F(JavaHandlerTest, ScreenKeysReachTheScreenHandler) {
 }
 
 TEST_F(JavaHandlerTest, ThrowingHandlerIsShownAndTheApplicationGoesOn) {
-    open_form(R"(
-[[field]]
-name = "first"
-type = "single_line_text"
-line = 0
-column = 0
-length = 10
-
-[[field]]
-name = "button"
-type = "push_button"
-line = 1
-column = 0
-text = "Go"
-java_tag = "kovtest.Thrower"
-)");
+    open_form(text_then_button(10, "kovtest.Thrower"));
     java_start_hook();
     terminal.press({TAB, BACK, EXIT});
     EXPECT_EQ(sm_input(IN_DATA), EXIT);
@@ -243,28 +250,14 @@ java_tag = "kovtest.GroupSelector"
 }
 
 TEST_F(JavaHandlerTest, HandlerRunsStatementsOnAKdbDatabaseAndReadsFields) {
-    open_form(R"(
-[[field]]
-name = "first"
-type = "single_line_text"
-line = 0
-column = 0
-length = 5
-
-[[field]]
-name = "button"
-type = "push_button"
-line = 1
-column = 0
-text = "Go"
-java_tag = "kovtest.Database"
+    open_form(text_then_button(5, "kovtest.Database", R"(
 
 [[field]]
 name = "name"
 line = 2
 column = 0
 length = 20
-)");
+)"));
     java_start_hook();
     terminal.press({TAB, EXIT});
     sm_input(IN_DATA);
@@ -272,21 +265,7 @@ length = 20
 }
 
 TEST_F(JavaHandlerTest, TwoThreadsOfAHandlerEachReadTheirOwnValues) {
-    open_form(R"(
-[[field]]
-name = "first"
-type = "single_line_text"
-line = 0
-column = 0
-length = 5
-
-[[field]]
-name = "button"
-type = "push_button"
-line = 1
-column = 0
-text = "Go"
-java_tag = "kovtest.Workers"
+    open_form(text_then_button(5, "kovtest.Workers", R"(
 
 [[field]]
 name = "first_value"
@@ -299,7 +278,7 @@ name = "second"
 line = 3
 column = 0
 length = 20
-)");
+)"));
     // The workers write the fields "first" (five characters would cut their values) and "second".
     sm_n_putfield("first_value", "");
     java_start_hook();

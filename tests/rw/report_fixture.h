@@ -2,6 +2,8 @@
 // database of customers in a scratch directory. Reports go to the text driver in that directory.
 #pragma once
 
+#include <array>
+#include <initializer_list>
 #include <string>
 
 #include <kov/dm.h>
@@ -44,6 +46,67 @@ protected:
     void make_customers() {
         sql({"sql create table customers (cname char(10))"});
         for (const char* name : customer_names) sql({std::string("sql insert into customers values ('") + name + "')"});
+    }
+
+    // The table orders (city, cname, amount) holding rows, and the report orders over it: a page header that
+    // shows title and the page number, a header for each city and a line for each order.
+    void make_orders(const std::string& title, std::initializer_list<std::array<const char*, 3>> rows) {
+        sql({"sql create table orders (city char(10), cname char(10), amount integer)"});
+        for (const auto& row : rows)
+            sql({std::string("sql insert into orders values ('") + row[0] + "', '" + row[1] + "', " + row[2] + ")"});
+        std::string source = R"(
+[[label]]
+line = 0
+column = 0
+text = "TITLE"
+[[field]]
+name = "pageno"
+line = 0
+column = 30
+length = 3
+report_value = "PV_RW_PAGE_NUMBER"
+[[box]]
+type = "area"
+name = "head"
+line = 1
+[[field]]
+name = "city"
+line = 2
+column = 0
+length = 10
+[[box]]
+type = "area"
+name = "cityhead"
+line = 3
+[[field]]
+name = "cname"
+line = 4
+column = 4
+length = 10
+[[field]]
+name = "amount"
+line = 4
+column = 16
+length = 6
+[[box]]
+type = "area"
+name = "row"
+line = 5
+[[report]]
+name = "orders"
+[[report.format]]
+page_header = [{area = "head"}]
+[[report.format.detail]]
+name = "lines"
+query = "select city, cname, amount from orders order by city, cname"
+print = [{area = "row"}]
+[[report.format.detail.group]]
+name = "bycity"
+break_on = "city"
+header = [{area = "cityhead"}]
+)";
+        source.replace(source.find("TITLE"), 5, title);
+        define_report("orders", source);
     }
 
     // Runs a report to a text file and answers what it wrote.

@@ -392,69 +392,17 @@ TEST(PdfDate, TheOffsetInForceSummerTimeIncluded) {
     tzset();
 }
 
-constexpr const char* grouped_report = R"(
-[[label]]
-line = 0
-column = 0
-text = "Caf\u00E9s by city"
-[[field]]
-name = "pageno"
-line = 0
-column = 30
-length = 3
-report_value = "PV_RW_PAGE_NUMBER"
-[[box]]
-type = "area"
-name = "head"
-line = 1
-[[field]]
-name = "city"
-line = 2
-column = 0
-length = 10
-[[box]]
-type = "area"
-name = "cityhead"
-line = 3
-[[field]]
-name = "cname"
-line = 4
-column = 4
-length = 10
-[[field]]
-name = "amount"
-line = 4
-column = 16
-length = 6
-[[box]]
-type = "area"
-name = "row"
-line = 5
-[[report]]
-name = "orders"
-[[report.format]]
-page_header = [{area = "head"}]
-[[report.format.detail]]
-name = "lines"
-query = "select city, cname, amount from orders order by city, cname"
-print = [{area = "row"}]
-[[report.format.detail.group]]
-name = "bycity"
-break_on = "city"
-header = [{area = "cityhead"}]
-)";
-
 class PdfReport : public ReportTest {
 protected:
     PdfReport() {
         rw_pdf_library = dist_dir() + "/ThvPDF32.dll";
         EXPECT_EQ(clr_load_color_map(dist_dir() + "/config/colormap.bin"), 0);
-        sql({"sql create table orders (city char(10), cname char(10), amount integer)"});
-        const char* rows[][3] = {{"Bergen", "Anna", "10"}, {"Bergen", "B\xF8rge", "20"}, {"Oslo", "Chlo\xE9", "30"},
-                                 {"Oslo", "Dora", "40"},   {"Troms\xF8", "Emil", "50"},  {"Troms\xF8", "Frida", "60"}};
-        for (const auto& row : rows)
-            sql({std::string("sql insert into orders values ('") + row[0] + "', '" + row[1] + "', " + row[2] + ")"});
-        define_report("orders", grouped_report);
+        make_orders("Caf\\u00E9s by city", {{"Bergen", "Anna", "10"},
+                                            {"Bergen", "B\xF8rge", "20"},
+                                            {"Oslo", "Chlo\xE9", "30"},
+                                            {"Oslo", "Dora", "40"},
+                                            {"Troms\xF8", "Emil", "50"},
+                                            {"Troms\xF8", "Frida", "60"}});
     }
     ~PdfReport() override { clr_install_color_map({}); }
 };

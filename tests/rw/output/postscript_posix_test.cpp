@@ -196,69 +196,17 @@ TEST_F(PostScript, AGraphIsCopiedFromTheChartsEpsIntoItsBox) {
     EXPECT_NEAR(y2 - y1, 36, 2) << box;
 }
 
-constexpr const char* grouped_report = R"(
-[[label]]
-line = 0
-column = 0
-text = "Orders by city"
-[[field]]
-name = "pageno"
-line = 0
-column = 30
-length = 3
-report_value = "PV_RW_PAGE_NUMBER"
-[[box]]
-type = "area"
-name = "head"
-line = 1
-[[field]]
-name = "city"
-line = 2
-column = 0
-length = 10
-[[box]]
-type = "area"
-name = "cityhead"
-line = 3
-[[field]]
-name = "cname"
-line = 4
-column = 4
-length = 10
-[[field]]
-name = "amount"
-line = 4
-column = 16
-length = 6
-[[box]]
-type = "area"
-name = "row"
-line = 5
-[[report]]
-name = "orders"
-[[report.format]]
-page_header = [{area = "head"}]
-[[report.format.detail]]
-name = "lines"
-query = "select city, cname, amount from orders order by city, cname"
-print = [{area = "row"}]
-[[report.format.detail.group]]
-name = "bycity"
-break_on = "city"
-header = [{area = "cityhead"}]
-)";
-
 class PostScriptReport : public ReportTest {
 protected:
     PostScriptReport() {
         // The font mapping that the installation ships.
         EXPECT_EQ(clr_load_color_map(dist_dir() + "/config/colormap.bin"), 0);
-        sql({"sql create table orders (city char(10), cname char(10), amount integer)"});
-        const char* rows[][3] = {{"Bergen", "Anna", "10"}, {"Bergen", "Bernd", "20"}, {"Oslo", "Chloe", "30"},
-                                 {"Oslo", "Dora", "40"},   {"Tromso", "Emil", "50"},  {"Tromso", "Frida", "60"}};
-        for (const auto& row : rows)
-            sql({std::string("sql insert into orders values ('") + row[0] + "', '" + row[1] + "', " + row[2] + ")"});
-        define_report("orders", grouped_report);
+        make_orders("Orders by city", {{"Bergen", "Anna", "10"},
+                                       {"Bergen", "Bernd", "20"},
+                                       {"Oslo", "Chloe", "30"},
+                                       {"Oslo", "Dora", "40"},
+                                       {"Tromso", "Emil", "50"},
+                                       {"Tromso", "Frida", "60"}});
     }
     ~PostScriptReport() override { clr_install_color_map({}); }
 };
