@@ -13,6 +13,7 @@
 #include <kov/report.h>
 #include <kov/tm.h>
 
+#include "com/dde/install.h"
 #include "com/interface.h"
 #include "com/mail/mail_object.h"
 #include "dm/engine.h"
@@ -89,6 +90,7 @@ void run_application(int argc, char** argv) {
 int app_main(int argc, char** argv) {
     rt_add_area_lifecycle(mail_startup, mail_shutdown);
     web_props_register();
+    dde_install();
     sm_px_mw_setup("");
     widgets_install();
     com_install();
