@@ -102,11 +102,12 @@ int exec_detail(rw_handle handle, rw_node_rec& detail) {
         run->detail_source = source;
         run->groups.resize(run->caller_groups);
         for (rw_node_rec* group = detail.groups.get(); group; group = group->next.get()) run->groups.push_back(group);
-        if (rw_groups_start(*run, &detail)) {
+        if (rw_groups_start(handle, &detail)) {
             while (rw_detail_source_next(source) == 0) {
             }
             if (!stopped()) rw_footers_all(handle);
         }
+        rw_row_state_end(handle);
         consume({ErrorClass::end_detail});
         rw_detail_source_close(source);
         if (rw_run_rec* after = rw_run_get(handle)) {
@@ -123,11 +124,12 @@ int exec_instance(rw_handle handle, rw_node_rec& instance) {
     rw_run_rec* run = rw_run_get(handle);
     run->groups.resize(run->caller_groups);
     for (rw_node_rec* group = instance.groups.get(); group; group = group->next.get()) run->groups.push_back(group);
-    if (!rw_groups_start(*run, &instance)) return -1;
+    if (!rw_groups_start(handle, &instance)) return -1;
     for (rw_node_rec* print = instance.prints.get(); print && !stopped(); print = print->next.get()) {
         if (rw_exec_print_node(handle, *print) != 0) break;
     }
     if (!stopped()) rw_footers_all(handle);
+    rw_row_state_end(handle);
     if (!stopped() && rw_node_flag(&instance, rw_attr_of::one_per_page)) {
         rw_output_end_page(rw_run_get(handle)->output, true);
     }

@@ -26,6 +26,18 @@ bool one_detail_footer(const rw_node_rec& group) { return !rw_node_flag(&group, 
 bool empty_field(const rw_node_rec& group) { return rw_node_text_view(&group, rw_attr_of::break_on).empty(); }
 bool skipped(const rw_node_rec& group) { return group.previous && empty_field(group); }
 
+// While any bit of the break processing is set, the output holds the row's lines together: the headers that start a
+// group stay with its first row, and the footers that end one with its last. False when the block could not be
+// placed.
+bool set_row_state(rw_handle handle, int32_t clear, int32_t set = 0) {
+    rw_run_rec* run = rw_run_get(handle);
+    if (!run) return false;
+    const int32_t before = run->state;
+    run->state = (before & ~clear) | set;
+    if ((before == 0) == (run->state == 0)) return true;
+    return rw_output_keep(run->output, run->state != 0) == 0;
+}
+
 // The field a break value is read from, made on first use. False after "Break field not found.".
 bool make_break_field(rw_node_rec& group) {
     if (group.break_field) return true;
@@ -284,7 +296,8 @@ void context_rebuild(rw_run_rec& run, rw_node_rec& group) {
 
 }  // namespace
 
-bool rw_groups_start(rw_run_rec& run, rw_node_rec*) {
+bool rw_groups_start(rw_handle handle, rw_node_rec*) {
+    rw_run_rec& run = *rw_run_get(handle);
     for (rw_node_rec* group : from(run, run.caller_groups)) {
         group->state = 0;
         group->header_rows = -1;
@@ -293,8 +306,11 @@ bool rw_groups_start(rw_run_rec& run, rw_node_rec*) {
         if (!make_break_field(*group)) return false;
         context_rebuild(run, *group);
     }
-    run.state &= ~(rw_run_state::row_headers | rw_run_state::row_body);
-    return true;
+    return set_row_state(handle, rw_run_state::row_headers | rw_run_state::row_body);
+}
+
+void rw_row_state_end(rw_handle handle) {
+    set_row_state(handle, rw_run_state::row_headers | rw_run_state::row_body | rw_run_state::footers);
 }
 
 bool rw_break_process(rw_handle handle, int32_t rows) {
@@ -307,7 +323,8 @@ bool rw_break_process(rw_handle handle, int32_t rows) {
             break;
         }
     }
-    run->state &= ~rw_run_state::row_headers;
+    set_row_state(handle, rw_run_state::row_headers);
+    run = rw_run_get(handle);
     bool output = false;
     if (breaking_index < run->groups.size()) {
         rw_node_rec* breaking_group = run->groups[breaking_index];
@@ -322,25 +339,28 @@ bool rw_break_process(rw_handle handle, int32_t rows) {
         }
         run = rw_run_get(handle);
         for (rw_node_rec* group : run->groups) group->state |= in_force;
-        run->state &= ~rw_run_state::row_body;
+        set_row_state(handle, rw_run_state::row_body);
+        run = rw_run_get(handle);
         for (rw_node_rec* group : from(*run, breaking_index)) group->state &= ~in_force;
-        run->state |= rw_run_state::row_headers;
+        set_row_state(handle, 0, rw_run_state::row_headers);
         print_headers(handle, breaking_index, rows);
         run = rw_run_get(handle);
         for (rw_node_rec* group : from(*run, breaking_index)) group->state = (group->state | in_force) & ~breaking;
         if (breaking_group->xml) rw_output_operation(run->output, breaking_group->xml.get(), DriverOp::node_leave);
     } else {
-        run->state &= ~rw_run_state::row_body;
+        set_row_state(handle, rw_run_state::row_body);
+        run = rw_run_get(handle);
     }
     rw_output_group_boundary(run->output);
-    if (!stopped()) run->state |= rw_run_state::row_body;
+    if (!stopped()) set_row_state(handle, 0, rw_run_state::row_body);
     return output;
 }
 
 void rw_footers_all(rw_handle handle) {
     rw_run_rec* run = rw_run_get(handle);
     if (!run) return;
-    run->state &= ~rw_run_state::row_headers;
+    set_row_state(handle, rw_run_state::row_headers);
+    run = rw_run_get(handle);
     const int32_t rows = rw_row_counter(*run);
     for (rw_node_rec* group : from(*run, run->caller_groups)) group->state = (group->state | breaking) & ~in_force;
     for (size_t index = run->groups.size(); index-- > run->caller_groups && !stopped();) {
@@ -350,9 +370,9 @@ void rw_footers_all(rw_handle handle) {
         if (group.context) rw_handle_free(group.context);
         group.context = 0;
     }
+    set_row_state(handle, rw_run_state::row_body);
     run = rw_run_get(handle);
     if (!run) return;
-    run->state &= ~rw_run_state::row_body;
     for (rw_node_rec* group : from(*run, run->caller_groups)) group->state &= ~(in_force | breaking);
 }
 
