@@ -313,5 +313,35 @@ print = [{area = "body"}]
     EXPECT_EQ(received[2].position + 240, 10 * 240);
 }
 
+// A report laid out in pixels alone prints on devices of character cells too, each widget in the cell its pixels
+// begin in.
+TEST_F(PicturesInReports, PixelWidgetsPrintInTheirCellsAsText) {
+    define_report("pixels", R"toml(
+pixel_cell = [10, 20]
+[[label]]
+text = "thin"
+pixels = [0, 0, 40, 10]
+[[field]]
+name = "amount"
+length = 6
+pixels = [50, 20, 60, 20]
+[[box]]
+type = "area"
+name = "all"
+pixels = [0, 40, 800, 0]
+[[report]]
+name = "r"
+parameters = ["amount"]
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "all"}]
+)toml");
+    EXPECT_EQ(run_report("pixels(7)"), "thin\r\n     7\r\n");
+    const std::string html = directory.path() + "/out.html";
+    ASSERT_EQ(sm_rw_runreport(("pixels(7) driver=html overwrite output=" + html).c_str()), 0);
+    EXPECT_THAT(read_file(html).value_or(""), testing::HasSubstr(">7</td>"));
+}
+
 }  // namespace
 }  // namespace kov::test
