@@ -59,6 +59,7 @@ bool make_break_field(rw_node_rec& group) {
         field.name = std::string(reference->field->object_name());
         field.expanded = expansion == COLON_EXPANDED;
         field.field_number = reference->field->number();
+        field.wrapped = reference->is_word_wrapped();
         field.occurrence = std::max(1, reference->occurrence);
         field.length = reference->length;
         field.start = std::max(0, reference->substring_start - 1);
@@ -76,12 +77,17 @@ bool make_break_field(rw_node_rec& group) {
 
 std::string break_value(const rw_node_rec& group) {
     if (!group.break_field || group.break_field->field_number == 0) return {};
+    if (group.break_field->wrapped) return rw_wrapped_text(group.break_field->field_number);
     const char* text = sm_o_fptr(group.break_field->field_number, group.break_field->occurrence);
     return text ? text : "";
 }
 
 void set_break_value(const rw_node_rec& group, const std::string& value) {
     if (!group.break_field || group.break_field->field_number == 0) return;
+    if (group.break_field->wrapped) {
+        sm_pwrap(group.break_field->field_number, value.c_str());
+        return;
+    }
     sm_o_putfield(group.break_field->field_number, group.break_field->occurrence, value.c_str());
 }
 
@@ -96,7 +102,8 @@ bool breaks(rw_node_rec& group) {
     const bool then_reached = last.size() > start;
     if (!now_reaches && !then_reached) return false;
     if (now_reaches != then_reached) return true;
-    const size_t count = static_cast<size_t>(field.count);
+    // A word-wrapped value is compared to its end.
+    const size_t count = field.wrapped ? std::string::npos : static_cast<size_t>(field.count);
     return value.substr(start, count) != last.substr(start, count);
 }
 
