@@ -5,6 +5,7 @@
 
 #include "fields/colon_expansion.h"
 #include "kpl/calls.h"
+#include "kpl/trace/trace_hook.h"
 #include "objects/names.h"
 #include "objects/screen.h"
 #include "rw/engine/settings.h"
@@ -19,6 +20,24 @@ namespace kov {
 namespace {
 
 bool stopped() { return rw_error_lowest_class() != 0; }
+
+// While it lives, the trace shows the node as entered, under its kind: 1 Report, 0 Format, 4 Detail, 5 Instance, or
+// a Print node's action.
+class TracedNode {
+public:
+    TracedNode(const rw_node_rec& node, int kind) : kind_(kind) {
+        if (trace_hook) trace(ReportTrace::object_begin, node.name.empty() ? "<Unnamed>" : node.name.c_str(), kind);
+    }
+    ~TracedNode() { trace(ReportTrace::object_end, nullptr, kind_); }
+    TracedNode(const TracedNode&) = delete;
+    TracedNode& operator=(const TracedNode&) = delete;
+
+private:
+    int kind_;
+};
+
+constexpr int report_kind = 1;
+constexpr int format_kind = 0;
 
 void consume(std::initializer_list<ErrorClass> classes) {
     const int status = rw_error_lowest_class();
@@ -147,6 +166,7 @@ int control_call(std::string_view text) {
 
 int exec_detail(rw_handle handle, rw_node_rec& detail) {
     rw_error_arg(ErrorSlot::call_node, &detail);
+    const TracedNode traced(detail, static_cast<int>(DetailKind::detail));
     const rw_handle source = rw_detail_source_open(handle, detail);
     if (source) {
         rw_run_rec* run = rw_run_get(handle);
@@ -171,6 +191,7 @@ int exec_detail(rw_handle handle, rw_node_rec& detail) {
 
 int exec_instance(rw_handle handle, rw_node_rec& instance) {
     rw_error_arg(ErrorSlot::call_node, &instance);
+    const TracedNode traced(instance, static_cast<int>(DetailKind::instance));
     const rw_xml_element element(handle, instance);
     rw_run_rec* run = rw_run_get(handle);
     run->groups.resize(run->caller_groups);
@@ -191,6 +212,7 @@ int exec_instance(rw_handle handle, rw_node_rec& instance) {
 
 void exec_format(rw_handle handle, rw_node_rec& format) {
     rw_error_arg(ErrorSlot::call_node, &format);
+    const TracedNode traced(format, format_kind);
     const rw_xml_element element(handle, format);
     for (rw_node_rec* detail = format.details.get(); detail && !stopped(); detail = detail->next.get()) {
         if (detail->detail_kind() == DetailKind::instance) {
@@ -246,6 +268,7 @@ int rw_exec_report(rw_handle handle, std::span<const std::string> arguments) {
     if (!run || !run->current_report) return -1;
     rw_node_rec& report = *run->current_report;
     rw_error_arg(ErrorSlot::node, &report);
+    const TracedNode traced(report, report_kind);
     const rw_xml_element element(handle, report);
     rw_report_screen_rec* screen = rw_run_screen(*run);
     if (!screen || !screen->screen) return -1;
@@ -272,8 +295,9 @@ int rw_exec_print_node(rw_handle handle, rw_node_rec& node) {
     rw_error_arg(ErrorSlot::call_node, &node);
     bool failed = false;
     const std::string text = expanded_action(node, failed);
-    const rw_xml_element element(handle, node);
     const Action action = node.action();
+    const TracedNode traced(node, static_cast<int>(action));
+    const rw_xml_element element(handle, node);
     int result = 0;
     if (failed) {
         result = -1;
