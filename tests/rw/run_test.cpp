@@ -409,3 +409,71 @@ TEST_F(NestedRunTest, ASubreportTakesItsOwnWarningThreshold) {
 
 }  // namespace
 }  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+// Two Groups, the inner one counted as it ends. The rows print nothing of their own.
+constexpr const char* nested_groups = R"(
+[[field]]
+name = "b"
+length = 4
+[[box]]
+type = "area"
+name = "bfoot"
+line = 1
+[[label]]
+text = "a ends after"
+line = 2
+[[field]]
+name = "groups"
+line = 2
+column = 13
+length = 3
+report_value = "PV_RW_TOTAL"
+value_source = "one"
+initialize_in = "r"
+update_in = "byb"
+[[box]]
+type = "area"
+name = "afoot"
+line = 3
+[[field]]
+name = "one"
+line = 4
+length = 2
+[[field]]
+name = "a"
+line = 4
+column = 4
+length = 4
+[[box]]
+type = "area"
+name = "unused"
+line = 5
+[[report]]
+name = "r"
+[[report.format]]
+[[report.format.detail]]
+query = "select a, b, one from pairs order by a, b"
+[[report.format.detail.group]]
+name = "bya"
+break_on = "a"
+footer = [{area = "afoot"}]
+[[report.format.detail.group]]
+name = "byb"
+break_on = "b"
+one_detail_footer = false
+footer = [{area = "bfoot"}]
+)";
+
+// The inner footers count as rows of the outer group, and the outer footer shows what they added to a total.
+TEST_F(RunTest, AnInnerFooterCountsForTheOuterGroup) {
+    sql({"sql create table pairs (a char(4), b char(4), one integer)", "sql insert into pairs values ('x', 'p', 1)",
+         "sql insert into pairs values ('x', 'q', 1)"});
+    define_report("nested", nested_groups);
+    EXPECT_EQ(run_report("nested"), "p\r\nq\r\na ends after 2\r\n");
+}
+
+}  // namespace
+}  // namespace kov::test

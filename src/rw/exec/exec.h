@@ -87,5 +87,6 @@ void rw_page_numbers_advance(const rw_report_screen_rec& screen);
 
 // Detail rows: the row counter of the run's current source.
 int32_t rw_row_counter(const rw_run_rec& run);
+void rw_row_counter_add(const rw_run_rec& run);
 
 }  // namespace kov

@@ -168,9 +168,13 @@ void print_headers(rw_handle handle, size_t first, int32_t rows) {
     }
 }
 
+void context_rebuild(rw_run_rec& run, rw_node_rec& group);
+
 // Prints the footer of one Group; answers whether output happened.
-bool print_footer(rw_handle handle, rw_node_rec& group, int32_t rows) {
+bool print_footer(rw_handle handle, rw_node_rec& group) {
     rw_run_rec* run = rw_run_get(handle);
+    // The footers of inner Groups that end at the same break count as rows of this one.
+    const int32_t rows = rw_row_counter(*run);
     bool output = false;
     const bool printed =
         (group.state & rw_group_state::output) || !one_detail_footer(group) || rows >= group.header_rows;
@@ -199,8 +203,12 @@ bool print_footer(rw_handle handle, rw_node_rec& group, int32_t rows) {
     run = rw_run_get(handle);
     if (!run) return output;
     if (rw_node_flag(&group, rw_attr_of::group_keep_on_page)) rw_output_keep(run->output, false);
+    // A footer after no row of its own stands for one.
+    if (rows <= group.header_rows && output) rw_row_counter_add(*run);
     if (!stopped()) {
         if (const rw_report_screen_rec* screen = rw_run_screen(*run)) rw_widgets_update(*screen, group);
+        // The outer Group's footer shows what this footer added.
+        if (group.previous) context_rebuild(*run, *group.previous);
     }
     return output;
 }
@@ -342,7 +350,7 @@ bool rw_break_process(rw_handle handle, int32_t rows) {
         for (size_t index = run->groups.size(); index-- > breaking_index && !stopped();) {
             rw_node_rec& group = *rw_run_get(handle)->groups[index];
             if (!(group.state & header_printed) || skipped(group)) continue;
-            output = print_footer(handle, group, rows) || output;
+            output = print_footer(handle, group) || output;
         }
         run = rw_run_get(handle);
         for (rw_node_rec* group : run->groups) group->state |= in_force;
@@ -368,11 +376,10 @@ void rw_footers_all(rw_handle handle) {
     if (!run) return;
     set_row_state(handle, rw_run_state::row_headers);
     run = rw_run_get(handle);
-    const int32_t rows = rw_row_counter(*run);
     for (rw_node_rec* group : from(*run, run->caller_groups)) group->state = (group->state | breaking) & ~in_force;
     for (size_t index = run->groups.size(); index-- > run->caller_groups && !stopped();) {
         rw_node_rec& group = *rw_run_get(handle)->groups[index];
-        if ((group.state & header_printed) && !skipped(group)) print_footer(handle, group, rows);
+        if ((group.state & header_printed) && !skipped(group)) print_footer(handle, group);
         group.last_value.reset();
         if (group.context) rw_handle_free(group.context);
         group.context = 0;
