@@ -353,7 +353,10 @@ private:
         const std::string text =
             info_.ansi_joins ? joined : "::{outerjoin " + parent_table + " " + parent_alias + " " + joined + "}";
         info_.from.push_back({"", child_alias.substr(0, gen_alias_limit), text, !right});
-        if (!info_.ansi_joins && parent_entry != info_.from.end()) parent_entry->verbatim = "";
+        // The escape carries a parent that is a plain table. A parent that is itself joined keeps its own escape,
+        // which the next one continues.
+        if (!info_.ansi_joins && parent_entry != info_.from.end() && !parent_entry->verbatim)
+            parent_entry->verbatim = "";
         return 0;
     }
 

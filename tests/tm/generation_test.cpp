@@ -278,6 +278,51 @@ TEST_F(GenerationTest, OuterJoinsAsEscapesAndInAnsiForm) {
               "customer cust left outer join regions reg on cust.cust_id = reg.cust_id");
 }
 
+// A join from the optional side of another keeps the earlier escape, which the later one continues.
+TEST_F(GenerationTest, AJoinFromAJoinedTableKeepsTheEscapeBeforeIt) {
+    std::string source(customer_screen);
+    source.replace(source.find("link_type = \"PV_LNK_SERVER\""), 0, "join_type = 2\n");
+    source += R"(
+[[field]]
+name = "zone"
+line = 4
+column = 0
+length = 10
+max_occurrences = 5
+column_name = "zone_name"
+use_in_select = true
+
+[[field]]
+name = "zone_link"
+type = "link"
+line = 8
+column = 4
+length = 1
+parent = "reg"
+child = "zones"
+relations = ["zone_id zone_id join"]
+link_type = "PV_LNK_SERVER"
+join_type = 1
+
+[[table_view]]
+name = "zones"
+members = ["zone"]
+table = "zones"
+)";
+    open(source);
+    current("cust", 1);
+    ASSERT_EQ(dm_gen_sql_info(SELECT, "c1"), 0) << last_message();
+    ASSERT_EQ(dm_exec_sql(BUILD_SELECT, "c1"), 0) << last_message();
+    dm_exec_sql(PERFORM_SELECT, "c1");
+    dm_free_sql_info(SELECT);
+    ASSERT_FALSE(statements.empty());
+    // The statement as a handler sees it: its first 255 characters.
+    EXPECT_THAT(statements.front(),
+                testing::StartsWith("declare c1 cursor for select cust.name, cust.cust_id, reg.region_name, "
+                                    "zones.zone_name from :{outerjoin customer cust  right outer join regions reg on "
+                                    "cust.cust_id = reg.cust_id}, :{outerjoin regions reg  left outer join zones"));
+}
+
 TEST_F(GenerationTest, GroupsOrdersAndTheApplicationsChanges) {
     std::string source(customer_screen);
     source.replace(source.find("column_name = \"region_name\""), 0, "select_expression = \"count(*)\"\n");
