@@ -9,8 +9,6 @@ import os
 import re
 import sys
 
-# Their areas are still being written; their exports get the barrier as they settle.
-AREAS_WITHOUT_BARRIER = ("rw_windows",)
 # A function that never returns has nothing to answer.
 NEVER_RETURN = ("sm_cancel",)
 
@@ -56,9 +54,8 @@ def definitions(text):
 def main():
     source = sys.argv[1]
     wanted = {line.strip() for line in sys.stdin if line.strip()}
-    guarded, unguarded, exempt = set(), set(), set()
+    guarded, unguarded = set(), set()
     for folder, _, files in os.walk(os.path.join(source, "src")):
-        area = os.path.relpath(folder, os.path.join(source, "src")).split(os.sep)[0]
         for file in files:
             if not file.endswith(".cpp"):
                 continue
@@ -75,12 +72,9 @@ def main():
                         if first == parameter:
                             names |= {head + m.group(1) for m in re.finditer(rf"(?m)^{macro}\((\w+)", text)}
                 for one in names & wanted:
-                    if area in AREAS_WITHOUT_BARRIER:
-                        exempt.add(one)
-                    else:
-                        (guarded if has_try else unguarded).add(one)
+                    (guarded if has_try else unguarded).add(one)
     unguarded -= guarded | set(NEVER_RETURN)
-    missing = wanted - guarded - exempt - unguarded - set(NEVER_RETURN)
+    missing = wanted - guarded - unguarded - set(NEVER_RETURN)
     for name in sorted(unguarded):
         print(f"{name} is exported without a function-try-block")
     for name in sorted(missing):
