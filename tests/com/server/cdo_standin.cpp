@@ -2,10 +2,13 @@
 // what it was given, and fails the step that a test chooses with the HRESULT it chooses.
 #include <windows.h>
 
-#include <adoint.h>
-#include <cdosys.h>
+// The interfaces that CDO's header uses come first, so that they stay outside its namespace.
+// clang-format off
 #include <oaidl.h>
 #include <ocidl.h>
+#include <adoint.h>
+#include <cdosys.h>
+// clang-format on
 
 #include <cstdio>
 #include <map>
