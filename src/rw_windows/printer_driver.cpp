@@ -576,7 +576,7 @@ int open_printer(rw_device_rec* device, void* argument) {
             if (apply_settings(*state, printer.empty() || printer.front() == '!' || printer.front() == '?'
                                            ? names_of(state->names).device
                                            : printer))
-                recreate_dc(*state, kept ? kept->names : nullptr);
+                recreate_dc(*state, kept && printer.empty() ? kept->names : nullptr);
             SetBkMode(state->dc, TRANSPARENT);
             state->document_pending = true;
         }

@@ -272,6 +272,10 @@ int32_t rw_row_counter(const rw_run_rec& run) {
     return source ? source->rows : 0;
 }
 
+void rw_row_counter_add(const rw_run_rec& run) {
+    if (auto* source = rw_handle_get<rw_detail_source_rec>(run.detail_source)) ++source->rows;
+}
+
 rw_handle rw_detail_source_open(rw_handle run_handle, rw_node_rec& detail) {
     rw_run_rec* run = rw_run_get(run_handle);
     if (!run) return 0;
