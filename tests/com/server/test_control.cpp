@@ -1,5 +1,6 @@
 #include "test_control.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -24,6 +25,7 @@ enum Member : DISPID {
     live_count,
     site,
     back_color,
+    show_letters,
 };
 
 enum Event : DISPID { click = 1, key_press = 2 };
@@ -187,6 +189,12 @@ STDMETHODIMP TestControl::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPA
             const HRESULT shown = frame_ ? frame_->SetStatusText(converted.bstrVal) : E_UNEXPECTED;
             VariantClear(&converted);
             answer_long(result, shown);
+            return S_OK;
+        }
+        case show_letters: {
+            if (!first || FAILED(VariantChangeType(&converted, first, 0, VT_I4))) return DISP_E_TYPEMISMATCH;
+            const std::wstring letters(static_cast<std::size_t>(std::max(0L, converted.lVal)), L'x');
+            answer_long(result, frame_ ? frame_->SetStatusText(letters.c_str()) : E_UNEXPECTED);
             return S_OK;
         }
         case count:
