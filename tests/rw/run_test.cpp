@@ -477,3 +477,45 @@ TEST_F(RunTest, AnInnerFooterCountsForTheOuterGroup) {
 
 }  // namespace
 }  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+// Each element of a copy field takes the same occurrence of its source.
+TEST_F(RunTest, ACopyFieldCopiesOccurrenceByOccurrence) {
+    install_functions(HookKind::control, {hook_row(
+                                             "fill", +[](int, char*) {
+                                                 sm_i_putfield("names", 1, "Anna");
+                                                 sm_i_putfield("names", 2, "Emil");
+                                                 return 0;
+                                             })});
+    define_report("copies", R"(
+[[field]]
+name = "names"
+line = 2
+length = 5
+elements = 2
+column_step = 6
+[[field]]
+name = "copies"
+length = 5
+elements = 2
+column_step = 6
+report_value = "PV_RW_COPY"
+value_source = "names"
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[report]]
+name = "r"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{call = "fill"}, {area = "row"}]
+)");
+    EXPECT_EQ(run_report("copies"), "Anna  Emil\r\n");
+}
+
+}  // namespace
+}  // namespace kov::test

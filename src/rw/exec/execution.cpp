@@ -105,6 +105,16 @@ private:
     int32_t rest_;
 };
 
+// What a copy item shows: of a field of the report screen, the occurrence the item's element shows; else what the
+// source names, as a variable or another screen's field.
+std::string copied_text(const rw_report_screen_rec& screen, const rw_layout_item& item) {
+    const std::string& name = item.settings.value_source;
+    const field_rec* source =
+        name.find('!') == std::string::npos ? fld_find_record_by_name(*screen.screen, name) : nullptr;
+    const char* text = source ? sm_o_fptr(source->number(), item.occurrence) : sm_n_fptr(name.c_str());
+    return text ? text : "";
+}
+
 // Turns the items of one screen line into output objects and hands each to `take`, which answers false to stop the
 // line. A copy item takes its source's value first. False when `take` stopped it.
 template <typename Take>
@@ -118,8 +128,7 @@ bool line_objects(const rw_run_rec& run, rw_report_screen_rec& screen, const rw_
         const rw_layout_item& item = layout.items[static_cast<size_t>(index)];
         if (item.field && !item.continues() && item.settings.value == ReportValue::copy &&
             !item.settings.value_source.empty()) {
-            const char* source = sm_n_fptr(item.settings.value_source.c_str());
-            sm_o_putfield(item.field->number(), item.occurrence, source ? source : "");
+            sm_o_putfield(item.field->number(), item.occurrence, copied_text(screen, item).c_str());
         }
         rw_item_ptr object = rw_layout_output_item(item, line.limit, pictures);
         if (!object) continue;
