@@ -54,6 +54,10 @@ proc caption
     @app()->title = "caption " ## sm_com_call(c, "ShowStatus", "Ready") ## "|" ## sm_prop_get_str(c, id) ## "|" ## sm_prop_get_str(c, PR_STATUS_LINE_TEXT) ## "|" ## saved
 proc status
     @app()->title = "status " ## sm_com_call(sm_prop_id("ctl"), "ShowStatus", "Ready")
+proc long_status
+    vars c
+    c = sm_prop_id("ctl")
+    @app()->title = "long " ## sm_com_call(c, "ShowLetters", 300) ## " " ## @length(sm_prop_get_str(c, PR_STATUS_LINE_TEXT))
 proc gone
     vars c
     c = sm_prop_id("ctl")
@@ -70,6 +74,7 @@ PF7 = "^caption"
 PF8 = "^status"
 PF9 = "^gone"
 SPF4 = "^ambient"
+PF11 = "^long_status"
 SPF2 = "&&beside"
 SPF3 = "&above"
 [[field]]
@@ -206,7 +211,8 @@ TEST_F(ActiveXHost, TheControlLoadsItsPropertiesTakesTypedKeysAndLetsTabLeave) {
     ASSERT_TRUE(wait_until([&] { return program().focus() != control_ && program().focus() != nullptr; }));
     type_text("xy");
     EXPECT_TRUE(shows(VK_F2, "<Hello|bag|7|ABC|xy>")) << window_text(frame());
-    EXPECT_EQ(live_at_exit(), "live=0\n");
+    // Everything is released at exit, and the frame that the control kept past its end answers a late call so.
+    EXPECT_EQ(live_at_exit(), "live=0\nlate=8000ffff\n");
 }
 
 TEST_F(ActiveXHost, WithoutTheBagTheControlStartsNewAndTakesEveryPropertyByName) {
@@ -220,6 +226,8 @@ TEST_F(ActiveXHost, PropertiesReachTheLiveControlAndAreSavedWithTheScreen) {
     EXPECT_TRUE(shows(VK_F6, "recolored 0")) << window_text(frame());
     EXPECT_TRUE(shows(VK_F4, "ambient 32768", {VK_SHIFT})) << window_text(frame());
     EXPECT_TRUE(shows(VK_F7, "caption 0|Bye|Ready|0")) << window_text(frame());
+    // A long text is cut, and the control hears so; the widget keeps as much as one of its items holds.
+    EXPECT_TRUE(shows(VK_F11, "long 262560 252")) << window_text(frame());
     std::ifstream saved("saved.scr", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     EXPECT_NE(bytes.find("Caption=Bye"), std::string::npos);
@@ -253,7 +261,8 @@ TEST_F(ActiveXHost, DeletingTheWidgetByIdTearsItsControlDown) {
     open();
     EXPECT_TRUE(shows(VK_F9, "gone 0 -4")) << window_text(frame());
     EXPECT_TRUE(wait_until([&] { return !IsWindow(control_); }));
-    EXPECT_EQ(live_at_exit(), "live=0\n");
+    // The widget's sites were let go with it; the frame that the control kept answers a late call so.
+    EXPECT_EQ(live_at_exit(), "live=0\nlate=8000ffff\n");
 }
 
 }  // namespace

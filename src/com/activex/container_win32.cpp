@@ -1,5 +1,6 @@
 #include "com/activex/container_win32.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -358,6 +359,8 @@ STDMETHODIMP KovOleInPlaceFrame::SetStatusText(LPCOLESTR wide) {
         text.resize(max_status_text);
         result = INPLACE_S_TRUNCATED;
     }
+    // An item holds one character less, with its terminator.
+    text.resize(std::min(text.size(), max_item_data - 1));
     const std::optional<item_rec> stored = scr_item_scan(widget.items, ItemCode::status_text);
     if ((stored ? std::string(stored->text()) : std::string()) == text) return result;
     if (text.empty()) {

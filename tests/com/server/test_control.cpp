@@ -1,11 +1,15 @@
 #include "test_control.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "test_object.h"
 
 namespace kovtest {
+
+IOleInPlaceFrame* kept_frame = nullptr;
+
 namespace {
 
 constexpr const wchar_t* window_class = L"KovTestControl";
@@ -24,6 +28,7 @@ enum Member : DISPID {
     live_count,
     site,
     back_color,
+    show_letters,
 };
 
 enum Event : DISPID { click = 1, key_press = 2 };
@@ -189,6 +194,12 @@ STDMETHODIMP TestControl::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPA
             answer_long(result, shown);
             return S_OK;
         }
+        case show_letters: {
+            if (!first || FAILED(VariantChangeType(&converted, first, 0, VT_I4))) return DISP_E_TYPEMISMATCH;
+            const std::wstring letters(static_cast<std::size_t>(std::max(0L, converted.lVal)), L'x');
+            answer_long(result, frame_ ? frame_->SetStatusText(letters.c_str()) : E_UNEXPECTED);
+            return S_OK;
+        }
         case count:
             if (!put) {
                 answer_long(result, count_);
@@ -281,6 +292,10 @@ STDMETHODIMP TestControl::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, H
     info.cb = sizeof info;
     in_place->GetWindowContext(&frame_, &document, &frame_position, &clip, &info);
     if (document) document->Release();
+    if (frame_ && !kept_frame) {
+        kept_frame = frame_;
+        kept_frame->AddRef();
+    }
     IUnknown* windowless = nullptr;
     const HRESULT windowless_answer =
         site->QueryInterface(IID_IOleInPlaceSiteWindowless, reinterpret_cast<void**>(&windowless));
