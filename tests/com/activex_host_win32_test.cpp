@@ -211,7 +211,8 @@ TEST_F(ActiveXHost, TheControlLoadsItsPropertiesTakesTypedKeysAndLetsTabLeave) {
     ASSERT_TRUE(wait_until([&] { return program().focus() != control_ && program().focus() != nullptr; }));
     type_text("xy");
     EXPECT_TRUE(shows(VK_F2, "<Hello|bag|7|ABC|xy>")) << window_text(frame());
-    EXPECT_EQ(live_at_exit(), "live=0\n");
+    // Everything is released at exit, and the frame that the control kept past its end answers a late call so.
+    EXPECT_EQ(live_at_exit(), "live=0\nlate=8000ffff\n");
 }
 
 TEST_F(ActiveXHost, WithoutTheBagTheControlStartsNewAndTakesEveryPropertyByName) {
@@ -260,7 +261,8 @@ TEST_F(ActiveXHost, DeletingTheWidgetByIdTearsItsControlDown) {
     open();
     EXPECT_TRUE(shows(VK_F9, "gone 0 -4")) << window_text(frame());
     EXPECT_TRUE(wait_until([&] { return !IsWindow(control_); }));
-    EXPECT_EQ(live_at_exit(), "live=0\n");
+    // The widget's sites were let go with it; the frame that the control kept answers a late call so.
+    EXPECT_EQ(live_at_exit(), "live=0\nlate=8000ffff\n");
 }
 
 }  // namespace
