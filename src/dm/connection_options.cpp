@@ -12,7 +12,7 @@
 namespace kov {
 namespace {
 
-constexpr std::size_t max_value_length = 262;
+constexpr auto max_value_length = static_cast<std::size_t>(dm_longest_option_value);
 
 constexpr dm_keyword standard_options[] = {
     {"CURSORS", DM_OPTION_CURSORS},       {"DATABASE", DM_OPTION_DATABASE}, {"DICTIONARY", DM_OPTION_DICTIONARY},

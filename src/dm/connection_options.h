@@ -13,6 +13,9 @@ namespace kov {
 
 struct Connection;
 
+// The longest value an option takes.
+inline constexpr int dm_longest_option_value = 262;
+
 // The codes are dm_connection_option.
 std::span<const dm_keyword> dm_standard_options();
 

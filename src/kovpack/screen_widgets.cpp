@@ -132,7 +132,7 @@ field_rec& make_field(screen_rec& screen, const Value& table) {
         table.fail("the field lies beyond the largest screen");
     }
     if (const Value* const full = table.find("max_data_length"); full && full->integer() != shape.length) {
-        shape.shift.emplace().full_length = static_cast<std::uint8_t>(full->integer(shape.length, max_field_length));
+        shape.shift.emplace().full_length = static_cast<std::uint16_t>(full->integer(shape.length, max_field_length));
         shape.shift->increment = 1;
     }
 

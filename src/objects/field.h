@@ -71,9 +71,11 @@ struct element_rec {
 struct shift_rec {
     static constexpr std::uint8_t inside_bar = 0x1;  // in `flags`: the indicator is a bar below the field
     static constexpr std::uint8_t no_thumb = 255;
+    // A stored screen keeps the full length in one byte; only the run-time makes longer fields.
+    static constexpr int longest_stored = 255;
 
-    std::uint8_t full_length = 0;
-    std::uint8_t offset = 0;
+    std::uint16_t full_length = 0;
+    std::uint16_t offset = 0;
     std::uint8_t increment = 0;  // 0: the field does not shift
     std::uint8_t flags = 0;
     std::uint8_t thumb = 0;

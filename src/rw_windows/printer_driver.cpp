@@ -184,10 +184,12 @@ struct CharsetSearch {
     bool found = false;
 };
 
-int CALLBACK note_charset(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM data) {
+int CALLBACK note_charset(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM data) try {
     auto* search = reinterpret_cast<CharsetSearch*>(data);
     if (font->lfCharSet != search->wanted) return 1;
     search->found = true;
+    return 0;
+} catch (...) {
     return 0;
 }
 
@@ -576,7 +578,7 @@ int open_printer(rw_device_rec* device, void* argument) {
             if (apply_settings(*state, printer.empty() || printer.front() == '!' || printer.front() == '?'
                                            ? names_of(state->names).device
                                            : printer))
-                recreate_dc(*state, kept ? kept->names : nullptr);
+                recreate_dc(*state, kept && printer.empty() ? kept->names : nullptr);
             SetBkMode(state->dc, TRANSPARENT);
             state->document_pending = true;
         }

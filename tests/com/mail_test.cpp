@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <kov/mail.h>
 #include <kov/properties.h>
 
+#include "com/mail/mail_address.h"
 #include "com/mail/mail_functions.h"
 #include "com/mail/mail_object.h"
 #include "com/mail/mail_settings.h"
@@ -57,14 +59,14 @@ std::optional<MailTextSource> from_table(std::string_view name) {
 
 class MailTest : public test::SessionTest {
 protected:
-    MailTest() {
+    MailTest() : installed(mail_transport) {
         EXPECT_TRUE(mail_registered);
         mail_transport = {.send = record_send};
         mail_text_resolver = from_table;
         sent.clear();
         send_result = 0;
     }
-    ~MailTest() override { mail_transport = {}; }
+    ~MailTest() override { mail_transport = installed; }
 
     static std::string text(int object, int property, int index = 0) {
         const std::optional<std::string> value = prop_fetch_str({object, property, 0, index});
@@ -83,6 +85,7 @@ protected:
     }
 
     test::ScratchDirectory scratch;
+    const MailTransport installed;
 };
 
 TEST(MailText, SplitsAddressLists) {
@@ -112,6 +115,60 @@ TEST(MailText, EscapesBothWays) {
     EXPECT_EQ(mail_escape(std::string("a\tb\nc:\\\x01\xff\xe9", 10)), "a\\tb\\nc\\:\\\\\\x01\\xff\xe9");
     EXPECT_EQ(mail_escape(std::string(300, 'a')).size(), 255U);
     EXPECT_EQ(mail_escape(std::string(200, '\t')).size(), 255U);
+}
+
+TEST(MailAddress, RecipientTextsBecomeNameAndAddress) {
+    // The book knows "Jane", finds two entries for "Lee", fails for "broken" and answers a long name for "long".
+    const MailNameResolver book = [](std::string_view text) -> MailResolved {
+        if (text == "Jane") return {0, "Jane Doe", "jane@x"};
+        if (text == "Lee") return {mail_ambiguous_recipient};
+        if (text == "broken") return {2};
+        if (text == "long") return {0, std::string(256, 'n'), "l@x"};
+        return {mail_unknown_recipient};
+    };
+    struct Case {
+        std::string text;
+        std::optional<std::string> name, address;
+        std::string reason;  // when the text is refused
+    };
+    const Case cases[] = {
+        {"a@x", std::nullopt, "a@x"},
+        {"Jane", "Jane Doe", "jane@x"},
+        {"\"Doe, J\" <j@x>", "Doe, J", "j@x"},
+        {"'Doe '   <  j@x >", "Doe", "j@x"},
+        {"<j@x>", std::nullopt, "j@x"},
+        {"j@x (Doe, J)", "Doe, J", "j@x"},
+        {"j@x (a \\(b\\) c)", "a \\(b\\) c", "j@x"},  // an escaped "(" is part of the name
+        {"(Jane)", "Jane Doe", "jane@x"},
+        {"'Jane'", "Jane Doe", "jane@x"},  // found without its quotes
+        {"\"Doe\" j@x", "\"Doe\"", "j@x"},
+        {"John Smith", {}, {}, "unexpected space"},
+        {"(Nobody)", {}, {}, "could not resolve name"},
+        {"(Lee)", {}, {}, "could not resolve name"},
+        {"Doe j@x>", {}, {}, "missing '<'"},
+        {"j@x Doe)", {}, {}, "missing '('"},
+        {"\"Doe <j@x>", {}, {}, "no closing quote"},
+        {"'Doe", {}, {}, "no closing quote"},
+        {"<>", {}, {}, "missing address"},
+        {"long", {}, {}, "resolved name or address longer than 255"},
+    };
+    for (const Case& c : cases) {
+        const MailAddressResult parsed = mail_parse_address(c.text, book);
+        EXPECT_EQ(parsed.result, c.reason.empty() ? 0 : PR_E_VALUE) << c.text;
+        EXPECT_EQ(parsed.reason, c.reason) << c.text;
+        if (!c.reason.empty()) continue;
+        EXPECT_EQ(parsed.address.name, c.name) << c.text;
+        EXPECT_EQ(parsed.address.address, c.address) << c.text;
+    }
+    const MailAddressResult failed = mail_parse_address("(broken)", book);
+    EXPECT_EQ(failed.result, PR_E_NO_WINDOW);
+    EXPECT_EQ(failed.failed_code, 2);
+}
+
+TEST(MailAddress, StepFailuresNameTheCode) {
+    EXPECT_EQ(mail_step_failure("MAPISendMail", 1), "MAPISendMail failed returning value MAPI_E_USER_ABORT");
+    EXPECT_EQ(mail_step_failure("MAPISendMail", 7), "MAPISendMail failed returning unexpected value 7");
+    EXPECT_EQ(mail_step_failure("MAPILogoff", 26), "MAPILogoff failed returning value MAPI_E_NOT_SUPPORTED");
 }
 
 TEST_F(MailTest, PropertiesAreKnownByNameAndToKpl) {
@@ -191,6 +248,13 @@ TEST_F(MailTest, NamesAreUniqueAndFindMail) {
     EXPECT_EQ(sm_mail_send(PR_MAIL_SYSTEM), mail_not_a_message);
     EXPECT_EQ(sm_mail_send(sm_prop_id_app()), mail_not_a_message);
     EXPECT_EQ(sm_mail_attach(0x7000000, "x", "", 0), mail_not_found);
+
+    // A mail without a name is found by its id only.
+    const int unnamed = sm_mail_new("");
+    EXPECT_EQ(set(unnamed, PR_MAIL_TO, "a@x"), 0);
+    EXPECT_EQ(sm_n_mail_send(""), mail_not_found);
+    EXPECT_EQ(sm_n_mail_attach("", "x", "", 0), mail_not_found);
+    EXPECT_TRUE(exists(unnamed));
 }
 
 TEST_F(MailTest, SendNeedsARecipientAndAlwaysConsumesTheMail) {
@@ -339,6 +403,7 @@ TEST_F(MailTest, SettingsOfTheSystemObject) {
     EXPECT_EQ(prop_fetch_int({PR_MAIL_SYSTEM, PR_MAIL_PORT}), 25);
     EXPECT_EQ(set(PR_MAIL_SYSTEM, PR_MAIL_CONNECTED, 1), PR_E_VALUE);  // CDO has no session
     EXPECT_EQ(set(PR_MAIL_SYSTEM, PR_MAIL_FLAGS, 0), 0);
+    mail_transport = {};
     EXPECT_EQ(set(PR_MAIL_SYSTEM, PR_MAIL_CONNECTED, 1), PR_E_NO_WINDOW);  // no transport to log on with
     EXPECT_EQ(prop_fetch_int({PR_MAIL_SYSTEM, PR_MAIL_CONNECTED}), 0);
     EXPECT_EQ(set(PR_MAIL_SYSTEM, PR_MAIL_PASSWORD, "secret"), 0);

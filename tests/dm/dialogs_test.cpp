@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -6,12 +7,15 @@
 #include <kov/install.h>
 #include <kov/keys.h>
 #include <kov/menus.h>
+#include <kov/properties.h>
+#include <kov/screens.h>
 
 #include "dm/dialogs/connect.h"
 #include "dm/dialogs/connections.h"
 #include "dm/dialogs/install.h"
 #include "dm/dm_test.h"
 #include "menus/menu/manager.h"
+#include "runtime/text.h"
 #include "screen/dialogue/dialogue_loop.h"
 #include "support/screens.h"
 
@@ -109,6 +113,24 @@ TEST_F(DialogsTest, BrowseFillsTheOptionThatTakesAFile) {
     terminal.press({TAB, PF2}).type("a.db").press(XMIT);
     terminal.then([] { EXPECT_THAT(sm_i_fptr("conn_values", 1), testing::EndsWith("a.db")); }).press(EXIT);
     app_run_ctrl_nested("^dm_connect('one', 'c')");
+}
+
+// The stored dialog holds 255 characters a value; a connection takes 262, and the dialog must not cut them.
+TEST_F(DialogsTest, AnOptionValueTakesAWholeConnectionString) {
+    one.engine().option_mask = 1 << DM_OPTION_USER;
+    std::string value = "Driver=SQLite3;Database=C:\\Data\\";
+    value += std::string(262 - value.size() - 4, 'x') + ".db;";
+    terminal.press(TAB).type(value).then([&] {
+        EXPECT_EQ(sm_n_finquire("conn_values", FD_SHLENG), 262);
+        EXPECT_EQ(text_view(sm_i_fptr("conn_values", 1)), value);
+        // The file keeps a field's length in one byte: the save is refused, and leaves nothing.
+        EXPECT_EQ(sm_save_screen(PR_CURRENT_SCREEN, "saved"), SM_FILEIO);
+        EXPECT_FALSE(std::filesystem::exists("saved"));
+    });
+    terminal.press(XMIT);
+    app_run_ctrl_nested("^dm_connect('one', 'c')");
+    ASSERT_TRUE(dm_is_connection("c"));
+    EXPECT_EQ(text_view(option("c", DM_OPTION_USER)), value);
 }
 
 TEST_F(DialogsTest, OneOfSeveralConnectionsIsChosen) {

@@ -3,7 +3,9 @@
 
 #include <cstring>
 #include <map>
+#include <new>
 #include <set>
+#include <utility>
 
 #include "dm/odbc/api.h"
 #include "dm_drivers/driver_test.h"
@@ -34,6 +36,7 @@ struct Disguise {
     bool next_result_fails = false;
     bool autocommit_fails = false;
     bool connections_refused = false;
+    bool memory_runs_out = false;  // the next end of a transaction throws as an allocation would
     std::string streamed_output;
 
     std::string binding;  // C type, SQL type, size, decimal digits and indicator
@@ -78,6 +81,7 @@ WRAP(SQLSetConnectAttr, SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER value, 
 }
 
 WRAP(SQLEndTran, SQLSMALLINT kind, SQLHANDLE handle, SQLSMALLINT how) {
+    if (std::exchange(disguise.memory_runs_out, false)) throw std::bad_alloc();
     return __real_SQLEndTran(kind, disguise.ended = handle, how);
 }
 
@@ -182,6 +186,22 @@ TEST_F(OtherDbms, ParametersAreBoundAsEachWantsThem) {
                   format_text("%d %d %d %d %d", binding[0], binding[1], binding[2], binding[3], binding[4]))
             << name << ", " << value;
     }
+}
+
+// Memory that runs out inside the driver is its answer, which the statement's report shows once; the connection goes
+// on.
+TEST_F(OtherDbms, RunningOutOfMemoryInsideTheDriverIsItsAnswer) {
+    connect();
+    disguise.memory_runs_out = true;
+    EXPECT_EQ(odb_support(DM_OP_COMMIT), SM_MALLOC);
+
+    disguise.memory_runs_out = true;
+    messages.clear();
+    EXPECT_EQ(dm_dbms("commit"), -1);
+    EXPECT_THAT(messages, testing::ElementsAre(
+                              testing::AllOf(testing::HasSubstr("commit"), testing::HasSubstr(sm_msg_get(SM_MALLOC)))));
+    EXPECT_EQ(dm_var_get_int(DmVariable::return_code), SM_MALLOC);
+    EXPECT_EQ(dm_dbms("commit"), 0);
 }
 
 TEST_F(OtherDbms, AFailureToReachTheNextResultIsAnError) {

@@ -17,31 +17,80 @@ std::string printed_file() {
     return folder ? std::string(folder) + "/output/out.ps" : std::string();
 }
 
-class InvoicePreview : public OrderDesk {};
+// Where a test saves what it writes: the folder the check beside it reads, else the printer's scratch folder.
+std::string saved_pdf() {
+    const char* folder = std::getenv("KOV_PDF_FOLDER");
+    if (!folder) folder = std::getenv("KOV_PRINTER_FOLDER");
+    return folder ? std::string(folder) + "/saved.pdf" : std::string();
+}
 
+class InvoicePreview : public OrderDesk {
+protected:
+    // Opens the order on that row of Alder & Finch's orders, the newest first (40, 27, 14, 1), and previews its
+    // invoice.
+    HWND preview(int row, std::string_view title) {
+        start();
+        if (HasFatalFailure() || !shows(customers(), "Orders of Alder && Finch Architects")) return nullptr;
+        std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
+        if (grids.size() != 2) return nullptr;
+        std::ranges::sort(grids, {}, [](HWND grid) {
+            RECT place{};
+            GetWindowRect(grid, &place);
+            return place.top;
+        });
+        double_click_current_row(grids.back(), row);
+        if (HasFatalFailure()) return nullptr;
+        const HWND form = window_titled(title);
+        if (!form || !shows(form, "Preview")) return nullptr;
+        click(child_with_text(form, "Preview"));
+        return form;
+    }
+
+    // Whether a text of the viewer's page comes to show it.
+    [[nodiscard]] bool page_shows(std::string_view text) const {
+        return wait_until([&] {
+            for (HWND window : child_windows(GetForegroundWindow()))
+                if (shown_text(window).find(text) != std::string::npos) return true;
+            return false;
+        });
+    }
+
+    [[nodiscard]] bool status_says(std::string_view start) const {
+        return wait_until([&] { return status_line().starts_with(start); });
+    }
+
+    // File > Close, then the order form and the desk.
+    void close_all(HWND form) {
+        press_on_keyboard('F', {VK_MENU});
+        press_on_keyboard('C');
+        ASSERT_TRUE(wait_until([&] { return !status_line().starts_with("Page "); })) << status_line();
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(closes(form));
+        ASSERT_NO_FATAL_FAILURE(quit());
+    }
+};
+
+// A long order's invoice takes two pages: the viewer turns them, shows them whole and at their size, and prints both.
 TEST_F(InvoicePreview, ShowsTheOrdersInvoiceAndPrintsIt) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
-    std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
-    ASSERT_EQ(grids.size(), 2u);
-    std::ranges::sort(grids, {}, [](HWND grid) {
-        RECT place{};
-        GetWindowRect(grid, &place);
-        return place.top;
-    });
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(grids.back()));
-    const HWND form = window_titled("Order 40");
+    const HWND form = preview(1, "Order 27");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(shows(form, "$2,636.28"));
+    ASSERT_TRUE(status_says("Page 1 of 2")) << status_line();
+    ASSERT_TRUE(page_shows("Finch Architects"));
+    ASSERT_TRUE(page_shows("INVOICE"));
 
-    click(child_with_text(form, "Preview"));
-    ASSERT_TRUE(wait_until([&] { return status_line().starts_with("Page 1 of 1"); })) << status_line();
-    // The page shows the invoice's texts in the viewer's window.
-    ASSERT_TRUE(wait_until([&] {
-        for (HWND window : child_windows(GetForegroundWindow()))
-            if (shown_text(window).find("$2,636.28") != std::string::npos) return true;
-        return false;
-    }));
+    press_on_keyboard(VK_NEXT);
+    ASSERT_TRUE(status_says("Page 2 of 2")) << status_line();
+    ASSERT_TRUE(page_shows("$74,718.99"));
+    // At actual size and whole again, the page keeps its texts.
+    press_on_keyboard('V', {VK_MENU});
+    press_on_keyboard('A');
+    ASSERT_TRUE(page_shows("$74,718.99"));
+    press_on_keyboard('V', {VK_MENU});
+    press_on_keyboard('W');
+    ASSERT_TRUE(page_shows("$74,718.99"));
+    press_on_keyboard('V', {VK_MENU});
+    press_on_keyboard('F');
+    ASSERT_TRUE(status_says("Page 1 of 2")) << status_line();
 
     // File > Print, confirmed in the print dialog.
     press_on_keyboard('F', {VK_MENU});
@@ -53,13 +102,7 @@ TEST_F(InvoicePreview, ShowsTheOrdersInvoiceAndPrintsIt) {
     const std::string printed = printed_file();
     ASSERT_FALSE(printed.empty());
     ASSERT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
-
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('C');
-    ASSERT_TRUE(wait_until([&] { return !status_line().starts_with("Page 1 of 1"); }));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(form));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(close_all(form));
 }
 
 // The page's texts on the clipboard, as a program that pastes it would draw them.
@@ -94,35 +137,23 @@ std::vector<std::string> clipboard_texts() {
 // File > Save As PDF writes the document where the file dialog says, and Edit > Copy Page puts the page on the
 // clipboard.
 TEST_F(InvoicePreview, SavesTheInvoiceAsPdfAndCopiesThePage) {
-    const char* folder = std::getenv("KOV_PRINTER_FOLDER");
-    ASSERT_NE(folder, nullptr);
-    std::string saved = std::string("Z:") + folder + "/invoice.pdf";
-    std::ranges::replace(saved, '/', '\\');
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
-    std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
-    ASSERT_EQ(grids.size(), 2u);
-    std::ranges::sort(grids, {}, [](HWND grid) {
-        RECT place{};
-        GetWindowRect(grid, &place);
-        return place.top;
-    });
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(grids.back()));
-    const HWND form = window_titled("Order 40");
+    const std::string saved = saved_pdf();
+    ASSERT_FALSE(saved.empty());
+    std::string typed = "Z:" + saved;
+    std::ranges::replace(typed, '/', '\\');
+    const HWND form = preview(0, "Order 40");
     ASSERT_TRUE(form);
-    click(child_with_text(form, "Preview"));
-    ASSERT_TRUE(wait_until([&] { return status_line().starts_with("Page 1 of 1"); })) << status_line();
+    ASSERT_TRUE(status_says("Page 1 of 1")) << status_line();
 
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('D');
     HWND dialog = nullptr;
     ASSERT_TRUE(wait_until([&] { return (dialog = window_titled("Save output as pdf")) != nullptr; }));
-    type_on_keyboard(saved);
+    type_on_keyboard(typed);
     press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(closes(dialog));
-    ASSERT_TRUE(wait_until([&] {
-        return read_file(std::string(folder) + "/invoice.pdf").value_or("").find("%%EOF") != std::string::npos;
-    }));
+    ASSERT_TRUE(wait_until([&] { return read_file(saved).value_or("").find("%%EOF") != std::string::npos; }));
+    ASSERT_TRUE(status_says("File saved as PDF")) << status_line();
 
     press_on_keyboard('E', {VK_MENU});
     press_on_keyboard('C');
@@ -131,13 +162,7 @@ TEST_F(InvoicePreview, SavesTheInvoiceAsPdfAndCopiesThePage) {
         copied = clipboard_texts();
         return std::ranges::find(copied, "$2,636.28") != copied.end();
     })) << testing::PrintToString(copied);
-
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('C');
-    ASSERT_TRUE(wait_until([&] { return !status_line().starts_with("Page 1 of 1"); }));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(form));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(close_all(form));
 }
 
 }  // namespace

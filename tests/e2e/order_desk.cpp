@@ -173,7 +173,7 @@ HWND OrderDesk::customer_grid() const {
     return upper;
 }
 
-void OrderDesk::double_click_current_row(HWND grid) const {
+void OrderDesk::double_click_current_row(HWND grid, int rows_below) const {
     const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
     RECT frame{};
     GetWindowRect(grid, &frame);
@@ -187,7 +187,8 @@ void OrderDesk::double_click_current_row(HWND grid) const {
             if (picture.at({column, y}) != highlight) continue;
             LONG bottom = y;
             while (picture.at({column, bottom + 1}) == highlight) ++bottom;
-            row = {column + frame.left - origin.x, (y + bottom) / 2 + frame.top - origin.y};
+            const LONG height = bottom + 1 - y;
+            row = {column + frame.left - origin.x, (y + bottom) / 2 + rows_below * height + frame.top - origin.y};
             return true;
         }
         return false;

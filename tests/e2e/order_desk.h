@@ -50,8 +50,8 @@ protected:
     // Types into the empty search field, which has the keyboard, and clicks Find, until the list says how many it
     // found.
     ::testing::AssertionResult search(std::string_view text, std::string_view found);
-    // Double-clicks the grid's highlighted row, where a user sees the current one.
-    void double_click_current_row(HWND grid) const;
+    // Double-clicks the grid's highlighted row, where a user sees the current one, or a row that many below it.
+    void double_click_current_row(HWND grid, int rows_below = 0) const;
     // The customer list, the upper of the screen's two grids.
     HWND customer_grid() const;
     // Opens a new order for the selected customer and takes one of a product, until the totals show its price.

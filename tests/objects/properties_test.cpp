@@ -162,6 +162,7 @@ TEST_F(PropertiesTest, EachMistakeHasItsErrorCode) {
         {{text, PR_REQUIRED, 0, 2}, "1", PR_E_INDEX},
         {{text, PR_LENGTH}, "long", PR_E_VALUE},
         {{text, PR_LENGTH}, "256", PR_E_VALUE},
+        {{text, PR_MAX_DATA_LENGTH}, "256", PR_E_VALUE},
         {{text, PR_NAME}, "array", PR_E_VALUE},
         {{text, PR_XML_TAG}, "1st", PR_E_VALUE},
         {{text, PR_MEMO1}, std::string(300, 'x'), PR_E_VALUE},

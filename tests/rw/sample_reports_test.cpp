@@ -37,7 +37,7 @@ TEST_F(SampleReports, TheInvoiceAddsUpItsLines) {
               "1 High Street                                     PO-17\r\n"
               "Bristol\r\n"
               "\r\n"
-              "Item                              Quantity       Price        Amount\r\n"
+              "Item                              Quantity  Price       Amount\r\n"
               "Task chair                        2         189.00      378.00\r\n"
               "Desk                              1         462.00      462.00\r\n"
               "                                        Net             840.00\r\n"

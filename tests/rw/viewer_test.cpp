@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include <kov/fields.h>
 #include <kov/inquire.h>
 #include <kov/keys.h>
 #include <kov/menus.h>
@@ -20,6 +21,7 @@
 #include "rw/report_fixture.h"
 #include "rw/viewer/char_presenter.h"
 #include "rw/viewer/graphic_presenter.h"
+#include "rw/viewer/print_commands.h"
 #include "rw/viewer/print_settings.h"
 #include "rw/viewer/report_menu.h"
 #include "rw/viewer/viewer_functions.h"
@@ -108,12 +110,14 @@ TEST_F(ViewerTest, AStoredDocumentOpensOnItsFirstPageAndTurnsPages) {
         EXPECT_EQ(item_active("meta_view", "view_prevpage"), 0);
         EXPECT_EQ(item_active("meta_view", "view_nextpage"), 1);
     });
-    terminal.press(SPGD).then([&] {
+    terminal.press(SPGU).then([&] {
         second = shown_text();
         EXPECT_EQ(terminal.status_line().substr(0, 11), "Page 2 of 2");
         EXPECT_EQ(item_active("meta_view", "view_nextpage"), 0);
     });
-    terminal.press(SPGD).then([&] { EXPECT_EQ(rw_viewer_current().current_page, 2) << "no page after the last"; });
+    terminal.press(SPGU).then([&] { EXPECT_EQ(rw_viewer_current().current_page, 2) << "no page after the last"; });
+    // The key that pages back, as PgUp gives it.
+    terminal.press(SPGD).then([&] { EXPECT_EQ(rw_viewer_current().current_page, 1); });
     terminal.press(EXIT);
     work();
     EXPECT_THAT(first, HasSubstr("Anna"));
@@ -178,7 +182,7 @@ TEST_F(ViewerTest, TheCharacterDisplayHasNoZoomItems) {
 TEST_F(ViewerTest, ALiveRunShowsItsPagesWhileItWritesAndEndsWithoutTheSuffix) {
     std::vector<std::string> statuses;
     // The user turns a page while the run is still writing, then waits for its end.
-    terminal.press(SPGD).then([&] { statuses.push_back(terminal.status_line()); });
+    terminal.press(SPGU).then([&] { statuses.push_back(terminal.status_line()); });
     const int result = sm_rw_runreport(("names view lines=2 topmargin=0 bottommargin=0"));
     EXPECT_EQ(result, 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
     ASSERT_FALSE(statuses.empty());
@@ -192,6 +196,33 @@ TEST_F(ViewerTest, ALiveRunShowsItsPagesWhileItWritesAndEndsWithoutTheSuffix) {
     const std::string temporary = view.file_name;
     EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
     EXPECT_FALSE(std::filesystem::exists(temporary)) << "a run's output goes with its viewer";
+}
+
+// The pages an invocation asks for limit what the viewer shows of a run's output while it grows and after it ends.
+TEST_F(ViewerTest, ALiveRunShowsOnlyThePagesItsInvocationAsksFor) {
+    const int result = sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0 frompage=2 topage=4");
+    EXPECT_EQ(result, 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    const rw_viewer_view view = rw_viewer_current();
+    EXPECT_EQ(view.first_page, 2);
+    EXPECT_EQ(view.last_page, 4) << "of five pages written";
+    EXPECT_EQ(view.current_page, 2);
+    for (const auto& [command, page] : {std::pair{"view_lastpage", 4}, {"view_nextpage", 4}, {"view_firstpage", 2}}) {
+        EXPECT_EQ(sm_rw_view_menu(command), 0);
+        EXPECT_EQ(rw_viewer_current().current_page, page) << command;
+    }
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+}
+
+// With nobody at the keyboard the viewer only brings itself up to date after each page: the run never waits for
+// keys that do not come.
+TEST_F(ViewerTest, ALiveRunThatNobodyTouchesNeverWaitsForTheKeyboard) {
+    const std::uint32_t started = terminal.now;
+    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    EXPECT_EQ(rw_viewer_current().last_page, 5);
+    EXPECT_LT(terminal.now - started, 500u) << "milliseconds the run waited";
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    while (sm_keyhit(0)) sm_getkey();
 }
 
 TEST_F(ViewerTest, ClosingALiveViewerStopsTheRunWithoutFailure) {
@@ -226,6 +257,84 @@ TEST_F(ViewerTest, PrintingGoesThroughTheTextDriverToTheSpoolCommand) {
     rw_print_settings.spool_command.reset();
     rw_print_settings.spool_file.reset();
     rw_print_settings.driver.reset();
+}
+
+// The print dialog as its user fills it in: a page range, printed through the spool command once the dialog has
+// closed and the viewer hears the print key.
+TEST_F(ViewerTest, ThePrintDialogTypedIntoPrintsThePagesChosen) {
+    const std::string path = stored();
+    const std::string spool_file = directory.path() + "/printed.txt";
+    rw_print_settings.spool_file = spool_file;
+    rw_print_settings.spool_command = "lpr -P office";
+    rw_print_settings.pipe_output = 0;
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    terminal.commands.clear();
+    std::string dialog;
+    terminal.then([&] { dialog = terminal.text(); })
+        .press(TAB)
+        .press(DARR)
+        .press(' ')
+        .press(TAB)
+        .type("2")
+        .press(TAB)
+        .type("2")
+        .press(XMIT);
+    EXPECT_EQ(sm_rw_view_printer_dialog("print"), 0);
+    EXPECT_THAT(dialog, HasSubstr("Generic Printer"));
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, rw_viewer_screen) << "the dialog has closed";
+    // The viewer prints once it reads the key the dialog left; the user closes it when that is done.
+    std::string printed;
+    terminal.then([&] { printed = read_file(spool_file).value_or("<none>"); }).press(EXIT);
+    work();
+    EXPECT_TRUE(rw_print_settings.use_range);
+    EXPECT_EQ(rw_print_settings.from_page, 2);
+    EXPECT_EQ(rw_print_settings.to_page, 2);
+    EXPECT_THAT(printed, HasSubstr("Dora"));
+    EXPECT_THAT(printed, testing::Not(HasSubstr("Anna")));
+    EXPECT_EQ(terminal.commands.size(), 1u);
+    rw_print_settings = {};
+}
+
+// The printer set-up, page set-up and output file screens keep what is typed into them.
+TEST_F(ViewerTest, TheSetUpScreensKeepWhatIsTypedIntoThem) {
+    rw_print_settings.pipe_output = 1;
+    terminal.press(FERA).type("Office Laser").press(TAB).type("office.dev").press(TAB).type("out.ps");
+    terminal.press(TAB).type("lpr").press(XMIT);
+    EXPECT_EQ(sm_rw_view_printer_dialog("setup"), 0);
+    EXPECT_EQ(rw_print_settings.driver, "Office Laser");
+    EXPECT_EQ(rw_print_settings.device_file, "office.dev");
+    EXPECT_EQ(rw_print_settings.spool_file, "out.ps");
+    EXPECT_EQ(rw_print_settings.spool_command, "lpr");
+    EXPECT_EQ(rw_print_settings.pipe_output, 0) << "the screen switches pipe output off";
+    EXPECT_EQ(rw_print_settings.output_driver, "postscript");
+
+    // A4, landscape, duplex along the short edge, a margin of an inch on the left.
+    terminal.press(FERA).type("210 x 297mm (A4)").press({TAB, TAB, TAB}).press(' ');
+    terminal.press({TAB, TAB, TAB, TAB}).press(' ').press(TAB).type("1in").press(XMIT);
+    EXPECT_EQ(sm_rw_view_page_setup(), 0);
+    EXPECT_EQ(rw_print_settings.paper_size, "210 x 297mm (A4)");
+    EXPECT_EQ(rw_print_settings.orientation, 1);
+    EXPECT_EQ(rw_print_settings.duplex, 3);
+    EXPECT_EQ(rw_print_settings.left_margin, "1in");
+    rw_page_spec page = rw_print_default_page();
+    rw_layout_to_twips(page, 144, 240);
+    EXPECT_EQ(page.orientation, 1);
+    EXPECT_EQ(page.left, 1440);
+    EXPECT_NEAR(page.page_width, 210 * 1440 / 25.4, 2);
+
+    // Printed to a file: the output screen asks for its name.
+    rw_print_settings = {};
+    rw_print_settings.print_to_file = true;
+    const std::string path = stored();
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    const std::string typed = directory.path() + "/typed.txt";
+    terminal.type(typed).press(XMIT);
+    EXPECT_EQ(sm_rw_view_print(), 0);
+    EXPECT_THAT(read_file(typed).value_or("<none>"), testing::AllOf(HasSubstr("Anna"), HasSubstr("Dora")));
+    terminal.press(EXIT);
+    work();
+    rw_print_settings = {};
 }
 
 TEST_F(ViewerTest, TheReportMenuComesBeforeTheWindowMenu) {

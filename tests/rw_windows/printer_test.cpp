@@ -11,6 +11,7 @@
 #include <kov/report.h>
 
 #include "mswin/context.h"
+#include "runtime/files.h"
 #include "rw/drivers/driver.h"
 #include "rw/errors/errors.h"
 #include "rw/gui_hooks.h"
@@ -19,6 +20,7 @@
 #include "rw/viewer/print_settings.h"
 #include "rw_windows/printer_driver.h"
 #include "support/scratch_directory.h"
+#include "support/windows/desktop.h"
 
 namespace kov {
 namespace {
@@ -114,6 +116,29 @@ TEST_F(PrinterTest, PrintJobOnLetterPaperOfTheDefaultPrinter) {
     bool failed = true;
     rw_device_close(device, &failed);
     EXPECT_FALSE(failed);
+}
+
+// The printer settings that the print dialog keeps serve jobs that name no printer; a job that names one prints there,
+// even when its settings make the driver make its device context again.
+TEST_F(PrinterTest, APrinterNamedByTheJobWinsOverTheOneTheDialogKept) {
+    const char* folder = std::getenv("KOV_PRINTER_FOLDER");
+    ASSERT_NE(folder, nullptr);
+    rw_print_request_rec defaults;
+    defaults.flags = rw_print_flag::defaults;
+    ASSERT_EQ(rw_call_gui(GuiOp::print_dialog, nullptr, &defaults), 1);
+    ASSERT_NE(defaults.settings, nullptr) << "the default printer, kovtest";
+    rw_print_settings.device_data = defaults.settings;
+
+    rw_device_rec* device = print("kovother", {{paper("210 x 297mm", 0), "Named printer"}}, 2);
+    ASSERT_NE(device, nullptr);
+    rw_device_close(device);
+    const std::string other = std::string("Z:") + folder + "/output/other.ps";
+    EXPECT_TRUE(test::wait_until([&] { return read_file(other).value_or("").find("%%EOF") != std::string::npos; }));
+    EXPECT_EQ(read_file(std::string("Z:") + folder + "/output/out.ps").value_or("<none>"), "");
+
+    defaults.flags = rw_print_flag::release;
+    rw_call_gui(GuiOp::print_dialog, nullptr, &defaults);
+    rw_print_settings.device_data = nullptr;
 }
 
 TEST_F(PrinterTest, TheClipboardHoldsTheLastPageAsAMetafilePicture) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # with-printer.sh COMMAND ARG...: runs a test beside a printing system of its own. A scheduler listens on a socket in a
-# scratch folder, shares nothing and asks for no password; its one queue, "kovtest", is the default: a PostScript
-# printer (kovtest.ppd) that writes what it prints to output/out.ps in that folder. The test finds the folder in KOV_PRINTER_FOLDER; CUPS_SERVER names the
-# socket. The scheduler is stopped by the process id it started with, and the folder removed.
+# scratch folder, shares nothing and asks for no password; its queue "kovtest" is the default: a PostScript printer
+# (kovtest.ppd) that writes what it prints to output/out.ps in that folder; "kovother", the same, to output/other.ps.
+# The test finds the folder in KOV_PRINTER_FOLDER; CUPS_SERVER names the socket. The scheduler is stopped by the process id it started with, and the folder removed.
 set -euo pipefail
 
 folder=$(mktemp -d)
@@ -19,8 +19,8 @@ trap clean_up EXIT
 mkdir -p "$folder"/{spool,cache,state,temporary,logs,ppd,ssl,output}
 # The scheduler's jobs run as another user, who writes the output file.
 chmod 777 "$folder/output"
-touch "$folder/output/out.ps"
-chmod 666 "$folder/output/out.ps"
+touch "$folder/output/out.ps" "$folder/output/other.ps"
+chmod 666 "$folder/output/out.ps" "$folder/output/other.ps"
 socket=$folder/cups.sock
 
 cat >"$folder/cupsd.conf" <<END
@@ -63,7 +63,9 @@ ready=
 for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || { cat "$folder/logs/error_log" >&2 || true; exit 1; }
     if lpadmin -h "$socket" -p kovtest -v "file://$folder/output/out.ps" -E -P "$(dirname "$0")/kovtest.ppd" \
-        2>"$folder/lpadmin.log" && lpadmin -h "$socket" -d kovtest 2>>"$folder/lpadmin.log"; then
+        2>"$folder/lpadmin.log" && lpadmin -h "$socket" -d kovtest 2>>"$folder/lpadmin.log" &&
+        lpadmin -h "$socket" -p kovother -v "file://$folder/output/other.ps" -E -P "$(dirname "$0")/kovtest.ppd" \
+            2>>"$folder/lpadmin.log"; then
         ready=1
         break
     fi

@@ -12,6 +12,7 @@ void mail_startup() {
     mail_system_create();
     mail_properties_install();
     mail_functions_install();
+    mail_transports_install();
 }
 
 void mail_shutdown() {
@@ -19,7 +20,6 @@ void mail_shutdown() {
     mail_transport_shutdown();
     while (!mail_object_list().empty()) mail_object_free(mail_object_list().front());
     mail_system_destroy();
-    mail_settings_reset();
 }
 
 }  // namespace kov

@@ -72,6 +72,8 @@ int mail_object_new(std::string_view name) {
 }
 
 int mail_object_find(std::string_view name, mail_object_rec*& mail) {
+    // A mail without a name is reached only by its id.
+    if (name.empty()) return mail_not_found;
     for (mail_object_rec* candidate : mail_object_list()) {
         if (candidate->name() == name) {
             mail = candidate;

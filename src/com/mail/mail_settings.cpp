@@ -5,6 +5,8 @@
 #include <kov/mail.h>
 #include <kov/properties.h>
 
+#include "runtime/format.h"
+
 namespace kov {
 namespace {
 
@@ -18,11 +20,6 @@ bool accepted_flags(std::int32_t flags) {
            flags == PV_USE_CDO || flags == (PV_USE_CDO | PV_USE_CDO_SSH);
 }
 
-void logoff(mail_settings_rec& settings) {
-    if (settings.connected && mail_transport.logoff) mail_transport.logoff(settings);
-    settings.connected = false;
-}
-
 std::string* text_setting(mail_settings_rec& settings, int property) {
     switch (property) {
         case PR_MAIL_PROFILE: return &settings.profile;
@@ -34,34 +31,81 @@ std::string* text_setting(mail_settings_rec& settings, int property) {
     }
 }
 
+struct CodeName {
+    int code;
+    std::string_view name;
+};
+constexpr CodeName code_names[] = {
+    {1, "MAPI_E_USER_ABORT"},
+    {2, "MAPI_E_FAILURE"},
+    {3, "MAPI_E_LOGIN_FAILURE"},
+    {4, "MAPI_E_DISK_FULL"},
+    {5, "MAPI_E_INSUFFICIENT_MEMORY"},
+    {9, "MAPI_E_TOO_MANY_FILES"},
+    {10, "MAPI_E_TOO_MANY_RECIPIENTS"},
+    {11, "MAPI_E_ATTACHMENT_NOT_FOUND"},
+    {12, "MAPI_E_ATTACHMENT_OPEN_FAILURE"},
+    {14, "MAPI_E_UNKNOWN_RECIPIENT"},
+    {15, "MAPI_E_BAD_RECIPTYPE"},
+    {18, "MAPI_E_TEXT_TOO_LARGE"},
+    {19, "MAPI_E_INVALID_SESSION"},
+    {20, "MAPI_E_TYPE_NOT_SUPPORTED"},
+    {21, "MAPI_E_AMBIGUOUS_RECIPIENT"},
+    {23, "MAPI_E_NETWORK_FAILURE"},
+    {25, "MAPI_E_INVALID_RECIPS"},
+    {26, "MAPI_E_NOT_SUPPORTED"},
+};
+
 }  // namespace
+
+void mail_logoff(mail_settings_rec& settings) {
+    if (settings.session && mail_transport.logoff) mail_transport.logoff(settings);
+    settings.session = 0;
+}
 
 mail_settings_rec& mail_settings() {
     std::unique_ptr<mail_settings_rec>& record = settings_record();
-    if (!record) record = std::make_unique<mail_settings_rec>();
+    if (!record) {
+        record = std::make_unique<mail_settings_rec>();
+        if (mail_transport.start) mail_transport.start(*record);
+    }
     return *record;
 }
 
-void mail_settings_reset() { settings_record().reset(); }
+std::string mail_step_failure(std::string_view step, int code) {
+    std::string text = format_text("%s failed returning ", step);
+    for (const CodeName& known : code_names) {
+        if (known.code == code) return text + "value " + std::string(known.name);
+    }
+    return text + format_text("unexpected value %d", code);
+}
 
 int mail_transport_send(mail_object_rec& mail) {
     mail_settings_rec& settings = mail_settings();
+    if (settings.flags & PV_USE_CDO) {
+        settings.where_failed.clear();
+        return mail_transport.cdo_send ? mail_transport.cdo_send(mail, settings) : PR_E_ERROR;
+    }
     if (!mail_transport.send) return PR_E_MALLOC;
     return mail_transport.send(mail, settings);
 }
 
 void mail_transport_shutdown() {
-    if (settings_record()) logoff(*settings_record());
+    if (std::unique_ptr<mail_settings_rec>& record = settings_record()) {
+        mail_logoff(*record);
+        record.reset();
+    }
+    if (mail_transport.stop) mail_transport.stop();
 }
 
 int mail_settings_get(prop_request_rec& request) {
     mail_settings_rec& settings = mail_settings();
     PropValue& value = request.value;
     switch (request.property) {
-        case PR_MAIL_CONNECTED: value.integer = settings.connected; break;
+        case PR_MAIL_CONNECTED: value.integer = settings.session != 0; break;
         case PR_MAIL_FLAGS: value.integer = settings.flags; break;
         case PR_MAIL_PORT: value.integer = settings.port; break;
-        case PR_MAIL_MAPI_RC: value.integer = settings.last_result; break;
+        case PR_MAIL_MAPI_RC: value.integer = settings.last_code; break;
         default:
             if (const std::string* const text = text_setting(settings, request.property)) value.text = *text;
             break;
@@ -76,16 +120,16 @@ int mail_settings_set(prop_request_rec& request) {
     switch (request.property) {
         case PR_MAIL_CONNECTED:
             if (!value.integer) {
-                logoff(settings);
+                mail_logoff(settings);
                 return 0;
             }
             if (settings.flags & PV_USE_CDO) return PR_E_VALUE;
-            if (!settings.connected && mail_transport.logon) settings.connected = mail_transport.logon(settings);
-            return settings.connected ? 0 : PR_E_NO_WINDOW;
+            if (!settings.session && mail_transport.logon) mail_transport.logon(settings);
+            return settings.session ? 0 : PR_E_NO_WINDOW;
         case PR_MAIL_FLAGS:
             if (!accepted_flags(value.integer)) return PR_E_VALUE;
             settings.flags = value.integer;
-            logoff(settings);
+            mail_logoff(settings);
             return 0;
         case PR_MAIL_PORT:
             if (value.integer < 0 || value.integer > 65535) return PR_E_VALUE;
@@ -94,7 +138,7 @@ int mail_settings_set(prop_request_rec& request) {
         default:
             if (std::string* const text = text_setting(settings, request.property)) {
                 *text = value.text;
-                logoff(settings);
+                mail_logoff(settings);
                 return 0;
             }
             return PR_E_READ_ONLY;

@@ -1,9 +1,9 @@
-// The transport settings of the mail system object, and the slot through which a transport sends.
+// The transport settings of the mail system object, and the slots through which the transports send.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <string_view>
 
 #include "objects/properties.h"
 
@@ -20,31 +20,40 @@ struct mail_settings_rec {
     std::string user_name;
     std::string password;
     std::string profile;
-    std::string where_failed;  // the last failure, in words; empty when none
-    std::int32_t last_result = 0;
-    bool connected = false;  // a transport session is open
+    std::string where_failed;    // the last failure, in words; empty when none
+    std::int32_t last_code = 0;  // the last code a transport answered, or the system's error of a failed load
+    std::uintptr_t session = 0;  // the open messaging session; 0 when none
+    void* window = nullptr;      // owns the transport's dialogs: the application's frame, taken at each logon
 };
 
-// What sends mail: Simple MAPI, or CDO when PV_USE_CDO is set. Each member may be null while no transport is built
-// into the program: a send then fails with PR_E_MALLOC and a connect with PR_E_NO_WINDOW, as when the library that
-// a transport loads is missing.
+// What sends mail: the messaging library, or CDO when PV_USE_CDO is set. A slot may be null where no transport is
+// built into the program: a send then fails as when the library is missing, with PR_E_MALLOC, a CDO send with
+// PR_E_ERROR, and a connect leaves no session.
 struct MailTransport {
+    void (*start)(mail_settings_rec& settings) = nullptr;  // when the settings are made: loads the library
     int (*send)(mail_object_rec& mail, mail_settings_rec& settings) = nullptr;
-    bool (*logon)(mail_settings_rec& settings) = nullptr;  // true when a session is open afterwards
+    int (*cdo_send)(mail_object_rec& mail, mail_settings_rec& settings) = nullptr;
+    void (*logon)(mail_settings_rec& settings) = nullptr;  // leaves `session` open, or 0 with the failure recorded
     void (*logoff)(mail_settings_rec& settings) = nullptr;
+    void (*stop)() = nullptr;  // after the settings are freed: unloads the library
 };
 inline MailTransport mail_transport;
+// Fills the slots with the transports this program has; the portable build has none.
+void mail_transports_install();
 
 // Made on first use, with the settings of a new run; freed at shut-down.
 mail_settings_rec& mail_settings();
-void mail_settings_reset();
 
 // Sends a message, its header values already taken from the mail system object.
 int mail_transport_send(mail_object_rec& mail);
-// Ends any session.
+// Logs off, frees the settings and ends the transport.
 void mail_transport_shutdown();
+void mail_logoff(mail_settings_rec& settings);
 
-// Property handlers of the settings (row argument: the property id).
+// "<step> failed returning value <name>", or "... unexpected value <code>" for a code without a name.
+std::string mail_step_failure(std::string_view step, int code);
+
+// Property handlers of the settings.
 int mail_settings_get(prop_request_rec& request);
 int mail_settings_set(prop_request_rec& request);
 

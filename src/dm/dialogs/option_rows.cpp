@@ -14,6 +14,7 @@
 #include "kpl/functions/rows.h"
 #include "runtime/messages.h"
 #include "runtime/text.h"
+#include "screen/properties/object_operations.h"
 
 namespace kov {
 namespace {
@@ -81,12 +82,21 @@ int dm_browse_dmconn(const char*) {
     return 0;
 }
 
+// The dialogs' screens hold what a stored field can; a value may be longer.
+void widen_values(const char* values) {
+    const std::optional<reference_rec> reference = ref_resolve(values);
+    if (!reference || !reference->field) return;
+    field_rec& field = *reference->field;
+    obj_set_field_length(field, field.length, dm_longest_option_value, dm_longest_option_value);
+}
+
 }  // namespace
 
 void dm_list_options(const Engine& engine, bool editable) {
     const auto [names, values] = arrays();
     listed = options_of(engine);
     offer_browsing(0);
+    widen_values(values);
     sm_n_1clear_array(names);
     sm_n_1clear_array(values);
 

@@ -64,7 +64,11 @@ int getfield(const Target& target, char* buffer) {
     return copy_out(text, buffer, text.size() + 1);
 }
 
-char* fptr(const Target& target) { return target ? scratch_text(one_text(*target)) : nullptr; }
+char* fptr(const Target& target) {
+    if (!target) return nullptr;
+    const std::string text = one_text(*target);
+    return text.size() < scratch_buffer_size ? scratch_text(text) : lent_text(text);
+}
 int dlength(const Target& target) { return target ? static_cast<int>(one_text(*target).size()) : -1; }
 int intval(const Target& target) { return whole_part<int>(target); }
 long lngval(const Target& target) { return whole_part<long>(target); }

@@ -24,7 +24,7 @@ void make_shifting(field_rec& field, std::uint8_t full_length, std::uint8_t incr
     shift.full_length = full_length;
     shift.increment = increment;
     if (field.first().bits.has(ElementBit::right_justified)) {
-        shift.offset = static_cast<std::uint8_t>(full_length - field.length);
+        shift.offset = static_cast<std::uint16_t>(full_length - field.length);
     }
     shift.indicators.resize(field.elements.size());
     for (element_rec& element : field.elements) element.data.assign(full_length, ' ');

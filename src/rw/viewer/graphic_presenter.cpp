@@ -318,10 +318,10 @@ void fit_to_window(int32_t page_width, int32_t page_height) {
         const double fy = ah / page_height / display.base_y;
         if (fy < fx) {
             factor = fy;
-            display.off_x = std::trunc(aw - page_width * display.base_x * factor) / 2;
+            display.off_x = std::trunc(std::trunc(aw - page_width * display.base_x * factor) / 2);
         } else {
             factor = fx;
-            display.off_y = std::trunc(ah - page_height * display.base_y * factor) / 2;
+            display.off_y = std::trunc(std::trunc(ah - page_height * display.base_y * factor) / 2);
         }
     }
     display.scale_x = factor * display.base_x;

@@ -21,6 +21,8 @@ namespace {
 // The key the idle timer pushes when the user has left the keyboard alone; nothing binds it, so the loop ends.
 constexpr int idle_key = APP20;
 constexpr int timer_stops = -1;
+// The key with which the viewer asks itself to bring the shown page up to date.
+constexpr int viewer_update_key = APP3;
 
 // Set while a window opened during the loop is open: the user is busy with it, so the loop does not end.
 bool window_above = false;
@@ -53,9 +55,11 @@ int rw_viewer_pending_keys(int tenths) {
 
     const int windows = sm_wcount();
     int key = 0;
+    bool user_key = false;
     while (sm_wcount() >= windows) {
         window_above = sm_wcount() > windows;
         key = sm_input(IN_AUTO);
+        user_key = user_key || key != viewer_update_key;
         if (std::optional<std::string> control = app_lookup_ctrl(key); control && !control->empty()) {
             app_run_control_string(*control);
         } else if (key == CLWIN || key == EXIT) {
@@ -63,6 +67,8 @@ int rw_viewer_pending_keys(int tenths) {
         } else {
             break;
         }
+        // Only the viewer's own refresh was waiting: nobody is at the keyboard, so the run goes on at once.
+        if (!user_key && !sm_keyhit(0)) break;
     }
     return key;
 }

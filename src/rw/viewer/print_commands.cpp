@@ -164,7 +164,10 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
         if (print.device_file) request.device_file = *print.device_file;
         request.overwrite = 1;
     }
-    return rw_device_open(nullptr, request);
+    rw_device_rec* device = rw_device_open(nullptr, request);
+    // A viewed run writes every page; the viewer shows those the invocation asks for.
+    if (device && kind == 0) rw_viewer_limit_live({request.frompage, request.topage});
+    return device;
 }
 
 int spool_print(rw_device_rec*) {
@@ -356,8 +359,9 @@ int sm_rw_view_printer_ok(void) try {
     print.to_page = sm_n_intval("topage");
     print.print_to_file = sm_isselected("printtofile", 1) == 1;
     print.use_range = sm_isselected("range", 2) == 1;
-    sm_ungetkey(CLWIN);
+    // The dialog closes first; the print key then reaches the viewer, below it.
     sm_ungetkey(APP2);
+    sm_ungetkey(CLWIN);
     return 0;
 }
 KOV_BOUNDARY(0)

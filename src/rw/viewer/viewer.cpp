@@ -73,6 +73,8 @@ struct ViewerState {
     std::optional<Viewport> viewport;  // none until first read
     // A run's output that could not be deleted while the run still held it open.
     std::optional<std::string> pending_delete;
+    // The pages a viewed run's invocation asks for, applied to its output as it grows.
+    rw_viewer_range live_range;
 };
 
 ViewerState viewer;
@@ -100,6 +102,18 @@ void close_document() {
     viewer.last_page = 0;
     viewer.current_page = 0;
     viewer.shown_page = -1;
+    viewer.live_range = {};
+}
+
+// The pages the range allows of a document of `pages`. The range only narrows.
+void narrow_pages(int pages, rw_viewer_range range) {
+    viewer.first_page = 1;
+    viewer.last_page = pages;
+    if (range.first > viewer.first_page && range.first <= viewer.last_page) {
+        viewer.first_page = range.first;
+        viewer.current_page = std::max(viewer.current_page, range.first);
+    }
+    if (range.last >= viewer.first_page && range.last < viewer.last_page) viewer.last_page = range.last;
 }
 
 // 1 when the file became the document; a file that is no metafile leaves the shown one as it was.
@@ -177,7 +191,8 @@ void apply_viewport() {
     if (pixels) send_notice(PX_EV_VIEWPORT_SET, 0, window);
 }
 
-// Scrolls by one visible height; past the page's end the next (or previous) page is asked for.
+// Scrolls by one visible height; past the page's end the next (or previous) page is asked for, with the key that
+// pages forward (SPGU, as PgDn gives it) or back (SPGD), as in every scrolling array.
 void scroll(bool down) {
     if (!current_screen) return;
     read_viewport();
@@ -189,14 +204,14 @@ void scroll(bool down) {
     if (down) {
         if (position >= bottom) {
             position = 0;
-            sm_ungetkey(SPGD);
+            sm_ungetkey(SPGU);
         } else {
             position += visible;
         }
     } else {
         if (position <= 0) {
             position = bottom;
-            sm_ungetkey(SPGU);
+            sm_ungetkey(SPGD);
         } else {
             position -= visible;
         }
@@ -376,7 +391,14 @@ int follow(ViewerStage stage) {
     }
     const int busy = sm_delay_cursor(delay_cursor_on);
     viewer.metafile->refresh();
-    viewer.last_page = viewer.metafile->page_count();
+    const int pages = viewer.metafile->page_count();
+    // Until the first page asked for is written, none of the output is shown.
+    if (viewer.live_range.first > 1 && pages < viewer.live_range.first) {
+        viewer.first_page = viewer.live_range.first;
+        viewer.last_page = pages;
+    } else {
+        narrow_pages(pages, viewer.live_range);
+    }
     if (viewer.current_page < viewer.first_page && !is_empty()) viewer.current_page = viewer.first_page;
     if (viewer.metafile->current_page() != viewer.current_page) viewer.shown_page = -1;
     viewer.title_suffix = stage == ViewerStage::page_complete ? running_suffix : "";
@@ -497,11 +519,7 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
     } else {
         close_document();
     }
-    if (range.first > viewer.first_page && range.first <= viewer.last_page) {
-        viewer.first_page = range.first;
-        viewer.current_page = range.first;
-    }
-    if (range.last >= viewer.first_page && range.last < viewer.last_page) viewer.last_page = range.last;
+    narrow_pages(viewer.last_page, range);
     if (mode == 1) {
         viewer.temp_file = std::string(file);
         return 0;
@@ -512,6 +530,10 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
 }
 
 int rw_viewer_follow(ViewerStage stage) { return follow(stage); }
+
+void rw_viewer_limit_live(rw_viewer_range range) {
+    if (viewer.temp_file) viewer.live_range = range;
+}
 
 int rw_viewer_command(std::string_view name) {
     for (const CommandName& each : command_names)

@@ -59,6 +59,8 @@ void rw_viewer_shutdown();
 int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range range = {});
 // Follows a run that writes the shown document; non-zero when the viewer was closed and the run must stop.
 int rw_viewer_follow(ViewerStage stage);
+// Narrows the pages of the run's output that the viewer follows, as it grows, to those its invocation asks for.
+void rw_viewer_limit_live(rw_viewer_range range);
 // Runs a menu command; -1 for a name that is none.
 int rw_viewer_command(std::string_view name);
 

@@ -46,7 +46,7 @@ int inp_shift_to(element_rec& element, int offset) {
     const int distance = offset - field.shift->offset;
     if (distance == 0) return 0;
 
-    field.shift->offset = static_cast<uint8_t>(offset);
+    field.shift->offset = static_cast<std::uint16_t>(offset);
     send_notice(PX_EV_FIELD_OFFSET, 0, {.element = &element, .value = offset});
     fld_update_shift_indicators(field);
     return distance;

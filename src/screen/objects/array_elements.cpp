@@ -9,11 +9,11 @@ namespace {
 
 shift_rec starting_shift(const ArrayTemplate& shape) {
     shift_rec shift;
-    shift.full_length = static_cast<std::uint8_t>(std::max<int>(shape.shift->full_length, shape.length));
+    shift.full_length = static_cast<std::uint16_t>(std::max<int>(shape.shift->full_length, shape.length));
     shift.increment = shape.shift->increment;
     shift.flags = shape.shift->flags;
     if (shape.bits.has(ElementBit::right_justified)) {
-        shift.offset = static_cast<std::uint8_t>(shift.full_length - shape.length);
+        shift.offset = static_cast<std::uint16_t>(shift.full_length - shape.length);
     }
     shift.indicators.resize(shape.element_count);
     return shift;

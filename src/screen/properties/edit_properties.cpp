@@ -172,7 +172,7 @@ int set_justification(Request& request) {
     obj_change_storage(field, [&] {
         change_bits(field, right ? ElementBit::right_justified : Flags<ElementBit>(), ElementBit::right_justified);
         if (field.shift)
-            field.shift->offset = static_cast<std::uint8_t>(right ? field.data_length() - field.length : 0);
+            field.shift->offset = static_cast<std::uint16_t>(right ? field.data_length() - field.length : 0);
         if (right) request.value.integer = PV_LEFT;  // the item only marks centring
         prop_item_set(request);
     });

@@ -22,7 +22,8 @@
 namespace kov {
 namespace {
 
-constexpr int max_field_length = 255;
+constexpr int max_field_length = shift_rec::longest_stored;
+constexpr int max_held_length = UINT16_MAX;
 
 struct Steps {
     int lines = 1;
@@ -117,9 +118,9 @@ void set_lengths(field_rec& field, int onscreen_length, int data_length) {
         return;
     }
     if (!field.shift) field.shift.emplace().increment = 1;
-    field.shift->full_length = static_cast<std::uint8_t>(data_length);
+    field.shift->full_length = static_cast<std::uint16_t>(data_length);
     const bool right_justified = field.first().bits.has(ElementBit::right_justified);
-    field.shift->offset = static_cast<std::uint8_t>(right_justified ? data_length - onscreen_length : 0);
+    field.shift->offset = static_cast<std::uint16_t>(right_justified ? data_length - onscreen_length : 0);
     field.shift->indicators.resize(field.elements.size());
 }
 
@@ -205,8 +206,9 @@ bool obj_set_element_steps(field_rec& field, int line_step, int column_step) {
     return true;
 }
 
-bool obj_set_field_length(field_rec& field, int onscreen_length, int data_length) {
-    if (onscreen_length < 1 || data_length < onscreen_length || data_length > max_field_length) return false;
+bool obj_set_field_length(field_rec& field, int onscreen_length, int data_length, int longest) {
+    if (onscreen_length < 1 || onscreen_length > max_field_length || data_length < onscreen_length) return false;
+    if (data_length > std::clamp(longest, max_field_length, max_held_length)) return false;
     const int old_length = field.length;
     if (data_length != field.data_length()) {
         obj_change_storage(field, [&] { set_lengths(field, onscreen_length, data_length); });

@@ -27,7 +27,8 @@ void obj_move_by(object_rec& object, int lines, int columns);
 // synchronisation group to the caller. False, changing nothing, when the result would not fit on any screen.
 bool obj_set_element_count(field_rec& field, int count);
 bool obj_set_element_steps(field_rec& field, int line_step, int column_step);
-bool obj_set_field_length(field_rec& field, int onscreen_length, int data_length);
+// A field holds at most 255 characters, unless `longest` allows more (up to 65535); such a field cannot be saved.
+bool obj_set_field_length(field_rec& field, int onscreen_length, int data_length, int longest = 255);
 
 // Runs a change of how the field stores its occurrences (length, mask, justification, word wrap, scroll method),
 // then puts the occurrences back and has the field's window made again.

@@ -77,8 +77,7 @@ void GridView::update_members() {
     if (added == 0) return;
     SendMessageA(window, grid_column_refreshed, static_cast<WPARAM>(added), 0);
     if (widget->rect.size != PixelSize{} || grid_keeps_old_widget_sizes()) fit_window();
-    if (on_hidden_screen()) return;
-    if (added >= std::ssize(before)) KGTBLShowCell(window, 0, added);
+    if (!on_hidden_screen() && added >= std::ssize(before)) KGTBLShowCell(window, 0, added);
     wc_hooks.tooltip_add(*this);
 }
 

@@ -1,5 +1,7 @@
 /* A driver and model library built from the public headers alone. Every SELECT gives one row of one column, "Greeting",
-   which holds the engine's first argument; every other statement fails. */
+   which holds the engine's first argument; every other statement fails. A connection declared for a user replaces the
+   greeting by the user's length and last characters. */
+#include <stdio.h>
 #include <string.h>
 
 #include <kov/dm_library.h>
@@ -26,7 +28,20 @@ static int initialise(engine_rec* engine) {
     greeting = services->copy_text(engine->arguments[0]);
     engine->model_prefix = "smp";
     engine->cursor_private_size = sizeof(int);
+    engine->option_mask = 1 << DM_OPTION_USER;
     services->cap_set(DM_STMT_BEGIN, 0);
+    return 0;
+}
+
+static int connect(const connection_rec* connection) {
+    enum { TAIL = 8 };
+    const char* user = connection->options[DM_OPTION_USER];
+    if (!user || !*user) return 0;
+    const size_t length = strlen(user);
+    char said[GREETING_SIZE];
+    snprintf(said, sizeof said, "%u %s", (unsigned)length, user + (length > TAIL ? length - TAIL : 0));
+    services->ffree(greeting);
+    greeting = services->copy_text(said);
     return 0;
 }
 
@@ -63,6 +78,7 @@ DM_LIBRARY_EXPORT int dm_dllsup(int operation) {
     engine_rec* engine = services->engine_find(NULL);
     switch (operation) {
         case DM_OP_INIT: return initialise(engine);
+        case DM_OP_CONNECT: return connect(engine->current_connection);
         case DM_OP_CLOSE_ENGINE: services->ffree(greeting); return 0;
         case DM_OP_PREPARE: return prepare(engine);
         case DM_OP_EXECUTE: *(int*)engine->current_cursor->driver_data = 1; return 0;
