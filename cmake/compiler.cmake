@@ -40,6 +40,11 @@ if(KOV_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all
                         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
+    if(NOT WIN32)
+        # The checkers' data runs to tens of megabytes a program; a position-dependent program needs no
+        # relocation for it at start-up, which makes each test program about a third smaller on disk.
+        add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+    endif()
 endif()
 if(KOV_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link)

@@ -6,11 +6,10 @@
 #include <kov/properties.h>
 #include <kov/tm.h>
 
-#include "dm/install.h"
+#include "bench_session.h"
 #include "objects/groups.h"
 #include "objects/ids.h"
 #include "support/screens.h"
-#include "support/session.h"
 #include "tm/before_images.h"
 #include "tm/state.h"
 #include "tm/tree.h"
@@ -18,16 +17,7 @@
 namespace kov {
 namespace {
 
-void start_once() {
-    static const bool started = [] {
-        dm_dbi_init();
-        static test::Session session;
-        dm_dbi_init_2();
-        dm_dbi6_init();
-        return true;
-    }();
-    benchmark::DoNotOptimize(started);
-}
+void start_once() { bench::tm_bench_session(); }
 
 // A root with `children` table views on server links, each holding one field.
 std::string wide_tree(int children) {

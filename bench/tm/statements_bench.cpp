@@ -7,13 +7,11 @@
 #include <kov/kpl.h>
 #include <kov/tm.h>
 
-#include "dm/install.h"
-#include "dm/odbc/driver.h"
+#include "bench_session.h"
 #include "dm/status/variables.h"
+#include "objects/screen.h"
 #include "runtime/format.h"
-#include "support/scratch_directory.h"
 #include "support/screens.h"
-#include "support/session.h"
 #include "tm/before_images.h"
 #include "tm/events.h"
 #include "tm/notifications.h"
@@ -40,9 +38,10 @@ std::string screen_source() {
 
 struct Source {
     Source() {
-        dm_dbi_init_2();
-        dm_init(odbc_engine_name, odb_support, DM_DEFAULT_CASE, "");
-        dm_dbms(format_text("declare c connection with conn_string='%s'", connection_string).c_str());
+        bench::tm_bench_session();
+        dm_dbms(
+            format_text("with engine odbc declare rows connection with conn_string='%s'", connection_string).c_str());
+        dm_dbms("with connection rows");
         dm_sql("create table t (a int, b int, c varchar(20), d varchar(20), e double)");
         dm_sql("create table saved (a int primary key, b int, c varchar(20), d varchar(20), e double)");
         dm_sql(format_text("insert into t with recursive n(i) as (select 1 union all select i + 1 from n where i < %d) "
@@ -50,23 +49,32 @@ struct Source {
                            most_rows)
                    .c_str());
         dm_dbms("commit");
-        dm_dbi6_init();
-        test::open_screen(screen_source());
-        tm_set_current(sm_tm_get_transaction("bench"));
-        sm_tm_get_model();
-        sm_tm_set_mode(TM_UPDATE_MODE);
-        sm_tm_curinfo_store(TM_TV_NAME_CREATE, "t", 0);
+    }
+
+    // The screen and its transaction, made again when another case has put a screen of its own in their place.
+    void use() {
+        dm_dbms("with connection rows");
+        if (!current_screen || current_screen->handle != screen) {
+            if (tm_context_rec* const old = sm_tm_find_transaction("rows")) {
+                tm_set_current(old);
+                end_transaction();
+            }
+            screen = test::open_screen(screen_source()).handle;
+            tm_set_current(sm_tm_get_transaction("rows"));
+            sm_tm_get_model();
+            sm_tm_set_mode(TM_UPDATE_MODE);
+            sm_tm_curinfo_store(TM_TV_NAME_CREATE, "t", 0);
+        }
+        tm_set_current(sm_tm_find_transaction("rows"));
         sm_tm_iset(TM_OCC, 1);
     }
 
-    test::Session session;
-    test::ScratchDirectory directory;
+    ScreenHandle screen = no_screen_handle;
 };
 
 void open_source() {
-    static const bool started = (dm_dbi_init(), true);
-    static const Source source;
-    benchmark::DoNotOptimize(started);
+    static Source source;
+    source.use();
 }
 
 void generated_select(benchmark::State& state) {

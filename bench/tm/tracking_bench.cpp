@@ -10,14 +10,11 @@
 #include <kov/fields.h>
 #include <kov/tm.h>
 
+#include "bench_session.h"
 #include "dm/cursor.h"
 #include "dm/engine.h"
-#include "dm/install.h"
-#include "dm/kdb/driver.h"
 #include "runtime/format.h"
-#include "support/scratch_directory.h"
 #include "support/screens.h"
-#include "support/session.h"
 #include "tm/before_images.h"
 #include "tm/notifications.h"
 #include "tm/state.h"
@@ -30,17 +27,7 @@ namespace {
 constexpr const char* members[] = {"a", "b", "c", "d", "e"};
 constexpr int row_moves = 1000;
 
-test::Session& session() {
-    static test::Session* const started = [] {
-        dm_dbi_init();
-        auto* made = new test::Session(test::Session::Display::notices);
-        dm_dbi_init_2();
-        dm_init(kdb_engine_name, kdbdrv_support, DM_DEFAULT_CASE, "");
-        dm_dbi6_init();
-        return made;
-    }();
-    return *started;
-}
+test::Session& session() { return bench::tm_bench_session(); }
 
 // Five arrays that scroll together, the members of an updatable table view.
 std::string rows_screen(int rows) {
@@ -67,7 +54,7 @@ void fill(int rows, const char* prefix) {
 
 // The rows as a SELECT in update mode leaves them: fetched into the arrays, no change noted yet.
 tm_table_view_rec& fetched_rows(int rows) {
-    tm_set_current(sm_tm_get_transaction("bench t"));
+    tm_set_current(sm_tm_get_transaction("typing t"));
     sm_tm_set_mode(TM_UPDATE_MODE);
     sm_tm_curinfo_store(TM_TV_NAME_CREATE, "t", 0);
     sm_bi_initialize();
@@ -106,7 +93,7 @@ void typing(benchmark::State& state, bool transaction) {
         }
         state.ResumeTiming();
     }
-    if (transaction) state.counters["images"] = images;
+    if (transaction) state.SetLabel(format_text("%.0f images", images));
 }
 
 void typing_in_a_transaction(benchmark::State& state) { typing(state, true); }
@@ -116,7 +103,7 @@ BENCHMARK(typing_in_a_transaction)->Name("typing")->Arg(1000)->Arg(10000)->Unit(
 BENCHMARK(typing_in_a_transaction)->Name("typing/ours")->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(typing_without_one)->Name("typing/peer")->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Update styles on fetched rows, as a SELECT gives them; the counter is the display notices per member widget.
+// Update styles on fetched rows, as a SELECT gives them; the label gives the display notices per member widget.
 void restyling_fetched_rows(benchmark::State& state) {
     session();
     const int rows = static_cast<int>(state.range());
@@ -130,7 +117,7 @@ void restyling_fetched_rows(benchmark::State& state) {
         tm_apply_tv_styles(TM_UPDATE_OLD_OCC_MODE, record.object, 1, rows);
         notices = static_cast<double>(session().notices.size()) / std::size(members);
     }
-    state.counters["notices_per_widget"] = notices;
+    state.SetLabel(format_text("%.1f notices per widget", notices));
     end_transaction();
 }
 
@@ -142,14 +129,14 @@ int open_cursors() {
     return count;
 }
 
-// Whole transactions on KDB: the counters are the heap and the cursors they leave behind, over all cycles.
+// Whole transactions on KDB: the label gives the heap and the cursors they leave behind, over all cycles. (Labels,
+// not counters: cases that run interleaved report to one table, whose columns the first case's counters fix.)
 void cycles(benchmark::State& state) {
     session();
-    static test::ScratchDirectory directory;
     static const bool database = [] {
         for (const char* statement :
              {"engine kdb", "declare s connection with database='@system'", "sql create database bench",
-              "close connection s", "declare c connection with database='bench'",
+              "close connection s", "declare bench connection with database='bench'",
               "sql create table t (a int, b char(12), c char(12), d char(12), e char(12))"}) {
             dm_dbms(statement);
         }
@@ -158,7 +145,10 @@ void cycles(benchmark::State& state) {
         }
         return dm_dbms("commit") == 0;
     }();
-    if (!database) state.SkipWithError("no database");
+    if (!database || dm_dbms("with connection bench") != 0) {
+        state.SkipWithError("no database");
+        return;
+    }
     test::open_screen(rows_screen(50));
     const int cycles = static_cast<int>(state.range());
     const auto one_cycle = [](int n) {
@@ -183,8 +173,8 @@ void cycles(benchmark::State& state) {
             }
         }
     }
-    state.counters["heap_growth_bytes"] = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(heap);
-    state.counters["cursor_growth"] = open_cursors() - cursors;
+    const long long heap_growth = static_cast<long long>(mallinfo2().uordblks) - static_cast<long long>(heap);
+    state.SetLabel(format_text("heap growth %lld bytes, cursor growth %d", heap_growth, open_cursors() - cursors));
 }
 
 BENCHMARK(cycles)

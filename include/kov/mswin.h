@@ -35,6 +35,13 @@ KOV_API int sm_mwe_attach_drawing_func(const char* field_name, int element, sm_m
 typedef int (*sm_mw_message_filter)(MSG* message, void* user_data);
 KOV_API sm_mw_message_filter sm_mw_install_msg_callback(sm_mw_message_filter filter, void* user_data);
 
+/* Attaches a JPEG picture of a screen, a widget or the application window (by name, as sm_mwn_widget) to a mail, at a
+   quality from 0 to 100; it is deleted when the mail is sent. Without an attachment name the picture is named after
+   the object. Returns the attachment's number, -11 for a bad quality, -4 when there is no window, -9 when the picture
+   cannot be made, or the mail's own error. */
+KOV_API int sm_mail_widget(int mail, const char* object_name, const char* attachment_name, int quality);
+KOV_API int sm_n_mail_widget(const char* mail, const char* object_name, const char* attachment_name, int quality);
+
 /* Takes the picture that is shown during start-up away. */
 KOV_API void sm_mw_DismissIntroPixmap(void);
 

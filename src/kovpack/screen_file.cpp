@@ -23,7 +23,10 @@
 #include "menus/splitters/splitter.h"
 #include "menus/splitters/splitter_properties.h"
 #include "menus/tabs/tab.h"
+#include "objects/field.h"
+#include "objects/item_list.h"
 #include "objects/names.h"
+#include "objects/presentation.h"
 #include "runtime/display_hook.h"
 #include "runtime/format.h"
 #include "runtime/qz/stream.h"
@@ -112,15 +115,56 @@ private:
         }
     }
 
+    // An ActiveX control's stored properties as "(type)Name=value" texts: those that the "ax_" names reach, and those
+    // that only the control's own loading reads.
+    static void store_control_properties(field_rec& field, const Value& table) {
+        constexpr std::pair<const char*, PxSetting> lists[] = {
+            {"control_properties", PxSetting::activex_properties},
+            {"loaded_properties", PxSetting::activex_more_properties},
+            {"last_loaded_properties", PxSetting::activex_last_properties},
+        };
+        for (const auto& [key, setting] : lists) {
+            const Value* const list = table.find(key);
+            if (!list) continue;
+            if (field.widget_kind != WidgetKind::activex) list->fail("only an ActiveX control has these");
+            int position = 1;
+            for (const Value& text : list->elements()) {
+                if (!ax_property_parse_item(text.c_text())) text.fail("is no \"Name=value\" property");
+                if (scr_item_put(field.items, ItemCode::presentation, static_cast<std::uint8_t>(setting), position++,
+                                 text.c_text()) != 0) {
+                    text.fail("is too long");
+                }
+            }
+        }
+    }
+
     void make_widgets() {
         for (const Value& table : elements_of(source_, "field")) {
             field_rec& field = make_field(screen_, table);
             fields_.emplace_back(&field, &table);
             attach_module(field, table);
-            describe(
-                field, table,
-                {"name", "type", "line", "column", "length", "elements", "line_step", "column_step", "max_occurrences",
-                 "max_data_length", "text", "selected", "attribute", "kpl", "card", "link_type", "pixels"});
+            describe(field, table,
+                     {"name",
+                      "type",
+                      "line",
+                      "column",
+                      "length",
+                      "elements",
+                      "line_step",
+                      "column_step",
+                      "max_occurrences",
+                      "max_data_length",
+                      "text",
+                      "selected",
+                      "attribute",
+                      "kpl",
+                      "card",
+                      "link_type",
+                      "pixels",
+                      "control_properties",
+                      "loaded_properties",
+                      "last_loaded_properties"});
+            store_control_properties(field, table);
             // A link's own "type" property would clash with the widget type.
             if (const Value* const link_type = table.find("link_type"))
                 properties_.collect_as(field, *link_type, PR_TYPE);

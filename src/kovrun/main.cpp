@@ -13,6 +13,7 @@
 #include <kov/report.h>
 #include <kov/tm.h>
 
+#include "com/activex/host.h"
 #include "com/interface.h"
 #include "com/mail/mail_object.h"
 #include "dm/engine.h"
@@ -92,6 +93,7 @@ int app_main(int argc, char** argv) {
     sm_px_mw_setup("");
     widgets_install();
     com_install();
+    ax_host_install();
     java_install();
     if (sm_px_setup(&argc, &argv) != 0) return exit_code_failure;
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <kov/messages.h>
@@ -267,6 +268,17 @@ std::optional<std::string> prop_fetch_str(const PropAddress& address) {
     PropValue value;
     if (fetch_as(address, PropType::text, value) != 0) return std::nullopt;
     return std::move(value.text);
+}
+
+void prop_item_count_hook_install(PropItemCountHook hook, PropItemCountHook& previous) {
+    static std::vector<PropItemCountHook> installed;
+    if (!hook || std::find(installed.begin(), installed.end(), hook) != installed.end()) return;
+    installed.push_back(hook);
+    previous = std::exchange(prop_item_count_hook, hook);
+}
+
+int prop_item_count_pass_on(PropItemCountHook previous, ItemCountQuery query, prop_request_rec& request) {
+    return previous ? previous(query, request) : -1;
 }
 
 int prop_num_items(const PropAddress& address) {

@@ -126,6 +126,12 @@ enum class ItemCountQuery : std::uint8_t { maximum = 25, current = 26, file_filt
 using PropItemCountHook = int (*)(ItemCountQuery query, prop_request_rec& request);
 inline PropItemCountHook prop_item_count_hook = nullptr;
 
+// How every area puts its hook in the slot: in front of the hook installed before it, which the area keeps in
+// `previous` and hands every question it does not answer itself (`prop_item_count_pass_on`). Each hook goes in once:
+// installing it again changes nothing, since a second place in front would make the hooks behind it ask it in turn.
+void prop_item_count_hook_install(PropItemCountHook hook, PropItemCountHook& previous);
+int prop_item_count_pass_on(PropItemCountHook previous, ItemCountQuery query, prop_request_rec& request);
+
 // The row that answers for the property of that object; null when it has no such property.
 const PropRow* prop_row_of(ObjectId object, int property);
 

@@ -238,7 +238,8 @@ std::string version_after(const std::string& old, const tv_column_rec& entry, bo
     const std::string plain = reference ? val_strip_amount_ref(*reference, old) : old;
     if (entry.type_class == TypeClass::real) {
         const double value = std::strtod(plain.c_str(), nullptr) + (increment ? 1.0 : 0.0);
-        return format_text("%g", value);
+        // Every digit a double holds exactly: six would stop a version from growing once it passed a million.
+        return format_text("%.15g", value);
     }
     // The same width on every build, so a version near the 32-bit limit counts on instead of wrapping.
     const std::int64_t value = std::strtoll(plain.c_str(), nullptr, 10) + (increment ? 1 : 0);

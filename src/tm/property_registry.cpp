@@ -20,6 +20,14 @@
 namespace kov {
 namespace {
 
+PropItemCountHook other_areas_item_count = nullptr;
+
+// Counts of properties that are not the transaction manager's are for the hook installed before it.
+int item_count(ItemCountQuery query, prop_request_rec& request) {
+    const int answer = tm_prop_item_count(query, request);
+    return answer >= 0 ? answer : prop_item_count_pass_on(other_areas_item_count, query, request);
+}
+
 using enum ValueType;
 
 constexpr ValueName yes_no_names[] = {{"N", 0}, {"Y", 1}, {nullptr, 0}};
@@ -331,7 +339,7 @@ void tm_properties_install() {
         prop_spec_rec{ObjectKind::application, rows_of(PropGroup::application)},
     };
     prop_register_tables(names, specs, tm_property_base);
-    prop_item_count_hook = tm_prop_item_count;
+    prop_item_count_hook_install(item_count, other_areas_item_count);
 }
 
 }  // namespace kov

@@ -103,7 +103,7 @@ struct ParsedRelation {
     std::string op;
 };
 
-// Reads a whole relation; a positive result stops the relations, a negative one drops this one.
+// Reads a whole relation. 0, or the message number that stops the relations.
 int parse_relation(sql_info_rec& info, const LinkView& link, std::string_view text, std::string_view parent_view,
                    std::string_view child_view, bool joined, ParsedRelation& out) {
     std::string_view cursor = text;
@@ -121,7 +121,8 @@ int parse_relation(sql_info_rec& info, const LinkView& link, std::string_view te
                                  .c_str());
         return DM_BAD_ARGS;
     }
-    if (result != 0) return DM_TM_ERR_COL_NOT_FOUND;
+    // A column that cannot be found has been reported; a SELECT without its condition would fetch unrelated rows.
+    if (result != 0) return result;
     out.op = std::string(ref_scan_word(cursor).substr(0, word_limit));
     return 0;
 }
@@ -297,14 +298,14 @@ private:
         if (!tv_object_find(parent)) return no_parent(parent, link.name);
         for (int n = 0, count = link.relation_count(); n < count; ++n) {
             ParsedRelation relation;
-            const int result = parse_relation(info_, link, link.relation(n), parent, name, joined, relation);
-            if (result > 0) return result;
-            if (result < 0) continue;
+            if (const int error = parse_relation(info_, link, link.relation(n), parent, name, joined, relation))
+                return error;
             if (lookup_ && equals_caseless(relation.op, "lookup")) {
                 info_.add_select(relation.child.text, relation.parent.value, gen_append);
                 continue;
             }
-            if (!equals_caseless(relation.op, "join") || (joined && !link.inner())) continue;
+            // In ANSI-joins mode a joined link's conditions and values are all in its ON clause.
+            if (!equals_caseless(relation.op, "join") || (joined && (info_.ansi_joins || !link.inner()))) continue;
             sql_info_rec::add_text(joined ? info_.joins : info_.relations, condition_of(relation), gen_append);
             bind_sides(info_, relation);
         }
@@ -334,10 +335,10 @@ private:
         std::string conditions;
         for (int n = 0, count = link.relation_count(); n < count; ++n) {
             ParsedRelation relation;
-            const int result =
-                parse_relation(info_, link, link.relation(n), parent_name, link.child.value_or(""), true, relation);
-            if (result > 0) return result;
-            if (result < 0 || !equals_caseless(relation.op, "join")) continue;
+            if (const int error =
+                    parse_relation(info_, link, link.relation(n), parent_name, link.child.value_or(""), true, relation))
+                return error;
+            if (!equals_caseless(relation.op, "join")) continue;
             conditions += (conditions.empty() ? "" : " and ") + condition_of(relation);
             if (info_.ansi_joins) bind_sides(info_, relation);
         }
@@ -352,7 +353,10 @@ private:
         const std::string text =
             info_.ansi_joins ? joined : "::{outerjoin " + parent_table + " " + parent_alias + " " + joined + "}";
         info_.from.push_back({"", child_alias.substr(0, gen_alias_limit), text, !right});
-        if (!info_.ansi_joins && parent_entry != info_.from.end()) parent_entry->verbatim = "";
+        // The escape carries a parent that is a plain table. A parent that is itself joined keeps its own escape,
+        // which the next one continues.
+        if (!info_.ansi_joins && parent_entry != info_.from.end() && !parent_entry->verbatim)
+            parent_entry->verbatim = "";
         return 0;
     }
 

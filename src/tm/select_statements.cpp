@@ -26,11 +26,8 @@ void join(TextBuilder& out, const List& list, std::string_view separator, Write&
 void write_from(TextBuilder& out, const sql_info_rec& info) {
     bool separate = false;
     for (const gen_from_entry& entry : info.from) {
-        if (entry.verbatim && entry.verbatim->empty()) {
-            // The parent table is written inside the join that follows.
-            separate = false;
-            continue;
-        }
+        // The parent table is written inside the join that follows, which is separated as the table would be.
+        if (entry.verbatim && entry.verbatim->empty()) continue;
         // In ANSI mode a join continues the entry before it; a table after it, such as one a hook adds, is a new one.
         const bool continues = info.ansi_joins && entry.verbatim && entry.verbatim->starts_with(' ');
         if (separate && !continues) out << ", ";
@@ -123,11 +120,13 @@ int gen_write_value(std::string_view value, std::string_view occurrence, std::st
     for (std::string_view rest = rt_skip_blanks(value); !rest.empty(); rest = rt_skip_blanks(rest)) {
         if (!written.empty()) written += ' ';
         const char c = rest.front();
-        if (c == '\'' || c == '"') {
-            const std::size_t closing = rest.find(c, 1);
-            if (closing == std::string_view::npos) return SM_QUOTE;
-            written += rest.substr(0, closing + 1);
-            rest.remove_prefix(closing + 1);
+        if (ref_is_quote(c)) {
+            // As written, escapes included: the USING list reads it with the same rules.
+            std::string_view after = rest;
+            if (!ref_scan_quoted(after)) return SM_QUOTE;
+            const std::size_t length = rest.size() - after.size();
+            written += rest.substr(0, length);
+            rest.remove_prefix(length);
         } else if (is_digit(c) || ((c == '+' || c == '-' || c == '.') && rest.size() > 1)) {
             const std::size_t length = number_length(rest);
             if (length == 0) return SM_NUMBER;

@@ -176,7 +176,7 @@ enum class JoinedAs : std::uint8_t { key, column };
 tv_column_rec joined_entry(const std::string& column, const std::string& source, tm_table_view_rec* related,
                            const std::string& value, const tm_table_view_rec& record, JoinedAs joined_as) {
     tv_column_rec entry{column, {}, source, related, {}, {}, source, TypeClass::other};
-    if (!related || tm_is_literal(source)) {
+    if (tm_is_literal(source)) {
         // Bound as a literal: the value stands as written, quotes kept.
         entry.flags = {ColumnFlag::expression, ColumnFlag::joined};
         entry.value_kind = ValueKind::literal;
@@ -185,8 +185,9 @@ tv_column_rec joined_entry(const std::string& column, const std::string& source,
         entry.related = nullptr;
         return entry;
     }
+    // A field outside the transaction's table views is bound from that field, as one of another server view is.
     entry.flags = {ColumnFlag::widget, ColumnFlag::joined};
-    const bool same_server_view = joined_as == JoinedAs::key && related->server_view == record.server_view;
+    const bool same_server_view = joined_as == JoinedAs::key && related && related->server_view == record.server_view;
     entry.value_kind = same_server_view ? ValueKind::same_server_view : ValueKind::other_source;
     entry.value_text = related_text(source, related, value);
     return entry;
@@ -428,8 +429,12 @@ std::optional<std::string> tv_join_source(field_rec* link, std::string_view colu
             case ParentSide::field_reference: {
                 const std::string field = tm_reference_field_name(relation->parent);
                 if (!field_named(field)) return std::nullopt;
-                source = field;
-                break;
+                tm_table_view_rec* const owner = record_owning(field);
+                if (related) *related = owner;
+                // Outside the transaction's table views, the field gives the value it holds now at the occurrence
+                // that the reference names.
+                if (!owner && related_value) *related_value = text_at(field, tm_reference_occurrence(relation->parent));
+                return field;
             }
             case ParentSide::quoted:
             case ParentSide::number: return relation->parent;

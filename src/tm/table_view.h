@@ -142,9 +142,9 @@ int rd_nonselect_info(std::string_view name, tm_table_view_rec& record, field_re
 void tv_free_lists(tm_table_view_rec& record);
 
 // The text that supplies a child column through the link's join relations: a widget name or a literal. `related` gets
-// the record of the table view that owns the supplying field (null for a literal), and `related_value` the value text
-// of a parent's joined entry when the parent itself takes the column from further up. Nothing when no relation
-// supplies it.
+// the record of the table view that owns the supplying field (null for a literal, or for a field that no table view of
+// the transaction holds), and `related_value` the value text of a parent's joined entry when the parent itself takes
+// the column from further up, or the current text of such a field. Nothing when no relation supplies it.
 std::optional<std::string> tv_join_source(field_rec* link, std::string_view column, tm_table_view_rec** related,
                                           std::string* related_value = nullptr);
 

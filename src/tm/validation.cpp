@@ -40,12 +40,16 @@ public:
     }
 
     // Runs the command with the child current at the occurrence; the child's own parent occurrence is kept.
-    // The child is current through the validation link, under the table view of the field.
+    // For the command the child hangs through the validation link under the table view of the field; afterwards it
+    // hangs where it did before.
     static int run(const std::string& child, field_rec* link, const std::string& parent, int occurrence,
                    const std::string& command) {
         tm_table_view_rec* const owner = get_tv(parent);
         sm_tm_curinfo_store(TM_TV_NAME_CREATE, child.c_str(), 0);
-        if (tm_table_view_rec* const record = tv_current_record(); record && owner && record != owner) {
+        tm_table_view_rec* const record = tv_current_record();
+        const bool rehung = record && owner && record != owner;
+        const Hanging before = rehung ? Hanging{record->link, record->parent, record->server_link} : Hanging{};
+        if (rehung) {
             record->parent = owner;
             sm_tm_set_cur_link(link);
         }
@@ -54,10 +58,22 @@ public:
         const int result = sm_tm_command(command.c_str());
         sm_tm_curinfo_store(TM_TV_NAME_CREATE, child.c_str(), 0);
         sm_tm_curinfo_store(TM_PARENT_OCC, nullptr, own);
+        // The command may have ended the transaction, and the record with it.
+        if (tm_table_view_rec* const again = tv_current_record(); rehung && again == record) {
+            record->link = before.link;
+            record->parent = before.parent;
+            record->server_link = before.server_link;
+        }
         return result;
     }
 
 private:
+    struct Hanging {
+        field_rec* link = nullptr;
+        tm_table_view_rec* parent = nullptr;
+        std::int32_t server_link = 0;
+    };
+
     std::string table_view_;
     int parent_occurrence_;
 };

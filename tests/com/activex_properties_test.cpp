@@ -77,6 +77,8 @@ protected:
             clsid = "6D60354E-AFC2-4FF8-AC5E-0F16794E6B44"
             ax_Caption = "Hello"
             ax_Width = 120
+            loaded_properties = ["(int)Count=3", "Mode=fast"]
+            last_loaded_properties = ["Tail=1"]
             [[field]]
             name = "plain"
             line = 2
@@ -90,10 +92,10 @@ protected:
         const char* value = sm_prop_get_str(control_, id(name));
         return value ? value : "(null)";
     }
-    std::vector<std::string> stored() {
+    std::vector<std::string> stored(std::uint8_t sub_code = 74) {
         std::vector<std::string> texts;
         for (const item_rec& item : obj_from_id(control_)->items) {
-            if (item.code == ItemCode::presentation && item.byte(0) == 74) texts.emplace_back(item.text(1));
+            if (item.code == ItemCode::presentation && item.byte(0) == sub_code) texts.emplace_back(item.text(1));
         }
         return texts;
     }
@@ -125,6 +127,18 @@ TEST_F(ActiveXPropertyTest, StoredPropertiesAreReadAndWrittenByTheirNames) {
     EXPECT_EQ(sm_prop_set_str(control_, id("ax_ForeColor"), "0/255/0"), 0);
     EXPECT_EQ(get("ax_ForeColor"), "0/255/0");
     EXPECT_EQ(stored()[4], "(bool)Enabled=0");
+}
+
+TEST_F(ActiveXPropertyTest, PropertiesOnlyTheControlReadsArePackedUnderTheirOwnCodes) {
+    EXPECT_THAT(stored(73), ElementsAre("(int)Count=3", "Mode=fast"));
+    EXPECT_THAT(stored(77), ElementsAre("Tail=1"));
+    // The "ax_" names reach only the first kind.
+    EXPECT_EQ(sm_prop_get_str(control_, id("ax_Mode")), nullptr);
+    for (const char* wrong :
+         {"type = \"activex\"\nloaded_properties = [\"no value\"]", "loaded_properties = [\"A=1\"]"}) {
+        EXPECT_THROW(compile_screen(std::string("[[field]]\nname = \"x\"\nlength = 5\n") + wrong), std::exception)
+            << wrong;
+    }
 }
 
 TEST_F(ActiveXPropertyTest, FaultsAreRefusedAndOtherWidgetsHaveNone) {

@@ -224,9 +224,13 @@ screen = "a"
 
 int earlier_hook(ItemCountQuery query, prop_request_rec&) { return 100 + static_cast<int>(query); }
 
-TEST_F(WebPropertiesTest, InformationHookAnswersItsOwnAndPassesTheRest) {
-    prop_item_count_hook = earlier_hook;
-    web_info_hook_install();
+// The information hook goes in front of the one that was there before it.
+struct EarlierHook {
+    EarlierHook() { prop_item_count_hook = earlier_hook; }
+};
+class WebAfterAnotherHookTest : private EarlierHook, public WebPropertiesTest {};
+
+TEST_F(WebAfterAnotherHookTest, InformationHookAnswersItsOwnAndPassesTheRest) {
     web_info_hook_install();
     prop_request_rec request;
     request.object = &screen;

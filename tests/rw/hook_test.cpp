@@ -2,9 +2,12 @@
 
 #include "objects/colors.h"
 #include "objects/field.h"
+#include "runtime/scope_guard.h"
 #include "rw/layout/widget_settings.h"
 #include "rw/report_fixture.h"
+#include "rw/screens/screen_services.h"
 #include "rw/structure/node.h"
+#include "screen/windows/extension_hooks.h"
 
 namespace kov::test {
 namespace {
@@ -79,6 +82,41 @@ TEST_F(HookTest, WidgetSettingsReadByteForByte) {
                                                       19));
     EXPECT_EQ(rw_widget_settings_of(label), total);
     EXPECT_FALSE(rw_widget_settings_store(label, {.value_source = std::string(250, 'x')}));
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+using testing::Contains;
+using testing::IsEmpty;
+
+std::vector<std::string> heard;
+int hearing(DatabaseEvent event, int, int, int, const void* data) {
+    if (event == DatabaseEvent::screen_event && data) heard.emplace_back(static_cast<const char*>(data));
+    return 0;
+}
+
+// Screens that only serve the report writer, such as the progress window and included report files, open and close
+// without the transaction manager hearing of them; the others tell it as any screen does.
+TEST_F(HookTest, ScreensOpenedWithoutTheTransactionManagerAreNotAnnounced) {
+    define_report("plain", R"toml(
+[[label]]
+text = "plain"
+[[report]]
+name = "r"
+)toml");
+    heard.clear();
+    const ScopedValue listening(database_hook, hearing);
+    ASSERT_EQ(rw_screen_open("plain", rw_open_flag::without_tm), 0);
+    rw_screen_close(rw_open_flag::without_tm);
+    EXPECT_THAT(heard, IsEmpty());
+    EXPECT_EQ(database_hook, hearing);
+    ASSERT_EQ(rw_screen_open("plain", 0), 0);
+    rw_screen_close(0);
+    EXPECT_THAT(heard, Contains("plain"));
 }
 
 }  // namespace

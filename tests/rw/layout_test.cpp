@@ -277,5 +277,71 @@ print = [{area = "all", area_shrink = )toml") +
     }
 }
 
+// A shrinking page footer is measured as it prints: it ends at the foot of the page.
+TEST_F(PicturesInReports, AShrinkingFooterIsMeasuredByPrintingIt) {
+    define_report("footed", R"toml(
+pixel_cell = [10, 20]
+[[label]]
+text = "body"
+pixels = [0, 0, 40, 20]
+[[box]]
+type = "area"
+name = "body"
+pixels = [0, 20, 800, 0]
+[[label]]
+text = "thin"
+pixels = [0, 40, 40, 10]
+[[label]]
+text = "next"
+pixels = [0, 60, 40, 20]
+[[box]]
+type = "area"
+name = "foot"
+pixels = [0, 80, 800, 0]
+[[report]]
+name = "r"
+[[report.format]]
+page_footer = [{area = "foot", area_shrink = true}]
+[[report.format.detail]]
+instance = true
+print = [{area = "body"}]
+)toml");
+    ASSERT_EQ(sm_rw_runreport("footed driver=recording lines=10"), 0) << sm_rw_error_message();
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[2].text, "next");
+    EXPECT_EQ(received[2].position - received[1].position, 120);
+    EXPECT_EQ(received[2].position + 240, 10 * 240);
+}
+
+// A report laid out in pixels alone prints on devices of character cells too, each widget in the cell its pixels
+// begin in.
+TEST_F(PicturesInReports, PixelWidgetsPrintInTheirCellsAsText) {
+    define_report("pixels", R"toml(
+pixel_cell = [10, 20]
+[[label]]
+text = "thin"
+pixels = [0, 0, 40, 10]
+[[field]]
+name = "amount"
+length = 6
+pixels = [50, 20, 60, 20]
+[[box]]
+type = "area"
+name = "all"
+pixels = [0, 40, 800, 0]
+[[report]]
+name = "r"
+parameters = ["amount"]
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "all"}]
+)toml");
+    EXPECT_EQ(run_report("pixels(7)"), "thin\r\n     7\r\n");
+    const std::string html = directory.path() + "/out.html";
+    ASSERT_EQ(sm_rw_runreport(("pixels(7) driver=html overwrite output=" + html).c_str()), 0);
+    EXPECT_THAT(read_file(html).value_or(""), testing::HasSubstr(">7</td>"));
+}
+
 }  // namespace
 }  // namespace kov::test

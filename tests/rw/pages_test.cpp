@@ -244,3 +244,73 @@ TEST_F(PageTotals, AFooterShowsThePagesOwnTotal) {
 
 }  // namespace
 }  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+class RowsTogether : public ReportTest {
+protected:
+    RowsTogether() {
+        sql({"sql create table orders (city char(8), cname char(8))"});
+        for (const char* row : {"'Berlin', 'Anna'", "'Berlin', 'Bernd'", "'Paris', 'Emil'"})
+            sql({std::string("sql insert into orders values (") + row + ")"});
+        define_report("kept", R"toml(
+[[label]]
+text = "Orders"
+[[box]]
+type = "area"
+name = "head"
+line = 1
+[[field]]
+name = "city"
+line = 2
+length = 8
+[[box]]
+type = "area"
+name = "cityhead"
+line = 3
+[[field]]
+name = "cname"
+line = 4
+column = 2
+length = 8
+[[box]]
+type = "area"
+name = "row"
+line = 5
+[[label]]
+text = "--"
+line = 6
+[[box]]
+type = "area"
+name = "cityfoot"
+line = 7
+[[report]]
+name = "kept"
+[[report.format]]
+page_header = [{area = "head"}]
+[[report.format.detail]]
+query = "select city, cname from orders order by city, cname"
+print = [{area = "row", area_keep_on_page = true}]
+[[report.format.detail.group]]
+break_on = "city"
+header = [{area = "cityhead", area_keep_on_page = true}]
+footer = [{area = "cityfoot", area_keep_on_page = true}]
+)toml");
+    }
+};
+
+// A group header has no page of its own: when only it would fit, it moves to the next page with its first row; a
+// footer goes with the group's last row. Paris, a group of one row, ends with the space of its footer.
+TEST_F(RowsTogether, HeadersAndFootersStayWithTheirRows) {
+    EXPECT_EQ(run_report("kept lines=6"),
+              "Orders\r\nBerlin\r\n  Anna\r\n  Bernd\r\n--\r\n"
+              "\fOrders\r\nParis\r\n  Emil\r\n\r\n");
+    EXPECT_EQ(run_report("kept lines=4"),
+              "Orders\r\nBerlin\r\n  Anna\r\n"
+              "\fOrders\r\n  Bernd\r\n--\r\n"
+              "\fOrders\r\nParis\r\n  Emil\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -1,5 +1,7 @@
 #include <kov/fields.h>
 
+#include "kpl/trace/trace_hook.h"
+#include "runtime/scope_guard.h"
 #include "rw/report_fixture.h"
 #include "screen/windows/window_stack.h"
 
@@ -331,6 +333,188 @@ print = [{area = "a"}, {subreport = "again"}]
 )");
     run_report("loop", -1);
     EXPECT_NE(std::string(sm_rw_error_message()).find("Abnormal termination."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+using testing::ElementsAre;
+
+std::vector<std::string> traced;
+int tracing(int event_class, int sub_event, const void* data, int extra) {
+    if (event_class != static_cast<int>(TraceClass::report)) return 0;
+    std::string line = std::to_string(sub_event);
+    if (sub_event == static_cast<int>(ReportTrace::object_begin) ||
+        sub_event == static_cast<int>(ReportTrace::object_end)) {
+        line += " " + std::to_string(extra);
+    }
+    if (data) line += " " + std::string(static_cast<const char*>(data));
+    traced.push_back(line);
+    return 0;
+}
+
+std::vector<int> thresholds;
+
+class NestedRunTest : public RunTest {
+protected:
+    NestedRunTest() {
+        traced.clear();
+        thresholds.clear();
+        install_functions(HookKind::control, {hook_row(
+                                                 "threshold", +[](int, char*) {
+                                                     thresholds.push_back(rw_error_threshold());
+                                                     return 0;
+                                                 })});
+        define_report("nested", R"(
+[[label]]
+text = "hello"
+[[box]]
+type = "area"
+name = "a"
+line = 1
+[[report]]
+name = "outer"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "a"}, {subreport = "inner nowarnings"}, {call = "threshold"}]
+[[report]]
+name = "inner"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{call = "threshold"}]
+)");
+    }
+};
+
+// A report tells the trace as it starts and ends, and as each node is entered and left, with the node's kind.
+TEST_F(NestedRunTest, TheTraceHearsReportsAndNodes) {
+    const ScopedValue listening(trace_hook, tracing);
+    EXPECT_EQ(run_report("nested!outer"), "hello\r\n");
+    EXPECT_THAT(traced, ElementsAre("2 outer", "6 1 outer", "6 0 <Unnamed>", "6 5 <Unnamed>", "6 20 <Unnamed>", "7 20",
+                                    "6 21 <Unnamed>", "2 inner", "6 1 inner", "6 0 <Unnamed>", "6 5 <Unnamed>",
+                                    "6 23 <Unnamed>", "7 23", "7 5", "7 0", "7 1", "3", "7 21", "6 23 <Unnamed>",
+                                    "7 23", "7 5", "7 0", "7 1", "3"));
+}
+
+// A subreport's warning options hold while it runs, and, as for a whole run, stay after it.
+TEST_F(NestedRunTest, ASubreportTakesItsOwnWarningThreshold) {
+    EXPECT_EQ(run_report("nested!outer showwarnings"), "hello\r\n");
+    EXPECT_THAT(thresholds, ElementsAre(1, 1));
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+// Two Groups, the inner one counted as it ends. The rows print nothing of their own.
+constexpr const char* nested_groups = R"(
+[[field]]
+name = "b"
+length = 4
+[[box]]
+type = "area"
+name = "bfoot"
+line = 1
+[[label]]
+text = "a ends after"
+line = 2
+[[field]]
+name = "groups"
+line = 2
+column = 13
+length = 3
+report_value = "PV_RW_TOTAL"
+value_source = "one"
+initialize_in = "r"
+update_in = "byb"
+[[box]]
+type = "area"
+name = "afoot"
+line = 3
+[[field]]
+name = "one"
+line = 4
+length = 2
+[[field]]
+name = "a"
+line = 4
+column = 4
+length = 4
+[[box]]
+type = "area"
+name = "unused"
+line = 5
+[[report]]
+name = "r"
+[[report.format]]
+[[report.format.detail]]
+query = "select a, b, one from pairs order by a, b"
+[[report.format.detail.group]]
+name = "bya"
+break_on = "a"
+footer = [{area = "afoot"}]
+[[report.format.detail.group]]
+name = "byb"
+break_on = "b"
+one_detail_footer = false
+footer = [{area = "bfoot"}]
+)";
+
+// The inner footers count as rows of the outer group, and the outer footer shows what they added to a total.
+TEST_F(RunTest, AnInnerFooterCountsForTheOuterGroup) {
+    sql({"sql create table pairs (a char(4), b char(4), one integer)", "sql insert into pairs values ('x', 'p', 1)",
+         "sql insert into pairs values ('x', 'q', 1)"});
+    define_report("nested", nested_groups);
+    EXPECT_EQ(run_report("nested"), "p\r\nq\r\na ends after 2\r\n");
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+// Each element of a copy field takes the same occurrence of its source.
+TEST_F(RunTest, ACopyFieldCopiesOccurrenceByOccurrence) {
+    install_functions(HookKind::control, {hook_row(
+                                             "fill", +[](int, char*) {
+                                                 sm_i_putfield("names", 1, "Anna");
+                                                 sm_i_putfield("names", 2, "Emil");
+                                                 return 0;
+                                             })});
+    define_report("copies", R"(
+[[field]]
+name = "names"
+line = 2
+length = 5
+elements = 2
+column_step = 6
+[[field]]
+name = "copies"
+length = 5
+elements = 2
+column_step = 6
+report_value = "PV_RW_COPY"
+value_source = "names"
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[report]]
+name = "r"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{call = "fill"}, {area = "row"}]
+)");
+    EXPECT_EQ(run_report("copies"), "Anna  Emil\r\n");
 }
 
 }  // namespace

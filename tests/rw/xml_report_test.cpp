@@ -67,5 +67,49 @@ TEST_F(XmlReports, TaggedNodesAndFieldsBecomeElements) {
               "  <customer>\n    <!-- one -->\n    <name>Bernd</name>\n  </customer>\n</customers>\n");
 }
 
+// A word-wrapped field shown on three lines gives one element with its whole text; as a break field it breaks on
+// a difference past its first line.
+constexpr const char* noted = R"toml(
+kpl = '''
+proc heard
+    call note(remark)
+    return 0
+'''
+[[field]]
+name = "remark"
+length = 10
+elements = 3
+word_wrap = true
+xml_tag = "note"
+[[box]]
+type = "area"
+name = "row"
+line = 3
+[[report]]
+name = "r"
+xml_tag = "notes"
+[[report.format]]
+[[report.format.detail]]
+xml_tag = "row"
+query = "select remark from notes order by remark"
+print = [{area = "row"}]
+[[report.format.detail.group]]
+break_on = "remark"
+header = [{kpl_call = "heard()"}]
+)toml";
+
+TEST_F(XmlReports, AWordWrappedFieldIsOneElementAndBreaksOnItsWholeText) {
+    sql({"sql create table notes (num integer, remark char(40))",
+         "sql insert into notes values (1, 'one two three four')",
+         "sql insert into notes values (2, 'one two three four')",
+         "sql insert into notes values (3, 'one two three five')"});
+    define_report("notes", noted);
+    const std::string xml = run_xml("notes");
+    EXPECT_THAT(xml, testing::HasSubstr("<row>\n    <note>one two three four</note>\n  </row>\n"));
+    EXPECT_THAT(xml, testing::HasSubstr("<row>\n    <note>one two three five</note>\n  </row>\n"));
+    EXPECT_EQ(xml.find("<note>three"), std::string::npos) << xml;
+    EXPECT_EQ(notes, "one two three five one two three four");
+}
+
 }  // namespace
 }  // namespace kov::test

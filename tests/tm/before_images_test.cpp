@@ -230,6 +230,26 @@ TEST_F(BeforeImagesTest, AfterASaveEverySavedRowTakesTheVersionTheDatabaseNowHas
     tm_settings.primary_key_update = false;
 }
 
+TEST_F(BeforeImagesTest, AVersionOfTheRealTypeKeepsEveryDigit) {
+    end_transaction();
+    std::string screen(rows_screen);
+    screen.replace(screen.find("PV_INT"), 6, "PV_DOUBLE");
+    screen.replace(screen.find("length = 4\n"), 10, "length = 12");
+    open_screen(screen);
+    start("t items");
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "items", 0);
+    record = tv_current_record();
+    ASSERT_EQ(sm_bi_initialize(), 0) << sm_tm_pinquire(TM_MSG_TEXT);
+    fetch(1);
+    sm_i_putfield("ver", 1, "1234567");
+    edit("qty", 1, "10");
+    const ScopedValue saving(tm_command.saving, true);
+    ASSERT_EQ(sm_bi_reinitialize(), 0) << sm_tm_pinquire(TM_MSG_TEXT);
+    char text[32];
+    sm_i_getfield(text, "ver", 1);
+    EXPECT_STREQ(text, "1234568");
+}
+
 // The ranges against a plain list of which rows came from the database, under random inserts and deletes.
 TEST_F(BeforeImagesTest, RangesFollowRandomEditsLikeASimpleModel) {
     std::mt19937 random(20261229);

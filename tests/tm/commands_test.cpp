@@ -1,4 +1,6 @@
 // Commands: their checks, the events they raise over the tree of table views, and their results and messages.
+#include <new>
+
 #include "tm/tm_test.h"
 
 namespace kov::test {
@@ -145,6 +147,19 @@ TEST_F(CommandsTest, ACommandFromAHookIsRefusedAndTheOuterOneKeepsRunning) {
     // The next command runs.
     command("new");
     EXPECT_EQ(last, 0);
+}
+
+TEST_F(CommandsTest, ACommandThatRunsOutOfMemoryLeavesNoneInProgress) {
+    command("start t");
+    get_tv("cust")->hook_function = [](int event) -> int {
+        if (event == TM_NEW) throw std::bad_alloc();
+        return TM_OK;
+    };
+    command("new");
+    EXPECT_EQ(last, -1);
+    command("finish");
+    EXPECT_EQ(last, 0);
+    EXPECT_THAT(messages, testing::Not(testing::Contains(testing::HasSubstr(sm_msg_get(DM_TM_IN_PROGRESS)))));
 }
 
 TEST_F(CommandsTest, AContinueThatFetchesRowsSelectsTheTableViewsBelowAgain) {

@@ -222,6 +222,40 @@ TEST_F(GenerationTest, ARelationThatCannotBeReadNamesItsReason) {
     }
 }
 
+// A column of the relation that the parent does not hold is reported, and no SELECT is left to run without it.
+TEST_F(GenerationTest, ARelationsMissingColumnStopsTheSelect) {
+    std::string source(customer_screen);
+    const std::string written = "relations = [\"cust_id cust_id join\"]\nlink_type = \"PV_LNK_SEQUENTIAL\"";
+    source.replace(source.find(written), written.size(),
+                   "relations = [\"cust_no cust_id join\"]\nlink_type = \"PV_LNK_SEQUENTIAL\"");
+    open(source);
+    current("cust", 1);
+    current("ord", 1);
+    tv_current_record()->parent = find_tv("cust");
+    sm_tm_set_cur_link(link_find("orders_link"));
+    EXPECT_EQ(dm_gen_sql_info(SELECT, "c1"), DM_TM_ERR_COL_NOT_FOUND);
+    dm_free_sql_info(SELECT);
+    EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr(
+                              "Column cust_no not found in tableview cust specified in link orders_link")));
+}
+
+// In ANSI-joins mode an inner join's literal is bound once, under the name its ON clause uses.
+TEST_F(GenerationTest, AnAnsiJoinBindsItsLiteralOnce) {
+    std::string source(customer_screen);
+    const std::string written = "relations = [\"cust_id cust_id join\"]\nlink_type = \"PV_LNK_SERVER\"";
+    source.replace(source.find(written), written.size(),
+                   "relations = [\"cust_id cust_id join\", \"'EU' zone join\"]\nlink_type = \"PV_LNK_SERVER\"");
+    open(source);
+    tm_ansi_joins(1);
+    const ScopeExit plain_joins([] { tm_ansi_joins(0); });
+    current("cust", 1);
+    EXPECT_THAT(select(),
+                ElementsAre("declare c1 cursor for select cust.name, cust.cust_id, reg.region_name from "
+                            "customer cust inner join regions reg on cust.cust_id = reg.cust_id and "
+                            "reg.zone = :l0",
+                            "with cursor c1 alias name, id, region", "with cursor c1 execute using l0 = 'EU'"));
+}
+
 TEST_F(GenerationTest, OuterJoinsAsEscapesAndInAnsiForm) {
     std::string source(customer_screen);
     source.replace(source.find("link_type = \"PV_LNK_SERVER\""), 0, "join_type = 1\n");
@@ -242,6 +276,51 @@ TEST_F(GenerationTest, OuterJoinsAsEscapesAndInAnsiForm) {
     EXPECT_EQ(select().front(),
               "declare c1 cursor for select cust.name, cust.cust_id, reg.region_name from "
               "customer cust left outer join regions reg on cust.cust_id = reg.cust_id");
+}
+
+// A join from the optional side of another keeps the earlier escape, which the later one continues.
+TEST_F(GenerationTest, AJoinFromAJoinedTableKeepsTheEscapeBeforeIt) {
+    std::string source(customer_screen);
+    source.replace(source.find("link_type = \"PV_LNK_SERVER\""), 0, "join_type = 2\n");
+    source += R"(
+[[field]]
+name = "zone"
+line = 4
+column = 0
+length = 10
+max_occurrences = 5
+column_name = "zone_name"
+use_in_select = true
+
+[[field]]
+name = "zone_link"
+type = "link"
+line = 8
+column = 4
+length = 1
+parent = "reg"
+child = "zones"
+relations = ["zone_id zone_id join"]
+link_type = "PV_LNK_SERVER"
+join_type = 1
+
+[[table_view]]
+name = "zones"
+members = ["zone"]
+table = "zones"
+)";
+    open(source);
+    current("cust", 1);
+    ASSERT_EQ(dm_gen_sql_info(SELECT, "c1"), 0) << last_message();
+    ASSERT_EQ(dm_exec_sql(BUILD_SELECT, "c1"), 0) << last_message();
+    dm_exec_sql(PERFORM_SELECT, "c1");
+    dm_free_sql_info(SELECT);
+    ASSERT_FALSE(statements.empty());
+    // The statement as a handler sees it: its first 255 characters.
+    EXPECT_THAT(statements.front(),
+                testing::StartsWith("declare c1 cursor for select cust.name, cust.cust_id, reg.region_name, "
+                                    "zones.zone_name from :{outerjoin customer cust  right outer join regions reg on "
+                                    "cust.cust_id = reg.cust_id}, :{outerjoin regions reg  left outer join zones"));
 }
 
 TEST_F(GenerationTest, GroupsOrdersAndTheApplicationsChanges) {

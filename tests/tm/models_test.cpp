@@ -469,6 +469,52 @@ TEST_P(Lookups, LeavingAKeyFieldLooksItUpOnce) {
     EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr(sm_msg_get(SM_TABLOOK))));
 }
 
+// The lookup view hangs under a catalogue as well. A lookup from a line hangs it under the line for its two commands
+// only.
+TEST_P(Lookups, ALookupLeavesTheLookupViewWhereItHung) {
+    open_screen(std::string(lines_screen) + R"(
+[[field]]
+name = "shelf"
+line = 2
+column = 0
+length = 6
+column_name = "code"
+use_in_select = true
+
+[[field]]
+name = "catalogue_link"
+type = "link"
+line = 8
+column = 2
+length = 1
+parent = "cat"
+child = "prod"
+link_type = "PV_LNK_SEQUENTIAL"
+relations = ["code code join"]
+
+[[table_view]]
+name = "cat"
+members = ["shelf"]
+table = "products"
+)");
+    start("hung lines");
+    sm_tm_get_model();
+    sm_tm_set_mode(TM_UPDATE_MODE);
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "prod", 0);
+    sm_tm_set_cur_link(link_find("catalogue_link"));
+    tm_table_view_rec* const prod = tv_current_record();
+    ASSERT_EQ(prod->parent, find_tv("cat"));
+
+    sm_i_putfield("code", 2, "P1");
+    sm_i_putfield("size", 2, "L");
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "lines", 0);
+    EXPECT_EQ(sm_fkeyval(sm_n_fldno("code"), nullptr, 2, 0), 0) << tm_current()->message_text;
+    EXPECT_EQ(std::string(trim(sm_i_fptr("descr", 2))), "Pen");
+    EXPECT_EQ(prod->link, link_find("catalogue_link"));
+    EXPECT_EQ(prod->parent, find_tv("cat"));
+    EXPECT_EQ(tv_current_record(), find_tv("lines"));
+}
+
 // A key that the fetch validates is accepted without a lookup, which could not run inside the SELECT's command, and is
 // marked validated.
 TEST_P(Lookups, AKeyValidatedByTheFetchIsNotLookedUp) {

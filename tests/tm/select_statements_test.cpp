@@ -80,6 +80,17 @@ TEST(SelectStatements, FromEntriesJoinsAndGroups) {
               "declare c1 cursor for select distinct count(*) from order_lines lines group by ord_no, line having "
               "((count(*) > 1))");
 
+    // A joined parent that is not the first table goes inside its escape, which follows the tables before it.
+    sql_info_rec chain;
+    chain.add_select("c.name", "name", gen_append);
+    chain.add_from("customer", "c", gen_append);
+    chain.add_from("regions", "r", gen_append);
+    chain.from.back().verbatim = "";
+    chain.from.push_back({"", "z", "::{outerjoin regions r  left outer join zones z on r.zone = z.zone}", true});
+    EXPECT_EQ(built(chain).front(),
+              "declare c1 cursor for select c.name from customer c, ::{outerjoin regions r  left "
+              "outer join zones z on r.zone = z.zone}");
+
     // In ANSI-joins mode the join conditions are in the joins, and a table's alias follows it.
     sql_info_rec ansi;
     ansi.ansi_joins = true;
@@ -129,6 +140,8 @@ TEST(SelectStatements, BindingValues) {
         {"@bi(id)", "[2]", "@bi(id)[2]", 0},
         {"-12.5", "[2]", "-12.5", 0},
         {"\"a b\"", "", "\"a b\"", 0},
+        {"'O\\'Brien' ## name", "[2]", "'O\\'Brien' ## name[2]", 0},
+        {"`x`", "", "`x`", 0},
         {"total", "", "total", 0},
         {"'open", "[1]", "", SM_QUOTE},
         {"1.2.3", "[1]", "", SM_NUMBER},

@@ -80,6 +80,21 @@ TEST_F(StylesTest, AStyleFileOverridesAModalityAndADamagedOneKeepsTheTables) {
     EXPECT_EQ(protection("cust_no"), "etcv");
 }
 
+TEST_F(StylesTest, AWidgetWithoutALookHasItTakenByTheNextCommand) {
+    sm_tm_command("finish");
+    open_screen(orders_screen);
+    // While styles are off, START takes no looks; what the application protects meanwhile is the widget's own.
+    dm_disable_styles();
+    ASSERT_EQ(sm_tm_command("start t"), 0);
+    sm_n_1protect("cust_no", EPROTECT);
+    dm_enable_styles();
+    // "edit" changes nothing: the key keeps the protection it had when the command began.
+    EXPECT_EQ(sm_tm_command("new"), 0) << last_message();
+    EXPECT_EQ(protection("cust_no"), "e");
+    EXPECT_EQ(sm_tm_command("close"), 0) << last_message();
+    EXPECT_EQ(protection("cust_no"), "e");
+}
+
 // A style "alert" with a red background, which the modality "updatable" takes in view mode.
 const std::string alert_file(
     "QZST\0"

@@ -172,5 +172,33 @@ TEST_F(TableViewTest, JoinedColumnsComeFromTheParentOrStandAsLiterals) {
     EXPECT_EQ(record->insert_list[0].value_text, "7");
 }
 
+TEST_F(TableViewTest, AFieldOutsideTheTableViewsIsBoundNotWrittenAsText) {
+    std::string screen(orders_screen);
+    screen.replace(screen.find("[[field]]\nname = \"orders_link\""), 0,
+                   "[[field]]\nname = \"branch_no\"\nline = 5\ncolumn = 0\nlength = 4\nmax_occurrences = 3\n\n");
+    open_screen(screen);
+    tm_item_set(field_named("orders_link"), DM_RELATIONS, "::branch_no[2] branch join", 1);
+    tm_item_set(field_named("orders_link"), DM_RELATIONS, "::branch_no region join", 2);
+    tm_item_set(*tv_object_find("orders"), DM_PKEY, "branch", 1);
+    sm_i_putfield("branch_no", 1, "11");
+    sm_i_putfield("branch_no", 2, "12");
+    start("t");
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "cust", 0);
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "orders", 0);
+    record = tv_current_record();
+    sm_tm_set_cur_link(link_find("orders_link"));
+    record->select_mode = SelectMode::update;
+    ASSERT_EQ(rd_nonselect_info("orders", *record, record->link), 0) << sm_tm_pinquire(TM_MSG_TEXT);
+
+    // Both take the field's value, as of now, at the occurrence named, and bind it: the field's name is no value.
+    EXPECT_EQ(columns(record->key_list), "order_no:1 branch:5");
+    const tv_column_rec& branch = record->key_list[1];
+    EXPECT_EQ(branch.value, "branch_no");
+    EXPECT_EQ(branch.value_kind, ValueKind::other_source);
+    EXPECT_EQ(branch.value_text, "12");
+    EXPECT_EQ(columns(record->insert_list), "region:5 cust_no:5 branch:5 order_no:1 product:1");
+    EXPECT_EQ(record->insert_list[0].value_text, "11");
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -1,8 +1,11 @@
 // Text fields and labels in the running program, under real input.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 
+#include "kovpack/compilers.h"
+#include "runtime/text.h"
 #include "support/windows/kovrun_test.h"
 #include "widgets/text/text_control.h"
 
@@ -12,6 +15,8 @@ namespace {
 constexpr const char* form = R"toml(
 title = "Form"
 border = true
+menu_script_file = "bar"
+menu_name = "main"
 lines = 12
 columns = 50
 kpl = '''
@@ -39,11 +44,21 @@ PF6 = "^relabel"
 PF7 = "^refill"
 )toml";
 
+constexpr const char* menus = R"(
+[[menu]]
+name = "main"
+item = [{label = "&Edit", submenu = "edit"}]
+[[menu]]
+name = "edit"
+item = [{type = "clear"}]
+)";
+
 class TextFieldTest : public KovrunTest {
 protected:
     enum Field { who, code, total, notes, count };
 
     void SetUp() override {
+        add_file("bar", pack::compile_menus({"bar.toml", menus}));
         start(form);
         window = screen("Form");
         ASSERT_TRUE(wait_until([&] { return (fields = child_windows(window, text_window_class)).size() == count; }));
@@ -127,7 +142,7 @@ TEST_F(TextFieldTest, AWrappedTextScrollsAsItGrows) {
     EXPECT_TRUE(answers(notes, EM_GETFIRSTVISIBLELINE, 0));
 }
 
-TEST_F(TextFieldTest, EditKeysChangeExactlyTheSelectedCharacters) {
+TEST_F(TextFieldTest, EditCommandsChangeExactlyTheSelectedCharacters) {
     // A clipboard without an owner takes no data.
     HWND owner = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     const auto copy = [&](const char* text) {
@@ -140,16 +155,20 @@ TEST_F(TextFieldTest, EditKeysChangeExactlyTheSelectedCharacters) {
         CloseClipboard();
     };
     struct Key {
-        int key;
-        std::initializer_list<int> modifiers;
+        std::function<void()> press;
         const char* name;
         const char* replacement;  // of the selected characters
     };
-    const Key keys[] = {{VK_DELETE, {}, "Delete", ""},
-                        {VK_BACK, {}, "Backspace", ""},
-                        {'X', {VK_CONTROL}, "Cut", ""},
-                        {'V', {VK_CONTROL}, "Paste", "XY"},
-                        {'Z', {VK_SHIFT}, "typing", "Z"}};
+    const Key keys[] = {{[] { press_key(VK_DELETE); }, "Delete", ""},
+                        {[] { press_key(VK_BACK); }, "Backspace", ""},
+                        {[] { press_key('X', {VK_CONTROL}); }, "Cut", ""},
+                        {[] { press_key('V', {VK_CONTROL}); }, "Paste", "XY"},
+                        {[] { press_key('Z', {VK_SHIFT}); }, "typing", "Z"},
+                        {[] {
+                             press_key('E', {VK_MENU});
+                             press_key(VK_RETURN);
+                         },
+                         "Clear", "  "}};
     for (const Field field : {who, total}) {
         const char* name = field == who ? "who" : "total";
         const auto selection = [&] { return static_cast<DWORD>(SendMessageA(fields[field], EM_GETSEL, 0, 0)); };
@@ -175,10 +194,13 @@ TEST_F(TextFieldTest, EditKeysChangeExactlyTheSelectedCharacters) {
                 const int end = HIWORD(selection()) - data;
                 ASSERT_TRUE(start >= 0 && end == start + 2 && end <= 4) << name << ": " << start << "-" << end;
                 starts.insert(start);
-                press_key(key.key, key.modifiers);
+                key.press();
                 press_key(field == who ? VK_F2 : VK_F4);
                 std::string expected = "abcd";
                 expected.replace(static_cast<size_t>(start), 2, key.replacement);
+                // The value leaves out the blanks on the side where the field is filled.
+                expected =
+                    std::string(field == who ? trim_trailing(expected) : rt_skip_blanks(std::string_view(expected)));
                 EXPECT_TRUE(frame_title_becomes("<" + expected + ">"))
                     << key.name << " of " << start << "-" << end << " in " << name << ": " << window_text(frame());
             }

@@ -226,7 +226,7 @@ PropItemCountHook previous_count_hook = nullptr;
 // One value each; other ids are for the hook that was there before.
 int item_count(ItemCountQuery query, prop_request_rec& request) {
     if (name_of(request.property) && (query == ItemCountQuery::maximum || query == ItemCountQuery::current)) return 1;
-    return previous_count_hook ? previous_count_hook(query, request) : -1;
+    return prop_item_count_pass_on(previous_count_hook, query, request);
 }
 
 unsigned long hexadecimal(std::string_view digits) { return std::strtoul(std::string(digits).c_str(), nullptr, 16); }
@@ -324,7 +324,7 @@ std::string ax_color_to_text(std::uint32_t value) {
 
 void ax_properties_install() {
     prop_dynamic = {id_of, row_of};
-    if (prop_item_count_hook != item_count) previous_count_hook = std::exchange(prop_item_count_hook, item_count);
+    prop_item_count_hook_install(item_count, previous_count_hook);
     ax_register_object_hook = ax_property_register_object;
 }
 

@@ -112,12 +112,18 @@ void destroy_object(com_object_rec& object) {
     delete &object;
 }
 
+// The COM object of a request's target: its own, an interface's owner, or a control's.
+com_object_rec* owner_of(object_rec* object) {
+    if (!object) return nullptr;
+    if (auto* record = object_cast<com_interface_rec>(object)) return record->owner;
+    if (auto* owner = object_cast<com_object_rec>(object)) return owner;
+    return ax_requests.owner_of ? ax_requests.owner_of(*object) : nullptr;
+}
+
 com_interface_rec* first_interface(object_rec* object) {
     if (auto* record = object_cast<com_interface_rec>(object)) return record;
-    if (auto* owner = object_cast<com_object_rec>(object)) {
-        return owner->interfaces.empty() ? nullptr : owner->interfaces.front();
-    }
-    return nullptr;
+    com_object_rec* owner = owner_of(object);
+    return owner && !owner->interfaces.empty() ? owner->interfaces.front() : nullptr;
 }
 
 // --- Class names ----------------------------------------------------------------------------------------------
@@ -545,8 +551,7 @@ void release_all() {
 }
 
 int other_interface(com_request_rec& request) {
-    auto* owner = object_cast<com_object_rec>(request.node.object);
-    if (auto* record = object_cast<com_interface_rec>(request.node.object)) owner = record->owner;
+    com_object_rec* owner = owner_of(request.node.object);
     if (!owner) return request.object_id = -1;
     std::string braced(text_view(request.name));
     if (braced.size() == 36) braced = "{" + braced + "}";
@@ -566,8 +571,7 @@ int other_interface(com_request_rec& request) {
 }
 
 int set_handler(com_request_rec& request) {
-    auto* owner = object_cast<com_object_rec>(request.node.object);
-    if (auto* record = object_cast<com_interface_rec>(request.node.object)) owner = record->owner;
+    com_object_rec* owner = owner_of(request.node.object);
     const HRESULT result =
         com_event_handler_set(owner ? owner->events : nullptr, text_view(request.name), text_view(request.value));
     com_set_result(result);
@@ -608,6 +612,7 @@ int dispatch(ComRequest code, com_request_rec& request) {
         case ComRequest::return_args: return com_return_args(text_view(request.arguments));
         case ComRequest::shut_down:
             if (ole_shutdown_hook) ole_shutdown_hook();
+            if (ax_requests.release_all) ax_requests.release_all();
             release_all();
             com_request_hook = nullptr;
             com_query_interface_hook = nullptr;
@@ -625,7 +630,7 @@ int dispatch(ComRequest code, com_request_rec& request) {
 int query_interface(object_rec& object, const void* interface_id, void** result) {
     const IID& iid = *static_cast<const IID*>(interface_id);
     if (auto* record = object_cast<com_interface_rec>(&object)) return record->dispatch->QueryInterface(iid, result);
-    if (auto* owner = object_cast<com_object_rec>(&object)) return owner->unknown->QueryInterface(iid, result);
+    if (com_object_rec* owner = owner_of(&object)) return owner->unknown->QueryInterface(iid, result);
     return E_NOINTERFACE;
 }
 
@@ -705,6 +710,22 @@ ObjectId com_object_from_pointer(IUnknown* unknown, HRESULT& result) {
     const ObjectId id = obj_id_register(*object);
     object->events = com_event_connect(*object);
     return id;
+}
+
+com_object_rec* com_control_owner_make(field_rec& widget, IUnknown* unknown, IDispatch* dispatch,
+                                       IOleControl* control) {
+    auto* owner = new com_object_rec;
+    owner->widget = &widget;
+    owner->unknown.reset(unknown);
+    owner->control.reset(control);
+    com_interface_rec* first = make_interface(*owner, dispatch);
+    first->place = owner->interfaces.insert(owner->interfaces.end(), first);
+    owner->default_id = first->id;
+    return owner;
+}
+
+void com_control_owner_free(com_object_rec* owner) {
+    if (owner) destroy_object(*owner);
 }
 
 ObjectId com_interface_id_of(com_object_rec& owner, const VARIANT& value) {

@@ -92,7 +92,9 @@ public:
         if (!result) return E_POINTER;
         *result = nullptr;
         if (iid != IID_IUnknown && iid != IID_IDispatch && (!connection_ || iid != connection_->iid)) {
-            return E_NOINTERFACE;
+            // A control's sink speaks for the control's container too.
+            field_rec* widget = connection_ && connection_->owner ? connection_->owner->widget : nullptr;
+            return widget && ax_requests.client_query ? ax_requests.client_query(*widget, iid, result) : E_NOINTERFACE;
         }
         *result = static_cast<IDispatch*>(this);
         AddRef();
@@ -411,6 +413,9 @@ HRESULT fire(com_event_conn_rec& connection, DISPID id, DISPPARAMS* params, VARI
     if (!line) return answer;
 
     if (connection.control) connection.control->FreezeEvents(TRUE);
+    // A control's handler runs on the control's screen. Each event undoes its own selection.
+    field_rec* const widget = connection.owner ? connection.owner->widget : nullptr;
+    const bool selected = widget && ax_requests.event_begins && ax_requests.event_begins(*widget);
     const bool was_busy = std::exchange(connection.busy, true);
     DISPPARAMS* const outer_params = std::exchange(connection.params, params);
     const com_event_rec* const outer_event = std::exchange(connection.event, &event);
@@ -436,6 +441,7 @@ HRESULT fire(com_event_conn_rec& connection, DISPID id, DISPPARAMS* params, VARI
     connection.event = outer_event;
     connection.params = outer_params;
     connection.busy = was_busy;
+    if (widget && ax_requests.event_ends) ax_requests.event_ends(selected);
     if (connection.control) connection.control->FreezeEvents(FALSE);
     if (connection.delete_pending && !was_busy) free_now(&connection);
     return answer;
@@ -519,6 +525,13 @@ void com_event_conn_free(com_event_conn_rec* connection) {
         return;
     }
     free_now(connection);
+}
+
+HRESULT com_event_query(com_event_conn_rec* connection, REFIID iid, void** result) {
+    if (!connection || !connection->sink || iid != connection->iid) return E_NOINTERFACE;
+    connection->sink->AddRef();
+    *result = static_cast<IDispatch*>(connection->sink);
+    return S_OK;
 }
 
 HRESULT com_event_handler_set(com_event_conn_rec* connection, std::string_view event, std::string_view handler) {

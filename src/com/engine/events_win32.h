@@ -13,6 +13,9 @@ com_event_conn_rec* com_event_connect(com_object_rec& owner);
 // Frees the connection and the objects its events made; one whose event is running goes when that event returns.
 void com_event_conn_free(com_event_conn_rec* connection);
 
+// The sink, when the IID is the connection's event interface; else E_NOINTERFACE.
+HRESULT com_event_query(com_event_conn_rec* connection, REFIID iid, void** result);
+
 // E_NOINTERFACE without events, DISP_E_MEMBERNOTFOUND for an unknown event (names compared without case).
 HRESULT com_event_handler_set(com_event_conn_rec* connection, std::string_view event, std::string_view handler);
 

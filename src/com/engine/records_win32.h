@@ -66,6 +66,7 @@ struct Member {
 
 struct com_object_rec;
 struct com_event_conn_rec;
+struct field_rec;
 
 struct com_interface_rec : object_rec {
     static constexpr ObjectKind object_kind = ObjectKind::dispatch_interface;
@@ -94,7 +95,30 @@ struct com_object_rec : object_rec {
     ObjectId default_id = 0;
     com_event_conn_rec* events = nullptr;
     HBITMAP picture_bitmap = nullptr;  // a picture of sm_com_load_picture, deleted with it
+    // Of an ActiveX control: its widget. The record has no id of its own; the control's host owns it.
+    field_rec* widget = nullptr;
 };
+
+// The owner of a control's interfaces and events, holding the control's IUnknown, IDispatch (its first interface)
+// and IOleControl; each reference is taken over. No id is registered for it, nor is it among the objects that
+// releasing all of them reaches: the host frees it when the control goes.
+com_object_rec* com_control_owner_make(field_rec& widget, IUnknown* unknown, IDispatch* dispatch, IOleControl* control);
+void com_control_owner_free(com_object_rec* owner);
+
+// Filled by the ActiveX host where it runs: how the engine reaches the controls on screens.
+struct AxRequests {
+    // The owner record of a widget's live control; null for any other object.
+    com_object_rec* (*owner_of)(const object_rec& object) = nullptr;
+    // The control's container answering an interface that the control's event sink does not know.
+    HRESULT (*client_query)(const field_rec& widget, REFIID iid, void** result) = nullptr;
+    // Around each event of a control: the control's screen is made the current one for the handler, when it is not;
+    // the second call undoes what the first did.
+    bool (*event_begins)(field_rec& widget) = nullptr;
+    void (*event_ends)(bool selected) = nullptr;
+    // Tears every control down, as COM shuts down.
+    void (*release_all)() = nullptr;
+};
+inline AxRequests ax_requests;
 
 // A COM object around a pointer, whose reference it takes over: its id, or -4 with the HRESULT when the pointer
 // has no IDispatch.

@@ -1,11 +1,13 @@
 // Sending over SMTP through CDO: a configuration object with the server settings, and a message object.
 #include <windows.h>
 
+// The interfaces that CDO's header uses come first, so that they stay outside its namespace.
+// clang-format off
 #include <oaidl.h>
 #include <ocidl.h>
-// The data-access interfaces first, so that they stay outside the CDO namespace.
 #include <adoint.h>
 #include <cdosys.h>
+// clang-format on
 
 #include <algorithm>
 #include <array>

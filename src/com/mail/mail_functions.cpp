@@ -35,7 +35,9 @@ void replace_text(mail_object_rec& mail, std::string text) {
     mail.flags.set(MailFlag::text);
 }
 
-int attach(mail_object_rec& mail, std::string_view path, std::string_view file_name, int delete_after_send) {
+}  // namespace
+
+int mail_attach_file(mail_object_rec& mail, std::string_view path, std::string_view file_name, bool delete_after_send) {
     std::ifstream file{std::string(path), std::ios::binary};
     char byte = 0;
     if (path.empty() || !file || !file.get(byte)) return PR_E_VALUE;
@@ -43,11 +45,20 @@ int attach(mail_object_rec& mail, std::string_view path, std::string_view file_n
     const std::size_t position = mail.after_last(MailItemCode::attachment).value_or(items.size());
     items.insert(items.begin() + static_cast<std::ptrdiff_t>(position), {.code = MailItemCode::attachment,
                                                                          .text = std::string(path),
-                                                                         .delete_after_send = delete_after_send != 0,
+                                                                         .delete_after_send = delete_after_send,
                                                                          .file_name = std::string(file_name)});
     mail.flags.set(MailFlag::attachment);
     return static_cast<int>(mail.items_of(MailItemCode::attachment).size());
 }
+
+mail_item_rec* mail_attachment(mail_object_rec& mail, int number) {
+    for (mail_item_rec& item : mail.mail_items) {
+        if (item.code == MailItemCode::attachment && --number == 0) return &item;
+    }
+    return nullptr;
+}
+
+namespace {
 
 int set_text_from(mail_object_rec& mail, std::string_view name) {
     std::optional<MailTextSource> source = mail_text_resolver ? mail_text_resolver(name) : std::nullopt;
@@ -197,14 +208,14 @@ KOV_BOUNDARY(PR_E_MALLOC)
 
 int sm_mail_attach(int mail, const char* path, const char* file_name, int delete_after_send) try {
     return with_mail(ObjectId{mail}, [&](mail_object_rec& found) {
-        return attach(found, text_view(path), text_view(file_name), delete_after_send);
+        return mail_attach_file(found, text_view(path), text_view(file_name), delete_after_send != 0);
     });
 }
 KOV_BOUNDARY(PR_E_MALLOC)
 
 int sm_n_mail_attach(const char* mail, const char* path, const char* file_name, int delete_after_send) try {
     return with_mail(text_view(mail), [&](mail_object_rec& found) {
-        return attach(found, text_view(path), text_view(file_name), delete_after_send);
+        return mail_attach_file(found, text_view(path), text_view(file_name), delete_after_send != 0);
     });
 }
 KOV_BOUNDARY(PR_E_MALLOC)

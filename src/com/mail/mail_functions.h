@@ -21,6 +21,14 @@ using MailTextResolver = std::optional<MailTextSource> (*)(std::string_view name
 std::optional<MailTextSource> mail_resolve_reference(std::string_view name);
 inline MailTextResolver mail_text_resolver = mail_resolve_reference;
 
+struct mail_object_rec;
+struct mail_item_rec;
+
+// Attaches a readable file after the last attachment; answers its number from 1, or PR_E_VALUE.
+int mail_attach_file(mail_object_rec& mail, std::string_view path, std::string_view file_name, bool delete_after_send);
+// The attachment of that number, from 1; null when there is none.
+mail_item_rec* mail_attachment(mail_object_rec& mail, int number);
+
 // The ten KPL functions; once per process.
 void mail_functions_install();
 

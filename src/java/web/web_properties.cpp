@@ -504,7 +504,7 @@ bool unlimited(int property) {
 PropItemCountHook previous_hook = nullptr;
 
 int pass_on(ItemCountQuery query, prop_request_rec& request) {
-    return previous_hook ? previous_hook(query, request) : -1;
+    return prop_item_count_pass_on(previous_hook, query, request);
 }
 
 // The number of the last value that is not blank.
@@ -616,9 +616,6 @@ void web_props_register() {
     ref_register_constants(constants);
 }
 
-void web_info_hook_install() {
-    if (prop_item_count_hook == web_info_hook) return;
-    previous_hook = std::exchange(prop_item_count_hook, web_info_hook);
-}
+void web_info_hook_install() { prop_item_count_hook_install(web_info_hook, previous_hook); }
 
 }  // namespace kov

@@ -1,15 +1,19 @@
 #include "mswin/input/message_loop.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "mswin/context.h"
 #include "mswin/input/keyboard.h"
 #include "mswin/input/mouse.h"
+#include "mswin/input/virtual_keys.h"
 #include "mswin/services/output_window.h"
 #include "mswin/shell_hooks.h"
 #include "px/forms/form.h"
 #include "px/input/queue.h"
 #include "runtime/boundary.h"
+#include "screen/dialogue/control_strings.h"
+#include "screen/keys/key_translator.h"
 
 namespace kov {
 namespace {
@@ -60,8 +64,49 @@ bool is_accelerator(MSG& message) {
     return !mw_screen_takes_control_tab(message) && TranslateMDISysAccel(context.client_wnd, &message);
 }
 
+// Keys that belong to the frame and the screen manager even while a control has the focus.
+bool bypasses_control(const MSG& message) {
+    switch (message.message) {
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+        case WM_SYSCHAR: return true;  // with Alt, Alt+F4 among them
+        case WM_CHAR: return message.wParam == VK_ESCAPE;
+        case WM_KEYDOWN:
+        case WM_KEYUP: break;
+        default: return false;
+    }
+    const int key = static_cast<int>(message.wParam);
+    if (key == VK_MENU || key == VK_ESCAPE) return true;
+    if (key < VK_F1 || key > VK_F24) return false;
+    VirtualModifiers modifiers;
+    modifiers.set(VirtualModifier::shift, GetKeyState(VK_SHIFT) < 0);
+    modifiers.set(VirtualModifier::control, GetKeyState(VK_CONTROL) < 0);
+    KeyTranslator translator;
+    std::optional<int> logical;
+    for (const char byte : virtual_key_sequence(key, modifiers)) {
+        if (const KeyTranslator::Result result = translator.key_translate(static_cast<unsigned char>(byte));
+            result.key) {
+            logical = result.key;
+        }
+    }
+    return logical && app_lookup_ctrl(*logical).has_value();
+}
+
+// True when the control's filter has dealt with the message.
+bool offered_to_control(MSG& message) {
+    if (!control_filter.function || bypasses_control(message)) return false;
+    switch (static_cast<ControlFilterAnswer>(control_filter.function(&message, control_filter.user_data))) {
+        case ControlFilterAnswer::consumed: return true;
+        case ControlFilterAnswer::dispatch:
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+            return true;
+        default: return false;
+    }
+}
+
 void process(MSG& message) {
-    if (application_filter.consumes(message) || control_filter.consumes(message)) return;
+    if (application_filter.consumes(message) || offered_to_control(message)) return;
     if (is_keyboard_message(message) && !frame_takes_keys()) {
         TranslateMessage(&message);
         DispatchMessageA(&message);

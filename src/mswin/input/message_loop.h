@@ -9,7 +9,15 @@ namespace kov {
 // asked for, it ends the process instead of returning.
 bool mw_drain_messages(bool wait);
 
-// A second filter, after the application's, for a hosted control while it has the focus. Null removes it.
+// What the control filter answers for a message.
+enum class ControlFilterAnswer : int {
+    not_taken = 0,  // the message goes its usual way
+    consumed = 1,
+    dispatch = 2,  // the control wants it as it is: the pump translates and dispatches it without the key tables
+};
+
+// A second filter, after the application's, for a hosted control while it has the focus. Null removes it. The Alt
+// and Esc keys, Alt+F4 and function keys bound to control strings are never offered to it.
 void mw_control_msg_filter_set(sm_mw_message_filter filter, void* user_data);
 
 }  // namespace kov

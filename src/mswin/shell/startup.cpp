@@ -23,6 +23,7 @@
 #include "mswin/shell/intro_picture.h"
 #include "mswin/shell/mdi_client.h"
 #include "mswin/shell/settings.h"
+#include "mswin/shell/mail_widget.h"
 #include "mswin/shell/widget_windows.h"
 #include "mswin/shell_hooks.h"
 #include "runtime/boundary.h"
@@ -144,6 +145,7 @@ int mw_start(ProgramArguments& arguments) {
     message_hook = SetWindowsHookExA(WH_MSGFILTER, filter_modal_message, nullptr, GetCurrentThreadId());
 
     mw_install_window_functions();
+    mw_install_mail_widget_functions();
     mw_run_stage(ShellStage::started);
     return px_ok;
 }

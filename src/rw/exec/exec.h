@@ -56,9 +56,13 @@ rw_handle rw_detail_source_open(rw_handle run, rw_node_rec& detail);
 // 0 to go on with the next row, 1 to stop.
 int rw_detail_source_next(rw_handle source);
 int rw_detail_source_close(rw_handle source);
+// Makes the innermost table view that a report has open current again, as after a report screen closed.
+void rw_tm_reselect();
 
 // Groups.
-bool rw_groups_start(rw_run_rec& run, rw_node_rec* detail);
+bool rw_groups_start(rw_handle run, rw_node_rec* detail);
+// A Detail or Instance that ends, also early, lets go of the lines of its last row.
+void rw_row_state_end(rw_handle run);
 void rw_footers_all(rw_handle run);
 int rw_running_headers(rw_handle run);
 // Whether a break printed footers that produced output.
@@ -85,5 +89,6 @@ void rw_page_numbers_advance(const rw_report_screen_rec& screen);
 
 // Detail rows: the row counter of the run's current source.
 int32_t rw_row_counter(const rw_run_rec& run);
+void rw_row_counter_add(const rw_run_rec& run);
 
 }  // namespace kov

@@ -5,6 +5,7 @@
 
 #include "fields/colon_expansion.h"
 #include "kpl/calls.h"
+#include "kpl/trace/trace_hook.h"
 #include "objects/names.h"
 #include "objects/screen.h"
 #include "rw/engine/settings.h"
@@ -19,6 +20,24 @@ namespace kov {
 namespace {
 
 bool stopped() { return rw_error_lowest_class() != 0; }
+
+// While it lives, the trace shows the node as entered, under its kind: 1 Report, 0 Format, 4 Detail, 5 Instance, or
+// a Print node's action.
+class TracedNode {
+public:
+    TracedNode(const rw_node_rec& node, int kind) : kind_(kind) {
+        if (trace_hook) trace(ReportTrace::object_begin, node.name.empty() ? "<Unnamed>" : node.name.c_str(), kind);
+    }
+    ~TracedNode() { trace(ReportTrace::object_end, nullptr, kind_); }
+    TracedNode(const TracedNode&) = delete;
+    TracedNode& operator=(const TracedNode&) = delete;
+
+private:
+    int kind_;
+};
+
+constexpr int report_kind = 1;
+constexpr int format_kind = 0;
 
 void consume(std::initializer_list<ErrorClass> classes) {
     const int status = rw_error_lowest_class();
@@ -59,6 +78,66 @@ int32_t shown_field(const rw_report_screen_rec& screen, const rw_layout_item& it
     return item.field->number();
 }
 
+bool whole_lines(rw_output_rec* output, const rw_report_screen_rec& screen) {
+    return rw_output_capability(output, DeviceInquiry::character_cells) > 0 || rw_old_compatible(screen.screen);
+}
+
+// Whether an area's lines give up what their items leave empty: only a device that places lines freely can give up
+// part of a line.
+bool area_shrinks(rw_output_rec* output, const rw_report_screen_rec& screen, const rw_node_rec& node) {
+    return rw_node_flag(&node, rw_attr_of::area_shrink) && !whole_lines(output, screen);
+}
+
+// The height of each line of an area, hundredths: whole lines on a device of character cells or for an old
+// screen, else the area's height less its spaces handed out a line at a time, so that the last may be partial.
+class AreaLines {
+public:
+    AreaLines(rw_output_rec* output, const rw_report_screen_rec& screen, const rw_area_rec& area)
+        : whole_(whole_lines(output, screen)), rest_(area.height - area.above - area.below) {}
+    int32_t next() {
+        const int32_t height = whole_ ? 100 : std::clamp(rest_, 1, 100);
+        rest_ -= height;
+        return height;
+    }
+
+private:
+    bool whole_;
+    int32_t rest_;
+};
+
+// What a copy item shows: of a field of the report screen, the occurrence the item's element shows; else what the
+// source names, as a variable or another screen's field.
+std::string copied_text(const rw_report_screen_rec& screen, const rw_layout_item& item) {
+    const std::string& name = item.settings.value_source;
+    const field_rec* source =
+        name.find('!') == std::string::npos ? fld_find_record_by_name(*screen.screen, name) : nullptr;
+    const char* text = source ? sm_o_fptr(source->number(), item.occurrence) : sm_n_fptr(name.c_str());
+    return text ? text : "";
+}
+
+// Turns the items of one screen line into output objects and hands each to `take`, which answers false to stop the
+// line. A copy item takes its source's value first. False when `take` stopped it.
+template <typename Take>
+bool line_objects(const rw_run_rec& run, rw_report_screen_rec& screen, const rw_area_line& line, Take&& take) {
+    const rw_layout& layout = *screen.layout;
+    if (!layout.line_has_items(line.line)) return true;
+    const rw_layout_pictures pictures = rw_report_screen_pictures(screen);
+    const int32_t rows = rw_row_counter(run);
+    for (int32_t index = layout.first[static_cast<size_t>(line.line)];
+         index <= layout.last[static_cast<size_t>(line.line)]; ++index) {
+        const rw_layout_item& item = layout.items[static_cast<size_t>(index)];
+        if (item.field && !item.continues() && item.settings.value == ReportValue::copy &&
+            !item.settings.value_source.empty()) {
+            sm_o_putfield(item.field->number(), item.occurrence, copied_text(screen, item).c_str());
+        }
+        rw_item_ptr object = rw_layout_output_item(item, line.limit, pictures);
+        if (!object) continue;
+        if (item.field) object->flags |= rw_repeat_flags(run, shown_field(screen, item), rows);
+        if (!take(std::move(object))) return false;
+    }
+    return true;
+}
+
 std::string expanded_action(const rw_node_rec& node, bool& failed) {
     std::string text(rw_node_text_view(&node, rw_attr_of::action_string));
     failed = false;
@@ -96,17 +175,19 @@ int control_call(std::string_view text) {
 
 int exec_detail(rw_handle handle, rw_node_rec& detail) {
     rw_error_arg(ErrorSlot::call_node, &detail);
+    const TracedNode traced(detail, static_cast<int>(DetailKind::detail));
     const rw_handle source = rw_detail_source_open(handle, detail);
     if (source) {
         rw_run_rec* run = rw_run_get(handle);
         run->detail_source = source;
         run->groups.resize(run->caller_groups);
         for (rw_node_rec* group = detail.groups.get(); group; group = group->next.get()) run->groups.push_back(group);
-        if (rw_groups_start(*run, &detail)) {
+        if (rw_groups_start(handle, &detail)) {
             while (rw_detail_source_next(source) == 0) {
             }
             if (!stopped()) rw_footers_all(handle);
         }
+        rw_row_state_end(handle);
         consume({ErrorClass::end_detail});
         rw_detail_source_close(source);
         if (rw_run_rec* after = rw_run_get(handle)) {
@@ -119,15 +200,17 @@ int exec_detail(rw_handle handle, rw_node_rec& detail) {
 
 int exec_instance(rw_handle handle, rw_node_rec& instance) {
     rw_error_arg(ErrorSlot::call_node, &instance);
+    const TracedNode traced(instance, static_cast<int>(DetailKind::instance));
     const rw_xml_element element(handle, instance);
     rw_run_rec* run = rw_run_get(handle);
     run->groups.resize(run->caller_groups);
     for (rw_node_rec* group = instance.groups.get(); group; group = group->next.get()) run->groups.push_back(group);
-    if (!rw_groups_start(*run, &instance)) return -1;
+    if (!rw_groups_start(handle, &instance)) return -1;
     for (rw_node_rec* print = instance.prints.get(); print && !stopped(); print = print->next.get()) {
         if (rw_exec_print_node(handle, *print) != 0) break;
     }
     if (!stopped()) rw_footers_all(handle);
+    rw_row_state_end(handle);
     if (!stopped() && rw_node_flag(&instance, rw_attr_of::one_per_page)) {
         rw_output_end_page(rw_run_get(handle)->output, true);
     }
@@ -138,6 +221,7 @@ int exec_instance(rw_handle handle, rw_node_rec& instance) {
 
 void exec_format(rw_handle handle, rw_node_rec& format) {
     rw_error_arg(ErrorSlot::call_node, &format);
+    const TracedNode traced(format, format_kind);
     const rw_xml_element element(handle, format);
     for (rw_node_rec* detail = format.details.get(); detail && !stopped(); detail = detail->next.get()) {
         if (detail->detail_kind() == DetailKind::instance) {
@@ -193,6 +277,7 @@ int rw_exec_report(rw_handle handle, std::span<const std::string> arguments) {
     if (!run || !run->current_report) return -1;
     rw_node_rec& report = *run->current_report;
     rw_error_arg(ErrorSlot::node, &report);
+    const TracedNode traced(report, report_kind);
     const rw_xml_element element(handle, report);
     rw_report_screen_rec* screen = rw_run_screen(*run);
     if (!screen || !screen->screen) return -1;
@@ -219,8 +304,9 @@ int rw_exec_print_node(rw_handle handle, rw_node_rec& node) {
     rw_error_arg(ErrorSlot::call_node, &node);
     bool failed = false;
     const std::string text = expanded_action(node, failed);
-    const rw_xml_element element(handle, node);
     const Action action = node.action();
+    const TracedNode traced(node, static_cast<int>(action));
+    const rw_xml_element element(handle, node);
     int result = 0;
     if (failed) {
         result = -1;
@@ -261,11 +347,25 @@ int rw_exec_print_node(rw_handle handle, rw_node_rec& node) {
 
 rw_area_height rw_area_height_of(rw_handle handle, const rw_node_rec& node) {
     const rw_run_rec* run = rw_run_get(handle);
-    const rw_report_screen_rec* screen = run ? rw_run_screen(*run) : nullptr;
-    if (!screen) return {};
+    rw_report_screen_rec* screen = run ? rw_run_screen(*run) : nullptr;
+    if (!screen || !screen->screen) return {};
     const rw_area_rec* area = rw_area_find(*screen, rw_node_text_view(&node, rw_attr_of::action_string));
     if (!area) return {};
-    return {area->above, area->below, area->height};
+    rw_area_height height{area->above, area->below, area->height};
+    if (!area_shrinks(run->output, *screen, node)) return height;
+    // A shrinking area is as high as its lines come out: they are printed into a scratch line, a line at a time.
+    const CurrentScreenScope current(*screen->screen);
+    AreaLines lines(run->output, *screen, *area);
+    height.total = area->above + area->below;
+    for (const rw_area_line& line : area->lines) {
+        rw_buffered_line scratch;
+        line_objects(*run, *screen, line, [&scratch](rw_item_ptr object) {
+            scratch.items.push_back(std::move(object));
+            return true;
+        });
+        height.total += rw_line_shrink(scratch, lines.next(), 100);
+    }
+    return height;
 }
 
 int rw_area_print(rw_handle handle, const rw_node_rec& node, std::string_view name) {
@@ -281,21 +381,15 @@ int rw_area_print(rw_handle handle, const rw_node_rec& node, std::string_view na
     rw_output_rec* output = run->output;
     const bool keep = rw_node_flag(&node, rw_attr_of::keep_on_page);
     if (rw_output_area_begin(output, keep, area->above) != 0) return 1;
-    const bool whole_lines =
-        rw_output_capability(output, DeviceInquiry::character_cells) > 0 || rw_old_compatible(screen->screen);
-    int32_t rest = area->height - area->above - area->below;
     rw_line_style style;
     style.indent = rw_output_length(output, rw_node_text_view(&node, rw_attr_of::indent), false);
     style.justification = rw_node_int(&node, rw_attr_of::justification);
-    // Only a device that places lines freely can give up part of a line.
-    style.shrink = rw_node_flag(&node, rw_attr_of::area_shrink) && !whole_lines;
+    style.shrink = area_shrinks(output, *screen, node);
     const rw_layout& layout = *screen->layout;
-    const int32_t rows = rw_row_counter(*run);
+    AreaLines lines(output, *screen, *area);
     int result = 0;
-    const rw_layout_pictures pictures = rw_report_screen_pictures(*screen);
     for (const rw_area_line& line : area->lines) {
-        const int32_t height = whole_lines ? 100 : std::clamp(rest, 1, 100);
-        rest -= height;
+        const int32_t height = lines.next();
         // Items taller than their line need the room they reach down to on this page.
         int32_t below = 0;
         int32_t above = 0;
@@ -312,25 +406,10 @@ int rw_area_print(rw_handle handle, const rw_node_rec& node, std::string_view na
             result = 1;
             break;
         }
-        if (layout.line_has_items(line.line)) {
-            for (int32_t index = layout.first[static_cast<size_t>(line.line)];
-                 index <= layout.last[static_cast<size_t>(line.line)]; ++index) {
-                const rw_layout_item& item = layout.items[static_cast<size_t>(index)];
-                if (item.field && !item.continues() && item.settings.value == ReportValue::copy &&
-                    !item.settings.value_source.empty()) {
-                    const char* source = sm_n_fptr(item.settings.value_source.c_str());
-                    sm_o_putfield(item.field->number(), item.occurrence, source ? source : "");
-                }
-                rw_item_ptr object = rw_layout_output_item(item, line.limit, pictures);
-                if (!object) continue;
-                if (item.field) object->flags |= rw_repeat_flags(*run, shown_field(*screen, item), rows);
-                if (rw_output_put_item(output, std::move(object)) != 0) {
-                    result = 1;
-                    break;
-                }
-            }
-        }
-        if (result != 0 || rw_output_line(output, &style, height) != 0) {
+        const bool whole = line_objects(*run, *screen, line, [output](rw_item_ptr object) {
+            return rw_output_put_item(output, std::move(object)) == 0;
+        });
+        if (!whole || rw_output_line(output, &style, height) != 0) {
             result = 1;
             break;
         }

@@ -26,6 +26,18 @@ bool one_detail_footer(const rw_node_rec& group) { return !rw_node_flag(&group, 
 bool empty_field(const rw_node_rec& group) { return rw_node_text_view(&group, rw_attr_of::break_on).empty(); }
 bool skipped(const rw_node_rec& group) { return group.previous && empty_field(group); }
 
+// While any bit of the break processing is set, the output holds the row's lines together: the headers that start a
+// group stay with its first row, and the footers that end one with its last. False when the block could not be
+// placed.
+bool set_row_state(rw_handle handle, int32_t clear, int32_t set = 0) {
+    rw_run_rec* run = rw_run_get(handle);
+    if (!run) return false;
+    const int32_t before = run->state;
+    run->state = (before & ~clear) | set;
+    if ((before == 0) == (run->state == 0)) return true;
+    return rw_output_keep(run->output, run->state != 0) == 0;
+}
+
 // The field a break value is read from, made on first use. False after "Break field not found.".
 bool make_break_field(rw_node_rec& group) {
     if (group.break_field) return true;
@@ -47,6 +59,7 @@ bool make_break_field(rw_node_rec& group) {
         field.name = std::string(reference->field->object_name());
         field.expanded = expansion == COLON_EXPANDED;
         field.field_number = reference->field->number();
+        field.wrapped = reference->is_word_wrapped();
         field.occurrence = std::max(1, reference->occurrence);
         field.length = reference->length;
         field.start = std::max(0, reference->substring_start - 1);
@@ -64,12 +77,17 @@ bool make_break_field(rw_node_rec& group) {
 
 std::string break_value(const rw_node_rec& group) {
     if (!group.break_field || group.break_field->field_number == 0) return {};
+    if (group.break_field->wrapped) return rw_wrapped_text(group.break_field->field_number);
     const char* text = sm_o_fptr(group.break_field->field_number, group.break_field->occurrence);
     return text ? text : "";
 }
 
 void set_break_value(const rw_node_rec& group, const std::string& value) {
     if (!group.break_field || group.break_field->field_number == 0) return;
+    if (group.break_field->wrapped) {
+        sm_pwrap(group.break_field->field_number, value.c_str());
+        return;
+    }
     sm_o_putfield(group.break_field->field_number, group.break_field->occurrence, value.c_str());
 }
 
@@ -84,7 +102,8 @@ bool breaks(rw_node_rec& group) {
     const bool then_reached = last.size() > start;
     if (!now_reaches && !then_reached) return false;
     if (now_reaches != then_reached) return true;
-    const size_t count = static_cast<size_t>(field.count);
+    // A word-wrapped value is compared to its end.
+    const size_t count = field.wrapped ? std::string::npos : static_cast<size_t>(field.count);
     return value.substr(start, count) != last.substr(start, count);
 }
 
@@ -149,9 +168,13 @@ void print_headers(rw_handle handle, size_t first, int32_t rows) {
     }
 }
 
+void context_rebuild(rw_run_rec& run, rw_node_rec& group);
+
 // Prints the footer of one Group; answers whether output happened.
-bool print_footer(rw_handle handle, rw_node_rec& group, int32_t rows) {
+bool print_footer(rw_handle handle, rw_node_rec& group) {
     rw_run_rec* run = rw_run_get(handle);
+    // The footers of inner Groups that end at the same break count as rows of this one.
+    const int32_t rows = rw_row_counter(*run);
     bool output = false;
     const bool printed =
         (group.state & rw_group_state::output) || !one_detail_footer(group) || rows >= group.header_rows;
@@ -180,8 +203,12 @@ bool print_footer(rw_handle handle, rw_node_rec& group, int32_t rows) {
     run = rw_run_get(handle);
     if (!run) return output;
     if (rw_node_flag(&group, rw_attr_of::group_keep_on_page)) rw_output_keep(run->output, false);
+    // A footer after no row of its own stands for one.
+    if (rows <= group.header_rows && output) rw_row_counter_add(*run);
     if (!stopped()) {
         if (const rw_report_screen_rec* screen = rw_run_screen(*run)) rw_widgets_update(*screen, group);
+        // The outer Group's footer shows what this footer added.
+        if (group.previous) context_rebuild(*run, *group.previous);
     }
     return output;
 }
@@ -284,7 +311,8 @@ void context_rebuild(rw_run_rec& run, rw_node_rec& group) {
 
 }  // namespace
 
-bool rw_groups_start(rw_run_rec& run, rw_node_rec*) {
+bool rw_groups_start(rw_handle handle, rw_node_rec*) {
+    rw_run_rec& run = *rw_run_get(handle);
     for (rw_node_rec* group : from(run, run.caller_groups)) {
         group->state = 0;
         group->header_rows = -1;
@@ -293,8 +321,11 @@ bool rw_groups_start(rw_run_rec& run, rw_node_rec*) {
         if (!make_break_field(*group)) return false;
         context_rebuild(run, *group);
     }
-    run.state &= ~(rw_run_state::row_headers | rw_run_state::row_body);
-    return true;
+    return set_row_state(handle, rw_run_state::row_headers | rw_run_state::row_body);
+}
+
+void rw_row_state_end(rw_handle handle) {
+    set_row_state(handle, rw_run_state::row_headers | rw_run_state::row_body | rw_run_state::footers);
 }
 
 bool rw_break_process(rw_handle handle, int32_t rows) {
@@ -307,7 +338,8 @@ bool rw_break_process(rw_handle handle, int32_t rows) {
             break;
         }
     }
-    run->state &= ~rw_run_state::row_headers;
+    set_row_state(handle, rw_run_state::row_headers);
+    run = rw_run_get(handle);
     bool output = false;
     if (breaking_index < run->groups.size()) {
         rw_node_rec* breaking_group = run->groups[breaking_index];
@@ -318,41 +350,43 @@ bool rw_break_process(rw_handle handle, int32_t rows) {
         for (size_t index = run->groups.size(); index-- > breaking_index && !stopped();) {
             rw_node_rec& group = *rw_run_get(handle)->groups[index];
             if (!(group.state & header_printed) || skipped(group)) continue;
-            output = print_footer(handle, group, rows) || output;
+            output = print_footer(handle, group) || output;
         }
         run = rw_run_get(handle);
         for (rw_node_rec* group : run->groups) group->state |= in_force;
-        run->state &= ~rw_run_state::row_body;
+        set_row_state(handle, rw_run_state::row_body);
+        run = rw_run_get(handle);
         for (rw_node_rec* group : from(*run, breaking_index)) group->state &= ~in_force;
-        run->state |= rw_run_state::row_headers;
+        set_row_state(handle, 0, rw_run_state::row_headers);
         print_headers(handle, breaking_index, rows);
         run = rw_run_get(handle);
         for (rw_node_rec* group : from(*run, breaking_index)) group->state = (group->state | in_force) & ~breaking;
         if (breaking_group->xml) rw_output_operation(run->output, breaking_group->xml.get(), DriverOp::node_leave);
     } else {
-        run->state &= ~rw_run_state::row_body;
+        set_row_state(handle, rw_run_state::row_body);
+        run = rw_run_get(handle);
     }
     rw_output_group_boundary(run->output);
-    if (!stopped()) run->state |= rw_run_state::row_body;
+    if (!stopped()) set_row_state(handle, 0, rw_run_state::row_body);
     return output;
 }
 
 void rw_footers_all(rw_handle handle) {
     rw_run_rec* run = rw_run_get(handle);
     if (!run) return;
-    run->state &= ~rw_run_state::row_headers;
-    const int32_t rows = rw_row_counter(*run);
+    set_row_state(handle, rw_run_state::row_headers);
+    run = rw_run_get(handle);
     for (rw_node_rec* group : from(*run, run->caller_groups)) group->state = (group->state | breaking) & ~in_force;
     for (size_t index = run->groups.size(); index-- > run->caller_groups && !stopped();) {
         rw_node_rec& group = *rw_run_get(handle)->groups[index];
-        if ((group.state & header_printed) && !skipped(group)) print_footer(handle, group, rows);
+        if ((group.state & header_printed) && !skipped(group)) print_footer(handle, group);
         group.last_value.reset();
         if (group.context) rw_handle_free(group.context);
         group.context = 0;
     }
+    set_row_state(handle, rw_run_state::row_body);
     run = rw_run_get(handle);
     if (!run) return;
-    run->state &= ~rw_run_state::row_body;
     for (rw_node_rec* group : from(*run, run->caller_groups)) group->state &= ~(in_force | breaking);
 }
 

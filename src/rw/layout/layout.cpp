@@ -6,6 +6,7 @@
 #include <kov/fields.h>
 #include <kov/properties.h>
 
+#include "menus/arrays/scroll_rec.h"
 #include "objects/application.h"
 #include "objects/presentation.h"
 #include "objects/screen.h"
@@ -316,6 +317,8 @@ bool is_hidden(const object_rec* widget) {
     return false;
 }
 
+bool word_wrapped(const field_rec* field) { return field && field->scroll && field->scroll->is_wrapped(); }
+
 std::string shown_text(const rw_layout_item& item) {
     if (item.field) {
         const char* value = sm_o_fptr(item.field->number(), item.occurrence);
@@ -326,6 +329,18 @@ std::string shown_text(const rw_layout_item& item) {
 }
 
 }  // namespace
+
+std::string rw_wrapped_text(int32_t field_number) {
+    std::string whole;
+    char piece[4096];
+    for (;;) {
+        const int got = sm_ww_read(field_number, piece, static_cast<int>(sizeof piece), static_cast<int>(whole.size()));
+        if (got <= 0) break;
+        whole.append(piece, static_cast<size_t>(got));
+        if (got < static_cast<int>(sizeof piece) - 1) break;
+    }
+    return whole;
+}
 
 bool rw_screen_is_graphic(const screen_rec& screen) {
     return px_number(screen, PxSetting::cell_width) > 0 && px_number(screen, PxSetting::cell_height) > 0;
@@ -383,6 +398,10 @@ rw_item_ptr rw_layout_output_item(const rw_layout_item& item, int32_t limit, con
             output->flags |= rw_item_flag::text;
             output->printed_width = static_cast<int32_t>(text.size());
             rw_text_data data{.text = std::move(text), .occurrence = item.field ? item.occurrence : 0};
+            // In a document of elements a word-wrapped field stands once, whole, where its first line does.
+            data.word_wrapped = word_wrapped(item.field);
+            if (data.word_wrapped && item.xml && item.occurrence == 1)
+                data.whole_text = rw_wrapped_text(item.field->number());
             if (output->web) {
                 const rw_colour sides[2] = {output->web->foreground, output->web->background};
                 for (size_t side = 0; side < 2; ++side) {

@@ -88,6 +88,8 @@ struct rw_layout_options {
 
 // A screen has pixel geometry when its items 44 and 45 give a cell size in display units.
 bool rw_screen_is_graphic(const screen_rec& screen);
+// The whole text of a word-wrapped field.
+std::string rw_wrapped_text(int32_t field_number);
 
 // Compiles the screen's fields, labels, lines, boxes, pictures and graphs.
 std::unique_ptr<rw_layout> rw_layout_build(screen_rec& screen, const rw_layout_options& options = {});

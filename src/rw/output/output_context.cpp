@@ -283,9 +283,9 @@ int keep_fit(rw_output_rec& output, int32_t limit, int32_t extra) {
 
 int blank_lines(rw_output_rec& output, int32_t twips);
 
-// A shrinking line gives up the room above its items and, unless the old algorithm is asked for, what its items
-// leave empty below them. Answers the new height in twips.
-int32_t shrink_line(rw_buffered_line& line, int32_t height, int32_t line_height) {
+}  // namespace
+
+int32_t rw_line_shrink(rw_buffered_line& line, int32_t height, int32_t line_height) {
     int32_t top = 100;
     int32_t bottom = 0;
     for (const rw_item_ptr& item : line.items) {
@@ -301,11 +301,13 @@ int32_t shrink_line(rw_buffered_line& line, int32_t height, int32_t line_height)
     return std::max(shrunk, 1);
 }
 
+namespace {
+
 int close_line(rw_output_rec& output, const rw_line_style* style, int32_t height) {
     if (!engine().producing_output(output.current)) return 0;
     if (style && style->shrink) {
         LineBuffer& buffer = in_keep(output) ? *output.keep : output.body;
-        if (buffer.has_open) height = shrink_line(buffer.open, height, output.layout.line_height);
+        if (buffer.has_open) height = rw_line_shrink(buffer.open, height, output.layout.line_height);
     }
     const int32_t available = available_height(output);
     const rw_run_ref indent_run = output.state == State::body ? output.current : output.header_run;

@@ -126,6 +126,10 @@ struct rw_line_style {
     int32_t justification = rw_justify::none;
     bool shrink = false;
 };
+// The height a shrinking line keeps of `height`: it gives up the room above its items and, unless the old algorithm
+// is asked for, what they leave empty below them. Moves the items up by what it gives up above them. `height` and
+// the result are in the unit of `line_height`; item positions are hundredths of a line.
+int32_t rw_line_shrink(rw_buffered_line& line, int32_t height, int32_t line_height);
 // Closes the current line; the height is hundredths of a line.
 int rw_output_line(rw_output_rec* output, const rw_line_style* style, int32_t height);
 int rw_output_fit(rw_output_rec* output, int32_t height);

@@ -59,8 +59,8 @@ int32_t rw_pdf_permissions(std::string_view text);
 // blanks and taken as it stands. False after a failed evaluation (the error is raised); the values taken before it
 // stay.
 bool rw_args_parse(std::string_view text, std::vector<std::string>& values);
-// Gives each Parameter node's field the next value (the empty text once they run out). 1 after raising "Parameter
-// destination field not found.".
+// Gives each Parameter node's field the next value, up to the first Parameter without a name or the last value;
+// values beyond the last Parameter are ignored. 1 after raising "Parameter destination field not found.".
 int rw_params_assign(std::span<const std::string> values, const rw_node_rec* first_parameter);
 
 // The options text: the field or variable RWOPTIONS, else the environment's. Empty when there is none.

@@ -5,6 +5,7 @@
 #include <kov/fields.h>
 #include <kov/status_line.h>
 
+#include "kpl/trace/trace_hook.h"
 #include "objects/application.h"
 #include "objects/chart_hook.h"
 #include "objects/screen.h"
@@ -120,6 +121,7 @@ rw_handle start_report(rw_handle run, std::string_view name) {
         rw_handle_free(copy);
         return 0;
     }
+    trace(ReportTrace::load, started->current_report->name.c_str());
     if (rw_output_enter_report(started->output, static_cast<rw_run_ref>(copy)) != 0) {
         rw_handle_free(copy);
         return 0;
@@ -164,6 +166,7 @@ void end_report(rw_handle handle) {
         rw_set_saved_options(saved_options ? &*saved_options : nullptr);
         sm_n_putfield("RWOPTIONS", saved_options ? saved_options->c_str() : "");
     }
+    trace(ReportTrace::unload);
     rw_handle_free(handle);
 }
 
@@ -329,8 +332,10 @@ int rw_run_subreport(rw_handle run_handle, const char* text, rw_node_rec* node) 
             child->groups = parent->groups;
             child->caller_groups = parent->groups.size();
         }
+        const int threshold = threshold_for(invocation);
         rw_exec_report(started, arguments);
         end_report(started);
+        rw_error_set_threshold(threshold);
         --nesting;
     }
     if (created) free_run(created);

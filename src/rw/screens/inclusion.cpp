@@ -22,6 +22,7 @@
 #include "rw/layout/layout.h"
 #include "rw/layout/widget_settings.h"
 #include "rw/screens/report_screen.h"
+#include "rw/screens/screen_services.h"
 #include "rw/structure/node.h"
 #include "rw/structure/stream.h"
 #include "screen/objects/boxes.h"
@@ -193,7 +194,9 @@ int rw_inclusions_merge(screen_rec& screen, const std::vector<std::string>& runn
     if (!attr || !attr->inclusions) return 0;
     for (const rw_node_rec* include = attr->inclusions.get(); include; include = include->next.get()) {
         if (include->name.empty()) continue;
-        if (sm_r_window(include->name.c_str(), 0, 0) != 0 || !current_screen || current_screen == &screen) return -1;
+        if (rw_screen_open(include->name, rw_open_flag::without_tm) != 0 || !current_screen ||
+            current_screen == &screen)
+            return -1;
         screen_rec& included = *current_screen;
         int result = 0;
         if (const rw_structure_attr* other = rw_structure_of(&included); other && other->root) {
@@ -204,7 +207,7 @@ int rw_inclusions_merge(screen_rec& screen, const std::vector<std::string>& runn
         }
         const bool is_running = std::ranges::find(running, include->name) != running.end();
         if (rt_busy_flags.empty()) result = rw_inclusion_merge(screen, included, is_running);
-        sm_close_screen();
+        rw_screen_close(rw_open_flag::without_tm);
         if (result != 0) return result;
     }
     return 0;

@@ -16,10 +16,13 @@
 #include "runtime/display_hook.h"
 #include "runtime/format.h"
 #include "runtime/run_mode.h"
+#include "runtime/scope_guard.h"
+#include "rw/exec/exec.h"
 #include "rw/gui_hooks.h"
 #include "rw/screens/inclusion.h"
 #include "rw/screens/screen_services.h"
 #include "rw/structure/node.h"
+#include "screen/windows/extension_hooks.h"
 #include "screen/windows/window_close.h"
 #include "screen/windows/window_stack.h"
 
@@ -402,7 +405,10 @@ void rw_report_screen_free(rw_handle handle) {
             win_unlink(*record->screen);
             win_link_on_top(*record->screen);
             // A report screen whose exit processing refuses still goes: the run that loaded it is over.
+            const ScopedValue quiet_tm(database_hook,
+                                       (record->load_flags & rw_load_flag::without_tm) ? nullptr : database_hook);
             if (sm_close_screen() != 0 && current_screen == record->screen) win_discard_screen();
+            rw_tm_reselect();
         }
     }
     record->screen = nullptr;

@@ -16,6 +16,7 @@
 #include "runtime/scope_guard.h"
 #include "screen/dialogue/control_strings.h"
 #include "screen/objects/line_styles.h"
+#include "screen/windows/extension_hooks.h"
 
 namespace kov {
 namespace {
@@ -57,6 +58,8 @@ int pending_timer(int) {
 }  // namespace
 
 int rw_screen_open(std::string_view name, int32_t flags) {
+    // The transaction manager hears nothing of a screen that only serves the report writer.
+    const ScopedValue quiet_tm(database_hook, (flags & rw_open_flag::without_tm) ? nullptr : database_hook);
     const bool notices = (flags & (rw_open_flag::select_window | rw_open_flag::no_notice)) == 0;
     if (notices) send_notice(PX_EV_SUPPRESS_NEXT, 0);
     const int result = open_by_mode(name, flags);
@@ -71,7 +74,10 @@ int rw_screen_open(std::string_view name, int32_t flags) {
     return 0;
 }
 
-void rw_screen_close(int32_t) { sm_close_screen(); }
+void rw_screen_close(int32_t flags) {
+    const ScopedValue quiet_tm(database_hook, (flags & rw_open_flag::without_tm) ? nullptr : database_hook);
+    sm_close_screen();
+}
 
 int rw_pending_keys(int interval) {
     if (!display_hook) sm_flush();
@@ -102,7 +108,7 @@ int rw_pending_keys(int interval) {
         if (bound && *bound) {
             app_run_control_string(std::string(bound));
         } else if (key == CLWIN || key == EXIT) {
-            rw_screen_close(0);
+            rw_screen_close(rw_open_flag::without_tm);
         } else {
             break;
         }

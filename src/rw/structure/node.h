@@ -100,6 +100,7 @@ struct rw_break_field {
     int32_t length = 0;
     int32_t start = 0;  // 0-based
     int32_t count = 0;
+    bool wrapped = false;  // a word-wrapped field: its value is its whole text
 };
 
 struct rw_node_rec : object_rec {

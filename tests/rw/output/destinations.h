@@ -10,7 +10,10 @@ class Destinations : public SessionTest {
 protected:
     Destinations() {
         rw_driver_list_init();
+        // The last error text outlives a run on purpose (the application asks for it afterwards): a test that
+        // looks at it starts without the text an earlier test's run left.
         rw_error_reset();
+        rw_error_clear_last_text();
         rw_output_set_engine(&engine);
     }
     ~Destinations() override { rw_output_set_engine(nullptr); }
