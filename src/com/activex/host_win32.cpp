@@ -199,13 +199,14 @@ public:
     // Controls make child windows late; every one of ours that is not yet subclassed is.
     void subclass_children() {
         if (!window || !user_mode) return;
-        EnumChildWindows(
-            window,
-            [](HWND child, LPARAM self) {
-                reinterpret_cast<KovClient*>(self)->subclass(child);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(this));
+        EnumChildWindows(window, subclass_child, reinterpret_cast<LPARAM>(this));
+    }
+
+    static BOOL CALLBACK subclass_child(HWND child, LPARAM self) try {
+        reinterpret_cast<KovClient*>(self)->subclass(child);
+        return TRUE;
+    } catch (const std::exception&) {
+        return FALSE;
     }
 
     void subclass(HWND child) {
