@@ -184,10 +184,12 @@ struct CharsetSearch {
     bool found = false;
 };
 
-int CALLBACK note_charset(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM data) {
+int CALLBACK note_charset(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM data) try {
     auto* search = reinterpret_cast<CharsetSearch*>(data);
     if (font->lfCharSet != search->wanted) return 1;
     search->found = true;
+    return 0;
+} catch (...) {
     return 0;
 }
 

@@ -58,3 +58,52 @@ print = [{area = "row"}]
 
 }  // namespace
 }  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+// A report that another report runs while its table view is open hands that view back as it closes its screen.
+TEST_F(TmSourceTest, ANestedRunGivesTheOpenViewBack) {
+    define_report("tmrep", R"toml(
+[[field]]
+name = "item"
+length = 8
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[report]]
+name = "r"
+[[report.format]]
+[[report.format.detail]]
+source = "tm"
+query = "items"
+print = [{area = "row"}, {call = "inner"}]
+)toml");
+    define_report("plain", R"toml(
+[[label]]
+text = "inner"
+[[box]]
+type = "area"
+name = "a"
+line = 1
+[[report]]
+name = "p"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "a"}]
+)toml");
+    static std::string inner_output;
+    inner_output = "plain driver=text overwrite output=" + directory.path() + "/inner.txt";
+    install_functions(HookKind::control,
+                      {hook_row(
+                          "inner", +[](int, char*) { return sm_rw_runreport(inner_output.c_str()); })});
+    EXPECT_EQ(run_report("tmrep"), "item1\r\nitem2\r\nitem3\r\n");
+    EXPECT_EQ(commands, (std::vector<std::string>{"START _RWT_0 items", "VIEW", "CHANGE _RWT_0", "CONTINUE items",
+                                                  "CHANGE _RWT_0", "CONTINUE items", "CHANGE _RWT_0", "CONTINUE items",
+                                                  "FINISH"}));
+}
+
+}  // namespace
+}  // namespace kov::test

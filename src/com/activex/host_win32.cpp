@@ -200,7 +200,14 @@ public:
     // Controls make child windows late; every one of ours that is not yet subclassed is.
     void subclass_children() {
         if (!window || !user_mode) return;
-        EnumChildWindows(window, subclass_each, reinterpret_cast<LPARAM>(this));
+        EnumChildWindows(window, subclass_child, reinterpret_cast<LPARAM>(this));
+    }
+
+    static BOOL CALLBACK subclass_child(HWND child, LPARAM self) try {
+        reinterpret_cast<KovClient*>(self)->subclass(child);
+        return TRUE;
+    } catch (const std::exception&) {
+        return FALSE;
     }
 
     void subclass(HWND child) {
@@ -228,10 +235,6 @@ public:
     }
 
     bool is_subclassed(HWND child) const { return subclassed_.contains(child); }
-    static BOOL CALLBACK subclass_each(HWND child, LPARAM self) {
-        reinterpret_cast<KovClient*>(self)->subclass(child);
-        return TRUE;
-    }
     bool has_control() const { return ole_object_ != nullptr; }
 
     // The window last seen with the focus, to notice windows that the control makes late.

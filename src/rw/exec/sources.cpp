@@ -267,6 +267,10 @@ rw_detail_source_rec* parent_source(const rw_run_rec& run) {
 
 }  // namespace
 
+void rw_tm_reselect() {
+    if (tm_depth > 0) tm_command(format_text("CHANGE %s", tm_views[static_cast<size_t>(tm_depth - 1)]));
+}
+
 int32_t rw_row_counter(const rw_run_rec& run) {
     const auto* source = rw_handle_get<rw_detail_source_rec>(run.detail_source);
     return source ? source->rows : 0;

@@ -17,6 +17,7 @@
 #include "runtime/format.h"
 #include "runtime/run_mode.h"
 #include "runtime/scope_guard.h"
+#include "rw/exec/exec.h"
 #include "rw/gui_hooks.h"
 #include "rw/screens/inclusion.h"
 #include "rw/screens/screen_services.h"
@@ -407,6 +408,7 @@ void rw_report_screen_free(rw_handle handle) {
             const ScopedValue quiet_tm(database_hook,
                                        (record->load_flags & rw_load_flag::without_tm) ? nullptr : database_hook);
             if (sm_close_screen() != 0 && current_screen == record->screen) win_discard_screen();
+            rw_tm_reselect();
         }
     }
     record->screen = nullptr;
