@@ -32,6 +32,8 @@ proc show
     vars c
     c = sm_prop_id("ctl")
     @app()->title = "<" ## sm_com_get_property(c, "Caption") ## "|" ## sm_com_get_property(c, "Loaded") ## "|" ## sm_com_get_property(c, "Count") ## "|" ## sm_com_get_property(c, "Typed") ## "|" ## after ## ">"
+proc stored
+    @app()->title = "stored " ## sm_com_get_property(sm_prop_id("ctl"), "Caption")
 proc site
     @app()->title = sm_com_get_property(sm_prop_id("ctl"), "Site")
 proc colors
@@ -74,6 +76,7 @@ PF7 = "^caption"
 PF8 = "^status"
 PF9 = "^gone"
 SPF4 = "^ambient"
+SPF5 = "^stored"
 PF11 = "^long_status"
 SPF2 = "&&beside"
 SPF3 = "&above"
@@ -218,6 +221,21 @@ TEST_F(ActiveXHost, TheControlLoadsItsPropertiesTakesTypedKeysAndLetsTabLeave) {
 TEST_F(ActiveXHost, WithoutTheBagTheControlStartsNewAndTakesEveryPropertyByName) {
     open("no_property_bag = true");
     EXPECT_TRUE(shows(VK_F2, "<Hello|initnew|7||>")) << window_text(frame());
+    // Escape is the screen manager's even while the control has the focus.
+    press_key(VK_TAB);
+    ASSERT_TRUE(wait_until([&] { return program().focus() == control_; }));
+    EXPECT_EQ(live_at_exit(), "live=0\nlate=8000ffff\n");
+}
+
+TEST_F(ActiveXHost, AClassThatCannotBeCreatedLeavesAnEmptyWindowWithItsStoredProperties) {
+    std::string source = host_screen();
+    source.replace(source.find(std::string(control_clsid + 1, 36)), 36, "00000000-1111-2222-3333-444444444444");
+    start(source);
+    window_ = screen("Host");
+    ASSERT_TRUE(window_);
+    ASSERT_TRUE(wait_until([&] { return (host_ = child_of_class(window_, "ThalvenActiveX")) != nullptr; }));
+    EXPECT_EQ(child_of_class(host_, ""), nullptr);
+    EXPECT_TRUE(shows(VK_F5, "stored Hello", {VK_SHIFT})) << window_text(frame());
 }
 
 TEST_F(ActiveXHost, PropertiesReachTheLiveControlAndAreSavedWithTheScreen) {
