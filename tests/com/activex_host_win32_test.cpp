@@ -257,6 +257,29 @@ TEST_F(ActiveXHost, PropertiesReachTheLiveControlAndAreSavedWithTheScreen) {
     EXPECT_NE(bytes.find("(color)BackColor=2147483653"), std::string::npos);
 }
 
+SIZE client_size(HWND window) {
+    RECT rect{};
+    GetClientRect(window, &rect);
+    return {rect.right, rect.bottom};
+}
+
+TEST_F(ActiveXHost, TheWindowTakesTheControlsOwnSize) {
+    open();
+    const SIZE host = client_size(host_);
+    EXPECT_EQ(host.cx, 240);
+    EXPECT_EQ(host.cy, 72);
+    EXPECT_EQ(client_size(control_).cx, host.cx);
+}
+
+TEST_F(ActiveXHost, AWidgetThatFixesBothItsSizesKeepsThem) {
+    open("gui_width = \"150p\"\ngui_height = \"40p\"");
+    const SIZE host = client_size(host_);
+    EXPECT_LE(host.cx, 150);
+    EXPECT_LE(host.cy, 40);
+    EXPECT_EQ(client_size(control_).cx, host.cx);
+    EXPECT_EQ(client_size(control_).cy, host.cy);
+}
+
 TEST_F(ActiveXHost, StatusTextNeedsItsFlag) {
     open();
     EXPECT_TRUE(shows(VK_F8, "status 0")) << window_text(frame());
