@@ -565,6 +565,7 @@ int open_printer(rw_device_rec* device, void* argument) {
         if (state->dc) fill_layout_defaults(*state);
     } else {
         // The settings kept from the print dialogs serve a job that names no printer of its own.
+        if (printer.empty()) rw_print_settings_take_defaults();
         const auto* kept = static_cast<const PrinterHandles*>(rw_print_settings.device_data);
         if (kept && printer.empty() && kept->names && kept->mode) {
             from_kept_handles(*state, *kept);

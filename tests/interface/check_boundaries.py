@@ -74,12 +74,14 @@ def main():
     guarded, unguarded, callbacks = set(), set(), set()
     for folder, _, files in os.walk(os.path.join(source, "src")):
         for file in files:
-            if not file.endswith(".cpp"):
+            if not file.endswith((".cpp", ".h")):
                 continue
             with open(os.path.join(folder, file), encoding="latin-1") as stream:
                 text = stream.read()
             callbacks |= {f"{os.path.relpath(os.path.join(folder, file), source)}: {name}"
                           for name in unguarded_callbacks(text)}
+            if not file.endswith(".cpp"):
+                continue
             macros = {m.group(1): m.group(2) for m in re.finditer(r"(?m)^#define (\w+)\((\w+)", text)}
             for name, has_try in definitions(text):
                 names = {name}

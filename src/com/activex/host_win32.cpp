@@ -152,6 +152,7 @@ public:
         ole_object_.reset();
         client_site_.reset();
         com_control_owner_free(std::exchange(owner_, nullptr));
+        release_font();
         if (filter_installed_) focus_exit(nullptr);
         if (const auto found = clients().find(&widget()); found != clients().end() && found->second == this) {
             clients().erase(found);
