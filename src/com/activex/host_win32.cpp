@@ -79,6 +79,12 @@ std::optional<CLSID> clsid_of_text(std::string_view text) {
     return clsid;
 }
 
+// A screen that no window shows: the display-only view, or a screen kept from view by its "hidden" property, as the
+// report writer opens its screens. Its controls are not in user mode.
+bool shown_by_no_window(const screen_rec& screen) {
+    return px_screen_is_hidden(screen) || screen.has(ScreenFlag::window_hidden);
+}
+
 bool owned_by_this_program(HWND window) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
@@ -92,7 +98,7 @@ int translate_filter(MSG* message, void*);
 class KovClient final : public KovContainer {
 public:
     explicit KovClient(wc_control_rec& control) : KovContainer(control) {
-        user_mode = !px_screen_is_hidden(control.screen());
+        user_mode = !shown_by_no_window(control.screen());
         sizes_from_window = !user_mode || !px_field_window_suppressed(*control.field);
     }
     ~KovClient() override {
