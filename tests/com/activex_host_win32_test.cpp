@@ -73,6 +73,12 @@ proc veiled
     mode = sm_com_get_property(c, "UserMode") ## "|" ## sm_com_get_property(c, "Caption")
     call sm_close_window()
     @app()->title = "veiled " ## mode ## "|" ## sm_com_get_property(sm_prop_id("ctl"), "UserMode")
+proc guard
+    vars r
+    r = sm_n_1protect("ctl", TPROTECT)
+    @app()->title = "guarded " ## r
+proc where
+    @app()->title = "at " ## sm_getcurno() ## " clicks " ## sm_com_get_property(sm_prop_id("ctl"), "Clicks")
 proc gone
     vars c
     c = sm_prop_id("ctl")
@@ -93,6 +99,8 @@ SPF5 = "^stored"
 SPF6 = "^arm_click"
 PF11 = "^long_status"
 SPF7 = "^veiled"
+SPF11 = "^guard"
+SPF9 = "^where"
 SPF2 = "&&beside"
 SPF3 = "&above"
 [[field]]
@@ -338,6 +346,16 @@ TEST_F(ActiveXHost, AControlOnAHiddenScreenIsNotInUserMode) {
     open();
     // The control of a screen kept from view reads USERMODE false; the shown one is in user mode.
     EXPECT_TRUE(shows(VK_F7, "veiled 0|Veiled|-1", {VK_SHIFT})) << window_text(frame());
+}
+
+TEST_F(ActiveXHost, AControlProtectedFromTabbingTakesNoClickAndTheCursorStays) {
+    open();
+    EXPECT_TRUE(shows(VK_F11, "guarded 0", {VK_SHIFT})) << window_text(frame());
+    RECT rect;
+    GetClientRect(control_, &rect);
+    click(control_, {rect.right - 10, rect.bottom - 10});
+    EXPECT_TRUE(shows(VK_F9, "at 1 clicks 0", {VK_SHIFT})) << window_text(frame());
+    EXPECT_NE(program().focus(), control_);
 }
 
 TEST_F(ActiveXHost, DeletingTheWidgetByIdTearsItsControlDown) {
