@@ -56,6 +56,9 @@ rw_handle rw_detail_source_open(rw_handle run, rw_node_rec& detail);
 // 0 to go on with the next row, 1 to stop.
 int rw_detail_source_next(rw_handle source);
 int rw_detail_source_close(rw_handle source);
+// After a report screen closed, the innermost table view of the transaction-manager sources still open is made the
+// current one again.
+void rw_tm_reselect();
 
 // Groups.
 bool rw_groups_start(rw_handle run, rw_node_rec* detail);

@@ -188,6 +188,14 @@ int tm_close(rw_detail_source_rec& source) {
     return no_row;
 }
 
+}  // namespace
+
+void rw_tm_reselect() {
+    if (tm_depth > 0) tm_command(format_text("CHANGE %s", tm_views[static_cast<size_t>(tm_depth - 1)]));
+}
+
+namespace {
+
 int bundle_fetch(const rw_detail_source_rec& source) {
     const int taken = bnd_receive_next(source.second);
     if (taken < 0) {
