@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <ole2.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <kov/com.h>
 
@@ -88,6 +90,46 @@ void dictionary_calls_direct(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// Objects made one by one and released all at once.
+void release_all_objects(benchmark::State& state) {
+    engine();
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) benchmark::DoNotOptimize(sm_com_obj_create("Scripting.Dictionary"));
+        com_request_rec request;
+        com_request_hook(ComRequest::release_all, request);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// Interfaces that one owner returns: each read of an item gives its interface id, which is then deleted.
+void returned_interfaces(benchmark::State& state) {
+    engine();
+    const int count = static_cast<int>(state.range(0));
+    const int outer = sm_com_obj_create("Scripting.Dictionary");
+    for (int i = 0; i < count; ++i) {
+        const int inner = sm_com_obj_create("Scripting.Dictionary");
+        sm_com_call((std::to_string(outer) + ", \"Add\", \"k" + std::to_string(i) + "\", \"@obj(" +
+                     std::to_string(inner) + ")\"")
+                        .c_str());
+        sm_com_delete_id(inner);
+    }
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.push_back("Item(\"k" + std::to_string(i) + "\")");
+    std::vector<int> ids(static_cast<std::size_t>(count));
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) {
+            const char* id = sm_com_get_property(outer, names[static_cast<std::size_t>(i)].c_str());
+            ids[static_cast<std::size_t>(i)] = id ? std::atoi(id) : 0;
+        }
+        state.PauseTiming();
+        for (const int id : ids) sm_com_delete_id(id);
+        state.ResumeTiming();
+    }
+    sm_com_delete_id(outer);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 BENCHMARK(dictionary_calls)->Name("dictionary_add_count/ours")->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(dictionary_calls_direct)->Name("dictionary_add_count/peer")->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(dictionary_calls)->Name("dictionary_add_count")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -97,6 +139,8 @@ BENCHMARK(dictionary_calls_direct)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(release_all_objects)->Name("release_all_objects")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(returned_interfaces)->Name("returned_interfaces")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kov::test

@@ -143,10 +143,15 @@ private:
     LPARAM lparam_;
 };
 
-LRESULT CALLBACK editor_procedure(HWND editor, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
+LRESULT CALLBACK editor_procedure(HWND editor, UINT message, WPARAM wparam, LPARAM lparam) try {
     const std::shared_ptr<Grid> grid = grid_of(static_cast<HWND>(GetPropA(editor, owner_property)));
     if (!grid || grid->edit.window != editor) return DefWindowProcA(editor, message, wparam, lparam);
     return EditorMessage(*grid, message, wparam, lparam).handle();
+} catch (...) {
+    // Memory has run out: the edit control handles the message as it would without a grid.
+    const auto own = reinterpret_cast<WNDPROC>(GetClassLongPtrA(editor, GCLP_WNDPROC));
+    return own ? CallWindowProcA(own, editor, message, wparam, lparam)
+               : DefWindowProcA(editor, message, wparam, lparam);
 }
 
 // Each step runs code of the host's, which may close the editor again.

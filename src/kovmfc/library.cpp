@@ -112,9 +112,11 @@ void on_tooltip(const toolbar_state_rec& library, NMHDR& header, const SMPxMwToo
     }
 }
 
-BOOL CALLBACK tell_of_colours(HWND window, LPARAM) {
+BOOL CALLBACK tell_of_colours(HWND window, LPARAM) try {
     if (Window::of<Window>(window)) SendMessageA(window, WM_SYSCOLORCHANGE, 0, 0);
     return TRUE;
+} catch (...) {
+    return FALSE;
 }
 
 // The host's own windows hear of the change from it.

@@ -74,9 +74,11 @@ private:
     bool being_sized_ = false;
 };
 
-BOOL CALLBACK lay_out_splitter(HWND window, LPARAM) {
+BOOL CALLBACK lay_out_splitter(HWND window, LPARAM) try {
     if (SmSplitterWnd* splitter = Window::of<SmSplitterWnd>(window)) splitter->lay_out();
     return TRUE;
+} catch (...) {
+    return FALSE;
 }
 
 PaneCorner unsplit_corner(POINT point, SIZE cell) {

@@ -14,6 +14,7 @@
 #include <kov/tm.h>
 
 #include "com/activex/host.h"
+#include "com/dde/install.h"
 #include "com/interface.h"
 #include "com/mail/mail_object.h"
 #include "dm/engine.h"
@@ -90,6 +91,7 @@ void run_application(int argc, char** argv) {
 int app_main(int argc, char** argv) {
     rt_add_area_lifecycle(mail_startup, mail_shutdown);
     web_props_register();
+    dde_install();
     sm_px_mw_setup("");
     widgets_install();
     com_install();

@@ -5,6 +5,7 @@
 #include <kov/dialogs.h>
 
 #include "mswin/context.h"
+#include "runtime/file_name.h"
 #include "runtime/format.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
@@ -52,6 +53,14 @@ std::vector<std::string> mw_ini_keys(const char* section) {
 
 void mw_ini_put(const char* section, const char* key, const std::string& value) {
     WritePrivateProfileStringA(section, key, value.c_str(), mw_context().ini_file.c_str());
+}
+
+std::string mw_ini_base_name() {
+    std::string_view name = base_name(mw_context().ini_file);
+    constexpr std::string_view extension = ".ini";
+    if (name.size() >= extension.size() && equals_caseless(name.substr(name.size() - extension.size()), extension))
+        name.remove_suffix(extension.size());
+    return std::string(name);
 }
 
 bool mw_option_begins_with(const char* key, std::string_view lower_case_letters, const char* fallback) {

@@ -23,6 +23,8 @@ bool mw_setting_fits(std::string_view setting, std::string_view value);
 // All keys of a section, in the file's order.
 std::vector<std::string> mw_ini_keys(const char* section);
 void mw_ini_put(const char* section, const char* key, const std::string& value);
+// The INI file's name without directory and ".ini": the name under which other programs exchange data with this one.
+std::string mw_ini_base_name();
 
 // Whether an option begins with one of the letters, in either case. Options differ in the letters that mean yes.
 bool mw_option_begins_with(const char* key, std::string_view lower_case_letters, const char* fallback = "");

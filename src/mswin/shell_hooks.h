@@ -121,6 +121,9 @@ struct ShellHooks {
     // The window for a screen that is shown in a pane, or null; `outer` receives the pane's.
     ShellHook<HWND(mw_screen_window_rec&, HWND& outer)> pane_window_create;
     ShellHook<bool(mw_screen_window_rec&)> pane_window_destroy;
+
+    // Data exchange with other programs: a screen's window has gone.
+    ShellHook<void(const std::string& screen_name)> screen_window_destroyed;
 };
 
 inline ShellHooks mw_hooks;

@@ -184,10 +184,12 @@ struct CharsetSearch {
     bool found = false;
 };
 
-int CALLBACK note_charset(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM data) {
+int CALLBACK note_charset(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM data) try {
     auto* search = reinterpret_cast<CharsetSearch*>(data);
     if (font->lfCharSet != search->wanted) return 1;
     search->found = true;
+    return 0;
+} catch (...) {
     return 0;
 }
 
@@ -563,6 +565,7 @@ int open_printer(rw_device_rec* device, void* argument) {
         if (state->dc) fill_layout_defaults(*state);
     } else {
         // The settings kept from the print dialogs serve a job that names no printer of its own.
+        if (printer.empty()) rw_print_settings_take_defaults();
         const auto* kept = static_cast<const PrinterHandles*>(rw_print_settings.device_data);
         if (kept && printer.empty() && kept->names && kept->mode) {
             from_kept_handles(*state, *kept);

@@ -25,6 +25,10 @@ proc arm
     vars r
     r = sm_com_set_handler(sm_prop_id("ctl"), "KeyPress", "pressed")
     @app()->title = "armed " ## r
+proc arm_click
+    @app()->title = "armed click " ## sm_com_set_handler(sm_prop_id("ctl"), "Click", "clicked")
+proc clicked
+    @app()->title = "clicked on " ## sm_prop_get_str(sm_prop_id_screen("@current", 0), PR_NAME)
 proc pressed
     parms k
     return_args (k - 32)
@@ -32,6 +36,8 @@ proc show
     vars c
     c = sm_prop_id("ctl")
     @app()->title = "<" ## sm_com_get_property(c, "Caption") ## "|" ## sm_com_get_property(c, "Loaded") ## "|" ## sm_com_get_property(c, "Count") ## "|" ## sm_com_get_property(c, "Typed") ## "|" ## after ## ">"
+proc stored
+    @app()->title = "stored " ## sm_com_get_property(sm_prop_id("ctl"), "Caption")
 proc site
     @app()->title = sm_com_get_property(sm_prop_id("ctl"), "Site")
 proc colors
@@ -74,6 +80,8 @@ PF7 = "^caption"
 PF8 = "^status"
 PF9 = "^gone"
 SPF4 = "^ambient"
+SPF5 = "^stored"
+SPF6 = "^arm_click"
 PF11 = "^long_status"
 SPF2 = "&&beside"
 SPF3 = "&above"
@@ -211,12 +219,28 @@ TEST_F(ActiveXHost, TheControlLoadsItsPropertiesTakesTypedKeysAndLetsTabLeave) {
     ASSERT_TRUE(wait_until([&] { return program().focus() != control_ && program().focus() != nullptr; }));
     type_text("xy");
     EXPECT_TRUE(shows(VK_F2, "<Hello|bag|7|ABC|xy>")) << window_text(frame());
-    EXPECT_EQ(live_at_exit(), "live=0\n");
+    // Everything is released at exit, and the frame that the control kept past its end answers a late call so.
+    EXPECT_EQ(live_at_exit(), "live=0\nlate=8000ffff\n");
 }
 
 TEST_F(ActiveXHost, WithoutTheBagTheControlStartsNewAndTakesEveryPropertyByName) {
     open("no_property_bag = true");
     EXPECT_TRUE(shows(VK_F2, "<Hello|initnew|7||>")) << window_text(frame());
+    // Escape is the screen manager's even while the control has the focus.
+    press_key(VK_TAB);
+    ASSERT_TRUE(wait_until([&] { return program().focus() == control_; }));
+    EXPECT_EQ(live_at_exit(), "live=0\nlate=8000ffff\n");
+}
+
+TEST_F(ActiveXHost, AClassThatCannotBeCreatedLeavesAnEmptyWindowWithItsStoredProperties) {
+    std::string source = host_screen();
+    source.replace(source.find(std::string(control_clsid + 1, 36)), 36, "00000000-1111-2222-3333-444444444444");
+    start(source);
+    window_ = screen("Host");
+    ASSERT_TRUE(window_);
+    ASSERT_TRUE(wait_until([&] { return (host_ = child_of_class(window_, "ThalvenActiveX")) != nullptr; }));
+    EXPECT_EQ(child_of_class(host_, ""), nullptr);
+    EXPECT_TRUE(shows(VK_F5, "stored Hello", {VK_SHIFT})) << window_text(frame());
 }
 
 TEST_F(ActiveXHost, PropertiesReachTheLiveControlAndAreSavedWithTheScreen) {
@@ -233,6 +257,29 @@ TEST_F(ActiveXHost, PropertiesReachTheLiveControlAndAreSavedWithTheScreen) {
     EXPECT_NE(bytes.find("(color)BackColor=2147483653"), std::string::npos);
 }
 
+SIZE client_size(HWND window) {
+    RECT rect{};
+    GetClientRect(window, &rect);
+    return {rect.right, rect.bottom};
+}
+
+TEST_F(ActiveXHost, TheWindowTakesTheControlsOwnSize) {
+    open();
+    const SIZE host = client_size(host_);
+    EXPECT_EQ(host.cx, 240);
+    EXPECT_EQ(host.cy, 72);
+    EXPECT_EQ(client_size(control_).cx, host.cx);
+}
+
+TEST_F(ActiveXHost, AWidgetThatFixesBothItsSizesKeepsThem) {
+    open("gui_width = \"150p\"\ngui_height = \"40p\"");
+    const SIZE host = client_size(host_);
+    EXPECT_LE(host.cx, 150);
+    EXPECT_LE(host.cy, 40);
+    EXPECT_EQ(client_size(control_).cx, host.cx);
+    EXPECT_EQ(client_size(control_).cy, host.cy);
+}
+
 TEST_F(ActiveXHost, StatusTextNeedsItsFlag) {
     open();
     EXPECT_TRUE(shows(VK_F8, "status 0")) << window_text(frame());
@@ -240,13 +287,15 @@ TEST_F(ActiveXHost, StatusTextNeedsItsFlag) {
 
 TEST_F(ActiveXHost, AClickBelowASiblingGoesToTheFormAndBelowAModalScreenNothingArrives) {
     open();
-    EXPECT_TRUE(shows(VK_F3, "armed 0"));
+    EXPECT_TRUE(shows(VK_F6, "armed click 0", {VK_SHIFT}));
     press_key(VK_F2, {VK_SHIFT});
     const HWND beside = screen("Beside");
     ASSERT_TRUE(beside);
     RECT rect;
     GetClientRect(control_, &rect);
     click(control_, {rect.right - 10, rect.bottom - 10});
+    // The handler runs on the control's screen, though another is on top when the control fires.
+    EXPECT_TRUE(frame_title_becomes("clicked on first")) << window_text(frame());
     ASSERT_TRUE(wait_until([&] { return program().focus() == control_; }));
     EXPECT_TRUE(shows(VK_F2, "<Hello|bag|7||>")) << window_text(frame());
 
@@ -260,7 +309,8 @@ TEST_F(ActiveXHost, DeletingTheWidgetByIdTearsItsControlDown) {
     open();
     EXPECT_TRUE(shows(VK_F9, "gone 0 -4")) << window_text(frame());
     EXPECT_TRUE(wait_until([&] { return !IsWindow(control_); }));
-    EXPECT_EQ(live_at_exit(), "live=0\n");
+    // The widget's sites were let go with it; the frame that the control kept answers a late call so.
+    EXPECT_EQ(live_at_exit(), "live=0\nlate=8000ffff\n");
 }
 
 }  // namespace

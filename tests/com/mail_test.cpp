@@ -347,6 +347,9 @@ TEST_F(MailTest, TextFromVariablesFieldsAndFiles) {
 
     const std::string big(1 << 20, 'x');
     EXPECT_EQ(sm_mail_file_text(mail, write_file("body.txt", big).c_str()), 0);
+    EXPECT_EQ(sm_mail_file_text(mail, write_file("empty.txt", "").c_str()), 0);
+    EXPECT_EQ(text(mail, PR_MAIL_TEXT), "");
+    EXPECT_EQ(sm_mail_file_text(mail, write_file("body.txt", big).c_str()), 0);
     EXPECT_EQ(sm_mail_file_text(mail, (scratch.path() + "/missing").c_str()), PR_E_VALUE);
     EXPECT_EQ(sm_mail_file_text(mail, scratch.path().c_str()), PR_E_VALUE);
     EXPECT_EQ(set(mail, PR_MAIL_TO, "a@x"), 0);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include <kov/mail.h>
 #include <kov/properties.h>
@@ -13,6 +14,7 @@
 #include "com/mail/mail_object.h"
 #include "com/mail/mail_transports.h"
 #include "objects/properties.h"
+#include "runtime/display_hook.h"
 #include "screen/dialogue/screen_manager.h"
 #include "support/scratch_directory.h"
 #include "support/session_test.h"
@@ -106,6 +108,11 @@ protected:
 
 TEST_F(MapiTest, TheLibraryGetsTheMessageIntactAndOneSessionServesUntilASettingChanges) {
     ASSERT_TRUE(mail_registered && native_first);
+    // The library's dialogs belong to the application's frame, which the presentation layer answers.
+    const DisplayHook previous = std::exchange(display_hook, [](unsigned code, int, void* data) {
+        if (code == PX_EV_FRAME_WINDOW.code) *static_cast<void**>(data) = GetDesktopWindow();
+        return 0;
+    });
     library.add("Jane", "Jane Doe", "jane@x");
     EXPECT_EQ(set(PR_MAIL_FROM, "Office <office@x>"), 0);
     EXPECT_EQ(set(PR_MAIL_RECEIPT, 1), 0);
@@ -128,13 +135,13 @@ TEST_F(MapiTest, TheLibraryGetsTheMessageIntactAndOneSessionServesUntilASettingC
     ASSERT_EQ(sm_mail_send(mail), 0);
 
     EXPECT_EQ(library.record(),
-              "MAPILogon window=none profile=[Work] password=[pw] flags=0x3\n"
+              "MAPILogon window=frame profile=[Work] password=[pw] flags=0x3\n"
               "MAPIResolveName session=1 [c@x]\n"
               "MAPIResolveName session=1 [Jane]\n"
               "MAPIResolveName session=1 [b@x (Bee)]\n"
               "MAPIResolveName session=1 [\"Dee\" <d@x>]\n"
               "MAPIResolveName session=1 [Office <office@x>]\n"
-              "MAPISendMail session=1 window=none flags=0x0 message flags=0x2\n"
+              "MAPISendMail session=1 window=frame flags=0x0 message flags=0x2\n"
               "  subject [Hello]\n"
               "  text [one\ntwo]\n"
               "  from [Office] [office@x]\n"
@@ -159,14 +166,15 @@ TEST_F(MapiTest, TheLibraryGetsTheMessageIntactAndOneSessionServesUntilASettingC
     EXPECT_EQ(library.news(),
               "MAPIResolveName session=1 [a@x]\n"
               "MAPIResolveName session=1 [Office <office@x>]\n"
-              "MAPISendMail session=1 window=none flags=0x0 message flags=0x2\n"
+              "MAPISendMail session=1 window=frame flags=0x0 message flags=0x2\n"
               "  subject none\n  text none\n  from [Office] [office@x]\n  to none [a@x]\n"
               "MAPILogoff session=1\n"
-              "MAPILogon window=none profile=[Other] password=[pw] flags=0x0\n"
+              "MAPILogon window=frame profile=[Other] password=[pw] flags=0x0\n"
               "MAPIResolveName session=2 [a@x]\n"
               "MAPIResolveName session=2 [Office <office@x>]\n"
-              "MAPISendMail session=2 window=none flags=0x0 message flags=0x2\n"
+              "MAPISendMail session=2 window=frame flags=0x0 message flags=0x2\n"
               "  subject none\n  text none\n  from [Office] [office@x]\n  to none [a@x]\n");
+    display_hook = previous;
 }
 
 TEST_F(MapiTest, SendCodesBecomeResultsAndTexts) {

@@ -6,7 +6,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "runtime/scope_guard.h"
+#include "rw/gui_hooks.h"
+#include "rw/viewer/print_commands.h"
 #include "support/scratch_directory.h"
 
 namespace kov {
@@ -81,6 +85,56 @@ TEST(PrintSettings, AreKeptWhenAskedAndAFileThatNoLongerAsksKeepsItsValues) {
     rw_print_settings_rec settings;
     EXPECT_FALSE(rw_print_settings_write("unwritable", settings));
     EXPECT_FALSE(rw_print_settings_read("unwritable/none", settings));
+}
+
+// The window system's default printer, as a fake hook gives it: A4 in landscape.
+std::vector<int32_t> asked;
+int default_printer(GuiOp op, void*, void* data) {
+    if (op != GuiOp::print_dialog) return 0;
+    auto& request = *static_cast<rw_print_request_rec*>(data);
+    asked.push_back(request.flags);
+    if (request.flags & rw_print_flag::defaults) {
+        request.orientation = 1;
+        request.paper = "210 x 297mm (A4)";
+        request.settings = &asked;
+    }
+    return 1;
+}
+
+// The default printer is asked for once, when the settings are first needed; the settings file's own orientation
+// and paper still take precedence over it.
+TEST(PrintSettings, TheDefaultPrinterIsAskedForWhenFirstNeeded) {
+    const test::ScratchDirectory directory;
+    const ScopedValue hook(rw_gui_hook, &default_printer);
+    asked.clear();
+    rw_print_settings.windows_printing = true;
+    rw_print_settings_start();
+    EXPECT_TRUE(asked.empty()) << "a program that never prints does not wait for the printer";
+    rw_print_default_page();
+    rw_print_default_page();
+    EXPECT_EQ(asked, std::vector<int32_t>{rw_print_flag::defaults});
+    EXPECT_EQ(rw_print_settings.orientation, 1);
+    EXPECT_EQ(rw_print_settings.paper_size, "Custom");
+    EXPECT_EQ(rw_print_settings.custom_paper_size, "210 x 297mm (A4)");
+    EXPECT_EQ(rw_print_settings.device_data, &asked);
+    rw_print_settings_shutdown();
+    EXPECT_EQ(asked.back(), rw_print_flag::release);
+
+    directory.write(rw_print_settings_file, "ORIENTATION 0\nPAPER_SIZE 8.5 x 11in (Letter)\n");
+    asked.clear();
+    rw_print_settings.windows_printing = true;
+    rw_print_settings_start();
+    rw_print_default_page();
+    EXPECT_EQ(rw_print_settings.orientation, 0);
+    EXPECT_EQ(rw_print_settings.paper_size, "8.5 x 11in (Letter)");
+    rw_print_settings_shutdown();
+
+    asked.clear();
+    rw_print_settings.windows_printing = true;
+    rw_print_settings_start();
+    rw_print_settings_shutdown();
+    EXPECT_TRUE(asked.empty()) << "nothing to release";
+    rw_print_settings.windows_printing = false;
 }
 
 }  // namespace

@@ -56,29 +56,17 @@ print = [{area = "row"}]
                                                   "CONTINUE items", "FINISH"}));
 }
 
-// A report run from inside a row closes its own report screen; the outer run's view is made current again.
-TEST_F(TmSourceTest, ANestedRunGivesTheViewBackWhenItsScreenCloses) {
-    define_report("plain", R"toml(
-[[label]]
-line = 0
-column = 0
-text = "inner"
-[[box]]
-type = "area"
-name = "all"
-line = 1
-[[report]]
-name = "p"
-[[report.format]]
-[[report.format.detail]]
-instance = true
-print = [{area = "all"}]
-)toml");
-    define_report("outer", R"toml(
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+// A report that another report runs while its table view is open hands that view back as it closes its screen.
+TEST_F(TmSourceTest, ANestedRunGivesTheOpenViewBack) {
+    define_report("tmrep", R"toml(
 [[field]]
 name = "item"
-line = 0
-column = 0
 length = 8
 [[box]]
 type = "area"
@@ -90,20 +78,31 @@ name = "r"
 [[report.format.detail]]
 source = "tm"
 query = "items"
-print = [{area = "row"}, {call = "inner()"}]
+print = [{area = "row"}, {call = "inner"}]
+)toml");
+    define_report("plain", R"toml(
+[[label]]
+text = "inner"
+[[box]]
+type = "area"
+name = "a"
+line = 1
+[[report]]
+name = "p"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "a"}]
 )toml");
     static std::string inner_output;
-    inner_output = directory.path() + "/inner.txt";
+    inner_output = "plain driver=text overwrite output=" + directory.path() + "/inner.txt";
     install_functions(HookKind::control,
                       {hook_row(
-                          "inner", +[](int, char*) {
-                              commands.emplace_back("inner run");
-                              return sm_rw_runreport(("plain driver=text overwrite output=" + inner_output).c_str());
-                          })});
-    fetched = 1;  // one row
-    EXPECT_EQ(run_report("outer"), "item3\r\n");
-    EXPECT_EQ(commands, (std::vector<std::string>{"START _RWT_0 items", "VIEW", "inner run", "CHANGE _RWT_0",
-                                                  "CONTINUE items", "FINISH"}));
+                          "inner", +[](int, char*) { return sm_rw_runreport(inner_output.c_str()); })});
+    EXPECT_EQ(run_report("tmrep"), "item1\r\nitem2\r\nitem3\r\n");
+    EXPECT_EQ(commands, (std::vector<std::string>{"START _RWT_0 items", "VIEW", "CHANGE _RWT_0", "CONTINUE items",
+                                                  "CHANGE _RWT_0", "CONTINUE items", "CHANGE _RWT_0", "CONTINUE items",
+                                                  "FINISH"}));
 }
 
 }  // namespace

@@ -14,6 +14,22 @@ namespace {
 
 using MailWidget = KovrunTest;
 
+// The recording CDO classes of the tests, for the program that the test starts in its prefix.
+void register_cdo_stand_in() {
+    for (const char* id : {"{CD000001-8B95-11D1-82DB-00C04FB1625D}", "{CD000002-8B95-11D1-82DB-00C04FB1625D}"}) {
+        const std::string key = std::string("Software\\Classes\\CLSID\\") + id + "\\InprocServer32";
+        HKEY handle = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &handle, nullptr),
+                  ERROR_SUCCESS);
+        const std::string path = KOV_CDO_STANDIN, model = "Apartment";
+        RegSetValueExA(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                       static_cast<DWORD>(path.size() + 1));
+        RegSetValueExA(handle, "ThreadingModel", 0, REG_SZ, reinterpret_cast<const BYTE*>(model.c_str()),
+                       static_cast<DWORD>(model.size() + 1));
+        RegCloseKey(handle);
+    }
+}
+
 // How many pixels of the picture are near that colour; JPEG moves colours a little.
 int pixels_near(const Dib& dib, int red, int green, int blue) {
     int count = 0;
@@ -51,9 +67,20 @@ summary = quality ## " " ## missing ## " " ## nobody ## " " ## screen ## " " ## 
 summary = summary ## " " ## @id(mail)->mail_attachment_filename[1] ## " " ## @id(mail)->mail_attachment_filename[2]
 summary = summary ## " " ## @id(mail)->mail_attachment_tag[2] ## " " ## @id(mail)->mail_attachment_delete[1]
 @app()->title = "snap " ## summary ## "|" ## @id(mail)->mail_attachment_pathname[1]
+proc send
+vars mail, result
+mail = sm_mail_new("")
+call sm_mail_widget(mail, "@current", "", 80)
+call sm_prop_set_str(mail, PR_MAIL_TO, "boss@example.com")
+call sm_prop_set_int(PR_MAIL_SYSTEM, PR_MAIL_FLAGS, PV_USE_CDO)
+call sm_prop_set_str(PR_MAIL_SYSTEM, PR_MAIL_SERVER, "smtp.example.com")
+call sm_prop_set_str(PR_MAIL_SYSTEM, PR_MAIL_FROM, "office@example.com")
+result = sm_mail_send(mail)
+@app()->title = "sent " ## result ## " " ## sm_prop_get_str(PR_MAIL_SYSTEM, PR_MAIL_MAPI_WHERE_FAILED)
 '''
 [keys]
 PF4 = "^snap"
+PF5 = "^send"
 )");
     HWND shown = screen("Picture");
     ASSERT_TRUE(shown);
@@ -74,6 +101,11 @@ PF4 = "^snap"
     const Dib& dib = picture->frames.front().dib;
     EXPECT_GT(dib.width, 200);
     EXPECT_GT(pixels_near(dib, 10, 200, 30), dib.width * dib.height / 3);
+
+    // Sent through CDO, the picture goes and its file with it.
+    register_cdo_stand_in();
+    press_key(VK_F5);
+    EXPECT_TRUE(frame_title_becomes("sent 0 ")) << window_text(frame());
 }
 
 }  // namespace

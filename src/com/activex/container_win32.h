@@ -80,6 +80,8 @@ public:
 protected:
     // Lets go of the sites, the font and the active object; the sites then answer E_UNEXPECTED.
     void tear_down_container();
+    // Lets go of what OLE made for the container, before OLE goes.
+    void release_font() { font_.reset(); }
 
 private:
     KovSiteBase* site(Site which);

@@ -152,6 +152,7 @@ public:
         ole_object_.reset();
         client_site_.reset();
         com_control_owner_free(std::exchange(owner_, nullptr));
+        release_font();
         if (filter_installed_) focus_exit(nullptr);
         if (const auto found = clients().find(&widget()); found != clients().end() && found->second == this) {
             clients().erase(found);
@@ -199,13 +200,14 @@ public:
     // Controls make child windows late; every one of ours that is not yet subclassed is.
     void subclass_children() {
         if (!window || !user_mode) return;
-        EnumChildWindows(
-            window,
-            [](HWND child, LPARAM self) {
-                reinterpret_cast<KovClient*>(self)->subclass(child);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(this));
+        EnumChildWindows(window, subclass_child, reinterpret_cast<LPARAM>(this));
+    }
+
+    static BOOL CALLBACK subclass_child(HWND child, LPARAM self) try {
+        reinterpret_cast<KovClient*>(self)->subclass(child);
+        return TRUE;
+    } catch (const std::exception&) {
+        return FALSE;
     }
 
     void subclass(HWND child) {

@@ -157,7 +157,12 @@ STDMETHODIMP KovPropertyBag::Write(LPCOLESTR wide_name, VARIANT* value) try {
         same->item.value = written;
         return S_OK;
     }
-    entries_.push_back({{type, std::move(name), written}, storable});
+    // Kept in order, so that lookups find it.
+    const auto place = std::ranges::upper_bound(
+        entries_, std::string_view(name),
+        [](std::string_view a, std::string_view b) { return rt_compare_caseless(a, b) < 0; },
+        [](const Entry& entry) -> std::string_view { return entry.item.name; });
+    entries_.insert(place, {{type, std::move(name), written}, storable});
     return S_OK;
 } catch (...) {
     return E_FAIL;

@@ -83,7 +83,8 @@ int set_text_from_file(mail_object_rec& mail, std::string_view path) {
     std::ifstream file(file_name, std::ios::binary);
     if (!file) return PR_E_VALUE;
     std::ostringstream content;
-    content << file.rdbuf();
+    // Inserting the buffer of an empty file counts as a failure, though nothing went wrong.
+    if (file.peek() != std::ifstream::traits_type::eof()) content << file.rdbuf();
     if (file.bad() || !content) return PR_E_ERROR;
     replace_text(mail, std::move(content).str());
     return 0;

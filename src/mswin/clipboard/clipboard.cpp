@@ -49,8 +49,9 @@ std::optional<std::string> read_block(CLIPFORMAT format) {
 
 std::string link_to(const field_rec& field) {
     std::string bytes;
-    for (const std::string_view part : {std::string_view(mw_context().app_name), base_name(field.owner->name),
-                                        field.object_name(), std::string_view()}) {
+    const std::string service = mw_ini_base_name();
+    for (const std::string_view part :
+         {std::string_view(service), base_name(field.owner->name), field.object_name(), std::string_view()}) {
         append_terminated(bytes, part);
     }
     return bytes;

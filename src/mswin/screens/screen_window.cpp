@@ -9,6 +9,7 @@
 #include "mswin/host_codes.h"
 #include "mswin/monitors.h"
 #include "mswin/shell_hooks.h"
+#include "objects/screen.h"
 #include "px/forms/form.h"
 
 namespace kov {
@@ -152,6 +153,8 @@ void mw_form_destroy_window(mw_screen_window_rec& record) {
     if (!IsWindow(window)) return;
     const ShellFlagScope destroying(ShellFlag::destroying);
     record.flags.set(ScreenWindowFlag::closing);
+    const screen_rec* screen = mw_window_screen(window);
+    const std::string screen_name = screen ? screen->name : std::string();
 
     if (!mw_hooks.pane_window_destroy(record)) {
         if (mw_is_mdi_child(window)) {
@@ -164,6 +167,7 @@ void mw_form_destroy_window(mw_screen_window_rec& record) {
     }
     if (IsWindow(window)) mw_window_prop_remove(window, WindowProperty::record);
     record.window = record.outer_window = nullptr;
+    if (!screen_name.empty()) mw_hooks.screen_window_destroyed(screen_name);
 }
 
 }  // namespace kov

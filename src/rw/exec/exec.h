@@ -56,8 +56,7 @@ rw_handle rw_detail_source_open(rw_handle run, rw_node_rec& detail);
 // 0 to go on with the next row, 1 to stop.
 int rw_detail_source_next(rw_handle source);
 int rw_detail_source_close(rw_handle source);
-// After a report screen closed, the innermost table view of the transaction-manager sources still open is made the
-// current one again.
+// Makes the innermost table view that a report has open current again, as after a report screen closed.
 void rw_tm_reselect();
 
 // Groups.

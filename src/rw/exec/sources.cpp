@@ -188,14 +188,6 @@ int tm_close(rw_detail_source_rec& source) {
     return no_row;
 }
 
-}  // namespace
-
-void rw_tm_reselect() {
-    if (tm_depth > 0) tm_command(format_text("CHANGE %s", tm_views[static_cast<size_t>(tm_depth - 1)]));
-}
-
-namespace {
-
 int bundle_fetch(const rw_detail_source_rec& source) {
     const int taken = bnd_receive_next(source.second);
     if (taken < 0) {
@@ -274,6 +266,10 @@ rw_detail_source_rec* parent_source(const rw_run_rec& run) {
 }
 
 }  // namespace
+
+void rw_tm_reselect() {
+    if (tm_depth > 0) tm_command(format_text("CHANGE %s", tm_views[static_cast<size_t>(tm_depth - 1)]));
+}
 
 int32_t rw_row_counter(const rw_run_rec& run) {
     const auto* source = rw_handle_get<rw_detail_source_rec>(run.detail_source);

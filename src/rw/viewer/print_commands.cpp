@@ -80,6 +80,7 @@ void select(const char* name, int occurrence, bool on) {
 // ---- The window system's dialogs
 
 rw_print_request_rec request_of(int32_t flags) {
+    rw_print_settings_take_defaults();
     const rw_print_settings_rec& print = settings();
     rw_print_request_rec request;
     request.flags = flags;
@@ -138,6 +139,7 @@ bool ask_output_file() {
 }
 
 rw_device_rec* open_print(int kind, rw_output_request& request) {
+    rw_print_settings_take_defaults();
     rw_print_settings_rec& print = settings();
     print.output_path.reset();
     if (kind == 2) {
@@ -251,6 +253,7 @@ int rw_printer_setup_entry(char*, int flags) {
 
 int rw_page_setup_entry(char*, int flags) {
     if (flags & K_EXPOSE) return 0;
+    rw_print_settings_take_defaults();
     rw_print_settings_rec& print = settings();
     if (print.paper_size)
         sm_n_putfield("paper_sizes", print.paper_size->c_str());
@@ -270,6 +273,7 @@ int rw_page_setup_entry(char*, int flags) {
 }  // namespace
 
 rw_page_spec rw_print_default_page() {
+    rw_print_settings_take_defaults();
     const rw_print_settings_rec& print = settings();
     rw_page_spec page;
     page.units = 0;

@@ -1,5 +1,6 @@
 #include "rw/viewer/print_settings.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include <kov/system.h>
 
 #include "runtime/files.h"
+#include "rw/drivers/driver.h"
 #include "rw/gui_hooks.h"
 
 namespace kov {
@@ -15,6 +17,7 @@ namespace {
 
 // Only so much of a line is read; the rest of a longer one is passed over.
 constexpr size_t max_line_length = 511;
+constexpr const char* windows_driver = "windows";
 
 using TextSetting = std::optional<std::string> rw_print_settings_rec::*;
 using IntegerSetting = int32_t rw_print_settings_rec::*;
@@ -129,29 +132,42 @@ void rw_print_settings_start() {
     rw_print_settings = {};
     rw_print_settings.windows_printing = windows_printing;
     if (windows_printing) {
-        // The window system's default printer, without a dialog.
-        rw_print_request_rec request;
-        request.flags = rw_print_flag::defaults;
-        request.orientation = rw_print_settings.orientation;
-        request.duplex = rw_print_settings.duplex;
-        rw_call_gui(GuiOp::print_dialog, nullptr, &request);
-        if (!request.driver.empty()) rw_print_settings.output_driver = request.driver;
-        rw_print_settings.orientation = request.orientation;
-        rw_print_settings.device_data = request.settings;
-        if (!request.paper.empty()) {
-            rw_print_settings.paper_size = "Custom";
-            rw_print_settings.custom_paper_size = request.paper;
-        }
+        rw_print_settings.defaults_pending = true;
+        const std::vector<std::string> drivers = rw_driver_names();
+        if (std::ranges::find(drivers, windows_driver) != drivers.end())
+            rw_print_settings.output_driver = windows_driver;
     }
     if (const char* found = sm_fi_path(rw_print_settings_file)) {
         rw_print_settings.settings_path = found;
-        rw_print_settings_read(found, rw_print_settings);
+        rw_print_settings.file_orientation = rw_print_settings_read(found, rw_print_settings);
+        rw_print_settings.file_paper = rw_print_settings.paper_size.has_value();
     }
     set_output_driver(rw_print_settings);
 }
 
+void rw_print_settings_take_defaults() {
+    rw_print_settings_rec& settings = rw_print_settings;
+    if (!settings.defaults_pending) return;
+    settings.defaults_pending = false;
+    // The default printer, without a dialog, asked as it would be before anything else is known.
+    rw_print_request_rec request;
+    request.flags = rw_print_flag::defaults;
+    request.orientation = 0;
+    request.duplex = -1;
+    rw_call_gui(GuiOp::print_dialog, nullptr, &request);
+    if (!request.driver.empty()) settings.output_driver = request.driver;
+    if (!settings.file_orientation) settings.orientation = request.orientation;
+    settings.device_data = request.settings;
+    if (!request.paper.empty()) {
+        if (!settings.file_paper) settings.paper_size = "Custom";
+        settings.custom_paper_size = request.paper;
+    }
+}
+
 void rw_print_settings_shutdown() {
     rw_print_settings_rec& settings = rw_print_settings;
+    // Kept settings hold what the default printer gave.
+    if (settings.save_on_exit) rw_print_settings_take_defaults();
     const std::string path = settings.settings_path.value_or(rw_print_settings_file);
     if (settings.save_on_exit) {
         rw_print_settings_write(path, settings);
@@ -163,7 +179,7 @@ void rw_print_settings_shutdown() {
             rw_print_settings_write(path, stored);
         }
     }
-    if (settings.windows_printing) {
+    if (settings.windows_printing && !settings.defaults_pending) {
         rw_print_request_rec request;
         request.flags = rw_print_flag::release;
         request.settings = settings.device_data;

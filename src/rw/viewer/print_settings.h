@@ -36,6 +36,13 @@ struct rw_print_settings_rec {
     int32_t pipe_output = 1;
     int32_t save_on_exit = 0;
     void* device_data = nullptr;  // the window system's printer settings, owned by its half
+
+    // The window system's default printer is asked for when the settings are first needed, not at start: the
+    // question starts a printer driver, which a program that never prints need not wait for. Until then the
+    // settings file's own orientation and paper, when it gave them, are remembered, since they take precedence.
+    bool defaults_pending = false;
+    bool file_orientation = false;
+    bool file_paper = false;
 };
 
 inline rw_print_settings_rec rw_print_settings;
@@ -48,6 +55,10 @@ bool rw_print_settings_write(const std::string& path, const rw_print_settings_re
 
 // The initial settings, then those of "rwviewpr.ini" along the search path.
 void rw_print_settings_start();
+// In the window system's printing mode, takes the default printer's settings the first time it is called: its
+// printer, its paper unless the settings file named one, and its orientation unless the file gave one. Everything
+// that reads or changes the printer settings calls this first.
+void rw_print_settings_take_defaults();
 // Keeps the settings for the next run when asked to; otherwise a file that asked to keep them is told to stop.
 void rw_print_settings_shutdown();
 

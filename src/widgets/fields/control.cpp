@@ -131,6 +131,7 @@ void wc_control_rec::open() {
     if (!px_screen_is_hidden(screen())) wc_hooks.tooltip_add(*this);
     if (field->array->flags.has(ArrayFlag::shown) && !px_field_window_suppressed(*field)) ShowWindow(window, SW_SHOW);
     px_send(MW_HOST_WIDGET_WINDOW_CREATED, 0, *this);
+    wc_hooks.field_window_opened(*this);
 }
 
 void wc_control_rec::close() {

@@ -37,6 +37,7 @@ void close(Control& control, int form_is_closing, px_field_rec&) {
     mw_screen_window_rec* form = mw_screen_window(control.form);
     if (form && form_is_closing) form->flags.set(ScreenWindowFlag::closing);
     wc_hooks.tooltip_remove(control);
+    wc_hooks.field_window_closing(control);
     control.close();
 }
 
@@ -61,9 +62,9 @@ int get_position(Control& control, int from_frame, FieldPoint& request) {
 }
 
 int set_text(Control& control, int kind, const FieldText& change) {
-    if (kind != resend_everything) return control.set_text(change);
-    control.set_caption();
-    return px_ok;
+    const int result = kind != resend_everything ? control.set_text(change) : (control.set_caption(), px_ok);
+    wc_hooks.field_text_changed(control);
+    return result;
 }
 
 int set_first_column(Control& control, int column, px_field_rec&) {

@@ -14,6 +14,11 @@ struct WidgetHooks {
 
     // The focus is about to go to the window: a grid that edits a cell elsewhere stops, without storing the text.
     ShellHook<void(HWND)> grid_focus_moves;
+
+    // Data exchange with other programs: a field control's window was made, its text changed, or it is closing.
+    ShellHook<void(mw_window_rec&)> field_window_opened;
+    ShellHook<void(mw_window_rec&)> field_text_changed;
+    ShellHook<void(mw_window_rec&)> field_window_closing;
 };
 
 inline WidgetHooks wc_hooks;

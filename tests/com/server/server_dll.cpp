@@ -35,14 +35,20 @@ public:
     }
 };
 
-// A program that hosts the control tells where to leave, as the server goes, how many of its objects still live.
+// A program that hosts the control tells where to leave, as the server goes, how many of its objects still live,
+// and what the frame that a control kept answers then.
 void report_live_objects() {
     const char* log = std::getenv("KOVTEST_LIVE_LOG");
     if (!log || !*log) return;
-    if (std::FILE* file = std::fopen(log, "a")) {
-        std::fprintf(file, "live=%ld\n", live_objects);
-        std::fclose(file);
+    std::FILE* file = std::fopen(log, "a");
+    if (!file) return;
+    std::fprintf(file, "live=%ld\n", live_objects);
+    if (kept_frame) {
+        std::fprintf(file, "late=%08lx\n", static_cast<unsigned long>(kept_frame->SetStatusText(L"late")));
+        kept_frame->Release();
+        kept_frame = nullptr;
     }
+    std::fclose(file);
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include "test_object.h"
 
 namespace kovtest {
+
+IOleInPlaceFrame* kept_frame = nullptr;
+
 namespace {
 
 constexpr const wchar_t* window_class = L"KovTestControl";
@@ -289,6 +292,10 @@ STDMETHODIMP TestControl::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, H
     info.cb = sizeof info;
     in_place->GetWindowContext(&frame_, &document, &frame_position, &clip, &info);
     if (document) document->Release();
+    if (frame_ && !kept_frame) {
+        kept_frame = frame_;
+        kept_frame->AddRef();
+    }
     IUnknown* windowless = nullptr;
     const HRESULT windowless_answer =
         site->QueryInterface(IID_IOleInPlaceSiteWindowless, reinterpret_cast<void**>(&windowless));

@@ -18,9 +18,13 @@ inline constexpr IID diid_control = {0x6e79a42d, 0xa329, 0x475c, {0x84, 0xd5, 0x
 inline constexpr IID diid_control_events = {
     0x18190dd4, 0xd2ee, 0x49c6, {0x9a, 0xf0, 0xe1, 0x63, 0xfa, 0x72, 0x53, 0x00}};
 
-// The control's natural size in pixels, at 96 pixels to the inch.
-inline constexpr int control_width = 200;
-inline constexpr int control_height = 60;
+// The first in-place frame that a control was given, kept past the control's end: a host that let it go must answer
+// E_UNEXPECTED to calls that come late.
+extern IOleInPlaceFrame* kept_frame;
+
+// The control's natural size in pixels, at 96 pixels to the inch: whole hundredths of a millimetre.
+inline constexpr int control_width = 240;
+inline constexpr int control_height = 72;
 
 class TestControl final : public IDispatch,
                           public IOleObject,

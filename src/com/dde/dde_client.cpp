@@ -1,0 +1,337 @@
+#include "com/dde/dde_client.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include <kov/fields.h>
+#include <kov/group_occurrences.h>
+#include <kov/status_line.h>
+
+#include "com/dde_data.h"
+#include "fields/globals.h"
+#include "fields/put.h"
+#include "fields/reference.h"
+#include "runtime/file_name.h"
+#include "runtime/format.h"
+#include "runtime/text.h"
+#include "screen/messages/message_display.h"
+
+namespace kov {
+namespace {
+
+constexpr DWORD transaction_timeout = 5000;  // milliseconds
+constexpr DisplayAttribute notice_attribute = 10;
+
+DdeConversationList* find_list(DdeState& state, std::string_view service, std::string_view topic) {
+    for (DdeConversationList& list : state.conversation_lists) {
+        if (equals_caseless(list.service, service) && equals_caseless(list.topic, topic)) return &list;
+    }
+    return nullptr;
+}
+
+DdeConversationList* find_list(DdeState& state, int id) {
+    for (DdeConversationList& list : state.conversation_lists) {
+        if (list.id == id) return &list;
+    }
+    return nullptr;
+}
+
+DdeConversationList* list_of_conversation(DdeState& state, HCONV conversation) {
+    for (DdeConversationList& list : state.conversation_lists) {
+        if (std::ranges::find(list.servers, conversation) != list.servers.end()) return &list;
+    }
+    return nullptr;
+}
+
+// Every server that answers for the service and topic. Where the system lists none (some list them only one at a
+// time), the first that answers.
+void connect_servers(DdeState& state, DdeConversationList& list) {
+    const DdeString service_handle(state.instance, list.service);
+    const DdeString topic_handle(state.instance, list.topic);
+    state.busy = true;
+    HCONVLIST connected = DdeConnectList(state.instance, service_handle.get(), topic_handle.get(), nullptr, nullptr);
+    std::vector<HCONV> servers;
+    for (HCONV server = connected ? DdeQueryNextServer(connected, nullptr) : nullptr; server;
+         server = DdeQueryNextServer(connected, server)) {
+        servers.push_back(server);
+    }
+    if (servers.empty()) {
+        if (connected) DdeDisconnectList(connected);
+        connected = nullptr;
+        if (HCONV server = DdeConnect(state.instance, service_handle.get(), topic_handle.get(), nullptr))
+            servers.push_back(server);
+    }
+    state.busy = false;
+    list.list_handle = connected;
+    list.servers = std::move(servers);
+}
+
+void disconnect_all(DdeConversationList& list) {
+    if (list.list_handle) {
+        DdeDisconnectList(std::exchange(list.list_handle, nullptr));
+        list.servers.clear();
+    }
+    for (HCONV server : std::exchange(list.servers, {})) DdeDisconnect(server);
+}
+
+UINT advise_transaction(DdeLinkType type) {
+    return type == DdeLinkType::warm ? XTYP_ADVSTART | XTYPF_NODATA : XTYP_ADVSTART;
+}
+
+// A synchronous request, its answer written into the link's field. The list may be gone afterwards.
+void request_into(DdeState& state, HCONV server, const DdeClientLink& link) {
+    const DdeString item(state.instance, link.item);
+    HDDEDATA data =
+        DdeClientTransaction(nullptr, 0, server, item.get(), CF_TEXT, XTYP_REQUEST, transaction_timeout, nullptr);
+    if (!data) return;
+    const std::string bytes = dde_data_bytes(data);
+    DdeFreeDataHandle(data);
+    dde_put_field_data(bytes, link.field_name, link.screen);
+}
+
+void ask_server(DdeState& state, int list_id, HCONV server, const DdeClientLink& link, bool asynchronous) {
+    const DdeString item(state.instance, link.item);
+    if (asynchronous) {
+        DWORD transaction = 0;
+        if (DdeClientTransaction(nullptr, 0, server, item.get(), CF_TEXT, XTYP_REQUEST, TIMEOUT_ASYNC, &transaction))
+            state.pending_requests[transaction] = {list_id, link};
+    } else {
+        request_into(state, server, link);
+    }
+    // A conversation that ended meanwhile is no longer ours to use.
+    DdeConversationList* list = find_list(state, list_id);
+    if (link.type == DdeLinkType::cold || !list || std::ranges::find(list->servers, server) == list->servers.end())
+        return;
+    const DWORD timeout = asynchronous ? TIMEOUT_ASYNC : transaction_timeout;
+    DWORD transaction = 0;
+    DdeClientTransaction(nullptr, 0, server, item.get(), CF_TEXT, advise_transaction(link.type), timeout,
+                         asynchronous ? &transaction : nullptr);
+}
+
+bool same_link(const DdeClientLink& a, const DdeClientLink& b) {
+    return equals_caseless(a.item, b.item) && a.field_name == b.field_name && a.screen == b.screen;
+}
+
+bool same_target(const DdeLink& a, const DdeLink& b) {
+    return equals_caseless(a.service, b.service) && equals_caseless(a.topic, b.topic) &&
+           equals_caseless(a.item, b.item);
+}
+
+void show_notice(const screen_rec& screen, const std::string& field_name) {
+    sm_d_msg_line(format_text("New data available for %s on %s", base_name(screen.name), field_name).c_str(),
+                  notice_attribute);
+    screen_rec& shown = const_cast<screen_rec&>(screen);
+    const CurrentScreenScope scope(shown);
+    const std::optional<reference_rec> field = ref_resolve_on_screen(shown, field_name);
+    if (!field || !field->field) return;
+    int occurrence = 0;
+    if (const char* group = sm_ftog(field->field->number(), &occurrence)) sm_select(group, occurrence);
+}
+
+// Tells of new data for the warm links of the item.
+void announce(DdeState& state, const DdeConversationList& list, std::string_view item) {
+    if (!state.notify) state.notify = show_notice;
+    std::vector<DdeClientLink> warm;
+    std::ranges::copy_if(list.links, std::back_inserter(warm), [&](const DdeClientLink& link) {
+        return link.type == DdeLinkType::warm && equals_caseless(link.item, item);
+    });
+    for (const DdeClientLink& link : warm) {
+        const screen_rec* screen = find_screen(link.screen);
+        if (screen && state.notify) state.notify(*screen, link.field_name);
+    }
+}
+
+// A value for each occurrence of the field, and for the local data block's entry of that name when the screen is not
+// on top.
+void write_values(screen_rec& screen, const std::string& field_name, std::string_view data) {
+    {
+        const CurrentScreenScope scope(screen);
+        std::optional<reference_rec> field = ref_resolve_on_screen(screen, field_name);
+        if (!field || !field->field) return;
+        const int count = ref_max_occurrences(*field);
+        if (count < 1) return;
+        const std::vector<std::string_view> values = dde_split_values(data, count);
+        for (std::size_t index = 0; index < values.size(); ++index) {
+            if (ref_seek_occurrence(*field, static_cast<int>(index) + 1)) fld_put_ref(*field, values[index]);
+        }
+    }
+    if (&screen == stack_top || !find_screen(screen.handle)) return;
+    std::optional<reference_rec> entry = ref_resolve(field_name);
+    if (!entry || !entry->field || !entry->field->owner ||
+        !static_cast<screen_rec*>(entry->field->owner)->has(ScreenFlag::local_data_block)) {
+        return;
+    }
+    const std::vector<std::string_view> values = dde_split_values(data, ref_max_occurrences(*entry));
+    for (std::size_t index = 0; index < values.size(); ++index) {
+        if (ref_seek_occurrence(*entry, static_cast<int>(index) + 1)) fld_put_ref(*entry, values[index]);
+    }
+}
+
+}  // namespace
+
+bool CaselessLess::operator()(const std::string& a, const std::string& b) const {
+    return rt_compare_caseless(a, b) < 0;
+}
+
+void dde_put_field_data(std::string_view data, const std::string& field_name, ScreenHandle handle) {
+    const DdeState* state = dde_state();
+    if (editor_test_mode || !state || state->client_off) return;
+    if (screen_rec* screen = find_screen(handle)) write_values(*screen, field_name, data);
+}
+
+bool dde_client_link_start(const DdeFieldKey& key, const DdeFieldLink& field_link, const std::string& field_name,
+                           bool asynchronous) {
+    DdeState* state = dde_state();
+    if (!state) return false;
+    const DdeLink& link = field_link.link;
+    if (const auto linked = state->field_links.find(key);
+        linked != state->field_links.end() && !same_target(linked->second.link, link)) {
+        dde_client_link_end(key);
+    }
+    if (field_link.type != DdeLinkType::cold && field_link.type != DdeLinkType::warm &&
+        field_link.type != DdeLinkType::hot) {
+        msg_show_error("Unknown type of DDE link");
+        return false;
+    }
+    DdeConversationList* list = find_list(*state, link.service, link.topic);
+    if (!list) {
+        list = &state->conversation_lists.emplace_front();
+        list->id = state->next_list_id++;
+        list->service = link.service;
+        list->topic = link.topic;
+    }
+    const int list_id = list->id;
+    if (list->servers.empty()) connect_servers(*state, *list);
+    if (list->servers.empty()) {
+        if (list->links.empty()) std::erase_if(state->conversation_lists, [&](auto& l) { return l.id == list_id; });
+        return false;
+    }
+
+    const DdeClientLink client_link{link.item, field_name, key.screen, field_link.type};
+    if (std::ranges::none_of(list->links, [&](const DdeClientLink& l) { return same_link(l, client_link); }))
+        list->links.insert(list->links.begin(), client_link);
+    state->field_links[key] = field_link;
+
+    for (HCONV server : std::vector(list->servers)) {
+        DdeConversationList* still = find_list(*state, list_id);
+        if (!still || std::ranges::find(still->servers, server) == still->servers.end()) continue;
+        ask_server(*state, list_id, server, client_link, asynchronous);
+    }
+    return true;
+}
+
+void dde_client_link_end(const DdeFieldKey& key) {
+    DdeState* state = dde_state();
+    if (!state) return;
+    const auto found = state->field_links.find(key);
+    if (found == state->field_links.end()) return;
+    const DdeLink link = found->second.link;
+    state->field_links.erase(found);
+    DdeConversationList* list = find_list(*state, link.service, link.topic);
+    if (!list) return;
+    std::erase_if(list->links,
+                  [&](const DdeClientLink& l) { return equals_caseless(l.item, link.item) && l.screen == key.screen; });
+    if (!list->links.empty()) return;
+    const int id = list->id;
+    disconnect_all(*list);
+    std::erase_if(state->conversation_lists, [&](const DdeConversationList& l) { return l.id == id; });
+}
+
+bool dde_client_request(const DdeLink& link, const std::string& field_name, ScreenHandle screen) {
+    DdeState* state = dde_state();
+    DdeConversationList* list = state ? find_list(*state, link.service, link.topic) : nullptr;
+    if (!list) return false;
+    const int id = list->id;
+    for (HCONV server : std::vector(list->servers)) {
+        DdeConversationList* still = find_list(*state, id);
+        if (!still || std::ranges::find(still->servers, server) == still->servers.end()) continue;
+        request_into(*state, server, {link.item, field_name, screen, DdeLinkType::cold});
+    }
+    return true;
+}
+
+namespace {
+
+// Sends to every server of the list; true when one acknowledged.
+bool send_to_servers(std::string_view service, std::string_view topic, std::string_view item, std::string_view text,
+                     UINT type) {
+    DdeState* state = dde_state();
+    DdeConversationList* list = state ? find_list(*state, service, topic) : nullptr;
+    if (!list) return false;
+    const int id = list->id;
+    const DdeString item_handle(state->instance, item);
+    std::string bytes(text);
+    bytes += '\0';
+    bool acknowledged = false;
+    for (HCONV server : std::vector(list->servers)) {
+        DdeConversationList* still = find_list(*state, id);
+        if (!still || std::ranges::find(still->servers, server) == still->servers.end()) continue;
+        DWORD result = 0;
+        const HDDEDATA answer = DdeClientTransaction(
+            reinterpret_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), server,
+            type == XTYP_POKE ? item_handle.get() : nullptr, CF_TEXT, type, transaction_timeout, &result);
+        acknowledged = acknowledged || (answer && (result & DDE_FACK) != 0);
+    }
+    return acknowledged;
+}
+
+}  // namespace
+
+bool dde_client_execute(std::string_view service, std::string_view topic, std::string_view command) {
+    return send_to_servers(service, topic, {}, command, XTYP_EXECUTE);
+}
+
+bool dde_client_poke(std::string_view service, std::string_view topic, std::string_view item, std::string_view value) {
+    return send_to_servers(service, topic, item, value, XTYP_POKE);
+}
+
+HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data) {
+    DdeState* state = dde_state();
+    DdeConversationList* list = state ? list_of_conversation(*state, conversation) : nullptr;
+    if (!list) return DDE_FNOTPROCESSED;
+    const std::string item_text = dde_string_text(state->instance, item);
+    if (!data) {
+        announce(*state, *list, item_text);
+        return reinterpret_cast<HDDEDATA>(DDE_FACK);
+    }
+    const std::string bytes = dde_data_bytes(data);
+    std::vector<DdeClientLink> hot;
+    std::ranges::copy_if(list->links, std::back_inserter(hot), [&](const DdeClientLink& link) {
+        return link.type == DdeLinkType::hot && equals_caseless(link.item, item_text);
+    });
+    for (const DdeClientLink& link : hot) dde_put_field_data(bytes, link.field_name, link.screen);
+    return reinterpret_cast<HDDEDATA>(DDE_FACK);
+}
+
+void dde_client_transaction_done(DWORD transaction, HDDEDATA data) {
+    DdeState* state = dde_state();
+    if (!state) return;
+    const auto found = state->pending_requests.find(transaction);
+    if (found == state->pending_requests.end()) return;
+    const DdeClientLink link = found->second.link;
+    state->pending_requests.erase(found);
+    if (data) dde_put_field_data(dde_data_bytes(data), link.field_name, link.screen);
+}
+
+void dde_client_conversation_ended(HCONV conversation) {
+    DdeState* state = dde_state();
+    if (!state) return;
+    for (DdeConversationList& list : state->conversation_lists) std::erase(list.servers, conversation);
+}
+
+void dde_client_link_from_ini(const screen_rec& screen, const field_rec& field) {
+    DdeState* state = dde_state();
+    if (!state || screen.name.empty() || state->ini_links.empty()) return;
+    const std::string field_name(field.object_name());
+    const auto found = state->ini_links.find(format_text("%s!%s", base_name(screen.name), field_name));
+    if (found == state->ini_links.end()) return;
+    dde_client_link_start({screen.handle, field.number()}, {found->second, DdeLinkType::hot}, field_name, false);
+}
+
+void dde_client_shutdown(DdeState& state) {
+    for (DdeConversationList& list : state.conversation_lists) disconnect_all(list);
+    state.conversation_lists.clear();
+    state.field_links.clear();
+}
+
+}  // namespace kov

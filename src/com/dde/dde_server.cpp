@@ -1,0 +1,209 @@
+// The server: other programs read, watch and write the fields of our open screens and send us commands.
+#include <algorithm>
+#include <ranges>
+
+#include <kov/dialogue.h>
+#include <kov/messages.h>
+#include <kov/screens.h>
+
+#include "com/dde/dde_state.h"
+#include "com/dde_data.h"
+#include "fields/globals.h"
+#include "fields/reference.h"
+#include "mswin/context.h"
+#include "px/input/queue.h"
+#include "runtime/file_name.h"
+#include "runtime/messages.h"
+#include "runtime/qz/search.h"
+#include "runtime/text.h"
+#include "screen/messages/message_display.h"
+#include "screen/windows/window_stack.h"
+
+namespace kov {
+namespace {
+
+const HDDEDATA acknowledged = reinterpret_cast<HDDEDATA>(DDE_FACK);
+
+// A topic that begins with "&" names a window to open; a second "&" opens it as a sibling.
+std::string_view topic_name_of(std::string_view topic) {
+    for (int skipped = 0; skipped < 2 && topic.starts_with('&'); ++skipped) topic.remove_prefix(1);
+    return topic;
+}
+
+bool names_screen(const screen_rec& screen, std::string_view name) {
+    return equals_caseless(base_name(screen.name), name);
+}
+
+// The topmost open screen of that name, its window selected.
+screen_rec* select_topic(std::string_view name) {
+    std::vector<screen_rec*> screens = win_open_screens();
+    for (screen_rec* screen : std::views::reverse(screens)) {
+        if (!names_screen(*screen, name)) continue;
+        const ScreenHandle handle = screen->handle;
+        win_select_screen(*screen);
+        return find_screen(handle);
+    }
+    return nullptr;
+}
+
+DdeServerConversation* find_conversation(DdeState& state, HCONV conversation) {
+    for (DdeServerConversation& served : state.server_conversations) {
+        if (served.conversation == conversation) return &served;
+    }
+    return nullptr;
+}
+
+// Whether a screen of that name can be read. A topic that names none is refused without the message that opening it
+// would show while the client waits.
+bool screen_exists(std::string_view name) {
+    const std::string_view file = name.substr(0, name.find_first_of(" ("));
+    return !file.empty() && static_cast<bool>(qz_find_open(file, FileKind::screen));
+}
+
+bool accept_connect(DdeState& state, HSZ topic, HSZ service, bool same_instance) {
+    if (same_instance || state.server_off || !topic || editor_test_mode ||
+        DdeCmpStringHandles(service, state.service.get()) != 0) {
+        return false;
+    }
+    const std::string text = dde_string_text(state.instance, topic);
+    const std::string_view name = topic_name_of(text);
+    const screen_rec* found = select_topic(name);
+    if (text.starts_with('&')) return !state.busy && screen_exists(name) && sm_jwindow(text.c_str()) == 0;
+    if (found && current_screen == found) return true;
+    return !state.busy && screen_exists(name) && sm_r_form(text.c_str()) == 0;
+}
+
+void confirm(DdeState& state, HCONV conversation, HSZ topic) {
+    std::string text = dde_string_text(state.instance, topic);
+    std::string name(topic_name_of(text));
+    state.server_conversations.push_front({conversation, std::move(text), std::move(name), {}});
+}
+
+bool start_advise(DdeState& state, HCONV conversation, HSZ item, UINT format) {
+    if (format != CF_TEXT && format != state.xltable_format) return false;
+    // An unknown conversation is answered as a known one would be.
+    if (DdeServerConversation* served = find_conversation(state, conversation))
+        served->advise_items.insert(served->advise_items.begin(), dde_string_text(state.instance, item));
+    return true;
+}
+
+void stop_advise(DdeState& state, HCONV conversation, HSZ item) {
+    DdeServerConversation* served = find_conversation(state, conversation);
+    if (!served) return;
+    const std::string text = dde_string_text(state.instance, item);
+    const auto found = std::ranges::find(served->advise_items, text);
+    if (found != served->advise_items.end()) served->advise_items.erase(found);
+}
+
+// The texts of every occurrence of the item on the topic's screen; nothing, after a message, when either is not found.
+std::optional<std::vector<std::string>> occurrence_texts(std::string_view topic_name, const std::string& item) {
+    screen_rec* screen =
+        current_screen && names_screen(*current_screen, topic_name) ? current_screen : select_topic(topic_name);
+    if (!screen) {
+        msg_show_quietly("Can not find the requested topic on the form stack!");
+        return std::nullopt;
+    }
+    const CurrentScreenScope scope(*screen);
+    std::optional<reference_rec> field = ref_resolve_on_screen(*screen, item);
+    const int count = field && field->field ? ref_max_occurrences(*field) : 0;
+    if (count < 1) return std::nullopt;
+    if (field->field->data_length() <= 0) {
+        msg_show_quietly("Invalid field information for this item!");
+        return std::nullopt;
+    }
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<std::size_t>(count));
+    for (int occurrence = 1; occurrence <= count; ++occurrence) {
+        if (!ref_seek_occurrence(*field, occurrence)) {
+            msg_show_quietly(sm_msg_get(SM_FNUM));
+            return std::nullopt;
+        }
+        texts.push_back(ref_get_text(*field));
+    }
+    return texts;
+}
+
+HDDEDATA item_data(DdeState& state, HSZ topic, HSZ item, UINT format) {
+    if (format != CF_TEXT && format != state.xltable_format) return nullptr;
+    const std::string topic_text = dde_string_text(state.instance, topic);
+    const std::optional<std::vector<std::string>> texts =
+        occurrence_texts(topic_name_of(topic_text), dde_string_text(state.instance, item));
+    if (!texts) return nullptr;
+    std::string bytes = format == CF_TEXT ? dde_text_of(*texts) : dde_xltable_of(*texts);
+    HDDEDATA data = DdeCreateDataHandle(state.instance, reinterpret_cast<BYTE*>(bytes.data()),
+                                        static_cast<DWORD>(bytes.size()), 0, item, format, 0);
+    if (!data) msg_show_quietly(sm_msg_get(SM_MALLOC));
+    return data;
+}
+
+HDDEDATA execute(HDDEDATA data) {
+    if (!data || DdeGetData(data, nullptr, 0, 0) == 0) return DDE_FNOTPROCESSED;
+    const std::string bytes = dde_data_bytes(data);
+    px_pkt_ctrl_string(std::string_view(bytes).substr(0, bytes.find('\0')));
+    return acknowledged;
+}
+
+// A poke names its screen in full, as it was opened.
+HDDEDATA poke(DdeState& state, HSZ topic, HSZ item, HDDEDATA data) {
+    const std::string topic_text = dde_string_text(state.instance, topic);
+    const std::string item_text = dde_string_text(state.instance, item);
+    for (screen_rec* screen : win_open_screens()) {
+        if (!equals_caseless(screen->name, topic_text)) continue;
+        const std::optional<reference_rec> field = ref_resolve_on_screen(*screen, item_text);
+        if (!field || !field->field) return DDE_FNOTPROCESSED;
+        dde_put_field_data(dde_data_bytes(data), item_text, screen->handle);
+        return acknowledged;
+    }
+    return DDE_FNOTPROCESSED;
+}
+
+}  // namespace
+
+HDDEDATA dde_server_transaction(UINT type, UINT format, HCONV conversation, HSZ topic, HSZ item, HDDEDATA data,
+                                ULONG_PTR /*data1*/, ULONG_PTR data2) {
+    DdeState* state = dde_state();
+    if (!state) return nullptr;
+    switch (type) {
+        case XTYP_CONNECT: return reinterpret_cast<HDDEDATA>(accept_connect(*state, topic, item, data2 != 0));
+        case XTYP_CONNECT_CONFIRM: confirm(*state, conversation, topic); return nullptr;
+        case XTYP_ADVSTART: return reinterpret_cast<HDDEDATA>(start_advise(*state, conversation, item, format));
+        case XTYP_ADVSTOP: stop_advise(*state, conversation, item); return nullptr;
+        case XTYP_REQUEST:
+        case XTYP_ADVREQ: return item_data(*state, topic, item, format);
+        case XTYP_EXECUTE: return execute(data);
+        case XTYP_POKE: return poke(*state, topic, item, data);
+        default: return nullptr;
+    }
+}
+
+bool dde_post_advise(std::string_view screen_name, std::string_view field_name) {
+    DdeState* state = dde_state();
+    if (!state || screen_name.empty() || field_name.empty()) return false;
+    // Only loops that a client started can be served.
+    if (std::ranges::all_of(state->server_conversations, [](const auto& c) { return c.advise_items.empty(); }))
+        return false;
+    const DdeString topic(state->instance, base_name(screen_name));
+    const DdeString item(state->instance, field_name);
+    return DdePostAdvise(state->instance, topic.get(), item.get()) != 0;
+}
+
+bool dde_topic_closed(std::string_view screen_name) {
+    DdeState* state = dde_state();
+    if (!state) return false;
+    const std::string_view name = base_name(screen_name);
+    const bool watched = std::ranges::any_of(state->server_conversations, [&](const DdeServerConversation& served) {
+        return !served.advise_items.empty() && equals_caseless(served.topic_name, name);
+    });
+    if (!watched || editor_test_mode) return watched;
+    // A client that watches the screen keeps the focus from us; take it back so that the user can go on.
+    HWND active = GetForegroundWindow();
+    if (active && GetWindowThreadProcessId(active, nullptr) != GetCurrentThreadId()) {
+        HWND frame = mw_context().frame_wnd;
+        SetActiveWindow(frame);
+        SetCapture(frame);
+        ReleaseCapture();
+    }
+    return true;
+}
+
+}  // namespace kov

@@ -1,0 +1,112 @@
+// The program's DDE instance: its service, the conversations it serves and the links of its fields. Everything runs
+// on the GUI thread; the management library calls back only while the program waits for messages, and a callback may
+// open or close screens, so screens are kept by handle and found again.
+#pragma once
+
+#include <windows.h>
+
+#include <ddeml.h>
+
+#include <list>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "com/dde/ddeml.h"
+#include "mswin/clipboard/clipboard.h"
+#include "objects/screen.h"
+
+namespace kov {
+
+struct CaselessLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+
+// A field linked to an item of one of its conversation list's servers.
+struct DdeClientLink {
+    std::string item;
+    std::string field_name;
+    ScreenHandle screen = no_screen_handle;
+    DdeLinkType type = DdeLinkType::hot;
+};
+
+// The conversations with every server of one service and topic, and the links that use them.
+struct DdeConversationList {
+    int id = 0;
+    std::string service;
+    std::string topic;
+    HCONVLIST list_handle = nullptr;  // when the system listed the servers
+    std::vector<HCONV> servers;
+    std::vector<DdeClientLink> links;
+};
+
+// A conversation that another program holds with us.
+struct DdeServerConversation {
+    HCONV conversation = nullptr;
+    std::string topic;
+    std::string topic_name;                 // without the leading "&" of a window to open
+    std::vector<std::string> advise_items;  // newest first
+};
+
+struct DdeFieldKey {
+    ScreenHandle screen = no_screen_handle;
+    int field_number = 0;
+    auto operator<=>(const DdeFieldKey&) const = default;
+};
+
+// What a field is linked to.
+struct DdeFieldLink {
+    DdeLink link;
+    DdeLinkType type = DdeLinkType::hot;
+};
+
+// An asynchronous request of a pasted link, until it completes.
+struct DdePendingRequest {
+    int list_id = 0;
+    DdeClientLink link;
+};
+
+// Announces data of a warm link.
+using DdeNotice = void (*)(const screen_rec& screen, const std::string& field_name);
+
+struct DdeState {
+    DWORD instance = 0;
+    std::string service_name;
+    DdeString service;
+    UINT xltable_format = 0;
+    bool server_off = false;
+    bool client_off = false;
+    bool busy = false;  // while this program connects, so that its own server opens no screen meanwhile
+    int next_list_id = 1;
+    std::list<DdeServerConversation> server_conversations;
+    std::list<DdeConversationList> conversation_lists;
+    std::map<DdeFieldKey, DdeFieldLink> field_links;
+    std::map<std::string, DdeLink, CaselessLess> ini_links;  // by "screen!field"
+    std::map<DWORD, DdePendingRequest> pending_requests;     // by transaction id
+    DdeNotice notify = nullptr;
+};
+
+// Null while DDE is not running.
+DdeState* dde_state();
+
+// The client's side of the callback.
+HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data);
+void dde_client_transaction_done(DWORD transaction, HDDEDATA data);
+void dde_client_conversation_ended(HCONV conversation);
+// The links of a field whose window is made or closed.
+void dde_client_link_from_ini(const screen_rec& screen, const field_rec& field);
+void dde_client_link_end(const DdeFieldKey& key);
+// Writes incoming text into the occurrences of a field of an open screen.
+void dde_put_field_data(std::string_view data, const std::string& field_name, ScreenHandle screen);
+void dde_client_shutdown(DdeState& state);
+
+// The server's side of the callback.
+HDDEDATA dde_server_transaction(UINT type, UINT format, HCONV conversation, HSZ topic, HSZ item, HDDEDATA data,
+                                ULONG_PTR data1, ULONG_PTR data2);
+// Asks the management library to send the field's data to every advise loop on it.
+bool dde_post_advise(std::string_view screen_name, std::string_view field_name);
+// After a screen's window has gone. True when a client kept advise loops on it.
+bool dde_topic_closed(std::string_view screen_name);
+
+}  // namespace kov

@@ -1,0 +1,96 @@
+#include "com/dde_data.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace kov {
+namespace {
+
+constexpr bool is_separator(char c) { return c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view up_to_nul(std::string_view value) { return value.substr(0, value.find('\0')); }
+
+void put_word(std::string& bytes, std::uint16_t word) {
+    bytes += static_cast<char>(word & 0xff);
+    bytes += static_cast<char>(word >> 8);
+}
+
+void set_word(std::string& bytes, std::size_t at, std::uint16_t word) {
+    bytes[at] = static_cast<char>(word & 0xff);
+    bytes[at + 1] = static_cast<char>(word >> 8);
+}
+
+// Record types of the table format.
+constexpr std::uint16_t table_record = 16;
+constexpr std::uint16_t string_record = 2;
+constexpr std::size_t longest_string = 255;
+constexpr std::size_t largest_block = 0xffff;
+
+}  // namespace
+
+std::vector<std::string_view> dde_split_values(std::string_view data, int limit) {
+    std::vector<std::string_view> values;
+    if (limit < 1) return values;
+    const std::size_t length = data.size();
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < length; ++at) {
+        const bool is_last = at + 1 == length;
+        if (!is_separator(data[at]) && !is_last) continue;
+        const bool ends_value = is_separator(data[at]) || data[at] == '\0';
+        values.push_back(up_to_nul(data.substr(start, at + (ends_value ? 0 : 1) - start)));
+        if (std::ssize(values) >= limit) return values;
+        start = at + 1;
+        if (start >= length) return values;
+        while (is_separator(data[start])) {
+            ++start;
+            ++at;
+            if (start >= length) return values;
+            if (data[start] == '\n') break;
+        }
+    }
+    if (start <= length && values.empty()) values.push_back(up_to_nul(data.substr(start)));
+    return values;
+}
+
+std::string dde_text_of(std::span<const std::string> values) {
+    std::size_t size = 1;
+    for (const std::string& value : values) size += value.size() + 2;
+    std::string bytes;
+    bytes.reserve(size);
+    for (const std::string& value : values) {
+        bytes += value;
+        bytes += "\r\n";
+    }
+    bytes += '\0';
+    return bytes;
+}
+
+std::string dde_xltable_of(std::span<const std::string> values) {
+    std::string bytes;
+    put_word(bytes, table_record);
+    put_word(bytes, 4);
+    put_word(bytes, static_cast<std::uint16_t>(std::min<std::size_t>(values.size(), 0xffff)));
+    put_word(bytes, 1);
+    std::size_t block_size_at = 0;
+    std::size_t block_size = largest_block;  // so that the first string opens a block
+    for (const std::string& value : values) {
+        const std::size_t length = std::min(value.size(), longest_string);
+        if (block_size + 1 + length > largest_block) {
+            put_word(bytes, string_record);
+            block_size_at = bytes.size();
+            put_word(bytes, 0);
+            block_size = 0;
+        }
+        bytes += static_cast<char>(length);
+        bytes.append(value, 0, length);
+        block_size += 1 + length;
+        set_word(bytes, block_size_at, static_cast<std::uint16_t>(block_size));
+    }
+    if (values.empty()) {
+        put_word(bytes, string_record);
+        put_word(bytes, 0);
+    }
+    return bytes;
+}
+
+}  // namespace kov

@@ -1,0 +1,154 @@
+// Two programs on one desktop: "beta" links the fields of its screen "watch" to items of "orders" in "alpha".
+#include <string>
+
+#include "com/dde/dde_fixture.h"
+
+namespace kov::test {
+namespace {
+
+using namespace std::string_literals;
+
+class DdeClient : public DdeTest {
+protected:
+    DdeClient() {
+        add_screen("orders", orders_screen);
+        add_screen("report", report_screen);
+        add_screen("watch", watch_screen);
+    }
+
+    // Both programs, with "alpha" in front. False when either does not start.
+    bool start_both(const std::string& beta_sections = "", const std::string& alpha_sections = "") {
+        beta = start("beta", "watch", beta_sections);
+        alpha = start("alpha", "orders", alpha_sections);
+        watch = beta ? client.connect("beta", "watch") : nullptr;
+        orders = alpha ? client.connect("alpha", "orders") : nullptr;
+        return watch && orders;
+    }
+
+    // Runs a procedure of "watch" and waits for the title that it reports.
+    bool run_in_beta(std::string_view procedure, std::string_view reported) {
+        return client.execute(watch, "^" + std::string(procedure)) && title_becomes(beta, reported);
+    }
+
+    // Each part of a link's work is a step of its own, so that the programs are idle between them.
+    bool link_all() {
+        return run_in_beta("link_hot", "hot 1") && run_in_beta("link_warm", "warm 1") &&
+               run_in_beta("link_cold", "cold 1");
+    }
+
+    static std::optional<std::string> in_beta(std::string_view field) {
+        return dde_message_request("beta", "watch", field, CF_TEXT);
+    }
+    static std::optional<std::string> in_alpha(std::string_view field) {
+        return dde_message_request("alpha", "orders", field, CF_TEXT);
+    }
+
+    HWND alpha = nullptr;
+    HWND beta = nullptr;
+    HCONV watch = nullptr;
+    HCONV orders = nullptr;
+};
+
+TEST_F(DdeClient, HotWarmAndColdLinksEachTakeTheirOwnShareOfChanges) {
+    ASSERT_TRUE(start_both());
+    ASSERT_TRUE(link_all());
+    EXPECT_EQ(in_beta("hot_copy"), "Byron\r\n\0"s);
+    EXPECT_EQ(in_beta("warm_list"), "one\r\ntwo\r\nthree\r\n\0"s);
+    EXPECT_EQ(in_beta("cold_copy"), "Byron\r\n\0"s);
+
+    // Typing in alpha's field reaches the hot link at once.
+    type_text("Ada ");
+    ASSERT_TRUE(wait_until([&] { return in_alpha("customer") != "Byron\r\n\0"s; }));
+    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == in_alpha("customer"); })) << *in_beta("hot_copy");
+    EXPECT_EQ(in_beta("cold_copy"), "Byron\r\n\0"s);
+
+    // The warm link only tells, and selects the occurrence of its group.
+    ASSERT_TRUE(client.poke(orders, "lines", "uno\r\ndos\r\ntres"));
+    EXPECT_TRUE(wait_until([&] { return status_line(beta) == "New data available for watch on warm_list"; }))
+        << status_line(beta);
+    EXPECT_EQ(in_beta("warm_list"), "one\r\ntwo\r\nthree\r\n\0"s);
+    EXPECT_TRUE(run_in_beta("selected", "selected 1"));
+
+    // A request reads once more.
+    EXPECT_TRUE(run_in_beta("request", "requested 1"));
+    EXPECT_EQ(in_beta("cold_copy"), in_alpha("customer"));
+}
+
+TEST_F(DdeClient, PokesAndCommandsGoOverTheLinksConversation) {
+    ASSERT_TRUE(start_both());
+    EXPECT_TRUE(run_in_beta("poke", "poked 0"));  // no link has opened a conversation yet
+    ASSERT_TRUE(run_in_beta("link_hot", "hot 1"));
+    EXPECT_TRUE(run_in_beta("poke", "poked 1"));
+    EXPECT_EQ(in_alpha("status"), "poked\r\n\0"s);
+    EXPECT_TRUE(run_in_beta("exec", "executed 1"));
+    EXPECT_TRUE(wait_until([&] { return in_alpha("status") == "executed\r\n\0"s; }));
+
+    // A topic that is not open is opened, "&" as a window.
+    EXPECT_TRUE(run_in_beta("open_report", "opened 1"));
+    EXPECT_TRUE(shows(alpha, "Report"));
+    EXPECT_EQ(in_beta("cold_copy"), "42\r\n\0"s);
+}
+
+TEST_F(DdeClient, ADisconnectedFieldNoLongerFollows) {
+    ASSERT_TRUE(start_both());
+    ASSERT_TRUE(run_in_beta("link_hot", "hot 1"));
+    ASSERT_TRUE(run_in_beta("unlink", "unlinked 1"));
+    ASSERT_TRUE(client.poke(orders, "customer", "Grace"));
+    // Once the poke's own advise would have arrived, beta is asked something that comes after it.
+    ASSERT_TRUE(link_all());
+    EXPECT_EQ(in_beta("cold_copy"), "Grace\r\n\0"s);
+    ASSERT_TRUE(run_in_beta("unlink", "unlinked 1"));
+    ASSERT_TRUE(client.poke(orders, "customer", "Hopper"));
+    ASSERT_TRUE(run_in_beta("request", "requested 1"));
+    EXPECT_EQ(in_beta("cold_copy"), "Hopper\r\n\0"s);
+    EXPECT_EQ(in_beta("hot_copy"), "Grace\r\n\0"s);
+}
+
+TEST_F(DdeClient, SwitchesInTheIniFileAndTheFunctionsRefuseAndIgnore) {
+    ASSERT_TRUE(start_both("[Corvane Dde]\nDdeClient=Off\n"));
+    ASSERT_TRUE(run_in_beta("link_hot", "hot 1"));
+    EXPECT_EQ(in_beta("hot_copy"), "\r\n\0"s);
+    ASSERT_TRUE(run_in_beta("client_on", "on 0"));
+    ASSERT_TRUE(client.poke(orders, "customer", "Lovelace"));
+    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "Lovelace\r\n\0"s; }));
+    ASSERT_TRUE(run_in_beta("client_off", "off 0"));
+    ASSERT_TRUE(client.poke(orders, "customer", "Noether"));
+    ASSERT_TRUE(run_in_beta("link_hot", "hot 1"));
+    EXPECT_EQ(in_beta("hot_copy"), "Lovelace\r\n\0"s);
+
+    ASSERT_TRUE(run_in_beta("server_off", "server off 0"));
+    EXPECT_EQ(in_beta("hot_copy"), std::nullopt);
+    ASSERT_TRUE(run_in_beta("server_on", "server on 0"));
+    EXPECT_EQ(in_beta("hot_copy"), "Lovelace\r\n\0"s);
+}
+
+TEST_F(DdeClient, AServerSwitchedOffInTheIniFileTakesNoConversation) {
+    const HWND off = start("alpha", "orders", "[Corvane DDE]\nDdeServer=off\n");
+    ASSERT_NE(off, nullptr);
+    EXPECT_EQ(client.connect("alpha", "orders"), nullptr);
+}
+
+TEST_F(DdeClient, APastedLinkIsKeptInTheIniFileAndMadeAgainWithTheWindow) {
+    ASSERT_TRUE(start_both());
+    ASSERT_TRUE(client.execute(orders, "^copy"));
+    ASSERT_TRUE(wait_until([&] { return IsClipboardFormatAvailable(RegisterClipboardFormatA("Link")); }));
+    ASSERT_TRUE(run_in_beta("paste", "pasted 1"));
+    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "Byron\r\n\0"s; }));
+    EXPECT_NE(ini_text("beta").find("watch!hot_copy=alpha|orders!customer"), std::string::npos) << ini_text("beta");
+
+    ASSERT_TRUE(run_in_beta("reopen", "reopened"));
+    ASSERT_TRUE(client.poke(orders, "customer", "Turing"));
+    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "Turing\r\n\0"s; }));
+}
+
+TEST_F(DdeClient, APeerThatExitsLeavesNoConversationToUse) {
+    ASSERT_TRUE(start_both());
+    ASSERT_TRUE(link_all());
+    stop_program(1);
+    EXPECT_TRUE(run_in_beta("exec", "executed 0"));
+    EXPECT_TRUE(run_in_beta("poke", "poked 0"));
+    EXPECT_TRUE(run_in_beta("unlink", "unlinked 1"));
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -1,0 +1,132 @@
+// Runs several kovrun.exe on one desktop, each with an INI file of its own name, and so its own DDE service name.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <list>
+#include <string>
+
+#include "com/dde/raw_client.h"
+#include "runtime/files.h"
+#include "support/paths.h"
+#include "support/scratch_directory.h"
+#include "support/screens.h"
+#include "support/windows/desktop.h"
+#include "support/windows/program.h"
+
+namespace kov::test {
+
+// "orders" of the program "alpha": a customer, three lines, a pair and a status; ^mark writes "executed" into the
+// status, ^report opens the window "report".
+inline constexpr const char* orders_screen = R"(title = "Orders"
+border = true
+field = [{name = "customer", type = "single_line_text", line = 1, column = 1, length = 12, text = "Byron"},
+         {name = "lines", type = "single_line_text", line = 3, column = 1, length = 8, elements = 3, max_occurrences = 3, text = ["one", "two", "three"]},
+         {name = "pair", type = "single_line_text", line = 3, column = 12, length = 4, elements = 2, max_occurrences = 2, text = ["ab", "c"]},
+         {name = "status", type = "single_line_text", line = 7, column = 1, length = 12}]
+kpl = """
+proc mark
+    status = "executed"
+proc copy
+    call sm_n_PxMwCopyToClipboard("customer")
+"""
+)";
+
+// "watch" of the program "beta", whose procedures link its fields to "orders" of "alpha" and report in the title.
+inline constexpr const char* watch_screen = R"(title = "Watch"
+border = true
+field = [{name = "hot_copy", type = "single_line_text", line = 1, column = 1, length = 12},
+         {name = "warm_list", type = "list_box", line = 3, column = 1, length = 8, elements = 3, max_occurrences = 3},
+         {name = "cold_copy", type = "single_line_text", line = 7, column = 1, length = 12}]
+group = [{name = "picks", members = ["warm_list"], choice = "any"}]
+kpl = """
+proc link_hot
+    @app()->title = "hot " ## sm_dde_client_connect_hot("alpha", "orders", "customer", "hot_copy")
+proc link_warm
+    @app()->title = "warm " ## sm_dde_client_connect_warm("alpha", "ORDERS", "lines", "warm_list")
+proc link_cold
+    @app()->title = "cold " ## sm_dde_client_connect_cold("alpha", "orders", "customer", "cold_copy")
+proc request
+    @app()->title = "requested " ## sm_dde_client_request("alpha", "orders", "customer", "cold_copy")
+proc poke
+    @app()->title = "poked " ## sm_dde_poke("alpha", "orders", "status", "poked")
+proc exec
+    @app()->title = "executed " ## sm_dde_execute("alpha", "orders", "^mark")
+proc open_report
+    @app()->title = "opened " ## sm_dde_client_connect_cold("alpha", "&report", "total", "cold_copy")
+proc unlink
+    @app()->title = "unlinked " ## sm_dde_client_disconnect("alpha", "orders", "customer", "hot_copy")
+proc paste
+    @app()->title = "pasted " ## sm_dde_client_paste_link_hot("hot_copy")
+proc reopen
+    call sm_r_form("watch")
+    @app()->title = "reopened"
+proc selected
+    @app()->title = "selected " ## sm_isselected("picks", 1)
+proc client_off
+    @app()->title = "off " ## sm_dde_client_off()
+proc client_on
+    @app()->title = "on " ## sm_dde_client_on()
+proc server_off
+    @app()->title = "server off " ## sm_dde_server_off()
+proc server_on
+    @app()->title = "server on " ## sm_dde_server_on()
+"""
+)";
+
+inline constexpr const char* report_screen = R"(title = "Report"
+border = true
+field = [{name = "total", type = "single_line_text", line = 1, column = 1, length = 8, text = "42"}]
+kpl = """
+proc close
+    call sm_jclose()
+"""
+)";
+
+class DdeTest : public ::testing::Test {
+protected:
+    void add_screen(const std::string& name, std::string_view toml) { directory_.write(name, compile_screen(toml)); }
+
+    // Starts kovrun.exe with `name`.ini, showing the screen `first`; its frame window.
+    HWND start(const std::string& name, const std::string& first, const std::string& sections = "") {
+        const std::string ini = std::filesystem::absolute(name + ".ini").string();
+        directory_.write(ini, "[Corvane Options]\nFrameTitle=test\n" + sections);
+        Program& program = programs_.emplace_back("\"" + dist_dir() + "/kovrun.exe\" -ini \"" + ini + "\" " + first);
+        return program.wait_for_window("kovframe");
+    }
+
+    // KPL reports to a test with: @app()->title = ...
+    static bool title_becomes(HWND frame, std::string_view title) {
+        return wait_until([&] { return window_text(frame) == title; });
+    }
+
+    // A screen's window, inside the frame or on its own.
+    static bool shows(HWND frame, std::string_view title) {
+        return child_with_text(frame, title) || child_with_text(nullptr, title);
+    }
+
+    static std::string status_line(HWND frame) {
+        const std::vector<HWND> bars = child_windows(frame, "msctls_statusbar32");
+        return bars.empty() ? std::string() : window_text(bars.front());
+    }
+
+    // Ends the program that was started `index`-th, from 0, as a crash would.
+    void stop_program(std::size_t index) {
+        auto program = std::next(programs_.begin(), static_cast<std::ptrdiff_t>(index));
+        TerminateProcess(program->process(), 1);
+        WaitForSingleObject(program->process(), INFINITE);
+    }
+
+    std::string ini_text(const std::string& name) const {
+        return read_file(std::filesystem::absolute(name + ".ini").string()).value_or("");
+    }
+
+    RawDdeClient client;
+
+private:
+    ScratchDirectory directory_;
+    std::list<Program> programs_;
+};
+
+}  // namespace kov::test

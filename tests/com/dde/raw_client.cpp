@@ -1,0 +1,195 @@
+#include "com/dde/raw_client.h"
+
+#include <dde.h>
+
+namespace kov::test {
+namespace {
+
+constexpr DWORD timeout = 5000;
+
+RawDdeClient* receiver = nullptr;
+
+class Name {
+public:
+    Name(DWORD instance, std::string_view text)
+        : instance_(instance), handle_(DdeCreateStringHandleA(instance, std::string(text).c_str(), CP_WINANSI)) {}
+    ~Name() { DdeFreeStringHandle(instance_, handle_); }
+    HSZ get() const { return handle_; }
+
+private:
+    DWORD instance_;
+    HSZ handle_;
+};
+
+std::string bytes_of(HDDEDATA data) {
+    std::string bytes(DdeGetData(data, nullptr, 0, 0), '\0');
+    DdeGetData(data, reinterpret_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0);
+    return bytes;
+}
+
+}  // namespace
+
+RawDdeClient::RawDdeClient() {
+    DdeInitializeA(&instance_, callback, APPCMD_CLIENTONLY, 0);
+    xltable_ = RegisterClipboardFormatA("XLTABLE");
+    receiver = this;
+}
+
+RawDdeClient::~RawDdeClient() {
+    for (HCONV conversation : conversations_) DdeDisconnect(conversation);
+    DdeUninitialize(instance_);
+    receiver = nullptr;
+}
+
+HDDEDATA CALLBACK RawDdeClient::callback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA data, ULONG_PTR, ULONG_PTR) {
+    if (type != XTYP_ADVDATA || !receiver) return nullptr;
+    receiver->advised_.push_back(data ? bytes_of(data) : std::string("(no data)"));
+    return reinterpret_cast<HDDEDATA>(DDE_FACK);
+}
+
+HCONV RawDdeClient::connect(std::string_view service, std::string_view topic) {
+    const Name service_name(instance_, service), topic_name(instance_, topic);
+    HCONV conversation = DdeConnect(instance_, service_name.get(), topic_name.get(), nullptr);
+    if (conversation) conversations_.push_back(conversation);
+    return conversation;
+}
+
+std::optional<std::string> RawDdeClient::request(HCONV conversation, std::string_view item, UINT format) {
+    const Name item_name(instance_, item);
+    HDDEDATA data =
+        DdeClientTransaction(nullptr, 0, conversation, item_name.get(), format, XTYP_REQUEST, timeout, nullptr);
+    if (!data) return std::nullopt;
+    std::string bytes = bytes_of(data);
+    DdeFreeDataHandle(data);
+    return bytes;
+}
+
+bool RawDdeClient::advise(HCONV conversation, std::string_view item, UINT format) {
+    const Name item_name(instance_, item);
+    return DdeClientTransaction(nullptr, 0, conversation, item_name.get(), format, XTYP_ADVSTART, timeout, nullptr) !=
+           nullptr;
+}
+
+bool RawDdeClient::execute(HCONV conversation, std::string_view command) {
+    std::string bytes(command);
+    DWORD result = 0;
+    return DdeClientTransaction(reinterpret_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size() + 1),
+                                conversation, nullptr, CF_TEXT, XTYP_EXECUTE, timeout, &result) &&
+           (result & DDE_FACK) != 0;
+}
+
+bool RawDdeClient::poke(HCONV conversation, std::string_view item, std::string_view value) {
+    return poke_bytes(conversation, item, std::string(value) + '\0');
+}
+
+bool RawDdeClient::poke_bytes(HCONV conversation, std::string_view item, std::string_view value) {
+    const Name item_name(instance_, item);
+    std::string bytes(value);
+    DWORD result = 0;
+    return DdeClientTransaction(reinterpret_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), conversation,
+                                item_name.get(), CF_TEXT, XTYP_POKE, timeout, &result) &&
+           (result & DDE_FACK) != 0;
+}
+
+namespace {
+
+struct MessageExchange {
+    HWND server = nullptr;
+    bool answered = false;
+    bool acknowledged = false;
+    std::optional<std::string> data;
+};
+
+MessageExchange* exchange = nullptr;
+
+LRESULT CALLBACK probe_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (!exchange) return DefWindowProcA(window, message, wparam, lparam);
+    if (message == WM_DDE_ACK && !exchange->server) {
+        exchange->server = reinterpret_cast<HWND>(wparam);
+        GlobalDeleteAtom(LOWORD(lparam));
+        GlobalDeleteAtom(HIWORD(lparam));
+        return 0;
+    }
+    if (message == WM_DDE_ACK || message == WM_DDE_DATA) {
+        UINT_PTR low = 0, high = 0;
+        UnpackDDElParam(message, lparam, &low, &high);
+        FreeDDElParam(message, lparam);
+        if (message == WM_DDE_ACK) exchange->acknowledged = (low & 0x8000) != 0;
+        if (message == WM_DDE_DATA && low) {
+            const auto* bytes = static_cast<const char*>(GlobalLock(reinterpret_cast<HGLOBAL>(low)));
+            constexpr std::size_t head = 4;  // the flags word and the format
+            exchange->data = std::string(bytes + head, GlobalSize(reinterpret_cast<HGLOBAL>(low)) - head);
+            GlobalUnlock(reinterpret_cast<HGLOBAL>(low));
+            GlobalFree(reinterpret_cast<HGLOBAL>(low));
+        }
+        GlobalDeleteAtom(static_cast<ATOM>(high));
+        exchange->answered = true;
+        return 0;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+template <typename Send>
+MessageExchange converse(std::string_view service, std::string_view topic, Send send) {
+    WNDCLASSA probe_class{
+        .lpfnWndProc = probe_procedure, .hInstance = GetModuleHandleA(nullptr), .lpszClassName = "KovDdeProbe"};
+    RegisterClassA(&probe_class);
+    HWND window =
+        CreateWindowA("KovDdeProbe", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    MessageExchange state;
+    exchange = &state;
+    const ATOM service_atom = GlobalAddAtomA(std::string(service).c_str());
+    const ATOM topic_atom = GlobalAddAtomA(std::string(topic).c_str());
+    SendMessageA(HWND_BROADCAST, WM_DDE_INITIATE, reinterpret_cast<WPARAM>(window),
+                 MAKELPARAM(service_atom, topic_atom));
+    GlobalDeleteAtom(service_atom);
+    GlobalDeleteAtom(topic_atom);
+    if (state.server) {
+        send(state.server, window);
+        const DWORD give_up = GetTickCount() + timeout;
+        while (!state.answered && GetTickCount() < give_up) {
+            MSG message;
+            if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageA(&message);
+            } else {
+                Sleep(1);
+            }
+        }
+        PostMessageA(state.server, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window), 0);
+    }
+    exchange = nullptr;
+    DestroyWindow(window);
+    return state;
+}
+
+}  // namespace
+
+std::optional<std::string> dde_message_request(std::string_view service, std::string_view topic, std::string_view item,
+                                               UINT format) {
+    return converse(service, topic,
+                    [&](HWND server, HWND window) {
+                        PostMessageA(server, WM_DDE_REQUEST, reinterpret_cast<WPARAM>(window),
+                                     MAKELPARAM(format, GlobalAddAtomA(std::string(item).c_str())));
+                    })
+        .data;
+}
+
+bool dde_message_poke(std::string_view service, std::string_view topic, std::string_view item, std::string_view value) {
+    return converse(service, topic,
+                    [&](HWND server, HWND window) {
+                        constexpr std::size_t head = 4;
+                        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, head + value.size());
+                        auto* bytes = static_cast<unsigned char*>(GlobalLock(block));
+                        bytes[0] = bytes[1] = 0;
+                        bytes[2] = CF_TEXT;
+                        bytes[3] = 0;
+                        std::copy(value.begin(), value.end(), bytes + head);
+                        GlobalUnlock(block);
+                        const ATOM item_atom = GlobalAddAtomA(std::string(item).c_str());
+                        PostMessageA(server, WM_DDE_POKE, reinterpret_cast<WPARAM>(window),
+                                     PackDDElParam(WM_DDE_POKE, reinterpret_cast<UINT_PTR>(block), item_atom));
+                    })
+        .acknowledged;
+}
+
+}  // namespace kov::test

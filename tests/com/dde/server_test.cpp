@@ -1,0 +1,104 @@
+// Another program's view of our server: the management library's own calls against a running kovrun.exe.
+#include <string>
+
+#include "com/dde/dde_fixture.h"
+
+namespace kov::test {
+namespace {
+
+using namespace std::string_literals;
+
+class DdeServer : public DdeTest {
+protected:
+    DdeServer() {
+        add_screen("orders", orders_screen);
+        add_screen("report", report_screen);
+        frame = start("alpha", "orders");
+    }
+
+    HWND frame = nullptr;
+};
+
+TEST_F(DdeServer, FieldsAreReadAsLinesAndAsATable) {
+    ASSERT_NE(frame, nullptr);
+    HCONV orders = client.connect("alpha", "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    EXPECT_EQ(client.request(orders, "lines"), "one\r\ntwo\r\nthree\r\n\0"s);
+    // The table header (a table of 2 rows and 1 column; strings, 5 bytes), then each string after its length.
+    EXPECT_EQ(dde_message_request("alpha", "orders", "pair", client.xltable()),
+              "\x10\0\x04\0\x02\0\x01\0\x02\0\x05\0\x02"
+              "ab\x01"
+              "c"s);
+    EXPECT_EQ(client.request(orders, "pair", CF_BITMAP), std::nullopt);
+    EXPECT_EQ(client.request(orders, "missing"), std::nullopt);
+    EXPECT_EQ(client.request(orders, std::string(300, 'x')), std::nullopt);
+}
+
+TEST_F(DdeServer, AdviseLoopsSendEveryChangeAsTextOrTable) {
+    ASSERT_NE(frame, nullptr);
+    HCONV orders = client.connect("alpha", "orders");
+    ASSERT_NE(orders, nullptr);
+    EXPECT_FALSE(client.advise(orders, "customer", CF_BITMAP));
+    EXPECT_TRUE(client.advise(orders, "customer"));
+    EXPECT_TRUE(client.advise(orders, "pair"));
+    ASSERT_TRUE(client.poke(orders, "customer", "Ada"));
+    ASSERT_TRUE(wait_until([&] { return !client.advised().empty(); }));
+    EXPECT_EQ(client.advised().front(), "Ada\r\n\0"s);
+    ASSERT_TRUE(client.poke(orders, "pair", "x\tyz"));
+    ASSERT_TRUE(wait_until([&] { return client.advised().size() >= 2; }));
+    EXPECT_EQ(client.advised().back(), "x\r\nyz\r\n\0"s);
+}
+
+TEST_F(DdeServer, TopicsAreScreenNamesAndAnAmpersandOpensAWindow) {
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(client.connect("alpha", "report.unknown"), nullptr);
+    EXPECT_EQ(client.connect("ALPHA", "nosuch"), nullptr);
+    EXPECT_EQ(client.connect("alpha", std::string(300, 't')), nullptr);
+    HCONV report = client.connect("alpha", "&report");
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(client.request(report, "total"), "42\r\n\0"s);
+    HCONV orders = client.connect("alpha", "orders");
+    ASSERT_NE(orders, nullptr);
+    EXPECT_EQ(client.request(orders, "customer"), "Byron\r\n\0"s);
+
+    // A request on a topic whose screen has gone says so on the status line, and gives nothing.
+    // Asking on the report's topic brings its window up again, so that the command closes it.
+    EXPECT_EQ(client.request(report, "total"), "42\r\n\0"s);
+    ASSERT_TRUE(shows(frame, "Report"));
+    ASSERT_TRUE(client.execute(report, "^close"));
+    ASSERT_TRUE(wait_until([&] { return !shows(frame, "Report"); }));
+    EXPECT_EQ(client.request(report, "total"), std::nullopt);
+    EXPECT_TRUE(wait_until([&] {
+        return status_line(frame).ends_with("Can not find the requested topic on the form stack!");
+    })) << status_line(frame);
+}
+
+TEST_F(DdeServer, PokesNameTheScreenInFullAndAFieldThatExists) {
+    ASSERT_NE(frame, nullptr);
+    HCONV orders = client.connect("alpha", "Orders");
+    ASSERT_NE(orders, nullptr);
+    EXPECT_TRUE(client.poke(orders, "status", "poked"));
+    EXPECT_EQ(client.request(orders, "status"), "poked\r\n\0"s);
+    // Without a final NUL the last byte is data; separators after a value are skipped, an empty line is a value.
+    // (These go below the management library, whose client here mistakes the replies to such pokes.)
+    EXPECT_TRUE(dde_message_poke("alpha", "orders", "lines", "a\r\n\r\nb"));
+    EXPECT_EQ(client.request(orders, "lines"), "a\r\n\r\nb\r\n\0"s);
+    EXPECT_TRUE(dde_message_poke("alpha", "orders", "lines", ""));
+    EXPECT_EQ(client.request(orders, "lines"), "\r\n\r\nb\r\n\0"s);
+    EXPECT_TRUE(
+        dde_message_poke("alpha", "orders", "pair", std::string(500'000, 'p') + "\t" + std::string(500'000, 'q')));
+    EXPECT_EQ(client.request(orders, "pair"), "pppp\r\nqqqq\r\n\0"s);
+    EXPECT_FALSE(dde_message_poke("alpha", "orders", "missing", "lost"s + '\0'));
+    EXPECT_FALSE(dde_message_poke("alpha", "ORDERS.x", "status", "lost"));
+}
+
+TEST_F(DdeServer, CommandsRunAsControlStrings) {
+    ASSERT_NE(frame, nullptr);
+    HCONV orders = client.connect("alpha", "orders");
+    ASSERT_NE(orders, nullptr);
+    EXPECT_TRUE(client.execute(orders, "^mark"));
+    EXPECT_TRUE(wait_until([&] { return client.request(orders, "status") == "executed\r\n\0"s; }));
+}
+
+}  // namespace
+}  // namespace kov::test
