@@ -289,7 +289,11 @@ namespace {
 int serve(JavaBridge& bridge, JNIEnv*& checked, int operation, std::va_list arguments) {
     int answer = 0;
     switch (operation) {
-        case java_op_environment: *va_arg(arguments, JNIEnv**) = bridge.env; break;
+        case java_op_environment:
+            // Reading the environment raises nothing.
+            checked = nullptr;
+            *va_arg(arguments, JNIEnv**) = bridge.env;
+            break;
         case java_op_string_from_text:
         case java_op_document_from_text: {
             jstring* out = va_arg(arguments, jstring*);
