@@ -111,9 +111,11 @@ void bi_delta_close(std::string_view name);
 
 // The value a field had when its row was fetched, in the named table view (empty: the one the rules choose).
 // The whole text. Nothing when the field belongs to the table view but has no image, so that the caller takes its
-// current text; an empty text when the field is outside it or there is no record.
-std::optional<std::string> bi_value_lookup(field_rec& field, int occurrence, std::string_view table_view);
-// The same for a field given by name (an object reference).
+// current text; an empty text when the field is outside it or there is no record. When the field feeds joined columns
+// through references that name their occurrences, `subscript` tells them apart (0: the one that names none).
+std::optional<std::string> bi_value_lookup(field_rec& field, int occurrence, std::string_view table_view,
+                                           int subscript = 0);
+// The same for a field given by name (an object reference; a subscript in it is the one above).
 std::optional<std::string> bi_value_lookup(std::string_view field, int occurrence, std::string_view table_view);
 
 }  // namespace kov
