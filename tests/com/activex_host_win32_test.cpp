@@ -64,6 +64,21 @@ proc long_status
     vars c
     c = sm_prop_id("ctl")
     @app()->title = "long " ## sm_com_call(c, "ShowLetters", 300) ## " " ## @length(sm_prop_get_str(c, PR_STATUS_LINE_TEXT))
+proc veiled
+    vars c, mode
+    call sm_r_window("veiled", 0, 0)
+    call sm_prop_set_int(sm_prop_id_screen("@current", 0), PR_HIDDEN, 1)
+    call sm_flush()
+    c = sm_prop_id("ctl")
+    mode = sm_com_get_property(c, "UserMode") ## "|" ## sm_com_get_property(c, "Caption")
+    call sm_close_window()
+    @app()->title = "veiled " ## mode ## "|" ## sm_com_get_property(sm_prop_id("ctl"), "UserMode")
+proc guard
+    vars r
+    r = sm_n_1protect("ctl", TPROTECT)
+    @app()->title = "guarded " ## r
+proc where
+    @app()->title = "at " ## sm_getcurno() ## " clicks " ## sm_com_get_property(sm_prop_id("ctl"), "Clicks")
 proc gone
     vars c
     c = sm_prop_id("ctl")
@@ -83,6 +98,9 @@ SPF4 = "^ambient"
 SPF5 = "^stored"
 SPF6 = "^arm_click"
 PF11 = "^long_status"
+SPF7 = "^veiled"
+SPF11 = "^guard"
+SPF9 = "^where"
 SPF2 = "&&beside"
 SPF3 = "&above"
 [[field]]
@@ -124,6 +142,24 @@ field = [{name = "x", line = 1, column = 1, length = 5}]
 PF2 = "^clicks"
 )toml";
 
+// The control again, on a screen that the program keeps from view.
+std::string veiled_screen() {
+    return R"toml(
+title = "Veiled"
+lines = 6
+columns = 40
+[[field]]
+name = "ctl"
+type = "activex"
+line = 1
+column = 2
+length = 30
+clsid = ")toml" +
+           std::string(control_clsid + 1, 36) + R"toml("
+control_properties = ["Caption=Veiled"]
+)toml";
+}
+
 void set_key(const std::string& key, const char* name, const std::string& value) {
     HKEY handle = nullptr;
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, ("Software\\Classes\\" + key).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
@@ -163,6 +199,7 @@ protected:
         SetEnvironmentVariableA("KOVTEST_LIVE_LOG", live_log_.c_str());
         add_screen("beside", other("Beside"));
         add_screen("above", other("Above"));
+        add_screen("veiled", veiled_screen());
         start(host_screen(extra));
         window_ = screen("Host");
         ASSERT_TRUE(window_);
@@ -303,6 +340,22 @@ TEST_F(ActiveXHost, AClickBelowASiblingGoesToTheFormAndBelowAModalScreenNothingA
     ASSERT_TRUE(screen("Above"));
     click(control_, {rect.right - 10, rect.bottom - 10});
     EXPECT_TRUE(shows(VK_F2, "clicks 1")) << window_text(frame());
+}
+
+TEST_F(ActiveXHost, AControlOnAHiddenScreenIsNotInUserMode) {
+    open();
+    // The control of a screen kept from view reads USERMODE false; the shown one is in user mode.
+    EXPECT_TRUE(shows(VK_F7, "veiled 0|Veiled|-1", {VK_SHIFT})) << window_text(frame());
+}
+
+TEST_F(ActiveXHost, AControlProtectedFromTabbingTakesNoClickAndTheCursorStays) {
+    open();
+    EXPECT_TRUE(shows(VK_F11, "guarded 0", {VK_SHIFT})) << window_text(frame());
+    RECT rect;
+    GetClientRect(control_, &rect);
+    click(control_, {rect.right - 10, rect.bottom - 10});
+    EXPECT_TRUE(shows(VK_F9, "at 1 clicks 0", {VK_SHIFT})) << window_text(frame());
+    EXPECT_NE(program().focus(), control_);
 }
 
 TEST_F(ActiveXHost, DeletingTheWidgetByIdTearsItsControlDown) {
