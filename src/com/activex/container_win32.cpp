@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -308,15 +309,16 @@ public:
     STDMETHODIMP PostMessageFilter(HWND, UINT, WPARAM, LPARAM, LRESULT*, DWORD) override { return answer(S_OK); }
 };
 
+// Null when memory runs out, which the asker hears as E_OUTOFMEMORY.
 KovSiteBase* make_site(Site which, KovContainer& container) {
     switch (which) {
-        case Site::client: return new KovOleClientSite(container);
-        case Site::in_place: return new KovOleInPlaceSiteEx(container);
-        case Site::frame: return new KovOleInPlaceFrame(container);
-        case Site::container: return new KovOleContainer(container);
-        case Site::control: return new KovOleControlSite(container);
-        case Site::ambients: return new KovDispatchAmbients(container);
-        case Site::simple_frame: return new KovSimpleFrameSite(container);
+        case Site::client: return new (std::nothrow) KovOleClientSite(container);
+        case Site::in_place: return new (std::nothrow) KovOleInPlaceSiteEx(container);
+        case Site::frame: return new (std::nothrow) KovOleInPlaceFrame(container);
+        case Site::container: return new (std::nothrow) KovOleContainer(container);
+        case Site::control: return new (std::nothrow) KovOleControlSite(container);
+        case Site::ambients: return new (std::nothrow) KovDispatchAmbients(container);
+        case Site::simple_frame: return new (std::nothrow) KovSimpleFrameSite(container);
         case Site::count: break;
     }
     return nullptr;
@@ -349,7 +351,7 @@ HRESULT KovSiteBase::query(REFIID iid, void** result) {
     return gone() ? E_NOINTERFACE : container_->query_interface(iid, result);
 }
 
-STDMETHODIMP KovOleInPlaceFrame::SetStatusText(LPCOLESTR wide) {
+STDMETHODIMP KovOleInPlaceFrame::SetStatusText(LPCOLESTR wide) try {
     if (gone()) return E_UNEXPECTED;
     field_rec& widget = container_->widget();
     if (!container_->user_mode || !scr_px_flag_value(widget, PxFlag::control_status_text)) return S_OK;
@@ -374,6 +376,10 @@ STDMETHODIMP KovOleInPlaceFrame::SetStatusText(LPCOLESTR wide) {
         scr_status_redraw();
     }
     return result;
+} catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+} catch (...) {
+    return E_FAIL;
 }
 
 KovContainer::KovContainer(wc_control_rec& control) : control_(&control) {}
