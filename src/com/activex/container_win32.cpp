@@ -22,6 +22,10 @@ namespace kov {
 namespace {
 
 constexpr int himetric_per_inch = 2540;
+// A device that answers no resolution is taken as an ordinary screen.
+constexpr int usual_dpi = 96;
+// A font size as a CY value is in ten-thousandths of a point, 72 points to the inch.
+constexpr LONGLONG font_size_units_per_inch = 72 * 10000;
 constexpr UINT frame_accelerators = 6;
 constexpr LCID ambient_locale = 1024;
 constexpr std::size_t max_status_text = 253;
@@ -196,7 +200,7 @@ int pixels_per_inch(HWND window, int axis) {
     HDC dc = ::GetDC(window);
     const int pixels = GetDeviceCaps(dc, axis);
     ::ReleaseDC(window, dc);
-    return pixels > 0 ? pixels : 96;
+    return pixels > 0 ? pixels : usual_dpi;
 }
 
 class KovOleControlSite final : public KovOleBase<IOleControlSite> {
@@ -453,8 +457,8 @@ void KovContainer::build_font() {
     FONTDESC description{};
     description.cbSizeofstruct = sizeof description;
     description.lpstrName = const_cast<LPOLESTR>(face.c_str());
-    description.cySize.int64 =
-        static_cast<LONGLONG>(metrics.tmHeight - metrics.tmInternalLeading) * 720000 / (dpi > 0 ? dpi : 96);
+    description.cySize.int64 = static_cast<LONGLONG>(metrics.tmHeight - metrics.tmInternalLeading) *
+                               font_size_units_per_inch / (dpi > 0 ? dpi : usual_dpi);
     description.sWeight = static_cast<SHORT>(metrics.tmWeight);
     description.sCharset = metrics.tmCharSet;
     description.fItalic = metrics.tmItalic != 0;
