@@ -105,6 +105,53 @@ TEST_F(InvoicePreview, ShowsTheOrdersInvoiceAndPrintsIt) {
     ASSERT_NO_FATAL_FAILURE(close_all(form));
 }
 
+// File > Page Setup typed into, then File > Print with "Print to file" ticked: the file screen takes the name, and
+// the file holds the page in landscape.
+TEST_F(InvoicePreview, PrintsToAFileInTheLayoutThePageSetUpChose) {
+    const char* folder = std::getenv("KOV_PRINTER_FOLDER");
+    ASSERT_NE(folder, nullptr);
+    const std::string printed = std::string(folder) + "/typed.ps";
+    std::string typed = "Z:" + printed;
+    std::ranges::replace(typed, '/', '\\');
+    const HWND form = preview(0, "Order 40");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(status_says("Page 1 of 1")) << status_line();
+    ASSERT_TRUE(page_shows("$2,636.28"));
+
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('U');
+    HWND setup = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (setup = window_titled("Page Setup")) != nullptr; }));
+    // From the paper to the landscape button, which the space bar selects; Enter keeps the choice.
+    for (int tab = 0; tab < 3; ++tab) press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_SPACE);
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(setup));
+
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('P');
+    HWND dialog = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (dialog = window_titled("Print")) != nullptr; }));
+    HWND to_file = nullptr;
+    for (HWND button : child_windows(dialog, "Button"))
+        if (window_text(button).starts_with("Print to")) to_file = button;
+    ASSERT_TRUE(to_file);
+    click(to_file);
+    ASSERT_TRUE(wait_until([&] { return SendMessageA(to_file, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(dialog));
+
+    HWND output = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (output = window_titled("Print To File")) != nullptr; }));
+    type_on_keyboard(typed);
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(output));
+    ASSERT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
+    const std::string postscript = read_file(printed).value_or("");
+    EXPECT_NE(postscript.find("%%Orientation: Landscape"), std::string::npos) << postscript.substr(0, 2000);
+    ASSERT_NO_FATAL_FAILURE(close_all(form));
+}
+
 // The page's texts on the clipboard, as a program that pastes it would draw them.
 std::vector<std::string> clipboard_texts() {
     static std::vector<std::string> texts;
