@@ -250,7 +250,9 @@ proc check()
                 press_key(VK_ESCAPE);
                 press_key(VK_ESCAPE);
             } else {
-                PostMessageA(frame(), WM_CLOSE, 0, 0);
+                press_key('F', {VK_MENU});
+                settle();
+                press_key('X');
                 (void)wait_until(
                     [&] { return program().exit_code().has_value() || program().window("#32770") != nullptr; });
             }
