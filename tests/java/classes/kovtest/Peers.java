@@ -13,10 +13,14 @@ import com.corvane.jni.WidgetInterface;
 public final class Peers {
     private Peers() {}
 
-    /** What ww_read of the object gives: its text, or the exception's message. */
+    /** What ww_read of the object gives from line 1: its text, or the exception's message. */
     public static String wordWrapped(String id) {
+        return wordWrappedFrom(id, 1);
+    }
+
+    public static String wordWrappedFrom(String id, int line) {
         try {
-            return "text " + new Field(Integer.parseInt(id)).ww_read(1);
+            return "text " + new Field(Integer.parseInt(id)).ww_read(line);
         } catch (RuntimeException thrown) {
             return thrown.getClass().getSimpleName() + " " + thrown.getMessage();
         }
