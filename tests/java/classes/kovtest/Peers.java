@@ -52,6 +52,16 @@ public final class Peers {
         return String.valueOf(CFunctions.sm_n_putfield("first", text)) + " " + CFunctions.sm_n_fptr("first");
     }
 
+    /** Natives that carry XML documents, beside plain ones. */
+    public static String documents() {
+        CFunctions.sm_n_xml_export("first");
+        CFunctions.sm_xml_import("<x/>");
+        CFunctions.sm_n_xml_import("first", "<x/>");
+        CFunctions.sm_n_dtofield("first", 2.5, "");
+        CFunctions.sm_n_putfield("first", "x");
+        return "done";
+    }
+
     public static String secret() {
         return String.valueOf(DMFunctions.dm_dbms("declare c connection with database='none' password='hunter2'"));
     }
