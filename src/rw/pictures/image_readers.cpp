@@ -7,6 +7,7 @@
 
 #include "rw/pictures/image_readers.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -301,6 +302,16 @@ void read_colour_table(Bytes& in, size_t entries, std::vector<std::array<uint8_t
     }
 }
 
+// The bytes of the image data's sub-blocks, up to their terminator or the end of the file.
+uint64_t gif_data_bytes(Bytes in) {
+    uint64_t total = 0;
+    for (size_t length = in.u8(); length != 0 && !in.failed(); length = in.u8()) {
+        total += std::min(length, in.left());
+        in.skip(length);
+    }
+    return total;
+}
+
 constexpr uint8_t gif_extension = 0x21;
 constexpr uint8_t gif_trailer = 0x3B;
 constexpr uint8_t gif_image = 0x2C;
@@ -343,6 +354,7 @@ std::optional<rw_image> rw_gif_decode(std::string_view file) {
     const int minimum = in.u8();
     // Without any colour table there is nothing to give the pixels their colours.
     if (in.failed() || minimum < 2 || minimum > 11 || count == 0 || !within_limit(width, height)) return std::nullopt;
+    if (static_cast<uint64_t>(width * height) > gif_most_pixels(gif_data_bytes(in), minimum)) return std::nullopt;
 
     rw_image image;
     image.width = static_cast<int32_t>(width);
@@ -413,6 +425,9 @@ bool jpeg_quantized(JpegReader& reader, std::string_view file, rw_image& image) 
     jpeg_read_header(&state, TRUE);
     state.quantize_colors = TRUE;
     state.two_pass_quantize = FALSE;
+    // The library's colour map as for any one pass, dithered by its ordered pattern: spreading the errors costs
+    // three times as much.
+    state.dither_mode = JDITHER_ORDERED;
     jpeg_start_decompress(&state);
     if (!within_limit(state.output_width, state.output_height) || state.actual_number_of_colors <= 0 ||
         state.actual_number_of_colors > 256)
@@ -427,9 +442,13 @@ bool jpeg_quantized(JpegReader& reader, std::string_view file, rw_image& image) 
         image.colours[i] = {component(0), component(1), component(2)};
     }
     image.indices.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    // Several rows a call: the library gives what it has made.
+    std::array<JSAMPROW, 16> rows{};
     while (state.output_scanline < state.output_height) {
-        JSAMPROW row = &image.indices[static_cast<size_t>(state.output_scanline) * static_cast<size_t>(image.width)];
-        jpeg_read_scanlines(&state, &row, 1);
+        const size_t first = state.output_scanline;
+        const size_t count = std::min(rows.size(), static_cast<size_t>(state.output_height) - first);
+        for (size_t r = 0; r < count; ++r) rows[r] = &image.indices[(first + r) * static_cast<size_t>(image.width)];
+        jpeg_read_scanlines(&state, rows.data(), static_cast<JDIMENSION>(count));
     }
     jpeg_finish_decompress(&state);
     return true;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "pictures/decoders.h"
 #include "pictures/dib.h"
 #include "rw/pictures/picture_files.h"
 #include "rw/pictures/pictures.h"
@@ -176,6 +179,33 @@ TEST(ImageReaders, GifTablesInterlaceAndDamage) {
         sample("flag.png"),
     };
     for (const std::string& file : cases) EXPECT_FALSE(rw_gif_decode(file));
+}
+
+// A frame can hold no more pixels than its data can describe: a short file declaring a huge frame is refused before
+// anything is allocated, while the most tightly coded frames are read whole (the larger one past a full table), by
+// both GIF readers.
+TEST(ImageReaders, GifFramesAreBoundByTheirData) {
+    const std::vector<Colour> colours{red, green, blue, white};
+    const std::string declared = gif_file(16384, 8192, colours, {}, {1, 2});
+    EXPECT_FALSE(rw_gif_decode(declared));
+    EXPECT_FALSE(mw_load_gif(declared));
+
+    for (const auto& [width, height] : {std::pair{40, 52}, std::pair{2900, 2900}}) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        const std::string solid = solid_gif_file(width, height, colours, 1);
+        const std::optional<rw_image> image = rw_gif_decode(solid);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(std::ranges::count(image->indices, 1), std::ssize(image->indices));
+        EXPECT_EQ(image->indices.size(), static_cast<size_t>(width) * static_cast<size_t>(height));
+        const std::optional<DecodedPicture> picture = mw_load_gif(solid);
+        ASSERT_TRUE(picture);
+        const Dib& dib = picture->frames.front().dib;
+        ASSERT_EQ(dib.bit_count, 4);
+        for (const int row : {0, height - 1}) {
+            const auto pixels = dib.row(row).first(static_cast<size_t>(width) / 2);  // two pixels a byte
+            EXPECT_EQ(std::ranges::count(pixels, 0x11), std::ssize(pixels));
+        }
+    }
 }
 
 TEST(Pictures, ExpansionReadsEveryDepthWithinItsRows) {
