@@ -279,9 +279,11 @@ std::optional<DecodedPicture> mw_load_gif(std::string_view file) { return GifRea
 std::uint64_t gif_most_pixels(std::uint64_t data_bytes, int code_size) {
     constexpr std::uint64_t byte_bits = 8;
     constexpr std::uint64_t longest = code_count;
+    constexpr std::uint64_t small_frame = 1 << 16;
     const std::uint64_t codes = data_bytes * byte_bits / static_cast<std::uint64_t>(code_size + 1);
-    if (codes <= longest) return codes * (codes + 1) / 2;
-    return longest * (longest + 1) / 2 + (codes - longest) * longest;
+    const std::uint64_t described =
+        codes <= longest ? codes * (codes + 1) / 2 : longest * (longest + 1) / 2 + (codes - longest) * longest;
+    return std::max(described, small_frame);
 }
 
 }  // namespace kov

@@ -38,14 +38,15 @@ struct Source {
     // The type of the next record, leaving it to be read.
     int peek_type() {
         if (pending.empty()) {
-            // A short read at the end moves the position by what it got: go back to where the header began.
-            const int64_t start = tell();
-            std::string header;
-            if (!read(header, 4)) {
-                seek(start);
+            // A short read at the end moves the position by what it got: go back to where the header began. The
+            // position is not asked for otherwise, as that costs a system call on some systems.
+            char header[4];
+            const size_t got = std::fread(header, 1, sizeof header, file);
+            if (got < sizeof header) {
+                rt_fseek(file, -static_cast<int64_t>(got), SEEK_CUR);  // which also lets a growing file be read on
                 return -1;
             }
-            pending = std::move(header);
+            pending.assign(header, sizeof header);
         }
         return static_cast<uint8_t>(pending[0]) | static_cast<uint8_t>(pending[1]) << 8;
     }
