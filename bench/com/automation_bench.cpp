@@ -1,5 +1,5 @@
-// Calls of Scripting.Dictionary through the run-time's call texts, beside the same calls made directly with
-// GetIDsOfNames and Invoke.
+// Calls of Scripting.Dictionary (Add, Item and Count) through the run-time's call texts, beside the same calls made
+// directly with GetIDsOfNames and Invoke.
 #include <benchmark/benchmark.h>
 #include <ole2.h>
 
@@ -44,8 +44,10 @@ void dictionary_calls(benchmark::State& state) {
     for (auto _ : state) {
         const int dictionary = sm_com_obj_create("Scripting.Dictionary");
         const std::string prefix = std::to_string(dictionary) + ", \"Add\", \"k";
+        sm_com_call((prefix + "\", 0").c_str());
         for (int i = 0; i < count; ++i) {
             sm_com_call((prefix + std::to_string(i) + "\", " + std::to_string(i)).c_str());
+            benchmark::DoNotOptimize(sm_com_get_property(dictionary, "Item(\"k\")"));
             benchmark::DoNotOptimize(sm_com_get_property(dictionary, "Count"));
         }
         sm_com_delete_id(dictionary);
@@ -60,6 +62,18 @@ DISPID id_of(IDispatch& dispatch, const wchar_t* name) {
     return id;
 }
 
+// The key "k" that each round reads.
+void add_first_key(IDispatch& dispatch) {
+    VARIANT arguments[2];
+    arguments[1].vt = VT_BSTR;
+    arguments[1].bstrVal = SysAllocString(L"k");
+    arguments[0].vt = VT_I4;
+    arguments[0].lVal = 0;
+    DISPPARAMS params = {arguments, nullptr, 2, 0};
+    dispatch.Invoke(id_of(dispatch, L"Add"), IID_NULL, 0x400, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    VariantClear(&arguments[1]);
+}
+
 void dictionary_calls_direct(benchmark::State& state) {
     engine();
     const int count = static_cast<int>(state.range(0));
@@ -68,6 +82,7 @@ void dictionary_calls_direct(benchmark::State& state) {
     for (auto _ : state) {
         IDispatch* dispatch = nullptr;
         CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+        add_first_key(*dispatch);
         for (int i = 0; i < count; ++i) {
             VARIANT arguments[2];
             arguments[1].vt = VT_BSTR;
@@ -78,6 +93,16 @@ void dictionary_calls_direct(benchmark::State& state) {
             dispatch->Invoke(id_of(*dispatch, L"Add"), IID_NULL, 0x400, DISPATCH_METHOD, &params, nullptr, nullptr,
                              nullptr);
             VariantClear(&arguments[1]);
+            VARIANT key;
+            key.vt = VT_BSTR;
+            key.bstrVal = SysAllocString(L"k");
+            DISPPARAMS one = {&key, nullptr, 1, 0};
+            VARIANT item;
+            VariantInit(&item);
+            dispatch->Invoke(id_of(*dispatch, L"Item"), IID_NULL, 0x400, DISPATCH_PROPERTYGET, &one, &item, nullptr,
+                             nullptr);
+            VariantClear(&key);
+            VariantClear(&item);
             VARIANT result;
             VariantInit(&result);
             DISPPARAMS none = {nullptr, nullptr, 0, 0};
@@ -130,12 +155,12 @@ void returned_interfaces(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-BENCHMARK(dictionary_calls)->Name("dictionary_add_count/ours")->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(dictionary_calls_direct)->Name("dictionary_add_count/peer")->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(dictionary_calls)->Name("dictionary_add_count")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(dictionary_calls)->Name("dictionary_add_item_count/ours")->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(dictionary_calls_direct)->Name("dictionary_add_item_count/peer")->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(dictionary_calls)->Name("dictionary_add_item_count")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // The dictionary itself grows slower than linearly under Wine; its direct calls show how much.
 BENCHMARK(dictionary_calls_direct)
-    ->Name("dictionary_add_count_direct")
+    ->Name("dictionary_add_item_count_direct")
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);

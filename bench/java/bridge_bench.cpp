@@ -1,12 +1,14 @@
 // The natives, a Java button handler and Java objects, each beside the same work done without Java.
 #include <benchmark/benchmark.h>
 
+#include <stdexcept>
 #include <string>
 
 #include <kov/fields.h>
 #include <kov/object_interface.h>
 #include <kov/properties.h>
 
+#include "bench_session.h"
 #include "com/interface.h"
 #include "com/providers.h"
 #include "fields/object_functions.h"
@@ -16,10 +18,10 @@
 #include "java/vm.h"
 #include "objects/field.h"
 #include "objects/java_hook.h"
+#include "objects/names.h"
 #include "runtime/os.h"
 #include "runtime/setup/setup.h"
 #include "support/screens.h"
-#include "support/session.h"
 
 namespace kov::test {
 namespace {
@@ -45,25 +47,28 @@ proc kpl_entry
 '''
 )";
 
+// The VM is started once for the whole run; a case runs on the bridge's form, opened again when a case of another
+// file left a screen of its own on top.
 struct Bridge {
     Bridge() {
+        bench_session();
         set_string_option(SO_JAVALIBRARY, KOV_BENCH_LIBJVM);
         os::set_environment("CLASSPATH", KOV_BENCH_ARCHIVE);
         com_install();
         java_install();
         open_form(screen_source);
-        java_bridge_start();
-        obj_set_current_provider(java_provider);
+        if (java_bridge_start() != 0) throw std::runtime_error("the Java bridge did not start");
         env = java_bridge().env;
         loops = static_cast<jclass>(env->NewGlobalRef(env->FindClass("kovbench/Loops")));
     }
-    Session session;
     JNIEnv* env = nullptr;
     jclass loops = nullptr;
 };
 
 Bridge& bridge() {
     static Bridge running;
+    if (!current_screen || !fld_find_record_by_name(*current_screen, "button")) open_form(screen_source);
+    obj_set_current_provider(java_provider);
     return running;
 }
 

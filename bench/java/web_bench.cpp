@@ -6,12 +6,13 @@
 #include <string>
 
 #include <kov/properties.h>
+#include <kov/screens.h>
 #include <kov/web.h>
 
+#include "bench_session.h"
 #include "java/web/web_properties.h"
 #include "objects/screen.h"
 #include "support/screens.h"
-#include "support/session.h"
 
 namespace kov::test {
 namespace {
@@ -26,13 +27,17 @@ std::string screen_of(int fields) {
     return source;
 }
 
+// A window over whatever the other cases left open, closed again at the end of the case.
 struct WebScreen {
     explicit WebScreen(int fields) {
+        bench_session();
         web_props_register();
         open_screen(screen_of(fields));
         last = sm_prop_id(("f" + std::to_string(fields - 1)).c_str());
     }
-    Session session;
+    WebScreen(const WebScreen&) = delete;
+    WebScreen& operator=(const WebScreen&) = delete;
+    ~WebScreen() { sm_close_window(); }
     int last = 0;
 };
 

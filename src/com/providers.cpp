@@ -45,9 +45,26 @@ std::string_view skip_own_name(std::string_view text, std::string_view name) {
     return text;
 }
 
+// Plain decimal digits (no leading zero, which an option may read as octal) that end the argument: their value,
+// as the evaluator would give it.
+std::optional<ObjectId> plain_object_id(std::string_view cursor) {
+    constexpr std::size_t most_digits = 9;
+    std::size_t digits = 0;
+    while (digits < cursor.size() && cursor[digits] >= '0' && cursor[digits] <= '9') ++digits;
+    if (digits == 0 || digits > most_digits || (cursor[0] == '0' && digits > 1)) return std::nullopt;
+    const std::string_view rest = rt_skip_blanks(cursor.substr(digits));
+    if (!rest.empty() && rest.front() != ',' && rest.front() != ')') return std::nullopt;
+    // After a decimal comma, a digit would make a number with a fraction.
+    if (digits + 1 < cursor.size() && cursor[digits + 1] >= '0' && cursor[digits + 1] <= '9') return std::nullopt;
+    ObjectId id = 0;
+    for (std::size_t i = 0; i < digits; ++i) id = id * 10 + (cursor[i] - '0');
+    return id;
+}
+
 // The integer at the start of an object call's argument list; a KPL error and nothing when it cannot be read.
 std::optional<ObjectId> leading_object_id(std::string_view cursor) {
     if (cursor.starts_with('(')) cursor = rt_skip_blanks(cursor.substr(1));
+    if (const std::optional<ObjectId> id = plain_object_id(cursor)) return id;
     calc_value_rec value;
     const int was_in_kpl = sm_set_inkpl(1);
     const CalcError error = calc_eval_value(value, CalcType::integer, cursor);

@@ -273,11 +273,16 @@ int read_conditions(Reader& reader, OuterJoin& join) {
     return 0;
 }
 
-// The data source's escape for the join, with the condition list read before.
-int write_escape(OuterJoin& join) {
+// The data source's escape for the join, with the condition list read before: its opening (the left table), its
+// body (the join words, the right table and the conditions) and its closing, kept apart so that a join from a table
+// of the escape before it can continue that escape.
+struct EscapeText {
+    std::string opening, body, closing;
+};
+
+int write_escape(OuterJoin& join, EscapeText& written) {
     const outer_join_syntax_rec none{};
     const outer_join_syntax_rec& syntax = join.syntax ? *join.syntax : none;
-    TextBuilder out;
     const auto opening = [&](TextBuilder& text) {
         const outer_join_rec& shown = *join.published();
         text << member(syntax.prefix) << " " << member(shown.left_table) << " " << member(shown.left_alias) << " ";
@@ -291,16 +296,32 @@ int write_escape(OuterJoin& join) {
         return 0;
     };
     const auto closing = [&](TextBuilder& text) { return text << member(syntax.suffix), 0; };
-    if (const int error = piece(DM_OP_JOIN_OPENING, join, nullptr, out, opening)) return error;
-    if (const int error = piece(DM_OP_JOIN_WORDS, join, nullptr, out, words)) return error;
-    if (const int error = piece(DM_OP_JOIN_OPERAND, join, nullptr, out, operand)) return error;
-    out << join.from_text;
-    if (const int error = piece(DM_OP_JOIN_CLOSING, join, nullptr, out, closing)) return error;
-    auto text = out.take();
-    if (!text) return SM_MALLOC;
-    join.from_text = std::move(*text);
+    TextBuilder head, body, tail;
+    if (const int error = piece(DM_OP_JOIN_OPENING, join, nullptr, head, opening)) return error;
+    if (const int error = piece(DM_OP_JOIN_WORDS, join, nullptr, body, words)) return error;
+    if (const int error = piece(DM_OP_JOIN_OPERAND, join, nullptr, body, operand)) return error;
+    body << join.from_text;
+    if (const int error = piece(DM_OP_JOIN_CLOSING, join, nullptr, tail, closing)) return error;
+    auto head_text = head.take();
+    auto body_text = body.take();
+    auto tail_text = tail.take();
+    if (!head_text || !body_text || !tail_text) return SM_MALLOC;
+    written = {std::move(*head_text), std::move(*body_text), std::move(*tail_text)};
+    join.from_text = written.opening + written.body + written.closing;
     return 0;
 }
+
+// Only blanks and at most one comma: how the generator sets escapes side by side.
+bool side_by_side(std::string_view between) {
+    return std::ranges::count(between, ',') <= 1 &&
+           std::ranges::all_of(between, [](char c) { return c == ',' || is_space(c); });
+}
+
+// A table of a join, as the escape names it.
+struct Table {
+    std::string_view name, alias;
+    auto operator<=>(const Table&) const = default;
+};
 
 int read_escape(const engine_rec& engine, const connection_rec& connection, const Escape& escape, OuterJoin& join) {
     // The word is followed by one separating character.
@@ -368,12 +389,17 @@ std::string merge_where(const engine_rec& engine, std::string_view text, std::st
     return merged;
 }
 
+// Each escape becomes the data source's. A join from a table of the escape just before it, standing beside it,
+// continues that escape, which then holds the whole chain once: "{oj a right outer join b on ... left outer join c
+// on ...}". Two escapes would name the middle table twice.
 int rewrite_as_escapes(const engine_rec& engine, const connection_rec& connection, std::string& statement) {
     Records records;
     TextBuilder out;
     std::string tail;  // the rest of the statement, once a WHERE clause was merged into it
     std::string_view text = statement;
     std::size_t copied = 0;
+    std::set<std::pair<std::string, std::string>> chain;  // the tables of the escape still open
+    std::optional<std::string> closing;                   // its closing, written once the chain ends
     for (std::size_t from = 0;;) {
         int error = 0;
         const std::optional<Escape> escape = find_escape(engine, text, from, error);
@@ -385,8 +411,23 @@ int rewrite_as_escapes(const engine_rec& engine, const connection_rec& connectio
         }
         OuterJoin& join = records.add();
         if (const int failed = read_escape(engine, connection, *escape, join)) return failed;
-        if (const int failed = write_escape(join)) return failed;
-        out << text.substr(copied, escape->begin - copied) << join.from_text;
+        EscapeText written;
+        if (const int failed = write_escape(join, written)) return failed;
+        const std::string_view between = text.substr(copied, escape->begin - copied);
+        // A join written the other way round has its right table first, which no chain can continue from.
+        const bool continues =
+            closing && !join.mirrored && side_by_side(between) && chain.contains({join.left_table, join.left_alias});
+        if (continues) {
+            out << " ";
+        } else {
+            if (closing) out << *closing;
+            chain.clear();
+            out << between << written.opening;
+        }
+        out << written.body;
+        closing = std::move(written.closing);
+        chain.insert({join.left_table, join.left_alias});
+        chain.insert({join.right_table, join.right_alias});
         copied = from = escape->end;
         if (!join.where_text.empty()) {
             std::string merged = merge_where(engine, text.substr(from), join.where_text);
@@ -395,6 +436,7 @@ int rewrite_as_escapes(const engine_rec& engine, const connection_rec& connectio
             copied = from = 0;
         }
     }
+    if (closing) out << *closing;
     out << text.substr(copied);
     auto rewritten = out.take();
     if (!rewritten) return SM_MALLOC;
@@ -415,10 +457,6 @@ constexpr std::string_view ansi_words(JoinKind kind) {
 // one chain of joins. A left table already in the chain is not written again; another one starts a new item of the
 // FROM list.
 int rewrite_as_joins(const engine_rec& engine, const connection_rec& connection, std::string& statement) {
-    struct Table {
-        std::string_view name, alias;
-        auto operator<=>(const Table&) const = default;
-    };
     Records records;
     TextBuilder out;
     const std::string_view text = statement;
@@ -435,8 +473,7 @@ int rewrite_as_joins(const engine_rec& engine, const connection_rec& connection,
         if (const int failed = read_escape(engine, connection, *escape, join)) return failed;
 
         const std::string_view between = text.substr(copied, escape->begin - copied);
-        const bool chained = !chain.empty() && std::ranges::count(between, ',') <= 1 &&
-                             std::ranges::all_of(between, [](char c) { return c == ',' || is_space(c); });
+        const bool chained = !chain.empty() && side_by_side(between);
         if (!chained) {
             chain.clear();
             out << between;

@@ -1,6 +1,8 @@
 #include "java/bridge.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <iterator>
 #include <vector>
 
 #include <kov/dialogs.h>
@@ -69,56 +71,79 @@ void append_units(std::string& out, const jchar* units, jsize length) {
 
 }  // namespace
 
-JavaBridge& java_bridge() {
-    static JavaBridge bridge;
-    return bridge;
-}
+namespace {
+
+// The string's UTF-16 units, copied out without the VM making a copy of its own.
+class StringUnits {
+public:
+    StringUnits(JNIEnv* env, jstring string) : length_(env->GetStringLength(string)) {
+        if (length_ > static_cast<jsize>(std::size(small_))) {
+            large_.resize(static_cast<std::size_t>(length_));
+            units_ = large_.data();
+        }
+        env->GetStringRegion(string, 0, length_, units_);
+    }
+    StringUnits(const StringUnits&) = delete;
+    StringUnits& operator=(const StringUnits&) = delete;
+
+    const jchar* units() const { return units_; }
+    jsize length() const { return length_; }
+    // Whether every unit is a byte of its own (no U+0000, nothing above U+00FF).
+    bool plain() const {
+        return std::all_of(units_, units_ + length_,
+                           [](jchar unit) { return unit != 0 && unit <= highest_byte_character; });
+    }
+
+private:
+    jsize length_;
+    jchar small_[256];
+    std::vector<jchar> large_;
+    jchar* units_ = small_;
+};
+
+}  // namespace
 
 std::string java_string_to_std(JNIEnv* env, jstring string) {
     std::string out;
     if (!string) return out;
-    const jsize length = env->GetStringLength(string);
-    const jchar* units = env->GetStringCritical(string, nullptr);
-    if (!units) return out;
-    // Plain bytes are copied as they come; the rest goes through the code page.
-    bool plain = true;
-    for (jsize i = 0; i < length && plain; ++i) plain = units[i] != 0 && units[i] <= highest_byte_character;
-    if (plain) {
-        out.resize(static_cast<std::size_t>(length));
-        for (jsize i = 0; i < length; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>(units[i]);
-        env->ReleaseStringCritical(string, units);
+    const StringUnits units(env, string);
+    if (units.plain()) {
+        out.resize(static_cast<std::size_t>(units.length()));
+        std::copy(units.units(), units.units() + units.length(), out.begin());
         return out;
     }
-    std::vector<jchar> copy(units, units + length);
-    env->ReleaseStringCritical(string, units);
-    append_units(out, copy.data(), length);
+    append_units(out, units.units(), units.length());
     return out;
 }
 
 std::unique_ptr<char[]> java_string_to_text(JNIEnv* env, jstring string) {
     if (!string) return nullptr;
-    // Plain bytes are copied once, straight into the text.
-    const jsize length = env->GetStringLength(string);
-    if (const jchar* units = env->GetStringCritical(string, nullptr)) {
-        bool plain = true;
-        for (jsize i = 0; i < length && plain; ++i) plain = units[i] != 0 && units[i] <= highest_byte_character;
-        if (plain) {
-            auto copy = std::make_unique<char[]>(static_cast<std::size_t>(length) + 1);
-            for (jsize i = 0; i < length; ++i) copy[static_cast<std::size_t>(i)] = static_cast<char>(units[i]);
-            copy[static_cast<std::size_t>(length)] = '\0';
-            env->ReleaseStringCritical(string, units);
-            return copy;
-        }
-        env->ReleaseStringCritical(string, units);
+    const StringUnits units(env, string);
+    if (units.plain()) {
+        // Plain bytes are copied once, straight into the text.
+        const auto length = static_cast<std::size_t>(units.length());
+        auto copy = std::make_unique_for_overwrite<char[]>(length + 1);
+        std::copy(units.units(), units.units() + units.length(), copy.get());
+        copy[length] = '\0';
+        return copy;
     }
-    const std::string text = java_string_to_std(env, string);
-    auto copy = std::make_unique<char[]>(text.size() + 1);
+    std::string text;
+    append_units(text, units.units(), units.length());
+    auto copy = std::make_unique_for_overwrite<char[]>(text.size() + 1);
     text.copy(copy.get(), text.size());
     copy[text.size()] = '\0';
     return copy;
 }
 
 jstring java_string_from_text(JNIEnv* env, std::string_view text) {
+    // A text of ASCII alone, the common case, is the same in modified UTF-8: the VM takes its bytes as they are.
+    constexpr std::size_t ascii_limit = 4096;
+    if (text.size() < ascii_limit && std::all_of(text.begin(), text.end(), [](char c) { return c > 0; })) {
+        char copy[ascii_limit];
+        text.copy(copy, text.size());
+        copy[text.size()] = '\0';
+        return env->NewStringUTF(copy);
+    }
     constexpr std::size_t on_stack = 256;
     jchar small[on_stack];
     std::vector<jchar> large;
@@ -132,7 +157,11 @@ jstring java_string_from_text(JNIEnv* env, std::string_view text) {
 }
 
 jstring java_string_from_text(JNIEnv* env, const char* text) {
-    return text ? java_string_from_text(env, std::string_view(text)) : nullptr;
+    if (!text) return nullptr;
+    const char* end = text;
+    while (*end > 0) ++end;
+    if (*end == '\0') return env->NewStringUTF(text);
+    return java_string_from_text(env, std::string_view(text));
 }
 
 void java_message(int number, std::initializer_list<std::string_view> arguments) {
@@ -260,12 +289,19 @@ namespace {
 int serve(JavaBridge& bridge, JNIEnv*& checked, int operation, std::va_list arguments) {
     int answer = 0;
     switch (operation) {
-        case java_op_environment: *va_arg(arguments, JNIEnv**) = bridge.env; break;
+        case java_op_environment:
+            // Reading the environment raises nothing.
+            checked = nullptr;
+            *va_arg(arguments, JNIEnv**) = bridge.env;
+            break;
         case java_op_string_from_text:
         case java_op_document_from_text: {
             jstring* out = va_arg(arguments, jstring*);
-            checked = va_arg(arguments, JNIEnv*);
-            *out = java_string_from_text(checked, va_arg(arguments, const char*));
+            JNIEnv* env = va_arg(arguments, JNIEnv*);
+            const char* text = va_arg(arguments, const char*);
+            *out = java_string_from_text(env, text);
+            // Only a string the VM could not make leaves an exception behind.
+            checked = *out || !text ? nullptr : env;
             break;
         }
         case java_op_free_text:
@@ -276,8 +312,10 @@ int serve(JavaBridge& bridge, JNIEnv*& checked, int operation, std::va_list argu
         case java_op_string_to_text:
         case java_op_document_to_text: {
             char** out = va_arg(arguments, char**);
-            checked = va_arg(arguments, JNIEnv*);
-            *out = java_string_to_text(checked, va_arg(arguments, jstring)).release();
+            JNIEnv* env = va_arg(arguments, JNIEnv*);
+            // Copying a string's characters out raises nothing.
+            checked = nullptr;
+            *out = java_string_to_text(env, va_arg(arguments, jstring)).release();
             break;
         }
         case java_op_vm_start: answer = bridge.loader ? 0 : java_vm_start(); break;

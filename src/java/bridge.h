@@ -68,7 +68,8 @@ struct JavaBridge {
     jobject com_functions = nullptr;
     bool natives_registered = false;
 };
-JavaBridge& java_bridge();
+inline constinit JavaBridge java_bridge_state{};
+inline JavaBridge& java_bridge() { return java_bridge_state; }
 
 // The run-time's code page, for the characters above U+00FF.
 // Texts: a byte is the character U+0000 to U+00FF. A character above U+00FF becomes the code page's byte for it, else

@@ -1,6 +1,8 @@
 #include "java/object_text.h"
 
 #include <cctype>
+#include <optional>
+#include <string>
 
 #include <kov/messages.h>
 
@@ -20,6 +22,35 @@ constexpr int message_no_comma = 33142;
 bool begins_name(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
 bool continues_name(char c) {
     return begins_name(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '/';
+}
+
+// A quoted text that ends its argument is the value the evaluator would give it, so it is taken as it stands.
+std::optional<std::string> lone_quoted_text(std::string_view& cursor) {
+    std::string_view rest = cursor;
+    std::optional<std::string> text = ref_scan_quoted(rest);
+    if (!text) return std::nullopt;
+    rest = rt_skip_blanks(rest);
+    if (!rest.empty() && rest.front() != ',' && rest.front() != ')') return std::nullopt;
+    cursor = rest;
+    return text;
+}
+
+// Plain decimal digits before a blank, a "," or a ")" that no digit follows (where a decimal comma could make them
+// a number with a fraction): their value, as the number reader would give it.
+std::optional<int> plain_number(std::string_view& cursor) {
+    constexpr std::size_t most_digits = 9;
+    std::size_t digits = 0;
+    while (digits < cursor.size() && cursor[digits] >= '0' && cursor[digits] <= '9') ++digits;
+    if (digits == 0 || digits > most_digits) return std::nullopt;
+    if (digits < cursor.size()) {
+        const char next = cursor[digits];
+        if (next != ' ' && next != ',' && next != ')') return std::nullopt;
+        if (digits + 1 < cursor.size() && cursor[digits + 1] >= '0' && cursor[digits + 1] <= '9') return std::nullopt;
+    }
+    int value = 0;
+    for (std::size_t i = 0; i < digits; ++i) value = value * 10 + (cursor[i] - '0');
+    cursor.remove_prefix(digits);
+    return value;
 }
 
 }  // namespace
@@ -49,6 +80,11 @@ bool JavaTextReader::quoted_part(std::string& out) {
 
 bool JavaTextReader::object_id(int& out) {
     const std::string_view start = cursor_;
+    if (const std::optional<int> id = plain_number(cursor_)) {
+        out = *id;
+        cursor_ = rt_skip_blanks(cursor_);
+        return true;
+    }
     std::string part;
     if (!quoted_part(part)) return false;
     std::string_view digits = part;
@@ -77,8 +113,13 @@ bool JavaTextReader::arguments(bool objects_allowed, std::vector<JavaArgument>& 
     if (objects_allowed) wanted.set(CalcType::java_object);
     while (true) {
         const std::string_view start = cursor_;
-        JavaArgument argument;
-        if (com_eval_arg(argument.value, wanted, cursor_)) return fail(code_unreadable, message_unreadable, start);
+        // Made in place: an argument is large. After a failure the caller drops the list.
+        JavaArgument& argument = out.emplace_back();
+        if (std::optional<std::string> text = lone_quoted_text(cursor_)) {
+            argument.value = calc_value_rec::of_string(std::move(*text));
+        } else if (com_eval_arg(argument.value, wanted, cursor_)) {
+            return fail(code_unreadable, message_unreadable, start);
+        }
         argument.source = std::string(start.substr(0, start.size() - cursor_.size()));
         if (argument.value.type == CalcType::reference && argument.value.reference) {
             argument.reference = ref_from_parse(*argument.value.reference);
@@ -86,7 +127,6 @@ bool JavaTextReader::arguments(bool objects_allowed, std::vector<JavaArgument>& 
         } else if (!argument.value.is_text() && !(objects_allowed && argument.value.type == CalcType::java_object)) {
             return fail(code_unreadable, SM_FNUM, argument.source);
         }
-        out.push_back(std::move(argument));
         if (!cursor_.starts_with(',')) break;
         cursor_ = rt_skip_blanks(cursor_.substr(1));
     }

@@ -40,9 +40,47 @@ constexpr int failed_message = SM_JAVA_FAILED;
 constexpr int out_of_memory = -2;
 constexpr int object_error_code = 8;
 
+// A method of the object that the helper has chosen before, by name, argument count and signature: what its
+// parameters are, so that its arguments can be made before the helper is asked, which then chooses and calls at once.
+struct KnownMethod {
+    std::string name;
+    std::string signature;
+    std::size_t count = 0;
+    std::string descriptor;
+    jstring java_name = nullptr;       // global
+    jstring java_signature = nullptr;  // global, null without a signature
+};
+constexpr std::size_t known_methods_limit = 16;
+
 struct java_object_rec : external_object_rec {
     java_object_rec(Variant kind, jobject java) : external_object_rec(kind), object(java) {}
-    jobject object;  // global
+    jobject object;         // global
+    jclass type = nullptr;  // global, the object's class once a call needed it
+    std::vector<KnownMethod> methods;
+
+    const KnownMethod* known(std::string_view name, std::string_view signature, std::size_t count) const {
+        for (const KnownMethod& method : methods) {
+            if (method.count == count && method.name == name && method.signature == signature) return &method;
+        }
+        return nullptr;
+    }
+    bool seen(std::string_view name, std::string_view signature) const {
+        return std::any_of(methods.begin(), methods.end(), [&](const KnownMethod& method) {
+            return method.name == name && method.signature == signature;
+        });
+    }
+    // Lets go of the Java references; the record itself stays with its run-time object.
+    void forget(JNIEnv* env) {
+        for (KnownMethod& method : methods) {
+            if (method.java_name) env->DeleteGlobalRef(method.java_name);
+            if (method.java_signature) env->DeleteGlobalRef(method.java_signature);
+        }
+        methods.clear();
+        if (type) env->DeleteGlobalRef(type);
+        type = nullptr;
+        if (object) env->DeleteGlobalRef(object);
+        object = nullptr;
+    }
 };
 
 std::unordered_map<const object_rec*, std::unique_ptr<java_object_rec>> external_objects;
@@ -68,6 +106,9 @@ std::array<Helper, 3> helpers = {{{"com/corvane/jni/UCIHelper", nullptr},
                                   {"com/corvane/jco/UCIJCOHelper", "createJCO"}}};
 struct HelperIds {
     jmethodID call_method = nullptr;
+    jmethodID invoke_method = nullptr;
+    jmethodID invoke_with = nullptr;         // static
+    jmethodID invoke_with_values = nullptr;  // static
     jmethodID get_property = nullptr;
     jmethodID resolve_method = nullptr;
     jmethodID set_property = nullptr;
@@ -126,6 +167,8 @@ bool load_ids(JNIEnv* env) {
     };
     const Method methods[] = {
         {&ids.call_method, "callMethod", "(Ljava/lang/Class;Ljava/lang/Object;[Ljava/lang/Object;)I"},
+        {&ids.invoke_method, "invokeMethod",
+         "(Ljava/lang/Class;Ljava/lang/Object;Ljava/lang/String;[Ljava/lang/Object;)Ljava/lang/Object;"},
         {&ids.get_property, "getProperty", "(Ljava/lang/Object;Ljava/lang/String;)Ljava/lang/String;"},
         {&ids.resolve_method, "resolveMethod",
          "(Ljava/lang/Class;Ljava/lang/Object;Ljava/lang/String;I)Ljava/lang/String;"},
@@ -140,6 +183,19 @@ bool load_ids(JNIEnv* env) {
             error(-1, no_method_message, method.name);
             return false;
         }
+    }
+    ids.invoke_with = env->GetStaticMethodID(helper, "invokeWith",
+                                             "(Ljava/lang/String;Ljava/lang/Class;Ljava/lang/Object;Ljava/lang/"
+                                             "String;[Ljava/lang/Object;)Lcom/corvane/jni/UCIHelper;");
+    ids.invoke_with_values =
+        env->GetStaticMethodID(helper, "invokeWithValues",
+                               "(Ljava/lang/String;Ljava/lang/Class;Ljava/lang/Object;Ljava/lang/String;ILjava/lang/"
+                               "Object;Ljava/lang/Object;Ljava/lang/Object;)Lcom/corvane/jni/UCIHelper;");
+    if (!ids.invoke_with || !ids.invoke_with_values) {
+        env->ExceptionClear();
+        ids = {};
+        error(-1, no_method_message, "invokeWith");
+        return false;
     }
     ids.return_value = env->GetFieldID(helper, "returnValue", "Ljava/lang/Object;");
     ids.last_obj_error = env->GetFieldID(helper, "lastObjError", "I");
@@ -276,6 +332,8 @@ jobject argument_value(JNIEnv* env, JavaArgument& argument, std::string_view gro
         if (!object) return nullptr;
         return env->NewLocalRef(object);
     }
+    if (!array && !argument.reference)
+        return java_value(env, converted(argument.value.text, type, nullptr), type, variant);
     std::vector<std::string> texts;
     if (argument.reference) {
         reference_rec& reference = *argument.reference;
@@ -365,36 +423,141 @@ void copy_back(JNIEnv* env, std::vector<JavaArgument>& arguments, std::string_vi
     }
 }
 
-// Resolves and calls a method (null name: the constructor) through the helper. The result is the helper's
-// returnValue as a local reference, or nothing after an error.
-std::optional<jobject> invoke(JNIEnv* env, jclass type, jobject object, const char* name, jobject helper,
-                              std::vector<JavaArgument>& arguments, Variant variant) {
-    const LocalRef java_name(env, name ? java_string_from_text(env, name) : nullptr);
-    const LocalRef descriptor(env, env->CallObjectMethod(helper, ids.resolve_method, type, object, java_name.get(),
-                                                         static_cast<jint>(arguments.size())));
-    if (helper_failed(env, helper, !descriptor, "resolveMethod failed")) return std::nullopt;
-    const std::string groups = java_string_to_std(env, static_cast<jstring>(descriptor.get()));
+// The argument array for the parameters' descriptor, filled from the last argument to the first; null after the
+// error.
+jobjectArray argument_array(JNIEnv* env, std::string_view groups, std::vector<JavaArgument>& arguments, Variant variant,
+                            const char* name) {
     const auto count = static_cast<jsize>(arguments.size());
-    const LocalRef values(env, env->NewObjectArray(count, ids.object_class, nullptr));
+    const auto values = static_cast<jobjectArray>(env->NewObjectArray(count, ids.object_class, nullptr));
     if (!values) {
         env->ExceptionClear();
         error(out_of_memory, SM_MALLOC, name ? name : "");
-        return std::nullopt;
+        return nullptr;
     }
     for (jsize i = count - 1; i >= 0; --i) {
         const std::size_t group_at = static_cast<std::size_t>(count - 1 - i) * 3;
-        const std::string_view group = std::string_view(groups).substr(std::min(group_at, groups.size()), 3);
+        const std::string_view group = groups.substr(std::min(group_at, groups.size()), 3);
         const LocalRef value(env, argument_value(env, arguments[static_cast<std::size_t>(i)], group, variant));
         if (!value) {
             if (last_error.code == 0) error(out_of_memory, SM_MALLOC, arguments[static_cast<std::size_t>(i)].source);
-            return std::nullopt;
+            return nullptr;
         }
-        env->SetObjectArrayElement(static_cast<jobjectArray>(values.get()), i, value.get());
+        env->SetObjectArrayElement(values, i, value.get());
     }
-    const jint answer = env->CallIntMethod(helper, ids.call_method, type, object, values.get());
-    if (helper_failed(env, helper, answer != 0, "callMethod failed")) return std::nullopt;
+    return values;
+}
+
+// Resolves and calls a method (null name: the constructor) through the helper. The result is the method's result
+// as a local reference, or nothing after an error. A method of `record` chosen before is chosen and called in one
+// step; the first call of each asks for the descriptor first, and `record` keeps it.
+std::optional<jobject> invoke(JNIEnv* env, jclass type, jobject object, const char* name, jobject helper,
+                              std::vector<JavaArgument>& arguments, Variant variant, java_object_rec* record = nullptr,
+                              std::string_view signature = {}) {
+    const KnownMethod* known = record && name ? record->known(name, signature, arguments.size()) : nullptr;
+    const LocalRef made_name(env, !known && name ? java_string_from_text(env, name) : nullptr);
+    const auto java_name = known ? known->java_name : static_cast<jstring>(made_name.get());
+    std::string resolved;
+    if (!known) {
+        const LocalRef descriptor(env, env->CallObjectMethod(helper, ids.resolve_method, type, object, java_name,
+                                                             static_cast<jint>(arguments.size())));
+        if (helper_failed(env, helper, !descriptor, "resolveMethod failed")) return std::nullopt;
+        resolved = java_string_to_std(env, static_cast<jstring>(descriptor.get()));
+    }
+    const std::string_view groups = known ? std::string_view(known->descriptor) : std::string_view(resolved);
+    const LocalRef values(env, argument_array(env, groups, arguments, variant, name));
+    if (!values) return std::nullopt;
+    jobject result = nullptr;
+    if (known) {
+        result = env->CallObjectMethod(helper, ids.invoke_method, type, object, java_name, values.get());
+        if (helper_failed(env, helper, false, "callMethod failed")) return std::nullopt;
+    } else {
+        const jint answer = env->CallIntMethod(helper, ids.call_method, type, object, values.get());
+        if (helper_failed(env, helper, answer != 0, "callMethod failed")) return std::nullopt;
+        result = env->GetObjectField(helper, ids.return_value);
+        if (record && name && record->methods.size() < known_methods_limit) {
+            KnownMethod kept{name, std::string(signature), arguments.size(), resolved};
+            kept.java_name = static_cast<jstring>(env->NewGlobalRef(java_name));
+            const LocalRef java_signature(env, signature.empty() ? nullptr : java_string_from_text(env, signature));
+            kept.java_signature =
+                java_signature ? static_cast<jstring>(env->NewGlobalRef(java_signature.get())) : nullptr;
+            if (kept.java_name && (signature.empty() || kept.java_signature)) {
+                record->methods.push_back(std::move(kept));
+            } else {
+                env->ExceptionClear();
+                if (kept.java_name) env->DeleteGlobalRef(kept.java_name);
+                if (kept.java_signature) env->DeleteGlobalRef(kept.java_signature);
+            }
+        }
+    }
     copy_back(env, arguments, groups, static_cast<jobjectArray>(values.get()));
-    return env->GetObjectField(helper, ids.return_value);
+    return result;
+}
+
+// Whether any argument is a reference that the call may change (an in-out or array parameter).
+bool changes_references(std::string_view groups, const std::vector<JavaArgument>& arguments) {
+    const std::size_t count = arguments.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t group_at = (count - 1 - i) * 3;
+        if (!arguments[i].reference || group_at + 3 > groups.size()) continue;
+        if (groups[group_at] == 'I' || groups[group_at + 1] == 'A') return true;
+    }
+    return false;
+}
+
+// A Java object's method called before with as many arguments: one step in Java makes the helper, which takes the
+// signature, chooses the method and calls it, and comes back with the result or its error. Up to three arguments
+// that nothing reads back go one by one, and Java makes their array.
+std::optional<jobject> invoke_known(JNIEnv* env, java_object_rec& record, const KnownMethod& known,
+                                    std::vector<JavaArgument>& arguments) {
+    constexpr std::size_t most_single = 3;
+    // The references live in the operation's frame.
+    jobject helper = nullptr;
+    jobjectArray values = nullptr;
+    if (arguments.size() <= most_single && !changes_references(known.descriptor, arguments)) {
+        std::array<jobject, most_single> single{};
+        const std::size_t count = arguments.size();
+        for (std::size_t i = count; i-- > 0;) {
+            const std::size_t group_at = (count - 1 - i) * 3;
+            const std::string_view group =
+                std::string_view(known.descriptor).substr(std::min(group_at, known.descriptor.size()), 3);
+            single[i] = argument_value(env, arguments[i], group, Variant::java);
+            if (!single[i]) {
+                if (last_error.code == 0) error(out_of_memory, SM_MALLOC, arguments[i].source);
+                return std::nullopt;
+            }
+        }
+        helper = env->CallStaticObjectMethod(helpers[0].type, ids.invoke_with_values, known.java_signature, record.type,
+                                             record.object, known.java_name, static_cast<jint>(count), single[0],
+                                             single[1], single[2]);
+    } else {
+        values = argument_array(env, known.descriptor, arguments, Variant::java, known.name.c_str());
+        if (!values) return std::nullopt;
+        helper = env->CallStaticObjectMethod(helpers[0].type, ids.invoke_with, known.java_signature, record.type,
+                                             record.object, known.java_name, values);
+    }
+    if (!helper) {
+        // The method threw, or the helper could not be made.
+        if (env->ExceptionCheck()) {
+            const LocalRef thrown(env, env->ExceptionOccurred());
+            env->ExceptionClear();
+            last_error.exception = java_describe(env, static_cast<jthrowable>(thrown.get()));
+        }
+        error(-1, failed_message, "callMethod failed");
+        return std::nullopt;
+    }
+    if (helper_failed(env, helper, false, "callMethod failed")) return std::nullopt;
+    const jobject result = env->GetObjectField(helper, ids.return_value);
+    if (values) copy_back(env, arguments, known.descriptor, values);
+    return result;
+}
+
+// The object's class, kept with the record for its later calls.
+jclass class_of(JNIEnv* env, java_object_rec& record) {
+    if (!record.type) {
+        const LocalRef type(env, env->GetObjectClass(record.object));
+        record.type = static_cast<jclass>(env->NewGlobalRef(type.get()));
+    }
+    return record.type;
 }
 
 // The text of a result: empty for null, a String's text, else the id of a new external object.
@@ -527,14 +690,23 @@ char* call(const char* text, Variant expected) {
         error(-109, SM_NONAME, part);
         return nullptr;
     }
-    const LocalRef helper(env, make_helper(env, variant));
-    if (!helper) return nullptr;
-    if (variant == Variant::java && !translate_signature(env, helper.get(), name->rest)) return nullptr;
+    // A method called before with this signature has shown that its helper and signature work: its arguments are
+    // read first, and when their count is known too, the helper is made and called in one step.
+    const bool seen = variant == Variant::java && external->seen(name->name, name->rest);
+    jobject helper = nullptr;  // in the frame
+    const auto make = [&] {
+        helper = make_helper(env, variant);
+        return helper && (variant != Variant::java || translate_signature(env, helper, name->rest));
+    };
+    if (!seen && !make()) return nullptr;
     std::vector<JavaArgument> arguments;
     if (!reader.arguments(variant == Variant::java, arguments) || !reader.end()) return failed();
-    const LocalRef type(env, env->GetObjectClass(external->object));
-    const std::optional<jobject> result = invoke(env, static_cast<jclass>(type.get()), external->object,
-                                                 name->name.c_str(), helper.get(), arguments, variant);
+    const KnownMethod* known = seen ? external->known(name->name, name->rest, arguments.size()) : nullptr;
+    if (!known && !helper && !make()) return nullptr;
+    const std::optional<jobject> result =
+        known ? invoke_known(env, *external, *known, arguments)
+              : invoke(env, class_of(env, *external), external->object, name->name.c_str(), helper, arguments, variant,
+                       external, name->rest);
     if (!result) return nullptr;
     const LocalRef value(env, *result);
     if (pending_failure(env, name->name, external->object)) return nullptr;
@@ -598,9 +770,8 @@ char* bean_property(int* result, ObjectId id, const char* text, const char* valu
     const std::string method = (value ? "set" : "get") + name->name;
     const LocalRef helper(env, make_helper(env, external->variant));
     if (!helper) return nullptr;
-    const LocalRef type(env, env->GetObjectClass(external->object));
-    const std::optional<jobject> returned = invoke(env, static_cast<jclass>(type.get()), external->object,
-                                                   method.c_str(), helper.get(), arguments, external->variant);
+    const std::optional<jobject> returned = invoke(env, class_of(env, *external), external->object, method.c_str(),
+                                                   helper.get(), arguments, external->variant, external);
     if (!returned) return nullptr;
     const LocalRef answer(env, *returned);
     if (pending_failure(env, method, external->object) || result) return nullptr;
@@ -664,7 +835,7 @@ int destroy(object_rec& object) {
         }
         obj_release_links(*record);
         pending_failure(env, "remove", record->object);
-        env->DeleteGlobalRef(record->object);
+        record->forget(env);
     } else {
         obj_release_links(*record);
     }
@@ -720,10 +891,7 @@ int java_obj_create_text(const char* text) { return create(text, Variant::java);
 void java_call_text(const char* text) { call(text, Variant::java); }
 
 void java_forget_objects(JNIEnv* env) {
-    for (auto& [object, record] : external_objects) {
-        if (record->object) env->DeleteGlobalRef(record->object);
-        record->object = nullptr;
-    }
+    for (auto& [object, record] : external_objects) record->forget(env);
     for (Helper& helper : helpers) {
         if (helper.type) env->DeleteGlobalRef(helper.type);
         helper.type = nullptr;

@@ -37,9 +37,17 @@ std::vector<BeforeImages::LiveEntry>::iterator BeforeImages::live_at(int occurre
                             [](const LiveEntry& entry, int wanted) { return entry.occurrence < wanted; });
 }
 
+void BeforeImages::settle() const {
+    if (!unsettled_) return;
+    for (const LiveEntry& entry : live_) entry.image->occurrence = entry.occurrence;
+    unsettled_ = false;
+}
+
 bi_image_rec* BeforeImages::live(int occurrence) {
     const auto found = live_at(occurrence);
-    return found != live_.end() && found->occurrence == occurrence ? found->image : nullptr;
+    if (found == live_.end() || found->occurrence != occurrence) return nullptr;
+    found->image->occurrence = occurrence;
+    return found->image;
 }
 
 bi_image_rec* BeforeImages::deleted(int number) {
@@ -77,17 +85,17 @@ void BeforeImages::clear() {
     images_.clear();
     live_.clear();
     deleted_.clear();
+    unsettled_ = false;
 }
 
 void BeforeImages::shift(int from, int delta) {
     // The order by occurrence stays: the rows that moved past each other were deleted first.
-    for (auto entry = live_at(from); entry != live_.end(); ++entry) {
-        entry->occurrence += delta;
-        entry->image->occurrence = entry->occurrence;
-    }
+    for (auto entry = live_at(from); entry != live_.end(); ++entry) entry->occurrence += delta;
+    unsettled_ = true;
 }
 
 const bi_image_rec* BeforeImages::after(Serial serial, Serial* found) const {
+    settle();
     const auto next = images_.upper_bound(serial);
     if (next == images_.end()) return nullptr;
     *found = next->first;
@@ -95,6 +103,7 @@ const bi_image_rec* BeforeImages::after(Serial serial, Serial* found) const {
 }
 
 const bi_image_rec* BeforeImages::before(Serial serial, Serial* found) const {
+    settle();
     auto next = serial == 0 ? images_.end() : images_.lower_bound(serial);
     if (next == images_.begin()) return nullptr;
     --next;
@@ -149,8 +158,7 @@ std::optional<reference_rec> field_on_screen(std::string_view widget) {
 
 // The current text of a member at an occurrence; a word-wrapped array is one text, at most its onscreen length times
 // its occurrences.
-std::optional<std::string> current_text(std::string_view widget, int occurrence) {
-    std::optional<reference_rec> reference = field_on_screen(widget);
+std::optional<std::string> current_text(std::optional<reference_rec> reference, int occurrence) {
     if (!reference || !reference->field) return std::nullopt;
     if (reference->is_word_wrapped()) {
         std::string text = ref_get_whole_text(*reference);
@@ -161,6 +169,10 @@ std::optional<std::string> current_text(std::string_view widget, int occurrence)
     }
     if (!ref_seek_occurrence(*reference, occurrence)) return std::nullopt;
     return ref_get_text(*reference);
+}
+
+std::optional<std::string> current_text(std::string_view widget, int occurrence) {
+    return current_text(field_on_screen(widget), occurrence);
 }
 
 bool is_null_text(std::string_view widget, std::string_view text) {
@@ -291,31 +303,39 @@ tm_table_view_rec* chosen_record(const field_rec& field, std::string_view table_
     return record_of_member(field);
 }
 
-std::optional<std::string> image_value(tm_table_view_rec& record, const field_rec& field, int occurrence) {
+// One field may feed several columns, each through a reference that names an occurrence of its own. An entry whose
+// occurrence is the one asked for wins; failing that, the first entry of the field.
+std::optional<std::string> image_value(tm_table_view_rec& record, const field_rec& field, int occurrence,
+                                       int subscript) {
     const bi_image_rec* const image =
         occurrence < 0 ? record.images.deleted(-occurrence) : record.images.live(occurrence);
     const std::string widget = tm_member_name(field);
-    if (image) {
-        std::size_t value = 0;
-        for (const tv_column_rec& entry : record.key_list) {
-            if (!takes_key_value(entry)) continue;
-            if (entry.flags.has(ColumnFlag::widget) && entry.widget == widget && value < image->key_values.size()) {
-                return image->key_values[value];
+    for (const bool exact : {true, false}) {
+        const auto names = [&](const tv_column_rec& entry) {
+            return entry.widget == widget && (!exact || entry.reference_occurrence == subscript);
+        };
+        if (image) {
+            std::size_t value = 0;
+            for (const tv_column_rec& entry : record.key_list) {
+                if (!takes_key_value(entry)) continue;
+                if (entry.flags.has(ColumnFlag::widget) && names(entry) && value < image->key_values.size()) {
+                    return image->key_values[value];
+                }
+                ++value;
             }
-            ++value;
+            value = 0;
+            for (const tv_column_rec& entry : record.select_list) {
+                if (!takes_select_value(entry)) continue;
+                if (names(entry) && value < image->select_values.size()) return image->select_values[value];
+                ++value;
+            }
         }
-        value = 0;
-        for (const tv_column_rec& entry : record.select_list) {
-            if (!takes_select_value(entry)) continue;
-            if (entry.widget == widget && value < image->select_values.size()) return image->select_values[value];
-            ++value;
-        }
-    }
-    for (const ColumnList* list : {&record.key_list, &record.insert_list}) {
-        for (const tv_column_rec& entry : *list) {
-            if (entry.flags.has_all({ColumnFlag::joined, ColumnFlag::widget}) && entry.widget == widget &&
-                entry.value_kind != ValueKind::same_server_view) {
-                return entry.value_text;
+        for (const ColumnList* list : {&record.key_list, &record.insert_list}) {
+            for (const tv_column_rec& entry : *list) {
+                if (entry.flags.has_all({ColumnFlag::joined, ColumnFlag::widget}) && names(entry) &&
+                    entry.value_kind != ValueKind::same_server_view) {
+                    return entry.value_text;
+                }
             }
         }
     }
@@ -334,29 +354,38 @@ bool belongs_to(const tm_table_view_rec& record, const field_rec& field) {
     return false;
 }
 
-std::optional<std::string> lookup_in(tm_table_view_rec* record, field_rec& field, int occurrence) {
+std::optional<std::string> lookup_in(tm_table_view_rec* record, field_rec& field, int occurrence, int subscript = 0) {
     if (!record) return std::string();
     const LookupContext context(old_context_rule ? nullptr : record);
     if (!old_context_rule && record->object && field.owner != record->object->owner) return std::string();
-    if (std::optional<std::string> found = image_value(*record, field, occurrence)) return found;
+    if (std::optional<std::string> found = image_value(*record, field, occurrence, subscript)) return found;
     if (belongs_to(*record, field)) return std::nullopt;
     return std::string();
 }
 
-field_rec* field_for_lookup(std::string_view name) {
+// A field asked for by name, and the occurrence that the name gives it (0 when it names none).
+struct LookupField {
+    field_rec* field = nullptr;
+    int subscript = 0;
+};
+
+int subscript_of(const reference_rec& reference) { return reference.whole ? 0 : reference.occurrence; }
+
+LookupField field_for_lookup(std::string_view name) {
     if (old_context_rule) {
         const std::optional<reference_rec> reference =
             current_screen ? ref_resolve_on_screen(*current_screen, name) : std::nullopt;
-        return reference ? reference->field : nullptr;
+        return reference ? LookupField{reference->field, subscript_of(*reference)} : LookupField{};
     }
     const std::optional<reference_rec> reference = ref_resolve(name);
-    return reference && reference->is_field() ? reference->field : nullptr;
+    return reference && reference->is_field() ? LookupField{reference->field, subscript_of(*reference)} : LookupField{};
 }
 
 // A getter's answer: the image value, else the current text for a live occurrence.
-const char* getter_answer(field_rec* field, int occurrence, std::string_view table_view) {
+const char* getter_answer(LookupField asked, int occurrence, std::string_view table_view) {
+    field_rec* const field = asked.field;
     if (!field) return nullptr;
-    std::optional<std::string> value = bi_value_lookup(*field, occurrence, table_view);
+    std::optional<std::string> value = bi_value_lookup(*field, occurrence, table_view, asked.subscript);
     if (!value && occurrence >= 1) {
         std::optional<reference_rec> reference = ref_from_field(*field);
         if (reference && ref_seek_occurrence(*reference, occurrence)) value = ref_get_text(*reference);
@@ -400,13 +429,14 @@ int save_bi(tm_table_view_rec& record, int occurrence) {
             return std::nullopt;
         }
         tm_table_view_rec* const context = entry.flags.has(ColumnFlag::joined) ? entry.related : &record;
+        // A joined reference that names its occurrence is read there, whatever the row.
+        const int at = entry.reference_occurrence > 0 ? entry.reference_occurrence : occurrence;
         if (context != &record && context) {
-            if (std::optional<std::string> old = lookup_in(context, *reference->field, occurrence);
-                old && !old->empty()) {
+            if (std::optional<std::string> old = lookup_in(context, *reference->field, at); old && !old->empty()) {
                 return old;
             }
         }
-        return current_text(entry.widget, occurrence).value_or("");
+        return current_text(std::move(reference), at).value_or("");
     };
     for (const tv_column_rec& entry : record.key_list) {
         if (!takes_key_value(entry)) continue;
@@ -621,14 +651,15 @@ void bi_delta_close(std::string_view name) {
     delta_walks.remove_if([&](const DeltaWalk& entry) { return entry.name == name; });
 }
 
-std::optional<std::string> bi_value_lookup(field_rec& field, int occurrence, std::string_view table_view) {
-    return lookup_in(chosen_record(field, table_view), field, occurrence);
+std::optional<std::string> bi_value_lookup(field_rec& field, int occurrence, std::string_view table_view,
+                                           int subscript) {
+    return lookup_in(chosen_record(field, table_view), field, occurrence, subscript);
 }
 
 std::optional<std::string> bi_value_lookup(std::string_view name, int occurrence, std::string_view table_view) {
-    field_rec* const field = field_for_lookup(name);
-    if (!field) return std::string();
-    return bi_value_lookup(*field, occurrence, table_view);
+    const LookupField asked = field_for_lookup(name);
+    if (!asked.field) return std::string();
+    return bi_value_lookup(*asked.field, occurrence, table_view, asked.subscript);
 }
 
 // The database manager's binding: "@bi(field)[n]" is the image value of a live occurrence, else its current text;
@@ -636,7 +667,7 @@ std::optional<std::string> bi_value_lookup(std::string_view name, int occurrence
 std::optional<std::string> tm_binding_image(const reference_rec& reference, std::string_view name, int occurrence) {
     (void)name;
     if (!reference.field || !tm_current()) return std::nullopt;
-    std::optional<std::string> value = bi_value_lookup(*reference.field, occurrence, {});
+    std::optional<std::string> value = bi_value_lookup(*reference.field, occurrence, {}, subscript_of(reference));
     if (!value && occurrence >= 1) {
         std::optional<reference_rec> current = ref_from_field(*reference.field);
         if (current && ref_seek_occurrence(*current, occurrence)) value = ref_get_text(*current);
@@ -725,7 +756,7 @@ const char* sm_i_get_bi_data(const char* field, int occurrence) try {
 KOV_BOUNDARY({})
 
 const char* sm_o_get_bi_data(int field_number, int occurrence) try {
-    return getter_answer(field_by_number(field_number), occurrence, {});
+    return getter_answer({field_by_number(field_number), 0}, occurrence, {});
 }
 KOV_BOUNDARY({})
 
@@ -737,7 +768,7 @@ KOV_BOUNDARY({})
 
 const char* sm_o_get_tv_bi_data(int field_number, int occurrence, const char* table_view) try {
     if (text_view(table_view).empty()) return nullptr;
-    return getter_answer(field_by_number(field_number), occurrence, text_view(table_view));
+    return getter_answer({field_by_number(field_number), 0}, occurrence, text_view(table_view));
 }
 KOV_BOUNDARY({})
 

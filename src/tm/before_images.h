@@ -55,8 +55,14 @@ public:
 
     bool empty() const { return images_.empty(); }
     std::size_t size() const { return images_.size(); }
-    auto begin() { return images_.begin(); }
-    auto end() { return images_.end(); }
+    auto begin() {
+        settle();
+        return images_.begin();
+    }
+    auto end() {
+        settle();
+        return images_.end();
+    }
 
     std::vector<bi_range_rec> ranges;  // sorted and merged after every change
     std::int32_t deleted_count = 0;    // the last deletion number handed out
@@ -68,11 +74,15 @@ private:
         bi_image_rec* image;
     };
     std::vector<LiveEntry>::iterator live_at(int occurrence);
+    // Moving rows renumbers the index alone, in one pass over it; an image learns its new occurrence when it is
+    // found by occurrence, or all of them do before they are walked.
+    void settle() const;
 
     std::map<Serial, bi_image_rec> images_;  // records keep their addresses
     std::vector<LiveEntry> live_;            // by occurrence, so that moving rows is a pass over those after them
     std::unordered_map<std::int32_t, Serial> deleted_;
     Serial next_serial_ = 1;
+    mutable bool unsettled_ = false;  // some live image's occurrence lags behind the index
 };
 
 // Adds one occurrence to sorted, merged ranges, keeping them so.
@@ -111,9 +121,11 @@ void bi_delta_close(std::string_view name);
 
 // The value a field had when its row was fetched, in the named table view (empty: the one the rules choose).
 // The whole text. Nothing when the field belongs to the table view but has no image, so that the caller takes its
-// current text; an empty text when the field is outside it or there is no record.
-std::optional<std::string> bi_value_lookup(field_rec& field, int occurrence, std::string_view table_view);
-// The same for a field given by name (an object reference).
+// current text; an empty text when the field is outside it or there is no record. When the field feeds joined columns
+// through references that name their occurrences, `subscript` tells them apart (0: the one that names none).
+std::optional<std::string> bi_value_lookup(field_rec& field, int occurrence, std::string_view table_view,
+                                           int subscript = 0);
+// The same for a field given by name (an object reference; a subscript in it is the one above).
 std::optional<std::string> bi_value_lookup(std::string_view field, int occurrence, std::string_view table_view);
 
 }  // namespace kov

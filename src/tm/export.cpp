@@ -348,10 +348,13 @@ constexpr std::int32_t max_occurrence = 1 << 20;
 
 bool sane_occurrence(std::int32_t occurrence) { return occurrence >= -max_occurrence && occurrence <= max_occurrence; }
 
-tv_column_rec* joined_entry(ColumnList& list, std::string_view value) {
+// The joined entry that a value line was written from. One field may feed several columns: their lines come in list
+// order, so the line goes to the first entry of that field that no earlier line of this block has taken.
+tv_column_rec* joined_entry(ColumnList& list, std::string_view value, std::vector<const tv_column_rec*>& taken) {
     for (tv_column_rec& entry : list) {
         if (entry.value == value && entry.flags.has(ColumnFlag::joined) &&
-            entry.value_kind != ValueKind::same_server_view) {
+            entry.value_kind != ValueKind::same_server_view && std::ranges::find(taken, &entry) == taken.end()) {
+            taken.push_back(&entry);
             return &entry;
         }
     }
@@ -398,12 +401,15 @@ int read_block(LineReader& in, tm_table_view_rec& record, bool apply) {
         transaction->current = &record;
         record.images.deleted_count = 0;
     }
+    std::vector<const tv_column_rec*> taken;
     while (in.peek() == 'K' || in.peek() == 'I') {
         ColumnList& list = *in.byte() == 'K' ? record.key_list : record.insert_list;
         const std::optional<std::string> value = in.name();
         const std::optional<std::string> value_text = in.text();
         if (!value || !value_text || !in.end_line()) return -1;
-        if (tv_column_rec* const entry = apply ? joined_entry(list, *value) : nullptr) entry->value_text = *value_text;
+        if (tv_column_rec* const entry = apply ? joined_entry(list, *value, taken) : nullptr) {
+            entry->value_text = *value_text;
+        }
     }
     std::vector<bi_range_rec> ranges;
     while (in.peek() == 'S') {

@@ -70,13 +70,16 @@ std::string tm_reference_field_name(std::string_view reference) {
     return std::string(reference.substr(0, std::min(reference.find('['), reference.size())));
 }
 
-int tm_reference_occurrence(std::string_view reference) {
+int tm_reference_subscript(std::string_view reference) {
     const std::size_t open = reference.find('[');
-    if (open == std::string_view::npos) return 1;
+    if (open == std::string_view::npos) return 0;
     const std::string_view subscript = trim(reference.substr(open + 1, reference.find(']', open) - open - 1));
-    if (subscript.empty() || !std::all_of(subscript.begin(), subscript.end(), is_decimal_digit)) return 1;
-    const long occurrence = std::strtol(std::string(subscript).c_str(), nullptr, 10);
-    return occurrence >= 1 && occurrence <= std::numeric_limits<std::int32_t>::max() ? static_cast<int>(occurrence) : 1;
+    if (subscript.empty() || subscript.size() > 10 ||
+        !std::all_of(subscript.begin(), subscript.end(), is_decimal_digit)) {
+        return 0;
+    }
+    const long long occurrence = std::strtoll(std::string(subscript).c_str(), nullptr, 10);
+    return occurrence >= 1 && occurrence <= std::numeric_limits<std::int32_t>::max() ? static_cast<int>(occurrence) : 0;
 }
 
 bool tm_is_literal(std::string_view text) { return !text.empty() && (is_quote(text[0]) || is_decimal_digit(text[0])); }

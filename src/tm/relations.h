@@ -21,9 +21,9 @@ struct Relation {
 // Nothing when the text does not have the three parts.
 std::optional<Relation> tm_split_relation(std::string_view text);
 // The field name of a field reference, without "::" and its subscript, and the occurrence that its subscript names
-// (1 without one, or for a relative one).
+// (0 without one, or for a relative one).
 std::string tm_reference_field_name(std::string_view reference);
-int tm_reference_occurrence(std::string_view reference);
+int tm_reference_subscript(std::string_view reference);
 bool tm_is_literal(std::string_view text);  // begins with a quote character or a digit
 
 // Token 0, 1 or 2 of a relation read as blank-separated tokens; nothing when it has none.

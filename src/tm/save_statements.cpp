@@ -228,12 +228,18 @@ void write_value_bindings(std::vector<std::string>& out, const Statement& statem
     for (const tv_column_rec& entry : statement.values()) {
         if (!is_bound(entry) || !statement.kept(entry)) continue;
         std::string binding = (inserting ? "v_" : "s_") + bind_name(entry.column) + " = ";
+        // A joined field reference that names its occurrence is read there; its image is asked for by that name, so
+        // that one field feeding two columns at two occurrences gives each its own value.
+        const std::string named =
+            entry.reference_occurrence > 0 ? "[" + std::to_string(entry.reference_occurrence) + "]" : std::string();
         if (!entry.flags.has(ColumnFlag::joined)) {
             binding += entry.value + (statement.rows.word_wrapped(entry.value) ? "" : occurrence);
         } else if (inserting && statement.rows.new_mode()) {
-            binding += entry.value + (entry.value_kind == ValueKind::same_server_view ? occurrence : "[1]");
+            binding += entry.value + (!named.empty()                                    ? named
+                                      : entry.value_kind == ValueKind::same_server_view ? occurrence
+                                                                                        : "[1]");
         } else {
-            binding += "@bi(" + entry.value + ")" + occurrence;
+            binding += "@bi(" + entry.value + named + ")" + occurrence;
         }
         out.push_back(std::move(binding));
     }

@@ -174,7 +174,8 @@ int add_member(Build& build, const field_rec& member, const std::string& column,
 enum class JoinedAs : std::uint8_t { key, column };
 
 tv_column_rec joined_entry(const std::string& column, const std::string& source, tm_table_view_rec* related,
-                           const std::string& value, const tm_table_view_rec& record, JoinedAs joined_as) {
+                           const std::string& value, int subscript, const tm_table_view_rec& record,
+                           JoinedAs joined_as) {
     tv_column_rec entry{column, {}, source, related, {}, {}, source, TypeClass::other};
     if (tm_is_literal(source)) {
         // Bound as a literal: the value stands as written, quotes kept.
@@ -190,6 +191,7 @@ tv_column_rec joined_entry(const std::string& column, const std::string& source,
     const bool same_server_view = joined_as == JoinedAs::key && related && related->server_view == record.server_view;
     entry.value_kind = same_server_view ? ValueKind::same_server_view : ValueKind::other_source;
     entry.value_text = related_text(source, related, value);
+    entry.reference_occurrence = subscript;
     return entry;
 }
 
@@ -207,7 +209,8 @@ int add_keys(Build& build, tm_table_view_rec& record, const table_view_rec& view
         } else {
             tm_table_view_rec* related = nullptr;
             std::string value;
-            const std::optional<std::string> source = tv_join_source(link, *column, &related, &value);
+            int subscript = 0;
+            const std::optional<std::string> source = tv_join_source(link, *column, &related, &value, &subscript);
             if (!source) {
                 sm_tm_command_msgset(build_caller, DM_TM_ERR_COL_NOT_FOUND, TM_EMSG,
                                      format_text("Tableview %s is updatable but its primary key is incomplete. %s %s.",
@@ -215,7 +218,7 @@ int add_keys(Build& build, tm_table_view_rec& record, const table_view_rec& view
                                          .c_str());
                 return DM_TM_ERR_COL_NOT_FOUND;
             }
-            key = joined_entry(*column, *source, related, value, record, JoinedAs::key);
+            key = joined_entry(*column, *source, related, value, subscript, record, JoinedAs::key);
         }
         if (!tv_column_find(ColumnMatch::column, *column, build.insert_list)) {
             tv_column_rec copy = key;
@@ -247,7 +250,8 @@ int get_relation_cols(tm_table_view_rec& record, Build& build, field_rec* link, 
         }
         tm_table_view_rec* related = nullptr;
         std::string value;
-        const std::optional<std::string> source = tv_join_source(link, relation->child, &related, &value);
+        int subscript = 0;
+        const std::optional<std::string> source = tv_join_source(link, relation->child, &related, &value, &subscript);
         if (!source) {
             if (view_only) continue;
             sm_tm_command_msgset("mkitso: get_relation_cols", DM_TM_ERR_COL_NOT_FOUND, TM_EMSG,
@@ -257,7 +261,7 @@ int get_relation_cols(tm_table_view_rec& record, Build& build, field_rec* link, 
             return DM_TM_ERR_COL_NOT_FOUND;
         }
         collected.insert(collected.begin(),
-                         joined_entry(relation->child, *source, related, value, record, JoinedAs::column));
+                         joined_entry(relation->child, *source, related, value, subscript, record, JoinedAs::column));
     }
     build.insert_list.insert(build.insert_list.begin(), std::make_move_iterator(collected.begin()),
                              std::make_move_iterator(collected.end()));
@@ -416,8 +420,9 @@ void tv_free_lists(tm_table_view_rec& record) {
 }
 
 std::optional<std::string> tv_join_source(field_rec* link, std::string_view column, tm_table_view_rec** related,
-                                          std::string* related_value) {
+                                          std::string* related_value, int* subscript) {
     if (related) *related = nullptr;
+    if (subscript) *subscript = 0;
     if (!link) return std::nullopt;
     for (int n = 0;; ++n) {
         const std::optional<std::string> text = link_prop_text(*link, DM_RELATIONS, n);
@@ -431,9 +436,11 @@ std::optional<std::string> tv_join_source(field_rec* link, std::string_view colu
                 if (!field_named(field)) return std::nullopt;
                 tm_table_view_rec* const owner = record_owning(field);
                 if (related) *related = owner;
-                // Outside the transaction's table views, the field gives the value it holds now at the occurrence
-                // that the reference names.
-                if (!owner && related_value) *related_value = text_at(field, tm_reference_occurrence(relation->parent));
+                // The field gives the value it holds now at the occurrence that the reference names: outside the
+                // transaction's table views at the first without one, inside them at its row's.
+                const int named = tm_reference_subscript(relation->parent);
+                if (subscript) *subscript = named;
+                if ((!owner || named > 0) && related_value) *related_value = text_at(field, std::max(named, 1));
                 return field;
             }
             case ParentSide::quoted:

@@ -56,6 +56,9 @@ struct tv_column_rec {
     std::string value_text;
     std::string widget;
     TypeClass type_class = TypeClass::other;
+    // A joined field reference that names its own occurrence ("::field[3]"): that occurrence, not the row's, gives
+    // the value. 0 when it names none.
+    std::int32_t reference_occurrence = 0;
 };
 
 using ColumnList = std::vector<tv_column_rec>;
@@ -144,9 +147,10 @@ void tv_free_lists(tm_table_view_rec& record);
 // The text that supplies a child column through the link's join relations: a widget name or a literal. `related` gets
 // the record of the table view that owns the supplying field (null for a literal, or for a field that no table view of
 // the transaction holds), and `related_value` the value text of a parent's joined entry when the parent itself takes
-// the column from further up, or the current text of such a field. Nothing when no relation supplies it.
+// the column from further up, or the current text of such a field (at the occurrence that a field reference names).
+// `subscript` gets that occurrence, 0 when the source names none. Nothing when no relation supplies it.
 std::optional<std::string> tv_join_source(field_rec* link, std::string_view column, tm_table_view_rec** related,
-                                          std::string* related_value = nullptr);
+                                          std::string* related_value = nullptr, int* subscript = nullptr);
 
 // The value of a version column for an insert ("1") or an update (the column "+ 1"), by the widget's type. 0 or
 // DM_TM_ERR_VC_FIELD, DM_TM_ERR_VC_TYPE.

@@ -25,6 +25,10 @@ proc arm
     vars r
     r = sm_com_set_handler(sm_prop_id("ctl"), "KeyPress", "pressed")
     @app()->title = "armed " ## r
+proc arm_click
+    @app()->title = "armed click " ## sm_com_set_handler(sm_prop_id("ctl"), "Click", "clicked")
+proc clicked
+    @app()->title = "clicked on " ## sm_prop_get_str(sm_prop_id_screen("@current", 0), PR_NAME)
 proc pressed
     parms k
     return_args (k - 32)
@@ -60,6 +64,21 @@ proc long_status
     vars c
     c = sm_prop_id("ctl")
     @app()->title = "long " ## sm_com_call(c, "ShowLetters", 300) ## " " ## @length(sm_prop_get_str(c, PR_STATUS_LINE_TEXT))
+proc veiled
+    vars c, mode
+    call sm_r_window("veiled", 0, 0)
+    call sm_prop_set_int(sm_prop_id_screen("@current", 0), PR_HIDDEN, 1)
+    call sm_flush()
+    c = sm_prop_id("ctl")
+    mode = sm_com_get_property(c, "UserMode") ## "|" ## sm_com_get_property(c, "Caption")
+    call sm_close_window()
+    @app()->title = "veiled " ## mode ## "|" ## sm_com_get_property(sm_prop_id("ctl"), "UserMode")
+proc guard
+    vars r
+    r = sm_n_1protect("ctl", TPROTECT)
+    @app()->title = "guarded " ## r
+proc where
+    @app()->title = "at " ## sm_getcurno() ## " clicks " ## sm_com_get_property(sm_prop_id("ctl"), "Clicks")
 proc gone
     vars c
     c = sm_prop_id("ctl")
@@ -77,7 +96,11 @@ PF8 = "^status"
 PF9 = "^gone"
 SPF4 = "^ambient"
 SPF5 = "^stored"
+SPF6 = "^arm_click"
 PF11 = "^long_status"
+SPF7 = "^veiled"
+SPF11 = "^guard"
+SPF9 = "^where"
 SPF2 = "&&beside"
 SPF3 = "&above"
 [[field]]
@@ -119,6 +142,24 @@ field = [{name = "x", line = 1, column = 1, length = 5}]
 PF2 = "^clicks"
 )toml";
 
+// The control again, on a screen that the program keeps from view.
+std::string veiled_screen() {
+    return R"toml(
+title = "Veiled"
+lines = 6
+columns = 40
+[[field]]
+name = "ctl"
+type = "activex"
+line = 1
+column = 2
+length = 30
+clsid = ")toml" +
+           std::string(control_clsid + 1, 36) + R"toml("
+control_properties = ["Caption=Veiled"]
+)toml";
+}
+
 void set_key(const std::string& key, const char* name, const std::string& value) {
     HKEY handle = nullptr;
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, ("Software\\Classes\\" + key).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
@@ -158,6 +199,7 @@ protected:
         SetEnvironmentVariableA("KOVTEST_LIVE_LOG", live_log_.c_str());
         add_screen("beside", other("Beside"));
         add_screen("above", other("Above"));
+        add_screen("veiled", veiled_screen());
         start(host_screen(extra));
         window_ = screen("Host");
         ASSERT_TRUE(window_);
@@ -252,6 +294,29 @@ TEST_F(ActiveXHost, PropertiesReachTheLiveControlAndAreSavedWithTheScreen) {
     EXPECT_NE(bytes.find("(color)BackColor=2147483653"), std::string::npos);
 }
 
+SIZE client_size(HWND window) {
+    RECT rect{};
+    GetClientRect(window, &rect);
+    return {rect.right, rect.bottom};
+}
+
+TEST_F(ActiveXHost, TheWindowTakesTheControlsOwnSize) {
+    open();
+    const SIZE host = client_size(host_);
+    EXPECT_EQ(host.cx, 240);
+    EXPECT_EQ(host.cy, 72);
+    EXPECT_EQ(client_size(control_).cx, host.cx);
+}
+
+TEST_F(ActiveXHost, AWidgetThatFixesBothItsSizesKeepsThem) {
+    open("gui_width = \"150p\"\ngui_height = \"40p\"");
+    const SIZE host = client_size(host_);
+    EXPECT_LE(host.cx, 150);
+    EXPECT_LE(host.cy, 40);
+    EXPECT_EQ(client_size(control_).cx, host.cx);
+    EXPECT_EQ(client_size(control_).cy, host.cy);
+}
+
 TEST_F(ActiveXHost, StatusTextNeedsItsFlag) {
     open();
     EXPECT_TRUE(shows(VK_F8, "status 0")) << window_text(frame());
@@ -259,13 +324,15 @@ TEST_F(ActiveXHost, StatusTextNeedsItsFlag) {
 
 TEST_F(ActiveXHost, AClickBelowASiblingGoesToTheFormAndBelowAModalScreenNothingArrives) {
     open();
-    EXPECT_TRUE(shows(VK_F3, "armed 0"));
+    EXPECT_TRUE(shows(VK_F6, "armed click 0", {VK_SHIFT}));
     press_key(VK_F2, {VK_SHIFT});
     const HWND beside = screen("Beside");
     ASSERT_TRUE(beside);
     RECT rect;
     GetClientRect(control_, &rect);
     click(control_, {rect.right - 10, rect.bottom - 10});
+    // The handler runs on the control's screen, though another is on top when the control fires.
+    EXPECT_TRUE(frame_title_becomes("clicked on first")) << window_text(frame());
     ASSERT_TRUE(wait_until([&] { return program().focus() == control_; }));
     EXPECT_TRUE(shows(VK_F2, "<Hello|bag|7||>")) << window_text(frame());
 
@@ -273,6 +340,22 @@ TEST_F(ActiveXHost, AClickBelowASiblingGoesToTheFormAndBelowAModalScreenNothingA
     ASSERT_TRUE(screen("Above"));
     click(control_, {rect.right - 10, rect.bottom - 10});
     EXPECT_TRUE(shows(VK_F2, "clicks 1")) << window_text(frame());
+}
+
+TEST_F(ActiveXHost, AControlOnAHiddenScreenIsNotInUserMode) {
+    open();
+    // The control of a screen kept from view reads USERMODE false; the shown one is in user mode.
+    EXPECT_TRUE(shows(VK_F7, "veiled 0|Veiled|-1", {VK_SHIFT})) << window_text(frame());
+}
+
+TEST_F(ActiveXHost, AControlProtectedFromTabbingTakesNoClickAndTheCursorStays) {
+    open();
+    EXPECT_TRUE(shows(VK_F11, "guarded 0", {VK_SHIFT})) << window_text(frame());
+    RECT rect;
+    GetClientRect(control_, &rect);
+    click(control_, {rect.right - 10, rect.bottom - 10});
+    EXPECT_TRUE(shows(VK_F9, "at 1 clicks 0", {VK_SHIFT})) << window_text(frame());
+    EXPECT_NE(program().focus(), control_);
 }
 
 TEST_F(ActiveXHost, DeletingTheWidgetByIdTearsItsControlDown) {

@@ -1,7 +1,24 @@
+#include <cstdlib>
+#include <new>
+
 #include <kov/com.h>
 
 #include "com/result.h"
 #include "engine_fixture_win32.h"
+
+// Every allocation of the program goes through here; a test counts those made while it looks.
+namespace {
+long allocations_seen = 0;
+bool counting_allocations = false;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (counting_allocations) ++allocations_seen;
+    if (void* block = std::malloc(size ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace kov::test {
 namespace {
@@ -31,6 +48,29 @@ r = sm_com_obj_destroy(d, 1)
 call note(r ## ' ' ## sm_com_get_property(d, "Count"))
 )"),
               "1 0 2 one 0two2 -1-10 0 ");
+}
+
+// Once a member has been called, calling it again allocates nothing but the BSTRs of its arguments and its result.
+TEST_F(AutomationTest, AMemberCalledAgainAllocatesNothingOfItsOwn) {
+    ASSERT_EQ(startup_, 0);
+    const int dictionary = sm_com_obj_create("Scripting.Dictionary");
+    const std::string add = std::to_string(dictionary) + ", \"Add\", \"k\", 1";
+    const std::string again = std::to_string(dictionary) + ", \"Add\", \"j\", 2";
+    const auto calls = [&](const std::string& call) {
+        sm_com_call(call.c_str());
+        sm_com_get_property(dictionary, "Count");
+        sm_com_get_property(dictionary, "Item(\"k\")");
+        sm_com_set_property(dictionary, "Item(\"k\")", "3");
+    };
+    calls(add);
+    allocations_seen = 0;
+    counting_allocations = true;
+    calls(again);
+    counting_allocations = false;
+    EXPECT_EQ(allocations_seen, 0);
+    EXPECT_STREQ(sm_com_get_property(dictionary, "Count"), "2");
+    EXPECT_STREQ(sm_com_get_property(dictionary, "Item(\"k\")"), "3");
+    sm_com_delete_id(dictionary);
 }
 
 TEST_F(AutomationTest, ClassIdsWithAndWithoutBracesAndOtherInterfaces) {

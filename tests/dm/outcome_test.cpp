@@ -4,8 +4,10 @@
 #include <kov/keys.h>
 #include <kov/menus.h>
 
+#include "dm/data/blobs.h"
 #include "dm/dm_test.h"
 #include "dm/driver_calls.h"
+#include "dm/libraries/services.h"
 #include "dm/password_mask.h"
 #include "dm/status/bound_variables.h"
 #include "dm/status/diagnostics.h"
@@ -218,6 +220,23 @@ TEST_F(OutcomeTest, RunningOutOfMemoryFailsTheStatement) {
     EXPECT_EQ(messages.size(), 1u);
     one.replaced.erase(DM_OP_COMMIT);
     EXPECT_EQ(dm_dbms("commit"), 0);
+}
+
+// A driver calls the run-time's services from its own code, through which no exception may pass: a service that
+// runs out of memory answers the driver, which goes on.
+TEST_F(OutcomeTest, AServiceThatRunsOutOfMemoryAnswersTheDriver) {
+    one.engine().blob_area_size = 8;
+    one.replaced[DM_OP_BLOB_CREATE_OCCURRENCE] = []() -> int { throw std::bad_alloc(); };
+    std::optional<int> answer;
+    one.replaced[DM_OP_BLOB_DECLARE] = [&] {
+        dm_blob_current_rec()->filter = [](int) { return 0; };
+        answer = dm_driver_services().blob_create_occurrence(1);
+        return 0;
+    };
+    messages.clear();
+    EXPECT_EQ(dm_blob_statement("pictures[2] to files img"), 0);
+    EXPECT_EQ(answer, SM_MALLOC);
+    EXPECT_THAT(messages, ElementsAre(HasSubstr(sm_msg_get(SM_MALLOC))));
 }
 
 TEST_F(OutcomeTest, TraceEventsFollowTheStatement) {

@@ -91,6 +91,33 @@ TEST_F(OuterJoinTest, AMissingKindIsWrittenTheOtherWayRound) {
               "error " + std::to_string(DM_TM_OJ_UNSUPPORTED));
 }
 
+TEST_F(OuterJoinTest, AJoinFromATableOfTheEscapeBeforeContinuesIt) {
+    // As the generator writes a right join and a left join from its right table: one escape holds the chain.
+    const std::string chain =
+        "select * from ::{outerjoin t c  right outer join a a on c.k = a.k}, "
+        "::{outerjoin a a  left outer join b b on a.k = b.k} where c.k > 1";
+    dbms({"declare q cursor for " + chain});
+    EXPECT_EQ(one.last(DM_OP_PREPARE),
+              "c/q select * from {oj  t c right outer join a a on c.k = a.k left outer join "
+              "b b on a.k = b.k} where c.k > 1");
+    // Written the other way round, the first join still starts the chain.
+    joins(DM_CONNECTION_LEFT_JOINS);
+    dbms({"declare q cursor for " + chain});
+    EXPECT_EQ(one.last(DM_OP_PREPARE),
+              "c/q select * from {oj  a a left outer join t c on a.k = c.k left outer join "
+              "b b on a.k = b.k} where c.k > 1");
+    joins(all_joins);
+
+    // Escapes of other tables, or apart, stay apart.
+    EXPECT_EQ(prepared("select * from :{outerjoin t left outer join a on t.k = a.k}, "
+                       ":{outerjoin x left outer join y on x.k = y.k}"),
+              "select * from {oj  t  left outer join a  on t.k = a.k}, {oj  x  left outer join y  on x.k = y.k}");
+    EXPECT_EQ(prepared("select * from :{outerjoin t left outer join a on t.k = a.k} where a.k in (select a.k from "
+                       ":{outerjoin a left outer join b on a.k = b.k})"),
+              "select * from {oj  t  left outer join a  on t.k = a.k} where a.k in (select a.k from "
+              "{oj  a  left outer join b  on a.k = b.k})");
+}
+
 TEST_F(OuterJoinTest, MalformedEscapesAreRefusedAndNothingIsPrepared) {
     const int before = one.count(DM_OP_PREPARE);
     for (const std::string bad : {

@@ -64,6 +64,71 @@ call note(values[1] ## values[3])
               "3 cd ababefef");
 }
 
+// A method called again is chosen and called in one step: each round below runs the first call and the later ones.
+TEST_F(JavaObjectTest, MethodsCalledAgainBehaveAsTheFirstTime) {
+    use_java();
+    open_form(R"(
+[[field]]
+name = "values"
+line = 0
+column = 0
+length = 8
+elements = 5
+text = ["a", "b"]
+)");
+    EXPECT_EQ(output_of(R"kpl(
+vars id = sm_obj_create("kovtest.Arrays")
+vars list = sm_obj_create("java.util.ArrayList")
+vars n
+vars ignored
+vars first
+vars size
+vars out = ""
+for n = 1 while n <= 3
+{
+    ignored = sm_obj_call(id, "twice", values)
+    ignored = sm_obj_call(list, "add", values[1])
+    ignored = sm_obj_call(list, "add(int, Object)", "0", "n" ## n)
+    first = sm_obj_call(list, "get(int)", "0")
+    size = sm_obj_call(list, "size")
+    out = out ## first ## size ## ' '
+}
+call note(out ## values[1] ## values[2])
+)kpl"),
+              "n12 n24 n36 aaaaaaaabbbbbbbb");
+
+    const std::string object = std::to_string(sm_obj_create("\"kovtest.Arrays\""));
+    struct Case {
+        std::string arguments;
+        const char* result;
+    };
+    // A lone quoted text is taken as it stands; anything more goes through the expression reader.
+    const Case cases[] = {
+        {R"("plain")", "plain"},     {R"('single')", "single"},       {R"("with \"quote\"")", "with \"quote\""},
+        {R"("a" ## "b")", "ab"},     {R"(   "spaced"   )", "spaced"}, {R"("a,b")", "a,b"},
+        {R"--("x" ## ")")--", "x)"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& each : cases) {
+            const std::string text = object + ", \"echo\", " + each.arguments;
+            const char* answer = sm_obj_call(text.c_str());
+            EXPECT_STREQ(answer ? answer : "(null)", each.result) << text;
+            const std::string bracketed = "(" + text + ")";
+            answer = sm_obj_call(bracketed.c_str());
+            EXPECT_STREQ(answer ? answer : "(null)", each.result) << bracketed;
+        }
+        // An exception of the method, the first time and when its choice is known.
+        messages.clear();
+        EXPECT_EQ(sm_obj_call((object + ", \"echo\", \"fail\"").c_str()), nullptr);
+        EXPECT_THAT(messages, testing::Contains(HasSubstr("echo refused fail"))) << round;
+        // The object's other methods go on as before.
+        messages.clear();
+        EXPECT_STREQ(sm_obj_call((object + ", \"yes\", \"y\"").c_str()), "true");
+        EXPECT_STREQ(sm_obj_call((object + ", \"echo\", \"again\"").c_str()), "again");
+        EXPECT_THAT(messages, IsEmpty());
+    }
+}
+
 TEST_F(JavaObjectTest, ObjectResultsGetNewIdsAndPrimitivesStayTexts) {
     use_java();
     const int id = sm_obj_create("\"kovtest.Arrays\"");

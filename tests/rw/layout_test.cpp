@@ -2,6 +2,8 @@
 // items taller than a line, and pictures and graphs handed to the driver.
 #include <gmock/gmock.h>
 
+#include <kov/screens.h>
+
 #include "objects/presentation.h"
 #include "rw/drivers/driver.h"
 #include "rw/output/device.h"
@@ -9,6 +11,7 @@
 #include "rw/pictures/pictures.h"
 #include "rw/report_fixture.h"
 #include "rw/screens/report_screen.h"
+#include "rw/structure/node.h"
 
 namespace kov::test {
 namespace {
@@ -99,6 +102,45 @@ TEST_F(ReportLayout, PixelRowsSnapToLinesAndAreasStartOnWholeLines) {
     // In character cells the same screen places its widgets by line and column.
     const std::unique_ptr<rw_layout> cells = rw_layout_build(screen, {.character_layout = true});
     EXPECT_FALSE(cells->graphic);
+}
+
+// A decorated report screen loses an empty first line and column; one laid out the old way moves its geometry items
+// with its cells.
+TEST_F(ReportLayout, TrimmingTheOriginMovesWhatHasRoom) {
+    struct Case {
+        const char* name;
+        const char* source;
+        bool old_layout;
+        int label_line, label_column;
+        const char* start_row;
+        const char* pixel_left;
+    };
+    constexpr const char* graphic_label = R"toml(
+border = true
+pixel_cell = [10, 20]
+[[label]]
+text = "x"
+pixels = [30, 20, 10, 20]
+)toml";
+    const Case cases[] = {
+        {"lines and columns", "border = true\n[[label]]\ntext = \"x\"\nline = 1\ncolumn = 3\n", false, 0, 2, "", ""},
+        {"a widget in column 0", "border = true\n[[label]]\ntext = \"x\"\nline = 2\ncolumn = 0\n", false, 1, 0, "", ""},
+        {"no decorations", "[[label]]\ntext = \"x\"\nline = 1\ncolumn = 3\n", false, 1, 3, "", ""},
+        {"graphic", graphic_label, false, 0, 2, "1.00", "30"},
+        {"graphic, old layout", graphic_label, true, 0, 2, "0.00", "20"},
+    };
+    for (const Case& row : cases) {
+        screen_rec& screen = open_screen(row.source, row.name);
+        rw_set_old_compatible(screen, row.old_layout);
+        rw_screen_trim_origin(screen);
+        const label_rec& label = *screen.labels.front();
+        EXPECT_EQ(label.line, row.label_line) << row.name;
+        EXPECT_EQ(label.column, row.label_column) << row.name;
+        EXPECT_EQ(scr_px_flag_get(label, PxSetting::start_row), row.start_row) << row.name;
+        EXPECT_EQ(scr_px_flag_get(label, PxSetting::pixel_left), row.pixel_left) << row.name;
+        EXPECT_FALSE(screen.style.has(ScreenStyle::border)) << row.name;
+        sm_close_screen();
+    }
 }
 
 // Horizontal lines are cut at cell boundaries; a box has its corners in its first and last cells.

@@ -35,16 +35,17 @@ TEST_F(SampleReports, TheInvoiceAddsUpItsLines) {
               "INVOICE                                           Order   1001\r\n"
               "Alder Ltd                                         03/02/2026 00:00\r\n"
               "1 High Street                                     PO-17\r\n"
-              "Bristol\r\n"
-              "\r\n"
-              "Item                              Quantity  Price       Amount\r\n"
-              "Task chair                        2         189.00      378.00\r\n"
-              "Desk                              1         462.00      462.00\r\n"
-              "                                        Net             840.00\r\n"
-              "                                        Tax             67.20\r\n"
-              "                                        Total           $907.20\r\n"
-              "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
-              "                                                        Page 1\r\n");
+              "Bristol\r\n" +
+                  std::string(68, '-') +
+                  "\r\n"
+                  "Item                              Quantity  Price       Amount\r\n"
+                  "Task chair                        2         189.00      378.00\r\n"
+                  "Desk                              1         462.00      462.00\r\n"
+                  "                                        Net             840.00\r\n"
+                  "                                        Tax             67.20\r\n"
+                  "                                        Total           $907.20\r\n"
+                  "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+                  "                                                        Page 1\r\n");
 }
 
 TEST_F(SampleReports, TheCustomerListCountsEachCity) {

@@ -240,5 +240,53 @@ TEST_P(CommandsOnDatabases, ARefusedRowUndoesTheWholeSaveWhichSucceedsOnceCorrec
     EXPECT_THAT(messages, testing::IsEmpty());
 }
 
+// One field of the form, outside every table view, feeds two columns of each order: its first occurrence the
+// region and its second the branch. Each column gets its own occurrence, in new mode as after a select.
+TEST_P(CommandsOnDatabases, OneFieldFeedsTwoColumnsFromTheOccurrencesItsReferencesName) {
+    std::string form(orders_form);
+    form.replace(form.find("[[field]]\nname = \"orders_link\""), 0,
+                 "[[field]]\nname = \"branch_no\"\nline = 10\ncolumn = 0\nlength = 4\nmax_occurrences = 2\n\n");
+    form.replace(form.find(R"(relations = ["cust_id cust_id join"])"), 37,
+                 R"(relations = ["cust_id cust_id join", "::branch_no[1] region join", "::branch_no[2] branch join"])");
+    form.replace(form.find("table = \"orders\"\n"), 17, "table = \"orders_at\"\n");
+    dbms(
+        {"sql create table orders_at (order_no int, cust_id int, product char(6), quantity int, branch char(4), "
+         "region char(4))",
+         "sql insert into orders_at values (20, 1, 'P1', 1, '12', '11')", "commit"});
+    open_window(form, "branches");
+    const auto rows = [this] {
+        run("global at_no[9], at_branch[9](4), at_region[9](4)");
+        dbms({"alias at_no, at_branch, at_region",
+              "sql select order_no, branch, region from orders_at order by order_no", "alias"});
+        return values_of("at_no") + " " + values_of("at_branch") + " " + values_of("at_region");
+    };
+    sm_i_putfield("branch_no", 1, "11");
+    sm_i_putfield("branch_no", 2, "12");
+
+    // An order added to the selected customer's.
+    sm_i_putfield("cust_id", 1, "1");
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(values_of("order_no"), "20");
+    sm_i_putfield("order_no", 2, "21");
+    sm_i_putfield("product", 2, "P2");
+    sm_i_putfield("quantity", 2, "2");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(rows(), "20,21 12,12 11,11");
+    // The image of each column is asked for by the occurrence its reference names.
+    EXPECT_STREQ(sm_i_get_tv_bi_data("branch_no[2]", 1, "orders"), "12");
+    EXPECT_STREQ(sm_i_get_tv_bi_data("branch_no[1]", 1, "orders"), "11");
+
+    // A new customer with an order.
+    ASSERT_EQ(sm_tm_command("close"), 0) << last_message();
+    ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
+    sm_i_putfield("cust_id", 1, "3");
+    sm_i_putfield("name", 1, "Cy");
+    sm_i_putfield("order_no", 1, "30");
+    sm_i_putfield("product", 1, "P1");
+    sm_i_putfield("quantity", 1, "1");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(rows(), "20,21,30 12,12,12 11,11,11");
+}
+
 }  // namespace
 }  // namespace kov::test

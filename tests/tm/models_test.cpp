@@ -243,6 +243,30 @@ TEST_P(Models, OuterJoinsRunAsEscapesAndAsJoinClauses) {
     }
 }
 
+// A chain as the generator writes it: a right join of a (keys 1, 2) and b (2, 3), then a left join from b to c (3,
+// 4). Two rows, one with an a and one with a c: counted as a hundred times the rows, ten times the a's and the c's.
+TEST_P(Models, AChainOfOuterJoinsRunsAsEscapesAndAsJoinClauses) {
+    dbms({"sql create table a (k int)", "sql create table b (k int)", "sql create table c (k int)",
+          "sql insert into a values (1)", "sql insert into a values (2)", "sql insert into b values (2)",
+          "sql insert into b values (3)", "sql insert into c values (3)", "sql insert into c values (4)", "commit"});
+    run("global answer");
+    const auto chain_rows = [&] {
+        sm_n_putfield("answer", "");
+        dm_dbms("alias answer");
+        const int result = dm_dbms(
+            "query select count(*) * 100 + count(a.k) * 10 + count(c.k) from ::{outerjoin a a  right outer join b b on "
+            "a.k = b.k}, ::{outerjoin b b  left outer join c c on b.k = c.k}");
+        const int code = dm_var_get_int(DmVariable::return_code);
+        dm_dbms("alias");
+        return result == 0 ? std::string(sm_n_fptr("answer")) : "error " + std::to_string(code);
+    };
+    const ScopeExit plain([] { tm_ansi_outer_joins(0); });
+    for (const int ansi : {0, 1}) {
+        tm_ansi_outer_joins(ansi);
+        EXPECT_EQ(chain_rows(), is_kdb() ? "error " + std::to_string(DM_TM_OJ_UNSUPPORTED) : "211") << ansi;
+    }
+}
+
 // Saves changed rows, as a save's walk offers them: each occurrence to DELETE, UPDATE and INSERT, which act by its
 // comparison with its image.
 int save_changes(std::initializer_list<int> occurrences) {

@@ -198,6 +198,13 @@ TEST_F(TableViewTest, AFieldOutsideTheTableViewsIsBoundNotWrittenAsText) {
     EXPECT_EQ(branch.value_text, "12");
     EXPECT_EQ(columns(record->insert_list), "region:5 cust_no:5 branch:5 order_no:1 product:1");
     EXPECT_EQ(record->insert_list[0].value_text, "11");
+
+    // Each value comes back to its own column from an export.
+    ASSERT_EQ(sm_tm_export_tv_data_fp("orders"), 0);
+    record->key_list[1].value_text = record->insert_list[0].value_text = "";
+    ASSERT_EQ(sm_tm_import_tv_data_fp("orders"), 0);
+    EXPECT_EQ(record->key_list[1].value_text, "12");
+    EXPECT_EQ(record->insert_list[0].value_text, "11");
 }
 
 }  // namespace

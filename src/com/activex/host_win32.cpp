@@ -14,6 +14,7 @@
 #include <utility>
 
 #include <kov/com.h>
+#include <kov/fields.h>
 #include <kov/keys.h>
 #include <kov/screens.h>
 
@@ -36,6 +37,7 @@
 #include "px/forms/form.h"
 #include "px/input/queue.h"
 #include "runtime/boundary.h"
+#include "screen/objects/protection.h"
 #include "widgets/fields/control.h"
 #include "widgets/fields/subclass.h"
 #include "widgets/fields/widget_hooks.h"
@@ -45,6 +47,8 @@ namespace {
 
 constexpr const char* host_window_class = "ThalvenActiveX";
 constexpr int himetric_per_inch = 2540;
+// A device that answers no resolution is taken as an ordinary screen.
+constexpr int usual_dpi = 96;
 constexpr int control_not_created = -2;
 
 class KovClient;
@@ -64,7 +68,7 @@ int screen_dpi(int axis) {
     HDC dc = GetDC(nullptr);
     const int dpi = GetDeviceCaps(dc, axis);
     ReleaseDC(nullptr, dc);
-    return dpi > 0 ? dpi : 96;
+    return dpi > 0 ? dpi : usual_dpi;
 }
 
 std::optional<CLSID> clsid_of_text(std::string_view text) {
@@ -77,6 +81,12 @@ std::optional<CLSID> clsid_of_text(std::string_view text) {
     CLSID replacement;
     if (OleGetAutoConvert(clsid, &replacement) == S_OK) clsid = replacement;
     return clsid;
+}
+
+// A screen that no window shows: the display-only view, or a screen kept from view by its "hidden" property, as the
+// report writer opens its screens. Its controls are not in user mode.
+bool shown_by_no_window(const screen_rec& screen) {
+    return px_screen_is_hidden(screen) || screen.has(ScreenFlag::window_hidden);
 }
 
 bool owned_by_this_program(HWND window) {
@@ -92,7 +102,7 @@ int translate_filter(MSG* message, void*);
 class KovClient final : public KovContainer {
 public:
     explicit KovClient(wc_control_rec& control) : KovContainer(control) {
-        user_mode = !px_screen_is_hidden(control.screen());
+        user_mode = !shown_by_no_window(control.screen());
         sizes_from_window = !user_mode || !px_field_window_suppressed(*control.field);
     }
     ~KovClient() override {
@@ -415,6 +425,7 @@ bool is_input_message(UINT message) {
 }
 
 // Input in the control: nothing while it is out of reach; otherwise the screen manager goes to its screen and field.
+// A widget that the cursor may not be moved to takes no input until the cursor is there.
 bool swallow_input(wc_control_rec& control, UINT message) {
     field_rec& widget = control.field->field();
     screen_rec& screen = control.screen();
@@ -422,7 +433,9 @@ bool swallow_input(wc_control_rec& control, UINT message) {
     if (message == WM_LBUTTONUP) return false;
     if (&screen != stack_top) px_pkt_goto_form(screen);
     const element_rec* current = stack_top ? stack_top->current_element : nullptr;
-    if (!current || current->field != &widget) px_pkt_goto_field(screen, control.element().field_number, 0, -1);
+    if (current && current->field == &widget) return false;
+    if (inp_object_protection(control.element(), TPROTECT) != 0) return true;
+    px_pkt_goto_field(screen, control.element().field_number, 0, -1);
     return false;
 }
 

@@ -591,8 +591,34 @@ void com_clear_referenced(VARTYPE type, void* storage) {
     VariantClear(&held);
 }
 
-ComArguments::~ComArguments() {
-    for (Argument& argument : arguments_) {
+namespace {
+
+// The sets that calls gave back, for the next calls.
+std::vector<std::unique_ptr<ComArguments>>& spare_arguments() {
+    static std::vector<std::unique_ptr<ComArguments>> spare;
+    return spare;
+}
+
+}  // namespace
+
+ComArguments::Lease::Lease() {
+    std::vector<std::unique_ptr<ComArguments>>& spare = spare_arguments();
+    if (spare.empty()) {
+        held_ = std::make_unique<ComArguments>();
+    } else {
+        held_ = std::move(spare.back());
+        spare.pop_back();
+    }
+}
+
+ComArguments::Lease::~Lease() {
+    held_->clear();
+    spare_arguments().push_back(std::move(held_));
+}
+
+void ComArguments::clear() {
+    for (std::size_t i = 0; i < used_; ++i) {
+        Argument& argument = *arguments_[i];
         if (argument.variant.vt & VT_BYREF) {
             com_clear_referenced(argument.variant.vt, argument.storage);
         } else if (argument.variant.vt == VT_LPSTR) {
@@ -600,7 +626,25 @@ ComArguments::~ComArguments() {
         } else {
             VariantClear(&argument.variant);
         }
+        argument.value = ComValue{};
     }
+    used_ = 0;
+    ordered_.clear();
+    if (put_value_.vt != VT_EMPTY) VariantClear(&put_value_);
+}
+
+ComArguments::Argument& ComArguments::next_argument() {
+    if (used_ == arguments_.size()) arguments_.push_back(std::make_unique<Argument>());
+    Argument& argument = *arguments_[used_++];
+    argument.declared = nullptr;
+    argument.variant = VARIANT{};
+    std::memset(argument.storage, 0, sizeof argument.storage);
+    return argument;
+}
+
+void ComArguments::put_first(const VARIANT& value) {
+    put_value_ = value;
+    ordered_.insert(ordered_.begin(), put_value_);
 }
 
 HRESULT ComArguments::build(Argument& argument) {
@@ -642,8 +686,8 @@ bool ComArguments::parse(std::string_view list, const Member* member) {
     while (true) {
         list = rt_skip_blanks(list);
         if (list.empty() || list.front() == ')' || list.front() == ']') break;
-        const std::size_t index = arguments_.size();
-        Argument& argument = arguments_.emplace_back();
+        const std::size_t index = used_;
+        Argument& argument = next_argument();
         argument.declared =
             member && member->declared && index < member->params.size() ? &member->params[index] : nullptr;
         if (list.front() == ',') {
@@ -672,13 +716,14 @@ bool ComArguments::parse(std::string_view list, const Member* member) {
         break;
     }
     ordered_.clear();
-    for (auto each = arguments_.rbegin(); each != arguments_.rend(); ++each) ordered_.push_back(each->variant);
+    for (std::size_t i = used_; i > 0; --i) ordered_.push_back(arguments_[i - 1]->variant);
     return true;
 }
 
 bool ComArguments::write_back(const Member& member) {
     const bool declared = member.declared && !member.params.empty();
-    for (Argument& argument : arguments_) {
+    for (std::size_t i = 0; i < used_; ++i) {
+        Argument& argument = *arguments_[i];
         if (!argument.value.target || (argument.variant.vt & VT_BYREF) == 0) continue;
         if (declared && !(argument.declared && argument.declared->out)) continue;
         // The callee may have replaced what the storage holds; the VARIANT still points at it.

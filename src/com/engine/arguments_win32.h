@@ -1,11 +1,12 @@
 // KPL values as VARIANTs and back: argument lists of members, typed values, results and out arguments.
 #pragma once
 
-#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "com/engine/records_win32.h"
 #include "fields/reference.h"
@@ -44,18 +45,36 @@ int com_variant_to_ref(const VARIANT& value, const reference_rec& target, const 
 // Clears what a by-reference VARIANT of the type points at, in the storage its argument owns.
 void com_clear_referenced(VARTYPE type, void* storage);
 
-// The arguments of one call, in the order DISPPARAMS wants them; everything they hold goes with them.
+// The arguments of one call, in the order DISPPARAMS wants them; everything they hold goes with them. A set is
+// borrowed for the length of a call and keeps its storage for the next one, so that a member called again
+// allocates nothing but what its values need.
 class ComArguments {
 public:
+    // A set for one call, given back cleared when the call ends. Calls nest (an event's handler calls again), so
+    // each call holds its own.
+    class Lease {
+    public:
+        Lease();
+        ~Lease();
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        ComArguments* operator->() const { return held_.get(); }
+
+    private:
+        std::unique_ptr<ComArguments> held_;
+    };
+
     ComArguments() = default;
     ComArguments(const ComArguments&) = delete;
     ComArguments& operator=(const ComArguments&) = delete;
-    ~ComArguments();
+    ~ComArguments() { clear(); }
 
     // Reads the list, typing argument i by the member's declared parameter i. False once a KPL error is reported or
     // the HRESULT recorded.
     bool parse(std::string_view list, const Member* member);
-    // The VARIANTs, last argument first.
+    // A property's new value, which goes before the arguments; the set owns it from now on.
+    void put_first(const VARIANT& value);
+    // The VARIANTs, the put value first, then the arguments last first.
     VARIANT* values() { return ordered_.data(); }
     UINT count() const { return static_cast<UINT>(ordered_.size()); }
     // After a method returned: gives the fields and variables passed by reference what the method left in them.
@@ -70,9 +89,14 @@ private:
         alignas(8) unsigned char storage[sizeof(VARIANT)]{};  // what a by-reference VARIANT points at
     };
     HRESULT build(Argument& argument);
+    Argument& next_argument();
+    // Frees what the arguments hold and forgets them, keeping the storage.
+    void clear();
 
-    std::deque<Argument> arguments_;  // left first; they never move
+    std::vector<std::unique_ptr<Argument>> arguments_;  // left first; they never move; the first used_ are live
+    std::size_t used_ = 0;
     std::vector<VARIANT> ordered_;
+    VARIANT put_value_{};
 };
 
 }  // namespace kov

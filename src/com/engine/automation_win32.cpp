@@ -217,7 +217,7 @@ VARTYPE vartype_of(const TYPEDESC& type) {
     }
 }
 
-void bind_with_type_comp(ITypeComp& comp, const std::string& name, InvokeKind kind, Member& member) {
+void bind_with_type_comp(ITypeComp& comp, std::string_view name, InvokeKind kind, Member& member) {
     const Bstr wide(name);
     const ULONG hash = LHashValOfNameSys(SYS_WIN32, LOCALE_USER_DEFAULT, wide.text);
     const WORD flags = kind == InvokeKind::get   ? INVOKE_PROPERTYGET
@@ -262,8 +262,10 @@ void bind_with_type_comp(ITypeComp& comp, const std::string& name, InvokeKind ki
 }
 
 // The cached member, learnt on first use. Null, with DISP_E_MEMBERNOTFOUND recorded, when the object has none.
-const Member* member_lookup(com_interface_rec& record, const std::string& name, InvokeKind kind) {
-    std::deque<Member>& entries = record.members[name];
+const Member* member_lookup(com_interface_rec& record, std::string_view name, InvokeKind kind) {
+    auto found = record.members.find(name);
+    if (found == record.members.end()) found = record.members.try_emplace(std::string(name)).first;
+    std::deque<Member>& entries = found->second;
     for (const Member& entry : entries) {
         if (entry.kind == kind || entry.kind == InvokeKind::any) return &entry;
         if (entry.kind == InvokeKind::not_found) {
@@ -291,7 +293,7 @@ const Member* member_lookup(com_interface_rec& record, const std::string& name, 
 // --- Member texts ---------------------------------------------------------------------------------------------
 
 struct ParsedMember {
-    std::string name;
+    std::string_view name;
     std::string_view arguments;  // the list between the brackets
     bool has_list = false;
     bool continues = false;  // a "." follows
@@ -305,7 +307,7 @@ std::optional<ParsedMember> parse_member(std::string_view& cursor, const char* a
         ++length;
     }
     if (length == 0 || length > max_member_name) return std::nullopt;
-    ParsedMember member{.name = std::string(cursor.substr(0, length))};
+    ParsedMember member{.name = cursor.substr(0, length)};
     cursor = rt_skip_blanks(cursor.substr(length));
     if (cursor.empty()) {
         if (argument_text && *argument_text) {
@@ -395,23 +397,21 @@ bool run_member(com_interface_rec& record, const ParsedMember& parsed, InvokeKin
                 std::string* text) {
     const Member* member = member_lookup(record, parsed.name, kind);
     if (!member) return false;
-    ComArguments arguments;
-    if (parsed.has_list && !arguments.parse(parsed.arguments, member)) return false;
+    const ComArguments::Lease arguments;
+    if (parsed.has_list && !arguments->parse(parsed.arguments, member)) return false;
 
-    DISPPARAMS params{arguments.values(), nullptr, arguments.count(), 0};
     DISPID named = DISPID_PROPERTYPUT;
-    std::vector<VARIANT> all;
-    VARIANT value{};
     if (kind == InvokeKind::put) {
+        VARIANT value{};
         if (FAILED(put_value(text_view(value_text), *member, value))) {
             VariantClear(&value);
             com_set_result(E_INVALIDARG);
             return false;
         }
-        all.push_back(value);
-        all.insert(all.end(), arguments.values(), arguments.values() + arguments.count());
-        params = {all.data(), &named, static_cast<UINT>(all.size()), 1};
+        arguments->put_first(value);
     }
+    DISPPARAMS params{arguments->values(), kind == InvokeKind::put ? &named : nullptr, arguments->count(),
+                      kind == InvokeKind::put ? 1u : 0u};
 
     VARIANT result;
     VariantInit(&result);
@@ -419,12 +419,11 @@ bool run_member(com_interface_rec& record, const ParsedMember& parsed, InvokeKin
                        : kind == InvokeKind::put ? DISPATCH_PROPERTYPUT
                                                  : DISPATCH_METHOD;
     const HRESULT hresult = invoke(record, member->id, flags, params, kind == InvokeKind::put ? nullptr : &result);
-    VariantClear(&value);
     if (FAILED(hresult)) {
         VariantClear(&result);
         return false;
     }
-    if (kind == InvokeKind::method && !arguments.write_back(*member)) {
+    if (kind == InvokeKind::method && !arguments->write_back(*member)) {
         VariantClear(&result);
         return false;
     }

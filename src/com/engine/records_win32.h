@@ -64,6 +64,12 @@ struct Member {
     bool declared = false;  // the parameters come from type information
 };
 
+// Member names looked up by view, so that a call finds its cached member without copying the name.
+struct MemberNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
 struct com_object_rec;
 struct com_event_conn_rec;
 struct field_rec;
@@ -78,7 +84,7 @@ struct com_interface_rec : object_rec {
     com_object_rec* owner;
     std::list<com_interface_rec*>::iterator place;  // in the owner's chain
     // Member names are compared exactly; a name may have one entry for each kind of call.
-    std::unordered_map<std::string, std::deque<Member>> members;
+    std::unordered_map<std::string, std::deque<Member>, MemberNameHash, std::equal_to<>> members;
 };
 
 enum class ObjectState { live, released, destroying };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <type_traits>
 
 #include <kov/characters.h>
 #include <kov/fields.h>
@@ -22,6 +23,7 @@
 #include "objects/application.h"
 #include "objects/code_pages.h"
 #include "objects/options.h"
+#include "runtime/boundary.h"
 #include "runtime/messages.h"
 #include "runtime/platform_hook.h"
 #include "runtime/run_mode.h"
@@ -34,6 +36,39 @@ static_assert(sizeof(void*) != 4 || (sizeof(driver_services_vector) == 276 && si
 static_assert(sizeof(dm_date_rec) == 36);
 
 constexpr int scratch_half = dm_scratch_size / 2;
+
+// What a service answers when memory runs out inside it: null, or the database manager's no-memory code.
+template <typename Result>
+constexpr Result no_memory_answer() {
+    if constexpr (std::is_pointer_v<Result>) {
+        return nullptr;
+    } else {
+        return SM_MALLOC;
+    }
+}
+
+// A library calls the services from its own code, which no exception may run through: a service that runs out of
+// memory shows the message and answers `failure` instead.
+template <auto service, auto failure>
+struct Guarded;
+template <typename Result, typename... Parameters, Result (*service)(Parameters...), auto failure>
+struct Guarded<service, failure> {
+    static Result call(Parameters... parameters) noexcept {
+        if constexpr (std::is_void_v<Result>) {
+            rt_boundary([&] { service(parameters...); });
+        } else {
+            return rt_boundary(static_cast<Result>(failure), [&] { return service(parameters...); });
+        }
+    }
+};
+template <typename Function>
+struct ResultOf;
+template <typename Result, typename... Parameters>
+struct ResultOf<Result (*)(Parameters...)> {
+    using type = Result;
+};
+template <auto service, auto failure = no_memory_answer<typename ResultOf<decltype(service)>::type>()>
+constexpr auto guarded = &Guarded<service, failure>::call;
 
 char* scratch_start() { return dm_scratch_buffer().data(); }
 int scratch_half_size() { return scratch_half; }
@@ -108,8 +143,8 @@ void library_free(void** handle) { LoadedLibrary(std::exchange(handle_or_own(han
 
 driver_services_vector driver_services = {
     .header = {sizeof(driver_services_vector), DM_SERVICES_VERSION, DM_SERVICES_REVISION},
-    .cap_set = dm_cap_set,
-    .expand_value = dm_expand_value,
+    .cap_set = guarded<dm_cap_set, 0>,
+    .expand_value = guarded<dm_expand_value>,
     .scratch_buffer = scratch_start,
     .closing_failed_connection = []() -> int { return dm_closing_failed_connection(); },
     .scratch_second_half = [] { return scratch_start() + scratch_half; },
@@ -121,32 +156,33 @@ driver_services_vector driver_services = {
     .options = [] { return options.data(); },
     .yes_letters = [] { return both_cases(msg_cached_letters().yes); },
     .level_enabled = [](int) { return 1; },
-    .number_text = dm_number_text,
+    .number_text = guarded<dm_number_text>,
     .unused_14 = nullptr,
-    .alias_target = [](const char* name, int number) -> const char* {
+    .alias_target = guarded<+[](const char* name, int number) -> const char* {
         return lent_text(dm_alias_target(text_view(name), number));
-    },
+    }>,
     .pinquire = sm_pinquire,
-    .engine_note = dm_engine_note,
+    .engine_note = guarded<dm_engine_note, 0>,
     .to_lower = sm_tolower,
     .text_to_lower = text_to_lower,
     .skip_blanks = rt_skip_blanks,
     .unused_21 = nullptr,
     .ffree = sm_ffree,
-    .reference_type = reference_type,
+    .reference_type = guarded<reference_type, -1>,
     .unused_24 = nullptr,
     .fmalloc = sm_fmalloc,
     .alloc_zeroed = mem_alloc_zeroed,
     .cursor_find = [](const char* name) -> cursor_rec* { return dm_cursor_find(text_view(name)); },
     .n_ww_length = sm_n_ww_length,
-    .text_to_utf8 = [](const char* text) { return allocate_text(xml_to_utf8(text_view(text), prop_app_code_page())); },
+    .text_to_utf8 =
+        guarded<+[](const char* text) { return allocate_text(xml_to_utf8(text_view(text), prop_app_code_page())); }>,
     .text_from_utf8 =
-        [](const char* text) { return allocate_text(xml_from_utf8(text_view(text), prop_app_code_page())); },
+        guarded<+[](const char* text) { return allocate_text(xml_from_utf8(text_view(text), prop_app_code_page())); }>,
     .main_window_ref = [] { return cfg_main_window_ref; },
-    .cursor_new_named = [](const char* name) { return dm_cursor_new_named(text_view(name)); },
+    .cursor_new_named = guarded<+[](const char* name) { return dm_cursor_new_named(text_view(name)); }>,
     .scan_double = [](const char** cursor) { return scan_at(cursor, val_scan_double); },
-    .token_keyword = token_keyword,
-    .token_ident = token_ident,
+    .token_keyword = guarded<token_keyword, -1>,
+    .token_ident = guarded<token_ident>,
     .install = sm_install,
     .find_installed = [](int kind,
                          const char* name) { return find_installed_row(static_cast<HookKind>(kind), text_view(name)); },
@@ -155,32 +191,32 @@ driver_services_vector driver_services = {
     .n_ww_read = sm_n_ww_read,
     .compare_caseless = [](const char* one, const char* other,
                            int limit) { return rt_compare_caseless(text_view(one), text_view(other), limit); },
-    .date_format = [](const char* format, const dm_date_rec* date) -> const char* {
+    .date_format = guarded<+[](const char* format, const dm_date_rec* date) -> const char* {
         return lent_text(val_date_format(text_view(format), dm_date_time(*date)));
-    },
+    }>,
     .tp_monitor_text = nullptr,
     .scan_word = scan_word,
     .text_to_int = text_to_int,
     .copy_text = sm_strdup,
     .connection_find = [](const char* name) -> connection_rec* { return dm_connection_find(text_view(name)); },
     .blob_call_filter = dm_blob_call_filter,
-    .blob_create_occurrence = dm_blob_create_occurrence,
+    .blob_create_occurrence = guarded<dm_blob_create_occurrence>,
     .blob_buffer = dm_blob_buffer,
     .blob_length = dm_blob_length,
     .blob_current_rec = dm_blob_current_rec,
     .blob_current_occurrence_rec = dm_blob_current_occurrence_rec,
-    .blob_select = dm_blob_select,
+    .blob_select = guarded<dm_blob_select>,
     .blob_occurrence = dm_blob_occurrence,
     .xa_in_tran = nullptr,
-    .bind_values = bind_values,
+    .bind_values = guarded<bind_values>,
     .idle_58 = do_nothing,
     .idle_59 = do_nothing,
     .sleep = rt_sleep,
     .always_zero = [] { return 0; },
     .text_to_double = [](const char* text) { return text ? std::strtod(text, nullptr) : 0.0; },
-    .library_load = library_load,
-    .library_entry = library_entry,
-    .library_free = library_free,
+    .library_load = guarded<library_load>,
+    .library_entry = guarded<library_entry>,
+    .library_free = guarded<library_free, 0>,
 };
 
 model_services_vector model_services = {{sizeof(model_services_vector), DM_SERVICES_VERSION, DM_SERVICES_REVISION}, {}};

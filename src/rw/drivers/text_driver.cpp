@@ -3,6 +3,8 @@
 // build, written here rather than left to a text-mode stream.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 
 #include "kpl/functions/registry.h"
 #include "rw/drivers/destination.h"
@@ -29,8 +31,10 @@ struct TextState : rw_driver_state {
     rw_device_rec* device = nullptr;
     rw_destination destination;
     std::string procedure;
-    std::string buffer;
+    // The bytes not yet in the stream: the first `buffered` of a block of the device's buffer size.
+    std::unique_ptr<char[]> buffer;
     size_t buffer_size = 256;
+    size_t buffered = 0;
     // Wide, since a replayed file may place things anywhere.
     int64_t line_position = 0;
     int64_t column_position = 0;
@@ -54,21 +58,58 @@ ProcedureAnswer call_procedure(const std::string& name, ProcedureEvent event, st
 }
 
 bool flush(TextState& state) {
-    if (state.buffer.empty()) return true;
+    if (state.buffered == 0) return true;
+    const std::string_view bytes(state.buffer.get(), state.buffered);
+    state.buffered = 0;
     ProcedureAnswer answer = ProcedureAnswer::write;
-    if (!state.procedure.empty()) answer = call_procedure(state.procedure, ProcedureEvent::flush, state.buffer);
-    bool ok = answer != ProcedureAnswer::failed;
-    if (answer == ProcedureAnswer::write && !state.destination.web)
-        ok = rw_write_all(state.destination.stream, state.buffer);
-    state.buffer.clear();
-    return ok;
+    if (!state.procedure.empty()) answer = call_procedure(state.procedure, ProcedureEvent::flush, bytes);
+    if (answer == ProcedureAnswer::failed) return false;
+    return answer != ProcedureAnswer::write || state.destination.web || rw_write_all(state.destination.stream, bytes);
+}
+
+// A text that does not fit beside what is buffered: the buffer is flushed first, and a text longer than the whole
+// buffer goes in pieces of its size.
+bool write_around(TextState& state, std::string_view text) {
+    while (state.buffered + text.size() >= state.buffer_size) {
+        if (!flush(state)) return false;
+        if (text.size() < state.buffer_size) break;
+        const size_t piece = state.buffer_size - 1;
+        std::memcpy(state.buffer.get(), text.data(), piece);
+        state.buffered = piece;
+        text.remove_prefix(piece);
+    }
+    std::memcpy(state.buffer.get() + state.buffered, text.data(), text.size());
+    state.buffered += text.size();
+    return true;
+}
+
+// Most texts are a few bytes: two overlapping copies of fixed size take them without a call.
+inline void copy_short(char* to, std::string_view text) {
+    const char* from = text.data();
+    const size_t size = text.size();
+    if (size >= 8 && size <= 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4 && size < 8) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + size - 4, from + size - 4, 4);
+    } else if (size > 0 && size < 4) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+    } else if (size > 16) {
+        std::memcpy(to, from, size);
+    }
 }
 
 // Every byte of the output goes through here; a line feed or form feed flushes the buffer into the stream.
-bool write(TextState& state, std::string_view text, bool flush_after = false) {
-    if (text.empty() && !flush_after) return true;
-    if (state.buffer.size() + text.size() >= state.buffer_size && !flush(state)) return false;
-    state.buffer.append(text);
+inline bool write(TextState& state, std::string_view text, bool flush_after = false) {
+    if (state.buffered + text.size() < state.buffer_size) [[likely]] {
+        copy_short(state.buffer.get() + state.buffered, text);
+        state.buffered += text.size();
+    } else if (!write_around(state, text)) {
+        return false;
+    }
     return flush_after ? flush(state) : true;
 }
 
@@ -196,21 +237,34 @@ int text_item(TextState& state, rw_output_item& item) {
     return rw_device_preview_poll(state.device, "Text");
 }
 
+// Whether the text holds a quote, a comma or a line feed; eight bytes at a time.
 bool needs_quotes(std::string_view text) {
-    for (const char c : text) {
-        if (c == '"' || c == ',' || c == '\n') return true;
+    constexpr uint64_t ones = 0x0101010101010101;
+    constexpr uint64_t highs = 0x8080808080808080;
+    const auto holds = [](uint64_t word, char c) {
+        const uint64_t x = word ^ (ones * static_cast<uint8_t>(c));
+        return ((x - ones) & ~x & highs) != 0;
+    };
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (holds(word, '"') || holds(word, ',') || holds(word, '\n')) return true;
+    }
+    for (; i < text.size(); ++i) {
+        if (text[i] == '"' || text[i] == ',' || text[i] == '\n') return true;
     }
     return false;
 }
 
+// A field with a quote, comma or line feed stands in quotes, its own quotes doubled.
 bool write_csv_field(TextState& state, std::string_view text) {
     if (!needs_quotes(text)) return write(state, text);
-    std::string field = "\"";
-    for (const char c : text) {
-        field += c;
-        if (c == '"') field += '"';
+    if (!write(state, "\"")) return false;
+    for (size_t quote; (quote = text.find('"')) != std::string_view::npos; text.remove_prefix(quote + 1)) {
+        if (!write(state, text.substr(0, quote + 1)) || !write(state, "\"")) return false;
     }
-    return write(state, field + "\"");
+    return write(state, text) && write(state, "\"");
 }
 
 int csv_item(TextState& state, rw_output_item& item) {
@@ -309,7 +363,7 @@ int open(rw_device_rec* device, void* argument, bool csv) {
     rw_device_inquire_list(device,
                            {{DeviceInquiry::procedure, &state->procedure}, {DeviceInquiry::init_string, &init}});
     state->buffer_size = static_cast<size_t>(std::max(rw_device_number(device, DeviceInquiry::buffer_size), 256));
-    state->buffer.reserve(state->buffer_size);
+    state->buffer = std::make_unique<char[]>(state->buffer_size);
     state->line_position = rw_device_position(device);
     const void* attributes = nullptr;
     rw_device_inquire(device, DeviceInquiry::text_attributes, &attributes);

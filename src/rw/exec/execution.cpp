@@ -156,8 +156,7 @@ std::string expanded_action(const rw_node_rec& node, bool& failed) {
 int kpl_call(std::string_view text) {
     if (text.empty()) return 0;
     const CallResult call = kpl_call_text_value(text, CalcType::integer);
-    if (!call ||
-        (call.value.type == CalcType::integer && (call.value.integer == -1 || call.value.integer == -2) && false)) {
+    if (!call) {
         rw_error_raise(rw_error(ErrorContext::call, RwMessage::function_call_failed));
         return -1;
     }

@@ -1,5 +1,8 @@
 #include "rw/metafile/metafile_reader.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "runtime/files.h"
 #include "rw/gui_hooks.h"
 #include "rw/metafile/metafile_format.h"
@@ -15,38 +18,43 @@ struct RawRecord {
 
 // The file, with room to look at the next record's header without seeking back.
 struct Source {
-    std::FILE* file = nullptr;
-    int64_t size = 0;     // when it was opened
-    std::string pending;  // a header read ahead
+    static constexpr size_t header_size = 4;
 
-    int64_t tell() const { return rt_ftell(file) - static_cast<int64_t>(pending.size()); }
+    std::FILE* file = nullptr;
+    int64_t size = 0;  // when it was opened
+    // A header read ahead.
+    char pending[header_size] = {};
+    size_t pending_size = 0;
+
+    int64_t tell() const { return rt_ftell(file) - static_cast<int64_t>(pending_size); }
     bool seek(int64_t offset) {
-        pending.clear();
+        pending_size = 0;
         return rt_fseek(file, offset, SEEK_SET) == 0;
     }
-    bool read(std::string& bytes, int64_t size) {
-        bytes.resize(static_cast<size_t>(size));
+    bool read(char* bytes, size_t count) {
         size_t from = 0;
-        if (!pending.empty()) {
-            from = std::min(pending.size(), bytes.size());
-            bytes.replace(0, from, pending, 0, from);
-            pending.erase(0, from);
+        if (pending_size > 0) {
+            from = std::min(pending_size, count);
+            std::memcpy(bytes, pending, from);
+            std::memmove(pending, pending + from, pending_size - from);
+            pending_size -= from;
         }
-        return from == bytes.size() ||
-               std::fread(bytes.data() + from, 1, bytes.size() - from, file) == bytes.size() - from;
+        return from == count || std::fread(bytes + from, 1, count - from, file) == count - from;
+    }
+    bool read(std::string& bytes, int64_t count) {
+        bytes.resize(static_cast<size_t>(count));
+        return read(bytes.data(), bytes.size());
     }
     // The type of the next record, leaving it to be read.
     int peek_type() {
-        if (pending.empty()) {
-            // A short read at the end moves the position by what it got: go back to where the header began. The
-            // position is not asked for otherwise, as that costs a system call on some systems.
-            char header[4];
-            const size_t got = std::fread(header, 1, sizeof header, file);
-            if (got < sizeof header) {
-                rt_fseek(file, -static_cast<int64_t>(got), SEEK_CUR);  // which also lets a growing file be read on
+        if (pending_size == 0) {
+            const size_t got = std::fread(pending, 1, header_size, file);
+            if (got < header_size) {
+                // A short read at the end moves the position by what it got: go back to where the header began.
+                if (got > 0) rt_fseek(file, -static_cast<int64_t>(got), SEEK_CUR);
                 return -1;
             }
-            pending.assign(header, sizeof header);
+            pending_size = header_size;
         }
         return static_cast<uint8_t>(pending[0]) | static_cast<uint8_t>(pending[1]) << 8;
     }
@@ -62,10 +70,11 @@ int64_t file_size(std::FILE* file) {
 
 // False at the end of the file or on a read error; what was read stays in the record.
 bool read_record(Source& source, RawRecord& record) {
-    record = {};
-    std::string header;
-    if (!source.read(header, 4)) return false;
-    LeCursor cursor(header);
+    record.type = MetaRecord::none;
+    record.body.clear();
+    char header[Source::header_size];
+    if (!source.read(header, sizeof header)) return false;
+    LeCursor cursor(std::string_view(header, sizeof header));
     record.type = static_cast<MetaRecord>(cursor.u16());
     const int32_t length = cursor.i16();
     return length <= 0 || source.read(record.body, length);
@@ -160,12 +169,11 @@ uint32_t kind_flag(MetaRecord type) {
     }
 }
 
-// Null for a malformed object: a cell of no size, or a length that runs past the record.
-std::unique_ptr<rw_metafile_object> parse_object(Source& source, const RawRecord& record) {
+// False for a malformed object: a cell of no size, or a length that runs past the record.
+bool parse_object(Source& source, const RawRecord& record, rw_metafile_object& object) {
     LeCursor cursor(record.body);
-    auto object = std::make_unique<rw_metafile_object>();
     auto item = std::make_unique<rw_output_item>();
-    object->band_y = cursor.i32();
+    object.band_y = cursor.i32();
     item->char_width = cursor.i16();
     item->line_height = cursor.i16();
     item->column_shift = cursor.i16();
@@ -175,7 +183,7 @@ std::unique_ptr<rw_metafile_object> parse_object(Source& source, const RawRecord
     item->width = cursor.i32();
     item->height = cursor.i32();
     item->flags = kind_flag(record.type);
-    if (!cursor.ok() || item->char_width <= 0 || item->line_height <= 0) return nullptr;
+    if (!cursor.ok() || item->char_width <= 0 || item->line_height <= 0) return false;
     const auto counted = [&](std::string& text) {
         const int32_t length = cursor.i16();
         if (length < 0) return false;
@@ -185,7 +193,7 @@ std::unique_ptr<rw_metafile_object> parse_object(Source& source, const RawRecord
     switch (record.type) {
         case MetaRecord::text: {
             rw_text_data text;
-            if (!counted(text.text) || !counted(text.font)) return nullptr;
+            if (!counted(text.text) || !counted(text.font)) return false;
             text.style = cursor.i32();
             text.height = cursor.i16();
             item->printed_width = static_cast<int32_t>(text.text.size());
@@ -201,7 +209,7 @@ std::unique_ptr<rw_metafile_object> parse_object(Source& source, const RawRecord
         }
         case MetaRecord::picture: {
             rw_picture_data picture;
-            if (!counted(picture.name)) return nullptr;
+            if (!counted(picture.name)) return false;
             const int64_t offset = static_cast<uint32_t>(cursor.i32());
             picture.picture = read_picture(source, offset, picture.name);
             item->data = std::move(picture);
@@ -210,9 +218,9 @@ std::unique_ptr<rw_metafile_object> parse_object(Source& source, const RawRecord
         default: {
             rw_file_data embedded;
             std::string name;
-            if (!counted(name)) return nullptr;
+            if (!counted(name)) return false;
             const int32_t size = cursor.i32();
-            if (size > source.size - source.tell()) return nullptr;
+            if (size > source.size - source.tell()) return false;
             embedded.name = extract_file(source, size);
             embedded.size = embedded.name.empty() ? 0 : size;
             item->data = std::move(embedded);
@@ -229,8 +237,8 @@ std::unique_ptr<rw_metafile_object> parse_object(Source& source, const RawRecord
             text->colours[i * 4 + 3] = colours[i].set;
         }
     }
-    object->item = std::move(item);
-    return object;
+    object.item = std::move(item);
+    return true;
 }
 
 rw_metafile_page parse_page(Source& source, const RawRecord& record) {
@@ -280,7 +288,7 @@ int rw_metafile_reader::refresh() {
     current_ = 0;
     impl_->stream = rt_fopen(path_, OpenMode::read);
     std::FILE* file = impl_->stream.get();
-    impl_->source = {file, file ? file_size(file) : 0, {}};
+    impl_->source = {.file = file, .size = file ? file_size(file) : 0};
     Source& source = impl_->source;
     if (!file) {
         pages_.clear();
@@ -350,6 +358,8 @@ int rw_metafile_reader::page_walk(const Visitor& visit) {
     if (!read_record(source, record) || record.type != MetaRecord::page_start || record.body.empty()) return 1;
     const rw_metafile_page page = parse_page(source, record);
     if (visit(MetaRecord::page_start, &page, nullptr) != 0) return 0;
+    // One record for every object in turn; each item lives for its call only.
+    rw_metafile_object object;
     for (;;) {
         if (!read_record(source, record)) return 1;
         if (record.type == MetaRecord::page_end) {
@@ -360,9 +370,10 @@ int rw_metafile_reader::page_walk(const Visitor& visit) {
         if (record.type == MetaRecord::band_end) {
             if (visit(MetaRecord::band_end, nullptr, nullptr) != 0) return 0;
         } else if (is_object(record.type)) {
-            std::unique_ptr<rw_metafile_object> object = parse_object(source, record);
-            if (!object) return 1;
-            if (visit(record.type, nullptr, object.get()) != 0) return 0;
+            if (!parse_object(source, record, object)) return 1;
+            const int stop = visit(record.type, nullptr, &object);
+            object.item.reset();
+            if (stop != 0) return 0;
         }
     }
 }
@@ -372,6 +383,7 @@ int rw_metafile_reader::scan(const Visitor& visit) {
     Source& source = impl_->source;
     if (!file) return 1;
     RawRecord record;
+    rw_metafile_object object;
     while (read_record(source, record)) {
         int result = 0;
         if (record.type == MetaRecord::page_start) {
@@ -380,9 +392,9 @@ int rw_metafile_reader::scan(const Visitor& visit) {
         } else if (record.type == MetaRecord::band_end) {
             result = visit(record.type, nullptr, nullptr);
         } else if (is_object(record.type)) {
-            std::unique_ptr<rw_metafile_object> object = parse_object(source, record);
-            if (!object) return 1;
-            result = visit(record.type, nullptr, object.get());
+            if (!parse_object(source, record, object)) return 1;
+            result = visit(record.type, nullptr, &object);
+            object.item.reset();
         }
         if (result != 0) break;
     }

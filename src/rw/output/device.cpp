@@ -94,6 +94,9 @@ int32_t item_end(const rw_output_item& item) { return clamped((int64_t{item.x} +
 int32_t item_start(const rw_output_item& item) { return clamped(int64_t{item.x} * item.char_width / 100); }
 
 void compute_column_shifts(std::vector<rw_item_ptr>& items) {
+    // Fixed items keep their shifts: a line of nothing else has nothing to move.
+    if (std::all_of(items.begin(), items.end(), [](const rw_item_ptr& i) { return i->placement == Placement::fixed; }))
+        return;
     for (rw_item_ptr& item : items) {
         switch (item->placement) {
             case Placement::float_left: item->column_shift = 0; break;

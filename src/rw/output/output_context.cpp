@@ -18,10 +18,14 @@ struct LineBuffer {
     std::vector<rw_buffered_line> lines;
     rw_buffered_line open;
     bool has_open = false;
-    int32_t height = 0;  // of the closed lines, in twips
+    int32_t height = 0;              // of the closed lines, in twips
+    std::vector<rw_item_ptr> spare;  // the room of a line the device has had, for the next one
 
     void add(rw_item_ptr item) {
-        if (!has_open) open.items.reserve(8);
+        if (!has_open) {
+            if (open.items.capacity() == 0) open.items.swap(spare);
+            open.items.reserve(8);
+        }
         has_open = true;
         open.items.push_back(std::move(item));
     }
@@ -137,6 +141,8 @@ int put_lines(rw_output_rec& output, std::vector<rw_buffered_line>& lines) {
             }
         }
         if (rw_device_put_line(output.device, line, output.layout) != 0) return 1;
+        line.items.clear();
+        if (output.body.spare.capacity() == 0) output.body.spare.swap(line.items);
     }
     lines.clear();
     return 0;

@@ -82,8 +82,10 @@ void rw_progress_close(rw_device_rec& device) {
     device.progress.reset();
 }
 
-int rw_device_preview_poll(rw_device_rec* device, std::string_view driver_label) {
-    if (!device || device->no_cancel) return 0;
+namespace {
+
+// The window's turn: opened at the first poll, shown at every one that the countdown lets through.
+[[gnu::noinline]] int poll(rw_device_rec* device, std::string_view driver_label) {
     if (!device->progress) {
         device->progress = std::make_shared<rw_progress_window>();
         if (!open_window(*device, driver_label)) return 0;
@@ -91,7 +93,6 @@ int rw_device_preview_poll(rw_device_rec* device, std::string_view driver_label)
     }
     rw_progress_window& window = *device->progress;
     if (window.unavailable || window.screen == 0) return 0;
-    if (--device->preview_countdown > 0) return 0;
     device->preview_countdown = poll_frequency();
     win_link_on_top(*window.record);
     show(*device);
@@ -104,6 +105,14 @@ int rw_device_preview_poll(rw_device_rec* device, std::string_view driver_label)
     window.record = nullptr;
     rw_output_raise(rw_stop(ErrorClass::end_report_quiet));
     return 1;
+}
+
+}  // namespace
+
+int rw_device_preview_poll(rw_device_rec* device, std::string_view driver_label) {
+    if (!device || device->no_cancel) return 0;
+    if (device->progress && --device->preview_countdown > 0) return 0;
+    return poll(device, driver_label);
 }
 
 }  // namespace kov

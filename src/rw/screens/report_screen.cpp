@@ -236,6 +236,56 @@ int32_t rw_cell_height(const screen_rec& screen) {
     return attr && scr_item_text(screen, static_cast<ItemCode>(10)) ? attr->cell_height : -1;
 }
 
+namespace {
+
+// Moves an object's grid and pixel items with it when it moves up a line or left a column. An absent item stays
+// absent.
+class OriginShift {
+public:
+    OriginShift(const screen_rec& screen, int up, int left)
+        : up_(up),
+          left_(left),
+          row_step_(cell(screen, PxSetting::cell_height)),
+          column_step_(cell(screen, PxSetting::cell_width)) {}
+
+    void move(object_rec& object, bool box) const {
+        if (up_) {
+            shift(object, PxSetting::start_row, -1, false);
+            shift(object, PxSetting::pixel_top, -row_step_, true);
+            if (box) shift(object, PxSetting::end_row, -1, false);
+            if (box) shift(object, PxSetting::pixel_bottom, -row_step_, true);
+        }
+        if (left_) {
+            shift(object, PxSetting::start_column, -1, false);
+            shift(object, PxSetting::pixel_left, -column_step_, true);
+            if (box) shift(object, PxSetting::end_column, -1, false);
+            if (box) shift(object, PxSetting::pixel_right, -column_step_, true);
+        }
+    }
+
+private:
+    static int cell(const screen_rec& screen, PxSetting setting) {
+        const std::string text(scr_px_flag_get(screen, setting));
+        return text.empty() ? 1 : std::atoi(text.c_str());
+    }
+
+    static void shift(object_rec& object, PxSetting setting, int by, bool pixels) {
+        const std::string text(scr_px_flag_get(object, setting));
+        if (text.empty()) return;
+        const double value = std::strtod(text.c_str(), nullptr);
+        if (value < 0) return;
+        scr_px_flag_set(object, setting,
+                        pixels ? format_text("%d", static_cast<int>(value) + by) : format_text("%.2f", value + by));
+    }
+
+    int up_;
+    int left_;
+    int row_step_;
+    int column_step_;
+};
+
+}  // namespace
+
 void rw_screen_trim_origin(screen_rec& screen) {
     if (!rt_busy_flags.empty()) return;
     constexpr Flags<ScreenStyle> decorations{ScreenStyle::border, ScreenStyle::system_menu,
@@ -261,25 +311,33 @@ void rw_screen_trim_origin(screen_rec& screen) {
     if (!line_free && !column_free) return;
     const int up = line_free ? 1 : 0;
     const int left = column_free ? 1 : 0;
+    // A screen laid out the old way keeps its geometry items in step with its cells.
+    const std::optional<OriginShift> items =
+        rw_old_compatible(&screen) ? std::optional<OriginShift>(std::in_place, screen, up, left) : std::nullopt;
     for (const auto& field : screen.fields) {
         for (element_rec& element : field->elements) {
             element.line = static_cast<uint8_t>(element.line - up);
             element.column = static_cast<uint8_t>(element.column - left);
         }
+        if (items) items->move(*field, false);
     }
     for (const auto& label : screen.labels) {
         label->line = static_cast<uint8_t>(label->line - up);
         label->column = static_cast<uint8_t>(label->column - left);
+        if (items) items->move(*label, false);
     }
     for (const auto& box : screen.boxes) {
         if (box->has(BoxFlag::full_width)) {
-            if (box->top >= up) box->top = static_cast<uint8_t>(box->top - up), box->bottom = box->top;
+            if (box->top < up) continue;
+            box->top = static_cast<uint8_t>(box->top - up), box->bottom = box->top;
+            if (items) OriginShift(screen, up, 0).move(*box, true);
             continue;
         }
         box->top = static_cast<uint8_t>(box->top - up);
         box->bottom = static_cast<uint8_t>(box->bottom - up);
         box->left = static_cast<uint8_t>(box->left - left);
         box->right = static_cast<uint8_t>(box->right - left);
+        if (items) items->move(*box, true);
     }
 }
 

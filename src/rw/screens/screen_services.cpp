@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include <kov/cursor.h>
 #include <kov/dialogue.h>
 #include <kov/keys.h>
 #include <kov/screens.h>
 #include <kov/status_line.h>
 
 #include "kpl/functions/registry.h"
+#include "menus/menu/character_menus.h"
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
 #include "runtime/run_mode.h"
@@ -48,7 +50,7 @@ void apply_line_styles(screen_rec& screen) {
 bool pending_key_flag = false;
 
 int pending_timer(int) {
-    if (!pending_key_flag && sm_keyhit(1) == 0) {
+    if (!pending_key_flag && !menu_char_is_open() && sm_keyhit(1) == 0) {
         sm_ungetkey(idle_key);
         return -1;
     }
@@ -102,7 +104,9 @@ int rw_pending_keys(int interval) {
     int key = 0;
     for (;;) {
         pending_key_flag = sm_wcount() > windows;
-        key = sm_getkey();
+        // Read as the dialogue reads it, so that a button the user presses gives its key or runs its control
+        // string.
+        key = sm_input(IN_AUTO);
         const char* bound = sm_getjctrl(key, 0);
         if (!bound || !*bound) bound = sm_getjctrl(key, 1);
         if (bound && *bound) {

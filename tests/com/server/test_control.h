@@ -22,9 +22,9 @@ inline constexpr IID diid_control_events = {
 // E_UNEXPECTED to calls that come late.
 extern IOleInPlaceFrame* kept_frame;
 
-// The control's natural size in pixels, at 96 pixels to the inch.
-inline constexpr int control_width = 200;
-inline constexpr int control_height = 60;
+// The control's natural size in pixels, at 96 pixels to the inch: whole hundredths of a millimetre.
+inline constexpr int control_width = 240;
+inline constexpr int control_height = 72;
 
 class TestControl final : public IDispatch,
                           public IOleObject,

@@ -212,5 +212,18 @@ TEST_F(ProgressWindow, ClosingItStopsTheReportQuietly) {
     EXPECT_FALSE(terminal.script_finished());
 }
 
+// Cancel is the window's one button and has the cursor: Return presses it, as Escape does.
+TEST_F(ProgressWindow, ReturnOnCancelStopsTheReport) {
+    for (const int key : {NL, EXIT}) {
+        rw_error_reset();
+        terminal.press(key);
+        rw_output_request request{.output = "r.txt", .overwrite = 1};
+        EXPECT_EQ(report(request, {"a", "b", "c", "d", "e", "f"}), 0) << key;
+        EXPECT_EQ(rw_error_lowest_class(), static_cast<int>(ErrorClass::end_report_quiet)) << key;
+        EXPECT_EQ(read_file("r.txt"), "a") << key;
+        EXPECT_TRUE(terminal.script_finished()) << key;
+    }
+}
+
 }  // namespace
 }  // namespace kov::test

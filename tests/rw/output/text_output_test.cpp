@@ -104,6 +104,30 @@ TEST_F(TextOutput, FloatingPlacementJustificationAndCutLines) {
               "               overf\r\n                  ag\r\n");
 }
 
+// The output goes through a buffer of 256 bytes: longer texts, and texts of every short length, arrive whole.
+TEST_F(TextOutput, TextsOfEveryLengthArriveWhole) {
+    std::string long_text;
+    for (int i = 0; long_text.size() < 700; ++i) long_text += std::to_string(i) + ' ';
+    long_text += "end";
+    const std::string quoted = "say \"" + long_text + "\", twice";
+    for (const std::string_view driver : {"text", "csv"}) {
+        SCOPED_TRACE(driver);
+        ASSERT_TRUE(open(driver, "r.out", page(100, 2000)));
+        std::string expected;
+        for (size_t size = 0; size <= 20; ++size) {
+            const std::string piece = long_text.substr(0, size);
+            line({{0, piece}});
+            expected += piece + "\r\n";
+        }
+        line({{0, long_text}});
+        line({{0, quoted}});
+        finish();
+        expected += long_text + "\r\n";
+        expected += driver == "text" ? quoted : "\"say \"\"" + long_text + "\"\", twice\"";
+        EXPECT_EQ(contents("r.out"), expected + "\r\n");
+    }
+}
+
 TEST_F(TextOutput, TwoTextsOnOneLineOverlap) {
     ASSERT_TRUE(open("text", "r.txt", page(10, 40)));
     line({{0, "abcdef"}, {3, "XYZWV"}, {1, "hidden"}});

@@ -17,6 +17,12 @@ public class Arrays {
         for (int i = 0; i < values.length; ++i) values[i] = values[i].trim() + values[i].trim();
     }
 
+    /** The text as it arrived; "fail" throws. */
+    public String echo(String text) {
+        if (text.equals("fail")) throw new IllegalStateException("echo refused " + text);
+        return text;
+    }
+
     public Object make() {
         return new Object();
     }

@@ -188,6 +188,42 @@ public class UCIHelper {
         return 0;
     }
 
+    /**
+     * Chooses the method as resolveMethod does, for as many parameters as there are arguments, and calls it as
+     * callMethod does: the caller knows the parameters' descriptor from an earlier call. The result is the method's
+     * (the constructor's object); after a failure it is null and lastObjError is set.
+     */
+    public Object invokeMethod(Class<?> type, Object object, String name, Object[] arguments) throws Throwable {
+        int count = arguments == null ? 0 : arguments.length;
+        if (resolveMethod(type, object, name, count) == null) return null;
+        if (callMethod(type, object, arguments) != 0) return null;
+        return returnValue;
+    }
+
+    /**
+     * One call of a method chosen before: a new helper takes the signature (null: none), then chooses and calls as
+     * invokeMethod does. The helper comes back with the result in returnValue, or with its error; an exception of the
+     * method is thrown on.
+     */
+    public static UCIHelper invokeWith(String signature, Class<?> type, Object object, String name,
+            Object[] arguments) throws Throwable {
+        UCIHelper helper = new UCIHelper();
+        if (signature != null && helper.xlateDescriptor(signature) != 0) return helper;
+        Object result = helper.invokeMethod(type, object, name, arguments);
+        if (helper.lastObjError == 0) helper.returnValue = result;
+        return helper;
+    }
+
+    /** As invokeWith, for up to three arguments given one by one (the first count of them are used). */
+    public static UCIHelper invokeWithValues(String signature, Class<?> type, Object object, String name, int count,
+            Object first, Object second, Object third) throws Throwable {
+        Object[] arguments = new Object[count];
+        if (count > 0) arguments[0] = first;
+        if (count > 1) arguments[1] = second;
+        if (count > 2) arguments[2] = third;
+        return invokeWith(signature, type, object, name, arguments);
+    }
+
     /** The value of a bean property as text; null when it is null or has no getter. */
     public String getProperty(Object object, String name) throws Throwable {
         Method getter = findAccessor(object.getClass(), name, 0);
