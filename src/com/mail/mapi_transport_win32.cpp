@@ -34,6 +34,11 @@ bool take_entry(const char* name, Entry& entry) {
     return entry != nullptr;
 }
 
+// What a send or a logon without the library leaves; the code of the failed load stays.
+void library_missing(mail_settings_rec& settings) {
+    settings.where_failed = "LoadLibrary (\"" + mail_mapi_library + "\")";
+}
+
 // A library lacking one of the five entries counts as not loaded.
 void load_library(mail_settings_rec& settings) {
     if (library.module) return;
@@ -44,9 +49,9 @@ void load_library(mail_settings_rec& settings) {
                           take_entry("MAPISendMail", library.send_mail);
     if (complete) return;
     settings.last_code = static_cast<std::int32_t>(GetLastError());
-    settings.where_failed = "LoadLibrary (\"" + mail_mapi_library + "\")";
     if (library.module) FreeLibrary(library.module);
     library = {};
+    library_missing(settings);
 }
 
 void unload_library() {
@@ -59,7 +64,11 @@ ULONG_PTR dialog_window(const mail_settings_rec& settings) { return reinterpret_
 LPSTR text_or_none(std::string& text) { return text.empty() ? nullptr : text.data(); }
 
 void logon(mail_settings_rec& settings) {
-    if ((settings.flags & PV_USE_CDO) || settings.session || !library.module) return;
+    if ((settings.flags & PV_USE_CDO) || settings.session) return;
+    if (!library.module) {
+        library_missing(settings);
+        return;
+    }
     void* frame = nullptr;
     send_notice(PX_EV_FRAME_WINDOW, 0, &frame);
     settings.window = frame;
@@ -189,7 +198,10 @@ void add_file(Message& message, mail_item_rec& item) {
 }
 
 int send(mail_object_rec& mail, mail_settings_rec& settings) {
-    if (!library.module) return PR_E_MALLOC;
+    if (!library.module) {
+        library_missing(settings);
+        return PR_E_MALLOC;
+    }
     logon(settings);
     if (!settings.session) return PR_E_NO_WINDOW;
     settings.where_failed.clear();
