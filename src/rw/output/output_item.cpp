@@ -33,7 +33,7 @@ struct KeptBlocks {
     bool closed = false;  // the thread is ending: items dropped from now on go straight back
 
     ~KeptBlocks() {
-        while (first) ::operator delete(std::exchange(first, first->next), sizeof(rw_output_item));
+        while (first) ::operator delete(std::exchange(first, first->next));
         closed = true;
     }
 };
@@ -57,7 +57,7 @@ void rw_output_item::operator delete(void* block, size_t size) noexcept {
         ++kept.count;
         return;
     }
-    ::operator delete(block, size);
+    ::operator delete(block);
 }
 
 }  // namespace kov
