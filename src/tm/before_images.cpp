@@ -37,9 +37,17 @@ std::vector<BeforeImages::LiveEntry>::iterator BeforeImages::live_at(int occurre
                             [](const LiveEntry& entry, int wanted) { return entry.occurrence < wanted; });
 }
 
+void BeforeImages::settle() const {
+    if (!unsettled_) return;
+    for (const LiveEntry& entry : live_) entry.image->occurrence = entry.occurrence;
+    unsettled_ = false;
+}
+
 bi_image_rec* BeforeImages::live(int occurrence) {
     const auto found = live_at(occurrence);
-    return found != live_.end() && found->occurrence == occurrence ? found->image : nullptr;
+    if (found == live_.end() || found->occurrence != occurrence) return nullptr;
+    found->image->occurrence = occurrence;
+    return found->image;
 }
 
 bi_image_rec* BeforeImages::deleted(int number) {
@@ -77,17 +85,17 @@ void BeforeImages::clear() {
     images_.clear();
     live_.clear();
     deleted_.clear();
+    unsettled_ = false;
 }
 
 void BeforeImages::shift(int from, int delta) {
     // The order by occurrence stays: the rows that moved past each other were deleted first.
-    for (auto entry = live_at(from); entry != live_.end(); ++entry) {
-        entry->occurrence += delta;
-        entry->image->occurrence = entry->occurrence;
-    }
+    for (auto entry = live_at(from); entry != live_.end(); ++entry) entry->occurrence += delta;
+    unsettled_ = true;
 }
 
 const bi_image_rec* BeforeImages::after(Serial serial, Serial* found) const {
+    settle();
     const auto next = images_.upper_bound(serial);
     if (next == images_.end()) return nullptr;
     *found = next->first;
@@ -95,6 +103,7 @@ const bi_image_rec* BeforeImages::after(Serial serial, Serial* found) const {
 }
 
 const bi_image_rec* BeforeImages::before(Serial serial, Serial* found) const {
+    settle();
     auto next = serial == 0 ? images_.end() : images_.lower_bound(serial);
     if (next == images_.begin()) return nullptr;
     --next;
@@ -149,8 +158,7 @@ std::optional<reference_rec> field_on_screen(std::string_view widget) {
 
 // The current text of a member at an occurrence; a word-wrapped array is one text, at most its onscreen length times
 // its occurrences.
-std::optional<std::string> current_text(std::string_view widget, int occurrence) {
-    std::optional<reference_rec> reference = field_on_screen(widget);
+std::optional<std::string> current_text(std::optional<reference_rec> reference, int occurrence) {
     if (!reference || !reference->field) return std::nullopt;
     if (reference->is_word_wrapped()) {
         std::string text = ref_get_whole_text(*reference);
@@ -161,6 +169,10 @@ std::optional<std::string> current_text(std::string_view widget, int occurrence)
     }
     if (!ref_seek_occurrence(*reference, occurrence)) return std::nullopt;
     return ref_get_text(*reference);
+}
+
+std::optional<std::string> current_text(std::string_view widget, int occurrence) {
+    return current_text(field_on_screen(widget), occurrence);
 }
 
 bool is_null_text(std::string_view widget, std::string_view text) {
@@ -424,7 +436,7 @@ int save_bi(tm_table_view_rec& record, int occurrence) {
                 return old;
             }
         }
-        return current_text(entry.widget, at).value_or("");
+        return current_text(std::move(reference), at).value_or("");
     };
     for (const tv_column_rec& entry : record.key_list) {
         if (!takes_key_value(entry)) continue;

@@ -55,8 +55,14 @@ public:
 
     bool empty() const { return images_.empty(); }
     std::size_t size() const { return images_.size(); }
-    auto begin() { return images_.begin(); }
-    auto end() { return images_.end(); }
+    auto begin() {
+        settle();
+        return images_.begin();
+    }
+    auto end() {
+        settle();
+        return images_.end();
+    }
 
     std::vector<bi_range_rec> ranges;  // sorted and merged after every change
     std::int32_t deleted_count = 0;    // the last deletion number handed out
@@ -68,11 +74,15 @@ private:
         bi_image_rec* image;
     };
     std::vector<LiveEntry>::iterator live_at(int occurrence);
+    // Moving rows renumbers the index alone, in one pass over it; an image learns its new occurrence when it is
+    // found by occurrence, or all of them do before they are walked.
+    void settle() const;
 
     std::map<Serial, bi_image_rec> images_;  // records keep their addresses
     std::vector<LiveEntry> live_;            // by occurrence, so that moving rows is a pass over those after them
     std::unordered_map<std::int32_t, Serial> deleted_;
     Serial next_serial_ = 1;
+    mutable bool unsettled_ = false;  // some live image's occurrence lags behind the index
 };
 
 // Adds one occurrence to sorted, merged ranges, keeping them so.

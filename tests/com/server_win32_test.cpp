@@ -217,16 +217,20 @@ call sm_com_call(o, "Fire", 1, "outer")
 call sm_com_call(o, "FireShort")
 proc pinged
 parms n s
-vars x, y
+vars x, y, mine
 depth = depth + 1
 call note(depth ## s ## sm_com_receive_args("x, y"))
-if depth == 1
+mine = depth
+if mine == 1
   call sm_com_call(o, "Fire", 2, "inner")
+x = ""
+if mine == 1
+  call note("back" ## sm_com_receive_args("x, y") ## x ## y)
 if depth == 3
   call note("destroyed" ## sm_com_obj_destroy(o, 1))
 return
 )k"),
-              "1outer1 2inner1 30 destroyed0");
+              "1outer1 2inner1 back11outer 30 destroyed0");
     EXPECT_EQ(ids_of(ObjectKind::com_object), 0);
     EXPECT_EQ(live_in_server(), 0);
 }

@@ -86,6 +86,13 @@ TEST_F(DragDropTest, WithinOneFieldExactlyTheDraggedCharactersMove) {
     EXPECT_TRUE(shows("<ByronAda||fixed>")) << window_text(frame());
 }
 
+TEST_F(DragDropTest, ADropOntoTheDraggedTextItselfLeavesItWhereItWas) {
+    type_text("Ada Byron");
+    double_click(fields[who], {40, 8});
+    drag(fields[who], {32, 8}, {52, 8});
+    EXPECT_TRUE(shows("<Ada Byron||fixed>")) << window_text(frame());
+}
+
 TEST_F(DragDropTest, AProtectedFieldRefusesAndOnlyGivesCopies) {
     type_text("Ada");
     double_click(fields[who], {8, 8});

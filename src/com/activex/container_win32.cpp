@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,10 @@ namespace kov {
 namespace {
 
 constexpr int himetric_per_inch = 2540;
+// A device that answers no resolution is taken as an ordinary screen.
+constexpr int usual_dpi = 96;
+// A font size as a CY value is in ten-thousandths of a point, 72 points to the inch.
+constexpr LONGLONG font_size_units_per_inch = 72 * 10000;
 constexpr UINT frame_accelerators = 6;
 constexpr LCID ambient_locale = 1024;
 constexpr std::size_t max_status_text = 253;
@@ -195,7 +200,7 @@ int pixels_per_inch(HWND window, int axis) {
     HDC dc = ::GetDC(window);
     const int pixels = GetDeviceCaps(dc, axis);
     ::ReleaseDC(window, dc);
-    return pixels > 0 ? pixels : 96;
+    return pixels > 0 ? pixels : usual_dpi;
 }
 
 class KovOleControlSite final : public KovOleBase<IOleControlSite> {
@@ -308,15 +313,16 @@ public:
     STDMETHODIMP PostMessageFilter(HWND, UINT, WPARAM, LPARAM, LRESULT*, DWORD) override { return answer(S_OK); }
 };
 
+// Null when memory runs out, which the asker hears as E_OUTOFMEMORY.
 KovSiteBase* make_site(Site which, KovContainer& container) {
     switch (which) {
-        case Site::client: return new KovOleClientSite(container);
-        case Site::in_place: return new KovOleInPlaceSiteEx(container);
-        case Site::frame: return new KovOleInPlaceFrame(container);
-        case Site::container: return new KovOleContainer(container);
-        case Site::control: return new KovOleControlSite(container);
-        case Site::ambients: return new KovDispatchAmbients(container);
-        case Site::simple_frame: return new KovSimpleFrameSite(container);
+        case Site::client: return new (std::nothrow) KovOleClientSite(container);
+        case Site::in_place: return new (std::nothrow) KovOleInPlaceSiteEx(container);
+        case Site::frame: return new (std::nothrow) KovOleInPlaceFrame(container);
+        case Site::container: return new (std::nothrow) KovOleContainer(container);
+        case Site::control: return new (std::nothrow) KovOleControlSite(container);
+        case Site::ambients: return new (std::nothrow) KovDispatchAmbients(container);
+        case Site::simple_frame: return new (std::nothrow) KovSimpleFrameSite(container);
         case Site::count: break;
     }
     return nullptr;
@@ -349,7 +355,7 @@ HRESULT KovSiteBase::query(REFIID iid, void** result) {
     return gone() ? E_NOINTERFACE : container_->query_interface(iid, result);
 }
 
-STDMETHODIMP KovOleInPlaceFrame::SetStatusText(LPCOLESTR wide) {
+STDMETHODIMP KovOleInPlaceFrame::SetStatusText(LPCOLESTR wide) try {
     if (gone()) return E_UNEXPECTED;
     field_rec& widget = container_->widget();
     if (!container_->user_mode || !scr_px_flag_value(widget, PxFlag::control_status_text)) return S_OK;
@@ -374,6 +380,10 @@ STDMETHODIMP KovOleInPlaceFrame::SetStatusText(LPCOLESTR wide) {
         scr_status_redraw();
     }
     return result;
+} catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+} catch (...) {
+    return E_FAIL;
 }
 
 KovContainer::KovContainer(wc_control_rec& control) : control_(&control) {}
@@ -447,8 +457,8 @@ void KovContainer::build_font() {
     FONTDESC description{};
     description.cbSizeofstruct = sizeof description;
     description.lpstrName = const_cast<LPOLESTR>(face.c_str());
-    description.cySize.int64 =
-        static_cast<LONGLONG>(metrics.tmHeight - metrics.tmInternalLeading) * 720000 / (dpi > 0 ? dpi : 96);
+    description.cySize.int64 = static_cast<LONGLONG>(metrics.tmHeight - metrics.tmInternalLeading) *
+                               font_size_units_per_inch / (dpi > 0 ? dpi : usual_dpi);
     description.sWeight = static_cast<SHORT>(metrics.tmWeight);
     description.sCharset = metrics.tmCharSet;
     description.fItalic = metrics.tmItalic != 0;

@@ -47,6 +47,8 @@ namespace {
 
 constexpr const char* host_window_class = "ThalvenActiveX";
 constexpr int himetric_per_inch = 2540;
+// A device that answers no resolution is taken as an ordinary screen.
+constexpr int usual_dpi = 96;
 constexpr int control_not_created = -2;
 
 class KovClient;
@@ -66,7 +68,7 @@ int screen_dpi(int axis) {
     HDC dc = GetDC(nullptr);
     const int dpi = GetDeviceCaps(dc, axis);
     ReleaseDC(nullptr, dc);
-    return dpi > 0 ? dpi : 96;
+    return dpi > 0 ? dpi : usual_dpi;
 }
 
 std::optional<CLSID> clsid_of_text(std::string_view text) {

@@ -436,7 +436,8 @@ HRESULT fire(com_event_conn_rec& connection, DISPID id, DISPPARAMS* params, VARI
         result->vt = event.return_type;
     }
 
-    std::erase(current_calls(), &connection);
+    // This event is the top of the incoming calls; an outer event of the same object stays below it.
+    current_calls().pop_back();
     connection.frame = std::move(outer_frame);
     connection.event = outer_event;
     connection.params = outer_params;

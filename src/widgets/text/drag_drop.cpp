@@ -131,7 +131,10 @@ public:
         const DWORD chosen = drop_effect(data, keys, point, effect ? *effect : DROPEFFECT_NONE);
         if (effect) *effect = chosen;
         if (!data || chosen == DROPEFFECT_NONE) return E_FAIL;
-        return mw_within_boundary([&] { return paste_drop(*data, point) ? S_OK : E_FAIL; }, E_FAIL);
+        const bool pasted = mw_within_boundary([&] { return paste_drop(*data, point); }, false);
+        // A refused drop moves nothing, so the source keeps its text whatever OLE makes of the failure.
+        if (!pasted && effect) *effect = DROPEFFECT_NONE;
+        return pasted ? S_OK : E_FAIL;
     }
 
 private:
