@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include <kov/cursor.h>
 #include <kov/fields.h>
 #include <kov/inquire.h>
 #include <kov/keys.h>
@@ -337,6 +338,39 @@ TEST_F(ViewerTest, TheSetUpScreensKeepWhatIsTypedIntoThem) {
     terminal.press(EXIT);
     work();
     rw_print_settings = {};
+}
+
+// Cancel on the output file screen closes it and prints nothing.
+TEST_F(ViewerTest, CancelOnTheOutputFileScreenPrintsNothing) {
+    rw_print_settings = {};
+    rw_print_settings.print_to_file = true;
+    const std::string path = stored();
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    const std::string typed = directory.path() + "/cancelled.txt";
+    terminal.type(typed).press({TAB, TAB}).press(XMIT);
+    sm_rw_view_print();
+    EXPECT_FALSE(std::filesystem::exists(typed));
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, rw_viewer_screen);
+    EXPECT_THAT(messages, testing::IsEmpty());
+    terminal.press(EXIT);
+    work();
+    rw_print_settings = {};
+}
+
+// The Cancel button of each dialog closes it, as Escape does.
+TEST_F(ViewerTest, CancelClosesTheDialogs) {
+    for (const char* dialog : {"brwbin", "brwargs", "rwviewfn"}) {
+        ASSERT_EQ(sm_r_window(dialog, 0, 0), 0) << dialog;
+        terminal.then([] { sm_n_gofield("cancel_button"); }).press(XMIT);
+        rw_modal_loop();
+        EXPECT_TRUE(terminal.script_finished()) << dialog;
+        EXPECT_TRUE(!current_screen || current_screen->name != dialog) << dialog << " stays open";
+        EXPECT_THAT(messages, testing::IsEmpty()) << dialog;
+        messages.clear();
+        while (current_screen && sm_close_screen() == 0) {
+        }
+    }
 }
 
 TEST_F(ViewerTest, TheReportMenuComesBeforeTheWindowMenu) {
