@@ -14,6 +14,7 @@
 #include <kov/tm.h>
 
 #include "com/activex/host.h"
+#include "com/agent/agent.h"
 #include "com/dde/install.h"
 #include "com/interface.h"
 #include "com/mail/mail_object.h"
@@ -96,6 +97,7 @@ int app_main(int argc, char** argv) {
     widgets_install();
     com_install();
     ax_host_install();
+    agent_install();
     java_install();
     if (sm_px_setup(&argc, &argv) != 0) return exit_code_failure;
 

@@ -34,7 +34,7 @@ constexpr const char* client_switch = "DdeClient";
 std::unique_ptr<DdeState>& running_state() { return immortal<std::unique_ptr<DdeState>>(); }
 
 HDDEDATA CALLBACK dde_callback(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ hsz2, HDDEDATA data,
-                               ULONG_PTR data1, ULONG_PTR data2) {
+                               ULONG_PTR data1, ULONG_PTR data2) try {
     return mw_within_boundary([&]() -> HDDEDATA {
         switch (type) {
             case XTYP_ADVDATA: return dde_client_data(conversation, hsz2, data);
@@ -51,6 +51,7 @@ HDDEDATA CALLBACK dde_callback(UINT type, UINT format, HCONV conversation, HSZ h
         }
     });
 }
+KOV_BOUNDARY(nullptr)
 
 bool is_off(const char* key) { return equals_caseless(mw_ini_get(ini_dde, key, "On"), "Off"); }
 

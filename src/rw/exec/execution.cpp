@@ -65,6 +65,7 @@ void apply_format(rw_run_rec& run, rw_handle handle, rw_node_rec& format) {
     rw_layout_parse(layout, orientation, duplex == 0 ? -1 : duplex, page_size,
                     rw_node_text_view(&format, rw_attr_of::layout_leftmargin), {}, {}, {});
     if (layout.unit(LayoutLength::page_height) == LengthUnit::cells) layout.bottom = 0;
+    layout.web = run.web.get();
     run.layout = layout;
     run.current_format = &format;
     rw_output_enter_report(run.output, static_cast<rw_run_ref>(handle));
