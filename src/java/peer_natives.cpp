@@ -15,6 +15,7 @@
 #include "java/bridge.h"
 #include "java/peers.h"
 #include "java/trace.h"
+#include "menus/wrap/wrap.h"
 #include "objects/field.h"
 #include "objects/ids.h"
 #include "objects/properties.h"
@@ -353,26 +354,9 @@ jstring JNICALL field_ww_read(JNIEnv* env, jobject self, jint line) {
             error = "Failed to determine length of field.";
         } else {
             const Hold hold(env);
-            // Lines count from 1; each is one occurrence of the wrapped text.
-            reference->occurrence = line > 0 ? line : 1;
-            const std::string whole = fld_ww_read_ref(*reference, 0, length).value_or("");
-            text = whole;
-            if (line > 1) {
-                const std::optional<reference_rec> at_line = ref_from_object(obj_from_id(id), line);
-                if (!at_line) {
-                    text.reset();
-                } else {
-                    std::string rest;
-                    const int lines = ref_max_occurrences(*at_line);
-                    for (int n = line; n <= lines; ++n) {
-                        reference_rec one = *at_line;
-                        if (!ref_seek_occurrence(one, n)) break;
-                        if (!rest.empty()) rest += ' ';
-                        rest += ref_get_text(one);
-                    }
-                    text = rest;
-                }
-            }
+            // The text from the start of the line on, exactly as it is stored: lines count from 1.
+            const int from = scrl_wrap_line_start(reference->field->first(), line > 0 ? line : 1);
+            text = fld_ww_read_ref(*reference, from, length);
             if (!text) error = "sm_ww_read returned -1.";
         }
     }

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+// After stdio, which it needs.
+#include <jpeglib.h>
+
+#include "pictures/decoders.h"
 #include "pictures/dib.h"
 #include "rw/pictures/picture_files.h"
 #include "rw/pictures/pictures.h"
@@ -94,6 +100,38 @@ TEST(ImageReaders, EveryKindAndDepthKeepsItsColours) {
     for (const Colour& colour : grey->colours) EXPECT_TRUE(colour[0] == colour[1] && colour[1] == colour[2]);
 }
 
+// A colour JPEG takes the colour map of the library's one-pass quantiser, each pixel its nearest colour, as the
+// library itself maps it.
+TEST(ImageReaders, ColourJpegsTakeTheLibrarysColourMap) {
+    const std::string file = sample("flag.jpg");
+    jpeg_decompress_struct state{};
+    jpeg_error_mgr errors{};
+    state.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&state);
+    jpeg_mem_src(&state, reinterpret_cast<const unsigned char*>(file.data()), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&state, TRUE);
+    state.quantize_colors = TRUE;
+    state.two_pass_quantize = FALSE;
+    state.dither_mode = JDITHER_NONE;
+    jpeg_start_decompress(&state);
+    std::vector<Colour> map;
+    for (int i = 0; i < state.actual_number_of_colors; ++i)
+        map.push_back({state.colormap[0][i], state.colormap[1][i], state.colormap[2][i]});
+    std::vector<uint8_t> indices(static_cast<size_t>(state.output_width) * state.output_height);
+    while (state.output_scanline < state.output_height) {
+        JSAMPROW row = &indices[static_cast<size_t>(state.output_scanline) * state.output_width];
+        jpeg_read_scanlines(&state, &row, 1);
+    }
+    jpeg_finish_decompress(&state);
+    jpeg_destroy_decompress(&state);
+
+    const std::optional<rw_image> image = rw_jpeg_decode(file);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->colours, map);
+    ASSERT_EQ(image->indices.size(), indices.size());
+    EXPECT_EQ(image->indices, indices);
+}
+
 TEST(ImageReaders, PaletteBmpsOfEveryDepthReadBottomUp) {
     for (const int bits : {1, 2, 4, 8}) {
         const std::vector<Colour> palette{red, green, blue, white};
@@ -176,6 +214,38 @@ TEST(ImageReaders, GifTablesInterlaceAndDamage) {
         sample("flag.png"),
     };
     for (const std::string& file : cases) EXPECT_FALSE(rw_gif_decode(file));
+}
+
+// A frame can hold no more pixels than its data can describe: a short file declaring a huge frame is refused before
+// anything is allocated, a small one is not, while the most tightly coded frames are read whole (the larger one past a
+// full table), by both GIF readers.
+TEST(ImageReaders, GifFramesAreBoundByTheirData) {
+    const std::vector<Colour> colours{red, green, blue, white};
+    const std::string declared = gif_file(16384, 8192, colours, {}, {1, 2});
+    EXPECT_FALSE(rw_gif_decode(declared));
+    EXPECT_FALSE(mw_load_gif(declared));
+    // A small frame cut short is still read, with zeros.
+    const std::string small = gif_file(256, 256, colours, {}, {1, 2});
+    ASSERT_TRUE(rw_gif_decode(small));
+    EXPECT_EQ(std::ranges::count(rw_gif_decode(small)->indices, 0), 256 * 256 - 2);
+    EXPECT_TRUE(mw_load_gif(small));
+
+    for (const auto& [width, height] : {std::pair{40, 52}, std::pair{2900, 2900}}) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        const std::string solid = solid_gif_file(width, height, colours, 1);
+        const std::optional<rw_image> image = rw_gif_decode(solid);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(std::ranges::count(image->indices, 1), std::ssize(image->indices));
+        EXPECT_EQ(image->indices.size(), static_cast<size_t>(width) * static_cast<size_t>(height));
+        const std::optional<DecodedPicture> picture = mw_load_gif(solid);
+        ASSERT_TRUE(picture);
+        const Dib& dib = picture->frames.front().dib;
+        ASSERT_EQ(dib.bit_count, 4);
+        for (const int row : {0, height - 1}) {
+            const auto pixels = dib.row(row).first(static_cast<size_t>(width) / 2);  // two pixels a byte
+            EXPECT_EQ(std::ranges::count(pixels, 0x11), std::ssize(pixels));
+        }
+    }
 }
 
 TEST(Pictures, ExpansionReadsEveryDepthWithinItsRows) {
