@@ -6,6 +6,7 @@
 #include <kov/messages.h>
 
 #include "fields/colon_expansion.h"
+#include "kpl/calc/numerals.h"
 #include "kpl/modules/loader.h"
 #include "kpl/modules/resident_modules.h"
 #include "kpl/run/call_text.h"
@@ -65,6 +66,16 @@ CalcType type_of(ResultType type) {
                                       : CalcType::integer;
 }
 
+// The arguments with every text written, for a call whose arguments are read as a whole: traced or serving an event.
+std::vector<std::string> written_arguments(std::span<const std::string> texts,
+                                           std::span<const ArgumentNumber> numbers) {
+    std::vector<std::string> written(texts.begin(), texts.end());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (argument_text_unwritten(texts, numbers, i)) written[i] = std::string_view(IntegerText(numbers[i].value));
+    }
+    return written;
+}
+
 CallResult kpl_run_frame(const Callee& callee, std::span<const std::string> arguments, const CallRequest& request) {
     if (!callee.procedure) return {.value = calc_value_rec::of_integer(0)};
     const Nesting nesting;
@@ -74,6 +85,10 @@ CallResult kpl_run_frame(const Callee& callee, std::span<const std::string> argu
         return {.error = SM_MISMATCH};
     }
 
+    std::optional<std::vector<std::string>> written;
+    if (!request.argument_numbers.empty() && (trace_hook || request.context.event_flags != CallContext::no_event)) {
+        arguments = written.emplace(written_arguments(arguments, request.argument_numbers));
+    }
     std::optional<VariableScope> fresh_variables;  // only for a module without lasting variables
     kpl_frame_rec frame{.procedure = *callee.procedure,
                         .module = callee.module,
