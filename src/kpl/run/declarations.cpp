@@ -10,6 +10,7 @@
 #include "kpl/language/cursor.h"
 #include "kpl/run/handlers.h"
 #include "kpl/run/prepared.h"
+#include "objects/names.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -164,7 +165,10 @@ namespace statement {
 CalcError vars(Execution& run) {
     return declare_all(run, run.frame.is_module_entry ? run.frame.module_variables : run.frame.locals);
 }
-CalcError global(Execution& run) { return declare_all(run, global_variables()); }
+CalcError global(Execution& run) {
+    ++name_meanings_changed;
+    return declare_all(run, global_variables());
+}
 CalcError parms(Execution& run) { return kpl_bind_params(run, true); }
 CalcError value_parameters(Execution& run) { return kpl_bind_params(run, false); }
 

@@ -46,7 +46,8 @@ inline constexpr int32_t underline_mask = 0x30;
 // Owned by the engine for the run; items and structure events only point at it.
 struct rw_xml_info {
     std::string tag;
-    object_rec* attributes = nullptr;  // whose XML attributes the start tag carries
+    object_rec* attributes = nullptr;  // whose XML attributes the start tag carries, read as its properties
+    std::string attribute_text;        // or the start tag's attributes themselves, for a report node
     std::vector<std::string> prefix;   // markup written before the element, one text a line
     std::vector<std::string> suffix;   // and after it
 };
