@@ -4,6 +4,7 @@
 #include <array>
 #include <unordered_map>
 
+#include "objects/names.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
 
@@ -25,6 +26,7 @@ const SymbolicConstant* find_row(std::span<const SymbolicConstant> table, Predic
 
 void ref_register_constants(std::span<const SymbolicConstant> constants) {
     ConstantTable& table = immortal<ConstantTable>();
+    ++name_meanings_changed;
     for (const SymbolicConstant& constant : constants) {
         table[constant.name] = constant.value;
         if (!constant.name.empty()) table.first_characters[static_cast<unsigned char>(constant.name.front())] = true;

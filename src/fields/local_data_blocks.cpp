@@ -152,7 +152,10 @@ void ldb_reset_field_link(field_rec& field) {
     if (field.owner && field.owner->has(ScreenFlag::local_data_block)) ldb_entries_changed();
 }
 
-void ldb_entries_changed() { ++store().change_count; }
+void ldb_entries_changed() {
+    ++store().change_count;
+    ++name_meanings_changed;
+}
 
 std::vector<screen_rec*> ldb_loaded_blocks() { return store().loaded; }
 
@@ -282,5 +285,8 @@ int sm_ldb_h_state_set(int handle, int state, int value) try {
 }
 KOV_BOUNDARY(-1)
 
-int sm_dd_able(int on) try { return std::exchange(store().enabled, on != 0); }
+int sm_dd_able(int on) try {
+    ++name_meanings_changed;
+    return std::exchange(store().enabled, on != 0);
+}
 KOV_BOUNDARY(-1)

@@ -69,6 +69,37 @@ MaybeReference find_name_beyond_call(std::string_view name) {
     return std::nullopt;
 }
 
+// The last name that find_name_beyond_call did not find, and what that answer depended on. A procedure that is
+// called again and again asks for its own name each time.
+struct AbsentName {
+    std::string name;
+    const screen_rec* screen = nullptr;
+    ScreenHandle handle = 0;
+    std::uint64_t item_names = 0;
+    std::size_t objects = 0;
+    std::uint64_t meanings = 0;
+
+    bool holds(std::string_view wanted) const {
+        return meanings == name_meanings_changed && screen == current_screen && name == wanted &&
+               (!screen || (handle == screen->handle && item_names == ItemList::name_generation() &&
+                            objects == obj_count_named_kinds(*screen)));
+    }
+};
+
+AbsentName absent;
+
+bool exists_beyond_call(std::string_view name) {
+    if (absent.holds(name)) return false;
+    if (find_name_beyond_call(name)) return true;
+    absent.name = name;
+    absent.screen = current_screen;
+    absent.handle = current_screen ? current_screen->handle : 0;
+    absent.item_names = ItemList::name_generation();
+    absent.objects = current_screen ? obj_count_named_kinds(*current_screen) : 0;
+    absent.meanings = name_meanings_changed;
+    return false;
+}
+
 MaybeReference find_name(std::string_view name) {
     if (name.starts_with('@')) {
         kpl_var_rec* variable = ref_find_at_variable(name);
@@ -211,7 +242,7 @@ reference_rec ref_from_variable(kpl_var_rec& variable) {
 }
 
 bool ref_name_exists_beyond_call(std::string_view name) {
-    return name.starts_with('@') ? find_name(name).has_value() : find_name_beyond_call(name).has_value();
+    return name.starts_with('@') ? find_name(name).has_value() : exists_beyond_call(name);
 }
 
 std::optional<reference_rec> ref_from_parse(const calc_ref_rec& parsed, int occurrence, RefAccess access) {

@@ -84,6 +84,39 @@ constexpr std::size_t length(const char* text) {
 
 constexpr char result_letter(const NativeName& native) { return native.shorthand[length(native.shorthand) - 1]; }
 
+constexpr bool same_text(const char* a, const char* b) {
+    std::size_t i = 0;
+    for (; a[i] && a[i] == b[i]; ++i) {
+    }
+    return a[i] == b[i];
+}
+
+// How a native converts its texts: an XML document through the service entry's document operations, and
+// sm_n_dtofield by itself, without the entry.
+constexpr int document_result = -2;
+constexpr int no_document = -1;
+// The parameter (from 0) that carries an XML document, document_result for the result, or no_document.
+constexpr int document_text_of(const NativeName& native) {
+    struct Row {
+        const char* name;
+        int at;
+    };
+    constexpr Row rows[] = {{"sm_xml_export", document_result},
+                            {"sm_n_xml_export", document_result},
+                            {"sm_obj_xml_export", document_result},
+                            {"sm_xml_import", 0},
+                            {"sm_n_xml_import", 1},
+                            {"sm_obj_xml_import", 1}};
+    for (const Row& row : rows) {
+        if (same_text(row.name, native.name)) return row.at;
+    }
+    return no_document;
+}
+constexpr bool converts_directly(const NativeName& native) { return same_text(native.name, "sm_n_dtofield"); }
+
+// How one text parameter is made.
+enum class TextSource { plain, document, direct };
+
 template <typename R, typename... A>
 constexpr bool matches(const NativeName& native) {
     constexpr char letters[] = {Jni<A>::letter..., '\0'};
@@ -131,7 +164,8 @@ constexpr JniSignature<Size> jni_signature(const NativeName& native) {
 template <typename A>
 class Argument {
 public:
-    Argument(const java_service_rec&, JNIEnv*, typename Jni<A>::type value) : value_(static_cast<A>(value)) {}
+    Argument(const java_service_rec&, JNIEnv*, typename Jni<A>::type value, TextSource)
+        : value_(static_cast<A>(value)) {}
     A get() const { return value_; }
     JavaTraceValue traced() const {
         if constexpr (std::integral<A>) {
@@ -148,14 +182,25 @@ private:
 template <Text A>
 class Argument<A> {
 public:
-    Argument(const java_service_rec& service, JNIEnv* env, jstring value) : entry_(service.entry) {
-        entry_(java_op_string_to_text, &text_, env, value);
+    Argument(const java_service_rec& service, JNIEnv* env, jstring value, TextSource source)
+        : entry_(source == TextSource::direct ? nullptr : service.entry) {
+        if (!entry_) {
+            text_ = java_string_to_text(env, value).release();
+        } else {
+            entry_(source == TextSource::document ? java_op_document_to_text : java_op_string_to_text, &text_, env,
+                   value);
+        }
     }
     Argument(Argument&& other) noexcept : entry_(other.entry_), text_(std::exchange(other.text_, nullptr)) {}
     Argument(const Argument&) = delete;
     Argument& operator=(const Argument&) = delete;
     ~Argument() {
-        if (text_) entry_(java_op_free_text, text_);
+        if (!text_) return;
+        if (entry_) {
+            entry_(java_op_free_text, text_);
+        } else {
+            delete[] text_;
+        }
     }
     A get() const { return text_; }
     JavaTraceValue traced() const { return JavaTraceValue::of_text(text_); }
@@ -177,6 +222,20 @@ struct Export<Service, Function, Native> {
     static constexpr char result = result_letter(Native);
     using JavaResult = typename Result<result>::type;
     static constexpr auto signature = jni_signature<jni_length(Native)>(Native);
+    static constexpr int document = document_text_of(Native);
+
+    static constexpr TextSource source_of(std::size_t position) {
+        if (converts_directly(Native)) return TextSource::direct;
+        return static_cast<int>(position) == document ? TextSource::document : TextSource::plain;
+    }
+
+    // From left to right, as the braces order them.
+    template <std::size_t... I>
+    static std::tuple<Argument<A>...> read([[maybe_unused]] const java_service_rec& service,
+                                           [[maybe_unused]] JNIEnv* env, std::index_sequence<I...>,
+                                           typename Jni<A>::type... values) {
+        return {Argument<A>(service, env, values, source_of(I))...};
+    }
 
     static JavaResult JNICALL call(JNIEnv* env, jclass type, typename Jni<A>::type... values) {
         if constexpr (std::is_void_v<JavaResult>) {
@@ -198,7 +257,9 @@ struct Export<Service, Function, Native> {
                 return {};
             }
         }
-        const std::tuple<Argument<A>...> arguments{Argument<A>(service, env, values)...};
+        const std::tuple<Argument<A>...> arguments = read(service, env, std::index_sequence_for<A...>{}, values...);
+        // The trace hook serves one thread at a time, as the run-time does.
+        const MonitorHold hold(env, service.monitor);
         if (java_tracing()) {
             std::apply(
                 [](const Argument<A>&... each) {
@@ -207,7 +268,6 @@ struct Export<Service, Function, Native> {
                 },
                 arguments);
         }
-        const MonitorHold hold(env, service.monitor);
         if constexpr (result == 'V') {
             std::apply([](const Argument<A>&... each) { Function(each.get()...); }, arguments);
             java_trace_result_none();
@@ -215,7 +275,8 @@ struct Export<Service, Function, Native> {
             const char* text =
                 std::apply([](const Argument<A>&... each) { return Function(each.get()...); }, arguments);
             jstring made = nullptr;
-            service.entry(java_op_string_from_text, &made, env, text);
+            service.entry(document == document_result ? java_op_document_from_text : java_op_string_from_text, &made,
+                          env, text);
             if (java_tracing()) java_trace_result(JavaTraceValue::of_text(text));
             return made;
         } else {

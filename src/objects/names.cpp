@@ -68,6 +68,8 @@ NameIndex::Holders holders_of(const screen_rec& screen, std::string_view name) {
 
 }  // namespace
 
+std::size_t obj_count_named_kinds(const screen_rec& screen) { return object_count(screen); }
+
 object_rec* obj_find_by_name(const screen_rec& screen, std::string_view name) {
     if (object_rec* object = holders_of(screen, name).first) return object;
     NodeSearch search{name, &screen};

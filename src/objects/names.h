@@ -2,6 +2,8 @@
 // functions notices by itself when objects are added, removed or renamed.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,13 @@ struct field_rec;
 struct group_rec;
 struct object_rec;
 struct screen_rec;
+
+// Moves on whenever a plain name may come to mean something else beyond the variables of a call and the objects of
+// a screen: a global variable declared, symbolic constants registered, local data block entries changed.
+inline std::uint64_t name_meanings_changed = 0;
+
+// The objects whose names the searches below compare; it changes when one is added or removed.
+std::size_t obj_count_named_kinds(const screen_rec& screen);
 
 // Any object; where several share the name, a field comes first.
 object_rec* obj_find_by_name(const screen_rec& screen, std::string_view name);

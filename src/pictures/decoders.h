@@ -2,6 +2,7 @@
 // damaged. None of them needs Windows.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ std::optional<DecodedPicture> still_picture(std::optional<Dib> dib);
 
 std::optional<DecodedPicture> mw_load_bmp(std::string_view file);
 std::optional<DecodedPicture> mw_load_gif(std::string_view file);
+// The most pixels that a GIF frame may have whose image data has this many bytes, with codes that start
+// `code_size` + 1 bits wide: what the data can describe, and at least 65,536, for a small frame cut short is read
+// with zeros. A larger frame is refused, as its data could never fill it.
+std::uint64_t gif_most_pixels(std::uint64_t data_bytes, int code_size);
 // Transparency is composited against the file's background colour, and dropped when it has none.
 std::optional<DecodedPicture> mw_load_png(std::string_view file);
 std::optional<DecodedPicture> mw_load_jpeg(std::string_view file);

@@ -246,10 +246,13 @@ private:
         if (!file_.ok() || colors.empty() || code_size < smallest_code_size || code_size > largest_code_size)
             return false;
 
-        std::optional<Dib> dib = make_dib(width, height, colors);
-        if (!dib) return false;
         std::string data;
         for (std::string_view block = read_sub_block(); !block.empty(); block = read_sub_block()) data += block;
+        if (std::uint64_t{static_cast<unsigned>(width)} * static_cast<unsigned>(height) >
+            gif_most_pixels(data.size(), code_size))
+            return false;
+        std::optional<Dib> dib = make_dib(width, height, colors);
+        if (!dib) return false;
         gif_lzw_decode(data, code_size, PixelWriter(*dib, flags & is_interlaced));
 
         if (transparent_index_ >= std::ssize(dib->colors)) transparent_index_.reset();
@@ -271,5 +274,16 @@ private:
 }  // namespace
 
 std::optional<DecodedPicture> mw_load_gif(std::string_view file) { return GifReader(file).read(); }
+
+// The n-th code after a clear code stands for at most n pixels, and no string is longer than the table.
+std::uint64_t gif_most_pixels(std::uint64_t data_bytes, int code_size) {
+    constexpr std::uint64_t byte_bits = 8;
+    constexpr std::uint64_t longest = code_count;
+    constexpr std::uint64_t small_frame = 1 << 16;
+    const std::uint64_t codes = data_bytes * byte_bits / static_cast<std::uint64_t>(code_size + 1);
+    const std::uint64_t described =
+        codes <= longest ? codes * (codes + 1) / 2 : longest * (longest + 1) / 2 + (codes - longest) * longest;
+    return std::max(described, small_frame);
+}
 
 }  // namespace kov

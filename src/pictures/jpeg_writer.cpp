@@ -14,13 +14,24 @@ namespace kov {
 namespace {
 
 constexpr std::uint32_t green_mask_565 = 0x7E0;
+constexpr unsigned five_bits_mask = 0x1F;
+constexpr int rgb_components = 3;
 
-// 0 stays 0 and 31 becomes 255; the steps between are 8 apart.
+// Where each five-bit part of a 16-bit pixel starts; of green's six bits in 5-6-5 only the upper five count.
+struct HighColorShifts {
+    unsigned red, green, blue;
+};
+constexpr HighColorShifts shifts_555{10, 5, 0};
+constexpr HighColorShifts shifts_565{11, 6, 0};
+
+// 0 stays 0 and the largest value becomes 255; the steps between are 8 apart.
 std::uint8_t widened(unsigned five_bits) {
     if (five_bits == 0) return 0;
-    if (five_bits >= 31) return 255;
+    if (five_bits >= five_bits_mask) return 255;
     return static_cast<std::uint8_t>(8 * five_bits + 8);
 }
+
+std::uint8_t part_of(unsigned pixel, unsigned shift) { return widened(pixel >> shift & five_bits_mask); }
 
 struct Compressor {
     jpeg_compress_struct state{};
@@ -39,7 +50,7 @@ bool compress(Compressor& compressor, const Dib& dib, int quality, std::vector<s
     jpeg_mem_dest(&state, &compressor.output, &compressor.output_size);
     state.image_width = static_cast<JDIMENSION>(dib.width);
     state.image_height = static_cast<JDIMENSION>(dib.height);
-    state.input_components = 3;
+    state.input_components = rgb_components;
     state.in_color_space = JCS_RGB;
     jpeg_set_defaults(&state);
     jpeg_set_quality(&state, quality, TRUE);
@@ -58,7 +69,7 @@ bool compress(Compressor& compressor, const Dib& dib, int quality, std::vector<s
 std::vector<std::uint8_t> dib_rgb_row(const Dib& dib, int row) {
     const std::span<const std::uint8_t> bytes = dib.row(row);
     std::vector<std::uint8_t> rgb;
-    rgb.reserve(static_cast<std::size_t>(dib.width) * 3);
+    rgb.reserve(static_cast<std::size_t>(dib.width) * rgb_components);
     const auto add = [&](std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
         rgb.push_back(red);
         rgb.push_back(green);
@@ -81,11 +92,8 @@ std::vector<std::uint8_t> dib_rgb_row(const Dib& dib, int row) {
             }
             case 16: {
                 const unsigned pixel = bytes[2 * at] | bytes[2 * at + 1] << 8;
-                if (green_six_bits) {
-                    add(widened(pixel >> 11 & 0x1F), widened(pixel >> 6 & 0x1F), widened(pixel & 0x1F));
-                } else {
-                    add(widened(pixel >> 10 & 0x1F), widened(pixel >> 5 & 0x1F), widened(pixel & 0x1F));
-                }
+                const HighColorShifts& shifts = green_six_bits ? shifts_565 : shifts_555;
+                add(part_of(pixel, shifts.red), part_of(pixel, shifts.green), part_of(pixel, shifts.blue));
                 break;
             }
             default: {

@@ -172,16 +172,20 @@ void hook_call(HandlerKind kind, int event) {
     } else {
         direct = dm_common_model_function;
     }
-    // Copied now: the handler may release the records, finish the transaction or close the screen.
-    const std::string description = format_text("%s %s event %s table view %s", description_word(kind), name,
-                                                event_text(event), record ? record->name : std::string());
-    if (trace_hook) trace_transaction(StatementTrace::start, description.c_str());
+    // Copied now: the handler may release the records, finish the transaction or close the screen. Only a trace or a
+    // call by name reads it, and a save calls its handlers for every row.
+    const bool traced = trace_hook != nullptr;
+    const std::string description = traced || !direct
+                                        ? format_text("%s %s event %s table view %s", description_word(kind), name,
+                                                      event_text(event), record ? record->name : std::string())
+                                        : std::string();
+    if (traced) trace_transaction(StatementTrace::start, description.c_str());
     if (direct) {
         sm_tm_checker(direct(event));
     } else {
         call_by_name(kind, event, name, description);
     }
-    if (trace_hook) trace_transaction(StatementTrace::end, description.c_str());
+    if (traced && trace_hook) trace_transaction(StatementTrace::end, description.c_str());
 }
 
 void sm_tm_checker(int code) {

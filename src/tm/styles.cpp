@@ -19,6 +19,7 @@
 #include "fields/reference.h"
 #include "kpl/calls.h"
 #include "kpl/trace/trace_hook.h"
+#include "menus/arrays/items.h"
 #include "menus/menu/manager.h"
 #include "menus/menu/records.h"
 #include "objects/attributes.h"
@@ -219,6 +220,8 @@ int call_style_function(const tm_style_rec& style, const std::vector<std::string
         text += n == 0 || n == 2 ? " '" + arguments[n] + "'" : " " + arguments[n];
     }
     trace_transaction(StatementTrace::start, text.c_str());
+    // The function may change what the refresh after restyling would not redraw.
+    const StoredItemNotices announced(false);
     const CallResult result = kpl_call_proc_with_values(style.function, arguments, CallOption::quiet);
     int answer = 0;
     if (!result) {
@@ -517,6 +520,7 @@ int tm_apply_mode_styles(int mode) {
     if (!styles_on) return 0;
     int result = apply_menus(mode);
     if (!current_screen) return result;
+    const StoredItemNotices batch;
     const ScreenHandle handle = current_screen->handle;
     std::vector<int> numbers;
     for (const std::unique_ptr<field_rec>& field : current_screen->fields) numbers.push_back(field->number());
@@ -534,6 +538,8 @@ int tm_apply_tv_styles(int mode, table_view_rec* view, int first, int count) {
     if (!view || !styles_on) return 0;
     if (mode < 0 || mode > 5) return DM_TM_BAD_MODE;
     int result = 0;
+    // Each member is redrawn once, not once for every row whose look changes.
+    const StoredItemNotices batch;
     const std::vector<field_rec*> members = view->members;
     for (field_rec* const member : members) {
         if (first != 0) {

@@ -239,20 +239,30 @@ TEST_F(CdoTest, AFailedStepIsReportedAsACommonFailureAndEverythingIsReleased) {
                            "IMessage putref_Configuration",
                            "IMessage put_From",
                            "IMessage put_To",
+                           "IMessage put_CC",
+                           "IMessage put_BCC",
+                           "IMessage put_ReplyTo",
                            "IMessage put_Subject",
                            "IMessage put_TextBody",
+                           "IMessage put_MDNRequested",
                            "IMessage AddAttachment",
                            "IBodyPart put_ContentMediaType",
+                           "IBodyPart put_ContentTransferEncoding",
                            "IMessage Send"};
     const std::string file = write_file("data.bin");
     for (const char* step : steps) {
         reset();
         fail(step, E_FAIL);
         const int mail = simple_mail();
+        EXPECT_EQ(set(PR_MAIL_CC, "c@x", mail), 0);
+        EXPECT_EQ(set(PR_MAIL_BCC, "b@x", mail), 0);
+        EXPECT_EQ(set(PR_MAIL_REPLYTO, "r@x", mail), 0);
         EXPECT_EQ(set(PR_MAIL_SUBJECT, "s", mail), 0);
         EXPECT_EQ(set(PR_MAIL_TEXT, "t", mail), 0);
+        EXPECT_EQ(set(PR_MAIL_RECEIPT, 1, mail), 0);
         EXPECT_EQ(sm_mail_attach(mail, file.c_str(), "", 0), 1);
         EXPECT_EQ(prop_store({mail, PR_MAIL_ATTACHMENT_TAG, 0, 1}, PropValue("text/plain")), 0);
+        EXPECT_EQ(prop_store({mail, PR_MAIL_ATTACHMENT_ENCODING, 0, 1}, PropValue("7bit")), 0);
         EXPECT_EQ(sm_mail_send(mail), PR_E_ERROR) << step;
         EXPECT_EQ(where_failed().rfind("COM function " + std::string(step) + " failed 0x80004005  ", 0), 0U)
             << where_failed();

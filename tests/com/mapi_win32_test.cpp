@@ -272,8 +272,13 @@ TEST_F(MapiTest, WithoutACompleteLibraryNothingIsCalled) {
         rt_init_screen_manager("");
         EXPECT_EQ(text(PR_MAIL_MAPI_WHERE_FAILED), "LoadLibrary (\"" + c.library + "\")");
         EXPECT_EQ(integer(PR_MAIL_MAPI_RC), c.code);
+        // Each attempt says again what is missing, though a setting cleared the text.
+        EXPECT_EQ(set(PR_MAIL_PORT, 25), 0);
         EXPECT_EQ(send_to("a@x"), PR_E_MALLOC);
+        EXPECT_EQ(text(PR_MAIL_MAPI_WHERE_FAILED), "LoadLibrary (\"" + c.library + "\")");
         EXPECT_EQ(set(PR_MAIL_CONNECTED, 1), PR_E_NO_WINDOW);
+        EXPECT_EQ(text(PR_MAIL_MAPI_WHERE_FAILED), "LoadLibrary (\"" + c.library + "\")");
+        EXPECT_EQ(integer(PR_MAIL_MAPI_RC), c.code);
     }
     EXPECT_EQ(partial.record(), "");
 }

@@ -1,6 +1,7 @@
 // The invoice in the report viewer: shown from the order screen, printed on the test printer, left by closing.
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ TEST_F(InvoicePreview, ShowsTheOrdersInvoiceAndPrintsIt) {
     ASSERT_TRUE(status_says("Page 1 of 2")) << status_line();
     ASSERT_TRUE(page_shows("Finch Architects"));
     ASSERT_TRUE(page_shows("INVOICE"));
+    // The amount of the page's last line, "Whiteboard 3 72.25".
+    ASSERT_TRUE(page_shows("216.75"));
 
     press_on_keyboard(VK_NEXT);
     ASSERT_TRUE(status_says("Page 2 of 2")) << status_line();
@@ -102,6 +105,53 @@ TEST_F(InvoicePreview, ShowsTheOrdersInvoiceAndPrintsIt) {
     const std::string printed = printed_file();
     ASSERT_FALSE(printed.empty());
     ASSERT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
+    ASSERT_NO_FATAL_FAILURE(close_all(form));
+}
+
+// Where the window of the page's text stands on the display; nothing while no window shows it.
+std::optional<LONG> top_of(std::string_view text) {
+    for (HWND window : child_windows(GetForegroundWindow())) {
+        if (shown_text(window).find(text) == std::string::npos) continue;
+        RECT place{};
+        GetWindowRect(window, &place);
+        return place.top;
+    }
+    return std::nullopt;
+}
+
+// At actual size the page is taller than the window: scrolling moves over it and turns the page only at its ends.
+TEST_F(InvoicePreview, ScrollsOverThePageAtActualSizeAndTurnsOnlyAtItsEnds) {
+    const HWND form = preview(1, "Order 27");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(status_says("Page 1 of 2")) << status_line();
+    press_on_keyboard('V', {VK_MENU});
+    press_on_keyboard('A');
+    ASSERT_TRUE(page_shows("INVOICE"));
+    std::optional<LONG> top;
+    ASSERT_TRUE(wait_until([&] { return (top = top_of("INVOICE")).has_value(); }));
+
+    press_on_keyboard('V', {VK_MENU});
+    press_on_keyboard('D');
+    ASSERT_TRUE(wait_until([&] { return top_of("INVOICE").value_or(*top) < *top - 100; }))
+        << "the page moves up by a window's height";
+    EXPECT_TRUE(status_line().starts_with("Page 1 of 2")) << status_line();
+    // Down to the page's bottom, one window at a time, then on to the next page's top.
+    bool turned = false;
+    for (int step = 0; step < 10 && !turned; ++step) {
+        const std::optional<LONG> before = top_of("INVOICE");
+        press_on_keyboard('V', {VK_MENU});
+        press_on_keyboard('D');
+        ASSERT_TRUE(wait_until([&] {
+            turned = status_line().starts_with("Page 2 of 2");
+            return turned || top_of("INVOICE") != before;
+        })) << "each scroll moves the page or turns it";
+    }
+    ASSERT_TRUE(turned) << "past the bottom the next page comes";
+    ASSERT_TRUE(page_shows("$74,718.99"));
+    // Up from the top of page 2: page 1 again.
+    press_on_keyboard('V', {VK_MENU});
+    press_on_keyboard('U');
+    ASSERT_TRUE(status_says("Page 1 of 2")) << status_line();
     ASSERT_NO_FATAL_FAILURE(close_all(form));
 }
 

@@ -85,6 +85,34 @@ length = 10
     EXPECT_THAT(messages, testing::Contains(HasSubstr("99999")));
 }
 
+TEST_F(JavaBridgeTest, WordWrappedTextIsReadFromItsLineOnAsStored) {
+    open_form(R"(
+[[field]]
+name = "notes"
+line = 0
+column = 0
+length = 5
+elements = 4
+word_wrap = true
+)");
+    start();
+    ASSERT_GE(sm_n_ww_write("notes", "ab\ncdefghijkl", 0), 0);
+    const int notes = sm_prop_id_widget(sm_prop_id_screen_num(0), "notes");
+    const jclass peers = env()->FindClass("kovtest/Peers");
+    const jmethodID from =
+        env()->GetStaticMethodID(peers, "wordWrappedFrom", "(Ljava/lang/String;I)Ljava/lang/String;");
+    const auto read = [&](int line) {
+        const jstring id = java_string_from_text(env(), std::to_string(notes).c_str());
+        return java_string_to_std(env(), static_cast<jstring>(env()->CallStaticObjectMethod(peers, from, id, line)));
+    };
+    // Lines "ab", "cdefg", "hijkl": a line break and a word cut at the edge stay as they are.
+    EXPECT_EQ(read(1), "text ab\ncdefghijkl");
+    EXPECT_EQ(read(0), "text ab\ncdefghijkl");
+    EXPECT_EQ(read(2), "text cdefghijkl");
+    EXPECT_EQ(read(3), "text hijkl");
+    EXPECT_EQ(read(9), "text ");
+}
+
 TEST_F(JavaBridgeTest, TraceMasksPasswords) {
     start();
     static std::vector<std::string> texts;

@@ -137,6 +137,27 @@ TEST_F(ModuleTest, CallsWithinAModuleFindEachName) {
     EXPECT_THAT(messages, testing::IsEmpty());
 }
 
+// A call keeps the answer that its name is no field, group, global or entry only while none of them changes.
+TEST_F(ModuleTest, CalledNameSeesFieldsAndGlobalsThatComeAndGo) {
+    run("proc f(a, b)\nreturn a + b\nproc show\ncall note(f(2, 1))\nproc make\nglobal f = 'pqr'");
+    open_screen("");
+    sm_kplcall("show");
+    open_window(R"(field = [{name = "f", line = 0, column = 0, length = 5}])", "w");
+    sm_n_putfield("f", "xyz");
+    sm_kplcall("show");
+    sm_close_window();
+    sm_kplcall("show");
+    open_window(R"(field = [{name = "m", line = 0, column = 0, length = 1}]
+                   group = [{name = "f", members = ["m"]}])",
+                "g");
+    sm_kplcall("show");
+    sm_close_window();
+    sm_kplcall("show");
+    sm_kplcall("make");
+    sm_kplcall("show");
+    EXPECT_EQ(notes, "3 y 3  3 q");
+}
+
 TEST_F(ModuleTest, RunningModuleOutlivesItsUnloadingAndItsScreen) {
     run("vars v = 1\nproc f\nunload test\nreturn sm_kplcall('g') + v\nproc g\nreturn 2");
     EXPECT_EQ(sm_kplcall("f"), 3);

@@ -119,5 +119,22 @@ name = "r"
     EXPECT_THAT(heard, Contains("plain"));
 }
 
+// A screen held in memory opens as a hidden window like one read by name; bytes that are no screen open nothing.
+TEST_F(HookTest, AScreenHeldInMemoryOpensAsAWindow) {
+    const std::string image = compile_screen(R"toml(
+[[label]]
+text = "kept"
+)toml");
+    const screen_rec* before = current_screen;
+    ASSERT_EQ(rw_screen_open(image, rw_open_flag::from_memory | rw_open_flag::without_tm), 0);
+    ASSERT_NE(current_screen, before);
+    EXPECT_EQ(current_screen->labels.size(), 1U);
+    EXPECT_TRUE(current_screen->flags.has(ScreenFlag::window_hidden));
+    rw_screen_close(rw_open_flag::without_tm);
+    EXPECT_EQ(current_screen, before);
+    EXPECT_NE(rw_screen_open(image.substr(0, 9), rw_open_flag::from_memory), 0);
+    EXPECT_EQ(current_screen, before);
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -1,3 +1,7 @@
+#include "rw/screens/inclusion.h"
+
+#include <kov/screens.h>
+
 #include "rw/report_fixture.h"
 #include "rw/screens/report_screen.h"
 #include "rw/structure/stream.h"
@@ -121,6 +125,36 @@ TEST_F(ReportTest, AGraphicInclusionMovesItsPixelsBelowTheReport) {
     EXPECT_EQ(stored->root->name, "main");
     EXPECT_EQ(stored->root->next->name, "head");
     rw_report_screen_free(handle);
+}
+
+// A screen may keep its structure in module lines that begin with "#", which the module itself passes over; included,
+// those lines join the report's stored structure after its own.
+TEST_F(ReportTest, StructureKeptInModuleLinesJoinsTheStoredStructure) {
+    define_report("side", "[[report]]\nname = \"side\"\n");
+    const rw_handle side = rw_report_screen_load("side", 0, {});
+    ASSERT_NE(side, 0u);
+    const std::string stream = rw_structure_items(*rw_report_screen_get(side)->screen);
+    rw_report_screen_free(side);
+    ASSERT_GT(stream.size(), 100u);
+
+    screen_rec& kept = open_window("field = [{name = \"n\", length = 3}]", "kept");
+    kept.items.append_text(ItemCode::kpl_source, "proc noted()");
+    kept.items.append(ItemCode::kpl_source, "  #" + stream.substr(0, 100) + '\0');
+    kept.items.append_text(ItemCode::kpl_source, "return 0");
+    kept.items.append(ItemCode::kpl_source, "#" + stream.substr(100) + '\0');
+
+    define_report("host", "[[report]]\nname = \"host\"\n");
+    const rw_handle host = rw_report_screen_load("host", 0, {});
+    ASSERT_NE(host, 0u);
+    screen_rec& report = *rw_report_screen_get(host)->screen;
+    ASSERT_EQ(rw_inclusion_merge(report, kept, false), 0);
+    const std::optional<rw_structure> stored = rw_structure_read(rw_structure_items(report));
+    ASSERT_TRUE(stored && stored->root && stored->root->next);
+    EXPECT_EQ(stored->root->name, "host");
+    EXPECT_EQ(stored->root->next->name, "side");
+    EXPECT_EQ(stored->root->next->next, nullptr);
+    rw_report_screen_free(host);
+    sm_close_screen();
 }
 
 }  // namespace

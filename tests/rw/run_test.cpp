@@ -517,5 +517,85 @@ print = [{call = "fill"}, {area = "row"}]
     EXPECT_EQ(run_report("copies"), "Anna  Emil\r\n");
 }
 
+// Every printed field is validated as the application would validate it, a copy field's source before it is copied;
+// a refusal shows its message on every row it prints in, and the row prints as it stands.
+TEST_F(RunTest, PrintedFieldsAreValidatedAsTheyPrint) {
+    install_functions(HookKind::control, {hook_row(
+                                             "fill", +[](int, char*) {
+                                                 sm_n_putfield("qty", "3");
+                                                 sm_n_putfield("price", "2");
+                                                 return 0;
+                                             })});
+    define_report("checked", R"(
+[[field]]
+name = "price"
+line = 3
+length = 6
+amount_format = "0.00"
+[[field]]
+name = "qty"
+line = 0
+length = 3
+calculation = "twice = qty * 2"
+[[field]]
+name = "twice"
+line = 0
+column = 4
+length = 3
+[[field]]
+name = "cost"
+line = 0
+column = 8
+length = 6
+report_value = "PV_RW_COPY"
+value_source = "price"
+[[field]]
+name = "needed"
+line = 0
+column = 15
+length = 3
+required = true
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[report]]
+name = "r"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{call = "fill"}, {area = "row"}, {area = "row"}]
+)");
+    EXPECT_EQ(run_report("checked"), "3   6   2.00   \r\n3   6   2.00   \r\n");
+    EXPECT_THAT(messages, ElementsAre(sm_msg_get(SM_RENTRY), sm_msg_get(SM_RENTRY)));
+}
+
+// A value source holding "!" names a field of another screen.
+TEST_F(RunTest, ACopySourceMayBeAnotherScreensField) {
+    open_form(R"(field = [{name = "who", line = 0, column = 0, length = 5, elements = 2, text = ["Anna", "Emil"]}])",
+              "people");
+    define_report("copies", R"(
+[[field]]
+name = "copies"
+line = 0
+length = 5
+elements = 2
+column_step = 6
+report_value = "PV_RW_COPY"
+value_source = "people!who"
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[report]]
+name = "r"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "row"}]
+)");
+    EXPECT_EQ(run_report("copies"), "Anna  Emil\r\n");
+}
+
 }  // namespace
 }  // namespace kov::test

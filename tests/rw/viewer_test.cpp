@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include <kov/cursor.h>
 #include <kov/fields.h>
 #include <kov/inquire.h>
 #include <kov/keys.h>
@@ -16,6 +17,8 @@
 #include "objects/box.h"
 #include "objects/ids.h"
 #include "objects/label.h"
+#include "runtime/display_hook.h"
+#include "runtime/scope_guard.h"
 #include "rw/metafile/metafile_reader.h"
 #include "rw/output/output_fixture.h"
 #include "rw/report_fixture.h"
@@ -337,6 +340,39 @@ TEST_F(ViewerTest, TheSetUpScreensKeepWhatIsTypedIntoThem) {
     rw_print_settings = {};
 }
 
+// Cancel on the output file screen closes it and prints nothing.
+TEST_F(ViewerTest, CancelOnTheOutputFileScreenPrintsNothing) {
+    rw_print_settings = {};
+    rw_print_settings.print_to_file = true;
+    const std::string path = stored();
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    const std::string typed = directory.path() + "/cancelled.txt";
+    terminal.type(typed).press({TAB, TAB}).press(XMIT);
+    sm_rw_view_print();
+    EXPECT_FALSE(std::filesystem::exists(typed));
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, rw_viewer_screen);
+    EXPECT_THAT(messages, testing::IsEmpty());
+    terminal.press(EXIT);
+    work();
+    rw_print_settings = {};
+}
+
+// The Cancel button of each dialog closes it, as Escape does.
+TEST_F(ViewerTest, CancelClosesTheDialogs) {
+    for (const char* dialog : {"brwbin", "brwargs", "rwviewfn"}) {
+        ASSERT_EQ(sm_r_window(dialog, 0, 0), 0) << dialog;
+        terminal.then([] { sm_n_gofield("cancel_button"); }).press(XMIT);
+        rw_modal_loop();
+        EXPECT_TRUE(terminal.script_finished()) << dialog;
+        EXPECT_TRUE(!current_screen || current_screen->name != dialog) << dialog << " stays open";
+        EXPECT_THAT(messages, testing::IsEmpty()) << dialog;
+        messages.clear();
+        while (current_screen && sm_close_screen() == 0) {
+        }
+    }
+}
+
 TEST_F(ViewerTest, TheReportMenuComesBeforeTheWindowMenu) {
     // As the program starts: the system menus first, then the report writer.
     ASSERT_EQ(sm_mnscript_load(MNL_APPLIC, "smsysmen"), 0);
@@ -509,6 +545,86 @@ TEST_F(GraphicViewerTest, ShowingTheRestAddsTheLaterRecordsInThePagesScale) {
         EXPECT_EQ(sm_prop_get_str(obj_id_of(*label), PR_BG_COLOR_NAME), window) << label->text;
     rw_graphic_presenter(ViewOp::close, nullptr, &state);
     EXPECT_EQ(state, nullptr);
+}
+
+// A window of the window system, measured in pixels, as the viewer's scrolling sees it: its size, and its scroll
+// position, which follows what the viewer asks for.
+struct PixelWindow {
+    int width = 400;
+    int height = 20;
+    int scroll_y = 0;        // negated, as the window system answers it
+    std::vector<int> asked;  // scroll positions asked for, negated
+};
+
+PixelWindow* pixel_window = nullptr;
+DisplayHook recording = nullptr;
+
+int pixel_window_hook(unsigned code, int argument, void* data) {
+    if (code == PX_EV_VIEWPORT_GET.code) {
+        auto& window = *static_cast<WindowViewport*>(data);
+        window.width = pixel_window->width;
+        window.height = pixel_window->height;
+        window.scroll_y = pixel_window->scroll_y;
+        return 0;
+    }
+    if (code == PX_EV_VIEWPORT_SET.code) {
+        pixel_window->scroll_y = static_cast<const WindowViewport*>(data)->scroll_y;
+        pixel_window->asked.push_back(pixel_window->scroll_y);
+        return 0;
+    }
+    return recording(code, argument, data);
+}
+
+TEST_F(GraphicViewerTest, TheViewerOpensAsTheReportWritersOwnShownWindow) {
+    const std::string path = directory.path() + "/names.rwm";
+    ASSERT_EQ(sm_rw_runreport(("names driver=rwmetafile overwrite output=" + path).c_str()), 0);
+    notices.clear();
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, rw_viewer_screen);
+    EXPECT_FALSE(current_screen->has(ScreenFlag::window_hidden));
+    const SentNotice before{PX_EV_SUPPRESS_NEXT.code, 0};
+    const SentNotice after{PX_EV_SUPPRESS_NEXT.code, 1};
+    const auto first = std::ranges::find(notices, before);
+    ASSERT_NE(first, notices.end()) << "the window system hears of the opening";
+    EXPECT_NE(std::find(first, notices.end(), after), notices.end());
+}
+
+// At actual size a page taller than its window scrolls by the window's height in pixels, and turns only when the
+// page's end is already in view.
+TEST_F(GraphicViewerTest, ScrollingAPixelWindowMovesOverThePageAndTurnsOnlyAtItsEnds) {
+    const std::string path = directory.path() + "/names.rwm";
+    ASSERT_EQ(sm_rw_runreport(("names driver=rwmetafile overwrite output=" + path).c_str()), 0);
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    ASSERT_EQ(sm_rw_view_menu("view_actsize"), 0);
+    sm_rw_view_update();
+    while (sm_keyhit(0)) sm_getkey();
+
+    PixelWindow window;
+    pixel_window = &window;
+    recording = display_hook;
+    display_hook = pixel_window_hook;
+    const ScopeExit restore([] { display_hook = recording; });
+
+    ASSERT_EQ(sm_rw_view_menu("view_scrolldown"), 0);
+    ASSERT_EQ(window.asked, std::vector{-window.height}) << "one window's height down";
+    EXPECT_EQ(sm_keyhit(0), 0) << "no page turn while the page goes on";
+    int key = 0;
+    for (int step = 0; step < 100 && key == 0; ++step) {
+        sm_rw_view_menu("view_scrolldown");
+        if (sm_keyhit(0)) key = sm_getkey();
+    }
+    ASSERT_EQ(key, SPGU) << "past the page's end the next page is asked for";
+    ASSERT_GE(window.asked.size(), 2U);
+    const int bottom = window.asked[window.asked.size() - 2];
+    EXPECT_LT(bottom, -window.height);
+    EXPECT_EQ(window.asked.back(), 0) << "the next page shows from its top";
+
+    window.asked.clear();
+    ASSERT_EQ(sm_rw_view_menu("view_scrollup"), 0);
+    EXPECT_EQ(sm_keyhit(0) ? sm_getkey() : 0, SPGD) << "above the top the previous page is asked for";
+    EXPECT_EQ(window.asked, std::vector{bottom}) << "and shows from its bottom";
+    pixel_window = nullptr;
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 // Reports to XML: elements from the tags of the report, its Details and fields; untagged texts stay out.
+#include <kov/properties.h>
+#include <kov/screens.h>
+
 #include "rw/report_fixture.h"
 
 namespace kov::test {
@@ -109,6 +112,45 @@ TEST_F(XmlReports, AWordWrappedFieldIsOneElementAndBreaksOnItsWholeText) {
     EXPECT_THAT(xml, testing::HasSubstr("<row>\n    <note>one two three five</note>\n  </row>\n"));
     EXPECT_EQ(xml.find("<note>three"), std::string::npos) << xml;
     EXPECT_EQ(notes, "one two three five one two three four");
+}
+
+// Only a node that can have occurrences answers for its XML element, yet a Detail's attributes still reach its
+// elements.
+TEST_F(XmlReports, ADetailKeepsItsAttributesThoughItDoesNotAnswerForThem) {
+    define_report("attributed", R"toml(
+[[field]]
+name = "cname"
+length = 10
+xml_tag = "name"
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[report]]
+name = "r"
+xml_tag = "customers"
+xml_attributes = 'shop="1"'
+[[report.format]]
+[[report.format.detail]]
+name = "rows"
+xml_tag = "customer"
+xml_attributes = 'kind="row"'
+query = "select cname from customers where cname < 'B'"
+print = [{area = "row"}]
+)toml");
+    ASSERT_EQ(sm_r_window("attributed", 0, 0), 0);
+    const int report = sm_prop_id("attributed!r");
+    const int detail = sm_prop_id("attributed!rows");
+    EXPECT_STREQ(sm_prop_get_str(report, PR_XML_ATTRIBUTES), "shop=\"1\"");
+    for (const int property : {PR_XML_TAG, PR_XML_ATTRIBUTES, PR_XML_PREFIX, PR_XML_POSTFIX}) {
+        sm_prop_get_str(detail, property);
+        EXPECT_EQ(sm_prop_error(), PR_E_NO_HANDLER) << property;
+    }
+    EXPECT_EQ(sm_prop_set_str(detail, PR_XML_POSTFIX, "<!-- end -->"), 0);
+    sm_close_screen();
+    EXPECT_EQ(run_xml("attributed"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<customers shop=\"1\">\n"
+              "  <customer kind=\"row\">\n    <name>Anna</name>\n  </customer>\n</customers>\n");
 }
 
 }  // namespace

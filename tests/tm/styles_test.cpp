@@ -2,10 +2,17 @@
 // overrides a modality, and a damaged file keeps the tables.
 #include "tm/styles.h"
 
+#include <string>
+#include <vector>
+
 #include <kov/display_attributes.h>
 #include <kov/fields.h>
 #include <kov/properties.h>
 
+#include "runtime/display_hook.h"
+#include "runtime/format.h"
+#include "runtime/scope_guard.h"
+#include "tm/table_view.h"
 #include "tm/tm_test.h"
 
 namespace kov::test {
@@ -129,6 +136,69 @@ TEST_F(StylesTest, AColourStyleRepaintsTheWholeWidgetAndTheModeBeforeGivesItsCol
     EXPECT_EQ(sm_n_finquire("product", FD_ATTR), saved);
     EXPECT_EQ(sm_prop_get_int(name_id, PR_BG_COLOR_TYPE), PV_EXTENDED);
     EXPECT_STREQ(sm_prop_get_str(name_id, PR_BG_COLOR_NAME), "10 / 20 / 30");
+}
+
+// The rows announced one by one, and the widgets refreshed whole, by number.
+std::vector<int> announced_rows;
+std::vector<int> refreshed_widgets;
+
+int record_notice(unsigned code, int argument, void* data) {
+    if (code == PX_EV_FIELD_TEXT.code && argument != 0) announced_rows.push_back(argument);
+    if (code == PX_EV_FIELD_REFRESH.code) refreshed_widgets.push_back(static_cast<element_rec*>(data)->field->number());
+    return 0;
+}
+
+TEST_F(TmTest, RestylingFetchedRowsRefreshesEachWidgetOnceAndOtherChangesAnnounceTheirRow) {
+    constexpr int rows = 40;
+    std::string source;
+    for (const char* name : {"a", "b"}) {
+        source += format_text(
+            "[[field]]\nname = \"%s\"\nline = 0\ncolumn = %d\nlength = 8\nmax_occurrences = %d\n"
+            "column_name = \"%s\"\nuse_in_select = true\nuse_in_update = true\n",
+            name, *name == 'a' ? 0 : 10, rows, name);
+    }
+    open_screen(source +
+                "[[table_view]]\nname = \"t\"\nmembers = [\"a\", \"b\"]\ntable = \"t\"\n"
+                "primary_key = [\"a\"]\nupdatable = true\n");
+    start("t");
+    sm_tm_set_mode(TM_UPDATE_MODE);
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "t", 0);
+    for (int occurrence = 1; occurrence <= rows; ++occurrence) {
+        sm_i_putfield("a", occurrence, std::to_string(occurrence).c_str());
+        sm_i_putfield("b", occurrence, "x");
+    }
+    tm_save_field_looks();
+    table_view_rec* const view = tv_current_record()->object;
+    const int key = sm_n_fldno("a");
+    const auto clear = [] {
+        announced_rows.clear();
+        refreshed_widgets.clear();
+    };
+    {
+        const ScopedValue hook(display_hook, record_notice);
+        // New rows: the key can be typed into; then each fetched row protects it.
+        ASSERT_EQ(tm_apply_tv_styles(TM_UPDATE_MODE, view, 0, 0), 0);
+        clear();
+        ASSERT_EQ(tm_apply_tv_styles(TM_UPDATE_OLD_OCC_MODE, view, 1, rows), 0);
+        EXPECT_EQ(sm_o_bitop(key, rows, BIT_TST, N_EPROTECT), 1);
+        EXPECT_EQ(sm_o_bitop(sm_n_fldno("b"), rows, BIT_TST, N_EPROTECT), 0);
+        // Only the row that an element shows, which its element redraws.
+        EXPECT_THAT(announced_rows, testing::Each(1));
+        EXPECT_THAT(refreshed_widgets, testing::ElementsAre(key));  // the other member's rows keep their look
+
+        // Back to new rows: the whole widget again, each row that was protected redrawn with it.
+        clear();
+        ASSERT_EQ(tm_apply_tv_styles(TM_UPDATE_MODE, view, 0, 0), 0);
+        EXPECT_EQ(sm_o_bitop(key, rows, BIT_TST, N_EPROTECT), 0);
+        EXPECT_THAT(announced_rows, testing::Each(1));
+        EXPECT_THAT(refreshed_widgets, testing::ElementsAre(key));
+
+        // Anything else still announces the row it changes, and refreshes nothing.
+        clear();
+        EXPECT_EQ(sm_o_bitop(key, rows, BIT_SET, N_EPROTECT), 0);
+        EXPECT_THAT(announced_rows, testing::ElementsAre(rows));
+        EXPECT_THAT(refreshed_widgets, testing::IsEmpty());
+    }
 }
 
 }  // namespace

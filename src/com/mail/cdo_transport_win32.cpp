@@ -282,21 +282,19 @@ void create(const GUID& class_id, const GUID& interface_id, ComPtr<Interface>& o
     object.reset(static_cast<Interface*>(raw));
 }
 
-int send(mail_settings_rec& settings, const Collected& collected, const mail_object_rec& mail) {
-    Objects objects;
+// The configuration with the server settings; false when a field failed, which has been reported.
+bool make_configuration(mail_settings_rec& settings, Objects& objects) {
     create(configuration_class, configuration_interface, objects.configuration, "CoCreateInstance IConfiguration");
     Fields* raw_fields = nullptr;
     check(objects.configuration->get_Fields(&raw_fields), "IConfiguration get_Fields");
     objects.fields.reset(raw_fields);
-    if (configure(settings, *objects.fields) != 0) return PR_E_ERROR;
+    if (configure(settings, *objects.fields) != 0) return false;
     check(objects.fields->Update(), "IFields Update");
     objects.fields.reset();
+    return true;
+}
 
-    create(message_class, message_interface, objects.message, "CoCreateInstance IMessage");
-    IMessage& message = *objects.message;
-    check(message.putref_Configuration(objects.configuration.get()), "IMessage putref_Configuration");
-    objects.configuration.reset();
-
+void put_headers(IMessage& message, const Collected& collected, const mail_object_rec& mail) {
     put_text(message, &IMessage::put_From, collected.from, "IMessage put_From");
     const auto list = [](const std::string& text) { return text.empty() ? nullptr : &text; };
     put_text(message, &IMessage::put_To, list(collected.to), "IMessage put_To");
@@ -309,7 +307,11 @@ int send(mail_settings_rec& settings, const Collected& collected, const mail_obj
         put_text(message, &IMessage::put_TextBody, &body, "IMessage put_TextBody");
     }
     if (mail.flags.has(MailFlag::receipt)) check(message.put_MDNRequested(VARIANT_TRUE), "IMessage put_MDNRequested");
+}
 
+// Each attachment by its path; the body part of the last one stays with the objects for the clean-up.
+void add_attachments(Objects& objects, const Collected& collected) {
+    IMessage& message = *objects.message;
     for (const mail_item_rec* attachment : collected.attachments) {
         objects.body_part.reset();
         const Bstr path(attachment->text), none("");
@@ -326,7 +328,17 @@ int send(mail_settings_rec& settings, const Collected& collected, const mail_obj
             check(raw_part->put_ContentTransferEncoding(encoding.text), "IBodyPart put_ContentTransferEncoding");
         }
     }
-    check(message.Send(), "IMessage Send");
+}
+
+int send(mail_settings_rec& settings, const Collected& collected, const mail_object_rec& mail) {
+    Objects objects;
+    if (!make_configuration(settings, objects)) return PR_E_ERROR;
+    create(message_class, message_interface, objects.message, "CoCreateInstance IMessage");
+    check(objects.message->putref_Configuration(objects.configuration.get()), "IMessage putref_Configuration");
+    objects.configuration.reset();
+    put_headers(*objects.message, collected, mail);
+    add_attachments(objects, collected);
+    check(objects.message->Send(), "IMessage Send");
     return 0;
 }
 

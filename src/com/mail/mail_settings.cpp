@@ -15,6 +15,8 @@ std::unique_ptr<mail_settings_rec>& settings_record() {
     return record;
 }
 
+constexpr std::int32_t highest_port = 65535;
+
 bool accepted_flags(std::int32_t flags) {
     return (flags >= 0 && flags <= (PV_MAPI_NEW_SESSION | PV_MAPI_LOGON_UI | PV_MAPI_PASSWORD_UI)) ||
            flags == PV_USE_CDO || flags == (PV_USE_CDO | PV_USE_CDO_SSH);
@@ -132,7 +134,7 @@ int mail_settings_set(prop_request_rec& request) {
             mail_logoff(settings);
             return 0;
         case PR_MAIL_PORT:
-            if (value.integer < 0 || value.integer > 65535) return PR_E_VALUE;
+            if (value.integer < 0 || value.integer > highest_port) return PR_E_VALUE;
             settings.port = value.integer;
             return 0;
         default:

@@ -3,6 +3,7 @@
 
 #include <mapi.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <kov/mail.h>
@@ -34,6 +35,11 @@ bool take_entry(const char* name, Entry& entry) {
     return entry != nullptr;
 }
 
+// What a send or a logon without the library leaves; the code of the failed load stays.
+void library_missing(mail_settings_rec& settings) {
+    settings.where_failed = "LoadLibrary (\"" + mail_mapi_library + "\")";
+}
+
 // A library lacking one of the five entries counts as not loaded.
 void load_library(mail_settings_rec& settings) {
     if (library.module) return;
@@ -44,9 +50,9 @@ void load_library(mail_settings_rec& settings) {
                           take_entry("MAPISendMail", library.send_mail);
     if (complete) return;
     settings.last_code = static_cast<std::int32_t>(GetLastError());
-    settings.where_failed = "LoadLibrary (\"" + mail_mapi_library + "\")";
     if (library.module) FreeLibrary(library.module);
     library = {};
+    library_missing(settings);
 }
 
 void unload_library() {
@@ -59,7 +65,11 @@ ULONG_PTR dialog_window(const mail_settings_rec& settings) { return reinterpret_
 LPSTR text_or_none(std::string& text) { return text.empty() ? nullptr : text.data(); }
 
 void logon(mail_settings_rec& settings) {
-    if ((settings.flags & PV_USE_CDO) || settings.session || !library.module) return;
+    if ((settings.flags & PV_USE_CDO) || settings.session) return;
+    if (!library.module) {
+        library_missing(settings);
+        return;
+    }
     void* frame = nullptr;
     send_notice(PX_EV_FRAME_WINDOW, 0, &frame);
     settings.window = frame;
@@ -138,6 +148,9 @@ int result_of_send(ULONG code) {
     }
 }
 
+// An attachment that is not placed in the text.
+constexpr ULONG position_not_given = static_cast<ULONG>(-1);
+
 // What the message's entries point into; it outlives the call of the library.
 struct Message {
     MapiMessage header{};
@@ -174,7 +187,7 @@ int add_recipient(mail_settings_rec& settings, Message& message, mail_item_rec& 
 
 void add_file(Message& message, mail_item_rec& item) {
     MapiFileDesc file{};
-    file.nPosition = static_cast<ULONG>(-1);
+    file.nPosition = position_not_given;
     file.lpszPathName = item.text.data();
     file.lpszFileName = item.file_name.empty() ? nullptr : item.file_name.data();
     if (!item.tag.empty() || !item.encoding.empty()) {
@@ -188,28 +201,22 @@ void add_file(Message& message, mail_item_rec& item) {
     message.files.push_back(file);
 }
 
-int send(mail_object_rec& mail, mail_settings_rec& settings) {
-    if (!library.module) return PR_E_MALLOC;
-    logon(settings);
-    if (!settings.session) return PR_E_NO_WINDOW;
-    settings.where_failed.clear();
-
-    std::size_t recipients = 0, originators = 0, files = 0;
+// Room for every entry, so that the pointers into the message stay put while it is built.
+void reserve_entries(Message& message, const mail_object_rec& mail) {
+    std::size_t addresses = 0, files = 0;
     for (const mail_item_rec& item : mail.mail_items) {
-        if (is_recipient(item.code)) ++recipients;
-        if (item.code == MailItemCode::from) ++originators;
+        if (is_recipient(item.code) || item.code == MailItemCode::from) ++addresses;
         if (item.code == MailItemCode::attachment) ++files;
     }
-    if (recipients == 0) {
-        settings.where_failed = "message has no destinations";
-        return PR_E_VALUE;
-    }
-
-    Message message;
-    message.recipients.reserve(recipients + originators);
-    message.addresses.reserve(recipients + originators);
+    message.recipients.reserve(addresses);
+    message.addresses.reserve(addresses);
     message.files.reserve(files);
     message.file_types.reserve(files);
+}
+
+// Fills the entries in item order; the first failing recipient ends it with its result.
+int fill_entries(mail_settings_rec& settings, Message& message, mail_object_rec& mail) {
+    reserve_entries(message, mail);
     for (mail_item_rec& item : mail.mail_items) {
         if (is_recipient(item.code) || item.code == MailItemCode::from) {
             if (const int result = add_recipient(settings, message, item)) return result;
@@ -224,13 +231,31 @@ int send(mail_object_rec& mail, mail_settings_rec& settings) {
     MapiMessage& header = message.header;
     header.flFlags = mail.flags.has(MailFlag::receipt) ? MAPI_RECEIPT_REQUESTED : 0;
     const bool has_originator = !message.recipients.empty() && message.recipients.front().ulRecipClass == MAPI_ORIG;
+    const std::size_t first_recipient = has_originator ? 1 : 0;
     header.lpOriginator = has_originator ? message.recipients.data() : nullptr;
-    header.nRecipCount = static_cast<ULONG>(message.recipients.size() - (has_originator ? 1 : 0));
-    header.lpRecips = message.recipients.data() + (has_originator ? 1 : 0);
+    header.nRecipCount = static_cast<ULONG>(message.recipients.size() - first_recipient);
+    header.lpRecips = message.recipients.data() + first_recipient;
     header.nFileCount = static_cast<ULONG>(message.files.size());
     header.lpFiles = message.files.empty() ? nullptr : message.files.data();
+    return 0;
+}
 
-    const ULONG code = library.send_mail(settings.session, dialog_window(settings), &header, 0, 0);
+int send(mail_object_rec& mail, mail_settings_rec& settings) {
+    if (!library.module) {
+        library_missing(settings);
+        return PR_E_MALLOC;
+    }
+    logon(settings);
+    if (!settings.session) return PR_E_NO_WINDOW;
+    settings.where_failed.clear();
+    if (std::ranges::none_of(mail.mail_items, is_recipient, &mail_item_rec::code)) {
+        settings.where_failed = "message has no destinations";
+        return PR_E_VALUE;
+    }
+
+    Message message;
+    if (const int result = fill_entries(settings, message, mail)) return result;
+    const ULONG code = library.send_mail(settings.session, dialog_window(settings), &message.header, 0, 0);
     if (code != SUCCESS_SUCCESS) {
         settings.last_code = static_cast<std::int32_t>(code);
         settings.where_failed = mail_step_failure("MAPISendMail", static_cast<int>(code));

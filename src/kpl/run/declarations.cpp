@@ -7,9 +7,11 @@
 #include <kov/messages.h>
 
 #include "fields/scanning.h"
+#include "kpl/calc/numerals.h"
 #include "kpl/language/cursor.h"
 #include "kpl/run/handlers.h"
 #include "kpl/run/prepared.h"
+#include "objects/names.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -120,6 +122,8 @@ CalcError kpl_bind_params(Execution& run, bool use_existing) {
             const bool is_number = index < frame.argument_numbers.size() && frame.argument_numbers[index].known;
             if (is_number && first + i == 1) {
                 variable.set_first_integer(frame.argument_numbers[index].value);  // whose digits are the text
+            } else if (argument_text_unwritten(frame.arguments, frame.argument_numbers, index)) {
+                variable.set_text(first + i, IntegerText(frame.argument_numbers[index].value));
             } else {
                 variable.set_text(first + i, arguments.front());
             }
@@ -164,7 +168,10 @@ namespace statement {
 CalcError vars(Execution& run) {
     return declare_all(run, run.frame.is_module_entry ? run.frame.module_variables : run.frame.locals);
 }
-CalcError global(Execution& run) { return declare_all(run, global_variables()); }
+CalcError global(Execution& run) {
+    ++name_meanings_changed;
+    return declare_all(run, global_variables());
+}
 CalcError parms(Execution& run) { return kpl_bind_params(run, true); }
 CalcError value_parameters(Execution& run) { return kpl_bind_params(run, false); }
 

@@ -1,6 +1,7 @@
 #include "menus/arrays/items.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "fields/edit_mask.h"
@@ -17,6 +18,38 @@
 
 namespace kov {
 namespace {
+
+// The widgets whose stored items went unannounced, by screen and number: the screen may close in the meantime.
+struct UnannouncedWidget {
+    ScreenHandle screen;
+    int number;
+    bool operator==(const UnannouncedWidget&) const = default;
+};
+
+bool holding_notices = false;
+int notice_batches = 0;
+std::vector<UnannouncedWidget> unannounced;
+
+void announce_store(const scroll_rec& scroll, int occurrence) {
+    field_rec& field = *scroll.field;
+    // A shown occurrence is redrawn from its element, whatever its item says.
+    if (!holding_notices || !field.owner || scrl_element_showing(field, occurrence)) {
+        send_notice(PX_EV_FIELD_TEXT, occurrence, {.element = &field.first()});
+        return;
+    }
+    const UnannouncedWidget widget{field.owner->handle, field.number()};
+    if (std::find(unannounced.rbegin(), unannounced.rend(), widget) == unannounced.rend()) {
+        unannounced.push_back(widget);
+    }
+}
+
+void refresh_unannounced() {
+    for (const UnannouncedWidget& widget : std::exchange(unannounced, {})) {
+        screen_rec* const screen = find_screen(widget.screen);
+        field_rec* const field = screen ? screen->field(widget.number) : nullptr;
+        if (field && !field->elements.empty()) send_notice(PX_EV_FIELD_REFRESH, 0, field->first());
+    }
+}
 
 // The item bits lie in different places of their bytes, so one byte holds them all.
 int pack_item_bits(ElementBits bits) {
@@ -126,12 +159,21 @@ int scrl_item_store(scroll_rec& scroll, int occurrence, const ScrollItem& item) 
     if (occurrence > scroll.item_count) scrl_sync_item_counts(scroll, occurrence);
     if (occurrence > scroll.item_count) return -1;
 
-    send_notice(PX_EV_FIELD_TEXT, occurrence, {.element = &scroll.field->first()});
+    announce_store(scroll, occurrence);
     ScrollItem stored = item;
     scroll_method_call_rec call = scrl_call_record(scroll);
     scrl_attach_item(call, stored);
     call.occurrence = occurrence;
     return scrl_call_method(scroll, call, SCROLL_OP_STORE);
+}
+
+StoredItemNotices::StoredItemNotices(bool hold)
+    : held_before_(std::exchange(holding_notices, hold)), outermost_(notice_batches++ == 0) {}
+
+StoredItemNotices::~StoredItemNotices() {
+    holding_notices = held_before_;
+    --notice_batches;
+    if (outermost_) refresh_unannounced();
 }
 
 int scrl_store_and_note(scroll_rec& scroll, int occurrence, const ScrollItem& item) {

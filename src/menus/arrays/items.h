@@ -52,6 +52,22 @@ int scrl_item_store(scroll_rec& scroll, int occurrence, const ScrollItem& item);
 // The same, keeping track of the last used occurrence: the way to change an occurrence that is not shown.
 int scrl_store_and_note(scroll_rec& scroll, int occurrence, const ScrollItem& item);
 
+// While one that holds lives, storing an item that no element shows announces nothing; when the outermost one ends,
+// each widget with such items is refreshed once, so that changing thousands of rows redraws it once rather than row by
+// row. One that does not hold lets the notices through for its lifetime, for code that may change texts the refresh
+// would not show, such as an application's function called in the middle.
+class StoredItemNotices {
+public:
+    explicit StoredItemNotices(bool hold = true);
+    StoredItemNotices(const StoredItemNotices&) = delete;
+    StoredItemNotices& operator=(const StoredItemNotices&) = delete;
+    ~StoredItemNotices();
+
+private:
+    bool held_before_;
+    bool outermost_;
+};
+
 // What a new occurrence holds: the date, the null text or the punctuation of an edit mask.
 ScrollItem scrl_item_template(const scroll_rec& scroll);
 

@@ -12,6 +12,7 @@
 #include "com/mail/mail_object.h"
 #include "kpl/functions/rows.h"
 #include "mswin/gdi/bitmaps.h"
+#include "mswin/gdi/handles.h"
 #include "objects/properties.h"
 #include "objects/screen.h"
 #include "pictures/jpeg_writer.h"
@@ -29,12 +30,10 @@ constexpr std::string_view jpeg_type = "image/jpeg";
 std::optional<Dib> picture_of(HWND window) {
     RECT area{};
     if (!GetWindowRect(window, &area) || area.right <= area.left || area.bottom <= area.top) return std::nullopt;
-    HDC display = GetDC(nullptr);
+    const WindowDc display(nullptr);
     if (!display) return std::nullopt;
-    std::optional<Dib> dib;
-    if (const Bitmap bitmap = mw_capture_bitmap(display, area)) dib = mw_bitmap_to_dib(display, bitmap.get());
-    ReleaseDC(nullptr, display);
-    return dib;
+    const Bitmap bitmap = mw_capture_bitmap(display, area);
+    return bitmap ? mw_bitmap_to_dib(display, bitmap.get()) : std::nullopt;
 }
 
 // A screen is named after its file, a widget after itself, the application generically.

@@ -164,6 +164,13 @@ int px_form_set_viewport(const WindowViewport& viewport) {
     px_form_rec* form = px_form_of_object(viewport.screen);
     if (!form) return px_no_object;
     form->requested_viewport = viewport;
+    // A window whose cells stay as they are asks for no geometry of its own, yet its pixels are to change.
+    if (!form->geometry) {
+        form->geometry = GeometryRequest{std::nullopt, form->is_live()};
+        px_form_registry_add(*form, FormRequest::geometry);
+    }
+    // The window shows what is asked, not what holds the cursor.
+    if (form->screen) px_show_area_cancel(*form->screen);
     return px_ok;
 }
 

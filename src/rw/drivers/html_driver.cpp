@@ -3,6 +3,7 @@
 // and an index of pages ends the document. Pictures are written beside it as JPEG files, graphs as GIF files with
 // an image map.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -105,7 +106,9 @@ void put(HtmlState& state, std::string_view text) {
     if (state.pending.size() >= pending_most) flush(state);
 }
 
-std::string escaped(std::string_view text) { return web_html_escape(text, most_text, false); }
+// An attribute value: link targets, handlers, file names and labels are written whole; only texts and the title
+// are cut to their most.
+std::string escaped(std::string_view text) { return web_html_escape(text, text.size(), false); }
 
 const std::string* property(const rw_output_item& item, int id) { return rw_web_property(item.web.get(), id); }
 
@@ -118,6 +121,47 @@ int property_number(const rw_output_item& item, int id, int otherwise) {
     const std::string* text = property(item, id);
     if (!text || text->empty()) return otherwise;
     return std::atoi(text->c_str());
+}
+
+// " %s" with a property that is markup or attributes of its own, as it stands; nothing when it is empty.
+std::string raw_after_blank(const std::string* text) { return text && !text->empty() ? " " + *text : std::string(); }
+
+// ` name="value"` with the value escaped; nothing when it is empty.
+std::string handler(std::string_view name, const std::string* text) {
+    if (!text || text->empty()) return {};
+    return " " + std::string(name) + "=\"" + escaped(*text) + "\"";
+}
+
+bool is_name_character(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':';
+}
+
+// Whether attributes written by the application name this one: an attribute name outside quoted values, compared
+// without regard to case.
+bool names_attribute(std::string_view attributes, std::string_view name) {
+    char last = ' ';  // the last character outside names and blanks
+    for (size_t at = 0; at < attributes.size();) {
+        const char c = attributes[at];
+        if (c == '"' || c == '\'') {
+            const size_t close = attributes.find(c, at + 1);
+            at = close == std::string_view::npos ? attributes.size() : close + 1;
+            last = c;
+        } else if (is_name_character(c)) {
+            const size_t start = at;
+            while (at < attributes.size() && is_name_character(attributes[at])) ++at;
+            const std::string_view word = attributes.substr(start, at - start);
+            if (last != '=' && word.size() == name.size() &&
+                std::equal(word.begin(), word.end(), name.begin(), [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                }))
+                return true;
+            last = 'a';
+        } else {
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') last = c;
+            ++at;
+        }
+    }
+    return false;
 }
 
 std::string picture_tag(HtmlState& state, NavigationIndex index) {
@@ -155,7 +199,13 @@ void document_head(HtmlState& state, const rw_page_spec& layout) {
     const rw_web_data_rec* page = layout.web;
     std::string head = "<html>\n<head>\n" + html_charset_meta() + "\n<title>";
     head += title.empty() ? std::string("Thalven Web Report Output") : web_html_escape(title, most_text, false);
-    head += "</title>  </head>\n<body >\n";
+    // The head markup and the body's attributes are the application's HTML; the handlers are attribute values.
+    const std::string* markup = rw_web_property(page, PR_HEAD_MARKUP);
+    head += "</title> " + (markup ? *markup : std::string()) + " </head>\n<body";
+    head += handler("onLoad", rw_web_property(page, PR_ON_LOAD));
+    head += handler("onUnload", rw_web_property(page, PR_ON_UNLOAD));
+    const std::string* body = rw_web_property(page, PR_BODY_ATTRIBUTES);
+    head += " " + (body ? *body : std::string()) + ">\n";
     put(state, head);
     scripts(state, page);
 }
@@ -318,11 +368,19 @@ void open_cell(HtmlState& state, const rw_output_item& item, bool text) {
             state.closing.push_back(style->second.close);
         }
     }
-    // The link's target is outside text: it is escaped as any attribute value.
-    if (const std::string* link = property(item, PR_LINK); link && !link->empty()) {
-        put(state, "<a href=\"" + escaped(*link) + "\">");
+    // An image map links the object in place of its link. The target and the handlers are attribute values and
+    // escaped as such; the link's attributes and the markup are the application's HTML.
+    const std::string* link = property(item, PR_IMAGE_MAP);
+    if (!link || link->empty()) link = property(item, PR_LINK);
+    if (link && !link->empty()) {
+        put(state, "<a href=\"" + escaped(*link) + "\"" + handler("onMouseOver", property(item, PR_ON_MOUSE_OVER)) +
+                       handler("onClick", property(item, PR_ON_CLICK)) +
+                       raw_after_blank(property(item, PR_LINK_ATTRIBUTES)) + ">");
         state.closing.push_back("</a>");
     }
+    if (const std::string* prefix = property(item, PR_PREFIX_MARKUP)) put(state, *prefix);
+    if (const std::string* suffix = property(item, PR_SUFFIX_MARKUP); suffix && !suffix->empty())
+        state.closing.push_back(*suffix);
 }
 
 void close_cell(HtmlState& state) {
@@ -336,7 +394,10 @@ void close_cell(HtmlState& state) {
 void image(HtmlState& state, const rw_output_item& item, const std::string& file, int32_t width, int32_t height) {
     open_cell(state, item, false);
     std::string tag = "<img src=\"" + escaped(file) + "\"";
+    if (const std::string* map = property(item, PR_IMAGE_MAP); map && !map->empty()) tag += " ismap";
+    const std::string attributes = property_text(item, PR_ATTRIBUTES);
     const auto add = [&](std::string_view name, const std::string& value, bool quoted) {
+        if (names_attribute(attributes, name)) return;
         tag += " " + std::string(name) + (quoted ? "=\"" + escaped(value) + "\"" : "=" + value);
     };
     if (height != 0) add("height", std::to_string(height), false);
@@ -346,7 +407,7 @@ void image(HtmlState& state, const rw_output_item& item, const std::string& file
     if (vertical_anchor == 0 || vertical_anchor == 2) add("align", vertical_anchor == 0 ? "top" : "bottom", true);
     const std::string label = property_text(item, PR_LABEL);
     add("alt", label.empty() ? std::string("pixmap") : label, true);
-    put(state, tag + ">");
+    put(state, tag + raw_after_blank(&attributes) + ">");
     close_cell(state);
 }
 
@@ -402,7 +463,7 @@ void line_item(HtmlState& state, const rw_output_item& item) {
     if (line_number < state.row || (line_number == state.row && end_column < state.column)) return;
     open_cell(state, item, false);
     switch (line->kind) {
-        case rw_line_kind::horizontal: put(state, "<hr>"); break;
+        case rw_line_kind::horizontal: put(state, "<hr" + raw_after_blank(property(item, PR_ATTRIBUTES)) + ">"); break;
         case rw_line_kind::top_right:
         case rw_line_kind::top_left:
         case rw_line_kind::bottom_right:

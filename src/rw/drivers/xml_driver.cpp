@@ -38,10 +38,18 @@ void markup_lines(XmlState& state, const std::vector<std::string>& items) {
     }
 }
 
+void open_element(XmlState& state, const rw_xml_info& info, int occurrence = 0) {
+    xml_open_element(*state.writer, info.tag, info.attributes, occurrence);
+    if (!info.attribute_text.empty()) {
+        const std::string_view run[] = {info.attribute_text};
+        xml_write_packed_attrs(run, *state.writer);
+    }
+}
+
 void start_element(XmlState& state, const rw_xml_info& info) {
     markup_lines(state, info.prefix);
     xml_new_line(*state.writer);
-    xml_open_element(*state.writer, info.tag, info.attributes);
+    open_element(state, info);
 }
 
 void end_element(XmlState& state, const rw_xml_info& info) {
@@ -59,7 +67,7 @@ int text_object(XmlState& state, const rw_output_item& item) {
     if (item.has(rw_item_flag::continuation)) return 0;
     markup_lines(state, item.xml->prefix);
     xml_new_line(*state.writer);
-    xml_open_element(*state.writer, item.xml->tag, item.xml->attributes, text->occurrence);
+    open_element(state, *item.xml, text->occurrence);
     if (text->word_wrapped) {
         xml_write_escaped(*state.writer, text->whole_text);
     } else {
@@ -100,7 +108,7 @@ int root(XmlState& state, const rw_xml_info* info) {
     state.root = info;
     markup_lines(state, info->prefix);
     xml_new_line(*state.writer);
-    xml_open_element(*state.writer, info->tag, info->attributes);
+    open_element(state, *info);
     state.root_suffix = info->suffix;
     flush(state);
     return 0;

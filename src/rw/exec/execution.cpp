@@ -3,7 +3,10 @@
 #include <kov/fields.h>
 #include <kov/properties.h>
 
+#include "fields/by_object_id.h"
 #include "fields/colon_expansion.h"
+#include "fields/reference.h"
+#include "fields/validation.h"
 #include "kpl/calls.h"
 #include "kpl/trace/trace_hook.h"
 #include "objects/names.h"
@@ -62,6 +65,7 @@ void apply_format(rw_run_rec& run, rw_handle handle, rw_node_rec& format) {
     rw_layout_parse(layout, orientation, duplex == 0 ? -1 : duplex, page_size,
                     rw_node_text_view(&format, rw_attr_of::layout_leftmargin), {}, {}, {});
     if (layout.unit(LayoutLength::page_height) == LengthUnit::cells) layout.bottom = 0;
+    layout.web = run.web.get();
     run.layout = layout;
     run.current_format = &format;
     rw_output_enter_report(run.output, static_cast<rw_run_ref>(handle));
@@ -105,18 +109,37 @@ private:
     int32_t rest_;
 };
 
-// What a copy item shows: of a field of the report screen, the occurrence the item's element shows; else what the
-// source names, as a variable or another screen's field.
+// Validates the occurrence an item's field shows, as the application would; a refusal shows its message and the
+// item prints as it stands.
+void validate_shown(const field_rec& field, int32_t occurrence) {
+    if (const std::optional<reference_rec> reference = ref_from_field(field, occurrence)) {
+        val_validate_ref(*reference, K_USER);
+    }
+}
+
+// What a copy item shows, once its source is validated: of a field of the report screen, the occurrence the item's
+// element shows; a reference holding "!" names another screen's object, whose same occurrence is taken; any other
+// name is read as a variable.
 std::string copied_text(const rw_report_screen_rec& screen, const rw_layout_item& item) {
     const std::string& name = item.settings.value_source;
-    const field_rec* source =
-        name.find('!') == std::string::npos ? fld_find_record_by_name(*screen.screen, name) : nullptr;
-    const char* text = source ? sm_o_fptr(source->number(), item.occurrence) : sm_n_fptr(name.c_str());
+    if (name.find('!') != std::string::npos) {
+        const ObjectOccurrence source{sm_prop_id(name.c_str()), item.occurrence};
+        if (source.object_id <= 0) return {};
+        fld_fval_by_object_id(source);
+        return fld_get_by_object_id(source).value_or(std::string());
+    }
+    if (const field_rec* source = fld_find_record_by_name(*screen.screen, name)) {
+        validate_shown(*source, item.occurrence);
+        const char* text = sm_o_fptr(source->number(), item.occurrence);
+        return text ? text : "";
+    }
+    const char* text = sm_n_fptr(name.c_str());
     return text ? text : "";
 }
 
 // Turns the items of one screen line into output objects and hands each to `take`, which answers false to stop the
-// line. A copy item takes its source's value first. False when `take` stopped it.
+// line. A copy item takes its source's value first, and every field is validated before it prints. False when
+// `take` stopped it.
 template <typename Take>
 bool line_objects(const rw_run_rec& run, rw_report_screen_rec& screen, const rw_area_line& line, Take&& take) {
     const rw_layout& layout = *screen.layout;
@@ -126,9 +149,11 @@ bool line_objects(const rw_run_rec& run, rw_report_screen_rec& screen, const rw_
     for (int32_t index = layout.first[static_cast<size_t>(line.line)];
          index <= layout.last[static_cast<size_t>(line.line)]; ++index) {
         const rw_layout_item& item = layout.items[static_cast<size_t>(index)];
-        if (item.field && !item.continues() && item.settings.value == ReportValue::copy &&
-            !item.settings.value_source.empty()) {
-            sm_o_putfield(item.field->number(), item.occurrence, copied_text(screen, item).c_str());
+        if (item.field && !item.continues()) {
+            if (item.settings.value == ReportValue::copy && !item.settings.value_source.empty()) {
+                sm_o_putfield(item.field->number(), item.occurrence, copied_text(screen, item).c_str());
+            }
+            validate_shown(*item.field, item.occurrence);
         }
         rw_item_ptr object = rw_layout_output_item(item, line.limit, pictures);
         if (!object) continue;

@@ -70,12 +70,14 @@ struct rw_web_widget {
     bool sized_box = false;
     bool box = false;
     int32_t first_line = 0, last_line = 0, first_column = 0, last_column = 0;
-    std::vector<std::string> scripts;  // the object's JavaScript texts, in item order
 };
 
 // The colour of one side of a widget by its colour type; unset when it has none.
 rw_colour rw_widget_colour(const rw_web_widget& widget, bool background);
-// The web data of a layout item's widget, or none when it would be empty.
+// The web data of a layout item's widget, or none when it would be empty. Its JavaScript texts are the widget's.
 std::unique_ptr<rw_web_data_rec> rw_web_data_widget(const rw_web_widget& widget);
+// The web data of the page: the report screen's head markup, body attributes, load and unload handlers and
+// JavaScript texts; none when it has none of them.
+std::unique_ptr<rw_web_data_rec> rw_web_data_screen(object_rec& screen);
 
 }  // namespace kov

@@ -1,4 +1,6 @@
 // Building the web data of a report widget from its properties and colours.
+#include <algorithm>
+
 #include "kov/properties.h"
 #include "objects/colors.h"
 #include "objects/ids.h"
@@ -17,13 +19,49 @@ struct WebRow {
 
 // The widget properties that web output reads, in order.
 constexpr WebRow widget_rows[] = {
+    {PR_LINK, 0, ""},
+    {PR_IMAGE_MAP, PR_ACTIVE_PIXMAP, ""},
     {PR_LABEL, PR_ACTIVE_PIXMAP, ""},
+    {PR_PREFIX_MARKUP, 0, ""},
+    {PR_SUFFIX_MARKUP, 0, ""},
+    {PR_ON_CLICK, 0, ""},
+    {PR_ON_MOUSE_OVER, 0, ""},
+    {PR_ATTRIBUTES, 0, ""},
+    {PR_LINK_ATTRIBUTES, 0, ""},
     {PR_HORIZ_ANCHOR, 0, "0"},
     {PR_VERTICAL_ANCHOR, 0, "1"},
 };
 
+// Of the report screen, each taken when not empty.
+constexpr int page_properties[] = {PR_HEAD_MARKUP, PR_BODY_ATTRIBUTES, PR_ON_LOAD, PR_ON_UNLOAD};
+
+// The values of a property of several values (markup of several lines, scripts), in order; one for any other.
+std::vector<std::string> values_of(object_rec& object, int property) {
+    const ObjectId id = obj_id_of(object);
+    std::vector<std::string> values;
+    const int count = prop_num_items({id, property});
+    for (int index = 1; index <= std::max(count, 1); ++index) {
+        if (std::optional<std::string> value = prop_fetch_str({id, property, 0, index})) {
+            values.push_back(std::move(*value));
+        }
+    }
+    return values;
+}
+
+// Markup of several lines is one text, a line feed between the lines.
 std::string text_of(object_rec& object, int property) {
-    return prop_fetch_str({obj_id_of(object), property}).value_or("");
+    std::string text;
+    for (const std::string& line : values_of(object, property)) {
+        if (!text.empty()) text += '\n';
+        text += line;
+    }
+    return text;
+}
+
+std::vector<std::string> scripts_of(object_rec& object) {
+    std::vector<std::string> scripts = values_of(object, PR_JAVASCRIPT);
+    std::erase_if(scripts, [](const std::string& script) { return script.empty(); });
+    return scripts;
 }
 
 rw_colour from_resolved(const ResolvedColor& resolved) {
@@ -81,7 +119,17 @@ std::unique_ptr<rw_web_data_rec> rw_web_data_widget(const rw_web_widget& widget)
         if (const std::string number = text_of(object, PR_BG_COLOR_NUM); !number.empty())
             web->properties.emplace_back(PR_BG_COLOR_NUM, number);
     }
-    web->scripts = widget.scripts;
+    web->scripts = scripts_of(object);
+    if (web->empty()) return nullptr;
+    return web;
+}
+
+std::unique_ptr<rw_web_data_rec> rw_web_data_screen(object_rec& screen) {
+    auto web = std::make_unique<rw_web_data_rec>();
+    for (const int property : page_properties) {
+        if (std::string text = text_of(screen, property); !text.empty()) web->properties.emplace_back(property, text);
+    }
+    web->scripts = scripts_of(screen);
     if (web->empty()) return nullptr;
     return web;
 }

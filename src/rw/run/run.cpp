@@ -13,6 +13,7 @@
 #include "rw/errors/errors.h"
 #include "rw/exec/exec.h"
 #include "rw/output/output_context.h"
+#include "rw/output/web_data.h"
 #include "rw/run/invocation.h"
 #include "rw/run/run_carry.h"
 #include "rw/screens/report_screen.h"
@@ -91,6 +92,8 @@ rw_handle run_new(std::string_view file, RunMode mode, bool select, rw_handle pa
     const rw_report_screen_rec* loaded = rw_report_screen_get(screen);
     stored->report_screen = screen;
     stored->structure_root = loaded->root;
+    stored->web = rw_web_data_screen(*loaded->screen);
+    stored->layout.web = stored->web.get();
     stored->layout.char_width = rw_cell_width(*loaded->screen);
     stored->layout.line_height = rw_cell_height(*loaded->screen);
     if (mode == RunMode::command) save_options();

@@ -46,10 +46,10 @@ struct rw_run_rec : rw_handle_object {
     rw_node_rec* structure_root = nullptr;  // the first Report node of the report screen
     rw_node_rec* current_report = nullptr;
     rw_node_rec* current_format = nullptr;
-    std::vector<rw_node_rec*> groups;  // of the Detail being executed, outermost first, the caller's first
-    size_t caller_groups = 0;          // how many of them are the caller's
-    rw_page_spec layout;               // lengths -1 until a Format sets them
-    rw_web_data_rec* web = nullptr;    // the report screen's
+    std::vector<rw_node_rec*> groups;      // of the Detail being executed, outermost first, the caller's first
+    size_t caller_groups = 0;              // how many of them are the caller's
+    rw_page_spec layout;                   // lengths -1 until a Format sets them
+    std::shared_ptr<rw_web_data_rec> web;  // the report screen's; the copies of a run share it
     RunMode mode = RunMode::runreport;
     int32_t state = 0;            // rw_run_state bits
     int32_t flags = 0;            // rw_run_flag bits

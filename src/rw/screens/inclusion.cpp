@@ -37,6 +37,27 @@ constexpr int max_report_lines = 254;
 
 bool has_module(const screen_rec& screen) { return screen.items.has(ItemCode::kpl_source); }
 
+// The structure stream a screen keeps in module lines that begin, after blanks, with "#": each such line holds the
+// bytes of one stored structure piece. Empty when there are none.
+std::string module_structure(const screen_rec& screen) {
+    std::string stream;
+    for (const item_rec item : screen.items) {
+        if (item.code != ItemCode::kpl_source) continue;
+        const size_t start = item.data.find_first_not_of(" \t");
+        if (start == std::string_view::npos || item.data[start] != '#') continue;
+        const std::string_view piece = item.data.substr(start + 1);
+        // Like a stored piece, the line ends with a terminator that is not part of the stream.
+        stream += piece.substr(0, piece.empty() ? 0 : piece.size() - 1);
+    }
+    return stream;
+}
+
+// The stored structure of a screen, or, when it keeps none, the one in its module lines.
+std::string stored_structure(const screen_rec& screen) {
+    std::string stream = rw_structure_items(screen);
+    return stream.empty() ? module_structure(screen) : stream;
+}
+
 // Names a copy that lost its name to a field of the report: "name.1" to "name.100".
 bool rename_copy(screen_rec& report, field_rec& copy, std::string_view name) {
     for (int number = 1; number <= 100; ++number) {
@@ -168,6 +189,9 @@ int rw_inclusion_merge(screen_rec& report, const screen_rec& included, bool runn
         obj_move_by(copy, offset, 0);
         shift_geometry(copy, offset, extra, cell_height, false);
     }
+    // Taken before the modules merge, so that the included lines are not counted twice.
+    const std::string own = stored_structure(report);
+    const bool own_from_module = !own.empty() && rw_structure_items(report).empty();
     if (has_module(included)) {
         ItemList module;
         for (const item_rec item : report.items) {
@@ -182,9 +206,8 @@ int rw_inclusion_merge(screen_rec& report, const screen_rec& included, bool runn
         kpl_run_screen_module(report);
     }
     // The stored structure takes the included one after its own, as the structure in memory does.
-    const std::string own = rw_structure_items(report);
-    const std::string other = rw_structure_items(included);
-    if (own.empty() || !other.empty()) rw_structure_set_items(report, own + other);
+    const std::string other = stored_structure(included);
+    if (own.empty() || !other.empty() || own_from_module) rw_structure_set_items(report, own + other);
     obj_screen_rebuild(report);
     return result;
 }

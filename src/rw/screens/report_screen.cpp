@@ -82,6 +82,7 @@ int32_t to_twips(const CellLength& length, int32_t fallback, double scale) {
 
 // Item codes of an object's XML element.
 constexpr auto xml_tag_item = static_cast<ItemCode>(122);
+constexpr auto xml_attributes_item = static_cast<ItemCode>(123);
 constexpr auto xml_prefix_item = static_cast<ItemCode>(124);
 constexpr auto xml_postfix_item = static_cast<ItemCode>(125);
 
@@ -104,7 +105,12 @@ std::unique_ptr<rw_xml_info> xml_info_of(object_rec& object) {
     if (tag.empty() && prefix.empty() && postfix.empty()) return nullptr;
     auto info = std::make_unique<rw_xml_info>();
     info->tag = tag;
-    info->attributes = &object;
+    // A node answers for its element only where it can have occurrences, so its attributes are taken as stored.
+    if (object.kind == ObjectKind::report_node) {
+        info->attribute_text = object.items.text(xml_attributes_item);
+    } else {
+        info->attributes = &object;
+    }
     info->prefix = markup_lines(prefix);
     info->suffix = markup_lines(postfix);
     return info;

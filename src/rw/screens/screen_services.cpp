@@ -19,6 +19,7 @@
 #include "screen/dialogue/control_strings.h"
 #include "screen/objects/line_styles.h"
 #include "screen/windows/extension_hooks.h"
+#include "screen/windows/window_open.h"
 
 namespace kov {
 namespace {
@@ -31,6 +32,7 @@ int open_by_mode(std::string_view name, int32_t flags) {
     const std::string file(name);
     switch (flags & rw_open_flag::how_mask) {
         case rw_open_flag::read_file: return sm_r_window(file.c_str(), 0, 0);
+        case rw_open_flag::from_memory: return win_open_image(name, win_open_name(), {0, 0});
         case rw_open_flag::select_window: return sm_n_wselect(file.c_str()) == -1 ? -1 : 0;
         default: return -1;
     }

@@ -9,6 +9,7 @@ namespace kov {
 
 namespace rw_open_flag {
 inline constexpr int32_t read_file = 0x0;      // read the screen file of that name
+inline constexpr int32_t from_memory = 0x1;    // open the screen image given in place of the name
 inline constexpr int32_t select_window = 0x2;  // select the open window of that name; sends no notices
 inline constexpr int32_t how_mask = 0x3;
 inline constexpr int32_t shown = 0x100;       // the screen is not hidden
@@ -17,7 +18,8 @@ inline constexpr int32_t without_tm = 0x400;  // the transaction manager's hook 
 inline constexpr int32_t centred = 0x4000;    // the window is centred once open
 }  // namespace rw_open_flag
 
-// 0 when the screen is open and current. A hidden screen keeps its boxes' named line styles.
+// 0 when the screen is open and current. A hidden screen keeps its boxes' named line styles. With `from_memory`,
+// `name` holds the bytes of a screen file.
 int rw_screen_open(std::string_view name, int32_t flags);
 // Closes the current screen.
 void rw_screen_close(int32_t flags);

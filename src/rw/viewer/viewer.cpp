@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 
 #include "kpl/functions/registry.h"
 #include "kpl/functions/rows.h"
+#include "objects/presentation.h"
 #include "objects/screen.h"
 #include "runtime/boundary.h"
 #include "runtime/display_hook.h"
@@ -31,7 +33,9 @@
 #include "rw/metafile/metafile_reader.h"
 #include "rw/output/device.h"
 #include "rw/output/raise.h"
+#include "rw/screens/screen_services.h"
 #include "rw/viewer/char_presenter.h"
+#include "rw/viewer/graphic_presenter.h"
 #include "rw/viewer/pending_keys.h"
 #include "rw/viewer/print_commands.h"
 #include "rw/viewer/viewer_functions.h"
@@ -51,6 +55,9 @@ constexpr const char* page_field = "viewpage";
 constexpr int status_attribute = 7;
 constexpr int error_status_attribute = 0x8047;
 constexpr int exclamation_box = 48;
+// The viewer's window is the report writer's own: shown, and opened without the transaction manager hearing of it.
+constexpr int32_t window_flags = rw_open_flag::without_tm | rw_open_flag::shown;
+constexpr int default_line_pixels = 10;
 // Keys the viewer pushes to itself: APP3 brings the view up to date.
 constexpr int update_key = APP3;
 
@@ -71,6 +78,8 @@ struct ViewerState {
     screen_rec* parked_window = nullptr;
     bool title_set = false;
     std::optional<Viewport> viewport;  // none until first read
+    // The window's pixel size and scroll position, for a window that the window system measures in pixels.
+    std::optional<WindowViewport> pixels;
     // A run's output that could not be deleted while the run still held it open.
     std::optional<std::string> pending_delete;
     // The pages a viewed run's invocation asks for, applied to its output as it grows.
@@ -160,12 +169,17 @@ std::string status_text() {
 bool pixel_window(WindowViewport& window) {
     if (!display_hook || !current_screen) return false;
     window.screen = current_screen;
-    return send_notice(PX_EV_VIEWPORT_GET, 0, window) != 0;
+    return send_notice(PX_EV_VIEWPORT_GET, 0, window) == 0;
 }
 
 void read_viewport() {
     if (!current_screen) return;
     viewer.viewport = win_viewport_of(*current_screen);
+    WindowViewport window;
+    if (pixel_window(window))
+        viewer.pixels = window;
+    else
+        viewer.pixels.reset();
 }
 
 void apply_viewport() {
@@ -180,27 +194,36 @@ void apply_viewport() {
         read_viewport();
         return;
     }
-    WindowViewport window;
-    const bool pixels = pixel_window(window);
+    std::optional<WindowViewport> pixels = viewer.pixels;
+    if (pixels) pixels->screen = current_screen;
     if (pixels && viewer.zoom_mode == static_cast<int>(ViewCommand::whole_page)) {
         const int screen = current_screen_id();
-        sm_prop_set_str(screen, PR_GUI_WIDTH, (std::to_string(std::max(window.width - 1, 1)) + "p").c_str());
-        sm_prop_set_str(screen, PR_GUI_HEIGHT, (std::to_string(std::max(window.height - 1, 1)) + "p").c_str());
+        sm_prop_set_str(screen, PR_GUI_WIDTH, (std::to_string(std::max(pixels->width - 1, 1)) + "p").c_str());
+        sm_prop_set_str(screen, PR_GUI_HEIGHT, (std::to_string(std::max(pixels->height - 1, 1)) + "p").c_str());
     }
     win_set_viewport(*current_screen, *viewer.viewport);
-    if (pixels) send_notice(PX_EV_VIEWPORT_SET, 0, window);
+    if (pixels) send_notice(PX_EV_VIEWPORT_SET, 0, *pixels);
 }
 
-// Scrolls by one visible height; past the page's end the next (or previous) page is asked for, with the key that
+// The height of a line of the window in pixels: the screen's own cell height, else the one the window system
+// places cells by.
+double line_pixels(const screen_rec& screen) {
+    const std::string_view setting = scr_px_flag_get(screen, PxSetting::cell_height);
+    if (!setting.empty()) {
+        const double value = std::atof(std::string(setting).c_str());
+        if (value > 0) return value;
+    }
+    int x = 0;
+    int y = 0;
+    if (rw_cell_position && rw_cell_position(1, 1, &x, &y) == 0 && y > 0) return y;
+    return default_line_pixels;
+}
+
+// Where a scroll by one visible height leaves the first shown line (or pixel) of a page of `total`, of which
+// `visible` show from `position` on. Past the page's end the next (or previous) page is asked for, with the key that
 // pages forward (SPGU, as PgDn gives it) or back (SPGD), as in every scrolling array.
-void scroll(bool down) {
-    if (!current_screen) return;
-    read_viewport();
-    Viewport& viewport = *viewer.viewport;
-    const int total = std::max<int>(current_screen->lines, 1);
-    const int visible = viewport.lines > 0 ? std::min(viewport.lines, total) : total;
+int scrolled(bool down, int position, int visible, int total) {
     const int bottom = std::max(total - visible, 0);
-    int position = viewport.line_offset;
     if (down) {
         if (position >= bottom) {
             position = 0;
@@ -216,9 +239,32 @@ void scroll(bool down) {
             position -= visible;
         }
     }
-    position = std::clamp(position, 0, bottom);
-    if (position == viewport.line_offset) return;
-    viewport.line_offset = position;
+    return std::clamp(position, 0, bottom);
+}
+
+void scroll(bool down) {
+    if (!current_screen) return;
+    read_viewport();
+    screen_rec& screen = *current_screen;
+    if (viewer.pixels) {
+        // The page lies on the window beyond the screen's own lines: it scrolls by the window's pixels, over the
+        // height of what the page put on the screen.
+        WindowViewport& window = *viewer.pixels;
+        const int visible = std::max(window.height, 1);
+        const int total = static_cast<int>(std::ceil(scr_content_extent(screen).lines * line_pixels(screen)));
+        const int position = -window.scroll_y;
+        const int moved = scrolled(down, position, visible, total);
+        if (moved == position) return;
+        window.scroll_y = -moved;
+        apply_viewport();
+        return;
+    }
+    Viewport& viewport = *viewer.viewport;
+    const int total = std::max<int>(screen.lines, 1);
+    const int visible = viewport.lines > 0 ? std::min(viewport.lines, total) : total;
+    const int moved = scrolled(down, viewport.line_offset, visible, total);
+    if (moved == viewport.line_offset) return;
+    viewport.line_offset = moved;
     apply_viewport();
 }
 
@@ -294,7 +340,7 @@ void edit_copy() {
 }
 
 void close_viewer_window() {
-    if (current_screen && current_screen->name == rw_viewer_screen) sm_close_screen();
+    if (current_screen && current_screen->name == rw_viewer_screen) rw_screen_close(rw_open_flag::without_tm);
 }
 
 int run_command(ViewCommand command) {
@@ -345,7 +391,7 @@ constexpr std::array command_names = {
 // Opens the window when it is not parked, then puts it back on top of the stack.
 bool bring_window_back() {
     if (!viewer.parked_window) {
-        if (sm_r_window(rw_viewer_screen, 0, 0) != 0 || !current_screen) return false;
+        if (rw_screen_open(rw_viewer_screen, window_flags) != 0 || !current_screen) return false;
         if (viewer.file_name && !viewer.temp_file) {
             const std::string title = win_build_title(*current_screen);
             if (!title.empty()) {
@@ -524,7 +570,7 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
         viewer.temp_file = std::string(file);
         return 0;
     }
-    if (sm_r_window(rw_viewer_screen, 0, 0) != 0) return 1;
+    if (rw_screen_open(rw_viewer_screen, window_flags) != 0) return 1;
     apply_viewport();
     return 0;
 }

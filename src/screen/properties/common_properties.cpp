@@ -90,6 +90,12 @@ void tell_report_writer(object_rec& object) {
     if (object.kind == report_node) call_report_hook(ReportEvent::node_xml_changed, 0, &object);
 }
 
+// Only report nodes that can have occurrences answer for their XML element; the others can still be given one.
+int check_node_xml(Request& request) {
+    if (request.setting || request.property == PR_COMMENTS) return 0;
+    return call_report_hook(ReportEvent::node_has_items, 0, request.object) != 0 ? 0 : PR_E_NO_HANDLER;
+}
+
 // Rows and columns count from 1.
 int move_start(Request& request) {
     if (!value_between(request, 1, max_screen_size)) return PR_E_VALUE;
@@ -189,7 +195,8 @@ void register_common_properties() {
     register_rows({application, screen, field, label, box, group, sync_group, table_view, splitter, pane},
                   identity_rows);
     register_rows({field, label, box, group, sync_group, table_view, splitter, pane}, widget_rows);
-    register_rows({screen, field, label, box, group, sync_group, table_view, report_node}, document_rows);
+    register_rows({screen, field, label, box, group, sync_group, table_view}, document_rows);
+    register_rows({report_node}, document_rows, check_node_xml);
     register_rows({field, label, box}, place_rows);
     register_rows({field, label}, end_rows);
     register_rows({field, group, box}, function_rows);

@@ -97,6 +97,11 @@ protected:
         std::vector<std::string> added = log();
         if (!ran) return added;
         added.erase(added.begin(), added.begin() + static_cast<std::ptrdiff_t>(before));
+        // The agent makes its calls on the thread that started it, which is the program's GUI thread.
+        for (const std::string& line : added)
+            if (line.starts_with("call ")) {
+                EXPECT_TRUE(line.ends_with(" on gui")) << line;
+            }
         std::erase_if(added, [](const std::string& line) { return line.starts_with("call "); });
         added.pop_back();
         return added;

@@ -100,5 +100,15 @@ TEST_F(DdeServer, CommandsRunAsControlStrings) {
     EXPECT_TRUE(wait_until([&] { return client.request(orders, "status") == "executed\r\n\0"s; }));
 }
 
+// A screen opened from a directory: topics name it without, pokes with it.
+TEST_F(DdeTest, TopicsAreTheScreensNameWhereAPokeNamesItInFull) {
+    add_screen("sub/orders", orders_screen);
+    ASSERT_NE(start("alpha", "sub\\orders"), nullptr);
+    EXPECT_EQ(dde_message_request("alpha", "ORDERS", "customer", CF_TEXT), "Byron\r\n\0"s);
+    EXPECT_FALSE(dde_message_poke("alpha", "orders", "status", "short"s + '\0'));
+    EXPECT_TRUE(dde_message_poke("alpha", "SUB\\Orders", "status", "full"s + '\0'));
+    EXPECT_EQ(dde_message_request("alpha", "orders", "status", CF_TEXT), "full\r\n\0"s);
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -3,6 +3,9 @@
 
 #include <cstdlib>
 
+#include <kov/properties.h>
+
+#include "java/web/web_properties.h"
 #include "objects/color_map.h"
 #include "rw/drivers/html_text.h"
 #include "rw/gui_hooks.h"
@@ -139,16 +142,173 @@ TEST_F(Html, PagesAreTablesOfCellsAndAPictureIsExportedOnce) {
     EXPECT_LT(green, 25);
 }
 
+// Prints, as python's parser reads them, the head's links, the body's attributes, the object links, pictures, rules,
+// scripts and the tags of the application's markup, in document order.
+constexpr const char* web_dump = R"(
+import sys, html.parser
+class P(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__(); self.script = False; self.anchors = []
+    def handle_starttag(self, tag, attrs):
+        self.script = tag == 'script'
+        if tag == 'a':
+            own = not any(n == 'name' or (n == 'href' and v.startswith('#')) for n, v in attrs)
+            self.anchors.append(own)
+            if not own: return
+        if tag == 'img' and any(v and v.startswith('rwweb') for n, v in attrs): return
+        if tag in ('head', 'body', 'a', 'img', 'hr', 'b', 'link', 'i') and (tag != 'hr' or attrs):
+            print(tag, ' '.join(n if v is None else '%s=%s' % (n, v) for n, v in attrs))
+    def handle_endtag(self, tag):
+        if tag == 'a' and not self.anchors.pop(): return
+        if tag in ('a', 'b', 'i'): print('/' + tag)
+    def handle_data(self, data):
+        if self.script and data.strip(): print('script', data.strip().replace('\r\n', ' '))
+        self.script = False
+p = P(); p.feed(open(sys.argv[1], encoding='cp1252').read()); p.close()
+)";
+
+TEST_F(Html, WebPropertiesOfObjectsAndPageStandWhereTheyBelong) {
+    rw_web_data_rec page_web;
+    page_web.properties = {{PR_HEAD_MARKUP, "<link rel=\"stylesheet\" href=\"r.css\">"},
+                           {PR_BODY_ATTRIBUTES, "bgcolor=\"#ffffff\""},
+                           {PR_ON_LOAD, "start(\"a\")"},
+                           {PR_ON_UNLOAD, "stop()"}};
+    page_web.scripts = {"var n = 1;"};
+    engine.layout.web = &page_web;
+    ASSERT_TRUE(open("html", "r.html", page(10, 40)));
+
+    const auto with_web = [](rw_item_ptr item, std::vector<std::pair<int, std::string>> properties,
+                             std::vector<std::string> scripts = {}) {
+        item->web = std::make_unique<rw_web_data_rec>();
+        item->web->properties = std::move(properties);
+        item->web->scripts = std::move(scripts);
+        return item;
+    };
+    rw_output_put_item(out, with_web(text_item(0, "Total"),
+                                     {{PR_LINK, "t.html?a=1&b=2"},
+                                      {PR_ON_MOUSE_OVER, "hi(\"x\")"},
+                                      {PR_ON_CLICK, "go(1)"},
+                                      {PR_LINK_ATTRIBUTES, "target=\"_top\""},
+                                      {PR_PREFIX_MARKUP, "<b>"},
+                                      {PR_SUFFIX_MARKUP, "</b>"}},
+                                     {"f();"}));
+    // An image map links in place of the link; markup without a link.
+    rw_output_put_item(out, with_web(text_item(10, "Map"), {{PR_LINK, "no.html"}, {PR_IMAGE_MAP, "map.html"}}));
+    rw_output_put_item(out, with_web(text_item(20, "Plain"), {{PR_PREFIX_MARKUP, "<i>"}, {PR_SUFFIX_MARKUP, "</i>"}}));
+    ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
+    rw_output_put_item(out, with_web(line_item(0, rw_line_kind::horizontal, 10), {{PR_ATTRIBUTES, "size=3"}}));
+    ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
+    auto picture = std::make_shared<rw_picture_rec>();
+    picture->width = 4;
+    picture->height = 2;
+    picture->row_bytes = 12;
+    picture->bits = 24;
+    picture->rows = std::string(24, '\x40');
+    auto logo = std::make_unique<rw_output_item>();
+    logo->flags = rw_item_flag::picture;
+    logo->width = 300;
+    logo->height = 100;
+    logo->printed_width = 3;
+    logo->data = rw_picture_data{.name = "logo.png", .picture = picture};
+    // The application's attributes name the width (in capitals) and the alt text; "height" inside a quoted value
+    // names nothing.
+    rw_output_put_item(out, with_web(std::move(logo), {{PR_IMAGE_MAP, "/cgi/map"},
+                                                       {PR_ATTRIBUTES, "WIDTH=50 alt=\"a height\""},
+                                                       {PR_LABEL, "Logo"},
+                                                       {PR_VERTICAL_ANCHOR, "0"}}));
+    ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
+    ASSERT_EQ(finish(), 0);
+
+    const std::string html = contents("r.html");
+    EXPECT_NE(html.find("<title>Report</title> <link rel=\"stylesheet\" href=\"r.css\"> </head>"), std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<td nowrap colspan=5 valign=baseline><script type=\"text/javascript\">\r\nf();\r\n</script>"),
+              std::string::npos)
+        << html;
+    replace_file("dump.py", web_dump);
+    const std::string dump = shell("python3 dump.py r.html");
+    const std::string jpeg = html.substr(html.find("tvkTMP"), html.find(".jpg") + 4 - html.find("tvkTMP"));
+    EXPECT_EQ(dump,
+              "0:head \n"
+              "link rel=stylesheet href=r.css\n"
+              "body onload=start(\"a\") onunload=stop() bgcolor=#ffffff\n"
+              "script var n = 1;\n"
+              "script f();\n"
+              "a href=t.html?a=1&b=2 onmouseover=hi(\"x\") onclick=go(1) target=_top\n"
+              "b \n"
+              "/b\n"
+              "/a\n"
+              "a href=map.html\n"
+              "/a\n"
+              "i \n"
+              "/i\n"
+              "hr size=3\n"
+              "a href=/cgi/map\n"
+              "img src=" +
+                  jpeg +
+                  " ismap height=2 border=0 align=top width=50 alt=a height\n"
+                  "/a\n");
+    const std::string links = check_links("r.html");
+    EXPECT_TRUE(links.starts_with("0:ok 1 ")) << links;
+}
+
+// Only texts and the title are cut to their most; a long link target, handler or label is an attribute value and
+// arrives whole, escaped.
+TEST_F(Html, LongLinksHandlersAndLabelsArriveWhole) {
+    const std::string target = "q.html?" + std::string(1200, 'a') + "&end=1";
+    const std::string script = "go(\"" + std::string(1200, 'b') + "\")";
+    const std::string label = std::string(1200, 'c') + "<end>";
+    rw_web_data_rec page_web;
+    page_web.properties = {{PR_ON_LOAD, script}};
+    engine.layout.web = &page_web;
+    ASSERT_TRUE(open("html", "r.html", page(10, 40)));
+    auto item = text_item(0, "Long");
+    item->web = std::make_unique<rw_web_data_rec>();
+    item->web->properties = {{PR_LINK, target}, {PR_ON_CLICK, script}};
+    rw_output_put_item(out, std::move(item));
+    ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
+    auto picture = std::make_shared<rw_picture_rec>();
+    picture->width = 1;
+    picture->height = 1;
+    picture->row_bytes = 4;
+    picture->bits = 24;
+    picture->rows = std::string(4, '\x40');
+    auto logo = std::make_unique<rw_output_item>();
+    logo->flags = rw_item_flag::picture;
+    logo->width = 100;
+    logo->height = 100;
+    logo->printed_width = 1;
+    logo->data = rw_picture_data{.name = "logo.png", .picture = picture};
+    logo->web = std::make_unique<rw_web_data_rec>();
+    logo->web->properties = {{PR_LABEL, label}};
+    rw_output_put_item(out, std::move(logo));
+    ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
+    ASSERT_EQ(finish(), 0);
+
+    const std::string html = contents("r.html");
+    const std::string escaped_script = "go(&quot;" + std::string(1200, 'b') + "&quot;)";
+    EXPECT_NE(html.find("<body onLoad=\"" + escaped_script + "\""), std::string::npos);
+    EXPECT_NE(
+        html.find("<a href=\"q.html?" + std::string(1200, 'a') + "&amp;end=1\" onClick=\"" + escaped_script + "\">"),
+        std::string::npos);
+    EXPECT_NE(html.find(" alt=\"" + std::string(1200, 'c') + "&lt;end&gt;\">"), std::string::npos);
+}
+
 TEST_F(Html, WithoutAnOutputFileTheOpenFails) {
     EXPECT_FALSE(open("html", ""));
     EXPECT_EQ(rw_error_last_message(), RwMessage::html_needs_output);
 }
 
 constexpr const char* listing = R"(
+head_markup = "<meta name='kind' content='list'>"
+javascript = ["var shown = 0;"]
 [[label]]
 line = 0
 column = 0
 text = "Customers & <friends>"
+link = "customers.html"
+prefix_markup = "<b>"
+suffix_markup = "</b>"
 [[field]]
 name = "pageno"
 line = 0
@@ -181,6 +341,7 @@ print = [{area = "row"}]
 class HtmlReport : public ReportTest {
 protected:
     HtmlReport() {
+        web_props_register();
         make_customers();
         define_report("listing", listing);
     }
@@ -192,7 +353,13 @@ TEST_F(HtmlReport, AWholeRunLinksItsPagesAndBringsItsNavigationPictures) {
         << (sm_rw_error_message() ? sm_rw_error_message() : "");
     const std::string html = read_file(path).value_or("");
     for (const char* name : customer_names) EXPECT_NE(html.find(name), std::string::npos);
-    EXPECT_NE(html.find("Customers&nbsp;&amp;&nbsp;&lt;friends&gt;"), std::string::npos);
+    // The report screen's and the widgets' web properties.
+    EXPECT_NE(html.find("<a href=\"customers.html\"><b>Customers&nbsp;&amp;&nbsp;&lt;friends&gt;</b></a>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<meta name='kind' content='list'> </head>\r\n<body >\r\n<script type=\"text/javascript\">\r\n"
+                        "var shown = 0;\r\n</script>"),
+              std::string::npos);
     const std::string links = check_links(path);
     EXPECT_TRUE(links.starts_with("0:ok ")) << links;
     for (const char* gif :

@@ -157,6 +157,26 @@ TEST_F(Pdf, FontFilesAreEmbeddedOnceAndTheirTroublesReportedAtClose) {
     EXPECT_THAT(all, Not(HasSubstr("Book")));
 }
 
+// Without any font mapping no face reaches a font of the document: the texts take Courier in their style. A font
+// the report asked for is reported as replaced; the default face is no font file and no request, so nothing else is.
+TEST_F(Pdf, WithoutAFontMappingTextsTakeCourier) {
+    clr_install_color_map({});
+    const Shown shown;
+    ASSERT_TRUE(open("pdf", "c.pdf", letter()));
+    put(pdf_text(0, "Default text"));
+    put(pdf_text(20, "Arial bold", rw_style::bold, "Arial"));
+    end_line();
+    ASSERT_EQ(finish(), 0);
+    expect_in_order(tool("pdftotext -layout c.pdf -"), {"Default text", "Arial bold"});
+    const std::string listed = tool("pdffonts c.pdf");
+    EXPECT_THAT(listed, ContainsRegex("Courier +Type 1"));
+    EXPECT_THAT(listed, ContainsRegex("Courier-Bold +Type 1"));
+    const std::string all = shown.all();
+    EXPECT_THAT(all, HasSubstr("Could not use - using default font Arial%N"));
+    EXPECT_THAT(all, Not(HasSubstr("<Default>")));
+    EXPECT_THAT(all, Not(HasSubstr("Error loading font.")));
+}
+
 TEST_F(Pdf, APictureOnTwentyPagesIsOneImageAndGraphsAreImagesToo) {
     rw_chart_hook.export_image = [](const std::string&, int width, int height, bool, const std::string& out) {
         // A blue chart, as a GIF of the size asked for.

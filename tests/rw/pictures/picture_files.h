@@ -56,11 +56,10 @@ inline std::string bmp_file(int32_t width, int32_t height, int bits, const std::
     return file + body;
 }
 
-// A GIF whose pixel codes are written literally, a clear code before every pair so that the codes keep their
-// first width. `minimum` is the LZW code size.
-inline std::string gif_file(int32_t width, int32_t height, const std::vector<Colour>& global,
-                            const std::vector<Colour>& local, const std::vector<uint8_t>& pixels,
-                            bool interlaced = false, int minimum = 4) {
+// A GIF up to its image data: screen, tables, a graphic control extension, the image descriptor and the LZW code
+// size `minimum`.
+inline std::string gif_head(int32_t width, int32_t height, const std::vector<Colour>& global,
+                            const std::vector<Colour>& local, bool interlaced, int minimum) {
     const auto table_bits = [](size_t entries) {
         int bits = 0;
         while ((size_t{2} << bits) < entries) ++bits;
@@ -89,6 +88,26 @@ inline std::string gif_file(int32_t width, int32_t height, const std::vector<Col
     file += static_cast<char>((local.empty() ? 0 : 0x80 | local_bits) | (interlaced ? 0x40 : 0));
     if (!local.empty()) table(file, local, local_bits);
     file += static_cast<char>(minimum);
+    return file;
+}
+
+// Image data in sub-blocks of 255 bytes, the terminator and the trailer.
+inline std::string gif_with_data(std::string file, const std::string& data) {
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const std::string piece = data.substr(at, 255);
+        file += static_cast<char>(piece.size());
+        file += piece;
+    }
+    file += '\0';
+    return file + ";";
+}
+
+// A GIF whose pixel codes are written literally, a clear code before every pair so that the codes keep their
+// first width. `minimum` is the LZW code size.
+inline std::string gif_file(int32_t width, int32_t height, const std::vector<Colour>& global,
+                            const std::vector<Colour>& local, const std::vector<uint8_t>& pixels,
+                            bool interlaced = false, int minimum = 4) {
+    std::string file = gif_head(width, height, global, local, interlaced, minimum);
     const uint32_t clear = 1u << minimum;
     const int code_width = minimum + 1;
     std::string data;
@@ -109,13 +128,48 @@ inline std::string gif_file(int32_t width, int32_t height, const std::vector<Col
     }
     code(clear + 1);
     if (count > 0) data += static_cast<char>(buffer & 0xFF);
-    for (size_t at = 0; at < data.size(); at += 255) {
-        const std::string piece = data.substr(at, 255);
-        file += static_cast<char>(piece.size());
-        file += piece;
+    return gif_with_data(std::move(file), data);
+}
+
+// A frame of one colour coded as tightly as LZW allows: after the first pixel every code is the one being defined,
+// each a pixel longer than the last, and once the table is full the longest is repeated.
+inline std::string solid_gif_file(int32_t width, int32_t height, const std::vector<Colour>& global, uint8_t index) {
+    constexpr int minimum = 2;
+    constexpr uint32_t table_size = 4096;
+    std::string file = gif_head(width, height, global, {}, false, minimum);
+    const uint32_t clear = 1u << minimum;
+    std::vector<uint64_t> length(table_size, 1);
+    uint32_t next = clear + 2;
+    int code_width = minimum + 1;
+    std::string data;
+    uint64_t buffer = 0;
+    int count = 0;
+    const auto put = [&](uint32_t value) {
+        buffer |= uint64_t{value} << count;
+        for (count += code_width; count >= 8; count -= 8) {
+            data += static_cast<char>(buffer & 0xFF);
+            buffer >>= 8;
+        }
+    };
+    put(clear);
+    put(index);
+    uint32_t previous = index;
+    const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    for (uint64_t written = 1; written < pixels;) {
+        if (next < table_size) {
+            length[next] = length[previous] + 1;
+            put(next);
+            written += length[next];
+            previous = next;
+            if (++next == 1u << code_width && code_width < 12) ++code_width;
+        } else {
+            put(table_size - 1);
+            written += length[table_size - 1];
+        }
     }
-    file += '\0';
-    return file + ";";
+    put(clear + 1);
+    if (count > 0) data += static_cast<char>(buffer & 0xFF);
+    return gif_with_data(std::move(file), data);
 }
 
 }  // namespace kov::test

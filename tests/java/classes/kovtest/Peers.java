@@ -13,10 +13,14 @@ import com.corvane.jni.WidgetInterface;
 public final class Peers {
     private Peers() {}
 
-    /** What ww_read of the object gives: its text, or the exception's message. */
+    /** What ww_read of the object gives from line 1: its text, or the exception's message. */
     public static String wordWrapped(String id) {
+        return wordWrappedFrom(id, 1);
+    }
+
+    public static String wordWrappedFrom(String id, int line) {
         try {
-            return "text " + new Field(Integer.parseInt(id)).ww_read(1);
+            return "text " + new Field(Integer.parseInt(id)).ww_read(line);
         } catch (RuntimeException thrown) {
             return thrown.getClass().getSimpleName() + " " + thrown.getMessage();
         }
@@ -46,6 +50,16 @@ public final class Peers {
 
     public static String strings(String text) {
         return String.valueOf(CFunctions.sm_n_putfield("first", text)) + " " + CFunctions.sm_n_fptr("first");
+    }
+
+    /** Natives that carry XML documents, beside plain ones. */
+    public static String documents() {
+        CFunctions.sm_n_xml_export("first");
+        CFunctions.sm_xml_import("<x/>");
+        CFunctions.sm_n_xml_import("first", "<x/>");
+        CFunctions.sm_n_dtofield("first", 2.5, "");
+        CFunctions.sm_n_putfield("first", "x");
+        return "done";
     }
 
     public static String secret() {
