@@ -258,6 +258,8 @@ struct Export<Service, Function, Native> {
             }
         }
         const std::tuple<Argument<A>...> arguments = read(service, env, std::index_sequence_for<A...>{}, values...);
+        // The trace hook serves one thread at a time, as the run-time does.
+        const MonitorHold hold(env, service.monitor);
         if (java_tracing()) {
             std::apply(
                 [](const Argument<A>&... each) {
@@ -266,7 +268,6 @@ struct Export<Service, Function, Native> {
                 },
                 arguments);
         }
-        const MonitorHold hold(env, service.monitor);
         if constexpr (result == 'V') {
             std::apply([](const Argument<A>&... each) { Function(each.get()...); }, arguments);
             java_trace_result_none();

@@ -91,30 +91,30 @@ jobject service_object(JNIEnv* env, jobject JavaBridge::*slot, Make make) {
 jobject JNICALL application_screen_by_name(JNIEnv* env, jclass, jstring name, jint instance) {
     if (!running()) return nullptr;
     const auto text = text_of(env, name);
-    java_trace_call("Application.getScreenByName", {JavaTraceValue::of_text(text.get()), int_value(instance)});
     const Hold hold(env);
+    java_trace_call("Application.getScreenByName", {JavaTraceValue::of_text(text.get()), int_value(instance)});
     return peer_result(env, sm_prop_id_screen(text.get(), instance));
 }
 
 jobject JNICALL application_screen_by_level(JNIEnv* env, jclass, jint level) {
     if (!running()) return nullptr;
-    java_trace_call("Application.getScreenByLevel", {int_value(level)});
     const Hold hold(env);
+    java_trace_call("Application.getScreenByLevel", {int_value(level)});
     return peer_result(env, sm_prop_id_screen_num(level));
 }
 
 jobject JNICALL application_widget(JNIEnv* env, jclass, jint id) {
     if (!running()) return nullptr;
-    java_trace_call("Application.getWidget", {int_value(id)});
     const Hold hold(env);
+    java_trace_call("Application.getWidget", {int_value(id)});
     return peer_result(env, id);
 }
 
 jobject JNICALL screen_field(JNIEnv* env, jobject self, jint number) {
     if (!running()) return nullptr;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Screen.getField", {self_value(id), int_value(number)});
     const Hold hold(env);
+    java_trace_call("Screen.getField", {self_value(id), int_value(number)});
     return peer_result(env, sm_prop_id_widget_num(id, number));
 }
 
@@ -122,40 +122,40 @@ jobject JNICALL screen_widget(JNIEnv* env, jobject self, jstring name) {
     if (!running()) return nullptr;
     const ObjectId id = java_peer_id(env, self);
     const auto text = text_of(env, name);
-    java_trace_call("Screen.getWidget", {self_value(id), JavaTraceValue::of_text(text.get())});
     const Hold hold(env);
+    java_trace_call("Screen.getWidget", {self_value(id), JavaTraceValue::of_text(text.get())});
     return peer_result(env, sm_prop_id_widget(id, text.get()));
 }
 
 jint JNICALL widget_get_int(JNIEnv* env, jobject self, jint item, jint property) {
     if (!running()) return PR_E_ERROR;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Widget.get_int", {self_value(id), int_value(item), int_value(property)});
     const Hold hold(env);
+    java_trace_call("Widget.get_int", {self_value(id), int_value(item), int_value(property)});
     return int_result(sm_prop_get_x_int(id, item, property));
 }
 
 jstring JNICALL widget_get_str(JNIEnv* env, jobject self, jint item, jint property) {
     if (!running()) return nullptr;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Widget.get_str", {self_value(id), int_value(item), int_value(property)});
     const Hold hold(env);
+    java_trace_call("Widget.get_str", {self_value(id), int_value(item), int_value(property)});
     return text_result(env, sm_prop_get_x_str(id, item, property));
 }
 
 jdouble JNICALL widget_get_dbl(JNIEnv* env, jobject self, jint item, jint property) {
     if (!running()) return 0;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Widget.get_dbl", {self_value(id), int_value(item), int_value(property)});
     const Hold hold(env);
+    java_trace_call("Widget.get_dbl", {self_value(id), int_value(item), int_value(property)});
     return real_result(sm_prop_get_x_dbl(id, item, property));
 }
 
 jint JNICALL widget_set_int(JNIEnv* env, jobject self, jint item, jint property, jint value) {
     if (!running()) return PR_E_ERROR;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Widget.set_int", {self_value(id), int_value(item), int_value(property), int_value(value)});
     const Hold hold(env);
+    java_trace_call("Widget.set_int", {self_value(id), int_value(item), int_value(property), int_value(value)});
     return int_result(sm_prop_set_x_int(id, item, property, value));
 }
 
@@ -163,19 +163,19 @@ jint JNICALL widget_set_str(JNIEnv* env, jobject self, jint item, jint property,
     if (!running()) return PR_E_ERROR;
     const ObjectId id = java_peer_id(env, self);
     const auto text = text_of(env, value);
+    const Hold hold(env);
     java_trace_call("Widget.set_str",
                     {self_value(id), int_value(item), int_value(property), JavaTraceValue::of_text(text.get())},
                     property == PR_MAIL_PASSWORD ? 3 : -1);
-    const Hold hold(env);
     return int_result(sm_prop_set_x_str(id, item, property, text.get()));
 }
 
 jint JNICALL widget_set_dbl(JNIEnv* env, jobject self, jint item, jint property, jdouble value) {
     if (!running()) return PR_E_ERROR;
     const ObjectId id = java_peer_id(env, self);
+    const Hold hold(env);
     java_trace_call("Widget.set_dbl",
                     {self_value(id), int_value(item), int_value(property), JavaTraceValue::of_real(value)});
-    const Hold hold(env);
     return int_result(sm_prop_set_x_dbl(id, item, property, value));
 }
 
@@ -199,8 +199,8 @@ jobject JNICALL widget_tp_functions(JNIEnv* env, jobject) {
 jobject JNICALL field_screen(JNIEnv* env, jobject self) {
     if (!running()) return nullptr;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Field.getScreen", {self_value(id)});
     const Hold hold(env);
+    java_trace_call("Field.getScreen", {self_value(id)});
     return peer_result(env, obj_screen_id_of(id));
 }
 
@@ -208,32 +208,32 @@ jint JNICALL field_amt_format(JNIEnv* env, jobject self, jint occurrence, jstrin
     if (!running()) return -1;
     const ObjectId id = java_peer_id(env, self);
     const auto value = text_of(env, text);
-    java_trace_call("Field.amt_format", {self_value(id), int_value(occurrence), JavaTraceValue::of_text(value.get())});
     const Hold hold(env);
+    java_trace_call("Field.amt_format", {self_value(id), int_value(occurrence), JavaTraceValue::of_text(value.get())});
     return int_result(value ? fld_amt_format_by_object_id({id, occurrence}, value.get()) : -1);
 }
 
 jint JNICALL field_clear_array(JNIEnv* env, jobject self) {
     if (!running()) return -1;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Field.clear_array", {self_value(id)});
     const Hold hold(env);
+    java_trace_call("Field.clear_array", {self_value(id)});
     return int_result(fld_clear_array_by_object_id({id, 0}, ClearScope::this_array));
 }
 
 jint JNICALL field_ioccur(JNIEnv* env, jobject self, jint occurrence, jint count) {
     if (!running()) return -1;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Field.ioccur", {self_value(id), int_value(occurrence), int_value(count)});
     const Hold hold(env);
+    java_trace_call("Field.ioccur", {self_value(id), int_value(occurrence), int_value(count)});
     return int_result(fld_ioccur_by_object_id({id, occurrence}, count));
 }
 
 jdouble JNICALL field_dblval(JNIEnv* env, jobject self, jint occurrence) {
     if (!running()) return 0;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Field.dblval", {self_value(id), int_value(occurrence)});
     const Hold hold(env);
+    java_trace_call("Field.dblval", {self_value(id), int_value(occurrence)});
     return real_result(fld_dblval_by_object_id({id, occurrence}));
 }
 
@@ -241,25 +241,25 @@ jint JNICALL field_dtofield(JNIEnv* env, jobject self, jint occurrence, jdouble 
     if (!running()) return -1;
     const ObjectId id = java_peer_id(env, self);
     const auto text = text_of(env, format);
+    const Hold hold(env);
     java_trace_call("Field.dtofield", {self_value(id), int_value(occurrence), JavaTraceValue::of_real(value),
                                        JavaTraceValue::of_text(text.get())});
-    const Hold hold(env);
     return int_result(fld_dtofield_by_object_id({id, occurrence}, value, text ? text.get() : ""));
 }
 
 jint JNICALL field_fval(JNIEnv* env, jobject self, jint occurrence) {
     if (!running()) return -1;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Field.fval", {self_value(id), int_value(occurrence)});
     const Hold hold(env);
+    java_trace_call("Field.fval", {self_value(id), int_value(occurrence)});
     return int_result(fld_fval_by_object_id({id, occurrence}));
 }
 
 jstring JNICALL field_getfield(JNIEnv* env, jobject self, jint occurrence) {
     if (!running()) return nullptr;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Field.getfield", {self_value(id), int_value(occurrence)});
     const Hold hold(env);
+    java_trace_call("Field.getfield", {self_value(id), int_value(occurrence)});
     const std::string text = fld_get_by_object_id({id, occurrence}).value_or("").substr(0, getfield_limit);
     return text_result(env, text.c_str());
 }
@@ -267,8 +267,8 @@ jstring JNICALL field_getfield(JNIEnv* env, jobject self, jint occurrence) {
 jint JNICALL field_gofield(JNIEnv* env, jobject self, jint occurrence) {
     if (!running()) return -1;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Field.gofield", {self_value(id), int_value(occurrence)});
     const Hold hold(env);
+    java_trace_call("Field.gofield", {self_value(id), int_value(occurrence)});
     const std::optional<int> number = current_field_number(id, occurrence);
     return int_result(number ? sm_o_gofield(*number, occurrence) : -1);
 }
@@ -276,40 +276,40 @@ jint JNICALL field_gofield(JNIEnv* env, jobject self, jint occurrence) {
 jint JNICALL field_intval(JNIEnv* env, jobject self, jint occurrence) {
     if (!running()) return 0;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Field.intval", {self_value(id), int_value(occurrence)});
     const Hold hold(env);
+    java_trace_call("Field.intval", {self_value(id), int_value(occurrence)});
     return int_result(fld_intval_by_object_id({id, occurrence}));
 }
 
 jboolean JNICALL field_is_no(JNIEnv* env, jobject self, jint occurrence) {
     if (!running()) return JNI_FALSE;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Field.is_no", {self_value(id), int_value(occurrence)});
     const Hold hold(env);
+    java_trace_call("Field.is_no", {self_value(id), int_value(occurrence)});
     return bool_result(fld_is_no_by_object_id({id, occurrence}) ? 1 : 0);
 }
 
 jboolean JNICALL field_is_yes(JNIEnv* env, jobject self, jint occurrence) {
     if (!running()) return JNI_FALSE;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Field.is_yes", {self_value(id), int_value(occurrence)});
     const Hold hold(env);
+    java_trace_call("Field.is_yes", {self_value(id), int_value(occurrence)});
     return bool_result(fld_is_yes_by_object_id({id, occurrence}) ? 1 : 0);
 }
 
 jboolean JNICALL field_is_null(JNIEnv* env, jobject self, jint occurrence) {
     if (!running()) return JNI_FALSE;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Field.is_null", {self_value(id), int_value(occurrence)});
     const Hold hold(env);
+    java_trace_call("Field.is_null", {self_value(id), int_value(occurrence)});
     return bool_result(fld_is_null_by_object_id({id, occurrence}) ? 1 : 0);
 }
 
 jint JNICALL field_off_gofield(JNIEnv* env, jobject self, jint occurrence, jint offset) {
     if (!running()) return -1;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Field.off_gofield", {self_value(id), int_value(occurrence), int_value(offset)});
     const Hold hold(env);
+    java_trace_call("Field.off_gofield", {self_value(id), int_value(occurrence), int_value(offset)});
     const std::optional<int> number = current_field_number(id, occurrence);
     return int_result(number ? sm_o_off_gofield(*number, occurrence, offset) : -1);
 }
@@ -318,26 +318,26 @@ jint JNICALL field_putfield(JNIEnv* env, jobject self, jint occurrence, jstring 
     if (!running()) return -1;
     const ObjectId id = java_peer_id(env, self);
     const auto value = text_of(env, text);
-    java_trace_call("Field.putfield", {self_value(id), int_value(occurrence), JavaTraceValue::of_text(value.get())});
     const Hold hold(env);
+    java_trace_call("Field.putfield", {self_value(id), int_value(occurrence), JavaTraceValue::of_text(value.get())});
     return int_result(value ? fld_put_by_object_id({id, occurrence}, value.get()) : -1);
 }
 
 jint JNICALL field_itofield(JNIEnv* env, jobject self, jint occurrence, jint value) {
     if (!running()) return -1;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Field.itofield", {self_value(id), int_value(occurrence), int_value(value)});
     const Hold hold(env);
+    java_trace_call("Field.itofield", {self_value(id), int_value(occurrence), int_value(value)});
     return int_result(fld_itofield_by_object_id({id, occurrence}, value));
 }
 
 jstring JNICALL field_ww_read(JNIEnv* env, jobject self, jint line) {
     if (!running()) return nullptr;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Field.ww_read", {self_value(id), int_value(line)});
     std::optional<reference_rec> reference;
     {
         const Hold hold(env);
+        java_trace_call("Field.ww_read", {self_value(id), int_value(line)});
         reference = ref_from_object(obj_from_id(id), 0);
     }
     const char* error = nullptr;
@@ -360,37 +360,39 @@ jstring JNICALL field_ww_read(JNIEnv* env, jobject self, jint line) {
             if (!text) error = "sm_ww_read returned -1.";
         }
     }
+    {
+        const Hold hold(env);
+        java_trace_result(JavaTraceValue::of_text(error ? "" : text->c_str()));
+    }
     if (error) {
         const LocalRef type(env, env->FindClass("java/lang/RuntimeException"));
         if (type) env->ThrowNew(static_cast<jclass>(type.get()), error);
-        java_trace_result(JavaTraceValue::of_text(""));
         return nullptr;
     }
-    java_trace_result(JavaTraceValue::of_text(text->c_str()));
     return java_string_from_text(env, *text);
 }
 
 jint JNICALL members_count(JNIEnv* env, jobject self) {
     if (!running()) return PR_E_ERROR;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Grid.numColumns or Group.numMembers", {self_value(id)});
     const Hold hold(env);
+    java_trace_call("Grid.numColumns or Group.numMembers", {self_value(id)});
     return int_result(prop_num_items({id, PR_MEMBER}));
 }
 
 jobject JNICALL members_at(JNIEnv* env, jobject self, jint n) {
     if (!running()) return nullptr;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Grid.getColumn or Group.getMember", {self_value(id)});
     const Hold hold(env);
+    java_trace_call("Grid.getColumn or Group.getMember", {self_value(id)});
     return peer_result(env, sm_prop_get_m_int(id, PR_MEMBER, n));
 }
 
 jboolean JNICALL group_is_selected(JNIEnv* env, jobject self, jint occurrence) {
     if (!running()) return JNI_FALSE;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Group.isSelected", {self_value(id), int_value(occurrence)});
     const Hold hold(env);
+    java_trace_call("Group.isSelected", {self_value(id), int_value(occurrence)});
     const std::string name = prop_fetch_str({id, PR_NAME}).value_or("");
     return bool_result(sm_isselected(name.c_str(), occurrence) == 1 ? 1 : 0);
 }
@@ -398,8 +400,8 @@ jboolean JNICALL group_is_selected(JNIEnv* env, jobject self, jint occurrence) {
 void JNICALL group_select(JNIEnv* env, jobject self, jint occurrence) {
     if (!running()) return;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Group.select", {self_value(id), int_value(occurrence)});
     const Hold hold(env);
+    java_trace_call("Group.select", {self_value(id), int_value(occurrence)});
     sm_select(prop_fetch_str({id, PR_NAME}).value_or("").c_str(), occurrence);
     java_trace_result_none();
 }
@@ -407,8 +409,8 @@ void JNICALL group_select(JNIEnv* env, jobject self, jint occurrence) {
 void JNICALL group_deselect(JNIEnv* env, jobject self, jint occurrence) {
     if (!running()) return;
     const ObjectId id = java_peer_id(env, self);
-    java_trace_call("Group.deselect", {self_value(id), int_value(occurrence)});
     const Hold hold(env);
+    java_trace_call("Group.deselect", {self_value(id), int_value(occurrence)});
     sm_deselect(prop_fetch_str({id, PR_NAME}).value_or("").c_str(), occurrence);
     java_trace_result_none();
 }

@@ -44,7 +44,7 @@ CallResult kpl_call_proc_with_values(std::string_view name, std::span<const std:
                                      Flags<CallOption> options, std::span<const ArgumentNumber> numbers) {
     CallRequest request = request_of(CalcType::none, options);
     request.argument_numbers = numbers;
-    if (const int error = kpl_argument_limit_error(arguments)) {
+    if (const int error = kpl_argument_limit_error(arguments, numbers)) {
         report_call_error(error, name, request.audience);
         return {.error = error};
     }

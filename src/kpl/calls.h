@@ -33,10 +33,16 @@ CallResult kpl_call_text_value(std::string_view call_text, CalcType wanted = Cal
 CallResult kpl_call_named_function(std::string_view call_text, Flags<CallOption> options = {});
 
 // An argument's value when its text is the digits of that integer, so that the callee may take it without reading.
+// The caller may leave such a text empty; it is written only for those who read it.
 struct ArgumentNumber {
     bool known = false;
     std::int32_t value = 0;
 };
+
+inline bool argument_text_unwritten(std::span<const std::string> texts, std::span<const ArgumentNumber> numbers,
+                                    std::size_t index) {
+    return index < numbers.size() && numbers[index].known && texts[index].empty();
+}
 
 // `numbers`, when given, stand beside the texts one for one.
 CallResult kpl_call_proc_with_values(std::string_view name, std::span<const std::string> arguments,

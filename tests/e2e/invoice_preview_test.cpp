@@ -78,6 +78,8 @@ TEST_F(InvoicePreview, ShowsTheOrdersInvoiceAndPrintsIt) {
     ASSERT_TRUE(status_says("Page 1 of 2")) << status_line();
     ASSERT_TRUE(page_shows("Finch Architects"));
     ASSERT_TRUE(page_shows("INVOICE"));
+    // The amount of the page's last line, "Whiteboard 3 72.25".
+    ASSERT_TRUE(page_shows("216.75"));
 
     press_on_keyboard(VK_NEXT);
     ASSERT_TRUE(status_says("Page 2 of 2")) << status_line();

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,48 @@ length = 20
     terminal.press({TAB, EXIT});
     sm_input(IN_DATA);
     EXPECT_THAT(events(), HasSubstr("mismatches 0"));
+}
+
+// The trace hook is the run-time's own and serves one caller at a time: natives of several threads trace their
+// calls and results one after the other.
+TEST_F(JavaHandlerTest, NativesOfTwoThreadsTraceOneAtATime) {
+    open_form(text_then_button(5, "kovtest.Workers", R"(
+
+[[field]]
+name = "first_value"
+line = 2
+column = 0
+length = 20
+
+[[field]]
+name = "second"
+line = 3
+column = 0
+length = 20
+)"));
+    sm_n_putfield("first_value", "");
+    java_start_hook();
+    static std::atomic<int> inside;
+    static std::atomic<int> overlaps;
+    static std::atomic<int> calls;
+    inside = overlaps = calls = 0;
+    trace_hook = [](int event_class, int sub_event, const void*, int) {
+        const bool native =
+            sub_event == static_cast<int>(JavaTrace::call) || sub_event == static_cast<int>(JavaTrace::result);
+        if (event_class != static_cast<int>(TraceClass::java) || !native) return 0;
+        if (inside.fetch_add(1) != 0) ++overlaps;
+        ++calls;
+        // Long enough for another thread to come in, were it let.
+        for (int spin = 0; spin < 200; ++spin) inside.load();
+        inside.fetch_sub(1);
+        return 0;
+    };
+    terminal.press({TAB, EXIT});
+    sm_input(IN_DATA);
+    trace_hook = nullptr;
+    EXPECT_THAT(events(), HasSubstr("mismatches 0"));
+    EXPECT_GE(calls.load(), 4 * 10000);
+    EXPECT_EQ(overlaps.load(), 0);
 }
 
 TEST_F(JavaHandlerTest, TabCardGetsItsCardAndTabEvents) {

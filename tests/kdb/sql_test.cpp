@@ -189,6 +189,13 @@ TEST_F(KdbSql, ConvertsValues) {
     EXPECT_EQ(stored("s", ""), "");
 }
 
+// Each side of a comparison that has to be converted keeps its own converted value.
+TEST_F(KdbSql, ComparesTwoConvertedSides) {
+    given({"create table v (a int not null, w datetime, s char(5))",
+           "insert into v values (2147483647, '2004/01/05 12:30:00', 'ab')", "insert into v (a, s) values (0, '12')"});
+    expect({{"select a from v where w between '12' * '23991169' and s", ""}});
+}
+
 TEST_F(KdbSql, KeepsDatesAndTimes) {
     expect({
         {"create table k (d datetime)", ""},

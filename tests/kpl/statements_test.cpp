@@ -101,6 +101,8 @@ TEST_F(StatementTest, CountedNumbersReadAsTheirTexts) {
         {"vars i | for i = 1 while i < 3 | call note(f(100 * i + 23) ## f(i - 3) ## g(i / 2 + 0.5)) | "
          "proc f(a(2)) | return a | string proc g(x) | return x ## '.'",
          "12-21. 22-11.5."},
+        {"call note(f(1 + 1, 2 * 3, 'x', 4 - 5)) | string proc f | parms a[3] b | return a[1] ## a[2] ## a[3] ## b",
+         "26x-1"},
         {"call sm_option(DECIMAL_PLACES, 2) | call note(g(1 + 1) ## g(1 = 1)) | string proc g(x) | return x ## '.'",
          "2.00.1."},
     });
@@ -159,6 +161,10 @@ TEST_F(StatementTest, Errors) {
         {"xa_begin", SM_TPI_NOT_INST},
         {"receive args x", SM_TPI_NOT_INST},
         {"return_args x", SM_TPI_NOT_INST},
+        // The arguments' digits count towards the limit of their bytes, as their texts would.
+        {"vars s(250), i | for i = 1 while i <= 250 | cat s s 'x' | "
+         "call note(f(s, s, s, s, s, s, s, s, 2000000001, 2000000002, 2000000003, 2000000004)) | proc f",
+         SM_EOL},
     };
     for (const auto& [source, error] : cases) {
         EXPECT_EQ(run(lines(source) + "\ncall note(1)"), "") << source;

@@ -90,6 +90,12 @@ KPL proc end       test
 )");
 }
 
+TEST_F(TraceTest, ShowsNumbersPassedFromAnExpression) {
+    ASSERT_EQ(sm_trace("kpl function parms trace tracefile = 'a log'"), 0);
+    run("vars r\nr = f(2 * 3, 'x') + 1\nproc f(a, b)\nreturn a");
+    EXPECT_THAT(events_in("a log"), testing::HasSubstr("  parms            (\"6\", \"x\")\n"));
+}
+
 TEST_F(TraceTest, ShowsScreensAndKeysButNoSecrets) {
     ASSERT_EQ(sm_trace("screen field key dbi function parms trace tracefile=log"), 0);
     install_single_hook(HookKind::key_change, hook_row(

@@ -48,6 +48,24 @@ TEST_F(SampleReports, TheInvoiceAddsUpItsLines) {
                   "                                                        Page 1\r\n");
 }
 
+// A long order runs over pages: every line keeps its amount, the last one of a page too, and each page ends with its
+// number.
+TEST_F(SampleReports, EveryLineOfALongInvoiceShowsItsAmount) {
+    for (int line = 3; line <= 30; ++line) {
+        sql({"sql insert into order_lines values (1001, " + std::to_string(line) + ", 'DK200', 1, 462)"});
+    }
+    const std::string invoice = run_report("invoice(1001) lines=20");
+    size_t lines = 0;
+    for (size_t at = 0; (at = invoice.find("Desk ", at)) != std::string::npos; ++at, ++lines) {
+        EXPECT_EQ(invoice.substr(at, invoice.find("\r\n", at) - at),
+                  "Desk                              1         462.00      462.00")
+            << "line " << lines + 2;
+    }
+    EXPECT_EQ(lines, 29u) << invoice;
+    for (const char* foot : {"Page 1\r\n", "Page 2\r\n", "Page 3\r\n", "$14,878.08"})
+        EXPECT_NE(invoice.find(foot), std::string::npos) << foot << "\n" << invoice;
+}
+
 TEST_F(SampleReports, TheCustomerListCountsEachCity) {
     const std::string list = run_report("customer_list lines=40");
     EXPECT_EQ(list,

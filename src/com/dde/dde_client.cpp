@@ -78,33 +78,46 @@ UINT advise_transaction(DdeLinkType type) {
     return type == DdeLinkType::warm ? XTYP_ADVSTART | XTYPF_NODATA : XTYP_ADVSTART;
 }
 
+// The list's string handle of an item, made on first use.
+HSZ item_handle(DdeState& state, DdeConversationList& list, const std::string& item) {
+    auto found = list.item_handles.find(item);
+    if (found == list.item_handles.end())
+        found =
+            list.item_handles.emplace(item, DdeItemName{DdeString(state.instance, item), DdeGlobalName(item)}).first;
+    return found->second.handle.get();
+}
+
+// Whether the server is still one of the list's; a callback during a transaction may end either.
+DdeConversationList* still_serving(DdeState& state, int list_id, HCONV server) {
+    DdeConversationList* list = find_list(state, list_id);
+    return list && std::ranges::find(list->servers, server) != list->servers.end() ? list : nullptr;
+}
+
 // A synchronous request, its answer written into the link's field. The list may be gone afterwards.
-void request_into(DdeState& state, HCONV server, const DdeClientLink& link) {
-    const DdeString item(state.instance, link.item);
-    HDDEDATA data =
-        DdeClientTransaction(nullptr, 0, server, item.get(), CF_TEXT, XTYP_REQUEST, transaction_timeout, nullptr);
+void request_into(HCONV server, HSZ item, const DdeClientLink& link) {
+    HDDEDATA data = DdeClientTransaction(nullptr, 0, server, item, CF_TEXT, XTYP_REQUEST, transaction_timeout, nullptr);
     if (!data) return;
     const std::string bytes = dde_data_bytes(data);
     DdeFreeDataHandle(data);
     dde_put_field_data(bytes, link.field_name, link.screen);
 }
 
-void ask_server(DdeState& state, int list_id, HCONV server, const DdeClientLink& link, bool asynchronous) {
-    const DdeString item(state.instance, link.item);
+void ask_server(DdeState& state, DdeConversationList& list, HCONV server, const DdeClientLink& link,
+                bool asynchronous) {
+    const int list_id = list.id;
+    const HSZ item = item_handle(state, list, link.item);
     if (asynchronous) {
         DWORD transaction = 0;
-        if (DdeClientTransaction(nullptr, 0, server, item.get(), CF_TEXT, XTYP_REQUEST, TIMEOUT_ASYNC, &transaction))
+        if (DdeClientTransaction(nullptr, 0, server, item, CF_TEXT, XTYP_REQUEST, TIMEOUT_ASYNC, &transaction))
             state.pending_requests[transaction] = {list_id, link};
     } else {
-        request_into(state, server, link);
+        request_into(server, item, link);
     }
-    // A conversation that ended meanwhile is no longer ours to use.
-    DdeConversationList* list = find_list(state, list_id);
-    if (link.type == DdeLinkType::cold || !list || std::ranges::find(list->servers, server) == list->servers.end())
-        return;
+    // A conversation that ended meanwhile is no longer ours to use; the item's handle lives as long as its list.
+    if (link.type == DdeLinkType::cold || !still_serving(state, list_id, server)) return;
     const DWORD timeout = asynchronous ? TIMEOUT_ASYNC : transaction_timeout;
     DWORD transaction = 0;
-    DdeClientTransaction(nullptr, 0, server, item.get(), CF_TEXT, advise_transaction(link.type), timeout,
+    DdeClientTransaction(nullptr, 0, server, item, CF_TEXT, advise_transaction(link.type), timeout,
                          asynchronous ? &transaction : nullptr);
 }
 
@@ -207,15 +220,19 @@ bool dde_client_link_start(const DdeFieldKey& key, const DdeFieldLink& field_lin
         return false;
     }
 
-    const DdeClientLink client_link{link.item, field_name, key.screen, field_link.type};
-    if (std::ranges::none_of(list->links, [&](const DdeClientLink& l) { return same_link(l, client_link); }))
+    const DdeClientLink client_link{link.item, field_name, key.screen, field_link.type, key.field_number};
+    // Linked again to the same item, the field takes the new type.
+    const auto existing =
+        std::ranges::find_if(list->links, [&](const DdeClientLink& l) { return same_link(l, client_link); });
+    if (existing == list->links.end())
         list->links.insert(list->links.begin(), client_link);
+    else
+        existing->type = field_link.type;
     state->field_links[key] = field_link;
 
     for (HCONV server : std::vector(list->servers)) {
-        DdeConversationList* still = find_list(*state, list_id);
-        if (!still || std::ranges::find(still->servers, server) == still->servers.end()) continue;
-        ask_server(*state, list_id, server, client_link, asynchronous);
+        if (DdeConversationList* still = still_serving(*state, list_id, server))
+            ask_server(*state, *still, server, client_link, asynchronous);
     }
     return true;
 }
@@ -229,8 +246,9 @@ void dde_client_link_end(const DdeFieldKey& key) {
     state->field_links.erase(found);
     DdeConversationList* list = find_list(*state, link.service, link.topic);
     if (!list) return;
-    std::erase_if(list->links,
-                  [&](const DdeClientLink& l) { return equals_caseless(l.item, link.item) && l.screen == key.screen; });
+    std::erase_if(list->links, [&](const DdeClientLink& l) {
+        return equals_caseless(l.item, link.item) && l.screen == key.screen && l.field_number == key.field_number;
+    });
     if (!list->links.empty()) return;
     const int id = list->id;
     disconnect_all(*list);
@@ -243,9 +261,9 @@ bool dde_client_request(const DdeLink& link, const std::string& field_name, Scre
     if (!list) return false;
     const int id = list->id;
     for (HCONV server : std::vector(list->servers)) {
-        DdeConversationList* still = find_list(*state, id);
-        if (!still || std::ranges::find(still->servers, server) == still->servers.end()) continue;
-        request_into(*state, server, {link.item, field_name, screen, DdeLinkType::cold});
+        if (DdeConversationList* still = still_serving(*state, id, server))
+            request_into(server, item_handle(*state, *still, link.item),
+                         {link.item, field_name, screen, DdeLinkType::cold});
     }
     return true;
 }
@@ -259,17 +277,17 @@ bool send_to_servers(std::string_view service, std::string_view topic, std::stri
     DdeConversationList* list = state ? find_list(*state, service, topic) : nullptr;
     if (!list) return false;
     const int id = list->id;
-    const DdeString item_handle(state->instance, item);
     std::string bytes(text);
     bytes += '\0';
     bool acknowledged = false;
     for (HCONV server : std::vector(list->servers)) {
-        DdeConversationList* still = find_list(*state, id);
-        if (!still || std::ranges::find(still->servers, server) == still->servers.end()) continue;
+        DdeConversationList* still = still_serving(*state, id, server);
+        if (!still) continue;
+        const HSZ item_name = type == XTYP_POKE ? item_handle(*state, *still, std::string(item)) : nullptr;
         DWORD result = 0;
-        const HDDEDATA answer = DdeClientTransaction(
-            reinterpret_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), server,
-            type == XTYP_POKE ? item_handle.get() : nullptr, CF_TEXT, type, transaction_timeout, &result);
+        const HDDEDATA answer =
+            DdeClientTransaction(reinterpret_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), server,
+                                 item_name, CF_TEXT, type, transaction_timeout, &result);
         acknowledged = acknowledged || (answer && (result & DDE_FACK) != 0);
     }
     return acknowledged;

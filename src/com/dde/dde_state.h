@@ -29,6 +29,13 @@ struct DdeClientLink {
     std::string field_name;
     ScreenHandle screen = no_screen_handle;
     DdeLinkType type = DdeLinkType::hot;
+    int field_number = 0;
+};
+
+// An item's string handle, and its global name for the messages that carry it.
+struct DdeItemName {
+    DdeString handle;
+    DdeGlobalName atom;
 };
 
 // The conversations with every server of one service and topic, and the links that use them.
@@ -39,6 +46,9 @@ struct DdeConversationList {
     HCONVLIST list_handle = nullptr;  // when the system listed the servers
     std::vector<HCONV> servers;
     std::vector<DdeClientLink> links;
+    // The items asked for, kept while the list lives: a server may read an item's name only after the transaction
+    // that named it has returned.
+    std::map<std::string, DdeItemName, CaselessLess> item_handles;
 };
 
 // A conversation that another program holds with us.

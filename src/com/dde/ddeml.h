@@ -34,6 +34,23 @@ private:
     HSZ handle_ = nullptr;
 };
 
+// A name kept among the system's global atoms while the object lives. Messages name items by global atoms, which the
+// receiver reads when it takes the message, possibly after the transaction that sent it has returned.
+class DdeGlobalName {
+public:
+    explicit DdeGlobalName(std::string_view text) : atom_(GlobalAddAtomA(std::string(text).c_str())) {}
+    DdeGlobalName(DdeGlobalName&& other) noexcept : atom_(std::exchange(other.atom_, 0)) {}
+    DdeGlobalName& operator=(DdeGlobalName&&) = delete;
+    DdeGlobalName(const DdeGlobalName&) = delete;
+    DdeGlobalName& operator=(const DdeGlobalName&) = delete;
+    ~DdeGlobalName() {
+        if (atom_) GlobalDeleteAtom(atom_);
+    }
+
+private:
+    ATOM atom_ = 0;
+};
+
 // The text of a string handle; empty for none.
 std::string dde_string_text(DWORD instance, HSZ handle);
 

@@ -30,11 +30,12 @@ private:
 
 Type comparison_type(Type a, Type b) { return a == b ? a : kdb_common_type(a, b); }
 
-// No conversion for a comparison makes a text.
+// A side converted to text keeps it in its own buffer: the other side's conversion must not overwrite it.
 int compare_as(Type type, const Value& a, const Value& b) {
     if (a.type == type && b.type == type) return kdb_compare(a, b);
-    std::string unused;
-    return kdb_compare(kdb_value_convert(a, type, unused), kdb_value_convert(b, type, unused));
+    std::string a_text;
+    std::string b_text;
+    return kdb_compare(kdb_value_convert(a, type, a_text), kdb_value_convert(b, type, b_text));
 }
 
 Truth compare(Comparison comparison, const Value& a, const Value& b) {

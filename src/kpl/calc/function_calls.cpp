@@ -114,7 +114,11 @@ public:
             texts.emplace_back();
             numbers.emplace_back();
         }
-        texts[count_].assign(text);
+        if (text.empty()) {
+            texts[count_].clear();
+        } else {
+            texts[count_].assign(text);
+        }
         numbers[count_++] = number;
     }
     std::span<const std::string> texts() const { return std::span(pool_ ? pool_->texts : own_.texts).first(count_); }
@@ -150,7 +154,7 @@ bool call_procedure(Evaluation& evaluation, std::string_view name, calc_value_re
     bool converted = true;
     for_each_argument(evaluation.top(), [&](Operand& argument) {
         if (const ArgumentNumber number = number_of(argument.value); converted && number.known) {
-            arguments.add(IntegerText(number.value), number);
+            arguments.add({}, number);  // its digits are written if the callee reads them
             return;
         }
         converted = converted && (argument.is_empty() || evaluation.convert(argument, CalcType::string));

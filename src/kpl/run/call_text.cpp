@@ -6,6 +6,7 @@
 
 #include <kov/messages.h>
 
+#include "kpl/calc/numerals.h"
 #include "kpl/language/cursor.h"
 #include "kpl/language/quotes.h"
 #include "runtime/text.h"
@@ -56,9 +57,23 @@ Arguments within_limit(std::vector<std::string> texts) {
 
 }  // namespace
 
-int kpl_argument_limit_error(std::span<const std::string> texts) {
+constexpr std::size_t integer_digits_at_most = sizeof "-2147483648" - 1;
+
+int kpl_argument_limit_error(std::span<const std::string> texts, std::span<const ArgumentNumber> numbers) {
     std::size_t bytes = 0;
-    for (const std::string& text : texts) bytes += text.size() + 1;
+    std::size_t unwritten = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        bytes += texts[i].size() + 1;
+        if (argument_text_unwritten(texts, numbers, i)) ++unwritten;
+    }
+    // Digits are only counted when the longest of them could pass the limit.
+    if (bytes + unwritten * integer_digits_at_most > max_argument_bytes) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (argument_text_unwritten(texts, numbers, i)) {
+                bytes += std::string_view(IntegerText(numbers[i].value)).size();
+            }
+        }
+    }
     return texts.size() <= max_arguments && bytes <= max_argument_bytes ? 0 : SM_EOL;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kpl/calc/calc.h"
+#include "kpl/calls.h"
 
 namespace kov {
 
@@ -25,6 +26,7 @@ Arguments kpl_parse_word_args(std::string_view text);
 Arguments kpl_parse_expr_args(std::string_view text, CalcPlace place);
 
 // SM_EOL when a procedure cannot take so many arguments, or so much text in them; else 0.
-int kpl_argument_limit_error(std::span<const std::string> texts);
+// Unwritten digits beside `numbers` count as written.
+int kpl_argument_limit_error(std::span<const std::string> texts, std::span<const ArgumentNumber> numbers = {});
 
 }  // namespace kov

@@ -7,6 +7,7 @@
 #include <kov/messages.h>
 
 #include "fields/scanning.h"
+#include "kpl/calc/numerals.h"
 #include "kpl/language/cursor.h"
 #include "kpl/run/handlers.h"
 #include "kpl/run/prepared.h"
@@ -121,6 +122,8 @@ CalcError kpl_bind_params(Execution& run, bool use_existing) {
             const bool is_number = index < frame.argument_numbers.size() && frame.argument_numbers[index].known;
             if (is_number && first + i == 1) {
                 variable.set_first_integer(frame.argument_numbers[index].value);  // whose digits are the text
+            } else if (argument_text_unwritten(frame.arguments, frame.argument_numbers, index)) {
+                variable.set_text(first + i, IntegerText(frame.argument_numbers[index].value));
             } else {
                 variable.set_text(first + i, arguments.front());
             }

@@ -6,6 +6,7 @@
 #include <kov/messages.h>
 
 #include "fields/colon_expansion.h"
+#include "kpl/calc/numerals.h"
 #include "kpl/modules/loader.h"
 #include "kpl/modules/resident_modules.h"
 #include "kpl/run/call_text.h"
@@ -65,8 +66,34 @@ CalcType type_of(ResultType type) {
                                       : CalcType::integer;
 }
 
+CallResult kpl_run_frame(const Callee& callee, std::span<const std::string> arguments, const CallRequest& request);
+
+bool has_unwritten_argument(std::span<const std::string> texts, std::span<const ArgumentNumber> numbers) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (argument_text_unwritten(texts, numbers, i)) return true;
+    }
+    return false;
+}
+
+// A call whose arguments are read as a whole (traced, or serving an event) gets every text written. Apart, so that
+// the frames of other calls stay as small as they were: deep recursion runs into the nesting limit, not the stack's.
+[[gnu::noinline]] CallResult run_with_written_arguments(const Callee& callee, std::span<const std::string> texts,
+                                                        const CallRequest& request) {
+    std::vector<std::string> written(texts.begin(), texts.end());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (argument_text_unwritten(texts, request.argument_numbers, i)) {
+            written[i] = std::string_view(IntegerText(request.argument_numbers[i].value));
+        }
+    }
+    return kpl_run_frame(callee, written, request);
+}
+
 CallResult kpl_run_frame(const Callee& callee, std::span<const std::string> arguments, const CallRequest& request) {
     if (!callee.procedure) return {.value = calc_value_rec::of_integer(0)};
+    if (!request.argument_numbers.empty() && (trace_hook || request.context.event_flags != CallContext::no_event) &&
+        has_unwritten_argument(arguments, request.argument_numbers)) {
+        return run_with_written_arguments(callee, arguments, request);
+    }
     const Nesting nesting;
     if (Nesting::too_deep()) return {.error = SM_TOO_DEEP};
     const CalcType type = type_of(callee.procedure->result_type);

@@ -106,7 +106,9 @@ void put(HtmlState& state, std::string_view text) {
     if (state.pending.size() >= pending_most) flush(state);
 }
 
-std::string escaped(std::string_view text) { return web_html_escape(text, most_text, false); }
+// An attribute value: link targets, handlers, file names and labels are written whole; only texts and the title
+// are cut to their most.
+std::string escaped(std::string_view text) { return web_html_escape(text, text.size(), false); }
 
 const std::string* property(const rw_output_item& item, int id) { return rw_web_property(item.web.get(), id); }
 

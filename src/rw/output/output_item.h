@@ -121,11 +121,6 @@ struct rw_output_item {
     const rw_picture_data* picture() const { return std::get_if<rw_picture_data>(&data); }
     const rw_file_data* file() const { return std::get_if<rw_file_data>(&data); }
     bool has_data() const { return !std::holds_alternative<std::monostate>(data); }
-
-    // A report makes and drops items by the hundred thousand, a handful at a time: their blocks are kept for the
-    // next ones.
-    static void* operator new(size_t size);
-    static void operator delete(void* block, size_t size) noexcept;
 };
 
 using rw_item_ptr = std::unique_ptr<rw_output_item>;

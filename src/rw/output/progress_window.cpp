@@ -92,8 +92,9 @@ namespace {
         device->preview_countdown = 0;
     }
     rw_progress_window& window = *device->progress;
-    if (window.unavailable || window.screen == 0) return 0;
+    // Without a window the countdown still starts again, so that it never runs below zero.
     device->preview_countdown = poll_frequency();
+    if (window.unavailable || window.screen == 0) return 0;
     win_link_on_top(*window.record);
     show(*device);
     if (!user_closed()) {

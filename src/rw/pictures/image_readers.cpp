@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <utility>
 
 #include "pictures/decoders.h"
 #include "pictures/dib.h"
@@ -421,37 +422,139 @@ void jpeg_fail_when_cut(j_common_ptr state, int /*level*/) {
 constexpr std::array<int, 3> cube_levels{6, 7, 6};
 constexpr std::array<int, 3> cube_strides{7 * 6, 6, 1};
 
-// For each component value, the component's part of the index of the nearest colour.
-struct CubeTables {
-    std::array<std::array<uint8_t, 256>, 3> part{};
+int level_value(int level, int levels) { return (level * 255 + (levels - 1) / 2) / (levels - 1); }
 
-    CubeTables() {
-        for (size_t c = 0; c < 3; ++c) {
-            const int top = cube_levels[c] - 1;
-            for (int v = 0; v < 256; ++v) {
-                const int level = (v * top + 127) / 255;
-                part[c][static_cast<size_t>(v)] = static_cast<uint8_t>(level * cube_strides[c]);
-            }
+// One component's scale: for each value, its part of the colour index and how far it lies from the value of the
+// level it falls to. A level takes the values up to the one halfway to the next level, that one included. Values
+// carrying error may leave 0 to 255 by at most half a level's step and are taken as 0 or 255; the tables reach
+// `margin` beyond either end so that no value needs a test.
+struct ComponentScale {
+    static constexpr int margin = 128;
+    std::array<uint8_t, 256 + 2 * margin> part{};
+    std::array<int16_t, 256 + 2 * margin> error{};
+    // Seven sixteenths of the error go to the next pixel of the row.
+    std::array<int16_t, 256 + 2 * margin> ahead{};
+
+    ComponentScale(int levels, int stride) {
+        const int top = levels - 1;
+        for (int v = -margin; v < 256 + margin; ++v) {
+            const int clamped = std::clamp(v, 0, 255);
+            int level = 0;
+            while (clamped > ((2 * level + 1) * 255 + top) / (2 * top)) ++level;
+            part[static_cast<size_t>(v + margin)] = static_cast<uint8_t>(level * stride);
+            error[static_cast<size_t>(v + margin)] = static_cast<int16_t>(clamped - level_value(level, levels));
+            ahead[static_cast<size_t>(v + margin)] = static_cast<int16_t>(error[static_cast<size_t>(v + margin)] * 7);
         }
     }
 };
 
 void cube_colours(std::vector<std::array<uint8_t, 3>>& colours) {
     colours.clear();
-    const auto value = [](int j, int n) { return static_cast<uint8_t>((j * 255 + (n - 1) / 2) / (n - 1)); };
     for (int r = 0; r < cube_levels[0]; ++r) {
         for (int g = 0; g < cube_levels[1]; ++g) {
             for (int b = 0; b < cube_levels[2]; ++b) {
-                colours.push_back({value(r, cube_levels[0]), value(g, cube_levels[1]), value(b, cube_levels[2])});
+                colours.push_back({static_cast<uint8_t>(level_value(r, cube_levels[0])),
+                                   static_cast<uint8_t>(level_value(g, cube_levels[1])),
+                                   static_cast<uint8_t>(level_value(b, cube_levels[2]))});
             }
         }
     }
 }
 
+// Floyd-Steinberg error diffusion onto the colour map, as the library's one-pass quantiser does it: rows go left
+// to right and right to left in turn; each component's error, in sixteenths, goes 7 to the next pixel of the row
+// and 3, 5 and 1 to the pixels behind, below and ahead on the next row. `Components` is 3 for colour, 1 for grey.
+template <size_t Components>
+class Diffusion {
+public:
+    // `errors` is kept by the caller, so that nothing here needs a destructor.
+    Diffusion(size_t width, const std::array<const ComponentScale*, Components>& scales, std::vector<int32_t>& errors)
+        : width_(width), scales_(scales), errors_(errors) {
+        errors_.assign((width + 2) * Components, 0);
+    }
+
+    // Maps one row of samples to colour indices.
+    void row(const uint8_t* in, uint8_t* out) {
+        if (backwards_)
+            pass<-1>(in, out, std::make_index_sequence<Components>());
+        else
+            pass<1>(in, out, std::make_index_sequence<Components>());
+        backwards_ = !backwards_;
+    }
+
+private:
+    // One component's running errors along the row.
+    struct Carried {
+        const uint8_t* part;
+        const int16_t* left;
+        const int16_t* ahead_of;
+        ptrdiff_t ahead = 0;
+        int32_t behind = 0;
+        int32_t below = 0;
+    };
+
+    // Maps one component of one pixel: `from` holds its error from the row above, `to` takes what goes to the pixel
+    // behind it on the next row.
+    static unsigned step(Carried& carried, int32_t from, int32_t& to, uint8_t sample) {
+        // In sixteenths, rounded towards minus infinity by the arithmetic shift; the sample joins before the shift
+        // (as a whole multiple of 16 it rounds alike), so that the next pixel waits on as little as can be.
+        const ptrdiff_t value = (carried.ahead + (from + 8 + sample * 16)) >> 4;
+        carried.ahead = carried.ahead_of[value];
+        const int32_t error = carried.left[value];
+        to = carried.behind + error * 3;
+        carried.behind = carried.below + error * 5;
+        carried.below = error;
+        return carried.part[value];
+    }
+
+    template <ptrdiff_t Step, size_t... C>
+    void pass(const uint8_t* in, uint8_t* out, std::index_sequence<C...> /*components*/) const {
+        constexpr auto n = static_cast<ptrdiff_t>(Components);
+        const auto width = static_cast<ptrdiff_t>(width_);
+        // Entry x + 1 holds column x's error from the row above; entries 0 and width + 1 lie outside the row.
+        ptrdiff_t column = Step > 0 ? 0 : width - 1;
+        int32_t* errors = errors_.data() + (Step > 0 ? 0 : (width + 1) * n);
+        Carried carried[Components] = {{scales_[C]->part.data() + ComponentScale::margin,
+                                        scales_[C]->error.data() + ComponentScale::margin,
+                                        scales_[C]->ahead.data() + ComponentScale::margin}...};
+        for (ptrdiff_t count = width; count > 0; --count, column += Step, errors += Step * n) {
+            const uint8_t* sample = in + column * n;
+            const int32_t* above = errors + Step * n;
+            const unsigned index = (step(carried[C], above[C], errors[C], sample[C]) + ...);
+            out[column] = static_cast<uint8_t>(index);
+        }
+        ((errors[C] = carried[C].behind), ...);
+    }
+
+    size_t width_;
+    std::array<const ComponentScale*, Components> scales_;
+    std::vector<int32_t>& errors_;
+    bool backwards_ = false;
+};
+
+// Rows are read several a call: the library gives what it has made.
+constexpr size_t most_rows = 16;
+
+template <size_t Components>
+void diffuse_rows(jpeg_decompress_struct& state, Diffusion<Components>& diffusion, rw_image& image,
+                  std::vector<uint8_t>& samples) {
+    const auto width = static_cast<size_t>(image.width);
+    std::array<JSAMPROW, most_rows> rows{};
+    samples.resize(width * Components * most_rows);
+    for (size_t r = 0; r < most_rows; ++r) rows[r] = &samples[r * width * Components];
+    while (state.output_scanline < state.output_height) {
+        const size_t first = state.output_scanline;
+        const size_t count = std::min(most_rows, static_cast<size_t>(state.output_height) - first);
+        const size_t got = jpeg_read_scanlines(&state, rows.data(), static_cast<JDIMENSION>(count));
+        for (size_t r = 0; r < got; ++r) diffusion.row(rows[r], &image.indices[(first + r) * width]);
+    }
+}
+
 // Fills `image`, whose vectors are already there so that nothing is made between setjmp and a jump. Colour and
-// grey pictures are decoded to their samples and each pixel takes the nearest colour of the colour map, in a
-// quarter of the time the library's own quantiser takes; others are left to that quantiser.
-bool jpeg_quantized(JpegReader& reader, std::string_view file, rw_image& image, std::vector<uint8_t>& samples) {
+// grey pictures are decoded to their samples and dithered onto the colour map here, in a fraction of the time the
+// library's own quantiser takes for the same indices; others are left to that quantiser.
+bool jpeg_quantized(JpegReader& reader, std::string_view file, rw_image& image, std::vector<uint8_t>& samples,
+                    std::vector<int32_t>& errors) {
     if (setjmp(reader.on_error)) return false;
     jpeg_decompress_struct& state = reader.state;
     jpeg_create_decompress(&state);
@@ -468,6 +571,7 @@ bool jpeg_quantized(JpegReader& reader, std::string_view file, rw_image& image, 
     image.height = static_cast<int32_t>(state.output_height);
     const auto width = static_cast<size_t>(image.width);
     const bool grey = state.out_color_components == 1;
+    image.indices.resize(width * static_cast<size_t>(image.height));
     if (!mapped) {
         if (state.actual_number_of_colors <= 0 || state.actual_number_of_colors > 256) return false;
         // A grey picture has one row of its colour map.
@@ -476,35 +580,29 @@ bool jpeg_quantized(JpegReader& reader, std::string_view file, rw_image& image, 
             const auto component = [&](int c) { return static_cast<uint8_t>(state.colormap[grey ? 0 : c][i]); };
             image.colours[i] = {component(0), component(1), component(2)};
         }
+        std::array<JSAMPROW, most_rows> rows{};
+        while (state.output_scanline < state.output_height) {
+            const size_t first = state.output_scanline;
+            const size_t count = std::min(most_rows, static_cast<size_t>(state.output_height) - first);
+            for (size_t r = 0; r < count; ++r) rows[r] = &image.indices[(first + r) * width];
+            jpeg_read_scanlines(&state, rows.data(), static_cast<JDIMENSION>(count));
+        }
     } else if (grey) {
         image.colours.resize(256);
         for (size_t i = 0; i < image.colours.size(); ++i) {
-            const auto level = static_cast<uint8_t>(i);
+            const auto level = static_cast<uint8_t>(level_value(static_cast<int>(i), 256));
             image.colours[i] = {level, level, level};
         }
+        static const ComponentScale greys(256, 1);
+        Diffusion<1> diffusion(width, {&greys}, errors);
+        diffuse_rows(state, diffusion, image, samples);
     } else {
         cube_colours(image.colours);
-    }
-    image.indices.resize(width * static_cast<size_t>(image.height));
-    // Several rows a call: the library gives what it has made.
-    constexpr size_t most_rows = 16;
-    std::array<JSAMPROW, most_rows> rows{};
-    const bool colour_samples = mapped && !grey;
-    if (colour_samples) samples.resize(width * 3 * most_rows);
-    static const CubeTables tables;
-    while (state.output_scanline < state.output_height) {
-        const size_t first = state.output_scanline;
-        const size_t count = std::min(most_rows, static_cast<size_t>(state.output_height) - first);
-        for (size_t r = 0; r < count; ++r)
-            rows[r] = colour_samples ? &samples[r * width * 3] : &image.indices[(first + r) * width];
-        const size_t got = jpeg_read_scanlines(&state, rows.data(), static_cast<JDIMENSION>(count));
-        if (!colour_samples) continue;
-        for (size_t r = 0; r < got; ++r) {
-            const uint8_t* in = rows[r];
-            uint8_t* out = &image.indices[(first + r) * width];
-            for (size_t x = 0; x < width; ++x, in += 3)
-                out[x] = static_cast<uint8_t>(tables.part[0][in[0]] + tables.part[1][in[1]] + tables.part[2][in[2]]);
-        }
+        static const ComponentScale reds(cube_levels[0], cube_strides[0]);
+        static const ComponentScale greens(cube_levels[1], cube_strides[1]);
+        static const ComponentScale blues(cube_levels[2], cube_strides[2]);
+        Diffusion<3> diffusion(width, {&reds, &greens, &blues}, errors);
+        diffuse_rows(state, diffusion, image, samples);
     }
     jpeg_finish_decompress(&state);
     return true;
@@ -522,7 +620,8 @@ std::optional<rw_image> rw_jpeg_decode(std::string_view file) {
     rw_image image;
     image.colours.reserve(256);
     std::vector<uint8_t> samples;
-    const bool ok = jpeg_quantized(*reader, file, image, samples);
+    std::vector<int32_t> errors;
+    const bool ok = jpeg_quantized(*reader, file, image, samples, errors);
     jpeg_destroy_decompress(&reader->state);
     if (!ok) return std::nullopt;
     return image;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 #include <kov/fields.h>
@@ -403,6 +404,16 @@ std::vector<std::string> plain_words(std::string_view text) {
     return words;
 }
 
+// A page given in lines or columns is kept in thousandths of a cell; a count too large for them is refused.
+constexpr int32_t thousandths_per_cell = 1000;
+
+bool in_thousandths(int32_t cells, int32_t& thousandths) {
+    constexpr int32_t most = std::numeric_limits<int32_t>::max() / thousandths_per_cell;
+    if (cells > most || cells < -most) return false;
+    thousandths = cells * thousandths_per_cell;
+    return true;
+}
+
 }  // namespace
 
 void rw_set_saved_options(const std::string* text) { saved_options_text = text; }
@@ -583,11 +594,11 @@ ParseResult rw_parse_invocation(std::span<const std::string> words, rw_invocatio
 
     rw_page_spec& layout = request.layout;
     if (values.has(o_lines)) {
-        layout.page_height = values.numbers[o_lines] * 1000;
+        if (!in_thousandths(values.numbers[o_lines], layout.page_height)) return ParseResult::bad_value;
         layout.set_unit(LayoutLength::page_height, LengthUnit::cells);
     }
     if (values.has(o_columns)) {
-        layout.page_width = values.numbers[o_columns] * 1000;
+        if (!in_thousandths(values.numbers[o_columns], layout.page_width)) return ParseResult::bad_value;
         layout.set_unit(LayoutLength::page_width, LengthUnit::cells);
     }
     const int32_t orientation = values.numbers[o_landscape] == 1 ? 1 : 0;

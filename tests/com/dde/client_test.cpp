@@ -104,6 +104,24 @@ TEST_F(DdeClient, ADisconnectedFieldNoLongerFollows) {
     EXPECT_EQ(in_beta("hot_copy"), "Grace\r\n\0"s);
 }
 
+TEST_F(DdeClient, EachFieldKeepsItsOwnLinkToAnItemAndItsLatestType) {
+    ASSERT_TRUE(start_both());
+    ASSERT_TRUE(run_in_beta("link_hot", "hot 1"));
+    ASSERT_TRUE(run_in_beta("link_second", "second 1"));
+    // Ending one field's link leaves the other field's link to the same item.
+    ASSERT_TRUE(run_in_beta("unlink", "unlinked 1"));
+    ASSERT_TRUE(client.poke(orders, "customer", "Grace"));
+    EXPECT_TRUE(wait_until([&] { return in_beta("cold_copy") == "Grace\r\n\0"s; })) << *in_beta("cold_copy");
+    EXPECT_EQ(in_beta("hot_copy"), "Byron\r\n\0"s);
+
+    // Linked again, warm, the field is told of changes and no longer takes them.
+    ASSERT_TRUE(run_in_beta("rewarm_second", "rewarm 1"));
+    ASSERT_TRUE(client.poke(orders, "customer", "Hopper"));
+    EXPECT_TRUE(wait_until([&] { return status_line(beta) == "New data available for watch on cold_copy"; }))
+        << status_line(beta);
+    EXPECT_EQ(in_beta("cold_copy"), "Grace\r\n\0"s);
+}
+
 TEST_F(DdeClient, SwitchesInTheIniFileAndTheFunctionsRefuseAndIgnore) {
     ASSERT_TRUE(start_both("[Corvane Dde]\nDdeClient=Off\n"));
     ASSERT_TRUE(run_in_beta("link_hot", "hot 1"));

@@ -47,6 +47,10 @@ proc link_warm
     @app()->title = "warm " ## sm_dde_client_connect_warm("alpha", "ORDERS", "lines", "warm_list")
 proc link_cold
     @app()->title = "cold " ## sm_dde_client_connect_cold("alpha", "orders", "customer", "cold_copy")
+proc link_second
+    @app()->title = "second " ## sm_dde_client_connect_hot("alpha", "orders", "customer", "cold_copy")
+proc rewarm_second
+    @app()->title = "rewarm " ## sm_dde_client_connect_warm("alpha", "orders", "customer", "cold_copy")
 proc request
     @app()->title = "requested " ## sm_dde_client_request("alpha", "orders", "customer", "cold_copy")
 proc poke

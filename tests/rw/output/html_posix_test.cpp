@@ -252,6 +252,48 @@ TEST_F(Html, WebPropertiesOfObjectsAndPageStandWhereTheyBelong) {
     EXPECT_TRUE(links.starts_with("0:ok 1 ")) << links;
 }
 
+// Only texts and the title are cut to their most; a long link target, handler or label is an attribute value and
+// arrives whole, escaped.
+TEST_F(Html, LongLinksHandlersAndLabelsArriveWhole) {
+    const std::string target = "q.html?" + std::string(1200, 'a') + "&end=1";
+    const std::string script = "go(\"" + std::string(1200, 'b') + "\")";
+    const std::string label = std::string(1200, 'c') + "<end>";
+    rw_web_data_rec page_web;
+    page_web.properties = {{PR_ON_LOAD, script}};
+    engine.layout.web = &page_web;
+    ASSERT_TRUE(open("html", "r.html", page(10, 40)));
+    auto item = text_item(0, "Long");
+    item->web = std::make_unique<rw_web_data_rec>();
+    item->web->properties = {{PR_LINK, target}, {PR_ON_CLICK, script}};
+    rw_output_put_item(out, std::move(item));
+    ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
+    auto picture = std::make_shared<rw_picture_rec>();
+    picture->width = 1;
+    picture->height = 1;
+    picture->row_bytes = 4;
+    picture->bits = 24;
+    picture->rows = std::string(4, '\x40');
+    auto logo = std::make_unique<rw_output_item>();
+    logo->flags = rw_item_flag::picture;
+    logo->width = 100;
+    logo->height = 100;
+    logo->printed_width = 1;
+    logo->data = rw_picture_data{.name = "logo.png", .picture = picture};
+    logo->web = std::make_unique<rw_web_data_rec>();
+    logo->web->properties = {{PR_LABEL, label}};
+    rw_output_put_item(out, std::move(logo));
+    ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
+    ASSERT_EQ(finish(), 0);
+
+    const std::string html = contents("r.html");
+    const std::string escaped_script = "go(&quot;" + std::string(1200, 'b') + "&quot;)";
+    EXPECT_NE(html.find("<body onLoad=\"" + escaped_script + "\""), std::string::npos);
+    EXPECT_NE(
+        html.find("<a href=\"q.html?" + std::string(1200, 'a') + "&amp;end=1\" onClick=\"" + escaped_script + "\">"),
+        std::string::npos);
+    EXPECT_NE(html.find(" alt=\"" + std::string(1200, 'c') + "&lt;end&gt;\">"), std::string::npos);
+}
+
 TEST_F(Html, WithoutAnOutputFileTheOpenFails) {
     EXPECT_FALSE(open("html", ""));
     EXPECT_EQ(rw_error_last_message(), RwMessage::html_needs_output);

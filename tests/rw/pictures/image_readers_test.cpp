@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 // After stdio, which it needs.
 #include <jpeglib.h>
 
@@ -100,36 +101,88 @@ TEST(ImageReaders, EveryKindAndDepthKeepsItsColours) {
     for (const Colour& colour : grey->colours) EXPECT_TRUE(colour[0] == colour[1] && colour[1] == colour[2]);
 }
 
-// A colour JPEG takes the colour map of the library's one-pass quantiser, each pixel its nearest colour, as the
-// library itself maps it.
-TEST(ImageReaders, ColourJpegsTakeTheLibrarysColourMap) {
-    const std::string file = sample("flag.jpg");
-    jpeg_decompress_struct state{};
+// A JPEG of `width` x `height` with smooth ramps and some noise in every component, so that every level of the
+// colour map and long runs of carried error come up; grey when `components` is 1.
+std::string ramp_jpeg(int width, int height, int components) {
+    jpeg_compress_struct state{};
     jpeg_error_mgr errors{};
     state.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&state);
-    jpeg_mem_src(&state, reinterpret_cast<const unsigned char*>(file.data()), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&state, TRUE);
-    state.quantize_colors = TRUE;
-    state.two_pass_quantize = FALSE;
-    state.dither_mode = JDITHER_NONE;
-    jpeg_start_decompress(&state);
-    std::vector<Colour> map;
-    for (int i = 0; i < state.actual_number_of_colors; ++i)
-        map.push_back({state.colormap[0][i], state.colormap[1][i], state.colormap[2][i]});
-    std::vector<uint8_t> indices(static_cast<size_t>(state.output_width) * state.output_height);
-    while (state.output_scanline < state.output_height) {
-        JSAMPROW row = &indices[static_cast<size_t>(state.output_scanline) * state.output_width];
-        jpeg_read_scanlines(&state, &row, 1);
+    jpeg_create_compress(&state);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&state, &data, &size);
+    state.image_width = static_cast<JDIMENSION>(width);
+    state.image_height = static_cast<JDIMENSION>(height);
+    state.input_components = components;
+    state.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&state);
+    jpeg_set_quality(&state, 85, TRUE);
+    jpeg_start_compress(&state, TRUE);
+    std::vector<uint8_t> row(static_cast<size_t>(width * components));
+    unsigned noise = 12345;
+    while (state.next_scanline < state.image_height) {
+        const int y = static_cast<int>(state.next_scanline);
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < components; ++c) {
+                noise = noise * 1103515245u + 12345u;
+                const int ramp = c == 0 ? x * 255 / (width - 1) : c == 1 ? y * 255 / (height - 1) : (x + y) % 256;
+                const int value = ramp + static_cast<int>((noise >> 16) % 9) - 4;
+                row[static_cast<size_t>(x * components + c)] = static_cast<uint8_t>(std::clamp(value, 0, 255));
+            }
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&state, rows, 1);
     }
-    jpeg_finish_decompress(&state);
-    jpeg_destroy_decompress(&state);
+    jpeg_finish_compress(&state);
+    jpeg_destroy_compress(&state);
+    std::string file(reinterpret_cast<const char*>(data), size);
+    std::free(data);
+    return file;
+}
 
-    const std::optional<rw_image> image = rw_jpeg_decode(file);
-    ASSERT_TRUE(image);
-    EXPECT_EQ(image->colours, map);
-    ASSERT_EQ(image->indices.size(), indices.size());
-    EXPECT_EQ(image->indices, indices);
+// Colour and grey JPEGs take the colour map of the library's one-pass quantiser and, pixel for pixel, the indices
+// that its Floyd-Steinberg dithering gives.
+TEST(ImageReaders, JpegsTakeTheLibrarysDitheredColours) {
+    const std::pair<std::string, std::string> files[] = {
+        {"flag.jpg", sample("flag.jpg")},
+        {"grey.jpg", sample("grey.jpg")},
+        {"colour ramps", ramp_jpeg(301, 97, 3)},
+        {"grey ramps", ramp_jpeg(257, 33, 1)},
+    };
+    for (const auto& [name, file] : files) {
+        jpeg_decompress_struct state{};
+        jpeg_error_mgr errors{};
+        state.err = jpeg_std_error(&errors);
+        jpeg_create_decompress(&state);
+        jpeg_mem_src(&state, reinterpret_cast<const unsigned char*>(file.data()),
+                     static_cast<unsigned long>(file.size()));
+        jpeg_read_header(&state, TRUE);
+        state.quantize_colors = TRUE;
+        state.two_pass_quantize = FALSE;
+        state.dither_mode = JDITHER_FS;
+        jpeg_start_decompress(&state);
+        const bool grey = state.out_color_components == 1;
+        std::vector<Colour> map;
+        for (int i = 0; i < state.actual_number_of_colors; ++i) {
+            const auto component = [&](int c) { return state.colormap[grey ? 0 : c][i]; };
+            map.push_back({component(0), component(1), component(2)});
+        }
+        std::vector<uint8_t> indices(static_cast<size_t>(state.output_width) * state.output_height);
+        while (state.output_scanline < state.output_height) {
+            JSAMPROW row = &indices[static_cast<size_t>(state.output_scanline) * state.output_width];
+            jpeg_read_scanlines(&state, &row, 1);
+        }
+        jpeg_finish_decompress(&state);
+        jpeg_destroy_decompress(&state);
+
+        const std::optional<rw_image> image = rw_jpeg_decode(file);
+        ASSERT_TRUE(image) << name;
+        EXPECT_EQ(image->colours, map) << name;
+        ASSERT_EQ(image->indices.size(), indices.size()) << name;
+        const auto differs = std::mismatch(indices.begin(), indices.end(), image->indices.begin());
+        EXPECT_EQ(differs.first, indices.end())
+            << name << ": first difference at pixel " << (differs.first - indices.begin()) << " of " << indices.size();
+    }
 }
 
 TEST(ImageReaders, PaletteBmpsOfEveryDepthReadBottomUp) {
