@@ -190,7 +190,8 @@ tv_column_rec joined_entry(const std::string& column, const std::string& source,
     entry.flags = {ColumnFlag::widget, ColumnFlag::joined};
     const bool same_server_view = joined_as == JoinedAs::key && related && related->server_view == record.server_view;
     entry.value_kind = same_server_view ? ValueKind::same_server_view : ValueKind::other_source;
-    entry.value_text = related_text(source, related, value);
+    // A reference that names its occurrence gives that occurrence's text, even an empty one.
+    entry.value_text = subscript > 0 ? value : related_text(source, related, value);
     entry.reference_occurrence = subscript;
     return entry;
 }

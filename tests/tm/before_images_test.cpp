@@ -283,5 +283,128 @@ TEST_F(BeforeImagesTest, RangesFollowRandomEditsLikeASimpleModel) {
     }
 }
 
+// Images under random edits, row insertions and deletions, against a plain model: each live image answers at its
+// row, each deleted one at its deletion number, and a walk (also one that rows move under) meets the live rows in the
+// order their images were made.
+TEST_F(BeforeImagesTest, ImagesFollowRandomRowMovesLikeASimpleModel) {
+    struct Image {
+        std::string key;
+        int occurrence = 0;  // live at this row; 0 once deleted or dropped
+        int deleted = 0;     // its deletion number
+    };
+    std::mt19937 random(20261230);
+    std::vector<Image> made;              // in the order the images were made
+    std::vector<bool> fetched(61, true);  // by row; row 0 unused
+    record->images.ranges = {{1, 60}};
+    std::vector<std::size_t> deleted_order;  // by deletion number - 1
+    const auto move_rows = [&](int at, int count) {
+        if (count > 0) {
+            bi_rows_inserted(*record, at, count);
+            for (Image& image : made) {
+                if (image.occurrence >= at) image.occurrence += count;
+            }
+            if (at < std::ssize(fetched)) fetched.insert(fetched.begin() + at, static_cast<std::size_t>(count), false);
+            return;
+        }
+        const int rows = -count;
+        bi_rows_deleted(*record, at, rows);
+        for (int row = at; row < at + rows; ++row) {
+            const bool was_fetched = row < std::ssize(fetched) && fetched[static_cast<std::size_t>(row)];
+            const auto found =
+                std::find_if(made.begin(), made.end(), [&](const Image& image) { return image.occurrence == row; });
+            if (found != made.end()) {
+                found->occurrence = 0;
+                if (was_fetched) {
+                    // Its copy goes to the end of the creation order as a deleted image.
+                    Image copy = *found;
+                    found->key.clear();
+                    copy.deleted = static_cast<int>(deleted_order.size()) + 1;
+                    made.push_back(copy);
+                    deleted_order.push_back(made.size() - 1);
+                }
+            } else if (was_fetched) {
+                // A fetched row deleted unchanged keeps the values it holds; this model gives none, so it is
+                // skipped by the checks below.
+                Image copy;
+                copy.deleted = static_cast<int>(deleted_order.size()) + 1;
+                copy.key = "?";
+                made.push_back(copy);
+                deleted_order.push_back(made.size() - 1);
+            }
+        }
+        for (Image& image : made) {
+            if (image.occurrence >= at + rows) image.occurrence -= rows;
+        }
+        const auto first = fetched.begin() + std::min<std::ptrdiff_t>(at, std::ssize(fetched));
+        fetched.erase(first, first + std::min<std::ptrdiff_t>(rows, fetched.end() - first));
+    };
+    const auto expected_walk = [&] {
+        std::vector<int> rows;
+        for (const Image& image : made) {
+            if (image.occurrence > 0) rows.push_back(image.occurrence);
+        }
+        return rows;
+    };
+    int tag = 1000;
+    for (int step = 0; step < 600; ++step) {
+        const int live_rows = static_cast<int>(fetched.size()) - 1;
+        const int kind = static_cast<int>(random() % 4);
+        const int at = 1 + static_cast<int>(random() % 50);
+        const int count = 1 + static_cast<int>(random() % 3);
+        if (kind <= 1) {
+            const auto found =
+                std::find_if(made.begin(), made.end(), [&](const Image& image) { return image.occurrence == at; });
+            const std::string key = std::to_string(++tag);
+            sm_i_putfield("no", at, key.c_str());
+            ASSERT_EQ(save_bi(*record, at), 0) << step;
+            if (found == made.end()) made.push_back({key, at, 0});
+        } else if (kind == 2 && live_rows < 80) {
+            move_rows(at, count);
+        } else {
+            move_rows(at, -count);
+        }
+        // Every fourth step a walk has rows moved under it half way.
+        if (step % 4 == 3) {
+            const std::vector<int> before = expected_walk();
+            const std::optional<std::string> name = bi_delta_open();
+            std::vector<int> seen;
+            const std::size_t half = before.size() / 2;
+            for (std::size_t index = 0; index < half; ++index) seen.push_back(bi_delta_next(*name));
+            ASSERT_EQ(seen, std::vector<int>(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(half)));
+            // The walk stands at the half-th live image in creation order; it goes on with those made after it.
+            std::size_t position = 0;
+            for (std::size_t live = 0; position < made.size(); ++position) {
+                if (made[position].occurrence > 0 && live++ == half) break;
+            }
+            const int moved_at = 1 + static_cast<int>(random() % 50);
+            move_rows(moved_at, step % 8 == 3 ? 2 : -1);
+            std::vector<int> rest;
+            for (std::size_t index = position; index < made.size(); ++index) {
+                if (made[index].occurrence > 0) rest.push_back(made[index].occurrence);
+            }
+            std::vector<int> walked;
+            for (int row; (row = bi_delta_next(*name)) > 0;) walked.push_back(row);
+            bi_delta_close(*name);
+            ASSERT_EQ(walked, rest) << "step " << step;
+        }
+        for (const Image& image : made) {
+            if (image.occurrence > 0) {
+                const bi_image_rec* const found = record->images.live(image.occurrence);
+                ASSERT_NE(found, nullptr) << "step " << step << " row " << image.occurrence;
+                ASSERT_EQ(found->key_values.at(0), image.key) << "step " << step << " row " << image.occurrence;
+            } else if (image.deleted && image.key != "?") {
+                ASSERT_STREQ(sm_i_get_bi_data("no", -image.deleted), image.key.c_str()) << "step " << step;
+            }
+        }
+        ASSERT_EQ(record->images.deleted_count, static_cast<int>(deleted_order.size())) << step;
+        // Every image, walked in creation order, holds the row it answers at.
+        for (auto& [serial, image] : record->images) {
+            (void)serial;
+            if (image.status == BI_DELETED) continue;
+            ASSERT_EQ(record->images.live(image.occurrence), &image) << "step " << step;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kov::test

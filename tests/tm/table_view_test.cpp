@@ -207,5 +207,28 @@ TEST_F(TableViewTest, AFieldOutsideTheTableViewsIsBoundNotWrittenAsText) {
     EXPECT_EQ(record->insert_list[0].value_text, "11");
 }
 
+// A field of another table view, named at an occurrence that holds nothing, gives nothing: not the text its own
+// row holds.
+TEST_F(TableViewTest, AFieldOfATableViewNamedAtAnEmptyOccurrenceGivesNothing) {
+    open_screen(orders_screen);
+    tm_item_set(field_named("orders_link"), DM_RELATIONS, "::price[2] region join", 1);
+    sm_i_putfield("price", 1, "9");
+    start("t");
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "cust", 0);
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "products", 0);
+    find_tv("products")->current_occurrence = 1;
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "orders", 0);
+    record = find_tv("orders");
+    sm_tm_curinfo_store(TM_TV_NAME, "orders", 0);
+    sm_tm_set_cur_link(link_find("orders_link"));
+    record->select_mode = SelectMode::update;
+    ASSERT_EQ(rd_nonselect_info("orders", *record, record->link), 0) << sm_tm_pinquire(TM_MSG_TEXT);
+    const tv_column_rec* const region = tv_column_find(ColumnMatch::column, "region", record->insert_list);
+    ASSERT_NE(region, nullptr) << columns(record->insert_list);
+    EXPECT_EQ(region->related, find_tv("products"));
+    EXPECT_EQ(region->reference_occurrence, 2);
+    EXPECT_EQ(region->value_text, "");
+}
+
 }  // namespace
 }  // namespace kov::test
