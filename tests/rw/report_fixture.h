@@ -119,4 +119,11 @@ header = [{area = "cityhead"}]
     }
 };
 
+// The box "row" on line 1 and a report of one format whose Detail the test gives: the tail of most test reports.
+inline std::string row_area_report(const std::string& detail) {
+    return "[[box]]\ntype = \"area\"\nname = \"row\"\nline = 1\n[[report]]\nname = \"r\"\n[[report.format]]\n"
+           "[[report.format.detail]]\n" +
+           detail;
+}
+
 }  // namespace kov::test

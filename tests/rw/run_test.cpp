@@ -117,12 +117,6 @@ TEST_F(RunTest, GroupsPrintHeadersFootersAndTotals) {
               "All           119.75\r\n");
 }
 
-}  // namespace
-}  // namespace kov::test
-
-namespace kov::test {
-namespace {
-
 // A report of one area per row, whose Detail's query and Calls the test gives.
 std::string row_report(const std::string& detail, const std::string& more = "") {
     return R"(
@@ -239,12 +233,6 @@ TEST_F(StatusTest, ParametersAndPreBreakCallsSeeTheRow) {
     EXPECT_EQ(notes, "Bernd Chloe");
 }
 
-}  // namespace
-}  // namespace kov::test
-
-namespace kov::test {
-namespace {
-
 constexpr const char* with_subreports = R"toml(
 [[field]]
 name = "cname"
@@ -335,12 +323,6 @@ print = [{area = "a"}, {subreport = "again"}]
     EXPECT_NE(std::string(sm_rw_error_message()).find("Abnormal termination."), std::string::npos);
 }
 
-}  // namespace
-}  // namespace kov::test
-
-namespace kov::test {
-namespace {
-
 using testing::ElementsAre;
 
 std::vector<std::string> traced;
@@ -407,12 +389,6 @@ TEST_F(NestedRunTest, ASubreportTakesItsOwnWarningThreshold) {
     EXPECT_THAT(thresholds, ElementsAre(1, 1));
 }
 
-}  // namespace
-}  // namespace kov::test
-
-namespace kov::test {
-namespace {
-
 // Two Groups, the inner one counted as it ends. The rows print nothing of their own.
 constexpr const char* nested_groups = R"(
 [[field]]
@@ -475,12 +451,6 @@ TEST_F(RunTest, AnInnerFooterCountsForTheOuterGroup) {
     EXPECT_EQ(run_report("nested"), "p\r\nq\r\na ends after 2\r\n");
 }
 
-}  // namespace
-}  // namespace kov::test
-
-namespace kov::test {
-namespace {
-
 // Each element of a copy field takes the same occurrence of its source.
 TEST_F(RunTest, ACopyFieldCopiesOccurrenceByOccurrence) {
     install_functions(HookKind::control, {hook_row(
@@ -503,17 +473,9 @@ elements = 2
 column_step = 6
 report_value = "PV_RW_COPY"
 value_source = "names"
-[[box]]
-type = "area"
-name = "row"
-line = 1
-[[report]]
-name = "r"
-[[report.format]]
-[[report.format.detail]]
-instance = true
+)" + row_area_report(R"(instance = true
 print = [{call = "fill"}, {area = "row"}]
-)");
+)"));
     EXPECT_EQ(run_report("copies"), "Anna  Emil\r\n");
 }
 
@@ -555,17 +517,9 @@ line = 0
 column = 15
 length = 3
 required = true
-[[box]]
-type = "area"
-name = "row"
-line = 1
-[[report]]
-name = "r"
-[[report.format]]
-[[report.format.detail]]
-instance = true
+)" + row_area_report(R"(instance = true
 print = [{call = "fill"}, {area = "row"}, {area = "row"}]
-)");
+)"));
     EXPECT_EQ(run_report("checked"), "3   6   2.00   \r\n3   6   2.00   \r\n");
     EXPECT_THAT(messages, ElementsAre(sm_msg_get(SM_RENTRY), sm_msg_get(SM_RENTRY)));
 }
@@ -583,17 +537,9 @@ elements = 2
 column_step = 6
 report_value = "PV_RW_COPY"
 value_source = "people!who"
-[[box]]
-type = "area"
-name = "row"
-line = 1
-[[report]]
-name = "r"
-[[report.format]]
-[[report.format.detail]]
-instance = true
+)" + row_area_report(R"(instance = true
 print = [{area = "row"}]
-)");
+)"));
     EXPECT_EQ(run_report("copies"), "Anna  Emil\r\n");
 }
 

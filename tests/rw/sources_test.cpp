@@ -20,16 +20,8 @@ name = "cname"
 line = 0
 column = 0
 length = 8
-[[box]]
-type = "area"
-name = "row"
-line = 1
-[[report]]
-name = "r"
-[[report.format]]
-[[report.format.detail]]
-print = [{area = "row"}]
-)toml" + detail;
+)toml" + row_area_report(R"toml(print = [{area = "row"}]
+)toml") + detail;
 }
 
 constexpr const char* quoted_report = R"toml(
@@ -90,15 +82,8 @@ TEST_F(SourcesTest, EverySourceGivesItsRows) {
 
 TEST_F(SourcesTest, AQuotedParameterReachesTheQueryIntact) {
     define_report("quoted", quoted_report);
-    ;
     EXPECT_EQ(run_report("quoted(\"O'Brien\")"), "Rome\r\n");
 }
-
-}  // namespace
-}  // namespace kov::test
-
-namespace kov::test {
-namespace {
 
 // The SQL sources over ODBC: SQLite, and PostgreSQL on a server of the test's own.
 class SourcesOverOdbc : public ReportTest, public testing::WithParamInterface<std::string> {

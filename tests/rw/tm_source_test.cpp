@@ -39,28 +39,14 @@ name = "item"
 line = 0
 column = 0
 length = 8
-[[box]]
-type = "area"
-name = "row"
-line = 1
-[[report]]
-name = "r"
-[[report.format]]
-[[report.format.detail]]
-source = "tm"
+)toml" + row_area_report(R"toml(source = "tm"
 query = "items where x"
 print = [{area = "row"}]
-)toml");
+)toml"));
     EXPECT_EQ(run_report("tmrep"), "item1\r\nitem2\r\nitem3\r\n");
     EXPECT_EQ(commands, (std::vector<std::string>{"START _RWT_0 items", "VIEW", "CONTINUE items", "CONTINUE items",
                                                   "CONTINUE items", "FINISH"}));
 }
-
-}  // namespace
-}  // namespace kov::test
-
-namespace kov::test {
-namespace {
 
 // A report that another report runs while its table view is open hands that view back as it closes its screen.
 TEST_F(TmSourceTest, ANestedRunGivesTheOpenViewBack) {
@@ -68,18 +54,10 @@ TEST_F(TmSourceTest, ANestedRunGivesTheOpenViewBack) {
 [[field]]
 name = "item"
 length = 8
-[[box]]
-type = "area"
-name = "row"
-line = 1
-[[report]]
-name = "r"
-[[report.format]]
-[[report.format.detail]]
-source = "tm"
+)toml" + row_area_report(R"toml(source = "tm"
 query = "items"
 print = [{area = "row"}, {call = "inner"}]
-)toml");
+)toml"));
     define_report("plain", R"toml(
 [[label]]
 text = "inner"
