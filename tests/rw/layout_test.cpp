@@ -198,6 +198,16 @@ int save_chart(object_rec& widget, const std::string& file) {
     return replace_file(file, std::string("chart of ") + std::string(widget.object_name())) ? 0 : 1;
 }
 
+// A report screen in pixels: `widgets`, then the area `area` ending at pixel row `bottom`; its report "r" prints
+// `print` once in its detail; `report` adds keys to the report and `format` to its format.
+std::string pixel_report(const std::string& widgets, int bottom, const std::string& print = R"({area = "all"})",
+                         const std::string& area = "all", const std::string& format = {},
+                         const std::string& report = {}) {
+    return "pixel_cell = [10, 20]\n" + widgets + "[[box]]\ntype = \"area\"\nname = \"" + area + "\"\npixels = [0, " +
+           std::to_string(bottom) + ", 800, 0]\n[[report]]\nname = \"r\"\n" + report + "[[report.format]]\n" + format +
+           "[[report.format.detail]]\ninstance = true\nprint = [" + print + "]\n";
+}
+
 class PicturesInReports : public ReportTest {
 protected:
     PicturesInReports() {
@@ -211,9 +221,7 @@ protected:
 
 TEST_F(PicturesInReports, PicturesAndGraphsReachTheDriverOnce) {
     const std::string logo = directory.path() + "/logo.bmp";
-    define_report("pictures", R"toml(
-pixel_cell = [10, 20]
-[[label]]
+    define_report("pictures", pixel_report(R"toml([[label]]
 text = "Title"
 pixels = [0, 0, 50, 20]
 [[label]]
@@ -231,17 +239,8 @@ pixels = [300, 0, 40, 40]
 [[label]]
 text = "End"
 pixels = [0, 20, 30, 20]
-[[box]]
-type = "area"
-name = "all"
-pixels = [0, 60, 800, 0]
-[[report]]
-name = "r"
-[[report.format]]
-[[report.format.detail]]
-instance = true
-print = [{area = "all"}]
-)toml");
+)toml",
+                                           60));
     ASSERT_EQ(sm_rw_runreport("pictures driver=recording"), 0) << sm_rw_error_message();
     std::vector<uint32_t> kinds;
     for (const Received& r : received) kinds.push_back(r.kind);
@@ -259,26 +258,15 @@ print = [{area = "all"}]
 
 TEST_F(PicturesInReports, AMissingPictureIsAnEmptyPictureAndAGraphWithoutChartHasNoFile) {
     rw_chart_hook.save = nullptr;
-    define_report("missing", R"toml(
-pixel_cell = [10, 20]
-[[label]]
+    define_report("missing", pixel_report(R"toml([[label]]
 text = "logo"
 active_pixmap = "no-such-picture.bmp"
 pixels = [0, 0, 30, 20]
 [[box]]
 type = "chart"
 pixels = [100, 0, 40, 20]
-[[box]]
-type = "area"
-name = "all"
-pixels = [0, 20, 800, 0]
-[[report]]
-name = "r"
-[[report.format]]
-[[report.format.detail]]
-instance = true
-print = [{area = "all"}]
-)toml");
+)toml",
+                                          20));
     ASSERT_EQ(sm_rw_runreport("missing driver=recording"), 0) << sm_rw_error_message();
     ASSERT_EQ(received.size(), 2u);
     ASSERT_NE(received[0].picture, nullptr);
@@ -290,25 +278,14 @@ print = [{area = "all"}]
 // height.
 TEST_F(PicturesInReports, AShrinkingAreaGivesUpTheEmptyPartOfItsLines) {
     const auto report = [](bool shrink) {
-        return std::string(R"toml(
-pixel_cell = [10, 20]
-[[label]]
+        return pixel_report(R"toml([[label]]
 text = "thin"
 pixels = [0, 0, 40, 10]
 [[label]]
 text = "next"
 pixels = [0, 20, 40, 20]
-[[box]]
-type = "area"
-name = "all"
-pixels = [0, 40, 800, 0]
-[[report]]
-name = "r"
-[[report.format]]
-[[report.format.detail]]
-instance = true
-print = [{area = "all", area_shrink = )toml") +
-               (shrink ? "true" : "false") + "}]\n";
+)toml",
+                            40, std::string(R"({area = "all", area_shrink = )") + (shrink ? "true" : "false") + "}");
     };
     for (const bool shrink : {false, true}) {
         received.clear();
@@ -321,9 +298,7 @@ print = [{area = "all", area_shrink = )toml") +
 
 // A shrinking page footer is measured as it prints: it ends at the foot of the page.
 TEST_F(PicturesInReports, AShrinkingFooterIsMeasuredByPrintingIt) {
-    define_report("footed", R"toml(
-pixel_cell = [10, 20]
-[[label]]
+    define_report("footed", pixel_report(R"toml([[label]]
 text = "body"
 pixels = [0, 0, 40, 20]
 [[box]]
@@ -336,18 +311,9 @@ pixels = [0, 40, 40, 10]
 [[label]]
 text = "next"
 pixels = [0, 60, 40, 20]
-[[box]]
-type = "area"
-name = "foot"
-pixels = [0, 80, 800, 0]
-[[report]]
-name = "r"
-[[report.format]]
-page_footer = [{area = "foot", area_shrink = true}]
-[[report.format.detail]]
-instance = true
-print = [{area = "body"}]
-)toml");
+)toml",
+                                         80, R"({area = "body"})", "foot",
+                                         "page_footer = [{area = \"foot\", area_shrink = true}]\n"));
     ASSERT_EQ(sm_rw_runreport("footed driver=recording lines=10"), 0) << sm_rw_error_message();
     ASSERT_EQ(received.size(), 3u);
     EXPECT_EQ(received[2].text, "next");
@@ -358,27 +324,15 @@ print = [{area = "body"}]
 // A report laid out in pixels alone prints on devices of character cells too, each widget in the cell its pixels
 // begin in.
 TEST_F(PicturesInReports, PixelWidgetsPrintInTheirCellsAsText) {
-    define_report("pixels", R"toml(
-pixel_cell = [10, 20]
-[[label]]
+    define_report("pixels", pixel_report(R"toml([[label]]
 text = "thin"
 pixels = [0, 0, 40, 10]
 [[field]]
 name = "amount"
 length = 6
 pixels = [50, 20, 60, 20]
-[[box]]
-type = "area"
-name = "all"
-pixels = [0, 40, 800, 0]
-[[report]]
-name = "r"
-parameters = ["amount"]
-[[report.format]]
-[[report.format.detail]]
-instance = true
-print = [{area = "all"}]
-)toml");
+)toml",
+                                         40, R"({area = "all"})", "all", {}, "parameters = [\"amount\"]\n"));
     EXPECT_EQ(run_report("pixels(7)"), "thin\r\n     7\r\n");
     const std::string html = directory.path() + "/out.html";
     ASSERT_EQ(sm_rw_runreport(("pixels(7) driver=html overwrite output=" + html).c_str()), 0);

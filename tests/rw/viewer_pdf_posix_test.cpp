@@ -3,6 +3,7 @@
 
 #include "objects/color_map.h"
 #include "rw/drivers/pdf_driver.h"
+#include "rw/names_report.h"
 #include "rw/output/pdf_fixture.h"
 #include "rw/report_fixture.h"
 #include "rw/viewer/print_commands.h"
@@ -10,24 +11,6 @@
 
 namespace kov::test {
 namespace {
-
-constexpr const char* one_line = R"(
-[[field]]
-name = "cname"
-line = 0
-column = 2
-length = 10
-[[box]]
-type = "area"
-name = "row"
-line = 1
-[[report]]
-name = "names"
-[[report.format]]
-[[report.format.detail]]
-query = "select cname from customers order by cname"
-print = [{area = "row"}]
-)";
 
 class ViewerPdf : public ReportTest {
 protected:
@@ -40,7 +23,7 @@ protected:
 
 TEST_F(ViewerPdf, FileNamesWithQuotesBlanksAndMarksArePlainNames) {
     make_customers();
-    define_report("names", one_line);
+    define_report("names", names_report);
     const std::string source = directory.path() + "/it's \"a\" run!@1.rwm";
     ASSERT_EQ(rw_play_to_driver(directory.path() + "/missing.rwm", "pdf", "x.pdf", 1, -1), -1);
     ASSERT_EQ(sm_rw_runreport("names driver=rwmetafile overwrite output=plain.rwm"), 0);

@@ -5,30 +5,13 @@
 
 #include "objects/color_map.h"
 #include "rw/drivers/pdf_driver.h"
+#include "rw/names_report.h"
 #include "rw/report_fixture.h"
 #include "rw/viewer/print_commands.h"
 #include "support/paths.h"
 
 namespace kov::test {
 namespace {
-
-constexpr const char* one_line = R"(
-[[field]]
-name = "cname"
-line = 0
-column = 2
-length = 10
-[[box]]
-type = "area"
-name = "row"
-line = 1
-[[report]]
-name = "names"
-[[report.format]]
-[[report.format.detail]]
-query = "select cname from customers order by cname"
-print = [{area = "row"}]
-)";
 
 // Where the check wants the document, as this build names a folder of the machine; the test's own folder otherwise.
 std::string saved_path() {
@@ -55,7 +38,7 @@ protected:
 
 TEST_F(SavedPdf, AViewedRunSavedAsPdf) {
     make_customers();
-    define_report("names", one_line);
+    define_report("names", names_report);
     ASSERT_EQ(sm_rw_runreport("names driver=rwmetafile overwrite output=viewed.rwm"), 0)
         << (sm_rw_error_message() ? sm_rw_error_message() : "");
     ASSERT_EQ(rw_play_to_driver("viewed.rwm", "pdf", saved_path(), 1, -1), 0)

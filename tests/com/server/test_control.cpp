@@ -135,23 +135,12 @@ STDMETHODIMP_(ULONG) TestControl::Release() {
     return left;
 }
 
-STDMETHODIMP TestControl::GetTypeInfoCount(UINT* number) {
-    if (!number) return E_POINTER;
-    *number = info_ ? 1 : 0;
-    return S_OK;
-}
+STDMETHODIMP TestControl::GetTypeInfoCount(UINT* number) { return count_type_info(info_, number); }
 
-STDMETHODIMP TestControl::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
-    if (!info) return E_POINTER;
-    *info = nullptr;
-    if (index != 0 || !info_) return DISP_E_BADINDEX;
-    info_->AddRef();
-    *info = info_;
-    return S_OK;
-}
+STDMETHODIMP TestControl::GetTypeInfo(UINT index, LCID, ITypeInfo** info) { return give_type_info(info_, index, info); }
 
 STDMETHODIMP TestControl::GetIDsOfNames(REFIID, LPOLESTR* names, UINT number, LCID, DISPID* ids) {
-    return info_ ? DispGetIDsOfNames(info_, names, number, ids) : E_UNEXPECTED;
+    return ids_of_names(info_, names, number, ids);
 }
 
 STDMETHODIMP TestControl::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
@@ -446,12 +435,7 @@ STDMETHODIMP TestControl::Save(IPropertyBag* bag, BOOL, BOOL) {
     return saved;
 }
 
-STDMETHODIMP TestControl::GetClassInfo(ITypeInfo** info) {
-    if (!info) return E_POINTER;
-    *info = nullptr;
-    ITypeLib* library = type_library();
-    return library ? library->GetTypeInfoOfGuid(clsid_control, info) : E_UNEXPECTED;
-}
+STDMETHODIMP TestControl::GetClassInfo(ITypeInfo** info) { return class_info(clsid_control, info); }
 
 STDMETHODIMP TestControl::EnumConnectionPoints(IEnumConnectionPoints** result) {
     if (result) *result = nullptr;
@@ -459,12 +443,7 @@ STDMETHODIMP TestControl::EnumConnectionPoints(IEnumConnectionPoints** result) {
 }
 
 STDMETHODIMP TestControl::FindConnectionPoint(REFIID iid, IConnectionPoint** result) {
-    if (!result) return E_POINTER;
-    *result = nullptr;
-    if (iid != diid_control_events) return CONNECT_E_NOCONNECTION;
-    *result = &point_;
-    AddRef();
-    return S_OK;
+    return find_point(iid, diid_control_events, &point_, static_cast<IDispatch*>(this), result);
 }
 
 STDMETHODIMP TestControl::EventPoint::QueryInterface(REFIID iid, void** result) {

@@ -294,22 +294,47 @@ STDMETHODIMP_(ULONG) TestObject::Release() {
     return left;
 }
 
-STDMETHODIMP TestObject::GetTypeInfoCount(UINT* count) {
-    *count = info_ ? 1 : 0;
+HRESULT count_type_info(ITypeInfo* info, UINT* count) {
+    if (!count) return E_POINTER;
+    *count = info ? 1 : 0;
     return S_OK;
 }
 
-STDMETHODIMP TestObject::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
+HRESULT give_type_info(ITypeInfo* info, UINT index, ITypeInfo** result) {
+    if (!result) return E_POINTER;
+    *result = nullptr;
+    if (index != 0 || !info) return DISP_E_BADINDEX;
+    info->AddRef();
+    *result = info;
+    return S_OK;
+}
+
+HRESULT ids_of_names(ITypeInfo* info, LPOLESTR* names, UINT count, DISPID* ids) {
+    return info ? DispGetIDsOfNames(info, names, count, ids) : E_UNEXPECTED;
+}
+
+HRESULT class_info(const CLSID& clsid, ITypeInfo** info) {
     if (!info) return E_POINTER;
     *info = nullptr;
-    if (index != 0 || !info_) return DISP_E_BADINDEX;
-    info_->AddRef();
-    *info = info_;
+    ITypeLib* library = type_library();
+    return library ? library->GetTypeInfoOfGuid(clsid, info) : E_UNEXPECTED;
+}
+
+HRESULT find_point(REFIID iid, const IID& events, IConnectionPoint* point, IUnknown* owner, IConnectionPoint** result) {
+    if (!result) return E_POINTER;
+    *result = nullptr;
+    if (iid != events) return CONNECT_E_NOCONNECTION;
+    *result = point;
+    owner->AddRef();
     return S_OK;
 }
 
+STDMETHODIMP TestObject::GetTypeInfoCount(UINT* count) { return count_type_info(info_, count); }
+
+STDMETHODIMP TestObject::GetTypeInfo(UINT index, LCID, ITypeInfo** info) { return give_type_info(info_, index, info); }
+
 STDMETHODIMP TestObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
-    return info_ ? DispGetIDsOfNames(info_, names, count, ids) : E_UNEXPECTED;
+    return ids_of_names(info_, names, count, ids);
 }
 
 STDMETHODIMP TestObject::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
@@ -518,12 +543,7 @@ void TestObject::fire(DISPID event, VARIANT* arguments, UINT count) {
     Release();
 }
 
-STDMETHODIMP TestObject::GetClassInfo(ITypeInfo** info) {
-    if (!info) return E_POINTER;
-    *info = nullptr;
-    ITypeLib* library = type_library();
-    return library ? library->GetTypeInfoOfGuid(clsid_, info) : E_UNEXPECTED;
-}
+STDMETHODIMP TestObject::GetClassInfo(ITypeInfo** info) { return class_info(clsid_, info); }
 
 STDMETHODIMP TestObject::EnumConnectionPoints(IEnumConnectionPoints** result) {
     if (result) *result = nullptr;
@@ -531,12 +551,7 @@ STDMETHODIMP TestObject::EnumConnectionPoints(IEnumConnectionPoints** result) {
 }
 
 STDMETHODIMP TestObject::FindConnectionPoint(REFIID iid, IConnectionPoint** result) {
-    if (!result) return E_POINTER;
-    *result = nullptr;
-    if (iid != diid_events) return CONNECT_E_NOCONNECTION;
-    *result = static_cast<IConnectionPoint*>(this);
-    AddRef();
-    return S_OK;
+    return find_point(iid, diid_events, static_cast<IConnectionPoint*>(this), static_cast<IDispatch*>(this), result);
 }
 
 STDMETHODIMP TestObject::GetConnectionInterface(IID* iid) {

@@ -29,6 +29,15 @@ extern long server_locks;
 // The type library of the module; null when it cannot be loaded. The caller gets no reference.
 ITypeLib* type_library();
 
+// The answers that every test class gives alike: IDispatch over the one type information `info` (null when the
+// type library could not be loaded), the class information of `clsid`, and the one connection point `point` of
+// `owner`, which serves the events `events`.
+HRESULT count_type_info(ITypeInfo* info, UINT* count);
+HRESULT give_type_info(ITypeInfo* info, UINT index, ITypeInfo** result);
+HRESULT ids_of_names(ITypeInfo* info, LPOLESTR* names, UINT count, DISPID* ids);
+HRESULT class_info(const CLSID& clsid, ITypeInfo** info);
+HRESULT find_point(REFIID iid, const IID& events, IConnectionPoint* point, IUnknown* owner, IConnectionPoint** result);
+
 class TestObject final : public IDispatch,
                          public IProvideClassInfo,
                          public IConnectionPointContainer,
