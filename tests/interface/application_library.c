@@ -10,12 +10,37 @@ __declspec(dllexport) int scale_field(const char* name, int factor) {
     return sm_prop_set_str(PR_APPLICATION, PR_TITLE, sm_n_fptr(name));
 }
 
-/* Writes the name of every function that KPL calls by prototype, one a line; returns how many, or -1. */
+static const struct {
+    int kind;
+    const char* label;
+} kinds[] = {
+#define KOV_HOOK_KIND(constant, name, number, label) {constant, label},
+#include <kov/hook_kinds.def>
+#undef KOV_HOOK_KIND
+};
+
+/* Writes what is installed, one a line: the name of every function that KPL calls by prototype as it stands, every
+   function of the other lists as "kind: name", and "kind hook" for each single hook that is set. Returns how many
+   lines, or -1. */
 __declspec(dllexport) int list_kpl_functions(const char* file_name) {
-    int count = KOV_INSTALL_QUERY;
-    const installed_function_rec* rows = sm_install(KOV_HOOK_PROTOTYPED, NULL, &count);
     FILE* file = fopen(file_name, "w");
     if (!file) return -1;
-    for (int row = 0; row < count; ++row) fprintf(file, "%s\n", rows[row].name);
-    return fclose(file) == 0 ? count : -1;
+    int lines = 0;
+    for (size_t k = 0; k < sizeof kinds / sizeof kinds[0]; ++k) {
+        const int kind = kinds[k].kind;
+        int count = KOV_INSTALL_QUERY;
+        const installed_function_rec* rows = sm_install(kind, NULL, &count);
+        if (kind < KOV_HOOK_FIRST_LIST || kind > KOV_HOOK_LAST_LIST) {
+            if (rows) lines += fprintf(file, "%s hook\n", kinds[k].label) > 0;
+            continue;
+        }
+        for (int row = 0; row < count; ++row) {
+            if (kind == KOV_HOOK_PROTOTYPED) {
+                lines += fprintf(file, "%s\n", rows[row].name) > 0;
+            } else {
+                lines += fprintf(file, "%s: %s\n", kinds[k].label, rows[row].name ? rows[row].name : "") > 0;
+            }
+        }
+    }
+    return fclose(file) == 0 ? lines : -1;
 }

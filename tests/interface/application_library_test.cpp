@@ -40,8 +40,9 @@ TEST_F(ApplicationLibrary, IsLoadedFromKplAndCallsBack) {
     EXPECT_TRUE(frame_title_becomes("42"));
 }
 
-// The run-time's own functions that KPL calls by prototype, as a library finds them installed once the program runs.
-TEST_F(ApplicationLibrary, FindsEveryKplFunctionOfTheRunTimeInstalled) {
+// The run-time's own functions that KPL and the screens call, and its hooks, as a library finds them installed once the
+// program runs.
+TEST_F(ApplicationLibrary, FindsEveryFunctionAndHookOfTheRunTimeInstalled) {
     start_with("list_kpl_functions(s)", R"(@app()->title = "listed " ## list_kpl_functions("installed.txt"))");
     ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("listed "); }));
     const std::set<std::string> installed = lines_of("installed.txt");
