@@ -50,5 +50,14 @@ TEST_F(ApplicationLibrary, FindsEveryFunctionAndHookOfTheRunTimeInstalled) {
     for (const std::string& row : lines_of(KOV_TEST_KPL_FUNCTIONS)) EXPECT_TRUE(installed.contains(row)) << row;
 }
 
+// The names that an application finds in the headers are the names by which the running program knows each property.
+TEST_F(ApplicationLibrary, KnowsEveryPropertyOfTheHeadersByItsName) {
+    start_with("list_unknown_properties(s)",
+               R"(@app()->title = "looked up " ## list_unknown_properties("unknown.txt"))");
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("looked up "); }));
+    EXPECT_GT(std::stoi(window_text(frame()).substr(std::string("looked up ").size())), 0);
+    for (const std::string& unknown : lines_of("unknown.txt")) ADD_FAILURE() << unknown;
+}
+
 }  // namespace
 }  // namespace kov::test
