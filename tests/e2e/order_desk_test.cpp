@@ -26,6 +26,17 @@ protected:
     }
 };
 
+// Where the window that shows that text ends on the display; -1 when none does.
+LONG right_edge(HWND window, std::string_view text) {
+    for (const HWND control : child_windows(window)) {
+        if (shown_text(control) != text) continue;
+        RECT place{};
+        GetWindowRect(control, &place);
+        return place.right;
+    }
+    return -1;
+}
+
 class CustomerChange : public OnStore {};
 
 // The customer's name keeps its apostrophe, the date is refused until it is one, the list takes the cursor back without
@@ -89,6 +100,8 @@ TEST_P(Order, IsKeptWholeOrNotAtAll) {
     type_on_keyboard("2");
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(shows(saved, "$907.20"));
+    // The total stands under the net amount, ending where it does.
+    EXPECT_EQ(right_edge(saved, "$907.20"), right_edge(saved, "$840.00"));
     click(child_with_text(saved, "Save"));
     ASSERT_TRUE(closes(saved));
     ASSERT_NO_FATAL_FAILURE(quit());
