@@ -211,8 +211,8 @@ proc check()
 
 class TakenName : public OnStore {};
 
-// The database keeps customers' names apart: a new customer with a name that is taken is refused, nothing of it is
-// kept, and the same form saves once the name is changed.
+// The database keeps customers' names apart: a new customer with a name that is taken is refused in the database's
+// own words, in one message, nothing of it is kept, and the same form saves once the name is changed.
 TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     ASSERT_NO_FATAL_FAILURE(start());
     press_on_keyboard(VK_F2);
@@ -221,8 +221,7 @@ TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     type_on_keyboard("Bayview Dental Group");
     ASSERT_TRUE(focus_shows("Bayview Dental Group"));
     click(child_with_text(form, "Save"));
-    ASSERT_TRUE(message_box_says("Database error", "OK"));
-    ASSERT_TRUE(message_box_says("The customer was not saved.", "&OK"));
+    ASSERT_TRUE(message_box_says("The customer was not saved: ", "&OK"));
     ASSERT_TRUE(IsWindowVisible(form));
 
     const std::vector<HWND> controls = child_windows(form, "ThalvenMultitext");
