@@ -303,21 +303,18 @@ TEST_F(FullDisk, SaveThatFailsKeepsTheOrderForAnotherTry) {
         if (IsWindowVisible(form)) refused = form;
     }
     ASSERT_TRUE(refused) << "the disk took every order";
-    // Each statement that fails has its report, and then the desk says what became of the order.
-    const auto box_text = [&] {
-        std::string text;
-        if (!wait_until([&] { return program().window("#32770") != nullptr; })) return text;
-        for (const HWND control : child_windows(program().window("#32770"), "Static")) text += window_text(control);
-        return text;
-    };
-    int reports = 0;
-    for (std::string text = box_text(); !text.starts_with("The order was not saved."); text = box_text()) {
-        ASSERT_TRUE(text.starts_with("Database error: Error executing statement")) << text;
-        ASSERT_TRUE(message_box_says("Database error", "OK"));
-        ++reports;
-    }
-    EXPECT_GE(reports, 1);
-    ASSERT_TRUE(message_box_says("The order was not saved.", "&OK"));
+    // One message says what became of the order, and why, in the database's words.
+    std::string told;
+    ASSERT_TRUE(wait_until([&] {
+        const HWND box = program().window("#32770");
+        told.clear();
+        if (box) {
+            for (const HWND control : child_windows(box, "Static")) told += window_text(control);
+        }
+        return told.starts_with("The order was not saved: ");
+    })) << told;
+    EXPECT_EQ(told.find("Error executing statement"), std::string::npos) << told;
+    ASSERT_TRUE(message_box_says("The order was not saved: ", "&OK"));
     EXPECT_TRUE(IsWindowVisible(refused));
     EXPECT_TRUE(shows(refused, reference));
 
