@@ -6,6 +6,7 @@
 #include "kpl/run/frame.h"
 #include "kpl/run/nesting.h"
 #include "kpl/run/variable_scope.h"
+#include "objects/names.h"
 #include "runtime/memory.h"
 
 namespace kov {
@@ -99,5 +100,10 @@ kpl_var_rec* VariableLookup::search(kpl_frame_rec& frame, std::string_view name)
 }
 
 kpl_var_rec* kpl_find_global(std::string_view name) { return global_variables().find(name); }
+
+void kpl_forget_global_variables() {
+    global_variables().clear();
+    ++name_meanings_changed;
+}
 
 }  // namespace kov

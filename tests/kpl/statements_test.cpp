@@ -166,6 +166,8 @@ TEST_F(StatementTest, Errors) {
          "call note(f(s, s, s, s, s, s, s, s, 2000000001, 2000000002, 2000000003, 2000000004)) | proc f",
          SM_EOL},
     };
+    // Compiling a screen in this process installs the report writer.
+    const ScopedValue no_report_writer(rw_event_hook, nullptr);
     for (const auto& [source, error] : cases) {
         EXPECT_EQ(run(lines(source) + "\ncall note(1)"), "") << source;
         EXPECT_THAT(messages, reports(error)) << source;
@@ -210,10 +212,10 @@ TEST_F(StatementTest, RetvarOutlivesItsScreen) {
 
 TEST_F(StatementTest, DatabaseStatements) {
     static int prefix_answer;
-    dbi_hook = [](DbiRequest request, int, void* text) {
+    const ScopedValue database_manager(dbi_hook, [](DbiRequest request, int, void* text) {
         note(format_text("%d<%s>", request, static_cast<const char*>(text)).c_str());
         return request == DbiRequest::parse_prefix ? prefix_answer : request == DbiRequest::run_dbms ? 7 : 0;
-    };
+    });
     const std::string source =
         lines("vars v = 1 | sql a :v \\/* '\\/*' */; | call note(f()) | proc f | dbms b | flush");
     prefix_answer = dbi_engine_unchanged;
