@@ -83,6 +83,16 @@ TEST_F(StatementTest, RepeatedStatementsSeeChanges) {
          "3 yes 3000000000.5 12 12000000000.5 -1.5 -1499999999.5  yes 0.5"},
         {"global v = 'g' | vars i | for i = 1 while i < 4 | { | call note(v) | if i = 2 | vars v = 'l' | }", "g g l"},
         {"vars i, op[2] = {'+', '*'}, x | for i = 1 while i < 3 | { | x = 3 :op[i] 4 | call note(x) | }", "7 12"},
+        // Calls of one procedure whose locals differ in order, in shadowing, or in names made anew for each.
+        {"vars i | for i = 1 while i < 4 | call note(f(i)) | string proc f(w) | if w = 2 | vars b = 'y', a = 'x' | "
+         "else | vars a = 'p', b = 'q' | return a ## b",
+         "pq xy pq"},
+        {"vars m = 'module', i | for i = 1 while i < 4 | call note(g(i)) | string proc g(w) | if w = 2 | "
+         "vars m = 'local' | return m",
+         "module local module"},
+        {"vars i, sum = 0, base = 10 | for i = 1 while i < 300 | sum = sum + h(i) | call note(sum) | proc h(w) | "
+         "vars x:w = w, y = 1 | return y + x:w + base",
+         "48139"},
         {"vars i, x | for i = 1 while i < 4 | { | x = i / 2 + 1 | call note(x) | call sm_option(DECIMAL_PLACES, 2) | }",
          "1.5 2.00 2.50"},
     });
