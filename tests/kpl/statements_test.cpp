@@ -113,6 +113,9 @@ TEST_F(StatementTest, CountedNumbersReadAsTheirTexts) {
          "12-21. 22-11.5."},
         {"call note(f(1 + 1, 2 * 3, 'x', 4 - 5)) | string proc f | parms a[3] b | return a[1] ## a[2] ## a[3] ## b",
          "26x-1"},
+        {"call note((f(4) + 1) ## (f(-3) * 2) ## (f(999999999) + 1) ## ' ' ## (f(2000000000) / 3) ## f(7)) | "
+         "proc f(a) | return a",
+         "5-61000000000 666666666.6666677"},
         {"call sm_option(DECIMAL_PLACES, 2) | call note(g(1 + 1) ## g(1 = 1)) | string proc g(x) | return x ## '.'",
          "2.00.1."},
     });
