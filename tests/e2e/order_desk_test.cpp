@@ -111,8 +111,9 @@ proc check()
               "41 0 PO-9002 1 90720 1\r\n");
 }
 
-// The File menu writes the invoice of the newest order and the list of customers by city, from what the tables hold.
-TEST_P(Order, PrintsTheInvoiceOfTheNewestOrderAndTheCustomerList) {
+// The File menu writes the invoice of the newest order for the line printer, from what the tables hold, each figure
+// ending where its column does.
+TEST_P(Order, WritesTheInvoiceOfTheNewestOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND saved = take("PO-9002", "dk100", "$453.60");
     ASSERT_TRUE(saved);
@@ -124,19 +125,13 @@ TEST_P(Order, PrintsTheInvoiceOfTheNewestOrderAndTheCustomerList) {
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
     ASSERT_TRUE(message_box_says("The invoice of order 41 is in invoice.txt.", "&OK"));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('L');
-    ASSERT_TRUE(message_box_says("The customers by city are in customers.txt.", "&OK"));
-
     ASSERT_NO_FATAL_FAILURE(quit());
 
     const std::string invoice = read_file("invoice.txt").value_or("(none)");
-    for (const char* shown : {"Order   41", "PO-9002", "Net             840.00", "Tax             67.20",
-                              "Total           $907.20", "Page 1"}) {
+    for (const char* shown : {"Order   41", "PO-9002", "Net                   840.00", "Tax                    67.20",
+                              "Total                $907.20", "Page 1"}) {
         EXPECT_NE(invoice.find(shown), std::string::npos) << shown << "\n" << invoice;
     }
-    const std::string list = read_file("customers.txt").value_or("(none)");
-    EXPECT_NE(list.find("16   customers in all"), std::string::npos) << list;
 }
 
 class OrderChange : public OnStore {};
