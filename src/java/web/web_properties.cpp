@@ -120,6 +120,11 @@ std::optional<std::string_view> web_text(const object_rec& object, std::uint8_t 
     return item->text();
 }
 
+int remove_item(object_rec& object, ItemCode code, std::uint8_t sub_code) {
+    scr_item_set_sub(object.items, code, sub_code, std::nullopt);
+    return 0;
+}
+
 bool reads_as_true(std::optional<std::string_view> text) {
     if (!text) return false;
     double number = 0;
@@ -148,7 +153,7 @@ int set_text(prop_request_rec& request) {
     object_rec& object = *request.object;
     const std::uint8_t sub_code = sub_code_of(request);
     if (!request.row->flags.has(PropFlag::multi_valued)) {
-        if (text.empty()) return scr_item_set_sub(object.items, ItemCode::web, sub_code, std::nullopt), 0;
+        if (text.empty()) return remove_item(object, ItemCode::web, sub_code);
         return object.items.set_sub_text(ItemCode::web, sub_code, text) ? 0 : PR_E_MALLOC;
     }
     const int number = value_number(request);
@@ -182,7 +187,7 @@ int set_flag(prop_request_rec& request) {
     object_rec& object = *request.object;
     const std::uint8_t sub_code = sub_code_of(request);
     if (store == reads_as_true(web_text(object, sub_code))) return 0;
-    if (!store) return scr_item_set_sub(object.items, ItemCode::web, sub_code, std::nullopt), 0;
+    if (!store) return remove_item(object, ItemCode::web, sub_code);
     return object.items.set_sub_text(ItemCode::web, sub_code, "1") ? 0 : PR_E_MALLOC;
 }
 
@@ -208,7 +213,7 @@ int set_scrolling(prop_request_rec& request) {
     if (value < 0 || value > scrolling_auto) return PR_E_VALUE;
     object_rec& object = *request.object;
     const std::uint8_t sub_code = sub_code_of(request);
-    if (value == scrolling_auto) return scr_item_set_sub(object.items, ItemCode::web, sub_code, std::nullopt), 0;
+    if (value == scrolling_auto) return remove_item(object, ItemCode::web, sub_code);
     return object.items.set_sub_text(ItemCode::web, sub_code, value == 1 ? "1" : "0") ? 0 : PR_E_MALLOC;
 }
 
@@ -236,7 +241,7 @@ int set_frame_size(prop_request_rec& request) {
     if (!index) return PR_E_INDEX;
     if (request.value.text.size() > max_web_text) return text_too_long;
     const auto code = static_cast<ItemCode>(request.row->argument);
-    if (request.value.text.empty()) return scr_item_set_sub(request.object->items, code, *index, std::nullopt), 0;
+    if (request.value.text.empty()) return remove_item(*request.object, code, *index);
     return request.object->items.set_sub_text(code, *index, request.value.text) ? 0 : PR_E_MALLOC;
 }
 
