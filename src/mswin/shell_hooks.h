@@ -84,7 +84,6 @@ struct ShellHooks {
 
     // Controls and graphs.
     ShellHook<bool(const MSG&, int filter_code)> help_key_filter;
-    ShellHook<void()> system_colors_changed;
     ShellHook<HBRUSH(HDC)> dialog_3d_color;
     ShellHook<void(const DRAWITEMSTRUCT&)> draw_button;
     ShellHook<void(mw_screen_window_rec&, HDC)> paint_graphs;  // those that lie on no tab card
