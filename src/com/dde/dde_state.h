@@ -71,10 +71,12 @@ struct DdeFieldLink {
     DdeLinkType type = DdeLinkType::hot;
 };
 
-// An asynchronous request of a pasted link, until it completes.
+// An asynchronous request of a pasted link, until it completes, its conversation or link ends, or it times out as a
+// synchronous one would.
 struct DdePendingRequest {
-    int list_id = 0;
+    HCONV server = nullptr;
     DdeClientLink link;
+    DWORD sent_at = 0;  // system ticks
 };
 
 // Announces data of a warm link.
@@ -94,6 +96,7 @@ struct DdeState {
     std::map<DdeFieldKey, DdeFieldLink> field_links;
     std::map<std::string, DdeLink, CaselessLess> ini_links;  // by "screen!field"
     std::map<DWORD, DdePendingRequest> pending_requests;     // by transaction id
+    UINT_PTR pending_timer = 0;                              // while requests are pending
     DdeNotice notify = nullptr;
 };
 
