@@ -112,6 +112,9 @@ TEST_F(InvoicePreview, ShowsTheOrdersInvoiceAndPrintsIt) {
     const HWND form = preview(1, "Order 27");
     ASSERT_TRUE(form);
     ASSERT_TRUE(status_says("Page 1 of 2")) << status_line();
+    // The run's output has no name to show: the window keeps its screen's title, which the frame shows beside its
+    // own while the window fills it.
+    EXPECT_TRUE(wait_until([&] { return window_text(frame()).ends_with("[Report Viewer]"); })) << window_text(frame());
     ASSERT_TRUE(page_shows("Finch Architects"));
     ASSERT_TRUE(page_shows("INVOICE"));
     // The amount of the page's last line, "Whiteboard 3 72.25".
@@ -233,7 +236,8 @@ TEST_F(InvoicePreview, PrintsToAFileInTheLayoutThePageSetUpChose) {
 std::vector<std::string> clipboard_texts() {
     static std::vector<std::string> texts;
     texts.clear();
-    if (!OpenClipboard(nullptr)) return texts;
+    // Opening the clipboard before the page is there could keep the viewer from putting it there.
+    if (!IsClipboardFormatAvailable(CF_METAFILEPICT) || !OpenClipboard(nullptr)) return texts;
     if (HANDLE block = GetClipboardData(CF_METAFILEPICT)) {
         if (auto* picture = static_cast<METAFILEPICT*>(GlobalLock(block))) {
             HDC screen = GetDC(nullptr);
