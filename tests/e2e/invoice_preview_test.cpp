@@ -236,7 +236,8 @@ TEST_F(InvoicePreview, PrintsToAFileInTheLayoutThePageSetUpChose) {
 std::vector<std::string> clipboard_texts() {
     static std::vector<std::string> texts;
     texts.clear();
-    if (!OpenClipboard(nullptr)) return texts;
+    // Opening the clipboard before the page is there could keep the viewer from putting it there.
+    if (!IsClipboardFormatAvailable(CF_METAFILEPICT) || !OpenClipboard(nullptr)) return texts;
     if (HANDLE block = GetClipboardData(CF_METAFILEPICT)) {
         if (auto* picture = static_cast<METAFILEPICT*>(GlobalLock(block))) {
             HDC screen = GetDC(nullptr);

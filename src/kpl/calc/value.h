@@ -45,6 +45,9 @@ struct calc_value_rec {
     // The amount edit of the field that the text came from; such a text is a real once its formatting is stripped.
     std::shared_ptr<const std::string> amount_format{};
     std::shared_ptr<calc_ref_rec> reference{};
+    // The field text is the digits of `integer`, up to nine of them, as a procedure's integer result is passed; it
+    // reads as that number without being read.
+    bool digits_of_integer = false;
 };
 
 // What a text holds: CalcType::integer, CalcType::real (a fraction, or more than nine digits), or
