@@ -281,6 +281,10 @@ int prop_item_count_pass_on(PropItemCountHook previous, ItemCountQuery query, pr
     return previous ? previous(query, request) : -1;
 }
 
+bool prop_pixels_follow(prop_request_rec& request) {
+    return prop_item_count_hook && prop_item_count_hook(ItemCountQuery::geometry, request) == 0;
+}
+
 int prop_num_items(const PropAddress& address) {
     PropAddress value_address = address;
     value_address.index = 1;
