@@ -90,6 +90,7 @@ TEST_F(StatementTest, RepeatedStatementsSeeChanges) {
         {"vars m = 'module', i | for i = 1 while i < 4 | call note(g(i)) | string proc g(w) | if w = 2 | "
          "vars m = 'local' | return m",
          "module local module"},
+        {"global m = 'global' | call f | vars m = 'module' | call f | proc f | call note(m)", "global module"},
         {"vars i, sum = 0, base = 10 | for i = 1 while i < 300 | sum = sum + h(i) | call note(sum) | proc h(w) | "
          "vars x:w = w, y = 1 | return y + x:w + base",
          "48139"},
