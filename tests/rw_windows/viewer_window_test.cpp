@@ -147,6 +147,46 @@ TEST_F(ViewerWindow, TextsShowInTheirFontAtThePagesScale) {
     EXPECT_LT(heights['W'] * 2, heights['A']) << "whole, the page's texts are scaled down with it";
 }
 
+// A page shown whole lies inside what the window shows, its frame lines too, clear of any scroll bar.
+TEST_F(ViewerWindow, AWholePageShowsInsideTheWindow) {
+    constexpr int lines = 30;
+    ASSERT_NO_FATAL_FAILURE(show(1, lines));
+    for (const char zoom : {'A', 'W'}) {
+        const HWND before = texts().at(text_at(1, 0, 0)).window;
+        menu('V', zoom);
+        ASSERT_TRUE(wait_until([&] {
+            const std::map<std::string, Shown> shown = texts();
+            return shown.size() == lines * per_line && shown.at(text_at(1, 0, 0)).window != before;
+        }));
+    }
+    keep_picture("viewer_whole_page");
+    // What the window shows, scroll bars left out: the page's frame is the two rows that a line crosses wider than
+    // the page's texts.
+    RECT client{};
+    GetClientRect(viewer(), &client);
+    MapWindowPoints(viewer(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+    const Picture shown = Picture::of_screen().part(client);
+    LONG texts_left = client.right;
+    LONG texts_right = client.left;
+    for (const auto& [text, each] : texts()) {
+        texts_left = std::min(texts_left, each.place.left);
+        texts_right = std::max(texts_right, each.place.right);
+    }
+    ASSERT_LT(texts_left, texts_right);
+    constexpr COLORREF sheet = RGB(255, 255, 255);
+    std::vector<int> frame_rows;
+    for (int y = 0; y < shown.height(); ++y) {
+        int run = 0;
+        int longest = 0;
+        for (int x = 0; x < shown.width(); ++x) {
+            run = shown.at({x, y}) == sheet ? 0 : run + 1;
+            longest = std::max(longest, run);
+        }
+        if (longest > texts_right - texts_left) frame_rows.push_back(y);
+    }
+    EXPECT_EQ(frame_rows.size(), 2u) << "the page's top and bottom lines, each whole";
+}
+
 // The window of a stored file is titled by the file's name.
 TEST_F(ViewerWindow, IsTitledByTheFileItShows) {
     ASSERT_NO_FATAL_FAILURE(show(1, 3));

@@ -123,6 +123,8 @@ void mw_pump_message(bool wait) {
         DispatchMessageA(&message);
         if (!wait) return;
     }
+    // A change that the last message made is drawn before this one is handled: it may open the bar's menus.
+    mw_frame_menu_redraw_pending();
     process(message);
     if (mw_context().has(ShellFlag::quit) && !mw_context().has(ShellFlag::exiting)) std::exit(EXIT_SUCCESS);
 }

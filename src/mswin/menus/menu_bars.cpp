@@ -76,6 +76,8 @@ void mw_popup_menu_show(int fill) {
     POINT pointer{};
     GetCursorPos(&pointer);
     if (HWND frame = mw_context().frame_wnd) {
+        // The menu's own message loop would leave the bar as it was until the menu closes.
+        mw_frame_menu_redraw_pending();
         TrackPopupMenu(state().popup, TPM_RIGHTBUTTON, pointer.x, pointer.y, 0, frame, nullptr);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "runtime/files.h"
 #include "rw/gui_hooks.h"
@@ -279,9 +280,12 @@ int rw_metafile_reader::refresh() {
     // finished when it was read; a first reading starts at the title.
     const bool continuing = !pages_.empty() && impl_->stream;
     const int64_t resume = continuing ? pages_.back().offset : 0;
-    if (continuing)
+    const int was_current = current_;
+    std::optional<rw_metafile_page> last;
+    if (continuing) {
+        last = std::move(pages_.back());
         pages_.pop_back();
-    else {
+    } else {
         pages_.clear();
         title_.reset();
     }
@@ -338,8 +342,12 @@ int rw_metafile_reader::refresh() {
         pages_.clear();
         return 1;
     }
-    current_ = pages_.empty() ? 0 : 1;
-    if (current_) source.seek(pages_[0].offset);
+    // A page indexed before stays, even when its start cannot be read again now.
+    if (last && (pages_.empty() || pages_.back().offset < resume)) pages_.push_back(std::move(*last));
+    // Reading on keeps the page shown, so that a viewer looking at it while the file grows need not draw it again.
+    const int count = page_count();
+    current_ = continuing && was_current >= 1 && was_current <= count ? was_current : count > 0 ? 1 : 0;
+    if (current_) source.seek(pages_[static_cast<size_t>(current_ - 1)].offset);
     return 0;
 }
 

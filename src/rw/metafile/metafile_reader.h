@@ -65,8 +65,8 @@ public:
     static std::unique_ptr<rw_metafile_reader> open(std::string_view path);
     ~rw_metafile_reader();
 
-    // Indexes what the file holds now, from the last page indexed (which may have been unfinished) on; the current
-    // page becomes 1. 0, or 1 when it cannot be indexed.
+    // Indexes what the file holds now, from the last page indexed (which may have been unfinished) on. Reading on,
+    // the current page stays; a first reading makes it 1. 0, or 1 when it cannot be indexed.
     int refresh();
     // 0, or 1 on a read error; a target outside the pages changes nothing.
     int goto_page(PageSeek mode, int n);

@@ -342,8 +342,10 @@ void fit_to_window(int32_t page_width, int32_t page_height) {
             sm_flush();
             send_notice(PX_EV_VIEWPORT_GET, 0, window);
         }
-        const double aw = std::max(window.width - window_margin, 1);
-        const double ah = std::max(window.height - window_margin, 1);
+        // The page, its offset and its frame lines stay clear of the edge the window's scroll bars would take, so
+        // that a whole page shows without them.
+        const double aw = std::max(window.width - window_margin - display.cell_w, 1.0);
+        const double ah = std::max(window.height - window_margin - display.cell_w, 1.0);
         const double fx = aw / page_width / display.base_x;
         const double fy = ah / page_height / display.base_y;
         if (fy < fx) {

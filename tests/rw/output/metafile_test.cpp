@@ -243,6 +243,8 @@ TEST_F(Metafile, LiveModeTellsTheViewerAndAReaderSeesFinishedPages) {
                 return 0;
             });
             stages.push_back(texts == "d" ? 1000 : -1000);
+            // Reading on again keeps the page that is shown.
+            stages.push_back(kept->refresh() == 0 ? kept->current_page() : -1);
         }
         return 0;
     };
@@ -253,8 +255,8 @@ TEST_F(Metafile, LiveModeTellsTheViewerAndAReaderSeesFinishedPages) {
     rw_viewer_progress = nullptr;
     EXPECT_THAT(shown, HasSubstr(".rwm temporary live"));
     // Objects, then the first page complete with one indexed page, the rest, and the end of the document, where the
-    // reader kept open finds both pages, the second whole.
-    EXPECT_THAT(stages, ElementsAre(1, 1, 1, 2, 10, 1, 3, 20, 1000));
+    // reader kept open finds both pages, the second whole, and stays on the second when it reads on.
+    EXPECT_THAT(stages, ElementsAre(1, 1, 1, 2, 10, 1, 3, 20, 1000, 2));
     kept.reset();
     remove_file(shown.substr(0, shown.find(' ')));
 }
