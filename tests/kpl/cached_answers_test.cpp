@@ -63,6 +63,14 @@ TEST_F(CachedAnswerTest, EachFrameFindsItsOwnVariables) {
     });
 }
 
+// Native code that a frame calls may run the same procedure again, whose frame finds its own variables.
+TEST_F(CachedAnswerTest, ProcedureEnteredAgainFromNativeCode) {
+    poking = [](int n) { sm_kplcall(format_text("f %d", n * 10).c_str()); };
+    EXPECT_EQ(output_of("call f 1\nproc f(n)\nif n < 5\nvars b = n + 1\nvars a = n * 3\nif n < 5\ncall poke(n + 1)\n"
+                        "if n < 5\ncall note(a + b)\nelse\ncall note(a)"),
+              "60 5");
+}
+
 // A module loaded again has other variables and procedures, though its texts may read the same.
 TEST_F(CachedAnswerTest, ReloadedModuleFindsItsNewVariables) {
     run("vars v = 1\nproc f\nreturn v + 1");
