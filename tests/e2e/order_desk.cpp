@@ -173,28 +173,28 @@ HWND OrderDesk::customer_grid() const {
     return upper;
 }
 
-void OrderDesk::double_click_current_row(HWND grid, int rows_below) const {
+std::optional<POINT> OrderDesk::current_row(HWND grid, int rows_below) {
     const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
     RECT frame{};
     GetWindowRect(grid, &frame);
     POINT origin{};
     ClientToScreen(grid, &origin);
     const LONG column = (frame.right - frame.left) / 4;
-    POINT row{};
-    const auto find = [&] {
-        const Picture picture = Picture::of_screen(grid);
-        for (LONG y = 0; y < picture.height(); ++y) {
-            if (picture.at({column, y}) != highlight) continue;
-            LONG bottom = y;
-            while (picture.at({column, bottom + 1}) == highlight) ++bottom;
-            const LONG height = bottom + 1 - y;
-            row = {column + frame.left - origin.x, (y + bottom) / 2 + rows_below * height + frame.top - origin.y};
-            return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE(wait_until(find)) << "no highlighted row";
-    double_click(grid, row);
+    const Picture picture = Picture::of_screen(grid);
+    for (LONG y = 0; y < picture.height(); ++y) {
+        if (picture.at({column, y}) != highlight) continue;
+        LONG bottom = y;
+        while (picture.at({column, bottom + 1}) == highlight) ++bottom;
+        const LONG height = bottom + 1 - y;
+        return POINT{column + frame.left - origin.x, (y + bottom) / 2 + rows_below * height + frame.top - origin.y};
+    }
+    return std::nullopt;
+}
+
+void OrderDesk::double_click_current_row(HWND grid, int rows_below) const {
+    std::optional<POINT> row;
+    ASSERT_TRUE(wait_until([&] { return (row = current_row(grid, rows_below)).has_value(); })) << "no highlighted row";
+    double_click(grid, *row);
 }
 
 std::string OrderDesk::ask_database(std::string_view kpl) const {
