@@ -4,6 +4,7 @@
 #include <kov/properties.h>
 #include <kov/screens.h>
 
+#include "fields/constants.h"
 #include "kpl/functions/registry.h"
 #include "kpl/kpl_test.h"
 #include "runtime/text.h"
@@ -106,6 +107,18 @@ TEST_F(CachedAnswerTest, CalledNameFollowsModulesAndInstalledFunctions) {
     sm_close_window();
     sm_kplcall("show");
     EXPECT_EQ(notes, "2 3 4 5 4 3");
+    EXPECT_THAT(messages, testing::IsEmpty());
+}
+
+// A name registered as a constant between two calls stands for the constant from then on.
+TEST_F(CachedAnswerTest, CalledNameSeesAConstantRegisteredLater) {
+    run("proc show\ncall note(late_constant(1))\nproc late_constant(n)\nreturn n + 1");
+    sm_kplcall("show");
+    sm_kplcall("show");
+    static constexpr SymbolicConstant constants[] = {{"late_constant", 7}};
+    ref_register_constants(constants);
+    sm_kplcall("show");
+    EXPECT_EQ(notes, "2 2 7");
     EXPECT_THAT(messages, testing::IsEmpty());
 }
 
