@@ -51,7 +51,7 @@ struct TooltipSettings {
     int initial_delay = 0;
     int autopop_delay = 0;
 };
-inline TooltipSettings mw_tooltip_settings;
+extern TooltipSettings mw_tooltip_settings;
 
 // The notification code of the WM_COMMAND by which the status bar reports the mouse, and the message that it answers
 // meanwhile with the character under the pointer and, in the high word, the mouse message.

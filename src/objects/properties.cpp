@@ -186,6 +186,8 @@ int fetch_as(const PropAddress& address, PropType type, PropValue& value) {
 
 }  // namespace
 
+DynamicProperties prop_dynamic;
+
 bool PropValue::convert_to(PropType wanted) {
     if (wanted == PropType::text) {
         if (type != PropType::text) *this = type == PropType::real ? real_text(real) : std::to_string(integer);

@@ -89,7 +89,7 @@ struct DynamicProperties {
     int (*id_of)(std::string_view name) = nullptr;                      // 0 or less: unknown
     const PropRow* (*row_of)(int property, ObjectKind kind) = nullptr;  // null: unknown
 };
-inline DynamicProperties prop_dynamic;
+extern DynamicProperties prop_dynamic;
 
 // The id of a name; -1, with PR_E_OBJECT as the last error, when there is none.
 int prop_lookup_name(std::string_view name);

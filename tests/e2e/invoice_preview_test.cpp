@@ -44,6 +44,8 @@ protected:
         if (HasFatalFailure()) return nullptr;
         const HWND form = window_titled(title);
         if (!form || !shows(form, "Preview")) return nullptr;
+        // The form has read the order once the cursor is in its first field; a click before that could be lost.
+        if (!status_says("The customer's own number")) return nullptr;
         click(child_with_text(form, "Preview"));
         return form;
     }

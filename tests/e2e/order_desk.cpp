@@ -173,14 +173,13 @@ HWND OrderDesk::customer_grid() const {
     return upper;
 }
 
-void OrderDesk::double_click_current_row(HWND grid, int rows_below) const {
+::testing::AssertionResult OrderDesk::find_current_row(HWND grid, int rows_below, POINT& row) const {
     const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
     RECT frame{};
     GetWindowRect(grid, &frame);
     POINT origin{};
     ClientToScreen(grid, &origin);
     const LONG column = (frame.right - frame.left) / 4;
-    POINT row{};
     const auto find = [&] {
         const Picture picture = Picture::of_screen(grid);
         for (LONG y = 0; y < picture.height(); ++y) {
@@ -193,8 +192,20 @@ void OrderDesk::double_click_current_row(HWND grid, int rows_below) const {
         }
         return false;
     };
-    ASSERT_TRUE(wait_until(find)) << "no highlighted row";
+    if (!wait_until(find)) return ::testing::AssertionFailure() << "no highlighted row";
+    return ::testing::AssertionSuccess();
+}
+
+void OrderDesk::double_click_current_row(HWND grid, int rows_below) const {
+    POINT row{};
+    ASSERT_TRUE(find_current_row(grid, rows_below, row));
     double_click(grid, row);
+}
+
+void OrderDesk::click_current_row(HWND grid) const {
+    POINT row{};
+    ASSERT_TRUE(find_current_row(grid, 0, row));
+    click(grid, row);
 }
 
 std::string OrderDesk::ask_database(std::string_view kpl) const {

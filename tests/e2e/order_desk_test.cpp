@@ -155,6 +155,10 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     ASSERT_NO_FATAL_FAILURE(start());
     // Order 40, for 3 DK200 and 4 SH100, is the newest of the first customer's, whom the list shows selected.
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    // A click on the list says on the status line what it takes.
+    ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid()));
+    EXPECT_TRUE(wait_until([&] { return status_line().starts_with("Double-click a customer to open it"); }))
+        << status_line();
     std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
     ASSERT_EQ(grids.size(), 2u);
     std::ranges::sort(grids, {}, [](HWND grid) {

@@ -84,7 +84,10 @@ void schedule_expiry(DdeState& state) {
     DWORD wait = transaction_timeout;
     for (const auto& [id, request] : state.pending_requests)
         wait = std::min(wait, transaction_timeout - std::min(now - request.sent_at, transaction_timeout));
-    state.pending_timer = SetTimer(nullptr, state.pending_timer, std::max<DWORD>(wait, 1), expire_pending);
+    // A thread's timer may come back under a new identifier; the old one must not run on.
+    const UINT_PTR timer = SetTimer(nullptr, state.pending_timer, std::max<DWORD>(wait, 1), expire_pending);
+    if (state.pending_timer && timer != state.pending_timer) KillTimer(nullptr, state.pending_timer);
+    state.pending_timer = timer;
 }
 
 // Forgets the pending requests that `ends` selects; with `abandon`, the management library forgets them too (it does
@@ -103,7 +106,10 @@ void drop_pending(DdeState& state, Predicate ends, bool abandon) {
 void CALLBACK expire_pending(HWND, UINT, UINT_PTR id, DWORD) try {
     mw_within_boundary([id] {
         DdeState* state = dde_state();
-        if (!state || id != state->pending_timer) return;
+        if (!state || id != state->pending_timer) {
+            KillTimer(nullptr, id);
+            return;
+        }
         const DWORD now = GetTickCount();
         drop_pending(
             *state, [now](const DdePendingRequest& request) { return expired(request, now); }, true);
@@ -366,21 +372,40 @@ bool dde_client_poke(std::string_view service, std::string_view topic, std::stri
     return send_to_servers(service, topic, item, value, XTYP_POKE);
 }
 
+namespace {
+
+bool same_field(const DdeClientLink& a, const DdeClientLink& b) {
+    return a.screen == b.screen && a.field_number == b.field_number && equals_caseless(a.item, b.item);
+}
+
+// The link as it is now, when the conversation still carries it.
+std::optional<DdeClientLink> current_link(HCONV conversation, const DdeClientLink& link) {
+    DdeState* state = dde_state();
+    DdeConversationList* list = state ? list_of_conversation(*state, conversation) : nullptr;
+    if (!list) return std::nullopt;
+    const auto found = std::ranges::find_if(list->links, [&](const DdeClientLink& l) { return same_field(l, link); });
+    return found != list->links.end() ? std::optional(*found) : std::nullopt;
+}
+
+}  // namespace
+
 HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data) {
     DdeState* state = dde_state();
     DdeConversationList* list = state ? list_of_conversation(*state, conversation) : nullptr;
     if (!list) return DDE_FNOTPROCESSED;
     const std::string item_text = dde_string_text(state->instance, item);
-    // Writing a field may run code that ends links.
     std::vector<DdeClientLink> links;
     std::ranges::copy_if(list->links, std::back_inserter(links),
                          [&](const DdeClientLink& link) { return equals_caseless(link.item, item_text); });
     const std::string bytes = dde_data_bytes(data);
     for (const DdeClientLink& link : links) {
-        if (link.type == DdeLinkType::warm)
-            announce(link);
-        else if (link.type == DdeLinkType::hot && data)
-            dde_put_field_data(bytes, link.field_name, link.screen);
+        // Writing a field or telling of its data may run code that ends or changes links.
+        const std::optional<DdeClientLink> now = current_link(conversation, link);
+        if (!now) continue;
+        if (now->type == DdeLinkType::warm)
+            announce(*now);
+        else if (now->type == DdeLinkType::hot && data)
+            dde_put_field_data(bytes, now->field_name, now->screen);
     }
     return reinterpret_cast<HDDEDATA>(DDE_FACK);
 }

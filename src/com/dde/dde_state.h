@@ -51,12 +51,19 @@ struct DdeConversationList {
     std::map<std::string, DdeItemName, CaselessLess> item_handles;
 };
 
+// An advise loop of a conversation. The management library keeps one for an item and format, however often a client
+// starts it, and names items without regard to case.
+struct DdeAdviseLoop {
+    std::string item;
+    UINT format = 0;
+};
+
 // A conversation that another program holds with us.
 struct DdeServerConversation {
     HCONV conversation = nullptr;
     std::string topic;
-    std::string topic_name;                 // without the leading "&" of a window to open
-    std::vector<std::string> advise_items;  // newest first
+    std::string topic_name;                   // without the leading "&" of a window to open
+    std::vector<DdeAdviseLoop> advise_loops;  // newest first
 };
 
 struct DdeFieldKey {
