@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -121,13 +122,11 @@ private:
     std::thread thread_;
 };
 
-// The benchmark's own client: requests on a conversation of their own, pokes, and the count of advised data.
+// The benchmark's own client: requests on a conversation of their own, pokes, commands, and the data that advise
+// loops deliver.
 class Client {
 public:
-    Client() {
-        DdeInitializeA(&instance_, callback, APPCMD_CLIENTONLY, 0);
-        advised_ = 0;
-    }
+    Client() { DdeInitializeA(&instance_, callback, APPCMD_CLIENTONLY, 0); }
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
     ~Client() { DdeUninitialize(instance_); }
@@ -143,28 +142,38 @@ public:
                                     conversation, item.get(), CF_TEXT, XTYP_POKE, timeout, &result) != nullptr;
     }
 
-    // The item's name stays with the loop: a server reads it when it takes the message.
-    bool advise(HCONV conversation, const Name& item) const {
-        return DdeClientTransaction(nullptr, 0, conversation, item.get(), CF_TEXT, XTYP_ADVSTART, timeout, nullptr) !=
-               nullptr;
+    bool execute(HCONV conversation, std::string command) const {
+        DWORD result = 0;
+        return DdeClientTransaction(reinterpret_cast<BYTE*>(command.data()), static_cast<DWORD>(command.size() + 1),
+                                    conversation, nullptr, CF_TEXT, XTYP_EXECUTE, timeout, &result) != nullptr;
     }
 
+    // The item's name stays with the loop: a server reads it when it takes the message.
+    bool advise(HCONV conversation, const Name& item, UINT type = XTYP_ADVSTART) const {
+        return DdeClientTransaction(nullptr, 0, conversation, item.get(), CF_TEXT, type, timeout, nullptr) != nullptr;
+    }
+    bool stop_advise(HCONV conversation, const Name& item) const { return advise(conversation, item, XTYP_ADVSTOP); }
+
     DWORD instance() const { return instance_; }
-    static int advised() { return advised_; }
+    // The last data that an advise loop of the conversation delivered.
+    static const std::string& advised(HCONV conversation) { return advised_[conversation]; }
 
 private:
-    static HDDEDATA CALLBACK callback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {
+    static HDDEDATA CALLBACK callback(UINT type, UINT, HCONV conversation, HSZ, HSZ, HDDEDATA data, ULONG_PTR,
+                                      ULONG_PTR) {
         if (type != XTYP_ADVDATA) return nullptr;
-        ++advised_;
+        std::string& bytes = advised_[conversation];
+        bytes.resize(DdeGetData(data, nullptr, 0, 0));
+        DdeGetData(data, reinterpret_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0);
         return reinterpret_cast<HDDEDATA>(DDE_FACK);
     }
 
-    static inline int advised_ = 0;
+    static inline std::map<HCONV, std::string> advised_;
     DWORD instance_ = 0;
 };
 
 // kovrun.exe as the service "ours", showing a screen "orders" whose field "lines" has 1,000 occurrences, and whose
-// "mirror" follows the peer's "customer" once ^link has run.
+// "mirror" follows the peer's "customer" from ^link to ^unlink.
 class Ours {
 public:
     Ours() {
@@ -174,6 +183,8 @@ field = [{name = "lines", type = "single_line_text", line = 1, column = 1, lengt
 kpl = """
 proc link
     @app()->title = "linked " ## sm_dde_client_connect_hot("peer", "orders", "customer", "mirror")
+proc unlink
+    @app()->title = "unlinked " ## sm_dde_client_disconnect("peer", "orders", "customer", "mirror")
 """
 )"));
         const std::string ini = std::filesystem::absolute("ours.ini").string();
@@ -190,13 +201,18 @@ private:
     HWND frame_ = nullptr;
 };
 
-// The management library lets one instance hold only one conversation with a service and topic.
+// The management library lets one instance hold only one conversation with a service and topic. Pokes and commands
+// go over conversations without advise loops: while the system's client waits for a poke's acknowledgement, it may
+// take advise data of the poke's item that arrives on that conversation for the acknowledgement, and lose the data.
 struct Peers {
     PeerServer peer;
     Client client;
+    Client sender;
     Ours ours;
     HCONV with_peer = client.connect(peer_service, "orders");
     HCONV with_ours = client.connect("ours", "orders");
+    HCONV sending_to_peer = sender.connect(peer_service, "orders");
+    HCONV sending_to_ours = sender.connect("ours", "orders");
 };
 
 Peers& peers() {
@@ -208,44 +224,44 @@ Peers& peers() {
 // the next transaction of the conversation would take that for its own answer.
 void read_lines(benchmark::State& state, const char* service) {
     Peers& both = peers();
-    const Name item(both.client.instance(), "lines");
-    both.client.poke(std::string_view(service) == peer_service ? both.with_peer : both.with_ours, item, lines_text());
+    const Name item(both.sender.instance(), "lines");
+    both.sender.poke(std::string_view(service) == peer_service ? both.sending_to_peer : both.sending_to_ours, item,
+                     lines_text());
     for (auto _ : state) {
         const std::optional<std::string> data = dde_message_request(service, "orders", "lines", CF_TEXT);
         if (!data || data->size() < 8 * occurrence_count) state.SkipWithError("no data");
     }
 }
 
-// Each change is poked into the peer's "customer" and counted when an advise loop of the client delivers it: directly
-// from the peer, or from our "mirror", which follows the peer over a hot link.
+// Runs a procedure of ours and waits for the title that it reports.
+bool run_in_ours(const Peers& both, const std::string& procedure, std::string_view reported) {
+    return both.sender.execute(both.sending_to_ours, "^" + procedure) &&
+           wait_until([&] { return window_text(both.ours.frame()) == reported; });
+}
+
+// Each change is poked into the peer's "customer" and counted when an advise loop of the client delivers that very
+// value: directly from the peer, or from our "mirror", which follows the peer over a hot link. Each case ends its
+// loop, and ours its link, so that neither case carries the other's traffic.
 void hot_changes(benchmark::State& state, bool through_ours) {
     Peers& both = peers();
-    const Client& client = both.client;
-    HCONV peer = both.with_peer;
-    const Name customer(client.instance(), "customer");
-    const Name mirror(client.instance(), "mirror");
-    if (through_ours) {
-        HCONV ours = both.with_ours;
-        std::string link = "^link";
-        DWORD result = 0;
-        DdeClientTransaction(reinterpret_cast<BYTE*>(link.data()), static_cast<DWORD>(link.size() + 1), ours, nullptr,
-                             CF_TEXT, XTYP_EXECUTE, timeout, &result);
-        if (!wait_until([&] { return window_text(both.ours.frame()) == "linked 1"; }) || !client.advise(ours, mirror))
-            state.SkipWithError("no link");
-    } else if (!client.advise(peer, customer)) {
-        state.SkipWithError("no advise loop");
-    }
-    int value = 0;
+    const HCONV watched = through_ours ? both.with_ours : both.with_peer;
+    const Name item(both.client.instance(), through_ours ? "mirror" : "customer");
+    const Name customer(both.sender.instance(), "customer");
+    // A field's text comes as a line.
+    const std::string line_end = through_ours ? "\r\n" : "";
+    if (through_ours && !run_in_ours(both, "link", "linked 1")) state.SkipWithError("no link");
+    if (!both.client.advise(watched, item)) state.SkipWithError("no advise loop");
+    static int value = 0;
     for (auto _ : state) {
-        for (int change = 0; change < change_count; ++change) {
-            const int expected = Client::advised() + 1;
-            client.poke(peer, customer, std::to_string(++value));
-            if (!wait_until([&] { return Client::advised() >= expected; })) {
+        for (int change = 0; change < change_count && !state.error_occurred(); ++change) {
+            const std::string expected = std::to_string(++value) + line_end + '\0';
+            both.sender.poke(both.sending_to_peer, customer, std::to_string(value));
+            if (!wait_until([&] { return Client::advised(watched) == expected; }))
                 state.SkipWithError("a change did not arrive");
-                return;
-            }
         }
     }
+    both.client.stop_advise(watched, item);
+    if (through_ours && !run_in_ours(both, "unlink", "unlinked 1")) state.SkipWithError("the link stayed");
 }
 
 BENCHMARK_CAPTURE(read_lines, ours, "ours")->Name("dde_read_1000_occurrences/ours")->Unit(benchmark::kMillisecond);

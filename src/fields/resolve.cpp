@@ -80,9 +80,10 @@ struct AbsentName {
     std::uint64_t meanings = 0;
 
     bool holds(std::string_view wanted) const {
-        return meanings == name_meanings_changed && screen == current_screen && name == wanted &&
-               (!screen || (handle == screen->handle && item_names == ItemList::name_generation() &&
-                            objects == obj_count_named_kinds(*screen)));
+        // Renames count everywhere: a local data block's entries are named too.
+        return meanings == name_meanings_changed && item_names == ItemList::name_generation() &&
+               screen == current_screen && name == wanted &&
+               (!screen || (handle == screen->handle && objects == obj_count_named_kinds(*screen)));
     }
 };
 

@@ -16,8 +16,6 @@ namespace {
 constexpr std::size_t max_part = 255;
 constexpr int code_unreadable = -109;
 constexpr int code_failed = -1;
-constexpr int message_unreadable = 33141;
-constexpr int message_no_comma = 33142;
 
 bool begins_name(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
 bool continues_name(char c) {
@@ -72,7 +70,7 @@ void JavaTextReader::leading(std::string_view keyword) {
 bool JavaTextReader::quoted_part(std::string& out) {
     const std::string_view start = cursor_;
     std::optional<std::string> part = ref_scan_argument(cursor_);
-    if (!part || part->size() > max_part) return fail(code_unreadable, message_unreadable, start);
+    if (!part || part->size() > max_part) return fail(code_unreadable, SM_COM_MISSING_VALUE, start);
     out = std::move(*part);
     cursor_ = rt_skip_blanks(cursor_);
     return true;
@@ -89,13 +87,13 @@ bool JavaTextReader::object_id(int& out) {
     if (!quoted_part(part)) return false;
     std::string_view digits = part;
     const std::optional<int> id = ref_scan_int(digits);
-    if (!id) return fail(code_unreadable, message_unreadable, start);
+    if (!id) return fail(code_unreadable, SM_COM_MISSING_VALUE, start);
     out = *id;
     return true;
 }
 
 bool JavaTextReader::comma_after_object() {
-    if (!cursor_.starts_with(',')) return fail(code_unreadable, message_no_comma, cursor_);
+    if (!cursor_.starts_with(',')) return fail(code_unreadable, SM_COM_NO_COMMA, cursor_);
     cursor_ = rt_skip_blanks(cursor_.substr(1));
     return true;
 }
@@ -118,7 +116,7 @@ bool JavaTextReader::arguments(bool objects_allowed, std::vector<JavaArgument>& 
         if (std::optional<std::string> text = lone_quoted_text(cursor_)) {
             argument.value = calc_value_rec::of_string(std::move(*text));
         } else if (com_eval_arg(argument.value, wanted, cursor_)) {
-            return fail(code_unreadable, message_unreadable, start);
+            return fail(code_unreadable, SM_COM_MISSING_VALUE, start);
         }
         argument.source = std::string(start.substr(0, start.size() - cursor_.size()));
         if (argument.value.type == CalcType::reference && argument.value.reference) {

@@ -1,108 +1,33 @@
-// The program's entry, and the order in which its components start.
+// The program's entry.
 #include <windows.h>
 
 #include <cstdlib>
+#include <string>
 
 #include <kov/dialogue.h>
-#include <kov/ldb.h>
-#include <kov/library.h>
-#include <kov/menus.h>
-#include <kov/mouse.h>
 #include <kov/mswin.h>
-#include <kov/presentation.h>
-#include <kov/report.h>
-#include <kov/tm.h>
 
-#include "com/activex/host.h"
-#include "com/agent/agent.h"
-#include "com/dde/install.h"
-#include "com/interface.h"
-#include "com/mail/mail_object.h"
-#include "dm/engine.h"
-#include "dm/install.h"
-#include "dm/kdb/driver.h"
-#include "dm/odbc/driver.h"
-#include "java/install.h"
-#include "java/web/web_properties.h"
-#include "kovrun/function_list.h"
-#include "menus/menu/manager.h"
-#include "runtime/messages.h"
+#include "kovrun/startup.h"
 #include "runtime/run_mode.h"
 #include "runtime/setup/setup.h"
-#include "rw/startup.h"
-#include "screen/dialogue/screen_manager.h"
-#include "screen/messages/message_display.h"
-#include "widgets/install.h"
 
 namespace kov {
 namespace {
-
-bool app_open_system_library() {
-    const int result = sm_l_open_syslib(system_library_name);
-    if (result >= 0) return true;
-    const int message = result == LIB_ERR_NOT_FOUND ? SM_NOFILE : SM_FILEIO;
-    msg_show_error(format_text("%s (%s)", sm_msg_get(message), system_library_name));
-    return false;
-}
-
-bool app_register_engine(const char* name, support_routine routine) {
-    const int error = dm_init(name, routine, DM_DEFAULT_CASE, "");
-    if (error != 0) dm_report_init_error(error);
-    return error == 0;
-}
-
-// False after a message when the program cannot run.
-bool app_init() {
-    dm_dbi_init();
-    sm_mncrinit6();
-    sm_jinitcrt("");
-    if (!app_open_system_library()) return false;
-    sm_mnscript_load(MNL_APPLIC, system_menu_script);
-    sm_mouse_init();
-    if (!app_register_engine(odbc_engine_name, odb_support) || !app_register_engine(kdb_engine_name, kdbdrv_support)) {
-        return false;
-    }
-    sm_rw_gui_init();
-    return rw_init() == 0;
-}
-
-void app_shutdown() {
-    sm_jresetcrt();
-    sm_l_close_all();
-}
 
 std::string first_screen(int argc, char** argv) {
     const std::string& configured = string_option(SO_FIRST_SCREEN);
     return configured.empty() && argc > 1 ? argv[1] : configured;
 }
 
-void run_application(int argc, char** argv) {
-    app_install_function_list();
-    sm_ldb_init();
-    dm_dbi_init_2();
-    // The transaction manager, with the database dialogs and the Database and Transaction menus.
-    dm_dbi6_init();
-    web_info_hook_install();
-
-    const std::string screen = first_screen(argc, argv);
-    sm_load_init_kpl();
-    sm_jtop(screen.c_str());
-}
-
 int app_main(int argc, char** argv) {
-    rt_add_area_lifecycle(mail_startup, mail_shutdown);
-    web_props_register();
-    dde_install();
-    sm_px_mw_setup("");
-    widgets_install();
-    com_install();
-    ax_host_install();
-    agent_install();
-    java_install();
-    if (sm_px_setup(&argc, &argv) != 0) return exit_code_failure;
-
+    if (!app_start_interface(argc, argv)) return exit_code_failure;
     const bool started = app_init();
-    if (started) run_application(argc, argv);
+    if (started) {
+        app_start_managers();
+        const std::string screen = first_screen(argc, argv);
+        sm_load_init_kpl();
+        sm_jtop(screen.c_str());
+    }
     app_shutdown();
     return started ? EXIT_SUCCESS : exit_code_failure;
 }

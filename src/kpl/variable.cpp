@@ -6,6 +6,7 @@
 #include "kpl/run/frame.h"
 #include "kpl/run/nesting.h"
 #include "kpl/run/variable_scope.h"
+#include "objects/names.h"
 #include "runtime/memory.h"
 
 namespace kov {
@@ -62,20 +63,32 @@ kpl_var_rec& VariableScope::declare(std::string_view name, int length, int occur
         records_[count_]->rename(name);
         records_[count_]->redeclare(length, occurrences);
     }
-    kpl_var_rec& made = *records_[count_++];
+    const std::size_t slot = count_++;
+    kpl_var_rec& made = *records_[slot];
+    version_ = ++last_version;
     if (!index_.empty()) {
-        index_.emplace(made.name(), &made);
+        index_.emplace(made.name(), slot);
     } else if (count_ > few) {
-        for (std::size_t i = 0; i < count_; ++i) index_.emplace(records_[i]->name(), records_[i].get());
+        for (std::size_t i = 0; i < count_; ++i) index_.emplace(records_[i]->name(), i);
     }
     return made;
 }
 
 void VariableScope::clear() {
     for (std::size_t i = 0; i < count_; ++i) records_[i]->clear();
+    if (count_ != 0) version_ = ++last_version;
     count_ = 0;
     if (!index_.empty()) index_.clear();              // clearing even an empty index wipes its buckets
     if (records_.size() > few) records_.resize(few);  // A call with many variables keeps nothing beyond the usual.
+}
+
+const LocalsShape* LocalsShape::with(std::string_view name) const {
+    for (const auto& [known, shape] : next_) {
+        if (known == name) return shape.get();
+    }
+    if (root_->made_ == max_shapes) return nullptr;
+    ++root_->made_;
+    return next_.emplace_back(name, std::unique_ptr<LocalsShape>(new LocalsShape(root_))).second.get();
 }
 
 VariableScope& locals_at_this_depth() {
@@ -92,12 +105,23 @@ kpl_var_rec* kpl_find_variable(std::string_view name) {
 }
 
 kpl_var_rec* VariableLookup::search(kpl_frame_rec& frame, std::string_view name) {
+    const std::optional<std::size_t> slot = frame.locals.slot_of(name);
+    kpl_var_rec* const found = slot ? &frame.locals.at(*slot) : frame.module_variables.find(name);
+    // A frame whose locals have a shape of their own leaves nothing to be taken again.
+    module_version_ = frame.locals_shape ? frame.module_variables.version() : 0;
+    shape_ = frame.locals_shape;
+    slot_ = slot.value_or(no_slot);
+    module_variable_ = slot ? nullptr : found;
     stamp_ = frame.variables_stamp;
-    variable_ = frame.locals.find(name, hint_);
-    if (!variable_) variable_ = frame.module_variables.find(name);
-    return variable_;
+    variable_ = found;
+    return found;
 }
 
 kpl_var_rec* kpl_find_global(std::string_view name) { return global_variables().find(name); }
+
+void kpl_forget_global_variables() {
+    global_variables().clear();
+    ++name_meanings_changed;
+}
 
 }  // namespace kov

@@ -90,4 +90,7 @@ kpl_var_rec* kpl_find_variable(std::string_view name);
 
 kpl_var_rec* kpl_find_global(std::string_view name);
 
+// Forgets the application's global variables, as a shut-down does: a new start has none.
+void kpl_forget_global_variables();
+
 }  // namespace kov

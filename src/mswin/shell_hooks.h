@@ -51,7 +51,7 @@ struct TooltipSettings {
     int initial_delay = 0;
     int autopop_delay = 0;
 };
-inline TooltipSettings mw_tooltip_settings;
+extern TooltipSettings mw_tooltip_settings;
 
 // The notification code of the WM_COMMAND by which the status bar reports the mouse, and the message that it answers
 // meanwhile with the character under the pointer and, in the high word, the mouse message.
@@ -84,7 +84,6 @@ struct ShellHooks {
 
     // Controls and graphs.
     ShellHook<bool(const MSG&, int filter_code)> help_key_filter;
-    ShellHook<void()> system_colors_changed;
     ShellHook<HBRUSH(HDC)> dialog_3d_color;
     ShellHook<void(const DRAWITEMSTRUCT&)> draw_button;
     ShellHook<void(mw_screen_window_rec&, HDC)> paint_graphs;  // those that lie on no tab card

@@ -186,6 +186,8 @@ int fetch_as(const PropAddress& address, PropType type, PropValue& value) {
 
 }  // namespace
 
+DynamicProperties prop_dynamic;
+
 bool PropValue::convert_to(PropType wanted) {
     if (wanted == PropType::text) {
         if (type != PropType::text) *this = type == PropType::real ? real_text(real) : std::to_string(integer);
@@ -279,6 +281,10 @@ void prop_item_count_hook_install(PropItemCountHook hook, PropItemCountHook& pre
 
 int prop_item_count_pass_on(PropItemCountHook previous, ItemCountQuery query, prop_request_rec& request) {
     return previous ? previous(query, request) : -1;
+}
+
+bool prop_pixels_follow(prop_request_rec& request) {
+    return prop_item_count_hook && prop_item_count_hook(ItemCountQuery::geometry, request) == 0;
 }
 
 int prop_num_items(const PropAddress& address) {

@@ -89,7 +89,7 @@ struct DynamicProperties {
     int (*id_of)(std::string_view name) = nullptr;                      // 0 or less: unknown
     const PropRow* (*row_of)(int property, ObjectKind kind) = nullptr;  // null: unknown
 };
-inline DynamicProperties prop_dynamic;
+extern DynamicProperties prop_dynamic;
 
 // The id of a name; -1, with PR_E_OBJECT as the last error, when there is none.
 int prop_lookup_name(std::string_view name);
@@ -120,8 +120,8 @@ std::optional<std::string> prop_fetch_str(const PropAddress& address);
 int prop_num_items(const PropAddress& address);
 
 // Answers questions about properties that another area keeps in a form of its own: a count, or a negative number
-// when the property is none of its own. A file filter is answered as the request's text (0); a geometry is asked of
-// the setter's request once the new value is stored, and 0 means the hook has adjusted the object to it.
+// when the property is none of its own. A file filter is answered as the request's text (0); a geometry is asked
+// through `prop_pixels_follow`, and 0 means the hook has adjusted the object to it.
 enum class ItemCountQuery : std::uint8_t { maximum = 25, current = 26, file_filter = 27, geometry = 30, in_use = 31 };
 using PropItemCountHook = int (*)(ItemCountQuery query, prop_request_rec& request);
 inline PropItemCountHook prop_item_count_hook = nullptr;
@@ -131,6 +131,11 @@ inline PropItemCountHook prop_item_count_hook = nullptr;
 // installing it again changes nothing, since a second place in front would make the hooks behind it ask it in turn.
 void prop_item_count_hook_install(PropItemCountHook hook, PropItemCountHook& previous);
 int prop_item_count_pass_on(PropItemCountHook previous, ItemCountQuery query, prop_request_rec& request);
+
+// Asked by the setters of a character geometry (start_row, start_column, end_row, end_column, length, array_size,
+// onscreen_rows) with their request before the new value takes effect: true when the information hook has put the
+// object's pixel geometry in step with it, which the setter then keeps (and puts back should it refuse the value).
+bool prop_pixels_follow(prop_request_rec& request);
 
 // The row that answers for the property of that object; null when it has no such property.
 const PropRow* prop_row_of(ObjectId object, int property);

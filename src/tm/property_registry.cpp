@@ -15,6 +15,7 @@
 #include "tm/before_images.h"
 #include "tm/property_rules.h"
 #include "tm/state.h"
+#include "tm/styles.h"
 #include "tm/tree.h"
 
 namespace kov {
@@ -220,8 +221,8 @@ int set_stored(prop_request_rec& request) {
         info.type == text ? std::optional(request.value.text) : tm_text_of(info, request.value.integer);
     if (!written) return PR_E_VALUE;
     if (tm_item_set(*request.object, number, *written, index) != 0) return PR_E_ERROR;
-    if (number == DM_MODALITY && tm_apply_class_changes(-1) == 1 && tm_apply_widget_style_hook) {
-        tm_apply_widget_style_hook(*static_cast<field_rec*>(request.object), current_mode());
+    if (number == DM_MODALITY && tm_apply_class_changes(-1) == 1) {
+        tm_apply_widget_style(*static_cast<field_rec*>(request.object), current_mode(), 0);
     }
     return 0;
 }

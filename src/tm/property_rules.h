@@ -12,8 +12,6 @@
 
 namespace kov {
 
-struct field_rec;
-
 inline constexpr int tm_property_base = 1024;
 
 // How a stored text reads: through a table of value names, as text, as a yes/no name or as a decimal number.
@@ -65,8 +63,5 @@ int tm_navigation_answer(prop_request_rec& request, table_view_rec& view);
 // Whether a navigation property takes an occurrence from 1 (the others are counts and single values).
 bool tm_navigation_is_iterated(int number);
 int tm_prop_item_count(ItemCountQuery query, prop_request_rec& request);
-
-// Applies a widget's class for a mode. Empty until styles are installed.
-inline int (*tm_apply_widget_style_hook)(field_rec& widget, int mode) = nullptr;
 
 }  // namespace kov

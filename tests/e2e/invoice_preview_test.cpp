@@ -1,4 +1,5 @@
-// The invoice in the report viewer: shown from the order screen, printed on the test printer, left by closing.
+// The reports in the viewer: the invoice shown from the order screen and the customer list from the File menu, printed
+// on the test printer, saved as PDF, left by closing.
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -43,6 +44,8 @@ protected:
         if (HasFatalFailure()) return nullptr;
         const HWND form = window_titled(title);
         if (!form || !shows(form, "Preview")) return nullptr;
+        // The form has read the order once the cursor is in its first field; a click before that could be lost.
+        if (!status_says("The customer's own number")) return nullptr;
         click(child_with_text(form, "Preview"));
         return form;
     }
@@ -60,11 +63,46 @@ protected:
         return wait_until([&] { return status_line().starts_with(start); });
     }
 
-    // File > Close, then the order form and the desk.
-    void close_all(HWND form) {
+    // File > Print, confirmed in the print dialog, until the test printer has the whole document.
+    void print() {
+        press_on_keyboard('F', {VK_MENU});
+        press_on_keyboard('P');
+        HWND dialog = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (dialog = window_titled("Print")) != nullptr; }));
+        press_on_keyboard(VK_RETURN);
+        ASSERT_TRUE(closes(dialog));
+        const std::string printed = printed_file();
+        ASSERT_FALSE(printed.empty());
+        ASSERT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
+    }
+
+    // File > Save As PDF, typed into the file dialog, until the document is whole.
+    void save_as_pdf() {
+        const std::string saved = saved_pdf();
+        ASSERT_FALSE(saved.empty());
+        std::string typed = "Z:" + saved;
+        std::ranges::replace(typed, '/', '\\');
+        press_on_keyboard('F', {VK_MENU});
+        press_on_keyboard('D');
+        HWND dialog = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (dialog = window_titled("Save output as pdf")) != nullptr; }));
+        type_on_keyboard(typed);
+        press_on_keyboard(VK_RETURN);
+        ASSERT_TRUE(closes(dialog));
+        ASSERT_TRUE(wait_until([&] { return read_file(saved).value_or("").find("%%EOF") != std::string::npos; }));
+        ASSERT_TRUE(status_says("File saved as PDF")) << status_line();
+    }
+
+    // File > Close, until the status line no longer shows a page.
+    void close_viewer() {
         press_on_keyboard('F', {VK_MENU});
         press_on_keyboard('C');
         ASSERT_TRUE(wait_until([&] { return !status_line().starts_with("Page "); })) << status_line();
+    }
+
+    // The viewer, then the order form and the desk.
+    void close_all(HWND form) {
+        ASSERT_NO_FATAL_FAILURE(close_viewer());
         press_on_keyboard(VK_ESCAPE);
         ASSERT_TRUE(closes(form));
         ASSERT_NO_FATAL_FAILURE(quit());
@@ -76,6 +114,9 @@ TEST_F(InvoicePreview, ShowsTheOrdersInvoiceAndPrintsIt) {
     const HWND form = preview(1, "Order 27");
     ASSERT_TRUE(form);
     ASSERT_TRUE(status_says("Page 1 of 2")) << status_line();
+    // The run's output has no name to show: the window keeps its screen's title, which the frame shows beside its
+    // own while the window fills it.
+    EXPECT_TRUE(wait_until([&] { return window_text(frame()).ends_with("[Report Viewer]"); })) << window_text(frame());
     ASSERT_TRUE(page_shows("Finch Architects"));
     ASSERT_TRUE(page_shows("INVOICE"));
     // The amount of the page's last line, "Whiteboard 3 72.25".
@@ -95,16 +136,7 @@ TEST_F(InvoicePreview, ShowsTheOrdersInvoiceAndPrintsIt) {
     press_on_keyboard('F');
     ASSERT_TRUE(status_says("Page 1 of 2")) << status_line();
 
-    // File > Print, confirmed in the print dialog.
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('P');
-    HWND dialog = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (dialog = window_titled("Print")) != nullptr; }));
-    press_on_keyboard(VK_RETURN);
-    ASSERT_TRUE(closes(dialog));
-    const std::string printed = printed_file();
-    ASSERT_FALSE(printed.empty());
-    ASSERT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
+    ASSERT_NO_FATAL_FAILURE(print());
     ASSERT_NO_FATAL_FAILURE(close_all(form));
 }
 
@@ -206,7 +238,8 @@ TEST_F(InvoicePreview, PrintsToAFileInTheLayoutThePageSetUpChose) {
 std::vector<std::string> clipboard_texts() {
     static std::vector<std::string> texts;
     texts.clear();
-    if (!OpenClipboard(nullptr)) return texts;
+    // Opening the clipboard before the page is there could keep the viewer from putting it there.
+    if (!IsClipboardFormatAvailable(CF_METAFILEPICT) || !OpenClipboard(nullptr)) return texts;
     if (HANDLE block = GetClipboardData(CF_METAFILEPICT)) {
         if (auto* picture = static_cast<METAFILEPICT*>(GlobalLock(block))) {
             HDC screen = GetDC(nullptr);
@@ -234,23 +267,10 @@ std::vector<std::string> clipboard_texts() {
 // File > Save As PDF writes the document where the file dialog says, and Edit > Copy Page puts the page on the
 // clipboard.
 TEST_F(InvoicePreview, SavesTheInvoiceAsPdfAndCopiesThePage) {
-    const std::string saved = saved_pdf();
-    ASSERT_FALSE(saved.empty());
-    std::string typed = "Z:" + saved;
-    std::ranges::replace(typed, '/', '\\');
     const HWND form = preview(0, "Order 40");
     ASSERT_TRUE(form);
     ASSERT_TRUE(status_says("Page 1 of 1")) << status_line();
-
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('D');
-    HWND dialog = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (dialog = window_titled("Save output as pdf")) != nullptr; }));
-    type_on_keyboard(typed);
-    press_on_keyboard(VK_RETURN);
-    ASSERT_TRUE(closes(dialog));
-    ASSERT_TRUE(wait_until([&] { return read_file(saved).value_or("").find("%%EOF") != std::string::npos; }));
-    ASSERT_TRUE(status_says("File saved as PDF")) << status_line();
+    ASSERT_NO_FATAL_FAILURE(save_as_pdf());
 
     press_on_keyboard('E', {VK_MENU});
     press_on_keyboard('C');
@@ -261,6 +281,34 @@ TEST_F(InvoicePreview, SavesTheInvoiceAsPdfAndCopiesThePage) {
     })) << testing::PrintToString(copied);
     ASSERT_NO_FATAL_FAILURE(close_all(form));
 }
+
+// The customer list from the File menu, on each store: the viewer shows every city with its customers and their number,
+// saves the list as PDF and prints it, and closing it goes back to the customers.
+class CustomerList : public InvoicePreview, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        if (GetParam() != "Kdb") use_odbc(GetParam() == "Sqlite" ? "sqlite" : "postgres");
+    }
+};
+
+TEST_P(CustomerList, ShowsEveryCityAndSavesAndPrintsIt) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('L');
+    ASSERT_TRUE(status_says("Page 1 of 1")) << status_line();
+    for (const char* shown : {"Customers by city", "Juniper Health Clinic", "1 customer", "2 customers",
+                              "16 customers in all", "212,000.00"}) {
+        EXPECT_TRUE(page_shows(shown)) << shown;
+    }
+    ASSERT_NO_FATAL_FAILURE(save_as_pdf());
+    ASSERT_NO_FATAL_FAILURE(print());
+    ASSERT_NO_FATAL_FAILURE(close_viewer());
+    ASSERT_TRUE(wait_until([&] { return status_line().starts_with("Type part of a name"); })) << status_line();
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerList, ::testing::Values("Kdb", "Sqlite", "Postgres"),
+                         [](const auto& store) { return store.param; });
 
 }  // namespace
 }  // namespace kov::test

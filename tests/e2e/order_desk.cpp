@@ -191,10 +191,24 @@ std::optional<POINT> OrderDesk::current_row(HWND grid, int rows_below) {
     return std::nullopt;
 }
 
+::testing::AssertionResult OrderDesk::find_current_row(HWND grid, int rows_below, POINT& row) const {
+    std::optional<POINT> found;
+    if (!wait_until([&] { return (found = current_row(grid, rows_below)).has_value(); }))
+        return ::testing::AssertionFailure() << "no highlighted row";
+    row = *found;
+    return ::testing::AssertionSuccess();
+}
+
 void OrderDesk::double_click_current_row(HWND grid, int rows_below) const {
-    std::optional<POINT> row;
-    ASSERT_TRUE(wait_until([&] { return (row = current_row(grid, rows_below)).has_value(); })) << "no highlighted row";
-    double_click(grid, *row);
+    POINT row{};
+    ASSERT_TRUE(find_current_row(grid, rows_below, row));
+    double_click(grid, row);
+}
+
+void OrderDesk::click_current_row(HWND grid) const {
+    POINT row{};
+    ASSERT_TRUE(find_current_row(grid, 0, row));
+    click(grid, row);
 }
 
 std::string OrderDesk::ask_database(std::string_view kpl) const {

@@ -55,6 +55,8 @@ protected:
     static std::optional<POINT> current_row(HWND grid, int rows_below = 0);
     // Double-clicks the grid's highlighted row, or a row that many below it.
     void double_click_current_row(HWND grid, int rows_below = 0) const;
+    // Clicks it once.
+    void click_current_row(HWND grid) const;
     // The customer list, the upper of the screen's two grids.
     HWND customer_grid() const;
     // Opens a new order for the selected customer and takes one of a product, until the totals show its price.
@@ -65,6 +67,9 @@ protected:
     std::string ask_database(std::string_view kpl) const;
 
 private:
+    // Where a click lands on the grid's highlighted row, or a row that many below it; a failure when none shows.
+    ::testing::AssertionResult find_current_row(HWND grid, int rows_below, POINT& row) const;
+
     std::filesystem::path home_ = std::filesystem::current_path();
     ScratchDirectory directory_;
     std::optional<Program> program_;

@@ -349,8 +349,8 @@ protected:
             press_on_keyboard('F', {VK_MENU});
             if (!step_shows([&] { return in_a_menu(); })) return;
             press_on_keyboard(item);
-            // The report says where it has written, or why it has not.
-            (void)wait_until([&] { return interrupted(); });
+            // The invoice's file is written and the desk says where; the list shows in the viewer.
+            (void)step_shows([&] { return viewer_up(); });
         }
     }
 

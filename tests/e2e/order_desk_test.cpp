@@ -26,6 +26,17 @@ protected:
     }
 };
 
+// Where the window that shows that text ends on the display; -1 when none does.
+LONG right_edge(HWND window, std::string_view text) {
+    for (const HWND control : child_windows(window)) {
+        if (shown_text(control) != text) continue;
+        RECT place{};
+        GetWindowRect(control, &place);
+        return place.right;
+    }
+    return -1;
+}
+
 class CustomerChange : public OnStore {};
 
 // The customer's name keeps its apostrophe, the date is refused until it is one, the list takes the cursor back without
@@ -89,6 +100,8 @@ TEST_P(Order, IsKeptWholeOrNotAtAll) {
     type_on_keyboard("2");
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(shows(saved, "$907.20"));
+    // The total stands under the net amount, ending where it does.
+    EXPECT_EQ(right_edge(saved, "$907.20"), right_edge(saved, "$840.00"));
     click(child_with_text(saved, "Save"));
     ASSERT_TRUE(closes(saved));
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -111,8 +124,9 @@ proc check()
               "41 0 PO-9002 1 90720 1\r\n");
 }
 
-// The File menu writes the invoice of the newest order and the list of customers by city, from what the tables hold.
-TEST_P(Order, PrintsTheInvoiceOfTheNewestOrderAndTheCustomerList) {
+// The File menu writes the invoice of the newest order for the line printer, from what the tables hold, each figure
+// ending where its column does.
+TEST_P(Order, WritesTheInvoiceOfTheNewestOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND saved = take("PO-9002", "dk100", "$453.60");
     ASSERT_TRUE(saved);
@@ -124,19 +138,13 @@ TEST_P(Order, PrintsTheInvoiceOfTheNewestOrderAndTheCustomerList) {
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
     ASSERT_TRUE(message_box_says("The invoice of order 41 is in invoice.txt.", "&OK"));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('L');
-    ASSERT_TRUE(message_box_says("The customers by city are in customers.txt.", "&OK"));
-
     ASSERT_NO_FATAL_FAILURE(quit());
 
     const std::string invoice = read_file("invoice.txt").value_or("(none)");
-    for (const char* shown : {"Order   41", "PO-9002", "Net             840.00", "Tax             67.20",
-                              "Total           $907.20", "Page 1"}) {
+    for (const char* shown : {"Order   41", "PO-9002", "Net                   840.00", "Tax                    67.20",
+                              "Total                $907.20", "Page 1"}) {
         EXPECT_NE(invoice.find(shown), std::string::npos) << shown << "\n" << invoice;
     }
-    const std::string list = read_file("customers.txt").value_or("(none)");
-    EXPECT_NE(list.find("16   customers in all"), std::string::npos) << list;
 }
 
 class OrderChange : public OnStore {};
@@ -147,6 +155,10 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     ASSERT_NO_FATAL_FAILURE(start());
     // Order 40, for 3 DK200 and 4 SH100, is the newest of the first customer's, whom the list shows selected.
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    // A click on the list says on the status line what it takes.
+    ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid()));
+    EXPECT_TRUE(wait_until([&] { return status_line().starts_with("Double-click a customer to open it"); }))
+        << status_line();
     std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
     ASSERT_EQ(grids.size(), 2u);
     std::ranges::sort(grids, {}, [](HWND grid) {
@@ -203,8 +215,8 @@ proc check()
 
 class TakenName : public OnStore {};
 
-// The database keeps customers' names apart: a new customer with a name that is taken is refused, nothing of it is
-// kept, and the same form saves once the name is changed.
+// The database keeps customers' names apart: a new customer with a name that is taken is refused in the database's
+// own words, in one message, nothing of it is kept, and the same form saves once the name is changed.
 TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     ASSERT_NO_FATAL_FAILURE(start());
     press_on_keyboard(VK_F2);
@@ -213,8 +225,7 @@ TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     type_on_keyboard("Bayview Dental Group");
     ASSERT_TRUE(focus_shows("Bayview Dental Group"));
     click(child_with_text(form, "Save"));
-    ASSERT_TRUE(message_box_says("Database error", "OK"));
-    ASSERT_TRUE(message_box_says("The customer was not saved.", "&OK"));
+    ASSERT_TRUE(message_box_says("The customer was not saved: ", "&OK"));
     ASSERT_TRUE(IsWindowVisible(form));
 
     const std::vector<HWND> controls = child_windows(form, "ThalvenMultitext");
@@ -296,21 +307,18 @@ TEST_F(FullDisk, SaveThatFailsKeepsTheOrderForAnotherTry) {
         if (IsWindowVisible(form)) refused = form;
     }
     ASSERT_TRUE(refused) << "the disk took every order";
-    // Each statement that fails has its report, and then the desk says what became of the order.
-    const auto box_text = [&] {
-        std::string text;
-        if (!wait_until([&] { return program().window("#32770") != nullptr; })) return text;
-        for (const HWND control : child_windows(program().window("#32770"), "Static")) text += window_text(control);
-        return text;
-    };
-    int reports = 0;
-    for (std::string text = box_text(); !text.starts_with("The order was not saved."); text = box_text()) {
-        ASSERT_TRUE(text.starts_with("Database error: Error executing statement")) << text;
-        ASSERT_TRUE(message_box_says("Database error", "OK"));
-        ++reports;
-    }
-    EXPECT_GE(reports, 1);
-    ASSERT_TRUE(message_box_says("The order was not saved.", "&OK"));
+    // One message says what became of the order, and why, in the database's words.
+    std::string told;
+    ASSERT_TRUE(wait_until([&] {
+        const HWND box = program().window("#32770");
+        told.clear();
+        if (box) {
+            for (const HWND control : child_windows(box, "Static")) told += window_text(control);
+        }
+        return told.starts_with("The order was not saved: ");
+    })) << told;
+    EXPECT_EQ(told.find("Error executing statement"), std::string::npos) << told;
+    ASSERT_TRUE(message_box_says("The order was not saved: ", "&OK"));
     EXPECT_TRUE(IsWindowVisible(refused));
     EXPECT_TRUE(shows(refused, reference));
 

@@ -334,7 +334,8 @@ TEST_F(Access, NamesReachOtherScreensAndAtVariables) {
     EXPECT_STREQ(sm_i_fptr("item@*", 3), "c");
     EXPECT_EQ(sm_n_fldno("orders!who"), 0);
 
-    static int reads = 0;
+    static int reads;
+    reads = 0;
     ASSERT_EQ(ref_register_at_variable("@count", 5, 1,
                                        [](kpl_var_rec* storage) {
                                            reads = storage ? reads + 1 : 0;

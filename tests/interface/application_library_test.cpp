@@ -40,13 +40,23 @@ TEST_F(ApplicationLibrary, IsLoadedFromKplAndCallsBack) {
     EXPECT_TRUE(frame_title_becomes("42"));
 }
 
-// The run-time's own functions that KPL calls by prototype, as a library finds them installed once the program runs.
-TEST_F(ApplicationLibrary, FindsEveryKplFunctionOfTheRunTimeInstalled) {
+// The run-time's own functions that KPL and the screens call, and its hooks, as a library finds them installed once the
+// program runs.
+TEST_F(ApplicationLibrary, FindsEveryFunctionAndHookOfTheRunTimeInstalled) {
     start_with("list_kpl_functions(s)", R"(@app()->title = "listed " ## list_kpl_functions("installed.txt"))");
     ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("listed "); }));
     const std::set<std::string> installed = lines_of("installed.txt");
     ASSERT_FALSE(installed.empty()) << window_text(frame());
     for (const std::string& row : lines_of(KOV_TEST_KPL_FUNCTIONS)) EXPECT_TRUE(installed.contains(row)) << row;
+}
+
+// The names that an application finds in the headers are the names by which the running program knows each property.
+TEST_F(ApplicationLibrary, KnowsEveryPropertyOfTheHeadersByItsName) {
+    start_with("list_unknown_properties(s)",
+               R"(@app()->title = "looked up " ## list_unknown_properties("unknown.txt"))");
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("looked up "); }));
+    EXPECT_GT(std::stoi(window_text(frame()).substr(std::string("looked up ").size())), 0);
+    for (const std::string& unknown : lines_of("unknown.txt")) ADD_FAILURE() << unknown;
 }
 
 }  // namespace

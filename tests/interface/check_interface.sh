@@ -46,9 +46,18 @@ check_exports kovgrid.dll "$dist"/include/kov/grid.h
 check_exports kovchart.dll "$dist"/include/kov/chart_library.h
 check_exports kovmfc.dll "$dist"/include/kov/toolbar_library.h
 
-# The PDF plug-in is loaded by name and has one entry.
-grep -qxF rw_pdf_hook <<<"$(exports_of "$dist/ThvPDF32.dll" | sed 's/@[0-9]*$//')" ||
-    report "ThvPDF32.dll does not export rw_pdf_hook"
+# The plug-ins are loaded by name, and reached through the entries that the program looks up.
+check_entries() {
+    local binary=$1 name exported
+    shift
+    exported=$(exports_of "$dist/$binary" | sed 's/@[0-9]*$//')
+    for name in "$@"; do
+        grep -qxF "$name" <<<"$exported" || report "$binary does not export $name"
+    done
+}
+readonly pdf_entries="rw_pdf_hook" picture_entries="ReadFileIntoDIB ReduceDIB"
+check_entries ThvPDF32.dll $pdf_entries
+check_entries kovjpeg.dll $picture_entries
 
 # Each library can be linked from the installation alone.
 for library in kovrun kovgrid kovchart kovmfc; do
@@ -56,7 +65,7 @@ for library in kovrun kovgrid kovchart kovmfc; do
 done
 
 # No exception leaves an export: the body of each is a function-try-block.
-{ declared_in "$dist"/include/kov/*.h; echo rw_pdf_hook; } |
+{ declared_in "$dist"/include/kov/*.h; printf '%s\n' $pdf_entries $picture_entries; } |
     python3 "$source"/tests/interface/check_boundaries.py "$source" || missing=1
 
 # A message has a text under its name or its number.

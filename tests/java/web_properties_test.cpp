@@ -2,7 +2,9 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
+#include <kov/kpl.h>
 #include <kov/properties.h>
 #include <kov/screens.h>
 #include <kov/web.h>
@@ -12,6 +14,8 @@
 #include "objects/application.h"
 #include "objects/item_list.h"
 #include "objects/presentation.h"
+#include "runtime/app_hook.h"
+#include "runtime/scope_guard.h"
 #include "support/scratch_directory.h"
 #include "support/screens.h"
 #include "support/session_test.h"
@@ -19,9 +23,15 @@
 namespace kov::test {
 namespace {
 
-constexpr const char* web_form = R"(
+constexpr const char* web_form = R"toml(
 javascript = ["var a;", "var b;"]
 html_template = "order.html"
+kpl = '''
+proc from_kpl
+    cust->on_blur = "left(this)"
+    @screen("@current")->head_markup = "<meta>"
+    @app()->web_js_alert = "Wait"
+'''
 field = [
     {name = "cust", type = "single_line_text", line = 0, column = 0, length = 8, elements = 3, max_occurrences = 9},
     {type = "multiline_text", line = 0, column = 20, length = 10, elements = 2},
@@ -31,11 +41,12 @@ field = [
     {name = "pick", type = "list_box", length = 4},
     {name = "go", type = "push_button", line = 7, column = 0, text = "Go", submit = false},
     {name = "shown", type = "dynamic_label", line = 8, column = 0, length = 6},
+    {name = "extra", type = "check_box", line = 8, column = 20, text = "x"},
 ]
 label = [{name = "caption", line = 9, column = 0, text = "Name", link = "help.html"}]
 box = [{name = "grid", type = "grid", line = 10, column = 0, lines = 6, columns = 30, members = ["first", "pick"]}]
-group = [{members = ["radio"]}]
-)";
+group = [{members = ["radio"]}, {name = "extras", members = ["extra"]}]
+)toml";
 
 int id(const char* reference) { return sm_prop_id(reference); }
 
@@ -121,12 +132,16 @@ TEST_F(WebPropertiesTest, ValuesSurviveSavingAndReopening) {
     const ScratchDirectory directory;
     ASSERT_EQ(sm_prop_set_str(id("cust"), PR_ON_CHANGE, "check(this)"), 0);
     ASSERT_EQ(sm_prop_set_int(id("grid"), PR_INS_DEL_BUTTONS, 0), 0);
+    ASSERT_EQ(sm_kplcall("from_kpl"), 0);
     ASSERT_EQ(sm_save_screen(PR_CURRENT_SCREEN, "saved"), 0);
     ASSERT_EQ(sm_r_form("saved"), 0);
     EXPECT_EQ(text_of(id("cust"), PR_ON_CHANGE), "check(this)");
     EXPECT_EQ(sm_prop_get_int(id("grid"), PR_INS_DEL_BUTTONS), 0);
     EXPECT_EQ(text_of(id("@current"), PR_JAVASCRIPT, 0, 2), "var b;");
     EXPECT_EQ(text_of(id("caption"), PR_LINK), "help.html");
+    EXPECT_EQ(text_of(id("cust"), PR_ON_BLUR), "left(this)");
+    EXPECT_EQ(text_of(id("@current"), PR_HEAD_MARKUP), "<meta>");
+    EXPECT_EQ(text_of(application_id, PR_WEB_JS_ALERT), "Wait");
 }
 
 TEST_F(WebPropertiesTest, HtmlNames) {
@@ -138,6 +153,7 @@ TEST_F(WebPropertiesTest, HtmlNames) {
 
     EXPECT_EQ(text_of(obj_widget_id_by_number(id("@current"), 4), PR_HTML_NAME), "mf_2");
     EXPECT_EQ(text_of(id("radio"), PR_HTML_NAME), "sgn__default_radio__");
+    EXPECT_EQ(text_of(id("extra"), PR_HTML_NAME), "sgn_extras");
     EXPECT_EQ(text_of(id("go"), PR_HTML_NAME), "spi_1_go");
     EXPECT_EQ(text_of(id("pick"), PR_HTML_NAME), "spi_1_pick");
 
@@ -148,7 +164,9 @@ TEST_F(WebPropertiesTest, HtmlNames) {
     ASSERT_EQ(sm_prop_set_int(shown, PR_EXPORT_TO_HTML, 1), 0);
     EXPECT_EQ(text_of(shown, PR_HTML_NAME), "i_1_shown");
     EXPECT_EQ(sm_prop_set_str(shown, PR_HTML_NAME, "x"), PR_E_READ_ONLY);
+    // A field without a widget has no name in a form at all.
     EXPECT_EQ(prop_fetch_str({id("plain"), PR_HTML_NAME}), std::nullopt);
+    EXPECT_EQ(prop_last_error(), PR_E_NO_HANDLER);
 }
 
 TEST_F(WebPropertiesTest, RepresentationTypes) {
@@ -174,15 +192,49 @@ TEST_F(WebPropertiesTest, ApplicationValues) {
     ASSERT_EQ(sm_prop_set_int(app, PR_WEB_GENERATE_IDS, 1), 0);
     EXPECT_EQ(sm_prop_get_int(app, PR_WEB_GENERATE_IDS), 1);
 
+    // The serving side's texts are copies of what it handed over.
     std::string id_text = "session-7";
-    web_set_id(id_text);
+    sm_web_set_id(id_text.c_str());
     id_text = "changed";
     EXPECT_EQ(text_of(app, PR_WEBID), "session-7");
     EXPECT_EQ(sm_prop_set_str(app, PR_WEBID, "x"), PR_E_READ_ONLY);
+    sm_web_set_previous_form("orders");
+    EXPECT_EQ(text_of(app, PR_PREVIOUS_FORM), "orders");
+    sm_web_set_previous_form(nullptr);
+    EXPECT_EQ(text_of(app, PR_PREVIOUS_FORM), "");
+
     ASSERT_EQ(sm_prop_set_str(app, PR_WEB_JS_ALERT, "Stop"), 0);
     EXPECT_EQ(text_of(app, PR_WEB_JS_ALERT), "Stop");
+    ASSERT_EQ(sm_prop_set_str(app, PR_WEB_JS_ALERT, ""), 0);
+    EXPECT_EQ(text_of(app, PR_WEB_JS_ALERT), "");
     // Without an application hook the control keys are nobody's.
     EXPECT_EQ(sm_prop_set_str(app, PR_WEB_CONTROL_KEY, "PF1"), PR_E_NO_HANDLER);
+}
+
+// An application that keeps the control keys, and notes each question about them.
+std::string stored_keys;
+std::vector<std::string> key_questions;
+
+int keeping_keys(AppRequest request, int direction, void* data) {
+    auto& property = *static_cast<prop_request_rec*>(data);
+    key_questions.push_back(std::to_string(static_cast<int>(request)) + " " + std::to_string(direction) + " " +
+                            std::to_string(property.property));
+    if (direction == 1) {
+        stored_keys = property.value.text;
+    } else {
+        property.value.text = stored_keys;
+    }
+    return 0;
+}
+
+TEST_F(WebPropertiesTest, ControlKeysAreTheApplicationsOwn) {
+    const ScopedValue hook(app_hook, keeping_keys);
+    ASSERT_EQ(sm_prop_set_str(application_id, PR_WEB_CONTROL_KEYS, "PF1 PF2"), 0);
+    EXPECT_EQ(text_of(application_id, PR_WEB_CONTROL_KEYS), "PF1 PF2");
+    EXPECT_EQ(text_of(application_id, PR_WEB_CONTROL_KEY, 0, 2), "PF1 PF2");
+    const std::string keys = std::to_string(PR_WEB_CONTROL_KEYS), key = std::to_string(PR_WEB_CONTROL_KEY);
+    // A set reads the value first, and leaves an unchanged one alone.
+    EXPECT_EQ(key_questions, (std::vector<std::string>{"2 0 " + keys, "2 1 " + keys, "2 0 " + keys, "2 0 " + key}));
 }
 
 TEST_F(SessionTest, FramesOfSplitters) {
@@ -211,6 +263,7 @@ screen = "a"
     const int left = id("left");
     EXPECT_EQ(sm_prop_get_int(left, PR_FRAME_SCROLLING), 2);
     EXPECT_EQ(sm_prop_set_int(left, PR_FRAME_SCROLLING, 3), PR_E_VALUE);
+    EXPECT_EQ(sm_prop_get_int(left, PR_FRAME_SCROLLING), 2);
     ASSERT_EQ(sm_prop_set_int(left, PR_FRAME_SCROLLING, 0), 0);
     EXPECT_EQ(sm_prop_get_int(left, PR_FRAME_SCROLLING), 0);
 
@@ -246,20 +299,47 @@ TEST_F(WebAfterAnotherHookTest, InformationHookAnswersItsOwnAndPassesTheRest) {
     EXPECT_EQ(prop_item_count_hook(ItemCountQuery::geometry, request), 130);
 }
 
+// A text area or a list placed in web pixels keeps them in step when its character geometry is set; any other
+// widget loses them, and a refused value changes neither.
 TEST_F(WebPropertiesTest, PixelGeometryFollowsCharacterGeometry) {
-    field_rec& cust = field_named("cust");
     ASSERT_TRUE(scr_px_flag_set(screen, PxSetting::cell_width, "8"));
-    ASSERT_TRUE(scr_px_flag_set(cust, PxSetting::pixel_right, "40"));
-    prop_request_rec request;
-    request.object = &cust;
-    request.property = PR_END_COLUMN;
-    request.value = 12;
-    EXPECT_EQ(web_info_hook(ItemCountQuery::geometry, request), 0);
-    EXPECT_EQ(scr_px_flag_get(cust, PxSetting::pixel_right), "95");
-    // Without a pixel value there is nothing to follow.
-    request.property = PR_START_COLUMN;
-    EXPECT_EQ(web_info_hook(ItemCountQuery::geometry, request), -1);
-    EXPECT_EQ(scr_px_flag_get(cust, PxSetting::pixel_left), "");
+    ASSERT_TRUE(scr_px_flag_set(screen, PxSetting::cell_height, "16"));
+    const int notes = obj_widget_id_by_number(id("@current"), 4);
+    const int cust = id("cust");
+    for (const int widget : {notes, cust}) {
+        object_rec& object = *obj_from_id(widget);
+        for (const PxSetting setting : {PxSetting::pixel_left, PxSetting::pixel_top, PxSetting::pixel_width,
+                                        PxSetting::pixel_height, PxSetting::text_extent}) {
+            ASSERT_TRUE(scr_px_flag_set(object, setting, "1"));
+        }
+    }
+    struct Case {
+        int widget;
+        int property;
+        int value;
+        PxSetting pixels;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {notes, PR_START_COLUMN, 23, PxSetting::pixel_left, "176"},
+        {notes, PR_START_ROW, 2, PxSetting::pixel_top, "16"},
+        {notes, PR_LENGTH, 12, PxSetting::pixel_width, "96"},
+        {notes, PR_ARRAY_SIZE, 3, PxSetting::pixel_height, "48"},
+        {notes, PR_LENGTH, 300, PxSetting::pixel_width, "96"},
+        {cust, PR_LENGTH, 300, PxSetting::pixel_width, "1"},
+        {cust, PR_START_COLUMN, 2, PxSetting::pixel_left, ""},
+        {cust, PR_LENGTH, 9, PxSetting::pixel_width, ""},
+    };
+    for (const Case& c : cases) {
+        const int result = sm_prop_set_int(c.widget, c.property, c.value);
+        EXPECT_EQ(result, c.value == 300 ? PR_E_VALUE : 0) << prop_name_of(c.property);
+        EXPECT_EQ(scr_px_flag_get(*obj_from_id(c.widget), c.pixels), c.expected)
+            << prop_name_of(c.property) << " " << c.value;
+    }
+    EXPECT_EQ(sm_prop_get_int(notes, PR_START_ROW), 2);
+    // The text's own measure gave way to the new length.
+    EXPECT_EQ(scr_px_flag_get(*obj_from_id(notes), PxSetting::text_extent), "");
+    EXPECT_EQ(scr_px_flag_get(*obj_from_id(cust), PxSetting::text_extent), "1");
 }
 
 }  // namespace

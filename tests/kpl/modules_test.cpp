@@ -1,3 +1,4 @@
+#include <kov/dialogue.h>
 #include <kov/events.h>
 #include <kov/fields.h>
 #include <kov/library.h>
@@ -156,6 +157,13 @@ TEST_F(ModuleTest, CalledNameSeesFieldsAndGlobalsThatComeAndGo) {
     sm_kplcall("make");
     sm_kplcall("show");
     EXPECT_EQ(notes, "3 y 3  3 q");
+}
+
+TEST_F(ModuleTest, GlobalsEndWithTheScreenManager) {
+    run("global f = 'p'");
+    sm_jresetcrt();
+    sm_jinitcrt("");
+    EXPECT_EQ(output_of("call note(f())\nproc f\nreturn 3"), "3");
 }
 
 TEST_F(ModuleTest, RunningModuleOutlivesItsUnloadingAndItsScreen) {

@@ -83,6 +83,17 @@ TEST_F(StatementTest, RepeatedStatementsSeeChanges) {
          "3 yes 3000000000.5 12 12000000000.5 -1.5 -1499999999.5  yes 0.5"},
         {"global v = 'g' | vars i | for i = 1 while i < 4 | { | call note(v) | if i = 2 | vars v = 'l' | }", "g g l"},
         {"vars i, op[2] = {'+', '*'}, x | for i = 1 while i < 3 | { | x = 3 :op[i] 4 | call note(x) | }", "7 12"},
+        // Calls of one procedure whose locals differ in order, in shadowing, or in names made anew for each.
+        {"vars i | for i = 1 while i < 4 | call note(f(i)) | string proc f(w) | if w = 2 | vars b = 'y', a = 'x' | "
+         "else | vars a = 'p', b = 'q' | return a ## b",
+         "pq xy pq"},
+        {"vars m = 'module', i | for i = 1 while i < 4 | call note(g(i)) | string proc g(w) | if w = 2 | "
+         "vars m = 'local' | return m",
+         "module local module"},
+        {"global m = 'global' | call f | vars m = 'module' | call f | proc f | call note(m)", "global module"},
+        {"vars i, sum = 0, base = 10 | for i = 1 while i < 300 | sum = sum + h(i) | call note(sum) | proc h(w) | "
+         "vars x:w = w, y = 1 | return y + x:w + base",
+         "48139"},
         {"vars i, x | for i = 1 while i < 4 | { | x = i / 2 + 1 | call note(x) | call sm_option(DECIMAL_PLACES, 2) | }",
          "1.5 2.00 2.50"},
     });
@@ -103,6 +114,9 @@ TEST_F(StatementTest, CountedNumbersReadAsTheirTexts) {
          "12-21. 22-11.5."},
         {"call note(f(1 + 1, 2 * 3, 'x', 4 - 5)) | string proc f | parms a[3] b | return a[1] ## a[2] ## a[3] ## b",
          "26x-1"},
+        {"call note((f(4) + 1) ## (f(-3) * 2) ## (f(999999999) + 1) ## ' ' ## (f(2000000000) / 3) ## f(7)) | "
+         "proc f(a) | return a",
+         "5-61000000000 666666666.6666677"},
         {"call sm_option(DECIMAL_PLACES, 2) | call note(g(1 + 1) ## g(1 = 1)) | string proc g(x) | return x ## '.'",
          "2.00.1."},
     });
@@ -166,6 +180,8 @@ TEST_F(StatementTest, Errors) {
          "call note(f(s, s, s, s, s, s, s, s, 2000000001, 2000000002, 2000000003, 2000000004)) | proc f",
          SM_EOL},
     };
+    // Compiling a screen in this process installs the report writer.
+    const ScopedValue no_report_writer(rw_event_hook, nullptr);
     for (const auto& [source, error] : cases) {
         EXPECT_EQ(run(lines(source) + "\ncall note(1)"), "") << source;
         EXPECT_THAT(messages, reports(error)) << source;
@@ -210,10 +226,10 @@ TEST_F(StatementTest, RetvarOutlivesItsScreen) {
 
 TEST_F(StatementTest, DatabaseStatements) {
     static int prefix_answer;
-    dbi_hook = [](DbiRequest request, int, void* text) {
+    const ScopedValue database_manager(dbi_hook, [](DbiRequest request, int, void* text) {
         note(format_text("%d<%s>", request, static_cast<const char*>(text)).c_str());
         return request == DbiRequest::parse_prefix ? prefix_answer : request == DbiRequest::run_dbms ? 7 : 0;
-    };
+    });
     const std::string source =
         lines("vars v = 1 | sql a :v \\/* '\\/*' */; | call note(f()) | proc f | dbms b | flush");
     prefix_answer = dbi_engine_unchanged;

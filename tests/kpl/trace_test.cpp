@@ -10,6 +10,7 @@
 #include "kpl/trace/trace_hook.h"
 #include "kpl/variable.h"
 #include "objects/application.h"
+#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "support/screens.h"
 
@@ -94,6 +95,8 @@ TEST_F(TraceTest, ShowsNumbersPassedFromAnExpression) {
     ASSERT_EQ(sm_trace("kpl function parms trace tracefile = 'a log'"), 0);
     run("vars r\nr = f(2 * 3, 'x') + 1\nproc f(a, b)\nreturn a");
     EXPECT_THAT(events_in("a log"), testing::HasSubstr("  parms            (\"6\", \"x\")\n"));
+    run("vars r\nr = f(g(2 * 4), g(-1) + 1)\nproc f(a, b)\nreturn a\nproc g(n)\nreturn n");
+    EXPECT_THAT(events_in("a log"), testing::HasSubstr("  parms            (\"8\", \"0\")\n"));
 }
 
 TEST_F(TraceTest, ShowsScreensAndKeysButNoSecrets) {
@@ -163,12 +166,14 @@ TEST_F(TraceTest, Messenger) {
                 testing::ElementsAre("Failed to create java object for: com.corvane.websocket.DebugMessenger"));
     EXPECT_EQ(trace_hook, nullptr);
 
-    java_create_hook = [](const char*) { return 5; };
-    java_call_hook = [](const char* text) {
+    const ScopedValue java(java_create_hook, [](const char*) { return 5; });
+    const ScopedValue calls(java_call_hook, [](const char* text) {
         note(text);
         trace(ControlStringTrace::end);
-    };
-    application().flags.set(AppFlag::in_web);
+    });
+    Flags<AppFlag> in_web = application().flags;
+    in_web.set(AppFlag::in_web);
+    const ScopedValue web(application().flags, in_web);
     ref_register_at_variable("@cgi_http_cookie", 80, 1, [](kpl_var_rec* cookies) {
         cookies->set_text(1, "WebSocketURL=ws:%22; JSESSIONID=%27%22");
     });

@@ -29,21 +29,22 @@ protected:
     }
 };
 
+// The order's date without a time, and each figure ending where its heading does.
 TEST_F(SampleReports, TheInvoiceAddsUpItsLines) {
     const std::string invoice = run_report("invoice(1001) lines=20");
     EXPECT_EQ(invoice,
               "INVOICE                                           Order   1001\r\n"
-              "Alder Ltd                                         03/02/2026 00:00\r\n"
+              "Alder Ltd                                         03/02/2026\r\n"
               "1 High Street                                     PO-17\r\n"
               "Bristol\r\n" +
                   std::string(68, '-') +
                   "\r\n"
-                  "Item                              Quantity  Price       Amount\r\n"
-                  "Task chair                        2         189.00      378.00\r\n"
-                  "Desk                              1         462.00      462.00\r\n"
-                  "                                        Net             840.00\r\n"
-                  "                                        Tax             67.20\r\n"
-                  "                                        Total           $907.20\r\n"
+                  "Item                              Quantity       Price        Amount\r\n"
+                  "Task chair                               2      189.00        378.00\r\n"
+                  "Desk                                     1      462.00        462.00\r\n"
+                  "                                        Net                   840.00\r\n"
+                  "                                        Tax                    67.20\r\n"
+                  "                                        Total                $907.20\r\n"
                   "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
                   "                                                        Page 1\r\n");
 }
@@ -58,7 +59,7 @@ TEST_F(SampleReports, EveryLineOfALongInvoiceShowsItsAmount) {
     size_t lines = 0;
     for (size_t at = 0; (at = invoice.find("Desk ", at)) != std::string::npos; ++at, ++lines) {
         EXPECT_EQ(invoice.substr(at, invoice.find("\r\n", at) - at),
-                  "Desk                              1         462.00      462.00")
+                  "Desk                                     1      462.00        462.00")
             << "line " << lines + 2;
     }
     EXPECT_EQ(lines, 29u) << invoice;
@@ -66,18 +67,19 @@ TEST_F(SampleReports, EveryLineOfALongInvoiceShowsItsAmount) {
         EXPECT_NE(invoice.find(foot), std::string::npos) << foot << "\n" << invoice;
 }
 
+// Each city's count says "customer" or "customers" as it should, and the credit limits end where their column does.
 TEST_F(SampleReports, TheCustomerListCountsEachCity) {
     const std::string list = run_report("customer_list lines=40");
     EXPECT_EQ(list,
-              "Customers by city                                 1\r\n"
+              "Customers by city                               Page 1\r\n"
               "Bristol\r\n"
-              "  Alder Ltd                                 5,000.00\r\n"
-              "  Birch and Sons                            2,500.00\r\n"
-              "  2    customers                            7,500.00\r\n"
+              "  Alder Ltd                                     5,000.00\r\n"
+              "  Birch and Sons                                2,500.00\r\n"
+              "  2 customers                                   7,500.00\r\n"
               "Leeds\r\n"
-              "  Cedar Works                               1,000.00\r\n"
-              "  1    customers                            1,000.00\r\n"
-              "  3    customers in all                     8,500.00\r\n");
+              "  Cedar Works                                   1,000.00\r\n"
+              "  1 customer                                    1,000.00\r\n"
+              "  3 customers in all                            8,500.00\r\n");
 }
 
 }  // namespace

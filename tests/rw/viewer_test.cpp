@@ -551,7 +551,7 @@ TEST_F(GraphicViewerTest, ShowingTheRestAddsTheLaterRecordsInThePagesScale) {
 // position, which follows what the viewer asks for.
 struct PixelWindow {
     int width = 400;
-    int height = 20;
+    int height = 40;
     int scroll_y = 0;        // negated, as the window system answers it
     std::vector<int> asked;  // scroll positions asked for, negated
 };
@@ -590,8 +590,8 @@ TEST_F(GraphicViewerTest, TheViewerOpensAsTheReportWritersOwnShownWindow) {
     EXPECT_NE(std::find(first, notices.end(), after), notices.end());
 }
 
-// At actual size a page taller than its window scrolls by the window's height in pixels, and turns only when the
-// page's end is already in view.
+// At actual size a page taller than its window scrolls by what the window shows of it, less a line, and turns only
+// when the page's end is already in view.
 TEST_F(GraphicViewerTest, ScrollingAPixelWindowMovesOverThePageAndTurnsOnlyAtItsEnds) {
     const std::string path = directory.path() + "/names.rwm";
     ASSERT_EQ(sm_rw_runreport(("names driver=rwmetafile overwrite output=" + path).c_str()), 0);
@@ -607,7 +607,11 @@ TEST_F(GraphicViewerTest, ScrollingAPixelWindowMovesOverThePageAndTurnsOnlyAtIts
     const ScopeExit restore([] { display_hook = recording; });
 
     ASSERT_EQ(sm_rw_view_menu("view_scrolldown"), 0);
-    ASSERT_EQ(window.asked, std::vector{-window.height}) << "one window's height down";
+    ASSERT_EQ(window.asked.size(), 1U);
+    const int step = -window.asked.front();
+    EXPECT_GT(step, 0);
+    // The window's size holds the room of its scroll bars.
+    EXPECT_LT(step, window.height - 20) << "the line that the bottom edge cut stays in view, whole";
     EXPECT_EQ(sm_keyhit(0), 0) << "no page turn while the page goes on";
     int key = 0;
     for (int step = 0; step < 100 && key == 0; ++step) {
@@ -617,7 +621,7 @@ TEST_F(GraphicViewerTest, ScrollingAPixelWindowMovesOverThePageAndTurnsOnlyAtIts
     ASSERT_EQ(key, SPGU) << "past the page's end the next page is asked for";
     ASSERT_GE(window.asked.size(), 2U);
     const int bottom = window.asked[window.asked.size() - 2];
-    EXPECT_LT(bottom, -window.height);
+    EXPECT_LT(bottom, -step);
     EXPECT_EQ(window.asked.back(), 0) << "the next page shows from its top";
 
     window.asked.clear();

@@ -87,6 +87,20 @@ TEST_F(StylesTest, AStyleFileOverridesAModalityAndADamagedOneKeepsTheTables) {
     EXPECT_EQ(protection("cust_no"), "etcv");
 }
 
+TEST_F(StylesTest, ANewClassRestylesTheWidgetAtOnceOnlyWhileClassChangesApply) {
+    EXPECT_EQ(sm_tm_set_mode(TM_VIEW_MODE), 0);
+    const int remark = sm_prop_id("remark");
+    ASSERT_EQ(sm_prop_set_str(remark, PR_CLASS, "primary_key"), 0);
+    EXPECT_EQ(protection("remark"), "") << "the class waits for the next mode";
+
+    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_TM_APPLY_CLASS_CHANGES, 1), 0);
+    const ScopeExit applying([] { sm_prop_set_int(PR_APPLICATION, PR_TM_APPLY_CLASS_CHANGES, 0); });
+    ASSERT_EQ(sm_prop_set_str(remark, PR_CLASS, "primary_key"), 0);
+    EXPECT_EQ(protection("remark"), "ec");  // visit
+    ASSERT_EQ(sm_prop_set_str(remark, PR_CLASS, "-none-"), 0);
+    EXPECT_EQ(protection("remark"), "ec") << "no style changes nothing";
+}
+
 TEST_F(StylesTest, AWidgetWithoutALookHasItTakenByTheNextCommand) {
     sm_tm_command("finish");
     open_screen(orders_screen);

@@ -162,15 +162,18 @@ ObjectId grid_object(HWND window) { return id_of(window_grid(window)); }
 
 // ---- Grid functions
 
-// The text of a cell, at most 255 characters; nothing when there is no such cell.
+// The text of a cell as the grid shows it; nothing when there is no such cell.
+std::optional<std::string> shown_text(const box_rec& grid, int row, int column) {
+    field_rec* member = row >= 1 && column >= 1 ? grid_get_visible_member(grid, column) : nullptr;
+    if (!member) return grid_get_cell_value(grid, row, column);
+    if (!ref_from_field(*member, row)) return std::nullopt;
+    return px_field_display_text(member->first(), row).text;
+}
+
+// The same, at most 255 characters.
 std::optional<std::string> cell_text(const box_rec& grid, int row, int column) {
-    std::optional<std::string> text = grid_get_cell_value(grid, row, column);
-    if (!text) return std::nullopt;
-    if (row >= 1 && column >= 1) {
-        if (field_rec* member = grid_get_visible_member(grid, column))
-            text = px_field_display_text(member->first(), row).text;
-    }
-    if (text->size() > longest_cell_text) text->resize(longest_cell_text);
+    std::optional<std::string> text = shown_text(grid, row, column);
+    if (text && text->size() > longest_cell_text) text->resize(longest_cell_text);
     return text;
 }
 

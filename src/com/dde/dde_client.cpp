@@ -11,6 +11,8 @@
 #include "fields/globals.h"
 #include "fields/put.h"
 #include "fields/reference.h"
+#include "mswin/boundary.h"
+#include "runtime/boundary.h"
 #include "runtime/file_name.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
@@ -66,7 +68,62 @@ void connect_servers(DdeState& state, DdeConversationList& list) {
     list.servers = std::move(servers);
 }
 
-void disconnect_all(DdeConversationList& list) {
+// A pasted link's request is given the time that a synchronous one has; then neither its record nor a late answer
+// outlives it.
+bool expired(const DdePendingRequest& request, DWORD now) { return now - request.sent_at >= transaction_timeout; }
+
+void CALLBACK expire_pending(HWND, UINT, UINT_PTR, DWORD);
+
+// Runs the timer while requests are pending, until the first of them is due.
+void schedule_expiry(DdeState& state) {
+    if (state.pending_requests.empty()) {
+        if (state.pending_timer) KillTimer(nullptr, std::exchange(state.pending_timer, 0));
+        return;
+    }
+    const DWORD now = GetTickCount();
+    DWORD wait = transaction_timeout;
+    for (const auto& [id, request] : state.pending_requests)
+        wait = std::min(wait, transaction_timeout - std::min(now - request.sent_at, transaction_timeout));
+    // A thread's timer may come back under a new identifier; the old one must not run on.
+    const UINT_PTR timer = SetTimer(nullptr, state.pending_timer, std::max<DWORD>(wait, 1), expire_pending);
+    if (state.pending_timer && timer != state.pending_timer) KillTimer(nullptr, state.pending_timer);
+    state.pending_timer = timer;
+}
+
+// Forgets the pending requests that `ends` selects; with `abandon`, the management library forgets them too (it does
+// so itself when their conversation ends).
+template <typename Predicate>
+void drop_pending(DdeState& state, Predicate ends, bool abandon) {
+    std::erase_if(state.pending_requests, [&](const auto& entry) {
+        if (!ends(entry.second)) return false;
+        if (abandon) DdeAbandonTransaction(state.instance, entry.second.server, entry.first);
+        return true;
+    });
+    schedule_expiry(state);
+}
+
+// A timer message may still arrive after the timer was stopped, or DDE shut down.
+void CALLBACK expire_pending(HWND, UINT, UINT_PTR id, DWORD) try {
+    mw_within_boundary([id] {
+        DdeState* state = dde_state();
+        if (!state || id != state->pending_timer) {
+            KillTimer(nullptr, id);
+            return;
+        }
+        const DWORD now = GetTickCount();
+        drop_pending(
+            *state, [now](const DdePendingRequest& request) { return expired(request, now); }, true);
+    });
+}
+KOV_BOUNDARY_VOID
+
+void disconnect_all(DdeState& state, DdeConversationList& list) {
+    drop_pending(
+        state,
+        [&](const DdePendingRequest& request) {
+            return std::ranges::find(list.servers, request.server) != list.servers.end();
+        },
+        false);
     if (list.list_handle) {
         DdeDisconnectList(std::exchange(list.list_handle, nullptr));
         list.servers.clear();
@@ -74,8 +131,16 @@ void disconnect_all(DdeConversationList& list) {
     for (HCONV server : std::exchange(list.servers, {})) DdeDisconnect(server);
 }
 
-UINT advise_transaction(DdeLinkType type) {
-    return type == DdeLinkType::warm ? XTYP_ADVSTART | XTYPF_NODATA : XTYP_ADVSTART;
+// A server keeps one advise loop for a conversation, item and format, whose last start decides whether it carries
+// data. It carries data while any field linked to the item is hot; warm fields are then told of the data.
+std::optional<UINT> advise_transaction(const DdeConversationList& list, std::string_view item) {
+    bool warm = false;
+    for (const DdeClientLink& link : list.links) {
+        if (!equals_caseless(link.item, item)) continue;
+        if (link.type == DdeLinkType::hot) return XTYP_ADVSTART;
+        warm = warm || link.type == DdeLinkType::warm;
+    }
+    return warm ? std::optional<UINT>(XTYP_ADVSTART | XTYPF_NODATA) : std::nullopt;
 }
 
 // The list's string handle of an item, made on first use.
@@ -108,17 +173,20 @@ void ask_server(DdeState& state, DdeConversationList& list, HCONV server, const 
     const HSZ item = item_handle(state, list, link.item);
     if (asynchronous) {
         DWORD transaction = 0;
-        if (DdeClientTransaction(nullptr, 0, server, item, CF_TEXT, XTYP_REQUEST, TIMEOUT_ASYNC, &transaction))
-            state.pending_requests[transaction] = {list_id, link};
+        if (DdeClientTransaction(nullptr, 0, server, item, CF_TEXT, XTYP_REQUEST, TIMEOUT_ASYNC, &transaction)) {
+            state.pending_requests[transaction] = {server, link, GetTickCount()};
+            schedule_expiry(state);
+        }
     } else {
         request_into(server, item, link);
     }
     // A conversation that ended meanwhile is no longer ours to use; the item's handle lives as long as its list.
-    if (link.type == DdeLinkType::cold || !still_serving(state, list_id, server)) return;
+    const DdeConversationList* still = link.type == DdeLinkType::cold ? nullptr : still_serving(state, list_id, server);
+    const std::optional<UINT> advise = still ? advise_transaction(*still, link.item) : std::nullopt;
+    if (!advise) return;
     const DWORD timeout = asynchronous ? TIMEOUT_ASYNC : transaction_timeout;
     DWORD transaction = 0;
-    DdeClientTransaction(nullptr, 0, server, item, CF_TEXT, advise_transaction(link.type), timeout,
-                         asynchronous ? &transaction : nullptr);
+    DdeClientTransaction(nullptr, 0, server, item, CF_TEXT, *advise, timeout, asynchronous ? &transaction : nullptr);
 }
 
 bool same_link(const DdeClientLink& a, const DdeClientLink& b) {
@@ -141,17 +209,12 @@ void show_notice(const screen_rec& screen, const std::string& field_name) {
     if (const char* group = sm_ftog(field->field->number(), &occurrence)) sm_select(group, occurrence);
 }
 
-// Tells of new data for the warm links of the item.
-void announce(DdeState& state, const DdeConversationList& list, std::string_view item) {
-    if (!state.notify) state.notify = show_notice;
-    std::vector<DdeClientLink> warm;
-    std::ranges::copy_if(list.links, std::back_inserter(warm), [&](const DdeClientLink& link) {
-        return link.type == DdeLinkType::warm && equals_caseless(link.item, item);
-    });
-    for (const DdeClientLink& link : warm) {
-        const screen_rec* screen = find_screen(link.screen);
-        if (screen && state.notify) state.notify(*screen, link.field_name);
-    }
+// Tells a warm link of new data.
+void announce(const DdeClientLink& link) {
+    DdeState* state = dde_state();
+    if (!state) return;
+    if (!state->notify) state->notify = show_notice;
+    if (const screen_rec* screen = find_screen(link.screen)) state->notify(*screen, link.field_name);
 }
 
 // A value for each occurrence of the field, and for the local data block's entry of that name when the screen is not
@@ -249,9 +312,15 @@ void dde_client_link_end(const DdeFieldKey& key) {
     std::erase_if(list->links, [&](const DdeClientLink& l) {
         return equals_caseless(l.item, link.item) && l.screen == key.screen && l.field_number == key.field_number;
     });
+    drop_pending(
+        *state,
+        [&](const DdePendingRequest& request) {
+            return request.link.screen == key.screen && request.link.field_number == key.field_number;
+        },
+        true);
     if (!list->links.empty()) return;
     const int id = list->id;
-    disconnect_all(*list);
+    disconnect_all(*state, *list);
     std::erase_if(state->conversation_lists, [&](const DdeConversationList& l) { return l.id == id; });
 }
 
@@ -303,21 +372,41 @@ bool dde_client_poke(std::string_view service, std::string_view topic, std::stri
     return send_to_servers(service, topic, item, value, XTYP_POKE);
 }
 
+namespace {
+
+bool same_field(const DdeClientLink& a, const DdeClientLink& b) {
+    return a.screen == b.screen && a.field_number == b.field_number && equals_caseless(a.item, b.item);
+}
+
+// The link as it is now, when the conversation still carries it.
+std::optional<DdeClientLink> current_link(HCONV conversation, const DdeClientLink& link) {
+    DdeState* state = dde_state();
+    DdeConversationList* list = state ? list_of_conversation(*state, conversation) : nullptr;
+    if (!list) return std::nullopt;
+    const auto found = std::ranges::find_if(list->links, [&](const DdeClientLink& l) { return same_field(l, link); });
+    return found != list->links.end() ? std::optional(*found) : std::nullopt;
+}
+
+}  // namespace
+
 HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data) {
     DdeState* state = dde_state();
     DdeConversationList* list = state ? list_of_conversation(*state, conversation) : nullptr;
     if (!list) return DDE_FNOTPROCESSED;
     const std::string item_text = dde_string_text(state->instance, item);
-    if (!data) {
-        announce(*state, *list, item_text);
-        return reinterpret_cast<HDDEDATA>(DDE_FACK);
-    }
+    std::vector<DdeClientLink> links;
+    std::ranges::copy_if(list->links, std::back_inserter(links),
+                         [&](const DdeClientLink& link) { return equals_caseless(link.item, item_text); });
     const std::string bytes = dde_data_bytes(data);
-    std::vector<DdeClientLink> hot;
-    std::ranges::copy_if(list->links, std::back_inserter(hot), [&](const DdeClientLink& link) {
-        return link.type == DdeLinkType::hot && equals_caseless(link.item, item_text);
-    });
-    for (const DdeClientLink& link : hot) dde_put_field_data(bytes, link.field_name, link.screen);
+    for (const DdeClientLink& link : links) {
+        // Writing a field or telling of its data may run code that ends or changes links.
+        const std::optional<DdeClientLink> now = current_link(conversation, link);
+        if (!now) continue;
+        if (now->type == DdeLinkType::warm)
+            announce(*now);
+        else if (now->type == DdeLinkType::hot && data)
+            dde_put_field_data(bytes, now->field_name, now->screen);
+    }
     return reinterpret_cast<HDDEDATA>(DDE_FACK);
 }
 
@@ -326,14 +415,18 @@ void dde_client_transaction_done(DWORD transaction, HDDEDATA data) {
     if (!state) return;
     const auto found = state->pending_requests.find(transaction);
     if (found == state->pending_requests.end()) return;
-    const DdeClientLink link = found->second.link;
+    const DdePendingRequest request = found->second;
     state->pending_requests.erase(found);
-    if (data) dde_put_field_data(dde_data_bytes(data), link.field_name, link.screen);
+    schedule_expiry(*state);
+    if (data && !expired(request, GetTickCount()))
+        dde_put_field_data(dde_data_bytes(data), request.link.field_name, request.link.screen);
 }
 
 void dde_client_conversation_ended(HCONV conversation) {
     DdeState* state = dde_state();
     if (!state) return;
+    drop_pending(
+        *state, [&](const DdePendingRequest& request) { return request.server == conversation; }, false);
     for (DdeConversationList& list : state->conversation_lists) std::erase(list.servers, conversation);
 }
 
@@ -347,9 +440,11 @@ void dde_client_link_from_ini(const screen_rec& screen, const field_rec& field) 
 }
 
 void dde_client_shutdown(DdeState& state) {
-    for (DdeConversationList& list : state.conversation_lists) disconnect_all(list);
+    for (DdeConversationList& list : state.conversation_lists) disconnect_all(state, list);
     state.conversation_lists.clear();
     state.field_links.clear();
+    state.pending_requests.clear();
+    schedule_expiry(state);
 }
 
 }  // namespace kov

@@ -79,20 +79,37 @@ void confirm(DdeState& state, HCONV conversation, HSZ topic) {
     state.server_conversations.push_front({conversation, std::move(text), std::move(name), {}});
 }
 
+std::vector<DdeAdviseLoop>::iterator find_loop(DdeServerConversation& served, std::string_view item, UINT format) {
+    return std::ranges::find_if(served.advise_loops, [&](const DdeAdviseLoop& loop) {
+        return loop.format == format && equals_caseless(loop.item, item);
+    });
+}
+
 bool start_advise(DdeState& state, HCONV conversation, HSZ item, UINT format) {
     if (format != CF_TEXT && format != state.xltable_format) return false;
     // An unknown conversation is answered as a known one would be.
-    if (DdeServerConversation* served = find_conversation(state, conversation))
-        served->advise_items.insert(served->advise_items.begin(), dde_string_text(state.instance, item));
+    DdeServerConversation* served = find_conversation(state, conversation);
+    if (!served) return true;
+    std::string text = dde_string_text(state.instance, item);
+    if (find_loop(*served, text, format) == served->advise_loops.end())
+        served->advise_loops.insert(served->advise_loops.begin(), {std::move(text), format});
     return true;
 }
 
-void stop_advise(DdeState& state, HCONV conversation, HSZ item) {
+void stop_advise(DdeState& state, HCONV conversation, HSZ item, UINT format) {
     DdeServerConversation* served = find_conversation(state, conversation);
     if (!served) return;
-    const std::string text = dde_string_text(state.instance, item);
-    const auto found = std::ranges::find(served->advise_items, text);
-    if (found != served->advise_items.end()) served->advise_items.erase(found);
+    const auto found = find_loop(*served, dde_string_text(state.instance, item), format);
+    if (found != served->advise_loops.end()) served->advise_loops.erase(found);
+}
+
+// Whether a client keeps an advise loop on the field of a screen of that name.
+bool is_watched(const DdeState& state, std::string_view topic_name, std::string_view item) {
+    return std::ranges::any_of(state.server_conversations, [&](const DdeServerConversation& served) {
+        return equals_caseless(served.topic_name, topic_name) &&
+               std::ranges::any_of(served.advise_loops,
+                                   [&](const DdeAdviseLoop& loop) { return equals_caseless(loop.item, item); });
+    });
 }
 
 // The texts of every occurrence of the item on the topic's screen; nothing, after a message, when either is not found.
@@ -167,7 +184,7 @@ HDDEDATA dde_server_transaction(UINT type, UINT format, HCONV conversation, HSZ 
         case XTYP_CONNECT: return reinterpret_cast<HDDEDATA>(accept_connect(*state, topic, item, data2 != 0));
         case XTYP_CONNECT_CONFIRM: confirm(*state, conversation, topic); return nullptr;
         case XTYP_ADVSTART: return reinterpret_cast<HDDEDATA>(start_advise(*state, conversation, item, format));
-        case XTYP_ADVSTOP: stop_advise(*state, conversation, item); return nullptr;
+        case XTYP_ADVSTOP: stop_advise(*state, conversation, item, format); return nullptr;
         case XTYP_REQUEST:
         case XTYP_ADVREQ: return item_data(*state, topic, item, format);
         case XTYP_EXECUTE: return execute(data);
@@ -179,10 +196,10 @@ HDDEDATA dde_server_transaction(UINT type, UINT format, HCONV conversation, HSZ 
 bool dde_post_advise(std::string_view screen_name, std::string_view field_name) {
     DdeState* state = dde_state();
     if (!state || screen_name.empty() || field_name.empty()) return false;
-    // Only loops that a client started can be served.
-    if (std::ranges::all_of(state->server_conversations, [](const auto& c) { return c.advise_items.empty(); }))
-        return false;
-    const DdeString topic(state->instance, base_name(screen_name));
+    // Only loops that a client started can be served; most changes are to fields that no client watches.
+    const std::string_view topic_name = base_name(screen_name);
+    if (!is_watched(*state, topic_name, field_name)) return false;
+    const DdeString topic(state->instance, topic_name);
     const DdeString item(state->instance, field_name);
     return DdePostAdvise(state->instance, topic.get(), item.get()) != 0;
 }
@@ -192,7 +209,7 @@ bool dde_topic_closed(std::string_view screen_name) {
     if (!state) return false;
     const std::string_view name = base_name(screen_name);
     const bool watched = std::ranges::any_of(state->server_conversations, [&](const DdeServerConversation& served) {
-        return !served.advise_items.empty() && equals_caseless(served.topic_name, name);
+        return !served.advise_loops.empty() && equals_caseless(served.topic_name, name);
     });
     if (!watched || editor_test_mode) return watched;
     // A client that watches the screen keeps the focus from us; take it back so that the user can go on.

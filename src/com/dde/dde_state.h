@@ -51,12 +51,19 @@ struct DdeConversationList {
     std::map<std::string, DdeItemName, CaselessLess> item_handles;
 };
 
+// An advise loop of a conversation. The management library keeps one for an item and format, however often a client
+// starts it, and names items without regard to case.
+struct DdeAdviseLoop {
+    std::string item;
+    UINT format = 0;
+};
+
 // A conversation that another program holds with us.
 struct DdeServerConversation {
     HCONV conversation = nullptr;
     std::string topic;
-    std::string topic_name;                 // without the leading "&" of a window to open
-    std::vector<std::string> advise_items;  // newest first
+    std::string topic_name;                   // without the leading "&" of a window to open
+    std::vector<DdeAdviseLoop> advise_loops;  // newest first
 };
 
 struct DdeFieldKey {
@@ -71,10 +78,12 @@ struct DdeFieldLink {
     DdeLinkType type = DdeLinkType::hot;
 };
 
-// An asynchronous request of a pasted link, until it completes.
+// An asynchronous request of a pasted link, until it completes, its conversation or link ends, or it times out as a
+// synchronous one would.
 struct DdePendingRequest {
-    int list_id = 0;
+    HCONV server = nullptr;
     DdeClientLink link;
+    DWORD sent_at = 0;  // system ticks
 };
 
 // Announces data of a warm link.
@@ -94,6 +103,7 @@ struct DdeState {
     std::map<DdeFieldKey, DdeFieldLink> field_links;
     std::map<std::string, DdeLink, CaselessLess> ini_links;  // by "screen!field"
     std::map<DWORD, DdePendingRequest> pending_requests;     // by transaction id
+    UINT_PTR pending_timer = 0;                              // while requests are pending
     DdeNotice notify = nullptr;
 };
 

@@ -674,6 +674,8 @@ int com_startup(std::int32_t ole_started) {
 
 }  // namespace
 
+AxRequests ax_requests;
+
 Bstr::Bstr(std::string_view value) {
     const ComWideChar* wide = com_ansi_to_wide(value);
     text = SysAllocStringLen(wide, static_cast<UINT>(std::wcslen(wide)));

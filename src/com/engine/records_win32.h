@@ -124,7 +124,7 @@ struct AxRequests {
     // Tears every control down, as COM shuts down.
     void (*release_all)() = nullptr;
 };
-inline AxRequests ax_requests;
+extern AxRequests ax_requests;
 
 // A COM object around a pointer, whose reference it takes over: its id, or -4 with the HRESULT when the pointer
 // has no IDispatch.

@@ -60,6 +60,8 @@ constexpr CodeName code_names[] = {
 
 }  // namespace
 
+MailTransport mail_transport;
+
 void mail_logoff(mail_settings_rec& settings) {
     if (settings.session && mail_transport.logoff) mail_transport.logoff(settings);
     settings.session = 0;

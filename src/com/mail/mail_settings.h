@@ -37,7 +37,7 @@ struct MailTransport {
     void (*logoff)(mail_settings_rec& settings) = nullptr;
     void (*stop)() = nullptr;  // after the settings are freed: unloads the library
 };
-inline MailTransport mail_transport;
+extern MailTransport mail_transport;
 // Fills the slots with the transports this program has; the portable build has none.
 void mail_transports_install();
 

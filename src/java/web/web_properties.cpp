@@ -21,6 +21,8 @@
 #include "objects/presentation.h"
 #include "objects/screen.h"
 #include "runtime/app_hook.h"
+#include "runtime/boundary.h"
+#include "runtime/text.h"
 
 namespace kov {
 namespace {
@@ -98,7 +100,7 @@ const WebItem* web_item_of(int property) {
 
 // The longest text a web item takes: its item holds the sub-code, the text and the terminator.
 constexpr std::size_t max_web_text = 251;
-constexpr int text_too_long = -11;
+constexpr int text_too_long = PR_E_ITEM_RANGE;
 
 std::uint8_t sub_code_of(const prop_request_rec& request) { return static_cast<std::uint8_t>(request.row->argument); }
 int value_number(const prop_request_rec& request) { return std::max(request.index, 1); }
@@ -116,6 +118,11 @@ std::optional<std::string_view> web_text(const object_rec& object, std::uint8_t 
     const std::optional<item_rec> item = scr_item_get_sub(object.items, ItemCode::web, sub_code);
     if (!item) return std::nullopt;
     return item->text();
+}
+
+int remove_item(object_rec& object, ItemCode code, std::uint8_t sub_code) {
+    scr_item_set_sub(object.items, code, sub_code, std::nullopt);
+    return 0;
 }
 
 bool reads_as_true(std::optional<std::string_view> text) {
@@ -146,7 +153,7 @@ int set_text(prop_request_rec& request) {
     object_rec& object = *request.object;
     const std::uint8_t sub_code = sub_code_of(request);
     if (!request.row->flags.has(PropFlag::multi_valued)) {
-        if (text.empty()) return scr_item_set_sub(object.items, ItemCode::web, sub_code, std::nullopt), 0;
+        if (text.empty()) return remove_item(object, ItemCode::web, sub_code);
         return object.items.set_sub_text(ItemCode::web, sub_code, text) ? 0 : PR_E_MALLOC;
     }
     const int number = value_number(request);
@@ -180,7 +187,7 @@ int set_flag(prop_request_rec& request) {
     object_rec& object = *request.object;
     const std::uint8_t sub_code = sub_code_of(request);
     if (store == reads_as_true(web_text(object, sub_code))) return 0;
-    if (!store) return scr_item_set_sub(object.items, ItemCode::web, sub_code, std::nullopt), 0;
+    if (!store) return remove_item(object, ItemCode::web, sub_code);
     return object.items.set_sub_text(ItemCode::web, sub_code, "1") ? 0 : PR_E_MALLOC;
 }
 
@@ -188,9 +195,16 @@ int set_flag(prop_request_rec& request) {
 
 constexpr int scrolling_auto = 2;
 
+std::optional<int> number_of(std::string_view text) {
+    double number = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || text.empty()) return std::nullopt;
+    return static_cast<int>(number);
+}
+
 int get_scrolling(prop_request_rec& request) {
     const std::optional<std::string_view> text = web_text(*request.object, sub_code_of(request));
-    request.value.integer = text ? (reads_as_true(text) ? 1 : 0) : scrolling_auto;
+    request.value.integer = text ? number_of(*text).value_or(0) : scrolling_auto;
     return 0;
 }
 
@@ -199,7 +213,7 @@ int set_scrolling(prop_request_rec& request) {
     if (value < 0 || value > scrolling_auto) return PR_E_VALUE;
     object_rec& object = *request.object;
     const std::uint8_t sub_code = sub_code_of(request);
-    if (value == scrolling_auto) return scr_item_set_sub(object.items, ItemCode::web, sub_code, std::nullopt), 0;
+    if (value == scrolling_auto) return remove_item(object, ItemCode::web, sub_code);
     return object.items.set_sub_text(ItemCode::web, sub_code, value == 1 ? "1" : "0") ? 0 : PR_E_MALLOC;
 }
 
@@ -227,7 +241,7 @@ int set_frame_size(prop_request_rec& request) {
     if (!index) return PR_E_INDEX;
     if (request.value.text.size() > max_web_text) return text_too_long;
     const auto code = static_cast<ItemCode>(request.row->argument);
-    if (request.value.text.empty()) return scr_item_set_sub(request.object->items, code, *index, std::nullopt), 0;
+    if (request.value.text.empty()) return remove_item(*request.object, code, *index);
     return request.object->items.set_sub_text(code, *index, request.value.text) ? 0 : PR_E_MALLOC;
 }
 
@@ -400,6 +414,7 @@ constexpr FieldProperty field_properties[] = {
     {PR_EXPORT_TO_HTML, every_widget},
     {PR_NO_NBSP, every_widget},
     {PR_ATTRIBUTES, every_widget},
+    {PR_HTML_NAME, every_widget},
     {PR_CODEBASE, types({activex})},
     {PR_SUBMIT, types({push_button})},
 };
@@ -441,13 +456,9 @@ int check_label(prop_request_rec& request) { return label_condition(request); }
 int check_field(prop_request_rec& request) {
     const auto& field = static_cast<const field_rec&>(*request.object);
     const auto found = std::ranges::find(field_properties, request.property, &FieldProperty::property);
-    if (found == std::end(field_properties)) return 0;  // html_name decides for itself
+    if (found == std::end(field_properties)) return 0;
     if ((found->widgets & (1u << static_cast<unsigned>(field.widget_kind))) == 0) return PR_E_NO_HANDLER;
-    if (field.widget_kind == WidgetKind::dynamic_label) {
-        if (request.property == PR_ON_CLICK && !has_link(field)) return PR_E_NO_HANDLER;
-        return label_condition(request);
-    }
-    return 0;
+    return field.widget_kind == WidgetKind::dynamic_label ? label_condition(request) : 0;
 }
 
 int check_grid(prop_request_rec& request) {
@@ -516,7 +527,7 @@ int values_in_use(const object_rec& object, int property) {
     return 0;
 }
 
-// A character geometry set on a widget that also has a pixel geometry in web units: the pixels follow.
+// A character geometry set on a text area or a list that also has a pixel geometry in web units: the pixels follow.
 struct WebGeometry {
     int property;
     PxSetting value;
@@ -534,29 +545,24 @@ constexpr WebGeometry web_geometries[] = {
     {PR_ONSCREEN_ROWS, PxSetting::pixel_height, PxSetting::cell_height, [](int v, int unit) { return v * unit; }},
 };
 
-std::optional<int> number_of(std::string_view text) {
-    double number = 0;
-    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc() || text.empty()) return std::nullopt;
-    return static_cast<int>(number);
-}
-
-int follow_geometry(prop_request_rec& request) {
+// Whether the pixels of a widget followed a new character geometry.
+bool follow_geometry(prop_request_rec& request) {
     const auto found = std::ranges::find(web_geometries, request.property, &WebGeometry::property);
     const auto* field = object_cast<field_rec>(request.object);
-    if (found == std::end(web_geometries) || !field || !request.object->owner) return -1;
-    if (request.property == PR_ARRAY_SIZE || request.property == PR_ONSCREEN_ROWS) {
-        if (field->widget_kind != multiline_text && field->widget_kind != list_box) return -1;
-    }
+    if (found == std::end(web_geometries) || !field || !request.object->owner) return false;
+    if (field->widget_kind != multiline_text && field->widget_kind != list_box) return false;
     object_rec& widget = *request.object;
     const std::optional<int> unit = number_of(scr_px_flag_get(*widget.owner, found->unit));
-    if (scr_px_flag_get(widget, found->value).empty() || !unit) return -1;
+    if (scr_px_flag_get(widget, found->value).empty() || !unit) return false;
     PropValue value = request.value;
-    if (!value.convert_to(PropType::integer)) return -1;
+    if (!value.convert_to(PropType::integer)) return false;
     if (request.property == PR_LENGTH) scr_px_flag_set(widget, PxSetting::text_extent, "");
     scr_px_flag_set(widget, found->value, std::to_string(found->convert(value.integer, *unit)));
-    return 0;
+    return true;
 }
+
+// The files that a template may name.
+constexpr std::string_view template_filter = "*.htm*";
 
 }  // namespace
 
@@ -568,12 +574,12 @@ int web_info_hook(ItemCountQuery query, prop_request_rec& request) {
             break;
         case ItemCountQuery::file_filter:
             if (request.property == PR_HTML_TEMPLATE) {
-                request.value = std::string("*.htm*");
+                request.value = std::string(template_filter);
                 return 0;
             }
             break;
         case ItemCountQuery::geometry:
-            if (follow_geometry(request) == 0) return 0;
+            if (follow_geometry(request)) return 0;
             break;
         case ItemCountQuery::in_use:
             if (web && request.object && unlimited(request.property) && request.property != PR_WEB_CONTROL_KEY)
@@ -597,8 +603,9 @@ void web_props_register() {
     static const std::vector<PropRow> pane_rows = rows_of(pane_properties);
     static const std::vector<PropRow> field_rows = [] {
         std::vector<PropRow> rows;
-        for (const FieldProperty& property : field_properties) rows.push_back(row_of(property.property));
-        rows.push_back(html_name_field_row());
+        for (const FieldProperty& property : field_properties) {
+            rows.push_back(property.property == PR_HTML_NAME ? html_name_field_row() : row_of(property.property));
+        }
         return rows;
     }();
     static const PropRow group_rows[] = {html_name_group_row()};
@@ -619,3 +626,11 @@ void web_props_register() {
 void web_info_hook_install() { prop_item_count_hook_install(web_info_hook, previous_hook); }
 
 }  // namespace kov
+
+using namespace kov;
+
+void sm_web_set_id(const char* id) try { web_set_id(text_view(id)); }
+KOV_BOUNDARY_VOID
+
+void sm_web_set_previous_form(const char* form) try { web_set_previous_form(text_view(form)); }
+KOV_BOUNDARY_VOID

@@ -22,7 +22,8 @@ int web_info_hook(ItemCountQuery query, prop_request_rec& request);
 // and check box, 8 option menu, 9 list, 20 ActiveX control; -1 for none.
 int web_rep_type(const element_rec& element);
 
-// The values that the web-serving side hands over; both are kept as copies. Applications only read them.
+// The values that the web-serving side hands over (sm_web_set_id, sm_web_set_previous_form); both are kept as copies.
+// Applications only read them.
 void web_set_id(std::string_view id);
 void web_set_previous_form(std::string_view form);
 

@@ -11,6 +11,10 @@ using enum CalcType;
 
 // Field text becomes an integer or a real, and a logical an integer.
 bool to_number(calc_value_rec& value, bool promote = true) {
+    if (value.type == field_text && value.digits_of_integer) {
+        value.type = integer;
+        return true;
+    }
     if (value.type == field_text) return read_as_number(value, promote);
     if (value.type == logical) value.type = integer;
     return value.type == integer || value.type == real;

@@ -77,6 +77,7 @@ bool Evaluation::read_reference(Operand& operand) {
         if (format) value.amount_format = std::make_shared<const std::string>(format);
     }
     value.type = CalcType::field_text;
+    value.digits_of_integer = false;
     value.reference.reset();
     return true;
 }

@@ -165,8 +165,12 @@ bool call_procedure(Evaluation& evaluation, std::string_view name, calc_value_re
     if (!call) return evaluation.fail(call.error, evaluation.below_top().position);
 
     result = std::move(call.value);
+    constexpr std::int32_t nine_digits = 999'999'999;
+    const bool whole = result.type == CalcType::integer || result.type == CalcType::logical;
+    const bool digits_of_integer = whole && result.integer >= -nine_digits && result.integer <= nine_digits;
     calc_convert(result, CalcType::string);
     result.type = CalcType::field_text;
+    result.digits_of_integer = digits_of_integer;
     return true;
 }
 

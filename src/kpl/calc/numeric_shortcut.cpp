@@ -74,7 +74,7 @@ bool NumericShortcut::run(calc_value_rec& result) const {
     return true;
 }
 
-bool NumericShortcut::run_instructions(double& result) const {
+bool NumericShortcut::run_instructions(kpl_frame_rec* frame, double& result) const {
     double stack[max_depth + 1];
     double* below = stack;
     double top = 0;
@@ -83,7 +83,7 @@ bool NumericShortcut::run_instructions(double& result) const {
             *below++ = top;
             top = instruction.literal;
         } else if (instruction.operation == variable) {
-            const kpl_var_rec* const found = instruction.lookup.find(instruction.name);
+            const kpl_var_rec* const found = frame ? instruction.lookup.find(*frame, instruction.name) : nullptr;
             std::int32_t number = 0;
             if (!found || found->occurrences() != 1 || !found->first_integer(number)) return false;
             *below++ = top;

@@ -38,11 +38,14 @@ public:
 
     // Gives `result` the real or logical that the steps would. False, leaving it alone, when it gives up.
     bool run(calc_value_rec& result) const;
-    // The same as a number: the real, or 1 or 0 for a logical. It is what a loop's conditions spend their time on.
-    [[gnu::always_inline]] bool run(double& result) const {
-        if (!variable_with_literal_) return run_instructions(result);
+    // The same as a number: the real, or 1 or 0 for a logical, with the variables of the frame that is running.
+    bool run(double& result) const { return run(running_frame(), result); }
+    // The same with those of `frame`, which is running and not suspended; null for none. It is what a loop's
+    // conditions spend their time on.
+    [[gnu::always_inline]] bool run(kpl_frame_rec* frame, double& result) const {
+        if (!variable_with_literal_ || !frame) return run_instructions(frame, result);
         const Instruction& name = instructions_.front();
-        const kpl_var_rec* const found = name.lookup.find(name.name);
+        const kpl_var_rec* const found = name.lookup.find(*frame, name.name);
         std::int32_t number = 0;
         if (!found || found->occurrences() != 1 || !found->first_integer(number)) return false;
         result = apply(instructions_.back().operation, number, instructions_[1].literal);
@@ -74,7 +77,7 @@ private:
             default: return left != 0 || right != 0;
         }
     }
-    bool run_instructions(double& result) const;
+    bool run_instructions(kpl_frame_rec* frame, double& result) const;
 
     std::vector<Instruction> instructions_;
     CalcType result_type_ = CalcType::none;

@@ -38,7 +38,10 @@ struct calc_value_rec {
     bool is_text() const { return type == CalcType::string || type == CalcType::field_text; }
 
     CalcType type = CalcType::none;
-    bool byte_array = false;   // a string made by @bytearray
+    bool byte_array = false;  // a string made by @bytearray
+    // The field text is the digits of `integer`, up to nine of them, as a procedure's integer result is passed; it
+    // reads as that number without being read.
+    bool digits_of_integer = false;
     std::int32_t integer = 0;  // also a logical (0 or 1) and an object's id
     double real = 0;
     std::string text{};

@@ -12,6 +12,7 @@
 namespace kov {
 
 class CalcCache;
+class LocalsShape;
 struct PreparedStatement;
 
 // The numbers are those of the stored forms.
@@ -133,6 +134,9 @@ struct kpl_proc_rec {
     SourcePosition head_position{};
     ResultType result_type = ResultType::integer;
     std::vector<kpl_statement_rec> statements{};
+
+    // What the executor has learnt: the shapes of its frames' locals, from the first.
+    mutable std::shared_ptr<const LocalsShape> locals_shape{};
 };
 
 // The entry code, when there is any, comes first.

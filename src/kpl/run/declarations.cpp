@@ -75,8 +75,7 @@ CalcError kpl_declare_var(Execution& run, const Declarator& declarator, Variable
     if (length > kpl_var_rec::max_length) return {SM_BIGVAR, declarator.name.data()};
     if (std::int64_t{length} * occurrences > max_variable_bytes) return {SM_MALLOC, declarator.name.data()};
 
-    kpl_var_rec& variable = scope.declare(declarator.name, length, occurrences);
-    run.frame.variables_changed();
+    kpl_var_rec& variable = run.frame.declare(scope, declarator.name, length, occurrences);
     return take_initialiser(run, variable);
 }
 
@@ -137,9 +136,7 @@ CalcError kpl_bind_params(Execution& run, bool use_existing) {
             run.text = {};
             for (const std::string_view name : statement.prepared->names) {
                 // What kpl_declare_var does for a name without sizes or initial value, which cannot fail.
-                kpl_var_rec& variable = frame.locals.declare(name, kpl_var_rec::max_length, 1);
-                frame.variables_changed();
-                fill(variable, 1, 1);
+                fill(frame.declare(frame.locals, name, kpl_var_rec::max_length, 1), 1, 1);
             }
             return {};
         }

@@ -65,7 +65,7 @@ void prepare_variable_value(const Execution& run, const char* start) {
 bool run_prepared_variable_value(Execution& run, calc_value_rec& value) {
     const bool numeric = value.type == CalcType::integer || value.type == CalcType::real;
     const PreparedStatement* const prepared = numeric ? usable_prepared_form(run, Form::variable_value) : nullptr;
-    const kpl_var_rec* const variable = prepared ? prepared->target_lookup.find(prepared->target) : nullptr;
+    const kpl_var_rec* const variable = prepared ? prepared->target_lookup.find(run.frame, prepared->target) : nullptr;
     std::int32_t number = 0;
     if (!variable || variable->occurrences() != 1 || !variable->first_integer(number)) return false;
     // What reading the variable as a number and converting it to the type asked for gives.

@@ -44,7 +44,7 @@ void prepare_variable_value(const Execution& run, const char* start);
 // The prepared form of the statement that is running, when it may take it now.
 inline const PreparedStatement* usable_prepared_form(Execution& run, PreparedStatement::Form form) {
     const PreparedStatement* const prepared = run.statement().prepared.get();
-    if (!prepared || prepared->form != form || !run.cache) return nullptr;
+    if (!prepared || prepared->form != form || !run.cache || run.frame.suspended) return nullptr;
     // The general way reports these.
     if (run.place().occurrence == -1 || Nesting::depth() >= Nesting::limit) return nullptr;
     if (run.decimal_character == 0) run.decimal_character = rt_decimal_char();
@@ -55,7 +55,7 @@ inline const PreparedStatement* usable_prepared_form(Execution& run, PreparedSta
 inline bool run_prepared_test(Execution& run, bool& holds) {
     const PreparedStatement* const prepared = usable_prepared_form(run, PreparedStatement::Form::test);
     double result = 0;
-    if (!prepared || !prepared->value->run(result)) return false;
+    if (!prepared || !prepared->value->run(&run.frame, result)) return false;
     holds = result != 0;
     run.quick = true;
     return true;
@@ -63,11 +63,11 @@ inline bool run_prepared_test(Execution& run, bool& holds) {
 inline bool run_prepared_assignment(Execution& run) {
     const PreparedStatement* const prepared = usable_prepared_form(run, PreparedStatement::Form::assignment);
     if (!prepared || prepared->value->result_type() != CalcType::real) return false;
-    kpl_var_rec* const variable = prepared->target_lookup.find(prepared->target);
+    kpl_var_rec* const variable = prepared->target_lookup.find(run.frame, prepared->target);
     if (!variable || variable->occurrences() != 1 || option(DECIMAL_PLACES) != natural_places) return false;
     double result = 0;
     std::int32_t whole = 0;
-    if (!prepared->value->run(result) || !exact_integer(result, whole)) return false;
+    if (!prepared->value->run(&run.frame, result) || !exact_integer(result, whole)) return false;
     variable->set_first_integer(whole);  // which writes what storing the real would write
     run.quick = true;
     return true;

@@ -88,12 +88,22 @@ bool has_unwritten_argument(std::span<const std::string> texts, std::span<const 
     return kpl_run_frame(callee, written, request);
 }
 
+// A module without lasting variables gets fresh ones for the call. Apart, like the above.
+[[gnu::noinline]] CallResult run_with_fresh_variables(const Callee& callee, std::span<const std::string> arguments,
+                                                      const CallRequest& request) {
+    VariableScope variables;
+    Callee with_variables = callee;
+    with_variables.variables = &variables;
+    return kpl_run_frame(with_variables, arguments, request);
+}
+
 CallResult kpl_run_frame(const Callee& callee, std::span<const std::string> arguments, const CallRequest& request) {
     if (!callee.procedure) return {.value = calc_value_rec::of_integer(0)};
     if (!request.argument_numbers.empty() && (trace_hook || request.context.event_flags != CallContext::no_event) &&
         has_unwritten_argument(arguments, request.argument_numbers)) {
         return run_with_written_arguments(callee, arguments, request);
     }
+    if (!callee.variables) return run_with_fresh_variables(callee, arguments, request);
     const Nesting nesting;
     if (Nesting::too_deep()) return {.error = SM_TOO_DEEP};
     const CalcType type = type_of(callee.procedure->result_type);
@@ -101,10 +111,9 @@ CallResult kpl_run_frame(const Callee& callee, std::span<const std::string> argu
         return {.error = SM_MISMATCH};
     }
 
-    std::optional<VariableScope> fresh_variables;  // only for a module without lasting variables
     kpl_frame_rec frame{.procedure = *callee.procedure,
                         .module = callee.module,
-                        .module_variables = callee.variables ? *callee.variables : fresh_variables.emplace(),
+                        .module_variables = *callee.variables,
                         .is_module_entry = callee.is_module_entry,
                         .context = request.context,
                         .arguments = arguments,

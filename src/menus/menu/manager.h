@@ -67,7 +67,7 @@ struct PopupRequest {
     int line = 0;
     int column = 0;
 };
-inline PopupRequest menu_popup_request;
+extern PopupRequest menu_popup_request;
 
 // The menu to pop up: the field's, else the screen's, else the bar's. Null when there is none.
 menu_install_rec* menu_get_popup();

@@ -42,6 +42,8 @@ field_rec* current_field_of(const screen_rec& screen) {
 
 }  // namespace
 
+PopupRequest menu_popup_request;
+
 menu_install_rec* menu_get_popup() {
     if (!menu_manager_active || !menu_is_scope(menu_bar_scope())) return nullptr;
     if (screen_rec* const screen = current_screen; screen && !screen->has(ScreenFlag::display_only)) {

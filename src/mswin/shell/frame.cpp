@@ -116,8 +116,8 @@ void on_application_focus(bool active) {
     if (rt_startup_flags.has(StartupFlag::application_focus_events)) px_pkt_app_focus(active);
 }
 
+// The three-dimensional look draws with the system's own brushes, which follow its colours by themselves.
 void on_system_colors() {
-    mw_hooks.system_colors_changed();
     mw_hooks.toolbars_colors_changed();
     for (HWND child = GetTopWindow(mw_context().client_wnd); child; child = GetWindow(child, GW_HWNDNEXT)) {
         SendMessageA(child, WM_SYSCOLORCHANGE, 0, 0);

@@ -12,6 +12,8 @@ bool library_runs = false;
 
 }  // namespace
 
+ChartServices chart_hook;
+
 int px_chart_realize(px_widget_rec& chart) {
     if (const int refusal = px_send(PX_OP_WIDGET_OPEN, chart.type_code(), chart)) return refusal;
     chart.needs_drawing = true;

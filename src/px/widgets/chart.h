@@ -15,7 +15,7 @@ struct ChartServices {
     void (*draw_setup)(box_rec& chart) = nullptr;
     void (*refresh_bound)(field_rec& field) = nullptr;  // the data of a field is about to change
 };
-inline ChartServices chart_hook;
+extern ChartServices chart_hook;
 
 int px_chart_realize(px_widget_rec& chart);
 void px_chart_redraw(px_widget_rec& chart);

@@ -19,6 +19,7 @@
 #include "rw/drivers/destination.h"
 #include "rw/drivers/drivers.h"
 #include "rw/drivers/html_text.h"
+#include "rw/drivers/output_buffer.h"
 #include "rw/output/device.h"
 #include "rw/output/raise.h"
 #include "rw/pictures/pictures.h"
@@ -76,34 +77,76 @@ struct HtmlState : rw_driver_state {
     bool colour_allowed = true;
     uint32_t pictures_used = 0;
     bool error = false;
-    std::vector<std::string> closing;
+    // What closes the open cell, innermost last: texts that live as long as the item or the document.
+    std::vector<std::string_view> closing;
     std::map<const rw_picture_rec*, std::string> exported;  // JPEG files of this document's pictures
-    std::string pending;                                    // written to the stream at the latest at page end
+    rw_output_buffer pending;                               // written to the stream at the latest at page end
     std::map<StyleKey, StyleDivision> styles;
+    // Most texts of a page share their style: the last one asked for.
+    const StyleDivision* last_style = nullptr;
+    StyleKey last_style_key;
 };
 
-void append_number(std::string& out, int32_t value) {
-    char buffer[16];
-    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
-}
+void append_number(rw_output_buffer& out, int32_t value) { out.commit(rw_put_number(out.room(20), value)); }
 
 // Writes what is waiting; the stream then holds everything put so far.
 void flush(HtmlState& state) {
-    if (!state.error && state.stream && !rw_write_all(state.stream, state.pending)) state.error = true;
+    if (!state.error && state.stream && !rw_write_all(state.stream, state.pending.view())) state.error = true;
     state.pending.clear();
+}
+
+void flush_when_large(HtmlState& state) {
+    if (state.pending.size() >= pending_most) flush(state);
+}
+
+// Writes the text at `at`, which has room for twice its length, its line feeds as carriage return and line feed;
+// answers the end.
+char* put_lines(char* at, std::string_view text) {
+    // Short texts are copied a byte at a time, longer ones looked through first.
+    constexpr size_t short_text = 8;
+    if (text.size() >= short_text && text.find('\n') == std::string_view::npos) return rw_put_text(at, text);
+    for (const char c : text) {
+        if (c == '\n') *at++ = '\r';
+        *at++ = c;
+    }
+    return at;
 }
 
 // Line feeds reach the file as carriage return and line feed on every build. The text waits in memory for a page
 // at most.
 void put(HtmlState& state, std::string_view text) {
     if (state.error || !state.stream) return;
-    size_t start = 0;
-    for (size_t at; (at = text.find('\n', start)) != std::string_view::npos; start = at + 1) {
-        state.pending.append(text.substr(start, at - start));
-        state.pending += "\r\n";
+    state.pending.commit(put_lines(state.pending.room(text.size() * 2), text));
+    flush_when_large(state);
+}
+
+// The same for a text without line feeds.
+void put_plain(HtmlState& state, std::string_view text) {
+    if (state.error || !state.stream) return;
+    state.pending.append(text);
+    flush_when_large(state);
+}
+
+// A text of the report as `put` would write it escaped: its first `most_text` characters with their entities,
+// blanks as "&nbsp;", line feeds as carriage return and line feed.
+void put_text(HtmlState& state, std::string_view text) {
+    if (state.error || !state.stream) return;
+    text = text.substr(0, std::min(text.size(), most_text));
+    constexpr size_t longest_entity = 6;
+    char* at = state.pending.room(text.size() * longest_entity);
+    for (const char c : text) {
+        switch (c) {
+            case ' ': at = rw_put_text(at, "&nbsp;"); break;
+            case '"': at = rw_put_text(at, "&quot;"); break;
+            case '&': at = rw_put_text(at, "&amp;"); break;
+            case '<': at = rw_put_text(at, "&lt;"); break;
+            case '>': at = rw_put_text(at, "&gt;"); break;
+            case '\n': at = rw_put_text(at, "\r\n"); break;
+            default: *at++ = c; break;
+        }
     }
-    state.pending.append(text.substr(start));
-    if (state.pending.size() >= pending_most) flush(state);
+    state.pending.commit(at);
+    flush_when_large(state);
 }
 
 // An attribute value: link targets, handlers, file names and labels are written whole; only texts and the title
@@ -213,19 +256,21 @@ void document_head(HtmlState& state, const rw_page_spec& layout) {
 void fill_rows(HtmlState& state, int32_t y) {
     const int32_t target = y / state.line_height + state.top_lines + 1;
     if (state.row >= target) return;
-    put(state, "\n");
+    put_plain(state, "\r\n");
     for (int32_t r = state.row; r < target; ++r) {
         if (state.columns - state.column > 0) {
-            if (!state.row_open) put(state, "<tr>");
+            if (!state.row_open) put_plain(state, "<tr>");
             state.row_open = true;
-            put(state, "<td colspan=" + std::to_string(state.columns - state.column) + ">&nbsp;</td>");
+            put_plain(state, "<td colspan=");
+            append_number(state.pending, state.columns - state.column);
+            put_plain(state, ">&nbsp;</td>");
         }
-        if (state.row_open) put(state, "</tr>");
+        if (state.row_open) put_plain(state, "</tr>");
         state.row_open = false;
         ++state.rows;
         state.column = 0;
     }
-    put(state, "\n");
+    put_plain(state, "\r\n");
     state.row = target;
 }
 
@@ -269,9 +314,25 @@ int page_end(HtmlState& state) {
     return state.error ? 1 : 0;
 }
 
+const StyleDivision& style_division(HtmlState& state, const std::string& colour, const std::string& font, int size,
+                                    uint32_t attributes) {
+    const auto& [last_colour, last_font, last_size, last_attributes] = state.last_style_key;
+    if (state.last_style && size == last_size && attributes == last_attributes && colour == last_colour &&
+        font == last_font)
+        return *state.last_style;
+    state.last_style_key = StyleKey{colour, font, size, attributes};
+    auto [style, added] = state.styles.try_emplace(state.last_style_key);
+    if (added) {
+        style->second.open = html_style_open(colour, web_html_escape(font, most_text, false), size, attributes);
+        style->second.close = html_style_close(!style->second.open.empty());
+    }
+    state.last_style = &style->second;
+    return style->second;
+}
+
 // Opens the object's cell and pushes what closes it.
 void open_cell(HtmlState& state, const rw_output_item& item, bool text) {
-    const int32_t y = rw_device_number(state.device, DeviceInquiry::position);
+    const int32_t y = rw_device_position(state.device);
     int32_t start = item.x / 100 + state.left_columns;
     const bool own_cell = start < state.columns;
     int32_t justification = static_cast<int32_t>(item.placement);
@@ -280,7 +341,7 @@ void open_cell(HtmlState& state, const rw_output_item& item, bool text) {
     fill_rows(state, y);
     if (own_cell) {
         int32_t span = item.width / 100;
-        std::string align;
+        std::string_view align;
         const int32_t offset = item.column_shift;
         switch (justification) {
             case 2: {
@@ -304,34 +365,39 @@ void open_cell(HtmlState& state, const rw_output_item& item, bool text) {
         }
         const int32_t rows_spanned = item.height / 100;
         const char* valign = vertical_anchor == 0 ? "top" : vertical_anchor == 2 ? "bottom" : text ? "baseline" : "";
-        if (!state.row_open) put(state, "<tr>");
+        if (!state.row_open) put_plain(state, "<tr>");
         state.row_open = true;
         // The cell goes straight into what waits for the stream: it holds no line feed.
-        std::string& out = state.pending;
+        constexpr size_t cell_most = 160;
+        char* at = state.pending.room(cell_most);
         if (state.column < start) {
-            out += "<td colspan=";
-            append_number(out, start - state.column);
-            out += ">&nbsp;</td>";
+            at = rw_put_text(at, "<td colspan=");
+            at = rw_put_number(at, start - state.column);
+            at = rw_put_text(at, ">&nbsp;</td>");
         } else {
             span -= state.column - start;
             start = state.column;
         }
         span = std::max(span, 1);
-        out += "<td nowrap";
+        at = rw_put_text(at, "<td nowrap");
         if (span > 1) {
-            out += " colspan=";
-            append_number(out, span);
+            at = rw_put_text(at, " colspan=");
+            at = rw_put_number(at, span);
         }
         if (rows_spanned > 1) {
-            out += " rowspan=";
-            append_number(out, rows_spanned);
+            at = rw_put_text(at, " rowspan=");
+            at = rw_put_number(at, rows_spanned);
         }
-        if (!align.empty()) out += " align=" + align;
+        if (!align.empty()) {
+            at = rw_put_text(at, " align=");
+            at = rw_put_text(at, align);
+        }
         if (*valign) {
-            out += " valign=";
-            out += valign;
+            at = rw_put_text(at, " valign=");
+            at = rw_put_text(at, valign);
         }
-        out += '>';
+        *at++ = '>';
+        state.pending.commit(at);
         state.column = start + span;
     }
     scripts(state, item.web.get());
@@ -358,14 +424,9 @@ void open_cell(HtmlState& state, const rw_output_item& item, bool text) {
             if ((data->style & rw_style::slant_mask) == rw_style::italic) attributes |= html_attribute::italic;
             if ((data->style & rw_style::underline_mask) == rw_style::underline)
                 attributes |= html_attribute::underline;
-            auto [style, added] = state.styles.try_emplace(StyleKey{colour, data->font, size, attributes});
-            if (added) {
-                style->second.open =
-                    html_style_open(colour, web_html_escape(data->font, most_text, false), size, attributes);
-                style->second.close = html_style_close(!style->second.open.empty());
-            }
-            put(state, style->second.open);
-            state.closing.push_back(style->second.close);
+            const StyleDivision& style = style_division(state, colour, data->font, size, attributes);
+            if (!style.open.empty()) put(state, style.open);
+            if (!style.close.empty()) state.closing.push_back(style.close);
         }
     }
     // An image map links the object in place of its link. The target and the handlers are attribute values and
@@ -384,11 +445,15 @@ void open_cell(HtmlState& state, const rw_output_item& item, bool text) {
 }
 
 void close_cell(HtmlState& state) {
-    while (!state.closing.empty()) {
-        put(state, state.closing.back());
-        state.closing.pop_back();
+    if (!state.error && state.stream) {
+        size_t size = 1;
+        for (const std::string_view text : state.closing) size += text.size();
+        char* at = state.pending.room(size * 2);
+        for (auto text = state.closing.rbegin(); text != state.closing.rend(); ++text) at = put_lines(at, *text);
+        state.pending.commit(rw_put_text(at, "\r\n"));
+        flush_when_large(state);
     }
-    put(state, "\n");
+    state.closing.clear();
 }
 
 void image(HtmlState& state, const rw_output_item& item, const std::string& file, int32_t width, int32_t height) {
@@ -489,7 +554,7 @@ int item(HtmlState& state, rw_output_item& item) {
         case rw_item_flag::text:
             if (const rw_text_data* text = item.text(); text && text->style >= 0) {
                 open_cell(state, item, true);
-                put(state, web_html_escape(text->text, most_text, true));
+                put_text(state, text->text);
                 close_cell(state);
             }
             break;

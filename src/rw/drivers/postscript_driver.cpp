@@ -17,6 +17,7 @@
 #include "runtime/qz/libraries.h"
 #include "rw/drivers/destination.h"
 #include "rw/drivers/drivers.h"
+#include "rw/drivers/output_buffer.h"
 #include "rw/output/device.h"
 #include "rw/output/item_geometry.h"
 #include "rw/pictures/pictures.h"
@@ -31,6 +32,8 @@ constexpr int32_t twips_per_point = 20;
 constexpr int32_t samples_per_line = 32;
 constexpr int eps_header_lines = 6;
 constexpr size_t eps_piece = 79;
+// The document is gathered in memory and written in pieces of about this size.
+constexpr size_t pending_most = 65536;
 
 // The prolog. Underlines draw inside gsave and grestore, so that the lines of the page, which are stroked at its
 // end, stay in the current path. Every font is re-encoded to the Latin vector of the code page.
@@ -101,7 +104,13 @@ struct PsState : rw_driver_state {
     // The faces of the fonts asked for, by name and style.
     std::map<std::pair<std::string, int32_t>, std::string> faces;
     std::map<std::string, std::string, std::less<>> tokens;  // font names as name tokens
-    std::string line;                                        // the text being written
+    // Most texts of a page share their font: the last name looked up and its answer.
+    const std::string* last_token = nullptr;
+    std::string last_font;
+    const std::string* last_face = nullptr;
+    std::string last_face_font;
+    int32_t last_face_style = 0;
+    rw_output_buffer pending;  // written to the stream when it grows large, before others write to it, and at the end
 };
 
 const std::array<std::string, 256>& colour_texts() {
@@ -140,23 +149,45 @@ std::string points(int64_t twips) {
     return out;
 }
 
-bool put(PsState& state, std::string_view text) {
-    if (state.write_failed || !state.destination.stream) return false;
-    if (!rw_write_all(state.destination.stream, text)) state.write_failed = true;
+// Writes what is waiting; the stream then holds everything put so far. False once a write has failed.
+bool flush(PsState& state) {
+    if (!state.write_failed && !rw_write_all(state.destination.stream, state.pending.view())) state.write_failed = true;
+    state.pending.clear();
     return !state.write_failed;
 }
 
-// Appends a PostScript string literal's contents.
-void append_escaped(std::string& out, std::string_view text) {
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '(' && c != ')' && c != '\\' && c != '\n' && c != '\r') continue;
-        out.append(text.substr(start, i - start));
-        out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string{'\\', c};
-        start = i + 1;
+// After text was appended to `pending` in place: writes it out when it has grown large.
+bool done(PsState& state) {
+    if (state.pending.size() >= pending_most) return flush(state);
+    return !state.write_failed;
+}
+
+bool put(PsState& state, std::string_view text) {
+    if (state.write_failed || !state.destination.stream) return false;
+    state.pending.append(text);
+    return done(state);
+}
+
+constexpr std::array<bool, 256> escaped_in_strings = [] {
+    std::array<bool, 256> escaped{};
+    for (const unsigned char c : {'(', ')', '\\', '\n', '\r'}) escaped[c] = true;
+    return escaped;
+}();
+
+// Writes a PostScript string literal's contents at `at`, which has room for twice the text; answers the end.
+char* put_escaped(char* at, std::string_view text) {
+    if (std::none_of(text.begin(), text.end(),
+                     [](char c) { return escaped_in_strings[static_cast<unsigned char>(c)]; }))
+        return rw_put_text(at, text);
+    for (const char c : text) {
+        if (escaped_in_strings[static_cast<unsigned char>(c)]) {
+            *at++ = '\\';
+            *at++ = c == '\n' ? 'n' : c == '\r' ? 'r' : c;
+        } else {
+            *at++ = c;
+        }
     }
-    out.append(text.substr(start));
+    return at;
 }
 
 // A name token: blanks become "-", and delimiters and white space are dropped.
@@ -179,7 +210,8 @@ std::string one_line(std::string_view text) {
 
 void set_grey(PsState& state, uint8_t level) {
     if (state.colour_known && !state.rgb_mode && state.last_grey == level) return;
-    put(state, colour_texts()[level] + " setgray\n");
+    put(state, colour_texts()[level]);
+    put(state, " setgray\n");
     state.rgb_mode = false;
     state.last_grey = level;
     state.colour_known = true;
@@ -293,7 +325,8 @@ void picture_data(PsState& state, const rw_picture_rec* picture) {
     if (picture->flags & rw_picture_flag::windows) {
         rw_picture_entry entry{{}, const_cast<rw_picture_rec*>(picture)};
         rw_picture_arg argument{state.destination.stream, &entry};
-        rw_call_gui(GuiOp::picture_grey, nullptr, &argument);
+        // The window layer writes its samples into the stream itself.
+        if (flush(state)) rw_call_gui(GuiOp::picture_grey, nullptr, &argument);
         return;
     }
     std::string& samples = state.samples[picture];
@@ -336,6 +369,17 @@ void graph_item(PsState& state, const rw_output_item& item, int32_t y) {
     put(state, "\ngrestore\n");
 }
 
+// The name token of the font, made once for each name.
+const std::string& font_token_of(PsState& state, const std::string& font) {
+    if (!state.last_token || font != state.last_font) {
+        auto [token, added] = state.tokens.try_emplace(font);
+        if (added) token->second = font_token(font);
+        state.last_token = &token->second;
+        state.last_font = font;
+    }
+    return *state.last_token;
+}
+
 void text_item(PsState& state, const rw_output_item& item, int32_t y) {
     const rw_text_data* text = item.text();
     if (!text) return;
@@ -344,7 +388,7 @@ void text_item(PsState& state, const rw_output_item& item, int32_t y) {
     const int64_t c = int64_t{y} + r.y + (r.height - int64_t{size} * 12 / 10) / 2;
     int64_t hpos = r.x / twips_per_point;
     const int64_t vpos = state.page_height - c / twips_per_point - size / twips_per_point;
-    const char* op = nullptr;
+    std::string_view op;
     switch (item.placement) {
         case Placement::float_left: op = "lmvto"; break;
         case Placement::float_right: op = "pushrstack"; break;
@@ -363,30 +407,32 @@ void text_item(PsState& state, const rw_output_item& item, int32_t y) {
             set_grey(state, 0);
     }
     const bool underlined = (text->style & rw_style::underline_mask) == rw_style::underline;
-    std::string& line = state.line;
-    line.clear();
+    if (state.write_failed) return;
+    const std::string& token = font_token_of(state, text->font);
+    // Six numbers with their blanks, the escaped text, the token and the rest.
+    constexpr size_t fixed_most = 6 * 21 + 16 + 16;
+    char* at = state.pending.room(fixed_most + 2 * text->text.size() + token.size());
     for (const int64_t number :
          {hpos, vpos, int64_t{r.y}, int64_t{r.y} + r.height, int64_t{r.width / twips_per_point}}) {
-        append_number(line, number);
-        line += ' ';
+        at = rw_put_number(at, number);
+        *at++ = ' ';
     }
-    line += '(';
-    append_escaped(line, text->text);
-    line += underlined ? ") 1 " : ") 0 ";
-    line += text->style >= 0 ? "1 /" : "0 /";
-    auto [token, added] = state.tokens.try_emplace(text->font);
-    if (added) token->second = font_token(text->font);
-    line += token->second;
-    line += ' ';
-    append_number(line, size / twips_per_point);
-    line += ' ';
-    line += op;
-    line += '\n';
-    put(state, line);
+    *at++ = '(';
+    at = put_escaped(at, text->text);
+    at = rw_put_text(at, underlined ? ") 1 " : ") 0 ");
+    at = rw_put_text(at, text->style >= 0 ? "1 /" : "0 /");
+    at = rw_put_text(at, token);
+    *at++ = ' ';
+    at = rw_put_number(at, size / twips_per_point);
+    *at++ = ' ';
+    at = rw_put_text(at, op);
+    *at++ = '\n';
+    state.pending.commit(at);
+    done(state);
 }
 
 int item(PsState& state, rw_output_item& item) {
-    const int32_t y = rw_device_number(state.device, DeviceInquiry::position);
+    const int32_t y = rw_device_position(state.device);
     if (item.kind() != rw_item_flag::text && state.colour_allowed) set_grey(state, 0);
     switch (item.kind()) {
         case rw_item_flag::box: {
@@ -450,19 +496,26 @@ std::string face_of(rw_device_rec* device, const std::string& font, int32_t styl
 // Each name and style is looked up once per document.
 void resolve_font(PsState* state, rw_device_rec* device, rw_text_data& text) {
     const int32_t style = text.style & (rw_style::weight_mask | rw_style::slant_mask);
-    std::string face;
+    std::string own_face;
+    const std::string* face = &own_face;
     if (state) {
-        auto [found, added] = state->faces.try_emplace({text.font, style});
-        if (added) found->second = face_of(device, text.font, style);
-        face = found->second;
+        if (!state->last_face || style != state->last_face_style || text.font != state->last_face_font) {
+            auto [found, added] = state->faces.try_emplace({text.font, style});
+            if (added) found->second = face_of(device, text.font, style);
+            state->last_face = &found->second;
+            state->last_face_font = text.font;
+            state->last_face_style = style;
+        }
+        face = state->last_face;
     } else {
-        face = face_of(device, text.font, style);
+        own_face = face_of(device, text.font, style);
     }
-    const int32_t height = text.height;
-    text.font.clear();
-    rw_device_resolve_font(device, text, static_cast<int>(DeviceClass::postscript));
-    if (height != 0) text.height = height;
-    text.font = std::move(face);
+    // The device gives the size of a text that has none.
+    if (text.height == 0) {
+        text.font.clear();
+        rw_device_resolve_font(device, text, static_cast<int>(DeviceClass::postscript));
+    }
+    text.font = *face;
 }
 
 int open(rw_device_rec* device, void* argument) {
@@ -472,6 +525,8 @@ int open(rw_device_rec* device, void* argument) {
     // Only a parent that writes PostScript itself hands its stream on.
     state->parent = dynamic_cast<PsState*>(rw_device_parent_driver_state(device));
     std::FILE* parent_stream = state->parent ? state->parent->destination.stream : nullptr;
+    // What the parent has gathered goes before what the child writes; a failed write stays the parent's to report.
+    if (state->parent) flush(*state->parent);
     if (!rw_destination_open(device, parent_stream, false, state->destination)) return 1;
     if (!state->destination.stream) return 1;
     if (state->destination.shared && state->parent) {
@@ -491,6 +546,7 @@ int close(void* argument) {
     const bool reset_ok = put(*state, rw_device_text(state->device, DeviceInquiry::reset_string));
     bool ok = reset_ok;
     if (state->destination.shared && state->parent) {
+        ok = flush(*state) && ok;
         state->parent->pages = state->pages;
     } else {
         if (state->pages > 0) {
@@ -499,6 +555,7 @@ int close(void* argument) {
             trailer += "\n%%EOF\n";
             ok = put(*state, trailer) && ok;
         }
+        ok = flush(*state) && ok;
         if (!rw_destination_close(state->device, state->destination)) ok = false;
     }
     slot.reset();

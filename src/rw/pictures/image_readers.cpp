@@ -11,6 +11,9 @@
 #include <csetjmp>
 #include <cstring>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pictures/decoders.h"
 #include "pictures/dib.h"
@@ -413,8 +416,20 @@ struct JpegReader {
     std::longjmp(static_cast<JpegReader*>(state->client_data)->on_error, 1);
 }
 
+// A file or a data segment that ends before the picture does would be filled out with grey.
 void jpeg_fail_when_cut(j_common_ptr state, int /*level*/) {
-    if (state->err->msg_code == JWRN_JPEG_EOF) jpeg_fail(state);
+    if (state->err->msg_code == JWRN_JPEG_EOF || state->err->msg_code == JWRN_HIT_MARKER) jpeg_fail(state);
+}
+
+// Huffman-coded data spends at least a bit on every block of 8 x 8 pixels of a frame. A file with less than half
+// of that for the frame it declares is damaged, and is refused before the library sets out to fill the frame.
+constexpr uint64_t pixels_per_file_byte = 8 * 64 * 2;
+
+bool jpeg_frame_fits(const jpeg_decompress_struct& state, size_t file_size) {
+    const uint64_t pixels = uint64_t{state.image_width} * state.image_height;
+    const auto components = static_cast<uint64_t>(std::max(state.num_components, 1));
+    return within_limit(state.image_width, state.image_height) && pixels <= max_picture_bytes / components &&
+           (state.arith_code || pixels <= uint64_t{file_size} * pixels_per_file_byte);
 }
 
 // The library's one-pass colour map for 256 colours of red, green and blue: 6 reds, 7 greens and 6 blues, red
@@ -424,28 +439,40 @@ constexpr std::array<int, 3> cube_strides{7 * 6, 6, 1};
 
 int level_value(int level, int levels) { return (level * 255 + (levels - 1) / 2) / (levels - 1); }
 
-// One component's scale: for each value, its part of the colour index and how far it lies from the value of the
+// Each component's scale: for each value, its part of the colour index and how far it lies from the value of the
 // level it falls to. A level takes the values up to the one halfway to the next level, that one included. Values
 // carrying error may leave 0 to 255 by at most half a level's step and are taken as 0 or 255; the tables reach
 // `margin` beyond either end so that no value needs a test.
-struct ComponentScale {
-    static constexpr int margin = 128;
-    std::array<uint8_t, 256 + 2 * margin> part{};
-    std::array<int16_t, 256 + 2 * margin> error{};
-    // Seven sixteenths of the error go to the next pixel of the row.
-    std::array<int16_t, 256 + 2 * margin> ahead{};
+struct ScaleStep {
+    int16_t ahead;  // seven sixteenths of the error go to the next pixel of the row
+    int16_t error;
+    uint16_t part;
+    uint16_t unused;
+};
 
-    ComponentScale(int levels, int stride) {
-        const int top = levels - 1;
-        for (int v = -margin; v < 256 + margin; ++v) {
-            const int clamped = std::clamp(v, 0, 255);
-            int level = 0;
-            while (clamped > ((2 * level + 1) * 255 + top) / (2 * top)) ++level;
-            part[static_cast<size_t>(v + margin)] = static_cast<uint8_t>(level * stride);
-            error[static_cast<size_t>(v + margin)] = static_cast<int16_t>(clamped - level_value(level, levels));
-            ahead[static_cast<size_t>(v + margin)] = static_cast<int16_t>(error[static_cast<size_t>(v + margin)] * 7);
+template <size_t Components>
+struct ComponentScales {
+    static constexpr int margin = 128;
+    static constexpr ptrdiff_t size = 256 + 2 * margin;
+    // One table after the other, so that a single pointer reaches them all.
+    std::array<std::array<ScaleStep, size>, Components> steps{};
+
+    ComponentScales(const std::array<int, Components>& levels, const std::array<int, Components>& strides) {
+        for (size_t c = 0; c < Components; ++c) {
+            const int top = levels[c] - 1;
+            for (int v = -margin; v < 256 + margin; ++v) {
+                const int clamped = std::clamp(v, 0, 255);
+                int level = 0;
+                while (clamped > ((2 * level + 1) * 255 + top) / (2 * top)) ++level;
+                const auto error = static_cast<int16_t>(clamped - level_value(level, levels[c]));
+                steps[c][static_cast<size_t>(v + margin)] = {static_cast<int16_t>(error * 7), error,
+                                                             static_cast<uint16_t>(level * strides[c]), 0};
+            }
         }
     }
+
+    // Value 0 of the first component; component c's value v lies c x size + v further.
+    const ScaleStep* origin() const { return steps[0].data() + margin; }
 };
 
 void cube_colours(std::vector<std::array<uint8_t, 3>>& colours) {
@@ -464,71 +491,96 @@ void cube_colours(std::vector<std::array<uint8_t, 3>>& colours) {
 // Floyd-Steinberg error diffusion onto the colour map, as the library's one-pass quantiser does it: rows go left
 // to right and right to left in turn; each component's error, in sixteenths, goes 7 to the next pixel of the row
 // and 3, 5 and 1 to the pixels behind, below and ahead on the next row. `Components` is 3 for colour, 1 for grey.
+// A row is done in two steps: what comes to every sample from the row above, which needs no order and is done
+// several samples at a time, and then the walk along the row, which carries the error from pixel to pixel.
 template <size_t Components>
 class Diffusion {
 public:
-    // `errors` is kept by the caller, so that nothing here needs a destructor.
-    Diffusion(size_t width, const std::array<const ComponentScale*, Components>& scales, std::vector<int32_t>& errors)
-        : width_(width), scales_(scales), errors_(errors) {
+    // `errors` and `starts` are kept by the caller, so that nothing here needs a destructor.
+    Diffusion(size_t width, const ComponentScales<Components>& scales, std::vector<int16_t>& errors,
+              std::vector<int16_t>& starts)
+        : width_(width), scales_(scales), errors_(errors), starts_(starts) {
+        // One pixel of zeros on either side of the row.
         errors_.assign((width + 2) * Components, 0);
+        starts_.assign(width * Components, 0);
     }
 
     // Maps one row of samples to colour indices.
     void row(const uint8_t* in, uint8_t* out) {
-        if (backwards_)
-            pass<-1>(in, out, std::make_index_sequence<Components>());
-        else
-            pass<1>(in, out, std::make_index_sequence<Components>());
+        if (backwards_) {
+            gather<-1>(in);
+            walk<-1>(out, std::make_index_sequence<Components>());
+        } else {
+            gather<1>(in);
+            walk<1>(out, std::make_index_sequence<Components>());
+        }
         backwards_ = !backwards_;
     }
 
 private:
-    // One component's running errors along the row.
-    struct Carried {
-        const uint8_t* part;
-        const int16_t* left;
-        const int16_t* ahead_of;
-        ptrdiff_t ahead = 0;
-        int32_t behind = 0;
-        int32_t below = 0;
-    };
+    static constexpr auto n = static_cast<ptrdiff_t>(Components);
 
-    // Maps one component of one pixel: `from` holds its error from the row above, `to` takes what goes to the pixel
-    // behind it on the next row.
-    static unsigned step(Carried& carried, int32_t from, int32_t& to, uint8_t sample) {
-        // In sixteenths, rounded towards minus infinity by the arithmetic shift; the sample joins before the shift
-        // (as a whole multiple of 16 it rounds alike), so that the next pixel waits on as little as can be.
-        const ptrdiff_t value = (carried.ahead + (from + 8 + sample * 16)) >> 4;
-        carried.ahead = carried.ahead_of[value];
-        const int32_t error = carried.left[value];
-        to = carried.behind + error * 3;
-        carried.behind = carried.below + error * 5;
-        carried.below = error;
-        return carried.part[value];
+    // Each sample's start in sixteenths: the sample, half a sixteenth to round, and the errors that the row above
+    // left to the three pixels above it: 1 from the one ahead in this row's direction, 5 from the one above and 3
+    // from the one behind. The row above went the other way.
+    template <ptrdiff_t Step>
+    void gather(const uint8_t* in) {
+        const ptrdiff_t count = static_cast<ptrdiff_t>(width_) * n;
+        const int16_t* above = errors_.data() + n;
+        int16_t* start = starts_.data();
+        ptrdiff_t i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i half = _mm_set1_epi16(8);
+        for (; i + 8 <= count; i += 8) {
+            const auto at = [&](ptrdiff_t offset) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + i + offset));
+            };
+            const __m128i one = at(Step * n);
+            const __m128i five = at(0);
+            const __m128i three = at(-Step * n);
+            const __m128i samples = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i)), zero);
+            __m128i sum = _mm_add_epi16(_mm_slli_epi16(samples, 4), half);
+            sum = _mm_add_epi16(sum, _mm_add_epi16(one, _mm_add_epi16(five, _mm_slli_epi16(five, 2))));
+            sum = _mm_add_epi16(sum, _mm_add_epi16(three, _mm_slli_epi16(three, 1)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(start + i), sum);
+        }
+#endif
+        for (; i < count; ++i) {
+            start[i] =
+                static_cast<int16_t>(in[i] * 16 + 8 + above[i + Step * n] + above[i] * 5 + above[i - Step * n] * 3);
+        }
     }
 
+    // Walks the row, each pixel's error going 7 to the next one; the errors of this row replace those of the row
+    // above, which `gather` has used.
     template <ptrdiff_t Step, size_t... C>
-    void pass(const uint8_t* in, uint8_t* out, std::index_sequence<C...> /*components*/) const {
-        constexpr auto n = static_cast<ptrdiff_t>(Components);
+    void walk(uint8_t* out, std::index_sequence<C...> /*components*/) const {
         const auto width = static_cast<ptrdiff_t>(width_);
-        // Entry x + 1 holds column x's error from the row above; entries 0 and width + 1 lie outside the row.
+        const ScaleStep* steps = scales_.origin();
+        const int16_t* start = starts_.data();
+        int16_t* errors = errors_.data() + n;
+        // Wide, so that a value needs no widening to reach its step.
+        ptrdiff_t ahead[Components] = {};
+        const auto step = [&](size_t c, ptrdiff_t at) {
+            // In sixteenths, rounded towards minus infinity by the arithmetic shift.
+            const ptrdiff_t value = (ahead[c] + ptrdiff_t{start[at]}) >> 4;
+            const ScaleStep& found = (steps + static_cast<ptrdiff_t>(c) * ComponentScales<Components>::size)[value];
+            ahead[c] = found.ahead;
+            errors[at] = found.error;
+            return unsigned{found.part};
+        };
         ptrdiff_t column = Step > 0 ? 0 : width - 1;
-        int32_t* errors = errors_.data() + (Step > 0 ? 0 : (width + 1) * n);
-        Carried carried[Components] = {{scales_[C]->part.data() + ComponentScale::margin,
-                                        scales_[C]->error.data() + ComponentScale::margin,
-                                        scales_[C]->ahead.data() + ComponentScale::margin}...};
-        for (ptrdiff_t count = width; count > 0; --count, column += Step, errors += Step * n) {
-            const uint8_t* sample = in + column * n;
-            const int32_t* above = errors + Step * n;
-            const unsigned index = (step(carried[C], above[C], errors[C], sample[C]) + ...);
-            out[column] = static_cast<uint8_t>(index);
+        for (ptrdiff_t count = width; count > 0; --count, column += Step) {
+            const ptrdiff_t first = column * n;
+            out[column] = static_cast<uint8_t>((step(C, first + static_cast<ptrdiff_t>(C)) + ...));
         }
-        ((errors[C] = carried[C].behind), ...);
     }
 
     size_t width_;
-    std::array<const ComponentScale*, Components> scales_;
-    std::vector<int32_t>& errors_;
+    const ComponentScales<Components>& scales_;
+    std::vector<int16_t>& errors_;  // this row's errors, or those of the row above
+    std::vector<int16_t>& starts_;
     bool backwards_ = false;
 };
 
@@ -554,12 +606,13 @@ void diffuse_rows(jpeg_decompress_struct& state, Diffusion<Components>& diffusio
 // grey pictures are decoded to their samples and dithered onto the colour map here, in a fraction of the time the
 // library's own quantiser takes for the same indices; others are left to that quantiser.
 bool jpeg_quantized(JpegReader& reader, std::string_view file, rw_image& image, std::vector<uint8_t>& samples,
-                    std::vector<int32_t>& errors) {
+                    std::vector<int16_t>& errors, std::vector<int16_t>& starts) {
     if (setjmp(reader.on_error)) return false;
     jpeg_decompress_struct& state = reader.state;
     jpeg_create_decompress(&state);
     jpeg_mem_src(&state, reinterpret_cast<const unsigned char*>(file.data()), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&state, TRUE);
+    if (!jpeg_frame_fits(state, file.size())) return false;
     const bool mapped = state.out_color_space == JCS_RGB || state.out_color_space == JCS_GRAYSCALE;
     if (!mapped) {
         state.quantize_colors = TRUE;
@@ -593,15 +646,13 @@ bool jpeg_quantized(JpegReader& reader, std::string_view file, rw_image& image, 
             const auto level = static_cast<uint8_t>(level_value(static_cast<int>(i), 256));
             image.colours[i] = {level, level, level};
         }
-        static const ComponentScale greys(256, 1);
-        Diffusion<1> diffusion(width, {&greys}, errors);
+        static const ComponentScales<1> greys({256}, {1});
+        Diffusion<1> diffusion(width, greys, errors, starts);
         diffuse_rows(state, diffusion, image, samples);
     } else {
         cube_colours(image.colours);
-        static const ComponentScale reds(cube_levels[0], cube_strides[0]);
-        static const ComponentScale greens(cube_levels[1], cube_strides[1]);
-        static const ComponentScale blues(cube_levels[2], cube_strides[2]);
-        Diffusion<3> diffusion(width, {&reds, &greens, &blues}, errors);
+        static const ComponentScales<3> cube(cube_levels, cube_strides);
+        Diffusion<3> diffusion(width, cube, errors, starts);
         diffuse_rows(state, diffusion, image, samples);
     }
     jpeg_finish_decompress(&state);
@@ -620,8 +671,9 @@ std::optional<rw_image> rw_jpeg_decode(std::string_view file) {
     rw_image image;
     image.colours.reserve(256);
     std::vector<uint8_t> samples;
-    std::vector<int32_t> errors;
-    const bool ok = jpeg_quantized(*reader, file, image, samples, errors);
+    std::vector<int16_t> errors;
+    std::vector<int16_t> starts;
+    const bool ok = jpeg_quantized(*reader, file, image, samples, errors, starts);
     jpeg_destroy_decompress(&reader->state);
     if (!ok) return std::nullopt;
     return image;

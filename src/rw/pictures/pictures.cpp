@@ -47,6 +47,8 @@ std::optional<rw_image> decode_any(const std::string& bytes) {
 
 }  // namespace
 
+rw_chart_services rw_chart_hook;
+
 std::optional<rw_image> rw_image_read(std::string_view name) {
     if (name.empty()) return std::nullopt;
     if (std::optional<std::string> bytes = member_bytes(name)) {

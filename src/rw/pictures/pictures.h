@@ -70,7 +70,7 @@ struct rw_chart_services {
     // Shows a saved chart in a chart widget; 0 on success.
     int (*load)(object_rec& widget, const std::string& file) = nullptr;
 };
-inline rw_chart_services rw_chart_hook;
+extern rw_chart_services rw_chart_hook;
 
 // A temporary chart file holding the widget's chart; empty when it could not be saved.
 std::string rw_graph_save(object_rec& widget);

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <kov/dialogue.h>
@@ -60,6 +63,8 @@ struct Display {
     double off_y = 0;
     Zoom mode = Zoom::none;
     Templates templates;
+    // Whether the window system can make each face that a page named, as it answered.
+    std::map<std::string, bool, std::less<>> faces;
 };
 
 Display display;
@@ -118,26 +123,14 @@ box_rec* draw_rectangle(screen_rec& screen, double x, double y, double w, double
     return &copy;
 }
 
-screen_font_rec font_of(const rw_text_data& text, double size_scale) {
-    screen_font_rec font;
-    font.face = text.font;
-    const int size = text.height > 0 ? text.height : default_font_size;
-    // Twips to tenths of a point: a point is twenty twips.
-    font.size = std::max(1, static_cast<int>(size * size_scale) / 2);
-    font.bold = (text.style & rw_style::weight_mask) == rw_style::bold;
-    font.italic = (text.style & rw_style::slant_mask) == rw_style::italic;
-    font.underline = (text.style & rw_style::underline_mask) == rw_style::underline;
-    send_notice(PX_EV_FORWARD_C12, 0, font);
-    return font;
-}
-
-// The text's width in twips, measured in its font where the window system can.
-int32_t measure(const rw_output_item& item, const screen_font_rec& font) {
-    const rw_text_data& text = *item.text();
+// The extent of the text in the font, in twips; none when the window system cannot make the font.
+std::optional<rw_text_extent_rec> extent_in(const screen_font_rec& font, std::string_view text) {
+    constexpr int32_t unmeasured = -1;
     rw_text_extent_rec extent;
-    extent.text = text.text.c_str();
-    extent.length = std::min<int32_t>(item.printed_width, static_cast<int32_t>(text.text.size()));
-    extent.width = static_cast<int32_t>(extent.length * display.cell_w / display.scale_x);
+    extent.text = text.data();
+    extent.length = static_cast<int32_t>(text.size());
+    extent.width = unmeasured;
+    extent.height = unmeasured;
     const FontHandle handle = scr_font_new();
     const FontAttributeValue attributes[] = {
         {FontAttribute::face, 0, font.face},
@@ -150,7 +143,44 @@ int32_t measure(const rw_output_item& item, const screen_font_rec& font) {
     FontHandle argument = handle;
     rw_call_gui(GuiOp::text_extent, &argument, &extent);
     scr_font_free(handle);
-    return extent.width;
+    if (extent.height == unmeasured) return std::nullopt;
+    return extent;
+}
+
+// A label whose face the window system lacks would show in the window's own font at the window's size, whatever the
+// page's scale, and overlap its neighbours. Its text takes the application's face instead, at its own size and style.
+bool display_makes(const std::string& face, int size) {
+    if (!rw_gui_hook || face.empty()) return true;
+    const auto [known, added] = display.faces.try_emplace(face, true);
+    if (added) {
+        screen_font_rec font;
+        font.face = face;
+        font.size = size;
+        known->second = extent_in(font, "X").has_value();
+    }
+    return known->second;
+}
+
+screen_font_rec font_of(const rw_text_data& text, double size_scale) {
+    screen_font_rec font;
+    const int size = text.height > 0 ? text.height : default_font_size;
+    // Twips to tenths of a point: a point is twenty twips.
+    font.size = std::max(1, static_cast<int>(size * size_scale) / 2);
+    if (display_makes(text.font, font.size)) font.face = text.font;
+    font.bold = (text.style & rw_style::weight_mask) == rw_style::bold;
+    font.italic = (text.style & rw_style::slant_mask) == rw_style::italic;
+    font.underline = (text.style & rw_style::underline_mask) == rw_style::underline;
+    send_notice(PX_EV_FORWARD_C12, 0, font);
+    return font;
+}
+
+// The text's width in twips, measured in its font where the window system can.
+int32_t measure(const rw_output_item& item, const screen_font_rec& font) {
+    const rw_text_data& text = *item.text();
+    const size_t length = std::min<size_t>(std::max(item.printed_width, 0), text.text.size());
+    const std::optional<rw_text_extent_rec> extent = extent_in(font, std::string_view(text.text).substr(0, length));
+    if (extent) return extent->width;
+    return static_cast<int32_t>(static_cast<double>(length) * display.cell_w / display.scale_x);
 }
 
 // The viewer window's background, which texts without a background of their own take: they lie on the page as on
@@ -418,6 +448,7 @@ void close_templates() {
 }
 
 int open(void* state) {
+    display.faces.clear();
     if (rw_gui_hook) {
         rw_call_gui(GuiOp::resolution_x, nullptr, &display.base_x);
         rw_call_gui(GuiOp::resolution_y, nullptr, &display.base_y);

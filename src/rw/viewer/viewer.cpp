@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,8 @@ constexpr int exclamation_box = 48;
 // The viewer's window is the report writer's own: shown, and opened without the transaction manager hearing of it.
 constexpr int32_t window_flags = rw_open_flag::without_tm | rw_open_flag::shown;
 constexpr int default_line_pixels = 10;
+// Pixels of a window's size that its scroll bars may take, as the page presenter leaves room for them.
+constexpr int scroll_bar_room = 20;
 // Keys the viewer pushes to itself: APP3 brings the view up to date.
 constexpr int update_key = APP3;
 
@@ -77,6 +80,12 @@ struct ViewerState {
     std::array<int, 2> saved_routing{};
     screen_rec* parked_window = nullptr;
     bool title_set = false;
+    // The title the viewer screen brings, which the window keeps while no stored file names it.
+    std::string own_title;
+    // What the viewer last gave the window's title and its menu items, since it was opened: a refresh after every
+    // page of a run changes only what changed.
+    std::optional<std::string> shown_title;
+    std::map<std::string, bool, std::less<>> active_items;
     std::optional<Viewport> viewport;  // none until first read
     // The window's pixel size and scroll position, for a window that the window system measures in pixels.
     std::optional<WindowViewport> pixels;
@@ -143,6 +152,9 @@ int open_document(std::string_view name) {
 }
 
 void set_item_active(const char* menu, const char* item, bool active) {
+    const auto [known, added] = viewer.active_items.try_emplace(item, active);
+    if (!added && known->second == active) return;
+    known->second = active;
     sm_n_mnitem_change_i_app(rw_viewer_menu_script, menu, item, MNI_ACTIVE, active ? 1 : 0);
 }
 
@@ -219,27 +231,42 @@ double line_pixels(const screen_rec& screen) {
     return default_line_pixels;
 }
 
-// Where a scroll by one visible height leaves the first shown line (or pixel) of a page of `total`, of which
-// `visible` show from `position` on. Past the page's end the next (or previous) page is asked for, with the key that
-// pages forward (SPGU, as PgDn gives it) or back (SPGD), as in every scrolling array.
-int scrolled(bool down, int position, int visible, int total) {
+// Where a scroll by `step` leaves the first shown line (or pixel) of a page of `total`, of which `visible` show from
+// `position` on. Past the page's end the next (or previous) page is asked for, with the key that pages forward (SPGU,
+// as PgDn gives it) or back (SPGD), as in every scrolling array.
+int scrolled(bool down, int position, int visible, int step, int total) {
     const int bottom = std::max(total - visible, 0);
     if (down) {
         if (position >= bottom) {
             position = 0;
             sm_ungetkey(SPGU);
         } else {
-            position += visible;
+            position += step;
         }
     } else {
         if (position <= 0) {
             position = bottom;
             sm_ungetkey(SPGD);
         } else {
-            position -= visible;
+            position -= step;
         }
     }
     return std::clamp(position, 0, bottom);
+}
+
+// The height in pixels of what shows of the page on show: the objects on the screen and, at actual size, the page
+// itself, which the presenter draws a cell's width below the window's top, with its frame's bottom line under it.
+int page_pixels(const screen_rec& screen, double line) {
+    int total = static_cast<int>(std::ceil(scr_content_extent(screen).lines * line));
+    double per_twip = 0;
+    int cell_x = 0;
+    int cell_y = 0;
+    if (viewer.metafile && !is_empty() && rw_call_gui(GuiOp::resolution_y, nullptr, &per_twip) == 0 && per_twip > 0 &&
+        rw_cell_position && rw_cell_position(1, 1, &cell_x, &cell_y) == 0) {
+        const double page = viewer.metafile->info(MetaInfo::page_height) * per_twip;
+        total = std::max(total, static_cast<int>(std::ceil(cell_x + page + line)));
+    }
+    return total;
 }
 
 void scroll(bool down) {
@@ -248,12 +275,16 @@ void scroll(bool down) {
     screen_rec& screen = *current_screen;
     if (viewer.pixels) {
         // The page lies on the window beyond the screen's own lines: it scrolls by the window's pixels, over the
-        // height of what the page put on the screen.
+        // height of what the page put on the screen. The window's size holds the room of its scroll bars, which
+        // cover the page, and a scroll keeps one line of what was shown: the line that the bottom edge cut comes
+        // whole, and every line of the page shows whole before the page turns.
         WindowViewport& window = *viewer.pixels;
-        const int visible = std::max(window.height, 1);
-        const int total = static_cast<int>(std::ceil(scr_content_extent(screen).lines * line_pixels(screen)));
+        const double line = line_pixels(screen);
+        const int visible = std::max(window.height - scroll_bar_room, 1);
+        const int step = std::max(visible - static_cast<int>(std::ceil(line)), 1);
+        const int total = page_pixels(screen, line);
         const int position = -window.scroll_y;
-        const int moved = scrolled(down, position, visible, total);
+        const int moved = scrolled(down, position, visible, step, total);
         if (moved == position) return;
         window.scroll_y = -moved;
         apply_viewport();
@@ -262,7 +293,7 @@ void scroll(bool down) {
     Viewport& viewport = *viewer.viewport;
     const int total = std::max<int>(screen.lines, 1);
     const int visible = viewport.lines > 0 ? std::min(viewport.lines, total) : total;
-    const int moved = scrolled(down, viewport.line_offset, visible, total);
+    const int moved = scrolled(down, viewport.line_offset, visible, visible, total);
     if (moved == viewport.line_offset) return;
     viewport.line_offset = moved;
     apply_viewport();
@@ -392,7 +423,7 @@ constexpr std::array command_names = {
 bool bring_window_back() {
     if (!viewer.parked_window) {
         if (rw_screen_open(rw_viewer_screen, window_flags) != 0 || !current_screen) return false;
-        if (viewer.file_name && !viewer.temp_file) {
+        if (viewer.file_name) {
             const std::string title = win_build_title(*current_screen);
             if (!title.empty()) {
                 sm_prop_set_str(current_screen_id(), PR_TITLE, title.c_str());
@@ -472,6 +503,9 @@ int follow(ViewerStage stage) {
 // ---- The screen's functions
 
 void on_entry() {
+    if (current_screen) viewer.own_title = win_build_title(*current_screen);
+    viewer.shown_title.reset();
+    viewer.active_items.clear();
     viewer.saved_status = scr_status_text_get();
     // The page keys turn pages here, so they come back from input instead of scrolling.
     viewer.saved_routing = {sm_keyoption(SPGD, KEY_ROUTING, RETURN), sm_keyoption(SPGU, KEY_ROUTING, RETURN)};
@@ -509,8 +543,9 @@ int screen_function(char*, int flags) {
 
 void update() {
     if (!viewer.title_set && current_screen) {
-        const std::string title = viewer.file_name && !viewer.temp_file ? *viewer.file_name : std::string();
-        sm_prop_set_str(current_screen_id(), PR_TITLE, title.c_str());
+        const std::string title = viewer.file_name && !viewer.temp_file ? *viewer.file_name : viewer.own_title;
+        if (title != viewer.shown_title) sm_prop_set_str(current_screen_id(), PR_TITLE, title.c_str());
+        viewer.shown_title = title;
     }
     show_status(status_text(), status_attribute);
 

@@ -14,6 +14,7 @@
 #include "kpl/modules/resident_modules.h"
 #include "kpl/statement_hooks.h"
 #include "kpl/trace/trace_hook.h"
+#include "kpl/variable.h"
 #include "menus/arrays/items.h"
 #include "menus/arrays/scrolling.h"
 #include "menus/menu/manager.h"
@@ -141,6 +142,7 @@ void tell_components() {
     call_report_hook(ReportEvent::shutting_down);
     run_single_hook(HookCall::simple(HookKind::shutdown));
     kpl_release_resident_modules();
+    kpl_forget_global_variables();
 }
 
 void stop_terminal() {

@@ -28,8 +28,9 @@ int set_length(Request& request) {
     field_rec& field = field_of(request);
     if (field.widget_kind == WidgetKind::vertical_scale) return PR_E_NOT_APPLICABLE;  // as wide as its range needs
     const int length = request.value.integer;
-    drop_settings(field, PxSetting::width, PxSetting::pixel_width);
-    return accepted(obj_set_field_length(field, length, field.shift ? std::max(length, field.data_length()) : length));
+    GeometryChange change(request, PxSetting::pixel_width, {PxSetting::width});
+    return change.keep(
+        accepted(obj_set_field_length(field, length, field.shift ? std::max(length, field.data_length()) : length)));
 }
 
 // The mark in front of a radio button or check box does not count as data.
@@ -72,9 +73,10 @@ int set_shared_limit(Request& request, sync_group_rec& group, SyncLimit limit) {
 
 int set_array_size(Request& request) {
     field_rec& field = field_of(request);
-    drop_settings(field, PxSetting::height, PxSetting::pixel_height);
-    if (sync_group_rec* group = fld_sync_group_of(field)) return set_shared_limit(request, *group, SyncLimit::rows);
-    return accepted(obj_set_element_count(field, request.value.integer));
+    GeometryChange change(request, PxSetting::pixel_height, {PxSetting::height});
+    if (sync_group_rec* group = fld_sync_group_of(field))
+        return change.keep(set_shared_limit(request, *group, SyncLimit::rows));
+    return change.keep(accepted(obj_set_element_count(field, request.value.integer)));
 }
 
 bool is_horizontal(const field_rec& field) {

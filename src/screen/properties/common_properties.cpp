@@ -104,15 +104,15 @@ int move_start(Request& request) {
     if (object.kind == field && (field_of(request).grid || tab_get_card_record(object))) return PR_E_NOT_APPLICABLE;
     const ObjectExtent extent = obj_extent(object);
     const int target = request.value.integer - 1;
-    // A finer position of the window system would override the new one.
     using enum PxSetting;
     if (request.property == PR_START_ROW) {
-        for (const PxSetting stale : {start_row, end_row, pixel_top, pixel_bottom}) scr_px_flag_set(object, stale, {});
+        GeometryChange change(request, pixel_top, {start_row, end_row, pixel_bottom});
         obj_move_by(object, target - extent.top, 0);
+        change.keep(0);
     } else {
-        for (const PxSetting stale : {start_column, end_column, pixel_left, pixel_right})
-            scr_px_flag_set(object, stale, {});
+        GeometryChange change(request, pixel_left, {start_column, end_column, pixel_right});
         obj_move_by(object, 0, target - extent.left);
+        change.keep(0);
     }
     obj_screen_rebuild(screen_of(request));
     obj_show_anew(object);

@@ -23,6 +23,19 @@ int check_field_item(Request& request) {
     return request.item <= fld_max_occurrences(field) ? 0 : PR_E_ITEM_RANGE;
 }
 
+GeometryChange::GeometryChange(Request& request, PxSetting pixels, std::initializer_list<PxSetting> others)
+    : object_(*request.object) {
+    for (const item_rec item : object_.items) {
+        if (item.code == ItemCode::presentation) saved_.append(item.code, item.data);
+    }
+    if (!prop_pixels_follow(request)) scr_px_flag_set(object_, pixels, {});
+    for (const PxSetting stale : others) scr_px_flag_set(object_, stale, {});
+}
+
+GeometryChange::~GeometryChange() {
+    if (!kept_) scr_item_replace_group(object_, ItemCode::presentation, saved_);
+}
+
 int answer_member(Request& request, const std::vector<field_rec*>& members) {
     const std::size_t index = std::max(request.index, 1);
     return index <= members.size() ? answer_object(request, members[index - 1]) : PR_E_INDEX;

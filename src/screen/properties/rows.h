@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "objects/item_list.h"
+#include "objects/presentation.h"
 #include "objects/properties.h"
 #include "objects/screen.h"
 
@@ -88,6 +90,28 @@ template <ItemBytes place>
 int set_bytes(Request& request) {
     return write_item_bytes(*request.object, place, request.value.integer);
 }
+
+// A new character geometry makes the finer geometry that the window system keeps stale. `pixels` is the pixel
+// setting of the same measure: the information hook may keep it in step with the new value (a web layout), and then
+// it stays; it and `others` are dropped otherwise. Unless `keep` is given the setter's 0, the object's presentation
+// settings are put back as they were.
+class GeometryChange {
+public:
+    GeometryChange(Request& request, PxSetting pixels, std::initializer_list<PxSetting> others);
+    GeometryChange(const GeometryChange&) = delete;
+    GeometryChange& operator=(const GeometryChange&) = delete;
+    ~GeometryChange();
+
+    int keep(int result) {
+        kept_ = result == 0;
+        return result;
+    }
+
+private:
+    object_rec& object_;
+    ItemList saved_;
+    bool kept_ = false;
+};
 
 // Turns the item of a request on a field into an occurrence that the field can have.
 int check_field_item(Request& request);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "com/dde/dde_fixture.h"
+#include "com/dde/held_server.h"
 
 namespace kov::test {
 namespace {
@@ -122,6 +123,26 @@ TEST_F(DdeClient, EachFieldKeepsItsOwnLinkToAnItemAndItsLatestType) {
     EXPECT_EQ(in_beta("cold_copy"), "Grace\r\n\0"s);
 }
 
+// A server keeps one advise loop for a conversation and item, whose latest start decides whether it carries data.
+TEST_F(DdeClient, HotAndWarmFieldsOfOneItemEachGetWhatTheirLinkAsks) {
+    ASSERT_TRUE(start_both());
+    // Warm, then hot: the warm field is told of the data that the hot field takes.
+    ASSERT_TRUE(run_in_beta("rewarm_second", "rewarm 1"));
+    ASSERT_TRUE(run_in_beta("link_hot", "hot 1"));
+    ASSERT_TRUE(client.poke(orders, "customer", "Grace"));
+    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "Grace\r\n\0"s; })) << *in_beta("hot_copy");
+    EXPECT_TRUE(wait_until([&] { return status_line(beta) == "New data available for watch on cold_copy"; }))
+        << status_line(beta);
+    EXPECT_EQ(in_beta("cold_copy"), "Byron\r\n\0"s);
+
+    // Hot, then warm again: the hot field still follows.
+    ASSERT_TRUE(run_in_beta("rewarm_second", "rewarm 1"));
+    EXPECT_EQ(in_beta("cold_copy"), "Grace\r\n\0"s);
+    ASSERT_TRUE(client.poke(orders, "customer", "Hopper"));
+    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "Hopper\r\n\0"s; })) << *in_beta("hot_copy");
+    EXPECT_EQ(in_beta("cold_copy"), "Grace\r\n\0"s);
+}
+
 TEST_F(DdeClient, SwitchesInTheIniFileAndTheFunctionsRefuseAndIgnore) {
     ASSERT_TRUE(start_both("[Corvane Dde]\nDdeClient=Off\n"));
     ASSERT_TRUE(run_in_beta("link_hot", "hot 1"));
@@ -166,6 +187,53 @@ TEST_F(DdeClient, APeerThatExitsLeavesNoConversationToUse) {
     EXPECT_TRUE(run_in_beta("exec", "executed 0"));
     EXPECT_TRUE(run_in_beta("poke", "poked 0"));
     EXPECT_TRUE(run_in_beta("unlink", "unlinked 1"));
+}
+
+// Beta beside a peer that answers a pasted link's request only when the test says so.
+class DdeSlowPeer : public DdeClient {
+protected:
+    bool start_beta() {
+        beta = start("beta", "watch");
+        watch = beta ? client.connect("beta", "watch") : nullptr;
+        return watch != nullptr;
+    }
+
+    // Pastes a link to the peer's "held" into "hot_copy"; true once the peer holds its request and advise loop.
+    bool paste_held(std::string_view topic = "prices") {
+        return peer.offer_link(topic, "held") && client.execute(watch, "^paste") && wait_until([&] {
+                   return peer.held() == std::vector<std::string>{"held", "advise held"};
+               });
+    }
+
+    HeldDdeServer peer{"slow"};
+};
+
+// Each pasted request here is the first transaction of its conversation: the test system's client completes later
+// answers on a conversation for the first asynchronous transaction again.
+TEST_F(DdeSlowPeer, ARequestAnsweredAfterItsLinkEndedWritesNothing) {
+    ASSERT_TRUE(start_beta());
+    ASSERT_TRUE(paste_held("first"));
+    ASSERT_TRUE(peer.answer("held", "on time"));
+    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "on time\r\n\0"s; })) << *in_beta("hot_copy");
+
+    ASSERT_TRUE(run_in_beta("link_ready", "ready 1"));  // keeps the conversation when the pasted link ends
+    ASSERT_TRUE(paste_held());
+    ASSERT_TRUE(run_in_beta("unlink", "unlinked 1"));
+    ASSERT_TRUE(peer.answer("held", "late"));
+    // Beta takes the answer before the command that the test sends after it.
+    ASSERT_TRUE(run_in_beta("client_on", "on 0"));
+    EXPECT_EQ(in_beta("hot_copy"), "on time\r\n\0"s);
+    EXPECT_EQ(in_beta("cold_copy"), "ready\r\n\0"s);
+}
+
+TEST_F(DdeSlowPeer, ARequestAnsweredAfterTheTimeOutWritesNothing) {
+    ASSERT_TRUE(start_beta());
+    ASSERT_TRUE(paste_held());
+    // A request that the peer never answers gives up after the time-out, and the pasted one began before it.
+    ASSERT_TRUE(run_in_beta("link_stalled", "stalled 1"));
+    ASSERT_TRUE(peer.answer("held", "late"));
+    ASSERT_TRUE(run_in_beta("client_on", "on 0"));
+    EXPECT_EQ(in_beta("hot_copy"), "\r\n\0"s);
 }
 
 }  // namespace

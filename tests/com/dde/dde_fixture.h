@@ -53,6 +53,10 @@ proc rewarm_second
     @app()->title = "rewarm " ## sm_dde_client_connect_warm("alpha", "orders", "customer", "cold_copy")
 proc request
     @app()->title = "requested " ## sm_dde_client_request("alpha", "orders", "customer", "cold_copy")
+proc link_ready
+    @app()->title = "ready " ## sm_dde_client_connect_cold("slow", "prices", "ready", "cold_copy")
+proc link_stalled
+    @app()->title = "stalled " ## sm_dde_client_connect_cold("slow", "prices", "stalled", "cold_copy")
 proc poke
     @app()->title = "poked " ## sm_dde_poke("alpha", "orders", "status", "poked")
 proc exec

@@ -39,7 +39,7 @@ TEST_F(DdeServer, AdviseLoopsSendEveryChangeAsTextOrTable) {
     HCONV orders = client.connect("alpha", "orders");
     ASSERT_NE(orders, nullptr);
     EXPECT_FALSE(client.advise(orders, "customer", CF_BITMAP));
-    EXPECT_TRUE(client.advise(orders, "customer"));
+    EXPECT_TRUE(client.advise(orders, "Customer"));  // items are named without regard to case
     EXPECT_TRUE(client.advise(orders, "pair"));
     ASSERT_TRUE(client.poke(orders, "customer", "Ada"));
     ASSERT_TRUE(wait_until([&] { return !client.advised().empty(); }));

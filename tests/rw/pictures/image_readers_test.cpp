@@ -185,6 +185,58 @@ TEST(ImageReaders, JpegsTakeTheLibrarysDitheredColours) {
     }
 }
 
+// The smallest a JPEG of its size can well be: one grey, progressive, with tables made for the picture.
+std::string flat_grey_jpeg(int side) {
+    jpeg_compress_struct state{};
+    jpeg_error_mgr errors{};
+    state.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&state);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&state, &data, &size);
+    state.image_width = static_cast<JDIMENSION>(side);
+    state.image_height = static_cast<JDIMENSION>(side);
+    state.input_components = 1;
+    state.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&state);
+    jpeg_simple_progression(&state);
+    state.optimize_coding = TRUE;
+    jpeg_start_compress(&state, TRUE);
+    std::vector<uint8_t> row(static_cast<size_t>(side), 128);
+    while (state.next_scanline < state.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&state, rows, 1);
+    }
+    jpeg_finish_compress(&state);
+    jpeg_destroy_compress(&state);
+    std::string file(reinterpret_cast<const char*>(data), size);
+    std::free(data);
+    return file;
+}
+
+// A frame that the file's data could never fill, and data that ends before the frame does, give nothing; the
+// library would have filled them out with grey.
+TEST(ImageReaders, JpegFramesAreBoundByTheirData) {
+    const std::string small = ramp_jpeg(64, 48, 3);
+    ASSERT_TRUE(rw_jpeg_decode(small));
+    std::string declared = small;
+    const size_t frame = declared.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    // 17,974 rows of 1,865 pixels: within the picture limit, but some 30,000 times what the data describes.
+    declared.replace(frame + 5, 4, std::string("\x46\x36\x07\x49", 4));
+    EXPECT_FALSE(rw_jpeg_decode(declared));
+
+    const std::string ramps = ramp_jpeg(301, 97, 3);
+    EXPECT_FALSE(rw_jpeg_decode(ramps.substr(0, ramps.size() * 2 / 3) + "\xFF\xD9"));
+    EXPECT_FALSE(rw_jpeg_decode(ramps.substr(0, ramps.size() * 2 / 3)));
+
+    // The most tightly coded pictures are still read.
+    const std::string flat = flat_grey_jpeg(1024);
+    const std::optional<rw_image> image = rw_jpeg_decode(flat);
+    ASSERT_TRUE(image) << flat.size() << " bytes";
+    EXPECT_EQ(image->indices.size(), size_t{1024} * 1024);
+}
+
 TEST(ImageReaders, PaletteBmpsOfEveryDepthReadBottomUp) {
     for (const int bits : {1, 2, 4, 8}) {
         const std::vector<Colour> palette{red, green, blue, white};

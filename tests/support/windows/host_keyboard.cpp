@@ -52,9 +52,17 @@ void send_through_x(std::initializer_list<std::string> arguments) {
     }
     STARTUPINFOA startup{.cb = sizeof startup};
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                        &process)) {
-        ADD_FAILURE() << "cannot start " << line << ": error " << GetLastError();
+    // On a busy machine Wine sometimes fails to start a program with an internal error, and starts it when asked again.
+    DWORD error = 0;
+    const bool started = wait_until([&] {
+        if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                           &process))
+            return true;
+        error = GetLastError();
+        return error != ERROR_INTERNAL_ERROR;
+    });
+    if (!started || !process.hProcess) {
+        ADD_FAILURE() << "cannot start " << line << ": error " << error;
         return;
     }
     EXPECT_TRUE(wait_until([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; })) << line;

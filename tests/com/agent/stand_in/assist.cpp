@@ -1,6 +1,7 @@
 // A stand-in for the test tool's agent library. It records in "assist.log" every entry that the run-time calls and,
 // on the thread that initialised it, makes the calls listed in "assist.calls": one a line, the class, the function,
-// the window in hexadecimal and the arguments (texts quoted).
+// the window in hexadecimal and the arguments (texts quoted). A line "repeat N ..." makes its call N times without
+// recording the answers, then records "elapsed" and the microseconds that the calls took.
 #include <windows.h>
 
 #include <cstdarg>
@@ -37,11 +38,25 @@ struct Registered {
 
 std::map<std::string, Registered> functions;  // by "class.name"
 DWORD initialising_thread = 0;
+bool timing = false;  // answers go unrecorded
 
-void log(const std::string& line) { std::ofstream("assist.log", std::ios::app) << line << '\n'; }
+void log(const std::string& line) {
+    if (!timing) std::ofstream("assist.log", std::ios::app) << line << '\n';
+}
+
+long long ticks() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
 
 void run(const std::string& line) {
     std::istringstream in(line);
+    int repeat = 1;
+    if (line.starts_with("repeat ")) {
+        std::string word;
+        in >> word >> repeat;
+    }
     std::string window_class, name;
     unsigned long long window = 0;
     in >> window_class >> name >> std::hex >> window >> std::dec;
@@ -60,7 +75,15 @@ void run(const std::string& line) {
     }
     log("call " + window_class + "." + name + (GetCurrentThreadId() == initialising_thread ? " on gui" : " elsewhere"));
     const Record record{reinterpret_cast<HWND>(window), {}, cells.data()};
-    found->second.function(&record);
+    if (repeat == 1) return found->second.function(&record);
+    timing = true;
+    const long long start = ticks();
+    for (int round = 0; round < repeat; ++round) found->second.function(&record);
+    const long long took = ticks() - start;
+    timing = false;
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    log("elapsed " + std::to_string(took * 1000000 / frequency.QuadPart));
 }
 
 void CALLBACK poll(HWND, UINT, UINT_PTR, DWORD) {

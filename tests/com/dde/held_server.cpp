@@ -1,0 +1,174 @@
+#include "com/dde/held_server.h"
+
+#include <dde.h>
+
+#include <algorithm>
+#include <cstddef>
+
+namespace kov::test {
+namespace {
+
+constexpr const char* window_class = "KovDdeHeldServer";
+constexpr UINT run_work = WM_APP;  // lParam: the work
+constexpr const char* ready_item = "ready";
+constexpr UINT_PTR positive = 0x8000;  // the acknowledgement's flag
+constexpr std::size_t data_head = offsetof(DDEDATA, Value);
+
+std::string atom_text(ATOM atom) {
+    char text[256] = {};
+    const UINT length = atom ? GlobalGetAtomNameA(atom, text, sizeof text) : 0;
+    return std::string(text, length);
+}
+
+bool same_text(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }
+
+}  // namespace
+
+HeldDdeServer::HeldDdeServer(std::string service) : service_(std::move(service)), thread_([this] { run(); }) {
+    WaitForSingleObject(ready_, INFINITE);
+}
+
+HeldDdeServer::~HeldDdeServer() {
+    on_server([this] {
+        DestroyWindow(window_);
+        PostQuitMessage(0);
+    });
+    thread_.join();
+    CloseHandle(ready_);
+}
+
+void HeldDdeServer::run() {
+    WNDCLASSA held_class{
+        .lpfnWndProc = procedure, .hInstance = GetModuleHandleA(nullptr), .lpszClassName = window_class};
+    RegisterClassA(&held_class);
+    // Top-level, for the broadcast that opens a conversation reaches only those.
+    window_ =
+        CreateWindowA(window_class, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetEvent(ready_);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+}
+
+void HeldDdeServer::on_server(const std::function<void()>& work) const {
+    SendMessageA(window_, run_work, 0, reinterpret_cast<LPARAM>(&work));
+}
+
+std::vector<std::string> HeldDdeServer::held() const {
+    std::vector<std::string> items;
+    on_server([&] {
+        for (const Held& held : held_) items.push_back((held.advise ? "advise " : "") + held.item);
+    });
+    return items;
+}
+
+bool HeldDdeServer::answer(std::string_view item, std::string_view value) {
+    bool answered = false;
+    on_server([&] { answered = answer_here(item, value); });
+    return answered;
+}
+
+bool HeldDdeServer::offer_link(std::string_view topic, std::string_view item) const {
+    bool offered = false;
+    on_server([&] { offered = offer_link_here(topic, item); });
+    return offered;
+}
+
+LRESULT CALLBACK HeldDdeServer::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    auto* server = reinterpret_cast<HeldDdeServer*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (server && message == run_work) {
+        (*reinterpret_cast<const std::function<void()>*>(lparam))();
+        return 0;
+    }
+    if (!server || message < WM_DDE_FIRST || message > WM_DDE_LAST)
+        return DefWindowProcA(window, message, wparam, lparam);
+    return server->handle(message, wparam, lparam);
+}
+
+LRESULT HeldDdeServer::handle(UINT message, WPARAM wparam, LPARAM lparam) {
+    const auto client = reinterpret_cast<HWND>(wparam);
+    if (message == WM_DDE_INITIATE) {
+        const std::string service = atom_text(LOWORD(lparam));
+        const std::string topic = atom_text(HIWORD(lparam));
+        if (!same_text(service, service_) || topic.empty()) return 0;
+        SendMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_),
+                     MAKELPARAM(GlobalAddAtomA(service.c_str()), GlobalAddAtomA(topic.c_str())));
+        return 0;
+    }
+    UINT_PTR low = 0, high = 0;
+    UnpackDDElParam(message, lparam, &low, &high);
+    FreeDDElParam(message, lparam);
+    const auto atom = static_cast<ATOM>(high);
+    switch (message) {
+        case WM_DDE_REQUEST:
+            if (atom_text(atom) == ready_item) {
+                send_data(client, ready_item, ready_item);
+                GlobalDeleteAtom(atom);
+            } else {
+                held_.push_back({client, atom_text(atom), atom});
+            }
+            break;
+        case WM_DDE_ADVISE:
+            held_.push_back({client, atom_text(atom), atom, true, reinterpret_cast<HGLOBAL>(low)});
+            break;
+        case WM_DDE_TERMINATE:
+            PostMessageA(client, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window_), 0);
+            std::erase_if(held_, [&](const Held& held) { return held.client == client; });
+            break;
+        default:
+            if (atom) GlobalDeleteAtom(atom);
+            break;
+    }
+    return 0;
+}
+
+void HeldDdeServer::send_data(HWND client, std::string_view item, std::string_view value) const {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, data_head + value.size() + 1);
+    auto* data = static_cast<DDEDATA*>(GlobalLock(block));
+    *data = {};
+    data->fResponse = 1;
+    data->fRelease = 1;
+    data->cfFormat = CF_TEXT;
+    std::ranges::copy(value, reinterpret_cast<char*>(data) + data_head);
+    reinterpret_cast<char*>(data)[data_head + value.size()] = '\0';
+    GlobalUnlock(block);
+    const ATOM atom = GlobalAddAtomA(std::string(item).c_str());
+    PostMessageA(client, WM_DDE_DATA, reinterpret_cast<WPARAM>(window_),
+                 PackDDElParam(WM_DDE_DATA, reinterpret_cast<UINT_PTR>(block), atom));
+}
+
+bool HeldDdeServer::answer_here(std::string_view item, std::string_view value) {
+    const auto request =
+        std::ranges::find_if(held_, [&](const Held& held) { return !held.advise && held.item == item; });
+    if (request == held_.end()) return false;
+    send_data(request->client, item, value);
+    GlobalDeleteAtom(request->atom);
+    const HWND client = request->client;
+    held_.erase(request);
+    const auto loop = std::ranges::find_if(
+        held_, [&](const Held& held) { return held.advise && held.item == item && held.client == client; });
+    if (loop == held_.end()) return true;
+    GlobalFree(loop->options);
+    PostMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_),
+                 PackDDElParam(WM_DDE_ACK, positive, loop->atom));
+    held_.erase(loop);
+    return true;
+}
+
+bool HeldDdeServer::offer_link_here(std::string_view topic, std::string_view item) const {
+    std::string block = service_ + '\0' + std::string(topic) + '\0' + std::string(item) + '\0' + '\0';
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, block.size());
+    std::ranges::copy(block, static_cast<char*>(GlobalLock(memory)));
+    GlobalUnlock(memory);
+    if (!OpenClipboard(window_)) {
+        GlobalFree(memory);
+        return false;
+    }
+    EmptyClipboard();
+    const bool offered = SetClipboardData(RegisterClipboardFormatA("Link"), memory) != nullptr;
+    CloseClipboard();
+    if (!offered) GlobalFree(memory);
+    return offered;
+}
+
+}  // namespace kov::test

@@ -1,0 +1,55 @@
+// A server that speaks the DDE messages themselves, on a thread of its own, and answers a request or an advise loop
+// only when the test says so: a peer that is slow, or never answers. It serves any topic of its service; a request
+// for "ready" is answered at once with "ready". (The test's own thread may wait on a program that waits on this.)
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace kov::test {
+
+class HeldDdeServer {
+public:
+    explicit HeldDdeServer(std::string service);
+    HeldDdeServer(const HeldDdeServer&) = delete;
+    HeldDdeServer& operator=(const HeldDdeServer&) = delete;
+    ~HeldDdeServer();
+
+    // The items asked for and not yet answered, oldest first; those of advise loops after "advise ".
+    std::vector<std::string> held() const;
+    // Answers the oldest held request for the item with the value and a NUL, then acknowledges its advise loop.
+    bool answer(std::string_view item, std::string_view value);
+    // Puts a link to the item on the clipboard, in the form that a program offers it for pasting.
+    bool offer_link(std::string_view topic, std::string_view item) const;
+
+private:
+    struct Held {
+        HWND client = nullptr;
+        std::string item;
+        ATOM atom = 0;
+        bool advise = false;
+        HGLOBAL options = nullptr;  // an advise loop's
+    };
+
+    void run();
+    // Runs the work on the server's thread, and returns when it is done.
+    void on_server(const std::function<void()>& work) const;
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+    void send_data(HWND client, std::string_view item, std::string_view value) const;
+    bool answer_here(std::string_view item, std::string_view value);
+    bool offer_link_here(std::string_view topic, std::string_view item) const;
+
+    std::string service_;
+    HWND window_ = nullptr;
+    std::vector<Held> held_;  // used on the server's thread only
+    HANDLE ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread thread_;
+};
+
+}  // namespace kov::test

@@ -1,0 +1,193 @@
+// The report viewer's window in kovrun, as the user sees it: the fonts of a page's texts, the window's title, and
+// scrolling over a page taller than the window.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "rw/drivers/driver.h"
+#include "rw/output/device.h"
+#include "rw/output/output_item.h"
+#include "support/windows/kovrun_test.h"
+#include "support/windows/picture.h"
+
+namespace kov::test {
+namespace {
+
+constexpr int per_line = 10;
+constexpr int spacing = 8;  // columns from one text to the next
+constexpr int line_twips = 240;
+
+std::string text_at(int page, int line, int column) {
+    char text[16];
+    std::snprintf(text, sizeof text, "p%dl%02dc%d", page, line, column);
+    return text;
+}
+
+// Pages of `lines` lines of texts in one font, as a report run writes them.
+bool write_pages(const std::string& path, int pages, int lines) {
+    rw_driver_list_init();
+    rw_page_spec layout;
+    rw_layout_parse(layout, -1, -1, "8.5 x 11in", "0", "0", "0", "0");
+    rw_device_rec* device = rw_device_open_named("rwmetafile", path, {}, false, layout, 0, false, false, {});
+    if (!device) return false;
+    rw_page_spec twips = layout;
+    rw_layout_to_twips(twips, 144, line_twips);
+    for (int page = 1; page <= pages; ++page) {
+        for (int line = 0; line < lines; ++line) {
+            rw_device_set_position(device, line_twips, (line + 1) * line_twips, twips);
+            for (int column = 0; column < per_line; ++column) {
+                rw_output_item item;
+                item.flags = rw_item_flag::text;
+                item.x = column * spacing * 100;
+                item.width = 700;
+                item.width_chars = item.printed_width = 7;
+                item.char_width = 144;
+                item.line_height = line_twips;
+                item.data = rw_text_data{.text = text_at(page, line, column), .font = "Arial", .height = 200};
+                rw_device_put_item(device, item, twips);
+            }
+            rw_device_operation(device, &twips, DriverOp::line_end);
+        }
+        if (page < pages) rw_device_new_page(device);
+    }
+    bool failed = false;
+    rw_device_close(device, &failed);
+    return !failed;
+}
+
+constexpr const char* first_screen = R"(
+title = "Ready"
+border = true
+field = [{name = "f", type = "single_line_text", line = 1, column = 1, length = 20}]
+[keys]
+PF2 = '^sm_rw_play_metafile("pages.rwm view")'
+)";
+
+// A label window of the page, and where it stands on the display.
+struct Shown {
+    HWND window = nullptr;
+    RECT place{};
+};
+
+LONG height_of(const Shown& shown) { return shown.place.bottom - shown.place.top; }
+
+class ViewerWindow : public KovrunTest {
+protected:
+    void show(int pages, int lines) {
+        ASSERT_TRUE(write_pages("pages.rwm", pages, lines));
+        ASSERT_NO_FATAL_FAILURE(start(first_screen));
+        ASSERT_TRUE(screen("Ready"));
+        press_key(VK_F2);
+        ASSERT_TRUE(wait_until([&] {
+            for (HWND window : {frame(), GetForegroundWindow()})
+                if (HWND text = child_with_text(window, text_at(1, 0, 0))) viewer_ = GetParent(text);
+            return viewer_ != nullptr;
+        }));
+    }
+
+    // The window that shows the page's texts.
+    HWND viewer() const { return viewer_; }
+
+    // The page's texts that show now, by text.
+    std::map<std::string, Shown> texts() const {
+        std::map<std::string, Shown> shown;
+        HWND window = viewer();
+        if (!window) return shown;
+        for (HWND child : child_windows(window, "Static")) {
+            const std::string text = window_text(child);
+            if (text.empty() || text[0] != 'p') continue;
+            Shown& each = shown[text];
+            each.window = child;
+            GetWindowRect(child, &each.place);
+        }
+        return shown;
+    }
+
+    HWND viewer_ = nullptr;
+
+    void menu(char menu_key, char item_key) {
+        press_key(menu_key, {VK_MENU});
+        press_key(item_key);
+    }
+
+    // With KOV_TEST_PICTURES set, what the desktop shows goes there, for a person to look at.
+    static void keep_picture(const std::string& name) {
+        if (const char* folder = std::getenv("KOV_TEST_PICTURES"))
+            Picture::of_screen().save(std::string(folder) + "/" + name + ".bmp");
+    }
+};
+
+// Every text shows in its font at the page's scale, the first line as the rest, also in a face that the display lacks
+// (the page's Arial is not installed under the test desktop): smaller when the page is shown whole than at its size.
+TEST_F(ViewerWindow, TextsShowInTheirFontAtThePagesScale) {
+    constexpr int lines = 30;
+    ASSERT_NO_FATAL_FAILURE(show(1, lines));
+    std::map<char, LONG> heights;
+    const std::string first = text_at(1, 0, 0);
+    for (const char zoom : {'A', 'W'}) {
+        const HWND before = texts().at(first).window;
+        menu('V', zoom);
+        std::map<std::string, Shown> shown;
+        ASSERT_TRUE(wait_until([&] {
+            shown = texts();
+            return shown.size() == lines * per_line && shown.at(first).window != before;
+        })) << shown.size();
+        keep_picture(std::string("viewer_fonts_") + zoom);
+        const LONG height = height_of(shown.at(text_at(1, lines - 1, 0)));
+        heights[zoom] = height;
+        for (const auto& [text, each] : shown) EXPECT_EQ(height_of(each), height) << text << " zoom " << zoom;
+    }
+    EXPECT_LT(heights['W'] * 2, heights['A']) << "whole, the page's texts are scaled down with it";
+}
+
+// The window of a stored file is titled by the file's name.
+TEST_F(ViewerWindow, IsTitledByTheFileItShows) {
+    ASSERT_NO_FATAL_FAILURE(show(1, 3));
+    HWND window = viewer();
+    while (window && GetParent(window) && GetParent(window) != frame() && window_text(window).empty())
+        window = GetParent(window);
+    ASSERT_TRUE(wait_until([&] { return window_text(window).find("pages.rwm") != std::string::npos; }))
+        << window_text(window);
+}
+
+// At actual size scrolling down shows every line of the page whole before the next page comes.
+TEST_F(ViewerWindow, ScrollingDownShowsEveryLineWholeBeforeThePageTurns) {
+    constexpr int lines = 50;
+    ASSERT_NO_FATAL_FAILURE(show(2, lines));
+    menu('V', 'A');
+    const std::string last = text_at(1, lines - 1, 0);
+    ASSERT_TRUE(wait_until([&] { return texts().contains(last); }));
+    std::vector<bool> seen_whole(lines, false);
+    bool turned = false;
+    for (int step = 0; step < 20 && !turned; ++step) {
+        RECT client{};
+        HWND window = viewer();
+        GetClientRect(window, &client);
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        for (const auto& [text, each] : texts()) {
+            const int line = std::atoi(text.substr(3, 2).c_str());
+            if (text[1] == '1' && each.place.top >= client.top && each.place.bottom <= client.bottom)
+                seen_whole[line] = true;
+        }
+        const LONG before = texts().at(last).place.top;
+        menu('V', 'D');
+        ASSERT_TRUE(wait_until([&] {
+            const std::map<std::string, Shown> now = texts();
+            turned = now.contains(text_at(2, 0, 0));
+            return turned || (now.contains(last) && now.at(last).place.top != before);
+        })) << "each scroll moves the page or turns it";
+        if (step == 0) keep_picture("viewer_scrolled_once");
+    }
+    ASSERT_TRUE(turned);
+    for (int line = 0; line < lines; ++line) EXPECT_TRUE(seen_whole[line]) << "line " << line;
+}
+
+}  // namespace
+}  // namespace kov::test
