@@ -182,10 +182,11 @@ protected:
         return nullptr;
     }
 
-    // The Customers screen alone in front and no menu open: where every errand begins, once the menu bar is the desk's.
+    // The Customers screen alone in front of a frame that is not minimized, and no menu open: where every errand
+    // begins, once the menu bar is the desk's.
     bool calm() const {
         return !program().exit_code() && !message_box() && !dialog_on_top() && !in_a_menu() && !viewer_up() &&
-               !other_screen() && IsWindowEnabled(frame()) && active_screen() == customers();
+               !other_screen() && IsWindowEnabled(frame()) && !IsIconic(frame()) && active_screen() == customers();
     }
 
     // Docked in the frame or floating in a window of its own.
@@ -264,6 +265,9 @@ protected:
             // Its close box, which asks before an order is abandoned.
             PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
             (void)step_shows([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
+        } else if (IsIconic(frame())) {
+            PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
+            (void)step_shows([&] { return !IsIconic(frame()); });
         } else if (viewer_up()) {
             press_on_keyboard('F', {VK_MENU});
             press_on_keyboard('C');
@@ -280,8 +284,14 @@ protected:
         }
     }
 
+    // Gives up once a step has had no effect twice: what is in the way does not go as expected.
     bool come_to_calm() {
-        for (int step = 0; step < most_steps_to_rest && !calm() && !program().exit_code(); ++step) step_towards_rest();
+        constexpr int most_steps_without_effect = 2;
+        const int before = steps_in_vain;
+        for (int step = 0; step < most_steps_to_rest && !calm() && !program().exit_code() &&
+                           steps_in_vain - before < most_steps_without_effect;
+             ++step)
+            step_towards_rest();
         return calm();
     }
 
