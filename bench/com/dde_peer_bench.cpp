@@ -268,18 +268,14 @@ BENCHMARK_CAPTURE(read_lines, ours, "ours")->Name("dde_read_1000_occurrences/our
 BENCHMARK_CAPTURE(read_lines, peer, peer_service)
     ->Name("dde_read_1000_occurrences/peer")
     ->Unit(benchmark::kMillisecond);
-// A link is made once in each run. The machine's load varies more than either case: each takes the best of several
-// rounds, interleaved with the other's when the runner shuffles them.
-constexpr int hot_rounds = 5;
+// One run each: a link is made once.
 BENCHMARK_CAPTURE(hot_changes, ours, true)
     ->Name("dde_hot_1000_changes/ours")
     ->Iterations(1)
-    ->Repetitions(hot_rounds)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(hot_changes, peer, false)
     ->Name("dde_hot_1000_changes/peer")
     ->Iterations(1)
-    ->Repetitions(hot_rounds)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "mswin/input/keyboard.h"
 #include "mswin/input/mouse.h"
 #include "mswin/input/virtual_keys.h"
+#include "mswin/menus/native_menus.h"
 #include "mswin/services/output_window.h"
 #include "mswin/shell_hooks.h"
 #include "px/forms/form.h"
@@ -130,6 +131,7 @@ void mw_pump_message(bool wait) {
 
 bool mw_drain_messages(bool wait) {
     mw_output_show_pending();
+    mw_frame_menu_redraw_pending();
     if (wait) {
         sm_mw_DismissIntroPixmap();
         if (!message_pending()) {

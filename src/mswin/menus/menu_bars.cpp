@@ -22,6 +22,7 @@ struct menu_state_rec {
     // The MDI client needs some bar, and takes its own entries out of one only when it is given another.
     HMENU placeholder = nullptr;
     HMENU popup = nullptr;
+    bool redraw_pending = false;
 };
 
 menu_state_rec& state() { return immortal<menu_state_rec>(); }
@@ -48,7 +49,7 @@ void mw_menu_bar_refresh() {
 
 void mw_menu_bar_redraw() {
     SendMessageA(mw_context().client_wnd, WM_MDIREFRESHMENU, 0, 0);
-    DrawMenuBar(mw_context().frame_wnd);
+    mw_frame_menu_redraw_later();
 }
 
 void mw_menu_install_bar(const px_menu_request_rec& request) {
@@ -92,6 +93,13 @@ void mw_menu_free_all() {
 }
 
 }  // namespace
+
+void mw_frame_menu_redraw_later() { state().redraw_pending = true; }
+
+void mw_frame_menu_redraw_pending() {
+    if (!std::exchange(state().redraw_pending, false)) return;
+    if (mw_context().frame_wnd) DrawMenuBar(mw_context().frame_wnd);
+}
 
 HMENU mw_menu_bar_create() { return state().bars.emplace_back(CreateMenu()).menu; }
 

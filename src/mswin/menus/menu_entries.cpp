@@ -163,7 +163,7 @@ int mw_menu_insert_item(const px_menu_request_rec& request) {
 }
 
 void redraw_if_in_frame(HMENU menu) {
-    if (menu == GetMenu(mw_context().frame_wnd)) DrawMenuBar(mw_context().frame_wnd);
+    if (menu == GetMenu(mw_context().frame_wnd)) mw_frame_menu_redraw_later();
 }
 
 void mw_menu_delete_item(const px_menu_request_rec& request) {

@@ -27,4 +27,9 @@ void mw_menu_window_list_set(HMENU submenu, bool on);
 // Greys the standard Edit entries that cannot apply to the current field.
 void mw_edit_menu_update(HMENU menu);
 
+// The frame's menu bar is drawn again once the messages that wait have been taken, however often it changed: every
+// drawing makes the frame lay out its children and paint them anew.
+void mw_frame_menu_redraw_later();
+void mw_frame_menu_redraw_pending();
+
 }  // namespace kov

@@ -1,5 +1,6 @@
 // Showing and activating screen windows, and which of them take input.
 #include "mswin/context.h"
+#include "mswin/menus/native_menus.h"
 #include "mswin/monitors.h"
 #include "mswin/screens/screen_window.h"
 #include "mswin/screens/scrolling.h"
@@ -126,7 +127,7 @@ void mw_form_show(mw_screen_window_rec& record) {
     ShowWindow(window, *command);
     if (!was_visible) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, order_only);
     if (px_form_is_stacked(form)) mw_form_activate(px_form_of_object(stack_top));
-    DrawMenuBar(mw_context().frame_wnd);
+    mw_frame_menu_redraw_later();
 }
 
 void mw_form_hide(mw_screen_window_rec& record) {
@@ -139,7 +140,7 @@ void mw_form_hide(mw_screen_window_rec& record) {
     if (GetActiveWindow() == window || active_mdi_child() == window)
         mw_form_activate(px_form_of_object(current_screen));
     ShowWindow(window, SW_HIDE);
-    DrawMenuBar(mw_context().frame_wnd);
+    mw_frame_menu_redraw_later();
 }
 
 }  // namespace kov

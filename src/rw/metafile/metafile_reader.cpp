@@ -286,7 +286,12 @@ int rw_metafile_reader::refresh() {
         title_.reset();
     }
     current_ = 0;
-    impl_->stream = rt_fopen(path_, OpenMode::read);
+    // The stream that read the pages before reads on: what was written since shows once the stream is positioned
+    // again, and opening the file anew for every finished page costs more than the page's own reading.
+    if (continuing)
+        std::clearerr(impl_->stream.get());
+    else
+        impl_->stream = rt_fopen(path_, OpenMode::read);
     std::FILE* file = impl_->stream.get();
     impl_->source = {.file = file, .size = file ? file_size(file) : 0};
     Source& source = impl_->source;
@@ -295,7 +300,7 @@ int rw_metafile_reader::refresh() {
         return 1;
     }
     std::string magic;
-    if (!source.read(magic, 4) || magic != rw_metafile_magic) {
+    if (!continuing && (!source.read(magic, 4) || magic != rw_metafile_magic)) {
         pages_.clear();
         return 1;
     }

@@ -65,7 +65,8 @@ public:
     static std::unique_ptr<rw_metafile_reader> open(std::string_view path);
     ~rw_metafile_reader();
 
-    // Reopens the file and indexes it again; the current page becomes 1. 0, or 1 when it cannot be indexed.
+    // Indexes what the file holds now, from the last page indexed (which may have been unfinished) on; the current
+    // page becomes 1. 0, or 1 when it cannot be indexed.
     int refresh();
     // 0, or 1 on a read error; a target outside the pages changes nothing.
     int goto_page(PageSeek mode, int n);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +82,10 @@ struct ViewerState {
     bool title_set = false;
     // The title the viewer screen brings, which the window keeps while no stored file names it.
     std::string own_title;
+    // What the viewer last gave the window's title and its menu items, since it was opened: a refresh after every
+    // page of a run changes only what changed.
+    std::optional<std::string> shown_title;
+    std::map<std::string, bool, std::less<>> active_items;
     std::optional<Viewport> viewport;  // none until first read
     // The window's pixel size and scroll position, for a window that the window system measures in pixels.
     std::optional<WindowViewport> pixels;
@@ -147,6 +152,9 @@ int open_document(std::string_view name) {
 }
 
 void set_item_active(const char* menu, const char* item, bool active) {
+    const auto [known, added] = viewer.active_items.try_emplace(item, active);
+    if (!added && known->second == active) return;
+    known->second = active;
     sm_n_mnitem_change_i_app(rw_viewer_menu_script, menu, item, MNI_ACTIVE, active ? 1 : 0);
 }
 
@@ -496,6 +504,8 @@ int follow(ViewerStage stage) {
 
 void on_entry() {
     if (current_screen) viewer.own_title = win_build_title(*current_screen);
+    viewer.shown_title.reset();
+    viewer.active_items.clear();
     viewer.saved_status = scr_status_text_get();
     // The page keys turn pages here, so they come back from input instead of scrolling.
     viewer.saved_routing = {sm_keyoption(SPGD, KEY_ROUTING, RETURN), sm_keyoption(SPGU, KEY_ROUTING, RETURN)};
@@ -534,7 +544,8 @@ int screen_function(char*, int flags) {
 void update() {
     if (!viewer.title_set && current_screen) {
         const std::string title = viewer.file_name && !viewer.temp_file ? *viewer.file_name : viewer.own_title;
-        sm_prop_set_str(current_screen_id(), PR_TITLE, title.c_str());
+        if (title != viewer.shown_title) sm_prop_set_str(current_screen_id(), PR_TITLE, title.c_str());
+        viewer.shown_title = title;
     }
     show_status(status_text(), status_attribute);
 

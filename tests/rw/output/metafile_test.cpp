@@ -221,6 +221,8 @@ std::vector<int> stages;
 TEST_F(Metafile, LiveModeTellsTheViewerAndAReaderSeesFinishedPages) {
     stages.clear();
     static std::string shown;
+    // A reader that stays open over the run, as the viewer's does, indexes on what was written since.
+    static std::unique_ptr<rw_metafile_reader> kept;
     rw_viewer_show = [](std::string_view file, bool temporary, bool live, rw_viewer_range) {
         shown = std::string(file) + (temporary ? " temporary" : "") + (live ? " live" : "");
         return 0;
@@ -230,6 +232,17 @@ TEST_F(Metafile, LiveModeTellsTheViewerAndAReaderSeesFinishedPages) {
         if (stage == ViewerStage::page_complete) {
             auto reader = rw_metafile_reader::open(shown.substr(0, shown.find(' ')));
             stages.push_back(reader ? reader->page_count() * 10 : -1);
+            if (!kept) kept = std::move(reader);
+        }
+        if (stage == ViewerStage::document_complete && kept) {
+            stages.push_back(kept->refresh() == 0 ? kept->page_count() * 10 : -1);
+            std::string texts;
+            kept->goto_page(PageSeek::absolute, 2);
+            kept->page_walk([&](MetaRecord, const rw_metafile_page*, rw_metafile_object* object) {
+                if (object && object->item && object->item->text()) texts += object->item->text()->text;
+                return 0;
+            });
+            stages.push_back(texts == "d" ? 1000 : -1000);
         }
         return 0;
     };
@@ -239,8 +252,10 @@ TEST_F(Metafile, LiveModeTellsTheViewerAndAReaderSeesFinishedPages) {
     rw_viewer_show = nullptr;
     rw_viewer_progress = nullptr;
     EXPECT_THAT(shown, HasSubstr(".rwm temporary live"));
-    // Objects, then the first page complete with one indexed page, the rest, and the end of the document.
-    EXPECT_THAT(stages, ElementsAre(1, 1, 1, 2, 10, 1, 3));
+    // Objects, then the first page complete with one indexed page, the rest, and the end of the document, where the
+    // reader kept open finds both pages, the second whole.
+    EXPECT_THAT(stages, ElementsAre(1, 1, 1, 2, 10, 1, 3, 20, 1000));
+    kept.reset();
     remove_file(shown.substr(0, shown.find(' ')));
 }
 

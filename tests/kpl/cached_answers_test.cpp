@@ -1,0 +1,199 @@
+#include <vector>
+
+#include <kov/fields.h>
+#include <kov/properties.h>
+#include <kov/screens.h>
+
+#include "fields/constants.h"
+#include "kpl/functions/registry.h"
+#include "kpl/kpl_test.h"
+#include "runtime/text.h"
+#include "support/screens.h"
+
+namespace kov::test {
+namespace {
+
+// What a procedure finds, keeps as a number or learns on its first run must be what it would find afresh on every
+// later one, whatever changed in between.
+class CachedAnswerTest : public KplTest {
+protected:
+    CachedAnswerTest() { install_kpl_functions({kpl_function("poke(i)", poke)}); }
+
+    // Lines are separated by " | ".
+    static std::string lines(std::string_view text) { return replace_all(text, " | ", "\n"); }
+
+    void expect_outputs(std::initializer_list<std::pair<const char*, const char*>> cases) {
+        for (const auto& [source, expected] : cases) EXPECT_EQ(output_of(lines(source)), expected) << source;
+    }
+
+    // What poke(n) does to the screen behind the program's back.
+    static inline void (*poking)(int) = nullptr;
+    static int poke(int n) {
+        if (poking) poking(n);
+        return 0;
+    }
+    ~CachedAnswerTest() override { poking = nullptr; }
+};
+
+// Frames of one procedure may declare other names, in another order or with other sizes; recursion mixes them.
+TEST_F(CachedAnswerTest, EachFrameFindsItsOwnVariables) {
+    expect_outputs({
+        {"call note(r(3)) | string proc r(n) | if n & 1 | vars a = 'o', b = 'O' | else | vars b = 'E', a = 'e' | "
+         "if n > 0 | return a ## b ## r(n - 1) ## a ## b | return a ## b",
+         "oOeEoOeEoOeEoO"},
+        {"call r(3) | proc r(n) | if n & 1 | vars k(1) | else | vars k(5) | k = n * 11111 | if n > 0 | "
+         "call r(n - 1) | call note(k)",
+         "0 1 22222 3"},
+        {"vars m = 0, i | for i = 1 while i < 5 | call note(g(i)) | call note(m) | proc g(w) | if w = 2 | "
+         "vars m = 100 | m = m + 1 | return m",
+         "1 101 2 3 3"},
+        {"vars x = 10 | call f | call f | proc f | vars i | for i = 1 while i < 4 | { | x = x + 1 | call note(x) | "
+         "if i = 2 | vars x = 0 | }",
+         "11 12 1 13 14 1"},
+        {"vars m = 5, i | for i = 1 while i < 5 | call note(g(i)) | proc g(w) | if w = 3 | vars m = 1 | if m > 2 | "
+         "return 1 | return 0",
+         "1 1 0 1"},
+        {"vars d = 7 | call note(r(2)) | proc r(n) | if n = 1 | vars d = 100 | if n > 0 | "
+         "return d + r(n - 1) * 1000 | return d",
+         "7100007"},
+        {"global q = 1 | call f | call f | proc f | call note(q + 1) | vars q = 10 | call note(q + 1)", "2 11 2 11"},
+        {"vars i | for i = 1 while i < 4 | call note(f(i)) | string proc f(n) | vars a[n] | a[n] = n | "
+         "if n > 1 | return a[1] ## '/' ## a[n] | return a + 5",
+         "6 /2 /3"},
+        {"vars a = 1 | call note(f()) | vars a(1) = 23, b = 4 | call note(f()) | proc f | return a + 1", "2 3"},
+    });
+}
+
+// Native code that a frame calls may run the same procedure again, whose frame finds its own variables.
+TEST_F(CachedAnswerTest, ProcedureEnteredAgainFromNativeCode) {
+    poking = [](int n) { sm_kplcall(format_text("f %d", n * 10).c_str()); };
+    EXPECT_EQ(output_of("call f 1\nproc f(n)\nif n < 5\nvars b = n + 1\nvars a = n * 3\nif n < 5\ncall poke(n + 1)\n"
+                        "if n < 5\ncall note(a + b)\nelse\ncall note(a)"),
+              "60 5");
+}
+
+// A module loaded again has other variables and procedures, though its texts may read the same.
+TEST_F(CachedAnswerTest, ReloadedModuleFindsItsNewVariables) {
+    run("vars v = 1\nproc f\nreturn v + 1");
+    EXPECT_EQ(sm_kplcall("f") * 10 + sm_kplcall("f"), 22);
+    run("vars w = 3, v = 5\nproc f\nreturn v + w");
+    EXPECT_EQ(sm_kplcall("f") * 10 + sm_kplcall("f"), 88);
+    run("proc f\nvars v = 4\nreturn v + 1");
+    EXPECT_EQ(sm_kplcall("f") * 10 + sm_kplcall("f"), 55);
+    EXPECT_THAT(messages, testing::IsEmpty());
+}
+
+// A call finds the procedure or function that its name stands for now: in the screen's module, in a public module, or
+// installed, each of which may come or go between two calls.
+TEST_F(CachedAnswerTest, CalledNameFollowsModulesAndInstalledFunctions) {
+    run("proc show\ncall note(who(1))");
+    sm_d_kplpublic("proc who(n)\nreturn n + 1", 0, "first");
+    sm_kplcall("show");
+    sm_kplunload("first");
+    sm_d_kplpublic("proc who(n)\nreturn n + 2", 0, "second");
+    sm_kplcall("show");
+    open_screen("");
+    open_window("kpl = '''proc who(n)\nreturn n + 3'''");
+    sm_kplcall("show");
+    install_kpl_functions({kpl_function(
+        "who(i)", +[](int n) { return n + 4; })});
+    sm_kplcall("show");
+    std::vector<installed_function_rec> rows;
+    for (const installed_function_rec& row : installed_functions(HookKind::prototyped)) {
+        if (std::string_view(row.name) != "who(i)") rows.push_back(row);
+    }
+    replace_functions(HookKind::prototyped, rows);
+    sm_kplcall("show");
+    sm_close_window();
+    sm_kplcall("show");
+    EXPECT_EQ(notes, "2 3 4 5 4 3");
+    EXPECT_THAT(messages, testing::IsEmpty());
+}
+
+// A name registered as a constant between two calls stands for the constant from then on.
+TEST_F(CachedAnswerTest, CalledNameSeesAConstantRegisteredLater) {
+    run("proc show\ncall note(late_constant(1))\nproc late_constant(n)\nreturn n + 1");
+    sm_kplcall("show");
+    sm_kplcall("show");
+    static constexpr SymbolicConstant constants[] = {{"late_constant", 7}};
+    ref_register_constants(constants);
+    sm_kplcall("show");
+    EXPECT_EQ(notes, "2 2 7");
+    EXPECT_THAT(messages, testing::IsEmpty());
+}
+
+// A procedure's result is passed on as its text: cut to the length that takes it, compared as text where text is
+// compared.
+TEST_F(CachedAnswerTest, ResultsPassOnAsTheirTexts) {
+    expect_outputs({
+        {"call note(f(g(100)) ## ' ' ## f(g(-50)) ## ' ' ## f(g(999999999)) ## ' ' ## f(g(1000000000))) | "
+         "proc f(a(2)) | return a + 0 | proc g(x) | return x",
+         "10 -5 99 10"},
+        {"call note(h(g(345)) ## h(g(6))) | string proc h | parms a(1) | return a ## '.' | proc g(x) | return x",
+         "3.6."},
+        {"vars k(2) | k = g(100) | call note(k + 1) | k = g(7) + g(8) | call note(k) | proc g(x) | return x", "11 15"},
+        {"call note((b(5) + 1) ## b(0) ## (b(5) = 1)) | proc b(x) | return x > 1", "201"},
+        {"call note((g(7) == '07') ## (g(7) == '7') ## (g(7) < '10') ## (g(-1) ## '')) | proc g(x) | return x",
+         "010-1"},
+        {"call note(g(3) ## g(-0) ## (g(2) * 0.5) ## ' ' ## (g(2147483647) + 1)) | proc g(x) | return x",
+         "301 2147483648"},
+        {"call note(d(2) ## ' ' ## (d(2) + 1) ## ' ' ## d(0.1 * 3)) | double proc d(x) | return x", "2 3 0.3"},
+        {"call sm_option(DECIMAL_PLACES, 2) | call note(g(2) ## ' ' ## (g(2) / 4) ## ' ' ## f(g(3))) | "
+         "proc g(x) | return x | string proc f(a) | return a ## '.'",
+         "2 0.50 3."},
+    });
+}
+
+// Arithmetic kept as numbers writes what real arithmetic would, up to and beyond the integers' range.
+TEST_F(CachedAnswerTest, NumbersAtTheirLimits) {
+    expect_outputs({
+        {"vars i, s = 2147483640 | for i = 1 while i < 4 | { | s = s + 3 | call note(s) | }",
+         "2147483643 2147483646 2147483649"},
+        {"vars i, s = -2147483645 | for i = 1 while i < 4 | { | s = s - 1 | call note(s) | }",
+         "-2147483646 -2147483647 -2147483648"},
+        {"vars i, a | for i = 1 while i < 4 | { | a = i * 0.1 * 10 | call note(a) | }", "1 2 3"},
+        {"vars i, a | for i = 1 while i < 3 | { | a = (0 - i) * 0 | call note(a ## '/' ## (a + 0)) | }", "0/0 0/0"},
+        {"vars i, a | for i = 1 while i < 3 | { | a = 9007199254740993 + i - i | call note(a) | }",
+         "9007199254740991 9007199254740992"},
+        {"vars i, k(2), m(1) | for i = 99 while i < 101 | { | k = i + 1 | m = -i + 100 | call note(k ## m) | }",
+         "101 100"},
+        {"vars i, k(3) | for i = 1 while i < 4 | { | k = i * 333 | if k > 700 | call note(k) | }", "999"},
+        {"vars i, a, n | for i = 1 while i < 3 | { | a = i * 11111 | cat a(2, 2) 'xy' | call note(a) | a = i + 5 | "
+         "length n a | cat a a a | call note(a + n) | }",
+         "1xy11 67 2xy22 78"},
+        {"vars i, a, b = 999999999 | for i = 1 while i < 3 | { | a = (b * b + 1) - b * b | call note(a) | "
+         "a = b * b * 3 / 3 - b * b + i | call note(a) | if (b * b + 1) - b * b > 0 | call note(y) | }",
+         "0 1 0 2"},
+        {"vars k(3) | for k = 0 while k < 1 step 0.25 | call note(k)", "0 0.2 0.4 0.6 0.8"},
+        {"vars k(2) | for k = 90 while k > 50 step 5 | call note(k) | call note(k)", "90 95 10"},
+        {"vars i, a = '-0', b = '007' | for i = 1 while i < 3 | call note((a * -1.5) ## (a = 0) ## (b + i) ## (b = 7))",
+         "0181 0191"},
+    });
+}
+
+// A field reads as the number its text holds now, however the screen manager changed it between two reads.
+TEST_F(CachedAnswerTest, FieldNumbersFollowOtherWrites) {
+    open_screen(R"(field = [{name = "f", line = 0, column = 0, length = 2},
+                            {name = "g", line = 1, column = 0, length = 3, elements = 3, max_occurrences = 9}])");
+    poking = [](int n) {
+        if (n == 1) sm_n_putfield("f", "07");
+        if (n == 2) sm_cl_unprot();
+        if (n == 3) sm_prop_set_int(sm_prop_id("f"), PR_LENGTH, 1);
+        if (n == 4) sm_i_ioccur("g", 1, 1);
+        if (n == 5) sm_i_doccur("g", 1, 1);
+        if (n == 6) sm_n_clear_array("g");
+    };
+    expect_outputs({
+        {"vars i | for i = 1 while i < 4 | { | f = i * 33 | call note(f + 0) | }", "33 66 99"},
+        {"vars i | for i = 1 while i < 4 | { | f = i * 10 | if i = 2 | call poke(1) | call note(f + 1) | }", "11 8 31"},
+        {"vars i | for i = 1 while i < 4 | { | f = i * 10 | if i = 2 | call poke(2) | call note(f + 1) | }", "11 1 31"},
+        {"vars i | for i = 1 while i < 3 | { | g[1] = i * 10 | g[2] = i | call poke(3 + i) | "
+         "call note((g[1] + 0) ## '/' ## (g[2] + 0)) | }",
+         "0/10 2/1"},
+        {"vars i | for i = 1 while i < 3 | { | g[1] = i * 10 | call poke(6) | call note(g[1] + 1) | }", "1 1"},
+        {"vars i | for i = 1 while i < 3 | { | f = 12 | if i = 2 | call poke(3) | call note(f + 0) | }", "12 1"},
+    });
+}
+
+}  // namespace
+}  // namespace kov::test
