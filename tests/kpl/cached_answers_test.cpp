@@ -4,6 +4,7 @@
 #include <kov/properties.h>
 #include <kov/screens.h>
 
+#include "fields/constants.h"
 #include "kpl/functions/registry.h"
 #include "kpl/kpl_test.h"
 #include "runtime/text.h"
@@ -109,6 +110,18 @@ TEST_F(CachedAnswerTest, CalledNameFollowsModulesAndInstalledFunctions) {
     EXPECT_THAT(messages, testing::IsEmpty());
 }
 
+// A name registered as a constant between two calls stands for the constant from then on.
+TEST_F(CachedAnswerTest, CalledNameSeesAConstantRegisteredLater) {
+    run("proc show\ncall note(late_constant(1))\nproc late_constant(n)\nreturn n + 1");
+    sm_kplcall("show");
+    sm_kplcall("show");
+    static constexpr SymbolicConstant constants[] = {{"late_constant", 7}};
+    ref_register_constants(constants);
+    sm_kplcall("show");
+    EXPECT_EQ(notes, "2 2 7");
+    EXPECT_THAT(messages, testing::IsEmpty());
+}
+
 // A procedure's result is passed on as its text: cut to the length that takes it, compared as text where text is
 // compared.
 TEST_F(CachedAnswerTest, ResultsPassOnAsTheirTexts) {
@@ -148,6 +161,11 @@ TEST_F(CachedAnswerTest, NumbersAtTheirLimits) {
         {"vars i, a, n | for i = 1 while i < 3 | { | a = i * 11111 | cat a(2, 2) 'xy' | call note(a) | a = i + 5 | "
          "length n a | cat a a a | call note(a + n) | }",
          "1xy11 67 2xy22 78"},
+        {"vars i, a, b = 999999999 | for i = 1 while i < 3 | { | a = (b * b + 1) - b * b | call note(a) | "
+         "a = b * b * 3 / 3 - b * b + i | call note(a) | if (b * b + 1) - b * b > 0 | call note(y) | }",
+         "0 1 0 2"},
+        {"vars k(3) | for k = 0 while k < 1 step 0.25 | call note(k)", "0 0.2 0.4 0.6 0.8"},
+        {"vars k(2) | for k = 90 while k > 50 step 5 | call note(k) | call note(k)", "90 95 10"},
         {"vars i, a = '-0', b = '007' | for i = 1 while i < 3 | call note((a * -1.5) ## (a = 0) ## (b + i) ## (b = 7))",
          "0181 0191"},
     });
