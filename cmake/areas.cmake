@@ -42,6 +42,24 @@ function(kov_area name)
     add_library(${name} STATIC ${sources})
     target_compile_definitions(${name} PUBLIC KOV_BUILDING_RUNTIME)
     target_link_libraries(${name} PUBLIC kov_headers ${arg_LINK})
+    set_property(GLOBAL APPEND PROPERTY kov_areas ${name})
+endfunction()
+
+# kov_check_shared_data(): the build fails when the areas' objects hold copies of one inline variable, vtable or
+# template's static that differ in size or alignment (see cmake/check_shared_data.sh). Windows builds only.
+function(kov_check_shared_data)
+    get_property(areas GLOBAL PROPERTY kov_areas)
+    foreach(area IN LISTS areas)
+        list(APPEND archives $<TARGET_FILE:${area}>)
+    endforeach()
+    set(script ${PROJECT_SOURCE_DIR}/cmake/check_shared_data.sh)
+    set(stamp ${PROJECT_BINARY_DIR}/shared_data_agrees)
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND sh ${script} ${CMAKE_OBJDUMP} ${archives}
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS ${areas} ${script}
+        COMMENT "Comparing the copies of shared data in the areas' objects" VERBATIM)
+    add_custom_target(shared_data_check ALL DEPENDS ${stamp})
 endfunction()
 
 # kov_distribute(<target>): the program or DLL is built into the installation, a DLL's import library into its lib.

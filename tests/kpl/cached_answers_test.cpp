@@ -4,6 +4,7 @@
 #include <kov/properties.h>
 #include <kov/screens.h>
 
+#include "fields/constants.h"
 #include "kpl/functions/registry.h"
 #include "kpl/kpl_test.h"
 #include "runtime/text.h"
@@ -63,6 +64,14 @@ TEST_F(CachedAnswerTest, EachFrameFindsItsOwnVariables) {
     });
 }
 
+// Native code that a frame calls may run the same procedure again, whose frame finds its own variables.
+TEST_F(CachedAnswerTest, ProcedureEnteredAgainFromNativeCode) {
+    poking = [](int n) { sm_kplcall(format_text("f %d", n * 10).c_str()); };
+    EXPECT_EQ(output_of("call f 1\nproc f(n)\nif n < 5\nvars b = n + 1\nvars a = n * 3\nif n < 5\ncall poke(n + 1)\n"
+                        "if n < 5\ncall note(a + b)\nelse\ncall note(a)"),
+              "60 5");
+}
+
 // A module loaded again has other variables and procedures, though its texts may read the same.
 TEST_F(CachedAnswerTest, ReloadedModuleFindsItsNewVariables) {
     run("vars v = 1\nproc f\nreturn v + 1");
@@ -98,6 +107,18 @@ TEST_F(CachedAnswerTest, CalledNameFollowsModulesAndInstalledFunctions) {
     sm_close_window();
     sm_kplcall("show");
     EXPECT_EQ(notes, "2 3 4 5 4 3");
+    EXPECT_THAT(messages, testing::IsEmpty());
+}
+
+// A name registered as a constant between two calls stands for the constant from then on.
+TEST_F(CachedAnswerTest, CalledNameSeesAConstantRegisteredLater) {
+    run("proc show\ncall note(late_constant(1))\nproc late_constant(n)\nreturn n + 1");
+    sm_kplcall("show");
+    sm_kplcall("show");
+    static constexpr SymbolicConstant constants[] = {{"late_constant", 7}};
+    ref_register_constants(constants);
+    sm_kplcall("show");
+    EXPECT_EQ(notes, "2 2 7");
     EXPECT_THAT(messages, testing::IsEmpty());
 }
 
@@ -140,6 +161,11 @@ TEST_F(CachedAnswerTest, NumbersAtTheirLimits) {
         {"vars i, a, n | for i = 1 while i < 3 | { | a = i * 11111 | cat a(2, 2) 'xy' | call note(a) | a = i + 5 | "
          "length n a | cat a a a | call note(a + n) | }",
          "1xy11 67 2xy22 78"},
+        {"vars i, a, b = 999999999 | for i = 1 while i < 3 | { | a = (b * b + 1) - b * b | call note(a) | "
+         "a = b * b * 3 / 3 - b * b + i | call note(a) | if (b * b + 1) - b * b > 0 | call note(y) | }",
+         "0 1 0 2"},
+        {"vars k(3) | for k = 0 while k < 1 step 0.25 | call note(k)", "0 0.2 0.4 0.6 0.8"},
+        {"vars k(2) | for k = 90 while k > 50 step 5 | call note(k) | call note(k)", "90 95 10"},
         {"vars i, a = '-0', b = '007' | for i = 1 while i < 3 | call note((a * -1.5) ## (a = 0) ## (b + i) ## (b = 7))",
          "0181 0191"},
     });

@@ -95,6 +95,8 @@ TEST_F(TraceTest, ShowsNumbersPassedFromAnExpression) {
     ASSERT_EQ(sm_trace("kpl function parms trace tracefile = 'a log'"), 0);
     run("vars r\nr = f(2 * 3, 'x') + 1\nproc f(a, b)\nreturn a");
     EXPECT_THAT(events_in("a log"), testing::HasSubstr("  parms            (\"6\", \"x\")\n"));
+    run("vars r\nr = f(g(2 * 4), g(-1) + 1)\nproc f(a, b)\nreturn a\nproc g(n)\nreturn n");
+    EXPECT_THAT(events_in("a log"), testing::HasSubstr("  parms            (\"8\", \"0\")\n"));
 }
 
 TEST_F(TraceTest, ShowsScreensAndKeysButNoSecrets) {

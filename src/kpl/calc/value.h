@@ -38,16 +38,16 @@ struct calc_value_rec {
     bool is_text() const { return type == CalcType::string || type == CalcType::field_text; }
 
     CalcType type = CalcType::none;
-    bool byte_array = false;   // a string made by @bytearray
+    bool byte_array = false;  // a string made by @bytearray
+    // The field text is the digits of `integer`, up to nine of them, as a procedure's integer result is passed; it
+    // reads as that number without being read.
+    bool digits_of_integer = false;
     std::int32_t integer = 0;  // also a logical (0 or 1) and an object's id
     double real = 0;
     std::string text{};
     // The amount edit of the field that the text came from; such a text is a real once its formatting is stripped.
     std::shared_ptr<const std::string> amount_format{};
     std::shared_ptr<calc_ref_rec> reference{};
-    // The field text is the digits of `integer`, up to nine of them, as a procedure's integer result is passed; it
-    // reads as that number without being read.
-    bool digits_of_integer = false;
 };
 
 // What a text holds: CalcType::integer, CalcType::real (a fraction, or more than nine digits), or

@@ -18,8 +18,14 @@ namespace kov {
 class VariableScope {
 public:
     kpl_var_rec* find(std::string_view name) {
-        const std::optional<std::size_t> slot = slot_of(name);
-        return slot ? records_[*slot].get() : nullptr;
+        if (!index_.empty()) {
+            const auto found = index_.find(name);
+            return found != index_.end() ? records_[found->second].get() : nullptr;
+        }
+        for (std::size_t i = 0; i < count_; ++i) {
+            if (records_[i]->name() == name) return records_[i].get();
+        }
+        return nullptr;
     }
     // Where the variable of that name stands among those in use.
     std::optional<std::size_t> slot_of(std::string_view name) const {
