@@ -55,19 +55,34 @@ private:
 };
 
 // Under Wine a library of the system's name loads Wine's own unless told otherwise, even from a full path. An empty
-// order disables a program.
-bool set_load_order(const char* module, const char* order) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\DllOverrides", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS) {
-        return false;
+// order disables a program. The prefix outlives the test and serves the next one, so the setting goes when the test
+// ends, however it ends.
+class LoadOrder {
+public:
+    LoadOrder(const char* module, const char* order) : module_(module), set_(write(module, order)) {}
+    ~LoadOrder() { write(module_, nullptr); }
+    LoadOrder(const LoadOrder&) = delete;
+    LoadOrder& operator=(const LoadOrder&) = delete;
+
+    bool set() const { return set_; }
+
+private:
+    static bool write(const char* module, const char* order) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\DllOverrides", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                            nullptr) != ERROR_SUCCESS) {
+            return false;
+        }
+        const LSTATUS status = order ? RegSetValueExA(key, module, 0, REG_SZ, reinterpret_cast<const BYTE*>(order),
+                                                      static_cast<DWORD>(std::strlen(order) + 1))
+                                     : RegDeleteValueA(key, module);
+        RegCloseKey(key);
+        return status == ERROR_SUCCESS;
     }
-    const LSTATUS status = order ? RegSetValueExA(key, module, 0, REG_SZ, reinterpret_cast<const BYTE*>(order),
-                                                  static_cast<DWORD>(std::strlen(order) + 1))
-                                 : RegDeleteValueA(key, module);
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS;
-}
+
+    const char* module_;
+    bool set_;
+};
 
 class MailSession : public test::SessionTest {
 protected:
@@ -102,12 +117,12 @@ class MapiTest : public MailSession {
 protected:
     MapiTest() { mail_mapi_library = KOV_MAPI_STANDIN; }
 
-    const bool native_first = set_load_order("mapi32", "native,builtin");
+    const LoadOrder native_first{"mapi32", "native,builtin"};
     StandIn library{KOV_MAPI_STANDIN};
 };
 
 TEST_F(MapiTest, TheLibraryGetsTheMessageIntactAndOneSessionServesUntilASettingChanges) {
-    ASSERT_TRUE(mail_registered && native_first);
+    ASSERT_TRUE(mail_registered && native_first.set());
     // The library's dialogs belong to the application's frame, which the presentation layer answers.
     const DisplayHook previous = std::exchange(display_hook, [](unsigned code, int, void* data) {
         if (code == PX_EV_FRAME_WINDOW.code) *static_cast<void**>(data) = GetDesktopWindow();
@@ -285,9 +300,11 @@ TEST_F(MapiTest, WithoutACompleteLibraryNothingIsCalled) {
 
 TEST_F(MailSession, TheSystemsOwnMessagingLibraryAnswersASend) {
     // Its fallback hands a mail link to a browser.
-    ASSERT_TRUE(set_load_order("winebrowser.exe", ""));
+    const LoadOrder no_browser("winebrowser.exe", "");
+    ASSERT_TRUE(no_browser.set());
     rt_shutdown_screen_manager();
-    ASSERT_TRUE(set_load_order("mapi32", "builtin"));
+    const LoadOrder builtin("mapi32", "builtin");
+    ASSERT_TRUE(builtin.set());
     mail_mapi_library = "mapi32.dll";
     rt_init_screen_manager("");
     // Without a browser the link goes nowhere, and the library says so.
@@ -295,7 +312,6 @@ TEST_F(MailSession, TheSystemsOwnMessagingLibraryAnswersASend) {
     EXPECT_EQ(integer(PR_MAIL_MAPI_RC), 2);
     EXPECT_EQ(text(PR_MAIL_MAPI_WHERE_FAILED), "MAPISendMail failed returning value MAPI_E_FAILURE");
     EXPECT_EQ(integer(PR_MAIL_CONNECTED), 1);
-    set_load_order("winebrowser.exe", nullptr);
 }
 
 }  // namespace

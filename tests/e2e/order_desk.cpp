@@ -173,26 +173,29 @@ HWND OrderDesk::customer_grid() const {
     return upper;
 }
 
-::testing::AssertionResult OrderDesk::find_current_row(HWND grid, int rows_below, POINT& row) const {
+std::optional<POINT> OrderDesk::current_row(HWND grid, int rows_below) {
     const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
     RECT frame{};
     GetWindowRect(grid, &frame);
     POINT origin{};
     ClientToScreen(grid, &origin);
     const LONG column = (frame.right - frame.left) / 4;
-    const auto find = [&] {
-        const Picture picture = Picture::of_screen(grid);
-        for (LONG y = 0; y < picture.height(); ++y) {
-            if (picture.at({column, y}) != highlight) continue;
-            LONG bottom = y;
-            while (picture.at({column, bottom + 1}) == highlight) ++bottom;
-            const LONG height = bottom + 1 - y;
-            row = {column + frame.left - origin.x, (y + bottom) / 2 + rows_below * height + frame.top - origin.y};
-            return true;
-        }
-        return false;
-    };
-    if (!wait_until(find)) return ::testing::AssertionFailure() << "no highlighted row";
+    const Picture picture = Picture::of_screen(grid);
+    for (LONG y = 0; y < picture.height(); ++y) {
+        if (picture.at({column, y}) != highlight) continue;
+        LONG bottom = y;
+        while (picture.at({column, bottom + 1}) == highlight) ++bottom;
+        const LONG height = bottom + 1 - y;
+        return POINT{column + frame.left - origin.x, (y + bottom) / 2 + rows_below * height + frame.top - origin.y};
+    }
+    return std::nullopt;
+}
+
+::testing::AssertionResult OrderDesk::find_current_row(HWND grid, int rows_below, POINT& row) const {
+    std::optional<POINT> found;
+    if (!wait_until([&] { return (found = current_row(grid, rows_below)).has_value(); }))
+        return ::testing::AssertionFailure() << "no highlighted row";
+    row = *found;
     return ::testing::AssertionSuccess();
 }
 

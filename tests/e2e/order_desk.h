@@ -50,7 +50,10 @@ protected:
     // Types into the empty search field, which has the keyboard, and clicks Find, until the list says how many it
     // found.
     ::testing::AssertionResult search(std::string_view text, std::string_view found);
-    // Double-clicks the grid's highlighted row, where a user sees the current one, or a row that many below it.
+    // Where the grid shows its highlighted row, the current one, or a row that many below it, in the grid's client
+    // coordinates; nothing while no row shows highlighted.
+    static std::optional<POINT> current_row(HWND grid, int rows_below = 0);
+    // Double-clicks the grid's highlighted row, or a row that many below it.
     void double_click_current_row(HWND grid, int rows_below = 0) const;
     // Clicks it once.
     void click_current_row(HWND grid) const;

@@ -2,16 +2,22 @@
 // answering, and whenever it ends its database holds whole orders only. KOV_SOAK_EVENTS and KOV_SOAK_SEED choose how
 // much input and which. A failure names the seed and the input just before it.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <set>
+#include <source_location>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "order_desk.h"
+#include "support/windows/picture.h"
 
 namespace kov::test {
 namespace {
@@ -21,7 +27,10 @@ constexpr int default_seed = 18;
 constexpr int events_between_checks = 10;
 constexpr int answer_timeout_ms = 20000;
 constexpr size_t events_remembered = 40;
-constexpr DWORD input_idle_ms = 1000;
+constexpr int most_steps_to_rest = 12;
+constexpr std::string_view reference_help = "The customer's own number";
+constexpr std::string_view desk_first_item = "Add a customer";
+constexpr std::string_view system_first_item = "Open a screen by name";
 
 int setting(const char* name, int fallback) {
     const char* value = std::getenv(name);
@@ -55,6 +64,10 @@ protected:
     int viewer_events = 0;
     int dialog_events = 0;
     int previews = 0;
+    int errands = 0;
+    int errands_begun = 0;  // from rest
+    int steps_in_vain = 0;  // whose effect never showed
+    std::string last_check;
 
     // What the input has reached so far: the program's windows by their titles, and the viewer by its status line.
     void look_around() {
@@ -104,81 +117,341 @@ protected:
         event << "menu Alt+" << static_cast<char>(menu) << ' ' << static_cast<char>(item);
         remember(event.str());
         press_key(menu, {VK_MENU});
-        WaitForInputIdle(program().process(), input_idle_ms);
         press_key(item);
     }
 
-    void settle() const { WaitForInputIdle(program().process(), input_idle_ms); }
-
-    // Clicks the button of the foreground window that shows that text, when there is one.
-    void click_button(std::string_view text) {
-        const HWND window = GetForegroundWindow();
-        if (!belongs_to(window, program())) return;
-        if (const HWND button = child_with_text(window, text)) click(button);
+    // Waits until the desk is back at its message loop: what the event started has run, or waits for input.
+    void pace() const {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutA(frame(), WM_NULL, 0, 0, SMTO_NORMAL, answer_timeout_ms, &result);
     }
 
-    // A few steps with a purpose, so that the noise also reaches orders, their invoices and the reports: out of
-    // whatever is open, then an order taken and saved or left, an order opened and its invoice previewed, or a report
-    // from the menu.
-    void run_an_errand() {
-        for (int step = 0; step < 3; ++step) {
-            press_key(VK_ESCAPE);
-            settle();
+    // What the desk shows, as the errands and the end of the day look at it.
+    DWORD desk_thread() const { return GetWindowThreadProcessId(frame(), nullptr); }
+
+    bool in_a_menu() const {
+        GUITHREADINFO info{.cbSize = sizeof info};
+        constexpr DWORD menu_modes = GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE;
+        return GetGUIThreadInfo(desk_thread(), &info) && (info.flags & menu_modes) != 0;
+    }
+
+    HWND message_box() const { return program().window("#32770"); }
+
+    // The program's own top-level windows with that title: the order and customer forms, the product list.
+    HWND window_now(std::string_view title) const {
+        for (const HWND window : child_windows(nullptr)) {
+            if (belongs_to(window, program()) && window_text(window) == title) return window;
         }
-        const HWND grid = customer_grid();
-        RECT area{};
-        if (grid) GetClientRect(grid, &area);
-        if (area.right <= 0 || area.bottom <= 0) return;
-        click(grid, {area.right / 4, below(area.bottom)});
-        settle();
+        return nullptr;
+    }
+
+    // The form of an order that has been saved, titled with its number.
+    HWND order_form() const {
+        for (const HWND window : child_windows(nullptr, "kovdlg")) {
+            const std::string title = window_text(window);
+            if (belongs_to(window, program()) && title.starts_with("Order ") && title.size() > 6 &&
+                std::isdigit(static_cast<unsigned char>(title[6])))
+                return window;
+        }
+        return nullptr;
+    }
+
+    HWND dialog_on_top() const {
+        const HWND window = GetForegroundWindow();
+        return belongs_to(window, program()) && window_class(window) == "kovdlg" ? window : nullptr;
+    }
+
+    HWND active_screen() const {
+        const std::vector<HWND> clients = child_windows(frame(), "MDIClient");
+        DWORD_PTR active = 0;
+        if (clients.empty() ||
+            !SendMessageTimeoutA(clients.front(), WM_MDIGETACTIVE, 0, 0, SMTO_NORMAL, answer_timeout_ms, &active))
+            return nullptr;
+        return reinterpret_cast<HWND>(active);
+    }
+
+    bool viewer_up() const { return status_line().starts_with("Page "); }
+
+    // A screen in the frame besides Customers, the viewer's among them: the first, or null.
+    HWND other_screen() const {
+        const std::vector<HWND> clients = child_windows(frame(), "MDIClient");
+        if (clients.empty()) return nullptr;
+        for (const HWND screen : child_windows(clients.front())) {
+            if (GetParent(screen) == clients.front() && screen != customers()) return screen;
+        }
+        return nullptr;
+    }
+
+    // The Customers screen alone in front of a frame that is not minimized, and no menu open: where every errand
+    // begins, once the menu bar is the desk's.
+    bool calm() const {
+        return !program().exit_code() && !message_box() && !dialog_on_top() && !in_a_menu() && !viewer_up() &&
+               !other_screen() && IsWindowEnabled(frame()) && !IsIconic(frame()) && active_screen() == customers();
+    }
+
+    // Docked in the frame or floating in a window of its own.
+    bool tool_bar_shows() const {
+        for (const HWND window : child_windows(nullptr)) {
+            if (belongs_to(window, program()) && !child_windows(window, "ToolbarWindow32").empty()) return true;
+        }
+        return false;
+    }
+
+    // Ctrl+S swaps the desk's menu bar for the system's and back. Another program cannot read the desk's menus; but
+    // the desk's tool bar shows with its menus only, and Alt and Down open the first menu of either bar, whose first
+    // item the status line then describes. Nothing when it shows neither.
+    std::optional<bool> desk_menu_bar() {
+        if (tool_bar_shows()) return true;
+        press_on_keyboard(VK_MENU);
+        press_on_keyboard(VK_DOWN);
+        std::string status;
+        const bool known = step_shows([&] {
+            status = status_line();
+            return in_a_menu() && (status.starts_with(desk_first_item) || status.starts_with(system_first_item));
+        });
+        press_key(VK_ESCAPE);
+        press_key(VK_ESCAPE);
+        (void)step_shows([&] { return !in_a_menu(); });
+        if (!known) return std::nullopt;
+        return status.starts_with(desk_first_item);
+    }
+
+    // Something the desk asks or says instead of what an errand waited for, or its end.
+    bool interrupted() const { return program().exit_code().has_value() || message_box() != nullptr; }
+
+    // Waits until the step has had its effect, or the desk has asked or said something instead.
+    [[nodiscard]] bool step_shows(const std::function<bool()>& effect,
+                                  std::source_location step = std::source_location::current()) {
+        bool shown = false;
+        if (!wait_until([&] { return (shown = effect()) || interrupted(); })) {
+            ++steps_in_vain;
+            remember("(the step of line " + std::to_string(step.line()) + " showed no effect)");
+        }
+        return shown;
+    }
+
+    // A question is answered as it comes: yes to everything but closing the desk, which the errands leave to the
+    // random input.
+    void answer(HWND box) {
+        const bool closing_question = shows_now(box, "Do you want to close the application?");
+        HWND button = nullptr;
+        for (const char* label : closing_question ? std::vector<const char*>{"&No"}
+                                                  : std::vector<const char*>{"&Yes", "OK", "&OK", "Cancel", "&No"}) {
+            if (!button) button = child_with_text(box, label);
+        }
+        remember(std::string("answer \"") + (button ? window_text(button) : "(close)") + '"');
+        if (button) {
+            click(button);
+        } else {
+            PostMessageA(box, WM_CLOSE, 0, 0);
+        }
+        (void)wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); });
+    }
+
+    static bool shows_now(HWND window, std::string_view text) {
+        for (const HWND control : child_windows(window)) {
+            if (window_text(control).starts_with(text)) return true;
+        }
+        return false;
+    }
+
+    // One step towards rest, chosen by what is in the way, and the wait for its effect.
+    void step_towards_rest() {
+        if (const HWND box = message_box()) return answer(box);
+        if (in_a_menu()) {
+            press_key(VK_ESCAPE);
+            (void)step_shows([&] { return !in_a_menu(); });
+        } else if (const HWND dialog = dialog_on_top()) {
+            // Its close box, which asks before an order is abandoned.
+            PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+            (void)step_shows([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
+        } else if (IsIconic(frame())) {
+            PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
+            (void)step_shows([&] { return !IsIconic(frame()); });
+        } else if (viewer_up()) {
+            press_on_keyboard('F', {VK_MENU});
+            press_on_keyboard('C');
+            (void)step_shows([&] { return !viewer_up(); });
+        } else if (const HWND screen = other_screen()) {
+            PostMessageA(screen, WM_SYSCOMMAND, SC_CLOSE, 0);
+            (void)step_shows([&] { return !IsWindow(screen) || !IsWindowVisible(screen); });
+        } else if (active_screen() != customers()) {
+            press_on_keyboard(VK_F5);
+            (void)step_shows([&] { return active_screen() == customers(); });
+        } else {
+            press_key(VK_ESCAPE);
+            (void)step_shows([&] { return calm(); });
+        }
+    }
+
+    // Gives up once a step has had no effect twice: what is in the way does not go as expected.
+    bool come_to_calm() {
+        constexpr int most_steps_without_effect = 2;
+        const int before = steps_in_vain;
+        for (int step = 0; step < most_steps_to_rest && !calm() && !program().exit_code() &&
+                           steps_in_vain - before < most_steps_without_effect;
+             ++step)
+            step_towards_rest();
+        return calm();
+    }
+
+    bool come_to_rest() {
+        constexpr int looks_at_the_bar = 3;
+        for (int attempt = 0; attempt < looks_at_the_bar && come_to_calm(); ++attempt) {
+            const std::optional<bool> desk_bar = desk_menu_bar();
+            if (desk_bar == true) return true;
+            if (desk_bar == false) {
+                remember("Ctrl+S for the desk's menu bar");
+                press_on_keyboard('S', {VK_CONTROL});
+            }
+        }
+        return false;
+    }
+
+    HWND order_grid() const {
+        std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
+        if (grids.size() != 2) return nullptr;
+        return std::ranges::max(grids, {}, [](HWND grid) {
+            RECT place{};
+            GetWindowRect(grid, &place);
+            return place.top;
+        });
+    }
+
+    // Where the keyboard is, as far as another program can see it.
+    struct Cursor {
+        HWND focus;
+        RECT caret;
+        std::string status;
+        bool operator==(const Cursor& other) const {
+            return focus == other.focus && EqualRect(&caret, &other.caret) && status == other.status;
+        }
+    };
+    Cursor cursor() const { return {program().focus(), program().caret(), status_line()}; }
+
+    // Types into the field that has the keyboard and leaves it with Tab, until the keyboard has moved on.
+    bool fill_and_leave(std::string_view text) {
+        const Cursor before = cursor();
+        type_text(text);
+        press_key(VK_TAB);
+        return step_shows([&] { return !(cursor() == before); });
+    }
+
+    // A few steps with a purpose, so that the noise also reaches orders, their invoices and the reports: from the
+    // Customers screen at rest, an order taken and saved or left, an order opened and its invoice previewed, or a
+    // report from the menu. Each step waits for what it brings; whatever else shows ends the errand.
+    void run_an_errand() {
+        ++errands;
+        if (!come_to_rest()) {
+            remember("errand: the desk did not come to rest");
+            return;
+        }
+        ++errands_begun;
         const int errand = below(3);
         if (errand == 0) {
-            const std::vector<std::string> codes = {"DK100", "CH200", "WB100", "LP100", "ZZ999", ""};
-            const std::string code = codes[below(static_cast<int>(codes.size()))];
-            const std::string quantity = std::to_string(below(12));
-            const int ending = below(3);
-            remember("errand: new order of " + quantity + " of \"" + code + "\", then " +
-                     (ending == 0   ? "Enter"
-                      : ending == 1 ? "Save"
-                                    : "Escape"));
-            press_key(VK_F4);
-            settle();
-            press_key(VK_TAB);
-            press_key(VK_TAB);
-            settle();
-            type_text(code);
-            press_key(VK_TAB);
-            settle();
-            type_text(quantity);
-            press_key(VK_TAB);
-            settle();
-            if (ending == 0) press_key(VK_RETURN);
-            if (ending == 1) click_button("Save");
-            if (ending == 2) press_key(VK_ESCAPE);
+            take_an_order();
         } else if (errand == 1) {
-            remember("errand: open an order and preview its invoice");
-            std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
-            if (grids.size() != 2) return;
-            std::ranges::sort(grids, {}, [](HWND one) {
-                RECT place{};
-                GetWindowRect(one, &place);
-                return place.top;
-            });
-            GetClientRect(grids.back(), &area);
-            if (area.right <= 0 || area.bottom <= 0) return;
-            double_click(grids.back(), {area.right / 4, below(area.bottom)});
-            settle();
-            click_button("Preview");
-            settle();
-            if (status_line().starts_with("Page ")) ++previews;
+            // The orders shown are those of the customer at rest, painted by now.
+            preview_an_invoice();
         } else {
             const int item = below(2) == 0 ? 'I' : 'L';
             remember(std::string("errand: File, ") + (item == 'I' ? "Print Invoice" : "Customer List"));
-            press_key('F', {VK_MENU});
-            settle();
-            press_key(item);
+            press_on_keyboard('F', {VK_MENU});
+            if (!step_shows([&] { return in_a_menu(); })) return;
+            press_on_keyboard(item);
+            // The invoice's file is written and the desk says where; the list shows in the viewer.
+            (void)step_shows([&] { return viewer_up(); });
         }
-        settle();
+    }
+
+    // Selects a customer from the list, which takes the keyboard.
+    bool pick_a_customer() {
+        const HWND grid = customer_grid();
+        RECT area{};
+        if (grid) GetClientRect(grid, &area);
+        if (area.right <= 0 || area.bottom <= 0) return false;
+        click(grid, {area.right / 4, below(area.bottom)});
+        return step_shows([&] { return IsChild(grid, program().focus()) || program().focus() == grid; });
+    }
+
+    void take_an_order() {
+        const std::vector<std::string> codes = {"DK100", "CH200", "WB100", "LP100", "ZZ999", ""};
+        const std::string code = codes[below(static_cast<int>(codes.size()))];
+        const std::string quantity = std::to_string(below(12));
+        const int ending = below(3);
+        remember("errand: new order of " + quantity + " of \"" + code + "\", then " +
+                 (ending == 0   ? "Enter"
+                  : ending == 1 ? "Save"
+                                : "Escape"));
+        if (!pick_a_customer()) return;
+        press_key(VK_F4);
+        HWND form = nullptr;
+        if (!step_shows([&] { return (form = window_now("New Order")) != nullptr; })) return;
+        if (!step_shows([&] { return status_line().starts_with(reference_help); })) return;
+        press_key(VK_TAB);
+        press_key(VK_TAB);
+        if (!step_shows([&] { return status_line().starts_with("A product code"); })) return;
+        if (!fill_and_leave(code) || !fill_and_leave(quantity)) return;
+        // Saved or left, the form closes, unless the desk has a question or a refusal; Enter may also move on.
+        const Cursor before = cursor();
+        if (ending == 0) press_key(VK_RETURN);
+        if (const HWND save = child_with_text(form, "Save"); ending == 1 && save) click(save);
+        if (ending == 2) press_key(VK_ESCAPE);
+        (void)step_shows(
+            [&] { return !IsWindow(form) || !IsWindowVisible(form) || (ending == 0 && !(cursor() == before)); });
+    }
+
+    // Whether the grid's row through that point, in client coordinates, shows any text in its highlighted colours.
+    // Only the row's own columns count, not the scroll bar beside it. The lines between its cells run from its top to
+    // its bottom, and a dotted focus frame marks its two ends; text shows in more places than these.
+    static bool highlighted_row_shows_text(HWND grid, POINT row) {
+        RECT frame{};
+        GetWindowRect(grid, &frame);
+        POINT origin{};
+        ClientToScreen(grid, &origin);
+        const Picture picture = Picture::of_screen(grid);
+        const LONG middle = row.y + origin.y - frame.top;
+        const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+        const COLORREF text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+        constexpr LONG band = 3;
+        constexpr int frame_columns = 4;
+        int text_columns = 0;
+        for (LONG x = 0; x < picture.width(); ++x) {
+            int lit = 0;
+            int highlighted = 0;
+            for (LONG y = middle - band; y <= middle + band; ++y) {
+                lit += picture.at({x, y}) == text;
+                highlighted += picture.at({x, y}) == highlight;
+            }
+            text_columns += highlighted > 0 && lit > 0 && lit < 2 * band + 1;
+        }
+        return text_columns > frame_columns;
+    }
+
+    // Opens the order on the highlighted row of the customer's orders; nothing when that row is empty.
+    HWND open_an_order() {
+        const HWND grid = order_grid();
+        const std::optional<POINT> row = grid ? current_row(grid) : std::nullopt;
+        if (!row || !highlighted_row_shows_text(grid, *row)) return nullptr;
+        double_click(grid, *row);
+        HWND form = nullptr;
+        return step_shows([&] { return (form = order_form()) != nullptr; }) ? form : nullptr;
+    }
+
+    void preview_an_invoice() {
+        remember("errand: open an order and preview its invoice");
+        const HWND form = open_an_order();
+        // The form takes clicks once it has entered its first field.
+        HWND preview = nullptr;
+        if (!form || !step_shows([&] { return status_line().starts_with(reference_help); }) ||
+            !(preview = child_with_text(form, "Preview")))
+            return;
+        // Late in a long run the click now and then only gives the button the keyboard; Space then presses it, as a
+        // user would.
+        click(preview);
+        if (!step_shows([&] { return viewer_up() || program().focus() == preview; })) return;
+        if (!viewer_up()) press_key(VK_SPACE);
+        if (step_shows([&] { return viewer_up(); })) ++previews;
     }
 
     void click_somewhere() {
@@ -209,11 +482,16 @@ protected:
         }
     }
 
-    // Every order has its lines and adds up to them, and every line belongs to an order.
-    ::testing::AssertionResult orders_whole() const {
-        const std::string found = ask_database(R"(
+    // Every order has its lines and adds up to them, and every line belongs to an order. What the check found is
+    // kept for the summary.
+    ::testing::AssertionResult orders_whole() {
+        last_check = ask_database(R"(
 proc check()
-    vars bare, stray, wrong
+    vars orders, lines, bare, stray, wrong, found
+    dbms alias orders
+    sql select count(*) from orders
+    dbms alias lines
+    sql select count(*) from order_lines
     dbms alias bare
     sql select count(*) from orders o where not exists (select * from order_lines l where l.order_no = o.order_no)
     dbms alias stray
@@ -222,43 +500,29 @@ proc check()
     sql select count(*) from orders o where o.net <> \
         (select sum(l.quantity * l.price) from order_lines l where l.order_no = o.order_no)
     dbms alias
-    call report(bare ## " without lines, " ## stray ## " stray lines, " ## wrong ## " not adding up")
+    found = bare ## " without lines, " ## stray ## " stray lines, " ## wrong ## " not adding up"
+    call report(orders ## " orders, " ## lines ## " lines: " ## found)
 )");
-        if (found == "0 without lines, 0 stray lines, 0 not adding up\r\n") return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "orders: " << found << history();
+        if (last_check.ends_with(": 0 without lines, 0 stray lines, 0 not adding up\r\n"))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "orders: " << last_check << history();
     }
 
-    // Closes what the input left open, as a user would at the end of the day: answers a question yes or OK, steps
-    // out of menus and other windows with Escape, and quits from the frame. False when it will not end.
+    // Closes what the input left open, as a user would at the end of the day: out of menus, questions and forms to
+    // the Customers screen, then the frame's close box and yes to its question. False when it will not end.
     bool close_the_desk() {
-        constexpr int attempts = 20;
-        for (int attempt = 0; attempt < attempts; ++attempt) {
-            if (program().exit_code()) return *program().exit_code() == 0;
-            if (const HWND box = program().window("#32770")) {
-                HWND answer = nullptr;
-                for (const char* label : {"&Yes", "Yes", "OK", "&No", "Cancel"}) {
-                    if (!answer) answer = child_with_text(box, label);
-                }
-                if (answer) {
-                    click(answer);
-                } else {
-                    PostMessageA(box, WM_CLOSE, 0, 0);
-                }
-            } else if (GetForegroundWindow() != frame() && belongs_to(GetForegroundWindow(), program())) {
-                press_key(VK_ESCAPE);
-            } else if (attempt % 2 == 0) {
-                press_key(VK_ESCAPE);
-                press_key(VK_ESCAPE);
-            } else {
-                press_key('F', {VK_MENU});
-                settle();
-                press_key('X');
-                (void)wait_until(
-                    [&] { return program().exit_code().has_value() || program().window("#32770") != nullptr; });
-            }
-            WaitForInputIdle(program().process(), input_idle_ms);
+        constexpr int attempts = 5;
+        for (int attempt = 0; attempt < attempts && !program().exit_code(); ++attempt) {
+            if (!come_to_calm()) continue;
+            remember("the frame's close box");
+            PostMessageA(frame(), WM_SYSCOMMAND, SC_CLOSE, 0);
+            HWND box = nullptr;
+            if (!wait_until([&] { return (box = message_box()) || program().exit_code(); }) || !box) continue;
+            if (!shows_now(box, "Do you want to close the application?")) continue;
+            click(child_with_text(box, "&Yes"));
+            (void)program().wait_for_exit();
         }
-        return false;
+        return program().exit_code() == 0u;
     }
 
     // The program still runs and its frame answers; one that ended by the user's wish is started again.
@@ -296,8 +560,7 @@ TEST_F(Soak, TakesThousandsOfRandomKeysAndClicks) {
         } else {
             click_somewhere();
         }
-        // Give it the time to react, so that the input reaches the windows that it opens.
-        WaitForInputIdle(program().process(), input_idle_ms);
+        pace();
         look_around();
         if (event % events_between_checks == events_between_checks - 1) {
             ASSERT_TRUE(still_well());
@@ -308,9 +571,10 @@ TEST_F(Soak, TakesThousandsOfRandomKeysAndClicks) {
     ASSERT_TRUE(orders_whole());
     std::cout << events << " keys and clicks; the user closed the desk " << restarts
               << " times; the viewer was up after " << viewer_events << " of them, a dialog after " << dialog_events
-              << "; " << previews << " invoices previewed; windows seen:";
+              << "; " << errands_begun << " of " << errands << " errands began at rest, " << previews
+              << " invoices previewed, " << steps_in_vain << " steps without effect; windows seen:";
     for (const std::string& title : windows_seen) std::cout << " \"" << title << '"';
-    std::cout << '\n';
+    std::cout << "\nThe database at the end: " << last_check;
 }
 
 }  // namespace

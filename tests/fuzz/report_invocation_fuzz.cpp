@@ -4,9 +4,13 @@
 #include "rw/drivers/driver.h"
 #include "rw/errors/errors.h"
 #include "rw/run/invocation.h"
+#include "screen/dialogue/dialogue_loop.h"
 #include "support/session.h"
 
-// An invocation text: split, parsed and its arguments read; an error result, never a crash.
+// An invocation text: split, parsed and its arguments read; an error result, never a crash. The arguments are
+// expressions and may call any installed function, a dialog among them: the terminal then has no keys for it and
+// gives it the close key. Each input is a run of its own, so what one input asked of the user does not count
+// against the next.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace kov;
     static test::Session session;
@@ -25,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rw_args_parse(invocation.argument_text, values);
     rw_pdf_permissions(text);
     rw_error_reset();
+    app_reset_dialogue();
+    session.terminal.forget_history();
     session.messages.clear();
     return 0;
 }

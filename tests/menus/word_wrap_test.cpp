@@ -15,7 +15,7 @@ namespace {
 
 using testing::ElementsAre;
 
-WrappedText wrapped(std::string_view characters, const LineStyle& style) {
+WrappedText wrapped(std::string_view characters, const WrapStyle& style) {
     WrappedText text(WrapStore::create(scrl_memory_wrap_store, style.width, unlimited_occurrences), style);
     text.insert(0, characters);
     return text;
@@ -30,7 +30,7 @@ Texts lines_of(const WrappedText& text) {
 TEST(LineBreaking, FollowsTheRules) {
     const struct {
         std::string_view text;
-        LineStyle style;
+        WrapStyle style;
         Texts lines;
     } cases[] = {
         {"ab cd efg", {5, 4}, {"ab", "cd", "efg"}},
@@ -47,7 +47,7 @@ TEST(LineBreaking, FollowsTheRules) {
 TEST(LineBreaking, EditsBreakLinesAsAFreshTextDoes) {
     std::mt19937 random(3);
     const auto below = [&](size_t limit) { return static_cast<size_t>(random() % limit); };
-    const LineStyle style{7, 3};
+    const WrapStyle style{7, 3};
     WrappedText text = wrapped("", style);
     std::string model;
     for (int step = 0; step < 2000; ++step) {

@@ -75,7 +75,7 @@ KeyResult back_tab(const element_rec& element) {
 }
 
 KeyResult toggle_break_display(const Caret& caret) {
-    LineStyle style = caret.text.style();
+    WrapStyle style = caret.text.style();
     style.show_breaks = !style.show_breaks;
     caret.text.set_style(style);
     scrl_wrap_show_lines(*caret.element.field->scroll);

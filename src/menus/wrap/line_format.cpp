@@ -47,7 +47,7 @@ void cut_back_to_blank(FormattedLine& line) {
 }
 
 // True when the line was filled up to the margin.
-bool fill_columns(FormattedLine& line, TextReader& reader, const LineStyle& style) {
+bool fill_columns(FormattedLine& line, TextReader& reader, const WrapStyle& style) {
     size_t column = 0;
     while (column < line.columns.size()) {
         LineColumn& cell = line.columns[column];
@@ -100,7 +100,7 @@ int FormattedLine::column_of(int character) const {
     return column;
 }
 
-FormattedLine format_wrapped_line(const WrapStore& store, int start, const LineStyle& style) {
+FormattedLine format_wrapped_line(const WrapStore& store, int start, const WrapStyle& style) {
     const int width = std::max(style.width, 1);
     FormattedLine line;
     line.text.assign(static_cast<size_t>(width), ' ');

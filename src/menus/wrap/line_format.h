@@ -36,7 +36,7 @@ struct FormattedLine {
     bool ends_text = false;
 };
 
-struct LineStyle {
+struct WrapStyle {
     int width;
     int tab_width;             // below 1, tabs take no column
     bool show_breaks = false;  // line breaks as '<' and tabs as '>'
@@ -44,6 +44,6 @@ struct LineStyle {
 
 // Formats the line that starts at offset `start`. It ends after a line break or at the margin; a word that reaches the
 // margin moves to the next line when a blank precedes it.
-FormattedLine format_wrapped_line(const WrapStore& store, int start, const LineStyle& style);
+FormattedLine format_wrapped_line(const WrapStore& store, int start, const WrapStyle& style);
 
 }  // namespace kov

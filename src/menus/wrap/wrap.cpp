@@ -39,7 +39,7 @@ std::unique_ptr<WrapStore> create_store(const scroll_rec& scroll, wrap_store_fun
     return WrapStore::create(function, fld_onscreen_length(*scroll.field), scroll.maximum);
 }
 
-LineStyle style_for(const scroll_rec& scroll, bool show_breaks) {
+WrapStyle style_for(const scroll_rec& scroll, bool show_breaks) {
     return {.width = fld_onscreen_length(*scroll.field), .tab_width = option(WWTAB), .show_breaks = show_breaks};
 }
 
@@ -79,7 +79,7 @@ void refresh(scroll_rec& scroll, bool edited) {
 WrappedText* wrapped_text_of(const scroll_rec* scroll) {
     WrapState* state = state_of(scroll);
     if (!state) return nullptr;
-    LineStyle style = state->text.style();
+    WrapStyle style = state->text.style();
     if (std::exchange(style.tab_width, option(WWTAB)) != option(WWTAB)) state->text.set_style(style);
     return &state->text;
 }

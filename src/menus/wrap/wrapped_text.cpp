@@ -5,12 +5,12 @@
 
 namespace kov {
 
-WrappedText::WrappedText(std::unique_ptr<WrapStore> store, const LineStyle& style)
+WrappedText::WrappedText(std::unique_ptr<WrapStore> store, const WrapStyle& style)
     : store_(std::move(store)), style_(style) {
     rebuild();
 }
 
-void WrappedText::set_style(const LineStyle& style) {
+void WrappedText::set_style(const WrapStyle& style) {
     style_ = style;
     rebuild();
 }

@@ -24,11 +24,11 @@ struct TextEdit {
 // There is always a last line, perhaps empty, that holds the end of the text. Lines count from 1.
 class WrappedText {
 public:
-    WrappedText(std::unique_ptr<WrapStore> store, const LineStyle& style);
+    WrappedText(std::unique_ptr<WrapStore> store, const WrapStyle& style);
 
     const WrapStore& store() const { return *store_; }
-    const LineStyle& style() const { return style_; }
-    void set_style(const LineStyle& style);
+    const WrapStyle& style() const { return style_; }
+    void set_style(const WrapStyle& style);
     // The old store is freed before `create` is called. False when that gives none: the text is then empty, and stays
     // so.
     bool replace_store(const std::function<std::unique_ptr<WrapStore>()>& create);
@@ -53,7 +53,7 @@ private:
     TextEdit reflow(const TextEdit& edit);
 
     std::unique_ptr<WrapStore> store_;
-    LineStyle style_;
+    WrapStyle style_;
     std::vector<int> starts_;
     int length_ = 0;
 };

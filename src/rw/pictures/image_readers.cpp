@@ -629,8 +629,14 @@ bool jpeg_quantized(JpegReader& reader, std::string_view file, rw_image& image, 
         if (state.actual_number_of_colors <= 0 || state.actual_number_of_colors > 256) return false;
         // A grey picture has one row of its colour map.
         image.colours.resize(static_cast<size_t>(state.actual_number_of_colors));
+        // Four-component files hold ink, stored inverted as they are written by the usual programs: each of
+        // cyan, magenta and yellow leaves its colour in proportion to what black leaves.
+        const bool inks = state.out_color_components == 4;
         for (size_t i = 0; i < image.colours.size(); ++i) {
-            const auto component = [&](int c) { return static_cast<uint8_t>(state.colormap[grey ? 0 : c][i]); };
+            const auto component = [&](int c) {
+                const int value = state.colormap[grey ? 0 : c][i];
+                return static_cast<uint8_t>(inks ? value * state.colormap[3][i] / 255 : value);
+            };
             image.colours[i] = {component(0), component(1), component(2)};
         }
         std::array<JSAMPROW, most_rows> rows{};

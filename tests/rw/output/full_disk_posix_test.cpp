@@ -17,7 +17,7 @@ TEST_F(Destinations, AFullDiskIsAnErrorNotASuccess) {
     getrlimit(RLIMIT_FSIZE, &limit);
     const rlimit small{512, limit.rlim_max};
     rw_pdf_library = dist_dir() + "/ThvPDF32.dll";
-    for (std::string_view driver : {"text", "csv", "rwmetafile", "pdf"}) {
+    for (std::string_view driver : {"text", "csv", "rwmetafile", "pdf", "postscript", "html"}) {
         rw_error_reset();
         rw_output_request request{.driver = std::string(driver), .output = "r.out", .overwrite = 1};
         rw_layout_parse(request.layout, -1, -1, "100 x 100", "0", "0", "0", "0");

@@ -237,6 +237,159 @@ TEST(ImageReaders, JpegFramesAreBoundByTheirData) {
     EXPECT_EQ(image->indices.size(), size_t{1024} * 1024);
 }
 
+// How a flat test picture is coded.
+struct JpegCoding {
+    const char* name;
+    int width;
+    int height;
+    J_COLOR_SPACE space;  // JCS_GRAYSCALE, JCS_RGB or JCS_CMYK
+    bool progressive = false;
+    bool arithmetic = false;
+    int restart_rows = 0;
+    int luma_across = 2;  // sampling of the first component
+    int luma_down = 2;
+    int chroma = 1;             // sampling of the others, across and down
+    bool fewest_scans = false;  // one DC scan and one AC scan, the least a progressive file can spend
+};
+
+// A flat picture of `colour`, coded as `coding` says.
+std::string coded_jpeg(const JpegCoding& coding, Colour colour) {
+    jpeg_compress_struct state{};
+    jpeg_error_mgr errors{};
+    state.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&state);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&state, &data, &size);
+    const int components = coding.space == JCS_GRAYSCALE ? 1 : coding.space == JCS_RGB ? 3 : 4;
+    state.image_width = static_cast<JDIMENSION>(coding.width);
+    state.image_height = static_cast<JDIMENSION>(coding.height);
+    state.input_components = components;
+    state.in_color_space = coding.space;
+    jpeg_set_defaults(&state);
+    state.optimize_coding = !coding.arithmetic;
+    state.arith_code = coding.arithmetic ? TRUE : FALSE;
+    state.restart_in_rows = coding.restart_rows;
+    if (components > 1) {
+        state.comp_info[0].h_samp_factor = coding.luma_across;
+        state.comp_info[0].v_samp_factor = coding.luma_down;
+        for (int c = 1; c < components; ++c)
+            state.comp_info[c].h_samp_factor = state.comp_info[c].v_samp_factor = coding.chroma;
+    }
+    std::array<jpeg_scan_info, 2> fewest{};
+    fewest[0] = {1, {0}, 0, 0, 0, 0};
+    fewest[1] = {1, {0}, 1, 63, 0, 0};
+    if (coding.fewest_scans) {
+        state.scan_info = fewest.data();
+        state.num_scans = static_cast<int>(fewest.size());
+    } else if (coding.progressive) {
+        jpeg_simple_progression(&state);
+    }
+    jpeg_start_compress(&state, TRUE);
+    std::vector<uint8_t> row;
+    for (int x = 0; x < coding.width; ++x) {
+        if (components == 1) row.push_back(colour[0]);
+        if (components == 3) row.insert(row.end(), colour.begin(), colour.end());
+        // Ink stored inverted, as the usual programs write it: half black, and cyan, magenta and yellow leaving
+        // twice the colour's red, green and blue (which are below 128).
+        if (components == 4) {
+            for (const uint8_t value : colour) row.push_back(static_cast<uint8_t>(value * 2));
+            row.push_back(128);
+        }
+    }
+    while (state.next_scanline < state.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&state, rows, 1);
+    }
+    jpeg_finish_compress(&state);
+    jpeg_destroy_compress(&state);
+    std::string file(reinterpret_cast<const char*>(data), size);
+    std::free(data);
+    return file;
+}
+
+// Every way a sound JPEG may be coded reads, however small or tightly coded, with its colour.
+TEST(ImageReaders, SoundJpegsOfEveryCodingRead) {
+    const JpegCoding codings[] = {
+        {.name = "one colour pixel", .width = 1, .height = 1, .space = JCS_RGB},
+        {.name = "one grey pixel", .width = 1, .height = 1, .space = JCS_GRAYSCALE},
+        {.name = "tiny grey", .width = 3, .height = 2, .space = JCS_GRAYSCALE},
+        {.name = "progressive colour", .width = 77, .height = 41, .space = JCS_RGB, .progressive = true},
+        {.name = "arithmetic colour", .width = 77, .height = 41, .space = JCS_RGB, .arithmetic = true},
+        {.name = "arithmetic progressive grey",
+         .width = 77,
+         .height = 41,
+         .space = JCS_GRAYSCALE,
+         .progressive = true,
+         .arithmetic = true},
+        {.name = "restart every row", .width = 77, .height = 41, .space = JCS_RGB, .restart_rows = 1},
+        {.name = "restart every row, progressive",
+         .width = 77,
+         .height = 41,
+         .space = JCS_GRAYSCALE,
+         .progressive = true,
+         .restart_rows = 1},
+        {.name = "chroma not subsampled",
+         .width = 77,
+         .height = 41,
+         .space = JCS_RGB,
+         .luma_across = 1,
+         .luma_down = 1},
+        {.name = "chroma a quarter across",
+         .width = 77,
+         .height = 41,
+         .space = JCS_RGB,
+         .luma_across = 4,
+         .luma_down = 1},
+        {.name = "chroma finer than luma",
+         .width = 77,
+         .height = 41,
+         .space = JCS_RGB,
+         .luma_across = 1,
+         .luma_down = 1,
+         .chroma = 2},
+        {.name = "cmyk", .width = 33, .height = 17, .space = JCS_CMYK},
+        {.name = "large flat colour, progressive",
+         .width = 2048,
+         .height = 1536,
+         .space = JCS_RGB,
+         .progressive = true},
+        // One bit for each block of 8 x 8 pixels, and a few bytes for the rest.
+        {.name = "large flat grey, fewest bits",
+         .width = 2048,
+         .height = 2048,
+         .space = JCS_GRAYSCALE,
+         .progressive = true,
+         .fewest_scans = true},
+        {.name = "large flat grey, arithmetic",
+         .width = 2048,
+         .height = 2048,
+         .space = JCS_GRAYSCALE,
+         .progressive = true,
+         .arithmetic = true},
+    };
+    const Colour teal{40, 160, 150};
+    for (const JpegCoding& coding : codings) {
+        const Colour colour = coding.space == JCS_GRAYSCALE ? Colour{90, 90, 90}
+                              : coding.space == JCS_CMYK    ? Colour{40, 100, 90}
+                                                            : teal;
+        const std::string file = coded_jpeg(coding, colour);
+        const std::optional<rw_image> image = rw_jpeg_decode(file);
+        ASSERT_TRUE(image) << coding.name << ", " << file.size() << " bytes";
+        ASSERT_EQ(image->width, coding.width) << coding.name;
+        ASSERT_EQ(image->height, coding.height) << coding.name;
+        // Dithering spreads the colour over neighbouring levels of the colour map: compare the mean.
+        std::array<double, 3> sum{};
+        const int across = std::min(coding.width, 16);
+        const int down = std::min(coding.height, 16);
+        for (int y = 0; y < down; ++y)
+            for (int x = 0; x < across; ++x)
+                for (size_t c = 0; c < 3; ++c) sum[c] += pixel(*image, x, y)[c];
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(sum[c] / (across * down), colour[c], 12) << coding.name << ", component " << c;
+    }
+}
+
 TEST(ImageReaders, PaletteBmpsOfEveryDepthReadBottomUp) {
     for (const int bits : {1, 2, 4, 8}) {
         const std::vector<Colour> palette{red, green, blue, white};
