@@ -29,8 +29,8 @@ std::string saved_pdf() {
 class InvoicePreview : public OrderDesk {
 protected:
     // Opens the order on that row of Alder & Finch's orders, the newest first (40, 27, 14, 1), and previews its
-    // invoice.
-    HWND preview(int row, std::string_view title) {
+    // invoice, once the form has read the order or, early, as soon as its button shows.
+    HWND preview(int row, std::string_view title, bool early = false) {
         start();
         if (HasFatalFailure() || !shows(customers(), "Orders of Alder && Finch Architects")) return nullptr;
         std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
@@ -44,8 +44,8 @@ protected:
         if (HasFatalFailure()) return nullptr;
         const HWND form = window_titled(title);
         if (!form || !shows(form, "Preview")) return nullptr;
-        // The form has read the order once the cursor is in its first field; a click before that could be lost.
-        if (!status_says("The customer's own number")) return nullptr;
+        // The form has read the order once the cursor is in its first field.
+        if (!early && !status_says("The customer's own number")) return nullptr;
         click(child_with_text(form, "Preview"));
         return form;
     }
@@ -262,6 +262,17 @@ std::vector<std::string> clipboard_texts() {
     }
     CloseClipboard();
     return texts;
+}
+
+// A click on Preview while the form is still reading the order is kept: the viewer comes, and stays after a save.
+TEST_F(InvoicePreview, KeepsAClickMadeWhileTheOrderIsRead) {
+    const HWND form = preview(0, "Order 40", true);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(status_says("Page 1 of 1")) << status_line();
+    ASSERT_NO_FATAL_FAILURE(save_as_pdf());
+    ASSERT_TRUE(page_shows("$2,636.28"));
+    EXPECT_TRUE(status_says("File saved as PDF")) << status_line();
+    ASSERT_NO_FATAL_FAILURE(close_all(form));
 }
 
 // File > Save As PDF writes the document where the file dialog says, and Edit > Copy Page puts the page on the

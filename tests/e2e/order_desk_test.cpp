@@ -37,6 +37,21 @@ LONG right_edge(HWND window, std::string_view text) {
     return -1;
 }
 
+// Whether the whole window lies inside the frame's client area, where a user looks for the desk's windows.
+::testing::AssertionResult lies_in_frame(HWND window, HWND frame) {
+    RECT area{};
+    GetClientRect(frame, &area);
+    MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    RECT place{};
+    GetWindowRect(window, &place);
+    if (place.left >= area.left && place.top >= area.top && place.right <= area.right && place.bottom <= area.bottom) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the window (" << place.left << ", " << place.top << ") - (" << place.right
+                                         << ", " << place.bottom << ") leaves the frame's client area (" << area.left
+                                         << ", " << area.top << ") - (" << area.right << ", " << area.bottom << ")";
+}
+
 class CustomerChange : public OnStore {};
 
 // The customer's name keeps its apostrophe, the date is refused until it is one, the list takes the cursor back without
@@ -49,6 +64,7 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     const HWND form = window_titled("Customer 15");
     ASSERT_TRUE(form);
     ASSERT_TRUE(focus_shows("O'Brien & Daughters"));
+    EXPECT_TRUE(lies_in_frame(form, frame()));
     // The customer's fields look as fields that take typing do, not greyed.
     const Picture name = Picture::of_screen(program().focus());
     EXPECT_EQ(name.at({name.width() - 4, name.height() / 2}), GetSysColor(COLOR_WINDOW));
@@ -97,6 +113,7 @@ TEST_P(Order, IsKeptWholeOrNotAtAll) {
 
     const HWND saved = take("PO-9002", "dk100", "$453.60");
     ASSERT_TRUE(saved);
+    EXPECT_TRUE(lies_in_frame(saved, frame()));
     type_on_keyboard("2");
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(shows(saved, "$907.20"));

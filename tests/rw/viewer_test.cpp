@@ -18,6 +18,7 @@
 #include "objects/ids.h"
 #include "objects/label.h"
 #include "runtime/display_hook.h"
+#include "runtime/qz/libraries.h"
 #include "runtime/scope_guard.h"
 #include "rw/metafile/metafile_reader.h"
 #include "rw/output/output_fixture.h"
@@ -180,6 +181,21 @@ TEST_F(ViewerTest, TheCharacterDisplayHasNoZoomItems) {
     EXPECT_EQ(item_active("meta_view", "view_zoomfull"), -1);
     EXPECT_EQ(item_active("meta_view", "view_actsize"), -1);
     EXPECT_EQ(item_active("meta_view", "view_firstpage"), 1);
+}
+
+// Each page-turning button of the toolbar has a picture for when it can be pressed and one for when it cannot, both in
+// the report writer's library; a button without them leaves an empty toolbar.
+TEST_F(ViewerTest, EveryToolbarButtonHasItsPicturesInTheLibrary) {
+    for (const char* item : {"view_firstpage", "view_prevpage", "view_nextpage", "view_lastpage"}) {
+        EXPECT_EQ(sm_n_mnitem_get_int(MNL_APPLIC, rw_viewer_menu_script, "meta_view", item, MNI_DISPLAY_ON),
+                  DISPLAY_BOTH)
+            << item;
+        for (const int picture : {MNI_ACT_PIXMAP, MNI_INACT_PIXMAP}) {
+            const char* name = sm_n_mnitem_get_str(MNL_APPLIC, rw_viewer_menu_script, "meta_view", item, picture);
+            ASSERT_TRUE(name && *name) << item;
+            EXPECT_TRUE(lib_find_member(name, FileKind::any)) << name;
+        }
+    }
 }
 
 TEST_F(ViewerTest, ALiveRunShowsItsPagesWhileItWritesAndEndsWithoutTheSuffix) {

@@ -50,6 +50,19 @@ bool read_buttons(UINT message, WPARAM keys, px_mouse_rec& record) {
     }
 }
 
+// Tells the screen manager that the button is up, with no field under it.
+void report_release() {
+    set_held(false);
+    px_mouse_event({.form = px_form_of_object(current_screen)});
+}
+
+// A press while the last one is still held: its release was not reported (a double click's never is), and the
+// screen manager would take this press for more of that one, so that the click is lost. It hears of the release
+// first.
+void end_earlier_press(UINT message) {
+    if ((message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) && is_held()) report_release();
+}
+
 void report(UINT message, const px_mouse_rec& record) {
     if (message == WM_RBUTTONDOWN) return px_mouse_right_click(record);
     set_held(record.buttons.left);
@@ -144,7 +157,7 @@ void mw_field_mouse(mw_window_rec& control, const WindowMessage& event) {
     if (event.message == WM_LBUTTONDOWN || event.message == WM_LBUTTONDBLCLK) {
         HWND grid = grid_around(event.window);
         if (grid && !read_grid_press(grid, record)) return;
-        mw_mouse_check_release();
+        end_earlier_press(event.message);
     }
 
     if (control.field) {
@@ -160,6 +173,7 @@ bool mw_screen_mouse(px_form_rec& form, const WindowMessage& event) {
     const mw_screen_window_rec* window = mw_screen_window(&form);
     px_mouse_rec record{.form = &form};
     if (!window || !form.screen || !read_buttons(event.message, event.wparam, record)) return false;
+    end_earlier_press(event.message);
 
     const POINT point = point_of(event);
     record.line = (point.y + window->scroll.y) / std::max(form.cell.height, 1);
@@ -186,9 +200,7 @@ void mw_screen_popup_request(px_form_rec* form) {
 }
 
 void mw_mouse_check_release() {
-    if (!is_held() || GetKeyState(VK_LBUTTON) < 0) return;
-    set_held(false);
-    px_mouse_event({.form = px_form_of_object(current_screen)});
+    if (is_held() && GetKeyState(VK_LBUTTON) >= 0) report_release();
 }
 
 }  // namespace kov
