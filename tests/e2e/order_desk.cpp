@@ -14,6 +14,8 @@ constexpr const char* settings_file = "kovl5w32.ini";
 constexpr const char* odbc_setting_off = ";ORDERS_DATASOURCE=orders";
 constexpr const char* odbc_setting_on = "ORDERS_DATASOURCE=";
 constexpr const char* report_file = "seen.txt";
+// The desk's database and its journals. Running the sample by hand in the installation leaves them there.
+constexpr const char* database_extension = ".db";
 
 std::string program_line(std::string_view arguments) {
     return '"' + dist_dir() + "/kovrun.exe\" " + std::string(arguments);
@@ -35,8 +37,10 @@ std::string shown_text(HWND window) {
 }
 
 OrderDesk::OrderDesk() {
-    for (const auto& entry : std::filesystem::directory_iterator(dist_dir() + "/examples/orders"))
+    for (const auto& entry : std::filesystem::directory_iterator(dist_dir() + "/examples/orders")) {
+        if (entry.path().extension() == database_extension) continue;
         std::filesystem::copy(entry.path(), directory_.path() / entry.path().filename());
+    }
 }
 
 void OrderDesk::TearDown() {

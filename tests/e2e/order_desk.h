@@ -18,6 +18,7 @@ namespace kov::test {
 
 class OrderDesk : public ::testing::Test {
 protected:
+    // The sample as it is installed, before its first use makes the database.
     OrderDesk();
     // A test that fails leaves a picture of the desktop beside the test program, named after it.
     void TearDown() override;
