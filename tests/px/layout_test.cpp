@@ -325,6 +325,21 @@ box = [{type = "grid", line = 1, column = 0, lines = 8, columns = 20, members = 
     }
 }
 
+// A hidden array keeps the room of all its occurrences, so that it can be shown again, unless it is always hidden.
+TEST_F(Layout, OnlyAnAlwaysHiddenArrayGivesUpItsRoom) {
+    for (const auto& [hidden, form_grows] : {std::pair("true", true), std::pair("'PV_ALWAYS'", false)}) {
+        open_form(std::string(R"(
+lines = 8
+columns = 30
+field = [{name = "code", type = "single_line_text", length = 4},
+         {name = "key", line = 7, column = 2, length = 3, elements = 4, max_occurrences = 20, hidden = )") +
+                  hidden + "}]\n");
+        px_sync();
+        EXPECT_EQ(form_window().contents.height > 8 * cell.height, form_grows) << hidden;
+        EXPECT_EQ(form_window().rect.size, form_window().contents) << hidden;
+    }
+}
+
 TEST_F(Layout, TabbingToAFieldOutOfViewScrollsToIt) {
     open_form(R"(field = [{name = "near", length = 4}, {name = "far", line = 18, length = 4}])");
     px_sync();

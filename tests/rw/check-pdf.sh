@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # check-pdf.sh EXPECTED... -- COMMAND ARG...: runs a test that saves a PDF document as saved.pdf in the folder that
-# KOV_PDF_FOLDER names, then checks that the document is sound and that each EXPECTED is a text read from its pages.
+# KOV_PDF_FOLDER names, then checks that the document is sound and that each EXPECTED is a text read from its pages;
+# an EXPECTED of the form font:NAME is a font the document uses, and NAME alone.
 set -euo pipefail
 
 expected=()
@@ -20,8 +21,14 @@ document=$folder/saved.pdf
 [ -s "$document" ] || { echo "no document was saved" >&2; exit 1; }
 qpdf --check "$document" >/dev/null
 text=$(pdftotext -layout "$document" -)
+fonts=$(pdffonts "$document" | tail -n +3 | cut -d' ' -f1 | sort -u)
 status=0
 for want in "${expected[@]}"; do
-    grep -qF -- "$want" <<<"$text" || { echo "the saved pages lack \"$want\"" >&2; status=1; }
+    case $want in
+    font:*)
+        [ "$fonts" = "${want#font:}" ] || { echo "the saved pages use $fonts, not only ${want#font:}" >&2; status=1; } ;;
+    *)
+        grep -qF -- "$want" <<<"$text" || { echo "the saved pages lack \"$want\"" >&2; status=1; } ;;
+    esac
 done
 exit $status

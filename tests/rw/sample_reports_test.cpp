@@ -36,7 +36,8 @@ TEST_F(SampleReports, TheInvoiceAddsUpItsLines) {
               "INVOICE                                           Order   1001\r\n"
               "Alder Ltd                                         03/02/2026\r\n"
               "1 High Street                                     PO-17\r\n"
-              "Bristol\r\n" +
+              "Bristol\r\n"
+              "\r\n" +
                   std::string(68, '-') +
                   "\r\n"
                   "Item                              Quantity       Price        Amount\r\n"
@@ -45,7 +46,7 @@ TEST_F(SampleReports, TheInvoiceAddsUpItsLines) {
                   "                                        Net                   840.00\r\n"
                   "                                        Tax                    67.20\r\n"
                   "                                        Total                $907.20\r\n"
-                  "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+                  "\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
                   "                                                        Page 1\r\n");
 }
 

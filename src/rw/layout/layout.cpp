@@ -8,6 +8,7 @@
 
 #include "menus/arrays/scroll_rec.h"
 #include "objects/application.h"
+#include "objects/fonts.h"
 #include "objects/presentation.h"
 #include "objects/screen.h"
 #include "rw/output/web_data.h"
@@ -328,6 +329,25 @@ std::string shown_text(const rw_layout_item& item) {
     return {};
 }
 
+// The font a widget's text prints in: what the widget states of its font, over what its screen states. A face or
+// size stated by neither is left to the device; so is the whole font of a report that names none.
+void take_font(const object_rec& widget, rw_text_data& data) {
+    constexpr int32_t twips_per_tenth_point = 2;
+    screen_font_rec font = scr_font_of(widget);
+    if (widget.owner && widget.owner != &widget) {
+        const screen_font_rec screen = scr_font_of(*widget.owner);
+        if (font.face.empty()) font.face = screen.face;
+        if (font.size == 0) font.size = screen.size;
+        font.bold = font.bold || screen.bold;
+        font.italic = font.italic || screen.italic;
+        font.underline = font.underline || screen.underline;
+    }
+    data.font = font.face;
+    data.style = (font.bold ? rw_style::bold : 0) | (font.italic ? rw_style::italic : 0) |
+                 (font.underline ? rw_style::underline : 0);
+    data.height = font.size * twips_per_tenth_point;
+}
+
 }  // namespace
 
 std::string rw_wrapped_text(int32_t field_number) {
@@ -399,6 +419,7 @@ rw_item_ptr rw_layout_output_item(const rw_layout_item& item, int32_t limit, con
             output->printed_width = static_cast<int32_t>(text.size());
             rw_text_data data{.text = std::move(text), .occurrence = item.field ? item.occurrence : 0};
             // In a document of elements a word-wrapped field stands once, whole, where its first line does.
+            take_font(*widget, data);
             data.word_wrapped = word_wrapped(item.field);
             if (data.word_wrapped && item.xml && item.occurrence == 1)
                 data.whole_text = rw_wrapped_text(item.field->number());

@@ -13,6 +13,25 @@ namespace {
 
 using testing::ContainsRegex;
 using testing::HasSubstr;
+using testing::Not;
+
+// The height of a word in the boxes that pdftotext -bbox lists; 0 when it is not there.
+double word_height(const std::string& boxes, const std::string& word) {
+    const size_t end = boxes.find(">" + word + "</word>");
+    const size_t start = boxes.rfind("<word", end);
+    if (end == std::string::npos || start == std::string::npos) return 0;
+    const std::string tag = boxes.substr(start, end - start);
+    const auto number = [&tag](const char* name) {
+        const size_t at = tag.find(std::string(name) + "=\"");
+        return at == std::string::npos ? 0.0 : std::stod(tag.substr(at + std::string(name).size() + 2));
+    };
+    return number("yMax") - number("yMin");
+}
+
+std::vector<std::string>& fonts_warnings() {
+    static std::vector<std::string> texts;
+    return texts;
+}
 
 constexpr chart::Color chart_blue = 0x0000ff;
 
@@ -97,9 +116,9 @@ print = [{area = "all"}]
         rw_chart_hook = {};
         clr_install_color_map({});
     }
-    void run(std::string_view driver, const std::string& file) {
+    void run(std::string_view driver, const std::string& file, const std::string& report = "pictures") {
         const std::string invocation =
-            "pictures driver=" + std::string(driver) + " overwrite output=" + directory.path() + "/" + file;
+            report + " driver=" + std::string(driver) + " overwrite output=" + directory.path() + "/" + file;
         ASSERT_EQ(sm_rw_runreport(invocation.c_str()), 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
     }
     std::string path(const std::string& file) const { return directory.path() + "/" + file; }
@@ -171,6 +190,65 @@ TEST_F(ReportDocuments, PdfHoldsThePictureInColourAndTheGraphAsAnImage) {
     EXPECT_TRUE(red);
     EXPECT_TRUE(green);
     EXPECT_TRUE(blue);
+}
+
+// Each text prints in its widget's font, a widget that states none in its screen's, and a face of the
+// installation's dialogs in the standard face it is mapped to, without a warning at close.
+TEST_F(ReportDocuments, TextsPrintInTheFontsOfTheirWidgets) {
+    define_report("fonts", R"toml(
+font_name = "Times New Roman"
+[[label]]
+text = "Heading"
+line = 0
+column = 0
+font_name = "Arial"
+bold = true
+point_size = 16
+[[label]]
+text = "Screen"
+line = 1
+column = 0
+[[label]]
+text = "Dialog"
+line = 2
+column = 0
+font_name = "Tahoma"
+italic = true
+[[field]]
+name = "amount"
+line = 3
+column = 0
+length = 8
+text = ["42.50"]
+font_name = "Courier New"
+bold = true
+italic = true
+point_size = 8
+[[box]]
+type = "area"
+name = "all"
+line = 4
+[[report]]
+name = "r"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "all"}]
+)toml");
+    fonts_warnings().clear();
+    rt_reporter = [](Report, std::string_view text) { fonts_warnings().emplace_back(text); };
+    run("pdf", "fonts.pdf", "fonts");
+    rt_reporter = nullptr;
+    EXPECT_THAT(fonts_warnings(), testing::IsEmpty());
+    const std::string file = path("fonts.pdf");
+    const std::string fonts = tool("pdffonts " + file);
+    for (const char* face : {"Helvetica-Bold ", "Times-Roman ", "Helvetica-Oblique ", "Courier-BoldOblique "})
+        EXPECT_THAT(fonts, HasSubstr(face)) << fonts;
+    EXPECT_THAT(fonts, Not(HasSubstr("Courier "))) << fonts;
+    expect_in_order(tool("pdftotext -layout " + file + " -"), {"Heading", "Screen", "Dialog", "42.50"});
+    // The heading's 16 points stand twice as tall as the field's 8.
+    const std::string boxes = tool("pdftotext -bbox " + file + " -");
+    EXPECT_GT(word_height(boxes, "Heading"), 1.8 * word_height(boxes, "42.50")) << boxes;
 }
 
 }  // namespace
