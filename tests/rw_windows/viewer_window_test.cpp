@@ -31,7 +31,7 @@ std::string text_at(int page, int line, int column) {
 }
 
 // Pages of `lines` lines of texts in one font, as a report run writes them.
-bool write_pages(const std::string& path, int pages, int lines) {
+bool write_pages(const std::string& path, int pages, int lines, const std::string& face = "Arial") {
     rw_driver_list_init();
     rw_page_spec layout;
     rw_layout_parse(layout, -1, -1, "8.5 x 11in", "0", "0", "0", "0");
@@ -50,7 +50,7 @@ bool write_pages(const std::string& path, int pages, int lines) {
                 item.width_chars = item.printed_width = 7;
                 item.char_width = 144;
                 item.line_height = line_twips;
-                item.data = rw_text_data{.text = text_at(page, line, column), .font = "Arial", .height = 200};
+                item.data = rw_text_data{.text = text_at(page, line, column), .font = face, .height = 200};
                 rw_device_put_item(device, item, twips);
             }
             rw_device_operation(device, &twips, DriverOp::line_end);
@@ -80,8 +80,8 @@ LONG height_of(const Shown& shown) { return shown.place.bottom - shown.place.top
 
 class ViewerWindow : public KovrunTest {
 protected:
-    void show(int pages, int lines) {
-        ASSERT_TRUE(write_pages("pages.rwm", pages, lines));
+    void show(int pages, int lines, const std::string& face = "Arial") {
+        ASSERT_TRUE(write_pages("pages.rwm", pages, lines, face));
         ASSERT_NO_FATAL_FAILURE(start(first_screen));
         ASSERT_TRUE(screen("Ready"));
         press_key(VK_F2);
@@ -185,6 +185,32 @@ TEST_F(ViewerWindow, AWholePageShowsInsideTheWindow) {
         if (longest > texts_right - texts_left) frame_rows.push_back(y);
     }
     EXPECT_EQ(frame_rows.size(), 2u) << "the page's top and bottom lines, each whole";
+}
+
+// Shown whole, a text in a proportional face keeps all its letters: its window is as wide as the text in the font it
+// is drawn in, however the page's scale rounds.
+TEST_F(ViewerWindow, AWholePageShowsEveryLetterOfAProportionalText) {
+    constexpr int lines = 30;
+    ASSERT_NO_FATAL_FAILURE(show(1, lines, "Tahoma"));
+    std::map<std::string, Shown> shown;
+    for (const char zoom : {'A', 'W'}) {
+        const HWND before = texts().at(text_at(1, 0, 0)).window;
+        menu('V', zoom);
+        ASSERT_TRUE(wait_until([&] {
+            shown = texts();
+            return shown.size() == lines * per_line && shown.at(text_at(1, 0, 0)).window != before;
+        }));
+    }
+    keep_picture("viewer_whole_page_tahoma");
+    // A text cut short leaves its last letter's ink against the window's right edge.
+    const Picture desktop = Picture::of_screen();
+    constexpr COLORREF paper = RGB(255, 255, 255);
+    for (const auto& [text, each] : shown) {
+        const Picture label = desktop.part(each.place);
+        ASSERT_GT(label.width(), 1) << text;
+        for (int y = 0; y < label.height(); ++y)
+            EXPECT_EQ(label.at({label.width() - 1, y}), paper) << text << " row " << y;
+    }
 }
 
 // The window of a stored file is titled by the file's name.

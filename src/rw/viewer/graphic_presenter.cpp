@@ -183,6 +183,9 @@ int32_t measure(const rw_output_item& item, const screen_font_rec& font) {
     return static_cast<int32_t>(static_cast<double>(length) * display.cell_w / display.scale_x);
 }
 
+// What a small proportional face may draw to the right of its text's width.
+constexpr double overhang_pixels = 2;
+
 // The viewer window's background, which texts without a background of their own take: they lie on the page as on
 // paper, not on a label's grey. A window with none of its own becomes white, the paper's colour.
 std::string background_of(screen_rec& screen) {
@@ -236,6 +239,10 @@ struct PageDrawer {
             scr_label_create(screen, line, column, static_cast<int>(shown.size()), page_attribute, shown);
         set_number(label, PR_GUI_START_COLUMN, x_pixels / display.cell_w);
         set_number(label, PR_GUI_START_ROW, row);
+        // A proportional face at a small size draws its last letter past the text's advance: the window takes the
+        // text's width, rounded up, and room for that overhang.
+        const double width_pixels = std::ceil(measure(item, font) * display.base_x) + overhang_pixels;
+        set_number(label, PR_GUI_WIDTH, width_pixels / display.cell_w);
         if (foreground[3]) set_colour(label, PR_FG_COLOR_NAME, foreground);
         if (background[3]) {
             set_colour(label, PR_BG_COLOR_NAME, background);
