@@ -104,6 +104,9 @@ protected:
                 windows, [](HWND window) { return IsWindowVisible(window) && window_text(window) == "Report Viewer"; });
         })) << status_line();
         ASSERT_TRUE(wait_until([&] { return !status_line().starts_with("Page "); })) << status_line();
+        // Nor does the frame's title name it any more.
+        EXPECT_TRUE(wait_until([&] { return !window_text(frame()).ends_with("[Report Viewer]"); }))
+            << window_text(frame());
     }
 
     // The viewer, then the order form and the desk. The form, hidden while the viewer shows, must be back first:
