@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "fields/numbers.h"
 #include "kpl/calc/evaluation.h"
 #include "kpl/calc/numerals.h"
@@ -11,11 +13,12 @@ using enum CalcType;
 
 // Field text becomes an integer or a real, and a logical an integer.
 bool to_number(calc_value_rec& value, bool promote = true) {
-    if (value.type == field_text && value.digits_of_integer) {
+    if (value.type == field_text) {
+        const bool digits_of_integer = std::exchange(value.digits_of_integer, false);
+        if (!digits_of_integer) return read_as_number(value, promote);
         value.type = integer;
         return true;
     }
-    if (value.type == field_text) return read_as_number(value, promote);
     if (value.type == logical) value.type = integer;
     return value.type == integer || value.type == real;
 }
@@ -57,10 +60,18 @@ bool to_string(calc_value_rec& value) {
         return false;
     }
     value.type = string;
+    value.digits_of_integer = false;
     return true;
 }
 
 }  // namespace
+
+void calc_value_rec::become_digits_of(std::int32_t value) {
+    type = field_text;
+    integer = value;
+    text = std::string_view(IntegerText(value));
+    digits_of_integer = value >= -max_plain_integer && value <= max_plain_integer;
+}
 
 int calc_convert(calc_value_rec& value, CalcTypes wanted) {
     if (wanted.has(value.type)) return 0;

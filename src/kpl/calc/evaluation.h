@@ -14,6 +14,7 @@
 #include "kpl/functions/registry.h"
 #include "kpl/run/frame.h"
 #include "kpl/run/nesting.h"
+#include "kpl/run/procedure_lookup.h"
 
 namespace kov {
 
@@ -52,6 +53,7 @@ struct Step {
     calc_value_rec literal{};
     mutable VariableLookup lookup{};
     mutable InstalledLookup installed{};  // of a call
+    mutable ProcedureLookup procedure{};  // of a call
 };
 
 // The steps of the expressions of one text, which must outlive the cache and stay where it is.
