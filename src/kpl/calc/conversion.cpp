@@ -52,6 +52,7 @@ bool to_logical(calc_value_rec& value) {
 }
 
 bool to_string(calc_value_rec& value) {
+    calc_write_digits(value);
     if (value.type == real) {
         value.text = val_double_to_text(value.real, option(DECIMAL_PLACES));
     } else if (value.type == integer || value.type == logical) {
@@ -60,7 +61,6 @@ bool to_string(calc_value_rec& value) {
         return false;
     }
     value.type = string;
-    value.digits_of_integer = false;
     return true;
 }
 
@@ -69,8 +69,17 @@ bool to_string(calc_value_rec& value) {
 void calc_value_rec::become_digits_of(std::int32_t value) {
     type = field_text;
     integer = value;
-    text = std::string_view(IntegerText(value));
     digits_of_integer = value >= -max_plain_integer && value <= max_plain_integer;
+    if (digits_of_integer) {
+        text.clear();
+    } else {
+        text = std::string_view(IntegerText(value));
+    }
+}
+
+void calc_write_digits(calc_value_rec& value) {
+    if (!std::exchange(value.digits_of_integer, false)) return;
+    value.text = std::string_view(IntegerText(value.integer));
 }
 
 int calc_convert(calc_value_rec& value, CalcTypes wanted) {

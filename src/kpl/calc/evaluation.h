@@ -161,4 +161,7 @@ private:
 // Brings a value that is not a reference to one of the wanted types. Returns 0 or a message number.
 int calc_convert(calc_value_rec& value, CalcTypes wanted);
 
+// Writes the text of field text that keeps the digits of an integer unwritten, which then no longer says so.
+void calc_write_digits(calc_value_rec& value);
+
 }  // namespace kov

@@ -48,6 +48,7 @@ bool make_argument(Evaluation& evaluation, Operand& operand, bool is_text, Nativ
         return true;
     }
     if (!evaluation.convert(operand, is_text ? CalcType::string : any_scalar)) return false;
+    calc_write_digits(operand.value);
     if (is_text) {
         argument = std::move(operand.value.text);
         return true;
@@ -160,12 +161,13 @@ private:
     std::size_t unwritten_ = 0;  // the numbers among them
 };
 
-// A number passes as its digits, as the conversion to a string would write them, and as itself.
+// A number passes as its digits, as the conversion to a string would write them, and as itself; so does a
+// procedure's result that keeps its digits unwritten.
 ArgumentNumber number_of(const calc_value_rec& value) {
     std::int32_t whole = value.integer;
     if (value.type == CalcType::real) {
         if (option(DECIMAL_PLACES) != natural_places || !exact_integer(value.real, whole)) return {};
-    } else if (value.type != CalcType::integer && value.type != CalcType::logical) {
+    } else if (value.type != CalcType::integer && value.type != CalcType::logical && !value.digits_of_integer) {
         return {};
     }
     return {.known = true, .value = whole};
