@@ -225,11 +225,9 @@ private:
 
 }  // namespace
 
-const CompiledProcedure& compiled_form(const kpl_proc_rec& procedure) {
-    if (!procedure.compiled) {
-        procedure.compiled =
-            std::make_shared<const CompiledProcedure>(CompiledProcedure{StepMaker(procedure.statements).make()});
-    }
+const CompiledProcedure& compile_procedure(const kpl_proc_rec& procedure) {
+    procedure.compiled =
+        std::make_shared<const CompiledProcedure>(CompiledProcedure{StepMaker(procedure.statements).make()});
     return *procedure.compiled;
 }
 

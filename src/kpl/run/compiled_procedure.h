@@ -14,18 +14,19 @@ namespace kov {
 
 struct CompiledStep {
     enum class Code : std::uint8_t {
-        // These visit no statement.
-        end,           // the procedure has run to its end
-        repeat_for,    // steps the innermost loop's counter, then goes on to `next`, its condition
-        close_switch,  // drops the innermost block, a switch's, and goes on to `next`
         // These visit the statement: it becomes the current one, and the trace sees it.
-        run,         // runs the statement's handler, then goes on to `next`
-        branch,      // runs a case or a default, whose handler tells whether its body follows: `next`, else `jump`
         test,        // an if, else if or while: `next` when it holds, else `jump`
         assignment,  // a plain "name = expression", which may run in its prepared form
+        run,         // runs the statement's handler, then goes on to `next`
+        branch,      // runs a case or a default, whose handler tells whether its body follows: `next`, else `jump`
         pass,        // a brace, an else, or an else if after a branch that was taken: goes on to `next`
         leave_loop,  // a break or a next: keeps `kept_blocks` blocks and goes on to `jump`
+        // These visit no statement.
+        repeat_for,    // steps the innermost loop's counter, then goes on to `next`, its condition
+        close_switch,  // drops the innermost block, a switch's, and goes on to `next`
+        end,           // the procedure has run to its end
     };
+    static constexpr Code first_unvisited = Code::repeat_for;
 
     Code code = Code::end;
     bool closes_block = false;  // a for loop's condition: the loop's block goes when it fails
@@ -46,6 +47,9 @@ inline bool kpl_runs_compiled_steps = true;
 // Made on the procedure's first run, in time linear in its length, and kept with it: the statements never change
 // once loaded, and what the steps find out about them anew (prepared forms, variables) they ask the statement for at
 // each visit.
-const CompiledProcedure& compiled_form(const kpl_proc_rec& procedure);
+const CompiledProcedure& compile_procedure(const kpl_proc_rec& procedure);
+inline const CompiledProcedure& compiled_form(const kpl_proc_rec& procedure) {
+    return procedure.compiled ? *procedure.compiled : compile_procedure(procedure);
+}
 
 }  // namespace kov

@@ -129,18 +129,30 @@ struct StepRun {
     using Form = PreparedStatement::Form;
     static constexpr std::uint32_t stopped = UINT32_MAX;
 
-    // The statement that was visited last answers for what goes wrong.
+    // The statement that was visited last answers for what goes wrong, as its text was when it ran.
     [[gnu::noinline]] std::uint32_t fail(CalcError error) {
-        report_statement_error(run.frame, whole_text, error);
+        const std::string_view text = text_expanded ? rt_skip_blanks(run.expanded) : run.frame.statement->text;
+        report_statement_error(run.frame, text, error);
         return stopped;
+    }
+
+    // What prepare_text does, without a call for a statement that has no colon and has run before.
+    CalcError take_text(const kpl_statement_rec& statement) {
+        if (statement.has_colon || !statement.expressions) {
+            const CalcError error = prepare_text(run, statement);
+            text_expanded = !run.cache;
+            return error;
+        }
+        run.text = statement.text;
+        run.cache = statement.expressions.get();
+        return {};
     }
 
     [[gnu::noinline]] std::uint32_t run_general(const kpl_statement_rec& statement, const CompiledStep& step) {
         run.next = run.current + 1;
         run.body_follows = false;
         run.quick = false;
-        CalcError error = prepare_text(run, statement);
-        whole_text = run.text;
+        CalcError error = take_text(statement);
         if (!error) error = handlers[static_cast<std::size_t>(statement.kind)](run);
         if (!run.quick) run.decimal_character = 0;
         if (error) return fail(error);
@@ -150,8 +162,7 @@ struct StepRun {
 
     [[gnu::noinline]] std::uint32_t run_general_test(const kpl_statement_rec& statement, const CompiledStep& step) {
         run.quick = false;
-        CalcError error = prepare_text(run, statement);
-        whole_text = run.text;
+        CalcError error = take_text(statement);
         bool holds = false;
         if (!error) error = statement::kpl_eval_condition(run, holds);
         if (!run.quick) run.decimal_character = 0;
@@ -186,15 +197,15 @@ struct StepRun {
     }
 
     [[gnu::always_inline]] std::uint32_t take(const CompiledStep& step) {
-        switch (step.code) {
-            case Code::end: return stopped;
-            case Code::repeat_for: return repeat(step);
-            case Code::close_switch: run.blocks.pop_back(); return step.next;
-            default: break;
+        if (step.code >= CompiledStep::first_unvisited) {
+            if (step.code == Code::repeat_for) return repeat(step);
+            if (step.code == Code::end) return stopped;
+            run.blocks.pop_back();
+            return step.next;
         }
         if (run.frame.failed) return stopped;
         const kpl_statement_rec& statement = visit(run, step.statement);
-        whole_text = statement.text;
+        text_expanded = false;
         switch (step.code) {
             case Code::test:
                 if (const int holds = quick_test(statement); holds >= 0) return went(step, holds != 0);
@@ -210,7 +221,7 @@ struct StepRun {
 
     Execution& run;
     const bool prepared_forms = takes_prepared_forms(run);
-    std::string_view whole_text{};
+    bool text_expanded = false;  // by colon expansion, for the statement visited last
 };
 
 // Apart, like the steps' rarer paths, so that the frame that a recursion passes through stays small.
