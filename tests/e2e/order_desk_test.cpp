@@ -52,6 +52,20 @@ LONG right_edge(HWND window, std::string_view text) {
                                          << ", " << area.top << ") - (" << area.right << ", " << area.bottom << ")";
 }
 
+// How many rows the grid shows: the runs of cells in the window's colour down a line through its second column, on
+// a row that shows no text there.
+int shown_rows(HWND grid) {
+    constexpr int least_row_height = 8;
+    const Picture picture = Picture::of_screen(grid);
+    const int x = picture.width() * 2 / 5;
+    int rows = 0;
+    for (int y = 0, run = 0; y < picture.height(); ++y) {
+        run = picture.at({x, y}) == GetSysColor(COLOR_WINDOW) ? run + 1 : 0;
+        if (run == least_row_height) ++rows;
+    }
+    return rows;
+}
+
 class CustomerChange : public OnStore {};
 
 // The customer's name keeps its apostrophe, the date is refused until it is one, the list takes the cursor back without
@@ -114,6 +128,11 @@ TEST_P(Order, IsKeptWholeOrNotAtAll) {
     const HWND saved = take("PO-9002", "dk100", "$453.60");
     ASSERT_TRUE(saved);
     EXPECT_TRUE(lies_in_frame(saved, frame()));
+    // Its twelve lines give the grid eight rows. An order that is not saved has no invoice to preview.
+    const std::vector<HWND> grids = child_windows(saved, "KOVGRID");
+    ASSERT_EQ(grids.size(), 1u);
+    EXPECT_EQ(shown_rows(grids.front()), 8);
+    EXPECT_FALSE(IsWindowEnabled(child_with_text(saved, "Preview")));
     type_on_keyboard("2");
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(shows(saved, "$907.20"));
@@ -187,6 +206,7 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     const HWND form = window_titled("Order 40");
     ASSERT_TRUE(form);
     ASSERT_TRUE(shows(form, "$2,636.28"));
+    EXPECT_TRUE(IsWindowEnabled(child_with_text(form, "Preview")));
 
     ASSERT_TRUE(wait_until([&] { return status_line().starts_with("The customer's own number"); }));
     press_on_keyboard(VK_TAB);

@@ -178,6 +178,17 @@ CallResult kpl_call_procedure(std::string_view name, std::span<const std::string
     return call_named(name, request, [&](const Callee& callee) { return kpl_run_frame(callee, arguments, request); });
 }
 
+CallResult kpl_call_procedure(std::string_view name, std::span<const std::string> arguments, const CallRequest& request,
+                              ProcedureLookup& lookup) {
+    kpl_frame_rec* const frame = running_frame();
+    const kpl_proc_rec* const procedure = frame ? lookup.find(*frame->module, name) : nullptr;
+    if (!procedure) return kpl_call_procedure(name, arguments, request);
+    // What kpl_find_procedure answers first.
+    CallResult result = kpl_run_frame({frame->module, procedure, &frame->module_variables}, arguments, request);
+    if (!result) report_call_error(result.error, name, request.audience);
+    return result;
+}
+
 int run_entry_code(const std::shared_ptr<kpl_module_rec>& module, std::span<const std::string> arguments,
                    CallContext context) {
     const CallResult result =
