@@ -252,8 +252,9 @@ proc check()
 
 class TakenName : public OnStore {};
 
-// The database keeps customers' names apart: a new customer with a name that is taken is refused in the database's
-// own words, in one message, nothing of it is kept, and the same form saves once the name is changed.
+// Customers' names are kept apart: a new customer with a name that is taken is refused in one message (a server's in
+// its own words; the built-in database keeps no keys, and the form asks it), nothing of it is kept, and the same form
+// saves once the name is changed.
 TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     ASSERT_NO_FATAL_FAILURE(start());
     press_on_keyboard(VK_F2);
@@ -385,7 +386,7 @@ const auto store_name = [](const auto& store) { return store.param; };
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, Order, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderChange, every_store, store_name);
-INSTANTIATE_TEST_SUITE_P(OnDatabaseServers, TakenName, ::testing::Values("Sqlite", "Postgres"), store_name);
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, TakenName, every_store, store_name);
 
 }  // namespace
 }  // namespace kov::test
