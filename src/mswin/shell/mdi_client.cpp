@@ -76,6 +76,12 @@ void tidy_scroll_position(HWND client) {
     if (has_vertical && (both_fit || spare_height > 0)) scroll_to_start(client, SB_VERT);
 }
 
+std::wstring text_of(HWND window) {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 LRESULT CALLBACK client_procedure(HWND client, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
         const ShellContext& context = mw_context();
@@ -128,13 +134,10 @@ void mw_frame_title_refresh() {
     while (shown && (!IsWindowVisible(shown) || IsIconic(shown))) shown = GetWindow(shown, GW_HWNDNEXT);
     const UINT code_page = mw_text_code_page();
     std::wstring title = mw_multibyte_to_wide(code_page != 0 ? code_page : CP_ACP, context.frame_title);
-    if (shown && IsZoomed(shown)) {
-        std::wstring name(static_cast<size_t>(GetWindowTextLengthW(shown)) + 1, L'\0');
-        name.resize(static_cast<size_t>(GetWindowTextW(shown, name.data(), static_cast<int>(name.size()))));
-        title += L" - [" + name + L"]";
-    }
+    if (shown && IsZoomed(shown)) title += L" - [" + text_of(shown) + L"]";
     // Past the frame's own procedure, whose MDI handling would keep all of it as the frame's own title.
-    DefWindowProcW(context.frame_wnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(title.c_str()));
+    if (title != text_of(context.frame_wnd))
+        DefWindowProcW(context.frame_wnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(title.c_str()));
 }
 
 void mw_load_client_wallpaper() {
