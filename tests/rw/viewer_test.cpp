@@ -236,10 +236,25 @@ TEST_F(ViewerTest, ALiveRunShowsOnlyThePagesItsInvocationAsksFor) {
 // With nobody at the keyboard the viewer only brings itself up to date after each page: the run never waits for
 // keys that do not come.
 TEST_F(ViewerTest, ALiveRunThatNobodyTouchesNeverWaitsForTheKeyboard) {
+    // What the status line shows once each page is written.
+    static std::vector<std::string> statuses;
+    static rw_viewer_progress_fn follow = nullptr;
+    static const ScriptedTerminal* shown = nullptr;
+    statuses.clear();
+    follow = rw_viewer_progress;
+    shown = &terminal;
+    const ScopedValue watched(rw_viewer_progress, [](ViewerStage stage) {
+        const int result = follow(stage);
+        if (stage == ViewerStage::page_complete) statuses.push_back(shown->status_line());
+        return result;
+    });
     const std::uint32_t started = terminal.now;
     EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
     EXPECT_EQ(rw_viewer_current().last_page, 5);
     EXPECT_LT(terminal.now - started, 500u) << "milliseconds the run waited";
+    ASSERT_EQ(statuses.size(), 4u) << "the last page ends with the document";
+    for (size_t page = 1; page <= statuses.size(); ++page)
+        EXPECT_THAT(statuses[page - 1], testing::StartsWith("Page 1 of " + std::to_string(page) + "(Running...)"));
     EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
     while (sm_keyhit(0)) sm_getkey();
 }
