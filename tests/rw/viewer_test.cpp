@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <map>
+#include <memory>
 
 #include <kov/cursor.h>
 #include <kov/fields.h>
@@ -561,6 +563,46 @@ TEST_F(GraphicViewerTest, ShowingTheRestAddsTheLaterRecordsInThePagesScale) {
         EXPECT_EQ(sm_prop_get_str(obj_id_of(*label), PR_BG_COLOR_NAME), window) << label->text;
     rw_graphic_presenter(ViewOp::close, nullptr, &state);
     EXPECT_EQ(state, nullptr);
+}
+
+// The page's texts lie on it as on paper, in black unless they name a colour, and leave its lines in sight; only a
+// text with a background of its own covers what lies under it.
+TEST_F(GraphicViewerTest, OnlyATextsOwnBackgroundCoversThePageUnderIt) {
+    const std::string path = directory.path() + "/marked.rwm";
+    rw_page_spec layout;
+    rw_layout_parse(layout, -1, -1, "20 x 10", "0", "0", "0", "0");
+    rw_device_rec* device = rw_device_open_named("rwmetafile", path, {}, false, layout, 0, false, false, {});
+    ASSERT_NE(device, nullptr);
+    rw_page_spec twips = layout;
+    rw_layout_to_twips(twips, 144, 240);
+    rw_device_set_position(device, 240, 480, twips);
+    // A text's colours travel with its web data.
+    const auto coloured = [](rw_item_ptr item, rw_colour foreground, rw_colour background) {
+        item->web = std::make_unique<rw_web_data_rec>();
+        item->web->foreground = foreground;
+        item->web->background = background;
+        return item;
+    };
+    rw_item_ptr items[] = {text_item(0, "plain"), coloured(text_item(6, "marked"), {}, {255, 255, 0, 1}),
+                           coloured(text_item(13, "red"), {255, 0, 0, 1}, {})};
+    for (rw_item_ptr& item : items) {
+        item->char_width = 144;
+        item->line_height = 240;
+        rw_device_put_item(device, *item, twips);
+    }
+    rw_device_operation(device, &twips, DriverOp::line_end);
+    rw_device_close(device);
+
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    sm_rw_view_update();
+    while (sm_keyhit(0)) sm_getkey();
+    using Look = std::pair<std::string, bool>;  // ink, and whether the text lets the page show through
+    std::map<std::string, Look> shown;
+    for (const auto& label : current_screen->labels)
+        shown[label->text] = {sm_prop_get_str(obj_id_of(*label), PR_FG_COLOR_NAME), label->transparent};
+    EXPECT_THAT(shown, testing::ElementsAre(testing::Pair("marked", Look{"0/0/0", false}),
+                                            testing::Pair("plain", Look{"0/0/0", true}),
+                                            testing::Pair("red", Look{"255/0/0", true})));
 }
 
 // A window of the window system, measured in pixels, as the viewer's scrolling sees it: its size, and its scroll
