@@ -16,6 +16,7 @@
 #include "rw/drivers/pdf_driver.h"
 #include "rw/errors/errors.h"
 #include "rw/output/output_context.h"
+#include "rw/output/output_items.h"
 #include "rw/pictures/pictures.h"
 #include "support/paths.h"
 #include "support/scratch_directory.h"
@@ -127,13 +128,7 @@ void make_metafile(int pages) {
             for (int f = 0; f < 5; ++f) rw_output_put_item(out, text(columns[f], fields[f]));
             rw_output_line(out, nullptr, 100);
         }
-        auto item = std::make_unique<rw_output_item>();
-        item->flags = rw_item_flag::picture;
-        item->width = 800;
-        item->height = 400;
-        item->printed_width = 8;
-        item->data = rw_picture_data{.name = "logo.bmp", .picture = picture};
-        rw_output_put_item(out, std::move(item));
+        rw_output_put_item(out, test::picture_item(0, 8, 4, "logo.bmp", picture));
         if (page % 10 == 0) {
             replace_file("chart.v", "saved chart");
             auto graph = std::make_unique<rw_output_item>();

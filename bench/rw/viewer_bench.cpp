@@ -12,6 +12,7 @@
 #include "dm/install.h"
 #include "dm/kdb/driver.h"
 #include "rw/metafile/metafile_reader.h"
+#include "rw/report_tables.h"
 #include "rw/startup.h"
 #include "rw/viewer/viewer.h"
 #include "rw/viewer/viewer_functions.h"
@@ -22,7 +23,7 @@
 namespace kov::test {
 namespace {
 
-constexpr const char* report = R"toml(
+const std::string report = R"toml(
 [[field]]
 name = "cname"
 line = 0
@@ -33,17 +34,9 @@ name = "city"
 line = 0
 column = 10
 length = 8
-[[box]]
-type = "area"
-name = "row"
-line = 1
-[[report]]
-name = "r"
-[[report.format]]
-[[report.format.detail]]
-query = "select cname, city from customers"
+)toml" + row_area_report(R"toml(query = "select cname, city from customers"
 print = [{area = "row"}]
-)toml";
+)toml");
 
 // Two rows to a page.
 constexpr const char* small_pages = " lines=2 topmargin=0 bottommargin=0 nocancel";

@@ -9,9 +9,7 @@
 
 #include <kov/report.h>
 
-#include "rw/drivers/driver.h"
-#include "rw/output/device.h"
-#include "rw/output/output_item.h"
+#include "rw/output/metafile_pages.h"
 #include "support/paths.h"
 #include "support/scratch_directory.h"
 #include "support/screens.h"
@@ -24,6 +22,7 @@ namespace {
 constexpr int lines = 80;
 constexpr int per_line = 25;
 constexpr int spacing = 6;  // columns from one text to the next
+constexpr int32_t line_twips = 240;
 constexpr const char* last_text = "t1999";
 
 std::string text_at(int line, int column) {
@@ -34,31 +33,13 @@ std::string text_at(int line, int column) {
 
 // One page of the texts, as a report run would have written it.
 bool write_page(const std::string& path) {
-    rw_driver_list_init();
-    rw_page_spec layout;
-    rw_layout_parse(layout, -1, -1, "16 x 14in", "0", "0", "0", "0");
-    rw_device_rec* device = rw_device_open_named("rwmetafile", path, {}, false, layout, 0, false, false, {});
-    if (!device) return false;
-    rw_page_spec twips = layout;
-    rw_layout_to_twips(twips, 144, 240);
-    for (int line = 0; line < lines; ++line) {
-        rw_device_set_position(device, 240, (line + 1) * 240, twips);
-        for (int column = 0; column < per_line; ++column) {
-            rw_output_item item;
-            item.flags = rw_item_flag::text;
-            item.x = column * spacing * 100;
-            item.width = 500;
-            item.width_chars = item.printed_width = 5;
-            item.char_width = 144;
-            item.line_height = 240;
-            item.data = rw_text_data{.text = text_at(line, column), .font = "Arial", .height = 200};
-            rw_device_put_item(device, item, twips);
-        }
-        rw_device_operation(device, &twips, DriverOp::line_end);
-    }
-    bool failed = false;
-    rw_device_close(device, &failed);
-    return !failed;
+    return write_metafile(
+        path, "16 x 14in", 1, lines, line_twips, [](rw_device_rec* device, int, int line, rw_page_spec& twips) {
+            for (int column = 0; column < per_line; ++column) {
+                rw_output_item item = page_text(column * spacing, text_at(line, column), "Arial", line_twips);
+                rw_device_put_item(device, item, twips);
+            }
+        });
 }
 
 std::string labels_screen() {

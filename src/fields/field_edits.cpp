@@ -1,6 +1,8 @@
 #include "fields/field_edits.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "fields/amounts.h"
@@ -55,20 +57,53 @@ bool is_before(const reference_rec& reference, std::string_view a, std::string_v
     return first && second ? *first < *second : a < b;
 }
 
-// A field may have several ranges, its n-th minimum going with its n-th maximum. An empty bound is no bound.
-bool is_in_range(const reference_rec& reference, std::string_view value) {
-    std::vector<std::string_view> lows = reference.field->items.texts(ItemCode::minimum);
-    std::vector<std::string_view> highs = reference.field->items.texts(ItemCode::maximum);
+struct Range {
+    std::string_view low, high;  // empty: no bound
+};
+
+// A field may have several ranges, its n-th minimum going with its n-th maximum.
+std::vector<Range> ranges_of(const field_rec& field) {
+    std::vector<std::string_view> lows = field.items.texts(ItemCode::minimum);
+    std::vector<std::string_view> highs = field.items.texts(ItemCode::maximum);
     const std::size_t count = std::max(lows.size(), highs.size());
     lows.resize(count);
     highs.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const bool too_low = !lows[i].empty() && is_before(reference, value, lows[i]);
-        const bool too_high = !highs[i].empty() && is_before(reference, highs[i], value);
-        if (!too_low && !too_high) return true;
-    }
-    return count == 0;
+    std::vector<Range> ranges;
+    for (std::size_t i = 0; i < count; ++i) ranges.push_back({lows[i], highs[i]});
+    return ranges;
 }
+
+bool holds(const reference_rec& reference, const Range& range, std::string_view value) {
+    const bool too_low = !range.low.empty() && is_before(reference, value, range.low);
+    const bool too_high = !range.high.empty() && is_before(reference, range.high, value);
+    return !too_low && !too_high;
+}
+
+bool is_in_range(const reference_rec& reference, std::string_view value) {
+    const std::vector<Range> ranges = ranges_of(*reference.field);
+    return ranges.empty() ||
+           std::ranges::any_of(ranges, [&](const Range& range) { return holds(reference, range, value); });
+}
+
+using ShownBound = std::function<std::string(std::string_view)>;
+
+std::string range_text(const Range& range, const ShownBound& shown) {
+    if (range.low.empty()) return msg_format(SM_RANGE_AT_MOST, shown(range.high));
+    if (range.high.empty()) return msg_format(SM_RANGE_AT_LEAST, shown(range.low));
+    return msg_format(SM_RANGE_FROM_TO, shown(range.low), shown(range.high));
+}
+
+// Says which values the field takes, each bound as the field would show it.
+std::string range_refusal(const reference_rec& reference, const ShownBound& shown) {
+    std::string allowed;
+    for (const Range& range : ranges_of(*reference.field)) {
+        const std::string one = range_text(range, shown);
+        allowed = allowed.empty() ? one : msg_format(SM_RANGE_EITHER, allowed, one);
+    }
+    return text_of(SM_OUTRANGE) + " " + msg_format(SM_RANGE_MUST_BE, allowed);
+}
+
+std::string as_written(std::string_view bound) { return std::string(trim(bound)); }
 
 std::string edit_date(const reference_rec& reference, std::string_view text) {
     const std::string format(fld_date_format(reference));
@@ -76,21 +111,28 @@ std::string edit_date(const reference_rec& reference, std::string_view text) {
     if (!date) return msg_format(SM_DATE_EXAMPLE, val_date_format(format, val_date_now()));
 
     const std::string formatted = val_date_format(format, *date);
-    if (!is_in_range(reference, formatted)) return text_of(SM_OUTRANGE);
+    if (!is_in_range(reference, formatted)) return range_refusal(reference, as_written);
     if (formatted != text && static_cast<int>(formatted.size()) <= reference.length) fld_put_ref(reference, formatted);
     return {};
 }
 
-int edit_amount(const reference_rec& reference, std::string_view text) {
+std::string edit_amount(const reference_rec& reference, std::string_view text) {
     const AmountEdit edit = val_amount_edit_parse(fld_amount_format(reference));
     auto value = val_read_amount(text, edit);
-    if (!value) return SM_BAD_AMOUNT;
+    if (!value) return text_of(SM_BAD_AMOUNT);
 
     value->set_places(edit.least_places, edit.most_places, edit.rounding);
     const std::string number = value->text('.');
-    if (!is_in_range(reference, number)) return SM_OUTRANGE;
-    if (val_format_amount(*value, edit, reference.length) == text) return 0;
-    return fld_put_amount_ref(reference, number) == 0 ? 0 : SM_AMOUNT_TOO_LONG;
+    if (!is_in_range(reference, number)) {
+        return range_refusal(reference, [&](std::string_view bound) {
+            std::optional<Decimal> amount = val_read_amount(bound, edit);
+            if (!amount) return as_written(bound);
+            amount->set_places(edit.least_places, edit.most_places, edit.rounding);
+            return as_written(val_format_amount(*amount, edit));
+        });
+    }
+    if (val_format_amount(*value, edit, reference.length) == text) return {};
+    return text_of(fld_put_amount_ref(reference, number) == 0 ? 0 : SM_AMOUNT_TOO_LONG);
 }
 
 int edit_empty(const reference_rec& reference, ElementBits bits) {
@@ -118,8 +160,8 @@ std::string val_apply_edits(const reference_rec& reference) {
     if (const int message = pattern_refusal(field, text)) return text_of(message);
 
     if (!fld_date_format(reference).empty()) return edit_date(reference, text);
-    if (fld_amount_format(reference)) return text_of(edit_amount(reference, text));
-    return text_of(is_in_range(reference, trim(text)) ? 0 : SM_OUTRANGE);
+    if (fld_amount_format(reference)) return edit_amount(reference, text);
+    return is_in_range(reference, trim(text)) ? std::string() : range_refusal(reference, as_written);
 }
 
 int val_check_digit(std::string_view text, int modulus, int minimum_digits) {

@@ -52,11 +52,7 @@ void kpl_var_rec::redeclare(int length, int occurrences) {
     clear();
 }
 
-kpl_var_rec& VariableScope::declare(std::string_view name, int length, int occurrences) {
-    if (kpl_var_rec* existing = find(name)) {
-        existing->redeclare(length, occurrences);
-        return *existing;
-    }
+kpl_var_rec& VariableScope::add(std::string_view name, int length, int occurrences) {
     if (count_ == records_.size()) {
         records_.push_back(std::make_unique<kpl_var_rec>(name, length, occurrences));
     } else {

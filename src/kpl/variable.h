@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kpl/calc/numerals.h"
+
 namespace kov {
 
 // Declaring a name again reshapes its record in place, so a pointer to it lasts as long as its scope. Keep the
@@ -65,11 +67,9 @@ private:
         text_due,  // `integer_` is the value, and the first text is still to be written
     };
 
-    static constexpr std::int32_t max_plain = 999'999'999;
-
     // Up to nine digits read back as the same integer, and only digits that fit the length are kept as they are.
     bool keeps_as_number(std::int32_t value) const {
-        if (value < -max_plain || value > max_plain) return false;
+        if (value < -max_plain_integer || value > max_plain_integer) return false;
         return length_ >= 10 || static_cast<int>(integer_digits(value).size()) <= length_;
     }
     static std::string integer_digits(std::int32_t value);

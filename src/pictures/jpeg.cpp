@@ -9,6 +9,7 @@
 #include <csetjmp>
 
 #include "pictures/decoders.h"
+#include "pictures/jpeg_bounds.h"
 
 namespace kov {
 namespace {
@@ -32,10 +33,6 @@ void fail_when_cut(j_common_ptr state, int /*level*/) {
 }
 
 void read_rows(jpeg_decompress_struct& state, Dib& dib) {
-    state.out_color_space = JCS_EXT_BGR;
-    state.do_fancy_upsampling = FALSE;
-    state.do_block_smoothing = FALSE;
-    jpeg_start_decompress(&state);
     while (state.output_scanline < state.output_height) {
         JSAMPROW row = dib.row(static_cast<int>(state.output_scanline)).data();
         jpeg_read_scanlines(&state, &row, 1);
@@ -47,9 +44,16 @@ bool decompress(Decompressor& decompressor, std::string_view file, std::optional
     if (setjmp(decompressor.on_error)) return false;
     jpeg_decompress_struct& state = decompressor.state;
     jpeg_create_decompress(&state);
+    jpeg_bound_memory(state);
     jpeg_mem_src(&state, reinterpret_cast<const unsigned char*>(file.data()), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&state, TRUE);
-    dib = Dib::make(state.image_width, state.image_height, Dib::true_color_bits);
+    if (!jpeg_frame_fits(state, file.size())) return false;
+    state.out_color_space = JCS_EXT_BGR;
+    state.do_fancy_upsampling = FALSE;
+    state.do_block_smoothing = FALSE;
+    // The library takes what it needs first, so that a frame it cannot hold costs no picture.
+    jpeg_start_decompress(&state);
+    dib = Dib::make(state.output_width, state.output_height, Dib::true_color_bits);
     if (dib) read_rows(state, *dib);
     return true;
 }

@@ -93,16 +93,28 @@ protected:
         ASSERT_TRUE(status_says("File saved as PDF")) << status_line();
     }
 
-    // File > Close, until the status line no longer shows a page.
+    // File > Close, until the viewer's window has gone. The status line alone could mislead: after a save it no
+    // longer shows the page while the viewer is still there.
     void close_viewer() {
         press_on_keyboard('F', {VK_MENU});
         press_on_keyboard('C');
+        ASSERT_TRUE(wait_until([&] {
+            const std::vector<HWND> windows = child_windows(frame());
+            return std::ranges::none_of(
+                windows, [](HWND window) { return IsWindowVisible(window) && window_text(window) == "Report Viewer"; });
+        })) << status_line();
         ASSERT_TRUE(wait_until([&] { return !status_line().starts_with("Page "); })) << status_line();
+        // Nor does the frame's title name it any more.
+        EXPECT_TRUE(wait_until([&] { return !window_text(frame()).ends_with("[Report Viewer]"); }))
+            << window_text(frame());
     }
 
-    // The viewer, then the order form and the desk.
+    // The viewer, then the order form and the desk. The form, hidden while the viewer shows, must be back first:
+    // a hidden form would pass for a closed one.
     void close_all(HWND form) {
         ASSERT_NO_FATAL_FAILURE(close_viewer());
+        ASSERT_TRUE(wait_until([&] { return IsWindowVisible(form) && GetForegroundWindow() == form; }))
+            << window_text(GetForegroundWindow());
         press_on_keyboard(VK_ESCAPE);
         ASSERT_TRUE(closes(form));
         ASSERT_NO_FATAL_FAILURE(quit());

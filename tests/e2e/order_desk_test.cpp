@@ -52,6 +52,20 @@ LONG right_edge(HWND window, std::string_view text) {
                                          << ", " << area.top << ") - (" << area.right << ", " << area.bottom << ")";
 }
 
+// How many rows the grid shows: the runs of cells in the window's colour down a line through its second column, on
+// a row that shows no text there.
+int shown_rows(HWND grid) {
+    constexpr int least_row_height = 8;
+    const Picture picture = Picture::of_screen(grid);
+    const int x = picture.width() * 2 / 5;
+    int rows = 0;
+    for (int y = 0, run = 0; y < picture.height(); ++y) {
+        run = picture.at({x, y}) == GetSysColor(COLOR_WINDOW) ? run + 1 : 0;
+        if (run == least_row_height) ++rows;
+    }
+    return rows;
+}
+
 class CustomerChange : public OnStore {};
 
 // The customer's name keeps its apostrophe, the date is refused until it is one, the list takes the cursor back without
@@ -114,6 +128,11 @@ TEST_P(Order, IsKeptWholeOrNotAtAll) {
     const HWND saved = take("PO-9002", "dk100", "$453.60");
     ASSERT_TRUE(saved);
     EXPECT_TRUE(lies_in_frame(saved, frame()));
+    // Its twelve lines give the grid eight rows. An order that is not saved has no invoice to preview.
+    const std::vector<HWND> grids = child_windows(saved, "KOVGRID");
+    ASSERT_EQ(grids.size(), 1u);
+    EXPECT_EQ(shown_rows(grids.front()), 8);
+    EXPECT_FALSE(IsWindowEnabled(child_with_text(saved, "Preview")));
     type_on_keyboard("2");
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(shows(saved, "$907.20"));
@@ -187,6 +206,7 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     const HWND form = window_titled("Order 40");
     ASSERT_TRUE(form);
     ASSERT_TRUE(shows(form, "$2,636.28"));
+    EXPECT_TRUE(IsWindowEnabled(child_with_text(form, "Preview")));
 
     ASSERT_TRUE(wait_until([&] { return status_line().starts_with("The customer's own number"); }));
     press_on_keyboard(VK_TAB);
@@ -232,8 +252,9 @@ proc check()
 
 class TakenName : public OnStore {};
 
-// The database keeps customers' names apart: a new customer with a name that is taken is refused in the database's
-// own words, in one message, nothing of it is kept, and the same form saves once the name is changed.
+// Customers' names are kept apart: a new customer with a name that is taken is refused in one message (a server's in
+// its own words; the built-in database keeps no keys, and the form asks it), nothing of it is kept, and the same form
+// saves once the name is changed.
 TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     ASSERT_NO_FATAL_FAILURE(start());
     press_on_keyboard(VK_F2);
@@ -365,7 +386,7 @@ const auto store_name = [](const auto& store) { return store.param; };
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, Order, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderChange, every_store, store_name);
-INSTANTIATE_TEST_SUITE_P(OnDatabaseServers, TakenName, ::testing::Values("Sqlite", "Postgres"), store_name);
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, TakenName, every_store, store_name);
 
 }  // namespace
 }  // namespace kov::test

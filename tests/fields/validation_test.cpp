@@ -108,6 +108,30 @@ TEST_F(Validation, BadInputKeepsTheCursorAndTheText) {
     }
 }
 
+TEST_F(Validation, AValueOutOfRangeIsToldTheRangeInTheFieldsOwnFormat) {
+    const struct {
+        const char *settings, *typed, *range;
+    } cases[] = {
+        {R"(length = 9, minimum_value = "10", maximum_value = "99")", "9", "from 10 to 99"},
+        {R"(length = 9, minimum_value = "10")", "9", "at least 10"},
+        {R"(length = 9, maximum_value = "20")", "21", "at most 20"},
+        {R"(length = 9, minimum_value = ["1", "10"], maximum_value = ["5", "20"])", "7",
+         "from 1 to 5 or from 10 to 20"},
+        {R"(length = 13, amount_format = "$#,##0.00", minimum_value = "0", maximum_value = "999999")", "1000000",
+         "from $0.00 to $999,999.00"},
+        {R"(length = 10, date_format = "n%0m/%0d/%4y", minimum_value = "12/01/2023")", "1/2/23", "at least 12/01/2023"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        open_field(c.settings);
+        messages.clear();
+        terminal.type(c.typed).press({TAB, EXIT});
+        EXPECT_EQ(sm_input(IN_DATA), EXIT);
+        EXPECT_THAT(messages, ElementsAre(std::string(sm_msg_get(SM_OUTRANGE)) + " It must be " + c.range + "."));
+        EXPECT_EQ(sm_getcurno(), 1);
+    }
+}
+
 TEST_F(Validation, TypingReplacesTheNullTextAndErasingBringsItBack) {
     open_field(R"(length = 6, null_text = "none")");
     terminal.type("abc")

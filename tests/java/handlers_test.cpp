@@ -93,6 +93,27 @@ protected:
     }
 
     static inline std::vector<Traced> traced;
+
+    // The form of the handler whose threads write the fields "first" (five characters would cut their values) and
+    // "second", with the bridge started.
+    void open_workers_form() {
+        open_form(text_then_button(5, "kovtest.Workers", R"(
+
+[[field]]
+name = "first_value"
+line = 2
+column = 0
+length = 20
+
+[[field]]
+name = "second"
+line = 3
+column = 0
+length = 20
+)"));
+        sm_n_putfield("first_value", "");
+        java_start_hook();
+    }
 };
 
 TEST_F(JavaHandlerTest, ButtonEntryFillsAnotherFieldThroughItsHandlerWhichIsKept) {
@@ -266,23 +287,7 @@ length = 20
 }
 
 TEST_F(JavaHandlerTest, TwoThreadsOfAHandlerEachReadTheirOwnValues) {
-    open_form(text_then_button(5, "kovtest.Workers", R"(
-
-[[field]]
-name = "first_value"
-line = 2
-column = 0
-length = 20
-
-[[field]]
-name = "second"
-line = 3
-column = 0
-length = 20
-)"));
-    // The workers write the fields "first" (five characters would cut their values) and "second".
-    sm_n_putfield("first_value", "");
-    java_start_hook();
+    open_workers_form();
     terminal.press({TAB, EXIT});
     sm_input(IN_DATA);
     EXPECT_THAT(events(), HasSubstr("mismatches 0"));
@@ -291,22 +296,7 @@ length = 20
 // The trace hook is the run-time's own and serves one caller at a time: natives of several threads trace their
 // calls and results one after the other.
 TEST_F(JavaHandlerTest, NativesOfTwoThreadsTraceOneAtATime) {
-    open_form(text_then_button(5, "kovtest.Workers", R"(
-
-[[field]]
-name = "first_value"
-line = 2
-column = 0
-length = 20
-
-[[field]]
-name = "second"
-line = 3
-column = 0
-length = 20
-)"));
-    sm_n_putfield("first_value", "");
-    java_start_hook();
+    open_workers_form();
     static std::atomic<int> inside;
     static std::atomic<int> overlaps;
     static std::atomic<int> calls;

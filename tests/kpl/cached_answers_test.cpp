@@ -144,6 +144,37 @@ TEST_F(CachedAnswerTest, ResultsPassOnAsTheirTexts) {
     });
 }
 
+// Value parameters bound at once take their arguments as the declarations one by one would: repeated names, missing
+// and surplus arguments, numbers and texts side by side, a module variable of the same name, a parameter cut short.
+TEST_F(CachedAnswerTest, ParametersTakeTheirArguments) {
+    expect_outputs({
+        {"vars i | for i = 1 while i < 3 | call note(f(i, i * 10) ## '/' ## f(i)) | string proc f(a, a) | "
+         "return a ## '.'",
+         "10./. 20./."},
+        {"vars i | for i = 1 while i < 3 | call note(f(i) ## f(i, 'x', 3) ## f()) | string proc f(a, b) | "
+         "return a ## '.' ## b ## ';'",
+         "1.;1.x;.; 2.;2.x;.;"},
+        {"vars a = 5, i | for i = 1 while i < 3 | call note(f(i) + a) | proc f(a) | return a * 10", "15 25"},
+        {"vars i | for i = 8 while i < 11 | call note(f(i * 12) ## ' ' ## g(i)) | proc f(a(2)) | return a + 0 | "
+         "string proc g(n) | vars t(1) = n | return t ## n",
+         "96 88 10 99 12 110"},
+        {"vars i | for i = 1 while i < 3 | call note(f(i)) | proc f(n) | vars m = n * 2 | return g(m, n) | "
+         "proc g(x, y) | return x * 10 + y",
+         "21 42"},
+    });
+}
+
+// Integers and reals meet as real arithmetic would have them, and a result of the integer type must be whole.
+TEST_F(CachedAnswerTest, IntegersAndRealsMeet) {
+    expect_outputs({
+        {"call note((g(3) / 2) ## ' ' ## (g(7) + 0.5) ## ' ' ## (g(-4) * 0.25) ## ' ' ## (1 - g(1))) | "
+         "proc g(x) | return x",
+         "1.5 7.5 -1 0"},
+        {"call note(h(6) ## ' ' ## (h(8) + 0.5)) | proc h(x) | return x / 2", "3 4.5"},
+        {"call note(k(0) ## k(2) ## ' ' ## (k(4) + k(2))) | proc k(x) | return x * 0.5 + 2", "23 7"},
+    });
+}
+
 // Arithmetic kept as numbers writes what real arithmetic would, up to and beyond the integers' range.
 TEST_F(CachedAnswerTest, NumbersAtTheirLimits) {
     expect_outputs({

@@ -4,6 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include <kov/grid.h>
+
+#include "runtime/format.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 
@@ -128,6 +131,52 @@ TEST_F(LayoutOnScreen, AGrownLabelPushesItsNeighbours) {
     EXPECT_LE(text_field(0).right, rect_of("Find").left);
     expect_apart({"Full name of the customer", "City", "Find", "Close"});
     keep_picture("grown_label");
+}
+
+// Ten lines hold the grid's frame, its titles, the line under them and six rows. Its window, a title row and six rows
+// of the grid's own height, is shorter than those lines: what lies below moves up, and the form loses that height
+// unless its shrinking is prevented.
+TEST_F(LayoutOnScreen, AGridShorterThanItsLinesTakesTheFormsHeightWithIt) {
+    constexpr std::string_view form = R"(
+title = "Lines"
+lines = 14
+columns = 40
+%s
+field = [{name = "code", type = "single_line_text", length = 8, max_occurrences = 20, column_title = "Code"},
+         {name = "ok", type = "push_button", line = 12, column = 2, text = "OK"}]
+[[box]]
+type = "grid"
+line = 1
+column = 2
+lines = 10
+members = ["code"]
+column_titles = "PV_PER_COLUMN"
+row_separators = true
+vert_scroll_bar = true
+horiz_scroll_bar = false
+)";
+    struct Seen {
+        int client, grid, below_grid;
+    };
+    const auto lay_out = [&](std::string_view shrinking) {
+        // The sample's font, whose rows are taller than its lines, but not so much taller as to fill them.
+        start(format_text(form, std::string(shrinking).c_str()),
+              "FrameTitle=test\n[Corvane Fonts]\nApplicationFont=Tahoma-9");
+        form_ = screen("Lines");
+        const std::vector<HWND> grids = child_windows(form_, KG_CLASS_NAME);
+        EXPECT_EQ(grids.size(), 1u);
+        const RECT grid = grids.empty() ? RECT{} : rect_of(grids.front());
+        return Seen{height(client()), height(grid), rect_of("OK").top - grid.bottom};
+    };
+    const Seen kept = lay_out("vert_shrinking = 'P'");
+    const Seen shrunk = lay_out("");
+    const int line = kept.client / 14;
+    EXPECT_EQ(kept.client, 14 * line);
+    ASSERT_LT(shrunk.grid, 10 * line);
+    EXPECT_EQ(shrunk.client, kept.client - (10 * line - shrunk.grid));
+    EXPECT_LT(shrunk.below_grid, kept.below_grid) << "the gap closes";
+    EXPECT_GT(shrunk.below_grid, 0);
+    EXPECT_EQ(kept.grid, shrunk.grid);
 }
 
 TEST_F(LayoutOnScreen, DraggingTheEdgeResizesTheMarkedListWithinItsLimits) {

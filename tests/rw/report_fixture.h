@@ -15,6 +15,7 @@
 #include "kpl/kpl_test.h"
 #include "runtime/files.h"
 #include "rw/errors/errors.h"
+#include "rw/report_tables.h"
 #include "rw/startup.h"
 #include "support/screens.h"
 
@@ -118,12 +119,5 @@ header = [{area = "cityhead"}]
         return read_file(path).value_or("<none>");
     }
 };
-
-// The box "row" on line 1 and a report of one format whose Detail the test gives: the tail of most test reports.
-inline std::string row_area_report(const std::string& detail) {
-    return "[[box]]\ntype = \"area\"\nname = \"row\"\nline = 1\n[[report]]\nname = \"r\"\n[[report.format]]\n"
-           "[[report.format.detail]]\n" +
-           detail;
-}
 
 }  // namespace kov::test

@@ -8,7 +8,7 @@
 namespace kov::test {
 namespace {
 
-constexpr const char* customer_list = R"(
+const std::string customer_list = R"(
 [[field]]
 name = "city"
 line = 0
@@ -75,11 +75,7 @@ update_in = "lines"
 type = "area"
 name = "end"
 line = 7
-[[report]]
-name = "customers"
-[[report.format]]
-[[report.format.detail]]
-name = "lines"
+)" + report_tables("customers", R"(name = "lines"
 query = "select city, cname, credit from customers order by city, cname"
 print = [{area = "row"}]
 [[report.format.detail.group]]
@@ -91,7 +87,7 @@ footer = [{area = "cityfoot"}]
 [[report.format.detail]]
 instance = true
 print = [{area = "end"}]
-)";
+)");
 
 class RunTest : public ReportTest {
 protected:

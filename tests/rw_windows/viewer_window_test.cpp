@@ -351,5 +351,37 @@ TEST_F(ViewerWindow, ScrollingDownShowsEveryLineWholeBeforeThePageTurns) {
     for (int line = 0; line < lines; ++line) EXPECT_TRUE(seen_whole[line]) << "line " << line;
 }
 
+// A maximised screen fills the frame and the frame's title names it; a dialog over it shows the viewer, which fills
+// the frame in its place. Once the viewer has gone, the title names the screen again, not the viewer.
+TEST_F(ViewerWindow, FrameTitleNamesTheViewerOnlyWhileItShows) {
+    add_screen("asks", R"(
+title = "Asks"
+dialog = true
+border = true
+field = [{name = "g", type = "single_line_text", line = 1, column = 1, length = 20}]
+[keys]
+PF2 = '^sm_rw_play_metafile("pages.rwm view")'
+)");
+    constexpr const char* maximised = R"(
+title = "Ready"
+start_maximized = true
+border = true
+field = [{name = "f", type = "single_line_text", line = 1, column = 1, length = 20}]
+[keys]
+PF3 = "&asks"
+)";
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
+    ASSERT_NO_FATAL_FAILURE(start(maximised));
+    ASSERT_TRUE(screen("Ready"));
+    ASSERT_TRUE(frame_title_becomes("test - [Ready]")) << window_text(frame());
+    press_key(VK_F3);
+    ASSERT_TRUE(screen("Asks"));
+    press_key(VK_F2);
+    ASSERT_TRUE(frame_title_becomes("test - [pages.rwm]")) << window_text(frame());
+    menu('F', 'C');
+    ASSERT_TRUE(wait_until([&] { return !child_with_text(frame(), "pages.rwm"); }));
+    EXPECT_TRUE(frame_title_becomes("test - [Ready]")) << window_text(frame());
+}
+
 }  // namespace
 }  // namespace kov::test

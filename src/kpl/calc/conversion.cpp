@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "fields/numbers.h"
 #include "kpl/calc/evaluation.h"
 #include "kpl/calc/numerals.h"
@@ -11,11 +13,12 @@ using enum CalcType;
 
 // Field text becomes an integer or a real, and a logical an integer.
 bool to_number(calc_value_rec& value, bool promote = true) {
-    if (value.type == field_text && value.digits_of_integer) {
+    if (value.type == field_text) {
+        const bool digits_of_integer = std::exchange(value.digits_of_integer, false);
+        if (!digits_of_integer) return read_as_number(value, promote);
         value.type = integer;
         return true;
     }
-    if (value.type == field_text) return read_as_number(value, promote);
     if (value.type == logical) value.type = integer;
     return value.type == integer || value.type == real;
 }
@@ -49,6 +52,7 @@ bool to_logical(calc_value_rec& value) {
 }
 
 bool to_string(calc_value_rec& value) {
+    calc_write_digits(value);
     if (value.type == real) {
         value.text = val_double_to_text(value.real, option(DECIMAL_PLACES));
     } else if (value.type == integer || value.type == logical) {
@@ -61,6 +65,22 @@ bool to_string(calc_value_rec& value) {
 }
 
 }  // namespace
+
+void calc_value_rec::become_digits_of(std::int32_t value) {
+    type = field_text;
+    integer = value;
+    digits_of_integer = value >= -max_plain_integer && value <= max_plain_integer;
+    if (digits_of_integer) {
+        text.clear();
+    } else {
+        text = std::string_view(IntegerText(value));
+    }
+}
+
+void calc_write_digits(calc_value_rec& value) {
+    if (!std::exchange(value.digits_of_integer, false)) return;
+    value.text = std::string_view(IntegerText(value.integer));
+}
 
 int calc_convert(calc_value_rec& value, CalcTypes wanted) {
     if (wanted.has(value.type)) return 0;

@@ -88,6 +88,7 @@ bool Evaluation::convert_other(Operand& operand, CalcTypes wanted) {
         return true;
     }
     if (!read_integer_variable(operand, wanted) && !read(operand)) return false;
+    if (convert_number(operand.value, wanted)) return true;
     const int error = calc_convert(operand.value, wanted);
     return error == 0 || fail(error, operand.position);
 }

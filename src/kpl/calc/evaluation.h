@@ -10,14 +10,36 @@
 #include <vector>
 
 #include "kpl/calc/calc.h"
+#include "kpl/calc/numerals.h"
 #include "kpl/calc/numeric_shortcut.h"
 #include "kpl/functions/registry.h"
 #include "kpl/run/frame.h"
 #include "kpl/run/nesting.h"
+#include "kpl/run/procedure_lookup.h"
 
 namespace kov {
 
 struct reference_rec;
+
+// What calc_convert does for the arithmetic's own conversions, which are most of them: an integer, or field text of
+// its digits, to a real, and a real without a fraction to an integer. False, changing nothing, for any other.
+inline bool convert_number(calc_value_rec& value, CalcTypes wanted) {
+    if (wanted == CalcType::real) {
+        const bool whole =
+            value.type == CalcType::integer || (value.type == CalcType::field_text && value.digits_of_integer);
+        if (!whole) return false;
+        value.real = value.integer;
+        value.type = CalcType::real;
+        value.digits_of_integer = false;
+        return true;
+    }
+    std::int32_t integer = 0;
+    const bool real = value.type == CalcType::real;
+    if (wanted != CalcType::integer || !real || !exact_integer(value.real, integer)) return false;
+    value.integer = integer;
+    value.type = CalcType::integer;
+    return true;
+}
 
 struct Operand {
     explicit Operand(const char* where) : position(where) {}
@@ -52,6 +74,7 @@ struct Step {
     calc_value_rec literal{};
     mutable VariableLookup lookup{};
     mutable InstalledLookup installed{};  // of a call
+    mutable ProcedureLookup procedure{};  // of a call
 };
 
 // The steps of the expressions of one text, which must outlive the cache and stay where it is.
@@ -99,7 +122,8 @@ public:
     bool read(Operand& operand) { return !operand.is_reference() || read_reference(operand); }
     // Reads a reference unless one is wanted, and brings the value to one of the wanted types.
     bool convert(Operand& operand, CalcTypes wanted) {
-        return wanted.has(operand.value.type) || convert_other(operand, wanted);
+        if (wanted.has(operand.value.type)) return true;
+        return (!check_only && convert_number(operand.value, wanted)) || convert_other(operand, wanted);
     }
     bool resolve(Operand& operand, reference_rec& target);
 
@@ -136,5 +160,8 @@ private:
 
 // Brings a value that is not a reference to one of the wanted types. Returns 0 or a message number.
 int calc_convert(calc_value_rec& value, CalcTypes wanted);
+
+// Writes the text of field text that keeps the digits of an integer unwritten, which then no longer says so.
+void calc_write_digits(calc_value_rec& value);
 
 }  // namespace kov

@@ -14,7 +14,9 @@
 #include "kpl/calls.h"
 #include "kpl/functions/argument_mask.h"
 #include "kpl/functions/native_call.h"
+#include "kpl/run/call_text.h"
 #include "kpl/run/nesting.h"
+#include "kpl/run/procedure_call.h"
 #include "objects/options.h"
 #include "runtime/memory.h"
 
@@ -46,6 +48,7 @@ bool make_argument(Evaluation& evaluation, Operand& operand, bool is_text, Nativ
         return true;
     }
     if (!evaluation.convert(operand, is_text ? CalcType::string : any_scalar)) return false;
+    calc_write_digits(operand.value);
     if (is_text) {
         argument = std::move(operand.value.text);
         return true;
@@ -107,23 +110,29 @@ public:
         if (pool_) pool_->busy = false;
     }
 
-    void add(std::string_view text, ArgumentNumber number = {}) {
-        std::vector<std::string>& texts = pool_ ? pool_->texts : own_.texts;
-        std::vector<ArgumentNumber>& numbers = pool_ ? pool_->numbers : own_.numbers;
-        if (count_ == texts.size()) {
-            texts.emplace_back();
-            numbers.emplace_back();
-        }
+    void add(std::string_view text) {
+        std::string& kept = next_slot({});
         if (text.empty()) {
-            texts[count_].clear();
+            kept.clear();
         } else {
-            texts[count_].assign(text);
+            kept.assign(text);
         }
-        numbers[count_++] = number;
+        bytes_ += text.size() + 1;
     }
-    std::span<const std::string> texts() const { return std::span(pool_ ? pool_->texts : own_.texts).first(count_); }
-    std::span<const ArgumentNumber> numbers() const {
-        return std::span(pool_ ? pool_->numbers : own_.numbers).first(count_);
+    // Its digits are written if the callee reads them.
+    void add(ArgumentNumber number) {
+        next_slot(number).clear();
+        bytes_ += 1;
+        ++unwritten_;
+    }
+    std::span<const std::string> texts() const { return std::span(pool().texts).first(count_); }
+    std::span<const ArgumentNumber> numbers() const { return std::span(pool().numbers).first(count_); }
+
+    // What kpl_argument_limit_error says of them, which needs counting digits only near the limit.
+    int limit_error() const {
+        const std::size_t most = bytes_ + unwritten_ * integer_digits_at_most;
+        if (count_ <= max_call_arguments && most <= max_call_argument_bytes) return 0;
+        return kpl_argument_limit_error(texts(), numbers());
     }
 
 private:
@@ -133,45 +142,71 @@ private:
         bool busy = false;
     };
 
+    Pool& pool() { return pool_ ? *pool_ : own_; }
+    const Pool& pool() const { return pool_ ? *pool_ : own_; }
+    std::string& next_slot(ArgumentNumber number) {
+        Pool& kept = pool();
+        if (count_ == kept.texts.size()) {
+            kept.texts.emplace_back();
+            kept.numbers.emplace_back();
+        }
+        kept.numbers[count_] = number;
+        return kept.texts[count_++];
+    }
+
     Pool* pool_;
     Pool own_;
     std::size_t count_ = 0;
+    std::size_t bytes_ = 0;      // of the texts, each with its terminator
+    std::size_t unwritten_ = 0;  // the numbers among them
 };
 
-// A number passes as its digits, as the conversion to a string would write them, and as itself.
+// A number passes as its digits, as the conversion to a string would write them, and as itself; so does a
+// procedure's result that keeps its digits unwritten.
 ArgumentNumber number_of(const calc_value_rec& value) {
     std::int32_t whole = value.integer;
     if (value.type == CalcType::real) {
         if (option(DECIMAL_PLACES) != natural_places || !exact_integer(value.real, whole)) return {};
-    } else if (value.type != CalcType::integer && value.type != CalcType::logical) {
+    } else if (value.type != CalcType::integer && value.type != CalcType::logical && !value.digits_of_integer) {
         return {};
     }
     return {.known = true, .value = whole};
 }
 
-bool call_procedure(Evaluation& evaluation, std::string_view name, calc_value_rec& result) {
+// A procedure's result as the expression that called it sees it: field text.
+void pass_on(calc_value_rec& value) {
+    if (value.type == CalcType::integer || value.type == CalcType::logical)
+        return value.become_digits_of(value.integer);
+    calc_convert(value, CalcType::string);  // a value without a type becomes an empty text
+    value.type = CalcType::field_text;
+}
+
+// Leaves the call's result in `result` as field text, as a procedure's result is passed on.
+bool call_procedure(Evaluation& evaluation, const Step& step, std::string_view name, calc_value_rec& result) {
     ArgumentTexts arguments;
     bool converted = true;
     for_each_argument(evaluation.top(), [&](Operand& argument) {
         if (const ArgumentNumber number = number_of(argument.value); converted && number.known) {
-            arguments.add({}, number);  // its digits are written if the callee reads them
+            arguments.add(number);
             return;
         }
         converted = converted && (argument.is_empty() || evaluation.convert(argument, CalcType::string));
         if (converted) arguments.add(argument.value.text);
     });
     if (!converted) return false;
-    CallResult call = kpl_call_proc_with_values(name, arguments.texts(), CallOption::quiet, arguments.numbers());
-    if (!call) return evaluation.fail(call.error, evaluation.below_top().position);
-
-    result = std::move(call.value);
-    constexpr std::int32_t nine_digits = 999'999'999;
-    const bool whole = result.type == CalcType::integer || result.type == CalcType::logical;
-    const bool digits_of_integer = whole && result.integer >= -nine_digits && result.integer <= nine_digits;
-    calc_convert(result, CalcType::string);
-    result.type = CalcType::field_text;
-    result.digits_of_integer = digits_of_integer;
-    return true;
+    // Reported by the position in the expression alone.
+    const CallRequest request{.audience = ErrorAudience::nobody, .argument_numbers = arguments.numbers()};
+    int error = arguments.limit_error();
+    if (error == 0) {
+        CallResult call = evaluation.replaying ? kpl_call_procedure(name, arguments.texts(), request, step.procedure)
+                                               : kpl_call_procedure(name, arguments.texts(), request);
+        error = call.error;
+        if (call) {
+            result = std::move(call.value);
+            pass_on(result);
+        }
+    }
+    return error == 0 || evaluation.fail(error, evaluation.below_top().position);
 }
 
 bool names_existing_target(Evaluation& evaluation, Operand& operand) {
@@ -200,21 +235,22 @@ bool calc_step::call_or_substring(Evaluation& evaluation, const Step& step) {
     if (evaluation.check_only) evaluation.shape_unknown = true;
     if (names_existing_target(evaluation, callee)) return substring(evaluation, step);
 
-    calc_value_rec result = calc_value_rec::of_integer(1);
-    if (!evaluation.check_only) {
+    if (evaluation.check_only) {
+        callee.value = calc_value_rec::of_integer(1);
+    } else {
+        // The name may be in the callee's record, which its value replaces once the call is done.
         const std::string_view name = callee.is_plain_name() ? callee.name : callee.record().name;
         if (name.empty()) return evaluation.fail(SM_FNUM, callee.position);
         const installed_function_rec* const row = evaluation.replaying ? step.installed.find(HookKind::control, name)
                                                                        : find_installed_row(HookKind::control, name);
         if (!row || row->language == KOV_LANGUAGE_KPL) {
-            if (!call_procedure(evaluation, name, result)) return false;
+            if (!call_procedure(evaluation, step, name, callee.value)) return false;
         } else {
             HookFunction function(*row);
             function.text = name;
-            if (!call_native(evaluation, function, result)) return false;
+            if (!call_native(evaluation, function, callee.value)) return false;
         }
     }
-    callee.value = std::move(result);
     evaluation.pop();
     return true;
 }

@@ -83,7 +83,8 @@ CalcType calc_is_number_text(std::string_view text) {
 }
 
 CalcType kind_of_field_text(const calc_value_rec& value) {
-    return value.amount_format ? CalcType::real : calc_is_number_text(value.text);
+    if (value.amount_format) return CalcType::real;
+    return value.digits_of_integer ? CalcType::integer : calc_is_number_text(value.text);
 }
 
 calc_value_rec scan_number_literal(std::string_view& cursor) {

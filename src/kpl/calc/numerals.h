@@ -14,6 +14,7 @@ namespace kov {
 
 // A decimal number with more is a real.
 inline constexpr std::size_t max_integer_digits = 9;
+inline constexpr std::int32_t max_plain_integer = 999'999'999;  // the largest of max_integer_digits
 
 // Takes the integer or real literal at the cursor, which stands on a digit or on a decimal point before one.
 calc_value_rec scan_number_literal(std::string_view& cursor);

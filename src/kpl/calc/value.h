@@ -36,11 +36,14 @@ struct calc_value_rec {
     static calc_value_rec of_string(std::string value) { return {.type = CalcType::string, .text = std::move(value)}; }
 
     bool is_text() const { return type == CalcType::string || type == CalcType::field_text; }
+    // Field text of the digits of `value`, as a procedure's integer result is passed on. Up to nine digits are kept
+    // as the number alone.
+    void become_digits_of(std::int32_t value);
 
     CalcType type = CalcType::none;
     bool byte_array = false;  // a string made by @bytearray
-    // The field text is the digits of `integer`, up to nine of them, as a procedure's integer result is passed; it
-    // reads as that number without being read.
+    // The field text is the digits of `integer`, which it reads as, and `text` is empty: calc_write_digits writes
+    // them. Only become_digits_of sets it; reading a reference and every conversion of field text drop it.
     bool digits_of_integer = false;
     std::int32_t integer = 0;  // also a logical (0 or 1) and an object's id
     double real = 0;

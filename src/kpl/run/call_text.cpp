@@ -15,8 +15,6 @@ namespace kov {
 namespace {
 
 constexpr std::size_t max_name_length = 260;
-constexpr std::size_t max_arguments = 20;
-constexpr std::size_t max_argument_bytes = 2048;  // of all together, each with its terminator
 
 std::string_view scan_name(std::string_view& cursor, bool ends_at_parenthesis) {
     cursor = rt_skip_blanks(cursor);
@@ -57,8 +55,6 @@ Arguments within_limit(std::vector<std::string> texts) {
 
 }  // namespace
 
-constexpr std::size_t integer_digits_at_most = sizeof "-2147483648" - 1;
-
 int kpl_argument_limit_error(std::span<const std::string> texts, std::span<const ArgumentNumber> numbers) {
     std::size_t bytes = 0;
     std::size_t unwritten = 0;
@@ -67,14 +63,14 @@ int kpl_argument_limit_error(std::span<const std::string> texts, std::span<const
         if (argument_text_unwritten(texts, numbers, i)) ++unwritten;
     }
     // Digits are only counted when the longest of them could pass the limit.
-    if (bytes + unwritten * integer_digits_at_most > max_argument_bytes) {
+    if (bytes + unwritten * integer_digits_at_most > max_call_argument_bytes) {
         for (std::size_t i = 0; i < texts.size(); ++i) {
             if (argument_text_unwritten(texts, numbers, i)) {
                 bytes += std::string_view(IntegerText(numbers[i].value)).size();
             }
         }
     }
-    return texts.size() <= max_arguments && bytes <= max_argument_bytes ? 0 : SM_EOL;
+    return texts.size() <= max_call_arguments && bytes <= max_call_argument_bytes ? 0 : SM_EOL;
 }
 
 std::string_view scan_module_name(std::string_view& cursor) { return scan_name(cursor, false); }
@@ -83,7 +79,7 @@ std::string_view scan_procedure_name(std::string_view& cursor) { return scan_nam
 Arguments kpl_parse_word_args(std::string_view text) {
     const bool enclosed = skip_character(text, '(');
     std::vector<std::string> words;
-    while (words.size() < max_arguments && !text.empty() && !(enclosed && text.starts_with(')'))) {
+    while (words.size() < max_call_arguments && !text.empty() && !(enclosed && text.starts_with(')'))) {
         std::optional<std::string> word = scan_word(text, enclosed);
         if (!word) return {.error = SM_QUOTE};
         words.push_back(std::move(*word));
@@ -96,7 +92,7 @@ Arguments kpl_parse_expr_args(std::string_view text, CalcPlace place) {
     const bool enclosed = skip_character(text, '(');
     const auto at_list_end = [&] { return text.empty() || text.starts_with(')'); };
     std::vector<std::string> values;
-    for (bool more = !at_list_end(); more; more = values.size() < max_arguments && skip_character(text, ',')) {
+    for (bool more = !at_list_end(); more; more = values.size() < max_call_arguments && skip_character(text, ',')) {
         calc_value_rec value;
         if (!at_list_end() && !text.starts_with(',')) {
             if (const CalcError error = calc_eval_value(value, CalcType::string, text, place)) {

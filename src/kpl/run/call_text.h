@@ -15,6 +15,11 @@ namespace kov {
 std::string_view scan_module_name(std::string_view& cursor);
 std::string_view scan_procedure_name(std::string_view& cursor);
 
+// What a procedure can take.
+inline constexpr std::size_t max_call_arguments = 20;
+inline constexpr std::size_t max_call_argument_bytes = 2048;  // of all together, each with its terminator
+inline constexpr std::size_t integer_digits_at_most = sizeof "-2147483648" - 1;
+
 struct Arguments {
     std::vector<std::string> texts{};
     int error = 0;  // a message number

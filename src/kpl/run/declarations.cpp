@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include <kov/messages.h>
@@ -108,7 +109,20 @@ std::shared_ptr<const PreparedStatement> read_plain_list(std::string_view text) 
         text.remove_prefix(length);
         skip_character(text, ',');
     }
+    const std::unordered_set<std::string_view> distinct(list.names.begin(), list.names.end());
+    list.distinct_names = distinct.size() == list.names.size();
     return std::make_shared<const PreparedStatement>(std::move(list));
+}
+
+// Gives the locals' shape after `list` has been declared into the locals of a frame that had none.
+const LocalsShape* shape_after(const PreparedStatement& list, const LocalsShape* shape) {
+    if (!shape) return nullptr;
+    if (list.shape_before != shape) {
+        list.shape_before = shape;
+        for (const std::string_view name : list.names) shape = shape ? shape->with(name) : nullptr;
+        list.shape_after = shape;
+    }
+    return list.shape_after;
 }
 
 // With `use_existing`, a name that has been declared receives its arguments as it is.
@@ -132,9 +146,20 @@ CalcError kpl_bind_params(Execution& run, bool use_existing) {
     if (!use_existing && run.cache) {
         const kpl_statement_rec& statement = run.statement();
         if (!statement.prepared) statement.prepared = read_plain_list(run.text);
-        if (statement.prepared->form == PreparedStatement::Form::parameter_names) {
+        const PreparedStatement& list = *statement.prepared;
+        if (list.form == PreparedStatement::Form::parameter_names && list.distinct_names && frame.locals.size() == 0) {
+            // What declaring them one by one does, with the stamps moved on once.
             run.text = {};
-            for (const std::string_view name : statement.prepared->names) {
+            for (const std::string_view name : list.names) {
+                fill(frame.locals.add(name, kpl_var_rec::max_length, 1), 1, 1);
+            }
+            frame.locals_shape = shape_after(list, frame.locals_shape);
+            frame.variables_stamp = ++kpl_frame_rec::last_stamp;
+            return {};
+        }
+        if (list.form == PreparedStatement::Form::parameter_names) {
+            run.text = {};
+            for (const std::string_view name : list.names) {
                 // What kpl_declare_var does for a name without sizes or initial value, which cannot fail.
                 fill(frame.declare(frame.locals, name, kpl_var_rec::max_length, 1), 1, 1);
             }

@@ -51,7 +51,7 @@ struct kpl_frame_rec {
     }
 
     const kpl_proc_rec& procedure;
-    const std::shared_ptr<kpl_module_rec>& module;  // held by the caller until the frame ends
+    kpl_module_rec* const module;  // held by whoever made the frame until it ends
     VariableScope& module_variables;
     bool is_module_entry = false;  // "vars" makes module variables
     CallContext context{};

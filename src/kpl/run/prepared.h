@@ -33,6 +33,10 @@ struct PreparedStatement {
     std::string_view target{};  // of an assignment, or the variable whose value it is
     mutable VariableLookup target_lookup{};
     std::vector<std::string_view> names{};  // of the parameters
+    bool distinct_names = false;
+    // The locals' shape after binding the parameters in a frame that had none, beside the shape it had then.
+    mutable const LocalsShape* shape_before = nullptr;
+    mutable const LocalsShape* shape_after = nullptr;
 };
 
 // Learns the statement's quick way from its first run, which has just succeeded in the general way.

@@ -19,8 +19,16 @@
 namespace kov {
 namespace {
 
+// What a call runs. Its module lasts until the call ends: `owner` holds it, or it is the running frame's module.
 struct Callee {
-    std::shared_ptr<kpl_module_rec> module{};
+    static Callee owning(std::shared_ptr<kpl_module_rec> module, const kpl_proc_rec* procedure,
+                         VariableScope* variables, bool is_module_entry = false) {
+        kpl_module_rec* const held = module.get();
+        return {std::move(module), held, procedure, variables, is_module_entry};
+    }
+
+    std::shared_ptr<kpl_module_rec> owner{};
+    kpl_module_rec* module = nullptr;
     const kpl_proc_rec* procedure = nullptr;  // null: there is nothing to run
     VariableScope* variables = nullptr;       // of the module; null: fresh ones for this call
     bool is_module_entry = false;
@@ -28,14 +36,14 @@ struct Callee {
 
 Callee in_resident_module(const std::shared_ptr<kpl_module_rec>& module, std::string_view name) {
     const kpl_proc_rec* procedure = module ? module->find_procedure(name) : nullptr;
-    return procedure ? Callee{module, procedure, &module->variables} : Callee();
+    return procedure ? Callee::owning(module, procedure, &module->variables) : Callee();
 }
 
 // Among the modules in memory; the result has no module when none answers to the name.
 Callee kpl_find_procedure(std::string_view name) {
     if (kpl_frame_rec* const frame = running_frame()) {
         if (const kpl_proc_rec* procedure = frame->module->find_procedure(name)) {
-            return {frame->module, procedure, &frame->module_variables};
+            return {.module = frame->module, .procedure = procedure, .variables = &frame->module_variables};
         }
     }
     if (current_screen) {
@@ -45,7 +53,7 @@ Callee kpl_find_procedure(std::string_view name) {
 
     const std::shared_ptr<kpl_module_rec> loaded = find_loaded_module(name);
     const bool has_code = loaded && !loaded->procedures.empty();
-    return {.module = loaded, .procedure = has_code ? &loaded->procedures.front() : nullptr, .is_module_entry = true};
+    return Callee::owning(loaded, has_code ? &loaded->procedures.front() : nullptr, nullptr, true);
 }
 
 const char* traced_name(const kpl_frame_rec& frame) {
@@ -142,7 +150,7 @@ CallResult call_named(std::string_view name, const CallRequest& request, Run run
     if (!callee.module) {
         const LoadResult loaded = kpl_load_module(name);
         if (!loaded.module) return fail(loaded.error, loaded.culprit, request);
-        callee = {.module = loaded.module, .procedure = loaded.module->entry_code(), .is_module_entry = true};
+        callee = Callee::owning(loaded.module, loaded.module->entry_code(), nullptr, true);
     }
     CallResult result = run(callee);
     if (!result) report_call_error(result.error, name, request.audience);
@@ -178,10 +186,22 @@ CallResult kpl_call_procedure(std::string_view name, std::span<const std::string
     return call_named(name, request, [&](const Callee& callee) { return kpl_run_frame(callee, arguments, request); });
 }
 
+CallResult kpl_call_procedure(std::string_view name, std::span<const std::string> arguments, const CallRequest& request,
+                              ProcedureLookup& lookup) {
+    kpl_frame_rec* const frame = running_frame();
+    const kpl_proc_rec* const procedure = frame ? lookup.find(*frame->module, name) : nullptr;
+    if (!procedure) return kpl_call_procedure(name, arguments, request);
+    // What kpl_find_procedure answers first.
+    const Callee callee{.module = frame->module, .procedure = procedure, .variables = &frame->module_variables};
+    CallResult result = kpl_run_frame(callee, arguments, request);
+    if (!result) report_call_error(result.error, name, request.audience);
+    return result;
+}
+
 int run_entry_code(const std::shared_ptr<kpl_module_rec>& module, std::span<const std::string> arguments,
                    CallContext context) {
-    const CallResult result =
-        kpl_run_frame({module, module->entry_code(), &module->variables, true}, arguments, {.context = context});
+    const CallResult result = kpl_run_frame(Callee::owning(module, module->entry_code(), &module->variables, true),
+                                            arguments, {.context = context});
     if (!result) report_call_error(result.error, module->name, ErrorAudience::user);
     return integer_result(result);
 }

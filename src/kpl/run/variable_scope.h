@@ -42,7 +42,14 @@ public:
     std::size_t size() const { return count_; }
 
     // An empty variable. One of the same name is reshaped where it is, and loses its texts.
-    kpl_var_rec& declare(std::string_view name, int length, int occurrences);
+    kpl_var_rec& declare(std::string_view name, int length, int occurrences) {
+        kpl_var_rec* const existing = find(name);
+        if (!existing) return add(name, length, occurrences);
+        existing->redeclare(length, occurrences);
+        return *existing;
+    }
+    // declare() for a name that none of them has.
+    kpl_var_rec& add(std::string_view name, int length, int occurrences);
 
     // Forgets every variable, but keeps the records for those that the next user declares.
     void clear();

@@ -4,6 +4,7 @@
 #include "mswin/monitors.h"
 #include "mswin/screens/screen_window.h"
 #include "mswin/screens/scrolling.h"
+#include "mswin/shell/mdi_client.h"
 #include "px/forms/form.h"
 #include "px/opcodes.h"
 
@@ -61,6 +62,7 @@ void activate_mdi_child(mw_screen_window_rec& record, HWND window) {
     }
     if (form.screen) order_siblings_behind(*form.screen, window);
     if (GetActiveWindow() != context.frame_wnd) SetActiveWindow(context.frame_wnd);
+    mw_frame_title_refresh();
 }
 
 void activate_top_level(HWND window) {
@@ -127,6 +129,7 @@ void mw_form_show(mw_screen_window_rec& record) {
     ShowWindow(window, *command);
     if (!was_visible) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, order_only);
     if (px_form_is_stacked(form)) mw_form_activate(px_form_of_object(stack_top));
+    if (mw_is_mdi_child(window)) mw_frame_title_refresh();
     mw_frame_menu_redraw_later();
 }
 
@@ -140,6 +143,7 @@ void mw_form_hide(mw_screen_window_rec& record) {
     if (GetActiveWindow() == window || active_mdi_child() == window)
         mw_form_activate(px_form_of_object(current_screen));
     ShowWindow(window, SW_HIDE);
+    if (mw_is_mdi_child(window)) mw_frame_title_refresh();
     mw_frame_menu_redraw_later();
 }
 

@@ -2,10 +2,13 @@
 
 #include <windowsx.h>
 
+#include <string>
+
 #include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "mswin/gdi/bitmaps.h"
 #include "mswin/gdi/palette.h"
+#include "mswin/gdi/text.h"
 #include "mswin/ini.h"
 #include "mswin/input/mouse.h"
 #include "mswin/monitors.h"
@@ -73,6 +76,12 @@ void tidy_scroll_position(HWND client) {
     if (has_vertical && (both_fit || spare_height > 0)) scroll_to_start(client, SB_VERT);
 }
 
+std::wstring text_of(HWND window) {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 LRESULT CALLBACK client_procedure(HWND client, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
         const ShellContext& context = mw_context();
@@ -96,7 +105,10 @@ LRESULT CALLBACK client_procedure(HWND client, UINT message, WPARAM wparam, LPAR
             default: break;
         }
         const LRESULT result = CallWindowProcA(standard_procedure, client, message, wparam, lparam);
-        if (message == WM_MDIDESTROY) tidy_scroll_position(client);
+        if (message == WM_MDIDESTROY) {
+            tidy_scroll_position(client);
+            mw_frame_title_refresh();
+        }
         return result;
     });
 }
@@ -112,6 +124,20 @@ HWND mw_create_mdi_client(HWND frame) {
                                   frame, reinterpret_cast<HMENU>(client_id), mw_context().instance, &description);
     if (client) standard_procedure = SubclassWindow(client, client_procedure);
     return client;
+}
+
+void mw_frame_title_refresh() {
+    const ShellContext& context = mw_context();
+    if (!IsWindow(context.frame_wnd) || !IsWindow(context.client_wnd)) return;
+    // The uppermost window that shows is the one that fills the client, when it is maximised.
+    HWND shown = GetTopWindow(context.client_wnd);
+    while (shown && (!IsWindowVisible(shown) || IsIconic(shown))) shown = GetWindow(shown, GW_HWNDNEXT);
+    const UINT code_page = mw_text_code_page();
+    std::wstring title = mw_multibyte_to_wide(code_page != 0 ? code_page : CP_ACP, context.frame_title);
+    if (shown && IsZoomed(shown)) title += L" - [" + text_of(shown) + L"]";
+    // Past the frame's own procedure, whose MDI handling would keep all of it as the frame's own title.
+    if (title != text_of(context.frame_wnd))
+        DefWindowProcW(context.frame_wnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(title.c_str()));
 }
 
 void mw_load_client_wallpaper() {

@@ -10,4 +10,8 @@ HWND mw_create_mdi_client(HWND frame);
 // Takes the client's wallpaper from the INI file.
 void mw_load_client_wallpaper();
 
+// Titles the frame with its own title and, while a maximised window fills it, that window's name, as Windows does.
+// Windows can keep a gone window's name there when maximised windows were hidden and shown again around it.
+void mw_frame_title_refresh();
+
 }  // namespace kov

@@ -9,6 +9,7 @@
 #include "kpl/functions/registry.h"
 #include "rw/drivers/destination.h"
 #include "rw/drivers/drivers.h"
+#include "rw/drivers/output_buffer.h"
 #include "rw/output/device.h"
 #include "rw/output/raise.h"
 #include "rw/output/text_attributes.h"
@@ -83,29 +84,10 @@ bool write_around(TextState& state, std::string_view text) {
     return true;
 }
 
-// Most texts are a few bytes: two overlapping copies of fixed size take them without a call.
-inline void copy_short(char* to, std::string_view text) {
-    const char* from = text.data();
-    const size_t size = text.size();
-    if (size >= 8 && size <= 16) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + size - 8, from + size - 8, 8);
-    } else if (size >= 4 && size < 8) {
-        std::memcpy(to, from, 4);
-        std::memcpy(to + size - 4, from + size - 4, 4);
-    } else if (size > 0 && size < 4) {
-        to[0] = from[0];
-        to[size / 2] = from[size / 2];
-        to[size - 1] = from[size - 1];
-    } else if (size > 16) {
-        std::memcpy(to, from, size);
-    }
-}
-
 // Every byte of the output goes through here; a line feed or form feed flushes the buffer into the stream.
 inline bool write(TextState& state, std::string_view text, bool flush_after = false) {
     if (state.buffered + text.size() < state.buffer_size) [[likely]] {
-        copy_short(state.buffer.get() + state.buffered, text);
+        rw_put_text(state.buffer.get() + state.buffered, text);
         state.buffered += text.size();
     } else if (!write_around(state, text)) {
         return false;

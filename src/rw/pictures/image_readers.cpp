@@ -17,6 +17,7 @@
 
 #include "pictures/decoders.h"
 #include "pictures/dib.h"
+#include "pictures/jpeg_bounds.h"
 #include "runtime/files.h"
 #include "rw/gui_hooks.h"
 
@@ -421,17 +422,6 @@ void jpeg_fail_when_cut(j_common_ptr state, int /*level*/) {
     if (state->err->msg_code == JWRN_JPEG_EOF || state->err->msg_code == JWRN_HIT_MARKER) jpeg_fail(state);
 }
 
-// Huffman-coded data spends at least a bit on every block of 8 x 8 pixels of a frame. A file with less than half
-// of that for the frame it declares is damaged, and is refused before the library sets out to fill the frame.
-constexpr uint64_t pixels_per_file_byte = 8 * 64 * 2;
-
-bool jpeg_frame_fits(const jpeg_decompress_struct& state, size_t file_size) {
-    const uint64_t pixels = uint64_t{state.image_width} * state.image_height;
-    const auto components = static_cast<uint64_t>(std::max(state.num_components, 1));
-    return within_limit(state.image_width, state.image_height) && pixels <= max_picture_bytes / components &&
-           (state.arith_code || pixels <= uint64_t{file_size} * pixels_per_file_byte);
-}
-
 // The library's one-pass colour map for 256 colours of red, green and blue: 6 reds, 7 greens and 6 blues, red
 // varying slowest, each level j of n at (j x 255 + (n - 1) / 2) / (n - 1). A grey picture has its 256 greys.
 constexpr std::array<int, 3> cube_levels{6, 7, 6};
@@ -610,6 +600,7 @@ bool jpeg_quantized(JpegReader& reader, std::string_view file, rw_image& image, 
     if (setjmp(reader.on_error)) return false;
     jpeg_decompress_struct& state = reader.state;
     jpeg_create_decompress(&state);
+    jpeg_bound_memory(state);
     jpeg_mem_src(&state, reinterpret_cast<const unsigned char*>(file.data()), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&state, TRUE);
     if (!jpeg_frame_fits(state, file.size())) return false;

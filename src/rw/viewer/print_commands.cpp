@@ -291,15 +291,18 @@ bool rw_print_windows_mode(bool ask) {
     return settings().windows_printing;
 }
 
-int rw_play_to_driver(std::string_view metafile, std::string_view driver, std::string_view output, int first,
-                      int last) {
+int rw_play_to_driver(std::string_view metafile, std::string_view driver, std::string_view output, int first, int last,
+                      ReplayProgress progress) {
     rw_error_reset();
     std::unique_ptr<rw_metafile_reader> reader = rw_metafile_reader::open(metafile);
     int result = -1;
+    rw_output_request request{.driver = std::string(driver),
+                              .output = std::string(output),
+                              .overwrite = 1,
+                              .nocancel = progress == ReplayProgress::none ? 1 : -1};
     if (!reader) {
         rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_open_input), ErrorSlot::file, metafile);
-    } else if (rw_device_rec* device =
-                   rw_device_open_named(driver, output, {}, false, rw_page_spec{}, 0, false, false, {})) {
+    } else if (rw_device_rec* device = rw_device_open(nullptr, request)) {
         const int played = rw_device_replay(device, *reader, first, last);
         bool failed = false;
         rw_device_close(device, &failed);

@@ -16,8 +16,12 @@ void rw_print_commands_start();
 // The page the settings describe, in thousandths with unit bits, as a report's own layout would be.
 rw_page_spec rw_print_default_page();
 
+// Whether a replay shows the output's progress window, through which the user may stop it.
+enum class ReplayProgress { shown, none };
+
 // Plays pages `first` to `last` (-1: to the end) of a metafile file to a device of `driver` writing `output`
 // (overwriting it). 0, or -1 with the error shown.
-int rw_play_to_driver(std::string_view metafile, std::string_view driver, std::string_view output, int first, int last);
+int rw_play_to_driver(std::string_view metafile, std::string_view driver, std::string_view output, int first, int last,
+                      ReplayProgress progress = ReplayProgress::shown);
 
 }  // namespace kov

@@ -367,7 +367,10 @@ void file_save_pdf() {
 
 void edit_copy() {
     if (!has_document() || is_empty()) return;
-    rw_play_to_driver(*viewer.file_name, "clipboard", "", viewer.current_page, viewer.current_page);
+    // One page, copied in a moment: a progress window would only flash up and take the keys typed meanwhile, which
+    // are meant for the viewer (a dialog refuses the menu keys among them).
+    rw_play_to_driver(*viewer.file_name, "clipboard", "", viewer.current_page, viewer.current_page,
+                      ReplayProgress::none);
 }
 
 void close_viewer_window() {

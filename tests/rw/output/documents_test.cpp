@@ -37,18 +37,7 @@ protected:
         ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
         rw_output_put_item(out, line_item(0, rw_line_kind::horizontal, 20));
         ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
-        auto picture = std::make_shared<rw_picture_rec>();
-        picture->width = picture->height = 4;
-        picture->bits = 24;
-        picture->row_bytes = 12;
-        picture->rows.assign(48, '\x40');
-        auto item = std::make_unique<rw_output_item>();
-        item->flags = rw_item_flag::picture;
-        item->width = 400;
-        item->height = 200;
-        item->printed_width = 4;
-        item->data = rw_picture_data{.name = "grey.bmp", .picture = picture};
-        rw_output_put_item(out, std::move(item));
+        rw_output_put_item(out, picture_item(0, 4, 2, "grey.bmp", solid_picture(4, 4, {0x40, 0x40, 0x40})));
         ASSERT_EQ(rw_output_line(out, nullptr, 200), 0);
         ASSERT_EQ(finish(), 0) << driver;
     }

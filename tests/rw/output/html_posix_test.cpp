@@ -87,26 +87,12 @@ TEST_F(Html, PagesAreTablesOfCellsAndAPictureIsExportedOnce) {
     rw_output_put_item(out, text_item(0, "Hi"));
     rw_output_put_item(out, std::move(special));
     ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
-    auto picture = std::make_shared<rw_picture_rec>();
-    picture->width = 8;
-    picture->height = 8;
-    picture->row_bytes = 24;
-    picture->bits = 24;
-    for (int i = 0; i < 64; ++i) picture->rows += std::string("\xFF\x00\x00", 3);
-    const auto picture_item = [&] {
-        auto item = std::make_unique<rw_output_item>();
-        item->flags = rw_item_flag::picture;
-        item->x = 200;
-        item->width = 300;
-        item->height = 100;
-        item->printed_width = 3;
-        item->data = rw_picture_data{.name = "logo.png", .picture = picture};
-        return item;
-    };
-    rw_output_put_item(out, picture_item());
+    const auto picture = solid_picture(8, 8, {255, 0, 0});
+    const auto logo = [&] { return picture_item(2, 3, 1, "logo.png", picture); };
+    rw_output_put_item(out, logo());
     ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
     rw_output_end_page(out, false);
-    rw_output_put_item(out, picture_item());
+    rw_output_put_item(out, logo());
     ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
     ASSERT_EQ(finish(), 0);
 
@@ -198,18 +184,7 @@ TEST_F(Html, WebPropertiesOfObjectsAndPageStandWhereTheyBelong) {
     ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
     rw_output_put_item(out, with_web(line_item(0, rw_line_kind::horizontal, 10), {{PR_ATTRIBUTES, "size=3"}}));
     ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
-    auto picture = std::make_shared<rw_picture_rec>();
-    picture->width = 4;
-    picture->height = 2;
-    picture->row_bytes = 12;
-    picture->bits = 24;
-    picture->rows = std::string(24, '\x40');
-    auto logo = std::make_unique<rw_output_item>();
-    logo->flags = rw_item_flag::picture;
-    logo->width = 300;
-    logo->height = 100;
-    logo->printed_width = 3;
-    logo->data = rw_picture_data{.name = "logo.png", .picture = picture};
+    rw_item_ptr logo = picture_item(0, 3, 1, "logo.png", solid_picture(4, 2, {0x40, 0x40, 0x40}));
     // The application's attributes name the width (in capitals) and the alt text; "height" inside a quoted value
     // names nothing.
     rw_output_put_item(out, with_web(std::move(logo), {{PR_IMAGE_MAP, "/cgi/map"},
@@ -273,12 +248,7 @@ TEST_F(Html, LongLinksHandlersAndLabelsArriveWhole) {
     picture->row_bytes = 4;
     picture->bits = 24;
     picture->rows = std::string(4, '\x40');
-    auto logo = std::make_unique<rw_output_item>();
-    logo->flags = rw_item_flag::picture;
-    logo->width = 100;
-    logo->height = 100;
-    logo->printed_width = 1;
-    logo->data = rw_picture_data{.name = "logo.png", .picture = picture};
+    rw_item_ptr logo = picture_item(0, 1, 1, "logo.png", picture);
     logo->web = std::make_unique<rw_web_data_rec>();
     logo->web->properties = {{PR_LABEL, label}};
     rw_output_put_item(out, std::move(logo));

@@ -35,16 +35,6 @@ struct Bytes {
     size_t size() const { return data.size(); }
 };
 
-rw_item_ptr picture_item(int column, std::shared_ptr<rw_picture_rec> picture) {
-    auto item = std::make_unique<rw_output_item>();
-    item->flags = rw_item_flag::picture;
-    item->x = column * 100;
-    item->width = 100;
-    item->printed_width = 1;
-    item->data = rw_picture_data{.name = "logo", .picture = std::move(picture)};
-    return item;
-}
-
 class Metafile : public OutputTest {
 protected:
     void write_report(std::string_view driver, std::string_view output) {
@@ -57,8 +47,8 @@ protected:
         rw_output_line(out, nullptr, 100);
         auto picture = std::make_shared<rw_picture_rec>(
             rw_picture_rec{.row_bytes = 1, .height = 1, .width = 1, .colours = 0, .bits = 8, .rows = "\x7f"});
-        rw_output_put_item(out, picture_item(0, picture));
-        rw_output_put_item(out, picture_item(3, picture));
+        rw_output_put_item(out, picture_item(0, 1, 0, "logo", picture));
+        rw_output_put_item(out, picture_item(3, 1, 0, "logo", picture));
         rw_output_line(out, nullptr, 100);
         ScratchDirectory::write("graph.tmp", "GRAPH");
         auto graph = std::make_unique<rw_output_item>();

@@ -12,33 +12,10 @@
 #include "rw/drivers/driver.h"
 #include "rw/errors/errors.h"
 #include "rw/output/output_context.h"
+#include "rw/output/output_items.h"
 #include "support/scratch_directory.h"
 
 namespace kov::test {
-
-inline rw_item_ptr text_item(int column, std::string_view text, int32_t style = 0, std::string_view font = {}) {
-    auto item = std::make_unique<rw_output_item>();
-    item->flags = rw_item_flag::text;
-    item->column = column;
-    item->x = column * 100;
-    item->width = static_cast<int32_t>(text.size()) * 100;
-    item->width_chars = static_cast<int32_t>(text.size());
-    item->printed_width = static_cast<int32_t>(text.size());
-    item->data = rw_text_data{.text = std::string(text), .font = std::string(font), .style = style};
-    return item;
-}
-
-inline rw_item_ptr line_item(int column, int32_t kind, int length = 1) {
-    auto item = std::make_unique<rw_output_item>();
-    item->flags = rw_item_flag::box;
-    item->column = column;
-    item->x = column * 100;
-    item->width = length * 100;
-    item->width_chars = length;
-    item->printed_width = length;
-    item->data = rw_line_data{.kind = kind, .width = 1};
-    return item;
-}
 
 // A band is what a page header or footer node prints, given the output.
 using Band = std::function<void(rw_output_rec*)>;

@@ -48,29 +48,6 @@ inline rw_item_ptr with_link(rw_item_ptr item, std::string_view link) {
     return item;
 }
 
-// A picture of `width` x `height` pixels in one colour, as 24-bit rows.
-inline std::shared_ptr<rw_picture_rec> solid_picture(int32_t width, int32_t height, std::array<uint8_t, 3> rgb) {
-    auto picture = std::make_shared<rw_picture_rec>();
-    picture->width = width;
-    picture->height = height;
-    picture->bits = 24;
-    picture->row_bytes = width * 3;
-    for (int32_t i = 0; i < width * height; ++i) picture->rows.append({char(rgb[0]), char(rgb[1]), char(rgb[2])});
-    return picture;
-}
-
-inline rw_item_ptr picture_item(int column, int32_t cells, int32_t lines, std::string_view name,
-                                std::shared_ptr<rw_picture_rec> picture) {
-    auto item = std::make_unique<rw_output_item>();
-    item->flags = rw_item_flag::picture;
-    item->x = column * 100;
-    item->width = cells * 100;
-    item->height = lines * 100;
-    item->printed_width = cells;
-    item->data = rw_picture_data{.name = std::string(name), .picture = std::move(picture)};
-    return item;
-}
-
 // The colour of a pixel of a binary PPM picture; -1 outside it.
 inline std::array<int, 3> ppm_pixel(const std::string& ppm, int x, int y) {
     // The header's numbers, with comment lines between them.

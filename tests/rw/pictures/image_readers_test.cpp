@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <span>
 // After stdio, which it needs.
 #include <jpeglib.h>
 
 #include "pictures/decoders.h"
 #include "pictures/dib.h"
+#include "pictures/jpeg_bounds.h"
 #include "rw/pictures/picture_files.h"
 #include "rw/pictures/pictures.h"
 #include "support/paths.h"
@@ -101,9 +104,31 @@ TEST(ImageReaders, EveryKindAndDepthKeepsItsColours) {
     for (const Colour& colour : grey->colours) EXPECT_TRUE(colour[0] == colour[1] && colour[1] == colour[2]);
 }
 
-// A JPEG of `width` x `height` with smooth ramps and some noise in every component, so that every level of the
-// colour map and long runs of carried error come up; grey when `components` is 1.
-std::string ramp_jpeg(int width, int height, int components) {
+// How a test picture is coded.
+struct JpegCoding {
+    const char* name;
+    int width;
+    int height;
+    J_COLOR_SPACE space;    // JCS_GRAYSCALE, JCS_RGB or JCS_CMYK
+    int quality = 75;       // the library's default
+    bool optimized = true;  // Huffman tables made for the picture
+    bool progressive = false;
+    bool arithmetic = false;
+    int restart_rows = 0;
+    int luma_across = 2;  // sampling of the first component
+    int luma_down = 2;
+    int chroma = 1;                              // sampling of the others, across and down
+    bool fewest_scans = false;                   // one DC scan and one AC scan, the least a progressive file can spend
+    std::span<const jpeg_scan_info> scans = {};  // scans of its own, in place of those the options above make
+};
+
+int components_of(J_COLOR_SPACE space) { return space == JCS_GRAYSCALE ? 1 : space == JCS_RGB ? 3 : 4; }
+
+// Fills row `y` of the picture, its width times its components' samples.
+using JpegRows = std::function<void(int y, std::span<uint8_t> row)>;
+
+// A picture whose rows `fill` gives, coded as `coding` says.
+std::string jpeg_file(const JpegCoding& coding, const JpegRows& fill) {
     jpeg_compress_struct state{};
     jpeg_error_mgr errors{};
     state.err = jpeg_std_error(&errors);
@@ -111,25 +136,37 @@ std::string ramp_jpeg(int width, int height, int components) {
     unsigned char* data = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&state, &data, &size);
-    state.image_width = static_cast<JDIMENSION>(width);
-    state.image_height = static_cast<JDIMENSION>(height);
+    const int components = components_of(coding.space);
+    state.image_width = static_cast<JDIMENSION>(coding.width);
+    state.image_height = static_cast<JDIMENSION>(coding.height);
     state.input_components = components;
-    state.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    state.in_color_space = coding.space;
     jpeg_set_defaults(&state);
-    jpeg_set_quality(&state, 85, TRUE);
+    jpeg_set_quality(&state, coding.quality, TRUE);
+    state.optimize_coding = coding.optimized && !coding.arithmetic;
+    state.arith_code = coding.arithmetic ? TRUE : FALSE;
+    state.restart_in_rows = coding.restart_rows;
+    if (components > 1) {
+        state.comp_info[0].h_samp_factor = coding.luma_across;
+        state.comp_info[0].v_samp_factor = coding.luma_down;
+        for (int c = 1; c < components; ++c)
+            state.comp_info[c].h_samp_factor = state.comp_info[c].v_samp_factor = coding.chroma;
+    }
+    std::array<jpeg_scan_info, 2> fewest{};
+    fewest[0] = {1, {0}, 0, 0, 0, 0};
+    fewest[1] = {1, {0}, 1, 63, 0, 0};
+    const std::span<const jpeg_scan_info> scans =
+        coding.fewest_scans ? std::span<const jpeg_scan_info>(fewest) : coding.scans;
+    if (!scans.empty()) {
+        state.scan_info = scans.data();
+        state.num_scans = static_cast<int>(scans.size());
+    } else if (coding.progressive) {
+        jpeg_simple_progression(&state);
+    }
     jpeg_start_compress(&state, TRUE);
-    std::vector<uint8_t> row(static_cast<size_t>(width * components));
-    unsigned noise = 12345;
+    std::vector<uint8_t> row(static_cast<size_t>(coding.width * components));
     while (state.next_scanline < state.image_height) {
-        const int y = static_cast<int>(state.next_scanline);
-        for (int x = 0; x < width; ++x) {
-            for (int c = 0; c < components; ++c) {
-                noise = noise * 1103515245u + 12345u;
-                const int ramp = c == 0 ? x * 255 / (width - 1) : c == 1 ? y * 255 / (height - 1) : (x + y) % 256;
-                const int value = ramp + static_cast<int>((noise >> 16) % 9) - 4;
-                row[static_cast<size_t>(x * components + c)] = static_cast<uint8_t>(std::clamp(value, 0, 255));
-            }
-        }
+        fill(static_cast<int>(state.next_scanline), row);
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&state, rows, 1);
     }
@@ -138,6 +175,45 @@ std::string ramp_jpeg(int width, int height, int components) {
     std::string file(reinterpret_cast<const char*>(data), size);
     std::free(data);
     return file;
+}
+
+// A flat picture of `colour`, coded as `coding` says.
+std::string coded_jpeg(const JpegCoding& coding, Colour colour) {
+    std::vector<uint8_t> flat;
+    for (int x = 0; x < coding.width; ++x) {
+        const int components = components_of(coding.space);
+        if (components == 1) flat.push_back(colour[0]);
+        if (components == 3) flat.insert(flat.end(), colour.begin(), colour.end());
+        // Ink stored inverted, as the usual programs write it: half black, and cyan, magenta and yellow leaving
+        // twice the colour's red, green and blue (which are below 128).
+        if (components == 4) {
+            for (const uint8_t value : colour) flat.push_back(static_cast<uint8_t>(value * 2));
+            flat.push_back(128);
+        }
+    }
+    return jpeg_file(coding, [&](int /*y*/, std::span<uint8_t> row) { std::ranges::copy(flat, row.begin()); });
+}
+
+// A JPEG of `width` x `height` with smooth ramps and some noise in every component, so that every level of the
+// colour map and long runs of carried error come up; grey when `components` is 1.
+std::string ramp_jpeg(int width, int height, int components) {
+    const JpegCoding coding{.name = "ramps",
+                            .width = width,
+                            .height = height,
+                            .space = components == 3 ? JCS_RGB : JCS_GRAYSCALE,
+                            .quality = 85,
+                            .optimized = false};
+    unsigned noise = 12345;
+    return jpeg_file(coding, [&](int y, std::span<uint8_t> row) {
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < components; ++c) {
+                noise = noise * 1103515245u + 12345u;
+                const int ramp = c == 0 ? x * 255 / (width - 1) : c == 1 ? y * 255 / (height - 1) : (x + y) % 256;
+                const int value = ramp + static_cast<int>((noise >> 16) % 9) - 4;
+                row[static_cast<size_t>(x * components + c)] = static_cast<uint8_t>(std::clamp(value, 0, 255));
+            }
+        }
+    });
 }
 
 // Colour and grey JPEGs take the colour map of the library's one-pass quantiser and, pixel for pixel, the indices
@@ -185,33 +261,27 @@ TEST(ImageReaders, JpegsTakeTheLibrarysDitheredColours) {
     }
 }
 
-// The smallest a JPEG of its size can well be: one grey, progressive, with tables made for the picture.
-std::string flat_grey_jpeg(int side) {
-    jpeg_compress_struct state{};
-    jpeg_error_mgr errors{};
-    state.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&state);
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&state, &data, &size);
-    state.image_width = static_cast<JDIMENSION>(side);
-    state.image_height = static_cast<JDIMENSION>(side);
-    state.input_components = 1;
-    state.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&state);
-    jpeg_simple_progression(&state);
-    state.optimize_coding = TRUE;
-    jpeg_start_compress(&state, TRUE);
-    std::vector<uint8_t> row(static_cast<size_t>(side), 128);
-    while (state.next_scanline < state.image_height) {
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&state, rows, 1);
+// The file with the frame that its header declares made `width` x `height`, its data left as it is.
+std::string with_frame(std::string file, int width, int height) {
+    const auto byte = [&](size_t at) { return static_cast<unsigned>(static_cast<uint8_t>(file.at(at))); };
+    for (size_t at = 2; at + 9 <= file.size(); at += 2 + (byte(at + 2) << 8 | byte(at + 3))) {
+        const unsigned marker = byte(at + 1);
+        // Start of frame, in every coding: 0xC0 to 0xCF but for the markers of tables.
+        if (marker < 0xC0 || marker > 0xCF || marker == 0xC4 || marker == 0xC8 || marker == 0xCC) continue;
+        const std::string sizes{static_cast<char>(height >> 8), static_cast<char>(height & 0xFF),
+                                static_cast<char>(width >> 8), static_cast<char>(width & 0xFF)};
+        return file.replace(at + 5, sizes.size(), sizes);
     }
-    jpeg_finish_compress(&state);
-    jpeg_destroy_compress(&state);
-    std::string file(reinterpret_cast<const char*>(data), size);
-    std::free(data);
+    ADD_FAILURE() << "no frame";
     return file;
+}
+
+// The file with `count` comments of the largest size after its start, as padding.
+std::string padded(const std::string& file, int count) {
+    const std::string comment = std::string("\xFF\xFE\xFF\xFF", 4) + std::string(0xFFFF - 2, 'x');
+    std::string bytes = file.substr(0, 2);
+    for (int i = 0; i < count; ++i) bytes += comment;
+    return bytes + file.substr(2);
 }
 
 // A frame that the file's data could never fill, and data that ends before the frame does, give nothing; the
@@ -219,93 +289,73 @@ std::string flat_grey_jpeg(int side) {
 TEST(ImageReaders, JpegFramesAreBoundByTheirData) {
     const std::string small = ramp_jpeg(64, 48, 3);
     ASSERT_TRUE(rw_jpeg_decode(small));
-    std::string declared = small;
-    const size_t frame = declared.find("\xFF\xC0");
-    ASSERT_NE(frame, std::string::npos);
     // 17,974 rows of 1,865 pixels: within the picture limit, but some 30,000 times what the data describes.
-    declared.replace(frame + 5, 4, std::string("\x46\x36\x07\x49", 4));
-    EXPECT_FALSE(rw_jpeg_decode(declared));
+    EXPECT_FALSE(rw_jpeg_decode(with_frame(small, 1865, 17974)));
 
     const std::string ramps = ramp_jpeg(301, 97, 3);
     EXPECT_FALSE(rw_jpeg_decode(ramps.substr(0, ramps.size() * 2 / 3) + "\xFF\xD9"));
     EXPECT_FALSE(rw_jpeg_decode(ramps.substr(0, ramps.size() * 2 / 3)));
 
-    // The most tightly coded pictures are still read.
-    const std::string flat = flat_grey_jpeg(1024);
+    // The most tightly coded pictures are still read: one grey, progressive, with tables made for the picture.
+    const std::string flat =
+        coded_jpeg({.name = "flat grey", .width = 1024, .height = 1024, .space = JCS_GRAYSCALE, .progressive = true},
+                   {128, 128, 128});
     const std::optional<rw_image> image = rw_jpeg_decode(flat);
     ASSERT_TRUE(image) << flat.size() << " bytes";
     EXPECT_EQ(image->indices.size(), size_t{1024} * 1024);
 }
 
-// How a flat test picture is coded.
-struct JpegCoding {
-    const char* name;
-    int width;
-    int height;
-    J_COLOR_SPACE space;  // JCS_GRAYSCALE, JCS_RGB or JCS_CMYK
-    bool progressive = false;
-    bool arithmetic = false;
-    int restart_rows = 0;
-    int luma_across = 2;  // sampling of the first component
-    int luma_down = 2;
-    int chroma = 1;             // sampling of the others, across and down
-    bool fewest_scans = false;  // one DC scan and one AC scan, the least a progressive file can spend
-};
-
-// A flat picture of `colour`, coded as `coding` says.
-std::string coded_jpeg(const JpegCoding& coding, Colour colour) {
-    jpeg_compress_struct state{};
-    jpeg_error_mgr errors{};
-    state.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&state);
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&state, &data, &size);
-    const int components = coding.space == JCS_GRAYSCALE ? 1 : coding.space == JCS_RGB ? 3 : 4;
-    state.image_width = static_cast<JDIMENSION>(coding.width);
-    state.image_height = static_cast<JDIMENSION>(coding.height);
-    state.input_components = components;
-    state.in_color_space = coding.space;
-    jpeg_set_defaults(&state);
-    state.optimize_coding = !coding.arithmetic;
-    state.arith_code = coding.arithmetic ? TRUE : FALSE;
-    state.restart_in_rows = coding.restart_rows;
-    if (components > 1) {
-        state.comp_info[0].h_samp_factor = coding.luma_across;
-        state.comp_info[0].v_samp_factor = coding.luma_down;
-        for (int c = 1; c < components; ++c)
-            state.comp_info[c].h_samp_factor = state.comp_info[c].v_samp_factor = coding.chroma;
+// A progressive or multi-scan frame has the library hold the coefficients of the whole frame while its scans
+// arrive. Both readers refuse a frame whose coefficients would pass the library's bound, before the library sets out
+// to fill it: arithmetic-coded data declares such a frame in a few bytes, and Huffman-coded data padded to what the
+// frame's size asks of it looks no different until its scans are read.
+TEST(ImageReaders, JpegCoefficientsAreBoundWhateverTheData) {
+    const jpeg_scan_info scan_for_each_component[] = {
+        {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+    struct Case {
+        JpegCoding coding;
+        int comments;
+    };
+    const Case cases[] = {
+        {{.name = "arithmetic, progressive",
+          .width = 16,
+          .height = 16,
+          .space = JCS_RGB,
+          .progressive = true,
+          .arithmetic = true,
+          .luma_across = 1,
+          .luma_down = 1},
+         0},
+        {{.name = "arithmetic, a scan for each component",
+          .width = 16,
+          .height = 16,
+          .space = JCS_RGB,
+          .arithmetic = true,
+          .luma_across = 1,
+          .luma_down = 1,
+          .scans = scan_for_each_component},
+         0},
+        {{.name = "Huffman, progressive, padded",
+          .width = 16,
+          .height = 16,
+          .space = JCS_RGB,
+          .progressive = true,
+          .luma_across = 1,
+          .luma_down = 1},
+         2},
+    };
+    // 12,000 x 8,000 pixels, within the picture limit, of three components none subsampled: 576 MB of coefficients.
+    constexpr int width = 12000;
+    constexpr int height = 8000;
+    static_assert(uint64_t{width} * height * 3 * 2 > jpeg_most_library_bytes);
+    for (const auto& [coding, comments] : cases) {
+        const std::string small = coded_jpeg(coding, {40, 160, 150});
+        ASSERT_TRUE(rw_jpeg_decode(small)) << coding.name;
+        ASSERT_TRUE(mw_load_jpeg(small)) << coding.name;
+        const std::string file = with_frame(padded(small, comments), width, height);
+        EXPECT_FALSE(rw_jpeg_decode(file)) << coding.name;
+        EXPECT_FALSE(mw_load_jpeg(file)) << coding.name;
     }
-    std::array<jpeg_scan_info, 2> fewest{};
-    fewest[0] = {1, {0}, 0, 0, 0, 0};
-    fewest[1] = {1, {0}, 1, 63, 0, 0};
-    if (coding.fewest_scans) {
-        state.scan_info = fewest.data();
-        state.num_scans = static_cast<int>(fewest.size());
-    } else if (coding.progressive) {
-        jpeg_simple_progression(&state);
-    }
-    jpeg_start_compress(&state, TRUE);
-    std::vector<uint8_t> row;
-    for (int x = 0; x < coding.width; ++x) {
-        if (components == 1) row.push_back(colour[0]);
-        if (components == 3) row.insert(row.end(), colour.begin(), colour.end());
-        // Ink stored inverted, as the usual programs write it: half black, and cyan, magenta and yellow leaving
-        // twice the colour's red, green and blue (which are below 128).
-        if (components == 4) {
-            for (const uint8_t value : colour) row.push_back(static_cast<uint8_t>(value * 2));
-            row.push_back(128);
-        }
-    }
-    while (state.next_scanline < state.image_height) {
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&state, rows, 1);
-    }
-    jpeg_finish_compress(&state);
-    jpeg_destroy_compress(&state);
-    std::string file(reinterpret_cast<const char*>(data), size);
-    std::free(data);
-    return file;
 }
 
 // Every way a sound JPEG may be coded reads, however small or tightly coded, with its colour.

@@ -1,0 +1,21 @@
+// The tables that end most test reports, after the fields and areas of the report's screen.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kov::test {
+
+// A report `name` of one format, whose first Detail `detail` describes: its query and what it prints, then any
+// groups and further Details.
+inline std::string report_tables(std::string_view name, std::string_view detail) {
+    return "[[report]]\nname = \"" + std::string(name) + "\"\n[[report.format]]\n[[report.format.detail]]\n" +
+           std::string(detail);
+}
+
+// The box "row" on line 1 and such a report.
+inline std::string row_area_report(std::string_view detail, std::string_view name = "r") {
+    return "[[box]]\ntype = \"area\"\nname = \"row\"\nline = 1\n" + report_tables(name, detail);
+}
+
+}  // namespace kov::test
