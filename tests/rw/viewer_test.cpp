@@ -23,6 +23,7 @@
 #include "runtime/qz/libraries.h"
 #include "runtime/scope_guard.h"
 #include "rw/metafile/metafile_reader.h"
+#include "rw/output/metafile_pages.h"
 #include "rw/output/output_fixture.h"
 #include "rw/report_fixture.h"
 #include "rw/viewer/char_presenter.h"
@@ -568,30 +569,21 @@ TEST_F(GraphicViewerTest, ShowingTheRestAddsTheLaterRecordsInThePagesScale) {
 // The page's texts lie on it as on paper, in black unless they name a colour, and leave its lines in sight; only a
 // text with a background of its own covers what lies under it.
 TEST_F(GraphicViewerTest, OnlyATextsOwnBackgroundCoversThePageUnderIt) {
-    const std::string path = directory.path() + "/marked.rwm";
-    rw_page_spec layout;
-    rw_layout_parse(layout, -1, -1, "20 x 10", "0", "0", "0", "0");
-    rw_device_rec* device = rw_device_open_named("rwmetafile", path, {}, false, layout, 0, false, false, {});
-    ASSERT_NE(device, nullptr);
-    rw_page_spec twips = layout;
-    rw_layout_to_twips(twips, 144, 240);
-    rw_device_set_position(device, 240, 480, twips);
     // A text's colours travel with its web data.
-    const auto coloured = [](rw_item_ptr item, rw_colour foreground, rw_colour background) {
-        item->web = std::make_unique<rw_web_data_rec>();
-        item->web->foreground = foreground;
-        item->web->background = background;
+    const auto coloured = [](std::string text, int column, rw_colour foreground, rw_colour background) {
+        rw_output_item item = page_text(column, std::move(text), "", 240);
+        item.web = std::make_unique<rw_web_data_rec>();
+        item.web->foreground = foreground;
+        item.web->background = background;
         return item;
     };
-    rw_item_ptr items[] = {text_item(0, "plain"), coloured(text_item(6, "marked"), {}, {255, 255, 0, 1}),
-                           coloured(text_item(13, "red"), {255, 0, 0, 1}, {})};
-    for (rw_item_ptr& item : items) {
-        item->char_width = 144;
-        item->line_height = 240;
-        rw_device_put_item(device, *item, twips);
-    }
-    rw_device_operation(device, &twips, DriverOp::line_end);
-    rw_device_close(device);
+    const std::string path = directory.path() + "/marked.rwm";
+    ASSERT_TRUE(
+        write_metafile(path, "20 x 10", 1, 1, 240, [&](rw_device_rec* device, int, int, const rw_page_spec& twips) {
+            rw_output_item items[] = {page_text(0, "plain", "", 240), coloured("marked", 6, {}, {255, 255, 0, 1}),
+                                      coloured("red", 13, {255, 0, 0, 1}, {})};
+            for (rw_output_item& item : items) rw_device_put_item(device, item, twips);
+        }));
 
     ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
     sm_rw_view_update();

@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "rw/drivers/driver.h"
-#include "rw/output/device.h"
-#include "rw/output/output_item.h"
+#include "rw/output/metafile_pages.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 
@@ -30,50 +28,20 @@ std::string text_at(int page, int line, int column) {
     return text;
 }
 
-// A text of the page, `column` columns in, as a report run writes it.
-rw_output_item text_item(int column, const std::string& text, const std::string& face) {
-    rw_output_item item;
-    item.flags = rw_item_flag::text;
-    item.x = column * 100;
-    item.width = 700;
-    item.width_chars = item.printed_width = static_cast<int>(text.size());
-    item.char_width = 144;
-    item.line_height = line_twips;
-    item.data = rw_text_data{.text = text, .font = face, .height = 200};
-    return item;
-}
-
-// A metafile of letter-sized pages, whose lines `put_line` (device, page, line, layout) fills.
-template <typename PutLine>
-bool write_metafile(const std::string& path, int pages, int lines, PutLine put_line) {
-    rw_driver_list_init();
-    rw_page_spec layout;
-    rw_layout_parse(layout, -1, -1, "8.5 x 11in", "0", "0", "0", "0");
-    rw_device_rec* device = rw_device_open_named("rwmetafile", path, {}, false, layout, 0, false, false, {});
-    if (!device) return false;
-    rw_page_spec twips = layout;
-    rw_layout_to_twips(twips, 144, line_twips);
-    for (int page = 1; page <= pages; ++page) {
-        for (int line = 0; line < lines; ++line) {
-            rw_device_set_position(device, line_twips, (line + 1) * line_twips, twips);
-            put_line(device, page, line, twips);
-            rw_device_operation(device, &twips, DriverOp::line_end);
-        }
-        if (page < pages) rw_device_new_page(device);
+// A line of texts in one font.
+void put_texts(rw_device_rec* device, int page, int line, const rw_page_spec& twips, const std::string& face) {
+    for (int column = 0; column < per_line; ++column) {
+        rw_output_item item = page_text(column * spacing, text_at(page, line, column), face, line_twips);
+        rw_device_put_item(device, item, twips);
     }
-    bool failed = false;
-    rw_device_close(device, &failed);
-    return !failed;
 }
 
 // Pages of `lines` lines of texts in one font.
 bool write_pages(const std::string& path, int pages, int lines, const std::string& face = "Arial") {
-    return write_metafile(path, pages, lines, [&](rw_device_rec* device, int page, int line, rw_page_spec& twips) {
-        for (int column = 0; column < per_line; ++column) {
-            rw_output_item item = text_item(column * spacing, text_at(page, line, column), face);
-            rw_device_put_item(device, item, twips);
-        }
-    });
+    return write_metafile(path, "8.5 x 11in", pages, lines, line_twips,
+                          [&](rw_device_rec* device, int page, int line, const rw_page_spec& twips) {
+                              put_texts(device, page, line, twips, face);
+                          });
 }
 
 // How far down its line a rule runs, in hundredths of the line: through the middle of the line's texts.
@@ -82,21 +50,19 @@ constexpr int rule_columns = 80;
 
 // One page of `lines` lines whose texts a rule crosses on every line, as a rule written on a text's line does.
 bool write_ruled_page(const std::string& path, int lines, const std::string& face) {
-    return write_metafile(path, 1, lines, [&](rw_device_rec* device, int page, int line, rw_page_spec& twips) {
-        for (int column = 0; column < per_line; ++column) {
-            rw_output_item item = text_item(column * spacing, text_at(page, line, column), face);
-            rw_device_put_item(device, item, twips);
-        }
-        rw_output_item rule;
-        rule.flags = rw_item_flag::box;
-        rule.y = rule_depth;
-        rule.width = rule_columns * 100;
-        rule.width_chars = rule.printed_width = rule_columns;
-        rule.char_width = 144;
-        rule.line_height = line_twips;
-        rule.data = rw_line_data{.kind = rw_line_kind::horizontal, .width = 1};
-        rw_device_put_item(device, rule, twips);
-    });
+    return write_metafile(path, "8.5 x 11in", 1, lines, line_twips,
+                          [&](rw_device_rec* device, int page, int line, const rw_page_spec& twips) {
+                              put_texts(device, page, line, twips, face);
+                              rw_output_item rule;
+                              rule.flags = rw_item_flag::box;
+                              rule.y = rule_depth;
+                              rule.width = rule_columns * 100;
+                              rule.width_chars = rule.printed_width = rule_columns;
+                              rule.char_width = 144;
+                              rule.line_height = line_twips;
+                              rule.data = rw_line_data{.kind = rw_line_kind::horizontal, .width = 1};
+                              rw_device_put_item(device, rule, twips);
+                          });
 }
 
 constexpr const char* first_screen = R"(
