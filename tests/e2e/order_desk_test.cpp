@@ -79,6 +79,15 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     ASSERT_TRUE(form);
     ASSERT_TRUE(focus_shows("O'Brien & Daughters"));
     EXPECT_TRUE(lies_in_frame(form, frame()));
+    // The buttons, which end where the tab control does on the screen's lines, stand under its right end, not far
+    // beyond it.
+    const std::vector<HWND> tabs = child_windows(form, "SysTabControl32");
+    ASSERT_EQ(tabs.size(), 1u);
+    RECT tab{};
+    RECT cancel{};
+    GetWindowRect(tabs.front(), &tab);
+    GetWindowRect(child_with_text(form, "Cancel"), &cancel);
+    EXPECT_LT(cancel.right - tab.right, (cancel.right - cancel.left) / 2);
     // The customer's fields look as fields that take typing do, not greyed.
     const Picture name = Picture::of_screen(program().focus());
     EXPECT_EQ(name.at({name.width() - 4, name.height() / 2}), GetSysColor(COLOR_WINDOW));

@@ -260,6 +260,48 @@ TEST_F(ViewerTest, ClosingALiveViewerStopsTheRunWithoutFailure) {
             << entry.path();
 }
 
+// What the user saves or prints while a live run writes has errors of its own: the run keeps its warnings' threshold
+// and its report file for its later errors, and a save that fails does not fail the run.
+TEST_F(ViewerTest, SavingAndPrintingWhileALiveRunWritesLeaveTheRunsErrorsAlone) {
+    const std::string printed = directory.path() + "/printed.txt";
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_file = printed;
+    rw_print_settings.pipe_output = 0;
+    int threshold_before = 0;
+    int threshold_after = 0;
+    int lowest_after = -1;
+    terminal.press(SPGU).then([&] {
+        threshold_before = rw_error_threshold();
+        EXPECT_EQ(rw_play_to_driver(directory.path() + "/missing.rwm", "text", "failed.txt", 1, -1), -1);
+        EXPECT_EQ(rw_play_to_driver(rw_viewer_current().file_name, "text", directory.path() + "/saved.txt", 1, -1), 0);
+        EXPECT_EQ(sm_rw_view_print(), 0);
+        threshold_after = rw_error_threshold();
+        lowest_after = rw_error_lowest_class();
+    });
+    EXPECT_EQ(sm_rw_runreport("names view showwarnings lines=2 topmargin=0 bottommargin=0"), 0)
+        << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    EXPECT_EQ(threshold_before, 16) << "showwarnings";
+    EXPECT_EQ(threshold_after, threshold_before);
+    EXPECT_EQ(lowest_after, 0) << "the failed save's error stays its own";
+    EXPECT_THAT(read_file(directory.path() + "/saved.txt").value_or(""), HasSubstr("Anna"));
+    EXPECT_THAT(read_file(printed).value_or(""), HasSubstr("Anna"));
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    rw_print_settings = {};
+
+    // An error the run meets after a save still names its report file.
+    std::string message;
+    terminal.press(SPGU).then([&] {
+        EXPECT_EQ(rw_play_to_driver(rw_viewer_current().file_name, "text", directory.path() + "/saved.txt", 1, -1), 0);
+        rw_error_raise(rw_error(ErrorContext::general, RwMessage::write_error));
+        message = sm_rw_error_message() ? sm_rw_error_message() : "";
+    });
+    EXPECT_NE(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    EXPECT_THAT(message, HasSubstr("Report File: "));
+    EXPECT_THAT(message, HasSubstr("Error writing file."));
+    while (current_screen && current_screen->name == rw_viewer_screen) sm_rw_view_menu("file_exit");
+    while (sm_keyhit(0)) sm_getkey();
+}
+
 TEST_F(ViewerTest, PrintingGoesThroughTheTextDriverToTheSpoolCommand) {
     const std::string path = stored();
     const std::string spool_file = directory.path() + "/printed.txt";

@@ -275,6 +275,27 @@ TEST_F(ViewerWindow, ARuleOnATextsLineShowsAcrossTheText) {
     EXPECT_TRUE(all) << "the rule does not show across " << testing::PrintToString(seen.uncrossed);
 }
 
+LONG scroll_bars_of(HWND window) { return GetWindowLongA(window, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); }
+
+// Shown whole after it was shown at its size, the page leaves the window nothing to scroll: no scroll bar stays.
+TEST_F(ViewerWindow, AWholePageAfterActualSizeLeavesNoScrollBars) {
+    constexpr int lines = 50;
+    ASSERT_NO_FATAL_FAILURE(show(1, lines));
+    for (const char zoom : {'A', 'W'}) {
+        const HWND before = texts().at(text_at(1, 0, 0)).window;
+        menu('V', zoom);
+        ASSERT_TRUE(wait_until([&] {
+            const std::map<std::string, Shown> shown = texts();
+            return shown.size() == lines * per_line && shown.at(text_at(1, 0, 0)).window != before;
+        }));
+        if (zoom == 'A') {
+            EXPECT_TRUE(wait_until([&] { return scroll_bars_of(viewer()) != 0; })) << "a page taller than the window";
+        }
+    }
+    EXPECT_TRUE(wait_until([&] { return scroll_bars_of(viewer()) == 0; }));
+    keep_picture("viewer_whole_after_actual");
+}
+
 // The window of a stored file is titled by the file's name.
 TEST_F(ViewerWindow, IsTitledByTheFileItShows) {
     ASSERT_NO_FATAL_FAILURE(show(1, 3));

@@ -67,6 +67,7 @@ struct Execution {
     void end_procedure() {
         blocks.clear();
         go_to(statements.size());
+        ended = true;
     }
 
     kpl_frame_rec& frame;
@@ -75,6 +76,7 @@ struct Execution {
     std::vector<Block>& blocks = blocks_at_this_depth();  // cleared when the run ends
     int level = 0;
     HeldTarget retvar{};
+    bool ended = false;  // a statement has ended the procedure
 
     // Of the statement that is running.
     std::size_t current = 0;

@@ -410,6 +410,8 @@ int show_page(rw_metafile_reader& metafile, PresenterState* state) {
         return draw_record(drawer, type, object);
     });
     drawer.flush();
+    // A page shown whole after one at its size leaves the window nothing to scroll over.
+    send_notice(PX_EV_FORM_FIT_CONTENTS, 0, screen);
     return 0;
 }
 
