@@ -325,6 +325,18 @@ proc check()
               "17 Bayview Dental Care\r\n");
 }
 
+// A search that finds nobody leaves both lists empty, with no row shown selected.
+TEST_F(OrderDesk, AnEmptyListShowsNoRowSelected) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(current_row(customer_grid()));
+    ASSERT_TRUE(search("nobody", "0 found"));
+    ASSERT_TRUE(shows(customers(), "Orders"));
+    for (const HWND grid : child_windows(customers(), "KOVGRID")) {
+        EXPECT_TRUE(wait_until([&] { return !current_row(grid); }));
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // The data source "postgres" names a server that is not running here.
 TEST_F(OrderDesk, StartWithoutItsDatabaseSaysWhyAndFails) {
     use_odbc("postgres");
