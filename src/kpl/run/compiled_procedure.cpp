@@ -76,7 +76,7 @@ private:
                 break;
             case Kind::for_init:
                 if (!is(at + 1, Kind::for_step) || !is(at + 2, Kind::while_loop)) return false;
-                if (has_expanded_structure(statements_[at + 1]) || !measure_body(at + 3, depth, end)) return false;
+                if (!measure_body(at + 3, depth, end)) return false;
                 break;
             case Kind::open_brace:
                 for (end = at + 1; end < count_ && statements_[end].kind != Kind::close_brace;

@@ -1,7 +1,6 @@
 // A body is the one statement, or the braces, after a loop's condition, an if, an else or a case.
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <optional>
 
 #include <kov/messages.h>
@@ -136,18 +135,9 @@ CalcError kpl_eval_condition(Execution& run, bool& holds) {
 }
 
 CalcError step_counter(Execution& run, const Block& loop) {
+    if (loop.step_whole_counter()) return {};
     const reference_rec* const counter = loop.counter->get();
     if (!counter) return {SM_FNUM};
-    // A whole counter and a whole step make a whole sum, which is what the real addition gives while it fits.
-    std::int32_t number = 0;
-    if (loop.whole_step && counter->kind == RefKind::variable && counter->occurrence == 1 &&
-        counter->variable->first_integer(number)) {
-        const std::int64_t sum = std::int64_t{number} + *loop.whole_step;
-        if (sum >= -std::numeric_limits<std::int32_t>::max() && sum <= std::numeric_limits<std::int32_t>::max()) {
-            counter->variable->set_first_integer(static_cast<std::int32_t>(sum));
-            return {};
-        }
-    }
     return set_counter(run, loop, counter_value(*counter) + loop.step);
 }
 

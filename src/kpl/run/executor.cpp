@@ -187,6 +187,7 @@ struct StepRun {
     }
 
     std::uint32_t repeat(const CompiledStep& step) {
+        if (run.blocks.back().step_whole_counter()) return step.next;
         const CalcError error = statement::step_counter(run, run.blocks.back());
         return error ? fail(error) : step.next;
     }
