@@ -27,6 +27,9 @@ struct label_rec : object_rec {
     std::uint8_t column = 0;
     std::string text;  // at most 255 characters
     DisplayAttribute attribute = 0;
+    // Never saved. Drawn without a background of its own, so that what lies under it shows: a report page's text
+    // over the page's lines.
+    bool transparent = false;
 };
 
 }  // namespace kov

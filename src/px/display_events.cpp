@@ -226,6 +226,7 @@ void add_form_notices(HandlerTable& table) {
     table.on<[] { px_globals().centre_next_form = true; }>(PX_EV_CENTRE_NEXT);
     table.on<set_loading>(PX_EV_FORM_LOADING);
     table.on<on_form<centre>>(PX_EV_FORM_CENTRE);
+    table.on<on_form<px_form_fit_contents>>(PX_EV_FORM_FIT_CONTENTS);
     table.on<px_form_position_text>(PX_EV_FORM_POS_TEXT);
     table.on<px_screen_sort_by_position>(PX_EV_FIELDS_SORTED);
     table.on<px_object_bounds_request>(PX_EV_OBJECT_BOUNDS);

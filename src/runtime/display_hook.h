@@ -154,6 +154,8 @@ inline constexpr Notice<screen_rec> PX_EV_FORM_CENTRE{0x316};
 inline constexpr Notice<screen_rec> PX_EV_FORM_HAS_WINDOW_2{0x317};
 inline constexpr Notice<FormPositionText> PX_EV_FORM_POS_TEXT{0x318};
 inline constexpr Notice<screen_rec> PX_EV_FORWARD_321{0x319};  // argument: a window state
+// The screen's objects were replaced: its scrolling area fits what they reach, smaller or larger.
+inline constexpr Notice<screen_rec> PX_EV_FORM_FIT_CONTENTS{0x31A};
 
 // ---- Status line
 

@@ -44,6 +44,7 @@ int rt_ftruncate(std::FILE* file, int64_t length) {
 }
 int rt_fsync(std::FILE* file) { return result_of(std::fflush(file) == 0 && os::sync(file)); }
 int64_t rt_ftell(std::FILE* file) { return os::tell(file); }
+int64_t rt_file_size(std::FILE* file) { return file ? os::file_size(file) : -1; }
 
 bool file_exists(std::string_view path) { return os::path_kind(expand_path(path)) == os::PathKind::file; }
 bool directory_exists(std::string_view path) { return os::path_kind(expand_path(path)) == os::PathKind::directory; }

@@ -36,9 +36,11 @@ File rt_fopen(std::string_view path, OpenMode mode);
 int rt_fclose(File file);
 int rt_fseek(std::FILE* file, int64_t offset, int whence);
 int rt_ftruncate(std::FILE* file, int64_t length);
-// Flushes down to the disk.
+// Flushes down to the disk: the data and the size, which a reader needs to find it again.
 int rt_fsync(std::FILE* file);
 int64_t rt_ftell(std::FILE* file);
+// The size the file has on the disk, leaving the stream where it is; -1 when it cannot be told.
+int64_t rt_file_size(std::FILE* file);
 
 bool file_exists(std::string_view path);  // and is no directory
 bool directory_exists(std::string_view path);

@@ -18,7 +18,10 @@ File create_new_file(const std::string& path);
 bool seek(std::FILE* file, int64_t offset, int whence);
 int64_t tell(std::FILE* file);
 bool truncate(std::FILE* file, int64_t length);
+// Writes the file's data down to the disk, with its size; its times may follow later.
 bool sync(std::FILE* file);
+// What the file holds on the disk, without what its stream still buffers; -1 when it cannot be told.
+int64_t file_size(std::FILE* file);
 // Waits for, or gives up, the advisory lock that writers of the file take among themselves.
 bool lock_for_writing(std::FILE* file, bool lock);
 bool rename_over(const std::string& from, const std::string& to);

@@ -36,7 +36,11 @@ File create_new_file(const std::string& path) { return File(std::fopen(path.c_st
 bool seek(std::FILE* file, int64_t offset, int whence) { return fseeko(file, offset, whence) == 0; }
 int64_t tell(std::FILE* file) { return ftello(file); }
 bool truncate(std::FILE* file, int64_t length) { return ftruncate(fileno(file), length) == 0; }
-bool sync(std::FILE* file) { return fsync(fileno(file)) == 0; }
+bool sync(std::FILE* file) { return fdatasync(fileno(file)) == 0; }
+int64_t file_size(std::FILE* file) {
+    struct stat status {};
+    return fstat(fileno(file), &status) == 0 ? static_cast<int64_t>(status.st_size) : -1;
+}
 bool lock_for_writing(std::FILE* file, bool lock) { return flock(fileno(file), lock ? LOCK_EX : LOCK_UN) == 0; }
 bool rename_over(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 

@@ -45,6 +45,7 @@ bool seek(std::FILE* file, int64_t offset, int whence) { return _fseeki64(file, 
 int64_t tell(std::FILE* file) { return _ftelli64(file); }
 bool truncate(std::FILE* file, int64_t length) { return _chsize_s(_fileno(file), length) == 0; }
 bool sync(std::FILE* file) { return FlushFileBuffers(handle_of(file)); }
+int64_t file_size(std::FILE* file) { return _filelengthi64(_fileno(file)); }
 
 bool lock_for_writing(std::FILE* file, bool lock) {
     // Windows locks bind readers too, so the locked byte lies far beyond any data.

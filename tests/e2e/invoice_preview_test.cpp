@@ -307,6 +307,37 @@ TEST_F(InvoicePreview, SavesTheInvoiceAsPdfAndCopiesThePage) {
     ASSERT_NO_FATAL_FAILURE(close_all(form));
 }
 
+// Over the maximised customer list the viewer comes maximised: its caption gives way to the frame's, and all it shows,
+// down to the page's foot, is in sight above the status line.
+TEST_F(InvoicePreview, FillsTheFrameOverTheMaximisedCustomers) {
+    const HWND form = preview(1, "Order 27");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(status_says("Page 1 of 2")) << status_line();
+    HWND viewer = nullptr;
+    for (HWND window : child_windows(frame(), "kovform"))
+        if (window_text(window) == "Report Viewer") viewer = window;
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(IsZoomed(viewer));
+    const std::vector<HWND> clients = child_windows(frame(), "MDIClient");
+    ASSERT_EQ(clients.size(), 1u);
+    const auto on_display = [](HWND window) {
+        RECT rect{};
+        GetClientRect(window, &rect);
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    };
+    const RECT area = on_display(clients.front());
+    RECT shown{};
+    EXPECT_TRUE(wait_until([&] {
+        shown = on_display(viewer);
+        return shown.left == area.left && shown.top == area.top && shown.bottom == area.bottom;
+    })) << "the viewer shows "
+        << shown.left << "," << shown.top << "-" << shown.bottom << " of the frame's " << area.left << "," << area.top
+        << "-" << area.bottom;
+    ASSERT_TRUE(page_shows("Page"));
+    ASSERT_NO_FATAL_FAILURE(close_all(form));
+}
+
 // The customer list from the File menu, on each store: the viewer shows every city with its customers and their number,
 // saves the list as PDF and prints it, and closing it goes back to the customers.
 class CustomerList : public InvoicePreview, public ::testing::WithParamInterface<std::string> {

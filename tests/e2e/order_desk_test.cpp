@@ -66,6 +66,29 @@ int shown_rows(HWND grid) {
     return rows;
 }
 
+bool is_dark(COLORREF pixel) {
+    constexpr int darkest_third = 3 * 255 / 3;
+    return GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel) < darkest_third;
+}
+
+// Whether the grid's columns reach the right end of its client area, but for less than a character, which columns as
+// wide as their characters cannot always fill: their lines show there. Room left of a grid's width shows no line.
+bool columns_fill(HWND grid) {
+    constexpr int narrower_than_a_character = 6;
+    RECT cells{};
+    GetClientRect(grid, &cells);
+    MapWindowPoints(grid, nullptr, reinterpret_cast<POINT*>(&cells), 2);
+    RECT outer{};
+    GetWindowRect(grid, &outer);
+    const Picture picture = Picture::of_screen(grid);
+    for (int x = cells.right - outer.left - narrower_than_a_character; x < cells.right - outer.left; ++x) {
+        for (int y = cells.top - outer.top; y < cells.bottom - outer.top; ++y) {
+            if (is_dark(picture.at({x, y}))) return true;
+        }
+    }
+    return false;
+}
+
 class CustomerChange : public OnStore {};
 
 // The customer's name keeps its apostrophe, the date is refused until it is one, the list takes the cursor back without
@@ -79,6 +102,15 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     ASSERT_TRUE(form);
     ASSERT_TRUE(focus_shows("O'Brien & Daughters"));
     EXPECT_TRUE(lies_in_frame(form, frame()));
+    // The buttons, which end where the tab control does on the screen's lines, stand under its right end, not far
+    // beyond it.
+    const std::vector<HWND> tabs = child_windows(form, "SysTabControl32");
+    ASSERT_EQ(tabs.size(), 1u);
+    RECT tab{};
+    RECT cancel{};
+    GetWindowRect(tabs.front(), &tab);
+    GetWindowRect(child_with_text(form, "Cancel"), &cancel);
+    EXPECT_LT(cancel.right - tab.right, (cancel.right - cancel.left) / 2);
     // The customer's fields look as fields that take typing do, not greyed.
     const Picture name = Picture::of_screen(program().focus());
     EXPECT_EQ(name.at({name.width() - 4, name.height() / 2}), GetSysColor(COLOR_WINDOW));
@@ -132,6 +164,7 @@ TEST_P(Order, IsKeptWholeOrNotAtAll) {
     const std::vector<HWND> grids = child_windows(saved, "KOVGRID");
     ASSERT_EQ(grids.size(), 1u);
     EXPECT_EQ(shown_rows(grids.front()), 8);
+    EXPECT_TRUE(columns_fill(grids.front()));
     EXPECT_FALSE(IsWindowEnabled(child_with_text(saved, "Preview")));
     type_on_keyboard("2");
     press_on_keyboard(VK_TAB);
@@ -197,6 +230,7 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
         << status_line();
     std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
     ASSERT_EQ(grids.size(), 2u);
+    for (const HWND grid : grids) EXPECT_TRUE(columns_fill(grid));
     std::ranges::sort(grids, {}, [](HWND grid) {
         RECT place{};
         GetWindowRect(grid, &place);
@@ -289,6 +323,18 @@ proc check()
     call report(customers ## " " ## name)
 )"),
               "17 Bayview Dental Care\r\n");
+}
+
+// A search that finds nobody leaves both lists empty, with no row shown selected.
+TEST_F(OrderDesk, AnEmptyListShowsNoRowSelected) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(current_row(customer_grid()));
+    ASSERT_TRUE(search("nobody", "0 found"));
+    ASSERT_TRUE(shows(customers(), "Orders"));
+    for (const HWND grid : child_windows(customers(), "KOVGRID")) {
+        EXPECT_TRUE(wait_until([&] { return !current_row(grid); }));
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // The data source "postgres" names a server that is not running here.

@@ -138,6 +138,17 @@ TEST_F(CachedAnswerTest, ResultsPassOnAsTheirTexts) {
         {"call note(g(3) ## g(-0) ## (g(2) * 0.5) ## ' ' ## (g(2147483647) + 1)) | proc g(x) | return x",
          "301 2147483648"},
         {"call note(d(2) ## ' ' ## (d(2) + 1) ## ' ' ## d(0.1 * 3)) | double proc d(x) | return x", "2 3 0.3"},
+        {"call note(@length(g(12345)) ## @length(g(1234567890)) ## ' ' ## (g(0) ## '') ## (g(5) = '') ## "
+         "(g(5) = '5') ## (g(5) = 'x') ## ' ' ## (g(9) < 'a') ## (g(10) < g(9)) ## ' ' ## (g(12) ## g(-3))) | "
+         "proc g(x) | return x",
+         "510 0010 10 12-3"},
+        {"vars i, t | for i = 1 while i < 3 | { | if g(i - 1) | call note('y') | t = g(i * 7) | call note(t ## ':' ## "
+         "poke(g(i)) ## ':' ## f(g(i * 40), g(i)) ## ':' ## (g(i) + g(i) * 0.5)) | } | proc g(x) | return x | "
+         "string proc f(a(1), b) | return a ## b",
+         "7:0:41:1.5 y 14:0:82:3"},
+        {"vars i | for i = 1 while i < 4 | { | switch g(i) | case 1 | call note('a') | case '2' | call note('b') | "
+         "case g(3) | call note('c') | } | proc g(x) | return x",
+         "a b c"},
         {"call sm_option(DECIMAL_PLACES, 2) | call note(g(2) ## ' ' ## (g(2) / 4) ## ' ' ## f(g(3))) | "
          "proc g(x) | return x | string proc f(a) | return a ## '.'",
          "2 0.50 3."},

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <map>
+#include <memory>
 
 #include <kov/cursor.h>
 #include <kov/fields.h>
@@ -21,6 +23,7 @@
 #include "runtime/qz/libraries.h"
 #include "runtime/scope_guard.h"
 #include "rw/metafile/metafile_reader.h"
+#include "rw/output/metafile_pages.h"
 #include "rw/output/output_fixture.h"
 #include "rw/report_fixture.h"
 #include "rw/viewer/char_presenter.h"
@@ -236,10 +239,25 @@ TEST_F(ViewerTest, ALiveRunShowsOnlyThePagesItsInvocationAsksFor) {
 // With nobody at the keyboard the viewer only brings itself up to date after each page: the run never waits for
 // keys that do not come.
 TEST_F(ViewerTest, ALiveRunThatNobodyTouchesNeverWaitsForTheKeyboard) {
+    // What the status line shows once each page is written.
+    static std::vector<std::string> statuses;
+    static rw_viewer_progress_fn follow = nullptr;
+    static const ScriptedTerminal* shown = nullptr;
+    statuses.clear();
+    follow = rw_viewer_progress;
+    shown = &terminal;
+    const ScopedValue watched(rw_viewer_progress, [](ViewerStage stage) {
+        const int result = follow(stage);
+        if (stage == ViewerStage::page_complete) statuses.push_back(shown->status_line());
+        return result;
+    });
     const std::uint32_t started = terminal.now;
     EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
     EXPECT_EQ(rw_viewer_current().last_page, 5);
     EXPECT_LT(terminal.now - started, 500u) << "milliseconds the run waited";
+    ASSERT_EQ(statuses.size(), 4u) << "the last page ends with the document";
+    for (size_t page = 1; page <= statuses.size(); ++page)
+        EXPECT_THAT(statuses[page - 1], testing::StartsWith("Page 1 of " + std::to_string(page) + "(Running...)"));
     EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
     while (sm_keyhit(0)) sm_getkey();
 }
@@ -255,6 +273,48 @@ TEST_F(ViewerTest, ClosingALiveViewerStopsTheRunWithoutFailure) {
                      std::filesystem::last_write_time(entry) >
                          std::filesystem::file_time_type::clock::now() - std::chrono::seconds(5))
             << entry.path();
+}
+
+// What the user saves or prints while a live run writes has errors of its own: the run keeps its warnings' threshold
+// and its report file for its later errors, and a save that fails does not fail the run.
+TEST_F(ViewerTest, SavingAndPrintingWhileALiveRunWritesLeaveTheRunsErrorsAlone) {
+    const std::string printed = directory.path() + "/printed.txt";
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_file = printed;
+    rw_print_settings.pipe_output = 0;
+    int threshold_before = 0;
+    int threshold_after = 0;
+    int lowest_after = -1;
+    terminal.press(SPGU).then([&] {
+        threshold_before = rw_error_threshold();
+        EXPECT_EQ(rw_play_to_driver(directory.path() + "/missing.rwm", "text", "failed.txt", 1, -1), -1);
+        EXPECT_EQ(rw_play_to_driver(rw_viewer_current().file_name, "text", directory.path() + "/saved.txt", 1, -1), 0);
+        EXPECT_EQ(sm_rw_view_print(), 0);
+        threshold_after = rw_error_threshold();
+        lowest_after = rw_error_lowest_class();
+    });
+    EXPECT_EQ(sm_rw_runreport("names view showwarnings lines=2 topmargin=0 bottommargin=0"), 0)
+        << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    EXPECT_EQ(threshold_before, 16) << "showwarnings";
+    EXPECT_EQ(threshold_after, threshold_before);
+    EXPECT_EQ(lowest_after, 0) << "the failed save's error stays its own";
+    EXPECT_THAT(read_file(directory.path() + "/saved.txt").value_or(""), HasSubstr("Anna"));
+    EXPECT_THAT(read_file(printed).value_or(""), HasSubstr("Anna"));
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    rw_print_settings = {};
+
+    // An error the run meets after a save still names its report file.
+    std::string message;
+    terminal.press(SPGU).then([&] {
+        EXPECT_EQ(rw_play_to_driver(rw_viewer_current().file_name, "text", directory.path() + "/saved.txt", 1, -1), 0);
+        rw_error_raise(rw_error(ErrorContext::general, RwMessage::write_error));
+        message = sm_rw_error_message() ? sm_rw_error_message() : "";
+    });
+    EXPECT_NE(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    EXPECT_THAT(message, HasSubstr("Report File: "));
+    EXPECT_THAT(message, HasSubstr("Error writing file."));
+    while (current_screen && current_screen->name == rw_viewer_screen) sm_rw_view_menu("file_exit");
+    while (sm_keyhit(0)) sm_getkey();
 }
 
 TEST_F(ViewerTest, PrintingGoesThroughTheTextDriverToTheSpoolCommand) {
@@ -561,6 +621,37 @@ TEST_F(GraphicViewerTest, ShowingTheRestAddsTheLaterRecordsInThePagesScale) {
         EXPECT_EQ(sm_prop_get_str(obj_id_of(*label), PR_BG_COLOR_NAME), window) << label->text;
     rw_graphic_presenter(ViewOp::close, nullptr, &state);
     EXPECT_EQ(state, nullptr);
+}
+
+// The page's texts lie on it as on paper, in black unless they name a colour, and leave its lines in sight; only a
+// text with a background of its own covers what lies under it.
+TEST_F(GraphicViewerTest, OnlyATextsOwnBackgroundCoversThePageUnderIt) {
+    // A text's colours travel with its web data.
+    const auto coloured = [](std::string text, int column, rw_colour foreground, rw_colour background) {
+        rw_output_item item = page_text(column, std::move(text), "", 240);
+        item.web = std::make_unique<rw_web_data_rec>();
+        item.web->foreground = foreground;
+        item.web->background = background;
+        return item;
+    };
+    const std::string path = directory.path() + "/marked.rwm";
+    ASSERT_TRUE(
+        write_metafile(path, "20 x 10", 1, 1, 240, [&](rw_device_rec* device, int, int, const rw_page_spec& twips) {
+            rw_output_item items[] = {page_text(0, "plain", "", 240), coloured("marked", 6, {}, {255, 255, 0, 1}),
+                                      coloured("red", 13, {255, 0, 0, 1}, {})};
+            for (rw_output_item& item : items) rw_device_put_item(device, item, twips);
+        }));
+
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    sm_rw_view_update();
+    while (sm_keyhit(0)) sm_getkey();
+    using Look = std::pair<std::string, bool>;  // ink, and whether the text lets the page show through
+    std::map<std::string, Look> shown;
+    for (const auto& label : current_screen->labels)
+        shown[label->text] = {sm_prop_get_str(obj_id_of(*label), PR_FG_COLOR_NAME), label->transparent};
+    EXPECT_THAT(shown, testing::ElementsAre(testing::Pair("marked", Look{"0/0/0", false}),
+                                            testing::Pair("plain", Look{"0/0/0", true}),
+                                            testing::Pair("red", Look{"255/0/0", true})));
 }
 
 // A window of the window system, measured in pixels, as the viewer's scrolling sees it: its size, and its scroll

@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "rw/drivers/driver.h"
-#include "rw/output/device.h"
-#include "rw/output/output_item.h"
+#include "rw/output/metafile_pages.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 
@@ -30,36 +28,41 @@ std::string text_at(int page, int line, int column) {
     return text;
 }
 
-// Pages of `lines` lines of texts in one font, as a report run writes them.
-bool write_pages(const std::string& path, int pages, int lines, const std::string& face = "Arial") {
-    rw_driver_list_init();
-    rw_page_spec layout;
-    rw_layout_parse(layout, -1, -1, "8.5 x 11in", "0", "0", "0", "0");
-    rw_device_rec* device = rw_device_open_named("rwmetafile", path, {}, false, layout, 0, false, false, {});
-    if (!device) return false;
-    rw_page_spec twips = layout;
-    rw_layout_to_twips(twips, 144, line_twips);
-    for (int page = 1; page <= pages; ++page) {
-        for (int line = 0; line < lines; ++line) {
-            rw_device_set_position(device, line_twips, (line + 1) * line_twips, twips);
-            for (int column = 0; column < per_line; ++column) {
-                rw_output_item item;
-                item.flags = rw_item_flag::text;
-                item.x = column * spacing * 100;
-                item.width = 700;
-                item.width_chars = item.printed_width = 7;
-                item.char_width = 144;
-                item.line_height = line_twips;
-                item.data = rw_text_data{.text = text_at(page, line, column), .font = face, .height = 200};
-                rw_device_put_item(device, item, twips);
-            }
-            rw_device_operation(device, &twips, DriverOp::line_end);
-        }
-        if (page < pages) rw_device_new_page(device);
+// A line of texts in one font.
+void put_texts(rw_device_rec* device, int page, int line, const rw_page_spec& twips, const std::string& face) {
+    for (int column = 0; column < per_line; ++column) {
+        rw_output_item item = page_text(column * spacing, text_at(page, line, column), face, line_twips);
+        rw_device_put_item(device, item, twips);
     }
-    bool failed = false;
-    rw_device_close(device, &failed);
-    return !failed;
+}
+
+// Pages of `lines` lines of texts in one font.
+bool write_pages(const std::string& path, int pages, int lines, const std::string& face = "Arial") {
+    return write_metafile(path, "8.5 x 11in", pages, lines, line_twips,
+                          [&](rw_device_rec* device, int page, int line, const rw_page_spec& twips) {
+                              put_texts(device, page, line, twips, face);
+                          });
+}
+
+// How far down its line a rule runs, in hundredths of the line: through the middle of the line's texts.
+constexpr int rule_depth = 50;
+constexpr int rule_columns = 80;
+
+// One page of `lines` lines whose texts a rule crosses on every line, as a rule written on a text's line does.
+bool write_ruled_page(const std::string& path, int lines, const std::string& face) {
+    return write_metafile(path, "8.5 x 11in", 1, lines, line_twips,
+                          [&](rw_device_rec* device, int page, int line, const rw_page_spec& twips) {
+                              put_texts(device, page, line, twips, face);
+                              rw_output_item rule;
+                              rule.flags = rw_item_flag::box;
+                              rule.y = rule_depth;
+                              rule.width = rule_columns * 100;
+                              rule.width_chars = rule.printed_width = rule_columns;
+                              rule.char_width = 144;
+                              rule.line_height = line_twips;
+                              rule.data = rw_line_data{.kind = rw_line_kind::horizontal, .width = 1};
+                              rw_device_put_item(device, rule, twips);
+                          });
 }
 
 constexpr const char* first_screen = R"(
@@ -82,6 +85,11 @@ class ViewerWindow : public KovrunTest {
 protected:
     void show(int pages, int lines, const std::string& face = "Arial") {
         ASSERT_TRUE(write_pages("pages.rwm", pages, lines, face));
+        ASSERT_NO_FATAL_FAILURE(open_viewer());
+    }
+
+    // Opens the viewer on what "pages.rwm" holds.
+    void open_viewer() {
         ASSERT_NO_FATAL_FAILURE(start(first_screen));
         ASSERT_TRUE(screen("Ready"));
         press_key(VK_F2);
@@ -211,6 +219,81 @@ TEST_F(ViewerWindow, AWholePageShowsEveryLetterOfAProportionalText) {
         for (int y = 0; y < label.height(); ++y)
             EXPECT_EQ(label.at({label.width() - 1, y}), paper) << text << " row " << y;
     }
+}
+
+// Of the texts wholly inside `area`, those that no row of pixels crosses from edge to edge in ink, as a rule through
+// them would.
+struct Crossing {
+    int looked_at = 0;
+    std::vector<std::string> uncrossed;
+};
+
+Crossing crossing(const std::map<std::string, Shown>& shown, const RECT& area) {
+    constexpr COLORREF paper = RGB(255, 255, 255);
+    const Picture desktop = Picture::of_screen();
+    Crossing result;
+    for (const auto& [text, each] : shown) {
+        RECT inside{};
+        if (!IntersectRect(&inside, &each.place, &area) || !EqualRect(&inside, &each.place)) continue;
+        ++result.looked_at;
+        const Picture label = desktop.part(each.place);
+        bool crossed = false;
+        for (int y = 0; y < label.height() && !crossed; ++y) {
+            int inked = 0;
+            for (int x = 0; x < label.width(); ++x) inked += label.at({x, y}) != paper ? 1 : 0;
+            crossed = inked == label.width();
+        }
+        if (!crossed) result.uncrossed.push_back(text);
+    }
+    return result;
+}
+
+// At actual size a rule on a text's line shows across the text, as it does on paper: the texts leave the page's lines
+// in sight. (Shown whole, the texts are too small to tell ink from a rule.)
+TEST_F(ViewerWindow, ARuleOnATextsLineShowsAcrossTheText) {
+    constexpr int lines = 5;
+    ASSERT_TRUE(write_ruled_page("pages.rwm", lines, "Tahoma"));
+    ASSERT_NO_FATAL_FAILURE(open_viewer());
+    const HWND before = texts().at(text_at(1, 0, 0)).window;
+    menu('V', 'A');
+    std::map<std::string, Shown> shown;
+    ASSERT_TRUE(wait_until([&] {
+        shown = texts();
+        return shown.size() == lines * per_line && shown.at(text_at(1, 0, 0)).window != before;
+    }));
+    RECT client{};
+    GetClientRect(viewer(), &client);
+    MapWindowPoints(viewer(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+    // Painting follows the windows.
+    Crossing seen;
+    const bool all = wait_until([&] {
+        seen = crossing(shown, client);
+        return seen.uncrossed.empty();
+    });
+    keep_picture("viewer_ruled");
+    EXPECT_GE(seen.looked_at, lines * 3) << "the window shows most of each line";
+    EXPECT_TRUE(all) << "the rule does not show across " << testing::PrintToString(seen.uncrossed);
+}
+
+LONG scroll_bars_of(HWND window) { return GetWindowLongA(window, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); }
+
+// Shown whole after it was shown at its size, the page leaves the window nothing to scroll: no scroll bar stays.
+TEST_F(ViewerWindow, AWholePageAfterActualSizeLeavesNoScrollBars) {
+    constexpr int lines = 50;
+    ASSERT_NO_FATAL_FAILURE(show(1, lines));
+    for (const char zoom : {'A', 'W'}) {
+        const HWND before = texts().at(text_at(1, 0, 0)).window;
+        menu('V', zoom);
+        ASSERT_TRUE(wait_until([&] {
+            const std::map<std::string, Shown> shown = texts();
+            return shown.size() == lines * per_line && shown.at(text_at(1, 0, 0)).window != before;
+        }));
+        if (zoom == 'A') {
+            EXPECT_TRUE(wait_until([&] { return scroll_bars_of(viewer()) != 0; })) << "a page taller than the window";
+        }
+    }
+    EXPECT_TRUE(wait_until([&] { return scroll_bars_of(viewer()) == 0; }));
+    keep_picture("viewer_whole_after_actual");
 }
 
 // The window of a stored file is titled by the file's name.

@@ -8,6 +8,8 @@
 #include <kov/properties.h>
 #include <kov/status_line.h>
 
+#include "fields/put.h"
+#include "fields/reference.h"
 #include "input_test.h"
 #include "objects/names.h"
 #include "runtime/files.h"
@@ -129,6 +131,26 @@ TEST_F(DisplayTest, OneChangedFieldRewritesOnlyItsColumns) {
     sm_flush();
     sm_flush();
     EXPECT_EQ(terminal.segments, (std::vector<ScriptedTerminal::Segment>{{1, 10, 4}}));
+}
+
+// A change under a window that covers it writes nothing; it shows when the window goes, and where the window
+// covers only part of it, it is written.
+TEST_F(DisplayTest, AChangeUnderAWindowShowsWhenTheWindowGoes) {
+    open_screen(
+        R"(field = [{name = "a", line = 1, column = 2, length = 4}, {name = "b", line = 2, column = 2, length = 8}])");
+    const std::optional<reference_rec> covered = ref_resolve("a");
+    const std::optional<reference_rec> partly = ref_resolve("b");
+    ASSERT_TRUE(covered && partly);
+    open_window("lines = 3\ncolumns = 6", "top", 0, 0);
+    sm_flush();
+    terminal.segments.clear();
+
+    fld_write_occurrence(*covered, "new");
+    fld_write_occurrence(*partly, "half");
+    sm_flush();
+    EXPECT_EQ(terminal.segments, (std::vector<ScriptedTerminal::Segment>{{2, 2, 8}}));
+    sm_close_window();
+    EXPECT_EQ(picture(3), "\n\n  new\n  half\n");
 }
 
 TEST_F(DisplayTest, ATabRewritesTheFieldsItLeavesAndEntersAndNothingElse) {

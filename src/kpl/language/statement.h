@@ -12,6 +12,7 @@
 namespace kov {
 
 class CalcCache;
+struct CompiledProcedure;
 class LocalsShape;
 struct PreparedStatement;
 
@@ -135,8 +136,10 @@ struct kpl_proc_rec {
     ResultType result_type = ResultType::integer;
     std::vector<kpl_statement_rec> statements{};
 
-    // What the executor has learnt: the shapes of its frames' locals, from the first.
+    // What the executor has learnt: the shapes of its frames' locals, from the first, and the statements as steps
+    // with their jump targets.
     mutable std::shared_ptr<const LocalsShape> locals_shape{};
+    mutable std::shared_ptr<const CompiledProcedure> compiled{};
 };
 
 // The entry code, when there is any, comes first.

@@ -1,7 +1,6 @@
 // A body is the one statement, or the braces, after a loop's condition, an if, an else or a case.
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <optional>
 
 #include <kov/messages.h>
@@ -75,10 +74,6 @@ CalcError enter_body_if(Execution& run, bool enter) {
     return error;
 }
 
-CalcError kpl_eval_condition(Execution& run, bool& holds) {
-    return run_prepared_test(run, holds) ? CalcError() : evaluate_condition(run, holds);
-}
-
 // The innermost block, when it belongs to this level of braces.
 Block* block_here(Execution& run) {
     return !run.blocks.empty() && run.blocks.back().level == run.level ? &run.blocks.back() : nullptr;
@@ -114,20 +109,7 @@ CalcError set_counter(Execution& run, const Block& loop, double value) {
 
 CalcError repeat(Execution& run, const Block& loop) {
     run.go_to(loop.condition);
-    if (loop.state != State::for_loop) return {};
-    const reference_rec* const counter = loop.counter->get();
-    if (!counter) return {SM_FNUM};
-    // A whole counter and a whole step make a whole sum, which is what the real addition gives while it fits.
-    std::int32_t number = 0;
-    if (loop.whole_step && counter->kind == RefKind::variable && counter->occurrence == 1 &&
-        counter->variable->first_integer(number)) {
-        const std::int64_t sum = std::int64_t{number} + *loop.whole_step;
-        if (sum >= -std::numeric_limits<std::int32_t>::max() && sum <= std::numeric_limits<std::int32_t>::max()) {
-            counter->variable->set_first_integer(static_cast<std::int32_t>(sum));
-            return {};
-        }
-    }
-    return set_counter(run, loop, counter_value(*counter) + loop.step);
+    return loop.state == State::for_loop ? statement::step_counter(run, loop) : CalcError();
 }
 
 // Closes the blocks inside the n-th enclosing loop and returns to its level. False when there is no such loop.
@@ -147,6 +129,17 @@ bool goes_on_with(const Block& block, Kind kind) {
 }  // namespace
 
 namespace statement {
+
+CalcError kpl_eval_condition(Execution& run, bool& holds) {
+    return run_prepared_test(run, holds) ? CalcError() : evaluate_condition(run, holds);
+}
+
+CalcError step_counter(Execution& run, const Block& loop) {
+    if (loop.step_whole_counter()) return {};
+    const reference_rec* const counter = loop.counter->get();
+    if (!counter) return {SM_FNUM};
+    return set_counter(run, loop, counter_value(*counter) + loop.step);
+}
 
 CalcError kpl_block_end(Execution& run) {
     const Kind following = run.next < run.statements.size() ? run.statements[run.next].kind : Kind::nothing;

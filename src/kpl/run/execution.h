@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 #include "kpl/calc/calc.h"
 #include "kpl/run/frame.h"
 #include "kpl/run/held_target.h"
+#include "kpl/variable.h"
 
 namespace kov {
 
@@ -31,6 +33,23 @@ struct Block {
         : state(first_state), level(brace_level), condition(loop_condition) {}
 
     bool is_loop() const { return state == State::for_loop || state == State::while_loop; }
+
+    // A for loop's whole step added to a counter variable that holds a whole number, which is what the real addition
+    // gives while the sum fits. False, changing nothing, when the real addition must do it.
+    bool step_whole_counter() const {
+        const reference_rec* const target = counter->get();
+        std::int32_t number = 0;
+        if (!whole_step || !target || target->kind != RefKind::variable || target->occurrence != 1 ||
+            !target->variable->first_integer(number)) {
+            return false;
+        }
+        const std::int64_t sum = std::int64_t{number} + *whole_step;
+        if (sum < -std::numeric_limits<std::int32_t>::max() || sum > std::numeric_limits<std::int32_t>::max()) {
+            return false;
+        }
+        target->variable->set_first_integer(static_cast<std::int32_t>(sum));
+        return true;
+    }
 
     State state;
     int level;              // of braces
@@ -67,6 +86,7 @@ struct Execution {
     void end_procedure() {
         blocks.clear();
         go_to(statements.size());
+        ended = true;
     }
 
     kpl_frame_rec& frame;
@@ -75,6 +95,7 @@ struct Execution {
     std::vector<Block>& blocks = blocks_at_this_depth();  // cleared when the run ends
     int level = 0;
     HeldTarget retvar{};
+    bool ended = false;  // a statement has ended the procedure
 
     // Of the statement that is running.
     std::size_t current = 0;

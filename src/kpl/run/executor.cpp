@@ -9,9 +9,11 @@
 
 #include "fields/colon_expansion.h"
 #include "kpl/calc/evaluation.h"
+#include "kpl/run/compiled_procedure.h"
 #include "kpl/run/error_report.h"
 #include "kpl/run/handlers.h"
 #include "kpl/run/nesting.h"
+#include "kpl/run/prepared.h"
 #include "kpl/trace/kpl_events.h"
 #include "runtime/memory.h"
 #include "runtime/scope_guard.h"
@@ -97,12 +99,17 @@ CalcError prepare_text(Execution& run, const kpl_statement_rec& statement) {
     return {};
 }
 
-void run_statement(Execution& run) {
-    run.current = run.next++;
-    run.body_follows = false;
-    const kpl_statement_rec& statement = run.statements[run.current];
+const kpl_statement_rec& visit(Execution& run, std::size_t index) {
+    run.current = index;
+    const kpl_statement_rec& statement = run.statements[index];
     run.frame.statement = &statement;
     trace(KplTrace::statement, &statement, statement.position.line);
+    return statement;
+}
+
+void run_statement(Execution& run) {
+    const kpl_statement_rec& statement = visit(run, run.next++);
+    run.body_follows = false;
 
     run.quick = false;
     CalcError error = prepare_text(run, statement);
@@ -111,6 +118,118 @@ void run_statement(Execution& run) {
     if (!error && !run.body_follows) error = statement::kpl_block_end(run);
     if (error) report_statement_error(run.frame, whole_text, error);
     if (!run.quick) run.decimal_character = 0;  // What ran may have read the messages again.
+}
+
+// The procedure's compiled steps. Each visit does what run_statement does for its statement, up to the end of a
+// body; the steps have worked out what kpl_block_end would do then. Only the blocks of for loops and switches are
+// kept, since the steps know where every if stands. What a recursion passes through is kept in one frame, as small as
+// the one before: deep recursion runs into the nesting limit, not the stack's.
+struct StepRun {
+    using Code = CompiledStep::Code;
+    using Form = PreparedStatement::Form;
+    static constexpr std::uint32_t stopped = UINT32_MAX;
+
+    // The statement that was visited last answers for what goes wrong, as its text was when it ran.
+    [[gnu::noinline]] std::uint32_t fail(CalcError error) {
+        const std::string_view text = text_expanded ? rt_skip_blanks(run.expanded) : run.frame.statement->text;
+        report_statement_error(run.frame, text, error);
+        return stopped;
+    }
+
+    // What prepare_text does, without a call for a statement that has no colon and has run before.
+    CalcError take_text(const kpl_statement_rec& statement) {
+        if (statement.has_colon || !statement.expressions) {
+            const CalcError error = prepare_text(run, statement);
+            text_expanded = !run.cache;
+            return error;
+        }
+        run.text = statement.text;
+        run.cache = statement.expressions.get();
+        return {};
+    }
+
+    [[gnu::noinline]] std::uint32_t run_general(const kpl_statement_rec& statement, const CompiledStep& step) {
+        run.next = run.current + 1;
+        run.body_follows = false;
+        run.quick = false;
+        CalcError error = take_text(statement);
+        if (!error) error = handlers[static_cast<std::size_t>(statement.kind)](run);
+        if (!run.quick) run.decimal_character = 0;
+        if (error) return fail(error);
+        if (step.code == Code::branch) return run.body_follows ? step.next : step.jump;
+        return run.ended ? stopped : step.next;
+    }
+
+    [[gnu::noinline]] std::uint32_t run_general_test(const kpl_statement_rec& statement, const CompiledStep& step) {
+        run.quick = false;
+        CalcError error = take_text(statement);
+        bool holds = false;
+        if (!error) error = statement::kpl_eval_condition(run, holds);
+        if (!run.quick) run.decimal_character = 0;
+        return error ? fail(error) : went(step, holds);
+    }
+
+    std::uint32_t went(const CompiledStep& step, bool holds) {
+        if (holds) return step.next;
+        if (step.closes_block) run.blocks.pop_back();
+        return step.jump;
+    }
+
+    // A test in its prepared form: 1 when it holds, 0 when it does not, -1 when it must run the general way.
+    int quick_test(const kpl_statement_rec& statement) {
+        bool holds = false;
+        if (!prepared_forms || statement.has_colon) return -1;
+        return run_test(run, prepared_form(run, statement, Form::test), holds) ? holds : -1;
+    }
+
+    bool quick_assignment(const kpl_statement_rec& statement) {
+        return prepared_forms && run_assignment(run, prepared_form(run, statement, Form::assignment));
+    }
+
+    std::uint32_t repeat(const CompiledStep& step) {
+        if (run.blocks.back().step_whole_counter()) return step.next;
+        const CalcError error = statement::step_counter(run, run.blocks.back());
+        return error ? fail(error) : step.next;
+    }
+
+    std::uint32_t leave_loop(const CompiledStep& step) {
+        run.blocks.erase(run.blocks.begin() + step.kept_blocks, run.blocks.end());
+        return step.jump;
+    }
+
+    [[gnu::always_inline]] std::uint32_t take(const CompiledStep& step) {
+        if (step.code >= CompiledStep::first_unvisited) {
+            if (step.code == Code::repeat_for) return repeat(step);
+            if (step.code == Code::end) return stopped;
+            run.blocks.pop_back();
+            return step.next;
+        }
+        if (run.frame.failed) return stopped;
+        const kpl_statement_rec& statement = visit(run, step.statement);
+        text_expanded = false;
+        switch (step.code) {
+            case Code::test:
+                if (const int holds = quick_test(statement); holds >= 0) return went(step, holds != 0);
+                return run_general_test(statement, step);
+            case Code::assignment:
+                if (quick_assignment(statement)) return step.next;
+                return run_general(statement, step);
+            case Code::leave_loop: return leave_loop(step);
+            case Code::pass: return step.next;
+            default: return run_general(statement, step);
+        }
+    }
+
+    Execution& run;
+    const bool prepared_forms = takes_prepared_forms(run);
+    bool text_expanded = false;  // by colon expansion, for the statement visited last
+};
+
+// Apart, like the steps' rarer paths, so that the frame that a recursion passes through stays small.
+[[gnu::noinline]] void end_run(Execution& run) {
+    run.frame.statement = nullptr;
+    if (!run.blocks.empty() && !run.frame.failed) report_statement_error(run.frame, {}, {SM_EOT});
+    if (run.frame.failed) run.result = calc_value_rec::of_integer(-1);
 }
 
 }  // namespace
@@ -124,11 +243,14 @@ std::vector<Block>& blocks_at_this_depth() {
 void kpl_execute_statements(kpl_frame_rec& frame, calc_value_rec& result) {
     Execution run{frame, result, frame.procedure.statements};
     const ScopeExit cleared([&] { run.blocks.clear(); });
-    while (run.next < run.statements.size() && !frame.failed) run_statement(run);
-
-    frame.statement = nullptr;
-    if (!run.blocks.empty() && !frame.failed) report_statement_error(frame, {}, {SM_EOT});
-    if (frame.failed) result = calc_value_rec::of_integer(-1);
+    const std::vector<CompiledStep>& steps = compiled_form(frame.procedure).steps;
+    if (steps.empty() || !kpl_runs_compiled_steps) {
+        while (run.next < run.statements.size() && !frame.failed) run_statement(run);
+    } else {
+        StepRun state{run};
+        for (std::uint32_t at = 0; at != StepRun::stopped;) at = state.take(steps[at]);
+    }
+    end_run(run);
 }
 
 }  // namespace kov

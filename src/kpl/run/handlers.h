@@ -22,6 +22,10 @@ CalcError close_brace(Execution& run);
 CalcError return_value(Execution& run);
 // After the last statement of a body: repeats a loop, or closes the blocks that nothing continues.
 CalcError kpl_block_end(Execution& run);
+// The condition of the statement that is running, whose text `run` holds.
+CalcError kpl_eval_condition(Execution& run, bool& holds);
+// Adds a for loop's step to its counter.
+CalcError step_counter(Execution& run, const Block& loop);
 
 // declarations.cpp
 CalcError vars(Execution& run);

@@ -45,27 +45,34 @@ void prepare_assignment(const Execution& run);
 
 void prepare_variable_value(const Execution& run, const char* start);
 
-// The prepared form of the statement that is running, when it may take it now.
-inline const PreparedStatement* usable_prepared_form(Execution& run, PreparedStatement::Form form) {
-    const PreparedStatement* const prepared = run.statement().prepared.get();
-    if (!prepared || prepared->form != form || !run.cache || run.frame.suspended) return nullptr;
-    // The general way reports these.
-    if (run.place().occurrence == -1 || Nesting::depth() >= Nesting::limit) return nullptr;
+// The statement's prepared form of that kind, when the decimal character is still the one it was read with.
+inline const PreparedStatement* prepared_form(Execution& run, const kpl_statement_rec& statement,
+                                              PreparedStatement::Form form) {
+    const PreparedStatement* const prepared = statement.prepared.get();
+    if (!prepared || prepared->form != form) return nullptr;
     if (run.decimal_character == 0) run.decimal_character = rt_decimal_char();
     return prepared->decimal_character == run.decimal_character ? prepared : nullptr;
 }
 
-// False when the statement must run the general way.
-inline bool run_prepared_test(Execution& run, bool& holds) {
-    const PreparedStatement* const prepared = usable_prepared_form(run, PreparedStatement::Form::test);
+// Whether the frame's statements may take their prepared forms at all; the general way reports these.
+inline bool takes_prepared_forms(const Execution& run) {
+    return run.place().occurrence != -1 && Nesting::depth() < Nesting::limit;
+}
+
+// The prepared form of the statement that is running, when it may take it now.
+inline const PreparedStatement* usable_prepared_form(Execution& run, PreparedStatement::Form form) {
+    if (!run.cache || run.frame.suspended || !takes_prepared_forms(run)) return nullptr;
+    return prepared_form(run, run.statement(), form);
+}
+
+// These are false when the statement must run the general way. They take a prepared form that is usable now.
+[[gnu::always_inline]] inline bool run_test(Execution& run, const PreparedStatement* prepared, bool& holds) {
     double result = 0;
     if (!prepared || !prepared->value->run(&run.frame, result)) return false;
     holds = result != 0;
-    run.quick = true;
     return true;
 }
-inline bool run_prepared_assignment(Execution& run) {
-    const PreparedStatement* const prepared = usable_prepared_form(run, PreparedStatement::Form::assignment);
+[[gnu::always_inline]] inline bool run_assignment(Execution& run, const PreparedStatement* prepared) {
     if (!prepared || prepared->value->result_type() != CalcType::real) return false;
     kpl_var_rec* const variable = prepared->target_lookup.find(run.frame, prepared->target);
     if (!variable || variable->occurrences() != 1 || option(DECIMAL_PLACES) != natural_places) return false;
@@ -73,6 +80,17 @@ inline bool run_prepared_assignment(Execution& run) {
     std::int32_t whole = 0;
     if (!prepared->value->run(&run.frame, result) || !exact_integer(result, whole)) return false;
     variable->set_first_integer(whole);  // which writes what storing the real would write
+    return true;
+}
+
+// The same for the statement that is running.
+inline bool run_prepared_test(Execution& run, bool& holds) {
+    if (!run_test(run, usable_prepared_form(run, PreparedStatement::Form::test), holds)) return false;
+    run.quick = true;
+    return true;
+}
+inline bool run_prepared_assignment(Execution& run) {
+    if (!run_assignment(run, usable_prepared_form(run, PreparedStatement::Form::assignment))) return false;
     run.quick = true;
     return true;
 }

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "mswin/context.h"
 #include "mswin/monitors.h"
@@ -20,13 +21,24 @@ PixelPoint in_parent(HWND window, POINT on_display) {
 
 bool is_in_normal_state(HWND window) { return !IsIconic(window) && !IsZoomed(window); }
 
+PixelPoint corner_in_parent(HWND window) {
+    const RECT outer = window_rect(window);
+    return in_parent(window, {outer.left, outer.top});
+}
+
 template <typename Change>
 void change_normal_rect(HWND window, Change change) {
     WINDOWPLACEMENT placement{.length = sizeof placement};
     if (!GetWindowPlacement(window, &placement)) return;
     change(placement.rcNormalPosition);
     if (!IsWindowVisible(window)) placement.showCmd = SW_HIDE;
+    // Placing a maximised window may move it to a corner of the window system's choosing, where its caption shows
+    // and its bottom edge is out of sight: it goes back where it was.
+    const std::optional<PixelPoint> maximised =
+        IsZoomed(window) ? std::optional(corner_in_parent(window)) : std::nullopt;
     SetWindowPlacement(window, &placement);
+    if (maximised && corner_in_parent(window) != *maximised)
+        SetWindowPos(window, nullptr, maximised->x, maximised->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 PixelPoint first_place(const mw_screen_window_rec& record, PixelPoint corner) {

@@ -31,6 +31,15 @@ void px_form_shrink_to_contents(px_form_rec& form) {
     px_form_flush_window_size(form);
 }
 
+// The objects may reach less far than they did: the contents become what they reach, so that scroll bars show only
+// while something lies beyond the window. The window keeps its size.
+void px_form_fit_contents_now(px_form_rec& form) {
+    const std::optional<PixelSize> extent = px_form_content_extent(form);
+    if (!extent || px_ask_size(PX_OP_FORM_GET_SIZE, form) == *extent) return;
+    px_form_set_client_size(form, *extent);
+    px_form_flush_window_size(form);
+}
+
 void px_form_apply_requested_size(px_form_rec& form) {
     FormSize request{&form, px_ask_size(PX_OP_FORM_GET_CLIENT_SIZE, form).value_or(form.window_size)};
     for (const Axis axis : both_axes) {
@@ -120,6 +129,8 @@ std::optional<PixelSize> px_form_content_extent(px_form_rec& form) {
     for (const auto& box : form.screen->boxes) reach(*box, {}, box->has(BoxFlag::full_width));
     return extent;
 }
+
+void px_form_fit_contents(px_form_rec& form) { request_callback(form, px_form_fit_contents_now); }
 
 int px_form_request_size(int by_measures, const FormSizeChange& change) {
     px_form_rec* form = px_form_of_object(change.screen);

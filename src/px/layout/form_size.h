@@ -10,6 +10,9 @@ void px_form_set_window_size(px_form_rec& form, PixelSize size);
 // Has the scroll bars set if either size has changed.
 void px_form_flush_window_size(px_form_rec& form);
 
+// Once the objects are in their windows, the contents become what the objects reach, less or more than before.
+void px_form_fit_contents(px_form_rec& form);
+
 // Stretches the full-width bars over the contents.
 void px_form_fit_bars(px_form_rec& form);
 

@@ -1,6 +1,7 @@
 #include "rw/errors/errors.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,20 @@
 #include "rw/structure/node.h"
 
 namespace kov {
+
+struct rw_error_state {
+    const object_rec* node = nullptr;
+    const object_rec* call_node = nullptr;
+    const rw_page_spec* page = nullptr;
+    std::array<std::optional<std::string>, 7> texts;  // by slot; only 1, 3, 5 and 6 are used
+    std::string pending;
+    int lowest = 0;
+    int threshold = 1;
+    bool shown = false;
+    std::optional<std::string> last_text;
+    RwMessage last_message = RwMessage::none;
+};
+
 namespace {
 
 constexpr size_t pending_limit = 1024;
@@ -80,21 +95,8 @@ const char* message_text(uint16_t number) {
     return "Internal error!";
 }
 
-struct Facility {
-    const object_rec* node = nullptr;
-    const object_rec* call_node = nullptr;
-    const rw_page_spec* page = nullptr;
-    std::array<std::optional<std::string>, 7> texts;  // by slot; only 1, 3, 5 and 6 are used
-    std::string pending;
-    int lowest = 0;
-    int threshold = 1;
-    bool shown = false;
-    std::optional<std::string> last_text;
-    RwMessage last_message = RwMessage::none;
-};
-
-Facility& facility() {
-    static Facility state;
+rw_error_state& facility() {
+    static rw_error_state state;
     return state;
 }
 
@@ -117,7 +119,7 @@ void append_line(std::string_view piece) {
 }
 
 std::string context_line(ErrorContext context) {
-    Facility& state = facility();
+    rw_error_state& state = facility();
     switch (context) {
         case ErrorContext::structure:
         case ErrorContext::call:
@@ -161,7 +163,7 @@ void rw_error_arg_text(ErrorSlot slot, std::string_view text) {
 }
 
 int rw_error_raise(rw_error_code code) {
-    Facility& state = facility();
+    rw_error_state& state = facility();
     const int error_class = static_cast<int>(code >> 24);
     const auto context = static_cast<ErrorContext>(code >> 16 & 0xFF);
     const auto number = static_cast<uint16_t>(code & 0xFFFF);
@@ -193,7 +195,7 @@ int rw_error_raise(rw_error_code code) {
 }
 
 void rw_error_reset() {
-    Facility& state = facility();
+    rw_error_state& state = facility();
     state.node = state.call_node = nullptr;
     state.page = nullptr;
     for (auto& text : state.texts) text.reset();
@@ -204,7 +206,7 @@ void rw_error_reset() {
 }
 
 void rw_error_flush() {
-    Facility& state = facility();
+    rw_error_state& state = facility();
     if (!state.pending.empty()) {
         const ScopedValue prefix(msg_error_prefix(), std::string("RW ERROR:"));
         report(Report::quiet, state.pending);
@@ -233,6 +235,15 @@ const char* rw_error_last_text() {
 }
 
 RwMessage rw_error_last_message() { return facility().last_message; }
+
+rw_error_scope::rw_error_scope() : saved_(std::make_unique<rw_error_state>(facility())) { rw_error_reset(); }
+
+rw_error_scope::~rw_error_scope() {
+    rw_error_state& state = facility();
+    std::optional<std::string> last_text = std::move(state.last_text);
+    state = std::move(*saved_);
+    state.last_text = std::move(last_text);
+}
 
 void rw_error_clear_last_text() { facility().last_text.reset(); }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace kov {
@@ -148,5 +149,22 @@ const char* rw_error_last_text();
 RwMessage rw_error_last_message();
 // Forgets the last text shown (a run that succeeds clears it).
 void rw_error_clear_last_text();
+
+struct rw_error_state;
+
+// Gives work done while a run may be under way (the viewer saving, copying or printing what a live run has written so
+// far) an error state of its own: the run's slots, lowest class, threshold and pending text are set aside, the state
+// starts as after rw_error_reset, and the run's state comes back whole when the scope ends. The last text shown stays
+// the newest, the work's own when it showed one.
+class [[nodiscard]] rw_error_scope {
+public:
+    rw_error_scope();
+    ~rw_error_scope();
+    rw_error_scope(const rw_error_scope&) = delete;
+    rw_error_scope& operator=(const rw_error_scope&) = delete;
+
+private:
+    std::unique_ptr<rw_error_state> saved_;
+};
 
 }  // namespace kov

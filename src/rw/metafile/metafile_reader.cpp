@@ -61,14 +61,6 @@ struct Source {
     }
 };
 
-int64_t file_size(std::FILE* file) {
-    const int64_t here = rt_ftell(file);
-    rt_fseek(file, 0, SEEK_END);
-    const int64_t size = rt_ftell(file);
-    rt_fseek(file, here, SEEK_SET);
-    return size;
-}
-
 // False at the end of the file or on a read error; what was read stays in the record.
 bool read_record(Source& source, RawRecord& record) {
     record.type = MetaRecord::none;
@@ -276,18 +268,20 @@ std::unique_ptr<rw_metafile_reader> rw_metafile_reader::open(std::string_view pa
 rw_metafile_reader::~rw_metafile_reader() = default;
 
 int rw_metafile_reader::refresh() {
-    // A file that grows while it is read (a live run) is indexed on from its last page, which may not have been
-    // finished when it was read; a first reading starts at the title.
+    // A file that grows while it is read (a live run) is indexed on from its last page: after it, when its page
+    // chain already led on, else from its own start again, since it may not have been finished when it was read. A
+    // first reading starts at the title.
     const bool continuing = !pages_.empty() && impl_->stream;
+    const bool after_last = continuing && read_on_at_ > 0;
     const int64_t resume = continuing ? pages_.back().offset : 0;
     const int was_current = current_;
     std::optional<rw_metafile_page> last;
-    if (continuing) {
-        last = std::move(pages_.back());
-        pages_.pop_back();
-    } else {
+    if (!continuing) {
         pages_.clear();
         title_.reset();
+    } else if (!after_last) {
+        last = std::move(pages_.back());
+        pages_.pop_back();
     }
     current_ = 0;
     // The stream that read the pages before reads on: what was written since shows once the stream is positioned
@@ -297,7 +291,7 @@ int rw_metafile_reader::refresh() {
     else
         impl_->stream = rt_fopen(path_, OpenMode::read);
     std::FILE* file = impl_->stream.get();
-    impl_->source = {.file = file, .size = file ? file_size(file) : 0};
+    impl_->source = {.file = file, .size = file ? std::max<int64_t>(rt_file_size(file), 0) : 0};
     Source& source = impl_->source;
     if (!file) {
         pages_.clear();
@@ -309,13 +303,14 @@ int rw_metafile_reader::refresh() {
         return 1;
     }
     const int64_t size = source.size;
-    int64_t at = source.tell();
+    int64_t at = 0;
     RawRecord record;
     bool more = false;
     if (continuing) {
-        at = resume;
-        more = source.seek(at) && read_record(source, record);
+        at = after_last ? read_on_at_ : resume;
+        more = at < size && source.seek(at) && read_record(source, record);
     } else {
+        at = source.tell();
         more = read_record(source, record);
         if (more && record.type == MetaRecord::title) {
             title_ = std::string(record.body.c_str());
@@ -324,17 +319,21 @@ int rw_metafile_reader::refresh() {
         }
     }
     // Walk the page chain once. An offset that does not move forward, or points past the end, is damage.
+    if (!after_last) read_on_at_ = 0;
     while (more && record.type == MetaRecord::page_start && !record.body.empty()) {
         rw_metafile_page page = parse_page(source, record);
         const int64_t next = page.offset;
         page.offset = at;
         pages_.push_back(std::move(page));
+        read_on_at_ = std::max<int64_t>(next, 0);
         if (next <= 0) break;
         if (next <= at || next > size) {
             pages_.clear();
             return 1;
         }
         at = next;
+        // The next page has not been written yet.
+        if (next == size) break;
         if (!source.seek(next)) return 1;
         more = read_record(source, record);
     }
@@ -347,7 +346,8 @@ int rw_metafile_reader::refresh() {
     // Reading on keeps the page shown, so that a viewer looking at it while the file grows need not draw it again.
     const int count = page_count();
     current_ = continuing && was_current >= 1 && was_current <= count ? was_current : count > 0 ? 1 : 0;
-    if (current_) source.seek(pages_[static_cast<size_t>(current_ - 1)].offset);
+    // Reading on leaves the stream where the index ended, since a walk of the page puts it in place anyway.
+    if (current_ && !continuing) source.seek(pages_[static_cast<size_t>(current_ - 1)].offset);
     return 0;
 }
 

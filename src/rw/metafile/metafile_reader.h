@@ -66,7 +66,8 @@ public:
     ~rw_metafile_reader();
 
     // Indexes what the file holds now, from the last page indexed (which may have been unfinished) on. Reading on,
-    // the current page stays; a first reading makes it 1. 0, or 1 when it cannot be indexed.
+    // the current page stays and the stream is left anywhere (page_walk finds the page); a first reading makes it 1
+    // and stands on it. 0, or 1 when it cannot be indexed.
     int refresh();
     // 0, or 1 on a read error; a target outside the pages changes nothing.
     int goto_page(PageSeek mode, int n);
@@ -87,6 +88,8 @@ private:
     std::string path_;
     std::optional<std::string> title_;
     std::vector<rw_metafile_page> pages_;
+    // Where the page after the last one indexed starts, once that page's chain led on; 0 while it did not.
+    int64_t read_on_at_ = 0;
     int current_ = 0;
 };
 

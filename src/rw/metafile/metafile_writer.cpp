@@ -36,6 +36,9 @@ struct MetaState : rw_driver_state {
 
 bool put(MetaState& state, std::string_view bytes) { return rw_write_all(state.file(), bytes); }
 
+// A live file is written in commit mode: each flush reaches the disk before the viewer hears of it.
+bool commit(MetaState& state) { return rt_fsync(state.file()) == 0; }
+
 int64_t tell(MetaState& state) { return rt_ftell(state.file()); }
 
 bool record(MetaState& state, MetaRecord type, std::string_view body) {
@@ -97,10 +100,7 @@ int page_end(MetaState& state) {
     if (rt_fseek(state.file(), owner.page_position, SEEK_SET) != 0 || !put(state, offset) ||
         rt_fseek(state.file(), end, SEEK_SET) != 0)
         return 1;
-    if (owner.mode == Mode::live) {
-        if (std::fflush(state.file()) != 0 || rt_fsync(state.file()) != 0) return 1;
-        if (!notify(state, ViewerStage::page_complete)) return 1;
-    }
+    if (owner.mode == Mode::live && (!commit(state) || !notify(state, ViewerStage::page_complete))) return 1;
     return 0;
 }
 
@@ -259,7 +259,7 @@ int open(rw_device_rec* device, void* argument) {
     auto& layout = const_cast<rw_page_spec&>(rw_device_layout(device));
     rw_layout_default_margins(layout, 250, LengthUnit::inches);
     if (state->mode == Mode::live) {
-        if (std::fflush(state->file()) != 0) return 1;
+        if (!commit(*state)) return 1;
         if (rw_viewer_show) rw_viewer_show(state->temporary, true, true, {});
     }
     *static_cast<std::unique_ptr<rw_driver_state>*>(argument) = std::move(state);
@@ -276,6 +276,7 @@ int close(void* argument) {
     bool ok = true;
     const bool paged = state->page_position != 0;
     if (paged && !record(*state, MetaRecord::page_end, {})) ok = false;
+    if (state->mode == Mode::live && !commit(*state)) ok = false;
     if (rt_fclose(std::move(state->stream)) != 0) ok = false;
     if (state->mode == Mode::live) {
         if (!notify(*state, ViewerStage::document_complete)) ok = false;

@@ -237,13 +237,17 @@ struct PageDrawer {
         if (shown.empty()) return;
         label_rec& label =
             scr_label_create(screen, line, column, static_cast<int>(shown.size()), page_attribute, shown);
+        // A text on paper leaves the lines under it in sight; only a background of its own covers them.
+        label.transparent = !background[3];
         set_number(label, PR_GUI_START_COLUMN, x_pixels / display.cell_w);
         set_number(label, PR_GUI_START_ROW, row);
         // A proportional face at a small size draws its last letter past the text's advance: the window takes the
         // text's width, rounded up, and room for that overhang.
         const double width_pixels = std::ceil(measure(item, font) * display.base_x) + overhang_pixels;
         set_number(label, PR_GUI_WIDTH, width_pixels / display.cell_w);
-        if (foreground[3]) set_colour(label, PR_FG_COLOR_NAME, foreground);
+        // A text that names no colour is printed in black; the page attribute's own black is the display's grey.
+        constexpr uint8_t ink[] = {0, 0, 0};
+        set_colour(label, PR_FG_COLOR_NAME, foreground[3] ? foreground : ink);
         if (background[3]) {
             set_colour(label, PR_BG_COLOR_NAME, background);
         } else {
@@ -406,6 +410,8 @@ int show_page(rw_metafile_reader& metafile, PresenterState* state) {
         return draw_record(drawer, type, object);
     });
     drawer.flush();
+    // A page shown whole after one at its size leaves the window nothing to scroll over.
+    send_notice(PX_EV_FORM_FIT_CONTENTS, 0, screen);
     return 0;
 }
 

@@ -202,7 +202,8 @@ void print_document() {
     rw_print_settings_rec& print = settings();
     rw_metafile_reader* metafile = rw_viewer_metafile();
     if (!metafile) return;
-    rw_error_reset();
+    // A live run may still be writing what is printed: its errors are its own.
+    const rw_error_scope own_errors;
     rw_output_request request;
     rw_device_rec* device = open_print(print.print_to_file ? 2 : 1, request);
     if (device) {
@@ -293,7 +294,8 @@ bool rw_print_windows_mode(bool ask) {
 
 int rw_play_to_driver(std::string_view metafile, std::string_view driver, std::string_view output, int first, int last,
                       ReplayProgress progress) {
-    rw_error_reset();
+    // A live run may still be writing the document: its errors are its own.
+    const rw_error_scope own_errors;
     std::unique_ptr<rw_metafile_reader> reader = rw_metafile_reader::open(metafile);
     int result = -1;
     rw_output_request request{.driver = std::string(driver),

@@ -20,7 +20,7 @@ rw_page_spec rw_print_default_page();
 enum class ReplayProgress { shown, none };
 
 // Plays pages `first` to `last` (-1: to the end) of a metafile file to a device of `driver` writing `output`
-// (overwriting it). 0, or -1 with the error shown.
+// (overwriting it). 0, or -1 with the error shown. The error state of a run under way stays as it was.
 int rw_play_to_driver(std::string_view metafile, std::string_view driver, std::string_view output, int first, int last,
                       ReplayProgress progress = ReplayProgress::shown);
 

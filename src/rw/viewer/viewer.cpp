@@ -63,6 +63,17 @@ constexpr int default_line_pixels = 10;
 constexpr int scroll_bar_room = 20;
 // Keys the viewer pushes to itself: APP3 brings the view up to date.
 constexpr int update_key = APP3;
+// How long the user may leave the keyboard alone before a viewed run goes on.
+constexpr int pending_key_tenths = 5;
+
+// What the activity of the viewer's menu items follows.
+struct MenuState {
+    bool back = false;
+    bool forward = false;
+    bool empty = true;
+    bool scrolling = false;
+    bool operator==(const MenuState&) const = default;
+};
 
 struct ViewerState {
     std::unique_ptr<rw_metafile_reader> metafile;
@@ -86,6 +97,7 @@ struct ViewerState {
     // page of a run changes only what changed.
     std::optional<std::string> shown_title;
     std::map<std::string, bool, std::less<>> active_items;
+    std::optional<MenuState> menu_state;
     std::optional<Viewport> viewport;  // none until first read
     // The window's pixel size and scroll position, for a window that the window system measures in pixels.
     std::optional<WindowViewport> pixels;
@@ -452,24 +464,10 @@ int stop_run() {
     return 0;
 }
 
-int follow(ViewerStage stage) {
-    retry_pending_delete();
-    // Without a document nobody watches: the run stops, unless it is stopping already.
-    if (!has_document()) return rw_error_stopped() ? 0 : 1;
-    viewer.closed = false;
-    if (stage == ViewerStage::object_written) {
-        if (viewer.last_page > viewer.first_page) {
-            if (!bring_window_back()) return 0;
-            rw_viewer_pending_keys(5);
-            if (viewer.closed) return stop_run();
-            park_window();
-        } else if (!viewer.parked_window) {
-            viewer.title_suffix = running_suffix;
-            if (bring_window_back()) park_window();
-        }
-        return 0;
-    }
-    const int busy = sm_delay_cursor(delay_cursor_on);
+void update();
+
+// The pages the run has finished so far become the document's.
+void take_written_pages(ViewerStage stage) {
     viewer.metafile->refresh();
     const int pages = viewer.metafile->page_count();
     // Until the first page asked for is written, none of the output is shown.
@@ -482,25 +480,58 @@ int follow(ViewerStage stage) {
     if (viewer.current_page < viewer.first_page && !is_empty()) viewer.current_page = viewer.first_page;
     if (viewer.metafile->current_page() != viewer.current_page) viewer.shown_page = -1;
     viewer.title_suffix = stage == ViewerStage::page_complete ? running_suffix : "";
-    int result = 0;
-    if (bring_window_back()) {
-        sm_ungetkey(update_key);
-        rw_viewer_pending_keys(5);
-        if (viewer.closed) {
-            result = stop_run();
-        } else if (stage == ViewerStage::page_complete) {
-            park_window();
-        } else {
-            viewer.parked_window = nullptr;
-            const int lowest = rw_error_lowest_class();
-            if (lowest >= 1 && lowest <= 3) {
-                close_viewer_window();
-                read_viewport();
-            }
-        }
+}
+
+// Brings the view up to date after a page and lets the user act on it. With nobody at the keyboard the refresh that
+// the update key asks for runs at once: reading that key back through the dialogue would be all the loop did.
+void refresh_between_pages(ViewerStage stage) {
+    if (stage == ViewerStage::page_complete && !sm_keyhit(0)) {
+        if (!display_hook) sm_flush();
+        update();
+        return;
     }
+    sm_ungetkey(update_key);
+    rw_viewer_pending_keys(pending_key_tenths);
+}
+
+int follow(ViewerStage stage) {
+    retry_pending_delete();
+    // Without a document nobody watches: the run stops, unless it is stopping already.
+    if (!has_document()) return rw_error_stopped() ? 0 : 1;
+    viewer.closed = false;
+    if (stage == ViewerStage::object_written) {
+        if (viewer.last_page > viewer.first_page) {
+            if (!bring_window_back()) return 0;
+            rw_viewer_pending_keys(pending_key_tenths);
+            if (viewer.closed) return stop_run();
+            park_window();
+        } else if (!viewer.parked_window) {
+            viewer.title_suffix = running_suffix;
+            if (bring_window_back()) park_window();
+        }
+        return 0;
+    }
+    if (!bring_window_back()) {
+        take_written_pages(stage);
+        return 0;
+    }
+    // Busy while the viewer is on top, so that the status line stays the viewer's own the whole time.
+    const int busy = sm_delay_cursor(delay_cursor_on);
+    take_written_pages(stage);
+    refresh_between_pages(stage);
     sm_delay_cursor(busy);
-    return result;
+    if (viewer.closed) return stop_run();
+    if (stage == ViewerStage::page_complete) {
+        park_window();
+        return 0;
+    }
+    viewer.parked_window = nullptr;
+    const int lowest = rw_error_lowest_class();
+    if (lowest >= 1 && lowest <= 3) {
+        close_viewer_window();
+        read_viewport();
+    }
+    return 0;
 }
 
 // ---- The screen's functions
@@ -509,6 +540,7 @@ void on_entry() {
     if (current_screen) viewer.own_title = win_build_title(*current_screen);
     viewer.shown_title.reset();
     viewer.active_items.clear();
+    viewer.menu_state.reset();
     viewer.saved_status = scr_status_text_get();
     // The page keys turn pages here, so they come back from input instead of scrolling.
     viewer.saved_routing = {sm_keyoption(SPGD, KEY_ROUTING, RETURN), sm_keyoption(SPGU, KEY_ROUTING, RETURN)};
@@ -544,6 +576,27 @@ int screen_function(char*, int flags) {
     return 0;
 }
 
+void update_menu_items() {
+    const bool empty = is_empty();
+    const MenuState state{.back = viewer.current_page > viewer.first_page,
+                          .forward = viewer.current_page < viewer.last_page,
+                          .empty = empty,
+                          .scrolling = !empty && viewer.zoom_mode == static_cast<int>(ViewCommand::actual_size)};
+    // A refresh after every page of a run mostly changes nothing here.
+    if (state == viewer.menu_state) return;
+    viewer.menu_state = state;
+    set_item_active("meta_view", "view_firstpage", state.back);
+    set_item_active("meta_view", "view_prevpage", state.back);
+    set_item_active("meta_view", "view_nextpage", state.forward);
+    set_item_active("meta_view", "view_lastpage", state.forward);
+    set_item_active("meta_view", "view_gotopage", state.back || state.forward);
+    set_item_active("meta_view", "view_actsize", !empty);
+    set_item_active("meta_view", "view_zoomfull", !empty);
+    set_item_active("meta_view", "view_scrollup", state.scrolling);
+    set_item_active("meta_view", "view_scrolldown", state.scrolling);
+    for (const char* item : {"file_save", "file_save_pdf", "file_print"}) set_item_active("meta_file", item, !empty);
+}
+
 void update() {
     if (!viewer.title_set && current_screen) {
         const std::string title = viewer.file_name && !viewer.temp_file ? *viewer.file_name : viewer.own_title;
@@ -552,22 +605,9 @@ void update() {
     }
     show_status(status_text(), status_attribute);
 
-    const bool empty = is_empty();
-    const bool back = viewer.current_page > viewer.first_page;
-    const bool forward = viewer.current_page < viewer.last_page;
-    const bool scrolling = !empty && viewer.zoom_mode == static_cast<int>(ViewCommand::actual_size);
-    set_item_active("meta_view", "view_firstpage", back);
-    set_item_active("meta_view", "view_prevpage", back);
-    set_item_active("meta_view", "view_nextpage", forward);
-    set_item_active("meta_view", "view_lastpage", forward);
-    set_item_active("meta_view", "view_gotopage", back || forward);
-    set_item_active("meta_view", "view_actsize", !empty);
-    set_item_active("meta_view", "view_zoomfull", !empty);
-    set_item_active("meta_view", "view_scrollup", scrolling);
-    set_item_active("meta_view", "view_scrolldown", scrolling);
-    for (const char* item : {"file_save", "file_save_pdf", "file_print"}) set_item_active("meta_file", item, !empty);
-
+    update_menu_items();
     if (viewer.shown_page == viewer.current_page) return;
+    const bool empty = is_empty();
     const int busy = sm_delay_cursor(delay_cursor_on);
     if (has_document() && !empty) viewer.metafile->goto_page(PageSeek::absolute, viewer.current_page);
     call_presenter(ViewOp::show_page, viewer.presenter_state);

@@ -149,7 +149,12 @@ void scr_paint_line(int line) {
 }
 
 void scr_paint_display() {
-    for (int line = 0; line <= display_state.last_line(); ++line) scr_paint_line(line);
+    // The marks are turned into dirty ranges once, so that the lines with nothing to paint cost nothing.
+    if (!display_hook) scr_process_marks();
+    for (int line = 0; line <= display_state.last_line(); ++line) {
+        if (!display_hook && line != display_state.last_line() && dirty_range(line).clean()) continue;
+        scr_paint_line(line);
+    }
     display_state.full_repaint = false;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <kov/display_attributes.h>
+
 #include "fields/indicators.h"
 #include "menus/grids/grid_layout.h"
 #include "menus/menu/character_menus.h"
@@ -19,6 +21,16 @@ namespace {
 constexpr Flags<FieldChange> redisplay_changes{
     FieldChange::all_elements,   FieldChange::column_after,      FieldChange::line_above,      FieldChange::last_line,
     FieldChange::columns_around, FieldChange::refresh_from_data, FieldChange::shift_indicators};
+
+// A change that the top window covers whole shows nothing: the top window's own cells stay on the terminal there,
+// and what lies below is painted again when the window closes or moves.
+bool hidden_under_top_window(const screen_rec& screen, CellRect cells) {
+    const screen_rec* const top = stack_top;
+    if (!top || top == &screen || (top->attribute & BLANK) != 0 || top->first_visible_line == screen_rec::unplaced)
+        return false;
+    const CellRect area = win_display_area(*top);
+    return area.top <= cells.top && cells.bottom <= area.bottom && area.left <= cells.left && cells.right <= area.right;
+}
 
 void mark_rect_dirty(const screen_rec& screen, CellRect rect) {
     for (int line = rect.top; line <= rect.bottom; ++line) {
@@ -144,7 +156,11 @@ void scr_mark_dirty(const screen_rec& screen, int line, int column, int length) 
     const int left = std::max<int>(column, screen.first_visible_column);
     const int right = std::min<int>(column + length - 1, screen.last_visible_column);
     if (left > right || line < screen.first_visible_line || line > screen.last_visible_line) return;
-    scr_mark_display_dirty(line + screen.display_line_offset, left + screen.display_column_offset, right - left + 1);
+    const int display_line = line + screen.display_line_offset;
+    const int display_left = left + screen.display_column_offset;
+    const int display_right = right + screen.display_column_offset;
+    if (hidden_under_top_window(screen, {display_line, display_left, display_line, display_right})) return;
+    scr_mark_display_dirty(display_line, display_left, right - left + 1);
 }
 
 void scr_mark_field_dirty(const element_rec& element) {

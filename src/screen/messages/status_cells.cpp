@@ -77,8 +77,10 @@ void write_with_fields(std::string_view text, StagingWriter& writer, std::uint32
             scr_status_add_key_region(writer.column, *key);
             writer.write(text_view(sm_keylabel(*key)), attribute ^ HILIGHT);
         } else {
-            writer.write(rest.substr(0, 1), attribute);
-            rest.remove_prefix(1);
+            // Up to the next mark that may name a key.
+            const std::string_view plain_part = rest.substr(0, rest.find(key_label_mark[0], 1));
+            writer.write(plain_part, attribute);
+            rest.remove_prefix(plain_part.size());
         }
     }
 }

@@ -34,7 +34,8 @@ struct wc_label_rec : mw_window_rec {
 
     void load_colors() {
         const px_color_rec& wanted = px_label_colors(*label);
-        colors.load(wanted, *form, wc_caption_is_transparent(wanted, picture != nullptr), window);
+        const bool transparent = label->label->transparent || wc_caption_is_transparent(wanted, picture != nullptr);
+        colors.load(wanted, *form, transparent, window);
     }
 
     // With `keep`, the window is left to go with its screen's.

@@ -251,6 +251,62 @@ TEST_F(Metafile, LiveModeTellsTheViewerAndAReaderSeesFinishedPages) {
     remove_file(shown.substr(0, shown.find(' ')));
 }
 
+// The texts of the reader's last page.
+std::string last_page_texts(rw_metafile_reader& reader) {
+    std::string texts;
+    reader.goto_page(PageSeek::absolute, reader.page_count());
+    reader.page_walk([&](MetaRecord, const rw_metafile_page*, rw_metafile_object* object) {
+        if (object && object->item && object->item->text()) texts += object->item->text()->text;
+        return 0;
+    });
+    return texts;
+}
+
+// Reading on from where it stopped, after every notice of a run, a reader kept open finds what one opened afresh
+// finds: pages whose chain had led on and pages that were not finished when it last read alike.
+TEST_F(Metafile, AReaderKeptOverALiveRunReadsOnAsAFreshOneReads) {
+    static std::string file;
+    static std::unique_ptr<rw_metafile_reader> kept;
+    static std::vector<std::string> differences;
+    static int notices = 0;
+    differences.clear();
+    notices = 0;
+    rw_viewer_show = [](std::string_view name, bool, bool, rw_viewer_range) {
+        file = std::string(name);
+        return 0;
+    };
+    rw_viewer_progress = [](ViewerStage stage) {
+        ++notices;
+        auto fresh = rw_metafile_reader::open(file);
+        if (!kept) {
+            kept = std::move(fresh);
+            return 0;
+        }
+        const int result = kept->refresh();
+        const std::string seen =
+            std::to_string(result) + " " + std::to_string(kept->page_count()) + " " + last_page_texts(*kept);
+        const std::string expected =
+            fresh ? "0 " + std::to_string(fresh->page_count()) + " " + last_page_texts(*fresh) : "no file";
+        if (seen != expected)
+            differences.push_back(std::to_string(static_cast<int>(stage)) + ": " + seen + " / " + expected);
+        return 0;
+    };
+    ASSERT_TRUE(open("rwmetafile", "", page(3, 20)));
+    for (const char* text : {"a", "b", "c", "d", "e", "f", "g"}) line({{0, text}});
+    finish();
+    rw_viewer_show = nullptr;
+    rw_viewer_progress = nullptr;
+    ASSERT_NE(kept, nullptr);
+    // The last page ends the chain: reading on once more reads it again, and finds no more.
+    EXPECT_EQ(kept->refresh(), 0);
+    EXPECT_EQ(kept->page_count(), 3);
+    EXPECT_EQ(last_page_texts(*kept), "g");
+    EXPECT_GT(notices, 8);
+    EXPECT_THAT(differences, testing::IsEmpty());
+    kept.reset();
+    remove_file(file);
+}
+
 }  // namespace
 }  // namespace kov::test
 

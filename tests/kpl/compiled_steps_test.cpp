@@ -1,0 +1,150 @@
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kpl/kpl_test.h"
+#include "kpl/language/compiler.h"
+#include "kpl/run/compiled_procedure.h"
+#include "kpl/trace/kpl_events.h"
+#include "kpl/variable.h"
+#include "objects/options.h"
+#include "runtime/scope_guard.h"
+#include "runtime/text.h"
+
+namespace kov::test {
+namespace {
+
+// A procedure's compiled steps must do what running its statements one by one does: the same notes, messages and
+// statements seen by the trace, in the same order. Lines are separated by " | ".
+class CompiledStepsTest : public KplTest {
+protected:
+    struct Outcome {
+        std::string notes;
+        std::vector<std::string> messages;
+        std::vector<std::string> statements;
+    };
+
+    static int record(int event_class, int sub_event, const void* data, int extra) {
+        if (event_class == static_cast<int>(TraceClass::kpl) && sub_event == static_cast<int>(KplTrace::statement)) {
+            traced.push_back(std::to_string(extra) + " " + static_cast<const kpl_statement_rec*>(data)->text);
+        }
+        return 0;
+    }
+
+    Outcome outcome_of(const std::string& source, bool by_steps, bool with_trace) {
+        const ScopedValue steps(kpl_runs_compiled_steps, by_steps);
+        const ScopedValue hook(trace_hook, with_trace ? record : nullptr);
+        // Each run begins where the other did.
+        const ScopedValue places(options[DECIMAL_PLACES], options[DECIMAL_PLACES]);
+        kpl_forget_global_variables();
+        traced.clear();
+        std::string notes_made = run(source);
+        return {std::move(notes_made), messages, traced};
+    }
+
+    // Whether the entry code has steps, or runs statement by statement in any case.
+    static bool has_steps(const std::string& source) {
+        std::vector<std::string_view> lines;
+        for (std::string_view rest = source; !rest.empty();) {
+            const std::size_t end = std::min(rest.find('\n'), rest.size());
+            lines.push_back(rest.substr(0, end));
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
+        const CompileResult compiled = kpl_compile(lines);
+        return compiled.error == 0 && !compiled_form(compiled.procedures.front()).steps.empty();
+    }
+
+    void expect_alike(std::initializer_list<std::pair<const char*, bool>> cases) {
+        for (const auto& [text, stepped] : cases) {
+            const std::string source = replace_all(text, " | ", "\n");
+            for (const bool with_trace : {false, true}) {
+                const Outcome one_by_one = outcome_of(source, false, with_trace);
+                const Outcome by_steps = outcome_of(source, true, with_trace);
+                EXPECT_EQ(by_steps.notes, one_by_one.notes) << text;
+                EXPECT_EQ(by_steps.messages, one_by_one.messages) << text;
+                EXPECT_EQ(by_steps.statements, one_by_one.statements) << text;
+            }
+            EXPECT_EQ(has_steps(source), stepped) << text;
+        }
+    }
+
+    static inline std::vector<std::string> traced;
+};
+
+TEST_F(CompiledStepsTest, BranchesAndLoops) {
+    expect_alike({
+        {"vars i | for i = 1 while i <= 4 | if i = 1 | call note a | else if i = 2 | call note b | else if i = 3 | "
+         "call note c | else | call note d",
+         true},
+        {"vars i | for i = 0 while i < 4 | if i & 2 | if i & 1 | call note 3 | else | call note 2 | else | call note -",
+         true},
+        {"vars i, j | for i = 1 while i < 4 | for j = 1 while j < 6 step 2 | { | if j > i | break | if i = 3 | "
+         "break 2 | call note(i ## j) | } | call note end",
+         true},
+        {"vars i = 0 | while i < 7 | { | i = i + 1 | if i & 1 | next | if i = 4 | { | call note four | next | } | "
+         "call note(i) | }",
+         true},
+        {"vars i, j | for i = 1 while i < 3 | { | j = 0 | while 1 | { | j = j + 1 | if j > 2 | break | "
+         "for i = i while 0 | call note never | next | } | call note(i ## j) | }",
+         true},
+        {"vars i | if 0 | for i = 1 while 1 | if 1 | flush | else | flush | else | call note skipped", true},
+        {"vars i | for i = 1 while i < 5 | { | switch i | case 1, 2 | call note a | case 2, '3' | { | call note b | } "
+         "| default | call note c | } | switch 9 | call note(i)",
+         true},
+        {"vars i, k | for i = 1 while i < 6 | { | switch i | case 2 | { | k = 0 | while 1 | { | k = k + 1 | "
+         "if k > 1 | break 2 | } | } | case 4 | next | } | call note(i ## k)",
+         true},
+        {"vars a = 0 | while a < 5 | { | a = a + 1 | if a = 3 | return 7 | call note(a) | } | call note end", true},
+        {"vars a = 0 | while a < 5 | if a < 3 | a = a + 1 | else | return a", true},
+        {"vars i | for i = 1 while i < 3 | {} | call note(i) | { | } | include", true},
+        {"vars i, s = 0 | for i = 10 while i > 0 step -3.5 | s = s + i | call note(s)", true},
+    });
+}
+
+TEST_F(CompiledStepsTest, ColonsExpandWhereTheyWould) {
+    expect_alike({
+        {"vars op = '<', i | for i = 1 while i :op 3 | call note(i)", true},
+        {"vars t = 1 | if :t | call note yes | else if :nothing | call note no", true},
+        {"vars t = 0 | if :t | call note yes | else if :nothing | call note no", true},
+        {"vars i, v = 2 | for i = 1 while i < 4 | { | switch i | case :v | call note two | case :nothing | "
+         "call note x | } ",
+         true},
+        {"vars i, x | for i = 1 while i < 3 | { | x = 3 :i 4 | call note(x) | }", true},
+    });
+}
+
+TEST_F(CompiledStepsTest, ErrorsEndTheProcedureAtTheSameStatement) {
+    expect_alike({
+        {"vars i | for i = 1 while i < 4 | { | call note(i) | if i = 2 | vars x = nosuch( | }", true},
+        {"vars i | for i = 1 while i < 4 | if i = 2 | call nosuchprocedure | else | call note(i)", true},
+        {"vars i | for i = 1 while i < 4 | if i / (i - 2) > 0 | call note(i)", true},
+        {"vars i | for i = 1 while i < 3 step 'x' | call note(i)", true},
+        {"vars k(1), i | for i = 7 while i < 11 | { | k = i | call note(k) | k = k + 1 | call note(k) | }", true},
+        {"vars i | for i = 1 while i < 3 | call note(i) | call sm_n_putfield('nofield', 1)", true},
+        // Shapes that the steps leave to the statements.
+        {"while 1 | break 2", false},
+        {"call note a | next", false},
+        {"else | call note a", false},
+        {"if 1 | call note a | else | call note b | else | call note c", false},
+        {"vars i = 1 | if i | switch i | case 1 | call note one", false},
+        {"switch 1 | default | call note a | case 1 | call note b", false},
+    });
+}
+
+// Loops run far more often than anything else, and may run into numbers that their prepared forms do not cover.
+TEST_F(CompiledStepsTest, RepeatedStatementsSeeWhatChanged) {
+    expect_alike({
+        {"vars i, a = 1 | for i = 1 while i < 5 | { | if i = 3 | a = 'x' | if a > 0 | call note(a) | a = a + 1 | }",
+         true},
+        {"vars i, x | for i = 1 while i < 4 | { | x = i / 2 + 1 | call note(x) | call sm_option(DECIMAL_PLACES, 2) | }",
+         true},
+        {"vars i | global g | for i = 1 while i < 4 | { | g = i * 10 | if i = 2 | call sm_n_putfield('g', '07') | "
+         "call note(g) | }",
+         true},
+        {"vars i = 1 | while i < 4 | { | call note(i) | if i = 2 | vars i = 3 | i = i + 1 | }", true},
+        {"vars i | for i = 2147483645 while i < 2147483649 | call note(i)", true},
+    });
+}
+
+}  // namespace
+}  // namespace kov::test
