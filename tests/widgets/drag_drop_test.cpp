@@ -69,6 +69,7 @@ TEST_F(DragDropTest, SelectedTextMovesToAnotherFieldAndCopiesWithControl) {
     EXPECT_TRUE(shows("< Byron|Ada|fixed>")) << window_text(frame());
 
     double_click(fields[code], {8, 8});
+    ASSERT_TRUE(wait_until([&] { return SendMessageA(fields[code], EM_GETSEL, 0, 0) == MAKELRESULT(0, 3); }));
     {
         const HeldKeys control({VK_CONTROL});
         drag(fields[code], {8, 8}, in(code, who, {90, 8}));
