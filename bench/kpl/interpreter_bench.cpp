@@ -23,7 +23,8 @@
 namespace kov::test {
 namespace {
 
-constexpr int rounds = 5;
+// The best of five rounds still varied by a fifth from run to run on a busy machine.
+constexpr int rounds = 10;
 constexpr int loop_sum = 9'999'980;
 constexpr int fibonacci_25 = 75'025;
 
