@@ -373,6 +373,14 @@ PF3 = "&asks"
     menu('F', 'C');
     ASSERT_TRUE(wait_until([&] { return !child_with_text(frame(), "pages.rwm"); }));
     EXPECT_TRUE(frame_title_becomes("test - [Ready]")) << window_text(frame());
+    // The screen fills the client again, without the room the viewer's tool bar took.
+    HWND client = FindWindowExA(frame(), nullptr, "MDIClient", nullptr);
+    HWND ready = GetTopWindow(client);
+    RECT inside{};
+    RECT whole{};
+    GetClientRect(ready, &inside);
+    GetClientRect(client, &whole);
+    EXPECT_EQ(inside.bottom, whole.bottom) << window_text(ready);
     // Windows has lost track of the maximised window by now: a new title of the window still reaches the frame.
     press_key(VK_F4);
     EXPECT_TRUE(frame_title_becomes("test - [Renamed]")) << window_text(frame());
