@@ -46,6 +46,7 @@ protected:
         if (!form || !shows(form, "Preview")) return nullptr;
         // The form has read the order once the cursor is in its first field.
         if (!early && !status_says("The customer's own number")) return nullptr;
+        GetWindowRect(form, &form_place_);
         click(child_with_text(form, "Preview"));
         return form;
     }
@@ -123,6 +124,8 @@ protected:
         ASSERT_TRUE(closes(form));
         ASSERT_NO_FATAL_FAILURE(quit());
     }
+
+    RECT form_place_{};  // where the form stood when Preview was clicked
 };
 
 // A long order's invoice takes two pages: the viewer turns them, shows them whole and at their size, and prints both.
@@ -380,6 +383,26 @@ TEST_F(InvoicePreview, FillsTheFrameOverTheMaximisedCustomers) {
         << "-" << area.bottom;
     ASSERT_TRUE(page_shows("Page"));
     ASSERT_NO_FATAL_FAILURE(close_all(form));
+}
+
+// The order form, hidden while the viewer shows, comes back at the size it had.
+TEST_F(InvoicePreview, GivesTheOrderFormBackAsItWas) {
+    const HWND form = preview(0, "Order 40");
+    ASSERT_TRUE(form);
+    const RECT before = form_place_;
+    ASSERT_TRUE(status_says("Page 1 of 1")) << status_line();
+    ASSERT_TRUE(page_shows("$2,636.28"));
+    ASSERT_NO_FATAL_FAILURE(close_viewer());
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(form) && GetForegroundWindow() == form; }))
+        << window_text(GetForegroundWindow());
+    RECT after{};
+    GetWindowRect(form, &after);
+    EXPECT_TRUE(EqualRect(&before, &after))
+        << "the form was " << before.left << "," << before.top << "-" << before.right << "," << before.bottom
+        << " and is " << after.left << "," << after.top << "-" << after.right << "," << after.bottom;
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // The customer list from the File menu, on each store: the viewer shows every city with its customers and their number,
