@@ -1,6 +1,9 @@
-// The KPL interpreter beside its peers: Tcl, and Python 3 as a second one. Each peer times its own run (Tcl with
-// `time`), so that the start of its process is not counted. scripts/bench keeps the best of the rounds, which it
-// interleaves.
+// The KPL interpreter beside its peers: Tcl, and Python 3 as a second one. Both sides time the same work: one call
+// of procedures already loaded, with what the first call prepares (Tcl compiles a body as it first runs it; KPL fills
+// a procedure's caches in its first call). A peer times the call inside its own process (Tcl with `time`), and a
+// round here times sm_kplcall alone, the session started and the procedures loaded before; so neither side counts
+// the start of a process, the loading or the printing of the result. scripts/bench keeps the best of the rounds,
+// which it interleaves.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,7 +23,8 @@
 namespace kov::test {
 namespace {
 
-constexpr int rounds = 5;
+// The best of five rounds still varied by a fifth from run to run on a busy machine.
+constexpr int rounds = 10;
 constexpr int loop_sum = 9'999'980;
 constexpr int fibonacci_25 = 75'025;
 

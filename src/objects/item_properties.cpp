@@ -8,14 +8,12 @@
 namespace kov {
 namespace {
 
-// Bounds what an index given by mistake can cost.
-constexpr int max_values = 32767;
-
 ItemCode code_of(const prop_request_rec& request) { return static_cast<ItemCode>(request.row->argument); }
 
 // Index 0 replaces all values. Empty values at the end are dropped.
 int set_value(ItemList& items, ItemCode code, int index, std::string_view text) {
-    if (index > max_values) return PR_E_INDEX;
+    // Bounds what an index given by mistake can cost.
+    if (index > prop_max_values) return PR_E_INDEX;
     const std::vector<std::string_view> old = items.texts(code);
     std::vector<std::string> values(old.begin(), old.end());
     if (index == 0) values.clear();

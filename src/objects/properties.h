@@ -52,6 +52,9 @@ struct prop_request_rec {
 // Answers 0, PR_E_NO_HANDLER to pass the request to the next row, or another PR_E_ code.
 using PropHandler = int (*)(prop_request_rec& request);
 
+// The most values a multi-valued property holds.
+inline constexpr int prop_max_values = 32767;
+
 enum class PropFlag : std::uint8_t {
     per_item = 0x1,      // may differ between occurrences; other properties ignore the item
     multi_valued = 0x2,  // takes an index; the getter answers PR_E_INDEX beyond the last value

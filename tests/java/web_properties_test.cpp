@@ -237,6 +237,58 @@ TEST_F(WebPropertiesTest, ControlKeysAreTheApplicationsOwn) {
     EXPECT_EQ(key_questions, (std::vector<std::string>{"2 0 " + keys, "2 1 " + keys, "2 0 " + keys, "2 0 " + key}));
 }
 
+prop_request_rec& asked(void* data) { return *static_cast<prop_request_rec*>(data); }
+
+// However the application answers, counting its control keys ends soon, at the last key it gives.
+TEST_F(WebPropertiesTest, TheControlKeysCountEndsWhereverTheApplicationsAnswersDo) {
+    using Hook = int (*)(AppRequest, int, void*);
+    const struct {
+        const char* hook_does;
+        Hook hook;
+        int count;
+    } cases[] = {
+        {"answers nothing", [](AppRequest, int, void*) { return 0; }, 0},
+        {"answers every index alike",
+         [](AppRequest, int, void* data) {
+             asked(data).value.text = "PF1";
+             return 0;
+         },
+         1},
+        {"refuses after three",
+         [](AppRequest, int, void* data) {
+             prop_request_rec& request = asked(data);
+             request.value.text = "PF" + std::to_string(request.index);
+             return request.index <= 3 ? 0 : PR_E_INDEX;
+         },
+         3},
+        {"leaves the fourth empty",
+         [](AppRequest, int, void* data) {
+             prop_request_rec& request = asked(data);
+             if (request.index <= 3) request.value.text = "PF" + std::to_string(request.index);
+             return 0;
+         },
+         3},
+        {"goes round two keys",
+         [](AppRequest, int, void* data) {
+             prop_request_rec& request = asked(data);
+             request.value.text = request.index % 2 ? "PF1" : "PF2";
+             return 0;
+         },
+         2},
+        {"makes a new key for every index",
+         [](AppRequest, int, void* data) {
+             prop_request_rec& request = asked(data);
+             request.value.text = "PF" + std::to_string(request.index);
+             return 0;
+         },
+         prop_max_values},
+    };
+    for (const auto& test : cases) {
+        const ScopedValue hook(app_hook, test.hook);
+        EXPECT_EQ(prop_num_items({application_id, PR_WEB_CONTROL_KEY}), test.count) << test.hook_does;
+    }
+}
+
 TEST_F(SessionTest, FramesOfSplitters) {
     web_props_register();
     splitter_hook_install([](int, int, void*) { return 0; });

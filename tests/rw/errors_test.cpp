@@ -60,5 +60,37 @@ TEST_F(ErrorsTest, TheTextIsComposedFromTheSlots) {
     EXPECT_NE(std::string(sm_rw_error_message()).find("Abnormal termination."), std::string::npos);
 }
 
+// Work done in a scope, and in a scope within it, shows its own errors and leaves the state around it as it was: the
+// threshold, the report file that later errors name, and the lowest class (a stop inside does not stop the run).
+TEST_F(ErrorsTest, AnErrorScopeWithinAnotherGivesEachStateBackWhole) {
+    const rw_error_code write_error = rw_error(ErrorContext::general, RwMessage::write_error);
+    rw_error_set_threshold(16);
+    rw_error_arg_text(ErrorSlot::report_file, "orders.rpt");
+    {
+        const rw_error_scope save;
+        EXPECT_EQ(rw_error_threshold(), 1);
+        rw_error_arg_text(ErrorSlot::report_file, "copy.rpt");
+        {
+            const rw_error_scope inner;
+            EXPECT_EQ(rw_error_raise(write_error), 1);
+            EXPECT_EQ(rw_error_raise(rw_stop(ErrorClass::end_report_quiet)), 0);
+            EXPECT_TRUE(rw_error_stopped());
+        }
+        EXPECT_FALSE(rw_error_stopped());
+        ASSERT_EQ(messages.size(), 1u) << "the error inside was shown";
+        EXPECT_EQ(messages[0].find("Report File:"), std::string::npos) << messages[0];
+        EXPECT_NE(std::string(sm_rw_error_message()).find("Error writing file."), std::string::npos);
+        EXPECT_EQ(rw_error_raise(write_error), 1);
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_NE(messages[1].find("copy.rpt"), std::string::npos) << messages[1];
+    }
+    EXPECT_EQ(rw_error_threshold(), 16);
+    EXPECT_EQ(rw_error_lowest_class(), 0);
+    EXPECT_NE(std::string(sm_rw_error_message()).find("copy.rpt"), std::string::npos) << "the newest text stays";
+    EXPECT_EQ(rw_error_raise(write_error), 1);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_NE(messages[2].find("orders.rpt"), std::string::npos) << messages[2];
+}
+
 }  // namespace
 }  // namespace kov

@@ -402,8 +402,13 @@ title = "Asks"
 dialog = true
 border = true
 field = [{name = "g", type = "single_line_text", line = 1, column = 1, length = 20}]
+kpl = '''
+proc retitle()
+    @screen("first")->title = "Renamed"
+'''
 [keys]
 PF2 = '^sm_rw_play_metafile("pages.rwm view")'
+PF4 = "^retitle"
 )");
     constexpr const char* maximised = R"(
 title = "Ready"
@@ -424,6 +429,9 @@ PF3 = "&asks"
     menu('F', 'C');
     ASSERT_TRUE(wait_until([&] { return !child_with_text(frame(), "pages.rwm"); }));
     EXPECT_TRUE(frame_title_becomes("test - [Ready]")) << window_text(frame());
+    // Windows has lost track of the maximised window by now: a new title of the window still reaches the frame.
+    press_key(VK_F4);
+    EXPECT_TRUE(frame_title_becomes("test - [Renamed]")) << window_text(frame());
 }
 
 }  // namespace

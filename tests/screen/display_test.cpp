@@ -3,9 +3,14 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
+#include <kov/dialogs.h>
 #include <kov/display_attributes.h>
 #include <kov/properties.h>
+#include <kov/screens.h>
 #include <kov/status_line.h>
 
 #include "fields/put.h"
@@ -17,10 +22,15 @@
 #include "runtime/scope_guard.h"
 #include "runtime/setup/video.h"
 #include "screen/display/marks.h"
+#include "screen/windows/viewport.h"
 #include "support/paths.h"
 
 namespace kov::test {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 class DisplayTest : public InputTest {
 protected:
@@ -151,6 +161,81 @@ TEST_F(DisplayTest, AChangeUnderAWindowShowsWhenTheWindowGoes) {
     EXPECT_EQ(terminal.segments, (std::vector<ScriptedTerminal::Segment>{{2, 2, 8}}));
     sm_close_window();
     EXPECT_EQ(picture(3), "\n\n  new\n  half\n");
+}
+
+// A change that a window hid shows on every way the window stops covering it.
+TEST_F(DisplayTest, AHiddenChangeShowsHoweverTheWindowUncoversIt) {
+    const std::vector<std::pair<std::string_view, std::function<void()>>> uncoverings{
+        {"closed", [] { sm_close_window(); }},
+        {"moved away", [] { sm_viewport(8, 30, 0, 0, 0, 0); }},
+        {"shown smaller", [] { sm_viewport(0, 0, 3, 6, 0, 0); }},
+        {"made smaller", [] { scr_set_size(3, 6); }},
+        {"the form selected", [] { sm_wselect(0); }},
+    };
+    for (const auto& [way, uncover] : uncoverings) {
+        SCOPED_TRACE(way);
+        open_screen(R"(field = [{name = "a", line = 3, column = 2, length = 4}])");
+        const std::optional<reference_rec> covered = ref_resolve("a");
+        ASSERT_TRUE(covered);
+        open_window("lines = 4\ncolumns = 6", "top", 0, 0);
+        sm_flush();
+
+        fld_write_occurrence(*covered, "new");
+        sm_flush();
+        ASSERT_THAT(terminal.line(3), Not(HasSubstr("new")));
+        uncover();
+        sm_flush();
+        EXPECT_THAT(terminal.line(3), StartsWith("  new"));
+        for (int open = sm_wcount(); open >= 0 && current_screen; --open) sm_close_window();
+    }
+}
+
+// A change made while a message box covered it shows once the box is answered.
+TEST_F(DisplayTest, AChangeUnderAMessageBoxShowsWhenTheBoxGoes) {
+    open_screen(R"(
+        lines = 23
+        columns = 80
+        field = [{name = "a", line = 11, column = 38, length = 4}])");
+    const std::optional<reference_rec> covered = ref_resolve("a");
+    ASSERT_TRUE(covered);
+    bool was_covered = false;
+    terminal
+        .then([&] {
+            ASSERT_TRUE(stack_top && stack_top != current_screen->below);
+            const CellRect box = win_display_area(*stack_top);
+            was_covered = box.top <= 11 && 11 <= box.bottom && box.left <= 38 && 41 <= box.right;
+            fld_write_occurrence(*covered, "new");
+        })
+        .press(XMIT);
+    sm_message_box("A question that is long enough to cover the field under it", "Box", SM_MB_OK, nullptr);
+    ASSERT_TRUE(was_covered) << "the box lies over the field";
+    sm_flush();
+    EXPECT_EQ(terminal.line(11).substr(38, 3), "new");
+}
+
+// A window brought back to the top shows what changed on it while another covered it.
+TEST_F(DisplayTest, AWindowChangedUnderAnotherShowsWhenSelectedAgain) {
+    open_screen(R"(field = [{name = "a", line = 2, column = 2, length = 4}])", "form");
+    screen_rec& lower = open_window(R"(lines = 4
+columns = 10
+field = [{name = "b", line = 2, column = 2, length = 4}])",
+                                    "lower", 0, 0);
+    open_window("lines = 5\ncolumns = 12", "upper", 0, 0);
+    const std::optional<reference_rec> lower_field = ref_resolve_on_screen(lower, "b");
+    ASSERT_TRUE(lower_field);
+    sm_flush();
+
+    fld_write_occurrence(*lower_field, "low");
+    sm_flush();
+    ASSERT_THAT(terminal.line(2), Not(HasSubstr("low")));
+    sm_n_wselect("lower");
+    sm_flush();
+    EXPECT_THAT(terminal.line(2), StartsWith("  low"));
+    sm_wdeselect();
+    fld_write_occurrence(*lower_field, "back");
+    sm_n_wselect("lower");
+    sm_flush();
+    EXPECT_THAT(terminal.line(2), StartsWith("  back"));
 }
 
 TEST_F(DisplayTest, ATabRewritesTheFieldsItLeavesAndEntersAndNothingElse) {

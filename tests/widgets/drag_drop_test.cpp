@@ -2,6 +2,7 @@
 #include <ole2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -68,6 +69,7 @@ TEST_F(DragDropTest, SelectedTextMovesToAnotherFieldAndCopiesWithControl) {
     EXPECT_TRUE(shows("< Byron|Ada|fixed>")) << window_text(frame());
 
     double_click(fields[code], {8, 8});
+    ASSERT_TRUE(wait_until([&] { return SendMessageA(fields[code], EM_GETSEL, 0, 0) == MAKELRESULT(0, 3); }));
     {
         const HeldKeys control({VK_CONTROL});
         drag(fields[code], {8, 8}, in(code, who, {90, 8}));
@@ -114,10 +116,18 @@ public:
     STDMETHODIMP_(ULONG) AddRef() override { return 2; }
     STDMETHODIMP_(ULONG) Release() override { return 1; }
     STDMETHODIMP QueryContinueDrag(BOOL escape, DWORD keys) override {
+        dragging = true;
         if (escape) return DRAGDROP_S_CANCEL;
         return (keys & MK_LBUTTON) ? S_OK : DRAGDROP_S_DROP;
     }
-    STDMETHODIMP GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+    STDMETHODIMP GiveFeedback(DWORD effect) override {
+        offered = effect;
+        return DRAGDROP_S_USEDEFAULTCURSORS;
+    }
+
+    // Whether the drag has begun, and what the window under the pointer last said it would take.
+    std::atomic<bool> dragging = false;
+    std::atomic<DWORD> offered = DROPEFFECT_NONE;
 };
 
 TEST_F(DragDropTest, TextFromAnotherProgramArrivesWithLineFeeds) {
@@ -126,19 +136,24 @@ TEST_F(DragDropTest, TextFromAnotherProgramArrivesWithLineFeeds) {
     HWND target = fields[code];
     move_mouse(target, {4, 8});
     button_down();
-    std::thread user([target] {
-        Sleep(300);
+    OtherProgramSource source;
+    // The user moves over the field once the drag has begun, and lets go once the field takes a copy. The button
+    // comes up in any case, since the drag would otherwise never end.
+    bool began = false;
+    bool taken = false;
+    std::thread user([&] {
+        began = wait_until([&] { return source.dragging.load(); });
         move_mouse(target, {6, 8});
-        Sleep(300);
         move_mouse(target, {8, 8});
-        Sleep(300);
+        taken = wait_until([&] { return source.offered == DROPEFFECT_COPY; });
         button_up();
     });
-    OtherProgramSource source;
     DWORD effect = DROPEFFECT_NONE;
     const HRESULT result = DoDragDrop(data.get(), &source, DROPEFFECT_COPY, &effect);
     user.join();
     OleUninitialize();
+    EXPECT_TRUE(began);
+    EXPECT_TRUE(taken) << "the field never offered to take a copy";
     EXPECT_EQ(result, DRAGDROP_S_DROP);
     EXPECT_EQ(effect, DWORD{DROPEFFECT_COPY});
     EXPECT_TRUE(shows("<|x|fixed>")) << window_text(frame());

@@ -486,6 +486,9 @@ TEST_F(GridRows, AMemberShownAgainRefitsAGridThatFollowsItsMembers) {
     std::string source = wide_screen;
     source.replace(source.find("d->hidden = 1"), 0, "@app()->thv420_widget_size = 1\nb->hidden = 1\nc->hidden = 1\n");
     source.replace(source.find("columns = 24"), std::string_view("columns = 24").size(), "columns = 40");
+    // A key that the screen takes only once it has done all it does on entry.
+    source.replace(source.find("proc show_last"), 0, "proc settled\n    @app()->title = \"settled\"\n");
+    source.replace(source.find("PF2 ="), 0, "PF3 = \"^settled\"\n");
     start(source);
     const HWND grid = grid_on("Wide");
     ASSERT_NE(grid, nullptr);
@@ -494,8 +497,8 @@ TEST_F(GridRows, AMemberShownAgainRefitsAGridThatFollowsItsMembers) {
         GetWindowRect(grid, &rect);
         return static_cast<int>(rect.right - rect.left);
     };
-    ASSERT_TRUE(wait_until([&] { return width() > 0; }));
-    Sleep(300);
+    press_key(VK_F3);
+    ASSERT_TRUE(frame_title_becomes("settled"));
     const int before = width();
     press_key(VK_F2);
     EXPECT_TRUE(wait_until([&] { return width() == before + 5; })) << before << " to " << width();

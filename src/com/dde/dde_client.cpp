@@ -68,33 +68,33 @@ void connect_servers(DdeState& state, DdeConversationList& list) {
     list.servers = std::move(servers);
 }
 
-// A pasted link's request is given the time that a synchronous one has; then neither its record nor a late answer
+// An asynchronous transaction is given the time that a synchronous one has; then neither its record nor a late answer
 // outlives it.
-bool expired(const DdePendingRequest& request, DWORD now) { return now - request.sent_at >= transaction_timeout; }
+bool expired(const DdePendingTransaction& pending, DWORD now) { return now - pending.sent_at >= transaction_timeout; }
 
 void CALLBACK expire_pending(HWND, UINT, UINT_PTR, DWORD);
 
-// Runs the timer while requests are pending, until the first of them is due.
+// Runs the timer while transactions are pending, until the first of them is due.
 void schedule_expiry(DdeState& state) {
-    if (state.pending_requests.empty()) {
+    if (state.pending.empty()) {
         if (state.pending_timer) KillTimer(nullptr, std::exchange(state.pending_timer, 0));
         return;
     }
     const DWORD now = GetTickCount();
     DWORD wait = transaction_timeout;
-    for (const auto& [id, request] : state.pending_requests)
-        wait = std::min(wait, transaction_timeout - std::min(now - request.sent_at, transaction_timeout));
+    for (const auto& [id, pending] : state.pending)
+        wait = std::min(wait, transaction_timeout - std::min(now - pending.sent_at, transaction_timeout));
     // A thread's timer may come back under a new identifier; the old one must not run on.
     const UINT_PTR timer = SetTimer(nullptr, state.pending_timer, std::max<DWORD>(wait, 1), expire_pending);
     if (state.pending_timer && timer != state.pending_timer) KillTimer(nullptr, state.pending_timer);
     state.pending_timer = timer;
 }
 
-// Forgets the pending requests that `ends` selects; with `abandon`, the management library forgets them too (it does
-// so itself when their conversation ends).
+// Forgets the pending transactions that `ends` selects; with `abandon`, the management library forgets them too (it
+// does so itself when their conversation ends).
 template <typename Predicate>
 void drop_pending(DdeState& state, Predicate ends, bool abandon) {
-    std::erase_if(state.pending_requests, [&](const auto& entry) {
+    std::erase_if(state.pending, [&](const auto& entry) {
         if (!ends(entry.second)) return false;
         if (abandon) DdeAbandonTransaction(state.instance, entry.second.server, entry.first);
         return true;
@@ -112,7 +112,7 @@ void CALLBACK expire_pending(HWND, UINT, UINT_PTR id, DWORD) try {
         }
         const DWORD now = GetTickCount();
         drop_pending(
-            *state, [now](const DdePendingRequest& request) { return expired(request, now); }, true);
+            *state, [now](const DdePendingTransaction& pending) { return expired(pending, now); }, true);
     });
 }
 KOV_BOUNDARY_VOID
@@ -120,10 +120,11 @@ KOV_BOUNDARY_VOID
 void disconnect_all(DdeState& state, DdeConversationList& list) {
     drop_pending(
         state,
-        [&](const DdePendingRequest& request) {
-            return std::ranges::find(list.servers, request.server) != list.servers.end();
+        [&](const DdePendingTransaction& pending) {
+            return std::ranges::find(list.servers, pending.server) != list.servers.end();
         },
         false);
+    for (HCONV server : list.servers) state.asynchronous_servers.erase(server);
     if (list.list_handle) {
         DdeDisconnectList(std::exchange(list.list_handle, nullptr));
         list.servers.clear();
@@ -167,26 +168,52 @@ void request_into(HCONV server, HSZ item, const DdeClientLink& link) {
     dde_put_field_data(bytes, link.field_name, link.screen);
 }
 
+// Sends a transaction that returns at once, and keeps it until it completes. False when it could not be sent.
+bool send_pending(DdeState& state, HCONV server, HSZ item, UINT type, const DdeClientLink& link, DdePendingKind kind) {
+    DWORD transaction = 0;
+    if (!DdeClientTransaction(nullptr, 0, server, item, CF_TEXT, type, TIMEOUT_ASYNC, &transaction)) return false;
+    state.pending[transaction] = {server, link, kind, GetTickCount()};
+    state.asynchronous_servers.insert(server);
+    schedule_expiry(state);
+    return true;
+}
+
 void ask_server(DdeState& state, DdeConversationList& list, HCONV server, const DdeClientLink& link,
                 bool asynchronous) {
     const int list_id = list.id;
     const HSZ item = item_handle(state, list, link.item);
-    if (asynchronous) {
-        DWORD transaction = 0;
-        if (DdeClientTransaction(nullptr, 0, server, item, CF_TEXT, XTYP_REQUEST, TIMEOUT_ASYNC, &transaction)) {
-            state.pending_requests[transaction] = {server, link, GetTickCount()};
-            schedule_expiry(state);
-        }
-    } else {
+    if (asynchronous)
+        send_pending(state, server, item, XTYP_REQUEST, link, DdePendingKind::request);
+    else
         request_into(server, item, link);
-    }
     // A conversation that ended meanwhile is no longer ours to use; the item's handle lives as long as its list.
     const DdeConversationList* still = link.type == DdeLinkType::cold ? nullptr : still_serving(state, list_id, server);
     const std::optional<UINT> advise = still ? advise_transaction(*still, link.item) : std::nullopt;
     if (!advise) return;
-    const DWORD timeout = asynchronous ? TIMEOUT_ASYNC : transaction_timeout;
-    DWORD transaction = 0;
-    DdeClientTransaction(nullptr, 0, server, item, CF_TEXT, *advise, timeout, asynchronous ? &transaction : nullptr);
+    if (asynchronous)
+        send_pending(state, server, item, *advise, link, DdePendingKind::advise_start);
+    else
+        DdeClientTransaction(nullptr, 0, server, item, CF_TEXT, *advise, transaction_timeout, nullptr);
+}
+
+// Once no link of the list needs the item's advise loop, every server is told to stop it, so that it sends no more
+// data that nobody takes. `had_loop`: whether the links needed one before they changed. A management library may take
+// a reply for the oldest asynchronous transaction it still holds on the conversation, even one completed or
+// abandoned, so on a conversation that has carried one the stop goes asynchronously: a synchronous one could wait
+// out its time-out.
+void stop_unneeded_loop(DdeState& state, DdeConversationList& list, const DdeClientLink& ended, bool had_loop) {
+    if (!had_loop || advise_transaction(list, ended.item)) return;
+    const int list_id = list.id;
+    const HSZ item = item_handle(state, list, ended.item);
+    for (HCONV server : std::vector(list.servers)) {
+        // A synchronous stop lets callbacks run, which may end the list or link the item again.
+        const DdeConversationList* still = still_serving(state, list_id, server);
+        if (!still || advise_transaction(*still, ended.item)) continue;
+        if (state.asynchronous_servers.contains(server))
+            send_pending(state, server, item, XTYP_ADVSTOP, ended, DdePendingKind::advise_stop);
+        else
+            DdeClientTransaction(nullptr, 0, server, item, CF_TEXT, XTYP_ADVSTOP, transaction_timeout, nullptr);
+    }
 }
 
 bool same_link(const DdeClientLink& a, const DdeClientLink& b) {
@@ -218,29 +245,30 @@ void announce(const DdeClientLink& link) {
 }
 
 // A value for each occurrence of the field, and for the local data block's entry of that name when the screen is not
-// on top.
-void write_values(screen_rec& screen, const std::string& field_name, std::string_view data) {
+// on top. False when the field takes none.
+bool write_values(screen_rec& screen, const std::string& field_name, std::string_view data) {
     {
         const CurrentScreenScope scope(screen);
         std::optional<reference_rec> field = ref_resolve_on_screen(screen, field_name);
-        if (!field || !field->field) return;
+        if (!field || !field->field) return false;
         const int count = ref_max_occurrences(*field);
-        if (count < 1) return;
+        if (count < 1) return false;
         const std::vector<std::string_view> values = dde_split_values(data, count);
         for (std::size_t index = 0; index < values.size(); ++index) {
             if (ref_seek_occurrence(*field, static_cast<int>(index) + 1)) fld_put_ref(*field, values[index]);
         }
     }
-    if (&screen == stack_top || !find_screen(screen.handle)) return;
+    if (&screen == stack_top || !find_screen(screen.handle)) return true;
     std::optional<reference_rec> entry = ref_resolve(field_name);
     if (!entry || !entry->field || !entry->field->owner ||
         !static_cast<screen_rec*>(entry->field->owner)->has(ScreenFlag::local_data_block)) {
-        return;
+        return true;
     }
     const std::vector<std::string_view> values = dde_split_values(data, ref_max_occurrences(*entry));
     for (std::size_t index = 0; index < values.size(); ++index) {
         if (ref_seek_occurrence(*entry, static_cast<int>(index) + 1)) fld_put_ref(*entry, values[index]);
     }
+    return true;
 }
 
 }  // namespace
@@ -249,10 +277,11 @@ bool CaselessLess::operator()(const std::string& a, const std::string& b) const 
     return rt_compare_caseless(a, b) < 0;
 }
 
-void dde_put_field_data(std::string_view data, const std::string& field_name, ScreenHandle handle) {
+bool dde_put_field_data(std::string_view data, const std::string& field_name, ScreenHandle handle) {
     const DdeState* state = dde_state();
-    if (editor_test_mode || !state || state->client_off) return;
-    if (screen_rec* screen = find_screen(handle)) write_values(*screen, field_name, data);
+    if (editor_test_mode || !state || state->client_off) return false;
+    screen_rec* screen = find_screen(handle);
+    return screen && write_values(*screen, field_name, data);
 }
 
 bool dde_client_link_start(const DdeFieldKey& key, const DdeFieldLink& field_link, const std::string& field_name,
@@ -287,10 +316,16 @@ bool dde_client_link_start(const DdeFieldKey& key, const DdeFieldLink& field_lin
     // Linked again to the same item, the field takes the new type.
     const auto existing =
         std::ranges::find_if(list->links, [&](const DdeClientLink& l) { return same_link(l, client_link); });
-    if (existing == list->links.end())
+    if (existing == list->links.end()) {
         list->links.insert(list->links.begin(), client_link);
-    else
+    } else {
+        const bool had_loop = advise_transaction(*list, link.item).has_value();
         existing->type = field_link.type;
+        stop_unneeded_loop(*state, *list, client_link, had_loop);
+        // The stop may have let the conversations end.
+        list = find_list(*state, list_id);
+        if (!list) return false;
+    }
     state->field_links[key] = field_link;
 
     for (HCONV server : std::vector(list->servers)) {
@@ -306,22 +341,40 @@ void dde_client_link_end(const DdeFieldKey& key) {
     const auto found = state->field_links.find(key);
     if (found == state->field_links.end()) return;
     const DdeLink link = found->second.link;
+    const DdeLinkType found_type = found->second.type;
     state->field_links.erase(found);
     DdeConversationList* list = find_list(*state, link.service, link.topic);
     if (!list) return;
+    const DdeClientLink ended{link.item, {}, key.screen, found_type, key.field_number};
+    const bool had_loop = advise_transaction(*list, link.item).has_value();
     std::erase_if(list->links, [&](const DdeClientLink& l) {
         return equals_caseless(l.item, link.item) && l.screen == key.screen && l.field_number == key.field_number;
     });
+    // What the link itself still waits for; a stop, of this link or an earlier one, runs its course.
     drop_pending(
         *state,
-        [&](const DdePendingRequest& request) {
-            return request.link.screen == key.screen && request.link.field_number == key.field_number;
+        [&](const DdePendingTransaction& pending) {
+            return pending.kind != DdePendingKind::advise_stop && pending.link.screen == key.screen &&
+                   pending.link.field_number == key.field_number;
         },
         true);
-    if (!list->links.empty()) return;
+    if (!list->links.empty()) {
+        stop_unneeded_loop(*state, *list, ended, had_loop);
+        return;
+    }
     const int id = list->id;
     disconnect_all(*state, *list);
     std::erase_if(state->conversation_lists, [&](const DdeConversationList& l) { return l.id == id; });
+}
+
+void dde_client_screen_closing(ScreenHandle screen) {
+    DdeState* state = dde_state();
+    if (!state) return;
+    std::vector<DdeFieldKey> keys;
+    for (const auto& [key, link] : state->field_links) {
+        if (key.screen == screen) keys.push_back(key);
+    }
+    for (const DdeFieldKey& key : keys) dde_client_link_end(key);
 }
 
 bool dde_client_request(const DdeLink& link, const std::string& field_name, ScreenHandle screen) {
@@ -413,21 +466,22 @@ HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data) {
 void dde_client_transaction_done(DWORD transaction, HDDEDATA data) {
     DdeState* state = dde_state();
     if (!state) return;
-    const auto found = state->pending_requests.find(transaction);
-    if (found == state->pending_requests.end()) return;
-    const DdePendingRequest request = found->second;
-    state->pending_requests.erase(found);
+    const auto found = state->pending.find(transaction);
+    if (found == state->pending.end()) return;
+    const DdePendingTransaction done = found->second;
+    state->pending.erase(found);
     schedule_expiry(*state);
-    if (data && !expired(request, GetTickCount()))
-        dde_put_field_data(dde_data_bytes(data), request.link.field_name, request.link.screen);
+    if (done.kind == DdePendingKind::request && data && !expired(done, GetTickCount()))
+        dde_put_field_data(dde_data_bytes(data), done.link.field_name, done.link.screen);
 }
 
 void dde_client_conversation_ended(HCONV conversation) {
     DdeState* state = dde_state();
     if (!state) return;
     drop_pending(
-        *state, [&](const DdePendingRequest& request) { return request.server == conversation; }, false);
+        *state, [&](const DdePendingTransaction& pending) { return pending.server == conversation; }, false);
     for (DdeConversationList& list : state->conversation_lists) std::erase(list.servers, conversation);
+    state->asynchronous_servers.erase(conversation);
 }
 
 void dde_client_link_from_ini(const screen_rec& screen, const field_rec& field) {
@@ -443,7 +497,8 @@ void dde_client_shutdown(DdeState& state) {
     for (DdeConversationList& list : state.conversation_lists) disconnect_all(state, list);
     state.conversation_lists.clear();
     state.field_links.clear();
-    state.pending_requests.clear();
+    state.pending.clear();
+    state.asynchronous_servers.clear();
     schedule_expiry(state);
 }
 

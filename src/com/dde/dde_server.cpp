@@ -160,7 +160,7 @@ HDDEDATA execute(HDDEDATA data) {
     return acknowledged;
 }
 
-// A poke names its screen in full, as it was opened.
+// A poke names its screen in full, as it was opened. It is acknowledged only when the field took the data.
 HDDEDATA poke(DdeState& state, HSZ topic, HSZ item, HDDEDATA data) {
     const std::string topic_text = dde_string_text(state.instance, topic);
     const std::string item_text = dde_string_text(state.instance, item);
@@ -168,8 +168,7 @@ HDDEDATA poke(DdeState& state, HSZ topic, HSZ item, HDDEDATA data) {
         if (!equals_caseless(screen->name, topic_text)) continue;
         const std::optional<reference_rec> field = ref_resolve_on_screen(*screen, item_text);
         if (!field || !field->field) return DDE_FNOTPROCESSED;
-        dde_put_field_data(dde_data_bytes(data), item_text, screen->handle);
-        return acknowledged;
+        return dde_put_field_data(dde_data_bytes(data), item_text, screen->handle) ? acknowledged : DDE_FNOTPROCESSED;
     }
     return DDE_FNOTPROCESSED;
 }

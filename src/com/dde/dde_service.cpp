@@ -111,9 +111,11 @@ void field_window_opened(mw_window_rec& record) {
     if (found.field && !found.field->object_name().empty()) dde_client_link_from_ini(*found.screen, *found.field);
 }
 
-void field_window_closing(mw_window_rec& record) {
+// A field's link lasts while its screen is open: a window made again for a new style or place goes on showing the
+// item. When the screen closes, the links of all its fields end, of deleted ones too.
+void field_window_closing(mw_window_rec& record, bool form_closing) {
     const WindowField found = window_field(record);
-    if (found.field) dde_client_link_end({found.screen->handle, found.field->number()});
+    if (found.field && form_closing) dde_client_screen_closing(found.screen->handle);
 }
 
 void field_text_changed(mw_window_rec& record) {

@@ -7,9 +7,11 @@
 
 #include <ddeml.h>
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,11 +80,16 @@ struct DdeFieldLink {
     DdeLinkType type = DdeLinkType::hot;
 };
 
-// An asynchronous request of a pasted link, until it completes, its conversation or link ends, or it times out as a
-// synchronous one would.
-struct DdePendingRequest {
+// An asynchronous transaction, until it completes, its conversation ends, or it times out as a synchronous one would:
+// a pasted link's request, whose answer goes into the link's field, and its advise start, both also ended with the
+// link; and the stop of an advise loop that no link needs any longer, which is sent asynchronously so that a
+// transaction still open on the conversation cannot hold it up.
+enum class DdePendingKind : std::uint8_t { request, advise_start, advise_stop };
+
+struct DdePendingTransaction {
     HCONV server = nullptr;
-    DdeClientLink link;
+    DdeClientLink link;  // for a stop, only its item counts
+    DdePendingKind kind = DdePendingKind::request;
     DWORD sent_at = 0;  // system ticks
 };
 
@@ -102,8 +109,9 @@ struct DdeState {
     std::list<DdeConversationList> conversation_lists;
     std::map<DdeFieldKey, DdeFieldLink> field_links;
     std::map<std::string, DdeLink, CaselessLess> ini_links;  // by "screen!field"
-    std::map<DWORD, DdePendingRequest> pending_requests;     // by transaction id
-    UINT_PTR pending_timer = 0;                              // while requests are pending
+    std::map<DWORD, DdePendingTransaction> pending;          // by transaction id
+    UINT_PTR pending_timer = 0;                              // while transactions are pending
+    std::set<HCONV> asynchronous_servers;                    // conversations that have carried such a transaction
     DdeNotice notify = nullptr;
 };
 
@@ -117,8 +125,11 @@ void dde_client_conversation_ended(HCONV conversation);
 // The links of a field whose window is made or closed.
 void dde_client_link_from_ini(const screen_rec& screen, const field_rec& field);
 void dde_client_link_end(const DdeFieldKey& key);
-// Writes incoming text into the occurrences of a field of an open screen.
-void dde_put_field_data(std::string_view data, const std::string& field_name, ScreenHandle screen);
+// Ends every link of the fields of a screen that is closing, also of fields that have gone from it.
+void dde_client_screen_closing(ScreenHandle screen);
+// Writes incoming text into the occurrences of a field of an open screen. False when nothing was written: incoming
+// data is switched off, or the screen or field is not there.
+bool dde_put_field_data(std::string_view data, const std::string& field_name, ScreenHandle screen);
 void dde_client_shutdown(DdeState& state);
 
 // The server's side of the callback.

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -527,6 +528,23 @@ int values_in_use(const object_rec& object, int property) {
     return 0;
 }
 
+// The control keys that the application answers one by one, up to the first it refuses or leaves empty. A hook that
+// answers every index, as one that does not look at it does, would give no end: the count also ends at a key answered
+// before, and at the most values a property holds.
+int control_keys_in_use(const prop_request_rec& first) {
+    std::unordered_set<std::string> keys;
+    int count = 0;
+    while (count < prop_max_values) {
+        prop_request_rec request = first;
+        request.index = count + 1;
+        request.value = std::string();
+        if (get_control_key(request) != 0 || !request.value.convert_to(PropType::text)) break;
+        if (request.value.text.empty() || !keys.insert(std::move(request.value.text)).second) break;
+        ++count;
+    }
+    return count;
+}
+
 // A character geometry set on a text area or a list that also has a pixel geometry in web units: the pixels follow.
 struct WebGeometry {
     int property;
@@ -582,7 +600,8 @@ int web_info_hook(ItemCountQuery query, prop_request_rec& request) {
             if (follow_geometry(request)) return 0;
             break;
         case ItemCountQuery::in_use:
-            if (web && request.object && unlimited(request.property) && request.property != PR_WEB_CONTROL_KEY)
+            if (request.property == PR_WEB_CONTROL_KEY) return control_keys_in_use(request);
+            if (web && request.object && unlimited(request.property))
                 return values_in_use(*request.object, request.property);
             break;
         case ItemCountQuery::current: break;

@@ -8,7 +8,9 @@
 #include "mswin/monitors.h"
 #include "mswin/screens/geometry.h"
 #include "mswin/screens/painting.h"
+#include "mswin/screens/screen_window.h"
 #include "mswin/screens/scrolling.h"
+#include "mswin/shell/mdi_client.h"
 #include "mswin/shell_hooks.h"
 #include "px/fields/field.h"
 #include "px/forms/form.h"
@@ -115,7 +117,11 @@ void apply_wallpaper(Record& record) {
     repaint(record);
 }
 
-void apply_title(Record& record) { mw_window_set_text(record.window, px_form_get_title(*record.form)); }
+void apply_title(Record& record) {
+    mw_window_set_text(record.window, px_form_get_title(*record.form));
+    // Windows names a maximised window in the frame's title only while it knows the window as the maximised one.
+    if (mw_is_mdi_child(record.window)) mw_frame_title_refresh();
+}
 void apply_cursor(Record& record) { record.cursor = mw_form_cursor(record.form->memo.cursor, record.cursor); }
 void apply_icon(Record& record) { record.icon.mw_form_icon(record.window, record.form->memo.picture); }
 

@@ -13,6 +13,7 @@
 #include "mswin/ini.h"
 #include "mswin/services/help.h"
 #include "mswin/shell/frame.h"
+#include "mswin/shell/mdi_client.h"
 #include "mswin/shell_hooks.h"
 #include "pictures/color_model.h"
 #include "px/forms/form.h"
@@ -96,6 +97,7 @@ void set_property(const FrameProperty& property) {
         case PR_TITLE:
             mw_context().frame_title = property.text;
             mw_window_set_text(mw_context().frame_wnd, property.text);
+            mw_frame_title_refresh();
             break;
         case PR_HELP_FILE: mw_help_set_file(property.text); break;
         case PR_APPLICATION_FONT: set_application_font(property.text); break;

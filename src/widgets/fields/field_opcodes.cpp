@@ -37,7 +37,7 @@ void close(Control& control, int form_is_closing, px_field_rec&) {
     mw_screen_window_rec* form = mw_screen_window(control.form);
     if (form && form_is_closing) form->flags.set(ScreenWindowFlag::closing);
     wc_hooks.tooltip_remove(control);
-    wc_hooks.field_window_closing(control);
+    wc_hooks.field_window_closing(control, form_is_closing != 0);
     control.close();
 }
 

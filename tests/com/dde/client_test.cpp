@@ -123,6 +123,15 @@ TEST_F(DdeClient, EachFieldKeepsItsOwnLinkToAnItemAndItsLatestType) {
     EXPECT_EQ(in_beta("cold_copy"), "Grace\r\n\0"s);
 }
 
+// A new place or style makes the field's window again; the field stays linked.
+TEST_F(DdeClient, AFieldWhoseWindowIsMadeAgainFollowsOn) {
+    ASSERT_TRUE(start_both());
+    ASSERT_TRUE(run_in_beta("link_hot", "hot 1"));
+    ASSERT_TRUE(run_in_beta("move", "moved"));
+    ASSERT_TRUE(client.poke(orders, "customer", "Grace"));
+    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "Grace\r\n\0"s; })) << *in_beta("hot_copy");
+}
+
 // A server keeps one advise loop for a conversation and item, whose latest start decides whether it carries data.
 TEST_F(DdeClient, HotAndWarmFieldsOfOneItemEachGetWhatTheirLinkAsks) {
     ASSERT_TRUE(start_both());
@@ -147,7 +156,11 @@ TEST_F(DdeClient, SwitchesInTheIniFileAndTheFunctionsRefuseAndIgnore) {
     ASSERT_TRUE(start_both("[Corvane Dde]\nDdeClient=Off\n"));
     ASSERT_TRUE(run_in_beta("link_hot", "hot 1"));
     EXPECT_EQ(in_beta("hot_copy"), "\r\n\0"s);
+    // A poke that nothing takes is refused, not acknowledged.
+    EXPECT_FALSE(dde_message_poke("beta", "watch", "cold_copy", "Curie"s + '\0'));
     ASSERT_TRUE(run_in_beta("client_on", "on 0"));
+    EXPECT_TRUE(dde_message_poke("beta", "watch", "cold_copy", "Curie"s + '\0'));
+    EXPECT_EQ(in_beta("cold_copy"), "Curie\r\n\0"s);
     ASSERT_TRUE(client.poke(orders, "customer", "Lovelace"));
     EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "Lovelace\r\n\0"s; }));
     ASSERT_TRUE(run_in_beta("client_off", "off 0"));
@@ -224,6 +237,41 @@ TEST_F(DdeSlowPeer, ARequestAnsweredAfterItsLinkEndedWritesNothing) {
     ASSERT_TRUE(run_in_beta("client_on", "on 0"));
     EXPECT_EQ(in_beta("hot_copy"), "on time\r\n\0"s);
     EXPECT_EQ(in_beta("cold_copy"), "ready\r\n\0"s);
+}
+
+// The peer sends an item's changes while a link needs them, and no longer.
+TEST_F(DdeSlowPeer, AnItemThatNoLinkNeedsAnyMoreIsStopped) {
+    ASSERT_TRUE(start_beta());
+    peer.serve("price", "10");
+    ASSERT_TRUE(run_in_beta("follow_price", "price 1"));
+    ASSERT_TRUE(run_in_beta("follow_ready", "follow 1"));
+    ASSERT_EQ(peer.loops(), (std::vector<std::string>{"price", "ready"}));
+
+    // One link ends; the other keeps the conversation and its own loop.
+    ASSERT_TRUE(run_in_beta("unlink", "unlinked 1"));
+    EXPECT_TRUE(wait_until([&] { return peer.loops() == std::vector<std::string>{"ready"}; }));
+    EXPECT_EQ(peer.serve("price", "11"), 0);
+    EXPECT_EQ(peer.serve("ready", "go"), 1);
+    EXPECT_TRUE(wait_until([&] { return in_beta("cold_copy") == "go\r\n\0"s; })) << *in_beta("cold_copy");
+    EXPECT_EQ(in_beta("hot_copy"), "10\r\n\0"s);
+
+    // Linked again cold, the field needs no loop.
+    ASSERT_TRUE(run_in_beta("link_ready", "ready 1"));
+    EXPECT_TRUE(wait_until([&] { return peer.loops().empty(); }));
+    EXPECT_EQ(peer.stopped(), (std::vector<std::string>{"price", "ready"}));
+}
+
+// A pasted link still waiting for its answers ends beside another link: its loop is stopped at once, and the other
+// link goes on.
+TEST_F(DdeSlowPeer, APastedLinkThatEndsUnansweredStopsItsLoop) {
+    ASSERT_TRUE(start_beta());
+    ASSERT_TRUE(run_in_beta("follow_ready", "follow 1"));
+    ASSERT_TRUE(paste_held());
+    ASSERT_TRUE(run_in_beta("unlink", "unlinked 1"));
+    EXPECT_TRUE(wait_until([&] { return peer.stopped() == std::vector<std::string>{"held"}; }));
+    EXPECT_EQ(peer.held(), std::vector<std::string>{"held"});
+    EXPECT_EQ(peer.serve("ready", "go"), 1);
+    EXPECT_TRUE(wait_until([&] { return in_beta("cold_copy") == "go\r\n\0"s; })) << *in_beta("cold_copy");
 }
 
 TEST_F(DdeSlowPeer, ARequestAnsweredAfterTheTimeOutWritesNothing) {

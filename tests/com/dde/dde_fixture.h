@@ -55,6 +55,15 @@ proc request
     @app()->title = "requested " ## sm_dde_client_request("alpha", "orders", "customer", "cold_copy")
 proc link_ready
     @app()->title = "ready " ## sm_dde_client_connect_cold("slow", "prices", "ready", "cold_copy")
+proc follow_price
+    @app()->title = "price " ## sm_dde_client_connect_hot("slow", "prices", "price", "hot_copy")
+proc follow_ready
+    @app()->title = "follow " ## sm_dde_client_connect_hot("slow", "prices", "ready", "cold_copy")
+proc unlink_second
+    @app()->title = "unlinked second " ## sm_dde_client_disconnect("slow", "prices", "ready", "cold_copy")
+proc move
+    hot_copy->start_column = 3
+    @app()->title = "moved"
 proc link_stalled
     @app()->title = "stalled " ## sm_dde_client_connect_cold("slow", "prices", "stalled", "cold_copy")
 proc poke

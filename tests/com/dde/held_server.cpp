@@ -9,8 +9,7 @@ namespace kov::test {
 namespace {
 
 constexpr const char* window_class = "KovDdeHeldServer";
-constexpr UINT run_work = WM_APP;  // lParam: the work
-constexpr const char* ready_item = "ready";
+constexpr UINT run_work = WM_APP;      // lParam: the work
 constexpr UINT_PTR positive = 0x8000;  // the acknowledgement's flag
 constexpr std::size_t data_head = offsetof(DDEDATA, Value);
 
@@ -74,6 +73,33 @@ bool HeldDdeServer::offer_link(std::string_view topic, std::string_view item) co
     return offered;
 }
 
+int HeldDdeServer::serve(std::string_view item, std::string_view value) {
+    int sent = 0;
+    on_server([&] {
+        served_[std::string(item)] = value;
+        for (const Loop& loop : loops_) {
+            if (!same_text(loop.item, std::string(item))) continue;
+            send_data(loop.client, loop.item, value, false);
+            ++sent;
+        }
+    });
+    return sent;
+}
+
+std::vector<std::string> HeldDdeServer::loops() const {
+    std::vector<std::string> items;
+    on_server([&] {
+        for (const Loop& loop : loops_) items.push_back(loop.item);
+    });
+    return items;
+}
+
+std::vector<std::string> HeldDdeServer::stopped() const {
+    std::vector<std::string> items;
+    on_server([&] { items = stopped_; });
+    return items;
+}
+
 LRESULT CALLBACK HeldDdeServer::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     auto* server = reinterpret_cast<HeldDdeServer*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (server && message == run_work) {
@@ -99,21 +125,27 @@ LRESULT HeldDdeServer::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     UnpackDDElParam(message, lparam, &low, &high);
     FreeDDElParam(message, lparam);
     const auto atom = static_cast<ATOM>(high);
+    const auto served = served_.find(atom_text(atom));
     switch (message) {
         case WM_DDE_REQUEST:
-            if (atom_text(atom) == ready_item) {
-                send_data(client, ready_item, ready_item);
+            if (served != served_.end()) {
+                send_data(client, served->first, served->second);
                 GlobalDeleteAtom(atom);
             } else {
                 held_.push_back({client, atom_text(atom), atom});
             }
             break;
         case WM_DDE_ADVISE:
-            held_.push_back({client, atom_text(atom), atom, true, reinterpret_cast<HGLOBAL>(low)});
+            if (served != served_.end())
+                start_loop(client, atom, reinterpret_cast<HGLOBAL>(low));
+            else
+                held_.push_back({client, atom_text(atom), atom, true, reinterpret_cast<HGLOBAL>(low)});
             break;
+        case WM_DDE_UNADVISE: stop_loop(client, atom); break;
         case WM_DDE_TERMINATE:
             PostMessageA(client, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window_), 0);
             std::erase_if(held_, [&](const Held& held) { return held.client == client; });
+            std::erase_if(loops_, [&](const Loop& loop) { return loop.client == client; });
             break;
         default:
             if (atom) GlobalDeleteAtom(atom);
@@ -122,11 +154,11 @@ LRESULT HeldDdeServer::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     return 0;
 }
 
-void HeldDdeServer::send_data(HWND client, std::string_view item, std::string_view value) const {
+void HeldDdeServer::send_data(HWND client, std::string_view item, std::string_view value, bool response) const {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, data_head + value.size() + 1);
     auto* data = static_cast<DDEDATA*>(GlobalLock(block));
     *data = {};
-    data->fResponse = 1;
+    data->fResponse = response ? 1 : 0;
     data->fRelease = 1;
     data->cfFormat = CF_TEXT;
     std::ranges::copy(value, reinterpret_cast<char*>(data) + data_head);
@@ -149,10 +181,36 @@ bool HeldDdeServer::answer_here(std::string_view item, std::string_view value) {
         held_, [&](const Held& held) { return held.advise && held.item == item && held.client == client; });
     if (loop == held_.end()) return true;
     GlobalFree(loop->options);
-    PostMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_),
-                 PackDDElParam(WM_DDE_ACK, positive, loop->atom));
+    acknowledge(client, loop->atom);
     held_.erase(loop);
     return true;
+}
+
+void HeldDdeServer::acknowledge(HWND client, ATOM item) const {
+    PostMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_), PackDDElParam(WM_DDE_ACK, positive, item));
+}
+
+// A loop that is started again stays one loop.
+void HeldDdeServer::start_loop(HWND client, ATOM item, HGLOBAL options) {
+    const std::string text = atom_text(item);
+    GlobalFree(options);
+    if (std::ranges::none_of(loops_, [&](const Loop& loop) { return loop.client == client && loop.item == text; }))
+        loops_.push_back({client, text});
+    acknowledge(client, item);
+}
+
+// Also ends a loop on the item that the server holds unanswered.
+void HeldDdeServer::stop_loop(HWND client, ATOM item) {
+    const std::string text = atom_text(item);
+    stopped_.push_back(text);
+    std::erase_if(loops_, [&](const Loop& loop) { return loop.client == client && same_text(loop.item, text); });
+    std::erase_if(held_, [&](const Held& held) {
+        if (!held.advise || held.client != client || !same_text(held.item, text)) return false;
+        GlobalFree(held.options);
+        GlobalDeleteAtom(held.atom);
+        return true;
+    });
+    acknowledge(client, item);
 }
 
 bool HeldDdeServer::offer_link_here(std::string_view topic, std::string_view item) const {

@@ -1,11 +1,13 @@
 // A server that speaks the DDE messages themselves, on a thread of its own, and answers a request or an advise loop
-// only when the test says so: a peer that is slow, or never answers. It serves any topic of its service; a request
-// for "ready" is answered at once with "ready". (The test's own thread may wait on a program that waits on this.)
+// only when the test says so: a peer that is slow, or never answers. It serves any topic of its service. Items it
+// serves ("ready", with "ready", and those the test names) are answered at once, and their advise loops kept until a
+// client stops them. (The test's own thread may wait on a program that waits on this.)
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -27,6 +29,12 @@ public:
     // Puts a link to the item on the clipboard, in the form that a program offers it for pasting.
     bool offer_link(std::string_view topic, std::string_view item) const;
 
+    // Serves the item with the value from now on, and sends it to each advise loop on the item; how many there were.
+    int serve(std::string_view item, std::string_view value);
+    // The items of the advise loops kept, oldest first; and those that clients stopped, in order.
+    std::vector<std::string> loops() const;
+    std::vector<std::string> stopped() const;
+
 private:
     struct Held {
         HWND client = nullptr;
@@ -41,13 +49,25 @@ private:
     void on_server(const std::function<void()>& work) const;
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
-    void send_data(HWND client, std::string_view item, std::string_view value) const;
+    struct Loop {
+        HWND client = nullptr;
+        std::string item;
+    };
+
+    void send_data(HWND client, std::string_view item, std::string_view value, bool response = true) const;
+    void acknowledge(HWND client, ATOM item) const;
+    void start_loop(HWND client, ATOM item, HGLOBAL options);
+    void stop_loop(HWND client, ATOM item);
     bool answer_here(std::string_view item, std::string_view value);
     bool offer_link_here(std::string_view topic, std::string_view item) const;
 
     std::string service_;
     HWND window_ = nullptr;
-    std::vector<Held> held_;  // used on the server's thread only
+    // Used on the server's thread only:
+    std::vector<Held> held_;
+    std::map<std::string, std::string> served_{{"ready", "ready"}};
+    std::vector<Loop> loops_;
+    std::vector<std::string> stopped_;
     HANDLE ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::thread thread_;
 };

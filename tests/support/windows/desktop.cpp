@@ -38,10 +38,22 @@ void queue_held_keys() {
     for (const int key : held_keys) queue_key(key, 0);
 }
 
-// Windows tells a double click by the events' times, so presses can be given times that lie far apart.
-DWORD event_time(bool separate_click) {
+// Windows tells a double click by the events' times, not by when they arrive. A press that stands alone is given a
+// time far from the one before. The release after it and the second press of a double click keep its time, however
+// long a loaded machine takes between sending them.
+enum class EventTime { now, apart, with_press };
+
+DWORD event_time(EventTime kind) {
     static DWORD ahead = 0;
-    if (separate_click) ahead += GetDoubleClickTime() + 1;
+    static DWORD press = 0;
+    switch (kind) {
+        case EventTime::with_press: return press;
+        case EventTime::apart:
+            ahead += GetDoubleClickTime() + 1;
+            press = GetTickCount() + ahead;
+            return press;
+        case EventTime::now: break;
+    }
     return GetTickCount() + ahead;
 }
 
@@ -49,19 +61,23 @@ DWORD event_time(bool separate_click) {
 LONG absolute(LONG position, int metric) { return (position * 0x10000 + 0x8000) / GetSystemMetrics(metric); }
 
 // Every event names its place, so that a late report of an earlier one cannot misplace it.
-void queue_mouse(DWORD flags, bool separate_click = false, int data = 0) {
+void queue_mouse(DWORD flags, EventTime time = EventTime::now, int data = 0) {
     queue_held_keys();
     INPUT input{.type = INPUT_MOUSE};
     input.mi = {.dx = absolute(pointer.x, SM_CXSCREEN),
                 .dy = absolute(pointer.y, SM_CYSCREEN),
                 .mouseData = static_cast<DWORD>(data),
                 .dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE,
-                .time = event_time(separate_click)};
+                .time = event_time(time)};
     SendInput(1, &input, sizeof input);
 }
 
-void queue_press(Button button, bool separate_click = true) {
-    queue_mouse(button == Button::left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN, separate_click);
+void queue_press(Button button, EventTime time = EventTime::apart) {
+    queue_mouse(button == Button::left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN, time);
+}
+
+void queue_release(Button button, EventTime time = EventTime::now) {
+    queue_mouse(button == Button::left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP, time);
 }
 
 }  // namespace
@@ -135,7 +151,7 @@ void button_down(Button button) {
 }
 
 void button_up(Button button) {
-    queue_mouse(button == Button::left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP);
+    queue_release(button);
     pump_messages();
 }
 
@@ -153,8 +169,10 @@ void click(HWND window) {
 }
 
 void double_click(HWND window, POINT point) {
-    click(window, point);
-    queue_press(Button::left, false);
+    move_mouse(window, point);
+    queue_press(Button::left);
+    queue_release(Button::left, EventTime::with_press);
+    queue_press(Button::left, EventTime::with_press);
     button_up();
 }
 
@@ -167,7 +185,7 @@ void drag(HWND window, POINT from, POINT to) {
 }
 
 void turn_wheel(int notches) {
-    queue_mouse(MOUSEEVENTF_WHEEL, false, notches * WHEEL_DELTA);
+    queue_mouse(MOUSEEVENTF_WHEEL, EventTime::now, notches * WHEEL_DELTA);
     pump_messages();
 }
 
