@@ -33,6 +33,15 @@ void ref_register_constants(std::span<const SymbolicConstant> constants) {
     }
 }
 
+void ref_forget_constants(std::span<const SymbolicConstant> constants) {
+    ConstantTable& table = immortal<ConstantTable>();
+    ++name_meanings_changed;
+    for (const SymbolicConstant& constant : constants) {
+        const auto found = table.find(constant.name);
+        if (found != table.end() && found->second == constant.value) table.erase(found);
+    }
+}
+
 std::optional<std::int32_t> ref_find_symbolic_constant(std::string_view name) {
     const ConstantTable& table = immortal<ConstantTable>();
     if (!name.empty() && !table.first_characters[static_cast<unsigned char>(name.front())]) return std::nullopt;

@@ -21,6 +21,8 @@ struct SymbolicConstant {
 //     #undef KOV_CONSTANT
 //     };
 void ref_register_constants(std::span<const SymbolicConstant> constants);
+// Takes back names of `constants` that stand for the same values; tests leave the table as they found it.
+void ref_forget_constants(std::span<const SymbolicConstant> constants);
 
 std::optional<std::int32_t> ref_find_symbolic_constant(std::string_view name);
 

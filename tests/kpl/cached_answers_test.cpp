@@ -7,6 +7,7 @@
 #include "fields/constants.h"
 #include "kpl/functions/registry.h"
 #include "kpl/kpl_test.h"
+#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "support/screens.h"
 
@@ -117,6 +118,7 @@ TEST_F(CachedAnswerTest, CalledNameSeesAConstantRegisteredLater) {
     sm_kplcall("show");
     static constexpr SymbolicConstant constants[] = {{"late_constant", 7}};
     ref_register_constants(constants);
+    const ScopeExit forgotten([] { ref_forget_constants(constants); });
     sm_kplcall("show");
     EXPECT_EQ(notes, "2 2 7");
     EXPECT_THAT(messages, testing::IsEmpty());
@@ -234,6 +236,51 @@ TEST_F(CachedAnswerTest, FieldNumbersFollowOtherWrites) {
          "0/10 2/1"},
         {"vars i | for i = 1 while i < 3 | { | g[1] = i * 10 | call poke(6) | call note(g[1] + 1) | }", "1 1"},
         {"vars i | for i = 1 while i < 3 | { | f = 12 | if i = 2 | call poke(3) | call note(f + 0) | }", "12 1"},
+    });
+}
+
+// A procedure whose module is unloaded while it runs goes on with the statements it began with, and its calls still
+// find its own module's procedures before another public module's; once it has ended, they are gone.
+TEST_F(CachedAnswerTest, ModuleUnloadedWhileItsProcedureRuns) {
+    poking = [](int n) {
+        sm_kplunload("test");
+        const std::string source = "proc g(x)\nreturn x * " + std::to_string(n);
+        sm_d_kplpublic(source.c_str(), 0, "other");
+    };
+    EXPECT_EQ(output_of(lines("proc f | vars i | for i = 1 while i < 4 | { | call note(g(i)) | "
+                              "call poke(i * 100) | call note(g(i) + 1) | } | proc g(x) | return x")),
+              "");
+    EXPECT_EQ(sm_kplcall("f"), 0);
+    EXPECT_EQ(notes, "1 2 2 3 3 4");
+    EXPECT_EQ(sm_kplcall("g 2"), 200);
+    EXPECT_THAT(messages, testing::IsEmpty());
+    sm_kplunload("other");
+}
+
+// A procedure's results written as texts, cut, joined and compared, on both sides of the integers' range.
+TEST_F(CachedAnswerTest, ResultsAsTextsAndBeyondTheIntegers) {
+    expect_outputs({
+        {"call note(f(g(42)) ## f(g(-42)) ## f(g(1000000000)) ## f(g(0))) | string proc f(a(1)) | return a | "
+         "proc g(x) | return x",
+         "4-10"},
+        {"vars k(1) | k = g(7) ## g(8) | call note(k ## (g(5) ## g(-6) ## g(0))) | proc g(x) | return x", "75-60"},
+        {"call note((g(10) = '10') ## (g(10) < '9') ## (g(10) < g(9)) ## (g(10) = 10.0)) | proc g(x) | return x",
+         "1101"},
+        {"call note((g(2147483647) + 1) ## ' ' ## (g(-2147483647) - 2) ## ' ' ## (g(99999) * g(99999) * g(9999))) "
+         "| proc g(x) | return x",
+         "2147483648 -2147483649 99988000209999"},
+        {"call note((g(94906267) * g(94906267)) ## ' ' ## (g(94906267) * g(94906267) + 1 - g(94906267) * "
+         "g(94906267))) | proc g(x) | return x",
+         "9007199515875290 0"},
+        {"vars v | v = g(5) | call note(v ## '|' ## @length(v) ## '|' ## s(v) ## '|' ## (s(5) + 1)) | "
+         "proc g(x) | return x | string proc s(x) | return x ## x",
+         "5|1|55|56"},
+        {"vars i | for i = 1 while i < 3 | { | switch g(i * 3) | case '03' | call note a | case 3 | call note b | "
+         "case '6' | call note c | } | proc g(x) | return x",
+         "b c"},
+        {"call note(f('007') ## ' ' ## s('007') ## ' ' ## f(' 7')) | proc f(a) | return a + 1 | string proc s(a) | "
+         "return a",
+         "8 007 8"},
     });
 }
 

@@ -146,5 +146,62 @@ TEST_F(CompiledStepsTest, RepeatedStatementsSeeWhatChanged) {
     });
 }
 
+// Shapes meant to break the steps: loops at several depths left from deep inside, conditions with effects, loops
+// whose counter or step the body changes, and errors raised by a loop's own step.
+TEST_F(CompiledStepsTest, AdversarialShapes) {
+    expect_alike({
+        {"vars i, j, k | for i = 1 while i < 4 | { | j = 0 | while j < 3 | { | j = j + 1 | "
+         "for k = 1 while k < 4 | { | if k = 2 & j = 2 | next | if k = 3 & i = 2 | break 2 | "
+         "if i = 3 & j = 3 | break 3 | call note(i ## j ## k) | } | } | } | call note(i ## j ## k)",
+         true},
+        {"vars i, j | for i = 1 while i < 4 | { | switch i | case 2 | { | for j = 1 while j < 9 | { | if j = 2 | next "
+         "| if j = 4 | break 2 | call note(i ## j) | } | } | default | call note(i) | }",
+         true},
+        {"call note(f(1) ## f(2) ## f(3) ## f(4)) | proc f(n) | vars i | for i = 1 while 1 | { | switch i | "
+         "case n | return i * 10 | } | return -1",
+         true},
+        {"call note(f(2)) | proc f(n) | vars i | while 1 | for i = 1 while i < 9 | if i = n | return i | else | "
+         "call note(i)",
+         true},
+        {"vars i | for i = 1 while i < 5 | if t(i, 1) | call note one | else if t(i, 2) | call note two | "
+         "else if t(i, 3) | call note three | else | call note none | proc t(i, n) | call note(i ## ':' ## n) | "
+         "return i = n",
+         true},
+        {"vars i, s = 1 | for i = 1 while i < 30 step s | { | s = s + 10 | call note(i) | }", true},
+        {"vars i | for i = 1 while i < 40 | { | call note(i) | i = i * 3 | }", true},
+        {"vars i | for i = 1 while i < 6 | { | call note(i) | if i = 2 | i = 3.5 | if i = 4.5 | i = '05' | }", true},
+        {"vars i | for i = 1 while i < 9 | { | call note(i) | vars i(1) | i = 8 | }", true},
+        {"vars i | for i = 1 while i < 99 | { | call note(i) | if i = 3 | vars i(2) | i = i * 9 | }", true},
+        {"vars a[3] | for a[3] = 1 while a[3] < 4 | { | call note(a[3]) | if a[3] = 2 | vars a[1] | }", true},
+        {"vars a[3] | for a[3] = 1 while a[3] < 4 | if a[3] = 2 | vars a[1] | else | call note(a[3])", true},
+        {"vars a[3] | for a[3] = 1 while a[3] < 4 | { | if a[3] = 2 | vars a[1] | else if 1 | call note(a[3]) | }",
+         true},
+        {"vars i, x = 0 | for i = 1 while x / (3 - i) < 9 | x = x + 1", true},
+        {"vars i | for i = 1 while i < 4 | if i = 2 | call note two | else if 1 / (i - 3) | call note(i)", true},
+        {"vars i, n = 0 | while i < 4 & n < 9 | { | n = n + 1 | i = i + 1 | call note(i) | if i = 3 | "
+         "vars i(1) = 'abc' | }",
+         true},
+        {"call note(r(4)) | proc r(n) | vars i, s = 0 | if n = 0 | return 1 | for i = 1 while i <= n | "
+         "s = s + r(n - 1) | return s",
+         true},
+        {"call r(3) | proc r(n) | vars i | for i = 1 while i < 3 | { | if n > 0 | call r(n - 1) | "
+         "call note(n ## i) | if n = 2 | next | }",
+         true},
+    });
+}
+
+// Native code may leave its caller suspended, whose variables are then no longer its to see.
+TEST_F(CompiledStepsTest, SuspendedFrameTakesTheGeneralWay) {
+    install_functions(HookKind::field, {hook_row(
+                                           "leave_kpl", +[](int, const char*, int, int) {
+                                               sm_set_inkpl(0);
+                                               return 0;
+                                           })});
+    expect_alike({
+        {"vars i, n = 0 | for i = 1 while i < 4 | { | n = n + 1 | if i = 2 | atch leave_kpl | }", true},
+        {"vars n = 0 | while n < 4 | { | call note(n) | n = n + 1 | if n = 2 | atch leave_kpl | }", true},
+    });
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -149,6 +149,75 @@ TEST_F(StatementTest, RepeatedNumbersReadAsTheFirstRunDid) {
     });
 }
 
+// Loops left from deep inside, conditions with effects, a body that changes its loop's counter or step or the
+// counter's length, and errors in conditions: what they print, and where an error is reported.
+TEST_F(StatementTest, LoopsChangedFromInside) {
+    install_functions(HookKind::field, {hook_row(
+                                           "leave_kpl", +[](int, const char*, int, int) {
+                                               sm_set_inkpl(0);  // and not back: its caller is suspended
+                                               return 0;
+                                           })});
+    struct Case {
+        const char* source;
+        const char* notes;
+        std::string message;
+    };
+    const auto at = [](int message, int line, const char* before, const char* after) {
+        return msg_format(SM_3KPL_ERR, sm_msg_get(message), line, "test", before, after);
+    };
+    const Case cases[] = {
+        {"vars i, j, k | for i = 1 while i < 4 | { | j = 0 | while j < 3 | { | j = j + 1 | "
+         "for k = 1 while k < 4 | { | if k = 2 & j = 2 | next | if k = 3 & i = 2 | break 2 | "
+         "if i = 3 & j = 3 | break 3 | call note(i ## j ## k) | } | } | } | call note(i ## j ## k)",
+         "111 112 113 121 123 131 132 133 211 212 311 312 313 321 323 331"},
+        {"vars i, j | for i = 1 while i < 4 | { | switch i | case 2 | { | for j = 1 while j < 9 | { | if j = 2 | next "
+         "| if j = 4 | break 2 | call note(i ## j) | } | } | default | call note(i) | }",
+         "1 21 23"},
+        {"call note(f(1) ## f(2) ## f(3) ## f(4)) | proc f(n) | vars i | for i = 1 while 1 | { | switch i | "
+         "case n | return i * 10 | } | return -1",
+         "10203040"},
+        {"call note(f(2)) | proc f(n) | vars i | while 1 | for i = 1 while i < 9 | if i = n | return i | else | "
+         "call note(i)",
+         "1 2"},
+        {"vars i | for i = 1 while i < 5 | if t(i, 1) | call note one | else if t(i, 2) | call note two | "
+         "else if t(i, 3) | call note three | else | call note none | proc t(i, n) | call note(i ## ':' ## n) | "
+         "return i = n",
+         "1:1 one 2:1 2:2 two 3:1 3:2 3:3 three 4:1 4:2 4:3 none"},
+        {"vars i, s = 1 | for i = 1 while i < 6 step s | { | s = s + 10 | call note(i ## '/' ## s) | }",
+         "1/11 2/21 3/31 4/41 5/51"},
+        {"vars i | for i = 1 while i < 40 | { | call note(i) | i = i * 3 | }", "1 4 13"},
+        {"vars i | for i = 1 while i < 6 | { | call note(i) | if i = 2 | i = 3.5 | if i = 4.5 | i = '05' | }",
+         "1 2 4.5"},
+        {"vars i | for i = 1 while i < 9 | { | call note(i) | vars i(1) | i = 8 | }", "1"},
+        {"vars i | for i = 1 while i < 99 | { | call note(i) | if i = 3 | vars i(2) | i = i * 9 | }", "1 10 91"},
+        {"call note(r(4)) | proc r(n) | vars i, s = 0 | if n = 0 | return 1 | for i = 1 while i <= n | "
+         "s = s + r(n - 1) | return s",
+         "24"},
+        {"call r(2) | proc r(n) | vars i | for i = 1 while i < 3 | { | if n > 0 | call r(n - 1) | "
+         "call note(n ## i) | if n = 1 | next | }",
+         "01 02 11 01 02 12 21 01 02 11 01 02 12 22"},
+        {"vars a[3] | for a[3] = 1 while a[3] < 4 | { | call note(a[3]) | if a[3] = 2 | vars a[1] | }", "1 2",
+         at(SM_FNUM, 2, "while ", "a[3] < 4")},
+        {"vars i, x = 0 | for i = 1 while x / (3 - i) < 9 | x = x + 1", "",
+         at(SM_DZERO, 2, "while x ", "/ (3 - i) < 9")},
+        {"vars i | for i = 1 while i < 4 | if i = 2 | call note two | else if 1 / (i - 3) | call note(i)", "1 two",
+         at(SM_DZERO, 5, "else if 1 ", "/ (i - 3)")},
+        {"vars i, n = 0 | while i < 4 & n < 9 | { | n = n + 1 | i = i + 1 | call note(i) | if i = 3 | "
+         "vars i(1) = 'abc' | }",
+         "1 2 3", at(SM_MISMATCH, 2, "while i ", "< 4 & n < 9")},
+        {"vars i, n = 0 | for i = 1 while i < 4 | { | n = n + 1 | if i = 2 | atch leave_kpl | }", "",
+         at(SM_FNUM, 2, "while ", "i < 4")},
+    };
+    for (const auto& [source, notes, message] : cases) {
+        EXPECT_EQ(run(lines(source)), notes) << source;
+        if (message.empty()) {
+            EXPECT_THAT(messages, testing::IsEmpty()) << source;
+        } else {
+            EXPECT_THAT(messages, ElementsAre(message)) << source;
+        }
+    }
+}
+
 TEST_F(StatementTest, Errors) {
     const std::pair<const char*, int> cases[] = {
         {"break", SM_BREAK},

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/files.h"
 #include "rw/output/metafile_pages.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
@@ -429,9 +430,38 @@ PF3 = "&asks"
     menu('F', 'C');
     ASSERT_TRUE(wait_until([&] { return !child_with_text(frame(), "pages.rwm"); }));
     EXPECT_TRUE(frame_title_becomes("test - [Ready]")) << window_text(frame());
+    // The screen fills the client again, without the room the viewer's tool bar took.
+    HWND client = FindWindowExA(frame(), nullptr, "MDIClient", nullptr);
+    HWND ready = GetTopWindow(client);
+    RECT inside{};
+    RECT whole{};
+    GetClientRect(ready, &inside);
+    GetClientRect(client, &whole);
+    EXPECT_EQ(inside.bottom, whole.bottom) << window_text(ready);
     // Windows has lost track of the maximised window by now: a new title of the window still reaches the frame.
     press_key(VK_F4);
     EXPECT_TRUE(frame_title_becomes("test - [Renamed]")) << window_text(frame());
+}
+
+// A long run to a file shows its progress window, whose Cancel stops the run: the file never gets the last page.
+TEST_F(ViewerWindow, CancelInTheProgressWindowStopsALongRun) {
+    constexpr int pages = 600;
+    ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
+    ASSERT_NO_FATAL_FAILURE(start(R"(
+title = "Ready"
+border = true
+field = [{name = "f", type = "single_line_text", line = 1, column = 1, length = 20}]
+[keys]
+PF4 = '^sm_rw_play_metafile("pages.rwm driver=text output=played.txt overwrite")'
+)"));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F4);
+    HWND cancel = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (cancel = child_with_text(GetForegroundWindow(), "Cancel")) != nullptr; }));
+    click(cancel);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    ASSERT_TRUE(screen("Ready"));
+    EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
 }
 
 }  // namespace

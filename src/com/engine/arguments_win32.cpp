@@ -421,7 +421,7 @@ int com_eval_value(std::string_view& cursor, ComValue& result) {
     calc_value_rec value;
     if (const CalcError error = com_eval_arg(value, any_scalar | CalcType::reference | CalcType::com_object, cursor)) {
         if (error.position) cursor = source.substr(static_cast<std::size_t>(error.position - source.data()));
-        return error.message ? error.message : SM_SYNTAX;
+        return error.message ? static_cast<int>(error.message) : SM_SYNTAX;
     }
     if (value.type == CalcType::reference) {
         std::optional<reference_rec> target = value.reference ? ref_from_parse(*value.reference) : std::nullopt;

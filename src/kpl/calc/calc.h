@@ -29,7 +29,10 @@ enum class CalcOption : std::uint8_t {
 struct [[nodiscard]] CalcError {
     explicit operator bool() const { return message != 0; }
 
-    int message = 0;
+    // As wide as the pointer, so that no padding lies between them. On 64-bit Windows a CalcError is returned
+    // through memory, and a caller reading the word that holds a 32-bit message stalled on every statement: its
+    // upper half had not been written by the store that wrote the message.
+    std::intptr_t message = 0;
     const char* position = nullptr;  // in the evaluated text; null when unknown
 };
 

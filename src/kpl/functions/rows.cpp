@@ -1,7 +1,10 @@
 #include "kpl/functions/rows.h"
 
 #include <cstdint>
+#include <functional>
+#include <new>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <kov/system.h>
@@ -26,6 +29,16 @@ std::optional<Flags<FunctionFlag>> flags_of_result_type(int result_type) {
     }
 }
 
+// The names of the rows installed from libraries, which a row may need for the rest of the run, even after the list
+// it was in has been set aside. Null when there is no memory for it.
+const char* kept_name(std::string_view prototype) {
+    try {
+        return immortal<std::set<std::string, std::less<>>>().emplace(prototype).first->c_str();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 int install_library_entry(std::string_view prototype, int order, int result_type) {
     const std::size_t list = prototype.find('(');
     std::optional<Flags<FunctionFlag>> flags = flags_of_result_type(result_type);
@@ -36,11 +49,10 @@ int install_library_entry(std::string_view prototype, int order, int result_type
     void* const entry = sm_slib_proc(std::string(trim(prototype.substr(0, list))).c_str());
     if (!entry) return slib_no_entry;
 
-    OwnedBlock<char> name(allocate_text(rt_skip_blanks(prototype)));
-    const installed_function_rec row = hook_row(name.get(), reinterpret_cast<kov_function>(entry), 0, *flags);
+    const char* const name = kept_name(rt_skip_blanks(prototype));
+    const installed_function_rec row = hook_row(name, reinterpret_cast<kov_function>(entry), 0, *flags);
     int count = 1;
     if (!name || !sm_install(KOV_HOOK_PROTOTYPED, &row, &count)) return slib_failed;
-    name.release();  // The row needs it for the rest of the run.
     return slib_installed;
 }
 

@@ -96,7 +96,7 @@ Arguments kpl_parse_expr_args(std::string_view text, CalcPlace place) {
         calc_value_rec value;
         if (!at_list_end() && !text.starts_with(',')) {
             if (const CalcError error = calc_eval_value(value, CalcType::string, text, place)) {
-                return {.error = error.message};
+                return {.error = static_cast<int>(error.message)};
             }
         }
         values.push_back(std::move(value.text));

@@ -175,15 +175,21 @@ struct StepRun {
         return step.jump;
     }
 
+    // Native code that the procedure called may have left its frame suspended, whose variables the general way then
+    // does not find.
+    bool takes_prepared_form(const kpl_statement_rec& statement) const {
+        return prepared_forms && !statement.has_colon && !run.frame.suspended;
+    }
+
     // A test in its prepared form: 1 when it holds, 0 when it does not, -1 when it must run the general way.
     int quick_test(const kpl_statement_rec& statement) {
         bool holds = false;
-        if (!prepared_forms || statement.has_colon) return -1;
+        if (!takes_prepared_form(statement)) return -1;
         return run_test(run, prepared_form(run, statement, Form::test), holds) ? holds : -1;
     }
 
     bool quick_assignment(const kpl_statement_rec& statement) {
-        return prepared_forms && run_assignment(run, prepared_form(run, statement, Form::assignment));
+        return takes_prepared_form(statement) && run_assignment(run, prepared_form(run, statement, Form::assignment));
     }
 
     std::uint32_t repeat(const CompiledStep& step) {

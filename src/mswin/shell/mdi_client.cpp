@@ -82,6 +82,28 @@ std::wstring text_of(HWND window) {
     return text;
 }
 
+// The uppermost window that shows: the one that fills the client, when it is maximised.
+HWND uppermost_shown(HWND client) {
+    HWND shown = GetTopWindow(client);
+    while (shown && (!IsWindowVisible(shown) || IsIconic(shown))) shown = GetWindow(shown, GW_HWNDNEXT);
+    return shown;
+}
+
+// Windows can lose track of a maximised window that was hidden and shown again around another, and then leaves it
+// at its size when the client's size changes (a tool bar that came with the other window goes): it fills the client.
+void fit_maximised(HWND client) {
+    HWND shown = uppermost_shown(client);
+    if (!shown || !IsZoomed(shown)) return;
+    RECT wanted = client_rect(client);
+    AdjustWindowRectEx(&wanted, static_cast<DWORD>(GetWindowLongA(shown, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(shown, GWL_EXSTYLE)));
+    RECT now = window_rect(shown);
+    MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&now), 2);
+    if (EqualRect(&now, &wanted)) return;
+    SetWindowPos(shown, nullptr, wanted.left, wanted.top, width_of(wanted), height_of(wanted),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT CALLBACK client_procedure(HWND client, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
         const ShellContext& context = mw_context();
@@ -106,8 +128,11 @@ LRESULT CALLBACK client_procedure(HWND client, UINT message, WPARAM wparam, LPAR
         }
         const LRESULT result = CallWindowProcA(standard_procedure, client, message, wparam, lparam);
         if (message == WM_MDIDESTROY) {
+            fit_maximised(client);
             tidy_scroll_position(client);
             mw_frame_title_refresh();
+        } else if (message == WM_SIZE) {
+            fit_maximised(client);
         }
         return result;
     });
@@ -129,9 +154,7 @@ HWND mw_create_mdi_client(HWND frame) {
 void mw_frame_title_refresh() {
     const ShellContext& context = mw_context();
     if (!IsWindow(context.frame_wnd) || !IsWindow(context.client_wnd)) return;
-    // The uppermost window that shows is the one that fills the client, when it is maximised.
-    HWND shown = GetTopWindow(context.client_wnd);
-    while (shown && (!IsWindowVisible(shown) || IsIconic(shown))) shown = GetWindow(shown, GW_HWNDNEXT);
+    HWND shown = uppermost_shown(context.client_wnd);
     const UINT code_page = mw_text_code_page();
     std::wstring title = mw_multibyte_to_wide(code_page != 0 ? code_page : CP_ACP, context.frame_title);
     if (shown && IsZoomed(shown)) title += L" - [" + text_of(shown) + L"]";
