@@ -23,6 +23,9 @@ namespace {
 constexpr int modulus_10 = 10;
 constexpr int modulus_11 = 11;
 
+// Where a message box breaks a message's text; elsewhere it shows as a blank.
+constexpr std::string_view line_break = "%N";
+
 std::string text_of(int message) { return message == 0 ? std::string() : sm_msg_get(message); }
 
 bool is_filled(const reference_rec& reference) {
@@ -87,23 +90,44 @@ bool is_in_range(const reference_rec& reference, std::string_view value) {
 
 using ShownBound = std::function<std::string(std::string_view)>;
 
-std::string range_text(const Range& range, const ShownBound& shown) {
+std::string range_text(const reference_rec& reference, const Range& range, const ShownBound& shown) {
     if (range.low.empty()) return msg_format(SM_RANGE_AT_MOST, shown(range.high));
     if (range.high.empty()) return msg_format(SM_RANGE_AT_LEAST, shown(range.low));
+    const bool single_value =
+        !is_before(reference, range.low, range.high) && !is_before(reference, range.high, range.low);
+    if (single_value) return shown(range.low);
     return msg_format(SM_RANGE_FROM_TO, shown(range.low), shown(range.high));
 }
 
-// Says which values the field takes, each bound as the field would show it.
+// Says which values the field takes, each bound as the field would show it: "It must be from 1 to 5, from 10 to 20
+// or 30." The sentence starts a line of its own, so that a message box breaks the text between its two sentences.
 std::string range_refusal(const reference_rec& reference, const ShownBound& shown) {
-    std::string allowed;
-    for (const Range& range : ranges_of(*reference.field)) {
-        const std::string one = range_text(range, shown);
-        allowed = allowed.empty() ? one : msg_format(SM_RANGE_EITHER, allowed, one);
-    }
-    return text_of(SM_OUTRANGE) + " " + msg_format(SM_RANGE_MUST_BE, allowed);
+    std::vector<std::string> allowed;
+    for (const Range& range : ranges_of(*reference.field)) allowed.push_back(range_text(reference, range, shown));
+    std::string listed = allowed.front();
+    for (std::size_t i = 1; i < allowed.size(); ++i)
+        listed = msg_format(i + 1 == allowed.size() ? SM_RANGE_EITHER : SM_RANGE_ALSO, listed, allowed[i]);
+    return text_of(SM_OUTRANGE).append(line_break).append(msg_format(SM_RANGE_MUST_BE, listed));
 }
 
 std::string as_written(std::string_view bound) { return std::string(trim(bound)); }
+
+// A bound is read as the range check reads it; what the field's format cannot read is shown as written.
+ShownBound date_bound(std::string_view format) {
+    return [format](std::string_view bound) {
+        const auto date = val_date_parse(format, bound);
+        return date ? val_date_format(format, *date) : as_written(bound);
+    };
+}
+
+ShownBound amount_bound(AmountEdit edit) {
+    edit.blank_if_zero = false;  // a bound of zero is still told
+    return [edit](std::string_view bound) {
+        std::optional<Decimal> amount = Decimal::parse(trim(bound), '.');
+        if (!amount) amount = Decimal::parse(trim(bound), rt_decimal_char());
+        return amount ? as_written(val_format_amount(*amount, edit)) : as_written(bound);
+    };
+}
 
 std::string edit_date(const reference_rec& reference, std::string_view text) {
     const std::string format(fld_date_format(reference));
@@ -111,7 +135,7 @@ std::string edit_date(const reference_rec& reference, std::string_view text) {
     if (!date) return msg_format(SM_DATE_EXAMPLE, val_date_format(format, val_date_now()));
 
     const std::string formatted = val_date_format(format, *date);
-    if (!is_in_range(reference, formatted)) return range_refusal(reference, as_written);
+    if (!is_in_range(reference, formatted)) return range_refusal(reference, date_bound(format));
     if (formatted != text && static_cast<int>(formatted.size()) <= reference.length) fld_put_ref(reference, formatted);
     return {};
 }
@@ -123,14 +147,7 @@ std::string edit_amount(const reference_rec& reference, std::string_view text) {
 
     value->set_places(edit.least_places, edit.most_places, edit.rounding);
     const std::string number = value->text('.');
-    if (!is_in_range(reference, number)) {
-        return range_refusal(reference, [&](std::string_view bound) {
-            std::optional<Decimal> amount = val_read_amount(bound, edit);
-            if (!amount) return as_written(bound);
-            amount->set_places(edit.least_places, edit.most_places, edit.rounding);
-            return as_written(val_format_amount(*amount, edit));
-        });
-    }
+    if (!is_in_range(reference, number)) return range_refusal(reference, amount_bound(edit));
     if (val_format_amount(*value, edit, reference.length) == text) return {};
     return text_of(fld_put_amount_ref(reference, number) == 0 ? 0 : SM_AMOUNT_TOO_LONG);
 }

@@ -93,11 +93,15 @@ protected:
         ASSERT_TRUE(status_says("File saved as PDF")) << status_line();
     }
 
-    // File > Close, until the viewer's window has gone. The status line alone could mislead: after a save it no
-    // longer shows the page while the viewer is still there.
+    // File > Close, until the viewer's window has gone.
     void close_viewer() {
         press_on_keyboard('F', {VK_MENU});
         press_on_keyboard('C');
+        ASSERT_NO_FATAL_FAILURE(viewer_gone());
+    }
+
+    // The status line alone could mislead: after a save it no longer shows the page while the viewer is still there.
+    void viewer_gone() {
         ASSERT_TRUE(wait_until([&] {
             const std::vector<HWND> windows = child_windows(frame());
             return std::ranges::none_of(
@@ -131,13 +135,13 @@ TEST_F(InvoicePreview, ShowsTheOrdersInvoiceAndPrintsIt) {
     EXPECT_TRUE(wait_until([&] { return window_text(frame()).ends_with("[Report Viewer]"); })) << window_text(frame());
     ASSERT_TRUE(page_shows("Finch Architects"));
     ASSERT_TRUE(page_shows("INVOICE"));
-    // The amount of the page's last line, "Filing cabinet 2 236.00".
-    ASSERT_TRUE(page_shows("472.00"));
+    // The amount of the page's last line on the printer's A4 paper, "Task chair 6 189.00".
+    ASSERT_TRUE(page_shows("1,134.00"));
 
     press_on_keyboard(VK_NEXT);
     ASSERT_TRUE(status_says("Page 2 of 2")) << status_line();
-    // The amount of the next page's first line, "Whiteboard 3 72.25".
-    ASSERT_TRUE(page_shows("216.75"));
+    // The amount of the next page's first line, "Standing desk 7 615.00".
+    ASSERT_TRUE(page_shows("4,305.00"));
     ASSERT_TRUE(page_shows("$74,718.99"));
     // At actual size and whole again, the page keeps its texts.
     press_on_keyboard('V', {VK_MENU});
@@ -305,6 +309,46 @@ TEST_F(InvoicePreview, SavesTheInvoiceAsPdfAndCopiesThePage) {
         return std::ranges::find(copied, "$2,636.28") != copied.end();
     })) << testing::PrintToString(copied);
     ASSERT_NO_FATAL_FAILURE(close_all(form));
+}
+
+// File > Close typed at once after a save or a print is for the viewer, though the output's progress window comes up
+// meanwhile: the viewer closes once the document is whole.
+TEST_F(InvoicePreview, KeepsFileCloseTypedWhileTheOutputRuns) {
+    const HWND form = preview(0, "Order 40");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(status_says("Page 1 of 1")) << status_line();
+    const std::string saved = saved_pdf();
+    ASSERT_FALSE(saved.empty());
+    std::string typed = "Z:" + saved;
+    std::ranges::replace(typed, '/', '\\');
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('D');
+    HWND dialog = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (dialog = window_titled("Save output as pdf")) != nullptr; }));
+    type_on_keyboard(typed);
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(dialog));
+    ASSERT_NO_FATAL_FAILURE(close_viewer());
+    EXPECT_NE(read_file(saved).value_or("").find("%%EOF"), std::string::npos);
+
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(form) && GetForegroundWindow() == form; }));
+    click(child_with_text(form, "Preview"));
+    ASSERT_TRUE(status_says("Page 1 of 1")) << status_line();
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('P');
+    ASSERT_TRUE(wait_until([&] { return (dialog = window_titled("Print")) != nullptr; }));
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(dialog));
+    ASSERT_NO_FATAL_FAILURE(close_viewer());
+    const std::string printed = printed_file();
+    ASSERT_FALSE(printed.empty());
+    EXPECT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
+
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(form) && GetForegroundWindow() == form; }))
+        << window_text(GetForegroundWindow());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // Over the maximised customer list the viewer comes maximised: its caption gives way to the frame's, and all it shows,

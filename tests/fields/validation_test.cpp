@@ -108,6 +108,8 @@ TEST_F(Validation, BadInputKeepsTheCursorAndTheText) {
     }
 }
 
+// The refusal goes on, on a line of its own, to say which values the field takes, each bound as the field shows a
+// value: an amount in its format (and zero even where the format leaves zero blank), a date in the field's own form.
 TEST_F(Validation, AValueOutOfRangeIsToldTheRangeInTheFieldsOwnFormat) {
     const struct {
         const char *settings, *typed, *range;
@@ -115,11 +117,17 @@ TEST_F(Validation, AValueOutOfRangeIsToldTheRangeInTheFieldsOwnFormat) {
         {R"(length = 9, minimum_value = "10", maximum_value = "99")", "9", "from 10 to 99"},
         {R"(length = 9, minimum_value = "10")", "9", "at least 10"},
         {R"(length = 9, maximum_value = "20")", "21", "at most 20"},
+        {R"(length = 9, minimum_value = "7", maximum_value = "7")", "8", "7"},
         {R"(length = 9, minimum_value = ["1", "10"], maximum_value = ["5", "20"])", "7",
          "from 1 to 5 or from 10 to 20"},
+        {R"(length = 9, minimum_value = ["1", "10", "30"], maximum_value = ["5", "20", "30"])", "7",
+         "from 1 to 5, from 10 to 20 or 30"},
         {R"(length = 13, amount_format = "$#,##0.00", minimum_value = "0", maximum_value = "999999")", "1000000",
          "from $0.00 to $999,999.00"},
-        {R"(length = 10, date_format = "n%0m/%0d/%4y", minimum_value = "12/01/2023")", "1/2/23", "at least 12/01/2023"},
+        {R"(length = 13, amount_format = "#,##0.00;blank_if_zero", minimum_value = "0", maximum_value = "50")", "-1",
+         "from 0.00 to 50.00"},
+        {R"(length = 13, amount_format = "#.##0,00 EUR", maximum_value = "1.500")", "2", "at most 1,50 EUR"},
+        {R"(length = 10, date_format = "n%0m/%0d/%4y", minimum_value = "12/1/2023")", "1/2/23", "at least 12/01/2023"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
@@ -127,7 +135,7 @@ TEST_F(Validation, AValueOutOfRangeIsToldTheRangeInTheFieldsOwnFormat) {
         messages.clear();
         terminal.type(c.typed).press({TAB, EXIT});
         EXPECT_EQ(sm_input(IN_DATA), EXIT);
-        EXPECT_THAT(messages, ElementsAre(std::string(sm_msg_get(SM_OUTRANGE)) + " It must be " + c.range + "."));
+        EXPECT_THAT(messages, ElementsAre(std::string(sm_msg_get(SM_OUTRANGE)) + "%NIt must be " + c.range + "."));
         EXPECT_EQ(sm_getcurno(), 1);
     }
 }

@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "runtime/files.h"
 #include "rw/output/metafile_pages.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
@@ -296,6 +298,61 @@ TEST_F(ViewerWindow, AWholePageAfterActualSizeLeavesNoScrollBars) {
     keep_picture("viewer_whole_after_actual");
 }
 
+// The window that the user sizes: the frame's child, or a window of its own, that holds the page's window.
+HWND sized_window(HWND inner) {
+    HWND window = inner;
+    while (HWND parent = GetParent(window)) {
+        char name[32] = {};
+        GetClassNameA(parent, name, sizeof name);
+        if (std::string_view(name) == "MDIClient") break;
+        window = parent;
+    }
+    return window;
+}
+
+void grow_by(HWND window, int pixels) {
+    RECT place{};
+    GetWindowRect(window, &place);
+    SetWindowPos(window, nullptr, 0, 0, place.right - place.left, place.bottom - place.top + pixels,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Shown whole, the page is drawn again for the window's new size when the user makes the window taller; at its size
+// it stays as it was and only shows more of itself.
+TEST_F(ViewerWindow, AWholePageFitsTheWindowAgainWhenItIsResized) {
+    constexpr int lines = 30;
+    ASSERT_NO_FATAL_FAILURE(show(1, lines));
+    const std::string first = text_at(1, 0, 0);
+    const std::string last = text_at(1, lines - 1, 0);
+    const auto span = [&](const std::map<std::string, Shown>& shown) {
+        return shown.at(last).place.top - shown.at(first).place.top;
+    };
+    std::map<std::string, Shown> before = texts();
+    ASSERT_EQ(before.size(), lines * per_line);
+    grow_by(sized_window(viewer()), 150);
+    std::map<std::string, Shown> after;
+    ASSERT_TRUE(wait_until([&] {
+        after = texts();
+        return after.size() == lines * per_line && after.at(first).window != before.at(first).window;
+    })) << "the page is drawn again";
+    keep_picture("viewer_whole_page_resized");
+    EXPECT_GT(span(after), span(before) * 5 / 4) << "the page grows with the window's height";
+
+    menu('V', 'A');
+    ASSERT_TRUE(wait_until([&] {
+        before = texts();
+        return before.size() == lines * per_line && before.at(first).window != after.at(first).window;
+    }));
+    grow_by(sized_window(viewer()), -100);
+    // A scroll read after the resize moves the page's windows; drawn again, the page would have new ones.
+    menu('V', 'D');
+    ASSERT_TRUE(wait_until([&] {
+        after = texts();
+        return after.contains(first) && after.at(first).place.top != before.at(first).place.top;
+    }));
+    EXPECT_EQ(after.at(first).window, before.at(first).window) << "at its size the page is not drawn again";
+}
+
 // The window of a stored file is titled by the file's name.
 TEST_F(ViewerWindow, IsTitledByTheFileItShows) {
     ASSERT_NO_FATAL_FAILURE(show(1, 3));
@@ -384,6 +441,27 @@ PF3 = "&asks"
     // Windows has lost track of the maximised window by now: a new title of the window still reaches the frame.
     press_key(VK_F4);
     EXPECT_TRUE(frame_title_becomes("test - [Renamed]")) << window_text(frame());
+}
+
+// A long run to a file shows its progress window, whose Cancel stops the run: the file never gets the last page.
+TEST_F(ViewerWindow, CancelInTheProgressWindowStopsALongRun) {
+    constexpr int pages = 600;
+    ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
+    ASSERT_NO_FATAL_FAILURE(start(R"(
+title = "Ready"
+border = true
+field = [{name = "f", type = "single_line_text", line = 1, column = 1, length = 20}]
+[keys]
+PF4 = '^sm_rw_play_metafile("pages.rwm driver=text output=played.txt overwrite")'
+)"));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F4);
+    HWND cancel = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (cancel = child_with_text(GetForegroundWindow(), "Cancel")) != nullptr; }));
+    click(cancel);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    ASSERT_TRUE(screen("Ready"));
+    EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
 }
 
 }  // namespace

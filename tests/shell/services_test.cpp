@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include <kov/dialogs.h>
 #include <kov/mswin.h>
@@ -185,6 +187,46 @@ TEST(MessagePump, FiltersSeeEverythingButTheCaretTimer) {
     sm_mw_install_msg_callback(nullptr, nullptr);
     EXPECT_EQ(seen, (std::vector<UINT>{WM_USER, WM_NULL}));
     EXPECT_FALSE(mw_drain_messages(false));
+}
+
+// While a hold is on, a key waits with all typed after it; other messages and key releases go on, and so does an Esc
+// or Enter that comes first once the hold has settled. The waiting keys come in order once the last hold ends.
+TEST(MessagePump, HeldKeysWaitForTheEndOfTheLastHold) {
+    using Seen = std::vector<std::pair<UINT, WPARAM>>;
+    static Seen seen;
+    seen.clear();
+    sm_mw_install_msg_callback(
+        [](MSG* message, void*) {
+            seen.emplace_back(message->message, message->wParam);
+            return 1;
+        },
+        nullptr);
+    const auto post = [](UINT message, WPARAM wparam) { PostThreadMessageA(GetCurrentThreadId(), message, wparam, 0); };
+    mw_hold_type_ahead(true);
+    mw_hold_type_ahead(true);
+    post(WM_KEYUP, 'P');
+    post(WM_CHAR, VK_ESCAPE);  // typed at once: for the window behind
+    post(WM_NULL, 0);
+    mw_drain_messages(false);
+    EXPECT_EQ(seen, (Seen{{WM_NULL, 0}, {WM_KEYUP, 'P'}}));
+    mw_hold_type_ahead(false);
+    EXPECT_FALSE(mw_drain_messages(false));
+    mw_hold_type_ahead(false);
+    EXPECT_TRUE(mw_drain_messages(false));
+    EXPECT_EQ(seen.back(), (std::pair<UINT, WPARAM>(WM_CHAR, VK_ESCAPE)));
+
+    seen.clear();
+    mw_hold_type_ahead(true);
+    Sleep(type_ahead_settling_time + 50);
+    post(WM_CHAR, VK_RETURN);
+    post(WM_CHAR, 'c');
+    post(WM_CHAR, VK_ESCAPE);
+    mw_drain_messages(false);
+    EXPECT_EQ(seen, (Seen{{WM_CHAR, VK_RETURN}}));
+    mw_hold_type_ahead(false);
+    mw_drain_messages(false);
+    sm_mw_install_msg_callback(nullptr, nullptr);
+    EXPECT_EQ(seen, (Seen{{WM_CHAR, VK_RETURN}, {WM_CHAR, 'c'}, {WM_CHAR, VK_ESCAPE}}));
 }
 
 // The modifiers come from the thread's key state, as they would while the key is held.

@@ -1,5 +1,6 @@
 #include "mswin/input/message_loop.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -32,12 +33,49 @@ struct MessageFilter {
 MessageFilter application_filter;
 MessageFilter control_filter;
 
-bool message_pending() {
-    MSG message;
-    return PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) != 0;
+bool is_keyboard_message(const MSG& message) { return message.message >= WM_KEYFIRST && message.message < WM_UNICHAR; }
+
+int type_ahead_holds = 0;
+DWORD hold_started = 0;  // the message time at which the first hold began
+constexpr UINT last_message = ~0U;
+
+// A release lets go of a key pressed before. Esc and Enter work the progress window's Cancel, but only once it has
+// been in sight for a moment: typed earlier, they were meant for what the user saw before it.
+bool passes_hold(const MSG& message) {
+    switch (message.message) {
+        case WM_KEYUP:
+        case WM_SYSKEYUP: return true;
+        case WM_KEYDOWN:
+        case WM_CHAR:
+            return (message.wParam == VK_ESCAPE || message.wParam == VK_RETURN) &&
+                   message.time - hold_started >= type_ahead_settling_time;
+        default: return false;
+    }
 }
 
-bool is_keyboard_message(const MSG& message) { return message.message >= WM_KEYFIRST && message.message < WM_UNICHAR; }
+// The next message that may be handled now. While keys are held, a key waits with all typed after it.
+bool peek(MSG& message, UINT removal) {
+    if (type_ahead_holds == 0) return PeekMessageA(&message, nullptr, 0, 0, removal) != 0;
+    if (PeekMessageA(&message, nullptr, 0, WM_KEYFIRST - 1, removal) ||
+        PeekMessageA(&message, nullptr, WM_KEYLAST + 1, last_message, removal)) {
+        return true;
+    }
+    return PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) && passes_hold(message) &&
+           (removal == PM_NOREMOVE || PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, removal));
+}
+
+// As GetMessage: false for WM_QUIT.
+bool wait_for_message(MSG& message) {
+    if (type_ahead_holds == 0) return GetMessageA(&message, nullptr, 0, 0) > 0;
+    // Only what arrives after this look wakes the wait, so keys that are held do not keep it busy.
+    while (!peek(message, PM_REMOVE)) MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+    return message.message != WM_QUIT;
+}
+
+bool message_pending() {
+    MSG message;
+    return peek(message, PM_NOREMOVE);
+}
 
 bool is_input_message(const MSG& message) {
     return (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) ||
@@ -48,7 +86,7 @@ bool is_input_message(const MSG& message) {
 // screen manager has read all that came before it, or it would overtake that.
 bool may_take_next_message() {
     MSG message;
-    return PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) && (px_inq_empty() || !is_input_message(message));
+    return peek(message, PM_NOREMOVE) && (px_inq_empty() || !is_input_message(message));
 }
 
 bool frame_takes_keys() {
@@ -119,7 +157,7 @@ void process(MSG& message) {
 
 void mw_pump_message(bool wait) {
     MSG message{};
-    while (GetMessageA(&message, nullptr, 0, 0) > 0 && message.message == system_timer_message) {
+    while (wait_for_message(message) && message.message == system_timer_message) {
         DispatchMessageA(&message);
         if (!wait) return;
     }
@@ -145,6 +183,11 @@ bool mw_drain_messages(bool wait) {
     bool processed = wait;
     for (; may_take_next_message(); processed = true) mw_pump_message(false);
     return processed;
+}
+
+void mw_hold_type_ahead(bool hold) {
+    if (hold && type_ahead_holds == 0) hold_started = GetTickCount();
+    type_ahead_holds = std::max(type_ahead_holds + (hold ? 1 : -1), 0);
 }
 
 void mw_control_msg_filter_set(sm_mw_message_filter filter, void* user_data) { control_filter = {filter, user_data}; }

@@ -1,5 +1,6 @@
 #include "rw/output/progress_window.h"
 
+#include <optional>
 #include <string>
 
 #include "kov/fields.h"
@@ -9,6 +10,7 @@
 #include "kov/screens.h"
 #include "kov/status_line.h"
 #include "objects/screen.h"
+#include "runtime/display_hook.h"
 #include "runtime/qz/search.h"
 #include "rw/output/device_record.h"
 #include "rw/output/raise.h"
@@ -24,9 +26,20 @@ constexpr int pending_key_interval = 5;  // tenths of a second
 constexpr int32_t open_flags =
     rw_open_flag::shown | rw_open_flag::no_notice | rw_open_flag::without_tm | rw_open_flag::centred;
 
+// From the opening of the window to its end, keys typed for the windows behind it wait for them: the window may only
+// flash up, and takes no keys but its Cancel's.
+class TypeAheadHold {
+public:
+    TypeAheadHold() { send_notice(PX_EV_HOLD_TYPE_AHEAD, 1); }
+    ~TypeAheadHold() { send_notice(PX_EV_HOLD_TYPE_AHEAD, 0); }
+    TypeAheadHold(const TypeAheadHold&) = delete;
+    TypeAheadHold& operator=(const TypeAheadHold&) = delete;
+};
+
 struct rw_progress_window {
-    int screen = 0;            // the window's object id while it shows
-    bool unavailable = false;  // the library has no such screen: output goes on without one
+    std::optional<TypeAheadHold> hold;  // released after the window has closed
+    int screen = 0;                     // the window's object id while it shows
+    bool unavailable = false;           // the library has no such screen: output goes on without one
     int shown_page = 0;
     screen_rec* record = nullptr;  // kept off the window stack between showings, so that the report stays current
 };
@@ -40,9 +53,11 @@ int poll_frequency() {
 
 bool open_window(rw_device_rec& device, std::string_view label) {
     rw_progress_window& window = *device.progress;
+    window.hold.emplace();
     // Found among the open libraries: the report writer's own holds it. Without it the output goes on unwatched.
     if (!qz_find_open(progress_screen, FileKind::screen) || rw_screen_open(progress_screen, open_flags) != 0) {
         window.unavailable = true;
+        window.hold.reset();
         return false;
     }
     window.screen = sm_prop_id_screen("@current", 0);
@@ -104,6 +119,7 @@ namespace {
     // The pending keys closed it.
     window.screen = 0;
     window.record = nullptr;
+    window.hold.reset();
     rw_output_raise(rw_stop(ErrorClass::end_report_quiet));
     return 1;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/windows/desktop.h"
+#include "support/windows/program.h"
 
 namespace kov::test {
 namespace {
@@ -50,18 +51,8 @@ void send_through_x(std::initializer_list<std::string> arguments) {
             quoted += character == '"' ? std::string("\\\"") : std::string(1, character);
         line += " " + quoted + "\"";
     }
-    STARTUPINFOA startup{.cb = sizeof startup};
     PROCESS_INFORMATION process{};
-    // On a busy machine Wine sometimes fails to start a program with an internal error, and starts it when asked again.
-    DWORD error = 0;
-    const bool started = wait_until([&] {
-        if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                           &process))
-            return true;
-        error = GetLastError();
-        return error != ERROR_INTERNAL_ERROR;
-    });
-    if (!started || !process.hProcess) {
+    if (const DWORD error = start_process(line, false, CREATE_NO_WINDOW, {}, process)) {
         ADD_FAILURE() << "cannot start " << line << ": error " << error;
         return;
     }

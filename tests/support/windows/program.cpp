@@ -6,11 +6,23 @@
 
 namespace kov::test {
 
-Program::Program(std::string command_line, const std::string& directory) {
+DWORD start_process(std::string& command_line, bool inherit_handles, DWORD flags, const std::string& directory,
+                    PROCESS_INFORMATION& process) {
     STARTUPINFOA startup{.cb = sizeof startup};
-    if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        directory.empty() ? nullptr : directory.c_str(), &startup, &process_)) {
-        ADD_FAILURE() << "cannot start " << command_line << ": error " << GetLastError();
+    DWORD error = 0;
+    const bool ended = wait_until([&] {
+        error = CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, inherit_handles, flags, nullptr,
+                               directory.empty() ? nullptr : directory.c_str(), &startup, &process)
+                    ? 0
+                    : GetLastError();
+        return error != ERROR_INTERNAL_ERROR;
+    });
+    return ended ? error : ERROR_INTERNAL_ERROR;
+}
+
+Program::Program(std::string command_line, const std::string& directory) {
+    if (const DWORD error = start_process(command_line, true, 0, directory, process_)) {
+        ADD_FAILURE() << "cannot start " << command_line << ": error " << error;
     }
 }
 

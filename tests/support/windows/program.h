@@ -8,6 +8,12 @@
 
 namespace kov::test {
 
+// Starts a process as CreateProcessA does, inheriting handles when asked. On a busy machine Wine sometimes fails to
+// start a program with an internal error, and starts it when asked again; so that error is asked again, as long as a
+// wait lasts. Gives 0, or the error that ended the attempts.
+DWORD start_process(std::string& command_line, bool inherit_handles, DWORD flags, const std::string& directory,
+                    PROCESS_INFORMATION& process);
+
 // Another program, run on the test's desktop with the test's environment. It is ended with the object.
 class Program {
 public:
