@@ -620,8 +620,11 @@ int page_start(MswState& state, const rw_page_spec& layout) {
     }
     state.scale_x = GetDeviceCaps(state.dc, LOGPIXELSX) / 1440.0f;
     state.scale_y = GetDeviceCaps(state.dc, LOGPIXELSY) / 1440.0f;
-    state.origin_x = std::trunc(std::max(layout.left, 0) * state.scale_x);
-    state.origin_y = std::trunc(std::max(layout.top, 0) * state.scale_y);
+    // Margins are the sheet's, as the page set-up measures them; the device counts from the corner it can print in.
+    state.origin_x =
+        std::max(std::trunc(std::max(layout.left, 0) * state.scale_x) - GetDeviceCaps(state.dc, PHYSICALOFFSETX), 0.0);
+    state.origin_y =
+        std::max(std::trunc(std::max(layout.top, 0) * state.scale_y) - GetDeviceCaps(state.dc, PHYSICALOFFSETY), 0.0);
     if (StartPage(state.dc) <= 0) return 1;
     state.page_open = true;
     return 0;

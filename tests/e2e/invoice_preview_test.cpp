@@ -138,13 +138,13 @@ TEST_F(InvoicePreview, ShowsTheOrdersInvoiceAndPrintsIt) {
     EXPECT_TRUE(wait_until([&] { return window_text(frame()).ends_with("[Report Viewer]"); })) << window_text(frame());
     ASSERT_TRUE(page_shows("Finch Architects"));
     ASSERT_TRUE(page_shows("INVOICE"));
-    // The amount of the page's last line, "Filing cabinet 2 236.00".
-    ASSERT_TRUE(page_shows("472.00"));
+    // The amount of the page's last line on the printer's A4 paper, "Task chair 6 189.00".
+    ASSERT_TRUE(page_shows("1,134.00"));
 
     press_on_keyboard(VK_NEXT);
     ASSERT_TRUE(status_says("Page 2 of 2")) << status_line();
-    // The amount of the next page's first line, "Whiteboard 3 72.25".
-    ASSERT_TRUE(page_shows("216.75"));
+    // The amount of the next page's first line, "Standing desk 7 615.00".
+    ASSERT_TRUE(page_shows("4,305.00"));
     ASSERT_TRUE(page_shows("$74,718.99"));
     // At actual size and whole again, the page keeps its texts.
     press_on_keyboard('V', {VK_MENU});

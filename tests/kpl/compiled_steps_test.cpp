@@ -26,7 +26,9 @@ protected:
 
     static int record(int event_class, int sub_event, const void* data, int extra) {
         if (event_class == static_cast<int>(TraceClass::kpl) && sub_event == static_cast<int>(KplTrace::statement)) {
-            traced.push_back(std::to_string(extra) + " " + static_cast<const kpl_statement_rec*>(data)->text);
+            const std::string_view text = static_cast<const kpl_statement_rec*>(data)->text;
+            traced.push_back(std::to_string(extra) + " " + std::string(text));
+            if (text == suspending_statement && ++suspending_sightings == 3) sm_set_inkpl(0);
         }
         return 0;
     }
@@ -38,6 +40,7 @@ protected:
         const ScopedValue places(options[DECIMAL_PLACES], options[DECIMAL_PLACES]);
         kpl_forget_global_variables();
         traced.clear();
+        suspending_sightings = 0;
         std::string notes_made = run(source);
         return {std::move(notes_made), messages, traced};
     }
@@ -69,6 +72,9 @@ protected:
     }
 
     static inline std::vector<std::string> traced;
+    // The trace of this statement's third run leaves the frame suspended, once it has its prepared form.
+    static inline std::string_view suspending_statement;
+    static inline int suspending_sightings = 0;
 };
 
 TEST_F(CompiledStepsTest, BranchesAndLoops) {
@@ -200,6 +206,12 @@ TEST_F(CompiledStepsTest, SuspendedFrameTakesTheGeneralWay) {
     expect_alike({
         {"vars i, n = 0 | for i = 1 while i < 4 | { | n = n + 1 | if i = 2 | atch leave_kpl | }", true},
         {"vars n = 0 | while n < 4 | { | call note(n) | n = n + 1 | if n = 2 | atch leave_kpl | }", true},
+    });
+    // The trace hook is native code too, and the statement that it sees is the first to take the general way.
+    const ScopedValue suspending(suspending_statement, std::string_view("n = n + 1"));
+    expect_alike({
+        {"vars i, n = 0 | for i = 1 while i < 4 | { | call note(i) | n = n + 1 | }", true},
+        {"vars n = 0 | while n < 4 | n = n + 1", true},
     });
 }
 

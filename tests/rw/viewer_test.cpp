@@ -32,6 +32,7 @@
 #include "rw/viewer/print_settings.h"
 #include "rw/viewer/report_menu.h"
 #include "rw/viewer/viewer_functions.h"
+#include "screen/messages/status_line.h"
 #include "screen/windows/window_stack.h"
 
 namespace kov::test {
@@ -260,6 +261,30 @@ TEST_F(ViewerTest, ALiveRunThatNobodyTouchesNeverWaitsForTheKeyboard) {
         EXPECT_THAT(statuses[page - 1], testing::StartsWith("Page 1 of " + std::to_string(page) + "(Running...)"));
     EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
     while (sm_keyhit(0)) sm_getkey();
+}
+
+// A refresh after a page that fails (here the presenter runs out of memory) ends neither the run nor the viewer, and
+// leaves the busy cursor as it was, whether it ran at once or through the update key with a key waiting.
+TEST_F(ViewerTest, ALiveRefreshThatFailsLetsTheRunGoOn) {
+    static rw_view_hook_fn present = nullptr;
+    present = rw_view_hook;
+    const ScopedValue failing(rw_view_hook, [](ViewOp op, void* metafile, void* state) {
+        if (op == ViewOp::show_page) throw std::bad_alloc();
+        return present(op, metafile, state);
+    });
+    for (const bool key_waiting : {false, true}) {
+        SCOPED_TRACE(key_waiting ? "a key waiting" : "nobody at the keyboard");
+        if (key_waiting) terminal.press(SPGU);
+        const int cursor = sm_delay_cursor(delay_cursor_query);
+        EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0)
+            << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        EXPECT_EQ(rw_viewer_current().last_page, 5) << "every page is written";
+        EXPECT_EQ(sm_delay_cursor(delay_cursor_query), cursor);
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, rw_viewer_screen);
+        EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        while (sm_keyhit(0)) sm_getkey();
+    }
 }
 
 TEST_F(ViewerTest, ClosingALiveViewerStopsTheRunWithoutFailure) {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # check-printing.sh EXPECTED... -- COMMAND ARG...: runs a program that prints on the test printer of with-printer.sh,
 # waits until the printing system has completed its job, and checks what arrived: each EXPECTED is a text that the
-# PostScript holds, or with "text:" in front a text that ghostscript reads from its pages.
+# PostScript holds, or with "text:" in front a text that ghostscript reads from its pages, or "ink:LEFT BOTTOM RIGHT
+# TOP [HIGH]": every page's ink lies in that box, in points from the sheet's lower left corner, and reaches HIGH
+# ("inkN:..." page N's).
 set -euo pipefail
 
 expected=()
@@ -26,7 +28,20 @@ output=$KOV_PRINTER_FOLDER/output/out.ps
 pages=$(gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- "$output" | sed 's/\xc2\xa0/ /g')
 status=0
 for want in "${expected[@]}"; do
-    if [[ $want == text:* ]]; then
+    if [[ $want =~ ^ink([0-9]*):(.*)$ ]]; then
+        page=${BASH_REMATCH[1]}
+        read -r left bottom right top high <<<"${BASH_REMATCH[2]}"
+        high=${high:-$bottom}
+        number=0
+        while read -r _ x0 y0 x1 y1; do
+            number=$((number + 1))
+            [ -z "$page" ] || [ "$page" = $number ] || continue
+            if ((x0 < left || y0 < bottom || x1 > right || y1 > top || y1 < high)); then
+                echo "page $number's ink, $x0 $y0 $x1 $y1, is not in $left $bottom $right $top up to $high" >&2
+                status=1
+            fi
+        done < <(gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox "$output" 2>&1 | grep '^%%BoundingBox:')
+    elif [[ $want == text:* ]]; then
         grep -qF -- "${want#text:}" <<<"$pages" || { echo "the printed pages lack \"${want#text:}\"" >&2; status=1; }
     else
         grep -aqF -- "$want" "$output" || { echo "the PostScript lacks \"$want\"" >&2; status=1; }

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <kov/report.h>
@@ -17,6 +18,7 @@
 #include "rw/gui_hooks.h"
 #include "rw/output/device.h"
 #include "rw/output/output_context.h"
+#include "rw/viewer/print_commands.h"
 #include "rw/viewer/print_settings.h"
 #include "rw_windows/printer_driver.h"
 #include "support/scratch_directory.h"
@@ -33,6 +35,8 @@ rw_item_ptr text(int column, std::string_view words) {
     item->x = column * 100;
     item->width = static_cast<int32_t>(words.size()) * 100;
     item->width_chars = item->printed_width = static_cast<int32_t>(words.size());
+    item->char_width = 144;
+    item->line_height = 240;
     item->data = rw_text_data{.text = std::string(words), .font = "Arial", .height = 240};
     return item;
 }
@@ -58,6 +62,12 @@ protected:
         request.driver = "windows";
         request.printer = printer;
         request.copies = copies;
+        return write(request, pages, duplex);
+    }
+
+    // Writes the pages as `print` does, through the request's driver.
+    rw_device_rec* write(rw_output_request& request, const std::vector<std::pair<rw_page_spec, std::string>>& pages,
+                         int duplex = -1) {
         request.layout = pages.front().first;
         request.layout.duplex = duplex;
         rw_device_rec* device = rw_device_open(nullptr, request);
@@ -116,6 +126,34 @@ TEST_F(PrinterTest, PrintJobOnLetterPaperOfTheDefaultPrinter) {
     bool failed = true;
     rw_device_close(device, &failed);
     EXPECT_FALSE(failed);
+}
+
+// Read back by check-printing.sh: a document written on A4, a portrait page and a landscape one, printed after Letter
+// was chosen in the print dialog: both pages come out on Letter, placed from the sheet's top, the second turned.
+TEST_F(PrinterTest, PrintJobOfAnA4DocumentOnTheLetterPaperChosen) {
+    rw_output_request written;
+    written.driver = "rwmetafile";
+    written.output = "a4.rwm";
+    written.overwrite = 1;
+    rw_device_rec* document =
+        write(written, {{paper("210 x 297mm", 0), "A4 portrait"}, {paper("210 x 297mm", 1), "A4 landscape"}});
+    ASSERT_NE(document, nullptr);
+    rw_device_close(document);
+
+    rw_print_settings.windows_printing = true;
+    rw_print_settings.defaults_pending = true;
+    rw_print_settings_take_defaults();
+    ASSERT_EQ(rw_print_settings.custom_paper_size, "210 x 297mm (A4)") << "the test printer's own paper";
+    // What the print dialog hands back when Letter is chosen in it.
+    rw_print_settings.custom_paper_size = "8.5 x 11in (Letter)";
+    rw_print_commands_start();
+    EXPECT_EQ(sm_rw_play_metafile("a4.rwm print"), 0);
+
+    rw_print_request_rec release;
+    release.flags = rw_print_flag::release;
+    release.settings = std::exchange(rw_print_settings.device_data, nullptr);
+    rw_call_gui(GuiOp::print_dialog, nullptr, &release);
+    rw_print_settings = {};
 }
 
 // The printer settings that the print dialog keeps serve jobs that name no printer; a job that names one prints there,

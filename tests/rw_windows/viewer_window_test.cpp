@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/files.h"
@@ -295,6 +296,61 @@ TEST_F(ViewerWindow, AWholePageAfterActualSizeLeavesNoScrollBars) {
     }
     EXPECT_TRUE(wait_until([&] { return scroll_bars_of(viewer()) == 0; }));
     keep_picture("viewer_whole_after_actual");
+}
+
+// The window that the user sizes: the frame's child, or a window of its own, that holds the page's window.
+HWND sized_window(HWND inner) {
+    HWND window = inner;
+    while (HWND parent = GetParent(window)) {
+        char name[32] = {};
+        GetClassNameA(parent, name, sizeof name);
+        if (std::string_view(name) == "MDIClient") break;
+        window = parent;
+    }
+    return window;
+}
+
+void grow_by(HWND window, int pixels) {
+    RECT place{};
+    GetWindowRect(window, &place);
+    SetWindowPos(window, nullptr, 0, 0, place.right - place.left, place.bottom - place.top + pixels,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Shown whole, the page is drawn again for the window's new size when the user makes the window taller; at its size
+// it stays as it was and only shows more of itself.
+TEST_F(ViewerWindow, AWholePageFitsTheWindowAgainWhenItIsResized) {
+    constexpr int lines = 30;
+    ASSERT_NO_FATAL_FAILURE(show(1, lines));
+    const std::string first = text_at(1, 0, 0);
+    const std::string last = text_at(1, lines - 1, 0);
+    const auto span = [&](const std::map<std::string, Shown>& shown) {
+        return shown.at(last).place.top - shown.at(first).place.top;
+    };
+    std::map<std::string, Shown> before = texts();
+    ASSERT_EQ(before.size(), lines * per_line);
+    grow_by(sized_window(viewer()), 150);
+    std::map<std::string, Shown> after;
+    ASSERT_TRUE(wait_until([&] {
+        after = texts();
+        return after.size() == lines * per_line && after.at(first).window != before.at(first).window;
+    })) << "the page is drawn again";
+    keep_picture("viewer_whole_page_resized");
+    EXPECT_GT(span(after), span(before) * 5 / 4) << "the page grows with the window's height";
+
+    menu('V', 'A');
+    ASSERT_TRUE(wait_until([&] {
+        before = texts();
+        return before.size() == lines * per_line && before.at(first).window != after.at(first).window;
+    }));
+    grow_by(sized_window(viewer()), -100);
+    // A scroll read after the resize moves the page's windows; drawn again, the page would have new ones.
+    menu('V', 'D');
+    ASSERT_TRUE(wait_until([&] {
+        after = texts();
+        return after.contains(first) && after.at(first).place.top != before.at(first).place.top;
+    }));
+    EXPECT_EQ(after.at(first).window, before.at(first).window) << "at its size the page is not drawn again";
 }
 
 // The window of a stored file is titled by the file's name.

@@ -23,6 +23,7 @@
 #include "runtime/setup/video.h"
 #include "screen/display/marks.h"
 #include "screen/windows/viewport.h"
+#include "screen/windows/window_stack.h"
 #include "support/paths.h"
 
 namespace kov::test {
@@ -236,6 +237,29 @@ field = [{name = "b", line = 2, column = 2, length = 4}])",
     sm_n_wselect("lower");
     sm_flush();
     EXPECT_THAT(terminal.line(2), StartsWith("  back"));
+}
+
+// A window parked off the stack while the form below paints over its area shows its own content again once it is
+// back on top.
+TEST_F(DisplayTest, AParkedWindowBroughtBackCoversWhatTheFormPaintedMeanwhile) {
+    open_screen(R"(field = [{name = "a", line = 2, column = 2, length = 8}])", "form");
+    const std::optional<reference_rec> under = ref_resolve("a");
+    ASSERT_TRUE(under);
+    screen_rec& parked = open_window(R"(lines = 4
+columns = 12
+label = [{line = 2, column = 2, text = "parked"}])",
+                                     "parked", 0, 0);
+    sm_flush();
+    ASSERT_THAT(terminal.line(2), StartsWith("  parked"));
+
+    win_unlink(parked);
+    fld_write_occurrence(*under, "form");
+    sm_flush();
+    ASSERT_THAT(terminal.line(2), StartsWith("  form"));
+    win_bring_back(parked);
+    sm_flush();
+    EXPECT_THAT(terminal.line(2), StartsWith("  parked"));
+    EXPECT_EQ(current_screen, &parked);
 }
 
 TEST_F(DisplayTest, ATabRewritesTheFieldsItLeavesAndEntersAndNothingElse) {

@@ -12,6 +12,7 @@
 #include "fields/put.h"
 #include "fields/reference.h"
 #include "mswin/boundary.h"
+#include "objects/field.h"
 #include "runtime/boundary.h"
 #include "runtime/file_name.h"
 #include "runtime/format.h"
@@ -159,13 +160,24 @@ DdeConversationList* still_serving(DdeState& state, int list_id, HCONV server) {
     return list && std::ranges::find(list->servers, server) != list->servers.end() ? list : nullptr;
 }
 
+// The name that the link's field has now; none once the field is gone.
+std::optional<std::string> linked_field_name(const DdeClientLink& link) {
+    const field_rec* field = object_cast<field_rec>(obj_from_id(link.field));
+    if (!field || !field->owner || field->owner->handle != link.screen) return std::nullopt;
+    return std::string(field->object_name());
+}
+
+void put_linked_data(std::string_view data, const DdeClientLink& link) {
+    if (const std::optional<std::string> name = linked_field_name(link)) dde_put_field_data(data, *name, link.screen);
+}
+
 // A synchronous request, its answer written into the link's field. The list may be gone afterwards.
 void request_into(HCONV server, HSZ item, const DdeClientLink& link) {
     HDDEDATA data = DdeClientTransaction(nullptr, 0, server, item, CF_TEXT, XTYP_REQUEST, transaction_timeout, nullptr);
     if (!data) return;
     const std::string bytes = dde_data_bytes(data);
     DdeFreeDataHandle(data);
-    dde_put_field_data(bytes, link.field_name, link.screen);
+    put_linked_data(bytes, link);
 }
 
 // Sends a transaction that returns at once, and keeps it until it completes. False when it could not be sent.
@@ -217,7 +229,7 @@ void stop_unneeded_loop(DdeState& state, DdeConversationList& list, const DdeCli
 }
 
 bool same_link(const DdeClientLink& a, const DdeClientLink& b) {
-    return equals_caseless(a.item, b.item) && a.field_name == b.field_name && a.screen == b.screen;
+    return equals_caseless(a.item, b.item) && a.field == b.field && a.screen == b.screen;
 }
 
 bool same_target(const DdeLink& a, const DdeLink& b) {
@@ -241,7 +253,9 @@ void announce(const DdeClientLink& link) {
     DdeState* state = dde_state();
     if (!state) return;
     if (!state->notify) state->notify = show_notice;
-    if (const screen_rec* screen = find_screen(link.screen)) state->notify(*screen, link.field_name);
+    const screen_rec* screen = find_screen(link.screen);
+    const std::optional<std::string> name = screen ? linked_field_name(link) : std::nullopt;
+    if (name) state->notify(*screen, *name);
 }
 
 // A value for each occurrence of the field, and for the local data block's entry of that name when the screen is not
@@ -284,8 +298,25 @@ bool dde_put_field_data(std::string_view data, const std::string& field_name, Sc
     return screen && write_values(*screen, field_name, data);
 }
 
-bool dde_client_link_start(const DdeFieldKey& key, const DdeFieldLink& field_link, const std::string& field_name,
-                           bool asynchronous) {
+DdeFieldKey dde_field_key(const screen_rec& screen, field_rec& field) { return {screen.handle, obj_id_of(field)}; }
+
+namespace {
+
+// A field that is deleted takes its link with it; its id then names nothing, and no other field ever has it.
+void end_with_field(DdeState& state, const DdeFieldKey& key) {
+    object_rec* field = obj_from_id(key.field);
+    if (!field || !state.watched_fields.insert(key).second) return;
+    obj_add_free_callback(*field, [key](object_rec&) {
+        DdeState* now = dde_state();
+        if (!now) return;
+        now->watched_fields.erase(key);
+        dde_client_link_end(key);
+    });
+}
+
+}  // namespace
+
+bool dde_client_link_start(const DdeFieldKey& key, const DdeFieldLink& field_link, bool asynchronous) {
     DdeState* state = dde_state();
     if (!state) return false;
     const DdeLink& link = field_link.link;
@@ -312,7 +343,7 @@ bool dde_client_link_start(const DdeFieldKey& key, const DdeFieldLink& field_lin
         return false;
     }
 
-    const DdeClientLink client_link{link.item, field_name, key.screen, field_link.type, key.field_number};
+    const DdeClientLink client_link{link.item, key.screen, field_link.type, key.field};
     // Linked again to the same item, the field takes the new type.
     const auto existing =
         std::ranges::find_if(list->links, [&](const DdeClientLink& l) { return same_link(l, client_link); });
@@ -327,6 +358,7 @@ bool dde_client_link_start(const DdeFieldKey& key, const DdeFieldLink& field_lin
         if (!list) return false;
     }
     state->field_links[key] = field_link;
+    end_with_field(*state, key);
 
     for (HCONV server : std::vector(list->servers)) {
         if (DdeConversationList* still = still_serving(*state, list_id, server))
@@ -345,17 +377,17 @@ void dde_client_link_end(const DdeFieldKey& key) {
     state->field_links.erase(found);
     DdeConversationList* list = find_list(*state, link.service, link.topic);
     if (!list) return;
-    const DdeClientLink ended{link.item, {}, key.screen, found_type, key.field_number};
+    const DdeClientLink ended{link.item, key.screen, found_type, key.field};
     const bool had_loop = advise_transaction(*list, link.item).has_value();
     std::erase_if(list->links, [&](const DdeClientLink& l) {
-        return equals_caseless(l.item, link.item) && l.screen == key.screen && l.field_number == key.field_number;
+        return equals_caseless(l.item, link.item) && l.screen == key.screen && l.field == key.field;
     });
     // What the link itself still waits for; a stop, of this link or an earlier one, runs its course.
     drop_pending(
         *state,
         [&](const DdePendingTransaction& pending) {
             return pending.kind != DdePendingKind::advise_stop && pending.link.screen == key.screen &&
-                   pending.link.field_number == key.field_number;
+                   pending.link.field == key.field;
         },
         true);
     if (!list->links.empty()) {
@@ -377,7 +409,7 @@ void dde_client_screen_closing(ScreenHandle screen) {
     for (const DdeFieldKey& key : keys) dde_client_link_end(key);
 }
 
-bool dde_client_request(const DdeLink& link, const std::string& field_name, ScreenHandle screen) {
+bool dde_client_request(const DdeLink& link, const DdeFieldKey& key) {
     DdeState* state = dde_state();
     DdeConversationList* list = state ? find_list(*state, link.service, link.topic) : nullptr;
     if (!list) return false;
@@ -385,7 +417,7 @@ bool dde_client_request(const DdeLink& link, const std::string& field_name, Scre
     for (HCONV server : std::vector(list->servers)) {
         if (DdeConversationList* still = still_serving(*state, id, server))
             request_into(server, item_handle(*state, *still, link.item),
-                         {link.item, field_name, screen, DdeLinkType::cold});
+                         {link.item, key.screen, DdeLinkType::cold, key.field});
     }
     return true;
 }
@@ -428,7 +460,7 @@ bool dde_client_poke(std::string_view service, std::string_view topic, std::stri
 namespace {
 
 bool same_field(const DdeClientLink& a, const DdeClientLink& b) {
-    return a.screen == b.screen && a.field_number == b.field_number && equals_caseless(a.item, b.item);
+    return a.screen == b.screen && a.field == b.field && equals_caseless(a.item, b.item);
 }
 
 // The link as it is now, when the conversation still carries it.
@@ -458,7 +490,7 @@ HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data) {
         if (now->type == DdeLinkType::warm)
             announce(*now);
         else if (now->type == DdeLinkType::hot && data)
-            dde_put_field_data(bytes, now->field_name, now->screen);
+            put_linked_data(bytes, *now);
     }
     return reinterpret_cast<HDDEDATA>(DDE_FACK);
 }
@@ -472,7 +504,7 @@ void dde_client_transaction_done(DWORD transaction, HDDEDATA data) {
     state->pending.erase(found);
     schedule_expiry(*state);
     if (done.kind == DdePendingKind::request && data && !expired(done, GetTickCount()))
-        dde_put_field_data(dde_data_bytes(data), done.link.field_name, done.link.screen);
+        put_linked_data(dde_data_bytes(data), done.link);
 }
 
 void dde_client_conversation_ended(HCONV conversation) {
@@ -484,19 +516,20 @@ void dde_client_conversation_ended(HCONV conversation) {
     state->asynchronous_servers.erase(conversation);
 }
 
-void dde_client_link_from_ini(const screen_rec& screen, const field_rec& field) {
+void dde_client_link_from_ini(const screen_rec& screen, field_rec& field) {
     DdeState* state = dde_state();
     if (!state || screen.name.empty() || state->ini_links.empty()) return;
     const std::string field_name(field.object_name());
     const auto found = state->ini_links.find(format_text("%s!%s", base_name(screen.name), field_name));
     if (found == state->ini_links.end()) return;
-    dde_client_link_start({screen.handle, field.number()}, {found->second, DdeLinkType::hot}, field_name, false);
+    dde_client_link_start(dde_field_key(screen, field), {found->second, DdeLinkType::hot}, false);
 }
 
 void dde_client_shutdown(DdeState& state) {
     for (DdeConversationList& list : state.conversation_lists) disconnect_all(state, list);
     state.conversation_lists.clear();
     state.field_links.clear();
+    state.watched_fields.clear();
     state.pending.clear();
     state.asynchronous_servers.clear();
     schedule_expiry(state);

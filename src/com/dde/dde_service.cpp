@@ -147,15 +147,14 @@ int connect(const char* service, const char* topic, const char* item, const char
     if (!found.field || !dde_state()) return 0;
     const DdeFieldLink link{
         {std::string(text_view(service)), std::string(text_view(topic)), std::string(text_view(item))}, type};
-    return dde_client_link_start({found.screen->handle, found.field->number()}, link, name, false);
+    return dde_client_link_start(dde_field_key(*found.screen, *found.field), link, false);
 }
 
 // The clipboard's link, bound to the field and remembered for the next time its window is made.
 bool start_pasted_link(field_rec& field, const DdeLink& link, DdeLinkType type) {
     screen_rec* screen = static_cast<screen_rec*>(field.owner);
     if (!screen) return false;
-    const std::string name(field.object_name());
-    return dde_client_link_start({screen->handle, field.number()}, {link, type}, name, true);
+    return dde_client_link_start(dde_field_key(*screen, field), {link, type}, true);
 }
 
 int paste(const char* field_name, DdeLinkType type) {
@@ -223,7 +222,7 @@ int sm_dde_client_disconnect(const char*, const char*, const char*, const char* 
     DdeState* state = dde_state();
     if (!found.field) return 0;
     if (state) state->notify = nullptr;
-    dde_client_link_end({found.screen->handle, found.field->number()});
+    dde_client_link_end(dde_field_key(*found.screen, *found.field));
     return 1;
 }
 KOV_BOUNDARY(0)
@@ -232,14 +231,13 @@ int sm_dde_client_request(const char* service, const char* topic, const char* it
     const std::string name(text_view(field));
     const LinkedField found = find_field(name);
     DdeState* state = dde_state();
-    const bool linked =
-        found.field && state && state->field_links.contains({found.screen->handle, found.field->number()});
+    const bool linked = found.field && state && state->field_links.contains(dde_field_key(*found.screen, *found.field));
     if (!linked) {
         if (found.field) msg_show_error("Unknown transaction type!");
         return 0;
     }
     const DdeLink link{std::string(text_view(service)), std::string(text_view(topic)), std::string(text_view(item))};
-    return dde_client_request(link, name, found.screen->handle);
+    return dde_client_request(link, dde_field_key(*found.screen, *found.field));
 }
 KOV_BOUNDARY(0)
 

@@ -17,6 +17,7 @@
 
 #include "com/dde/ddeml.h"
 #include "mswin/clipboard/clipboard.h"
+#include "objects/ids.h"
 #include "objects/screen.h"
 
 namespace kov {
@@ -25,13 +26,14 @@ struct CaselessLess {
     bool operator()(const std::string& a, const std::string& b) const;
 };
 
-// A field linked to an item of one of its conversation list's servers.
+// A field linked to an item of one of its conversation list's servers. The field is known by its id, which neither
+// shifts when other fields are deleted nor follows its name to another field; data goes to the field under the name it
+// has when the data arrives.
 struct DdeClientLink {
     std::string item;
-    std::string field_name;
     ScreenHandle screen = no_screen_handle;
     DdeLinkType type = DdeLinkType::hot;
-    int field_number = 0;
+    ObjectId field = 0;
 };
 
 // An item's string handle, and its global name for the messages that carry it.
@@ -70,7 +72,7 @@ struct DdeServerConversation {
 
 struct DdeFieldKey {
     ScreenHandle screen = no_screen_handle;
-    int field_number = 0;
+    ObjectId field = 0;
     auto operator<=>(const DdeFieldKey&) const = default;
 };
 
@@ -108,6 +110,7 @@ struct DdeState {
     std::list<DdeServerConversation> server_conversations;
     std::list<DdeConversationList> conversation_lists;
     std::map<DdeFieldKey, DdeFieldLink> field_links;
+    std::set<DdeFieldKey> watched_fields;                    // those whose deletion ends their link
     std::map<std::string, DdeLink, CaselessLess> ini_links;  // by "screen!field"
     std::map<DWORD, DdePendingTransaction> pending;          // by transaction id
     UINT_PTR pending_timer = 0;                              // while transactions are pending
@@ -122,8 +125,10 @@ DdeState* dde_state();
 HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data);
 void dde_client_transaction_done(DWORD transaction, HDDEDATA data);
 void dde_client_conversation_ended(HCONV conversation);
-// The links of a field whose window is made or closed.
-void dde_client_link_from_ini(const screen_rec& screen, const field_rec& field);
+// The key of a field of a screen; gives the field an id when it has none.
+DdeFieldKey dde_field_key(const screen_rec& screen, field_rec& field);
+// The links of a field whose window is made, or that is disconnected or deleted.
+void dde_client_link_from_ini(const screen_rec& screen, field_rec& field);
 void dde_client_link_end(const DdeFieldKey& key);
 // Ends every link of the fields of a screen that is closing, also of fields that have gone from it.
 void dde_client_screen_closing(ScreenHandle screen);

@@ -154,6 +154,7 @@ struct StepRun {
         run.quick = false;
         CalcError error = take_text(statement);
         if (!error) error = handlers[static_cast<std::size_t>(statement.kind)](run);
+        notice_suspension();
         if (!run.quick) run.decimal_character = 0;
         if (error) return fail(error);
         if (step.code == Code::branch) return run.body_follows ? step.next : step.jump;
@@ -165,6 +166,7 @@ struct StepRun {
         CalcError error = take_text(statement);
         bool holds = false;
         if (!error) error = statement::kpl_eval_condition(run, holds);
+        notice_suspension();
         if (!run.quick) run.decimal_character = 0;
         return error ? fail(error) : went(step, holds);
     }
@@ -176,10 +178,11 @@ struct StepRun {
     }
 
     // Native code that the procedure called may have left its frame suspended, whose variables the general way then
-    // does not find.
-    bool takes_prepared_form(const kpl_statement_rec& statement) const {
-        return prepared_forms && !statement.has_colon && !run.frame.suspended;
-    }
+    // does not find. Only native code changes that, so the flag is read again only after a step that may have run
+    // some: a trace hook, or a statement or counter step run the general way. The quick ways call none.
+    void notice_suspension() { quick_forms = prepared_forms && !run.frame.suspended; }
+
+    bool takes_prepared_form(const kpl_statement_rec& statement) const { return quick_forms && !statement.has_colon; }
 
     // A test in its prepared form: 1 when it holds, 0 when it does not, -1 when it must run the general way.
     int quick_test(const kpl_statement_rec& statement) {
@@ -195,6 +198,7 @@ struct StepRun {
     std::uint32_t repeat(const CompiledStep& step) {
         if (run.blocks.back().step_whole_counter()) return step.next;
         const CalcError error = statement::step_counter(run, run.blocks.back());
+        notice_suspension();
         return error ? fail(error) : step.next;
     }
 
@@ -212,6 +216,7 @@ struct StepRun {
         }
         if (run.frame.failed) return stopped;
         const kpl_statement_rec& statement = visit(run, step.statement);
+        if (trace_hook) notice_suspension();
         text_expanded = false;
         switch (step.code) {
             case Code::test:
@@ -228,7 +233,8 @@ struct StepRun {
 
     Execution& run;
     const bool prepared_forms = takes_prepared_forms(run);
-    bool text_expanded = false;  // by colon expansion, for the statement visited last
+    bool quick_forms = prepared_forms && !run.frame.suspended;  // what notice_suspension keeps
+    bool text_expanded = false;                                 // by colon expansion, for the statement visited last
 };
 
 // Apart, like the steps' rarer paths, so that the frame that a recursion passes through stays small.

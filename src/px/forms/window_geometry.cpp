@@ -2,6 +2,7 @@
 
 #include "px/forms/show_area.h"
 #include "px/forms/sync.h"
+#include "px/input/queue.h"
 #include "px/layout/auto_resize.h"
 #include "px/layout/form_size.h"
 #include "runtime/format.h"
@@ -221,15 +222,23 @@ void px_form_resized(px_form_rec& form) {
     const std::optional<PixelSize> size = px_ask_size(PX_OP_FORM_GET_CLIENT_SIZE, form);
     if (!size) return;
     const PixelSize contents = px_ask_size(PX_OP_FORM_GET_SIZE, form).value_or(PixelSize{});
+    const PixelSize old_size = form.window_size;
     const bool objects_follow = px_form_auto_resize(form, std::exchange(form.window_size, *size), *size);
     px_form_changed(form, {FormChange::layout, FormChange::window_size});
 
     Viewport viewport = win_viewport_of(*form.screen);
+    const ScreenSize shown{viewport.lines, viewport.columns};
     viewport.lines = objects_follow ? 0 : scaled_cells(form.screen->lines, size->height, contents.height);
     viewport.columns = objects_follow ? 0 : scaled_cells(form.screen->columns, size->width, contents.width);
     set_viewport_quietly(form, viewport);
     px_form_moved(form);
     px_form_registry_add(form, FormRequest::geometry);
+    // The screen's own size stays; a screen that lays itself out for its window hears of the change when the user's
+    // input is next read, out of the window system's handling of it.
+    if (old_size != *size && scr_hears_window_size(*form.screen)) {
+        const Viewport now = win_viewport_of(*form.screen);
+        px_pkt_window_size(*form.screen, shown, {now.lines, now.columns});
+    }
 }
 
 void px_form_scrolled(px_form_rec& form, Axis axis, int offset, int extent) {

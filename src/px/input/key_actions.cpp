@@ -161,12 +161,25 @@ int bind_control_string(const std::string& text) {
     return JCTL;
 }
 
+// Of the sizes that a drag or a frame's resizing gives one after the other, the function hears the change as a whole.
+int tell_window_size(const WindowSizePacket& first) {
+    WindowSizePacket packet = first;
+    while (!px_inq_empty() && px_inq_peek().key == PX_KEY_WINDOW_SIZE) {
+        const WindowSizePacket* next = std::get_if<WindowSizePacket>(&px_inq_peek().arguments);
+        if (!next || next->screen != packet.screen) break;
+        packet.to = std::get<WindowSizePacket>(px_inq_get().arguments).to;
+    }
+    if (screen_rec* screen = find_screen(packet.screen)) scr_window_resized(*screen, packet.from, packet.to);
+    return 0;
+}
+
 int act_on_packet(int key) {
     // A copy, because whatever runs now may read keys itself.
     const px_packet_rec packet = px_current_packet();
     if (packet.key != key) return 0;
     if (const auto* field = std::get_if<FieldPacket>(&packet.arguments)) return act_on_field_packet(key, *field);
     if (const auto* text = std::get_if<std::string>(&packet.arguments)) return bind_control_string(*text);
+    if (const auto* size = std::get_if<WindowSizePacket>(&packet.arguments)) return tell_window_size(*size);
     if (const bool* active = std::get_if<bool>(&packet.arguments); active && current_screen) {
         scr_run_screen_function(application_focus_event | K_EXPOSE | (*active ? K_ENTRY : K_EXIT));
     }

@@ -104,6 +104,10 @@ void px_pkt_close_optmenu(const screen_rec& screen, int field_number) {
 
 void px_pkt_app_focus(bool active) { px_packet_put({PX_KEY_APP_FOCUS, active}); }
 
+void px_pkt_window_size(const screen_rec& screen, ScreenSize from, ScreenSize to) {
+    px_packet_put({PX_KEY_WINDOW_SIZE, WindowSizePacket{.screen = screen.handle, .from = from, .to = to}});
+}
+
 bool px_pkt_list_select(const screen_rec& screen, int field_number) {
     return put_for_reachable_screen(PX_KEY_LIST_SELECT, screen, field_number);
 }

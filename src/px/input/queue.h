@@ -9,6 +9,7 @@
 
 #include "objects/ids.h"
 #include "objects/screen.h"
+#include "screen/windows/viewport.h"
 
 namespace kov {
 
@@ -30,6 +31,8 @@ void px_pkt_button_press(const screen_rec& screen, int field_number, int occurre
 void px_pkt_ctrl_string(std::string_view control_string);
 void px_pkt_close_optmenu(const screen_rec& screen, int field_number);
 void px_pkt_app_focus(bool active);
+// The user changed the size of the screen's window, which showed `from` and now shows `to`.
+void px_pkt_window_size(const screen_rec& screen, ScreenSize from, ScreenSize to);
 // These two are refused, with false, unless the screen is the current one or its sibling.
 bool px_pkt_list_select(const screen_rec& screen, int field_number);
 bool px_pkt_grid_col_click(const screen_rec& screen, ObjectId column);
@@ -65,9 +68,15 @@ struct MousePacket {
     int click_count = 0;  // not 0 for the moves of a drag
 };
 
+struct WindowSizePacket {
+    ScreenHandle screen = no_screen_handle;
+    ScreenSize from;
+    ScreenSize to;
+};
+
 struct px_packet_rec {
     int key = 0;
-    std::variant<std::monostate, FieldPacket, MousePacket, std::string, bool> arguments;
+    std::variant<std::monostate, FieldPacket, MousePacket, std::string, bool, WindowSizePacket> arguments;
 };
 
 void px_packet_put(px_packet_rec packet);

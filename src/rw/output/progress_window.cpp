@@ -110,7 +110,7 @@ namespace {
     // Without a window the countdown still starts again, so that it never runs below zero.
     device->preview_countdown = poll_frequency();
     if (window.unavailable || window.screen == 0) return 0;
-    win_link_on_top(*window.record);
+    win_bring_back(*window.record);
     show(*device);
     if (!user_closed()) {
         win_unlink(*window.record);

@@ -414,7 +414,7 @@ void rw_screen_snap_rows(screen_rec& screen) {
 
 void rw_report_screen_attach(rw_report_screen_rec& record) {
     if (!record.detached || !record.screen) return;
-    win_link_on_top(*record.screen);
+    win_bring_back(*record.screen);
     record.detached = false;
 }
 

@@ -154,12 +154,13 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
         print.output_path = request.output;
     }
     request.driver = kind == 0 ? metafile_driver : print.output_driver;
+    // A report without a page of its own is laid out on the paper it will be printed on, viewed first or not.
+    rw_page_spec page = rw_print_default_page();
+    override_with(page, request.layout);
+    page.descriptor = request.layout.descriptor;
+    page.web = request.layout.web;
+    request.layout = page;
     if (kind != 0) {
-        rw_page_spec page = rw_print_default_page();
-        override_with(page, request.layout);
-        page.descriptor = request.layout.descriptor;
-        page.web = request.layout.web;
-        request.layout = page;
         request.output = text_of(print.output_path);
         // A spool command that takes its input from a pipe gets it when the job ends, like any other.
         request.spool.clear();
@@ -212,7 +213,8 @@ void print_document() {
         }
         const int first = print.use_range ? print.from_page : 1;
         const int last = print.use_range ? print.to_page : -1;
-        rw_device_replay(device, *metafile, first, last);
+        // The paper chosen for the job holds for every page; each keeps its orientation.
+        rw_device_replay(device, *metafile, first, last, ReplayPaper::device);
         rw_device_close(device);
         if (!print.print_to_file) spool_print(nullptr);
     }

@@ -450,7 +450,7 @@ bool bring_window_back() {
         viewer.parked_window = current_screen;
         win_unlink(*viewer.parked_window);
     }
-    win_link_on_top(*viewer.parked_window);
+    win_bring_back(*viewer.parked_window);
     return true;
 }
 
@@ -463,8 +463,6 @@ int stop_run() {
     rw_output_raise(rw_error(ErrorClass::stop_all, ErrorContext::general, RwMessage::none));
     return 0;
 }
-
-void update();
 
 // The pages the run has finished so far become the document's.
 void take_written_pages(ViewerStage stage) {
@@ -483,11 +481,12 @@ void take_written_pages(ViewerStage stage) {
 }
 
 // Brings the view up to date after a page and lets the user act on it. With nobody at the keyboard the refresh that
-// the update key asks for runs at once: reading that key back through the dialogue would be all the loop did.
+// the update key asks for runs at once: reading that key back through the dialogue would be all the loop did. It
+// runs through the key's own function, so that a refresh that fails ends no more than it would from the key.
 void refresh_between_pages(ViewerStage stage) {
     if (stage == ViewerStage::page_complete && !sm_keyhit(0)) {
         if (!display_hook) sm_flush();
-        update();
+        sm_rw_view_update();
         return;
     }
     sm_ungetkey(update_key);

@@ -176,6 +176,12 @@ void forget_window_size(screen_rec& screen) {
     }
 }
 
+// The control function that hears of size changes; none in the display-only view.
+std::string resize_function_of(const screen_rec& screen) {
+    return screen.has(ScreenFlag::display_only) ? std::string()
+                                                : std::string(screen.items.text(ItemCode::resize_function));
+}
+
 bool is_valid_size(int lines, int columns) {
     return lines >= 1 && lines <= max_screen_size && columns >= 1 && columns <= max_screen_size;
 }
@@ -254,13 +260,19 @@ ScreenSize scr_content_extent(const screen_rec& screen) {
     return {std::min(size.lines + border, max_screen_size), std::min(size.columns + border, max_screen_size)};
 }
 
+bool scr_hears_window_size(const screen_rec& screen) { return !resize_function_of(screen).empty(); }
+
+bool scr_window_resized(screen_rec& screen, ScreenSize from, ScreenSize to) {
+    const std::string function = resize_function_of(screen);
+    return function.empty() || call_resize_function(screen, function, from, to);
+}
+
 int scr_set_size_of(screen_rec& screen, int lines, int columns) {
     if (lines < 1 || columns < 1) return -1;
 
     const ScreenSize old = size_of(screen);
     const ScreenSize wanted{lines, columns};
-    const std::string function(screen.has(ScreenFlag::display_only) ? ""
-                                                                    : screen.items.text(ItemCode::resize_function));
+    const std::string function = resize_function_of(screen);
     if (wanted == old && (!display_hook || function.empty())) return 0;
 
     if (!is_valid_size(lines, columns)) {

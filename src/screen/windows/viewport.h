@@ -49,6 +49,12 @@ int scr_set_size_of(screen_rec& screen, int lines, int columns);
 // The same for the current screen.
 int scr_set_size(int lines, int columns);
 
+// Whether a change of the screen's window size is for its resize function to hear.
+bool scr_hears_window_size(const screen_rec& screen);
+// Tells the screen's resize function that its window went from showing `from` to showing `to`, with the screen
+// current, as `scr_set_size_of` does; the screen keeps its size. False when the function closed the screen.
+bool scr_window_resized(screen_rec& screen, ScreenSize from, ScreenSize to);
+
 // Sets the size of the character display and fits every window into it. 0, or -1 for a size out of range.
 int disp_set_size(int lines, int columns);
 

@@ -5,6 +5,8 @@
 #include "menus/menu/character_menus.h"
 #include "objects/screen.h"
 #include "runtime/boundary.h"
+#include "runtime/display_hook.h"
+#include "screen/display/marks.h"
 #include "screen/windows/open_options.h"
 
 namespace kov {
@@ -50,6 +52,11 @@ void win_link_on_top(screen_rec& screen) {
         set_base_screen(&screen);
     }
     current_screen = stack_top = &screen;
+}
+
+void win_bring_back(screen_rec& screen) {
+    win_link_on_top(screen);
+    if (!display_hook) win_invalidate(screen);
 }
 
 void win_unlink(screen_rec& screen) {

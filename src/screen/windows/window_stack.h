@@ -31,10 +31,14 @@ int win_select_screen(const screen_rec& screen);
 // The window's title; in the display-only view the screen's name. At most 255 characters.
 std::string win_build_title(const screen_rec& screen);
 
-// The three operations below move records only: no hook runs and no notice is sent.
+// The operations below move records only (and marks, for win_bring_back): no hook runs and no notice is sent.
 
 // Puts a screen that is on no stack on top and makes it current.
 void win_link_on_top(screen_rec& screen);
+
+// Puts a screen that was taken off the stack (parked) back on top, as win_link_on_top, and has its window drawn
+// again on the character display: what the windows below showed over its area meanwhile goes.
+void win_bring_back(screen_rec& screen);
 
 // Takes a screen off the stack and hands it to the caller, as the loader of a local data block does. When it was
 // current, the new top becomes current.

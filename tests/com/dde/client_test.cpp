@@ -286,6 +286,20 @@ TEST_F(DdeSlowPeer, AScreenThatClosesEndsItsLinks) {
     EXPECT_EQ(in_beta("hot_copy"), "\r\n\0"s);
 }
 
+// A deleted field's link ends with it. The other field, renumbered and renamed to the deleted one's name, keeps its own
+// link and takes nothing of the deleted one's item.
+TEST_F(DdeSlowPeer, ADeletedFieldsLinkEndsWithIt) {
+    ASSERT_TRUE(start_beta());
+    peer.serve("price", "10");
+    ASSERT_TRUE(run_in_beta("follow_price", "price 1"));
+    ASSERT_TRUE(run_in_beta("follow_ready", "follow 1"));
+    ASSERT_TRUE(run_in_beta("delete_first", "deleted 0"));
+    EXPECT_TRUE(wait_until([&] { return peer.loops() == std::vector<std::string>{"ready"}; }));
+    EXPECT_EQ(peer.serve("price", "11"), 0);
+    EXPECT_EQ(peer.serve("ready", "go"), 1);
+    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "go\r\n\0"s; })) << *in_beta("hot_copy");
+}
+
 TEST_F(DdeSlowPeer, ARequestAnsweredAfterTheTimeOutWritesNothing) {
     ASSERT_TRUE(start_beta());
     ASSERT_TRUE(paste_held());

@@ -61,6 +61,9 @@ proc follow_ready
     @app()->title = "follow " ## sm_dde_client_connect_hot("slow", "prices", "ready", "cold_copy")
 proc unlink_second
     @app()->title = "unlinked second " ## sm_dde_client_disconnect("slow", "prices", "ready", "cold_copy")
+proc delete_first
+    @app()->title = "deleted " ## sm_obj_delete("hot_copy")
+    cold_copy->name = "hot_copy"
 proc move
     hot_copy->start_column = 3
     @app()->title = "moved"
