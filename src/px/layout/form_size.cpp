@@ -122,6 +122,8 @@ std::optional<PixelSize> px_form_content_extent(px_form_rec& form) {
         extent.height = std::max(extent.height, rect->end(Axis::vertical) + frame.height);
     };
     for (const auto& field : form.screen->fields) {
+        // A field that never shows takes no room, as in the layout pass; its windows may still have been made.
+        if (field->hidden == HiddenState::always_hidden) continue;
         const px_array_rec* array = px_array_of(*field);
         if (px_array_takes_room(array)) reach(*field, array->field_box ? array->field_box->margins : PixelSize{});
     }
