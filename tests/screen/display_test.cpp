@@ -262,6 +262,32 @@ label = [{line = 2, column = 2, text = "parked"}])",
     EXPECT_EQ(current_screen, &parked);
 }
 
+// Nothing was written over the parked window's cells, so bringing it back repaints nothing: the terminal still
+// shows it.
+TEST_F(DisplayTest, AParkedWindowNothingWroteOverComesBackWithoutARepaint) {
+    open_screen(R"(field = [{name = "a", line = 2, column = 2, length = 8},
+                            {name = "b", line = 20, column = 2, length = 8}])",
+                "form");
+    const std::optional<reference_rec> outside = ref_resolve("b");
+    ASSERT_TRUE(outside);
+    screen_rec& parked = open_window(R"(lines = 4
+columns = 12
+label = [{line = 2, column = 2, text = "parked"}])",
+                                     "parked", 0, 0);
+    sm_flush();
+
+    win_unlink(parked);
+    fld_write_occurrence(*outside, "below");
+    sm_flush();
+    ASSERT_THAT(terminal.line(20), StartsWith("  below"));
+    win_bring_back(parked);
+    scr_process_marks();
+    EXPECT_TRUE(std::ranges::all_of(display_state.dirty, &DirtyRange::clean));
+    sm_flush();
+    EXPECT_THAT(terminal.line(2), StartsWith("  parked"));
+    EXPECT_EQ(current_screen, &parked);
+}
+
 TEST_F(DisplayTest, ATabRewritesTheFieldsItLeavesAndEntersAndNothingElse) {
     open_screen(R"(
         field = [{line = 0, column = 0, length = 4}, {line = 2, column = 6, length = 3},

@@ -110,6 +110,7 @@ void reset_terminal() {
     scr_set_display_attr(WHITE);
     if (mouse_hook) mouse_hook(MouseRequest::hide_pointer, nullptr);
     terminal_control(TerminalOp::clear_screen);
+    scr_note_whole_terminal_written();
     scr_place_display_cursor(0, 0);
 }
 

@@ -1,5 +1,8 @@
 #include "screen/display/output.h"
 
+#include <algorithm>
+#include <array>
+
 #include <kov/characters.h>
 #include <kov/cursor.h>
 #include <kov/display_attributes.h>
@@ -18,6 +21,22 @@ namespace kov {
 namespace {
 
 constexpr int low_character_sets = 4;
+
+// For each cell of the display, the count of terminal writes when it was last written; and when the whole
+// terminal last was.
+struct TerminalWrites {
+    uint64_t count = 0;
+    uint64_t whole_written_at = 0;
+    std::array<std::array<uint64_t, display_capacity>, display_capacity> written_at{};
+};
+TerminalWrites terminal_writes;
+
+void note_written(int line, int first, int last) {
+    if (line < 0 || line >= display_capacity) return;
+    auto& stamps = terminal_writes.written_at[static_cast<size_t>(line)];
+    std::fill(stamps.begin() + std::max(first, 0), stamps.begin() + std::min(last, display_capacity - 1) + 1,
+              ++terminal_writes.count);
+}
 
 // The set that the terminal is known to write in.
 int selected_set = 0;
@@ -81,12 +100,30 @@ void scr_write_cell(int line, int column, char character, uint32_t attribute) {
     advance_cursor();
 }
 
+uint64_t scr_terminal_writes() { return terminal_writes.count; }
+
+bool scr_written_since(CellRect cells, uint64_t writes) {
+    if (terminal_writes.whole_written_at > writes) return true;
+    const int left = std::max(cells.left, 0);
+    const int right = std::min(cells.right, display_capacity - 1);
+    for (int line = std::max(cells.top, 0); line <= std::min(cells.bottom, display_capacity - 1); ++line) {
+        const auto& stamps = terminal_writes.written_at[static_cast<size_t>(line)];
+        for (int column = left; column <= right; ++column) {
+            if (stamps[static_cast<size_t>(column)] > writes) return true;
+        }
+    }
+    return false;
+}
+
+void scr_note_whole_terminal_written() { terminal_writes.whole_written_at = ++terminal_writes.count; }
+
 void scr_write_segment(int line, int first, int last) {
     const DisplayState& display = display_state;
     const bool is_last_cell = scr_terminal_line(line) == display.total_lines - 1 && last == display.columns - 1;
     if (is_last_cell && !video_setup().can_write_last_cell) --last;  // it would scroll the terminal
     if (first > last || display.output_suspended) return;
 
+    note_written(line, first, last);
     int segment[] = {line, first, last - first + 1};
     CellRect cells{line, first, line, last};
     if (mouse_hook) mouse_hook(MouseRequest::limit_pointer, &cells);

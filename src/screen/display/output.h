@@ -5,6 +5,8 @@
 
 namespace kov {
 
+struct CellRect;
+
 // Hands a byte to the terminal, unless the application's output function takes it.
 void rt_put_char(int character);
 void rt_flush_output();
@@ -17,5 +19,12 @@ uint32_t scr_character_set_attribute(char character);
 void scr_write_cell(int line, int column, char character, uint32_t attribute);
 // Has the terminal write the columns `first` to `last` of the composed line.
 void scr_write_segment(int line, int first, int last);
+
+// Counts the writes to the terminal, so that a window taken off the stack for a while can tell, when it comes
+// back, whether anything was written over its cells meanwhile.
+uint64_t scr_terminal_writes();
+bool scr_written_since(CellRect cells, uint64_t writes);
+// The whole terminal was cleared or written.
+void scr_note_whole_terminal_written();
 
 }  // namespace kov

@@ -1,18 +1,35 @@
 #include "screen/windows/window_stack.h"
 
+#include <cstdint>
+#include <unordered_map>
+
 #include <kov/screens.h>
 
 #include "menus/menu/character_menus.h"
 #include "objects/screen.h"
 #include "runtime/boundary.h"
 #include "runtime/display_hook.h"
+#include "screen/display/emphasis.h"
 #include "screen/display/marks.h"
+#include "screen/display/output.h"
 #include "screen/windows/open_options.h"
 
 namespace kov {
 namespace {
 
 constexpr std::size_t max_title_length = 255;
+
+// The count of terminal writes when each screen was last taken off the stack. Parking always goes through
+// win_unlink, which sets the entry, so an entry left by a screen that was closed is never read.
+std::unordered_map<const screen_rec*, uint64_t> unlinked_at;
+
+// The window with its shadow.
+CellRect covered_cells(const screen_rec& screen) {
+    CellRect cells = win_display_area(screen);
+    cells.bottom += 1;
+    cells.right += shadow_width;
+    return cells;
+}
 
 // The menu bar of the character display lies under the whole stack without being part of it.
 void set_base_screen(screen_rec* screen) {
@@ -55,8 +72,18 @@ void win_link_on_top(screen_rec& screen) {
 }
 
 void win_bring_back(screen_rec& screen) {
+    const auto unlinked = unlinked_at.find(&screen);
+    const bool written_over = unlinked == unlinked_at.end() || screen.first_visible_line == screen_rec::unplaced ||
+                              scr_written_since(covered_cells(screen), unlinked->second);
+    if (unlinked != unlinked_at.end()) unlinked_at.erase(unlinked);
     win_link_on_top(screen);
-    if (!display_hook) win_invalidate(screen);
+    if (display_hook) return;
+    // The terminal still shows the window as it was unless something was written over it meanwhile.
+    if (written_over) {
+        win_invalidate(screen);
+    } else {
+        win_redisplay_emphasis(screen);
+    }
 }
 
 void win_unlink(screen_rec& screen) {
@@ -70,6 +97,7 @@ void win_unlink(screen_rec& screen) {
     }
     screen.below = screen.above = nullptr;
     if (current_screen == &screen) current_screen = stack_top;
+    unlinked_at[&screen] = scr_terminal_writes();
 }
 
 void win_restack(const std::vector<screen_rec*>& order) {
