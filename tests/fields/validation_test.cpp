@@ -56,6 +56,16 @@ protected:
         open_form(format_text(R"(field = [{name = "f", line = 0, column = 0, %s}, {line = 1, column = 0, length = 5}])",
                               settings));
     }
+
+    // Opens a field with the settings and types the text into it, which the field must refuse, keeping the cursor.
+    // What it showed is left in `messages`.
+    void type_refused(std::string_view settings, const char* typed) {
+        open_field(settings);
+        messages.clear();
+        terminal.type(typed).press({TAB, EXIT});
+        EXPECT_EQ(sm_input(IN_DATA), EXIT);
+        EXPECT_EQ(sm_getcurno(), 1);
+    }
 };
 
 TEST_F(Validation, TypedValuesAreFormatted) {
@@ -96,13 +106,9 @@ TEST_F(Validation, BadInputKeepsTheCursorAndTheText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
-        open_field(c.settings);
-        messages.clear();
-        terminal.type(c.typed).press({TAB, EXIT});
-        EXPECT_EQ(sm_input(IN_DATA), EXIT);
+        type_refused(c.settings, c.typed);
         const std::string expected = sm_msg_get(c.message);
         EXPECT_THAT(messages, ElementsAre(testing::StartsWith(expected.substr(0, expected.find('%')))));
-        EXPECT_EQ(sm_getcurno(), 1);
         EXPECT_STREQ(sm_fptr(1), c.typed);
         EXPECT_EQ(sm_bitop(1, BIT_TST, N_VALIDED), 0);
     }
@@ -131,12 +137,8 @@ TEST_F(Validation, AValueOutOfRangeIsToldTheRangeInTheFieldsOwnFormat) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
-        open_field(c.settings);
-        messages.clear();
-        terminal.type(c.typed).press({TAB, EXIT});
-        EXPECT_EQ(sm_input(IN_DATA), EXIT);
+        type_refused(c.settings, c.typed);
         EXPECT_THAT(messages, ElementsAre(std::string(sm_msg_get(SM_OUTRANGE)) + "%NIt must be " + c.range + "."));
-        EXPECT_EQ(sm_getcurno(), 1);
     }
 }
 

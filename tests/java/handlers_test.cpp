@@ -53,6 +53,12 @@ column = 0
 length = 30
 )";
 
+// A field `name` at the start of `line`, `length` characters long.
+std::string line_field(const std::string& name, int line, int length) {
+    return "\n[[field]]\nname = \"" + name + "\"\nline = " + std::to_string(line) +
+           "\ncolumn = 0\nlength = " + std::to_string(length) + "\n";
+}
+
 // A text "first" at the top and a push button "Go" under it whose handler is `tag`; `more` adds fields after them.
 std::string text_then_button(int length, const std::string& tag, const std::string& more = "") {
     return R"(
@@ -97,20 +103,8 @@ protected:
     // The form of the handler whose threads write the fields "first" (five characters would cut their values) and
     // "second", with the bridge started.
     void open_workers_form() {
-        open_form(text_then_button(5, "kovtest.Workers", R"(
-
-[[field]]
-name = "first_value"
-line = 2
-column = 0
-length = 20
-
-[[field]]
-name = "second"
-line = 3
-column = 0
-length = 20
-)"));
+        open_form(
+            text_then_button(5, "kovtest.Workers", line_field("first_value", 2, 20) + line_field("second", 3, 20)));
         sm_n_putfield("first_value", "");
         java_start_hook();
     }
@@ -272,14 +266,7 @@ java_tag = "kovtest.GroupSelector"
 }
 
 TEST_F(JavaHandlerTest, HandlerRunsStatementsOnAKdbDatabaseAndReadsFields) {
-    open_form(text_then_button(5, "kovtest.Database", R"(
-
-[[field]]
-name = "name"
-line = 2
-column = 0
-length = 20
-)"));
+    open_form(text_then_button(5, "kovtest.Database", line_field("name", 2, 20)));
     java_start_hook();
     terminal.press({TAB, EXIT});
     sm_input(IN_DATA);

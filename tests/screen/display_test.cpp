@@ -44,6 +44,14 @@ protected:
         for (int line = 0; line < lines; ++line) shown += terminal.line(line) + "\n";
         return shown;
     }
+
+    // A small window at the top left whose line 2 reads "parked" from column 2.
+    static screen_rec& open_parked_window() {
+        return open_window(R"(lines = 4
+columns = 12
+label = [{line = 2, column = 2, text = "parked"}])",
+                           "parked", 0, 0);
+    }
 };
 
 TEST_F(DisplayTest, WindowsOverlapAndUncover) {
@@ -245,10 +253,7 @@ TEST_F(DisplayTest, AParkedWindowBroughtBackCoversWhatTheFormPaintedMeanwhile) {
     open_screen(R"(field = [{name = "a", line = 2, column = 2, length = 8}])", "form");
     const std::optional<reference_rec> under = ref_resolve("a");
     ASSERT_TRUE(under);
-    screen_rec& parked = open_window(R"(lines = 4
-columns = 12
-label = [{line = 2, column = 2, text = "parked"}])",
-                                     "parked", 0, 0);
+    screen_rec& parked = open_parked_window();
     sm_flush();
     ASSERT_THAT(terminal.line(2), StartsWith("  parked"));
 
@@ -270,10 +275,7 @@ TEST_F(DisplayTest, AParkedWindowNothingWroteOverComesBackWithoutARepaint) {
                 "form");
     const std::optional<reference_rec> outside = ref_resolve("b");
     ASSERT_TRUE(outside);
-    screen_rec& parked = open_window(R"(lines = 4
-columns = 12
-label = [{line = 2, column = 2, text = "parked"}])",
-                                     "parked", 0, 0);
+    screen_rec& parked = open_parked_window();
     sm_flush();
 
     win_unlink(parked);
