@@ -127,6 +127,18 @@ protected:
         press_key(item_key);
     }
 
+    // View > `zoom` ('A' at the page's size, 'W' whole); true once the page's `lines` lines of texts show anew, as
+    // `shown` then holds them.
+    bool zoom_to(char zoom, int lines, std::map<std::string, Shown>& shown) {
+        const std::string first = text_at(1, 0, 0);
+        const HWND before = texts().at(first).window;
+        menu('V', zoom);
+        return wait_until([&] {
+            shown = texts();
+            return shown.size() == static_cast<size_t>(lines * per_line) && shown.at(first).window != before;
+        });
+    }
+
     // With KOV_TEST_PICTURES set, what the desktop shows goes there, for a person to look at.
     static void keep_picture(const std::string& name) {
         if (const char* folder = std::getenv("KOV_TEST_PICTURES"))
@@ -140,15 +152,9 @@ TEST_F(ViewerWindow, TextsShowInTheirFontAtThePagesScale) {
     constexpr int lines = 30;
     ASSERT_NO_FATAL_FAILURE(show(1, lines));
     std::map<char, LONG> heights;
-    const std::string first = text_at(1, 0, 0);
     for (const char zoom : {'A', 'W'}) {
-        const HWND before = texts().at(first).window;
-        menu('V', zoom);
         std::map<std::string, Shown> shown;
-        ASSERT_TRUE(wait_until([&] {
-            shown = texts();
-            return shown.size() == lines * per_line && shown.at(first).window != before;
-        })) << shown.size();
+        ASSERT_TRUE(zoom_to(zoom, lines, shown)) << shown.size();
         keep_picture(std::string("viewer_fonts_") + zoom);
         const LONG height = height_of(shown.at(text_at(1, lines - 1, 0)));
         heights[zoom] = height;
@@ -162,12 +168,8 @@ TEST_F(ViewerWindow, AWholePageShowsInsideTheWindow) {
     constexpr int lines = 30;
     ASSERT_NO_FATAL_FAILURE(show(1, lines));
     for (const char zoom : {'A', 'W'}) {
-        const HWND before = texts().at(text_at(1, 0, 0)).window;
-        menu('V', zoom);
-        ASSERT_TRUE(wait_until([&] {
-            const std::map<std::string, Shown> shown = texts();
-            return shown.size() == lines * per_line && shown.at(text_at(1, 0, 0)).window != before;
-        }));
+        std::map<std::string, Shown> shown;
+        ASSERT_TRUE(zoom_to(zoom, lines, shown)) << shown.size();
     }
     keep_picture("viewer_whole_page");
     // What the window shows, scroll bars left out: the page's frame is the two rows that a line crosses wider than
@@ -204,12 +206,7 @@ TEST_F(ViewerWindow, AWholePageShowsEveryLetterOfAProportionalText) {
     ASSERT_NO_FATAL_FAILURE(show(1, lines, "Tahoma"));
     std::map<std::string, Shown> shown;
     for (const char zoom : {'A', 'W'}) {
-        const HWND before = texts().at(text_at(1, 0, 0)).window;
-        menu('V', zoom);
-        ASSERT_TRUE(wait_until([&] {
-            shown = texts();
-            return shown.size() == lines * per_line && shown.at(text_at(1, 0, 0)).window != before;
-        }));
+        ASSERT_TRUE(zoom_to(zoom, lines, shown)) << shown.size();
     }
     keep_picture("viewer_whole_page_tahoma");
     // A text cut short leaves its last letter's ink against the window's right edge.
@@ -284,12 +281,8 @@ TEST_F(ViewerWindow, AWholePageAfterActualSizeLeavesNoScrollBars) {
     constexpr int lines = 50;
     ASSERT_NO_FATAL_FAILURE(show(1, lines));
     for (const char zoom : {'A', 'W'}) {
-        const HWND before = texts().at(text_at(1, 0, 0)).window;
-        menu('V', zoom);
-        ASSERT_TRUE(wait_until([&] {
-            const std::map<std::string, Shown> shown = texts();
-            return shown.size() == lines * per_line && shown.at(text_at(1, 0, 0)).window != before;
-        }));
+        std::map<std::string, Shown> shown;
+        ASSERT_TRUE(zoom_to(zoom, lines, shown)) << shown.size();
         if (zoom == 'A') {
             EXPECT_TRUE(wait_until([&] { return scroll_bars_of(viewer()) != 0; })) << "a page taller than the window";
         }
