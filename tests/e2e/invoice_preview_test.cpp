@@ -80,6 +80,13 @@ protected:
     // File > Save As PDF, typed into the file dialog, until the document is whole.
     void save_as_pdf() {
         const std::string saved = saved_pdf();
+        ASSERT_NO_FATAL_FAILURE(start_pdf_save(saved));
+        ASSERT_TRUE(wait_until([&] { return read_file(saved).value_or("").find("%%EOF") != std::string::npos; }));
+        ASSERT_TRUE(status_says("File saved as PDF")) << status_line();
+    }
+
+    // File > Save As PDF with `saved` typed into the file dialog, until the dialog closes.
+    void start_pdf_save(const std::string& saved) {
         ASSERT_FALSE(saved.empty());
         std::string typed = "Z:" + saved;
         std::ranges::replace(typed, '/', '\\');
@@ -90,8 +97,6 @@ protected:
         type_on_keyboard(typed);
         press_on_keyboard(VK_RETURN);
         ASSERT_TRUE(closes(dialog));
-        ASSERT_TRUE(wait_until([&] { return read_file(saved).value_or("").find("%%EOF") != std::string::npos; }));
-        ASSERT_TRUE(status_says("File saved as PDF")) << status_line();
     }
 
     // File > Close, until the viewer's window has gone.
@@ -321,16 +326,7 @@ TEST_F(InvoicePreview, KeepsFileCloseTypedWhileTheOutputRuns) {
     ASSERT_TRUE(form);
     ASSERT_TRUE(status_says("Page 1 of 1")) << status_line();
     const std::string saved = saved_pdf();
-    ASSERT_FALSE(saved.empty());
-    std::string typed = "Z:" + saved;
-    std::ranges::replace(typed, '/', '\\');
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('D');
-    HWND dialog = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (dialog = window_titled("Save output as pdf")) != nullptr; }));
-    type_on_keyboard(typed);
-    press_on_keyboard(VK_RETURN);
-    ASSERT_TRUE(closes(dialog));
+    ASSERT_NO_FATAL_FAILURE(start_pdf_save(saved));
     ASSERT_NO_FATAL_FAILURE(close_viewer());
     EXPECT_NE(read_file(saved).value_or("").find("%%EOF"), std::string::npos);
 
@@ -339,6 +335,7 @@ TEST_F(InvoicePreview, KeepsFileCloseTypedWhileTheOutputRuns) {
     ASSERT_TRUE(status_says("Page 1 of 1")) << status_line();
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('P');
+    HWND dialog = nullptr;
     ASSERT_TRUE(wait_until([&] { return (dialog = window_titled("Print")) != nullptr; }));
     press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(closes(dialog));
