@@ -66,15 +66,20 @@ protected:
 
     // File > Print, confirmed in the print dialog, until the test printer has the whole document.
     void print() {
+        ASSERT_NO_FATAL_FAILURE(start_print());
+        const std::string printed = printed_file();
+        ASSERT_FALSE(printed.empty());
+        ASSERT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
+    }
+
+    // File > Print, confirmed in the print dialog, until the dialog closes.
+    void start_print() {
         press_on_keyboard('F', {VK_MENU});
         press_on_keyboard('P');
         HWND dialog = nullptr;
         ASSERT_TRUE(wait_until([&] { return (dialog = window_titled("Print")) != nullptr; }));
         press_on_keyboard(VK_RETURN);
         ASSERT_TRUE(closes(dialog));
-        const std::string printed = printed_file();
-        ASSERT_FALSE(printed.empty());
-        ASSERT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
     }
 
     // File > Save As PDF, typed into the file dialog, until the document is whole.
@@ -333,12 +338,7 @@ TEST_F(InvoicePreview, KeepsFileCloseTypedWhileTheOutputRuns) {
     ASSERT_TRUE(wait_until([&] { return IsWindowVisible(form) && GetForegroundWindow() == form; }));
     click(child_with_text(form, "Preview"));
     ASSERT_TRUE(status_says("Page 1 of 1")) << status_line();
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('P');
-    HWND dialog = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (dialog = window_titled("Print")) != nullptr; }));
-    press_on_keyboard(VK_RETURN);
-    ASSERT_TRUE(closes(dialog));
+    ASSERT_NO_FATAL_FAILURE(start_print());
     ASSERT_NO_FATAL_FAILURE(close_viewer());
     const std::string printed = printed_file();
     ASSERT_FALSE(printed.empty());
