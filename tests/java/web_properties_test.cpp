@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <kov/kpl.h>
@@ -239,52 +240,61 @@ TEST_F(WebPropertiesTest, ControlKeysAreTheApplicationsOwn) {
 
 prop_request_rec& asked(void* data) { return *static_cast<prop_request_rec*>(data); }
 
+// What the application gives for a control key's index: the key (empty: it leaves the value alone) and its answer.
+using KeyAnswer = std::pair<std::string, int>;
+using KeyAt = KeyAnswer (*)(int index);
+KeyAt key_at = nullptr;
+
+int answer_key(AppRequest, int, void* data) {
+    prop_request_rec& request = asked(data);
+    const auto [key, answer] = key_at(request.index);
+    if (!key.empty()) request.value.text = key;
+    return answer;
+}
+
+std::string numbered_key(int index) { return "PF" + std::to_string(index); }
+
 // However the application answers, counting its control keys ends soon, at the last key it gives.
 TEST_F(WebPropertiesTest, TheControlKeysCountEndsWhereverTheApplicationsAnswersDo) {
-    using Hook = int (*)(AppRequest, int, void*);
     const struct {
         const char* hook_does;
-        Hook hook;
+        KeyAt key;
         int count;
     } cases[] = {
-        {"answers nothing", [](AppRequest, int, void*) { return 0; }, 0},
+        {"answers nothing",
+         [](int) {
+             return KeyAnswer{"", 0};
+         },
+         0},
         {"answers every index alike",
-         [](AppRequest, int, void* data) {
-             asked(data).value.text = "PF1";
-             return 0;
+         [](int) {
+             return KeyAnswer{"PF1", 0};
          },
          1},
         {"refuses after three",
-         [](AppRequest, int, void* data) {
-             prop_request_rec& request = asked(data);
-             request.value.text = "PF" + std::to_string(request.index);
-             return request.index <= 3 ? 0 : PR_E_INDEX;
+         [](int index) {
+             return KeyAnswer{numbered_key(index), index <= 3 ? 0 : PR_E_INDEX};
          },
          3},
         {"leaves the fourth empty",
-         [](AppRequest, int, void* data) {
-             prop_request_rec& request = asked(data);
-             if (request.index <= 3) request.value.text = "PF" + std::to_string(request.index);
-             return 0;
+         [](int index) {
+             return KeyAnswer{index <= 3 ? numbered_key(index) : "", 0};
          },
          3},
         {"goes round two keys",
-         [](AppRequest, int, void* data) {
-             prop_request_rec& request = asked(data);
-             request.value.text = request.index % 2 ? "PF1" : "PF2";
-             return 0;
+         [](int index) {
+             return KeyAnswer{index % 2 ? "PF1" : "PF2", 0};
          },
          2},
         {"makes a new key for every index",
-         [](AppRequest, int, void* data) {
-             prop_request_rec& request = asked(data);
-             request.value.text = "PF" + std::to_string(request.index);
-             return 0;
+         [](int index) {
+             return KeyAnswer{numbered_key(index), 0};
          },
          prop_max_values},
     };
+    const ScopedValue hook(app_hook, answer_key);
     for (const auto& test : cases) {
-        const ScopedValue hook(app_hook, test.hook);
+        const ScopedValue key(key_at, test.key);
         EXPECT_EQ(prop_num_items({application_id, PR_WEB_CONTROL_KEY}), test.count) << test.hook_does;
     }
 }

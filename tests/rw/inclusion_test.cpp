@@ -9,7 +9,7 @@
 namespace kov::test {
 namespace {
 
-constexpr const char* letterhead = R"toml(
+const std::string letterhead = R"toml(
 kpl = '''
 proc from_letterhead()
     call note("letterhead")
@@ -24,17 +24,7 @@ name = "total"
 line = 1
 column = 0
 length = 6
-[[box]]
-type = "area"
-name = "letter"
-line = 2
-[[report]]
-name = "head"
-[[report.format]]
-[[report.format.detail]]
-instance = true
-print = [{area = "letter"}]
-)toml";
+)toml" + area_once_report("letter", 2, "head");
 
 constexpr const char* including = R"toml(
 include = ["letterhead"]

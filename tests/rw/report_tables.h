@@ -18,4 +18,12 @@ inline std::string row_area_report(std::string_view detail, std::string_view nam
     return "[[box]]\ntype = \"area\"\nname = \"row\"\nline = 1\n" + report_tables(name, detail);
 }
 
+// The area box `area` on `line`, with any further keys of that box, and a report `name` that prints it once.
+inline std::string area_once_report(std::string_view area, int line, std::string_view name,
+                                    std::string_view box_keys = "") {
+    return "[[box]]\ntype = \"area\"\nname = \"" + std::string(area) + "\"\nline = " + std::to_string(line) + "\n" +
+           std::string(box_keys) +
+           report_tables(name, "instance = true\nprint = [{area = \"" + std::string(area) + "\"}]\n");
+}
+
 }  // namespace kov::test

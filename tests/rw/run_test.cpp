@@ -271,22 +271,12 @@ query = "select item from orders where cname = :+who order by item"
 print = [{area = "order"}]
 )toml";
 
-constexpr const char* tail = R"(
+const std::string tail = R"(
 [[label]]
 line = 0
 column = 0
 text = "The end"
-[[box]]
-type = "area"
-name = "bye"
-line = 1
-[[report]]
-name = "last"
-[[report.format]]
-[[report.format.detail]]
-instance = true
-print = [{area = "bye"}]
-)";
+)" + area_once_report("bye", 1, "last");
 
 TEST_F(RunTest, SubreportsRunFromTheSameAndAnotherFile) {
     sql({"sql create table orders (cname char(10), item char(8))", "sql insert into orders values ('Bernd', 'pen')",

@@ -61,17 +61,7 @@ print = [{area = "row"}, {call = "inner"}]
     define_report("plain", R"toml(
 [[label]]
 text = "inner"
-[[box]]
-type = "area"
-name = "a"
-line = 1
-[[report]]
-name = "p"
-[[report.format]]
-[[report.format.detail]]
-instance = true
-print = [{area = "a"}]
-)toml");
+)toml" + area_once_report("a", 1, "p"));
     static std::string inner_output;
     inner_output = "plain driver=text overwrite output=" + directory.path() + "/inner.txt";
     install_functions(HookKind::control,

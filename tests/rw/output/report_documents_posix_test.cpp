@@ -99,18 +99,7 @@ text = "End"
 line = 4
 column = 0
 pixels = [0, 80, 30, 20]
-[[box]]
-type = "area"
-name = "all"
-line = 5
-pixels = [0, 100, 800, 0]
-[[report]]
-name = "r"
-[[report.format]]
-[[report.format.detail]]
-instance = true
-print = [{area = "all"}]
-)toml");
+)toml" + area_once_report("all", 5, "r", "pixels = [0, 100, 800, 0]\n"));
     }
     ~ReportDocuments() override {
         rw_chart_hook = {};
@@ -224,17 +213,7 @@ font_name = "Courier New"
 bold = true
 italic = true
 point_size = 8
-[[box]]
-type = "area"
-name = "all"
-line = 4
-[[report]]
-name = "r"
-[[report.format]]
-[[report.format.detail]]
-instance = true
-print = [{area = "all"}]
-)toml");
+)toml" + area_once_report("all", 4, "r"));
     fonts_warnings().clear();
     rt_reporter = [](Report, std::string_view text) { fonts_warnings().emplace_back(text); };
     run("pdf", "fonts.pdf", "fonts");

@@ -107,8 +107,8 @@ TEST(ImageReaders, EveryKindAndDepthKeepsItsColours) {
 // How a test picture is coded.
 struct JpegCoding {
     const char* name;
-    int width;
-    int height;
+    int width = 77;  // an odd size: blocks and sampled blocks cut at both edges
+    int height = 41;
     J_COLOR_SPACE space;    // JCS_GRAYSCALE, JCS_RGB or JCS_CMYK
     int quality = 75;       // the library's default
     bool optimized = true;  // Huffman tables made for the picture
@@ -364,40 +364,14 @@ TEST(ImageReaders, SoundJpegsOfEveryCodingRead) {
         {.name = "one colour pixel", .width = 1, .height = 1, .space = JCS_RGB},
         {.name = "one grey pixel", .width = 1, .height = 1, .space = JCS_GRAYSCALE},
         {.name = "tiny grey", .width = 3, .height = 2, .space = JCS_GRAYSCALE},
-        {.name = "progressive colour", .width = 77, .height = 41, .space = JCS_RGB, .progressive = true},
-        {.name = "arithmetic colour", .width = 77, .height = 41, .space = JCS_RGB, .arithmetic = true},
-        {.name = "arithmetic progressive grey",
-         .width = 77,
-         .height = 41,
-         .space = JCS_GRAYSCALE,
-         .progressive = true,
-         .arithmetic = true},
-        {.name = "restart every row", .width = 77, .height = 41, .space = JCS_RGB, .restart_rows = 1},
-        {.name = "restart every row, progressive",
-         .width = 77,
-         .height = 41,
-         .space = JCS_GRAYSCALE,
-         .progressive = true,
-         .restart_rows = 1},
-        {.name = "chroma not subsampled",
-         .width = 77,
-         .height = 41,
-         .space = JCS_RGB,
-         .luma_across = 1,
-         .luma_down = 1},
-        {.name = "chroma a quarter across",
-         .width = 77,
-         .height = 41,
-         .space = JCS_RGB,
-         .luma_across = 4,
-         .luma_down = 1},
-        {.name = "chroma finer than luma",
-         .width = 77,
-         .height = 41,
-         .space = JCS_RGB,
-         .luma_across = 1,
-         .luma_down = 1,
-         .chroma = 2},
+        {.name = "progressive colour", .space = JCS_RGB, .progressive = true},
+        {.name = "arithmetic colour", .space = JCS_RGB, .arithmetic = true},
+        {.name = "arithmetic progressive grey", .space = JCS_GRAYSCALE, .progressive = true, .arithmetic = true},
+        {.name = "restart every row", .space = JCS_RGB, .restart_rows = 1},
+        {.name = "restart every row, progressive", .space = JCS_GRAYSCALE, .progressive = true, .restart_rows = 1},
+        {.name = "chroma not subsampled", .space = JCS_RGB, .luma_across = 1, .luma_down = 1},
+        {.name = "chroma a quarter across", .space = JCS_RGB, .luma_across = 4, .luma_down = 1},
+        {.name = "chroma finer than luma", .space = JCS_RGB, .luma_across = 1, .luma_down = 1, .chroma = 2},
         {.name = "cmyk", .width = 33, .height = 17, .space = JCS_CMYK},
         {.name = "large flat colour, progressive",
          .width = 2048,
