@@ -316,33 +316,19 @@ TEST(ImageReaders, JpegCoefficientsAreBoundWhateverTheData) {
         JpegCoding coding;
         int comments;
     };
+    // A small colour picture, none of its components subsampled, coded as `coding` asks.
+    const auto unsampled = [](JpegCoding coding) {
+        coding.width = coding.height = 16;
+        coding.space = JCS_RGB;
+        coding.luma_across = coding.luma_down = 1;
+        return coding;
+    };
     const Case cases[] = {
-        {{.name = "arithmetic, progressive",
-          .width = 16,
-          .height = 16,
-          .space = JCS_RGB,
-          .progressive = true,
-          .arithmetic = true,
-          .luma_across = 1,
-          .luma_down = 1},
+        {unsampled({.name = "arithmetic, progressive", .progressive = true, .arithmetic = true}), 0},
+        {unsampled(
+             {.name = "arithmetic, a scan for each component", .arithmetic = true, .scans = scan_for_each_component}),
          0},
-        {{.name = "arithmetic, a scan for each component",
-          .width = 16,
-          .height = 16,
-          .space = JCS_RGB,
-          .arithmetic = true,
-          .luma_across = 1,
-          .luma_down = 1,
-          .scans = scan_for_each_component},
-         0},
-        {{.name = "Huffman, progressive, padded",
-          .width = 16,
-          .height = 16,
-          .space = JCS_RGB,
-          .progressive = true,
-          .luma_across = 1,
-          .luma_down = 1},
-         2},
+        {unsampled({.name = "Huffman, progressive, padded", .progressive = true}), 2},
     };
     // 12,000 x 8,000 pixels, within the picture limit, of three components none subsampled: 576 MB of coefficients.
     constexpr int width = 12000;
