@@ -86,8 +86,9 @@ void mw_type_ahead_watch_cancel_key() {
 
 bool mw_type_ahead_take_cancel_key(const MSG& message) {
     if (!is_cancel_key(message)) return false;
-    // Pressed for a window that has gone since, it would close the one behind.
-    if (!holds().windows.empty()) px_inq_put(VK_ESCAPE);
+    // Pressed for a window that has gone since, it would close the one behind; pressed in another program before the
+    // key was let go, it was meant for that one.
+    if (!holds().windows.empty() && GetActiveWindow() != nullptr) px_inq_put(VK_ESCAPE);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "rw/output/device_record.h"
 #include "rw/output/raise.h"
 #include "rw/screens/screen_services.h"
+#include "screen/keys/key_reader.h"
 #include "screen/windows/window_stack.h"
 
 namespace kov {
@@ -93,8 +94,7 @@ bool is_bound(int key) {
 // Cancel, and those bound to control strings; any other was typed for the windows behind, and waits for them.
 bool window_key_waiting() {
     if (display_hook || sm_keyhit(0) == 0) return true;
-    const int key = sm_getkey();
-    sm_ungetkey(key);
+    const int key = key_next_waiting();
     return key == EXIT || key == CLWIN || key == NL || key == XMIT || key == MOUS || is_bound(key);
 }
 
