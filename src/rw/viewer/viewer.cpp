@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <kov/dialogs.h>
 #include <kov/events.h>
@@ -90,6 +92,8 @@ struct ViewerState {
     std::optional<StatusMessage> saved_status;
     std::array<int, 2> saved_routing{};
     screen_rec* parked_window = nullptr;
+    // Windows the user opened over the viewer and left open, parked and brought back with it, from the lowest up.
+    std::vector<screen_rec*> parked_above;
     bool title_set = false;
     // The title the viewer screen brings, which the window keeps while no stored file names it.
     std::string own_title;
@@ -451,11 +455,30 @@ bool bring_window_back() {
         win_unlink(*viewer.parked_window);
     }
     win_bring_back(*viewer.parked_window);
+    for (screen_rec* window : std::exchange(viewer.parked_above, {})) win_bring_back(*window);
     return true;
 }
 
+// Takes the viewer off the stack, so that the run finds the stack as it left it, with any window the user left open
+// over it: those come back over the viewer with it.
 void park_window() {
-    if (viewer.parked_window && current_screen == viewer.parked_window) win_unlink(*viewer.parked_window);
+    screen_rec* const parked = viewer.parked_window;
+    if (!parked || win_stack_number(*parked) < 0) return;
+    for (screen_rec* window = parked->above; window; window = window->above) viewer.parked_above.push_back(window);
+    for (auto window = viewer.parked_above.rbegin(); window != viewer.parked_above.rend(); ++window)
+        win_unlink(**window);
+    win_unlink(*parked);
+}
+
+// A run that failed takes its viewer with it, and the windows the user left open over it. The viewer's exit has read
+// its viewport as it went: read now, it would be the place of the window that it uncovered.
+void close_failed_runs_viewer(screen_rec* shown) {
+    while (shown && current_screen && current_screen != shown && win_stack_number(*shown) >= 0) {
+        const screen_rec* const top = current_screen;
+        rw_screen_close(rw_open_flag::without_tm);
+        if (current_screen == top) return;
+    }
+    close_viewer_window();
 }
 
 // The run ends through the stop class, as a run the user ends does: no write has failed, so none is reported.
@@ -524,12 +547,9 @@ int follow(ViewerStage stage) {
         park_window();
         return 0;
     }
-    viewer.parked_window = nullptr;
+    screen_rec* const shown = std::exchange(viewer.parked_window, nullptr);
     const int lowest = rw_error_lowest_class();
-    if (lowest >= 1 && lowest <= 3) {
-        close_viewer_window();
-        read_viewport();
-    }
+    if (lowest >= 1 && lowest <= 3) close_failed_runs_viewer(shown);
     return 0;
 }
 
@@ -562,6 +582,7 @@ void on_exit() {
     close_document();
     read_viewport();
     viewer.parked_window = nullptr;
+    viewer.parked_above.clear();
     viewer.title_set = false;
     viewer.title_suffix.clear();
 }
