@@ -311,8 +311,9 @@ TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     ASSERT_TRUE(closes(form));
     ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Care"));
 
-    // Renamed to a name that is taken, the customer is refused the same way and keeps its own.
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(customer_grid()));
+    // Renamed to a name that is taken, the customer is refused the same way and keeps its own. The heading names the
+    // customer on the list's current row, which F3 opens.
+    press_on_keyboard(VK_F3);
     const HWND renamed = window_titled("Customer 17");
     ASSERT_TRUE(renamed);
     ASSERT_TRUE(focus_shows("Bayview Dental Care"));
@@ -390,7 +391,7 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     EXPECT_TRUE(wait_until([&] { return size_of(lists().front()).cy < customers_list.cy && fills_window(); }));
     EXPECT_LT(size_of(lists().back()).cy, orders_list.cy);
     EXPECT_EQ(size_of(lists().front()).cx, customers_list.cx);
-    for (const HWND grid : lists()) EXPECT_TRUE(columns_fill(grid));
+    for (const HWND grid : lists()) EXPECT_TRUE(wait_until([&] { return columns_fill(grid); }));
 
     press_on_keyboard(VK_SPACE, {VK_MENU});
     press_on_keyboard('X');
