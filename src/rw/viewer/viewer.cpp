@@ -457,30 +457,37 @@ bool bring_window_back() {
         win_unlink(*viewer.parked_window);
     }
     viewer.run_stack.clear();
-    for (const screen_rec* window : win_open_screens()) viewer.run_stack.push_back(window->handle);
+    for (const screen_rec* window = base_screen; window; window = window->above)
+        viewer.run_stack.push_back(window->handle);
     win_bring_back(*viewer.parked_window);
-    for (screen_rec* window : std::exchange(viewer.parked_above, {})) win_bring_back(*window);
+    for (screen_rec* window : viewer.parked_above) win_bring_back(*window);
+    viewer.parked_above.clear();
     return true;
 }
 
-// The windows on the stack, from the lowest up, that the run did not leave there: the user opened them meanwhile.
-std::vector<screen_rec*> windows_opened_meanwhile() {
-    std::vector<screen_rec*> opened;
-    for (screen_rec* window : win_open_screens())
-        if (window != viewer.parked_window && std::ranges::count(viewer.run_stack, window->handle) == 0)
-            opened.push_back(window);
-    return opened;
+bool left_by_run(const screen_rec& window) { return std::ranges::count(viewer.run_stack, window.handle) > 0; }
+
+// Whether the windows the run left are still in its order. Done after every page, so it makes no copies.
+bool in_run_order() {
+    auto next = viewer.run_stack.begin();
+    for (const screen_rec* window = base_screen; window; window = window->above) {
+        next = std::find(next, viewer.run_stack.end(), window->handle);
+        if (next == viewer.run_stack.end()) return false;
+        ++next;
+    }
+    return true;
 }
 
 // Puts the windows the run left back into its order, when the user brought one of them to the top.
 void restore_run_order() {
+    if (in_run_order()) return;
     const std::vector<screen_rec*> open = win_open_screens();
     std::vector<screen_rec*> order;
     for (const ScreenHandle handle : viewer.run_stack) {
         const auto found = std::ranges::find(open, handle, &screen_rec::handle);
         if (found != open.end()) order.push_back(*found);
     }
-    if (order != open) win_restack(order);
+    win_restack(order);
 }
 
 // Takes the viewer off the stack, so that the run finds the stack as it left it. Windows the user opened meanwhile
@@ -488,7 +495,10 @@ void restore_run_order() {
 void park_window() {
     screen_rec* const parked = viewer.parked_window;
     if (!parked || win_stack_number(*parked) < 0) return;
-    viewer.parked_above = windows_opened_meanwhile();
+    // The windows on the stack that the run did not leave there: the user opened them meanwhile.
+    viewer.parked_above.clear();
+    for (screen_rec* window = base_screen; window; window = window->above)
+        if (window != parked && !left_by_run(*window)) viewer.parked_above.push_back(window);
     for (auto window = viewer.parked_above.rbegin(); window != viewer.parked_above.rend(); ++window)
         win_unlink(**window);
     win_unlink(*parked);
