@@ -341,6 +341,38 @@ TEST_F(ViewerTest, AWindowLeftOpenOverALiveViewerComesBackOverIt) {
     }
 }
 
+// The user brings a window that was open before the run over the live viewer: while the run writes, that window is
+// back in its place below the run's own.
+TEST_F(ViewerTest, AWindowBroughtOverALiveViewerGoesBackToItsPlaceWhileTheRunWrites) {
+    static std::vector<std::vector<std::string>> stacks;
+    static rw_viewer_progress_fn follow = nullptr;
+    stacks.clear();
+    follow = rw_viewer_progress;
+    const ScopedValue watched(rw_viewer_progress, [](ViewerStage stage) {
+        const int result = follow(stage);
+        std::vector<std::string> names;
+        for (const screen_rec* screen : win_open_screens()) names.push_back(screen->name);
+        stacks.push_back(names);
+        return result;
+    });
+    ASSERT_EQ(sm_r_window("rwviewgo", 3, 5), 0);
+    sm_putjctrl(PF9, "^sm_wselect(0)", 1);
+    const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
+    terminal.press(PF9).press(PF5);
+    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0)
+        << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    ASSERT_GE(stacks.size(), 2u);
+    for (size_t stage = 0; stage + 1 < stacks.size(); ++stage) {
+        ASSERT_FALSE(stacks[stage].empty());
+        EXPECT_EQ(stacks[stage].front(), "rwviewgo") << stage;
+        EXPECT_THAT(stacks[stage], testing::Not(testing::Contains(rw_viewer_screen))) << stage;
+    }
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, rw_viewer_screen);
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+}
+
 // A live run that fails closes its viewer; the next viewer opens where and as large as the last one was, not as the
 // window that the closed viewer uncovered.
 TEST_F(ViewerTest, AViewerAfterAFailedLiveRunKeepsTheLastViewersPlace) {
