@@ -121,8 +121,9 @@ void window_with_field(const char* name) {
 
 // g(i) returns f(2, 3) + i, a call while f is a procedure and a substring while it is a target. poke runs after
 // the second call.
-constexpr const char* looping = "vars i | for i = 1 while i < 5 | { | call note(g(i)) | if i = 2 | call poke(0) | } | "
-                                "proc g(n) | return f(2, 3) + n";
+constexpr const char* looping =
+    "vars i | for i = 1 while i < 5 | { | call note(g(i)) | if i = 2 | call poke(0) | } | "
+    "proc g(n) | return f(2, 3) + n";
 constexpr const char* looping_with_f =
     "vars i | for i = 1 while i < 5 | { | call note(g(i)) | if i = 2 | call poke(0) | } | "
     "proc g(n) | return f(2, 3) + n | proc f(a, b) | return a * 10 + b";
@@ -185,6 +186,23 @@ TEST_F(CompiledCallSiteTest, ProcedureOfAnotherModuleComesAndGoes) {
         {{looping, public_f, [] { open_window("kpl = '''proc f(a, b)\nreturn b - a'''"); }}, "0 1 4 5"},
         {{looping, [] { open_window("kpl = '''proc f(a, b)\nreturn b - a'''"); }, [] { sm_close_window(); }},
          "2 3 -1 -1"},
+        // A window with a field of the name opens inside the first call, so the second of the same run is a substring.
+        {{"vars i | for i = 1 while i < 4 | call note(g(i)) | proc g(n) | return f(n, 2) + f(n, 2) | "
+          "proc f(a, b) | call poke(a) | return a * 100 + b",
+          {},
+          [] {
+              if (stack_top == base_screen) window_with_field("f");
+          }},
+         "114 46 68"},
+        // The caller's locals are not the callee's, and the name's procedure is found beyond them.
+        {{"call outer | call note(g(2)) | proc outer | vars f = '123456' | call note(g(1)) | call note(f(2, 3)) | "
+          "proc g(n) | return f(2, 3) + n | proc f(a, b) | return a * 10 + b"},
+         "24 234 25"},
+        // A public module unloaded while its procedure recurses is found until the last of its calls ends.
+        {{looping,
+          [] { sm_d_kplpublic("proc f(a, b)\nif a < 1\nreturn b\ncall poke(0)\nreturn f(a - 1, b) + 1", 0, "lib"); },
+          [] { sm_kplunload("lib"); }},
+         "6 -1 -1 -1"},
         // The module unloaded while its procedure runs keeps its own procedures until that call ends.
         {{"call start | proc start | call note(g(1)) | call note(g(2)) | proc g(n) | return f(n) + poke(n) + f(n) | "
           "proc f(n) | return n * 10",
@@ -226,6 +244,10 @@ TEST_F(CompiledCallSiteTest, NumbersAndTextsPassAsTheyWould) {
         {{"vars i | for i = 1 while i < 3 | call note(g(i)) | double proc g(n) | return f(n) * 0.1 + f(2.5) | "
           "proc f(a) | return a"},
          "-0.9 -0.8"},
+        // A variable of the module is read when its operator runs, after the calls before it have changed it.
+        {{"vars k = 1, i | for i = 1 while i < 4 | call note(g(i)) | proc g(n) | return k + f(n) * k - k | "
+          "proc f(n) | k = k * 10 | return n"},
+         "10 200 3000"},
         // A text result compared with a number, a logical result joined, a real result made whole.
         {{"vars i | for i = 1 while i < 4 | call note(g(i)) | proc g(n) | return (s(n) = f(n)) + (f(n) > 1) | "
           "string proc s(a) | return '0' ## a | proc f(a) | return a"},
