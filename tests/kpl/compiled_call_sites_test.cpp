@@ -50,6 +50,15 @@ protected:
     }
 
     static int record(int event_class, int sub_event, const void* data, int extra) {
+        if (event_class == static_cast<int>(TraceClass::function) &&
+            sub_event == static_cast<int>(FunctionTrace::arguments)) {
+            std::string list = "arguments";
+            for (const auto* argument = static_cast<const TracedArgument*>(data);; ++argument) {
+                list += " <" + std::string(argument->text ? argument->text : "") + ">";
+                if (argument->type & TracedArgument::is_last) break;
+            }
+            traced.push_back(list);
+        }
         if (event_class != static_cast<int>(TraceClass::kpl)) return 0;
         const auto text = [&] { return std::string(static_cast<const char*>(data)); };
         switch (static_cast<KplTrace>(sub_event)) {
