@@ -373,6 +373,47 @@ TEST_F(ViewerTest, AWindowBroughtOverALiveViewerGoesBackToItsPlaceWhileTheRunWri
     while (sm_keyhit(0)) sm_getkey();
 }
 
+// The user opens the go-to-page window over a live viewer, then brings the viewer over it again: while the run writes
+// both go aside, and they come back in the order the user left them, so the window in front is the one the keys reach.
+TEST_F(ViewerTest, WindowsParkedWithALiveViewerComeBackInTheUsersOrder) {
+    static std::vector<std::vector<std::string>> stacks;
+    static rw_viewer_progress_fn follow = nullptr;
+    stacks.clear();
+    follow = rw_viewer_progress;
+    const ScopedValue watched(rw_viewer_progress, [](ViewerStage stage) {
+        const int result = follow(stage);
+        std::vector<std::string> names;
+        for (const screen_rec* screen : win_open_screens()) names.push_back(screen->name);
+        stacks.push_back(names);
+        return result;
+    });
+    sm_putjctrl(PF9, "&rwviewgo", 1);
+    const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
+    terminal.press(PF9)
+        .then([] {
+            for (const screen_rec* screen : win_open_screens())
+                if (screen->name == rw_viewer_screen) win_select_screen(*screen);
+        })
+        .press(PF5);
+    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0)
+        << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    ASSERT_GE(stacks.size(), 2u);
+    for (size_t stage = 0; stage + 1 < stacks.size(); ++stage)
+        EXPECT_THAT(stacks[stage], testing::AllOf(testing::Not(testing::Contains(rw_viewer_screen)),
+                                                  testing::Not(testing::Contains("rwviewgo"))))
+            << stage;
+    ASSERT_GE(stacks.back().size(), 2u);
+    EXPECT_EQ(stacks.back()[stacks.back().size() - 2], "rwviewgo");
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, rw_viewer_screen);
+    EXPECT_EQ(win_stack_number(*current_screen), sm_wcount());
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, "rwviewgo");
+    sm_close_window();
+    while (sm_keyhit(0)) sm_getkey();
+}
+
 // A live run that fails closes its viewer; the next viewer opens where and as large as the last one was, not as the
 // window that the closed viewer uncovered.
 TEST_F(ViewerTest, AViewerAfterAFailedLiveRunKeepsTheLastViewersPlace) {

@@ -94,8 +94,9 @@ struct ViewerState {
     screen_rec* parked_window = nullptr;
     // The windows open, from the base up, when the viewer came back during a run: the stack that the run left.
     std::vector<ScreenHandle> run_stack;
-    // Windows the user opened over the viewer and left open, parked and brought back with it, from the lowest up.
-    std::vector<screen_rec*> parked_above;
+    // While parked: the viewer and the windows the user opened meanwhile and left open, from the lowest up, in the
+    // order the user left them; they come back in that order.
+    std::vector<screen_rec*> parked_group;
     bool title_set = false;
     // The title the viewer screen brings, which the window keeps while no stored file names it.
     std::string own_title;
@@ -459,9 +460,9 @@ bool bring_window_back() {
     viewer.run_stack.clear();
     for (const screen_rec* window = base_screen; window; window = window->above)
         viewer.run_stack.push_back(window->handle);
-    win_bring_back(*viewer.parked_window);
-    for (screen_rec* window : viewer.parked_above) win_bring_back(*window);
-    viewer.parked_above.clear();
+    if (viewer.parked_group.empty()) viewer.parked_group.push_back(viewer.parked_window);
+    for (screen_rec* window : viewer.parked_group) win_bring_back(*window);
+    viewer.parked_group.clear();
     return true;
 }
 
@@ -491,17 +492,17 @@ void restore_run_order() {
 }
 
 // Takes the viewer off the stack, so that the run finds the stack as it left it. Windows the user opened meanwhile
-// go aside with the viewer and come back over it.
+// go aside with the viewer and come back with it, in the order the user left them: the one on top stays the one the
+// user works in.
 void park_window() {
     screen_rec* const parked = viewer.parked_window;
     if (!parked || win_stack_number(*parked) < 0) return;
-    // The windows on the stack that the run did not leave there: the user opened them meanwhile.
-    viewer.parked_above.clear();
+    // The viewer and the windows on the stack that the run did not leave there: the user opened them meanwhile.
+    viewer.parked_group.clear();
     for (screen_rec* window = base_screen; window; window = window->above)
-        if (window != parked && !left_by_run(*window)) viewer.parked_above.push_back(window);
-    for (auto window = viewer.parked_above.rbegin(); window != viewer.parked_above.rend(); ++window)
+        if (window == parked || !left_by_run(*window)) viewer.parked_group.push_back(window);
+    for (auto window = viewer.parked_group.rbegin(); window != viewer.parked_group.rend(); ++window)
         win_unlink(**window);
-    win_unlink(*parked);
     restore_run_order();
 }
 
@@ -617,7 +618,7 @@ void on_exit() {
     close_document();
     read_viewport();
     viewer.parked_window = nullptr;
-    viewer.parked_above.clear();
+    viewer.parked_group.clear();
     viewer.run_stack.clear();
     viewer.title_set = false;
     viewer.title_suffix.clear();
