@@ -437,6 +437,39 @@ TEST_F(ViewerTest, AViewerAfterAFailedLiveRunKeepsTheLastViewersPlace) {
     while (sm_keyhit(0)) sm_getkey();
 }
 
+// There is one viewer: a document shown while it is open, stored or a run's, goes into that window.
+TEST_F(ViewerTest, ADocumentShownWhileTheViewerIsOpenGoesIntoIt) {
+    const std::string path = stored(" lines=2 topmargin=0 bottommargin=0");
+    const auto viewers = [] {
+        return std::ranges::count(win_open_screens(), std::string_view(rw_viewer_screen), &screen_rec::name);
+    };
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    ASSERT_EQ(viewers(), 1);
+
+    EXPECT_EQ(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"), 0)
+        << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    EXPECT_EQ(viewers(), 1);
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, rw_viewer_screen);
+    EXPECT_TRUE(rw_viewer_current().temporary);
+    EXPECT_EQ(rw_viewer_current().last_page, 3);
+
+    const std::string other = directory.path() + "/other.rwm";
+    std::filesystem::copy_file(path, other);
+    ASSERT_EQ(sm_r_window("rwviewgo", 3, 5), 0);
+    ASSERT_EQ(sm_rw_play_metafile((other + " view").c_str()), 0);
+    EXPECT_EQ(viewers(), 1);
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, rw_viewer_screen) << "the viewer comes to the front";
+    EXPECT_EQ(rw_viewer_current().file_name, other);
+    std::string status;
+    terminal.then([&] { status = terminal.status_line(); }).press(EXIT);
+    work();
+    EXPECT_EQ(status.rfind("Page 1 of 5", 0), 0u) << status;
+    EXPECT_EQ(viewers(), 0);
+    while (sm_keyhit(0)) sm_getkey();
+}
+
 TEST_F(ViewerTest, ClosingALiveViewerStopsTheRunWithoutFailure) {
     terminal.press(EXIT);
     const int result = sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0");

@@ -89,6 +89,9 @@ struct ViewerState {
     std::string title_suffix;
     bool closed = false;
     void* presenter_state = nullptr;
+    // The viewer's screen from its entry to its exit. There is one viewer: a document shown while it is open goes into
+    // it rather than into a second window.
+    ScreenHandle window = 0;
     std::optional<StatusMessage> saved_status;
     std::array<int, 2> saved_routing{};
     screen_rec* parked_window = nullptr;
@@ -439,11 +442,25 @@ constexpr std::array command_names = {
     CommandName{"edit_copy", ViewCommand::edit_copy},
 };
 
+// The viewer's window when it is open on the stack, else null.
+screen_rec* open_window() { return viewer.window ? find_screen(viewer.window) : nullptr; }
+
+// The open viewer takes a new document: it is refreshed with the document's own title.
+void retitle_for_new_document() {
+    viewer.title_set = false;
+    viewer.shown_title.reset();
+    viewer.menu_state.reset();
+}
+
 // ---- The window while a run writes
 
-// Opens the window when it is not parked, then puts it back on top of the stack.
+// Opens the window when it is not parked, or takes the viewer that is open, then puts it back on top of the stack.
 bool bring_window_back() {
-    if (!viewer.parked_window) {
+    if (!viewer.parked_window && open_window()) {
+        viewer.parked_window = open_window();
+        retitle_for_new_document();
+        win_unlink(*viewer.parked_window);
+    } else if (!viewer.parked_window) {
         if (rw_screen_open(rw_viewer_screen, window_flags) != 0 || !current_screen) return false;
         if (viewer.file_name) {
             const std::string title = win_build_title(*current_screen);
@@ -592,7 +609,10 @@ int follow(ViewerStage stage) {
 // ---- The screen's functions
 
 void on_entry() {
-    if (current_screen) viewer.own_title = win_build_title(*current_screen);
+    if (current_screen) {
+        viewer.own_title = win_build_title(*current_screen);
+        viewer.window = current_screen->handle;
+    }
     viewer.shown_title.reset();
     viewer.active_items.clear();
     viewer.menu_state.reset();
@@ -617,6 +637,7 @@ void on_exit() {
     viewer.closed = true;
     close_document();
     read_viewport();
+    viewer.window = 0;
     viewer.parked_window = nullptr;
     viewer.parked_group.clear();
     viewer.run_stack.clear();
@@ -703,6 +724,12 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
     narrow_pages(viewer.last_page, range);
     if (mode == 1) {
         viewer.temp_file = std::string(file);
+        return 0;
+    }
+    if (screen_rec* const open = open_window()) {
+        retitle_for_new_document();
+        if (win_select_screen(*open) < 0) return 1;
+        sm_ungetkey(update_key);
         return 0;
     }
     if (rw_screen_open(rw_viewer_screen, window_flags) != 0) return 1;
