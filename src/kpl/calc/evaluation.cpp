@@ -5,7 +5,6 @@
 
 #include "fields/field_info.h"
 #include "fields/reference.h"
-#include "kpl/calc/compiled_expression.h"
 #include "kpl/calc/parser.h"
 #include "runtime/memory.h"
 #include "runtime/messages.h"
@@ -33,13 +32,6 @@ calc_ref_rec& Operand::record() {
 kpl_var_rec* Operand::variable() const {
     if (!is_plain_name()) return nullptr;
     return lookup ? lookup->find(name) : kpl_find_variable(name);
-}
-
-void CalcCache::add(Program program) {
-    if (find(program.start, program.decimal_character)) return;
-    programs_.push_front(std::move(program));
-    Program& added = programs_.front();
-    if (calc_compiles_expressions) added.compiled = CompiledExpression::of(added.steps);
 }
 
 Evaluation::Evaluation(std::string_view whole_text, CalcPlace where, CalcCache* cache)
