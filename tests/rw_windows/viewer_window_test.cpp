@@ -537,17 +537,21 @@ PF3 = "&runs"
 }
 
 // A window of another program that the user turns to while a long run is busy gets its own Esc, which cancels
-// nothing here.
-TEST_F(ViewerWindow, EscInAnotherProgramLeavesTheRunGoing) {
-    constexpr int pages = 1000;
+// nothing here; back at the progress window, Esc stops the run.
+TEST_F(ViewerWindow, EscInAnotherProgramIsItsOwnAndBackHereCancels) {
+    constexpr int pages = 2000;
     ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
     ASSERT_NO_FATAL_FAILURE(start(long_run_screen));
     ASSERT_TRUE(screen("Ready"));
     press_key(VK_F4);
+    HWND progress = nullptr;
     HWND cancel = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (cancel = child_with_text(GetForegroundWindow(), "Cancel")) != nullptr; }));
+    ASSERT_TRUE(wait_until([&] {
+        progress = GetForegroundWindow();
+        return (cancel = child_with_text(progress, "Cancel")) != nullptr;
+    }));
     const DWORD shown = GetTickCount();
-    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > 2 * type_ahead_settling_time; }));
+    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
     static int escapes = 0;
     WNDCLASSA kind{};
     kind.lpfnWndProc = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
@@ -564,8 +568,12 @@ TEST_F(ViewerWindow, EscInAnotherProgramLeavesTheRunGoing) {
     ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == other; }));
     press_key(VK_ESCAPE);
     EXPECT_TRUE(wait_until([&] { return escapes == 1; })) << escapes;
+    ASSERT_TRUE(IsWindow(cancel)) << "the run went on";
+    SetForegroundWindow(progress);
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == progress; }));
+    press_key(VK_ESCAPE);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
-    EXPECT_NE(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
+    EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
     DestroyWindow(other);
 }
 
