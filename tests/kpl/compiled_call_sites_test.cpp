@@ -212,6 +212,18 @@ TEST_F(CompiledCallSiteTest, ProcedureOfAnotherModuleComesAndGoes) {
           [] { sm_d_kplpublic("proc f(a, b)\nif a < 1\nreturn b\ncall poke(0)\nreturn f(a - 1, b) + 1", 0, "lib"); },
           [] { sm_kplunload("lib"); }},
          "6 -1 -1 -1"},
+        // A frame that native code left suspended finds no procedure of its own module, and no variable.
+        {{"vars i | for i = 1 while i < 5 | call note(g(i)) | proc g(n) | vars k = 5 | if n > 2 | atch leave_kpl | "
+          "return f(n) + k | proc f(n) | return n * 10",
+          [] {
+              install_functions(HookKind::field, {hook_row(
+                                                     "leave_kpl", +[](int, const char*, int, int) {
+                                                         sm_set_inkpl(0);
+                                                         return 0;
+                                                     })});
+              sm_d_kplpublic("proc f(n)\nreturn n * 1000", 0, "lib");
+          }},
+         "15 25 -1 -1"},
         // The module unloaded while its procedure runs keeps its own procedures until that call ends.
         {{"call start | proc start | call note(g(1)) | call note(g(2)) | proc g(n) | return f(n) + poke(n) + f(n) | "
           "proc f(n) | return n * 10",
