@@ -265,6 +265,9 @@ TEST_F(CompiledCallSiteTest, NumbersAndTextsPassAsTheyWould) {
         {{"vars i | for i = 1 while i < 3 | call note(g(i)) | double proc g(n) | return f(n) * 0.1 + f(2.5) | "
           "proc f(a) | return a"},
          "-0.9 -0.8"},
+        {{"vars i | for i = 1 while i < 3 | call note(g(i)) | proc g(n) | return f(2147483646 + n) + f(n - 2147483649) "
+          "+ f(n * 999999999) | string proc f(a) | call note(a) | return a"},
+         "2147483647 -2147483648 999999999 999999998 2147483648 -2147483647 1999999998 1999999999"},
         // A variable of the module is read when its operator runs, after the calls before it have changed it.
         {{"vars k = 1, i | for i = 1 while i < 4 | call note(g(i)) | proc g(n) | return k + f(n) * k - k | "
           "proc f(n) | k = k * 10 | return n"},
