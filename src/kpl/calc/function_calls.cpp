@@ -181,8 +181,9 @@ void pass_on(calc_value_rec& value) {
     value.type = CalcType::field_text;
 }
 
-// Leaves the call's result in `result` as field text, as a procedure's result is passed on.
-bool call_procedure(Evaluation& evaluation, const Step& step, std::string_view name, calc_value_rec& result) {
+// Leaves the call's result in `result` as field text, as a procedure's result is passed on. `kept` is the
+// procedure that a call site of a lasting text keeps.
+bool call_procedure(Evaluation& evaluation, KeptProcedure* kept, std::string_view name, calc_value_rec& result) {
     ArgumentTexts arguments;
     bool converted = true;
     for_each_argument(evaluation.top(), [&](Operand& argument) {
@@ -198,8 +199,8 @@ bool call_procedure(Evaluation& evaluation, const Step& step, std::string_view n
     const CallRequest request{.audience = ErrorAudience::nobody, .argument_numbers = arguments.numbers()};
     int error = arguments.limit_error();
     if (error == 0) {
-        CallResult call = evaluation.replaying ? kpl_call_procedure(name, arguments.texts(), request, step.procedure)
-                                               : kpl_call_procedure(name, arguments.texts(), request);
+        CallResult call = kept ? kpl_call_procedure(name, arguments.texts(), request, *kept)
+                               : kpl_call_procedure(name, arguments.texts(), request);
         error = call.error;
         if (call) {
             result = std::move(call.value);
@@ -219,6 +220,24 @@ bool names_existing_target(Evaluation& evaluation, Operand& operand) {
     return !evaluation.check_only && ref_name_exists_beyond_call(operand.name);
 }
 
+// Runs the call, or takes the substring, that `meaning` gives the callee below the top of the stack.
+bool call_as_meant(Evaluation& evaluation, const Step& step, CalledName::Meaning meaning,
+                   const installed_function_rec* native, CalledName* kept) {
+    Operand& callee = evaluation.below_top();
+    if (meaning == CalledName::Meaning::target) return calc_step::substring(evaluation, step);
+    // The name may be in the callee's record, which its value replaces once the call is done.
+    const std::string_view name = callee.is_plain_name() ? callee.name : callee.record().name;
+    if (meaning == CalledName::Meaning::native) {
+        HookFunction function(*native);
+        function.text = name;
+        if (!call_native(evaluation, function, callee.value)) return false;
+    } else if (!call_procedure(evaluation, kept ? &kept->procedure : nullptr, name, callee.value)) {
+        return false;
+    }
+    evaluation.pop();
+    return true;
+}
+
 }  // namespace
 
 std::vector<std::reference_wrapper<Operand>> arguments_of(Operand& first) {
@@ -228,31 +247,48 @@ std::vector<std::reference_wrapper<Operand>> arguments_of(Operand& first) {
     return arguments;
 }
 
+CalledName::Meaning find_meaning_of_called_name(std::string_view name, VariableLookup* lookup, CalledName* kept,
+                                                const installed_function_rec*& native) {
+    using Meaning = CalledName::Meaning;
+    const kpl_var_rec* const variable = lookup ? lookup->find(name) : kpl_find_variable(name);
+    Meaning meaning = Meaning::target;
+    native = nullptr;
+    if (!variable && !ref_name_exists_beyond_call(name)) {
+        const installed_function_rec* const row = find_installed_row(HookKind::control, name);
+        const bool is_native = row && row->language != KOV_LANGUAGE_KPL;
+        meaning = is_native ? Meaning::native : Meaning::procedure;
+        if (is_native) native = row;
+    }
+    const kpl_frame_rec* const frame = kept ? running_frame() : nullptr;
+    if (frame) kept->keep(*frame, name, meaning, native);
+    return meaning;
+}
+
 bool calc_step::call_or_substring(Evaluation& evaluation, const Step& step) {
+    using Meaning = CalledName::Meaning;
     Operand& callee = evaluation.below_top();
     if (!callee.is_reference()) return evaluation.fail(SM_MISMATCH, step.position);
     callee.shape_varies = true;
     if (evaluation.check_only) evaluation.shape_unknown = true;
-    if (names_existing_target(evaluation, callee)) return substring(evaluation, step);
 
+    const installed_function_rec* native = nullptr;
+    if (!evaluation.check_only && callee.is_plain_name() && !callee.name.empty()) {
+        CalledName* const kept = evaluation.replaying ? &step.called_name() : nullptr;
+        const Meaning meaning = meaning_of_called_name(callee.name, callee.lookup, kept, native);
+        return call_as_meant(evaluation, step, meaning, native, kept);
+    }
+
+    if (names_existing_target(evaluation, callee)) return substring(evaluation, step);
     if (evaluation.check_only) {
         callee.value = calc_value_rec::of_integer(1);
-    } else {
-        // The name may be in the callee's record, which its value replaces once the call is done.
-        const std::string_view name = callee.is_plain_name() ? callee.name : callee.record().name;
-        if (name.empty()) return evaluation.fail(SM_FNUM, callee.position);
-        const installed_function_rec* const row = evaluation.replaying ? step.installed.find(HookKind::control, name)
-                                                                       : find_installed_row(HookKind::control, name);
-        if (!row || row->language == KOV_LANGUAGE_KPL) {
-            if (!call_procedure(evaluation, step, name, callee.value)) return false;
-        } else {
-            HookFunction function(*row);
-            function.text = name;
-            if (!call_native(evaluation, function, callee.value)) return false;
-        }
+        evaluation.pop();
+        return true;
     }
-    evaluation.pop();
-    return true;
+    const std::string_view name = callee.is_plain_name() ? callee.name : callee.record().name;
+    if (name.empty()) return evaluation.fail(SM_FNUM, callee.position);
+    const installed_function_rec* const row = find_installed_row(HookKind::control, name);
+    const bool is_native = row && row->language != KOV_LANGUAGE_KPL;
+    return call_as_meant(evaluation, step, is_native ? Meaning::native : Meaning::procedure, row, nullptr);
 }
 
 }  // namespace kov

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "kpl/calc/evaluation.h"
@@ -15,6 +16,22 @@ void for_each_argument(Operand& first, Action action) {
     if (first.is_empty() && first.followers.empty()) return;
     action(first);
     for (Operand& follower : first.followers) action(follower);
+}
+
+// What a plain name before a parenthesis stands for at this moment, by the checks in their order: a target (a
+// variable, a field or group of the current screen, a global, an entry of a local data block or a constant), of which
+// the parenthesis takes a substring; else an installed native function, whose row `native` is given; else a procedure.
+// With `kept`, which a step of a lasting text holds, the answer found is kept and taken again while it holds.
+CalledName::Meaning find_meaning_of_called_name(std::string_view name, VariableLookup* lookup, CalledName* kept,
+                                                const installed_function_rec*& native);
+inline CalledName::Meaning meaning_of_called_name(std::string_view name, VariableLookup* lookup, CalledName* kept,
+                                                  const installed_function_rec*& native) {
+    if (const kpl_frame_rec* const frame = kept ? running_frame() : nullptr) {
+        const CalledName::Meaning meaning = kept->meaning(*frame, name);
+        native = kept->native();
+        if (meaning != CalledName::Meaning::unknown) return meaning;
+    }
+    return find_meaning_of_called_name(name, lookup, kept, native);
 }
 
 namespace calc_step {
