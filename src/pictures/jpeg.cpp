@@ -20,6 +20,7 @@ constexpr unsigned char first_application_marker = 0xE0;
 struct Decompressor {
     jpeg_decompress_struct state{};
     jpeg_error_mgr errors{};
+    JpegBounds bounds{};
     std::jmp_buf on_error;
 };
 
@@ -44,7 +45,7 @@ bool decompress(Decompressor& decompressor, std::string_view file, std::optional
     if (setjmp(decompressor.on_error)) return false;
     jpeg_decompress_struct& state = decompressor.state;
     jpeg_create_decompress(&state);
-    jpeg_bound_memory(state);
+    decompressor.bounds.set_on(state, file.size());
     jpeg_mem_src(&state, reinterpret_cast<const unsigned char*>(file.data()), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&state, TRUE);
     if (!jpeg_frame_fits(state, file.size())) return false;

@@ -7,15 +7,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "mswin/input/type_ahead.h"
 #include "runtime/files.h"
 #include "rw/output/metafile_pages.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
+#include "widgets/text/text_control.h"
 
 namespace kov::test {
 namespace {
@@ -139,6 +142,20 @@ protected:
         });
     }
 
+    // What a test looks at while the page shows at one zoom.
+    using AtZoom = std::function<void(char zoom, const std::map<std::string, Shown>& shown)>;
+
+    // One page of `lines` lines of texts in `face`, shown at its size and then whole; `at_each` looks at both.
+    // `shown` is left holding the texts of the page shown whole.
+    void show_actual_then_whole(int lines, std::map<std::string, Shown>& shown, const AtZoom& at_each = {},
+                                const std::string& face = "Arial") {
+        ASSERT_NO_FATAL_FAILURE(show(1, lines, face));
+        for (const char zoom : {'A', 'W'}) {
+            ASSERT_TRUE(zoom_to(zoom, lines, shown)) << shown.size();
+            if (at_each) at_each(zoom, shown);
+        }
+    }
+
     // With KOV_TEST_PICTURES set, what the desktop shows goes there, for a person to look at.
     static void keep_picture(const std::string& name) {
         if (const char* folder = std::getenv("KOV_TEST_PICTURES"))
@@ -150,27 +167,22 @@ protected:
 // (the page's Arial is not installed under the test desktop): smaller when the page is shown whole than at its size.
 TEST_F(ViewerWindow, TextsShowInTheirFontAtThePagesScale) {
     constexpr int lines = 30;
-    ASSERT_NO_FATAL_FAILURE(show(1, lines));
     std::map<char, LONG> heights;
-    for (const char zoom : {'A', 'W'}) {
-        std::map<std::string, Shown> shown;
-        ASSERT_TRUE(zoom_to(zoom, lines, shown)) << shown.size();
+    std::map<std::string, Shown> shown;
+    ASSERT_NO_FATAL_FAILURE(show_actual_then_whole(lines, shown, [&](char zoom, const auto& at_zoom) {
         keep_picture(std::string("viewer_fonts_") + zoom);
-        const LONG height = height_of(shown.at(text_at(1, lines - 1, 0)));
+        const LONG height = height_of(at_zoom.at(text_at(1, lines - 1, 0)));
         heights[zoom] = height;
-        for (const auto& [text, each] : shown) EXPECT_EQ(height_of(each), height) << text << " zoom " << zoom;
-    }
+        for (const auto& [text, each] : at_zoom) EXPECT_EQ(height_of(each), height) << text << " zoom " << zoom;
+    }));
     EXPECT_LT(heights['W'] * 2, heights['A']) << "whole, the page's texts are scaled down with it";
 }
 
 // A page shown whole lies inside what the window shows, its frame lines too, clear of any scroll bar.
 TEST_F(ViewerWindow, AWholePageShowsInsideTheWindow) {
     constexpr int lines = 30;
-    ASSERT_NO_FATAL_FAILURE(show(1, lines));
-    for (const char zoom : {'A', 'W'}) {
-        std::map<std::string, Shown> shown;
-        ASSERT_TRUE(zoom_to(zoom, lines, shown)) << shown.size();
-    }
+    std::map<std::string, Shown> whole;
+    ASSERT_NO_FATAL_FAILURE(show_actual_then_whole(lines, whole));
     keep_picture("viewer_whole_page");
     // What the window shows, scroll bars left out: the page's frame is the two rows that a line crosses wider than
     // the page's texts.
@@ -203,11 +215,8 @@ TEST_F(ViewerWindow, AWholePageShowsInsideTheWindow) {
 // is drawn in, however the page's scale rounds.
 TEST_F(ViewerWindow, AWholePageShowsEveryLetterOfAProportionalText) {
     constexpr int lines = 30;
-    ASSERT_NO_FATAL_FAILURE(show(1, lines, "Tahoma"));
     std::map<std::string, Shown> shown;
-    for (const char zoom : {'A', 'W'}) {
-        ASSERT_TRUE(zoom_to(zoom, lines, shown)) << shown.size();
-    }
+    ASSERT_NO_FATAL_FAILURE(show_actual_then_whole(lines, shown, {}, "Tahoma"));
     keep_picture("viewer_whole_page_tahoma");
     // A text cut short leaves its last letter's ink against the window's right edge.
     const Picture desktop = Picture::of_screen();
@@ -253,13 +262,8 @@ TEST_F(ViewerWindow, ARuleOnATextsLineShowsAcrossTheText) {
     constexpr int lines = 5;
     ASSERT_TRUE(write_ruled_page("pages.rwm", lines, "Tahoma"));
     ASSERT_NO_FATAL_FAILURE(open_viewer());
-    const HWND before = texts().at(text_at(1, 0, 0)).window;
-    menu('V', 'A');
     std::map<std::string, Shown> shown;
-    ASSERT_TRUE(wait_until([&] {
-        shown = texts();
-        return shown.size() == lines * per_line && shown.at(text_at(1, 0, 0)).window != before;
-    }));
+    ASSERT_TRUE(zoom_to('A', lines, shown)) << shown.size();
     RECT client{};
     GetClientRect(viewer(), &client);
     MapWindowPoints(viewer(), nullptr, reinterpret_cast<POINT*>(&client), 2);
@@ -279,14 +283,12 @@ LONG scroll_bars_of(HWND window) { return GetWindowLongA(window, GWL_STYLE) & (W
 // Shown whole after it was shown at its size, the page leaves the window nothing to scroll: no scroll bar stays.
 TEST_F(ViewerWindow, AWholePageAfterActualSizeLeavesNoScrollBars) {
     constexpr int lines = 50;
-    ASSERT_NO_FATAL_FAILURE(show(1, lines));
-    for (const char zoom : {'A', 'W'}) {
-        std::map<std::string, Shown> shown;
-        ASSERT_TRUE(zoom_to(zoom, lines, shown)) << shown.size();
+    std::map<std::string, Shown> shown;
+    ASSERT_NO_FATAL_FAILURE(show_actual_then_whole(lines, shown, [&](char zoom, const auto&) {
         if (zoom == 'A') {
             EXPECT_TRUE(wait_until([&] { return scroll_bars_of(viewer()) != 0; })) << "a page taller than the window";
         }
-    }
+    }));
     EXPECT_TRUE(wait_until([&] { return scroll_bars_of(viewer()) == 0; }));
     keep_picture("viewer_whole_after_actual");
 }
@@ -436,17 +438,19 @@ PF3 = "&asks"
     EXPECT_TRUE(frame_title_becomes("test - [Renamed]")) << window_text(frame());
 }
 
-// A long run to a file shows its progress window, whose Cancel stops the run: the file never gets the last page.
-TEST_F(ViewerWindow, CancelInTheProgressWindowStopsALongRun) {
-    constexpr int pages = 600;
-    ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
-    ASSERT_NO_FATAL_FAILURE(start(R"(
+constexpr const char* long_run_screen = R"(
 title = "Ready"
 border = true
 field = [{name = "f", type = "single_line_text", line = 1, column = 1, length = 20}]
 [keys]
 PF4 = '^sm_rw_play_metafile("pages.rwm driver=text output=played.txt overwrite")'
-)"));
+)";
+
+// A long run to a file shows its progress window, whose Cancel stops the run: the file never gets the last page.
+TEST_F(ViewerWindow, CancelInTheProgressWindowStopsALongRun) {
+    constexpr int pages = 600;
+    ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
+    ASSERT_NO_FATAL_FAILURE(start(long_run_screen));
     ASSERT_TRUE(screen("Ready"));
     press_key(VK_F4);
     HWND cancel = nullptr;
@@ -455,6 +459,32 @@ PF4 = '^sm_rw_play_metafile("pages.rwm driver=text output=played.txt overwrite")
     ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
     ASSERT_TRUE(screen("Ready"));
     EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
+}
+
+// Esc typed at the progress window once it has been in sight for a moment stops the run, though a key typed ahead
+// waits before it; that key reaches the form once the window has gone.
+TEST_F(ViewerWindow, EscBehindAKeyTypedAheadStopsALongRun) {
+    constexpr int pages = 1000;
+    ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
+    ASSERT_NO_FATAL_FAILURE(start(long_run_screen));
+    const HWND form = screen("Ready");
+    ASSERT_TRUE(form);
+    press_key(VK_F4);
+    HWND cancel = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (cancel = child_with_text(GetForegroundWindow(), "Cancel")) != nullptr; }));
+    const DWORD shown = GetTickCount();
+    type_text("q");
+    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
+    const std::vector<HWND> fields = child_windows(form, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    const auto typed = [&] {
+        const std::string text = window_text(fields.front());
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    };
+    EXPECT_TRUE(wait_until([&] { return typed() == "q"; })) << typed();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,23 @@ protected:
 columns = 12
 label = [{line = 2, column = 2, text = "parked"}])",
                            "parked", 0, 0);
+    }
+
+    // Takes `parked` off the stack while `field` of the form below is written with `text`, which then shows on
+    // `line`, and brings it back.
+    void write_while_parked(screen_rec& parked, const reference_rec& field, const std::string& text, int line) {
+        win_unlink(parked);
+        fld_write_occurrence(field, text);
+        sm_flush();
+        ASSERT_THAT(terminal.line(line), StartsWith("  " + text));
+        win_bring_back(parked);
+    }
+
+    // The parked window shows again, and is the current screen.
+    void expect_parked_on_top(const screen_rec& parked) {
+        sm_flush();
+        EXPECT_THAT(terminal.line(2), StartsWith("  parked"));
+        EXPECT_EQ(current_screen, &parked);
     }
 };
 
@@ -257,14 +275,8 @@ TEST_F(DisplayTest, AParkedWindowBroughtBackCoversWhatTheFormPaintedMeanwhile) {
     sm_flush();
     ASSERT_THAT(terminal.line(2), StartsWith("  parked"));
 
-    win_unlink(parked);
-    fld_write_occurrence(*under, "form");
-    sm_flush();
-    ASSERT_THAT(terminal.line(2), StartsWith("  form"));
-    win_bring_back(parked);
-    sm_flush();
-    EXPECT_THAT(terminal.line(2), StartsWith("  parked"));
-    EXPECT_EQ(current_screen, &parked);
+    ASSERT_NO_FATAL_FAILURE(write_while_parked(parked, *under, "form", 2));
+    expect_parked_on_top(parked);
 }
 
 // Nothing was written over the parked window's cells, so bringing it back repaints nothing: the terminal still
@@ -278,16 +290,28 @@ TEST_F(DisplayTest, AParkedWindowNothingWroteOverComesBackWithoutARepaint) {
     screen_rec& parked = open_parked_window();
     sm_flush();
 
-    win_unlink(parked);
-    fld_write_occurrence(*outside, "below");
-    sm_flush();
-    ASSERT_THAT(terminal.line(20), StartsWith("  below"));
-    win_bring_back(parked);
+    ASSERT_NO_FATAL_FAILURE(write_while_parked(parked, *outside, "below", 20));
     scr_process_marks();
     EXPECT_TRUE(std::ranges::all_of(display_state.dirty, &DirtyRange::clean));
-    sm_flush();
-    EXPECT_THAT(terminal.line(2), StartsWith("  parked"));
-    EXPECT_EQ(current_screen, &parked);
+    expect_parked_on_top(parked);
+}
+
+// A window brought back while it is still on the stack moves to the top, and the stack stays one chain.
+TEST_F(DisplayTest, AWindowBroughtBackFromUnderAnotherMovesToTheTop) {
+    open_screen("", "form");
+    screen_rec& lower = open_window("lines = 4\ncolumns = 12", "lower", 0, 0);
+    screen_rec& upper = open_window("lines = 4\ncolumns = 12", "upper", 2, 2);
+
+    win_bring_back(lower);
+    std::vector<std::string> names;
+    for (const screen_rec* screen : win_open_screens()) names.push_back(screen->name);
+    EXPECT_THAT(names, testing::ElementsAre("form", "upper", "lower"));
+    std::vector<const screen_rec*> down;
+    for (const screen_rec* screen = stack_top; screen && down.size() <= names.size(); screen = screen->below)
+        down.push_back(screen);
+    EXPECT_THAT(down, testing::ElementsAre(&lower, &upper, base_screen));
+    EXPECT_EQ(current_screen, &lower);
+    EXPECT_EQ(sm_wcount(), 2);
 }
 
 TEST_F(DisplayTest, ATabRewritesTheFieldsItLeavesAndEntersAndNothingElse) {

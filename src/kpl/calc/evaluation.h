@@ -21,6 +21,7 @@
 namespace kov {
 
 struct reference_rec;
+class CompiledExpression;
 
 // What calc_convert does for the arithmetic's own conversions, which are most of them: an integer, or field text of
 // its digits, to a real, and a real without a fraction to an integer. False, changing nothing, for any other.
@@ -90,6 +91,7 @@ public:
         char decimal_character = 0;  // it decides where a number ends
         std::optional<NumericShortcut> shortcut{};
         std::vector<Step> steps{};
+        std::shared_ptr<const CompiledExpression> compiled{};  // of steps that call procedures; made by add
     };
 
     const Program* find(const char* start, char decimal_character) const {
@@ -98,9 +100,7 @@ public:
         }
         return nullptr;
     }
-    void add(Program program) {
-        if (!find(program.start, program.decimal_character)) programs_.push_front(std::move(program));
-    }
+    void add(Program program);
 
 private:
     std::forward_list<Program> programs_;
@@ -161,6 +161,15 @@ private:
     std::vector<Operand>& stack_;
     CalcError error_;
 };
+
+// The types that calc_eval_value brings its value to, for the types asked for.
+inline CalcTypes value_types(CalcTypes wanted) {
+    if (wanted.empty() || wanted.has(CalcType::field_text)) wanted.set(any_scalar);
+    return wanted;
+}
+// What calc_eval_value makes of the operand on top of the stack once the expression has run: the value as one of
+// the `wanted` types, which value_types gave.
+CalcError finish_value(Evaluation& evaluation, calc_value_rec& value, CalcTypes wanted);
 
 // Brings a value that is not a reference to one of the wanted types. Returns 0 or a message number.
 int calc_convert(calc_value_rec& value, CalcTypes wanted);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kpl/calc/evaluation.h"
+#include "kpl/calls.h"
 
 namespace kov {
 
@@ -17,6 +18,8 @@ void for_each_argument(Operand& first, Action action) {
     action(first);
     for (Operand& follower : first.followers) action(follower);
 }
+
+class ArgumentTexts;
 
 // What a plain name before a parenthesis stands for at this moment, by the checks in their order: a target (a
 // variable, a field or group of the current screen, a global, an entry of a local data block or a constant), of which
@@ -33,6 +36,13 @@ inline CalledName::Meaning meaning_of_called_name(std::string_view name, Variabl
     }
     return find_meaning_of_called_name(name, lookup, kept, native);
 }
+
+// Calls the KPL procedure `name` as a call in an expression does. `kept` is the procedure that a call site of a
+// lasting text keeps, or null.
+CallResult call_kpl_procedure(KeptProcedure* kept, std::string_view name, const ArgumentTexts& arguments);
+// A procedure's result as the expression that called it sees it: field text. A plain integer keeps its digits
+// unwritten.
+void pass_on(calc_value_rec& value);
 
 namespace calc_step {
 

@@ -169,11 +169,13 @@ std::string_view visible_text(const rw_output_item& item, int32_t overlap) {
     return all.substr(from, static_cast<size_t>(std::max(item.printed_width - std::max(overlap, 0), 0)));
 }
 
-bool draw_line(TextState& state, rw_output_item& item, int32_t overlap) {
+// A line ends at the last column of the page, however wide a replayed file says it is.
+bool draw_line(TextState& state, rw_output_item& item, int32_t column, int32_t overlap) {
     const rw_line_data* line = item.line();
     if (!line) return true;
     int32_t length = item.printed_width;
     if (overlap > 0) length -= overlap;
+    length = std::min(length, most_columns - std::min(column, most_columns));
     std::string text;
     switch (line->kind) {
         case rw_line_kind::horizontal: {
@@ -209,7 +211,7 @@ int text_item(TextState& state, rw_output_item& item) {
     const int32_t overlap = column - target;
     if (overlap < 1 || overlap < item.printed_width) {
         if (item.kind() == rw_item_flag::box) {
-            if (!draw_line(state, item, overlap)) return 1;
+            if (!draw_line(state, item, column, overlap)) return 1;
         } else if (const rw_text_data* text = item.text(); item.kind() == rw_item_flag::text && text->style >= 0) {
             const std::string_view shown = visible_text(item, overlap);
             if (!attributes_for(state, *text) || !write(state, shown)) return 1;

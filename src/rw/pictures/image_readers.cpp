@@ -410,6 +410,7 @@ namespace {
 struct JpegReader {
     jpeg_decompress_struct state{};
     jpeg_error_mgr errors{};
+    JpegBounds bounds{};
     std::jmp_buf on_error;
 };
 
@@ -600,7 +601,7 @@ bool jpeg_quantized(JpegReader& reader, std::string_view file, rw_image& image, 
     if (setjmp(reader.on_error)) return false;
     jpeg_decompress_struct& state = reader.state;
     jpeg_create_decompress(&state);
-    jpeg_bound_memory(state);
+    reader.bounds.set_on(state, file.size());
     jpeg_mem_src(&state, reinterpret_cast<const unsigned char*>(file.data()), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&state, TRUE);
     if (!jpeg_frame_fits(state, file.size())) return false;

@@ -206,6 +206,28 @@ TEST_F(Metafile, DamagedFilesAreRefusedNotLoopedOver) {
     }
 }
 
+// A line that claims to be some seventeen million cells wide is drawn to the last column of a text page, as
+// quickly as any other.
+TEST_F(Metafile, AHugeLineReplaysCutAtThePagesLastColumn) {
+    write_report("rwmetafile", "r.rwm");
+    std::string wide = contents("r.rwm");
+    const size_t line = wide.find(std::string("\x06\x00\x20\x00", 4));
+    ASSERT_NE(line, std::string::npos);
+    // The width, in hundredths of a cell.
+    const std::string claimed = Bytes().u32(1'744'830'764).data;
+    wide.replace(line + 4 + 20, claimed.size(), claimed);
+    ScratchDirectory::write("wide.rwm", wide);
+    ASSERT_EQ(sm_rw_play_metafile("wide.rwm driver=text output=wide.txt overwrite"), 0);
+    const std::string text = contents("wide.txt");
+    const size_t first = text.find("Hi");
+    ASSERT_NE(first, std::string::npos);
+    const std::string shown = text.substr(first, text.find('\r', first) - first);
+    constexpr size_t last_column = 32767;
+    // "Hi" at column 2, the line from column 5.
+    EXPECT_EQ(shown.size(), last_column - 2);
+    EXPECT_EQ(shown.find_first_not_of('-', 3), std::string::npos);
+}
+
 std::vector<int> stages;
 
 TEST_F(Metafile, LiveModeTellsTheViewerAndAReaderSeesFinishedPages) {

@@ -305,6 +305,34 @@ TEST(ImageReaders, JpegFramesAreBoundByTheirData) {
     EXPECT_EQ(image->indices.size(), size_t{1024} * 1024);
 }
 
+// Arithmetic-coded data fills a frame of any size with a flat picture in a few bytes, and a scan of either coding
+// goes over all the blocks of its components again in a few more. Both readers do the work of a flat picture of
+// 2048 x 2048 in the library's usual scans whatever the file's size, and no more than its bytes can account for.
+TEST(ImageReaders, JpegDecodingIsBoundByTheData) {
+    const auto reads = [](const std::string& file) { return rw_jpeg_decode(file) && mw_load_jpeg(file); };
+    const auto refused = [](const std::string& file) { return !rw_jpeg_decode(file) && !mw_load_jpeg(file); };
+    const Colour grey{128, 128, 128};
+    const JpegCoding flat{.name = "flat", .width = 2048, .height = 2048, .space = JCS_GRAYSCALE, .arithmetic = true};
+    const std::string sequential = coded_jpeg(flat, grey);
+    EXPECT_TRUE(reads(sequential)) << sequential.size() << " bytes";
+    // 4096 x 4096 pixels, well within the picture limit and needing no more memory of the library.
+    EXPECT_TRUE(refused(with_frame(sequential, 4096, 4096)));
+
+    // A scan for each coefficient: 64 scans over every block, where the library's own progression takes six.
+    std::vector<jpeg_scan_info> each_coefficient{{1, {0}, 0, 0, 0, 0}};
+    for (int k = 1; k < DCTSIZE2; ++k) each_coefficient.push_back({1, {0}, k, k, 0, 0});
+    for (const bool arithmetic : {false, true}) {
+        JpegCoding coding = flat;
+        coding.arithmetic = arithmetic;
+        coding.progressive = true;
+        const std::string usual = coded_jpeg(coding, grey);
+        EXPECT_TRUE(reads(usual)) << "arithmetic " << arithmetic << ", " << usual.size() << " bytes";
+        coding.scans = each_coefficient;
+        const std::string many = coded_jpeg(coding, grey);
+        EXPECT_TRUE(refused(many)) << "arithmetic " << arithmetic << ", " << many.size() << " bytes";
+    }
+}
+
 // A progressive or multi-scan frame has the library hold the coefficients of the whole frame while its scans
 // arrive. Both readers refuse a frame whose coefficients would pass the library's bound, before the library sets out
 // to fill it: arithmetic-coded data declares such a frame in a few bytes, and Huffman-coded data padded to what the
