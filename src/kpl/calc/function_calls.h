@@ -25,6 +25,9 @@ class ArgumentTexts;
 // variable, a field or group of the current screen, a global, an entry of a local data block or a constant), of which
 // the parenthesis takes a substring; else an installed native function, whose row `native` is given; else a procedure.
 // With `kept`, which a step of a lasting text holds, the answer found is kept and taken again while it holds.
+inline CalledName::Meaning meaning_of_called_name(std::string_view name, VariableLookup* lookup, CalledName* kept,
+                                                  const installed_function_rec*& native);
+// The search that it makes when nothing kept holds.
 CalledName::Meaning find_meaning_of_called_name(std::string_view name, VariableLookup* lookup, CalledName* kept,
                                                 const installed_function_rec*& native);
 inline CalledName::Meaning meaning_of_called_name(std::string_view name, VariableLookup* lookup, CalledName* kept,
