@@ -52,7 +52,9 @@ struct CompiledExpression::Slot {
 
 std::shared_ptr<const CompiledExpression> CompiledExpression::of(std::span<const Step> steps) {
     auto compiled = std::make_shared<CompiledExpression>();
+    compiled->instructions_.reserve(steps.size());
     std::vector<Shape> shapes;
+    shapes.reserve(max_depth + 1);
     bool calls = false;
     for (const Step& step : steps) {
         Instruction made{.code = Code::operate};

@@ -26,7 +26,7 @@ inline bool calc_compiles_expressions = true;
 class CompiledExpression {
 public:
     // Null unless the steps call a procedure, and hold nothing but calls, numbers, names and the numeric
-    // shortcut's operators. The steps must outlive the result and stay where they are.
+    // shortcut's operators. The steps, which a CalcCache keeps, must outlive the result and stay where they are.
     static std::shared_ptr<const CompiledExpression> of(std::span<const Step> steps);
 
     // What calc_eval_value was given for the text that the steps were taken from.

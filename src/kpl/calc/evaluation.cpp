@@ -5,7 +5,6 @@
 
 #include "fields/field_info.h"
 #include "fields/reference.h"
-#include "kpl/calc/compiled_expression.h"
 #include "kpl/calc/parser.h"
 #include "runtime/memory.h"
 #include "runtime/messages.h"
@@ -38,13 +37,6 @@ kpl_var_rec* Operand::variable() const {
 CalledName& Step::first_called_name() const {
     called = std::make_unique<CalledName>();
     return *called;
-}
-
-void CalcCache::add(Program program) {
-    if (find(program.start, program.decimal_character)) return;
-    programs_.push_front(std::move(program));
-    Program& added = programs_.front();
-    if (calc_compiles_expressions) added.compiled = CompiledExpression::of(added.steps);
 }
 
 Evaluation::Evaluation(std::string_view whole_text, CalcPlace where, CalcCache* cache)

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <forward_list>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -21,7 +20,6 @@
 namespace kov {
 
 struct reference_rec;
-class CompiledExpression;
 
 // What calc_convert does for the arithmetic's own conversions, which are most of them: an integer, or field text of
 // its digits, to a real, and a real without a fraction to an integer. False, changing nothing, for any other.
@@ -91,7 +89,6 @@ public:
         char decimal_character = 0;  // it decides where a number ends
         std::optional<NumericShortcut> shortcut{};
         std::vector<Step> steps{};
-        std::shared_ptr<const CompiledExpression> compiled{};  // of steps that call procedures; made by add
     };
 
     const Program* find(const char* start, char decimal_character) const {
@@ -100,7 +97,9 @@ public:
         }
         return nullptr;
     }
-    void add(Program program);
+    void add(Program program) {
+        if (!find(program.start, program.decimal_character)) programs_.push_front(std::move(program));
+    }
 
 private:
     std::forward_list<Program> programs_;

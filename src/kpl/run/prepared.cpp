@@ -59,8 +59,9 @@ void prepare_variable_value(const Execution& run, const char* start) {
     PreparedStatement prepared;
     if (whole && program->steps.size() == 1 && program->steps.front().action == calc_step::push_name) {
         prepared = {.form = Form::variable_value, .target = program->steps.front().name};
-    } else if (whole && program->compiled) {
-        prepared = {.form = Form::expression, .expression = program->compiled.get()};
+    } else if (std::shared_ptr<const CompiledExpression> compiled =
+                   whole && calc_compiles_expressions ? CompiledExpression::of(program->steps) : nullptr) {
+        prepared = {.form = Form::expression, .expression = std::move(compiled)};
     }
     learn(run, prepared);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -32,7 +33,7 @@ struct PreparedStatement {
     Form form = Form::general;
     char decimal_character = 0;  // that the expressions were read with
     const NumericShortcut* value = nullptr;
-    const CompiledExpression* expression = nullptr;
+    std::shared_ptr<const CompiledExpression> expression{};
     std::string_view target{};  // of an assignment, or the variable whose value it is
     mutable VariableLookup target_lookup{};
     std::vector<std::string_view> names{};  // of the parameters

@@ -59,6 +59,8 @@ proc follow_price
     @app()->title = "price " ## sm_dde_client_connect_hot("slow", "prices", "price", "hot_copy")
 proc follow_ready
     @app()->title = "follow " ## sm_dde_client_connect_hot("slow", "prices", "ready", "cold_copy")
+proc request_price
+    @app()->title = "requested " ## sm_dde_client_request("slow", "prices", "price", "hot_copy")
 proc unlink_second
     @app()->title = "unlinked second " ## sm_dde_client_disconnect("slow", "prices", "ready", "cold_copy")
 proc delete_first
@@ -79,6 +81,8 @@ proc unlink
     @app()->title = "unlinked " ## sm_dde_client_disconnect("alpha", "orders", "customer", "hot_copy")
 proc paste
     @app()->title = "pasted " ## sm_dde_client_paste_link_hot("hot_copy")
+proc paste_second
+    @app()->title = "second pasted " ## sm_dde_client_paste_link_hot("cold_copy")
 proc reopen
     call sm_r_form("watch")
     @app()->title = "reopened"
