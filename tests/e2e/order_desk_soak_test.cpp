@@ -76,6 +76,7 @@ protected:
     int errands_begun = 0;            // from rest
     int steps_in_vain = 0;            // whose effect never showed
     std::vector<std::string> unrest;  // what stood in the way of each errand that could not begin
+    std::vector<std::string> vain;    // each step without effect, and what the desk showed then
     std::string last_check;
     std::string untexted;  // a message shown without its text, and the input before it
 
@@ -254,7 +255,8 @@ protected:
         bool shown = false;
         if (!wait_until([&] { return (shown = effect()) || interrupted(); })) {
             ++steps_in_vain;
-            remember("(the step of line " + std::to_string(step.line()) + " showed no effect)");
+            vain.push_back("line " + std::to_string(step.line()) + ": " + what_is_in_the_way());
+            remember("(the step of " + vain.back() + " showed no effect)");
         }
         return shown;
     }
@@ -352,7 +354,9 @@ protected:
         if (const HWND active = active_screen(); active != customers())
             text << " active \"" << window_text(active) << '"';
         if (calm()) text << " calm, not the desk's menu bar";
-        text << " (foreground \"" << window_text(GetForegroundWindow()) << "\", status \"" << status_line() << "\")";
+        const HWND focus = program().focus();
+        text << " (foreground \"" << window_text(GetForegroundWindow()) << "\", focus " << window_class(focus) << " \""
+             << window_text(focus) << "\", status \"" << status_line() << "\")";
         return text.str().substr(1);
     }
 
@@ -626,6 +630,7 @@ TEST_P(Soak, TakesThousandsOfRandomKeysAndClicks) {
               << " invoices previewed, " << steps_in_vain << " steps without effect; windows seen:";
     for (const std::string& title : windows_seen) std::cout << " \"" << title << '"';
     for (const std::string& way : unrest) std::cout << "\nAn errand could not begin: " << way;
+    for (const std::string& step : vain) std::cout << "\nA step showed no effect, of " << step;
     std::cout << "\nThe database at the end: " << last_check;
 }
 
