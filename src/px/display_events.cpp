@@ -16,6 +16,7 @@
 #include "px/handler_table.h"
 #include "px/input/key_actions.h"
 #include "px/input/mouse.h"
+#include "px/input/type_ahead.h"
 #include "px/input/typed_run.h"
 #include "px/layout/field_order.h"
 #include "px/layout/form_layout.h"
@@ -145,7 +146,8 @@ void add_input_notices(HandlerTable& table) {
     table.on<px_mouse_set_target>(PX_EV_MOUSE_TARGET);
     table.on<px_mouse_is_target>(PX_EV_MOUSE_SAME_TARGET);
     table.on<[] { px_inq_put(PX_KEY_NULL); }>(PX_EV_WAKE);
-    table.on<[](int hold) { return px_send(PX_OP_HOLD_TYPE_AHEAD, hold); }>(PX_EV_HOLD_TYPE_AHEAD);
+    table.on<px_hold_type_ahead>(PX_EV_HOLD_TYPE_AHEAD);
+    table.on<px_release_type_ahead>(PX_EV_RELEASE_TYPE_AHEAD);
     table.on<[](int key) { return key == PX_KEY_GOTO_FIELD; }>(PX_EV_IS_GOTO_FIELD);
     table.on<px_caret_show>(PX_EV_CARET_SHOW);
     table.on<px_caret_set_mode>(PX_EV_CARET_MODE);

@@ -75,7 +75,8 @@ inline constexpr Opcode<FrameProperty> PX_OP_FRAME_PROPERTY{0x12};  // A: 0 read
 inline constexpr Opcode<> PX_OP_PROCESS_MESSAGES{0x100};  // A: wait for one. Answers whether any was processed
 inline constexpr Opcode<> PX_OP_TIMER{0x101};             // A: tenths of a second, or 0 to stop it
 inline constexpr Opcode<> PX_OP_TIMER_PENDING{0x102};
-inline constexpr Opcode<> PX_OP_HOLD_TYPE_AHEAD{0x103};  // A: 1 holds typed keys back, 0 ends one hold
+inline constexpr Opcode<> PX_OP_HOLD_TYPE_AHEAD{0x103};     // A: the screen handle of a window that only shows progress
+inline constexpr Opcode<> PX_OP_RELEASE_TYPE_AHEAD{0x104};  // A: the same, once it has gone
 
 // ---- Selection and clipboard
 

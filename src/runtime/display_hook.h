@@ -55,9 +55,10 @@ inline constexpr Notice<element_rec> PX_EV_MOUSE_TARGET{0x102};  // the pressed 
 // Argument: the field number of the clicked element; data: its field's first element. 0 refuses the click.
 inline constexpr Notice<element_rec> PX_EV_MOUSE_SAME_TARGET{0x103};
 inline constexpr Notice<> PX_EV_WAKE{0x104};
-// Argument 1: keys typed from now on wait in the window system for the windows behind a window that only shows
-// progress, but for its own Esc and Enter; 0 ends one such request.
+// Argument: the screen handle of a window that only shows progress. Keys typed from now on, and those waiting, are for
+// the windows behind it, but for its own Esc and Enter; they wait until the same handle is released.
 inline constexpr Notice<> PX_EV_HOLD_TYPE_AHEAD{0x105};
+inline constexpr Notice<> PX_EV_RELEASE_TYPE_AHEAD{0x106};
 
 // ---- Run-time services
 

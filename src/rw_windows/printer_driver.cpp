@@ -589,35 +589,44 @@ int open_printer(rw_device_rec* device, void* argument) {
     return 0;
 }
 
+// Puts the page's paper, orientation and duplex into the device; the device hears only what changed.
+void put_page_into_device(MswState& state, const rw_page_spec& layout) {
+    Locked<DEVMODEA> dm(state.mode);
+    if (!dm) return;
+    rw_device_mode mode = read_mode(*dm.get());
+    const uint32_t changed = rw_layout_to_device_mode(layout, mode);
+    write_mode(mode, *dm.get());
+    if (!changed) return;
+    DEVMODEA* reset = dm.get();
+    const DWORD fields = reset->dmFields;
+    reset->dmFields = changed;
+    ResetDCA(state.dc, reset);
+    reset->dmFields = fields;
+}
+
+// False when the document could not be started; the device context is then gone.
+bool start_document(MswState& state) {
+    state.document_pending = false;
+    const std::string& title = rw_device_text(state.device, DeviceInquiry::title);
+    DOCINFOA info{};
+    info.cbSize = sizeof info;
+    info.lpszDocName = title.empty() ? default_document_name : title.c_str();
+    info.lpszOutput = state.document_output.empty() ? nullptr : state.document_output.c_str();
+    if (StartDocA(state.dc, &info) <= 0) {
+        if (!state.shares_parent) DeleteDC(state.dc);
+        state.dc = nullptr;
+        return false;
+    }
+    state.document_started = true;
+    return true;
+}
+
 int page_start(MswState& state, const rw_page_spec& layout) {
-    if (state.document_pending) {
-        state.document_pending = false;
-        const std::string& title = rw_device_text(state.device, DeviceInquiry::title);
-        DOCINFOA info{};
-        info.cbSize = sizeof info;
-        info.lpszDocName = title.empty() ? default_document_name : title.c_str();
-        info.lpszOutput = state.document_output.empty() ? nullptr : state.document_output.c_str();
-        if (StartDocA(state.dc, &info) <= 0) {
-            if (!state.shares_parent) DeleteDC(state.dc);
-            state.dc = nullptr;
-            return -1;
-        }
-        state.document_started = true;
-    }
+    // Each page may have its own paper. The first page's is the document's: it is in place before the document
+    // starts, since a printer may take the sheet for the whole job from its start.
     state.layout = layout;
-    if (Locked<DEVMODEA> dm(state.mode); dm) {
-        rw_device_mode mode = read_mode(*dm.get());
-        const uint32_t changed = rw_layout_to_device_mode(layout, mode);
-        write_mode(mode, *dm.get());
-        if (changed) {
-            // Each page may have its own paper, orientation and duplex: the device hears only what changed.
-            DEVMODEA* reset = dm.get();
-            const DWORD fields = reset->dmFields;
-            reset->dmFields = changed;
-            ResetDCA(state.dc, reset);
-            reset->dmFields = fields;
-        }
-    }
+    put_page_into_device(state, layout);
+    if (state.document_pending && !start_document(state)) return -1;
     state.scale_x = GetDeviceCaps(state.dc, LOGPIXELSX) / 1440.0f;
     state.scale_y = GetDeviceCaps(state.dc, LOGPIXELSY) / 1440.0f;
     // Margins are the sheet's, as the page set-up measures them; the device counts from the corner it can print in.

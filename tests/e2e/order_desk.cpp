@@ -177,22 +177,34 @@ HWND OrderDesk::customer_grid() const {
     return upper;
 }
 
+// The row's height is that of the longest run of the highlight down a few places across the grid, since a cell's
+// text breaks the run where it passes.
 std::optional<POINT> OrderDesk::current_row(HWND grid, int rows_below) {
+    constexpr LONG places = 8;
     const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
     RECT frame{};
     GetWindowRect(grid, &frame);
     POINT origin{};
     ClientToScreen(grid, &origin);
-    const LONG column = (frame.right - frame.left) / 4;
     const Picture picture = Picture::of_screen(grid);
-    for (LONG y = 0; y < picture.height(); ++y) {
-        if (picture.at({column, y}) != highlight) continue;
-        LONG bottom = y;
-        while (picture.at({column, bottom + 1}) == highlight) ++bottom;
-        const LONG height = bottom + 1 - y;
-        return POINT{column + frame.left - origin.x, (y + bottom) / 2 + rows_below * height + frame.top - origin.y};
+    std::optional<POINT> row;
+    LONG tallest = 0;
+    for (LONG place = 1; place < places; ++place) {
+        const LONG column = (frame.right - frame.left) * place / places;
+        for (LONG y = 0; y < picture.height(); ++y) {
+            if (picture.at({column, y}) != highlight) continue;
+            LONG bottom = y;
+            while (picture.at({column, bottom + 1}) == highlight) ++bottom;
+            const LONG height = bottom + 1 - y;
+            if (height > tallest) {
+                tallest = height;
+                row = POINT{column + frame.left - origin.x,
+                            (y + bottom) / 2 + rows_below * height + frame.top - origin.y};
+            }
+            break;
+        }
     }
-    return std::nullopt;
+    return row;
 }
 
 ::testing::AssertionResult OrderDesk::find_current_row(HWND grid, int rows_below, POINT& row) const {

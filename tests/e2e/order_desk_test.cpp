@@ -287,8 +287,8 @@ proc check()
 class TakenName : public OnStore {};
 
 // Customers' names are kept apart: a new customer with a name that is taken is refused in one message (a server's in
-// its own words; the built-in database keeps no keys, and the form asks it), nothing of it is kept, and the same form
-// saves once the name is changed.
+// its own words; the built-in database keeps no keys, and the form asks it within the save), nothing of it is kept,
+// and the same form saves once the name is changed.
 TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     ASSERT_NO_FATAL_FAILURE(start());
     press_on_keyboard(VK_F2);
@@ -310,6 +310,19 @@ TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form));
     ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Care"));
+
+    // Renamed to a name that is taken, the customer is refused the same way and keeps its own. The heading names the
+    // customer on the list's current row, which F3 opens.
+    press_on_keyboard(VK_F3);
+    const HWND renamed = window_titled("Customer 17");
+    ASSERT_TRUE(renamed);
+    ASSERT_TRUE(focus_shows("Bayview Dental Care"));
+    type_on_keyboard("Cedar Ridge School");
+    ASSERT_TRUE(focus_shows("Cedar Ridge School"));
+    click(child_with_text(renamed, "Save"));
+    ASSERT_TRUE(message_box_says("The customer was not saved: ", "&OK"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(renamed));
     ASSERT_NO_FATAL_FAILURE(quit());
 
     EXPECT_EQ(ask_database(R"(
@@ -334,6 +347,60 @@ TEST_F(OrderDesk, AnEmptyListShowsNoRowSelected) {
     for (const HWND grid : child_windows(customers(), "KOVGRID")) {
         EXPECT_TRUE(wait_until([&] { return !current_row(grid); }));
     }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// The lists take the height that the frame gives the customers' window, which then needs no scroll bar: they end
+// close above its bottom edge when the desk starts maximised, when the frame is restored, and when it is maximised
+// again (where the start, whose frame gets its bars late, may leave them a little shorter), and keep the width of
+// their columns.
+TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto lists = [&] {
+        std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
+        std::ranges::sort(grids, {}, [](HWND grid) {
+            RECT place{};
+            GetWindowRect(grid, &place);
+            return place.top;
+        });
+        return grids;
+    };
+    ASSERT_EQ(lists().size(), 2u);
+    const auto size_of = [](HWND window) {
+        RECT place{};
+        GetWindowRect(window, &place);
+        return SIZE{place.right - place.left, place.bottom - place.top};
+    };
+    // Less than two rows of the grid are left below the lower list, and nothing of either list is hidden.
+    const auto fills_window = [&] {
+        constexpr LONG two_rows = 40;
+        RECT client{};
+        GetClientRect(customers(), &client);
+        MapWindowPoints(customers(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+        RECT lower{};
+        GetWindowRect(lists().back(), &lower);
+        const bool scrolled = (GetWindowLongA(customers(), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL)) != 0;
+        return !scrolled && lower.bottom <= client.bottom && client.bottom - lower.bottom < two_rows;
+    };
+    ASSERT_TRUE(wait_until(fills_window));
+    const SIZE customers_list = size_of(lists().front());
+    const SIZE orders_list = size_of(lists().back());
+
+    press_on_keyboard(VK_SPACE, {VK_MENU});
+    press_on_keyboard('R');
+    EXPECT_TRUE(wait_until([&] { return size_of(lists().front()).cy < customers_list.cy && fills_window(); }));
+    EXPECT_LT(size_of(lists().back()).cy, orders_list.cy);
+    EXPECT_EQ(size_of(lists().front()).cx, customers_list.cx);
+    for (const HWND grid : lists()) EXPECT_TRUE(wait_until([&] { return columns_fill(grid); }));
+
+    press_on_keyboard(VK_SPACE, {VK_MENU});
+    press_on_keyboard('X');
+    EXPECT_TRUE(wait_until([&] {
+        return size_of(lists().front()).cy >= customers_list.cy && size_of(lists().back()).cy >= orders_list.cy &&
+               fills_window();
+    })) << size_of(lists().front()).cy
+        << " " << size_of(lists().back()).cy << " of " << customers_list.cy << " " << orders_list.cy << ", filled "
+        << fills_window();
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

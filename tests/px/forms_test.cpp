@@ -4,6 +4,7 @@
 #include <kov/screens.h>
 #include <kov/status_line.h>
 
+#include "kpl/functions/registry.h"
 #include "px/forms/form.h"
 #include "px/input/callback.h"
 #include "px/input/mouse.h"
@@ -11,6 +12,7 @@
 #include "px/presentation_test.h"
 #include "px/settings/memo.h"
 #include "px/settings/stored.h"
+#include "runtime/format.h"
 #include "screen/dialogue/control_strings.h"
 #include "screen/windows/viewport.h"
 
@@ -186,6 +188,43 @@ TEST_F(Forms, AResizeFromAWindowWithoutSizeKeepsTheScreensSize) {
     EXPECT_EQ(after.lines, before.lines == 0 ? current_screen->lines : before.lines);
     EXPECT_EQ(after.columns, before.columns == 0 ? current_screen->columns : before.columns);
     px_sync();
+}
+
+std::vector<std::string> heard_sizes;
+
+int note_window_size(char* text) {
+    heard_sizes.push_back(text);
+    return 0;
+}
+
+// The user's resizing of a window reaches its screen's resize function when the input is next read, a drag as one
+// change from what the window showed before to what it shows after; the screen keeps its size.
+TEST_F(Forms, TheResizeFunctionHearsTheUsersResizeOfTheWindowOnce) {
+    install_functions(HookKind::control, {hook_row("note_window_size", note_window_size)});
+    heard_sizes.clear();
+    open_form(std::string(two_fields) + "lines = 20\ncolumns = 40\nresize_function = \"note_window_size\"\n");
+    px_sync();
+    px_form_rec& form = *px_form_of_object(current_screen);
+    const Viewport before = win_viewport_of(*current_screen);
+    const PixelSize whole = form_window().rect.size;
+    for (const PixelSize step :
+         {PixelSize{whole.width, whole.height / 2}, PixelSize{whole.width / 2, whole.height / 2}}) {
+        form_window().rect.size = step;
+        px_form_resized(form);
+    }
+    EXPECT_TRUE(heard_sizes.empty()) << "not while the window system handles the resize";
+    work();
+    const Viewport after = win_viewport_of(*current_screen);
+    ASSERT_LT(after.lines, before.lines);
+    ASSERT_LT(after.columns, before.columns);
+    EXPECT_THAT(heard_sizes, ElementsAre(format_text("note_window_size %d %d %d %d", before.lines, before.columns,
+                                                     after.lines, after.columns)));
+    EXPECT_EQ(current_screen->lines, 20);
+    EXPECT_EQ(current_screen->columns, 40);
+
+    px_form_resized(form);
+    work();
+    EXPECT_EQ(heard_sizes.size(), 1U) << "a window whose size stayed tells nothing";
 }
 
 TEST_F(Forms, CoordinatesAreTranslatedFromColumnAndLine) {

@@ -154,6 +154,34 @@ TEST_F(Input, OnlyTheLastMessageShowsAndOnlyOnceTheKeysAreRead) {
     EXPECT_THAT(message_boxes, ElementsAre("second"));
 }
 
+// Keys waiting when a window that only shows progress opens are for the windows behind it: they come back, ahead of
+// what has come since, when its hold ends, and each nested hold keeps its own.
+TEST_F(Input, KeysWaitingWhenAProgressWindowOpensComeBackAfterIt) {
+    open_form(one_field);
+    px_sync();
+    px_inq_clear();
+    constexpr int outer = 41;  // the screen handles of two such windows
+    constexpr int inner = 42;
+    px_inq_put('a');
+    px_inq_put('b');
+    sent.clear();
+    send_notice(PX_EV_HOLD_TYPE_AHEAD, outer);
+    EXPECT_TRUE(px_inq_empty());
+    EXPECT_EQ(times_sent(PX_OP_HOLD_TYPE_AHEAD), 1) << "the window system holds the keys it has not handed over";
+    px_inq_put(0x1B);
+    EXPECT_EQ(raw_key(), 0x1B) << "what comes meanwhile is the window's";
+    px_inq_put('c');
+    send_notice(PX_EV_HOLD_TYPE_AHEAD, inner);
+    px_inq_put('d');
+    send_notice(PX_EV_RELEASE_TYPE_AHEAD, inner);
+    px_inq_put('e');
+    send_notice(PX_EV_RELEASE_TYPE_AHEAD, outer);
+    EXPECT_EQ(times_sent(PX_OP_RELEASE_TYPE_AHEAD), 2);
+    std::vector<int> keys;
+    while (!px_inq_empty()) keys.push_back(raw_key());
+    EXPECT_THAT(keys, ElementsAre('a', 'b', 'c', 'd', 'e'));
+}
+
 TEST_F(Input, AnUnattendedApplicationLogsItsMessageBoxesAndTakesTheDefault) {
     open_form(one_field);
     px_sync();

@@ -1,6 +1,7 @@
 #include <kov/presentation.h>
 
 #include "objects/application.h"
+#include "px/forms/form.h"
 #include "px/layout/solver.h"
 #include "px/presentation_test.h"
 #include "px/settings/stored.h"
@@ -338,6 +339,22 @@ field = [{name = "code", type = "single_line_text", length = 4},
         EXPECT_EQ(form_window().contents.height > 8 * cell.height, form_grows) << hidden;
         EXPECT_EQ(form_window().rect.size, form_window().contents) << hidden;
     }
+}
+
+// Scroll bars and fixed windows take the contents' extent: a field that never shows is left out of it, even with its
+// windows made, as the order form has them when it is shown again after the report viewer.
+TEST_F(Layout, AFieldThatNeverShowsReachesNoFurtherThanTheContents) {
+    open_form(R"(
+lines = 8
+columns = 30
+field = [{name = "code", type = "single_line_text", length = 4},
+         {name = "key", line = 7, column = 2, length = 3, max_occurrences = 99, hidden = 'PV_ALWAYS'}]
+)");
+    px_sync();
+    ASSERT_GT(rect("key").size.height, 0) << "its window is made";
+    const std::optional<PixelSize> extent = px_form_content_extent(*px_form_of_object(current_screen));
+    ASSERT_TRUE(extent);
+    EXPECT_EQ(extent->height, rect("code").end(Axis::vertical));
 }
 
 TEST_F(Layout, TabbingToAFieldOutOfViewScrollsToIt) {

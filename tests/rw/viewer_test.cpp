@@ -9,6 +9,7 @@
 #include <memory>
 
 #include <kov/cursor.h>
+#include <kov/dialogue.h>
 #include <kov/fields.h>
 #include <kov/inquire.h>
 #include <kov/keys.h>
@@ -33,6 +34,7 @@
 #include "rw/viewer/report_menu.h"
 #include "rw/viewer/viewer_functions.h"
 #include "screen/messages/status_line.h"
+#include "screen/windows/viewport.h"
 #include "screen/windows/window_stack.h"
 
 namespace kov::test {
@@ -285,6 +287,113 @@ TEST_F(ViewerTest, ALiveRefreshThatFailsLetsTheRunGoOn) {
         EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
         while (sm_keyhit(0)) sm_getkey();
     }
+}
+
+// The user opens the go-to-page window over a live viewer and a key that nothing binds ends the wait for keys: the
+// window goes aside with the viewer while the run writes and comes back over it, and the stack stays whole. A run
+// that fails at its end takes both.
+TEST_F(ViewerTest, AWindowLeftOpenOverALiveViewerComesBackOverIt) {
+    static std::vector<std::vector<std::string>> stacks;
+    static rw_viewer_progress_fn follow = nullptr;
+    static bool failing = false;
+    follow = rw_viewer_progress;
+    const ScopedValue watched(rw_viewer_progress, [](ViewerStage stage) {
+        if (failing && stage == ViewerStage::document_complete)
+            rw_error_raise(rw_error(ErrorContext::general, RwMessage::write_error));
+        const int result = follow(stage);
+        std::vector<std::string> names;
+        for (const screen_rec* screen : win_open_screens()) names.push_back(screen->name);
+        stacks.push_back(names);
+        return result;
+    });
+    sm_putjctrl(PF9, "&rwviewgo", 1);
+    const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
+    const int opened = sm_wcount();
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the run fails" : "the run succeeds");
+        failing = fails;
+        stacks.clear();
+        terminal.press(PF9).press(PF5);
+        EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0") != 0, fails);
+        ASSERT_FALSE(stacks.empty());
+        // While the run writes, it finds the stack as it left it.
+        for (size_t stage = 0; stage + 1 < stacks.size(); ++stage)
+            EXPECT_THAT(stacks[stage], testing::AllOf(testing::Not(testing::Contains(rw_viewer_screen)),
+                                                      testing::Not(testing::Contains("rwviewgo"))))
+                << stage;
+        while (sm_keyhit(0)) sm_getkey();
+        if (fails) {
+            EXPECT_EQ(sm_wcount(), opened);
+            continue;
+        }
+        ASSERT_GE(stacks.back().size(), 2u);
+        EXPECT_EQ(stacks.back()[stacks.back().size() - 2], rw_viewer_screen);
+        EXPECT_EQ(stacks.back().back(), "rwviewgo");
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, "rwviewgo");
+        EXPECT_EQ(win_stack_number(*current_screen), sm_wcount());
+        sm_close_window();
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, rw_viewer_screen);
+        EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        EXPECT_EQ(sm_wcount(), opened);
+        while (sm_keyhit(0)) sm_getkey();
+    }
+}
+
+// The user brings a window that was open before the run over the live viewer: while the run writes, that window is
+// back in its place below the run's own.
+TEST_F(ViewerTest, AWindowBroughtOverALiveViewerGoesBackToItsPlaceWhileTheRunWrites) {
+    static std::vector<std::vector<std::string>> stacks;
+    static rw_viewer_progress_fn follow = nullptr;
+    stacks.clear();
+    follow = rw_viewer_progress;
+    const ScopedValue watched(rw_viewer_progress, [](ViewerStage stage) {
+        const int result = follow(stage);
+        std::vector<std::string> names;
+        for (const screen_rec* screen : win_open_screens()) names.push_back(screen->name);
+        stacks.push_back(names);
+        return result;
+    });
+    ASSERT_EQ(sm_r_window("rwviewgo", 3, 5), 0);
+    sm_putjctrl(PF9, "^sm_wselect(0)", 1);
+    const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
+    terminal.press(PF9).press(PF5);
+    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0)
+        << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    ASSERT_GE(stacks.size(), 2u);
+    for (size_t stage = 0; stage + 1 < stacks.size(); ++stage) {
+        ASSERT_FALSE(stacks[stage].empty());
+        EXPECT_EQ(stacks[stage].front(), "rwviewgo") << stage;
+        EXPECT_THAT(stacks[stage], testing::Not(testing::Contains(rw_viewer_screen))) << stage;
+    }
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, rw_viewer_screen);
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+}
+
+// A live run that fails closes its viewer; the next viewer opens where and as large as the last one was, not as the
+// window that the closed viewer uncovered.
+TEST_F(ViewerTest, AViewerAfterAFailedLiveRunKeepsTheLastViewersPlace) {
+    const std::string path = stored(" lines=2 topmargin=0 bottommargin=0");
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    sm_rw_view_update();
+    const Viewport shown = win_viewport_of(*current_screen);
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+
+    ASSERT_EQ(sm_r_window("rwviewgo", 3, 5), 0);
+    terminal.press(SPGU).then([] { rw_error_raise(rw_error(ErrorContext::general, RwMessage::write_error)); });
+    EXPECT_NE(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, "rwviewgo") << "the failed run's viewer has closed";
+    while (sm_keyhit(0)) sm_getkey();
+
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    EXPECT_EQ(win_viewport_of(*current_screen), shown);
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    while (sm_keyhit(0)) sm_getkey();
 }
 
 TEST_F(ViewerTest, ClosingALiveViewerStopsTheRunWithoutFailure) {

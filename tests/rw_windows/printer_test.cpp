@@ -129,8 +129,8 @@ TEST_F(PrinterTest, PrintJobOnLetterPaperOfTheDefaultPrinter) {
 }
 
 // Read back by check-printing.sh: a document written on A4, a portrait page and a landscape one, printed after Letter
-// was chosen in the print dialog: both pages come out on Letter, placed from the sheet's top, the second turned.
-TEST_F(PrinterTest, PrintJobOfAnA4DocumentOnTheLetterPaperChosen) {
+// was chosen in the print dialog: both pages come out whole, on the A4 they were written for, the second turned.
+TEST_F(PrinterTest, PrintJobOfAnA4DocumentAfterLetterWasChosen) {
     rw_output_request written;
     written.driver = "rwmetafile";
     written.output = "a4.rwm";

@@ -13,10 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "mswin/input/type_ahead.h"
 #include "runtime/files.h"
 #include "rw/output/metafile_pages.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
+#include "widgets/text/text_control.h"
 
 namespace kov::test {
 namespace {
@@ -436,17 +438,19 @@ PF3 = "&asks"
     EXPECT_TRUE(frame_title_becomes("test - [Renamed]")) << window_text(frame());
 }
 
-// A long run to a file shows its progress window, whose Cancel stops the run: the file never gets the last page.
-TEST_F(ViewerWindow, CancelInTheProgressWindowStopsALongRun) {
-    constexpr int pages = 600;
-    ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
-    ASSERT_NO_FATAL_FAILURE(start(R"(
+constexpr const char* long_run_screen = R"(
 title = "Ready"
 border = true
 field = [{name = "f", type = "single_line_text", line = 1, column = 1, length = 20}]
 [keys]
 PF4 = '^sm_rw_play_metafile("pages.rwm driver=text output=played.txt overwrite")'
-)"));
+)";
+
+// A long run to a file shows its progress window, whose Cancel stops the run: the file never gets the last page.
+TEST_F(ViewerWindow, CancelInTheProgressWindowStopsALongRun) {
+    constexpr int pages = 600;
+    ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
+    ASSERT_NO_FATAL_FAILURE(start(long_run_screen));
     ASSERT_TRUE(screen("Ready"));
     press_key(VK_F4);
     HWND cancel = nullptr;
@@ -455,6 +459,32 @@ PF4 = '^sm_rw_play_metafile("pages.rwm driver=text output=played.txt overwrite")
     ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
     ASSERT_TRUE(screen("Ready"));
     EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
+}
+
+// Esc typed at the progress window once it has been in sight for a moment stops the run, though a key typed ahead
+// waits before it; that key reaches the form once the window has gone.
+TEST_F(ViewerWindow, EscBehindAKeyTypedAheadStopsALongRun) {
+    constexpr int pages = 1000;
+    ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
+    ASSERT_NO_FATAL_FAILURE(start(long_run_screen));
+    const HWND form = screen("Ready");
+    ASSERT_TRUE(form);
+    press_key(VK_F4);
+    HWND cancel = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (cancel = child_with_text(GetForegroundWindow(), "Cancel")) != nullptr; }));
+    const DWORD shown = GetTickCount();
+    type_text("q");
+    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
+    const std::vector<HWND> fields = child_windows(form, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    const auto typed = [&] {
+        const std::string text = window_text(fields.front());
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    };
+    EXPECT_TRUE(wait_until([&] { return typed() == "q"; })) << typed();
 }
 
 }  // namespace

@@ -296,6 +296,24 @@ TEST_F(DisplayTest, AParkedWindowNothingWroteOverComesBackWithoutARepaint) {
     expect_parked_on_top(parked);
 }
 
+// A window brought back while it is still on the stack moves to the top, and the stack stays one chain.
+TEST_F(DisplayTest, AWindowBroughtBackFromUnderAnotherMovesToTheTop) {
+    open_screen("", "form");
+    screen_rec& lower = open_window("lines = 4\ncolumns = 12", "lower", 0, 0);
+    screen_rec& upper = open_window("lines = 4\ncolumns = 12", "upper", 2, 2);
+
+    win_bring_back(lower);
+    std::vector<std::string> names;
+    for (const screen_rec* screen : win_open_screens()) names.push_back(screen->name);
+    EXPECT_THAT(names, testing::ElementsAre("form", "upper", "lower"));
+    std::vector<const screen_rec*> down;
+    for (const screen_rec* screen = stack_top; screen && down.size() <= names.size(); screen = screen->below)
+        down.push_back(screen);
+    EXPECT_THAT(down, testing::ElementsAre(&lower, &upper, base_screen));
+    EXPECT_EQ(current_screen, &lower);
+    EXPECT_EQ(sm_wcount(), 2);
+}
+
 TEST_F(DisplayTest, ATabRewritesTheFieldsItLeavesAndEntersAndNothingElse) {
     open_screen(R"(
         field = [{line = 0, column = 0, length = 4}, {line = 2, column = 6, length = 3},

@@ -12,6 +12,7 @@
 #include "mswin/ini.h"
 #include "mswin/input/keyboard.h"
 #include "mswin/input/message_loop.h"
+#include "mswin/input/type_ahead.h"
 #include "mswin/services/help.h"
 #include "mswin/services/output_window.h"
 #include "mswin/services/timer.h"
@@ -19,6 +20,7 @@
 #include "px/input/queue.h"
 #include "px/opcodes.h"
 #include "runtime/os.h"
+#include "runtime/scope_guard.h"
 #include "runtime/setup/key_tables.h"
 #include "runtime/setup/setup.h"
 #include "runtime/text.h"
@@ -190,7 +192,8 @@ TEST(MessagePump, FiltersSeeEverythingButTheCaretTimer) {
 }
 
 // While a hold is on, a key waits with all typed after it; other messages and key releases go on, and so does an Esc
-// or Enter that comes first once the hold has settled. The waiting keys come in order once the last hold ends.
+// or Enter that comes first once the hold has settled. The waiting keys come in order once the last hold ends. A
+// shown screen opened above the window of the hold reads its keys meanwhile.
 TEST(MessagePump, HeldKeysWaitForTheEndOfTheLastHold) {
     using Seen = std::vector<std::pair<UINT, WPARAM>>;
     static Seen seen;
@@ -202,28 +205,49 @@ TEST(MessagePump, HeldKeysWaitForTheEndOfTheLastHold) {
         },
         nullptr);
     const auto post = [](UINT message, WPARAM wparam) { PostThreadMessageA(GetCurrentThreadId(), message, wparam, 0); };
-    mw_hold_type_ahead(true);
-    mw_hold_type_ahead(true);
+    constexpr ScreenHandle outer = 1001;  // the screens of two windows that only show progress
+    constexpr ScreenHandle inner = 1002;
+    mw_hold_type_ahead(outer);
+    mw_hold_type_ahead(inner);
     post(WM_KEYUP, 'P');
     post(WM_CHAR, VK_ESCAPE);  // typed at once: for the window behind
     post(WM_NULL, 0);
     mw_drain_messages(false);
     EXPECT_EQ(seen, (Seen{{WM_NULL, 0}, {WM_KEYUP, 'P'}}));
-    mw_hold_type_ahead(false);
+    mw_release_type_ahead(inner);
     EXPECT_FALSE(mw_drain_messages(false));
-    mw_hold_type_ahead(false);
+    mw_release_type_ahead(outer);
     EXPECT_TRUE(mw_drain_messages(false));
     EXPECT_EQ(seen.back(), (std::pair<UINT, WPARAM>(WM_CHAR, VK_ESCAPE)));
 
     seen.clear();
-    mw_hold_type_ahead(true);
+    mw_hold_type_ahead(outer);
+    screen_rec question;
+    question.handle = outer + 1;
+    question.flags.set(ScreenFlag::window_hidden);
+    {
+        const ScopedValue reading(current_screen, &question);
+        post(WM_CHAR, 'y');
+        EXPECT_FALSE(mw_drain_messages(false)) << "a hidden screen reads no keys";
+        question.flags.clear(ScreenFlag::window_hidden);
+        EXPECT_TRUE(mw_drain_messages(false));
+        question.handle = outer;
+        post(WM_CHAR, 'n');
+        EXPECT_FALSE(mw_drain_messages(false)) << "the window of the hold takes only its Cancel's keys";
+    }
+    mw_release_type_ahead(outer);
+    mw_drain_messages(false);
+    EXPECT_EQ(seen, (Seen{{WM_CHAR, 'y'}, {WM_CHAR, 'n'}}));
+
+    seen.clear();
+    mw_hold_type_ahead(outer);
     Sleep(type_ahead_settling_time + 50);
     post(WM_CHAR, VK_RETURN);
     post(WM_CHAR, 'c');
     post(WM_CHAR, VK_ESCAPE);
     mw_drain_messages(false);
     EXPECT_EQ(seen, (Seen{{WM_CHAR, VK_RETURN}}));
-    mw_hold_type_ahead(false);
+    mw_release_type_ahead(outer);
     mw_drain_messages(false);
     sm_mw_install_msg_callback(nullptr, nullptr);
     EXPECT_EQ(seen, (Seen{{WM_CHAR, VK_RETURN}, {WM_CHAR, 'c'}, {WM_CHAR, VK_ESCAPE}}));

@@ -368,6 +368,7 @@ type = "grid"
 line = 2
 column = 2
 lines = 5
+columns = 22
 max_occurrences = 5
 members = ["code", "name"]
 row_titles = "PV_FIRST_COLUMN"
@@ -387,6 +388,94 @@ TEST_F(GridRows, ARowLabelIsInItsMembersFont) {
     const int label_height = ink_height(shown, 1, client.right / 5, client.bottom);
     const int name_height = ink_height(shown, client.right / 2, client.right - 8, client.bottom);
     EXPECT_GT(label_height, name_height + 5) << name_height;
+}
+
+// Two members whose lengths fill the grid's width, which gives no room of its own.
+constexpr const char* filled_screen = R"toml(
+title = "Filled"
+border = true
+lines = 10
+columns = 44
+kpl = '''
+no[1] = "1"
+part[1] = "Hex bolt"
+'''
+
+[[field]]
+name = "other"
+line = 1
+column = 2
+length = 4
+
+[[field]]
+name = "no"
+type = "single_line_text"
+length = 6
+max_occurrences = 5
+column_title = "No."
+
+[[field]]
+name = "part"
+type = "single_line_text"
+length = 30
+max_occurrences = 5
+column_title = "Part"
+
+[[box]]
+type = "grid"
+line = 2
+column = 2
+lines = 6
+columns = 38
+max_occurrences = 5
+members = ["no", "part"]
+column_titles = "PV_PER_COLUMN"
+row_separators = true
+column_separators = true
+)toml";
+
+// The window is made before its members: it still shows all their columns whole, and entering the last one moves none.
+TEST_F(GridRows, MembersThatFillItsWidthShowWholeAndStayWhereTheyAreWhenEntered) {
+    start(filled_screen);
+    const HWND grid = grid_on("Filled");
+    ASSERT_NE(grid, nullptr);
+    const auto editor_rect = [&] {
+        const std::vector<HWND> editors = child_windows(grid, text_window_class);
+        RECT rect{};
+        if (editors.empty()) return rect;
+        GetWindowRect(editors.front(), &rect);
+        MapWindowPoints(nullptr, grid, reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    };
+    RECT client{};
+    GetClientRect(grid, &client);
+    // The dark pixels down one column of pixels: many where a column's line runs.
+    const auto ink_at = [&](LONG x) {
+        const Picture shown = Picture::of_screen(grid);
+        int count = 0;
+        for (int y = 0; y < client.bottom; ++y) {
+            const COLORREF pixel = shown.at({static_cast<int>(x), y});
+            count += GetRValue(pixel) < 96 && GetGValue(pixel) < 96 && GetBValue(pixel) < 96;
+        }
+        return count;
+    };
+    press_key(VK_TAB);
+    ASSERT_TRUE(wait_until([&] { return editor_rect().right > 0; }));
+    const RECT first = editor_rect();
+    // The line after the first column, near the right edge of its editor.
+    LONG line = first.right;
+    ASSERT_TRUE(wait_until([&] {
+        for (LONG x = first.right - 3; x <= first.right + 3; ++x) {
+            if (ink_at(x) > ink_at(line)) line = x;
+        }
+        return ink_at(line) > client.bottom / 2;
+    })) << ink_at(line);
+    const int ink = ink_at(line);
+
+    press_key(VK_TAB);
+    ASSERT_TRUE(wait_until([&] { return editor_rect().left > first.left; }));
+    EXPECT_LE(editor_rect().right, client.right + 1);
+    EXPECT_TRUE(wait_until([&] { return ink_at(line) == ink; })) << ink_at(line) << " of " << ink;
 }
 
 // Four members of which the grid has room for two; the last comes in later.

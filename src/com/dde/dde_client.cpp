@@ -46,92 +46,7 @@ DdeConversationList* list_of_conversation(DdeState& state, HCONV conversation) {
     return nullptr;
 }
 
-// Every server that answers for the service and topic. Where the system lists none (some list them only one at a
-// time), the first that answers.
-void connect_servers(DdeState& state, DdeConversationList& list) {
-    const DdeString service_handle(state.instance, list.service);
-    const DdeString topic_handle(state.instance, list.topic);
-    state.busy = true;
-    HCONVLIST connected = DdeConnectList(state.instance, service_handle.get(), topic_handle.get(), nullptr, nullptr);
-    std::vector<HCONV> servers;
-    for (HCONV server = connected ? DdeQueryNextServer(connected, nullptr) : nullptr; server;
-         server = DdeQueryNextServer(connected, server)) {
-        servers.push_back(server);
-    }
-    if (servers.empty()) {
-        if (connected) DdeDisconnectList(connected);
-        connected = nullptr;
-        if (HCONV server = DdeConnect(state.instance, service_handle.get(), topic_handle.get(), nullptr))
-            servers.push_back(server);
-    }
-    state.busy = false;
-    list.list_handle = connected;
-    list.servers = std::move(servers);
-}
-
-// An asynchronous transaction is given the time that a synchronous one has; then neither its record nor a late answer
-// outlives it.
-bool expired(const DdePendingTransaction& pending, DWORD now) { return now - pending.sent_at >= transaction_timeout; }
-
-void CALLBACK expire_pending(HWND, UINT, UINT_PTR, DWORD);
-
-// Runs the timer while transactions are pending, until the first of them is due.
-void schedule_expiry(DdeState& state) {
-    if (state.pending.empty()) {
-        if (state.pending_timer) KillTimer(nullptr, std::exchange(state.pending_timer, 0));
-        return;
-    }
-    const DWORD now = GetTickCount();
-    DWORD wait = transaction_timeout;
-    for (const auto& [id, pending] : state.pending)
-        wait = std::min(wait, transaction_timeout - std::min(now - pending.sent_at, transaction_timeout));
-    // A thread's timer may come back under a new identifier; the old one must not run on.
-    const UINT_PTR timer = SetTimer(nullptr, state.pending_timer, std::max<DWORD>(wait, 1), expire_pending);
-    if (state.pending_timer && timer != state.pending_timer) KillTimer(nullptr, state.pending_timer);
-    state.pending_timer = timer;
-}
-
-// Forgets the pending transactions that `ends` selects; with `abandon`, the management library forgets them too (it
-// does so itself when their conversation ends).
-template <typename Predicate>
-void drop_pending(DdeState& state, Predicate ends, bool abandon) {
-    std::erase_if(state.pending, [&](const auto& entry) {
-        if (!ends(entry.second)) return false;
-        if (abandon) DdeAbandonTransaction(state.instance, entry.second.server, entry.first);
-        return true;
-    });
-    schedule_expiry(state);
-}
-
-// A timer message may still arrive after the timer was stopped, or DDE shut down.
-void CALLBACK expire_pending(HWND, UINT, UINT_PTR id, DWORD) try {
-    mw_within_boundary([id] {
-        DdeState* state = dde_state();
-        if (!state || id != state->pending_timer) {
-            KillTimer(nullptr, id);
-            return;
-        }
-        const DWORD now = GetTickCount();
-        drop_pending(
-            *state, [now](const DdePendingTransaction& pending) { return expired(pending, now); }, true);
-    });
-}
-KOV_BOUNDARY_VOID
-
-void disconnect_all(DdeState& state, DdeConversationList& list) {
-    drop_pending(
-        state,
-        [&](const DdePendingTransaction& pending) {
-            return std::ranges::find(list.servers, pending.server) != list.servers.end();
-        },
-        false);
-    for (HCONV server : list.servers) state.asynchronous_servers.erase(server);
-    if (list.list_handle) {
-        DdeDisconnectList(std::exchange(list.list_handle, nullptr));
-        list.servers.clear();
-    }
-    for (HCONV server : std::exchange(list.servers, {})) DdeDisconnect(server);
-}
+bool expired(DWORD sent_at, DWORD now) { return now - sent_at >= transaction_timeout; }
 
 // A server keeps one advise loop for a conversation, item and format, whose last start decides whether it carries
 // data. It carries data while any field linked to the item is hot; warm fields are then told of the data.
@@ -160,6 +75,16 @@ DdeConversationList* still_serving(DdeState& state, int list_id, HCONV server) {
     return list && std::ranges::find(list->servers, server) != list->servers.end() ? list : nullptr;
 }
 
+bool same_field(const DdeClientLink& a, const DdeClientLink& b) {
+    return a.screen == b.screen && a.field == b.field && equals_caseless(a.item, b.item);
+}
+
+// The link as the list holds it now, when it still does.
+std::optional<DdeClientLink> current_link(const DdeConversationList& list, const DdeClientLink& link) {
+    const auto found = std::ranges::find_if(list.links, [&](const DdeClientLink& l) { return same_field(l, link); });
+    return found != list.links.end() ? std::optional(*found) : std::nullopt;
+}
+
 // The name that the link's field has now; none once the field is gone.
 std::optional<std::string> linked_field_name(const DdeClientLink& link) {
     const field_rec* field = object_cast<field_rec>(obj_from_id(link.field));
@@ -171,60 +96,253 @@ void put_linked_data(std::string_view data, const DdeClientLink& link) {
     if (const std::optional<std::string> name = linked_field_name(link)) dde_put_field_data(data, *name, link.screen);
 }
 
+// Background work: the asynchronous transactions of pasted links (see DdeBackground).
+
+void CALLBACK run_background(HWND, UINT, UINT_PTR, DWORD);
+
+// Runs the timer while there is background work: soon where it can go on, else when the open transaction is due.
+void schedule_background(DdeState& state) {
+    if (state.background.empty()) {
+        if (state.background_timer) KillTimer(nullptr, std::exchange(state.background_timer, 0));
+        return;
+    }
+    const DWORD now = GetTickCount();
+    DWORD wait = transaction_timeout;
+    for (const auto& [server, work] : state.background) {
+        const DWORD age = work.sent ? std::min(now - work.sent->sent_at, transaction_timeout) : transaction_timeout;
+        wait = std::min(wait, transaction_timeout - age);
+    }
+    // A thread's timer may come back under a new identifier; the old one must not run on.
+    const UINT_PTR timer =
+        SetTimer(nullptr, state.background_timer, std::max<DWORD>(wait, USER_TIMER_MINIMUM), run_background);
+    if (state.background_timer && timer != state.background_timer) KillTimer(nullptr, state.background_timer);
+    state.background_timer = timer;
+}
+
+// Gives up the conversation's open transaction, and what the library may still hold of one that has ended. Nothing
+// else of ours is open on the conversation then, so abandoning all its asynchronous transactions names just those; a
+// library that has forgotten them does nothing. Never from the callback that tells of the transaction's end.
+void release(DdeState& state, HCONV server, DdeBackground& work) {
+    if (!work.sent && !work.finished) return;
+    work.sent.reset();
+    work.finished = false;
+    DdeAbandonTransaction(state.instance, server, 0);
+}
+
+// Sends the next waiting transaction that its link still needs; forgets the conversation's record once it holds
+// nothing more.
+void send_next(DdeState& state, HCONV server) {
+    const auto found = state.background.find(server);
+    if (found == state.background.end()) return;
+    DdeBackground& work = found->second;
+    while (!work.sent && !work.finished && !work.waiting.empty()) {
+        const DdeQueuedTransaction next = work.waiting.front();
+        work.waiting.pop_front();
+        DdeConversationList* list = list_of_conversation(state, server);
+        const std::optional<DdeClientLink> link = list ? current_link(*list, next.link) : std::nullopt;
+        if (!link) continue;
+        const std::optional<UINT> type =
+            next.kind == DdePendingKind::request ? XTYP_REQUEST : advise_transaction(*list, link->item);
+        if (!type) continue;
+        DWORD id = 0;
+        if (DdeClientTransaction(nullptr, 0, server, item_handle(state, *list, link->item), CF_TEXT, *type,
+                                 TIMEOUT_ASYNC, &id)) {
+            work.sent = DdeSentTransaction{id, {*link, next.kind}, GetTickCount()};
+        }
+    }
+    if (!work.sent && !work.finished && !work.answer && work.waiting.empty()) state.background.erase(found);
+}
+
+// Moves the conversation's background on: an open transaction that is due is given up; once none is open, the last
+// is released, its answer written, and the next one sent.
+void advance(DdeState& state, HCONV server) {
+    const auto found = state.background.find(server);
+    if (found == state.background.end()) return;
+    DdeBackground& work = found->second;
+    if (work.sent && !expired(work.sent->sent_at, GetTickCount())) return;
+    release(state, server, work);
+    const std::optional<DdeAnswer> answer = std::exchange(work.answer, std::nullopt);
+    if (answer) {
+        // Writing the field may run code that changes links, and ends this conversation or starts others.
+        const DdeConversationList* list = list_of_conversation(state, server);
+        if (list && current_link(*list, answer->link)) put_linked_data(answer->data, answer->link);
+    }
+    if (DdeState* now = dde_state()) send_next(*now, server);
+}
+
+// A timer message may still arrive after the timer was stopped, or DDE shut down.
+void CALLBACK run_background(HWND, UINT, UINT_PTR id, DWORD) try {
+    mw_within_boundary([id] {
+        DdeState* state = dde_state();
+        if (!state || id != state->background_timer) {
+            KillTimer(nullptr, id);
+            return;
+        }
+        std::vector<HCONV> servers;
+        for (const auto& [server, work] : state->background) servers.push_back(server);
+        for (HCONV server : servers) {
+            if (DdeState* now = dde_state()) advance(*now, server);
+        }
+        if (DdeState* now = dde_state()) schedule_background(*now);
+    });
+}
+KOV_BOUNDARY_VOID
+
+void queue_background(DdeState& state, HCONV server, const DdeClientLink& link, DdePendingKind kind) {
+    state.background[server].waiting.push_back({link, kind});
+    send_next(state, server);
+    schedule_background(state);
+}
+
+// Lets the management library take the messages of its conversations, for at most that long.
+void take_dde_messages(DWORD timeout) {
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, timeout, QS_POSTMESSAGE | QS_SENDMESSAGE) != WAIT_OBJECT_0) return;
+    MSG message;
+    while (PeekMessageA(&message, nullptr, WM_DDE_FIRST, WM_DDE_LAST, PM_REMOVE)) DispatchMessageA(&message);
+}
+
+// Makes the conversation free for a transaction that waits for its answer: its open asynchronous transaction is
+// waited for, at most until it is due, and released. Inside a callback nothing can be waited for. False when the
+// conversation ended meanwhile.
+bool settle(HCONV server) {
+    for (;;) {
+        DdeState* state = dde_state();
+        if (!state || !list_of_conversation(*state, server)) return false;
+        const auto found = state->background.find(server);
+        if (found == state->background.end()) return true;
+        DdeBackground& work = found->second;
+        if (work.sent && !expired(work.sent->sent_at, GetTickCount())) {
+            if (dde_callback_running()) return true;
+            take_dde_messages(transaction_timeout - (GetTickCount() - work.sent->sent_at));
+            continue;
+        }
+        // Its answer, and the transactions after it, are the timer's.
+        release(*state, server, work);
+        schedule_background(*state);
+        return true;
+    }
+}
+
+// A transaction that waits for its answer (null when there is none), with data to send, if any.
+HDDEDATA transact(HCONV server, HSZ item, UINT type, std::string* data = nullptr, DWORD* result = nullptr) {
+    if (!settle(server)) return nullptr;
+    return DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
+                                data ? static_cast<DWORD>(data->size()) : 0, server, item, CF_TEXT, type,
+                                transaction_timeout, result);
+}
+
+void forget_background(DdeState& state, HCONV server, bool abandon) {
+    const auto found = state.background.find(server);
+    if (found == state.background.end()) return;
+    if (abandon) release(state, server, found->second);
+    state.background.erase(found);
+    schedule_background(state);
+}
+
+void disconnect_all(DdeState& state, DdeConversationList& list) {
+    // An abandoned transaction cannot hold up the end of the conversation.
+    for (HCONV server : list.servers) forget_background(state, server, true);
+    if (list.list_handle) {
+        DdeDisconnectList(std::exchange(list.list_handle, nullptr));
+        list.servers.clear();
+    }
+    for (HCONV server : std::exchange(list.servers, {})) DdeDisconnect(server);
+    for (HCONV ended : std::exchange(list.ended, {})) DdeDisconnect(ended);
+}
+
+// Every server that answers for the service and topic. Where the system lists none (some list them only one at a
+// time), the first that answers. What is left of conversations that their servers ended goes first.
+void connect_servers(DdeState& state, DdeConversationList& list) {
+    disconnect_all(state, list);
+    const DdeString service_handle(state.instance, list.service);
+    const DdeString topic_handle(state.instance, list.topic);
+    state.busy = true;
+    HCONVLIST connected = DdeConnectList(state.instance, service_handle.get(), topic_handle.get(), nullptr, nullptr);
+    std::vector<HCONV> servers;
+    for (HCONV server = connected ? DdeQueryNextServer(connected, nullptr) : nullptr; server;
+         server = DdeQueryNextServer(connected, server)) {
+        servers.push_back(server);
+    }
+    if (servers.empty()) {
+        if (connected) DdeDisconnectList(connected);
+        connected = nullptr;
+        if (HCONV server = DdeConnect(state.instance, service_handle.get(), topic_handle.get(), nullptr))
+            servers.push_back(server);
+    }
+    state.busy = false;
+    list.list_handle = connected;
+    list.servers = std::move(servers);
+}
+
+// With its last server gone the list's links are broken: their fields stay linked but take nothing, until one of them
+// is linked again, which makes the conversation again for all.
+void tell_broken(const DdeConversationList& list) {
+    if (!list.servers.empty() || list.links.empty()) return;
+    sm_d_msg_line(format_text("The DDE link to %s|%s is broken", list.service, list.topic).c_str(), notice_attribute);
+}
+
+void server_ended(DdeState& state, DdeConversationList& list, HCONV server) {
+    forget_background(state, server, false);
+    std::erase(list.servers, server);
+    list.ended.push_back(server);
+}
+
+// A server may end a conversation without our hearing of it, or its program may stop: the conversation is then no
+// longer connected, or its partner's window is gone.
+bool partner_gone(HCONV server) {
+    CONVINFO info{};
+    info.cb = sizeof info;
+    if (!DdeQueryConvInfo(server, QID_SYNC, &info)) return true;
+    return (info.wStatus & ST_CONNECTED) == 0 || !IsWindow(info.hwndPartner);
+}
+
+// Before the list is used; `tell`: whether to tell of links that are found broken.
+void forget_gone_partners(DdeState& state, DdeConversationList& list, bool tell) {
+    std::vector<HCONV> gone;
+    std::ranges::copy_if(list.servers, std::back_inserter(gone), partner_gone);
+    for (HCONV server : gone) server_ended(state, list, server);
+    if (tell && !gone.empty()) tell_broken(list);
+}
+
 // A synchronous request, its answer written into the link's field. The list may be gone afterwards.
 void request_into(HCONV server, HSZ item, const DdeClientLink& link) {
-    HDDEDATA data = DdeClientTransaction(nullptr, 0, server, item, CF_TEXT, XTYP_REQUEST, transaction_timeout, nullptr);
+    HDDEDATA data = transact(server, item, XTYP_REQUEST);
     if (!data) return;
     const std::string bytes = dde_data_bytes(data);
     DdeFreeDataHandle(data);
     put_linked_data(bytes, link);
 }
 
-// Sends a transaction that returns at once, and keeps it until it completes. False when it could not be sent.
-bool send_pending(DdeState& state, HCONV server, HSZ item, UINT type, const DdeClientLink& link, DdePendingKind kind) {
-    DWORD transaction = 0;
-    if (!DdeClientTransaction(nullptr, 0, server, item, CF_TEXT, type, TIMEOUT_ASYNC, &transaction)) return false;
-    state.pending[transaction] = {server, link, kind, GetTickCount()};
-    state.asynchronous_servers.insert(server);
-    schedule_expiry(state);
-    return true;
-}
-
+// A pasted link asks in the background: first the item, then its advise loop.
 void ask_server(DdeState& state, DdeConversationList& list, HCONV server, const DdeClientLink& link,
                 bool asynchronous) {
+    if (asynchronous) {
+        queue_background(state, server, link, DdePendingKind::request);
+        if (link.type != DdeLinkType::cold) queue_background(state, server, link, DdePendingKind::advise_start);
+        return;
+    }
     const int list_id = list.id;
     const HSZ item = item_handle(state, list, link.item);
-    if (asynchronous)
-        send_pending(state, server, item, XTYP_REQUEST, link, DdePendingKind::request);
-    else
-        request_into(server, item, link);
+    request_into(server, item, link);
     // A conversation that ended meanwhile is no longer ours to use; the item's handle lives as long as its list.
-    const DdeConversationList* still = link.type == DdeLinkType::cold ? nullptr : still_serving(state, list_id, server);
-    const std::optional<UINT> advise = still ? advise_transaction(*still, link.item) : std::nullopt;
-    if (!advise) return;
-    if (asynchronous)
-        send_pending(state, server, item, *advise, link, DdePendingKind::advise_start);
-    else
-        DdeClientTransaction(nullptr, 0, server, item, CF_TEXT, *advise, transaction_timeout, nullptr);
+    DdeState* now = dde_state();
+    const DdeConversationList* still =
+        link.type == DdeLinkType::cold || !now ? nullptr : still_serving(*now, list_id, server);
+    if (const std::optional<UINT> advise = still ? advise_transaction(*still, link.item) : std::nullopt)
+        transact(server, item, *advise);
 }
 
 // Once no link of the list needs the item's advise loop, every server is told to stop it, so that it sends no more
-// data that nobody takes. `had_loop`: whether the links needed one before they changed. A management library may take
-// a reply for the oldest asynchronous transaction it still holds on the conversation, even one completed or
-// abandoned, so on a conversation that has carried one the stop goes asynchronously: a synchronous one could wait
-// out its time-out.
+// data that nobody takes. `had_loop`: whether the links needed one before they changed.
 void stop_unneeded_loop(DdeState& state, DdeConversationList& list, const DdeClientLink& ended, bool had_loop) {
     if (!had_loop || advise_transaction(list, ended.item)) return;
     const int list_id = list.id;
     const HSZ item = item_handle(state, list, ended.item);
     for (HCONV server : std::vector(list.servers)) {
-        // A synchronous stop lets callbacks run, which may end the list or link the item again.
-        const DdeConversationList* still = still_serving(state, list_id, server);
-        if (!still || advise_transaction(*still, ended.item)) continue;
-        if (state.asynchronous_servers.contains(server))
-            send_pending(state, server, item, XTYP_ADVSTOP, ended, DdePendingKind::advise_stop);
-        else
-            DdeClientTransaction(nullptr, 0, server, item, CF_TEXT, XTYP_ADVSTOP, transaction_timeout, nullptr);
+        // A stop lets callbacks run, which may end the list or link the item again.
+        DdeState* now = dde_state();
+        const DdeConversationList* still = now ? still_serving(*now, list_id, server) : nullptr;
+        if (still && !advise_transaction(*still, ended.item)) transact(server, item, XTYP_ADVSTOP);
     }
 }
 
@@ -314,6 +432,39 @@ void end_with_field(DdeState& state, const DdeFieldKey& key) {
     });
 }
 
+// The background work of a field's link goes with the link: what waits is not sent, an open transaction is abandoned,
+// and an answer not yet written is dropped.
+void drop_background_of(DdeState& state, const DdeFieldKey& key) {
+    const auto of_field = [&](const DdeClientLink& link) {
+        return link.screen == key.screen && link.field == key.field;
+    };
+    for (auto& [server, work] : state.background) {
+        std::erase_if(work.waiting, [&](const DdeQueuedTransaction& waiting) { return of_field(waiting.link); });
+        if (work.sent && of_field(work.sent->what.link)) release(state, server, work);
+        if (work.answer && of_field(work.answer->link)) work.answer.reset();
+    }
+    schedule_background(state);
+}
+
+// The links of a conversation made again follow again: hot fields read their items anew, and the advise loops start
+// again. Cold links need nothing more of it.
+void revive_links(DdeState& state, int list_id, const DdeClientLink& linked) {
+    const DdeConversationList* list = find_list(state, list_id);
+    if (!list) return;
+    for (const DdeClientLink& link : std::vector(list->links)) {
+        if (same_field(link, linked) || link.type == DdeLinkType::cold) continue;
+        for (HCONV server : std::vector(list->servers)) {
+            DdeState* now = dde_state();
+            DdeConversationList* still = now ? still_serving(*now, list_id, server) : nullptr;
+            if (!still || !current_link(*still, link)) continue;
+            if (link.type == DdeLinkType::hot)
+                ask_server(*now, *still, server, link, false);
+            else if (const std::optional<UINT> advise = advise_transaction(*still, link.item))
+                transact(server, item_handle(*now, *still, link.item), *advise);
+        }
+    }
+}
+
 }  // namespace
 
 bool dde_client_link_start(const DdeFieldKey& key, const DdeFieldLink& field_link, bool asynchronous) {
@@ -337,6 +488,8 @@ bool dde_client_link_start(const DdeFieldKey& key, const DdeFieldLink& field_lin
         list->topic = link.topic;
     }
     const int list_id = list->id;
+    forget_gone_partners(*state, *list, false);
+    const bool broken = list->servers.empty() && !list->links.empty();
     if (list->servers.empty()) connect_servers(*state, *list);
     if (list->servers.empty()) {
         if (list->links.empty()) std::erase_if(state->conversation_lists, [&](auto& l) { return l.id == list_id; });
@@ -364,6 +517,7 @@ bool dde_client_link_start(const DdeFieldKey& key, const DdeFieldLink& field_lin
         if (DdeConversationList* still = still_serving(*state, list_id, server))
             ask_server(*state, *still, server, client_link, asynchronous);
     }
+    if (broken) revive_links(*state, list_id, client_link);
     return true;
 }
 
@@ -382,14 +536,7 @@ void dde_client_link_end(const DdeFieldKey& key) {
     std::erase_if(list->links, [&](const DdeClientLink& l) {
         return equals_caseless(l.item, link.item) && l.screen == key.screen && l.field == key.field;
     });
-    // What the link itself still waits for; a stop, of this link or an earlier one, runs its course.
-    drop_pending(
-        *state,
-        [&](const DdePendingTransaction& pending) {
-            return pending.kind != DdePendingKind::advise_stop && pending.link.screen == key.screen &&
-                   pending.link.field == key.field;
-        },
-        true);
+    drop_background_of(*state, key);
     if (!list->links.empty()) {
         stop_unneeded_loop(*state, *list, ended, had_loop);
         return;
@@ -413,13 +560,17 @@ bool dde_client_request(const DdeLink& link, const DdeFieldKey& key) {
     DdeState* state = dde_state();
     DdeConversationList* list = state ? find_list(*state, link.service, link.topic) : nullptr;
     if (!list) return false;
+    forget_gone_partners(*state, *list, true);
     const int id = list->id;
+    bool asked = false;
     for (HCONV server : std::vector(list->servers)) {
-        if (DdeConversationList* still = still_serving(*state, id, server))
-            request_into(server, item_handle(*state, *still, link.item),
-                         {link.item, key.screen, DdeLinkType::cold, key.field});
+        DdeConversationList* still = still_serving(*state, id, server);
+        if (!still) continue;
+        request_into(server, item_handle(*state, *still, link.item),
+                     {link.item, key.screen, DdeLinkType::cold, key.field});
+        asked = true;
     }
-    return true;
+    return asked;
 }
 
 namespace {
@@ -430,6 +581,7 @@ bool send_to_servers(std::string_view service, std::string_view topic, std::stri
     DdeState* state = dde_state();
     DdeConversationList* list = state ? find_list(*state, service, topic) : nullptr;
     if (!list) return false;
+    forget_gone_partners(*state, *list, true);
     const int id = list->id;
     std::string bytes(text);
     bytes += '\0';
@@ -439,9 +591,7 @@ bool send_to_servers(std::string_view service, std::string_view topic, std::stri
         if (!still) continue;
         const HSZ item_name = type == XTYP_POKE ? item_handle(*state, *still, std::string(item)) : nullptr;
         DWORD result = 0;
-        const HDDEDATA answer =
-            DdeClientTransaction(reinterpret_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), server,
-                                 item_name, CF_TEXT, type, transaction_timeout, &result);
+        const HDDEDATA answer = transact(server, item_name, type, &bytes, &result);
         acknowledged = acknowledged || (answer && (result & DDE_FACK) != 0);
     }
     return acknowledged;
@@ -459,17 +609,11 @@ bool dde_client_poke(std::string_view service, std::string_view topic, std::stri
 
 namespace {
 
-bool same_field(const DdeClientLink& a, const DdeClientLink& b) {
-    return a.screen == b.screen && a.field == b.field && equals_caseless(a.item, b.item);
-}
-
 // The link as it is now, when the conversation still carries it.
 std::optional<DdeClientLink> current_link(HCONV conversation, const DdeClientLink& link) {
     DdeState* state = dde_state();
-    DdeConversationList* list = state ? list_of_conversation(*state, conversation) : nullptr;
-    if (!list) return std::nullopt;
-    const auto found = std::ranges::find_if(list->links, [&](const DdeClientLink& l) { return same_field(l, link); });
-    return found != list->links.end() ? std::optional(*found) : std::nullopt;
+    const DdeConversationList* list = state ? list_of_conversation(*state, conversation) : nullptr;
+    return list ? current_link(*list, link) : std::nullopt;
 }
 
 }  // namespace
@@ -495,25 +639,27 @@ HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data) {
     return reinterpret_cast<HDDEDATA>(DDE_FACK);
 }
 
-void dde_client_transaction_done(DWORD transaction, HDDEDATA data) {
+// Only notes the end: the transaction is released, and its answer written, once this callback has returned.
+void dde_client_transaction_done(HCONV conversation, DWORD transaction, HDDEDATA data) {
     DdeState* state = dde_state();
     if (!state) return;
-    const auto found = state->pending.find(transaction);
-    if (found == state->pending.end()) return;
-    const DdePendingTransaction done = found->second;
-    state->pending.erase(found);
-    schedule_expiry(*state);
-    if (done.kind == DdePendingKind::request && data && !expired(done, GetTickCount()))
-        put_linked_data(dde_data_bytes(data), done.link);
+    const auto found = state->background.find(conversation);
+    if (found == state->background.end() || !found->second.sent || found->second.sent->id != transaction) return;
+    DdeBackground& work = found->second;
+    const DdeSentTransaction done = *std::exchange(work.sent, std::nullopt);
+    work.finished = true;
+    if (done.what.kind == DdePendingKind::request && data && !expired(done.sent_at, GetTickCount()))
+        work.answer = DdeAnswer{done.what.link, dde_data_bytes(data)};
+    schedule_background(*state);
 }
 
 void dde_client_conversation_ended(HCONV conversation) {
     DdeState* state = dde_state();
     if (!state) return;
-    drop_pending(
-        *state, [&](const DdePendingTransaction& pending) { return pending.server == conversation; }, false);
-    for (DdeConversationList& list : state->conversation_lists) std::erase(list.servers, conversation);
-    state->asynchronous_servers.erase(conversation);
+    if (DdeConversationList* list = list_of_conversation(*state, conversation)) {
+        server_ended(*state, *list, conversation);
+        tell_broken(*list);
+    }
 }
 
 void dde_client_link_from_ini(const screen_rec& screen, field_rec& field) {
@@ -530,9 +676,8 @@ void dde_client_shutdown(DdeState& state) {
     state.conversation_lists.clear();
     state.field_links.clear();
     state.watched_fields.clear();
-    state.pending.clear();
-    state.asynchronous_servers.clear();
-    schedule_expiry(state);
+    state.background.clear();
+    schedule_background(state);
 }
 
 }  // namespace kov

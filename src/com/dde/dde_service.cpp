@@ -18,6 +18,7 @@
 #include "runtime/file_name.h"
 #include "runtime/format.h"
 #include "runtime/memory.h"
+#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "screen/messages/message_display.h"
 #include "screen/windows/window_stack.h"
@@ -33,12 +34,17 @@ constexpr const char* client_switch = "DdeClient";
 // Shut-down runs from atexit, after static destruction.
 std::unique_ptr<DdeState>& running_state() { return immortal<std::unique_ptr<DdeState>>(); }
 
+int callbacks_running = 0;
+
 HDDEDATA CALLBACK dde_callback(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ hsz2, HDDEDATA data,
                                ULONG_PTR data1, ULONG_PTR data2) try {
+    const ScopedValue running(callbacks_running, callbacks_running + 1);
     return mw_within_boundary([&]() -> HDDEDATA {
         switch (type) {
             case XTYP_ADVDATA: return dde_client_data(conversation, hsz2, data);
-            case XTYP_XACT_COMPLETE: dde_client_transaction_done(static_cast<DWORD>(data1), data); return nullptr;
+            case XTYP_XACT_COMPLETE:
+                dde_client_transaction_done(conversation, static_cast<DWORD>(data1), data);
+                return nullptr;
             case XTYP_DISCONNECT: {
                 DdeState* state = dde_state();
                 if (state)
@@ -171,6 +177,8 @@ int paste(const char* field_name, DdeLinkType type) {
 }  // namespace
 
 DdeState* dde_state() { return running_state().get(); }
+
+bool dde_callback_running() { return callbacks_running > 0; }
 
 void dde_install() {
     mw_at_stage(ShellStage::register_classes, dde_init);

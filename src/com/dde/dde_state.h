@@ -8,6 +8,7 @@
 #include <ddeml.h>
 
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <optional>
@@ -49,6 +50,7 @@ struct DdeConversationList {
     std::string topic;
     HCONVLIST list_handle = nullptr;  // when the system listed the servers
     std::vector<HCONV> servers;
+    std::vector<HCONV> ended;  // those that their servers ended, freed when the list connects again or ends
     std::vector<DdeClientLink> links;
     // The items asked for, kept while the list lives: a server may read an item's name only after the transaction
     // that named it has returned.
@@ -82,17 +84,35 @@ struct DdeFieldLink {
     DdeLinkType type = DdeLinkType::hot;
 };
 
-// An asynchronous transaction, until it completes, its conversation ends, or it times out as a synchronous one would:
-// a pasted link's request, whose answer goes into the link's field, and its advise start, both also ended with the
-// link; and the stop of an advise loop that no link needs any longer, which is sent asynchronously so that a
-// transaction still open on the conversation cannot hold it up.
-enum class DdePendingKind : std::uint8_t { request, advise_start, advise_stop };
+// The asynchronous transactions of a pasted link: its request, whose answer goes into the link's field, and then its
+// advise start. A conversation carries one at a time, and nothing else while it is open: a management library may take
+// any reply on a conversation for its oldest open transaction, and may go on holding one that has completed until it
+// is abandoned. So each waits its turn; once one completes, times out as a synchronous one would, or ends with its
+// link, it is abandoned outside the callback that told of it, and only then is the next one sent.
+enum class DdePendingKind : std::uint8_t { request, advise_start };
 
-struct DdePendingTransaction {
-    HCONV server = nullptr;
-    DdeClientLink link;  // for a stop, only its item counts
+struct DdeQueuedTransaction {
+    DdeClientLink link;
     DdePendingKind kind = DdePendingKind::request;
+};
+
+struct DdeSentTransaction {
+    DWORD id = 0;
+    DdeQueuedTransaction what;
     DWORD sent_at = 0;  // system ticks
+};
+
+// A request's answer that came in time, written into its field once the conversation is free again.
+struct DdeAnswer {
+    DdeClientLink link;
+    std::string data;
+};
+
+struct DdeBackground {
+    std::deque<DdeQueuedTransaction> waiting;
+    std::optional<DdeSentTransaction> sent;
+    bool finished = false;  // one has ended, and the library may still hold it
+    std::optional<DdeAnswer> answer;
 };
 
 // Announces data of a warm link.
@@ -112,18 +132,19 @@ struct DdeState {
     std::map<DdeFieldKey, DdeFieldLink> field_links;
     std::set<DdeFieldKey> watched_fields;                    // those whose deletion ends their link
     std::map<std::string, DdeLink, CaselessLess> ini_links;  // by "screen!field"
-    std::map<DWORD, DdePendingTransaction> pending;          // by transaction id
-    UINT_PTR pending_timer = 0;                              // while transactions are pending
-    std::set<HCONV> asynchronous_servers;                    // conversations that have carried such a transaction
+    std::map<HCONV, DdeBackground> background;               // by conversation
+    UINT_PTR background_timer = 0;                           // while there is background work
     DdeNotice notify = nullptr;
 };
 
 // Null while DDE is not running.
 DdeState* dde_state();
+// Whether the management library is calling the program back.
+bool dde_callback_running();
 
 // The client's side of the callback.
 HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data);
-void dde_client_transaction_done(DWORD transaction, HDDEDATA data);
+void dde_client_transaction_done(HCONV conversation, DWORD transaction, HDDEDATA data);
 void dde_client_conversation_ended(HCONV conversation);
 // The key of a field of a screen; gives the field an id when it has none.
 DdeFieldKey dde_field_key(const screen_rec& screen, field_rec& field);

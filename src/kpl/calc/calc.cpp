@@ -20,10 +20,12 @@ bool parse_reference(Evaluation& evaluation, std::string_view& cursor, Flags<Cal
 
 CalcError calc_eval_value(calc_value_rec& value, CalcTypes wanted, std::string_view& cursor, CalcPlace place,
                           Flags<CalcOption> options, CalcCache* cache) {
-    if (wanted.empty() || wanted.has(CalcType::field_text)) wanted.set(any_scalar);
     Evaluation evaluation(cursor, place, cache);
     if (!evaluation.parse(cursor, ParseGoal::value, options)) return evaluation.error();
+    return finish_value(evaluation, value, value_types(wanted));
+}
 
+CalcError finish_value(Evaluation& evaluation, calc_value_rec& value, CalcTypes wanted) {
     Operand& result = evaluation.top();
     if (!evaluation.convert(result, wanted)) return evaluation.error();
     if (result.is_reference()) result.record();

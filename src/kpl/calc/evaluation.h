@@ -158,6 +158,15 @@ private:
     CalcError error_;
 };
 
+// The types that calc_eval_value brings its value to, for the types asked for.
+inline CalcTypes value_types(CalcTypes wanted) {
+    if (wanted.empty() || wanted.has(CalcType::field_text)) wanted.set(any_scalar);
+    return wanted;
+}
+// What calc_eval_value makes of the operand on top of the stack once the expression has run: the value as one of
+// the `wanted` types, which value_types gave.
+CalcError finish_value(Evaluation& evaluation, calc_value_rec& value, CalcTypes wanted);
+
 // Brings a value that is not a reference to one of the wanted types. Returns 0 or a message number.
 int calc_convert(calc_value_rec& value, CalcTypes wanted);
 

@@ -9,6 +9,7 @@
 #include "fields/amounts.h"
 #include "fields/numbers.h"
 #include "fields/reference.h"
+#include "kpl/calc/argument_texts.h"
 #include "kpl/calc/numerals.h"
 #include "kpl/calc/postfix.h"
 #include "kpl/calls.h"
@@ -93,74 +94,6 @@ bool call_native(Evaluation& evaluation, const HookFunction& function, calc_valu
     return true;
 }
 
-// The texts of the arguments of the calls at one depth of nesting, kept so that a call allocates nothing. A call
-// made while the texts are being taken, which does not nest, gets its own.
-class ArgumentTexts {
-public:
-    ArgumentTexts() {
-        auto& pools = immortal<std::vector<std::unique_ptr<Pool>>>();
-        while (pools.size() <= Nesting::depth()) pools.push_back(std::make_unique<Pool>());
-        Pool& pool = *pools[Nesting::depth()];
-        pool_ = pool.busy ? nullptr : &pool;
-        if (pool_) pool_->busy = true;
-    }
-    ArgumentTexts(const ArgumentTexts&) = delete;
-    ArgumentTexts& operator=(const ArgumentTexts&) = delete;
-    ~ArgumentTexts() {
-        if (pool_) pool_->busy = false;
-    }
-
-    void add(std::string_view text) {
-        std::string& kept = next_slot({});
-        if (text.empty()) {
-            kept.clear();
-        } else {
-            kept.assign(text);
-        }
-        bytes_ += text.size() + 1;
-    }
-    // Its digits are written if the callee reads them.
-    void add(ArgumentNumber number) {
-        next_slot(number).clear();
-        bytes_ += 1;
-        ++unwritten_;
-    }
-    std::span<const std::string> texts() const { return std::span(pool().texts).first(count_); }
-    std::span<const ArgumentNumber> numbers() const { return std::span(pool().numbers).first(count_); }
-
-    // What kpl_argument_limit_error says of them, which needs counting digits only near the limit.
-    int limit_error() const {
-        const std::size_t most = bytes_ + unwritten_ * integer_digits_at_most;
-        if (count_ <= max_call_arguments && most <= max_call_argument_bytes) return 0;
-        return kpl_argument_limit_error(texts(), numbers());
-    }
-
-private:
-    struct Pool {
-        std::vector<std::string> texts;
-        std::vector<ArgumentNumber> numbers;
-        bool busy = false;
-    };
-
-    Pool& pool() { return pool_ ? *pool_ : own_; }
-    const Pool& pool() const { return pool_ ? *pool_ : own_; }
-    std::string& next_slot(ArgumentNumber number) {
-        Pool& kept = pool();
-        if (count_ == kept.texts.size()) {
-            kept.texts.emplace_back();
-            kept.numbers.emplace_back();
-        }
-        kept.numbers[count_] = number;
-        return kept.texts[count_++];
-    }
-
-    Pool* pool_;
-    Pool own_;
-    std::size_t count_ = 0;
-    std::size_t bytes_ = 0;      // of the texts, each with its terminator
-    std::size_t unwritten_ = 0;  // the numbers among them
-};
-
 // A number passes as its digits, as the conversion to a string would write them, and as itself; so does a
 // procedure's result that keeps its digits unwritten.
 ArgumentNumber number_of(const calc_value_rec& value) {
@@ -171,14 +104,6 @@ ArgumentNumber number_of(const calc_value_rec& value) {
         return {};
     }
     return {.known = true, .value = whole};
-}
-
-// A procedure's result as the expression that called it sees it: field text.
-void pass_on(calc_value_rec& value) {
-    if (value.type == CalcType::integer || value.type == CalcType::logical)
-        return value.become_digits_of(value.integer);
-    calc_convert(value, CalcType::string);  // a value without a type becomes an empty text
-    value.type = CalcType::field_text;
 }
 
 // Leaves the call's result in `result` as field text, as a procedure's result is passed on.
@@ -194,32 +119,48 @@ bool call_procedure(Evaluation& evaluation, const Step& step, std::string_view n
         if (converted) arguments.add(argument.value.text);
     });
     if (!converted) return false;
-    // Reported by the position in the expression alone.
-    const CallRequest request{.audience = ErrorAudience::nobody, .argument_numbers = arguments.numbers()};
-    int error = arguments.limit_error();
-    if (error == 0) {
-        CallResult call = evaluation.replaying ? kpl_call_procedure(name, arguments.texts(), request, step.procedure)
-                                               : kpl_call_procedure(name, arguments.texts(), request);
-        error = call.error;
-        if (call) {
-            result = std::move(call.value);
-            pass_on(result);
-        }
-    }
-    return error == 0 || evaluation.fail(error, evaluation.below_top().position);
+    CallResult call = call_kpl_procedure(step, name, arguments, evaluation.replaying);
+    if (!call) return evaluation.fail(call.error, evaluation.below_top().position);
+    result = std::move(call.value);
+    pass_on(result);
+    return true;
 }
 
 bool names_existing_target(Evaluation& evaluation, Operand& operand) {
-    if (operand.variable()) return true;
     if (!operand.is_plain_name()) {
         if (operand.record().field_number) return true;
         return !evaluation.check_only &&
                ref_from_parse(operand.record(), evaluation.place.occurrence, RefAccess::probe);
     }
-    return !evaluation.check_only && ref_name_exists_beyond_call(operand.name);
+    if (evaluation.check_only) return operand.variable() != nullptr;
+    return plain_name_is_target(operand.name, operand.lookup);
 }
 
 }  // namespace
+
+bool plain_name_is_target(std::string_view name, VariableLookup* lookup) {
+    const kpl_var_rec* const variable = lookup ? lookup->find(name) : kpl_find_variable(name);
+    return variable || ref_name_exists_beyond_call(name);
+}
+
+const installed_function_rec* installed_row(const Step& step, std::string_view name, bool replaying) {
+    return replaying ? step.installed.find(HookKind::control, name) : find_installed_row(HookKind::control, name);
+}
+
+CallResult call_kpl_procedure(const Step& step, std::string_view name, const ArgumentTexts& arguments, bool replaying) {
+    // Reported by the position in the expression alone.
+    const CallRequest request{.audience = ErrorAudience::nobody, .argument_numbers = arguments.numbers()};
+    if (const int error = arguments.limit_error()) return {.error = error};
+    return replaying ? kpl_call_procedure(name, arguments.texts(), request, step.procedure)
+                     : kpl_call_procedure(name, arguments.texts(), request);
+}
+
+void pass_on(calc_value_rec& value) {
+    if (value.type == CalcType::integer || value.type == CalcType::logical)
+        return value.become_digits_of(value.integer);
+    calc_convert(value, CalcType::string);  // a value without a type becomes an empty text
+    value.type = CalcType::field_text;
+}
 
 std::vector<std::reference_wrapper<Operand>> arguments_of(Operand& first) {
     if (first.is_empty() && first.followers.empty()) return {};
@@ -241,8 +182,7 @@ bool calc_step::call_or_substring(Evaluation& evaluation, const Step& step) {
         // The name may be in the callee's record, which its value replaces once the call is done.
         const std::string_view name = callee.is_plain_name() ? callee.name : callee.record().name;
         if (name.empty()) return evaluation.fail(SM_FNUM, callee.position);
-        const installed_function_rec* const row = evaluation.replaying ? step.installed.find(HookKind::control, name)
-                                                                       : find_installed_row(HookKind::control, name);
+        const installed_function_rec* const row = installed_row(step, name, evaluation.replaying);
         if (!row || row->language == KOV_LANGUAGE_KPL) {
             if (!call_procedure(evaluation, step, name, callee.value)) return false;
         } else {

@@ -12,28 +12,31 @@ using enum NumericShortcut::Operation;
 
 constexpr std::size_t max_depth = 8;
 
-struct Operator {
+struct OperatorStep {
     StepAction action;
-    NumericShortcut::Operation operation;
-    CalcType operands;
-    CalcType result;
+    NumericShortcut::Operator taken;
 };
 
-constexpr Operator operators[] = {
-    {calc_step::add, add, CalcType::real, CalcType::real},
-    {calc_step::subtract, subtract, CalcType::real, CalcType::real},
-    {calc_step::multiply, multiply, CalcType::real, CalcType::real},
-    {calc_step::equal, equal, CalcType::real, CalcType::logical},
-    {calc_step::not_equal, not_equal, CalcType::real, CalcType::logical},
-    {calc_step::less, less, CalcType::real, CalcType::logical},
-    {calc_step::less_or_equal, less_or_equal, CalcType::real, CalcType::logical},
-    {calc_step::greater, greater, CalcType::real, CalcType::logical},
-    {calc_step::greater_or_equal, greater_or_equal, CalcType::real, CalcType::logical},
-    {calc_step::logical_and, logical_and, CalcType::logical, CalcType::logical},
-    {calc_step::logical_or, logical_or, CalcType::logical, CalcType::logical},
+constexpr OperatorStep operators[] = {
+    {calc_step::add, {add, CalcType::real, CalcType::real}},
+    {calc_step::subtract, {subtract, CalcType::real, CalcType::real}},
+    {calc_step::multiply, {multiply, CalcType::real, CalcType::real}},
+    {calc_step::equal, {equal, CalcType::real, CalcType::logical}},
+    {calc_step::not_equal, {not_equal, CalcType::real, CalcType::logical}},
+    {calc_step::less, {less, CalcType::real, CalcType::logical}},
+    {calc_step::less_or_equal, {less_or_equal, CalcType::real, CalcType::logical}},
+    {calc_step::greater, {greater, CalcType::real, CalcType::logical}},
+    {calc_step::greater_or_equal, {greater_or_equal, CalcType::real, CalcType::logical}},
+    {calc_step::logical_and, {logical_and, CalcType::logical, CalcType::logical}},
+    {calc_step::logical_or, {logical_or, CalcType::logical, CalcType::logical}},
 };
 
 }  // namespace
+
+const NumericShortcut::Operator* NumericShortcut::operator_of(const Step& step) {
+    const OperatorStep* const found = std::ranges::find(operators, step.action, &OperatorStep::action);
+    return found == std::end(operators) ? nullptr : &found->taken;
+}
 
 std::optional<NumericShortcut> NumericShortcut::of(std::span<const Step> steps) {
     if (steps.size() < 2) return std::nullopt;  // A lone operand keeps its own type.
@@ -48,8 +51,8 @@ std::optional<NumericShortcut> NumericShortcut::of(std::span<const Step> steps) 
             shortcut.instructions_.push_back({literal, value.type == CalcType::real ? value.real : value.integer});
             types.push_back(CalcType::real);
         } else {
-            const Operator* const found = std::ranges::find(operators, step.action, &Operator::action);
-            if (found == std::end(operators) || types.end()[-1] != found->operands ||
+            const Operator* const found = operator_of(step);
+            if (!found || types.size() < 2 || types.end()[-1] != found->operands ||
                 types.end()[-2] != found->operands) {
                 return std::nullopt;
             }

@@ -54,14 +54,17 @@ public:
     // CalcType::real or CalcType::logical.
     CalcType result_type() const { return result_type_; }
 
-private:
-    struct Instruction {
+    // An operator's step that the shortcut takes: both operands are of one type, real or logical, which is also
+    // what the steps would have brought them to. A logical is 1 or 0.
+    struct Operator {
         Operation operation;
-        double literal = 0;
-        std::string_view name{};
-        mutable VariableLookup lookup{};
+        CalcType operands;
+        CalcType result;
     };
+    // Null for a step of any other kind.
+    static const Operator* operator_of(const Step& step);
 
+    // What the steps of that operator give for two numbers.
     static double apply(Operation operation, double left, double right) {
         switch (operation) {
             case Operation::add: return left + right;
@@ -77,6 +80,15 @@ private:
             default: return left != 0 || right != 0;
         }
     }
+
+private:
+    struct Instruction {
+        Operation operation;
+        double literal = 0;
+        std::string_view name{};
+        mutable VariableLookup lookup{};
+    };
+
     bool run_instructions(kpl_frame_rec* frame, double& result) const;
 
     std::vector<Instruction> instructions_;

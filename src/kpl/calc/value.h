@@ -36,6 +36,18 @@ struct calc_value_rec {
     static calc_value_rec of_string(std::string value) { return {.type = CalcType::string, .text = std::move(value)}; }
 
     bool is_text() const { return type == CalcType::string || type == CalcType::field_text; }
+    // Becomes what {.type = number_type, .integer = whole, .real = fraction} is, without building it.
+    void become_number(CalcType number_type, std::int32_t whole, double fraction) {
+        if (!text.empty() || amount_format || reference) {
+            *this = {.type = number_type, .integer = whole, .real = fraction};
+            return;
+        }
+        type = number_type;
+        byte_array = false;
+        digits_of_integer = false;
+        integer = whole;
+        real = fraction;
+    }
     // Field text of the digits of `value`, as a procedure's integer result is passed on. Up to nine digits are kept
     // as the number alone.
     void become_digits_of(std::int32_t value);

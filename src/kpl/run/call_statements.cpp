@@ -66,8 +66,8 @@ CalcError atch(Execution& run) {
 }
 
 CalcError retvar(Execution& run) {
-    run.retvar = {};
-    const CalcError error = run.text.empty() ? CalcError() : run.take_target(run.retvar);
+    run.retvar.clear();
+    const CalcError error = run.text.empty() ? CalcError() : run.take_target(run.retvar.named());
     return error ? error : run.expect_end();
 }
 

@@ -157,6 +157,7 @@ private:
                 return true;
             }
             case Kind::math: set(at, statement.has_colon ? Code::run : Code::assignment, done); return true;
+            case Kind::return_value: set(at, statement.has_colon ? Code::run : Code::give_back, done); return true;
             default: set(at, Code::run, done); return true;
         }
     }

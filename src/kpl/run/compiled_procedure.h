@@ -17,6 +17,7 @@ struct CompiledStep {
         // These visit the statement: it becomes the current one, and the trace sees it.
         test,        // an if, else if or while: `next` when it holds, else `jump`
         assignment,  // a plain "name = expression", which may run in its prepared form
+        give_back,   // a return, which ends the procedure
         run,         // runs the statement's handler, then goes on to `next`
         branch,      // runs a case or a default, whose handler tells whether its body follows: `next`, else `jump`
         pass,        // a brace, an else, or an else if after a branch that was taken: goes on to `next`

@@ -255,9 +255,13 @@ CalcError close_brace(Execution& run) { return {--run.level < 0 ? SM_RCURLY : 0}
 
 CalcError return_value(Execution& run) {
     run.end_procedure();
-    if (run.text.empty() || run_prepared_variable_value(run, run.result)) return {};
+    if (run.text.empty()) return {};
+    const PreparedStatement* const prepared = usable_prepared_form(run);
+    if (run_prepared_variable_value(run, prepared, run.result)) return {};
+    CalcError error;
+    if (run_prepared_expression(run, prepared, run.result, run.result.type, error)) return error;
     const char* const start = run.text.data();
-    CalcError error = run.evaluate(run.result, run.result.type);
+    error = run.evaluate(run.result, run.result.type);
     if (!error) error = run.expect_end();
     if (!error) prepare_variable_value(run, start);
     return error;

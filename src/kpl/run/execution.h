@@ -63,6 +63,21 @@ struct Block {
 // The blocks of the run at this depth of nesting, kept from call to call so that a call allocates nothing.
 std::vector<Block>& blocks_at_this_depth();
 
+// The target that "retvar" names for the results of later calls. Most runs name none, so it is made only then.
+class ResultTarget {
+public:
+    // Names none.
+    void clear() { target_.reset(); }
+    HeldTarget& named() { return target_.emplace(); }
+    // Does nothing without a target.
+    void store(const calc_value_rec& value) const {
+        if (target_) target_->store(value);
+    }
+
+private:
+    std::optional<HeldTarget> target_;
+};
+
 struct Execution {
     CalcPlace place() const { return frame.context.place; }
     const kpl_statement_rec& statement() const { return statements[current]; }
@@ -94,7 +109,7 @@ struct Execution {
     const std::span<const kpl_statement_rec> statements;
     std::vector<Block>& blocks = blocks_at_this_depth();  // cleared when the run ends
     int level = 0;
-    HeldTarget retvar{};
+    ResultTarget retvar{};
     bool ended = false;  // a statement has ended the procedure
 
     // Of the statement that is running.

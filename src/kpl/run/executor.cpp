@@ -195,6 +195,15 @@ struct StepRun {
         return takes_prepared_form(statement) && run_assignment(run, prepared_form(run, statement, Form::assignment));
     }
 
+    // What run_general does for a return that has run before, without what only matters to a procedure that goes on.
+    std::uint32_t give_back(const kpl_statement_rec& statement, const CompiledStep& step) {
+        if (!statement.expressions) return run_general(statement, step);
+        run.text = statement.text;
+        run.cache = statement.expressions.get();
+        const CalcError error = statement::return_value(run);
+        return error ? fail(error) : stopped;
+    }
+
     std::uint32_t repeat(const CompiledStep& step) {
         if (run.blocks.back().step_whole_counter()) return step.next;
         const CalcError error = statement::step_counter(run, run.blocks.back());
@@ -225,6 +234,7 @@ struct StepRun {
             case Code::assignment:
                 if (quick_assignment(statement)) return step.next;
                 return run_general(statement, step);
+            case Code::give_back: return give_back(statement, step);
             case Code::leave_loop: return leave_loop(step);
             case Code::pass: return step.next;
             default: return run_general(statement, step);

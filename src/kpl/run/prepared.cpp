@@ -55,26 +55,26 @@ void prepare_assignment(const Execution& run) {
 void prepare_variable_value(const Execution& run, const char* start) {
     if (!run.cache || run.statement().prepared) return;
     const Program* const program = program_at(run, {start, 0});
-    const bool lone_name = program && program->steps.size() == 1 &&
-                           program->steps.front().action == calc_step::push_name &&
-                           rt_skip_blanks({program->end, run.text.data() + run.text.size()}).empty();
-    learn(run, lone_name ? PreparedStatement{.form = Form::variable_value, .target = program->steps.front().name}
-                         : PreparedStatement{});
+    const bool whole = program && rt_skip_blanks({program->end, run.text.data() + run.text.size()}).empty();
+    PreparedStatement prepared;
+    if (whole && program->steps.size() == 1 && program->steps.front().action == calc_step::push_name) {
+        prepared = {.form = Form::variable_value, .target = program->steps.front().name};
+    } else if (std::shared_ptr<const CompiledExpression> compiled =
+                   whole && calc_compiles_expressions ? CompiledExpression::of(program->steps) : nullptr) {
+        prepared = {.form = Form::expression, .expression = std::move(compiled)};
+    }
+    learn(run, prepared);
 }
 
-bool run_prepared_variable_value(Execution& run, calc_value_rec& value) {
+bool run_prepared_variable_value(Execution& run, const PreparedStatement* prepared, calc_value_rec& value) {
     const bool numeric = value.type == CalcType::integer || value.type == CalcType::real;
-    const PreparedStatement* const prepared = numeric ? usable_prepared_form(run, Form::variable_value) : nullptr;
-    const kpl_var_rec* const variable = prepared ? prepared->target_lookup.find(run.frame, prepared->target) : nullptr;
+    if (!numeric || !prepared || prepared->form != Form::variable_value) return false;
+    const kpl_var_rec* const variable = prepared->target_lookup.find(run.frame, prepared->target);
     std::int32_t number = 0;
     if (!variable || variable->occurrences() != 1 || !variable->first_integer(number)) return false;
-    // What reading the variable as a number and converting it to the type asked for gives.
-    const CalcType type = value.type;
-    value = calc_value_rec::of_integer(number);
-    if (type == CalcType::real) {
-        value.type = CalcType::real;
-        value.real = number;
-    }
+    // What reading the variable as a number and converting it to the type asked for gives: for a real, the integer
+    // stays beside it.
+    value.become_number(value.type, number, value.type == CalcType::real ? number : 0);
     run.quick = true;
     return true;
 }

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "fields/numbers.h"
+#include "kpl/calc/compiled_expression.h"
 #include "kpl/calc/numerals.h"
 #include "kpl/calc/numeric_shortcut.h"
 #include "kpl/run/execution.h"
@@ -25,11 +27,13 @@ struct PreparedStatement {
         assignment,       // "name = expression" into a variable of one occurrence
         parameter_names,  // a list of value parameters without sizes
         variable_value,   // the value of one variable, such as "return n"
+        expression,       // an expression that calls procedures, such as "return f(n - 1) + f(n - 2)"
     };
 
     Form form = Form::general;
     char decimal_character = 0;  // that the expressions were read with
     const NumericShortcut* value = nullptr;
+    std::shared_ptr<const CompiledExpression> expression{};
     std::string_view target{};  // of an assignment, or the variable whose value it is
     mutable VariableLookup target_lookup{};
     std::vector<std::string_view> names{};  // of the parameters
@@ -64,6 +68,11 @@ inline const PreparedStatement* usable_prepared_form(Execution& run, PreparedSta
     if (!run.cache || run.frame.suspended || !takes_prepared_forms(run)) return nullptr;
     return prepared_form(run, run.statement(), form);
 }
+// The same of any kind.
+inline const PreparedStatement* usable_prepared_form(Execution& run) {
+    const PreparedStatement* const prepared = run.statement().prepared.get();
+    return prepared ? usable_prepared_form(run, prepared->form) : nullptr;
+}
 
 // These are false when the statement must run the general way. They take a prepared form that is usable now.
 [[gnu::always_inline]] inline bool run_test(Execution& run, const PreparedStatement* prepared, bool& holds) {
@@ -94,7 +103,16 @@ inline bool run_prepared_assignment(Execution& run) {
     run.quick = true;
     return true;
 }
+// These take the prepared form of the statement that is running, which usable_prepared_form gave for any kind.
 // Gives `value` the integer or real that the variable holds when that is the type asked for.
-bool run_prepared_variable_value(Execution& run, calc_value_rec& value);
+bool run_prepared_variable_value(Execution& run, const PreparedStatement* prepared, calc_value_rec& value);
+// Gives `value` what the statement's expression, which is all of its text, gives as one of the `wanted` types, and
+// `error` what evaluating it reports. False, doing nothing, when it must be evaluated the general way.
+inline bool run_prepared_expression(Execution& run, const PreparedStatement* prepared, calc_value_rec& value,
+                                    CalcTypes wanted, CalcError& error) {
+    if (!prepared || prepared->form != PreparedStatement::Form::expression) return false;
+    error = prepared->expression->run(value, wanted, {.text = run.text, .place = run.place(), .cache = run.cache});
+    return true;
+}
 
 }  // namespace kov

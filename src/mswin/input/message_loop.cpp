@@ -1,12 +1,12 @@
 #include "mswin/input/message_loop.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
 #include "mswin/context.h"
 #include "mswin/input/keyboard.h"
 #include "mswin/input/mouse.h"
+#include "mswin/input/type_ahead.h"
 #include "mswin/input/virtual_keys.h"
 #include "mswin/menus/native_menus.h"
 #include "mswin/services/output_window.h"
@@ -35,38 +35,23 @@ MessageFilter control_filter;
 
 bool is_keyboard_message(const MSG& message) { return message.message >= WM_KEYFIRST && message.message < WM_UNICHAR; }
 
-int type_ahead_holds = 0;
-DWORD hold_started = 0;  // the message time at which the first hold began
 constexpr UINT last_message = ~0U;
-
-// A release lets go of a key pressed before. Esc and Enter work the progress window's Cancel, but only once it has
-// been in sight for a moment: typed earlier, they were meant for what the user saw before it.
-bool passes_hold(const MSG& message) {
-    switch (message.message) {
-        case WM_KEYUP:
-        case WM_SYSKEYUP: return true;
-        case WM_KEYDOWN:
-        case WM_CHAR:
-            return (message.wParam == VK_ESCAPE || message.wParam == VK_RETURN) &&
-                   message.time - hold_started >= type_ahead_settling_time;
-        default: return false;
-    }
-}
 
 // The next message that may be handled now. While keys are held, a key waits with all typed after it.
 bool peek(MSG& message, UINT removal) {
-    if (type_ahead_holds == 0) return PeekMessageA(&message, nullptr, 0, 0, removal) != 0;
+    mw_type_ahead_watch_cancel_key();
+    if (!mw_type_ahead_held()) return PeekMessageA(&message, nullptr, 0, 0, removal) != 0;
     if (PeekMessageA(&message, nullptr, 0, WM_KEYFIRST - 1, removal) ||
         PeekMessageA(&message, nullptr, WM_KEYLAST + 1, last_message, removal)) {
         return true;
     }
-    return PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) && passes_hold(message) &&
+    return PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) && mw_type_ahead_passes(message) &&
            (removal == PM_NOREMOVE || PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, removal));
 }
 
 // As GetMessage: false for WM_QUIT.
 bool wait_for_message(MSG& message) {
-    if (type_ahead_holds == 0) return GetMessageA(&message, nullptr, 0, 0) > 0;
+    if (!mw_type_ahead_held()) return GetMessageA(&message, nullptr, 0, 0) > 0;
     // Only what arrives after this look wakes the wait, so keys that are held do not keep it busy.
     while (!peek(message, PM_REMOVE)) MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
     return message.message != WM_QUIT;
@@ -163,6 +148,7 @@ void mw_pump_message(bool wait) {
     }
     // A change that the last message made is drawn before this one is handled: it may open the bar's menus.
     mw_frame_menu_redraw_pending();
+    if (mw_type_ahead_take_cancel_key(message)) return;
     process(message);
     if (mw_context().has(ShellFlag::quit) && !mw_context().has(ShellFlag::exiting)) std::exit(EXIT_SUCCESS);
 }
@@ -183,11 +169,6 @@ bool mw_drain_messages(bool wait) {
     bool processed = wait;
     for (; may_take_next_message(); processed = true) mw_pump_message(false);
     return processed;
-}
-
-void mw_hold_type_ahead(bool hold) {
-    if (hold && type_ahead_holds == 0) hold_started = GetTickCount();
-    type_ahead_holds = std::max(type_ahead_holds + (hold ? 1 : -1), 0);
 }
 
 void mw_control_msg_filter_set(sm_mw_message_filter filter, void* user_data) { control_filter = {filter, user_data}; }

@@ -9,13 +9,6 @@ namespace kov {
 // asked for, it ends the process instead of returning.
 bool mw_drain_messages(bool wait);
 
-// While a hold is on, keys wait in the window system for the window that is active when the last hold ends: a
-// window that only shows progress must not take keys typed for the windows behind it. Key releases pass, and so do
-// an Esc or Enter that comes first and was typed once the hold had lasted the settling time: they work that window's
-// Cancel. Holds nest.
-void mw_hold_type_ahead(bool hold);
-inline constexpr DWORD type_ahead_settling_time = 500;  // milliseconds
-
 // What the control filter answers for a message.
 enum class ControlFilterAnswer : int {
     not_taken = 0,  // the message goes its usual way

@@ -8,6 +8,7 @@
 #include "mswin/context.h"
 #include "mswin/gdi/install.h"
 #include "mswin/input/message_loop.h"
+#include "mswin/input/type_ahead.h"
 #include "mswin/menus/install.h"
 #include "mswin/screens/form_opcodes.h"
 #include "mswin/services/help.h"
@@ -60,7 +61,8 @@ void add_shell_handlers(HandlerTable& table) {
     table.on<[] { return window_system_windows; }>(PX_OP_WINDOW_SYSTEM);
 
     table.on<[](int wait) { return mw_drain_messages(wait != 0); }>(PX_OP_PROCESS_MESSAGES);
-    table.on<[](int hold) { mw_hold_type_ahead(hold != 0); }>(PX_OP_HOLD_TYPE_AHEAD);
+    table.on<mw_hold_type_ahead>(PX_OP_HOLD_TYPE_AHEAD);
+    table.on<mw_release_type_ahead>(PX_OP_RELEASE_TYPE_AHEAD);
     table.on<mw_timer_set>(PX_OP_TIMER);
     table.on<[] { return mw_timer_running() ? -1 : 0; }>(PX_OP_TIMER_PENDING);
     table.on<run_program>(PX_OP_RUN_PROGRAM);

@@ -15,6 +15,7 @@
 #include "mswin/gdi/install.h"
 #include "mswin/host_codes.h"
 #include "mswin/input/message_loop.h"
+#include "mswin/input/type_ahead.h"
 #include "mswin/monitors.h"
 #include "mswin/screens/screen_procedure.h"
 #include "mswin/services/output_window.h"
@@ -76,9 +77,10 @@ void check_common_controls() {
 LRESULT CALLBACK filter_modal_message(int code, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
         if (code < 0) return CallNextHookEx(message_hook, code, wparam, lparam);
+        const MSG& message = *reinterpret_cast<const MSG*>(lparam);
+        if (mw_type_ahead_in_modal_loop(message)) return TRUE;
         constexpr int application_filter_code = MSGF_USER + 100;
-        return (code == MSGF_MENU || code == application_filter_code) &&
-               mw_hooks.help_key_filter(*reinterpret_cast<const MSG*>(lparam), code);
+        return (code == MSGF_MENU || code == application_filter_code) && mw_hooks.help_key_filter(message, code);
     });
 }
 KOV_BOUNDARY(0)

@@ -1,6 +1,8 @@
 #include "px/input/queue.h"
 
 #include <deque>
+#include <iterator>
+#include <utility>
 
 #include <kov/keys.h>
 
@@ -61,6 +63,13 @@ QueueFront::~QueueFront() {
         entries.pop_back();
         entries.push_front(std::move(packet));
     }
+}
+
+std::deque<px_packet_rec> px_inq_take_all() { return std::exchange(queue().entries, {}); }
+
+void px_inq_put_front(std::deque<px_packet_rec> entries) {
+    std::deque<px_packet_rec>& waiting = queue().entries;
+    waiting.insert(waiting.begin(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
 }
 
 void px_inq_clear() {

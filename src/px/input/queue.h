@@ -2,6 +2,7 @@
 // arguments. The writers here are for the window system.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,6 +88,9 @@ px_packet_rec px_inq_get();
 // The key written last, read or not; 0 before the first.
 int px_inq_last_written();
 void px_inq_clear();
+// All that waits, which leaves the queue empty; and the same put back ahead of what has come since.
+std::deque<px_packet_rec> px_inq_take_all();
+void px_inq_put_front(std::deque<px_packet_rec> entries);
 
 // What is queued while this lives goes ahead of everything that was waiting.
 class [[nodiscard]] QueueFront {

@@ -40,7 +40,7 @@ int play(std::string_view text) {
     else
         device = rw_device_open(nullptr, request);
     if (!device) return -1;
-    rw_device_replay(device, *metafile, first, last, printing ? ReplayPaper::device : ReplayPaper::recorded);
+    rw_device_replay(device, *metafile, first, last);
     rw_device_close(device);
     if (request.print == 1 && request.printtofile != 1 && rw_print_spool) rw_print_spool(nullptr);
     // A stop the user asked for, by closing the progress window, is no failure.

@@ -11,20 +11,7 @@ namespace kov {
 
 namespace {
 
-constexpr int32_t default_char_width = 144;
-constexpr int32_t default_line_height = 240;
-
-// The size of the device's own page, in twips by the page's cells, in place of the page's.
-void take_device_paper(rw_page_spec& page, const rw_page_spec& device_page) {
-    rw_page_spec paper = device_page;
-    if (paper.page_width <= 0 || paper.page_height <= 0) return;
-    rw_layout_to_twips(paper, page.char_width > 0 ? page.char_width : default_char_width,
-                       page.line_height > 0 ? page.line_height : default_line_height);
-    page.page_width = paper.page_width;
-    page.page_height = paper.page_height;
-}
-
-int replay_page(rw_device_rec* device, rw_metafile_reader& metafile, ReplayPaper paper) {
+int replay_page(rw_device_rec* device, rw_metafile_reader& metafile) {
     const bool character_device = rw_call_driver(device->driver, device, DriverOp::character_cells) == 1;
     rw_page_spec layout;
     int failed = 0;
@@ -34,7 +21,6 @@ int replay_page(rw_device_rec* device, rw_metafile_reader& metafile, ReplayPaper
                 case MetaRecord::page_start:
                     layout = page->layout;
                     layout.descriptor = device->layout.descriptor;
-                    if (paper == ReplayPaper::device) take_device_paper(layout, device->layout);
                     break;
                 case MetaRecord::band_end:
                     if (rw_device_page_control(device, layout) != 0) return failed = 1;
@@ -67,7 +53,7 @@ int replay_page(rw_device_rec* device, rw_metafile_reader& metafile, ReplayPaper
 
 }  // namespace
 
-int rw_device_replay(rw_device_rec* device, rw_metafile_reader& metafile, int first, int last, ReplayPaper paper) {
+int rw_device_replay(rw_device_rec* device, rw_metafile_reader& metafile, int first, int last) {
     if (!device) return 1;
     const int count = metafile.page_count();
     first = std::max(first, 1);
@@ -75,7 +61,7 @@ int rw_device_replay(rw_device_rec* device, rw_metafile_reader& metafile, int fi
     if (metafile.title()) rw_device_set_title(device, *metafile.title());
     for (int page = first; page <= last; ++page) {
         if (metafile.goto_page(PageSeek::absolute, page) != 0 || metafile.current_page() != page) return 1;
-        if (replay_page(device, metafile, paper) != 0) return 1;
+        if (replay_page(device, metafile) != 0) return 1;
         rw_device_new_page(device);
     }
     return 0;

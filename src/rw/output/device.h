@@ -133,12 +133,9 @@ int32_t rw_device_page_count(const rw_device_rec* device);
 int rw_device_resolve_font(rw_device_rec* device, rw_text_data& text, int mapping_class);
 // The progress window; 1 when the user closed it, which stops the output.
 int rw_device_preview_poll(rw_device_rec* device, std::string_view driver_label);
-// Whose paper replayed pages go on: each page's own, as it was written, or the device's, as a print job chose it.
-enum class ReplayPaper { recorded, device };
-// Replays pages `first` to `last` (0 for the last page) of a metafile onto the device. With the device's paper, a
-// page keeps its orientation, duplex and margins; a device whose page names no size leaves each page its own.
-int rw_device_replay(rw_device_rec* device, rw_metafile_reader& metafile, int first, int last,
-                     ReplayPaper paper = ReplayPaper::recorded);
+// Replays pages `first` to `last` (0 for the last page) of a metafile onto the device, each page on the paper, in the
+// orientation and with the margins it was written with.
+int rw_device_replay(rw_device_rec* device, rw_metafile_reader& metafile, int first, int last);
 
 // True when the spool destination is the device file's spool command rather than a file or port of the run.
 bool rw_device_spool_is_command(const rw_device_rec* device);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "kov/dialogue.h"
 #include "kov/fields.h"
 #include "kov/keys.h"
 #include "kov/properties.h"
@@ -15,6 +16,7 @@
 #include "rw/output/device_record.h"
 #include "rw/output/raise.h"
 #include "rw/screens/screen_services.h"
+#include "screen/keys/key_reader.h"
 #include "screen/windows/window_stack.h"
 
 namespace kov {
@@ -30,10 +32,13 @@ constexpr int32_t open_flags =
 // flash up, and takes no keys but its Cancel's.
 class TypeAheadHold {
 public:
-    TypeAheadHold() { send_notice(PX_EV_HOLD_TYPE_AHEAD, 1); }
-    ~TypeAheadHold() { send_notice(PX_EV_HOLD_TYPE_AHEAD, 0); }
+    explicit TypeAheadHold(ScreenHandle window) : window_(window) { send_notice(PX_EV_HOLD_TYPE_AHEAD, window_); }
+    ~TypeAheadHold() { send_notice(PX_EV_RELEASE_TYPE_AHEAD, window_); }
     TypeAheadHold(const TypeAheadHold&) = delete;
     TypeAheadHold& operator=(const TypeAheadHold&) = delete;
+
+private:
+    ScreenHandle window_;
 };
 
 struct rw_progress_window {
@@ -53,15 +58,14 @@ int poll_frequency() {
 
 bool open_window(rw_device_rec& device, std::string_view label) {
     rw_progress_window& window = *device.progress;
-    window.hold.emplace();
     // Found among the open libraries: the report writer's own holds it. Without it the output goes on unwatched.
     if (!qz_find_open(progress_screen, FileKind::screen) || rw_screen_open(progress_screen, open_flags) != 0) {
         window.unavailable = true;
-        window.hold.reset();
         return false;
     }
     window.screen = sm_prop_id_screen("@current", 0);
     window.record = current_screen;
+    window.hold.emplace(current_screen->handle);
     sm_n_putfield("driver", std::string(label).c_str());
     sm_n_putfield("output", (device.output.empty() ? device.spool : device.output).c_str());
     win_unlink(*window.record);
@@ -78,8 +82,25 @@ void show(rw_device_rec& device) {
     sm_flush();
 }
 
+bool is_bound(int key) {
+    for (const int table : {0, 1}) {
+        const char* bound = sm_getjctrl(key, table);
+        if (bound && *bound) return true;
+    }
+    return false;
+}
+
+// On the character display no window system holds keys back. The window takes those that close it or press its
+// Cancel, and those bound to control strings; any other was typed for the windows behind, and waits for them.
+bool window_key_waiting() {
+    if (display_hook || sm_keyhit(0) == 0) return true;
+    const int key = key_next_waiting();
+    return key == EXIT || key == CLWIN || key == NL || key == XMIT || key == MOUS || is_bound(key);
+}
+
 // True when the user closed the window, which is then the current one.
 bool user_closed() {
+    if (!window_key_waiting()) return false;
     const int windows = sm_wcount();
     rw_pending_keys(pending_key_interval);
     return sm_wcount() < windows;

@@ -213,8 +213,7 @@ void print_document() {
         }
         const int first = print.use_range ? print.from_page : 1;
         const int last = print.use_range ? print.to_page : -1;
-        // The paper chosen for the job holds for every page; each keeps its orientation.
-        rw_device_replay(device, *metafile, first, last, ReplayPaper::device);
+        rw_device_replay(device, *metafile, first, last);
         rw_device_close(device);
         if (!print.print_to_file) spool_print(nullptr);
     }

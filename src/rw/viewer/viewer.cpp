@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <kov/dialogs.h>
 #include <kov/events.h>
@@ -90,6 +92,10 @@ struct ViewerState {
     std::optional<StatusMessage> saved_status;
     std::array<int, 2> saved_routing{};
     screen_rec* parked_window = nullptr;
+    // The windows open, from the base up, when the viewer came back during a run: the stack that the run left.
+    std::vector<ScreenHandle> run_stack;
+    // Windows the user opened over the viewer and left open, parked and brought back with it, from the lowest up.
+    std::vector<screen_rec*> parked_above;
     bool title_set = false;
     // The title the viewer screen brings, which the window keeps while no stored file names it.
     std::string own_title;
@@ -450,12 +456,64 @@ bool bring_window_back() {
         viewer.parked_window = current_screen;
         win_unlink(*viewer.parked_window);
     }
+    viewer.run_stack.clear();
+    for (const screen_rec* window = base_screen; window; window = window->above)
+        viewer.run_stack.push_back(window->handle);
     win_bring_back(*viewer.parked_window);
+    for (screen_rec* window : viewer.parked_above) win_bring_back(*window);
+    viewer.parked_above.clear();
     return true;
 }
 
+bool left_by_run(const screen_rec& window) { return std::ranges::count(viewer.run_stack, window.handle) > 0; }
+
+// Whether the windows the run left are still in its order. Done after every page, so it makes no copies.
+bool in_run_order() {
+    auto next = viewer.run_stack.begin();
+    for (const screen_rec* window = base_screen; window; window = window->above) {
+        next = std::find(next, viewer.run_stack.end(), window->handle);
+        if (next == viewer.run_stack.end()) return false;
+        ++next;
+    }
+    return true;
+}
+
+// Puts the windows the run left back into its order, when the user brought one of them to the top.
+void restore_run_order() {
+    if (in_run_order()) return;
+    const std::vector<screen_rec*> open = win_open_screens();
+    std::vector<screen_rec*> order;
+    for (const ScreenHandle handle : viewer.run_stack) {
+        const auto found = std::ranges::find(open, handle, &screen_rec::handle);
+        if (found != open.end()) order.push_back(*found);
+    }
+    win_restack(order);
+}
+
+// Takes the viewer off the stack, so that the run finds the stack as it left it. Windows the user opened meanwhile
+// go aside with the viewer and come back over it.
 void park_window() {
-    if (viewer.parked_window && current_screen == viewer.parked_window) win_unlink(*viewer.parked_window);
+    screen_rec* const parked = viewer.parked_window;
+    if (!parked || win_stack_number(*parked) < 0) return;
+    // The windows on the stack that the run did not leave there: the user opened them meanwhile.
+    viewer.parked_above.clear();
+    for (screen_rec* window = base_screen; window; window = window->above)
+        if (window != parked && !left_by_run(*window)) viewer.parked_above.push_back(window);
+    for (auto window = viewer.parked_above.rbegin(); window != viewer.parked_above.rend(); ++window)
+        win_unlink(**window);
+    win_unlink(*parked);
+    restore_run_order();
+}
+
+// A run that failed takes its viewer with it, and the windows the user left open over it. The viewer's exit has read
+// its viewport as it went: read now, it would be the place of the window that it uncovered.
+void close_failed_runs_viewer(screen_rec* shown) {
+    while (shown && current_screen && current_screen != shown && win_stack_number(*shown) >= 0) {
+        const screen_rec* const top = current_screen;
+        rw_screen_close(rw_open_flag::without_tm);
+        if (current_screen == top) return;
+    }
+    close_viewer_window();
 }
 
 // The run ends through the stop class, as a run the user ends does: no write has failed, so none is reported.
@@ -524,12 +582,9 @@ int follow(ViewerStage stage) {
         park_window();
         return 0;
     }
-    viewer.parked_window = nullptr;
+    screen_rec* const shown = std::exchange(viewer.parked_window, nullptr);
     const int lowest = rw_error_lowest_class();
-    if (lowest >= 1 && lowest <= 3) {
-        close_viewer_window();
-        read_viewport();
-    }
+    if (lowest >= 1 && lowest <= 3) close_failed_runs_viewer(shown);
     return 0;
 }
 
@@ -562,6 +617,8 @@ void on_exit() {
     close_document();
     read_viewport();
     viewer.parked_window = nullptr;
+    viewer.parked_above.clear();
+    viewer.run_stack.clear();
     viewer.title_set = false;
     viewer.title_suffix.clear();
 }

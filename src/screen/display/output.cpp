@@ -22,20 +22,22 @@ namespace {
 
 constexpr int low_character_sets = 4;
 
-// For each cell of the display, the count of terminal writes when it was last written; and when the whole
-// terminal last was.
+// For each cell of the display, the count of terminal writes when it was last written; for each line, the latest of
+// its cells, so that a line written before a count costs one look; and when the whole terminal last was.
 struct TerminalWrites {
     uint64_t count = 0;
     uint64_t whole_written_at = 0;
+    std::array<uint64_t, display_capacity> line_written_at{};
     std::array<std::array<uint64_t, display_capacity>, display_capacity> written_at{};
 };
 TerminalWrites terminal_writes;
 
 void note_written(int line, int first, int last) {
     if (line < 0 || line >= display_capacity) return;
+    const uint64_t count = ++terminal_writes.count;
+    terminal_writes.line_written_at[static_cast<size_t>(line)] = count;
     auto& stamps = terminal_writes.written_at[static_cast<size_t>(line)];
-    std::fill(stamps.begin() + std::max(first, 0), stamps.begin() + std::min(last, display_capacity - 1) + 1,
-              ++terminal_writes.count);
+    std::fill(stamps.begin() + std::max(first, 0), stamps.begin() + std::min(last, display_capacity - 1) + 1, count);
 }
 
 // The set that the terminal is known to write in.
@@ -107,6 +109,7 @@ bool scr_written_since(CellRect cells, uint64_t writes) {
     const int left = std::max(cells.left, 0);
     const int right = std::min(cells.right, display_capacity - 1);
     for (int line = std::max(cells.top, 0); line <= std::min(cells.bottom, display_capacity - 1); ++line) {
+        if (terminal_writes.line_written_at[static_cast<size_t>(line)] <= writes) continue;
         const auto& stamps = terminal_writes.written_at[static_cast<size_t>(line)];
         for (int column = left; column <= right; ++column) {
             if (stamps[static_cast<size_t>(column)] > writes) return true;

@@ -197,6 +197,12 @@ void key_discard_typeahead() {
     trace_key_taken(nullptr, 0);
 }
 
+int key_next_waiting() {
+    const std::vector<int>& keys = reader().pushed_back;
+    if (keys.empty()) return 0;
+    return keys.back() == MOUS_CONTINUE ? MOUS : keys.back();
+}
+
 bool inp_insert_mode() { return reader().insert_mode; }
 
 void inp_toggle_insert_mode() {

@@ -24,6 +24,8 @@ enum AbortState : int { abort_query = -2, abort_refused = -1, abort_none = 0, ab
 int key_get_unmapped();
 // Forgets every key that was typed ahead or pushed back.
 void key_discard_typeahead();
+// Once sm_keyhit has found a key, the key that comes next, which stays waiting; 0 when none waits.
+int key_next_waiting();
 
 // Both modes are on when the screen manager starts. Select mode changes what SPACE and TAB do on selection widgets.
 bool inp_insert_mode();

@@ -1,7 +1,7 @@
 #include "screen/windows/window_stack.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 
 #include <kov/screens.h>
 
@@ -19,9 +19,16 @@ namespace {
 
 constexpr std::size_t max_title_length = 255;
 
-// The count of terminal writes when each screen was last taken off the stack. Parking always goes through
-// win_unlink, which sets the entry, so an entry left by a screen that was closed is never read.
-std::unordered_map<const screen_rec*, uint64_t> unlinked_at;
+// A window taken off the stack whose picture the character display may still show: where it lay, with its shadow,
+// and the count of terminal writes then. Kept by handle, which no later window takes. A record whose cells have been
+// written since tells no more than none, so such records go whenever a window is taken off: a closed window's area is
+// painted again, and its record goes with it.
+struct ParkedPicture {
+    ScreenHandle screen = 0;
+    CellRect cells;
+    uint64_t writes = 0;
+};
+std::vector<ParkedPicture> parked_pictures;
 
 // The window with its shadow.
 CellRect covered_cells(const screen_rec& screen) {
@@ -31,11 +38,48 @@ CellRect covered_cells(const screen_rec& screen) {
     return cells;
 }
 
+std::vector<ParkedPicture>::iterator parked_picture_of(const screen_rec& screen) {
+    return std::ranges::find(parked_pictures, screen.handle, &ParkedPicture::screen);
+}
+
+void forget_parked_picture(const screen_rec& screen) {
+    if (const auto found = parked_picture_of(screen); found != parked_pictures.end()) parked_pictures.erase(found);
+}
+
+// Whether the terminal still shows the window as it was when it was taken off the stack, where it is now.
+bool picture_intact(const screen_rec& screen) {
+    if (screen.handle == 0 || screen.first_visible_line == screen_rec::unplaced) return false;
+    const auto found = parked_picture_of(screen);
+    return found != parked_pictures.end() && found->cells == covered_cells(screen) &&
+           !scr_written_since(found->cells, found->writes);
+}
+
+void note_parked_picture(const screen_rec& screen) {
+    std::erase_if(parked_pictures,
+                  [&](const ParkedPicture& picture) { return scr_written_since(picture.cells, picture.writes); });
+    forget_parked_picture(screen);
+    // Without a handle of its own a window cannot be told from one that later takes its place.
+    if (display_hook || screen.handle == 0 || screen.first_visible_line == screen_rec::unplaced) return;
+    parked_pictures.push_back({screen.handle, covered_cells(screen), scr_terminal_writes()});
+}
+
 // The menu bar of the character display lies under the whole stack without being part of it.
 void set_base_screen(screen_rec* screen) {
     base_screen = screen;
     screen_rec* const bar = menu_char_bar_window();
     if (bar && bar != screen && !bar->below) bar->above = screen;
+}
+
+// Takes the screen out of the chain of windows.
+void detach(screen_rec& screen) {
+    (screen.above ? screen.above->below : stack_top) = screen.below;
+    if (screen.below) {
+        screen.below->above = screen.above;
+    } else {
+        set_base_screen(screen.above);
+    }
+    screen.below = screen.above = nullptr;
+    if (current_screen == &screen) current_screen = stack_top;
 }
 
 }  // namespace
@@ -61,6 +105,7 @@ std::string win_build_title(const screen_rec& screen) {
 }
 
 void win_link_on_top(screen_rec& screen) {
+    forget_parked_picture(screen);
     screen.below = stack_top;
     screen.above = nullptr;
     if (stack_top) {
@@ -72,32 +117,22 @@ void win_link_on_top(screen_rec& screen) {
 }
 
 void win_bring_back(screen_rec& screen) {
-    const auto unlinked = unlinked_at.find(&screen);
-    const bool written_over = unlinked == unlinked_at.end() || screen.first_visible_line == screen_rec::unplaced ||
-                              scr_written_since(covered_cells(screen), unlinked->second);
-    if (unlinked != unlinked_at.end()) unlinked_at.erase(unlinked);
+    const bool intact = picture_intact(screen);
+    // One that is still on the stack moves to the top.
+    if (win_stack_number(screen) >= 0) detach(screen);
     win_link_on_top(screen);
     if (display_hook) return;
-    // The terminal still shows the window as it was unless something was written over it meanwhile.
-    if (written_over) {
-        win_invalidate(screen);
-    } else {
+    if (intact) {
         win_redisplay_emphasis(screen);
+    } else {
+        win_invalidate(screen);
     }
 }
 
 void win_unlink(screen_rec& screen) {
     if (win_stack_number(screen) < 0) return;
-
-    (screen.above ? screen.above->below : stack_top) = screen.below;
-    if (screen.below) {
-        screen.below->above = screen.above;
-    } else {
-        set_base_screen(screen.above);
-    }
-    screen.below = screen.above = nullptr;
-    if (current_screen == &screen) current_screen = stack_top;
-    unlinked_at[&screen] = scr_terminal_writes();
+    detach(screen);
+    note_parked_picture(screen);
 }
 
 void win_restack(const std::vector<screen_rec*>& order) {

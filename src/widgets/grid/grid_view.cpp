@@ -76,7 +76,11 @@ void GridView::update_members() {
     }
     if (added == 0) return;
     SendMessageA(window, grid_column_refreshed, static_cast<WPARAM>(added), 0);
-    if (widget->rect.size != PixelSize{} || grid_keeps_old_widget_sizes()) fit_window();
+    const bool members_coming = !had_every_member_;
+    int tied = 0;
+    for (int column = 1; column <= columns(); ++column) tied += member(column) != nullptr;
+    had_every_member_ = tied >= grid_visible_count(box());
+    if (members_coming || widget->rect.size != PixelSize{} || grid_keeps_old_widget_sizes()) fit_window();
     if (!on_hidden_screen() && added >= std::ssize(before)) KGTBLShowCell(window, 0, added);
     wc_hooks.tooltip_add(*this);
 }

@@ -56,7 +56,8 @@ public:
     // Gives every visible member its column, and drops the others.
     void update_columns();
     // The same, after which a member that has come into the grid is shown: the grid scrolls to its title when it lies
-    // past the columns that there were, is fitted again when its size follows its members, and tells the tooltips.
+    // past the columns that there were, is fitted again when its size follows its members or it has not yet had all of
+    // them, and tells the tooltips.
     void update_members();
     void update_column_width(int column);
     void forget_member(const GridMemberControl& control);
@@ -97,6 +98,9 @@ private:
     const kg_cell_display_rec* cell_display(int row, int column);
     bool frames_cell(const GridMemberControl& control, int row, int column) const;
 
+    // The window is made before its members' own. Until each of them has come, it takes the width that they give it,
+    // as if they had all been there when it was made.
+    bool had_every_member_ = false;
     int striped_row_ = 0;  // as it is painted, which follows the grid's current row by way of `update_stripe`
     // What the host callback answered last.
     std::string answered_text_;

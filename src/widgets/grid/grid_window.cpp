@@ -146,6 +146,7 @@ int GridView::open() {
     window = CreateWindowExA(0, KG_CLASS_NAME, "", style, 0, 0, size.width, size.height, screen_window().window, id,
                              mw_context().instance, &block);
     if (!window) return px_no_object;
+    had_every_member_ = false;
     wc_subclass_window(window, *this, wc_grid_subclass_proc);
     px_send(grid_window_created, 0, *this);
     rect.origin = widget->rect.origin;

@@ -27,8 +27,10 @@ protected:
     }
 
     // Runs a procedure of "watch" and waits for the title that it reports.
-    bool run_in_beta(std::string_view procedure, std::string_view reported) {
-        return client.execute(watch, "^" + std::string(procedure)) && title_becomes(beta, reported);
+    ::testing::AssertionResult run_in_beta(std::string_view procedure, std::string_view reported) {
+        if (client.execute(watch, "^" + std::string(procedure)) && title_becomes(beta, reported))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "beta's title: " << window_text(beta);
     }
 
     // Each part of a link's work is a step of its own, so that the programs are idle between them.
@@ -182,8 +184,14 @@ TEST_F(DdeClient, AServerSwitchedOffInTheIniFileTakesNoConversation) {
 
 TEST_F(DdeClient, APastedLinkIsKeptInTheIniFileAndMadeAgainWithTheWindow) {
     ASSERT_TRUE(start_both());
+    // A link that an earlier program left on the clipboard is not the one copied now.
+    ASSERT_TRUE(OpenClipboard(nullptr) && EmptyClipboard() && CloseClipboard());
     ASSERT_TRUE(client.execute(orders, "^copy"));
-    ASSERT_TRUE(wait_until([&] { return IsClipboardFormatAvailable(RegisterClipboardFormatA("Link")); }));
+    // Copied once the program no longer holds the clipboard open.
+    ASSERT_TRUE(wait_until([&] {
+        return IsClipboardFormatAvailable(RegisterClipboardFormatA("Link")) && OpenClipboard(nullptr) &&
+               CloseClipboard();
+    }));
     ASSERT_TRUE(run_in_beta("paste", "pasted 1"));
     EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "Byron\r\n\0"s; }));
     EXPECT_NE(ini_text("beta").find("watch!hot_copy=alpha|orders!customer"), std::string::npos) << ini_text("beta");
@@ -193,12 +201,20 @@ TEST_F(DdeClient, APastedLinkIsKeptInTheIniFileAndMadeAgainWithTheWindow) {
     EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "Turing\r\n\0"s; }));
 }
 
+// A peer that is gone leaves no conversation to use; one started again is linked anew.
 TEST_F(DdeClient, APeerThatExitsLeavesNoConversationToUse) {
     ASSERT_TRUE(start_both());
     ASSERT_TRUE(link_all());
     stop_program(1);
     EXPECT_TRUE(run_in_beta("exec", "executed 0"));
     EXPECT_TRUE(run_in_beta("poke", "poked 0"));
+    EXPECT_TRUE(run_in_beta("request", "requested 0"));
+
+    alpha = start("alpha", "orders");
+    ASSERT_NE(alpha, nullptr);
+    ASSERT_TRUE(run_in_beta("link_second", "second 1"));
+    EXPECT_EQ(in_beta("cold_copy"), "Byron\r\n\0"s);
+    EXPECT_TRUE(run_in_beta("poke", "poked 1"));
     EXPECT_TRUE(run_in_beta("unlink", "unlinked 1"));
 }
 
@@ -211,18 +227,23 @@ protected:
         return watch != nullptr;
     }
 
-    // Pastes a link to the peer's "held" into "hot_copy"; true once the peer holds its request and advise loop.
+    // Pastes a link to the peer's "held" into "hot_copy"; true once the peer holds its request.
     bool paste_held(std::string_view topic = "prices") {
-        return peer.offer_link(topic, "held") && client.execute(watch, "^paste") && wait_until([&] {
-                   return peer.held() == std::vector<std::string>{"held", "advise held"};
-               });
+        return peer.offer_link(topic, "held") && client.execute(watch, "^paste") &&
+               wait_until([&] { return peer.held() == std::vector<std::string>{"held"}; });
+    }
+
+    // Beta, with "hot_copy" following the peer's "price" and "cold_copy" its "ready".
+    bool follow_price_and_ready() {
+        if (!start_beta()) return false;
+        peer.serve("price", "10");
+        return run_in_beta("follow_price", "price 1") && run_in_beta("follow_ready", "follow 1");
     }
 
     HeldDdeServer peer{"slow"};
 };
 
-// Each pasted request here is the first transaction of its conversation: the test system's client completes later
-// answers on a conversation for the first asynchronous transaction again.
+// A pasted link's answer is written when it comes in time, and not once the link has ended.
 TEST_F(DdeSlowPeer, ARequestAnsweredAfterItsLinkEndedWritesNothing) {
     ASSERT_TRUE(start_beta());
     ASSERT_TRUE(paste_held("first"));
@@ -241,10 +262,7 @@ TEST_F(DdeSlowPeer, ARequestAnsweredAfterItsLinkEndedWritesNothing) {
 
 // The peer sends an item's changes while a link needs them, and no longer.
 TEST_F(DdeSlowPeer, AnItemThatNoLinkNeedsAnyMoreIsStopped) {
-    ASSERT_TRUE(start_beta());
-    peer.serve("price", "10");
-    ASSERT_TRUE(run_in_beta("follow_price", "price 1"));
-    ASSERT_TRUE(run_in_beta("follow_ready", "follow 1"));
+    ASSERT_TRUE(follow_price_and_ready());
     ASSERT_EQ(peer.loops(), (std::vector<std::string>{"price", "ready"}));
 
     // One link ends; the other keeps the conversation and its own loop.
@@ -261,8 +279,8 @@ TEST_F(DdeSlowPeer, AnItemThatNoLinkNeedsAnyMoreIsStopped) {
     EXPECT_EQ(peer.stopped(), (std::vector<std::string>{"price", "ready"}));
 }
 
-// A pasted link still waiting for its answers ends beside another link: its loop is stopped at once, and the other
-// link goes on.
+// A pasted link still waiting for its answer ends beside another link: its request is given up, its loop stopped, and
+// the other link goes on.
 TEST_F(DdeSlowPeer, APastedLinkThatEndsUnansweredStopsItsLoop) {
     ASSERT_TRUE(start_beta());
     ASSERT_TRUE(run_in_beta("follow_ready", "follow 1"));
@@ -276,10 +294,7 @@ TEST_F(DdeSlowPeer, APastedLinkThatEndsUnansweredStopsItsLoop) {
 
 // A screen that closes ends the links of its fields, and so their loops and conversation.
 TEST_F(DdeSlowPeer, AScreenThatClosesEndsItsLinks) {
-    ASSERT_TRUE(start_beta());
-    peer.serve("price", "10");
-    ASSERT_TRUE(run_in_beta("follow_price", "price 1"));
-    ASSERT_TRUE(run_in_beta("follow_ready", "follow 1"));
+    ASSERT_TRUE(follow_price_and_ready());
     ASSERT_TRUE(run_in_beta("reopen", "reopened"));
     EXPECT_TRUE(wait_until([&] { return peer.loops().empty(); }));
     EXPECT_EQ(peer.serve("price", "11"), 0);
@@ -289,10 +304,7 @@ TEST_F(DdeSlowPeer, AScreenThatClosesEndsItsLinks) {
 // A deleted field's link ends with it. The other field, renumbered and renamed to the deleted one's name, keeps its own
 // link and takes nothing of the deleted one's item.
 TEST_F(DdeSlowPeer, ADeletedFieldsLinkEndsWithIt) {
-    ASSERT_TRUE(start_beta());
-    peer.serve("price", "10");
-    ASSERT_TRUE(run_in_beta("follow_price", "price 1"));
-    ASSERT_TRUE(run_in_beta("follow_ready", "follow 1"));
+    ASSERT_TRUE(follow_price_and_ready());
     ASSERT_TRUE(run_in_beta("delete_first", "deleted 0"));
     EXPECT_TRUE(wait_until([&] { return peer.loops() == std::vector<std::string>{"ready"}; }));
     EXPECT_EQ(peer.serve("price", "11"), 0);
@@ -300,10 +312,54 @@ TEST_F(DdeSlowPeer, ADeletedFieldsLinkEndsWithIt) {
     EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "go\r\n\0"s; })) << *in_beta("hot_copy");
 }
 
+// A pasted link's transactions, answered in turn, leave its conversation to the links that come after: a link made
+// while the pasted request is unanswered, and one made afterwards, get their values and follow.
+TEST_F(DdeSlowPeer, APastedLinksConversationServesTheLinksAfterIt) {
+    ASSERT_TRUE(start_beta());
+    ASSERT_TRUE(paste_held());
+    ASSERT_TRUE(client.execute(watch, "^follow_ready"));
+    ASSERT_TRUE(peer.answer("held", "on time"));
+    ASSERT_TRUE(title_becomes(beta, "follow 1"));
+    EXPECT_EQ(in_beta("cold_copy"), "ready\r\n\0"s);
+    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "on time\r\n\0"s; })) << *in_beta("hot_copy");
+
+    // The pasted link follows.
+    ASSERT_TRUE(wait_until([&] { return peer.accept("held"); }));
+    EXPECT_EQ(peer.serve("held", "moved"), 1);
+    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "moved\r\n\0"s; })) << *in_beta("hot_copy");
+    EXPECT_EQ(peer.serve("ready", "go"), 1);
+    EXPECT_TRUE(wait_until([&] { return in_beta("cold_copy") == "go\r\n\0"s; })) << *in_beta("cold_copy");
+
+    // Linked anew, the field follows its new item.
+    peer.serve("price", "10");
+    ASSERT_TRUE(run_in_beta("follow_price", "price 1"));
+    EXPECT_EQ(in_beta("hot_copy"), "10\r\n\0"s);
+    EXPECT_EQ(peer.serve("price", "11"), 1);
+    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "11\r\n\0"s; })) << *in_beta("hot_copy");
+}
+
+// A peer that stops breaks the links to it: a request fails, and the status line tells. Once the peer is back, linking
+// a field again makes the conversation again, and every link over it follows as before.
+TEST_F(DdeSlowPeer, ALinkBrokenByItsPeerWorksOnceMadeAgain) {
+    ASSERT_TRUE(follow_price_and_ready());
+    peer.restart();
+    EXPECT_TRUE(run_in_beta("request_price", "requested 0"));
+    EXPECT_EQ(status_line(beta), "The DDE link to slow|prices is broken");
+
+    peer.serve("price", "11");
+    ASSERT_TRUE(run_in_beta("follow_price", "price 1"));
+    EXPECT_EQ(in_beta("hot_copy"), "11\r\n\0"s);
+    EXPECT_EQ(peer.serve("price", "12"), 1);
+    EXPECT_EQ(peer.serve("ready", "go"), 1);
+    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "12\r\n\0"s; })) << *in_beta("hot_copy");
+    EXPECT_TRUE(wait_until([&] { return in_beta("cold_copy") == "go\r\n\0"s; })) << *in_beta("cold_copy");
+    EXPECT_TRUE(run_in_beta("request_price", "requested 1"));
+}
+
 TEST_F(DdeSlowPeer, ARequestAnsweredAfterTheTimeOutWritesNothing) {
     ASSERT_TRUE(start_beta());
     ASSERT_TRUE(paste_held());
-    // A request that the peer never answers gives up after the time-out, and the pasted one began before it.
+    // A link made meanwhile waits out the pasted request's time-out, then its own request's.
     ASSERT_TRUE(run_in_beta("link_stalled", "stalled 1"));
     ASSERT_TRUE(peer.answer("held", "late"));
     ASSERT_TRUE(run_in_beta("client_on", "on 0"));

@@ -59,6 +59,8 @@ proc follow_price
     @app()->title = "price " ## sm_dde_client_connect_hot("slow", "prices", "price", "hot_copy")
 proc follow_ready
     @app()->title = "follow " ## sm_dde_client_connect_hot("slow", "prices", "ready", "cold_copy")
+proc request_price
+    @app()->title = "requested " ## sm_dde_client_request("slow", "prices", "price", "hot_copy")
 proc unlink_second
     @app()->title = "unlinked second " ## sm_dde_client_disconnect("slow", "prices", "ready", "cold_copy")
 proc delete_first

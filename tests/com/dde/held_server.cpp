@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace kov::test {
 namespace {
@@ -40,13 +41,18 @@ void HeldDdeServer::run() {
     WNDCLASSA held_class{
         .lpfnWndProc = procedure, .hInstance = GetModuleHandleA(nullptr), .lpszClassName = window_class};
     RegisterClassA(&held_class);
-    // Top-level, for the broadcast that opens a conversation reaches only those.
-    window_ =
-        CreateWindowA(window_class, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    window_ = make_window();
     SetEvent(ready_);
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+}
+
+// Top-level, for the broadcast that opens a conversation reaches only those.
+HWND HeldDdeServer::make_window() {
+    const HWND window =
+        CreateWindowA(window_class, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    return window;
 }
 
 void HeldDdeServer::on_server(const std::function<void()>& work) const {
@@ -65,6 +71,20 @@ bool HeldDdeServer::answer(std::string_view item, std::string_view value) {
     bool answered = false;
     on_server([&] { answered = answer_here(item, value); });
     return answered;
+}
+
+bool HeldDdeServer::accept(std::string_view item) {
+    bool accepted = false;
+    on_server([&] { accepted = accept_here(item); });
+    return accepted;
+}
+
+void HeldDdeServer::restart() {
+    on_server([this] {
+        const HWND stopped = std::exchange(window_, make_window());
+        DestroyWindow(stopped);
+        forget_all();
+    });
 }
 
 bool HeldDdeServer::offer_link(std::string_view topic, std::string_view item) const {
@@ -177,13 +197,27 @@ bool HeldDdeServer::answer_here(std::string_view item, std::string_view value) {
     GlobalDeleteAtom(request->atom);
     const HWND client = request->client;
     held_.erase(request);
-    const auto loop = std::ranges::find_if(
-        held_, [&](const Held& held) { return held.advise && held.item == item && held.client == client; });
-    if (loop == held_.end()) return true;
-    GlobalFree(loop->options);
-    acknowledge(client, loop->atom);
-    held_.erase(loop);
+    accept_here(item, client);
     return true;
+}
+
+bool HeldDdeServer::accept_here(std::string_view item, HWND client) {
+    const auto loop = std::ranges::find_if(held_, [&](const Held& held) {
+        return held.advise && held.item == item && (!client || held.client == client);
+    });
+    if (loop == held_.end()) return false;
+    const Held accepted = *loop;
+    held_.erase(loop);
+    start_loop(accepted.client, accepted.atom, accepted.options);
+    return true;
+}
+
+void HeldDdeServer::forget_all() {
+    for (const Held& held : std::exchange(held_, {})) {
+        if (held.options) GlobalFree(held.options);
+        GlobalDeleteAtom(held.atom);
+    }
+    loops_.clear();
 }
 
 void HeldDdeServer::acknowledge(HWND client, ATOM item) const {

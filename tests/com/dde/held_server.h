@@ -1,7 +1,7 @@
 // A server that speaks the DDE messages themselves, on a thread of its own, and answers a request or an advise loop
 // only when the test says so: a peer that is slow, or never answers. It serves any topic of its service. Items it
-// serves ("ready", with "ready", and those the test names) are answered at once, and their advise loops kept until a
-// client stops them. (The test's own thread may wait on a program that waits on this.)
+// serves ("ready", with "ready", and those the test names) are answered at once, and their advise loops, like those it
+// accepts when told, kept until a client stops them. (The test's own thread may wait on a program that waits on this.)
 #pragma once
 
 #include <windows.h>
@@ -24,8 +24,13 @@ public:
 
     // The items asked for and not yet answered, oldest first; those of advise loops after "advise ".
     std::vector<std::string> held() const;
-    // Answers the oldest held request for the item with the value and a NUL, then acknowledges its advise loop.
+    // Answers the oldest held request for the item with the value and a NUL, then keeps its advise loop, if held.
     bool answer(std::string_view item, std::string_view value);
+    // Acknowledges the oldest held advise loop on the item and keeps it.
+    bool accept(std::string_view item);
+    // Stops and starts again, as a program does that is ended and started again: its window goes without a word to
+    // its clients, and a new one takes new conversations.
+    void restart();
     // Puts a link to the item on the clipboard, in the form that a program offers it for pasting.
     bool offer_link(std::string_view topic, std::string_view item) const;
 
@@ -59,6 +64,9 @@ private:
     void start_loop(HWND client, ATOM item, HGLOBAL options);
     void stop_loop(HWND client, ATOM item);
     bool answer_here(std::string_view item, std::string_view value);
+    bool accept_here(std::string_view item, HWND client = nullptr);
+    HWND make_window();
+    void forget_all();
     bool offer_link_here(std::string_view topic, std::string_view item) const;
 
     std::string service_;

@@ -185,13 +185,15 @@ TEST_F(ProgressWindow, ShowsTheDriverOutputAndPage) {
     EXPECT_EQ(read_file("r.txt"), "a\r\nb\r\n");
 }
 
-// A key with nothing bound to it ends the user's turn; the window stays and the report goes on.
+// A key with nothing bound to it ends the user's turn; the window stays and the report goes on. The key was typed for
+// the screen behind, which reads it once the report is done.
 TEST_F(ProgressWindow, OtherKeysLeaveItOpen) {
     terminal.press('x');
     rw_output_request request{.output = "r.txt", .overwrite = 1};
     EXPECT_EQ(report(request, {"a", "b"}), 0);
     EXPECT_EQ(read_file("r.txt"), "a\r\nb\r\n");
     EXPECT_TRUE(terminal.script_finished());
+    EXPECT_EQ(sm_getkey(), 'x');
 }
 
 TEST_F(ProgressWindow, ClosingItStopsTheReportQuietly) {

@@ -1,0 +1,102 @@
+#include "mswin/input/type_ahead.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "px/input/queue.h"
+#include "runtime/memory.h"
+
+namespace kov {
+namespace {
+
+constexpr int cancel_hot_key = 1;  // our id among the thread's hot keys
+// A key-down message's flags for one press of Esc: repeat count 1, its scan code.
+constexpr LPARAM escape_press = 0x00010001;
+
+struct Holds {
+    std::vector<ScreenHandle> windows;  // innermost last
+    DWORD started = 0;                  // the tick count at which the outermost began
+    bool cancel_key_taken = false;      // Esc is our hot key
+    bool cancel_key_refused = false;    // another program has it: Esc works the Cancel only as the first key waiting
+};
+
+Holds& holds() { return immortal<Holds>(); }
+
+bool settled(DWORD since) { return since - holds().started >= type_ahead_settling_time; }
+
+// A shown screen opened above the window that only shows progress, such as a question a report asks, reads keys.
+bool reader_above_hold() {
+    return current_screen && current_screen->handle > holds().windows.back() &&
+           !current_screen->has(ScreenFlag::window_hidden);
+}
+
+void set_cancel_key(bool wanted) {
+    Holds& state = holds();
+    if (wanted == state.cancel_key_taken || (wanted && state.cancel_key_refused)) return;
+    if (!wanted) {
+        UnregisterHotKey(nullptr, cancel_hot_key);
+        state.cancel_key_taken = false;
+    } else if (RegisterHotKey(nullptr, cancel_hot_key, 0, VK_ESCAPE)) {
+        state.cancel_key_taken = true;
+    } else {
+        state.cancel_key_refused = true;
+    }
+}
+
+bool is_cancel_key(const MSG& message) {
+    return message.message == WM_HOTKEY && !message.hwnd && message.wParam == cancel_hot_key;
+}
+
+}  // namespace
+
+void mw_hold_type_ahead(ScreenHandle window) {
+    Holds& state = holds();
+    if (state.windows.empty()) state.started = GetTickCount();
+    state.windows.push_back(window);
+}
+
+void mw_release_type_ahead(ScreenHandle window) {
+    Holds& state = holds();
+    if (const auto found = std::ranges::find(state.windows, window); found != state.windows.end()) {
+        state.windows.erase(found);
+    }
+    if (!state.windows.empty()) return;
+    set_cancel_key(false);
+    state.cancel_key_refused = false;
+}
+
+bool mw_type_ahead_held() { return !holds().windows.empty() && !reader_above_hold(); }
+
+bool mw_type_ahead_passes(const MSG& message) {
+    switch (message.message) {
+        case WM_KEYUP:
+        case WM_SYSKEYUP: return true;
+        case WM_KEYDOWN:
+        case WM_CHAR:
+            // Typed earlier, they were meant for what the user saw before the window.
+            return (message.wParam == VK_ESCAPE || message.wParam == VK_RETURN) && settled(message.time);
+        default: return false;
+    }
+}
+
+void mw_type_ahead_watch_cancel_key() {
+    // Only while this program is active: the key is taken from every program.
+    set_cancel_key(mw_type_ahead_held() && settled(GetTickCount()) && GetActiveWindow() != nullptr);
+}
+
+bool mw_type_ahead_take_cancel_key(const MSG& message) {
+    if (!is_cancel_key(message)) return false;
+    // Pressed for a window that has gone since, it would close the one behind; pressed in another program before the
+    // key was let go, it was meant for that one.
+    if (!holds().windows.empty() && GetActiveWindow() != nullptr) px_inq_put(VK_ESCAPE);
+    return true;
+}
+
+bool mw_type_ahead_in_modal_loop(const MSG& message) {
+    set_cancel_key(false);
+    if (!is_cancel_key(message)) return false;
+    PostMessageA(GetFocus(), WM_KEYDOWN, VK_ESCAPE, escape_press);
+    return true;
+}
+
+}  // namespace kov

@@ -1,0 +1,34 @@
+// While a window that only shows progress is up, keys typed for the windows behind it wait in the window system's
+// queue, in order, for the window that is active once it has gone. So their key state (Shift, Ctrl, Alt) is still
+// right when they are read, and a menu or dialog that one of them opens gets the next.
+#pragma once
+
+#include <windows.h>
+
+#include "objects/screen.h"
+
+namespace kov {
+
+// Holds nest. `window` is the screen of the window that only shows progress: a screen opened after it, shown and
+// current, reads keys of its own, so none wait meanwhile.
+void mw_hold_type_ahead(ScreenHandle window);
+void mw_release_type_ahead(ScreenHandle window);
+
+// Whether keyboard messages wait now.
+bool mw_type_ahead_held();
+
+// Whether the keyboard message at the head of the queue may be handled though keys wait: a key release, or an Esc or
+// Enter typed once the window had been up for the settling time, which works its Cancel.
+bool mw_type_ahead_passes(const MSG& message);
+inline constexpr DWORD type_ahead_settling_time = 500;  // milliseconds
+
+// Once the window has been up for the settling time, Esc is taken from the keyboard before it joins the keys that
+// wait, so that it works the window's Cancel even behind them. Called by the pump before it looks at the queue.
+void mw_type_ahead_watch_cancel_key();
+// True when the message was that Esc, which is then queued for the window (or dropped once it has gone).
+bool mw_type_ahead_take_cancel_key(const MSG& message);
+// A menu or dialog loop of the system's runs, which must get its own Esc: true when the message was taken from it
+// and given back as a plain Esc.
+bool mw_type_ahead_in_modal_loop(const MSG& message);
+
+}  // namespace kov
