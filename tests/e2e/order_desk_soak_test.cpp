@@ -167,6 +167,11 @@ protected:
 
     HWND message_box() const { return program().window("#32770"); }
 
+    size_t open_menus() const {
+        return std::ranges::count_if(child_windows(nullptr, "#32768"),
+                                     [&](HWND menu) { return belongs_to(menu, program()); });
+    }
+
     // The program's own top-level windows with that title: the order and customer forms, the product list.
     HWND window_now(std::string_view title) const {
         for (const HWND window : child_windows(nullptr)) {
@@ -291,8 +296,10 @@ protected:
     void step_towards_rest() {
         if (const HWND box = message_box()) return answer(box);
         if (in_a_menu()) {
+            // Escape closes the menu that is open; out of a menu bar's, the bar stays chosen until the next one.
+            const size_t menus_open = open_menus();
             press_key(VK_ESCAPE);
-            (void)step_shows([&] { return !in_a_menu(); });
+            (void)step_shows([&] { return !in_a_menu() || open_menus() < menus_open; });
         } else if (const HWND dialog = dialog_on_top()) {
             // Its close box, which asks before an order is abandoned.
             PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -308,8 +315,9 @@ protected:
             PostMessageA(screen, WM_SYSCOMMAND, SC_CLOSE, 0);
             (void)step_shows([&] { return !IsWindow(screen) || !IsWindowVisible(screen); });
         } else if (active_screen() != customers()) {
+            // A form hidden behind the viewer may come back meanwhile, and is then what is in the way.
             press_on_keyboard(VK_F5);
-            (void)step_shows([&] { return active_screen() == customers(); });
+            (void)step_shows([&] { return active_screen() == customers() || dialog_on_top(); });
         } else {
             press_key(VK_ESCAPE);
             (void)step_shows([&] { return calm(); });
@@ -381,10 +389,12 @@ protected:
     };
     Cursor cursor() const { return {program().focus(), program().caret(), status_line()}; }
 
-    // Types into the field that has the keyboard and leaves it with Tab, until the keyboard has moved on.
+    // Types into the field that has the keyboard and leaves it with Tab, until the keyboard has moved on. The field
+    // must show the text first: typing alone moves the caret, and a refusal of the text comes only after the Tab.
     bool fill_and_leave(std::string_view text) {
-        const Cursor before = cursor();
         type_text(text);
+        if (!text.empty() && !step_shows([&] { return shown_text(program().focus()) == text; })) return false;
+        const Cursor before = cursor();
         press_key(VK_TAB);
         return step_shows([&] { return !(cursor() == before); });
     }
@@ -417,13 +427,18 @@ protected:
         }
     }
 
-    // Selects a customer from the list, which takes the keyboard.
+    // Selects a customer from the list, which takes the keyboard. A click on the headings above the rows sorts them
+    // and leaves the keyboard where it was; the headings are as high as a row.
     bool pick_a_customer() {
         const HWND grid = customer_grid();
         RECT area{};
         if (grid) GetClientRect(grid, &area);
-        if (area.right <= 0 || area.bottom <= 0) return false;
-        click(grid, {area.right / 4, below(area.bottom)});
+        const std::optional<POINT> row = grid ? current_row(grid) : std::nullopt;
+        const std::optional<POINT> next_row = grid ? current_row(grid, 1) : std::nullopt;
+        if (!row || !next_row) return false;
+        const LONG headings = next_row->y - row->y;
+        if (area.right <= 0 || area.bottom <= headings) return false;
+        click(grid, {area.right / 4, headings + below(area.bottom - headings)});
         return step_shows([&] { return IsChild(grid, program().focus()) || program().focus() == grid; });
     }
 
