@@ -373,6 +373,47 @@ TEST_F(ViewerTest, AWindowBroughtOverALiveViewerGoesBackToItsPlaceWhileTheRunWri
     while (sm_keyhit(0)) sm_getkey();
 }
 
+// The user opens the go-to-page window over a live viewer, then brings the viewer over it again: while the run writes
+// both go aside, and they come back in the order the user left them, so the window in front is the one the keys reach.
+TEST_F(ViewerTest, WindowsParkedWithALiveViewerComeBackInTheUsersOrder) {
+    static std::vector<std::vector<std::string>> stacks;
+    static rw_viewer_progress_fn follow = nullptr;
+    stacks.clear();
+    follow = rw_viewer_progress;
+    const ScopedValue watched(rw_viewer_progress, [](ViewerStage stage) {
+        const int result = follow(stage);
+        std::vector<std::string> names;
+        for (const screen_rec* screen : win_open_screens()) names.push_back(screen->name);
+        stacks.push_back(names);
+        return result;
+    });
+    sm_putjctrl(PF9, "&rwviewgo", 1);
+    const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
+    terminal.press(PF9)
+        .then([] {
+            for (const screen_rec* screen : win_open_screens())
+                if (screen->name == rw_viewer_screen) win_select_screen(*screen);
+        })
+        .press(PF5);
+    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0)
+        << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    ASSERT_GE(stacks.size(), 2u);
+    for (size_t stage = 0; stage + 1 < stacks.size(); ++stage)
+        EXPECT_THAT(stacks[stage], testing::AllOf(testing::Not(testing::Contains(rw_viewer_screen)),
+                                                  testing::Not(testing::Contains("rwviewgo"))))
+            << stage;
+    ASSERT_GE(stacks.back().size(), 2u);
+    EXPECT_EQ(stacks.back()[stacks.back().size() - 2], "rwviewgo");
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, rw_viewer_screen);
+    EXPECT_EQ(win_stack_number(*current_screen), sm_wcount());
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, "rwviewgo");
+    sm_close_window();
+    while (sm_keyhit(0)) sm_getkey();
+}
+
 // A live run that fails closes its viewer; the next viewer opens where and as large as the last one was, not as the
 // window that the closed viewer uncovered.
 TEST_F(ViewerTest, AViewerAfterAFailedLiveRunKeepsTheLastViewersPlace) {
@@ -393,6 +434,39 @@ TEST_F(ViewerTest, AViewerAfterAFailedLiveRunKeepsTheLastViewersPlace) {
     ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
     EXPECT_EQ(win_viewport_of(*current_screen), shown);
     EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+}
+
+// There is one viewer: a document shown while it is open, stored or a run's, goes into that window.
+TEST_F(ViewerTest, ADocumentShownWhileTheViewerIsOpenGoesIntoIt) {
+    const std::string path = stored(" lines=2 topmargin=0 bottommargin=0");
+    const auto viewers = [] {
+        return std::ranges::count(win_open_screens(), std::string_view(rw_viewer_screen), &screen_rec::name);
+    };
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    ASSERT_EQ(viewers(), 1);
+
+    EXPECT_EQ(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"), 0)
+        << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    EXPECT_EQ(viewers(), 1);
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, rw_viewer_screen);
+    EXPECT_TRUE(rw_viewer_current().temporary);
+    EXPECT_EQ(rw_viewer_current().last_page, 3);
+
+    const std::string other = directory.path() + "/other.rwm";
+    std::filesystem::copy_file(path, other);
+    ASSERT_EQ(sm_r_window("rwviewgo", 3, 5), 0);
+    ASSERT_EQ(sm_rw_play_metafile((other + " view").c_str()), 0);
+    EXPECT_EQ(viewers(), 1);
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, rw_viewer_screen) << "the viewer comes to the front";
+    EXPECT_EQ(rw_viewer_current().file_name, other);
+    std::string status;
+    terminal.then([&] { status = terminal.status_line(); }).press(EXIT);
+    work();
+    EXPECT_EQ(status.rfind("Page 1 of 5", 0), 0u) << status;
+    EXPECT_EQ(viewers(), 0);
     while (sm_keyhit(0)) sm_getkey();
 }
 

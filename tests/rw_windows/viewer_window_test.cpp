@@ -487,5 +487,95 @@ TEST_F(ViewerWindow, EscBehindAKeyTypedAheadStopsALongRun) {
     EXPECT_TRUE(wait_until([&] { return typed() == "q"; })) << typed();
 }
 
+// A key held down until it repeats: its presses come all at once, then its release.
+void hold_key_repeating(int key, int presses) {
+    std::vector<INPUT> inputs(presses + 1, INPUT{.type = INPUT_KEYBOARD});
+    for (INPUT& input : inputs)
+        input.ki = {.wVk = static_cast<WORD>(key), .wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC))};
+    inputs.back().ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// Esc pressed again and again while a long run is busy works one Cancel: the window behind it stays open.
+TEST_F(ViewerWindow, EscRepeatingAtTheProgressWindowLeavesTheWindowBehindOpen) {
+    constexpr int pages = 1000;
+    ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
+    add_screen("runs", R"(
+title = "Runs"
+border = true
+field = [{name = "g", type = "single_line_text", line = 1, column = 1, length = 20}]
+[keys]
+PF4 = '^sm_rw_play_metafile("pages.rwm driver=text output=played.txt overwrite")'
+)");
+    ASSERT_NO_FATAL_FAILURE(start(R"(
+title = "Ready"
+border = true
+field = [{name = "f", type = "single_line_text", line = 1, column = 1, length = 20}]
+[keys]
+PF3 = "&runs"
+)"));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F3);
+    ASSERT_TRUE(screen("Runs"));
+    press_key(VK_F4);
+    HWND cancel = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (cancel = child_with_text(GetForegroundWindow(), "Cancel")) != nullptr; }));
+    const DWORD shown = GetTickCount();
+    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
+    keep_picture("progress_before_esc_repeats");
+    hold_key_repeating(VK_ESCAPE, 4);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
+    // An Esc left over would be read before this key and close the window.
+    type_text("z");
+    const HWND runs = screen("Runs");
+    ASSERT_TRUE(runs);
+    const std::vector<HWND> fields = child_windows(runs, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }));
+    keep_picture("runs_after_esc_repeats");
+}
+
+// A window of another program that the user turns to while a long run is busy gets its own Esc, which cancels
+// nothing here; back at the progress window, Esc stops the run.
+TEST_F(ViewerWindow, EscInAnotherProgramIsItsOwnAndBackHereCancels) {
+    constexpr int pages = 2000;
+    ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
+    ASSERT_NO_FATAL_FAILURE(start(long_run_screen));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F4);
+    HWND progress = nullptr;
+    HWND cancel = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        progress = GetForegroundWindow();
+        return (cancel = child_with_text(progress, "Cancel")) != nullptr;
+    }));
+    const DWORD shown = GetTickCount();
+    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
+    static int escapes = 0;
+    WNDCLASSA kind{};
+    kind.lpfnWndProc = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+        if (message == WM_KEYDOWN && wparam == VK_ESCAPE) ++escapes;
+        return DefWindowProcA(window, message, wparam, lparam);
+    };
+    kind.hInstance = GetModuleHandleA(nullptr);
+    kind.lpszClassName = "other_program";
+    RegisterClassA(&kind);
+    const HWND other = CreateWindowA("other_program", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
+                                     nullptr, nullptr, kind.hInstance, nullptr);
+    ASSERT_TRUE(other);
+    SetForegroundWindow(other);
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == other; }));
+    press_key(VK_ESCAPE);
+    EXPECT_TRUE(wait_until([&] { return escapes == 1; })) << escapes;
+    ASSERT_TRUE(IsWindow(cancel)) << "the run went on";
+    SetForegroundWindow(progress);
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == progress; }));
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
+    DestroyWindow(other);
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -47,6 +47,20 @@ bool is_cancel_key(const MSG& message) {
     return message.message == WM_HOTKEY && !message.hwnd && message.wParam == cancel_hot_key;
 }
 
+bool is_escape_press(const MSG& message) {
+    return (message.message == WM_KEYDOWN || message.message == WM_CHAR) && message.wParam == VK_ESCAPE;
+}
+
+// The window's Cancel is queued and not read yet: a further Esc is the same key repeating, or pressed again before
+// the window could answer. Read, it would close the window behind.
+bool cancel_waiting() { return !px_inq_empty() && px_inq_last_written() == VK_ESCAPE; }
+
+// Asked while the program is busy: the active window of our own queue may not have heard yet that another program
+// has come in front.
+bool this_program_in_front() {
+    return GetWindowThreadProcessId(GetForegroundWindow(), nullptr) == GetCurrentThreadId();
+}
+
 }  // namespace
 
 void mw_hold_type_ahead(ScreenHandle window) {
@@ -81,14 +95,15 @@ bool mw_type_ahead_passes(const MSG& message) {
 
 void mw_type_ahead_watch_cancel_key() {
     // Only while this program is active: the key is taken from every program.
-    set_cancel_key(mw_type_ahead_held() && settled(GetTickCount()) && GetActiveWindow() != nullptr);
+    set_cancel_key(mw_type_ahead_held() && settled(GetTickCount()) && this_program_in_front());
 }
 
 bool mw_type_ahead_take_cancel_key(const MSG& message) {
+    if (is_escape_press(message)) return mw_type_ahead_held() && cancel_waiting();
     if (!is_cancel_key(message)) return false;
     // Pressed for a window that has gone since, it would close the one behind; pressed in another program before the
     // key was let go, it was meant for that one.
-    if (!holds().windows.empty() && GetActiveWindow() != nullptr) px_inq_put(VK_ESCAPE);
+    if (!holds().windows.empty() && this_program_in_front() && !cancel_waiting()) px_inq_put(VK_ESCAPE);
     return true;
 }
 

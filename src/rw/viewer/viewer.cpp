@@ -89,13 +89,17 @@ struct ViewerState {
     std::string title_suffix;
     bool closed = false;
     void* presenter_state = nullptr;
+    // The viewer's screen from its entry to its exit. There is one viewer: a document shown while it is open goes into
+    // it rather than into a second window.
+    ScreenHandle window = 0;
     std::optional<StatusMessage> saved_status;
     std::array<int, 2> saved_routing{};
     screen_rec* parked_window = nullptr;
     // The windows open, from the base up, when the viewer came back during a run: the stack that the run left.
     std::vector<ScreenHandle> run_stack;
-    // Windows the user opened over the viewer and left open, parked and brought back with it, from the lowest up.
-    std::vector<screen_rec*> parked_above;
+    // While parked: the viewer and the windows the user opened meanwhile and left open, from the lowest up, in the
+    // order the user left them; they come back in that order.
+    std::vector<screen_rec*> parked_group;
     bool title_set = false;
     // The title the viewer screen brings, which the window keeps while no stored file names it.
     std::string own_title;
@@ -438,11 +442,25 @@ constexpr std::array command_names = {
     CommandName{"edit_copy", ViewCommand::edit_copy},
 };
 
+// The viewer's window when it is open on the stack, else null.
+screen_rec* open_window() { return viewer.window ? find_screen(viewer.window) : nullptr; }
+
+// The open viewer takes a new document: it is refreshed with the document's own title.
+void retitle_for_new_document() {
+    viewer.title_set = false;
+    viewer.shown_title.reset();
+    viewer.menu_state.reset();
+}
+
 // ---- The window while a run writes
 
-// Opens the window when it is not parked, then puts it back on top of the stack.
+// Opens the window when it is not parked, or takes the viewer that is open, then puts it back on top of the stack.
 bool bring_window_back() {
-    if (!viewer.parked_window) {
+    if (!viewer.parked_window && open_window()) {
+        viewer.parked_window = open_window();
+        retitle_for_new_document();
+        win_unlink(*viewer.parked_window);
+    } else if (!viewer.parked_window) {
         if (rw_screen_open(rw_viewer_screen, window_flags) != 0 || !current_screen) return false;
         if (viewer.file_name) {
             const std::string title = win_build_title(*current_screen);
@@ -459,9 +477,9 @@ bool bring_window_back() {
     viewer.run_stack.clear();
     for (const screen_rec* window = base_screen; window; window = window->above)
         viewer.run_stack.push_back(window->handle);
-    win_bring_back(*viewer.parked_window);
-    for (screen_rec* window : viewer.parked_above) win_bring_back(*window);
-    viewer.parked_above.clear();
+    if (viewer.parked_group.empty()) viewer.parked_group.push_back(viewer.parked_window);
+    for (screen_rec* window : viewer.parked_group) win_bring_back(*window);
+    viewer.parked_group.clear();
     return true;
 }
 
@@ -491,17 +509,17 @@ void restore_run_order() {
 }
 
 // Takes the viewer off the stack, so that the run finds the stack as it left it. Windows the user opened meanwhile
-// go aside with the viewer and come back over it.
+// go aside with the viewer and come back with it, in the order the user left them: the one on top stays the one the
+// user works in.
 void park_window() {
     screen_rec* const parked = viewer.parked_window;
     if (!parked || win_stack_number(*parked) < 0) return;
-    // The windows on the stack that the run did not leave there: the user opened them meanwhile.
-    viewer.parked_above.clear();
+    // The viewer and the windows on the stack that the run did not leave there: the user opened them meanwhile.
+    viewer.parked_group.clear();
     for (screen_rec* window = base_screen; window; window = window->above)
-        if (window != parked && !left_by_run(*window)) viewer.parked_above.push_back(window);
-    for (auto window = viewer.parked_above.rbegin(); window != viewer.parked_above.rend(); ++window)
+        if (window == parked || !left_by_run(*window)) viewer.parked_group.push_back(window);
+    for (auto window = viewer.parked_group.rbegin(); window != viewer.parked_group.rend(); ++window)
         win_unlink(**window);
-    win_unlink(*parked);
     restore_run_order();
 }
 
@@ -591,7 +609,10 @@ int follow(ViewerStage stage) {
 // ---- The screen's functions
 
 void on_entry() {
-    if (current_screen) viewer.own_title = win_build_title(*current_screen);
+    if (current_screen) {
+        viewer.own_title = win_build_title(*current_screen);
+        viewer.window = current_screen->handle;
+    }
     viewer.shown_title.reset();
     viewer.active_items.clear();
     viewer.menu_state.reset();
@@ -616,8 +637,9 @@ void on_exit() {
     viewer.closed = true;
     close_document();
     read_viewport();
+    viewer.window = 0;
     viewer.parked_window = nullptr;
-    viewer.parked_above.clear();
+    viewer.parked_group.clear();
     viewer.run_stack.clear();
     viewer.title_set = false;
     viewer.title_suffix.clear();
@@ -702,6 +724,12 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
     narrow_pages(viewer.last_page, range);
     if (mode == 1) {
         viewer.temp_file = std::string(file);
+        return 0;
+    }
+    if (screen_rec* const open = open_window()) {
+        retitle_for_new_document();
+        if (win_select_screen(*open) < 0) return 1;
+        sm_ungetkey(update_key);
         return 0;
     }
     if (rw_screen_open(rw_viewer_screen, window_flags) != 0) return 1;

@@ -37,7 +37,8 @@ std::string win_build_title(const screen_rec& screen);
 void win_link_on_top(screen_rec& screen);
 
 // Puts a screen that was taken off the stack (parked) back on top, as win_link_on_top, and has its window drawn
-// again on the character display: what the windows below showed over its area meanwhile goes.
+// again on the character display: what the windows below showed over its area meanwhile goes. A screen that is still
+// on the stack moves to the top.
 void win_bring_back(screen_rec& screen);
 
 // Takes a screen off the stack and hands it to the caller, as the loader of a local data block does. When it was
