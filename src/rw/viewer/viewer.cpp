@@ -524,12 +524,13 @@ void park_window() {
 }
 
 // A run that failed takes its viewer with it, and the windows the user left open over it. The viewer's exit has read
-// its viewport as it went: read now, it would be the place of the window that it uncovered.
-void close_failed_runs_viewer(screen_rec* shown) {
-    while (shown && current_screen && current_screen != shown && win_stack_number(*shown) >= 0) {
-        const screen_rec* const top = current_screen;
+// its viewport as it went: read now, it would be the place of the window that it uncovered. A window that closes may
+// run application code, which may close others, so windows are known by handle here.
+void close_failed_runs_viewer() {
+    while (current_screen && open_window() && !is_current_screen(viewer.window)) {
+        const ScreenHandle top = current_screen->handle;
         rw_screen_close(rw_open_flag::without_tm);
-        if (current_screen == top) return;
+        if (is_current_screen(top)) return;
     }
     close_viewer_window();
 }
@@ -600,9 +601,9 @@ int follow(ViewerStage stage) {
         park_window();
         return 0;
     }
-    screen_rec* const shown = std::exchange(viewer.parked_window, nullptr);
+    viewer.parked_window = nullptr;
     const int lowest = rw_error_lowest_class();
-    if (lowest >= 1 && lowest <= 3) close_failed_runs_viewer(shown);
+    if (lowest >= 1 && lowest <= 3) close_failed_runs_viewer();
     return 0;
 }
 

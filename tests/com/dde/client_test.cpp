@@ -229,7 +229,8 @@ protected:
 
     // Pastes a link to the peer's "held" into "hot_copy"; true once the peer holds its request.
     bool paste_held(std::string_view topic = "prices") {
-        return peer.offer_link(topic, "held") && client.execute(watch, "^paste") &&
+        // The clipboard may still be held for a moment after a program's last use of it.
+        return wait_until([&] { return peer.offer_link(topic, "held"); }) && client.execute(watch, "^paste") &&
                wait_until([&] { return peer.held() == std::vector<std::string>{"held"}; });
     }
 
@@ -336,6 +337,30 @@ TEST_F(DdeSlowPeer, APastedLinksConversationServesTheLinksAfterIt) {
     EXPECT_EQ(in_beta("hot_copy"), "10\r\n\0"s);
     EXPECT_EQ(peer.serve("price", "11"), 1);
     EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "11\r\n\0"s; })) << *in_beta("hot_copy");
+}
+
+// Pasted links to one peer take their turns on its conversation. One that ends while the next waits behind it gives
+// up its request, and the next is asked, gets its value and follows.
+TEST_F(DdeSlowPeer, PastedLinksTakeTheirTurnsAndOneThatEndsLetsTheNextGo) {
+    ASSERT_TRUE(start_beta());
+    ASSERT_TRUE(paste_held());
+    ASSERT_TRUE(wait_until([&] { return peer.offer_link("prices", "second"); }));
+    ASSERT_TRUE(run_in_beta("paste_second", "second pasted 1"));
+    EXPECT_EQ(peer.held(), std::vector<std::string>{"held"});
+
+    ASSERT_TRUE(run_in_beta("unlink", "unlinked 1"));
+    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"held", "second"}; }));
+    ASSERT_TRUE(peer.answer("second", "two"));
+    EXPECT_TRUE(wait_until([&] { return in_beta("cold_copy") == "two\r\n\0"s; })) << *in_beta("cold_copy");
+    ASSERT_TRUE(wait_until([&] { return peer.accept("second"); }));
+    EXPECT_EQ(peer.serve("second", "moved"), 1);
+    EXPECT_TRUE(wait_until([&] { return in_beta("cold_copy") == "moved\r\n\0"s; })) << *in_beta("cold_copy");
+
+    // The ended link's answer, come at last, goes nowhere.
+    ASSERT_TRUE(peer.answer("held", "late"));
+    ASSERT_TRUE(run_in_beta("client_on", "on 0"));
+    EXPECT_EQ(in_beta("hot_copy"), "\r\n\0"s);
+    EXPECT_EQ(in_beta("cold_copy"), "moved\r\n\0"s);
 }
 
 // A peer that stops breaks the links to it: a request fails, and the status line tells. Once the peer is back, linking

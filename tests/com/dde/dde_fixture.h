@@ -81,6 +81,8 @@ proc unlink
     @app()->title = "unlinked " ## sm_dde_client_disconnect("alpha", "orders", "customer", "hot_copy")
 proc paste
     @app()->title = "pasted " ## sm_dde_client_paste_link_hot("hot_copy")
+proc paste_second
+    @app()->title = "second pasted " ## sm_dde_client_paste_link_hot("cold_copy")
 proc reopen
     call sm_r_form("watch")
     @app()->title = "reopened"
