@@ -6,6 +6,7 @@
 #include <kov/screens.h>
 
 #include "fields/constants.h"
+#include "kpl/alike_runs.h"
 #include "kpl/calc/compiled_expression.h"
 #include "kpl/functions/registry.h"
 #include "kpl/kpl_test.h"
@@ -26,11 +27,7 @@ namespace {
 // afresh does: the same notes, messages and traced events, in the same order. Lines are separated by " | ".
 class CompiledCallSiteTest : public KplTest {
 protected:
-    struct Outcome {
-        std::string notes;
-        std::vector<std::string> messages;
-        std::vector<std::string> traced;
-    };
+    using Outcome = RunOutcome;
     struct Case {
         const char* source;
         void (*before)() = nullptr;  // the state that the program starts in
@@ -62,10 +59,7 @@ protected:
         if (event_class != static_cast<int>(TraceClass::kpl)) return 0;
         const auto text = [&] { return std::string(static_cast<const char*>(data)); };
         switch (static_cast<KplTrace>(sub_event)) {
-            case KplTrace::statement:
-                traced.push_back(std::to_string(extra) + " " +
-                                 std::string(static_cast<const kpl_statement_rec*>(data)->text));
-                break;
+            case KplTrace::statement: traced.push_back(traced_statement(data, extra)); break;
             case KplTrace::procedure_start: traced.push_back("start " + text()); break;
             case KplTrace::procedure_end: traced.push_back("end " + text()); break;
             case KplTrace::module_info: traced.push_back("module " + text() + " " + std::to_string(extra)); break;
@@ -106,9 +100,7 @@ protected:
                 const Outcome evaluated = outcome_of(test, false, with_trace);
                 const Outcome compiled = outcome_of(test, true, with_trace);
                 EXPECT_EQ(evaluated.notes, expected) << test.source;
-                EXPECT_EQ(compiled.notes, evaluated.notes) << test.source;
-                EXPECT_EQ(compiled.messages, evaluated.messages) << test.source;
-                EXPECT_EQ(compiled.traced, evaluated.traced) << test.source;
+                expect_same_outcome(compiled, evaluated, test.source);
             }
         }
     }

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "kpl/alike_runs.h"
 #include "kpl/calc/compiled_expression.h"
 #include "kpl/kpl_test.h"
 #include "kpl/trace/kpl_events.h"
@@ -17,17 +18,12 @@ namespace {
 // procedures several times. Lines are separated by " | ".
 class CompiledExpressionTest : public KplTest {
 protected:
-    struct Outcome {
-        std::string notes;
-        std::vector<std::string> messages;
-        std::vector<std::string> traced;
-    };
+    using Outcome = RunOutcome;
 
     static int record(int event_class, int sub_event, const void* data, int extra) {
         if (event_class != static_cast<int>(TraceClass::kpl)) return 0;
         if (sub_event == static_cast<int>(KplTrace::statement)) {
-            traced.push_back(std::to_string(extra) + " " +
-                             std::string(static_cast<const kpl_statement_rec*>(data)->text));
+            traced.push_back(traced_statement(data, extra));
         } else if (sub_event == static_cast<int>(KplTrace::procedure_start)) {
             traced.push_back(std::string("start ") + static_cast<const char*>(data));
         }
@@ -50,9 +46,7 @@ protected:
             for (const bool with_trace : {false, true}) {
                 const Outcome evaluated = outcome_of(source, false, with_trace);
                 const Outcome compiled = outcome_of(source, true, with_trace);
-                EXPECT_EQ(compiled.notes, evaluated.notes) << text;
-                EXPECT_EQ(compiled.messages, evaluated.messages) << text;
-                EXPECT_EQ(compiled.traced, evaluated.traced) << text;
+                expect_same_outcome(compiled, evaluated, text);
             }
         }
     }

@@ -2,6 +2,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kpl/alike_runs.h"
 #include "kpl/kpl_test.h"
 #include "kpl/language/compiler.h"
 #include "kpl/run/compiled_procedure.h"
@@ -18,16 +19,12 @@ namespace {
 // statements seen by the trace, in the same order. Lines are separated by " | ".
 class CompiledStepsTest : public KplTest {
 protected:
-    struct Outcome {
-        std::string notes;
-        std::vector<std::string> messages;
-        std::vector<std::string> statements;
-    };
+    using Outcome = RunOutcome;
 
     static int record(int event_class, int sub_event, const void* data, int extra) {
         if (event_class == static_cast<int>(TraceClass::kpl) && sub_event == static_cast<int>(KplTrace::statement)) {
             const std::string_view text = static_cast<const kpl_statement_rec*>(data)->text;
-            traced.push_back(std::to_string(extra) + " " + std::string(text));
+            traced.push_back(traced_statement(data, extra));
             if (text == suspending_statement && ++suspending_sightings == 3) sm_set_inkpl(0);
         }
         return 0;
@@ -63,9 +60,7 @@ protected:
             for (const bool with_trace : {false, true}) {
                 const Outcome one_by_one = outcome_of(source, false, with_trace);
                 const Outcome by_steps = outcome_of(source, true, with_trace);
-                EXPECT_EQ(by_steps.notes, one_by_one.notes) << text;
-                EXPECT_EQ(by_steps.messages, one_by_one.messages) << text;
-                EXPECT_EQ(by_steps.statements, one_by_one.statements) << text;
+                expect_same_outcome(by_steps, one_by_one, text);
             }
             EXPECT_EQ(has_steps(source), stepped) << text;
         }

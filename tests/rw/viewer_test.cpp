@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <kov/cursor.h>
 #include <kov/dialogue.h>
@@ -105,6 +108,41 @@ protected:
         for (const auto& label : current_screen->labels) text += std::string(label->text) + "|";
         return text;
     }
+};
+
+// The names of the open windows, from the back, each time a live run's viewer passes a stage while this lives. A run
+// started to fail raises a write error once its document is complete.
+class WindowStacks {
+public:
+    WindowStacks() {
+        start_run(false);
+        follow_ = std::exchange(rw_viewer_progress, record);
+    }
+    ~WindowStacks() { rw_viewer_progress = follow_; }
+    WindowStacks(const WindowStacks&) = delete;
+    WindowStacks& operator=(const WindowStacks&) = delete;
+
+    const std::vector<std::vector<std::string>>& stacks() const { return stacks_; }
+    // Forgets the stacks kept so far, for a run that fails at its end or does not.
+    void start_run(bool fails) {
+        stacks_.clear();
+        failing_ = fails;
+    }
+
+private:
+    static int record(ViewerStage stage) {
+        if (failing_ && stage == ViewerStage::document_complete)
+            rw_error_raise(rw_error(ErrorContext::general, RwMessage::write_error));
+        const int result = follow_(stage);
+        std::vector<std::string> names;
+        for (const screen_rec* screen : win_open_screens()) names.push_back(screen->name);
+        stacks_.push_back(names);
+        return result;
+    }
+
+    static inline std::vector<std::vector<std::string>> stacks_;
+    static inline rw_viewer_progress_fn follow_ = nullptr;
+    static inline bool failing_ = false;
 };
 
 TEST_F(ViewerTest, AStoredDocumentOpensOnItsFirstPageAndTurnsPages) {
@@ -293,26 +331,14 @@ TEST_F(ViewerTest, ALiveRefreshThatFailsLetsTheRunGoOn) {
 // window goes aside with the viewer while the run writes and comes back over it, and the stack stays whole. A run
 // that fails at its end takes both.
 TEST_F(ViewerTest, AWindowLeftOpenOverALiveViewerComesBackOverIt) {
-    static std::vector<std::vector<std::string>> stacks;
-    static rw_viewer_progress_fn follow = nullptr;
-    static bool failing = false;
-    follow = rw_viewer_progress;
-    const ScopedValue watched(rw_viewer_progress, [](ViewerStage stage) {
-        if (failing && stage == ViewerStage::document_complete)
-            rw_error_raise(rw_error(ErrorContext::general, RwMessage::write_error));
-        const int result = follow(stage);
-        std::vector<std::string> names;
-        for (const screen_rec* screen : win_open_screens()) names.push_back(screen->name);
-        stacks.push_back(names);
-        return result;
-    });
+    WindowStacks watch;
+    const auto& stacks = watch.stacks();
     sm_putjctrl(PF9, "&rwviewgo", 1);
     const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
     const int opened = sm_wcount();
     for (const bool fails : {false, true}) {
         SCOPED_TRACE(fails ? "the run fails" : "the run succeeds");
-        failing = fails;
-        stacks.clear();
+        watch.start_run(fails);
         terminal.press(PF9).press(PF5);
         EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0") != 0, fails);
         ASSERT_FALSE(stacks.empty());
@@ -344,17 +370,8 @@ TEST_F(ViewerTest, AWindowLeftOpenOverALiveViewerComesBackOverIt) {
 // The user brings a window that was open before the run over the live viewer: while the run writes, that window is
 // back in its place below the run's own.
 TEST_F(ViewerTest, AWindowBroughtOverALiveViewerGoesBackToItsPlaceWhileTheRunWrites) {
-    static std::vector<std::vector<std::string>> stacks;
-    static rw_viewer_progress_fn follow = nullptr;
-    stacks.clear();
-    follow = rw_viewer_progress;
-    const ScopedValue watched(rw_viewer_progress, [](ViewerStage stage) {
-        const int result = follow(stage);
-        std::vector<std::string> names;
-        for (const screen_rec* screen : win_open_screens()) names.push_back(screen->name);
-        stacks.push_back(names);
-        return result;
-    });
+    const WindowStacks watch;
+    const auto& stacks = watch.stacks();
     ASSERT_EQ(sm_r_window("rwviewgo", 3, 5), 0);
     sm_putjctrl(PF9, "^sm_wselect(0)", 1);
     const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
@@ -376,17 +393,8 @@ TEST_F(ViewerTest, AWindowBroughtOverALiveViewerGoesBackToItsPlaceWhileTheRunWri
 // The user opens the go-to-page window over a live viewer, then brings the viewer over it again: while the run writes
 // both go aside, and they come back in the order the user left them, so the window in front is the one the keys reach.
 TEST_F(ViewerTest, WindowsParkedWithALiveViewerComeBackInTheUsersOrder) {
-    static std::vector<std::vector<std::string>> stacks;
-    static rw_viewer_progress_fn follow = nullptr;
-    stacks.clear();
-    follow = rw_viewer_progress;
-    const ScopedValue watched(rw_viewer_progress, [](ViewerStage stage) {
-        const int result = follow(stage);
-        std::vector<std::string> names;
-        for (const screen_rec* screen : win_open_screens()) names.push_back(screen->name);
-        stacks.push_back(names);
-        return result;
-    });
+    const WindowStacks watch;
+    const auto& stacks = watch.stacks();
     sm_putjctrl(PF9, "&rwviewgo", 1);
     const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
     terminal.press(PF9)

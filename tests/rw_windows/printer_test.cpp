@@ -84,6 +84,27 @@ protected:
         }
         return device;
     }
+
+    // Stores the pages as `print` does, in a metafile of that name; whether it was written.
+    bool store(const std::string& name, const std::vector<std::pair<rw_page_spec, std::string>>& pages) {
+        rw_output_request stored;
+        stored.driver = "rwmetafile";
+        stored.output = name;
+        stored.overwrite = 1;
+        rw_device_rec* document = write(stored, pages);
+        if (!document) return false;
+        rw_device_close(document);
+        return true;
+    }
+
+    // Lets go of the printer settings that the print dialog kept, as the end of a session does.
+    static void release_print_settings() {
+        rw_print_request_rec release;
+        release.flags = rw_print_flag::release;
+        release.settings = std::exchange(rw_print_settings.device_data, nullptr);
+        rw_call_gui(GuiOp::print_dialog, nullptr, &release);
+        rw_print_settings = {};
+    }
 };
 
 TEST_F(PrinterTest, TheTestPrinterIsListedAsThePrintingSystemsDefault) {
@@ -131,14 +152,7 @@ TEST_F(PrinterTest, PrintJobOnLetterPaperOfTheDefaultPrinter) {
 // Read back by check-printing.sh: a document written on A4, a portrait page and a landscape one, printed after Letter
 // was chosen in the print dialog: both pages come out whole, on the A4 they were written for, the second turned.
 TEST_F(PrinterTest, PrintJobOfAnA4DocumentAfterLetterWasChosen) {
-    rw_output_request written;
-    written.driver = "rwmetafile";
-    written.output = "a4.rwm";
-    written.overwrite = 1;
-    rw_device_rec* document =
-        write(written, {{paper("210 x 297mm", 0), "A4 portrait"}, {paper("210 x 297mm", 1), "A4 landscape"}});
-    ASSERT_NE(document, nullptr);
-    rw_device_close(document);
+    ASSERT_TRUE(store("a4.rwm", {{paper("210 x 297mm", 0), "A4 portrait"}, {paper("210 x 297mm", 1), "A4 landscape"}}));
 
     rw_print_settings.windows_printing = true;
     rw_print_settings.defaults_pending = true;
@@ -149,24 +163,14 @@ TEST_F(PrinterTest, PrintJobOfAnA4DocumentAfterLetterWasChosen) {
     rw_print_commands_start();
     EXPECT_EQ(sm_rw_play_metafile("a4.rwm print"), 0);
 
-    rw_print_request_rec release;
-    release.flags = rw_print_flag::release;
-    release.settings = std::exchange(rw_print_settings.device_data, nullptr);
-    rw_call_gui(GuiOp::print_dialog, nullptr, &release);
-    rw_print_settings = {};
+    release_print_settings();
 }
 
 // A stored document whose first page is landscape starts the job in landscape: the sheet's orientation for the whole
 // job is in place before it starts, and the portrait page after it turns back.
 TEST_F(PrinterTest, PrintJobOfADocumentThatStartsInLandscape) {
-    rw_output_request written;
-    written.driver = "rwmetafile";
-    written.output = "landscape.rwm";
-    written.overwrite = 1;
-    rw_device_rec* document =
-        write(written, {{paper("210 x 297mm", 1), "Landscape first"}, {paper("210 x 297mm", 0), "Portrait after"}});
-    ASSERT_NE(document, nullptr);
-    rw_device_close(document);
+    ASSERT_TRUE(store("landscape.rwm",
+                      {{paper("210 x 297mm", 1), "Landscape first"}, {paper("210 x 297mm", 0), "Portrait after"}}));
 
     rw_print_settings.windows_printing = true;
     rw_print_settings.defaults_pending = true;
@@ -174,11 +178,7 @@ TEST_F(PrinterTest, PrintJobOfADocumentThatStartsInLandscape) {
     EXPECT_EQ(sm_rw_play_metafile("landscape.rwm print"), 0);
     EXPECT_EQ(rw_error_lowest_class(), 0);
 
-    rw_print_request_rec release;
-    release.flags = rw_print_flag::release;
-    release.settings = std::exchange(rw_print_settings.device_data, nullptr);
-    rw_call_gui(GuiOp::print_dialog, nullptr, &release);
-    rw_print_settings = {};
+    release_print_settings();
 }
 
 // The printer settings that the print dialog keeps serve jobs that name no printer; a job that names one prints there,

@@ -70,13 +70,18 @@ bool write_ruled_page(const std::string& path, int lines, const std::string& fac
                           });
 }
 
-constexpr const char* first_screen = R"(
+// The first screen, "Ready": one field, the settings (TOML lines) and the key bindings (lines of its [keys]).
+std::string ready_screen(std::string_view keys, std::string_view settings = "") {
+    std::string toml = R"(
 title = "Ready"
 border = true
 field = [{name = "f", type = "single_line_text", line = 1, column = 1, length = 20}]
-[keys]
-PF2 = '^sm_rw_play_metafile("pages.rwm view")'
 )";
+    toml.append(settings).append("\n[keys]\n").append(keys).append("\n");
+    return toml;
+}
+
+const std::string first_screen = ready_screen(R"(PF2 = '^sm_rw_play_metafile("pages.rwm view")')");
 
 // A label window of the page, and where it stands on the display.
 struct Shown {
@@ -406,14 +411,7 @@ proc retitle()
 PF2 = '^sm_rw_play_metafile("pages.rwm view")'
 PF4 = "^retitle"
 )");
-    constexpr const char* maximised = R"(
-title = "Ready"
-start_maximized = true
-border = true
-field = [{name = "f", type = "single_line_text", line = 1, column = 1, length = 20}]
-[keys]
-PF3 = "&asks"
-)";
+    const std::string maximised = ready_screen(R"(PF3 = "&asks")", "start_maximized = true");
     ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
     ASSERT_NO_FATAL_FAILURE(start(maximised));
     ASSERT_TRUE(screen("Ready"));
@@ -438,13 +436,8 @@ PF3 = "&asks"
     EXPECT_TRUE(frame_title_becomes("test - [Renamed]")) << window_text(frame());
 }
 
-constexpr const char* long_run_screen = R"(
-title = "Ready"
-border = true
-field = [{name = "f", type = "single_line_text", line = 1, column = 1, length = 20}]
-[keys]
-PF4 = '^sm_rw_play_metafile("pages.rwm driver=text output=played.txt overwrite")'
-)";
+const std::string long_run_screen =
+    ready_screen(R"(PF4 = '^sm_rw_play_metafile("pages.rwm driver=text output=played.txt overwrite")')");
 
 // A long run to a file shows its progress window, whose Cancel stops the run: the file never gets the last page.
 TEST_F(ViewerWindow, CancelInTheProgressWindowStopsALongRun) {
@@ -507,13 +500,7 @@ field = [{name = "g", type = "single_line_text", line = 1, column = 1, length = 
 [keys]
 PF4 = '^sm_rw_play_metafile("pages.rwm driver=text output=played.txt overwrite")'
 )");
-    ASSERT_NO_FATAL_FAILURE(start(R"(
-title = "Ready"
-border = true
-field = [{name = "f", type = "single_line_text", line = 1, column = 1, length = 20}]
-[keys]
-PF3 = "&runs"
-)"));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF3 = "&runs")")));
     ASSERT_TRUE(screen("Ready"));
     press_key(VK_F3);
     ASSERT_TRUE(screen("Runs"));
