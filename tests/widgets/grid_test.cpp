@@ -300,6 +300,18 @@ TEST_F(GridRows, AHighlightedCellKeepsAColourThatIsTheSystemsOwn) {
     EXPECT_TRUE(wait_until([&] { return black_pixels() > 200; })) << black_pixels();
 }
 
+// How many pixels of the block from `left` to `right` and down to `bottom` are darker than `level` in every colour.
+int dark_pixels(const Picture& shown, int left, int right, int bottom, int level) {
+    int count = 0;
+    for (int x = left; x < right; ++x) {
+        for (int y = 0; y < bottom; ++y) {
+            const COLORREF pixel = shown.at({x, y});
+            count += GetRValue(pixel) < level && GetGValue(pixel) < level && GetBValue(pixel) < level;
+        }
+    }
+    return count;
+}
+
 // How many lines of pixels the dark text between two columns of pixels spans.
 int ink_height(const Picture& shown, int left, int right, int bottom) {
     int first = bottom;
@@ -451,13 +463,7 @@ TEST_F(GridRows, MembersThatFillItsWidthShowWholeAndStayWhereTheyAreWhenEntered)
     GetClientRect(grid, &client);
     // The dark pixels down one column of pixels: many where a column's line runs.
     const auto ink_at = [&](LONG x) {
-        const Picture shown = Picture::of_screen(grid);
-        int count = 0;
-        for (int y = 0; y < client.bottom; ++y) {
-            const COLORREF pixel = shown.at({static_cast<int>(x), y});
-            count += GetRValue(pixel) < 96 && GetGValue(pixel) < 96 && GetBValue(pixel) < 96;
-        }
-        return count;
+        return dark_pixels(Picture::of_screen(grid), static_cast<int>(x), static_cast<int>(x) + 1, client.bottom, 96);
     };
     press_key(VK_TAB);
     ASSERT_TRUE(wait_until([&] { return editor_rect().right > 0; }));
@@ -551,17 +557,7 @@ TEST_F(GridRows, AMemberShownPastTheLastColumnIsScrolledIntoView) {
     RECT client{};
     GetClientRect(grid, &client);
     // The dark pixels of the texts of the first column's cells, at the left of the grid, and of the whole grid.
-    const auto ink = [&](int right) {
-        const Picture shown = Picture::of_screen(grid);
-        int count = 0;
-        for (int x = 2; x < right; ++x) {
-            for (int y = 0; y < client.bottom; ++y) {
-                const COLORREF pixel = shown.at({x, y});
-                count += GetRValue(pixel) < 64 && GetGValue(pixel) < 64 && GetBValue(pixel) < 64;
-            }
-        }
-        return count;
-    };
+    const auto ink = [&](int right) { return dark_pixels(Picture::of_screen(grid), 2, right, client.bottom, 64); };
     ASSERT_TRUE(wait_until([&] { return ink(25) > 20; })) << "the first column is in view";
     const int all = ink(client.right - 2);
 
