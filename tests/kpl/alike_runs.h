@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "kpl/kpl_test.h"
 #include "kpl/language/statement.h"
+#include "kpl/variable.h"
+#include "objects/options.h"
+#include "runtime/scope_guard.h"
 
 namespace kov::test {
 
@@ -27,5 +32,23 @@ inline void expect_same_outcome(const RunOutcome& second, const RunOutcome& firs
     EXPECT_EQ(second.messages, first.messages) << program;
     EXPECT_EQ(second.traced, first.traced) << program;
 }
+
+// A session that runs a program one way or the other, its trace hook keeping what it saw in `traced`.
+class AlikeRunsTest : public KplTest {
+protected:
+    // Runs the program with `way` set to `on` and `record` as the trace hook (null: no trace). Each run begins where
+    // the other did: no globals, and the decimal places as they were.
+    RunOutcome outcome_with(bool& way, bool on, TraceHook record, const std::string& source) {
+        const ScopedValue switched(way, on);
+        const ScopedValue hook(trace_hook, record);
+        const ScopedValue places(options[DECIMAL_PLACES], options[DECIMAL_PLACES]);
+        kpl_forget_global_variables();
+        traced.clear();
+        std::string notes_made = run(source);
+        return {std::move(notes_made), messages, traced};
+    }
+
+    static inline std::vector<std::string> traced;
+};
 
 }  // namespace kov::test

@@ -25,7 +25,7 @@ namespace {
 // global, constant, installed function or another module's procedure; texts that read as numbers or do not; numbers
 // at the integers' limits; errors inside an argument or the callee), both must do what evaluating the expression
 // afresh does: the same notes, messages and traced events, in the same order. Lines are separated by " | ".
-class CompiledCallSiteTest : public KplTest {
+class CompiledCallSiteTest : public AlikeRunsTest {
 protected:
     using Outcome = RunOutcome;
     struct Case {
@@ -105,7 +105,6 @@ protected:
         }
     }
 
-    static inline std::vector<std::string> traced;
     static inline void (*change)() = nullptr;
     static constexpr SymbolicConstant constants[] = {{"f", 12345}};
 

@@ -5,9 +5,6 @@
 #include "kpl/calc/compiled_expression.h"
 #include "kpl/kpl_test.h"
 #include "kpl/trace/kpl_events.h"
-#include "kpl/variable.h"
-#include "objects/options.h"
-#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 
 namespace kov::test {
@@ -16,7 +13,7 @@ namespace {
 // A returned expression that calls procedures runs its compiled form from its second run on. It must do what
 // evaluating it does: the same notes, messages and traced statements, in the same order. Each program calls its
 // procedures several times. Lines are separated by " | ".
-class CompiledExpressionTest : public KplTest {
+class CompiledExpressionTest : public AlikeRunsTest {
 protected:
     using Outcome = RunOutcome;
 
@@ -31,13 +28,7 @@ protected:
     }
 
     Outcome outcome_of(const std::string& source, bool compiled, bool with_trace) {
-        const ScopedValue compiling(calc_compiles_expressions, compiled);
-        const ScopedValue hook(trace_hook, with_trace ? record : nullptr);
-        const ScopedValue places(options[DECIMAL_PLACES], options[DECIMAL_PLACES]);
-        kpl_forget_global_variables();
-        traced.clear();
-        std::string notes_made = run(source);
-        return {std::move(notes_made), messages, traced};
+        return outcome_with(calc_compiles_expressions, compiled, with_trace ? record : nullptr, source);
     }
 
     void expect_alike(std::initializer_list<const char*> programs) {
@@ -50,8 +41,6 @@ protected:
             }
         }
     }
-
-    static inline std::vector<std::string> traced;
 };
 
 TEST_F(CompiledExpressionTest, NumbersAndCalls) {

@@ -7,8 +7,6 @@
 #include "kpl/language/compiler.h"
 #include "kpl/run/compiled_procedure.h"
 #include "kpl/trace/kpl_events.h"
-#include "kpl/variable.h"
-#include "objects/options.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
 
@@ -17,7 +15,7 @@ namespace {
 
 // A procedure's compiled steps must do what running its statements one by one does: the same notes, messages and
 // statements seen by the trace, in the same order. Lines are separated by " | ".
-class CompiledStepsTest : public KplTest {
+class CompiledStepsTest : public AlikeRunsTest {
 protected:
     using Outcome = RunOutcome;
 
@@ -31,15 +29,8 @@ protected:
     }
 
     Outcome outcome_of(const std::string& source, bool by_steps, bool with_trace) {
-        const ScopedValue steps(kpl_runs_compiled_steps, by_steps);
-        const ScopedValue hook(trace_hook, with_trace ? record : nullptr);
-        // Each run begins where the other did.
-        const ScopedValue places(options[DECIMAL_PLACES], options[DECIMAL_PLACES]);
-        kpl_forget_global_variables();
-        traced.clear();
         suspending_sightings = 0;
-        std::string notes_made = run(source);
-        return {std::move(notes_made), messages, traced};
+        return outcome_with(kpl_runs_compiled_steps, by_steps, with_trace ? record : nullptr, source);
     }
 
     // Whether the entry code has steps, or runs statement by statement in any case.
@@ -66,7 +57,6 @@ protected:
         }
     }
 
-    static inline std::vector<std::string> traced;
     // The trace of this statement's third run leaves the frame suspended, once it has its prepared form.
     static inline std::string_view suspending_statement;
     static inline int suspending_sightings = 0;
