@@ -12,7 +12,8 @@
 namespace kov::test {
 namespace {
 
-constexpr const char* bad_date = "Error: The date or time is not valid.";
+// The example takes a line of its own, so that the box never breaks its sentence.
+constexpr const char* bad_date = "Error: The date or time is not valid.\nEnter it like ";
 
 // The desk on each of its stores: its own file, and SQLite and PostgreSQL through ODBC.
 class OnStore : public OrderDesk, public ::testing::WithParamInterface<std::string> {
@@ -406,7 +407,7 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     press_on_keyboard(VK_SPACE, {VK_MENU});
     press_on_keyboard('X');
     EXPECT_TRUE(wait_until([&] {
-        return size_of(lists().front()).cy >= customers_list.cy && size_of(lists().back()).cy >= orders_list.cy &&
+        return size_of(lists().front()).cy == customers_list.cy && size_of(lists().back()).cy == orders_list.cy &&
                fills_window();
     })) << size_of(lists().front()).cy
         << " " << size_of(lists().back()).cy << " of " << customers_list.cy << " " << orders_list.cy << ", filled "
