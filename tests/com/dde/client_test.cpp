@@ -218,9 +218,22 @@ TEST_F(DdeClient, APeerThatExitsLeavesNoConversationToUse) {
     EXPECT_TRUE(run_in_beta("unlink", "unlinked 1"));
 }
 
+// "relay" of "beta", whose field follows the slow peer's "ready" from the moment it opens.
+constexpr const char* relay_screen = R"(title = "Relay"
+border = true
+entry_function = "on_entry"
+field = [{name = "ready_copy", type = "single_line_text", line = 1, column = 1, length = 12}]
+kpl = """
+proc on_entry
+    call sm_dde_client_connect_hot("slow", "prices", "ready", "ready_copy")
+"""
+)";
+
 // Beta beside a peer that answers a pasted link's request only when the test says so.
 class DdeSlowPeer : public DdeClient {
 protected:
+    DdeSlowPeer() { add_screen("relay", relay_screen); }
+
     bool start_beta() {
         beta = start("beta", "watch");
         watch = beta ? client.connect("beta", "watch") : nullptr;
@@ -379,6 +392,43 @@ TEST_F(DdeSlowPeer, ALinkBrokenByItsPeerWorksOnceMadeAgain) {
     EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "12\r\n\0"s; })) << *in_beta("hot_copy");
     EXPECT_TRUE(wait_until([&] { return in_beta("cold_copy") == "go\r\n\0"s; })) << *in_beta("cold_copy");
     EXPECT_TRUE(run_in_beta("request_price", "requested 1"));
+}
+
+// A request that waits behind a pasted link's gets a newer answer than the pasted one, which is written later and
+// must not replace it.
+TEST_F(DdeSlowPeer, APastedAnswerNeverReplacesANewerOne) {
+    ASSERT_TRUE(start_beta());
+    ASSERT_TRUE(paste_held());
+    ASSERT_TRUE(client.execute(watch, "^request_held"));
+    ASSERT_TRUE(title_becomes(beta, "asking"));
+    peer.serve("held", "new");
+    ASSERT_TRUE(peer.answer("held", "old"));
+    ASSERT_TRUE(title_becomes(beta, "requested 1"));
+    // The pasted link starts its loop once its answer has been dealt with.
+    ASSERT_TRUE(wait_until([&] { return peer.loops() == std::vector<std::string>{"held"}; }));
+    ASSERT_TRUE(run_in_beta("client_on", "on 0"));
+    EXPECT_EQ(in_beta("hot_copy"), "new\r\n\0"s);
+    EXPECT_EQ(peer.serve("held", "newer"), 1);
+    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "newer\r\n\0"s; })) << *in_beta("hot_copy");
+}
+
+// A link made inside a callback, where nothing can wait, takes its turn behind a pasted link's transactions: here by
+// the entry code of a window opened for an incoming conversation.
+TEST_F(DdeSlowPeer, ALinkMadeInsideACallbackTakesItsTurnBehindAPastedOne) {
+    ASSERT_TRUE(start_beta());
+    ASSERT_TRUE(paste_held());
+    ASSERT_NE(client.connect("beta", "&relay"), nullptr);
+    EXPECT_EQ(peer.held(), std::vector<std::string>{"held"});
+    ASSERT_TRUE(peer.answer("held", "on time"));
+    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "on time\r\n\0"s; })) << *in_beta("hot_copy");
+    ASSERT_TRUE(wait_until([&] { return peer.accept("held"); }));
+
+    const auto relayed = [] { return dde_message_request("beta", "relay", "ready_copy", CF_TEXT); };
+    EXPECT_TRUE(wait_until([&] { return relayed() == "ready\r\n\0"s; })) << *relayed();
+    ASSERT_TRUE(wait_until([&] { return peer.loops() == std::vector<std::string>{"held", "ready"}; }));
+    // Data that comes within a timer tick of the loop's start may be taken for its reply, and is sent again.
+    EXPECT_TRUE(wait_until([&] { return peer.serve("ready", "go") == 1 && relayed() == "go\r\n\0"s; })) << *relayed();
+    EXPECT_EQ(in_beta("hot_copy"), "on time\r\n\0"s);
 }
 
 TEST_F(DdeSlowPeer, ARequestAnsweredAfterTheTimeOutWritesNothing) {
