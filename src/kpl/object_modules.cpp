@@ -40,11 +40,15 @@ void kpl_run_screen_module(screen_rec& screen) {
     const std::shared_ptr<kpl_module_rec> module = load_module_of(screen, screen.name);
     if (!module) return;
     screen.kpl_module = module;
+    ++kpl_modules_changed;
     const std::string arguments[] = {screen.name, std::to_string(K_ENTRY)};
     run_entry_code(module, arguments);
 }
 
-void kpl_detach_screen_module(screen_rec& screen) { screen.kpl_module.reset(); }
+void kpl_detach_screen_module(screen_rec& screen) {
+    screen.kpl_module.reset();
+    ++kpl_modules_changed;
+}
 
 int kpl_run_item_module(const field_rec& owner, int field, std::string_view contents, int occurrence, int event_flags) {
     if (!has_module(owner)) return 0;

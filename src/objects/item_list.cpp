@@ -7,8 +7,6 @@
 namespace kov {
 namespace {
 
-std::uint64_t names_changed = 0;
-
 bool append_item(std::string& run, ItemCode code, std::string_view data) {
     if (data.size() > max_item_data) return false;
     run += static_cast<char>(data.size() + item_header_size);
@@ -30,18 +28,16 @@ std::string_view item_rec::text(std::size_t offset) const {
     return rest.substr(0, rest.find('\0'));
 }
 
-std::uint64_t ItemList::name_generation() { return names_changed; }
-
 bool ItemList::has(ItemCode code) const { return scr_item_scan(*this, code).has_value(); }
 
 ItemList& ItemList::operator=(const ItemList& other) {
-    if (has(ItemCode::name) || other.has(ItemCode::name)) ++names_changed;
+    if (has(ItemCode::name) || other.has(ItemCode::name)) ++ItemList::names_changed_;
     bytes_ = other.bytes_;
     return *this;
 }
 
 ItemList::~ItemList() {
-    if (has(ItemCode::name)) ++names_changed;
+    if (has(ItemCode::name)) ++ItemList::names_changed_;
 }
 
 std::optional<std::size_t> scr_item_list_set(ItemList& items, std::string_view bytes) {
@@ -53,7 +49,7 @@ std::optional<std::size_t> scr_item_list_set(ItemList& items, std::string_view b
     }
     const std::size_t used = std::min(end + 1, bytes.size());
     items.bytes_ = std::string(bytes.substr(0, end));
-    ++names_changed;
+    ++ItemList::names_changed_;
     return used;
 }
 
@@ -95,7 +91,7 @@ bool ItemList::replace(ItemCode code, std::optional<std::uint8_t> sub_code, std:
     }
     if (!replaced) result += run;
     if (replaced || !run.empty()) bytes_ = std::move(result);
-    if (code == ItemCode::name) ++names_changed;
+    if (code == ItemCode::name) ++ItemList::names_changed_;
     return replaced;
 }
 
@@ -145,7 +141,7 @@ int scr_item_put(ItemList& items, ItemCode code, std::uint8_t sub_code, int posi
     }
     if (seen < position) result.insert(after_last == std::string::npos ? result.size() : after_last, item);
     items.bytes_ = std::move(result);
-    if (code == ItemCode::name) ++names_changed;
+    if (code == ItemCode::name) ++ItemList::names_changed_;
     return 0;
 }
 
@@ -163,7 +159,7 @@ bool scr_item_list_rebuild(ItemList& items, std::span<const item_group_rec> grou
         if (group.run) result += group.run->bytes_;
     }
     items.bytes_ = std::move(result);
-    ++names_changed;  // a name item may have come or gone
+    ++ItemList::names_changed_;  // a name item may have come or gone
     return true;
 }
 
@@ -171,7 +167,7 @@ bool ItemList::append(ItemCode code, std::string_view data) {
     std::string run;
     if (!append_item(run, code, data)) return false;
     bytes_ += run;
-    if (code == ItemCode::name) ++names_changed;
+    if (code == ItemCode::name) ++ItemList::names_changed_;
     return true;
 }
 
@@ -181,13 +177,13 @@ void ItemList::recode(ItemCode from, ItemCode to) {
     for (const item_rec item : *this) {
         if (item.code == from) bytes_[item.data.data() - bytes_.data() - 1] = static_cast<char>(to);
     }
-    if (from == ItemCode::name || to == ItemCode::name) ++names_changed;
+    if (from == ItemCode::name || to == ItemCode::name) ++ItemList::names_changed_;
 }
 
 std::optional<std::span<char>> scr_item_get(object_rec& object, ItemCode code) {
     const auto item = scr_item_scan(object.items, code);
     if (!item) return std::nullopt;
-    if (code == ItemCode::name) ++names_changed;  // the name may change through the data handed out
+    if (code == ItemCode::name) ++ItemList::names_changed_;  // the name may change through the data handed out
     std::string& bytes = object.items.bytes_;
     return std::span<char>(bytes).subspan(item->data.data() - bytes.data(), item->data.size());
 }

@@ -90,7 +90,7 @@ public:
     bool set_sub_text(ItemCode code, std::uint8_t sub_code, std::string_view text);
 
     // Moves on whenever a name item of any list comes or goes; name indexes are stamped with it.
-    static std::uint64_t name_generation();
+    static std::uint64_t name_generation() { return names_changed_; }
 
 private:
     friend bool scr_item_set_sub(ItemList&, ItemCode, std::uint8_t, std::optional<std::string_view>);
@@ -103,6 +103,7 @@ private:
 
     bool replace(ItemCode code, std::optional<std::uint8_t> sub_code, std::string_view run);
 
+    static inline std::uint64_t names_changed_ = 0;
     std::string bytes_;
 };
 

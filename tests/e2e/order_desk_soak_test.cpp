@@ -1,6 +1,7 @@
 // Thousands of random keys and clicks on the order desk, its reports and its viewer: it must neither crash nor stop
 // answering, and whenever it ends its database holds whole orders only. KOV_SOAK_EVENTS and KOV_SOAK_SEED choose how
-// much input and which. A failure names the seed and the input just before it.
+// much input and which; the test runs on each of the desk's stores. A failure names the seed and the input just before
+// it.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <iostream>
 #include <optional>
 #include <random>
+#include <regex>
 #include <set>
 #include <source_location>
 #include <sstream>
@@ -55,8 +57,14 @@ bool belongs_to(HWND window, const Program& program) {
     return owner == GetProcessId(program.process());
 }
 
-class Soak : public OrderDesk {
+// The desk on one of its stores: its own file, or SQLite or PostgreSQL through ODBC.
+class Soak : public OrderDesk, public ::testing::WithParamInterface<std::string> {
 protected:
+    void SetUp() override {
+        if (GetParam() == "Sqlite") use_odbc("sqlite");
+        if (GetParam() == "Postgres") use_odbc("postgres");
+    }
+
     std::mt19937 random{static_cast<unsigned>(setting("KOV_SOAK_SEED", default_seed))};
     std::deque<std::string> recent;
     int restarts = 0;
@@ -65,9 +73,12 @@ protected:
     int dialog_events = 0;
     int previews = 0;
     int errands = 0;
-    int errands_begun = 0;  // from rest
-    int steps_in_vain = 0;  // whose effect never showed
+    int errands_begun = 0;            // from rest
+    int steps_in_vain = 0;            // whose effect never showed
+    std::vector<std::string> unrest;  // what stood in the way of each errand that could not begin
+    std::vector<std::string> vain;    // each step without effect, and what the desk showed then
     std::string last_check;
+    std::string untexted;  // a message shown without its text, and the input before it
 
     // What the input has reached so far: the program's windows by their titles, and the viewer by its status line.
     void look_around() {
@@ -76,6 +87,25 @@ protected:
         }
         if (status_line().starts_with("Page ")) ++viewer_events;
         if (!IsWindowEnabled(frame())) ++dialog_events;
+        look_for_untexted_messages();
+    }
+
+    // A message whose text is missing shows as its class and number, "<8-123>", in a message box or the status line.
+    void look_for_untexted_messages() {
+        static const std::regex number_shown(R"(<[0-9]+-[0-9]+>)");
+        std::vector<std::string> texts = {status_line()};
+        if (const HWND box = message_box()) {
+            for (const HWND control : child_windows(box)) texts.push_back(window_text(control));
+        }
+        for (const std::string& text : texts) {
+            if (untexted.empty() && std::regex_search(text, number_shown))
+                untexted = "a message without its text: \"" + text + "\"; " + history();
+        }
+    }
+
+    ::testing::AssertionResult every_message_has_text() const {
+        if (untexted.empty()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << untexted;
     }
 
     int below(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random); }
@@ -87,7 +117,7 @@ protected:
 
     std::string history() const {
         std::ostringstream text;
-        text << "seed " << setting("KOV_SOAK_SEED", default_seed) << ", last input:";
+        text << GetParam() << ", seed " << setting("KOV_SOAK_SEED", default_seed) << ", last input:";
         for (const std::string& event : recent) text << "\n  " << event;
         return text.str();
     }
@@ -136,6 +166,11 @@ protected:
     }
 
     HWND message_box() const { return program().window("#32770"); }
+
+    size_t open_menus() const {
+        return std::ranges::count_if(child_windows(nullptr, "#32768"),
+                                     [&](HWND menu) { return belongs_to(menu, program()); });
+    }
 
     // The program's own top-level windows with that title: the order and customer forms, the product list.
     HWND window_now(std::string_view title) const {
@@ -225,7 +260,8 @@ protected:
         bool shown = false;
         if (!wait_until([&] { return (shown = effect()) || interrupted(); })) {
             ++steps_in_vain;
-            remember("(the step of line " + std::to_string(step.line()) + " showed no effect)");
+            vain.push_back("line " + std::to_string(step.line()) + ": " + what_is_in_the_way());
+            remember("(the step of " + vain.back() + " showed no effect)");
         }
         return shown;
     }
@@ -233,6 +269,7 @@ protected:
     // A question is answered as it comes: yes to everything but closing the desk, which the errands leave to the
     // random input.
     void answer(HWND box) {
+        look_for_untexted_messages();
         const bool closing_question = shows_now(box, "Do you want to close the application?");
         HWND button = nullptr;
         for (const char* label : closing_question ? std::vector<const char*>{"&No"}
@@ -259,8 +296,10 @@ protected:
     void step_towards_rest() {
         if (const HWND box = message_box()) return answer(box);
         if (in_a_menu()) {
+            // Escape closes the menu that is open; out of a menu bar's, the bar stays chosen until the next one.
+            const size_t menus_open = open_menus();
             press_key(VK_ESCAPE);
-            (void)step_shows([&] { return !in_a_menu(); });
+            (void)step_shows([&] { return !in_a_menu() || open_menus() < menus_open; });
         } else if (const HWND dialog = dialog_on_top()) {
             // Its close box, which asks before an order is abandoned.
             PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -276,8 +315,9 @@ protected:
             PostMessageA(screen, WM_SYSCOMMAND, SC_CLOSE, 0);
             (void)step_shows([&] { return !IsWindow(screen) || !IsWindowVisible(screen); });
         } else if (active_screen() != customers()) {
+            // A form hidden behind the viewer may come back meanwhile, and is then what is in the way.
             press_on_keyboard(VK_F5);
-            (void)step_shows([&] { return active_screen() == customers(); });
+            (void)step_shows([&] { return active_screen() == customers() || dialog_on_top(); });
         } else {
             press_key(VK_ESCAPE);
             (void)step_shows([&] { return calm(); });
@@ -308,6 +348,26 @@ protected:
         return false;
     }
 
+    // What keeps the desk from rest, as the summary names it.
+    std::string what_is_in_the_way() const {
+        std::ostringstream text;
+        if (program().exit_code()) text << " ended";
+        if (const HWND box = message_box()) text << " box \"" << window_text(box) << '"';
+        if (const HWND dialog = dialog_on_top()) text << " dialog \"" << window_text(dialog) << '"';
+        if (in_a_menu()) text << " menu";
+        if (viewer_up()) text << " viewer";
+        if (const HWND screen = other_screen()) text << " screen \"" << window_text(screen) << '"';
+        if (!IsWindowEnabled(frame())) text << " frame disabled";
+        if (IsIconic(frame())) text << " frame minimized";
+        if (const HWND active = active_screen(); active != customers())
+            text << " active \"" << window_text(active) << '"';
+        if (calm()) text << " calm, not the desk's menu bar";
+        const HWND focus = program().focus();
+        text << " (foreground \"" << window_text(GetForegroundWindow()) << "\", focus " << window_class(focus) << " \""
+             << window_text(focus) << "\", status \"" << status_line() << "\")";
+        return text.str().substr(1);
+    }
+
     HWND order_grid() const {
         std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
         if (grids.size() != 2) return nullptr;
@@ -329,10 +389,12 @@ protected:
     };
     Cursor cursor() const { return {program().focus(), program().caret(), status_line()}; }
 
-    // Types into the field that has the keyboard and leaves it with Tab, until the keyboard has moved on.
+    // Types into the field that has the keyboard and leaves it with Tab, until the keyboard has moved on. The field
+    // must show the text first: typing alone moves the caret, and a refusal of the text comes only after the Tab.
     bool fill_and_leave(std::string_view text) {
-        const Cursor before = cursor();
         type_text(text);
+        if (!text.empty() && !step_shows([&] { return shown_text(program().focus()) == text; })) return false;
+        const Cursor before = cursor();
         press_key(VK_TAB);
         return step_shows([&] { return !(cursor() == before); });
     }
@@ -343,7 +405,8 @@ protected:
     void run_an_errand() {
         ++errands;
         if (!come_to_rest()) {
-            remember("errand: the desk did not come to rest");
+            unrest.push_back(what_is_in_the_way());
+            remember("errand: the desk did not come to rest: " + unrest.back());
             return;
         }
         ++errands_begun;
@@ -364,13 +427,18 @@ protected:
         }
     }
 
-    // Selects a customer from the list, which takes the keyboard.
+    // Selects a customer from the list, which takes the keyboard. A click on the headings above the rows sorts them
+    // and leaves the keyboard where it was; the headings are as high as a row.
     bool pick_a_customer() {
         const HWND grid = customer_grid();
         RECT area{};
         if (grid) GetClientRect(grid, &area);
-        if (area.right <= 0 || area.bottom <= 0) return false;
-        click(grid, {area.right / 4, below(area.bottom)});
+        const std::optional<POINT> row = grid ? current_row(grid) : std::nullopt;
+        const std::optional<POINT> next_row = grid ? current_row(grid, 1) : std::nullopt;
+        if (!row || !next_row) return false;
+        const LONG headings = next_row->y - row->y;
+        if (area.right <= 0 || area.bottom <= headings) return false;
+        click(grid, {area.right / 4, headings + below(area.bottom - headings)});
         return step_shows([&] { return IsChild(grid, program().focus()) || program().focus() == grid; });
     }
 
@@ -546,7 +614,7 @@ proc check()
     }
 };
 
-TEST_F(Soak, TakesThousandsOfRandomKeysAndClicks) {
+TEST_P(Soak, TakesThousandsOfRandomKeysAndClicks) {
     ASSERT_NO_FATAL_FAILURE(start());
     const int events = setting("KOV_SOAK_EVENTS", default_events);
     for (int event = 0; event < events; ++event) {
@@ -564,9 +632,11 @@ TEST_F(Soak, TakesThousandsOfRandomKeysAndClicks) {
         look_around();
         if (event % events_between_checks == events_between_checks - 1) {
             ASSERT_TRUE(still_well());
+            ASSERT_TRUE(every_message_has_text());
         }
     }
     ASSERT_TRUE(still_well());
+    ASSERT_TRUE(every_message_has_text());
     ASSERT_TRUE(close_the_desk()) << "it would not end; " << history();
     ASSERT_TRUE(orders_whole());
     std::cout << events << " keys and clicks; the user closed the desk " << restarts
@@ -574,8 +644,13 @@ TEST_F(Soak, TakesThousandsOfRandomKeysAndClicks) {
               << "; " << errands_begun << " of " << errands << " errands began at rest, " << previews
               << " invoices previewed, " << steps_in_vain << " steps without effect; windows seen:";
     for (const std::string& title : windows_seen) std::cout << " \"" << title << '"';
+    for (const std::string& way : unrest) std::cout << "\nAn errand could not begin: " << way;
+    for (const std::string& step : vain) std::cout << "\nA step showed no effect, of " << step;
     std::cout << "\nThe database at the end: " << last_check;
 }
+
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, Soak, ::testing::Values("Kdb", "Sqlite", "Postgres"),
+                         [](const auto& store) { return store.param; });
 
 }  // namespace
 }  // namespace kov::test

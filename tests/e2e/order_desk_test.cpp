@@ -12,7 +12,8 @@
 namespace kov::test {
 namespace {
 
-constexpr const char* bad_date = "Error: The date or time is not valid.";
+// The example takes a line of its own, so that the box never breaks its sentence.
+constexpr const char* bad_date = "Error: The date or time is not valid.\nEnter it like ";
 
 // The desk on each of its stores: its own file, and SQLite and PostgreSQL through ODBC.
 class OnStore : public OrderDesk, public ::testing::WithParamInterface<std::string> {
@@ -286,56 +287,66 @@ proc check()
 
 class TakenName : public OnStore {};
 
-// Customers' names are kept apart: a new customer with a name that is taken is refused in one message (a server's in
-// its own words; the built-in database keeps no keys, and the form asks it within the save), nothing of it is kept,
-// and the same form saves once the name is changed.
+constexpr const char* name_taken = "The customer was not saved: another customer has this name.";
+
+// Customers' names are kept apart: a new customer with a name that is taken is refused in one message of the form's
+// own on every store, nothing of it is kept, and the same form saves once the name is changed.
 TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     ASSERT_NO_FATAL_FAILURE(start());
+    // Saves the form with the name that is taken, then gives the name field the one wanted.
+    const auto refused_then_named = [&](HWND form, std::string_view taken, std::string_view wanted) {
+        type_on_keyboard(taken);
+        ASSERT_TRUE(focus_shows(taken));
+        click(child_with_text(form, "Save"));
+        ASSERT_TRUE(message_box_says(name_taken, "&OK"));
+        ASSERT_TRUE(IsWindowVisible(form));
+        const std::vector<HWND> controls = child_windows(form, "ThalvenMultitext");
+        const auto name = std::ranges::find(controls, taken, shown_text);
+        ASSERT_NE(name, controls.end());
+        click(*name);
+        press_on_keyboard('A', {VK_CONTROL});
+        type_on_keyboard(wanted);
+        ASSERT_TRUE(focus_shows(wanted));
+    };
     press_on_keyboard(VK_F2);
     const HWND form = window_titled("New Customer");
     ASSERT_TRUE(form);
-    type_on_keyboard("Bayview Dental Group");
-    ASSERT_TRUE(focus_shows("Bayview Dental Group"));
-    click(child_with_text(form, "Save"));
-    ASSERT_TRUE(message_box_says("The customer was not saved: ", "&OK"));
-    ASSERT_TRUE(IsWindowVisible(form));
-
-    const std::vector<HWND> controls = child_windows(form, "ThalvenMultitext");
-    const auto name = std::ranges::find(controls, "Bayview Dental Group", shown_text);
-    ASSERT_NE(name, controls.end());
-    click(*name);
-    press_on_keyboard('A', {VK_CONTROL});
-    type_on_keyboard("Bayview Dental Care");
-    ASSERT_TRUE(focus_shows("Bayview Dental Care"));
+    ASSERT_NO_FATAL_FAILURE(refused_then_named(form, "Bayview Dental Group", "Bayview Dental Care"));
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form));
     ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Care"));
 
     // Renamed to a name that is taken, the customer is refused the same way and keeps its own. The heading names the
-    // customer on the list's current row, which F3 opens.
+    // customer on the list's current row, which F3 opens. The same form then saves once it has its own name again and
+    // another credit limit: a customer's own name is not taken from it.
     press_on_keyboard(VK_F3);
     const HWND renamed = window_titled("Customer 17");
     ASSERT_TRUE(renamed);
     ASSERT_TRUE(focus_shows("Bayview Dental Care"));
-    type_on_keyboard("Cedar Ridge School");
-    ASSERT_TRUE(focus_shows("Cedar Ridge School"));
+    ASSERT_NO_FATAL_FAILURE(refused_then_named(renamed, "Cedar Ridge School", "Bayview Dental Care"));
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("$5,000.00"));
+    press_on_keyboard('A', {VK_CONTROL});
+    type_on_keyboard("7500");
+    ASSERT_TRUE(focus_shows("7500"));
     click(child_with_text(renamed, "Save"));
-    ASSERT_TRUE(message_box_says("The customer was not saved: ", "&OK"));
-    press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(renamed));
     ASSERT_NO_FATAL_FAILURE(quit());
 
     EXPECT_EQ(ask_database(R"(
 proc check()
-    vars customers, name(40)
+    vars customers, name(40), limits
     dbms alias customers
     sql select count(*) from customers
     dbms alias name
     sql select name from customers where customer_no = 17
+    dbms alias limits
+    sql select count(*) from customers where customer_no = 17 and credit_limit = 7500
     dbms alias
-    call report(customers ## " " ## name)
+    call report(customers ## " " ## name ## " " ## limits)
 )"),
-              "17 Bayview Dental Care\r\n");
+              "17 Bayview Dental Care 1\r\n");
 }
 
 // A search that finds nobody leaves both lists empty, with no row shown selected.
@@ -396,7 +407,7 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     press_on_keyboard(VK_SPACE, {VK_MENU});
     press_on_keyboard('X');
     EXPECT_TRUE(wait_until([&] {
-        return size_of(lists().front()).cy >= customers_list.cy && size_of(lists().back()).cy >= orders_list.cy &&
+        return size_of(lists().front()).cy == customers_list.cy && size_of(lists().back()).cy == orders_list.cy &&
                fills_window();
     })) << size_of(lists().front()).cy
         << " " << size_of(lists().back()).cy << " of " << customers_list.cy << " " << orders_list.cy << ", filled "

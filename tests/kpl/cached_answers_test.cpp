@@ -7,6 +7,7 @@
 #include "fields/constants.h"
 #include "kpl/functions/registry.h"
 #include "kpl/kpl_test.h"
+#include "kpl/variable.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "support/screens.h"
@@ -122,6 +123,120 @@ TEST_F(CachedAnswerTest, CalledNameSeesAConstantRegisteredLater) {
     sm_kplcall("show");
     EXPECT_EQ(notes, "2 2 7");
     EXPECT_THAT(messages, testing::IsEmpty());
+}
+
+// A window with a field of that name, which holds "abcdef".
+void window_with_field(const char* name) {
+    open_window(format_text(R"(field = [{name = "%s", line = 0, column = 0, length = 8}])", name));
+    sm_n_putfield(name, "abcdef");
+}
+
+// A call site that has kept what its name stands for sees every change that gives the name another meaning, made
+// between two of its calls: by the program, or by native code that it calls. A variable, field, global or constant of
+// the name makes the parenthesis a substring; an installed function, or a procedure elsewhere, takes the call.
+TEST_F(CachedAnswerTest, CallSiteSeesEachChangeOfWhatItsNameMeans) {
+    static constexpr SymbolicConstant constants[] = {{"f", 12345}};
+    const ScopeExit forgotten([] { ref_forget_constants(constants); });
+    const auto in_loop = [](int message, int line, const char* before, const char* after) {
+        return msg_format(SM_3KPL_ERR, sm_msg_get(message), line, "test (proc loop) ", before, after);
+    };
+    // Calls f(2, 3) four times from a procedure, and makes the change after the second; f is a procedure of the
+    // module unless it comes from elsewhere.
+    const auto looping = [](const char* change, bool has_f = true) {
+        return format_text(
+            "call loop | proc loop | vars i | for i = 1 while i < 5 | { | call note(f(2, 3)) | "
+            "if i = 2 | %s | }%s",
+            change, has_f ? " | proc f(a, b) | return a + b" : "");
+    };
+    struct Case {
+        std::string source;
+        void (*before)() = nullptr;  // the state the program starts in
+        void (*change)() = nullptr;  // what poke does
+        const char* notes = "";
+        std::string message{};
+    };
+    const Case cases[] = {
+        {looping("vars f = 'abcdef'"), {}, {}, "5 5 bcd bcd"},
+        {looping("global f = 'abcdef'"), {}, {}, "5 5 bcd bcd"},
+        {looping("call poke(0)"), {}, [] { ref_register_constants(constants); }, "5 5 234 234"},
+        {looping("call poke(0)"),
+         {},
+         [] {
+             install_kpl_functions({kpl_function(
+                 "f(i,i)", +[](int a, int b) { return a * b; })});
+         },
+         "5 5 6 6"},
+        {looping("call poke(0)"), {}, [] { window_with_field("f"); }, "5 5 bcd bcd"},
+        {looping("call poke(0)"), [] { window_with_field("f"); }, [] { sm_close_window(); }, "bcd bcd 5 5"},
+        {looping("call poke(0)"), [] { window_with_field("g"); },
+         [] { sm_prop_set_str(sm_prop_id("g"), PR_NAME, "f"); }, "5 5 bcd bcd"},
+        {looping("call poke(0)"), [] { window_with_field("f"); }, [] { sm_obj_delete("f"); }, "bcd bcd 5 5"},
+        {looping("call poke(0)"),
+         [] {
+             window_with_field("f");
+             open_window("", "top");
+         },
+         [] { sm_obj_copy("top", "window!f"); }, "5 5 bcd bcd"},
+        // The procedure in a public module of its own, which goes, is replaced, or is hidden by a screen's.
+        {looping("call poke(0)", false), [] { sm_d_kplpublic("proc f(a, b)\nreturn a - b", 0, "lib"); },
+         [] { sm_kplunload("lib"); }, "-1 -1", in_loop(SM_NOFILE, 6, "call note(", "f(2, 3))")},
+        {looping("call poke(0)", false), [] { sm_d_kplpublic("proc f(a, b)\nreturn a - b", 0, "lib"); },
+         [] {
+             sm_kplunload("lib");
+             sm_d_kplpublic("proc f(a, b)\nreturn a * b", 0, "lib");
+         },
+         "-1 -1 6 6"},
+        {looping("call poke(0)", false), [] { sm_d_kplpublic("proc f(a, b)\nreturn a - b", 0, "lib"); },
+         [] { open_window("kpl = '''proc f(a, b)\nreturn b - a'''"); }, "-1 -1 1 1"},
+        // Frames of one procedure, with and without a local of the name.
+        {"call r(3) | proc r(n) | if n = 2 | vars f = 'abcdef' | call note(f(2, 3)) | if n > 0 | call r(n - 1) | "
+         "proc f(a, b) | return a + b",
+         {},
+         {},
+         "5 bcd 5 5"},
+        // The calling frame's locals are not the called procedure's; its module's variables are.
+        {"call loop | proc loop | vars i | for i = 1 while i < 5 | { | call note(g()) | if i = 2 | "
+         "vars f = 'abcdef' | } | proc g | return f(2, 3) | proc f(a, b) | return a + b",
+         {},
+         {},
+         "5 5 5 5"},
+        {"call g | call g | vars f = 'abcdef' | call g | proc g | call note(f(2, 3)) | proc f(a, b) | return a + b",
+         {},
+         {},
+         "5 5 bcd"},
+        // A global means its name even to the calls that the initial value of a later global makes.
+        {"call note(g()) | global a = g(), f = 'abcdef' | call note(a) | call note(g()) | string proc g | "
+         "return f(2, 3) | proc f(a, b) | return a + b",
+         {},
+         {},
+         "5 5 bcd"},
+        {"global a = f(2, 3), f = 'abcdef' | call g | call note(a) | proc g | call note(f(2, 3)) | proc f(a, b) | "
+         "return a + b",
+         {},
+         {},
+         "bcd 5"},
+    };
+    const screen_rec* const base = &open_screen("");
+    const auto functions = installed_functions(HookKind::prototyped);
+    const std::vector<installed_function_rec> installed(functions.begin(), functions.end());
+    for (const Case& test : cases) {
+        if (test.before) test.before();
+        static void (*change)() = nullptr;
+        change = test.change;
+        poking = [](int) { change(); };
+        run(lines(test.source));
+        EXPECT_EQ(notes, test.notes) << test.source;
+        if (test.message.empty()) {
+            EXPECT_THAT(messages, testing::IsEmpty()) << test.source;
+        } else {
+            EXPECT_THAT(messages, testing::ElementsAre(test.message)) << test.source;
+        }
+        while (stack_top != base) sm_close_window();
+        sm_kplunload("lib");
+        ref_forget_constants(constants);
+        replace_functions(HookKind::prototyped, installed);
+        kpl_forget_global_variables();
+    }
 }
 
 // A procedure's result is passed on as its text: cut to the length that takes it, compared as text where text is

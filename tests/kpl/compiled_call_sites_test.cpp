@@ -212,6 +212,18 @@ TEST_F(CompiledCallSiteTest, ProcedureOfAnotherModuleComesAndGoes) {
           [] { sm_d_kplpublic("proc f(a, b)\nif a < 1\nreturn b\ncall poke(0)\nreturn f(a - 1, b) + 1", 0, "lib"); },
           [] { sm_kplunload("lib"); }},
          "6 -1 -1 -1"},
+        // A frame that native code left suspended finds no procedure of its own module, and no variable.
+        {{"vars i | for i = 1 while i < 5 | call note(g(i)) | proc g(n) | vars k = 5 | if n > 2 | atch leave_kpl | "
+          "return f(n) + k | proc f(n) | return n * 10",
+          [] {
+              install_functions(HookKind::field, {hook_row(
+                                                     "leave_kpl", +[](int, const char*, int, int) {
+                                                         sm_set_inkpl(0);
+                                                         return 0;
+                                                     })});
+              sm_d_kplpublic("proc f(n)\nreturn n * 1000", 0, "lib");
+          }},
+         "15 25 -1 -1"},
         // The module unloaded while its procedure runs keeps its own procedures until that call ends.
         {{"call start | proc start | call note(g(1)) | call note(g(2)) | proc g(n) | return f(n) + poke(n) + f(n) | "
           "proc f(n) | return n * 10",
@@ -253,6 +265,9 @@ TEST_F(CompiledCallSiteTest, NumbersAndTextsPassAsTheyWould) {
         {{"vars i | for i = 1 while i < 3 | call note(g(i)) | double proc g(n) | return f(n) * 0.1 + f(2.5) | "
           "proc f(a) | return a"},
          "-0.9 -0.8"},
+        {{"vars i | for i = 1 while i < 3 | call note(g(i)) | proc g(n) | return f(2147483646 + n) + f(n - 2147483649) "
+          "+ f(n * 999999999) | string proc f(a) | call note(a) | return a"},
+         "2147483647 -2147483648 999999999 999999998 2147483648 -2147483647 1999999998 1999999999"},
         // A variable of the module is read when its operator runs, after the calls before it have changed it.
         {{"vars k = 1, i | for i = 1 while i < 4 | call note(g(i)) | proc g(n) | return k + f(n) * k - k | "
           "proc f(n) | k = k * 10 | return n"},

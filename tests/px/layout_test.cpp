@@ -282,6 +282,25 @@ field = [{name = "upper", type = "list_box", line = 1, column = 1, length = 20, 
     }
 }
 
+// A window often changes twice before the form is laid out again: maximised, then its frame's bars come and go.
+TEST_F(Layout, ResizesThatComeBeforeTheLayoutAddUp) {
+    open_form(list_with_limits);
+    px_sync();
+    const PixelSize before = form_window().rect.size;
+    const PixelRect list = rect("list");
+    const auto resize_unsynced = [](PixelSize size) {
+        form_window().rect.size = size;
+        px_form_resized(*px_form_of_object(current_screen));
+    };
+    for (const auto& [first, second] : {std::pair{PixelSize{60, 90}, PixelSize{60, 70}}, {{40, 60}, {0, 0}}}) {
+        resize_unsynced({before.width + first.width, before.height + first.height});
+        resize_unsynced({before.width + second.width, before.height + second.height});
+        px_sync();
+        EXPECT_EQ(rect("list").size, (PixelSize{list.size.width + second.width, list.size.height + second.height}));
+        EXPECT_EQ(form_window().contents, form_window().rect.size);
+    }
+}
+
 // A list whose window system gives no row height still follows the window when the heights go by whole rows.
 TEST_F(Layout, HeightsByRowsOfNoKnownHeightAreNotRounded) {
     application().flags.set(AppFlag::auto_resize_by_frame_rows);

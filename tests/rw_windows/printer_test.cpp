@@ -156,6 +156,31 @@ TEST_F(PrinterTest, PrintJobOfAnA4DocumentAfterLetterWasChosen) {
     rw_print_settings = {};
 }
 
+// A stored document whose first page is landscape starts the job in landscape: the sheet's orientation for the whole
+// job is in place before it starts, and the portrait page after it turns back.
+TEST_F(PrinterTest, PrintJobOfADocumentThatStartsInLandscape) {
+    rw_output_request written;
+    written.driver = "rwmetafile";
+    written.output = "landscape.rwm";
+    written.overwrite = 1;
+    rw_device_rec* document =
+        write(written, {{paper("210 x 297mm", 1), "Landscape first"}, {paper("210 x 297mm", 0), "Portrait after"}});
+    ASSERT_NE(document, nullptr);
+    rw_device_close(document);
+
+    rw_print_settings.windows_printing = true;
+    rw_print_settings.defaults_pending = true;
+    rw_print_commands_start();
+    EXPECT_EQ(sm_rw_play_metafile("landscape.rwm print"), 0);
+    EXPECT_EQ(rw_error_lowest_class(), 0);
+
+    rw_print_request_rec release;
+    release.flags = rw_print_flag::release;
+    release.settings = std::exchange(rw_print_settings.device_data, nullptr);
+    rw_call_gui(GuiOp::print_dialog, nullptr, &release);
+    rw_print_settings = {};
+}
+
 // The printer settings that the print dialog keeps serve jobs that name no printer; a job that names one prints there,
 // even when its settings make the driver make its device context again.
 TEST_F(PrinterTest, APrinterNamedByTheJobWinsOverTheOneTheDialogKept) {

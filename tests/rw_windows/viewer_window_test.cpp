@@ -487,6 +487,31 @@ TEST_F(ViewerWindow, EscBehindAKeyTypedAheadStopsALongRun) {
     EXPECT_TRUE(wait_until([&] { return typed() == "q"; })) << typed();
 }
 
+// A screen that plays a long document to a text file on F4, and the one that opens it on F3.
+constexpr const char* runs_screen = R"(
+title = "Runs"
+border = true
+field = [{name = "g", type = "single_line_text", line = 1, column = 1, length = 20}]
+[keys]
+PF4 = '^sm_rw_play_metafile("pages.rwm driver=text output=played.txt overwrite")'
+)";
+constexpr const char* ready_screen = R"(
+title = "Ready"
+border = true
+field = [{name = "f", type = "single_line_text", line = 1, column = 1, length = 20}]
+[keys]
+PF3 = "&runs"
+)";
+
+// One press (repeated while no release came between) or release of a key.
+void send_key(int key, DWORD flags) {
+    INPUT input{.type = INPUT_KEYBOARD};
+    input.ki = {.wVk = static_cast<WORD>(key),
+                .wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC)),
+                .dwFlags = flags};
+    SendInput(1, &input, sizeof input);
+}
+
 // A key held down until it repeats: its presses come all at once, then its release.
 void hold_key_repeating(int key, int presses) {
     std::vector<INPUT> inputs(presses + 1, INPUT{.type = INPUT_KEYBOARD});
@@ -500,20 +525,8 @@ void hold_key_repeating(int key, int presses) {
 TEST_F(ViewerWindow, EscRepeatingAtTheProgressWindowLeavesTheWindowBehindOpen) {
     constexpr int pages = 1000;
     ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
-    add_screen("runs", R"(
-title = "Runs"
-border = true
-field = [{name = "g", type = "single_line_text", line = 1, column = 1, length = 20}]
-[keys]
-PF4 = '^sm_rw_play_metafile("pages.rwm driver=text output=played.txt overwrite")'
-)");
-    ASSERT_NO_FATAL_FAILURE(start(R"(
-title = "Ready"
-border = true
-field = [{name = "f", type = "single_line_text", line = 1, column = 1, length = 20}]
-[keys]
-PF3 = "&runs"
-)"));
+    add_screen("runs", runs_screen);
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen));
     ASSERT_TRUE(screen("Ready"));
     press_key(VK_F3);
     ASSERT_TRUE(screen("Runs"));
@@ -534,6 +547,33 @@ PF3 = "&runs"
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }));
     keep_picture("runs_after_esc_repeats");
+}
+
+// Esc held down past the end of the run that it cancels: its repeats after the progress window has gone are the same
+// press, and leave the window behind open.
+TEST_F(ViewerWindow, EscHeldPastTheCancelLeavesTheWindowBehindOpen) {
+    constexpr int pages = 1000;
+    ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
+    add_screen("runs", runs_screen);
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F3);
+    ASSERT_TRUE(screen("Runs"));
+    press_key(VK_F4);
+    HWND cancel = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (cancel = child_with_text(GetForegroundWindow(), "Cancel")) != nullptr; }));
+    const DWORD shown = GetTickCount();
+    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
+    send_key(VK_ESCAPE, 0);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    for (int repeat = 0; repeat < 3; ++repeat) send_key(VK_ESCAPE, 0);
+    send_key(VK_ESCAPE, KEYEVENTF_KEYUP);
+    type_text("z");
+    const HWND runs = screen("Runs");
+    ASSERT_TRUE(runs);
+    const std::vector<HWND> fields = child_windows(runs, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }));
 }
 
 // A window of another program that the user turns to while a long run is busy gets its own Esc, which cancels

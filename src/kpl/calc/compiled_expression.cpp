@@ -240,9 +240,10 @@ bool CompiledExpression::call(Slot* stack, std::size_t& depth, std::size_t at, C
         error = resume({stack, depth}, at, nullptr, value, wanted, source);
         return false;
     };
-    if (plain_name_is_target(name, &name_step.lookup)) return run_step();
-    const installed_function_rec* const row = installed_row(step, name, true);
-    if (row && row->language != KOV_LANGUAGE_KPL) return run_step();
+    CalledName& kept = step.called_name();
+    const installed_function_rec* native = nullptr;
+    const CalledName::Meaning meaning = meaning_of_called_name(name, &name_step.lookup, &kept, native);
+    if (meaning != CalledName::Meaning::procedure) return run_step();
 
     bool passed = true;
     CallResult called = [&] {
@@ -252,7 +253,7 @@ bool CompiledExpression::call(Slot* stack, std::size_t& depth, std::size_t at, C
         for (const Slot* argument = first; argument != stack + depth && !none && passed; ++argument) {
             passed = add_argument(*argument, arguments);
         }
-        return passed ? call_kpl_procedure(step, name, arguments, true) : CallResult();
+        return passed ? call_kpl_procedure(&kept.procedure, name, arguments) : CallResult();
     }();
     if (!passed) return run_step();
     if (!called) {

@@ -34,6 +34,11 @@ kpl_var_rec* Operand::variable() const {
     return lookup ? lookup->find(name) : kpl_find_variable(name);
 }
 
+CalledName& Step::first_called_name() const {
+    called = std::make_unique<CalledName>();
+    return *called;
+}
+
 Evaluation::Evaluation(std::string_view whole_text, CalcPlace where, CalcCache* cache)
     : text(whole_text), place(where), cache_(cache), stack_(stack_at_this_depth()) {}
 

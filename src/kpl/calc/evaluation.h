@@ -13,9 +13,9 @@
 #include "kpl/calc/numerals.h"
 #include "kpl/calc/numeric_shortcut.h"
 #include "kpl/functions/registry.h"
+#include "kpl/run/called_name.h"
 #include "kpl/run/frame.h"
 #include "kpl/run/nesting.h"
-#include "kpl/run/procedure_lookup.h"
 
 namespace kov {
 
@@ -73,8 +73,11 @@ struct Step {
     std::string_view name{};
     calc_value_rec literal{};
     mutable VariableLookup lookup{};
-    mutable InstalledLookup installed{};  // of a call
-    mutable ProcedureLookup procedure{};  // of a call
+
+    // What the name of a call stands for, kept from one run of the step to the next; made at its first use.
+    CalledName& called_name() const { return called ? *called : first_called_name(); }
+    CalledName& first_called_name() const;
+    mutable std::unique_ptr<CalledName> called{};
 };
 
 // The steps of the expressions of one text, which must outlive the cache and stay where it is.

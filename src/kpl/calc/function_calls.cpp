@@ -106,8 +106,9 @@ ArgumentNumber number_of(const calc_value_rec& value) {
     return {.known = true, .value = whole};
 }
 
-// Leaves the call's result in `result` as field text, as a procedure's result is passed on.
-bool call_procedure(Evaluation& evaluation, const Step& step, std::string_view name, calc_value_rec& result) {
+// Leaves the call's result in `result` as field text, as a procedure's result is passed on. `kept` is the
+// procedure that a call site of a lasting text keeps.
+bool call_procedure(Evaluation& evaluation, KeptProcedure* kept, std::string_view name, calc_value_rec& result) {
     ArgumentTexts arguments;
     bool converted = true;
     for_each_argument(evaluation.top(), [&](Operand& argument) {
@@ -119,7 +120,7 @@ bool call_procedure(Evaluation& evaluation, const Step& step, std::string_view n
         if (converted) arguments.add(argument.value.text);
     });
     if (!converted) return false;
-    CallResult call = call_kpl_procedure(step, name, arguments, evaluation.replaying);
+    CallResult call = call_kpl_procedure(kept, name, arguments);
     if (!call) return evaluation.fail(call.error, evaluation.below_top().position);
     result = std::move(call.value);
     pass_on(result);
@@ -127,32 +128,41 @@ bool call_procedure(Evaluation& evaluation, const Step& step, std::string_view n
 }
 
 bool names_existing_target(Evaluation& evaluation, Operand& operand) {
+    if (operand.variable()) return true;
     if (!operand.is_plain_name()) {
         if (operand.record().field_number) return true;
         return !evaluation.check_only &&
                ref_from_parse(operand.record(), evaluation.place.occurrence, RefAccess::probe);
     }
-    if (evaluation.check_only) return operand.variable() != nullptr;
-    return plain_name_is_target(operand.name, operand.lookup);
+    return !evaluation.check_only && ref_name_exists_beyond_call(operand.name);
+}
+
+// Runs the call, or takes the substring, that `meaning` gives the callee below the top of the stack.
+bool call_as_meant(Evaluation& evaluation, const Step& step, CalledName::Meaning meaning,
+                   const installed_function_rec* native, CalledName* kept) {
+    Operand& callee = evaluation.below_top();
+    if (meaning == CalledName::Meaning::target) return calc_step::substring(evaluation, step);
+    // The name may be in the callee's record, which its value replaces once the call is done.
+    const std::string_view name = callee.is_plain_name() ? callee.name : callee.record().name;
+    if (meaning == CalledName::Meaning::native) {
+        HookFunction function(*native);
+        function.text = name;
+        if (!call_native(evaluation, function, callee.value)) return false;
+    } else if (!call_procedure(evaluation, kept ? &kept->procedure : nullptr, name, callee.value)) {
+        return false;
+    }
+    evaluation.pop();
+    return true;
 }
 
 }  // namespace
 
-bool plain_name_is_target(std::string_view name, VariableLookup* lookup) {
-    const kpl_var_rec* const variable = lookup ? lookup->find(name) : kpl_find_variable(name);
-    return variable || ref_name_exists_beyond_call(name);
-}
-
-const installed_function_rec* installed_row(const Step& step, std::string_view name, bool replaying) {
-    return replaying ? step.installed.find(HookKind::control, name) : find_installed_row(HookKind::control, name);
-}
-
-CallResult call_kpl_procedure(const Step& step, std::string_view name, const ArgumentTexts& arguments, bool replaying) {
+CallResult call_kpl_procedure(KeptProcedure* kept, std::string_view name, const ArgumentTexts& arguments) {
     // Reported by the position in the expression alone.
     const CallRequest request{.audience = ErrorAudience::nobody, .argument_numbers = arguments.numbers()};
     if (const int error = arguments.limit_error()) return {.error = error};
-    return replaying ? kpl_call_procedure(name, arguments.texts(), request, step.procedure)
-                     : kpl_call_procedure(name, arguments.texts(), request);
+    return kept ? kpl_call_procedure(name, arguments.texts(), request, *kept)
+                : kpl_call_procedure(name, arguments.texts(), request);
 }
 
 void pass_on(calc_value_rec& value) {
@@ -169,30 +179,48 @@ std::vector<std::reference_wrapper<Operand>> arguments_of(Operand& first) {
     return arguments;
 }
 
+CalledName::Meaning find_meaning_of_called_name(std::string_view name, VariableLookup* lookup, CalledName* kept,
+                                                const installed_function_rec*& native) {
+    using Meaning = CalledName::Meaning;
+    const kpl_var_rec* const variable = lookup ? lookup->find(name) : kpl_find_variable(name);
+    Meaning meaning = Meaning::target;
+    native = nullptr;
+    if (!variable && !ref_name_exists_beyond_call(name)) {
+        const installed_function_rec* const row = find_installed_row(HookKind::control, name);
+        const bool is_native = row && row->language != KOV_LANGUAGE_KPL;
+        meaning = is_native ? Meaning::native : Meaning::procedure;
+        if (is_native) native = row;
+    }
+    const kpl_frame_rec* const frame = kept ? running_frame() : nullptr;
+    if (frame) kept->keep(*frame, name, meaning, native);
+    return meaning;
+}
+
 bool calc_step::call_or_substring(Evaluation& evaluation, const Step& step) {
+    using Meaning = CalledName::Meaning;
     Operand& callee = evaluation.below_top();
     if (!callee.is_reference()) return evaluation.fail(SM_MISMATCH, step.position);
     callee.shape_varies = true;
     if (evaluation.check_only) evaluation.shape_unknown = true;
-    if (names_existing_target(evaluation, callee)) return substring(evaluation, step);
 
+    const installed_function_rec* native = nullptr;
+    if (!evaluation.check_only && callee.is_plain_name() && !callee.name.empty()) {
+        CalledName* const kept = evaluation.replaying ? &step.called_name() : nullptr;
+        const Meaning meaning = meaning_of_called_name(callee.name, callee.lookup, kept, native);
+        return call_as_meant(evaluation, step, meaning, native, kept);
+    }
+
+    if (names_existing_target(evaluation, callee)) return substring(evaluation, step);
     if (evaluation.check_only) {
         callee.value = calc_value_rec::of_integer(1);
-    } else {
-        // The name may be in the callee's record, which its value replaces once the call is done.
-        const std::string_view name = callee.is_plain_name() ? callee.name : callee.record().name;
-        if (name.empty()) return evaluation.fail(SM_FNUM, callee.position);
-        const installed_function_rec* const row = installed_row(step, name, evaluation.replaying);
-        if (!row || row->language == KOV_LANGUAGE_KPL) {
-            if (!call_procedure(evaluation, step, name, callee.value)) return false;
-        } else {
-            HookFunction function(*row);
-            function.text = name;
-            if (!call_native(evaluation, function, callee.value)) return false;
-        }
+        evaluation.pop();
+        return true;
     }
-    evaluation.pop();
-    return true;
+    const std::string_view name = callee.is_plain_name() ? callee.name : callee.record().name;
+    if (name.empty()) return evaluation.fail(SM_FNUM, callee.position);
+    const installed_function_rec* const row = find_installed_row(HookKind::control, name);
+    const bool is_native = row && row->language != KOV_LANGUAGE_KPL;
+    return call_as_meant(evaluation, step, is_native ? Meaning::native : Meaning::procedure, row, nullptr);
 }
 
 }  // namespace kov

@@ -21,15 +21,28 @@ void for_each_argument(Operand& first, Action action) {
 
 class ArgumentTexts;
 
-// Whether a plain name before a parenthesis stands for something at this moment, which makes the parenthesis a
-// substring: a variable (found through `lookup` when it is not null), a field, a global or a constant.
-bool plain_name_is_target(std::string_view name, VariableLookup* lookup);
+// What a plain name before a parenthesis stands for at this moment, by the checks in their order: a target (a
+// variable, a field or group of the current screen, a global, an entry of a local data block or a constant), of which
+// the parenthesis takes a substring; else an installed native function, whose row `native` is given; else a procedure.
+// With `kept`, which a step of a lasting text holds, the answer found is kept and taken again while it holds.
+inline CalledName::Meaning meaning_of_called_name(std::string_view name, VariableLookup* lookup, CalledName* kept,
+                                                  const installed_function_rec*& native);
+// The search that it makes when nothing kept holds.
+CalledName::Meaning find_meaning_of_called_name(std::string_view name, VariableLookup* lookup, CalledName* kept,
+                                                const installed_function_rec*& native);
+inline CalledName::Meaning meaning_of_called_name(std::string_view name, VariableLookup* lookup, CalledName* kept,
+                                                  const installed_function_rec*& native) {
+    if (const kpl_frame_rec* const frame = kept ? running_frame() : nullptr) {
+        const CalledName::Meaning meaning = kept->meaning(*frame, name);
+        native = kept->native();
+        if (meaning != CalledName::Meaning::unknown) return meaning;
+    }
+    return find_meaning_of_called_name(name, lookup, kept, native);
+}
 
-// The installed control function that a call of `name`, written at `step`, calls in place of a KPL procedure; null
-// for none. `replaying`: the step comes from a cache, and keeps what the name stands for.
-const installed_function_rec* installed_row(const Step& step, std::string_view name, bool replaying);
-// Calls the KPL procedure `name`, written at `step`, as a call in an expression does, `replaying` as above.
-CallResult call_kpl_procedure(const Step& step, std::string_view name, const ArgumentTexts& arguments, bool replaying);
+// Calls the KPL procedure `name` as a call in an expression does. `kept` is the procedure that a call site of a
+// lasting text keeps, or null.
+CallResult call_kpl_procedure(KeptProcedure* kept, std::string_view name, const ArgumentTexts& arguments);
 // A procedure's result as the expression that called it sees it: field text. A plain integer keeps its digits
 // unwritten.
 void pass_on(calc_value_rec& value);

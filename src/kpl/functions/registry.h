@@ -70,22 +70,6 @@ const installed_function_rec* find_installed_row(HookKind kind, std::string_view
 // Counts the changes of the lists and hooks, so that a lookup can be kept until the next one.
 inline std::uint64_t installed_functions_changes = 1;
 
-// find_installed_row for one place in a lasting text; it searches again only after a list has changed.
-class InstalledLookup {
-public:
-    const installed_function_rec* find(HookKind kind, std::string_view name) {
-        if (changes_ != installed_functions_changes) {
-            row_ = find_installed_row(kind, name);
-            changes_ = installed_functions_changes;
-        }
-        return row_;
-    }
-
-private:
-    std::uint64_t changes_ = 0;
-    const installed_function_rec* row_ = nullptr;
-};
-
 // What a hook text stands for. It owns its text, so the hook may close the screen that the text came from.
 struct HookFunction {
     HookFunction() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -8,6 +9,10 @@
 #include "kpl/run/variable_scope.h"
 
 namespace kov {
+
+// Moves on whenever the modules that a called name may find change: one kept by sm_kplload or sm_kplpublic, or let
+// go, and a screen's module loaded or detached.
+inline std::uint64_t kpl_modules_changed = 0;
 
 // A module that is ready to run, shared by whoever holds it and by the frames that run in it.
 struct kpl_module_rec {

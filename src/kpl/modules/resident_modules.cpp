@@ -38,12 +38,14 @@ public:
     }
 
     void add(const Module& module) {
+        ++kpl_modules_changed;
         std::erase_if(entries_, [](const Entry& entry) { return entry.module.expired(); });
         entries_.push_back({module, module});
     }
 
     // False when the list has no module of that name.
     bool set_held(std::string_view name, bool held) {
+        ++kpl_modules_changed;
         const Module module = find_named(name);
         for (Entry& entry : entries_) {
             if (module && entry.module.lock() == module) entry.hold = held ? module : nullptr;
@@ -52,6 +54,7 @@ public:
     }
 
     void release_all() {
+        ++kpl_modules_changed;
         for (Entry& entry : entries_) entry.hold = nullptr;
     }
 

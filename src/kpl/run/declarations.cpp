@@ -77,6 +77,8 @@ CalcError kpl_declare_var(Execution& run, const Declarator& declarator, Variable
     if (std::int64_t{length} * occurrences > max_variable_bytes) return {SM_MALLOC, declarator.name.data()};
 
     kpl_var_rec& variable = run.frame.declare(scope, declarator.name, length, occurrences);
+    // A global's name means it from now on, even to calls that its initial value makes.
+    if (&scope == &global_variables()) ++name_meanings_changed;
     return take_initialiser(run, variable);
 }
 
@@ -190,10 +192,7 @@ namespace statement {
 CalcError vars(Execution& run) {
     return declare_all(run, run.frame.is_module_entry ? run.frame.module_variables : run.frame.locals);
 }
-CalcError global(Execution& run) {
-    ++name_meanings_changed;
-    return declare_all(run, global_variables());
-}
+CalcError global(Execution& run) { return declare_all(run, global_variables()); }
 CalcError parms(Execution& run) { return kpl_bind_params(run, true); }
 CalcError value_parameters(Execution& run) { return kpl_bind_params(run, false); }
 

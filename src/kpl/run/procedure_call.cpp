@@ -134,6 +134,33 @@ CallResult kpl_run_frame(const Callee& callee, std::span<const std::string> argu
     return result;
 }
 
+// The callee that `kept` holds for calls from `frame`; it has no procedure once something it depends on has changed.
+Callee kept_callee(const KeptProcedure& kept, kpl_frame_rec& frame) {
+    using Place = KeptProcedure::Place;
+    if (kept.place == Place::none || kept.frame_module != frame.module) return {};
+    if (kept.place == Place::frame_module) {
+        return {.module = frame.module, .procedure = kept.procedure, .variables = &frame.module_variables};
+    }
+    if (kept.modules_changes != kpl_modules_changed || !kept.screen.holds()) return {};
+    std::shared_ptr<kpl_module_rec> module = kept.module.lock();
+    if (!module) return {};
+    VariableScope* const variables = kept.place == Place::resident_module ? &module->variables : nullptr;
+    return Callee::owning(std::move(module), kept.procedure, variables, kept.place == Place::loaded_module);
+}
+
+// Keeps what kpl_find_procedure found for a call from `frame`.
+void keep(KeptProcedure& kept, const Callee& callee, const kpl_frame_rec& frame) {
+    using Place = KeptProcedure::Place;
+    kept.place = !callee.owner            ? Place::frame_module
+                 : callee.is_module_entry ? Place::loaded_module
+                                          : Place::resident_module;
+    kept.procedure = callee.procedure;
+    kept.module = callee.owner;
+    kept.frame_module = frame.module;
+    kept.screen = ScreenSeen::now();
+    kept.modules_changes = kpl_modules_changed;
+}
+
 CallResult fail(int error, std::string_view name, const CallRequest& request) {
     report_call_error(error, name, request.audience);
     return {.error = error};
@@ -187,12 +214,16 @@ CallResult kpl_call_procedure(std::string_view name, std::span<const std::string
 }
 
 CallResult kpl_call_procedure(std::string_view name, std::span<const std::string> arguments, const CallRequest& request,
-                              ProcedureLookup& lookup) {
+                              KeptProcedure& kept) {
     kpl_frame_rec* const frame = running_frame();
-    const kpl_proc_rec* const procedure = frame ? lookup.find(*frame->module, name) : nullptr;
-    if (!procedure) return kpl_call_procedure(name, arguments, request);
-    // What kpl_find_procedure answers first.
-    const Callee callee{.module = frame->module, .procedure = procedure, .variables = &frame->module_variables};
+    if (!frame) return kpl_call_procedure(name, arguments, request);
+    Callee callee = kept_callee(kept, *frame);
+    if (!callee.procedure) {
+        callee = kpl_find_procedure(name);
+        // A module to load, or one without code, is found again at each call.
+        if (!callee.procedure) return kpl_call_procedure(name, arguments, request);
+        keep(kept, callee, *frame);
+    }
     CallResult result = kpl_run_frame(callee, arguments, request);
     if (!result) report_call_error(result.error, name, request.audience);
     return result;

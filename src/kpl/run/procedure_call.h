@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "kpl/calls.h"
+#include "kpl/run/called_name.h"
 #include "kpl/run/error_report.h"
 #include "kpl/run/frame.h"
-#include "kpl/run/procedure_lookup.h"
 
 namespace kov {
 
@@ -28,10 +28,10 @@ struct CallRequest {
 CallResult kpl_call_text(std::string_view call_text, const CallRequest& request);
 CallResult kpl_call_procedure(std::string_view name, std::span<const std::string> arguments,
                               const CallRequest& request);
-// The same for a call written in a lasting text of the running frame's module, which keeps in `lookup` what the
-// name stands for there.
+// The same for a call written in a lasting text of the running frame's module, which keeps in `kept` the procedure
+// that the name finds.
 CallResult kpl_call_procedure(std::string_view name, std::span<const std::string> arguments, const CallRequest& request,
-                              ProcedureLookup& lookup);
+                              KeptProcedure& kept);
 
 // Runs the statements before the module's first "proc", whose "vars" make the module's variables. Returns their
 // result: 0 when there are none, -1 after an error.

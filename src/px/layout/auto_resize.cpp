@@ -154,13 +154,14 @@ int share_heights(const std::vector<Band>& bands, int delta) {
     return shared;
 }
 
-bool apply(const Resizable& record) {
+// `again` restates every size that follows the window, for a resize that replaces one still waiting for its layout.
+bool apply(const Resizable& record, bool again) {
     PixelSize size;
     PerAxis<bool> changes;
     for (const Axis axis : both_axes) {
         const Stretch& stretch = record.stretch[axis];
         size[axis] = std::clamp(stretch.size + stretch.share, stretch.least, std::max(stretch.most, stretch.least));
-        changes[axis] = size[axis] != stretch.size;
+        changes[axis] = size[axis] != stretch.size || (again && record.follows[axis]);
     }
     if (!changes.horizontal && !changes.vertical) return false;
     return px_object_resize_pixels(*record.object, size, changes) == px_ok;
@@ -210,12 +211,16 @@ PixelSize contents_delta(px_form_rec& form, const std::vector<Band>& bands, Pixe
 }  // namespace
 
 bool px_form_auto_resize(px_form_rec& form, PixelSize old_size, PixelSize new_size) {
-    if (old_size == new_size) return false;
+    // Until the layout runs, the objects keep the rectangles and the contents the size that the last layout gave
+    // them. So a resize that comes before it is measured from where that one started, and replaces its sizes.
+    const bool again = form.has(FormFlag::auto_resized);
+    if (again) old_size = form.resized_from;
+    if (old_size == new_size && !again) return false;
     std::vector<Resizable> all = collect(form);
     const std::vector<Band> bands = bands_of(all);
     if (bands.empty()) return false;
     const PixelSize delta = contents_delta(form, bands, old_size, new_size);
-    if (delta == PixelSize{}) return false;
+    if (delta == PixelSize{} && !again) return false;
 
     PixelSize growth{0, share_heights(bands, delta.height)};
     for (const Band band : bands) {
@@ -223,8 +228,9 @@ bool px_form_auto_resize(px_form_rec& form, PixelSize old_size, PixelSize new_si
         if (std::abs(shared) > std::abs(growth.width)) growth.width = shared;
     }
     bool resized = false;
-    for (const Resizable& record : all) resized |= apply(record);
+    for (const Resizable& record : all) resized |= apply(record, again);
     if (!resized) return false;
+    form.resized_from = old_size;
     for (const Axis axis : both_axes) form.stored_size[axis] = form.client_size[axis] + growth[axis];
     form.flags.clear(FormFlag::laid_out);
     form.flags.set(FormFlag::auto_resized);
