@@ -293,22 +293,25 @@ constexpr const char* name_taken = "The customer was not saved: another customer
 // own on every store, nothing of it is kept, and the same form saves once the name is changed.
 TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     ASSERT_NO_FATAL_FAILURE(start());
+    // Saves the form with the name that is taken, then gives the name field the one wanted.
+    const auto refused_then_named = [&](HWND form, std::string_view taken, std::string_view wanted) {
+        type_on_keyboard(taken);
+        ASSERT_TRUE(focus_shows(taken));
+        click(child_with_text(form, "Save"));
+        ASSERT_TRUE(message_box_says(name_taken, "&OK"));
+        ASSERT_TRUE(IsWindowVisible(form));
+        const std::vector<HWND> controls = child_windows(form, "ThalvenMultitext");
+        const auto name = std::ranges::find(controls, taken, shown_text);
+        ASSERT_NE(name, controls.end());
+        click(*name);
+        press_on_keyboard('A', {VK_CONTROL});
+        type_on_keyboard(wanted);
+        ASSERT_TRUE(focus_shows(wanted));
+    };
     press_on_keyboard(VK_F2);
     const HWND form = window_titled("New Customer");
     ASSERT_TRUE(form);
-    type_on_keyboard("Bayview Dental Group");
-    ASSERT_TRUE(focus_shows("Bayview Dental Group"));
-    click(child_with_text(form, "Save"));
-    ASSERT_TRUE(message_box_says(name_taken, "&OK"));
-    ASSERT_TRUE(IsWindowVisible(form));
-
-    const std::vector<HWND> controls = child_windows(form, "ThalvenMultitext");
-    const auto name = std::ranges::find(controls, "Bayview Dental Group", shown_text);
-    ASSERT_NE(name, controls.end());
-    click(*name);
-    press_on_keyboard('A', {VK_CONTROL});
-    type_on_keyboard("Bayview Dental Care");
-    ASSERT_TRUE(focus_shows("Bayview Dental Care"));
+    ASSERT_NO_FATAL_FAILURE(refused_then_named(form, "Bayview Dental Group", "Bayview Dental Care"));
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form));
     ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Care"));
@@ -320,18 +323,7 @@ TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     const HWND renamed = window_titled("Customer 17");
     ASSERT_TRUE(renamed);
     ASSERT_TRUE(focus_shows("Bayview Dental Care"));
-    type_on_keyboard("Cedar Ridge School");
-    ASSERT_TRUE(focus_shows("Cedar Ridge School"));
-    click(child_with_text(renamed, "Save"));
-    ASSERT_TRUE(message_box_says(name_taken, "&OK"));
-    ASSERT_TRUE(IsWindowVisible(renamed));
-    const std::vector<HWND> fields = child_windows(renamed, "ThalvenMultitext");
-    const auto taken = std::ranges::find(fields, "Cedar Ridge School", shown_text);
-    ASSERT_NE(taken, fields.end());
-    click(*taken);
-    press_on_keyboard('A', {VK_CONTROL});
-    type_on_keyboard("Bayview Dental Care");
-    ASSERT_TRUE(focus_shows("Bayview Dental Care"));
+    ASSERT_NO_FATAL_FAILURE(refused_then_named(renamed, "Cedar Ridge School", "Bayview Dental Care"));
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(focus_shows("$5,000.00"));

@@ -91,6 +91,15 @@ struct Shown {
 
 LONG height_of(const Shown& shown) { return shown.place.bottom - shown.place.top; }
 
+// A screen that plays a long document to a text file on F4, opened on F3 of "Ready".
+constexpr const char* runs_screen = R"(
+title = "Runs"
+border = true
+field = [{name = "g", type = "single_line_text", line = 1, column = 1, length = 20}]
+[keys]
+PF4 = '^sm_rw_play_metafile("pages.rwm driver=text output=played.txt overwrite")'
+)";
+
 class ViewerWindow : public KovrunTest {
 protected:
     void show(int pages, int lines, const std::string& face = "Arial") {
@@ -108,6 +117,33 @@ protected:
                 if (HWND text = child_with_text(window, text_at(1, 0, 0))) viewer_ = GetParent(text);
             return viewer_ != nullptr;
         }));
+    }
+
+    // From "Runs", over "Ready", plays a long document of `pages`: the progress window's Cancel once the window has
+    // been up for the settling time, so that Esc works it.
+    HWND start_long_run_from_runs(int pages) {
+        if (!write_pages("pages.rwm", pages, 40)) return nullptr;
+        add_screen("runs", runs_screen);
+        start(ready_screen(R"(PF3 = "&runs")"));
+        if (::testing::Test::HasFatalFailure() || !screen("Ready")) return nullptr;
+        press_key(VK_F3);
+        if (!screen("Runs")) return nullptr;
+        press_key(VK_F4);
+        HWND cancel = nullptr;
+        if (!wait_until([&] { return (cancel = child_with_text(GetForegroundWindow(), "Cancel")) != nullptr; }))
+            return nullptr;
+        const DWORD shown = GetTickCount();
+        return wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }) ? cancel : nullptr;
+    }
+
+    // "Runs" is still open and reads the keys: an Esc left over would be read before this one and close it.
+    void expect_runs_reads_keys() {
+        type_text("z");
+        const HWND runs = screen("Runs");
+        ASSERT_TRUE(runs);
+        const std::vector<HWND> fields = child_windows(runs, text_window_class);
+        ASSERT_EQ(fields.size(), 1u);
+        EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }));
     }
 
     // The window that shows the page's texts.
@@ -480,6 +516,15 @@ TEST_F(ViewerWindow, EscBehindAKeyTypedAheadStopsALongRun) {
     EXPECT_TRUE(wait_until([&] { return typed() == "q"; })) << typed();
 }
 
+// One press (repeated while no release came between) or release of a key.
+void send_key(int key, DWORD flags) {
+    INPUT input{.type = INPUT_KEYBOARD};
+    input.ki = {.wVk = static_cast<WORD>(key),
+                .wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC)),
+                .dwFlags = flags};
+    SendInput(1, &input, sizeof input);
+}
+
 // A key held down until it repeats: its presses come all at once, then its release.
 void hold_key_repeating(int key, int presses) {
     std::vector<INPUT> inputs(presses + 1, INPUT{.type = INPUT_KEYBOARD});
@@ -492,35 +537,26 @@ void hold_key_repeating(int key, int presses) {
 // Esc pressed again and again while a long run is busy works one Cancel: the window behind it stays open.
 TEST_F(ViewerWindow, EscRepeatingAtTheProgressWindowLeavesTheWindowBehindOpen) {
     constexpr int pages = 1000;
-    ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
-    add_screen("runs", R"(
-title = "Runs"
-border = true
-field = [{name = "g", type = "single_line_text", line = 1, column = 1, length = 20}]
-[keys]
-PF4 = '^sm_rw_play_metafile("pages.rwm driver=text output=played.txt overwrite")'
-)");
-    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF3 = "&runs")")));
-    ASSERT_TRUE(screen("Ready"));
-    press_key(VK_F3);
-    ASSERT_TRUE(screen("Runs"));
-    press_key(VK_F4);
-    HWND cancel = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (cancel = child_with_text(GetForegroundWindow(), "Cancel")) != nullptr; }));
-    const DWORD shown = GetTickCount();
-    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
+    const HWND cancel = start_long_run_from_runs(pages);
+    ASSERT_TRUE(cancel);
     keep_picture("progress_before_esc_repeats");
     hold_key_repeating(VK_ESCAPE, 4);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
     EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
-    // An Esc left over would be read before this key and close the window.
-    type_text("z");
-    const HWND runs = screen("Runs");
-    ASSERT_TRUE(runs);
-    const std::vector<HWND> fields = child_windows(runs, text_window_class);
-    ASSERT_EQ(fields.size(), 1u);
-    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }));
+    ASSERT_NO_FATAL_FAILURE(expect_runs_reads_keys());
     keep_picture("runs_after_esc_repeats");
+}
+
+// Esc held down past the end of the run that it cancels: its repeats after the progress window has gone are the same
+// press, and leave the window behind open.
+TEST_F(ViewerWindow, EscHeldPastTheCancelLeavesTheWindowBehindOpen) {
+    const HWND cancel = start_long_run_from_runs(1000);
+    ASSERT_TRUE(cancel);
+    send_key(VK_ESCAPE, 0);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    for (int repeat = 0; repeat < 3; ++repeat) send_key(VK_ESCAPE, 0);
+    send_key(VK_ESCAPE, KEYEVENTF_KEYUP);
+    expect_runs_reads_keys();
 }
 
 // A window of another program that the user turns to while a long run is busy gets its own Esc, which cancels

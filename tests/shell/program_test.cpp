@@ -347,6 +347,30 @@ TEST_F(Shell, ClickSelectsASibling) {
     EXPECT_TRUE(frame_title_becomes("code 7"));
 }
 
+// Ctrl+F6 goes to the next window that can take the keyboard, maximised as the one it leaves. With none, the
+// maximised screen stays as it is: it was restored before, over a client that kept its maximised picture.
+TEST_F(Shell, NextWindowKeyOverAMaximisedScreen) {
+    add_screen("sibling", sibling_screen);
+    start("start_maximized = true\n" + std::string(main_screen));
+    HWND main = screen("Main");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(main); }));
+    press_key(VK_F6, {VK_CONTROL});
+    press_key(VK_F6, {VK_SHIFT});
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("code 7"); })) << window_text(frame());
+    EXPECT_TRUE(IsZoomed(main));
+
+    press_key(VK_F3);
+    HWND sibling = screen("Sibling");
+    ASSERT_TRUE(sibling);
+    HWND client = GetParent(main);
+    const auto active = [&] { return reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)); };
+    ASSERT_TRUE(wait_until([&] { return active() == sibling; }));
+    press_key(VK_F6, {VK_CONTROL});
+    EXPECT_TRUE(wait_until([&] { return active() == main && IsZoomed(main) && !IsZoomed(sibling); }))
+        << window_text(active()) << " is active";
+}
+
 TEST_F(Shell, OversizedScreenScrolls) {
     start("title = 'Large'\nborder = true\nlabel = [{line = 99, column = 1, text = 'End'}]", "NormalSize=500 400");
     HWND large = screen("Large");

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 #include <tuple>
 
 #include <kov/grid.h>
@@ -207,6 +208,18 @@ column_titles = "PV_PER_COLUMN"
 stripe_current_row = true
 )toml";
 
+// How many pixels of the block from `left` to `right` and down to `bottom` are darker than `level` in every colour.
+int dark_pixels(const Picture& shown, int left, int right, int bottom, int level) {
+    int count = 0;
+    for (int x = left; x < right; ++x) {
+        for (int y = 0; y < bottom; ++y) {
+            const COLORREF pixel = shown.at({x, y});
+            count += GetRValue(pixel) < level && GetGValue(pixel) < level && GetBValue(pixel) < level;
+        }
+    }
+    return count;
+}
+
 class GridRows : public KovrunTest {
 protected:
     // The first grid of the named screen once it is shown; null when none comes.
@@ -214,6 +227,42 @@ protected:
         const HWND form = screen(title);
         if (!wait_until([&] { return !child_windows(form, KG_CLASS_NAME).empty(); })) return nullptr;
         return child_windows(form, KG_CLASS_NAME).front();
+    }
+
+    // With the cursor entering the first column of a grid of two, the line after that column is drawn where it was when
+    // the cursor goes on to the last, and the last column's editor lies inside the grid.
+    void expect_the_columns_stay_when_the_last_is_entered(HWND grid) {
+        const auto editor_rect = [&] {
+            const std::vector<HWND> editors = child_windows(grid, text_window_class);
+            RECT rect{};
+            if (editors.empty()) return rect;
+            GetWindowRect(editors.front(), &rect);
+            MapWindowPoints(nullptr, grid, reinterpret_cast<POINT*>(&rect), 2);
+            return rect;
+        };
+        RECT client{};
+        GetClientRect(grid, &client);
+        // The dark pixels down one column of pixels: many where a column's line runs.
+        const auto ink_at = [&](LONG x) {
+            return dark_pixels(Picture::of_screen(grid), static_cast<int>(x), static_cast<int>(x) + 1, client.bottom,
+                               96);
+        };
+        ASSERT_TRUE(wait_until([&] { return editor_rect().right > 0; }));
+        const RECT first = editor_rect();
+        // The line after the first column, near the right edge of its editor.
+        LONG line = first.right;
+        ASSERT_TRUE(wait_until([&] {
+            for (LONG x = first.right - 3; x <= first.right + 3; ++x) {
+                if (ink_at(x) > ink_at(line)) line = x;
+            }
+            return ink_at(line) > client.bottom / 2;
+        })) << ink_at(line);
+        const int ink = ink_at(line);
+
+        press_key(VK_TAB);
+        ASSERT_TRUE(wait_until([&] { return editor_rect().left > first.left; }));
+        EXPECT_LE(editor_rect().right, client.right + 1);
+        EXPECT_TRUE(wait_until([&] { return ink_at(line) == ink; })) << ink_at(line) << " of " << ink;
     }
 };
 
@@ -298,18 +347,6 @@ TEST_F(GridRows, AHighlightedCellKeepsAColourThatIsTheSystemsOwn) {
         return count;
     };
     EXPECT_TRUE(wait_until([&] { return black_pixels() > 200; })) << black_pixels();
-}
-
-// How many pixels of the block from `left` to `right` and down to `bottom` are darker than `level` in every colour.
-int dark_pixels(const Picture& shown, int left, int right, int bottom, int level) {
-    int count = 0;
-    for (int x = left; x < right; ++x) {
-        for (int y = 0; y < bottom; ++y) {
-            const COLORREF pixel = shown.at({x, y});
-            count += GetRValue(pixel) < level && GetGValue(pixel) < level && GetBValue(pixel) < level;
-        }
-    }
-    return count;
 }
 
 // How many lines of pixels the dark text between two columns of pixels spans.
@@ -451,37 +488,73 @@ TEST_F(GridRows, MembersThatFillItsWidthShowWholeAndStayWhereTheyAreWhenEntered)
     start(filled_screen);
     const HWND grid = grid_on("Filled");
     ASSERT_NE(grid, nullptr);
-    const auto editor_rect = [&] {
-        const std::vector<HWND> editors = child_windows(grid, text_window_class);
-        RECT rect{};
-        if (editors.empty()) return rect;
-        GetWindowRect(editors.front(), &rect);
-        MapWindowPoints(nullptr, grid, reinterpret_cast<POINT*>(&rect), 2);
-        return rect;
-    };
-    RECT client{};
-    GetClientRect(grid, &client);
-    // The dark pixels down one column of pixels: many where a column's line runs.
-    const auto ink_at = [&](LONG x) {
-        return dark_pixels(Picture::of_screen(grid), static_cast<int>(x), static_cast<int>(x) + 1, client.bottom, 96);
-    };
     press_key(VK_TAB);
-    ASSERT_TRUE(wait_until([&] { return editor_rect().right > 0; }));
-    const RECT first = editor_rect();
-    // The line after the first column, near the right edge of its editor.
-    LONG line = first.right;
-    ASSERT_TRUE(wait_until([&] {
-        for (LONG x = first.right - 3; x <= first.right + 3; ++x) {
-            if (ink_at(x) > ink_at(line)) line = x;
-        }
-        return ink_at(line) > client.bottom / 2;
-    })) << ink_at(line);
-    const int ink = ink_at(line);
+    expect_the_columns_stay_when_the_last_is_entered(grid);
+}
 
-    press_key(VK_TAB);
-    ASSERT_TRUE(wait_until([&] { return editor_rect().left > first.left; }));
-    EXPECT_LE(editor_rect().right, client.right + 1);
-    EXPECT_TRUE(wait_until([&] { return ink_at(line) == ink; })) << ink_at(line) << " of " << ink;
+// The same on a card that is shown later, and beside a member that is hidden from the start.
+TEST_F(GridRows, MembersThatFillItsWidthShowWholeOnACardOrBesideAHiddenMember) {
+    const auto with = [](std::string source, std::string_view after, std::string_view text) {
+        source.insert(source.find(after) + after.size(), text);
+        return source;
+    };
+    const std::string source = filled_screen;
+    std::string hidden =
+        with(with(source, "members = [\"no\"", ", \"extra\""), "part[1] = \"Hex bolt\"\n", "extra->hidden = 1\n");
+    hidden += R"toml(
+[[field]]
+name = "extra"
+type = "single_line_text"
+length = 8
+max_occurrences = 5
+)toml";
+    std::string on_card = with(source, "column_separators = true\n", "card = \"parts\"\n");
+    const auto replace = [&](std::string_view old_text, std::string_view new_text) {
+        on_card.replace(on_card.find(old_text), old_text.size(), new_text);
+    };
+    replace("lines = 10\ncolumns = 44", "lines = 16\ncolumns = 50");
+    replace("line = 2\ncolumn = 2\nlines = 6", "line = 5\ncolumn = 3\nlines = 6");
+    on_card.insert(on_card.find("[[box]]\ntype = \"grid\""), R"toml([[box]]
+type = "tab_control"
+line = 3
+column = 1
+lines = 12
+columns = 44
+members = ["front", "parts"]
+
+[[field]]
+name = "front"
+type = "tab_card"
+text = "Front"
+
+[[field]]
+name = "parts"
+type = "tab_card"
+text = "Parts"
+)toml");
+    const std::tuple<const char*, std::string, bool> cases[] = {
+        {"beside a hidden member", hidden, false},
+        {"on a card shown later", on_card, true},
+    };
+    for (const auto& [name, screen_source, behind_a_tab] : cases) {
+        SCOPED_TRACE(name);
+        start(screen_source);
+        const HWND form = screen("Filled");
+        ASSERT_NE(form, nullptr);
+        if (behind_a_tab) {
+            const std::vector<HWND> tabs = child_windows(form, "SysTabControl32");
+            ASSERT_EQ(tabs.size(), 1u);
+            click(tabs.front(), {70, 10});
+        }
+        const auto shown_grid = [&]() -> HWND {
+            const std::vector<HWND> grids = child_windows(form, KG_CLASS_NAME);
+            return !grids.empty() && IsWindowVisible(grids.front()) ? grids.front() : nullptr;
+        };
+        ASSERT_TRUE(wait_until([&] { return shown_grid() != nullptr; }));
+        const HWND grid = shown_grid();
+        click(grid, {12, 30});
+        expect_the_columns_stay_when_the_last_is_entered(grid);
+    }
 }
 
 // Four members of which the grid has room for two; the last comes in later.

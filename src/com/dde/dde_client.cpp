@@ -92,8 +92,18 @@ std::optional<std::string> linked_field_name(const DdeClientLink& link) {
     return std::string(field->object_name());
 }
 
-void put_linked_data(std::string_view data, const DdeClientLink& link) {
-    if (const std::optional<std::string> name = linked_field_name(link)) dde_put_field_data(data, *name, link.screen);
+DdeStamp new_stamp(DdeState& state) { return ++state.last_stamp; }
+
+// Writes an answer into the link's field, unless the field has already taken a newer one.
+void put_linked_data(std::string_view data, const DdeClientLink& link, DdeStamp stamp) {
+    const std::optional<std::string> name = linked_field_name(link);
+    DdeState* state = dde_state();
+    if (!name || !state) return;
+    const DdeFieldKey key{link.screen, link.field};
+    if (const auto taken = state->written.find(key); taken != state->written.end() && taken->second > stamp) return;
+    if (!dde_put_field_data(data, *name, link.screen)) return;
+    // Writing may run code that wrote a newer answer meanwhile, or ended DDE.
+    if (DdeState* now = dde_state()) now->written[key] = std::max(now->written[key], stamp);
 }
 
 // Background work: the asynchronous transactions of pasted links (see DdeBackground).
@@ -129,6 +139,25 @@ void release(DdeState& state, HCONV server, DdeBackground& work) {
     DdeAbandonTransaction(state.instance, server, 0);
 }
 
+// The waiting transaction as it is to be sent, with its link as the list holds it now; none when its link has ended.
+// An advise loop's stop needs no link.
+std::optional<DdeQueuedTransaction> still_needed(const DdeConversationList& list, const DdeQueuedTransaction& waiting) {
+    if (waiting.kind == DdePendingKind::advise_stop) return waiting;
+    const std::optional<DdeClientLink> link = current_link(list, waiting.link);
+    return link ? std::optional<DdeQueuedTransaction>({*link, waiting.kind}) : std::nullopt;
+}
+
+// What the links of the list need of the item now; none when the transaction would change nothing.
+std::optional<UINT> transaction_type(const DdeConversationList& list, const DdeQueuedTransaction& transaction) {
+    switch (transaction.kind) {
+        case DdePendingKind::request: return XTYP_REQUEST;
+        case DdePendingKind::advise_start: return advise_transaction(list, transaction.link.item);
+        case DdePendingKind::advise_stop:
+            return advise_transaction(list, transaction.link.item) ? std::nullopt : std::optional<UINT>(XTYP_ADVSTOP);
+    }
+    return std::nullopt;
+}
+
 // Sends the next waiting transaction that its link still needs; forgets the conversation's record once it holds
 // nothing more.
 void send_next(DdeState& state, HCONV server) {
@@ -139,15 +168,14 @@ void send_next(DdeState& state, HCONV server) {
         const DdeQueuedTransaction next = work.waiting.front();
         work.waiting.pop_front();
         DdeConversationList* list = list_of_conversation(state, server);
-        const std::optional<DdeClientLink> link = list ? current_link(*list, next.link) : std::nullopt;
-        if (!link) continue;
-        const std::optional<UINT> type =
-            next.kind == DdePendingKind::request ? XTYP_REQUEST : advise_transaction(*list, link->item);
+        const std::optional<DdeQueuedTransaction> now = list ? still_needed(*list, next) : std::nullopt;
+        const std::optional<UINT> type = now ? transaction_type(*list, *now) : std::nullopt;
         if (!type) continue;
+        const DdeStamp stamp = new_stamp(state);
         DWORD id = 0;
-        if (DdeClientTransaction(nullptr, 0, server, item_handle(state, *list, link->item), CF_TEXT, *type,
+        if (DdeClientTransaction(nullptr, 0, server, item_handle(state, *list, now->link.item), CF_TEXT, *type,
                                  TIMEOUT_ASYNC, &id)) {
-            work.sent = DdeSentTransaction{id, {*link, next.kind}, GetTickCount()};
+            work.sent = DdeSentTransaction{id, *now, GetTickCount(), stamp};
         }
     }
     if (!work.sent && !work.finished && !work.answer && work.waiting.empty()) state.background.erase(found);
@@ -165,7 +193,7 @@ void advance(DdeState& state, HCONV server) {
     if (answer) {
         // Writing the field may run code that changes links, and ends this conversation or starts others.
         const DdeConversationList* list = list_of_conversation(state, server);
-        if (list && current_link(*list, answer->link)) put_linked_data(answer->data, answer->link);
+        if (list && current_link(*list, answer->link)) put_linked_data(answer->data, answer->link, answer->stamp);
     }
     if (DdeState* now = dde_state()) send_next(*now, server);
 }
@@ -223,12 +251,24 @@ bool settle(HCONV server) {
     }
 }
 
-// A transaction that waits for its answer (null when there is none), with data to send, if any.
-HDDEDATA transact(HCONV server, HSZ item, UINT type, std::string* data = nullptr, DWORD* result = nullptr) {
-    if (!settle(server)) return nullptr;
+HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nullptr, DWORD* result = nullptr) {
     return DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
                                 data ? static_cast<DWORD>(data->size()) : 0, server, item, CF_TEXT, type,
                                 transaction_timeout, result);
+}
+
+// A transaction that waits for its answer (null when there is none), with data to send, if any.
+HDDEDATA transact(HCONV server, HSZ item, UINT type, std::string* data = nullptr, DWORD* result = nullptr) {
+    return settle(server) ? send_and_wait(server, item, type, data, result) : nullptr;
+}
+
+// A callback cannot wait for the conversation's background work: a link's transaction asked for there joins that work
+// instead, and is sent in its turn. True when it did.
+bool joined_background(HCONV server, const DdeClientLink& link, DdePendingKind kind) {
+    DdeState* state = dde_state();
+    if (!state || !dde_callback_running() || !state->background.contains(server)) return false;
+    queue_background(*state, server, link, kind);
+    return true;
 }
 
 void forget_background(DdeState& state, HCONV server, bool abandon) {
@@ -306,11 +346,13 @@ void forget_gone_partners(DdeState& state, DdeConversationList& list, bool tell)
 
 // A synchronous request, its answer written into the link's field. The list may be gone afterwards.
 void request_into(HCONV server, HSZ item, const DdeClientLink& link) {
-    HDDEDATA data = transact(server, item, XTYP_REQUEST);
+    if (joined_background(server, link, DdePendingKind::request) || !settle(server)) return;
+    const DdeStamp stamp = new_stamp(*dde_state());
+    HDDEDATA data = send_and_wait(server, item, XTYP_REQUEST);
     if (!data) return;
     const std::string bytes = dde_data_bytes(data);
     DdeFreeDataHandle(data);
-    put_linked_data(bytes, link);
+    put_linked_data(bytes, link, stamp);
 }
 
 // A pasted link asks in the background: first the item, then its advise loop.
@@ -328,8 +370,8 @@ void ask_server(DdeState& state, DdeConversationList& list, HCONV server, const 
     DdeState* now = dde_state();
     const DdeConversationList* still =
         link.type == DdeLinkType::cold || !now ? nullptr : still_serving(*now, list_id, server);
-    if (const std::optional<UINT> advise = still ? advise_transaction(*still, link.item) : std::nullopt)
-        transact(server, item, *advise);
+    const std::optional<UINT> advise = still ? advise_transaction(*still, link.item) : std::nullopt;
+    if (advise && !joined_background(server, link, DdePendingKind::advise_start)) transact(server, item, *advise);
 }
 
 // Once no link of the list needs the item's advise loop, every server is told to stop it, so that it sends no more
@@ -342,7 +384,10 @@ void stop_unneeded_loop(DdeState& state, DdeConversationList& list, const DdeCli
         // A stop lets callbacks run, which may end the list or link the item again.
         DdeState* now = dde_state();
         const DdeConversationList* still = now ? still_serving(*now, list_id, server) : nullptr;
-        if (still && !advise_transaction(*still, ended.item)) transact(server, item, XTYP_ADVSTOP);
+        if (!still || advise_transaction(*still, ended.item)) continue;
+        // Not a field's: the stop goes with no link.
+        const DdeClientLink stop{ended.item, no_screen_handle, DdeLinkType::cold, 0};
+        if (!joined_background(server, stop, DdePendingKind::advise_stop)) transact(server, item, XTYP_ADVSTOP);
     }
 }
 
@@ -459,7 +504,8 @@ void revive_links(DdeState& state, int list_id, const DdeClientLink& linked) {
             if (!still || !current_link(*still, link)) continue;
             if (link.type == DdeLinkType::hot)
                 ask_server(*now, *still, server, link, false);
-            else if (const std::optional<UINT> advise = advise_transaction(*still, link.item))
+            else if (const std::optional<UINT> advise = advise_transaction(*still, link.item);
+                     advise && !joined_background(server, link, DdePendingKind::advise_start))
                 transact(server, item_handle(*now, *still, link.item), *advise);
         }
     }
@@ -529,6 +575,7 @@ void dde_client_link_end(const DdeFieldKey& key) {
     const DdeLink link = found->second.link;
     const DdeLinkType found_type = found->second.type;
     state->field_links.erase(found);
+    state->written.erase(key);
     DdeConversationList* list = find_list(*state, link.service, link.topic);
     if (!list) return;
     const DdeClientLink ended{link.item, key.screen, found_type, key.field};
@@ -627,6 +674,7 @@ HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data) {
     std::ranges::copy_if(list->links, std::back_inserter(links),
                          [&](const DdeClientLink& link) { return equals_caseless(link.item, item_text); });
     const std::string bytes = dde_data_bytes(data);
+    const DdeStamp stamp = new_stamp(*state);
     for (const DdeClientLink& link : links) {
         // Writing a field or telling of its data may run code that ends or changes links.
         const std::optional<DdeClientLink> now = current_link(conversation, link);
@@ -634,7 +682,7 @@ HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data) {
         if (now->type == DdeLinkType::warm)
             announce(*now);
         else if (now->type == DdeLinkType::hot && data)
-            put_linked_data(bytes, *now);
+            put_linked_data(bytes, *now, stamp);
     }
     return reinterpret_cast<HDDEDATA>(DDE_FACK);
 }
@@ -649,7 +697,7 @@ void dde_client_transaction_done(HCONV conversation, DWORD transaction, HDDEDATA
     const DdeSentTransaction done = *std::exchange(work.sent, std::nullopt);
     work.finished = true;
     if (done.what.kind == DdePendingKind::request && data && !expired(done.sent_at, GetTickCount()))
-        work.answer = DdeAnswer{done.what.link, dde_data_bytes(data)};
+        work.answer = DdeAnswer{done.what.link, dde_data_bytes(data), done.stamp};
     schedule_background(*state);
 }
 
@@ -677,6 +725,7 @@ void dde_client_shutdown(DdeState& state) {
     state.field_links.clear();
     state.watched_fields.clear();
     state.background.clear();
+    state.written.clear();
     schedule_background(state);
 }
 

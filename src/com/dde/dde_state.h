@@ -85,11 +85,17 @@ struct DdeFieldLink {
 };
 
 // The asynchronous transactions of a pasted link: its request, whose answer goes into the link's field, and then its
-// advise start. A conversation carries one at a time, and nothing else while it is open: a management library may take
-// any reply on a conversation for its oldest open transaction, and may go on holding one that has completed until it
-// is abandoned. So each waits its turn; once one completes, times out as a synchronous one would, or ends with its
-// link, it is abandoned outside the callback that told of it, and only then is the next one sent.
-enum class DdePendingKind : std::uint8_t { request, advise_start };
+// advise start; and those asked for inside a callback while the conversation had such work (a callback cannot wait for
+// it), which may also stop an advise loop. A conversation carries one at a time, and nothing else while it is open: a
+// management library may take any reply on a conversation for its oldest open transaction, and may go on holding one
+// that has completed until it is abandoned. So each waits its turn; once one completes, times out as a synchronous one
+// would, or ends with its link, it is abandoned outside the callback that told of it, and only then is the next one
+// sent. Whether an advise loop is started or stopped is decided when the transaction is sent.
+enum class DdePendingKind : std::uint8_t { request, advise_start, advise_stop };
+
+// Orders what the links write into fields: a transaction's answer carries the stamp of its sending, data that a server
+// sends unasked that of its arrival. A field takes no answer older than the last one it took.
+using DdeStamp = std::uint64_t;
 
 struct DdeQueuedTransaction {
     DdeClientLink link;
@@ -100,12 +106,14 @@ struct DdeSentTransaction {
     DWORD id = 0;
     DdeQueuedTransaction what;
     DWORD sent_at = 0;  // system ticks
+    DdeStamp stamp = 0;
 };
 
 // A request's answer that came in time, written into its field once the conversation is free again.
 struct DdeAnswer {
     DdeClientLink link;
     std::string data;
+    DdeStamp stamp = 0;
 };
 
 struct DdeBackground {
@@ -133,7 +141,9 @@ struct DdeState {
     std::set<DdeFieldKey> watched_fields;                    // those whose deletion ends their link
     std::map<std::string, DdeLink, CaselessLess> ini_links;  // by "screen!field"
     std::map<HCONV, DdeBackground> background;               // by conversation
-    UINT_PTR background_timer = 0;                           // while there is background work
+    DdeStamp last_stamp = 0;
+    std::map<DdeFieldKey, DdeStamp> written;  // the stamp of the last answer that each linked field took
+    UINT_PTR background_timer = 0;            // while there is background work
     DdeNotice notify = nullptr;
 };
 

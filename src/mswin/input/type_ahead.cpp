@@ -18,6 +18,8 @@ struct Holds {
     DWORD started = 0;                  // the tick count at which the outermost began
     bool cancel_key_taken = false;      // Esc is our hot key
     bool cancel_key_refused = false;    // another program has it: Esc works the Cancel only as the first key waiting
+    // The press of Esc that went to the Cancel is still down: its repeats are its own, also once the window has gone.
+    bool cancel_press_down = false;
 };
 
 Holds& holds() { return immortal<Holds>(); }
@@ -61,6 +63,19 @@ bool this_program_in_front() {
     return GetWindowThreadProcessId(GetForegroundWindow(), nullptr) == GetCurrentThreadId();
 }
 
+// Follows the press of Esc that went to the Cancel until it is let go (or, should the release have gone elsewhere,
+// another key is pressed). True for a repeat of it, which is dropped: read once the window had gone, it would close
+// the one behind. Repeats are known by this alone: one taken as the hot key may not have been marked as a key down.
+bool is_repeat_of_cancel_press(const MSG& message) {
+    Holds& state = holds();
+    if (message.message != WM_KEYDOWN && message.message != WM_KEYUP) return false;
+    if (message.wParam != VK_ESCAPE || message.message == WM_KEYUP) {
+        state.cancel_press_down = false;
+        return false;
+    }
+    return state.cancel_press_down;
+}
+
 }  // namespace
 
 void mw_hold_type_ahead(ScreenHandle window) {
@@ -99,16 +114,27 @@ void mw_type_ahead_watch_cancel_key() {
 }
 
 bool mw_type_ahead_take_cancel_key(const MSG& message) {
-    if (is_escape_press(message)) return mw_type_ahead_held() && cancel_waiting();
+    if (is_repeat_of_cancel_press(message)) return true;
+    if (is_escape_press(message)) {
+        if (!mw_type_ahead_held()) return false;
+        if (cancel_waiting()) return true;
+        // It goes on to the window's Cancel.
+        if (message.message == WM_KEYDOWN) holds().cancel_press_down = true;
+        return false;
+    }
     if (!is_cancel_key(message)) return false;
     // Pressed for a window that has gone since, it would close the one behind; pressed in another program before the
     // key was let go, it was meant for that one.
-    if (!holds().windows.empty() && this_program_in_front() && !cancel_waiting()) px_inq_put(VK_ESCAPE);
+    if (!holds().windows.empty() && this_program_in_front() && !cancel_waiting()) {
+        px_inq_put(VK_ESCAPE);
+        holds().cancel_press_down = true;
+    }
     return true;
 }
 
 bool mw_type_ahead_in_modal_loop(const MSG& message) {
     set_cancel_key(false);
+    if (is_repeat_of_cancel_press(message)) return true;
     if (!is_cancel_key(message)) return false;
     PostMessageA(GetFocus(), WM_KEYDOWN, VK_ESCAPE, escape_press);
     return true;

@@ -26,10 +26,11 @@ inline constexpr DWORD type_ahead_settling_time = 500;  // milliseconds
 // wait, so that it works the window's Cancel even behind them. Called by the pump before it looks at the queue.
 void mw_type_ahead_watch_cancel_key();
 // True when the message was that Esc, which is then queued for the window (or dropped once it has gone), or an Esc
-// that came while the window's Cancel waited to be read, which is dropped.
+// that came while the window's Cancel waited to be read, or a repeat of the Esc held down that went to the Cancel,
+// which are dropped.
 bool mw_type_ahead_take_cancel_key(const MSG& message);
 // A menu or dialog loop of the system's runs, which must get its own Esc: true when the message was taken from it
-// and given back as a plain Esc.
+// and given back as a plain Esc, or was a repeat of the Esc held down that went to the Cancel, which is dropped.
 bool mw_type_ahead_in_modal_loop(const MSG& message);
 
 }  // namespace kov

@@ -104,6 +104,17 @@ void fit_maximised(HWND client) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Whether a child other than `from` could take the activation from it: the next window goes only to one that shows
+// and is enabled. With none, the system would still restore a maximised `from`, and with its drawing switched off for
+// the switch: the client would keep the maximised window's picture around the restored one.
+bool another_child_to_activate(HWND client, HWND from) {
+    for (HWND child = GetTopWindow(client); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (child != from && IsWindowVisible(child) && IsWindowEnabled(child) && !GetWindow(child, GW_OWNER))
+            return true;
+    }
+    return false;
+}
+
 LRESULT CALLBACK client_procedure(HWND client, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
         const ShellContext& context = mw_context();
@@ -120,6 +131,12 @@ LRESULT CALLBACK client_procedure(HWND client, UINT message, WPARAM wparam, LPAR
             case WM_ERASEBKGND:
                 if (context.wallpaper) return 0;
                 break;
+            case WM_MDINEXT: {
+                HWND from = wparam ? reinterpret_cast<HWND>(wparam)
+                                   : reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
+                if (!another_child_to_activate(client, from)) return 0;
+                break;
+            }
             case WM_HSCROLL:
             case WM_VSCROLL:
                 if (context.wallpaper) InvalidateRect(client, nullptr, context.has(ShellFlag::wallpaper_centred));

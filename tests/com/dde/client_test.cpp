@@ -218,9 +218,22 @@ TEST_F(DdeClient, APeerThatExitsLeavesNoConversationToUse) {
     EXPECT_TRUE(run_in_beta("unlink", "unlinked 1"));
 }
 
+// "relay" of "beta", whose field follows the slow peer's "ready" from the moment it opens.
+constexpr const char* relay_screen = R"(title = "Relay"
+border = true
+entry_function = "on_entry"
+field = [{name = "ready_copy", type = "single_line_text", line = 1, column = 1, length = 12}]
+kpl = """
+proc on_entry
+    call sm_dde_client_connect_hot("slow", "prices", "ready", "ready_copy")
+"""
+)";
+
 // Beta beside a peer that answers a pasted link's request only when the test says so.
 class DdeSlowPeer : public DdeClient {
 protected:
+    DdeSlowPeer() { add_screen("relay", relay_screen); }
+
     bool start_beta() {
         beta = start("beta", "watch");
         watch = beta ? client.connect("beta", "watch") : nullptr;
@@ -241,6 +254,18 @@ protected:
         return run_in_beta("follow_price", "price 1") && run_in_beta("follow_ready", "follow 1");
     }
 
+    // Answers the pasted request held by the peer at last; true once beta has taken the answer (it does before the
+    // command that the test sends after it).
+    bool answer_held_late() { return peer.answer("held", "late") && run_in_beta("client_on", "on 0"); }
+
+    // Whether the field takes the item's new value, sent to the one advise loop on it.
+    ::testing::AssertionResult follows(std::string_view field, std::string_view item, std::string_view value) {
+        if (peer.serve(item, value) != 1) return ::testing::AssertionFailure() << "no loop on " << item;
+        const std::string expected = std::string(value) + "\r\n\0"s;
+        if (wait_until([&] { return in_beta(field) == expected; })) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << field << " holds " << in_beta(field).value_or("nothing");
+    }
+
     HeldDdeServer peer{"slow"};
 };
 
@@ -254,9 +279,7 @@ TEST_F(DdeSlowPeer, ARequestAnsweredAfterItsLinkEndedWritesNothing) {
     ASSERT_TRUE(run_in_beta("link_ready", "ready 1"));  // keeps the conversation when the pasted link ends
     ASSERT_TRUE(paste_held());
     ASSERT_TRUE(run_in_beta("unlink", "unlinked 1"));
-    ASSERT_TRUE(peer.answer("held", "late"));
-    // Beta takes the answer before the command that the test sends after it.
-    ASSERT_TRUE(run_in_beta("client_on", "on 0"));
+    ASSERT_TRUE(answer_held_late());
     EXPECT_EQ(in_beta("hot_copy"), "on time\r\n\0"s);
     EXPECT_EQ(in_beta("cold_copy"), "ready\r\n\0"s);
 }
@@ -270,8 +293,7 @@ TEST_F(DdeSlowPeer, AnItemThatNoLinkNeedsAnyMoreIsStopped) {
     ASSERT_TRUE(run_in_beta("unlink", "unlinked 1"));
     EXPECT_TRUE(wait_until([&] { return peer.loops() == std::vector<std::string>{"ready"}; }));
     EXPECT_EQ(peer.serve("price", "11"), 0);
-    EXPECT_EQ(peer.serve("ready", "go"), 1);
-    EXPECT_TRUE(wait_until([&] { return in_beta("cold_copy") == "go\r\n\0"s; })) << *in_beta("cold_copy");
+    EXPECT_TRUE(follows("cold_copy", "ready", "go"));
     EXPECT_EQ(in_beta("hot_copy"), "10\r\n\0"s);
 
     // Linked again cold, the field needs no loop.
@@ -289,8 +311,7 @@ TEST_F(DdeSlowPeer, APastedLinkThatEndsUnansweredStopsItsLoop) {
     ASSERT_TRUE(run_in_beta("unlink", "unlinked 1"));
     EXPECT_TRUE(wait_until([&] { return peer.stopped() == std::vector<std::string>{"held"}; }));
     EXPECT_EQ(peer.held(), std::vector<std::string>{"held"});
-    EXPECT_EQ(peer.serve("ready", "go"), 1);
-    EXPECT_TRUE(wait_until([&] { return in_beta("cold_copy") == "go\r\n\0"s; })) << *in_beta("cold_copy");
+    EXPECT_TRUE(follows("cold_copy", "ready", "go"));
 }
 
 // A screen that closes ends the links of its fields, and so their loops and conversation.
@@ -309,8 +330,7 @@ TEST_F(DdeSlowPeer, ADeletedFieldsLinkEndsWithIt) {
     ASSERT_TRUE(run_in_beta("delete_first", "deleted 0"));
     EXPECT_TRUE(wait_until([&] { return peer.loops() == std::vector<std::string>{"ready"}; }));
     EXPECT_EQ(peer.serve("price", "11"), 0);
-    EXPECT_EQ(peer.serve("ready", "go"), 1);
-    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "go\r\n\0"s; })) << *in_beta("hot_copy");
+    EXPECT_TRUE(follows("hot_copy", "ready", "go"));
 }
 
 // A pasted link's transactions, answered in turn, leave its conversation to the links that come after: a link made
@@ -326,17 +346,14 @@ TEST_F(DdeSlowPeer, APastedLinksConversationServesTheLinksAfterIt) {
 
     // The pasted link follows.
     ASSERT_TRUE(wait_until([&] { return peer.accept("held"); }));
-    EXPECT_EQ(peer.serve("held", "moved"), 1);
-    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "moved\r\n\0"s; })) << *in_beta("hot_copy");
-    EXPECT_EQ(peer.serve("ready", "go"), 1);
-    EXPECT_TRUE(wait_until([&] { return in_beta("cold_copy") == "go\r\n\0"s; })) << *in_beta("cold_copy");
+    EXPECT_TRUE(follows("hot_copy", "held", "moved"));
+    EXPECT_TRUE(follows("cold_copy", "ready", "go"));
 
     // Linked anew, the field follows its new item.
     peer.serve("price", "10");
     ASSERT_TRUE(run_in_beta("follow_price", "price 1"));
     EXPECT_EQ(in_beta("hot_copy"), "10\r\n\0"s);
-    EXPECT_EQ(peer.serve("price", "11"), 1);
-    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "11\r\n\0"s; })) << *in_beta("hot_copy");
+    EXPECT_TRUE(follows("hot_copy", "price", "11"));
 }
 
 // Pasted links to one peer take their turns on its conversation. One that ends while the next waits behind it gives
@@ -353,12 +370,10 @@ TEST_F(DdeSlowPeer, PastedLinksTakeTheirTurnsAndOneThatEndsLetsTheNextGo) {
     ASSERT_TRUE(peer.answer("second", "two"));
     EXPECT_TRUE(wait_until([&] { return in_beta("cold_copy") == "two\r\n\0"s; })) << *in_beta("cold_copy");
     ASSERT_TRUE(wait_until([&] { return peer.accept("second"); }));
-    EXPECT_EQ(peer.serve("second", "moved"), 1);
-    EXPECT_TRUE(wait_until([&] { return in_beta("cold_copy") == "moved\r\n\0"s; })) << *in_beta("cold_copy");
+    EXPECT_TRUE(follows("cold_copy", "second", "moved"));
 
     // The ended link's answer, come at last, goes nowhere.
-    ASSERT_TRUE(peer.answer("held", "late"));
-    ASSERT_TRUE(run_in_beta("client_on", "on 0"));
+    ASSERT_TRUE(answer_held_late());
     EXPECT_EQ(in_beta("hot_copy"), "\r\n\0"s);
     EXPECT_EQ(in_beta("cold_copy"), "moved\r\n\0"s);
 }
@@ -381,13 +396,48 @@ TEST_F(DdeSlowPeer, ALinkBrokenByItsPeerWorksOnceMadeAgain) {
     EXPECT_TRUE(run_in_beta("request_price", "requested 1"));
 }
 
+// A request that waits behind a pasted link's gets a newer answer than the pasted one, which is written later and
+// must not replace it.
+TEST_F(DdeSlowPeer, APastedAnswerNeverReplacesANewerOne) {
+    ASSERT_TRUE(start_beta());
+    ASSERT_TRUE(paste_held());
+    ASSERT_TRUE(client.execute(watch, "^request_held"));
+    ASSERT_TRUE(title_becomes(beta, "asking"));
+    peer.serve("held", "new");
+    ASSERT_TRUE(peer.answer("held", "old"));
+    ASSERT_TRUE(title_becomes(beta, "requested 1"));
+    // The pasted link starts its loop once its answer has been dealt with.
+    ASSERT_TRUE(wait_until([&] { return peer.loops() == std::vector<std::string>{"held"}; }));
+    ASSERT_TRUE(run_in_beta("client_on", "on 0"));
+    EXPECT_EQ(in_beta("hot_copy"), "new\r\n\0"s);
+    EXPECT_TRUE(follows("hot_copy", "held", "newer"));
+}
+
+// A link made inside a callback, where nothing can wait, takes its turn behind a pasted link's transactions: here by
+// the entry code of a window opened for an incoming conversation.
+TEST_F(DdeSlowPeer, ALinkMadeInsideACallbackTakesItsTurnBehindAPastedOne) {
+    ASSERT_TRUE(start_beta());
+    ASSERT_TRUE(paste_held());
+    ASSERT_NE(client.connect("beta", "&relay"), nullptr);
+    EXPECT_EQ(peer.held(), std::vector<std::string>{"held"});
+    ASSERT_TRUE(peer.answer("held", "on time"));
+    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "on time\r\n\0"s; })) << *in_beta("hot_copy");
+    ASSERT_TRUE(wait_until([&] { return peer.accept("held"); }));
+
+    const auto relayed = [] { return dde_message_request("beta", "relay", "ready_copy", CF_TEXT); };
+    EXPECT_TRUE(wait_until([&] { return relayed() == "ready\r\n\0"s; })) << *relayed();
+    ASSERT_TRUE(wait_until([&] { return peer.loops() == std::vector<std::string>{"held", "ready"}; }));
+    // Data that comes within a timer tick of the loop's start may be taken for its reply, and is sent again.
+    EXPECT_TRUE(wait_until([&] { return peer.serve("ready", "go") == 1 && relayed() == "go\r\n\0"s; })) << *relayed();
+    EXPECT_EQ(in_beta("hot_copy"), "on time\r\n\0"s);
+}
+
 TEST_F(DdeSlowPeer, ARequestAnsweredAfterTheTimeOutWritesNothing) {
     ASSERT_TRUE(start_beta());
     ASSERT_TRUE(paste_held());
     // A link made meanwhile waits out the pasted request's time-out, then its own request's.
     ASSERT_TRUE(run_in_beta("link_stalled", "stalled 1"));
-    ASSERT_TRUE(peer.answer("held", "late"));
-    ASSERT_TRUE(run_in_beta("client_on", "on 0"));
+    ASSERT_TRUE(answer_held_late());
     EXPECT_EQ(in_beta("hot_copy"), "\r\n\0"s);
 }
 

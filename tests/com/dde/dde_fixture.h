@@ -61,6 +61,9 @@ proc follow_ready
     @app()->title = "follow " ## sm_dde_client_connect_hot("slow", "prices", "ready", "cold_copy")
 proc request_price
     @app()->title = "requested " ## sm_dde_client_request("slow", "prices", "price", "hot_copy")
+proc request_held
+    @app()->title = "asking"
+    @app()->title = "requested " ## sm_dde_client_request("slow", "prices", "held", "hot_copy")
 proc unlink_second
     @app()->title = "unlinked second " ## sm_dde_client_disconnect("slow", "prices", "ready", "cold_copy")
 proc delete_first
