@@ -100,6 +100,10 @@ field = [{name = "g", type = "single_line_text", line = 1, column = 1, length = 
 PF4 = '^sm_rw_play_metafile("pages.rwm driver=text output=played.txt overwrite")'
 )";
 
+// "Ready", which plays a long document to a text file on F4.
+const std::string long_run_screen =
+    ready_screen(R"(PF4 = '^sm_rw_play_metafile("pages.rwm driver=text output=played.txt overwrite")')");
+
 class ViewerWindow : public KovrunTest {
 protected:
     void show(int pages, int lines, const std::string& face = "Arial") {
@@ -119,6 +123,23 @@ protected:
         }));
     }
 
+    // From "Ready", plays a long document of `pages` to a text file: the progress window's Cancel.
+    HWND start_long_run(int pages) {
+        if (!write_pages("pages.rwm", pages, 40)) return nullptr;
+        start(long_run_screen);
+        if (::testing::Test::HasFatalFailure() || !screen("Ready")) return nullptr;
+        press_key(VK_F4);
+        return progress_cancel();
+    }
+
+    // The Cancel of the progress window once that comes to the front; null when it does not.
+    HWND progress_cancel() {
+        HWND cancel = nullptr;
+        if (!wait_until([&] { return (cancel = child_with_text(GetForegroundWindow(), "Cancel")) != nullptr; }))
+            return nullptr;
+        return cancel;
+    }
+
     // From "Runs", over "Ready", plays a long document of `pages`: the progress window's Cancel once the window has
     // been up for the settling time, so that Esc works it.
     HWND start_long_run_from_runs(int pages) {
@@ -129,9 +150,8 @@ protected:
         press_key(VK_F3);
         if (!screen("Runs")) return nullptr;
         press_key(VK_F4);
-        HWND cancel = nullptr;
-        if (!wait_until([&] { return (cancel = child_with_text(GetForegroundWindow(), "Cancel")) != nullptr; }))
-            return nullptr;
+        const HWND cancel = progress_cancel();
+        if (!cancel) return nullptr;
         const DWORD shown = GetTickCount();
         return wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }) ? cancel : nullptr;
     }
@@ -472,18 +492,11 @@ PF4 = "^retitle"
     EXPECT_TRUE(frame_title_becomes("test - [Renamed]")) << window_text(frame());
 }
 
-const std::string long_run_screen =
-    ready_screen(R"(PF4 = '^sm_rw_play_metafile("pages.rwm driver=text output=played.txt overwrite")')");
-
 // A long run to a file shows its progress window, whose Cancel stops the run: the file never gets the last page.
 TEST_F(ViewerWindow, CancelInTheProgressWindowStopsALongRun) {
     constexpr int pages = 600;
-    ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
-    ASSERT_NO_FATAL_FAILURE(start(long_run_screen));
-    ASSERT_TRUE(screen("Ready"));
-    press_key(VK_F4);
-    HWND cancel = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (cancel = child_with_text(GetForegroundWindow(), "Cancel")) != nullptr; }));
+    const HWND cancel = start_long_run(pages);
+    ASSERT_TRUE(cancel);
     click(cancel);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
     ASSERT_TRUE(screen("Ready"));
@@ -494,13 +507,10 @@ TEST_F(ViewerWindow, CancelInTheProgressWindowStopsALongRun) {
 // waits before it; that key reaches the form once the window has gone.
 TEST_F(ViewerWindow, EscBehindAKeyTypedAheadStopsALongRun) {
     constexpr int pages = 1000;
-    ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
-    ASSERT_NO_FATAL_FAILURE(start(long_run_screen));
+    const HWND cancel = start_long_run(pages);
+    ASSERT_TRUE(cancel);
     const HWND form = screen("Ready");
     ASSERT_TRUE(form);
-    press_key(VK_F4);
-    HWND cancel = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (cancel = child_with_text(GetForegroundWindow(), "Cancel")) != nullptr; }));
     const DWORD shown = GetTickCount();
     type_text("q");
     ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
@@ -563,16 +573,9 @@ TEST_F(ViewerWindow, EscHeldPastTheCancelLeavesTheWindowBehindOpen) {
 // nothing here; back at the progress window, Esc stops the run.
 TEST_F(ViewerWindow, EscInAnotherProgramIsItsOwnAndBackHereCancels) {
     constexpr int pages = 2000;
-    ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
-    ASSERT_NO_FATAL_FAILURE(start(long_run_screen));
-    ASSERT_TRUE(screen("Ready"));
-    press_key(VK_F4);
-    HWND progress = nullptr;
-    HWND cancel = nullptr;
-    ASSERT_TRUE(wait_until([&] {
-        progress = GetForegroundWindow();
-        return (cancel = child_with_text(progress, "Cancel")) != nullptr;
-    }));
+    const HWND cancel = start_long_run(pages);
+    ASSERT_TRUE(cancel);
+    const HWND progress = GetAncestor(cancel, GA_ROOT);
     const DWORD shown = GetTickCount();
     ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
     static int escapes = 0;
