@@ -141,6 +141,12 @@ bool OrderDesk::focus_shows(std::string_view text) const {
     return wait_until([&] { return shown_text(program_->focus()) == text; });
 }
 
+bool OrderDesk::retyped(std::string_view text) const {
+    press_on_keyboard('A', {VK_CONTROL});
+    type_on_keyboard(text);
+    return focus_shows(text);
+}
+
 bool OrderDesk::shows(HWND window, std::string_view text) const {
     const auto find = [&] {
         for (const HWND control : child_windows(window)) {

@@ -46,6 +46,8 @@ protected:
     [[nodiscard]] bool message_box_says(std::string_view text_start, std::string_view button) const;
     // Whether the window that has the keyboard comes to show that text.
     [[nodiscard]] bool focus_shows(std::string_view text) const;
+    // Replaces all the text of the window that has the keyboard by typing `text`; whether it then shows it.
+    [[nodiscard]] bool retyped(std::string_view text) const;
     // Whether one of the window's controls comes to show that text.
     [[nodiscard]] bool shows(HWND window, std::string_view text) const;
     // Types into the empty search field, which has the keyboard, and clicks Find, until the list says how many it

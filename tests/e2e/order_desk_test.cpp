@@ -124,9 +124,7 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(message_box_says(bad_date, "OK"));
     ASSERT_TRUE(focus_shows("13/45/2020"));
-    press_on_keyboard('A', {VK_CONTROL});
-    type_on_keyboard("03/17/2015");
-    ASSERT_TRUE(focus_shows("03/17/2015"));
+    ASSERT_TRUE(retyped("03/17/2015"));
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form));
     ASSERT_TRUE(shows(customers(), "Orders of O'Brien && Sons"));
@@ -304,9 +302,7 @@ TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
         const auto name = std::ranges::find(controls, taken, shown_text);
         ASSERT_NE(name, controls.end());
         click(*name);
-        press_on_keyboard('A', {VK_CONTROL});
-        type_on_keyboard(wanted);
-        ASSERT_TRUE(focus_shows(wanted));
+        ASSERT_TRUE(retyped(wanted));
     };
     press_on_keyboard(VK_F2);
     const HWND form = window_titled("New Customer");
@@ -327,9 +323,7 @@ TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(focus_shows("$5,000.00"));
-    press_on_keyboard('A', {VK_CONTROL});
-    type_on_keyboard("7500");
-    ASSERT_TRUE(focus_shows("7500"));
+    ASSERT_TRUE(retyped("7500"));
     click(child_with_text(renamed, "Save"));
     ASSERT_TRUE(closes(renamed));
     ASSERT_NO_FATAL_FAILURE(quit());

@@ -27,7 +27,6 @@ namespace {
 // afresh does: the same notes, messages and traced events, in the same order. Lines are separated by " | ".
 class CompiledCallSiteTest : public AlikeRunsTest {
 protected:
-    using Outcome = RunOutcome;
     struct Case {
         const char* source;
         void (*before)() = nullptr;  // the state that the program starts in
@@ -78,7 +77,7 @@ protected:
         change = nullptr;
     }
 
-    Outcome outcome_of(const Case& test, bool compiled, bool with_trace) {
+    RunOutcome outcome_of(const Case& test, bool compiled, bool with_trace) {
         const ScopedValue compiling(calc_compiles_expressions, compiled);
         const ScopedValue places(options[DECIMAL_PLACES], options[DECIMAL_PLACES]);
         if (test.before) test.before();
@@ -97,8 +96,8 @@ protected:
     void expect_alike(std::initializer_list<std::pair<Case, const char*>> cases) {
         for (const auto& [test, expected] : cases) {
             for (const bool with_trace : {false, true}) {
-                const Outcome evaluated = outcome_of(test, false, with_trace);
-                const Outcome compiled = outcome_of(test, true, with_trace);
+                const RunOutcome evaluated = outcome_of(test, false, with_trace);
+                const RunOutcome compiled = outcome_of(test, true, with_trace);
                 EXPECT_EQ(evaluated.notes, expected) << test.source;
                 expect_same_outcome(compiled, evaluated, test.source);
             }

@@ -15,8 +15,6 @@ namespace {
 // procedures several times. Lines are separated by " | ".
 class CompiledExpressionTest : public AlikeRunsTest {
 protected:
-    using Outcome = RunOutcome;
-
     static int record(int event_class, int sub_event, const void* data, int extra) {
         if (event_class != static_cast<int>(TraceClass::kpl)) return 0;
         if (sub_event == static_cast<int>(KplTrace::statement)) {
@@ -27,7 +25,7 @@ protected:
         return 0;
     }
 
-    Outcome outcome_of(const std::string& source, bool compiled, bool with_trace) {
+    RunOutcome outcome_of(const std::string& source, bool compiled, bool with_trace) {
         return outcome_with(calc_compiles_expressions, compiled, with_trace ? record : nullptr, source);
     }
 
@@ -35,8 +33,8 @@ protected:
         for (const char* text : programs) {
             const std::string source = replace_all(text, " | ", "\n");
             for (const bool with_trace : {false, true}) {
-                const Outcome evaluated = outcome_of(source, false, with_trace);
-                const Outcome compiled = outcome_of(source, true, with_trace);
+                const RunOutcome evaluated = outcome_of(source, false, with_trace);
+                const RunOutcome compiled = outcome_of(source, true, with_trace);
                 expect_same_outcome(compiled, evaluated, text);
             }
         }

@@ -17,8 +17,6 @@ namespace {
 // statements seen by the trace, in the same order. Lines are separated by " | ".
 class CompiledStepsTest : public AlikeRunsTest {
 protected:
-    using Outcome = RunOutcome;
-
     static int record(int event_class, int sub_event, const void* data, int extra) {
         if (event_class == static_cast<int>(TraceClass::kpl) && sub_event == static_cast<int>(KplTrace::statement)) {
             const std::string_view text = static_cast<const kpl_statement_rec*>(data)->text;
@@ -28,7 +26,7 @@ protected:
         return 0;
     }
 
-    Outcome outcome_of(const std::string& source, bool by_steps, bool with_trace) {
+    RunOutcome outcome_of(const std::string& source, bool by_steps, bool with_trace) {
         suspending_sightings = 0;
         return outcome_with(kpl_runs_compiled_steps, by_steps, with_trace ? record : nullptr, source);
     }
@@ -49,8 +47,8 @@ protected:
         for (const auto& [text, stepped] : cases) {
             const std::string source = replace_all(text, " | ", "\n");
             for (const bool with_trace : {false, true}) {
-                const Outcome one_by_one = outcome_of(source, false, with_trace);
-                const Outcome by_steps = outcome_of(source, true, with_trace);
+                const RunOutcome one_by_one = outcome_of(source, false, with_trace);
+                const RunOutcome by_steps = outcome_of(source, true, with_trace);
                 expect_same_outcome(by_steps, one_by_one, text);
             }
             EXPECT_EQ(has_steps(source), stepped) << text;

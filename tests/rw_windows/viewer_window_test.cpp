@@ -70,15 +70,19 @@ bool write_ruled_page(const std::string& path, int lines, const std::string& fac
                           });
 }
 
-// The first screen, "Ready": one field, the settings (TOML lines) and the key bindings (lines of its [keys]).
-std::string ready_screen(std::string_view keys, std::string_view settings = "") {
-    std::string toml = R"(
-title = "Ready"
-border = true
-field = [{name = "f", type = "single_line_text", line = 1, column = 1, length = 20}]
-)";
+// A bordered screen titled `title` whose one text field `field` takes the cursor, with its `settings` and `keys`.
+std::string keyed_screen(std::string_view title, std::string_view field, std::string_view keys,
+                         std::string_view settings = "") {
+    std::string toml = "\ntitle = \"";
+    toml.append(title).append("\"\nborder = true\nfield = [{name = \"").append(field);
+    toml.append("\", type = \"single_line_text\", line = 1, column = 1, length = 20}]\n");
     toml.append(settings).append("\n[keys]\n").append(keys).append("\n");
     return toml;
+}
+
+// The first screen, "Ready": one field, the settings (TOML lines) and the key bindings (lines of its [keys]).
+std::string ready_screen(std::string_view keys, std::string_view settings = "") {
+    return keyed_screen("Ready", "f", keys, settings);
 }
 
 const std::string first_screen = ready_screen(R"(PF2 = '^sm_rw_play_metafile("pages.rwm view")')");
@@ -92,17 +96,12 @@ struct Shown {
 LONG height_of(const Shown& shown) { return shown.place.bottom - shown.place.top; }
 
 // A screen that plays a long document to a text file on F4, opened on F3 of "Ready".
-constexpr const char* runs_screen = R"(
-title = "Runs"
-border = true
-field = [{name = "g", type = "single_line_text", line = 1, column = 1, length = 20}]
-[keys]
-PF4 = '^sm_rw_play_metafile("pages.rwm driver=text output=played.txt overwrite")'
-)";
+constexpr std::string_view play_long_run_key =
+    R"(PF4 = '^sm_rw_play_metafile("pages.rwm driver=text output=played.txt overwrite")')";
+const std::string runs_screen = keyed_screen("Runs", "g", play_long_run_key);
 
 // "Ready", which plays a long document to a text file on F4.
-const std::string long_run_screen =
-    ready_screen(R"(PF4 = '^sm_rw_play_metafile("pages.rwm driver=text output=played.txt overwrite")')");
+const std::string long_run_screen = ready_screen(play_long_run_key);
 
 class ViewerWindow : public KovrunTest {
 protected:

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include <kov/grid.h>
@@ -229,17 +230,20 @@ protected:
         return child_windows(form, KG_CLASS_NAME).front();
     }
 
+    // Where the grid's cell editor stands in the grid; empty while it has none.
+    static RECT editor_in(HWND grid) {
+        const std::vector<HWND> editors = child_windows(grid, text_window_class);
+        RECT rect{};
+        if (editors.empty()) return rect;
+        GetWindowRect(editors.front(), &rect);
+        MapWindowPoints(nullptr, grid, reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    }
+
     // With the cursor entering the first column of a grid of two, the line after that column is drawn where it was when
     // the cursor goes on to the last, and the last column's editor lies inside the grid.
     void expect_the_columns_stay_when_the_last_is_entered(HWND grid) {
-        const auto editor_rect = [&] {
-            const std::vector<HWND> editors = child_windows(grid, text_window_class);
-            RECT rect{};
-            if (editors.empty()) return rect;
-            GetWindowRect(editors.front(), &rect);
-            MapWindowPoints(nullptr, grid, reinterpret_cast<POINT*>(&rect), 2);
-            return rect;
-        };
+        const auto editor_rect = [&] { return editor_in(grid); };
         RECT client{};
         GetClientRect(grid, &client);
         // The dark pixels down one column of pixels: many where a column's line runs.
@@ -271,14 +275,7 @@ TEST_F(GridRows, TheCursorsRowIsSelectedAndScrolledIntoView) {
     start(striped_screen);
     const HWND grid = grid_on("Rows");
     ASSERT_NE(grid, nullptr);
-    const auto editor_rect = [&] {
-        const std::vector<HWND> editors = child_windows(grid, text_window_class);
-        RECT rect{};
-        if (editors.empty()) return rect;
-        GetWindowRect(editors.front(), &rect);
-        MapWindowPoints(nullptr, grid, reinterpret_cast<POINT*>(&rect), 2);
-        return rect;
-    };
+    const auto editor_rect = [&] { return editor_in(grid); };
     ASSERT_TRUE(wait_until([&] { return editor_rect().right > 0; }));
     const RECT first = editor_rect();
     const COLORREF selected = GetSysColor(COLOR_HIGHLIGHT);
@@ -439,53 +436,72 @@ TEST_F(GridRows, ARowLabelIsInItsMembersFont) {
     EXPECT_GT(label_height, name_height + 5) << name_height;
 }
 
+// Pieces of the screens below, in the TOML of screen sources. A `key = value` line:
+std::string setting(std::string_view key, int value) { return std::string(key) + " = " + std::to_string(value) + "\n"; }
+
+// A bordered screen's heading, with the KPL it runs when it opens.
+std::string bordered_screen(std::string_view title, int lines, int columns, std::string_view kpl) {
+    return "title = \"" + std::string(title) + "\"\nborder = true\n" + setting("lines", lines) +
+           setting("columns", columns) + "kpl = '''\n" + std::string(kpl) + "'''\n";
+}
+
+// The plain field at the top left where the cursor starts, so that no editor covers a cell.
+constexpr std::string_view outside_field = "\n[[field]]\nname = \"other\"\nline = 1\ncolumn = 2\nlength = 4\n";
+
+// A field of `type`, with its further settings as TOML lines.
+std::string field(std::string_view name, std::string_view type, std::string_view more) {
+    return "\n[[field]]\nname = \"" + std::string(name) + "\"\ntype = \"" + std::string(type) + "\"\n" +
+           std::string(more);
+}
+
+// A one-line text member of `length` and `occurrences`, titled `title` when it is not empty.
+std::string text_member(std::string_view name, int length, int occurrences, std::string_view title = "") {
+    std::string more = setting("length", length) + setting("max_occurrences", occurrences);
+    if (!title.empty()) more += "column_title = \"" + std::string(title) + "\"\n";
+    return field(name, "single_line_text", more);
+}
+
+// Where a box stands on its screen, and its size, in cells.
+struct Place {
+    int line;
+    int column;
+    int lines;
+    int columns;
+};
+
+// A box of `type` holding `members` (a TOML list), with its further settings as TOML lines.
+std::string box(std::string_view type, const Place& place, std::string_view members, std::string_view more) {
+    return "\n[[box]]\ntype = \"" + std::string(type) + "\"\n" + setting("line", place.line) +
+           setting("column", place.column) + setting("lines", place.lines) + setting("columns", place.columns) +
+           std::string(more) + "members = " + std::string(members) + "\n";
+}
+
+// Where a screen with a grid of two members that fill its width stands, and what it has beside them.
+struct FilledLayout {
+    int lines = 10;
+    int columns = 44;
+    Place grid{2, 2, 6, 38};
+    std::string_view kpl;
+    std::string_view members = R"(["no", "part"])";
+    std::string grid_more;
+    std::string more;
+};
+
 // Two members whose lengths fill the grid's width, which gives no room of its own.
-constexpr const char* filled_screen = R"toml(
-title = "Filled"
-border = true
-lines = 10
-columns = 44
-kpl = '''
-no[1] = "1"
-part[1] = "Hex bolt"
-'''
-
-[[field]]
-name = "other"
-line = 1
-column = 2
-length = 4
-
-[[field]]
-name = "no"
-type = "single_line_text"
-length = 6
-max_occurrences = 5
-column_title = "No."
-
-[[field]]
-name = "part"
-type = "single_line_text"
-length = 30
-max_occurrences = 5
-column_title = "Part"
-
-[[box]]
-type = "grid"
-line = 2
-column = 2
-lines = 6
-columns = 38
-max_occurrences = 5
-members = ["no", "part"]
-column_titles = "PV_PER_COLUMN"
-row_separators = true
-column_separators = true
-)toml";
+std::string filled_screen(const FilledLayout& layout = {}) {
+    const std::string kpl = "no[1] = \"1\"\npart[1] = \"Hex bolt\"\n" + std::string(layout.kpl);
+    const std::string grid_settings =
+        "max_occurrences = 5\ncolumn_titles = \"PV_PER_COLUMN\"\nrow_separators = true\n"
+        "column_separators = true\n" +
+        layout.grid_more;
+    return bordered_screen("Filled", layout.lines, layout.columns, kpl) + std::string(outside_field) +
+           text_member("no", 6, 5, "No.") + text_member("part", 30, 5, "Part") + layout.more +
+           box("grid", layout.grid, layout.members, grid_settings);
+}
 
 // The window is made before its members: it still shows all their columns whole, and entering the last one moves none.
 TEST_F(GridRows, MembersThatFillItsWidthShowWholeAndStayWhereTheyAreWhenEntered) {
-    start(filled_screen);
+    start(filled_screen());
     const HWND grid = grid_on("Filled");
     ASSERT_NE(grid, nullptr);
     press_key(VK_TAB);
@@ -494,47 +510,22 @@ TEST_F(GridRows, MembersThatFillItsWidthShowWholeAndStayWhereTheyAreWhenEntered)
 
 // The same on a card that is shown later, and beside a member that is hidden from the start.
 TEST_F(GridRows, MembersThatFillItsWidthShowWholeOnACardOrBesideAHiddenMember) {
-    const auto with = [](std::string source, std::string_view after, std::string_view text) {
-        source.insert(source.find(after) + after.size(), text);
-        return source;
-    };
-    const std::string source = filled_screen;
-    std::string hidden =
-        with(with(source, "members = [\"no\"", ", \"extra\""), "part[1] = \"Hex bolt\"\n", "extra->hidden = 1\n");
-    hidden += R"toml(
-[[field]]
-name = "extra"
-type = "single_line_text"
-length = 8
-max_occurrences = 5
-)toml";
-    std::string on_card = with(source, "column_separators = true\n", "card = \"parts\"\n");
-    const auto replace = [&](std::string_view old_text, std::string_view new_text) {
-        on_card.replace(on_card.find(old_text), old_text.size(), new_text);
-    };
-    replace("lines = 10\ncolumns = 44", "lines = 16\ncolumns = 50");
-    replace("line = 2\ncolumn = 2\nlines = 6", "line = 5\ncolumn = 3\nlines = 6");
-    on_card.insert(on_card.find("[[box]]\ntype = \"grid\""), R"toml([[box]]
-type = "tab_control"
-line = 3
-column = 1
-lines = 12
-columns = 44
-members = ["front", "parts"]
-
-[[field]]
-name = "front"
-type = "tab_card"
-text = "Front"
-
-[[field]]
-name = "parts"
-type = "tab_card"
-text = "Parts"
-)toml");
+    FilledLayout beside_hidden;
+    beside_hidden.kpl = "extra->hidden = 1\n";
+    beside_hidden.members = R"(["no", "extra", "part"])";
+    beside_hidden.more = text_member("extra", 8, 5);
+    FilledLayout on_card;
+    on_card.lines = 16;
+    on_card.columns = 50;
+    on_card.grid = {5, 3, 6, 38};
+    on_card.grid_more = "card = \"parts\"\n";
+    on_card.more = box("tab_control", {3, 1, 12, 44}, R"(["front", "parts"])", "") +
+                   field("front", "tab_card", "text = \"Front\"\n") + field("parts", "tab_card", "text = \"Parts\"\n");
+    const std::string hidden = filled_screen(beside_hidden);
+    const std::string card = filled_screen(on_card);
     const std::tuple<const char*, std::string, bool> cases[] = {
         {"beside a hidden member", hidden, false},
-        {"on a card shown later", on_card, true},
+        {"on a card shown later", card, true},
     };
     for (const auto& [name, screen_source, behind_a_tab] : cases) {
         SCOPED_TRACE(name);

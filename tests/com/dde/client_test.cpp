@@ -258,12 +258,20 @@ protected:
     // command that the test sends after it).
     bool answer_held_late() { return peer.answer("held", "late") && run_in_beta("client_on", "on 0"); }
 
-    // Whether the field takes the item's new value, sent to the one advise loop on it.
-    ::testing::AssertionResult follows(std::string_view field, std::string_view item, std::string_view value) {
-        if (peer.serve(item, value) != 1) return ::testing::AssertionFailure() << "no loop on " << item;
+    // Beta, with a link to the peer's "held" pasted into "hot_copy", its request held unanswered.
+    bool start_with_held_paste() { return start_beta() && paste_held(); }
+
+    // Whether the field comes to show `value`.
+    ::testing::AssertionResult shows(std::string_view field, std::string_view value) {
         const std::string expected = std::string(value) + "\r\n\0"s;
         if (wait_until([&] { return in_beta(field) == expected; })) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << field << " holds " << in_beta(field).value_or("nothing");
+    }
+
+    // Whether the field takes the item's new value, sent to the one advise loop on it.
+    ::testing::AssertionResult follows(std::string_view field, std::string_view item, std::string_view value) {
+        if (peer.serve(item, value) != 1) return ::testing::AssertionFailure() << "no loop on " << item;
+        return shows(field, value);
     }
 
     HeldDdeServer peer{"slow"};
@@ -274,7 +282,7 @@ TEST_F(DdeSlowPeer, ARequestAnsweredAfterItsLinkEndedWritesNothing) {
     ASSERT_TRUE(start_beta());
     ASSERT_TRUE(paste_held("first"));
     ASSERT_TRUE(peer.answer("held", "on time"));
-    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "on time\r\n\0"s; })) << *in_beta("hot_copy");
+    EXPECT_TRUE(shows("hot_copy", "on time"));
 
     ASSERT_TRUE(run_in_beta("link_ready", "ready 1"));  // keeps the conversation when the pasted link ends
     ASSERT_TRUE(paste_held());
@@ -336,13 +344,12 @@ TEST_F(DdeSlowPeer, ADeletedFieldsLinkEndsWithIt) {
 // A pasted link's transactions, answered in turn, leave its conversation to the links that come after: a link made
 // while the pasted request is unanswered, and one made afterwards, get their values and follow.
 TEST_F(DdeSlowPeer, APastedLinksConversationServesTheLinksAfterIt) {
-    ASSERT_TRUE(start_beta());
-    ASSERT_TRUE(paste_held());
+    ASSERT_TRUE(start_with_held_paste());
     ASSERT_TRUE(client.execute(watch, "^follow_ready"));
     ASSERT_TRUE(peer.answer("held", "on time"));
     ASSERT_TRUE(title_becomes(beta, "follow 1"));
     EXPECT_EQ(in_beta("cold_copy"), "ready\r\n\0"s);
-    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "on time\r\n\0"s; })) << *in_beta("hot_copy");
+    EXPECT_TRUE(shows("hot_copy", "on time"));
 
     // The pasted link follows.
     ASSERT_TRUE(wait_until([&] { return peer.accept("held"); }));
@@ -359,8 +366,7 @@ TEST_F(DdeSlowPeer, APastedLinksConversationServesTheLinksAfterIt) {
 // Pasted links to one peer take their turns on its conversation. One that ends while the next waits behind it gives
 // up its request, and the next is asked, gets its value and follows.
 TEST_F(DdeSlowPeer, PastedLinksTakeTheirTurnsAndOneThatEndsLetsTheNextGo) {
-    ASSERT_TRUE(start_beta());
-    ASSERT_TRUE(paste_held());
+    ASSERT_TRUE(start_with_held_paste());
     ASSERT_TRUE(wait_until([&] { return peer.offer_link("prices", "second"); }));
     ASSERT_TRUE(run_in_beta("paste_second", "second pasted 1"));
     EXPECT_EQ(peer.held(), std::vector<std::string>{"held"});
@@ -368,7 +374,7 @@ TEST_F(DdeSlowPeer, PastedLinksTakeTheirTurnsAndOneThatEndsLetsTheNextGo) {
     ASSERT_TRUE(run_in_beta("unlink", "unlinked 1"));
     ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"held", "second"}; }));
     ASSERT_TRUE(peer.answer("second", "two"));
-    EXPECT_TRUE(wait_until([&] { return in_beta("cold_copy") == "two\r\n\0"s; })) << *in_beta("cold_copy");
+    EXPECT_TRUE(shows("cold_copy", "two"));
     ASSERT_TRUE(wait_until([&] { return peer.accept("second"); }));
     EXPECT_TRUE(follows("cold_copy", "second", "moved"));
 
@@ -391,16 +397,15 @@ TEST_F(DdeSlowPeer, ALinkBrokenByItsPeerWorksOnceMadeAgain) {
     EXPECT_EQ(in_beta("hot_copy"), "11\r\n\0"s);
     EXPECT_EQ(peer.serve("price", "12"), 1);
     EXPECT_EQ(peer.serve("ready", "go"), 1);
-    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "12\r\n\0"s; })) << *in_beta("hot_copy");
-    EXPECT_TRUE(wait_until([&] { return in_beta("cold_copy") == "go\r\n\0"s; })) << *in_beta("cold_copy");
+    EXPECT_TRUE(shows("hot_copy", "12"));
+    EXPECT_TRUE(shows("cold_copy", "go"));
     EXPECT_TRUE(run_in_beta("request_price", "requested 1"));
 }
 
 // A request that waits behind a pasted link's gets a newer answer than the pasted one, which is written later and
 // must not replace it.
 TEST_F(DdeSlowPeer, APastedAnswerNeverReplacesANewerOne) {
-    ASSERT_TRUE(start_beta());
-    ASSERT_TRUE(paste_held());
+    ASSERT_TRUE(start_with_held_paste());
     ASSERT_TRUE(client.execute(watch, "^request_held"));
     ASSERT_TRUE(title_becomes(beta, "asking"));
     peer.serve("held", "new");
@@ -416,12 +421,11 @@ TEST_F(DdeSlowPeer, APastedAnswerNeverReplacesANewerOne) {
 // A link made inside a callback, where nothing can wait, takes its turn behind a pasted link's transactions: here by
 // the entry code of a window opened for an incoming conversation.
 TEST_F(DdeSlowPeer, ALinkMadeInsideACallbackTakesItsTurnBehindAPastedOne) {
-    ASSERT_TRUE(start_beta());
-    ASSERT_TRUE(paste_held());
+    ASSERT_TRUE(start_with_held_paste());
     ASSERT_NE(client.connect("beta", "&relay"), nullptr);
     EXPECT_EQ(peer.held(), std::vector<std::string>{"held"});
     ASSERT_TRUE(peer.answer("held", "on time"));
-    EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == "on time\r\n\0"s; })) << *in_beta("hot_copy");
+    EXPECT_TRUE(shows("hot_copy", "on time"));
     ASSERT_TRUE(wait_until([&] { return peer.accept("held"); }));
 
     const auto relayed = [] { return dde_message_request("beta", "relay", "ready_copy", CF_TEXT); };
@@ -433,8 +437,7 @@ TEST_F(DdeSlowPeer, ALinkMadeInsideACallbackTakesItsTurnBehindAPastedOne) {
 }
 
 TEST_F(DdeSlowPeer, ARequestAnsweredAfterTheTimeOutWritesNothing) {
-    ASSERT_TRUE(start_beta());
-    ASSERT_TRUE(paste_held());
+    ASSERT_TRUE(start_with_held_paste());
     // A link made meanwhile waits out the pasted request's time-out, then its own request's.
     ASSERT_TRUE(run_in_beta("link_stalled", "stalled 1"));
     ASSERT_TRUE(answer_held_late());
