@@ -239,8 +239,9 @@ TEST_F(Metafile, LiveModeTellsTheViewerAndAReaderSeesFinishedPages) {
         shown = std::string(file) + (temporary ? " temporary" : "") + (live ? " live" : "");
         return 0;
     };
-    rw_viewer_progress = [](ViewerStage stage) {
-        stages.push_back(static_cast<int>(stage));
+    rw_viewer_progress = [](ViewerStage stage, std::string_view file) {
+        // Every notice names the file it is about, as the viewer was shown it.
+        stages.push_back(file == shown.substr(0, shown.find(' ')) ? static_cast<int>(stage) : -1);
         if (stage == ViewerStage::page_complete) {
             auto reader = rw_metafile_reader::open(shown.substr(0, shown.find(' ')));
             stages.push_back(reader ? reader->page_count() * 10 : -1);
@@ -297,7 +298,7 @@ TEST_F(Metafile, AReaderKeptOverALiveRunReadsOnAsAFreshOneReads) {
         file = std::string(name);
         return 0;
     };
-    rw_viewer_progress = [](ViewerStage stage) {
+    rw_viewer_progress = [](ViewerStage stage, std::string_view) {
         ++notices;
         auto fresh = rw_metafile_reader::open(file);
         if (!kept) {
