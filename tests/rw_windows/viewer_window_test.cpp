@@ -608,6 +608,38 @@ TEST_F(ViewerWindow, EscHeldPastTheCancelLeavesTheWindowBehindOpen) {
     expect_runs_reads_keys();
 }
 
+// Esc pressed while the user drags the progress window ends the drag and stops the run. A key typed ahead for the
+// window behind, which waited while the drag went on, reaches that window afterwards.
+TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
+    constexpr int pages = 1000;
+    const HWND cancel = start_long_run_from_runs(pages);
+    ASSERT_TRUE(cancel);
+    const HWND progress = GetAncestor(cancel, GA_ROOT);
+    type_text("z");
+    RECT before{};
+    GetWindowRect(progress, &before);
+    const POINT caption{40, -GetSystemMetrics(SM_CYCAPTION) / 2};
+    move_mouse(progress, caption);
+    button_down();
+    move_mouse(progress, {caption.x + 30, caption.y + 20});
+    const auto moved = [&] {
+        RECT now{};
+        return GetWindowRect(progress, &now) && now.left != before.left;
+    };
+    ASSERT_TRUE(wait_until(moved)) << "the window follows the drag";
+    keep_picture("progress_dragged");
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    button_up();
+    EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
+    const HWND runs = screen("Runs");
+    ASSERT_TRUE(runs);
+    const std::vector<HWND> fields = child_windows(runs, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }))
+        << window_text(fields.front());
+}
+
 // A window of another program that the user turns to while a long run is busy gets its own Esc, which cancels
 // nothing here; back at the progress window, Esc stops the run.
 TEST_F(ViewerWindow, EscInAnotherProgramIsItsOwnAndBackHereCancels) {
