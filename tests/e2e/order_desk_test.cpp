@@ -225,8 +225,9 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     // A click on the list says on the status line what it takes.
     ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid()));
-    EXPECT_TRUE(wait_until([&] { return status_line().starts_with("Double-click or press Enter to open a customer"); }))
-        << status_line();
+    EXPECT_TRUE(wait_until([&] {
+        return status_line().starts_with("Double-click or press Enter to open; click a heading");
+    })) << status_line();
     std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
     ASSERT_EQ(grids.size(), 2u);
     for (const HWND grid : grids) EXPECT_TRUE(columns_fill(grid));
@@ -350,7 +351,7 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     const auto status_says = [&](std::string_view start) {
         return wait_until([&] { return status_line().starts_with(start); });
     };
-    constexpr const char* in_customers = "Double-click or press Enter to open a customer";
+    constexpr const char* in_customers = "Double-click or press Enter to open; click a heading";
     constexpr const char* in_orders = "Double-click or press Enter to open an order";
     press_on_keyboard(VK_TAB);
     press_on_keyboard(VK_TAB);
