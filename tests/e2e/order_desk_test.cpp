@@ -325,17 +325,16 @@ constexpr const char* name_taken = "The customer was not saved: another customer
 // own on every store, nothing of it is kept, and the same form saves once the name is changed.
 TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     ASSERT_NO_FATAL_FAILURE(start());
-    // Saves the form with the name that is taken, then gives the name field the one wanted.
+    // Saves the form with the name that is taken, then gives the name field, where the cursor comes back, the one
+    // wanted.
     const auto refused_then_named = [&](HWND form, std::string_view taken, std::string_view wanted) {
         type_on_keyboard(taken);
         ASSERT_TRUE(focus_shows(taken));
         click(child_with_text(form, "Save"));
         ASSERT_TRUE(message_box_says(name_taken, "&OK"));
         ASSERT_TRUE(IsWindowVisible(form));
-        const std::vector<HWND> controls = child_windows(form, "ThalvenMultitext");
-        const auto name = std::ranges::find(controls, taken, shown_text);
-        ASSERT_NE(name, controls.end());
-        click(*name);
+        // The cursor waits in the name, which is what must change.
+        ASSERT_TRUE(focus_shows(taken));
         ASSERT_TRUE(retyped(wanted));
     };
     press_on_keyboard(VK_F2);
