@@ -284,7 +284,7 @@ TEST_F(Metafile, ALiveFileNoViewerTookGoesWithTheRun) {
             shown = std::string(file);
             return refused;
         };
-        rw_viewer_progress = [](ViewerStage) { return 0; };
+        rw_viewer_progress = [](ViewerStage, std::string_view) { return 0; };
         ASSERT_TRUE(open("rwmetafile", "", page(3, 20)));
         EXPECT_TRUE(file_exists(shown)) << refuses;
         for (const char* text : {"a", "b", "c", "d"}) line({{0, text}});
