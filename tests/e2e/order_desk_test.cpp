@@ -419,6 +419,45 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// An order taken without a mouse: F7 opens the products as Add Product does, Enter takes the one selected, and
+// Ctrl+T saves.
+TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F4);
+    const HWND form = window_titled("New Order");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(wait_until([&] { return status_line().starts_with("The customer's own number"); }));
+    type_on_keyboard("PO-8001");
+    press_on_keyboard(VK_F7);
+    const HWND products = window_titled("Products");
+    ASSERT_TRUE(products);
+    // The list shows CH100, CH200, DK100, ... by their codes.
+    press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(products));
+    ASSERT_TRUE(shows(form, "$453.60"));
+    ASSERT_TRUE(retyped("2"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$907.20"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars total, lines
+    dbms alias total
+    sql select total from orders where order_no = 41 and reference = 'PO-8001'
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 41 and code = 'DK100' and quantity = 2
+    dbms alias
+    total = total * 100
+    call report(total ## " " ## lines)
+)"),
+              "90720 1\r\n");
+}
+
 // A search that finds nobody leaves both lists empty, with no row shown selected.
 TEST_F(OrderDesk, AnEmptyListShowsNoRowSelected) {
     ASSERT_NO_FATAL_FAILURE(start());
