@@ -225,8 +225,9 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     // A click on the list says on the status line what it takes.
     ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid()));
-    EXPECT_TRUE(wait_until([&] { return status_line().starts_with("Double-click a customer to open it"); }))
-        << status_line();
+    EXPECT_TRUE(wait_until([&] {
+        return status_line().starts_with("Double-click or press Enter to open; click a heading");
+    })) << status_line();
     std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
     ASSERT_EQ(grids.size(), 2u);
     for (const HWND grid : grids) EXPECT_TRUE(columns_fill(grid));
@@ -291,17 +292,16 @@ constexpr const char* name_taken = "The customer was not saved: another customer
 // own on every store, nothing of it is kept, and the same form saves once the name is changed.
 TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     ASSERT_NO_FATAL_FAILURE(start());
-    // Saves the form with the name that is taken, then gives the name field the one wanted.
+    // Saves the form with the name that is taken, then gives the name field, where the cursor comes back, the one
+    // wanted.
     const auto refused_then_named = [&](HWND form, std::string_view taken, std::string_view wanted) {
         type_on_keyboard(taken);
         ASSERT_TRUE(focus_shows(taken));
         click(child_with_text(form, "Save"));
         ASSERT_TRUE(message_box_says(name_taken, "&OK"));
         ASSERT_TRUE(IsWindowVisible(form));
-        const std::vector<HWND> controls = child_windows(form, "ThalvenMultitext");
-        const auto name = std::ranges::find(controls, taken, shown_text);
-        ASSERT_NE(name, controls.end());
-        click(*name);
+        // The cursor waits in the name, which is what must change.
+        ASSERT_TRUE(focus_shows(taken));
         ASSERT_TRUE(retyped(wanted));
     };
     press_on_keyboard(VK_F2);
@@ -341,6 +341,49 @@ proc check()
     call report(customers ## " " ## name ## " " ## limits)
 )"),
               "17 Bayview Dental Care 1\r\n");
+}
+
+// A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders and back
+// to the search, and Shift+Tab the other way, each list taking the cursor at its selected row; Enter opens that row.
+TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto status_says = [&](std::string_view start) {
+        return wait_until([&] { return status_line().starts_with(start); });
+    };
+    constexpr const char* in_customers = "Double-click or press Enter to open; click a heading";
+    constexpr const char* in_orders = "Double-click or press Enter to open an order";
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says(in_customers)) << status_line();
+    press_on_keyboard(VK_DOWN);
+    ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
+    // Its orders, newest first, are 29, 16 and 3.
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says(in_orders)) << status_line();
+    press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_RETURN);
+    const HWND order = window_titled("Order 16");
+    ASSERT_TRUE(order);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(order));
+
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("Type part of a name")) << status_line();
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(status_says(in_orders)) << status_line();
+    press_on_keyboard(VK_RETURN);
+    const HWND again = window_titled("Order 16");
+    ASSERT_TRUE(again);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(again));
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(status_says(in_customers)) << status_line();
+    press_on_keyboard(VK_RETURN);
+    const HWND customer = window_titled("Customer 2");
+    ASSERT_TRUE(customer);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(customer));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // A search that finds nobody leaves both lists empty, with no row shown selected.

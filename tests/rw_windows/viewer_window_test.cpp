@@ -85,7 +85,8 @@ std::string ready_screen(std::string_view keys, std::string_view settings = "") 
     return keyed_screen("Ready", "f", keys, settings);
 }
 
-const std::string first_screen = ready_screen(R"(PF2 = '^sm_rw_play_metafile("pages.rwm view")')");
+constexpr std::string_view view_key = R"(PF2 = '^sm_rw_play_metafile("pages.rwm view")')";
+const std::string first_screen = ready_screen(view_key);
 
 // A label window of the page, and where it stands on the display.
 struct Shown {
@@ -105,14 +106,14 @@ const std::string long_run_screen = ready_screen(play_long_run_key);
 
 class ViewerWindow : public KovrunTest {
 protected:
-    void show(int pages, int lines, const std::string& face = "Arial") {
+    void show(int pages, int lines, const std::string& face = "Arial", const std::string& from = first_screen) {
         ASSERT_TRUE(write_pages("pages.rwm", pages, lines, face));
-        ASSERT_NO_FATAL_FAILURE(open_viewer());
+        ASSERT_NO_FATAL_FAILURE(open_viewer(from));
     }
 
-    // Opens the viewer on what "pages.rwm" holds.
-    void open_viewer() {
-        ASSERT_NO_FATAL_FAILURE(start(first_screen));
+    // Opens the viewer on what "pages.rwm" holds, from `from`, a "Ready" screen that opens it on F2.
+    void open_viewer(const std::string& from = first_screen) {
+        ASSERT_NO_FATAL_FAILURE(start(from));
         ASSERT_TRUE(screen("Ready"));
         press_key(VK_F2);
         ASSERT_TRUE(wait_until([&] {
@@ -406,6 +407,45 @@ TEST_F(ViewerWindow, AWholePageFitsTheWindowAgainWhenItIsResized) {
         return after.contains(first) && after.at(first).place.top != before.at(first).place.top;
     }));
     EXPECT_EQ(after.at(first).window, before.at(first).window) << "at its size the page is not drawn again";
+}
+
+// Opened over a maximised screen, the viewer is maximised and shows the page whole in it. Restored to its own size,
+// maximised again from its caption and restored again, it shows the page whole each time, without scroll bars.
+TEST_F(ViewerWindow, AWholePageFitsTheWindowAgainWhenItIsMaximisedOrRestored) {
+    constexpr int lines = 30;
+    ASSERT_NO_FATAL_FAILURE(show(1, lines, "Arial", ready_screen(view_key, "start_maximized = true")));
+    const HWND window = sized_window(viewer());
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(window); }));
+    const std::string first = text_at(1, 0, 0);
+    const std::string last = text_at(1, lines - 1, 0);
+    std::map<std::string, Shown> shown;
+    ASSERT_TRUE(wait_until([&] { return (shown = texts()).size() == lines * per_line; })) << shown.size();
+    const auto drawn_again = [&] {
+        const std::map<std::string, Shown> before = shown;
+        return wait_until([&] {
+            shown = texts();
+            return shown.size() == lines * per_line && shown.at(first).window != before.at(first).window;
+        });
+    };
+    const auto span = [&] { return shown.at(last).place.top - shown.at(first).place.top; };
+    const LONG maximised = span();
+
+    PostMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(drawn_again()) << "restored, the page is drawn again";
+    keep_picture("viewer_restored_from_maximised");
+    EXPECT_FALSE(IsZoomed(window));
+    EXPECT_LT(span(), maximised * 3 / 4) << "the page shrinks with the window";
+    EXPECT_TRUE(wait_until([&] { return scroll_bars_of(viewer()) == 0; }));
+    const LONG restored = span();
+
+    double_click(window, {40, -GetSystemMetrics(SM_CYCAPTION) / 2});
+    ASSERT_TRUE(drawn_again()) << "maximised, the page is drawn again";
+    EXPECT_TRUE(IsZoomed(window));
+    EXPECT_EQ(span(), maximised);
+    PostMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(drawn_again());
+    EXPECT_EQ(span(), restored);
+    EXPECT_TRUE(wait_until([&] { return scroll_bars_of(viewer()) == 0; }));
 }
 
 // The window of a stored file is titled by the file's name.

@@ -273,6 +273,28 @@ TEST_F(Metafile, LiveModeTellsTheViewerAndAReaderSeesFinishedPages) {
     remove_file(shown.substr(0, shown.find(' ')));
 }
 
+// A live file that no viewer takes is the run's own and goes when the run ends; one the viewer takes stays for it.
+TEST_F(Metafile, ALiveFileNoViewerTookGoesWithTheRun) {
+    static std::string shown;
+    static int refused = 0;
+    for (const int refuses : {1, 0}) {
+        refused = refuses;
+        rw_viewer_show = [](std::string_view file, bool, bool, rw_viewer_range) {
+            shown = std::string(file);
+            return refused;
+        };
+        rw_viewer_progress = [](ViewerStage) { return 0; };
+        ASSERT_TRUE(open("rwmetafile", "", page(3, 20)));
+        EXPECT_TRUE(file_exists(shown)) << refuses;
+        for (const char* text : {"a", "b", "c", "d"}) line({{0, text}});
+        EXPECT_EQ(finish(), 0) << refuses;
+        rw_viewer_show = nullptr;
+        rw_viewer_progress = nullptr;
+        EXPECT_EQ(file_exists(shown), refuses == 0) << refuses;
+        remove_file(shown);
+    }
+}
+
 // The texts of the reader's last page.
 std::string last_page_texts(rw_metafile_reader& reader) {
     std::string texts;
