@@ -284,6 +284,39 @@ proc check()
               "1 DK200 5, 2 WB100 1, ; 339903\r\n");
 }
 
+class OrderList : public OnStore {};
+
+// The orders shown are those of the customer that shows selected, also once an empty row of the list has been
+// selected: after a search that finds fewer customers than that row, and after a step back up from it.
+TEST_P(OrderList, FollowsTheSelectedCustomer) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND list = customer_grid();
+    // The list shows more rows than its sixteen customers.
+    RECT area{};
+    GetClientRect(list, &area);
+    click(list, {area.right / 4, area.bottom - 3});
+    ASSERT_TRUE(shows(customers(), "Orders"));
+    const std::vector<HWND> fields = child_windows(customers(), "ThalvenMultitext");
+    ASSERT_EQ(fields.size(), 1u);
+    click(fields.front());
+    ASSERT_TRUE(wait_until([&] { return program().focus() == fields.front(); }));
+    ASSERT_TRUE(search("bayview", "1 found"));
+    ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND form = window_titled("Order 29");
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+
+    ASSERT_NO_FATAL_FAILURE(click_current_row(list, 1));
+    ASSERT_TRUE(shows(customers(), "Orders"));
+    EXPECT_TRUE(wait_until([&] { return !current_row(order_grid()); }));
+    press_on_keyboard(VK_UP);
+    ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
+    EXPECT_TRUE(wait_until([&] { return current_row(order_grid()).has_value(); }));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 class TakenName : public OnStore {};
 
 constexpr const char* name_taken = "The customer was not saved: another customer has this name.";
@@ -384,6 +417,45 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(customer));
     ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// An order taken without a mouse: F7 opens the products as Add Product does, Enter takes the one selected, and
+// Ctrl+T saves.
+TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F4);
+    const HWND form = window_titled("New Order");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(wait_until([&] { return status_line().starts_with("The customer's own number"); }));
+    type_on_keyboard("PO-8001");
+    press_on_keyboard(VK_F7);
+    const HWND products = window_titled("Products");
+    ASSERT_TRUE(products);
+    // The list shows CH100, CH200, DK100, ... by their codes.
+    press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(products));
+    ASSERT_TRUE(shows(form, "$453.60"));
+    ASSERT_TRUE(retyped("2"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$907.20"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars total, lines
+    dbms alias total
+    sql select total from orders where order_no = 41 and reference = 'PO-8001'
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 41 and code = 'DK100' and quantity = 2
+    dbms alias
+    total = total * 100
+    call report(total ## " " ## lines)
+)"),
+              "90720 1\r\n");
 }
 
 // A search that finds nobody leaves both lists empty, with no row shown selected.
@@ -573,6 +645,7 @@ INSTANTIATE_TEST_SUITE_P(OnEveryStore, Order, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, TakenName, every_store, store_name);
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderList, every_store, store_name);
 
 }  // namespace
 }  // namespace kov::test

@@ -531,6 +531,82 @@ PF4 = "^retitle"
     EXPECT_TRUE(frame_title_becomes("test - [Renamed]")) << window_text(frame());
 }
 
+// A long report whose row 150 runs another report with view from its KPL, as a print action may, and puts the answer
+// in the frame's title.
+constexpr const char* nesting_report = R"toml(
+kpl = '''
+vars counter = 0
+proc next_row()
+    counter = counter + 1
+    if counter > 3000
+        return 3
+    row_text = "Long row " ## counter
+    return 0
+proc from_row()
+    if counter == 150
+        @app()->title = "shown " ## sm_rw_runreport("short view")
+    return 0
+'''
+[[field]]
+name = "row_text"
+line = 0
+column = 0
+length = 20
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[report]]
+name = "long"
+[[report.format]]
+[[report.format.detail]]
+source = "function"
+query = "next_row()"
+print = [{area = "row"}, {kpl_call = "from_row()"}]
+)toml";
+
+constexpr const char* short_report = R"toml(
+[[label]]
+line = 0
+column = 0
+text = "Short report"
+[[box]]
+type = "area"
+name = "all"
+line = 1
+[[report]]
+name = "short"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "all"}]
+)toml";
+
+// The report run from inside a viewed run takes the one viewer, and the run it took it from stops: the viewer shows
+// the short report, finished, and closing it gives the first screen back.
+TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
+    add_screen("long", nesting_report);
+    add_screen("short", short_report);
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("shown 0"); })) << window_text(frame());
+    HWND shown = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (shown = child_with_text(frame(), "Short report")) != nullptr; }));
+    const auto status = [&] {
+        const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
+        return bars.empty() ? std::string() : window_text(bars.front());
+    };
+    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 1"); })) << status();
+    keep_picture("nested-viewer");
+    EXPECT_EQ(status().find("Running"), std::string::npos) << status();
+    EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr) << "the long report's page has gone";
+    menu('F', 'C');
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
+    EXPECT_TRUE(screen("Ready"));
+    EXPECT_EQ(child_with_text(frame(), "Short report"), nullptr);
+}
+
 // A long run to a file shows its progress window, whose Cancel stops the run: the file never gets the last page.
 TEST_F(ViewerWindow, CancelInTheProgressWindowStopsALongRun) {
     constexpr int pages = 600;
@@ -606,6 +682,38 @@ TEST_F(ViewerWindow, EscHeldPastTheCancelLeavesTheWindowBehindOpen) {
     for (int repeat = 0; repeat < 3; ++repeat) send_key(VK_ESCAPE, 0);
     send_key(VK_ESCAPE, KEYEVENTF_KEYUP);
     expect_runs_reads_keys();
+}
+
+// Esc pressed while the user drags the progress window ends the drag and stops the run. A key typed ahead for the
+// window behind, which waited while the drag went on, reaches that window afterwards.
+TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
+    constexpr int pages = 1000;
+    const HWND cancel = start_long_run_from_runs(pages);
+    ASSERT_TRUE(cancel);
+    const HWND progress = GetAncestor(cancel, GA_ROOT);
+    type_text("z");
+    RECT before{};
+    GetWindowRect(progress, &before);
+    const POINT caption{40, -GetSystemMetrics(SM_CYCAPTION) / 2};
+    move_mouse(progress, caption);
+    button_down();
+    move_mouse(progress, {caption.x + 30, caption.y + 20});
+    const auto moved = [&] {
+        RECT now{};
+        return GetWindowRect(progress, &now) && now.left != before.left;
+    };
+    ASSERT_TRUE(wait_until(moved)) << "the window follows the drag";
+    keep_picture("progress_dragged");
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    button_up();
+    EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
+    const HWND runs = screen("Runs");
+    ASSERT_TRUE(runs);
+    const std::vector<HWND> fields = child_windows(runs, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }))
+        << window_text(fields.front());
 }
 
 // A window of another program that the user turns to while a long run is busy gets its own Esc, which cancels

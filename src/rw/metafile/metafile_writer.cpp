@@ -83,7 +83,7 @@ std::string page_body(const rw_page_spec& layout) {
 
 bool notify(MetaState& state, ViewerStage stage) {
     if (state.owner().mode != Mode::live || !rw_viewer_progress) return true;
-    return rw_viewer_progress(stage) == 0;
+    return rw_viewer_progress(stage, state.owner().temporary) == 0;
 }
 
 int page_begin(MetaState& state, const rw_page_spec& layout) {
