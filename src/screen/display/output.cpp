@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 
 #include <kov/characters.h>
 #include <kov/cursor.h>
@@ -46,19 +45,19 @@ void note_written(int line, int first, int last) {
 // since the terminal was last cleared.
 struct TerminalPicture {
     std::array<ComposedLine, display_capacity> lines{};
-    std::array<std::bitset<display_capacity>, display_capacity> known{};
+    std::array<std::array<bool, display_capacity>, display_capacity> known{};
 };
 TerminalPicture& terminal_picture() { return immortal<TerminalPicture>(); }
 
 void note_picture(int line, int first, int last) {
     if (line < 0 || line >= display_capacity) return;
     ComposedLine& shown = terminal_picture().lines[static_cast<size_t>(line)];
-    std::bitset<display_capacity>& known = terminal_picture().known[static_cast<size_t>(line)];
+    std::array<bool, display_capacity>& known = terminal_picture().known[static_cast<size_t>(line)];
     const ComposedLine& written = display_state.line;
     for (auto column = static_cast<size_t>(std::max(first, 0)); column <= static_cast<size_t>(last); ++column) {
         shown.text[column] = written.text[column];
         shown.attributes[column] = written.attributes[column];
-        known.set(column);
+        known[column] = true;
     }
 }
 
@@ -156,7 +155,7 @@ void scr_note_whole_terminal_written() {
 }
 
 void scr_forget_terminal_picture() {
-    for (std::bitset<display_capacity>& known : terminal_picture().known) known.reset();
+    for (std::array<bool, display_capacity>& known : terminal_picture().known) known.fill(false);
 }
 
 void scr_write_segment(int line, int first, int last) {
@@ -175,11 +174,11 @@ void scr_write_changed_cells(int line, int first, int last) {
     if (line < 0 || line >= display_capacity) return;
     last = std::min(writable_last(line, last), display_capacity - 1);
     const ComposedLine& shown = terminal_picture().lines[static_cast<size_t>(line)];
-    const std::bitset<display_capacity>& known = terminal_picture().known[static_cast<size_t>(line)];
+    const std::array<bool, display_capacity>& known = terminal_picture().known[static_cast<size_t>(line)];
     const ComposedLine& wanted = display_state.line;
     const auto shows_already = [&](int column) {
         const auto cell = static_cast<size_t>(column);
-        return known.test(cell) && shown.text[cell] == wanted.text[cell] &&
+        return known[cell] && shown.text[cell] == wanted.text[cell] &&
                shown.attributes[cell] == wanted.attributes[cell];
     };
     for (int column = std::max(first, 0); column <= last;) {
