@@ -608,6 +608,51 @@ TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
     EXPECT_EQ(child_with_text(frame(), "Short report"), nullptr);
 }
 
+// A dialog opened over the viewer shows another document from its keys: the viewer takes it and comes to the front,
+// the answer is 0, and closing the viewer gives the dialog back.
+TEST_F(ViewerWindow, ADocumentShownFromADialogOverTheViewerGoesIntoIt) {
+    add_screen("asks", R"(
+title = "Asks"
+dialog = true
+border = true
+field = [{name = "g", type = "single_line_text", line = 1, column = 1, length = 20}]
+kpl = '''
+proc show_other()
+    @app()->title = "shown " ## sm_rw_play_metafile("other.rwm view")
+'''
+[keys]
+PF2 = "^show_other"
+)");
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
+    ASSERT_TRUE(write_pages("other.rwm", 2, 5));
+    // F4 has F3 open the dialog from any window, the viewer's too.
+    const std::string binds = "kpl = '''\nproc bind()\n    call sm_putjctrl(PF3, \"&asks\", 1)\n'''";
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_play_metafile("pages.rwm view")'
+PF4 = "^bind")",
+                                               binds)));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F4);
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) != nullptr; }));
+    press_key(VK_F3);
+    const HWND asks = screen("Asks");
+    ASSERT_TRUE(asks);
+    press_key(VK_F2);
+    ASSERT_TRUE(frame_title_becomes("shown 0")) << window_text(frame());
+    EXPECT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 4, 0)) != nullptr; }))
+        << "the viewer shows the other document";
+    const auto status = [&] {
+        const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
+        return bars.empty() ? std::string() : window_text(bars.front());
+    };
+    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
+    keep_picture("viewer-over-dialog");
+    menu('F', 'C');
+    EXPECT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) == nullptr; }));
+    EXPECT_TRUE(IsWindow(asks) && IsWindowVisible(asks));
+    EXPECT_TRUE(screen("Asks"));
+}
+
 // A long run to a file shows its progress window, whose Cancel stops the run: the file never gets the last page.
 TEST_F(ViewerWindow, CancelInTheProgressWindowStopsALongRun) {
     constexpr int pages = 600;
