@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,17 @@ int64_t tell(std::FILE* file);
 bool truncate(std::FILE* file, int64_t length);
 // Writes the file's data down to the disk, with its size; its times may follow later.
 bool sync(std::FILE* file);
+// A handle of its own on an open file, apart from the stream: through it another thread may commit the file to the
+// disk while the stream's thread goes on writing. Opened on the stream's thread.
+struct CommitHandle;
+struct CommitHandleCloser {
+    void operator()(CommitHandle* handle) const;
+};
+using OwnCommitHandle = std::unique_ptr<CommitHandle, CommitHandleCloser>;
+// Null when the file cannot be opened again.
+OwnCommitHandle open_commit_handle(std::FILE* file);
+// As sync, for everything written to the file by any stream.
+bool commit(CommitHandle& handle);
 // What the file holds on the disk, without what its stream still buffers; -1 when it cannot be told.
 int64_t file_size(std::FILE* file);
 // Waits for, or gives up, the advisory lock that writers of the file take among themselves.

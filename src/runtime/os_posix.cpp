@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -37,6 +38,19 @@ bool seek(std::FILE* file, int64_t offset, int whence) { return fseeko(file, off
 int64_t tell(std::FILE* file) { return ftello(file); }
 bool truncate(std::FILE* file, int64_t length) { return ftruncate(fileno(file), length) == 0; }
 bool sync(std::FILE* file) { return fdatasync(fileno(file)) == 0; }
+
+struct CommitHandle {
+    int descriptor;
+};
+void CommitHandleCloser::operator()(CommitHandle* handle) const {
+    ::close(handle->descriptor);
+    delete handle;
+}
+OwnCommitHandle open_commit_handle(std::FILE* file) {
+    const int descriptor = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+    return OwnCommitHandle(descriptor < 0 ? nullptr : new CommitHandle{descriptor});
+}
+bool commit(CommitHandle& handle) { return fdatasync(handle.descriptor) == 0; }
 int64_t file_size(std::FILE* file) {
     struct stat status {};
     return fstat(fileno(file), &status) == 0 ? static_cast<int64_t>(status.st_size) : -1;

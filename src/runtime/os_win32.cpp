@@ -45,6 +45,22 @@ bool seek(std::FILE* file, int64_t offset, int whence) { return _fseeki64(file, 
 int64_t tell(std::FILE* file) { return _ftelli64(file); }
 bool truncate(std::FILE* file, int64_t length) { return _chsize_s(_fileno(file), length) == 0; }
 bool sync(std::FILE* file) { return FlushFileBuffers(handle_of(file)); }
+
+struct CommitHandle {
+    HANDLE file;
+};
+void CommitHandleCloser::operator()(CommitHandle* handle) const {
+    CloseHandle(handle->file);
+    delete handle;
+}
+OwnCommitHandle open_commit_handle(std::FILE* file) {
+    // A handle of its own: the requests on one synchronous handle wait for each other, so a commit through the
+    // stream's handle would hold up the stream's writes.
+    const HANDLE own =
+        ReOpenFile(handle_of(file), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    return OwnCommitHandle(own == INVALID_HANDLE_VALUE ? nullptr : new CommitHandle{own});
+}
+bool commit(CommitHandle& handle) { return FlushFileBuffers(handle.file); }
 int64_t file_size(std::FILE* file) { return _filelengthi64(_fileno(file)); }
 
 bool lock_for_writing(std::FILE* file, bool lock) {

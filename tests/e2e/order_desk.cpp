@@ -169,18 +169,29 @@ bool OrderDesk::shows(HWND window, std::string_view text) const {
     return ::testing::AssertionSuccess();
 }
 
-HWND OrderDesk::customer_grid() const {
-    const std::vector<HWND> grids = child_windows(customers_, "KOVGRID");
-    const auto top = [](HWND grid) {
+namespace {
+
+// The customers screen's grids from the top down.
+std::vector<HWND> grids_down(HWND screen) {
+    std::vector<HWND> grids = child_windows(screen, "KOVGRID");
+    std::ranges::sort(grids, {}, [](HWND grid) {
         RECT place{};
         GetWindowRect(grid, &place);
         return place.top;
-    };
-    HWND upper = nullptr;
-    for (const HWND grid : grids) {
-        if (!upper || top(grid) < top(upper)) upper = grid;
-    }
-    return upper;
+    });
+    return grids;
+}
+
+}  // namespace
+
+HWND OrderDesk::customer_grid() const {
+    const std::vector<HWND> grids = grids_down(customers_);
+    return grids.empty() ? nullptr : grids.front();
+}
+
+HWND OrderDesk::order_grid() const {
+    const std::vector<HWND> grids = grids_down(customers_);
+    return grids.size() < 2 ? nullptr : grids.back();
 }
 
 // The row's height is that of the longest run of the highlight down a few places across the grid, since a cell's
@@ -227,9 +238,9 @@ void OrderDesk::double_click_current_row(HWND grid, int rows_below) const {
     double_click(grid, row);
 }
 
-void OrderDesk::click_current_row(HWND grid) const {
+void OrderDesk::click_current_row(HWND grid, int rows_below) const {
     POINT row{};
-    ASSERT_TRUE(find_current_row(grid, 0, row));
+    ASSERT_TRUE(find_current_row(grid, rows_below, row));
     click(grid, row);
 }
 

@@ -59,9 +59,10 @@ protected:
     // Double-clicks the grid's highlighted row, or a row that many below it.
     void double_click_current_row(HWND grid, int rows_below = 0) const;
     // Clicks it once.
-    void click_current_row(HWND grid) const;
-    // The customer list, the upper of the screen's two grids.
+    void click_current_row(HWND grid, int rows_below = 0) const;
+    // The customer list, the upper of the screen's two grids, and the list of the selected customer's orders below it.
     HWND customer_grid() const;
+    HWND order_grid() const;
     // Opens a new order for the selected customer and takes one of a product, until the totals show its price.
     HWND take(std::string_view reference, std::string_view product, std::string_view price);
 

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <random>
 #include <regex>
@@ -31,6 +32,7 @@ constexpr int answer_timeout_ms = 20000;
 constexpr size_t events_remembered = 40;
 constexpr int most_steps_to_rest = 12;
 constexpr std::string_view reference_help = "The customer's own number";
+constexpr std::string_view customer_help = "Double-click or press Enter to open; click a heading";
 constexpr std::string_view desk_first_item = "Add a customer";
 constexpr std::string_view system_first_item = "Open a screen by name";
 
@@ -57,6 +59,83 @@ bool belongs_to(HWND window, const Program& program) {
     return owner == GetProcessId(program.process());
 }
 
+// A grid's rows as its lines between them show, whatever its colours: only those lines run across the cells in one
+// colour from side to side, since the lines between columns cross every other pixel row. Taken over the left half of
+// the cells, which the columns fill. In client coordinates; the headings are not among the rows.
+class GridRows {
+public:
+    explicit GridRows(HWND grid) : picture_(Picture::of_screen(grid)) {
+        RECT frame{};
+        GetWindowRect(grid, &frame);
+        POINT origin{};
+        ClientToScreen(grid, &origin);
+        offset_ = {origin.x - frame.left, origin.y - frame.top};
+        RECT area{};
+        GetClientRect(grid, &area);
+        width_ = area.right / 2;
+        bool in_a_band = false;
+        for (LONG y = 0; y < area.bottom; ++y) {
+            const bool line = crosses(y);
+            if (!line && !in_a_band) bands_.push_back({y, y + 1});
+            if (!line) bands_.back().bottom = y + 1;
+            in_a_band = !line;
+        }
+        if (!bands_.empty()) bands_.erase(bands_.begin());  // the headings
+    }
+
+    int count() const { return static_cast<int>(bands_.size()); }
+    // Where a click lands on the row: a quarter of the way across, halfway down.
+    POINT middle(int row) const { return {width_ / 2, (bands_[row].top + bands_[row].bottom) / 2}; }
+    // Whether the row shows text: more than a few pixel columns across its middle show two colours. A column's line
+    // shows one, and a dotted focus frame at the row's start a few.
+    bool shows_text(int row) const {
+        constexpr LONG band = 3;
+        constexpr int frame_columns = 4;
+        const LONG middle = (bands_[row].top + bands_[row].bottom) / 2;
+        const LONG top = std::max(bands_[row].top + 1, middle - band);
+        const LONG bottom = std::min(bands_[row].bottom - 1, middle + band + 1);
+        int mixed = 0;
+        for (LONG x = edge; x < width_; ++x) {
+            for (LONG y = top + 1; y < bottom; ++y) {
+                if (at(x, y) != at(x, top)) {
+                    ++mixed;
+                    break;
+                }
+            }
+        }
+        return mixed > frame_columns;
+    }
+    std::vector<int> rows_with_text() const {
+        std::vector<int> rows;
+        for (int row = 0; row < count(); ++row) {
+            if (shows_text(row)) rows.push_back(row);
+        }
+        return rows;
+    }
+
+private:
+    struct Band {
+        LONG top;
+        LONG bottom;
+    };
+
+    COLORREF at(LONG x, LONG y) const { return picture_.at({x + offset_.x, y + offset_.y}); }
+    // The grid draws its own edge inside the client area.
+    bool crosses(LONG y) const {
+        for (LONG x = edge + 1; x < width_; ++x) {
+            if (at(x, y) != at(edge, y)) return false;
+        }
+        return width_ > edge;
+    }
+
+    static constexpr LONG edge = 4;
+
+    Picture picture_;
+    POINT offset_{};
+    LONG width_ = 0;
+    std::vector<Band> bands_;
+};
+
 // The desk on one of its stores: its own file, or SQLite or PostgreSQL through ODBC.
 class Soak : public OrderDesk, public ::testing::WithParamInterface<std::string> {
 protected:
@@ -78,7 +157,8 @@ protected:
     std::vector<std::string> unrest;  // what stood in the way of each errand that could not begin
     std::vector<std::string> vain;    // each step without effect, and what the desk showed then
     std::string last_check;
-    std::string untexted;  // a message shown without its text, and the input before it
+    std::map<std::string, int> tally;  // what the steps came to, by kind
+    std::string untexted;              // a message shown without its text, and the input before it
 
     // What the input has reached so far: the program's windows by their titles, and the viewer by its status line.
     void look_around() {
@@ -234,10 +314,14 @@ protected:
 
     // Ctrl+S swaps the desk's menu bar for the system's and back. Another program cannot read the desk's menus; but
     // the desk's tool bar shows with its menus only, and Alt and Down open the first menu of either bar, whose first
-    // item the status line then describes. Nothing when it shows neither.
+    // item the status line then describes. A maximised screen with a system menu puts that menu before them, and
+    // Right passes it. Nothing when it shows neither.
     std::optional<bool> desk_menu_bar() {
         if (tool_bar_shows()) return true;
+        const HWND screen = active_screen();
         press_on_keyboard(VK_MENU);
+        if (screen && IsZoomed(screen) && (GetWindowLongA(screen, GWL_STYLE) & WS_SYSMENU) != 0)
+            press_on_keyboard(VK_RIGHT);
         press_on_keyboard(VK_DOWN);
         std::string status;
         const bool known = step_shows([&] {
@@ -368,16 +452,6 @@ protected:
         return text.str().substr(1);
     }
 
-    HWND order_grid() const {
-        std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
-        if (grids.size() != 2) return nullptr;
-        return std::ranges::max(grids, {}, [](HWND grid) {
-            RECT place{};
-            GetWindowRect(grid, &place);
-            return place.top;
-        });
-    }
-
     // Where the keyboard is, as far as another program can see it.
     struct Cursor {
         HWND focus;
@@ -407,6 +481,7 @@ protected:
         if (!come_to_rest()) {
             unrest.push_back(what_is_in_the_way());
             remember("errand: the desk did not come to rest: " + unrest.back());
+            ++tally["errand: no rest"];
             return;
         }
         ++errands_begun;
@@ -420,26 +495,38 @@ protected:
             const int item = below(2) == 0 ? 'I' : 'L';
             remember(std::string("errand: File, ") + (item == 'I' ? "Print Invoice" : "Customer List"));
             press_on_keyboard('F', {VK_MENU});
+            ++tally[item == 'I' ? "report: invoice" : "report: list"];
             if (!step_shows([&] { return in_a_menu(); })) return;
             press_on_keyboard(item);
             // The invoice's file is written and the desk says where; the list shows in the viewer.
-            (void)step_shows([&] { return viewer_up(); });
+            if (step_shows([&] { return viewer_up(); })) ++tally["report: viewer"];
         }
     }
 
-    // Selects a customer from the list, which takes the keyboard. A click on the headings above the rows sorts them
-    // and leaves the keyboard where it was; the headings are as high as a row.
+    // Selects a customer from the list with a click on a row that shows one, which takes the keyboard; the heading
+    // above the orders then names the customer.
     bool pick_a_customer() {
         const HWND grid = customer_grid();
-        RECT area{};
-        if (grid) GetClientRect(grid, &area);
-        const std::optional<POINT> row = grid ? current_row(grid) : std::nullopt;
-        const std::optional<POINT> next_row = grid ? current_row(grid, 1) : std::nullopt;
-        if (!row || !next_row) return false;
-        const LONG headings = next_row->y - row->y;
-        if (area.right <= 0 || area.bottom <= headings) return false;
-        click(grid, {area.right / 4, headings + below(area.bottom - headings)});
-        return step_shows([&] { return IsChild(grid, program().focus()) || program().focus() == grid; });
+        if (!grid) return false;
+        const GridRows rows(grid);
+        const std::vector<int> customers = rows.rows_with_text();
+        if (customers.empty()) {
+            ++tally["order: no customer to pick"];
+            return false;
+        }
+        const int row = customers[below(static_cast<int>(customers.size()))];
+        const POINT place = rows.middle(row);
+        std::ostringstream click_made;
+        click_made << "a click on row " << row + 1 << " of " << rows.count() << " at " << place.x << ',' << place.y;
+        remember(click_made.str());
+        click(grid, place);
+        const bool picked = step_shows([&] {
+            return (IsChild(grid, program().focus()) || program().focus() == grid) &&
+                   status_line().starts_with(customer_help);
+        });
+        if (!picked && !vain.empty()) vain.back() += " after " + click_made.str();
+        remember("the heading says \"" + orders_heading() + '"');
+        return picked;
     }
 
     void take_an_order() {
@@ -451,59 +538,53 @@ protected:
                  (ending == 0   ? "Enter"
                   : ending == 1 ? "Save"
                                 : "Escape"));
+        ++tally["order: begun"];
         if (!pick_a_customer()) return;
+        ++tally["order: customer picked"];
         press_key(VK_F4);
         HWND form = nullptr;
         if (!step_shows([&] { return (form = window_now("New Order")) != nullptr; })) return;
+        ++tally["order: form"];
         if (!step_shows([&] { return status_line().starts_with(reference_help); })) return;
         press_key(VK_TAB);
         press_key(VK_TAB);
         if (!step_shows([&] { return status_line().starts_with("A product code"); })) return;
         if (!fill_and_leave(code) || !fill_and_leave(quantity)) return;
+        ++tally["order: filled"];
         // Saved or left, the form closes, unless the desk has a question or a refusal; Enter may also move on.
         const Cursor before = cursor();
         if (ending == 0) press_key(VK_RETURN);
         if (const HWND save = child_with_text(form, "Save"); ending == 1 && save) click(save);
         if (ending == 2) press_key(VK_ESCAPE);
-        (void)step_shows(
-            [&] { return !IsWindow(form) || !IsWindowVisible(form) || (ending == 0 && !(cursor() == before)); });
+        if (step_shows(
+                [&] { return !IsWindow(form) || !IsWindowVisible(form) || (ending == 0 && !(cursor() == before)); }))
+            ++tally["order: closed or moved on"];
     }
 
-    // Whether the grid's row through that point, in client coordinates, shows any text in its highlighted colours.
-    // Only the row's own columns count, not the scroll bar beside it. The lines between its cells run from its top to
-    // its bottom, and a dotted focus frame marks its two ends; text shows in more places than these.
-    static bool highlighted_row_shows_text(HWND grid, POINT row) {
-        RECT frame{};
-        GetWindowRect(grid, &frame);
-        POINT origin{};
-        ClientToScreen(grid, &origin);
-        const Picture picture = Picture::of_screen(grid);
-        const LONG middle = row.y + origin.y - frame.top;
-        const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
-        const COLORREF text = GetSysColor(COLOR_HIGHLIGHTTEXT);
-        constexpr LONG band = 3;
-        constexpr int frame_columns = 4;
-        int text_columns = 0;
-        for (LONG x = 0; x < picture.width(); ++x) {
-            int lit = 0;
-            int highlighted = 0;
-            for (LONG y = middle - band; y <= middle + band; ++y) {
-                lit += picture.at({x, y}) == text;
-                highlighted += picture.at({x, y}) == highlight;
-            }
-            text_columns += highlighted > 0 && lit > 0 && lit < 2 * band + 1;
+    // The heading above the orders, which names the customer on the list's current row.
+    std::string orders_heading() const {
+        for (const HWND control : child_windows(customers())) {
+            if (const std::string text = shown_text(control); text.starts_with("Orders")) return text;
         }
-        return text_columns > frame_columns;
+        return {};
     }
 
-    // Opens the order on the highlighted row of the customer's orders; nothing when that row is empty.
+    // Opens one of the orders that the list shows for the selected customer, with a double click; nothing when it
+    // shows none.
     HWND open_an_order() {
         const HWND grid = order_grid();
-        const std::optional<POINT> row = grid ? current_row(grid) : std::nullopt;
-        if (!row || !highlighted_row_shows_text(grid, *row)) return nullptr;
-        double_click(grid, *row);
+        if (!grid) return nullptr;
+        const GridRows rows(grid);
+        const std::vector<int> orders = rows.rows_with_text();
+        ++tally[std::string("preview: ") + (orders.empty() ? "no order shown for " : "orders shown for ") +
+                (orders_heading() == "Orders" ? "no customer" : "a customer")];
+        if (orders.empty()) return nullptr;
+        const int row = orders[below(static_cast<int>(orders.size()))];
+        double_click(grid, rows.middle(row));
         HWND form = nullptr;
-        return step_shows([&] { return (form = order_form()) != nullptr; }) ? form : nullptr;
+        if (!step_shows([&] { return (form = order_form()) != nullptr; })) return nullptr;
+        remember("opened \"" + window_text(form) + '"');
+        return form;
     }
 
     void preview_an_invoice() {
@@ -519,6 +600,7 @@ protected:
         click(preview);
         if (!step_shows([&] { return viewer_up() || program().focus() == preview; })) return;
         if (!viewer_up()) press_key(VK_SPACE);
+        ++tally["preview: clicked"];
         if (step_shows([&] { return viewer_up(); })) ++previews;
     }
 
@@ -619,6 +701,7 @@ TEST_P(Soak, TakesThousandsOfRandomKeysAndClicks) {
     const int events = setting("KOV_SOAK_EVENTS", default_events);
     for (int event = 0; event < events; ++event) {
         const int kind = below(40);
+        ++tally[kind == 0 ? "event: errand" : kind < 20 ? "event: key" : kind < 24 ? "event: menu" : "event: click"];
         if (kind == 0) {
             run_an_errand();
         } else if (kind < 20) {
@@ -644,6 +727,8 @@ TEST_P(Soak, TakesThousandsOfRandomKeysAndClicks) {
               << "; " << errands_begun << " of " << errands << " errands began at rest, " << previews
               << " invoices previewed, " << steps_in_vain << " steps without effect; windows seen:";
     for (const std::string& title : windows_seen) std::cout << " \"" << title << '"';
+    std::cout << "\nSteps by kind:";
+    for (const auto& [kind, count] : tally) std::cout << "\n  " << kind << ": " << count;
     for (const std::string& way : unrest) std::cout << "\nAn errand could not begin: " << way;
     for (const std::string& step : vain) std::cout << "\nA step showed no effect, of " << step;
     std::cout << "\nThe database at the end: " << last_check;

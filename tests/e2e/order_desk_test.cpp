@@ -225,8 +225,9 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     // A click on the list says on the status line what it takes.
     ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid()));
-    EXPECT_TRUE(wait_until([&] { return status_line().starts_with("Double-click a customer to open it"); }))
-        << status_line();
+    EXPECT_TRUE(wait_until([&] {
+        return status_line().starts_with("Double-click or press Enter to open; click a heading");
+    })) << status_line();
     std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
     ASSERT_EQ(grids.size(), 2u);
     for (const HWND grid : grids) EXPECT_TRUE(columns_fill(grid));
@@ -283,6 +284,39 @@ proc check()
               "1 DK200 5, 2 WB100 1, ; 339903\r\n");
 }
 
+class OrderList : public OnStore {};
+
+// The orders shown are those of the customer that shows selected, also once an empty row of the list has been
+// selected: after a search that finds fewer customers than that row, and after a step back up from it.
+TEST_P(OrderList, FollowsTheSelectedCustomer) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND list = customer_grid();
+    // The list shows more rows than its sixteen customers.
+    RECT area{};
+    GetClientRect(list, &area);
+    click(list, {area.right / 4, area.bottom - 3});
+    ASSERT_TRUE(shows(customers(), "Orders"));
+    const std::vector<HWND> fields = child_windows(customers(), "ThalvenMultitext");
+    ASSERT_EQ(fields.size(), 1u);
+    click(fields.front());
+    ASSERT_TRUE(wait_until([&] { return program().focus() == fields.front(); }));
+    ASSERT_TRUE(search("bayview", "1 found"));
+    ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND form = window_titled("Order 29");
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+
+    ASSERT_NO_FATAL_FAILURE(click_current_row(list, 1));
+    ASSERT_TRUE(shows(customers(), "Orders"));
+    EXPECT_TRUE(wait_until([&] { return !current_row(order_grid()); }));
+    press_on_keyboard(VK_UP);
+    ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
+    EXPECT_TRUE(wait_until([&] { return current_row(order_grid()).has_value(); }));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 class TakenName : public OnStore {};
 
 constexpr const char* name_taken = "The customer was not saved: another customer has this name.";
@@ -291,17 +325,16 @@ constexpr const char* name_taken = "The customer was not saved: another customer
 // own on every store, nothing of it is kept, and the same form saves once the name is changed.
 TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     ASSERT_NO_FATAL_FAILURE(start());
-    // Saves the form with the name that is taken, then gives the name field the one wanted.
+    // Saves the form with the name that is taken, then gives the name field, where the cursor comes back, the one
+    // wanted.
     const auto refused_then_named = [&](HWND form, std::string_view taken, std::string_view wanted) {
         type_on_keyboard(taken);
         ASSERT_TRUE(focus_shows(taken));
         click(child_with_text(form, "Save"));
         ASSERT_TRUE(message_box_says(name_taken, "&OK"));
         ASSERT_TRUE(IsWindowVisible(form));
-        const std::vector<HWND> controls = child_windows(form, "ThalvenMultitext");
-        const auto name = std::ranges::find(controls, taken, shown_text);
-        ASSERT_NE(name, controls.end());
-        click(*name);
+        // The cursor waits in the name, which is what must change.
+        ASSERT_TRUE(focus_shows(taken));
         ASSERT_TRUE(retyped(wanted));
     };
     press_on_keyboard(VK_F2);
@@ -343,6 +376,98 @@ proc check()
               "17 Bayview Dental Care 1\r\n");
 }
 
+// A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders and back
+// to the search, and Shift+Tab the other way, each list taking the cursor at its selected row; Enter opens that row.
+TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto status_says = [&](std::string_view start) {
+        return wait_until([&] { return status_line().starts_with(start); });
+    };
+    constexpr const char* in_customers = "Double-click or press Enter to open; click a heading";
+    constexpr const char* in_orders = "Double-click or press Enter to open an order";
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says(in_customers)) << status_line();
+    press_on_keyboard(VK_DOWN);
+    ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
+    // Its orders, newest first, are 29, 16 and 3.
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says(in_orders)) << status_line();
+    press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_RETURN);
+    const HWND order = window_titled("Order 16");
+    ASSERT_TRUE(order);
+    // F8 is the form's Preview, which Tab reaches only past every line.
+    ASSERT_TRUE(shows(order, "$5,111.64"));
+    press_on_keyboard(VK_F8);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).ends_with("[Report Viewer]"); })) << window_text(frame());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(
+        wait_until([&] { return IsWindowVisible(order) && !window_text(frame()).ends_with("[Report Viewer]"); }));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(order));
+
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("Type part of a name")) << status_line();
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(status_says(in_orders)) << status_line();
+    press_on_keyboard(VK_RETURN);
+    const HWND again = window_titled("Order 16");
+    ASSERT_TRUE(again);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(again));
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(status_says(in_customers)) << status_line();
+    press_on_keyboard(VK_RETURN);
+    const HWND customer = window_titled("Customer 2");
+    ASSERT_TRUE(customer);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(customer));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// An order taken without a mouse: F7 opens the products as Add Product does, Enter takes the one selected, and
+// Ctrl+T saves. F8, the form's Preview, says that an order not yet kept has no invoice.
+TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F4);
+    const HWND form = window_titled("New Order");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(wait_until([&] { return status_line().starts_with("The customer's own number"); }));
+    type_on_keyboard("PO-8001");
+    // An order has no invoice before it is kept.
+    press_on_keyboard(VK_F8);
+    ASSERT_TRUE(message_box_says("Save the order first", "&OK"));
+    press_on_keyboard(VK_F7);
+    const HWND products = window_titled("Products");
+    ASSERT_TRUE(products);
+    // The list shows CH100, CH200, DK100, ... by their codes.
+    press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(products));
+    ASSERT_TRUE(shows(form, "$453.60"));
+    ASSERT_TRUE(retyped("2"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$907.20"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars total, lines
+    dbms alias total
+    sql select total from orders where order_no = 41 and reference = 'PO-8001'
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 41 and code = 'DK100' and quantity = 2
+    dbms alias
+    total = total * 100
+    call report(total ## " " ## lines)
+)"),
+              "90720 1\r\n");
+}
+
 // A search that finds nobody leaves both lists empty, with no row shown selected.
 TEST_F(OrderDesk, AnEmptyListShowsNoRowSelected) {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -355,10 +480,10 @@ TEST_F(OrderDesk, AnEmptyListShowsNoRowSelected) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// The lists take the height that the frame gives the customers' window, which then needs no scroll bar: they end
-// close above its bottom edge when the desk starts maximised, when the frame is restored, and when it is maximised
-// again (where the start, whose frame gets its bars late, may leave them a little shorter), and keep the width of
-// their columns.
+// The lists take the height that the frame gives the customers' window, by whole rows, and the window then needs no
+// scroll bar: they end close above its bottom edge when the desk starts maximised, when the frame is restored, and
+// when it is maximised again, and keep the width of their columns. The heading between them moves with them and
+// shows whole.
 TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     ASSERT_NO_FATAL_FAILURE(start());
     const auto lists = [&] {
@@ -376,18 +501,39 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
         GetWindowRect(window, &place);
         return SIZE{place.right - place.left, place.bottom - place.top};
     };
-    // Less than two rows of the grid are left below the lower list, and nothing of either list is hidden.
+    // A list keeps back less than a row of its share of the window's height, so less than a row for each list is
+    // left below the lower one, besides the margin that the screen has there; and nothing of either list is hidden.
+    constexpr LONG row = 19;  // of the sample's font
+    constexpr LONG margin = 13;
     const auto fills_window = [&] {
-        constexpr LONG two_rows = 40;
         RECT client{};
         GetClientRect(customers(), &client);
         MapWindowPoints(customers(), nullptr, reinterpret_cast<POINT*>(&client), 2);
         RECT lower{};
         GetWindowRect(lists().back(), &lower);
         const bool scrolled = (GetWindowLongA(customers(), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL)) != 0;
-        return !scrolled && lower.bottom <= client.bottom && client.bottom - lower.bottom < two_rows;
+        return !scrolled && lower.bottom <= client.bottom && client.bottom - lower.bottom < 2 * row + margin;
+    };
+    const auto heading = [&] {
+        for (const HWND label : child_windows(customers(), "Static")) {
+            if (window_text(label).starts_with("Orders of ")) return label;
+        }
+        return HWND{};
+    };
+    // Below the upper list and whole: what shows, once the window has painted what waited, is what it paints anew.
+    const auto heading_shows_whole = [&] {
+        RECT upper{};
+        RECT place{};
+        GetWindowRect(lists().front(), &upper);
+        GetWindowRect(heading(), &place);
+        RedrawWindow(customers(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        const Picture shown = Picture::of_screen(heading());
+        RedrawWindow(heading(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        return place.top >= upper.bottom && shown == Picture::of_screen(heading());
     };
     ASSERT_TRUE(wait_until(fills_window));
+    ASSERT_NE(heading(), nullptr);
+    EXPECT_TRUE(heading_shows_whole());
     const SIZE customers_list = size_of(lists().front());
     const SIZE orders_list = size_of(lists().back());
 
@@ -397,15 +543,19 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     EXPECT_LT(size_of(lists().back()).cy, orders_list.cy);
     EXPECT_EQ(size_of(lists().front()).cx, customers_list.cx);
     for (const HWND grid : lists()) EXPECT_TRUE(wait_until([&] { return columns_fill(grid); }));
+    EXPECT_TRUE(heading_shows_whole());
 
+    // Grown again from other sizes, a list may take a row more than before.
+    const auto within_a_row = [&](LONG size, LONG before) { return size >= before && size <= before + row; };
     press_on_keyboard(VK_SPACE, {VK_MENU});
     press_on_keyboard('X');
     EXPECT_TRUE(wait_until([&] {
-        return size_of(lists().front()).cy == customers_list.cy && size_of(lists().back()).cy == orders_list.cy &&
-               fills_window();
+        return within_a_row(size_of(lists().front()).cy, customers_list.cy) &&
+               within_a_row(size_of(lists().back()).cy, orders_list.cy) && fills_window();
     })) << size_of(lists().front()).cy
         << " " << size_of(lists().back()).cy << " of " << customers_list.cy << " " << orders_list.cy << ", filled "
         << fills_window();
+    EXPECT_TRUE(heading_shows_whole());
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -505,6 +655,7 @@ INSTANTIATE_TEST_SUITE_P(OnEveryStore, Order, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, TakenName, every_store, store_name);
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderList, every_store, store_name);
 
 }  // namespace
 }  // namespace kov::test

@@ -3,7 +3,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace kov;
-    test::KplSandbox::begin_input();
+    const auto scratch = test::KplSandbox::begin_input();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const CalcPlace place = {.field = 1, .occurrence = 2};
 

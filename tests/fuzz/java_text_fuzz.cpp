@@ -8,7 +8,7 @@
 // The VM's option text, and the call texts of Java objects up to where Java itself would be asked.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace kov;
-    test::KplSandbox::begin_input();
+    const auto scratch = test::KplSandbox::begin_input();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
     (void)java_split_options(text);

@@ -1,6 +1,6 @@
 // The input damages a sound database: each three bytes give a position and the byte to put there.
+#include "fuzz/input_scratch.h"
 #include "support/kdb_connection.h"
-#include "support/scratch_directory.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::string sound_database() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const test::ScratchDirectory directory;
+    const test::InputScratch directory;
     static const std::string sound = sound_database();
     std::string file = sound;
     for (size_t i = 0; i + 2 < size; i += 3)

@@ -1,7 +1,7 @@
+#include "fuzz/input_scratch.h"
 #include "kdb/failure.h"
 #include "kdb/sql/parser.h"
 #include "support/kdb_connection.h"
-#include "support/scratch_directory.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view sql(reinterpret_cast<const char*>(data), size);
     if (!is_safe_to_run(sql)) return 0;
 
-    const test::ScratchDirectory directory;
+    const test::InputScratch directory;
     test::KdbConnection db;
     db.create("d.db");
     db.run("create table t (a int not null, f float, d double, w datetime, s char(5))");

@@ -2,6 +2,7 @@
 
 #include <kov/kpl.h>
 
+#include "fuzz/input_scratch.h"
 #include "kpl/functions/registry.h"
 #include "kpl/modules/resident_modules.h"
 #include "kpl/run/frame.h"
@@ -14,18 +15,20 @@
 
 namespace kov::test {
 
-// A session in which any KPL may run: it has a screen but no installed functions, runs no commands, and stops after
-// a few hundred statements.
+// A session in which any KPL may run: it has a screen but no installed functions, runs no commands, stops after a
+// few hundred statements, and writes its files in a scratch folder.
 class KplSandbox {
 public:
-    // A real run has one user and one history; each input here starts a run of its own.
-    static void begin_input() {
+    // A real run has one user and one history; each input here starts a run of its own, in a folder of its own, for
+    // as long as the answer lives.
+    [[nodiscard]] static InputScratch begin_input() {
         Session& session = immortal<KplSandbox>().session_;
         session.messages.clear();
         session.terminal.forget_history();
         kpl_release_resident_modules();
         global_variables() = {};
         statements_left_ = 300;
+        return InputScratch();
     }
 
     KplSandbox() {

@@ -7,7 +7,7 @@
 // The input is taken both for the blocks of a member and for an item list.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace kov;
-    test::KplSandbox::begin_input();
+    const auto scratch = test::KplSandbox::begin_input();
     if (std::optional<StoredModule> stored = kpl_read_module_member(*test::block_file(FileKind::kpl, data, size))) {
         run_entry_code(std::make_shared<kpl_module_rec>("member", std::move(stored->procedures), stored->source_form),
                        {});

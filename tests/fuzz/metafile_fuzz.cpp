@@ -1,4 +1,5 @@
 // A damaged metafile is indexed, walked, scanned and replayed to text without a crash or a hang.
+#include "fuzz/input_scratch.h"
 #include "runtime/files.h"
 #include "rw/drivers/driver.h"
 #include "rw/errors/errors.h"
@@ -10,8 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = (rw_driver_list_init(), true);
     (void)ready;
     rw_error_reset();
-    static const std::string path = create_temporary_file(".rwm").value();
-    static const std::string text = create_temporary_file(".txt").value();
+    // The graphs that the replay takes out of the file, too.
+    const test::InputScratch scratch;
+    const std::string path = "input.rwm";
+    const std::string text = "replay.txt";
     replace_file(path, {reinterpret_cast<const char*>(data), size});
     const auto ignore = [](MetaRecord, const rw_metafile_page*, rw_metafile_object* object) {
         if (object && object->item->file()) remove_file(object->item->file()->name);

@@ -6,13 +6,15 @@
 
 #include <kov/tm.h>
 
+#include "fuzz/input_scratch.h"
 #include "runtime/files.h"
 #include "support/session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace kov;
     static test::Session session;
-    static const std::string path = create_temporary_file(".log").value();
+    const test::InputScratch scratch;
+    const std::string path = "errors.log";
 
     // Entries written first let the reader ask for them by number.
     sm_tm_errorlog(TM_ERR_FILE, 1, path.c_str());

@@ -130,10 +130,10 @@ public:
     }
 
 private:
-    static int record(ViewerStage stage) {
+    static int record(ViewerStage stage, std::string_view file) {
         if (failing_ && stage == ViewerStage::document_complete)
             rw_error_raise(rw_error(ErrorContext::general, RwMessage::write_error));
-        const int result = follow_(stage);
+        const int result = follow_(stage, file);
         std::vector<std::string> names;
         for (const screen_rec* screen : win_open_screens()) names.push_back(screen->name);
         stacks_.push_back(names);
@@ -287,8 +287,8 @@ TEST_F(ViewerTest, ALiveRunThatNobodyTouchesNeverWaitsForTheKeyboard) {
     statuses.clear();
     follow = rw_viewer_progress;
     shown = &terminal;
-    const ScopedValue watched(rw_viewer_progress, [](ViewerStage stage) {
-        const int result = follow(stage);
+    const ScopedValue watched(rw_viewer_progress, [](ViewerStage stage, std::string_view file) {
+        const int result = follow(stage, file);
         if (stage == ViewerStage::page_complete) statuses.push_back(shown->status_line());
         return result;
     });
@@ -475,6 +475,109 @@ TEST_F(ViewerTest, ADocumentShownWhileTheViewerIsOpenGoesIntoIt) {
     work();
     EXPECT_EQ(status.rfind("Page 1 of 5", 0), 0u) << status;
     EXPECT_EQ(viewers(), 0);
+    while (sm_keyhit(0)) sm_getkey();
+}
+
+// The list of customers again, whose row for `row` shows another document in the viewer from its KPL, before the
+// row prints when `before`: `show` is the call that shows it, and the row notes what it answered.
+std::string showing_from_a_row(const std::string& show, const std::string& row = "Bernd", bool before = false) {
+    const std::string call = R"t({kpl_call = "from_row()"})t";
+    const std::string area = R"t({area = "row"})t";
+    const std::string print = "[" + (before ? call + ", " + area : area + ", " + call) + "]";
+    return "kpl = '''\nproc from_row\n    if cname == \"" + row + "\"\n        call note(\"shown \" ## " + show +
+           ")\n    return 0\n'''\n" + R"toml(
+[[field]]
+name = "cname"
+line = 0
+column = 0
+length = 10
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[report]]
+name = "outer"
+[[report.format]]
+[[report.format.detail]]
+query = "select cname from customers order by cname"
+print = )toml" +
+           print + "\n";
+}
+
+// A report run with view from inside a viewed run (here from a row's KPL, as a print action may) takes the one viewer,
+// as a stored document played with view does. The run whose document went stops at its next page, as when the user
+// closes the viewer, without failing; the viewer comes back with the document that took it, and the stack is whole.
+TEST_F(ViewerTest, ADocumentShownFromInsideAViewedRunTakesTheViewerAndStopsThatRun) {
+    const std::string stored_path = stored(" lines=2 topmargin=0 bottommargin=0");
+    const std::string viewed_run = R"(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))";
+    struct Case {
+        const char* what;
+        std::string report;
+        bool temporary;
+        int pages;
+    };
+    const Case cases[] = {
+        {"a viewed run", showing_from_a_row(viewed_run), true, 3},
+        {"a stored document", showing_from_a_row("sm_rw_play_metafile(\"" + stored_path + " view\")"), false, 5},
+        {"a viewed run before the viewer opened", showing_from_a_row(viewed_run, "Anna", true), true, 3},
+    };
+    // The output of the run that is shown first: the outer one.
+    static std::string outer_output;
+    static rw_viewer_show_fn show = nullptr;
+    show = rw_viewer_show;
+    const ScopedValue watched(rw_viewer_show,
+                              [](std::string_view file, bool temporary, bool live, rw_viewer_range range) {
+                                  if (outer_output.empty() && live) outer_output = std::string(file);
+                                  return show(file, temporary, live, range);
+                              });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        define_report("nesting", c.report);
+        const int windows = sm_wcount();
+        outer_output.clear();
+        notes.clear();
+        EXPECT_EQ(sm_rw_runreport("nesting view lines=2 topmargin=0 bottommargin=0"), 0)
+            << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        EXPECT_EQ(notes, "shown 0");
+        EXPECT_EQ(rw_error_lowest_class(), 0);
+        const rw_viewer_view view = rw_viewer_current();
+        EXPECT_EQ(view.temporary, c.temporary);
+        EXPECT_EQ(view.last_page, c.pages);
+        EXPECT_EQ(view.title_suffix, "");
+        EXPECT_FALSE(view.window_parked);
+        EXPECT_EQ(std::ranges::count(win_open_screens(), std::string_view(rw_viewer_screen), &screen_rec::name), 1);
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, rw_viewer_screen);
+        EXPECT_EQ(sm_wcount(), windows + 1) << "the runs' report screens are closed";
+        EXPECT_EQ(terminal.status_line().rfind("Page 1 of " + std::to_string(c.pages), 0), 0u)
+            << terminal.status_line();
+        EXPECT_FALSE(outer_output.empty());
+        EXPECT_FALSE(std::filesystem::exists(outer_output)) << "the stopped run's output is gone";
+        EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        while (sm_keyhit(0)) sm_getkey();
+    }
+}
+
+// The user runs a report with view from a key while a viewed run waits between pages: it takes the viewer, and the
+// run that was shown stops once the user has left the keyboard, its viewer staying with the new document.
+TEST_F(ViewerTest, AViewedRunStartedFromTheKeysOfALiveViewerTakesIt) {
+    sm_putjctrl(PF9, R"(^sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))", 1);
+    const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
+    const int windows = sm_wcount();
+    terminal.press(PF9);
+    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0)
+        << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    EXPECT_EQ(rw_error_lowest_class(), 0);
+    const rw_viewer_view view = rw_viewer_current();
+    EXPECT_TRUE(view.temporary);
+    EXPECT_EQ(view.last_page, 3) << "the document of the run started from the key";
+    EXPECT_EQ(view.title_suffix, "");
+    EXPECT_FALSE(view.window_parked);
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, rw_viewer_screen);
+    EXPECT_EQ(sm_wcount(), windows + 1);
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    EXPECT_EQ(sm_wcount(), windows);
     while (sm_keyhit(0)) sm_getkey();
 }
 

@@ -2,6 +2,7 @@
 // scrolling over a page taller than the window.
 #include <windows.h>
 
+#include <ddeml.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,7 +86,8 @@ std::string ready_screen(std::string_view keys, std::string_view settings = "") 
     return keyed_screen("Ready", "f", keys, settings);
 }
 
-const std::string first_screen = ready_screen(R"(PF2 = '^sm_rw_play_metafile("pages.rwm view")')");
+constexpr std::string_view view_key = R"(PF2 = '^sm_rw_play_metafile("pages.rwm view")')";
+const std::string first_screen = ready_screen(view_key);
 
 // A label window of the page, and where it stands on the display.
 struct Shown {
@@ -105,14 +107,14 @@ const std::string long_run_screen = ready_screen(play_long_run_key);
 
 class ViewerWindow : public KovrunTest {
 protected:
-    void show(int pages, int lines, const std::string& face = "Arial") {
+    void show(int pages, int lines, const std::string& face = "Arial", const std::string& from = first_screen) {
         ASSERT_TRUE(write_pages("pages.rwm", pages, lines, face));
-        ASSERT_NO_FATAL_FAILURE(open_viewer());
+        ASSERT_NO_FATAL_FAILURE(open_viewer(from));
     }
 
-    // Opens the viewer on what "pages.rwm" holds.
-    void open_viewer() {
-        ASSERT_NO_FATAL_FAILURE(start(first_screen));
+    // Opens the viewer on what "pages.rwm" holds, from `from`, a "Ready" screen that opens it on F2.
+    void open_viewer(const std::string& from = first_screen) {
+        ASSERT_NO_FATAL_FAILURE(start(from));
         ASSERT_TRUE(screen("Ready"));
         press_key(VK_F2);
         ASSERT_TRUE(wait_until([&] {
@@ -408,6 +410,45 @@ TEST_F(ViewerWindow, AWholePageFitsTheWindowAgainWhenItIsResized) {
     EXPECT_EQ(after.at(first).window, before.at(first).window) << "at its size the page is not drawn again";
 }
 
+// Opened over a maximised screen, the viewer is maximised and shows the page whole in it. Restored to its own size,
+// maximised again from its caption and restored again, it shows the page whole each time, without scroll bars.
+TEST_F(ViewerWindow, AWholePageFitsTheWindowAgainWhenItIsMaximisedOrRestored) {
+    constexpr int lines = 30;
+    ASSERT_NO_FATAL_FAILURE(show(1, lines, "Arial", ready_screen(view_key, "start_maximized = true")));
+    const HWND window = sized_window(viewer());
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(window); }));
+    const std::string first = text_at(1, 0, 0);
+    const std::string last = text_at(1, lines - 1, 0);
+    std::map<std::string, Shown> shown;
+    ASSERT_TRUE(wait_until([&] { return (shown = texts()).size() == lines * per_line; })) << shown.size();
+    const auto drawn_again = [&] {
+        const std::map<std::string, Shown> before = shown;
+        return wait_until([&] {
+            shown = texts();
+            return shown.size() == lines * per_line && shown.at(first).window != before.at(first).window;
+        });
+    };
+    const auto span = [&] { return shown.at(last).place.top - shown.at(first).place.top; };
+    const LONG maximised = span();
+
+    PostMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(drawn_again()) << "restored, the page is drawn again";
+    keep_picture("viewer_restored_from_maximised");
+    EXPECT_FALSE(IsZoomed(window));
+    EXPECT_LT(span(), maximised * 3 / 4) << "the page shrinks with the window";
+    EXPECT_TRUE(wait_until([&] { return scroll_bars_of(viewer()) == 0; }));
+    const LONG restored = span();
+
+    double_click(window, {40, -GetSystemMetrics(SM_CYCAPTION) / 2});
+    ASSERT_TRUE(drawn_again()) << "maximised, the page is drawn again";
+    EXPECT_TRUE(IsZoomed(window));
+    EXPECT_EQ(span(), maximised);
+    PostMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(drawn_again());
+    EXPECT_EQ(span(), restored);
+    EXPECT_TRUE(wait_until([&] { return scroll_bars_of(viewer()) == 0; }));
+}
+
 // The window of a stored file is titled by the file's name.
 TEST_F(ViewerWindow, IsTitledByTheFileItShows) {
     ASSERT_NO_FATAL_FAILURE(show(1, 3));
@@ -491,6 +532,127 @@ PF4 = "^retitle"
     EXPECT_TRUE(frame_title_becomes("test - [Renamed]")) << window_text(frame());
 }
 
+// A long report whose row 150 runs another report with view from its KPL, as a print action may, and puts the answer
+// in the frame's title.
+constexpr const char* nesting_report = R"toml(
+kpl = '''
+vars counter = 0
+proc next_row()
+    counter = counter + 1
+    if counter > 3000
+        return 3
+    row_text = "Long row " ## counter
+    return 0
+proc from_row()
+    if counter == 150
+        @app()->title = "shown " ## sm_rw_runreport("short view")
+    return 0
+'''
+[[field]]
+name = "row_text"
+line = 0
+column = 0
+length = 20
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[report]]
+name = "long"
+[[report.format]]
+[[report.format.detail]]
+source = "function"
+query = "next_row()"
+print = [{area = "row"}, {kpl_call = "from_row()"}]
+)toml";
+
+constexpr const char* short_report = R"toml(
+[[label]]
+line = 0
+column = 0
+text = "Short report"
+[[box]]
+type = "area"
+name = "all"
+line = 1
+[[report]]
+name = "short"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "all"}]
+)toml";
+
+// The report run from inside a viewed run takes the one viewer, and the run it took it from stops: the viewer shows
+// the short report, finished, and closing it gives the first screen back.
+TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
+    add_screen("long", nesting_report);
+    add_screen("short", short_report);
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("shown 0"); })) << window_text(frame());
+    HWND shown = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (shown = child_with_text(frame(), "Short report")) != nullptr; }));
+    const auto status = [&] {
+        const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
+        return bars.empty() ? std::string() : window_text(bars.front());
+    };
+    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 1"); })) << status();
+    keep_picture("nested-viewer");
+    EXPECT_EQ(status().find("Running"), std::string::npos) << status();
+    EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr) << "the long report's page has gone";
+    menu('F', 'C');
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
+    EXPECT_TRUE(screen("Ready"));
+    EXPECT_EQ(child_with_text(frame(), "Short report"), nullptr);
+}
+
+// A dialog opened over the viewer shows another document from its keys: the viewer takes it and comes to the front,
+// the answer is 0, and closing the viewer gives the dialog back.
+TEST_F(ViewerWindow, ADocumentShownFromADialogOverTheViewerGoesIntoIt) {
+    add_screen("asks", R"(
+title = "Asks"
+dialog = true
+border = true
+field = [{name = "g", type = "single_line_text", line = 1, column = 1, length = 20}]
+kpl = '''
+proc show_other()
+    @app()->title = "shown " ## sm_rw_play_metafile("other.rwm view")
+'''
+[keys]
+PF2 = "^show_other"
+)");
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
+    ASSERT_TRUE(write_pages("other.rwm", 2, 5));
+    // F4 has F3 open the dialog from any window, the viewer's too.
+    const std::string binds = "kpl = '''\nproc bind()\n    call sm_putjctrl(PF3, \"&asks\", 1)\n'''";
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_play_metafile("pages.rwm view")'
+PF4 = "^bind")",
+                                               binds)));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F4);
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) != nullptr; }));
+    press_key(VK_F3);
+    const HWND asks = screen("Asks");
+    ASSERT_TRUE(asks);
+    press_key(VK_F2);
+    ASSERT_TRUE(frame_title_becomes("shown 0")) << window_text(frame());
+    EXPECT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 4, 0)) != nullptr; }))
+        << "the viewer shows the other document";
+    const auto status = [&] {
+        const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
+        return bars.empty() ? std::string() : window_text(bars.front());
+    };
+    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
+    keep_picture("viewer-over-dialog");
+    menu('F', 'C');
+    EXPECT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) == nullptr; }));
+    EXPECT_TRUE(IsWindow(asks) && IsWindowVisible(asks));
+    EXPECT_TRUE(screen("Asks"));
+}
+
 // A long run to a file shows its progress window, whose Cancel stops the run: the file never gets the last page.
 TEST_F(ViewerWindow, CancelInTheProgressWindowStopsALongRun) {
     constexpr int pages = 600;
@@ -566,6 +728,112 @@ TEST_F(ViewerWindow, EscHeldPastTheCancelLeavesTheWindowBehindOpen) {
     for (int repeat = 0; repeat < 3; ++repeat) send_key(VK_ESCAPE, 0);
     send_key(VK_ESCAPE, KEYEVENTF_KEYUP);
     expect_runs_reads_keys();
+}
+
+// Esc pressed while the user drags the progress window ends the drag and stops the run. A key typed ahead for the
+// window behind, which waited while the drag went on, reaches that window afterwards.
+TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
+    constexpr int pages = 1000;
+    const HWND cancel = start_long_run_from_runs(pages);
+    ASSERT_TRUE(cancel);
+    const HWND progress = GetAncestor(cancel, GA_ROOT);
+    type_text("z");
+    RECT before{};
+    GetWindowRect(progress, &before);
+    const POINT caption{40, -GetSystemMetrics(SM_CYCAPTION) / 2};
+    move_mouse(progress, caption);
+    button_down();
+    move_mouse(progress, {caption.x + 30, caption.y + 20});
+    const auto moved = [&] {
+        RECT now{};
+        return GetWindowRect(progress, &now) && now.left != before.left;
+    };
+    ASSERT_TRUE(wait_until(moved)) << "the window follows the drag";
+    keep_picture("progress_dragged");
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    button_up();
+    EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
+    const HWND runs = screen("Runs");
+    ASSERT_TRUE(runs);
+    const std::vector<HWND> fields = child_windows(runs, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }))
+        << window_text(fields.front());
+}
+
+// A client of the program's DDE service, which runs the commands it is sent as control strings.
+class DdeCommands {
+public:
+    DdeCommands() { DdeInitializeA(&instance_, callback, APPCMD_CLIENTONLY, 0); }
+    DdeCommands(const DdeCommands&) = delete;
+    DdeCommands& operator=(const DdeCommands&) = delete;
+    ~DdeCommands() {
+        if (conversation_) DdeDisconnect(conversation_);
+        DdeUninitialize(instance_);
+    }
+
+    bool connect(const char* service, const char* topic) {
+        HSZ service_name = DdeCreateStringHandleA(instance_, service, CP_WINANSI);
+        HSZ topic_name = DdeCreateStringHandleA(instance_, topic, CP_WINANSI);
+        conversation_ = DdeConnect(instance_, service_name, topic_name, nullptr);
+        DdeFreeStringHandle(instance_, service_name);
+        DdeFreeStringHandle(instance_, topic_name);
+        return conversation_ != nullptr;
+    }
+    bool execute(std::string command) {
+        constexpr DWORD timeout = 5000;
+        DWORD result = 0;
+        return DdeClientTransaction(reinterpret_cast<BYTE*>(command.data()), static_cast<DWORD>(command.size() + 1),
+                                    conversation_, nullptr, CF_TEXT, XTYP_EXECUTE, timeout, &result) != nullptr;
+    }
+
+private:
+    static HDDEDATA CALLBACK callback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
+
+    DWORD instance_ = 0;
+    HCONV conversation_ = nullptr;
+};
+
+// A message box that opens over the progress window while keys typed ahead wait for the window behind is not
+// answered by them, and gets its own Esc: the run goes on. The next Esc stops the run, and the keys typed ahead reach
+// the window behind.
+TEST_F(ViewerWindow, AMessageBoxOverTheProgressWindowReadsOnlyItsOwnKeys) {
+    constexpr int pages = 2000;
+    ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
+    add_screen("runs", runs_screen);
+    // A module whose entry code asks, run by its name.
+    add_file("ask", "@app()->title = \"answer \" ## sm_message_box(\"Go on?\", \"Held\", SM_MB_YESNO, \"\")\n");
+    start(ready_screen(R"(PF3 = "&runs")"));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F3);
+    const HWND runs = screen("Runs");
+    ASSERT_TRUE(runs);
+    DdeCommands commands;
+    ASSERT_TRUE(commands.connect("test", "runs"));
+    press_key(VK_F4);
+    const HWND cancel = progress_cancel();
+    ASSERT_TRUE(cancel);
+    const DWORD shown = GetTickCount();
+    type_text("q\n");
+    ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
+    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
+
+    ASSERT_TRUE(commands.execute("^ask"));
+    const HWND box = screen("Held");
+    ASSERT_TRUE(box);
+    keep_picture("message_box_over_progress");
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(frame_title_becomes("answer 7")) << "not Yes, which the Enter typed ahead would have chosen";
+    ASSERT_TRUE(IsWindow(cancel)) << "the run goes on";
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
+    const std::vector<HWND> fields = child_windows(runs, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("q"); }))
+        << window_text(fields.front());
 }
 
 // A window of another program that the user turns to while a long run is busy gets its own Esc, which cancels

@@ -296,6 +296,32 @@ TEST_F(DisplayTest, AParkedWindowNothingWroteOverComesBackWithoutARepaint) {
     expect_parked_on_top(parked);
 }
 
+// A window parked while another's picture lay over it (a window above it on the stack, or one parked before it and
+// still shown) was not on the terminal whole: brought back on its own, it shows its own content.
+TEST_F(DisplayTest, AWindowParkedUnderAnotherPictureShowsItsOwnWhenBroughtBack) {
+    open_screen("", "form");
+    for (const bool upper_parked_first : {true, false}) {
+        SCOPED_TRACE(upper_parked_first ? "under a parked window" : "under a window on the stack");
+        screen_rec& lower = open_parked_window();
+        screen_rec& upper = open_window(R"(lines = 4
+columns = 12
+label = [{line = 2, column = 2, text = "upper"}])",
+                                        "upper", 0, 0);
+        sm_flush();
+        ASSERT_THAT(terminal.line(2), StartsWith("  upper"));
+        if (upper_parked_first) win_unlink(upper);
+        win_unlink(lower);
+        if (!upper_parked_first) win_unlink(upper);
+        win_bring_back(lower);
+        expect_parked_on_top(lower);
+        win_bring_back(upper);
+        sm_flush();
+        EXPECT_THAT(terminal.line(2), StartsWith("  upper")) << "the window on top shows over it";
+        sm_close_window();
+        sm_close_window();
+    }
+}
+
 // A window brought back while it is still on the stack moves to the top, and the stack stays one chain.
 TEST_F(DisplayTest, AWindowBroughtBackFromUnderAnotherMovesToTheTop) {
     open_screen("", "form");

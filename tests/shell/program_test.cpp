@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <string>
 #include <tuple>
 
 #include "shell/two_fields.h"
@@ -369,6 +371,67 @@ TEST_F(Shell, NextWindowKeyOverAMaximisedScreen) {
     press_key(VK_F6, {VK_CONTROL});
     EXPECT_TRUE(wait_until([&] { return active() == main && IsZoomed(main) && !IsZoomed(sibling); }))
         << window_text(active()) << " is active";
+}
+
+// A screen that lays itself out for its window, whose window is maximised when the screen asks for its size. Its
+// resize function counts the changes in the frame's title, from when F2 is pressed.
+constexpr const char* sized_screen = R"toml(
+title = "Sized"
+border = true
+system_menu = true
+lines = 40
+columns = 120
+resize_function = "note_size"
+kpl = '''
+proc note_size
+    @app()->title = @app()->title ## "+"
+proc start_counting
+    @app()->title = "counting "
+'''
+[keys]
+PF2 = "^start_counting"
+)toml";
+
+void resize_by(HWND window, int width, int height, UINT flags = 0) {
+    RECT place{};
+    GetWindowRect(window, &place);
+    SetWindowPos(window, nullptr, 0, 0, place.right - place.left + width, place.bottom - place.top + height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
+}
+
+// Each change of a window's size reaches the screen's resize function once: restoring a window that was maximised
+// when it was given its size (which it took as the size to restore to), maximising it again from its caption,
+// restoring it, dragging its frame. A window whose size stays tells nothing.
+TEST_F(Shell, TheResizeFunctionHearsEachChangeOfTheWindowsSizeOnce) {
+    add_screen("sized", sized_screen);
+    start("start_maximized = true\n" + std::string(main_screen) + "SPF7 = \"&&sized\"\n");
+    ASSERT_TRUE(screen("Main"));
+    press_key(VK_F7, {VK_SHIFT});
+    HWND sized = screen("Sized");
+    ASSERT_TRUE(sized);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(sized); }));
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("counting"); })) << window_text(frame());
+    const auto changes_heard = [&] {
+        const std::string title = window_text(frame());
+        return std::ranges::count(title.substr(0, title.find(" - [")), '+');
+    };
+    const auto hears = [&](int count) { return wait_until([&] { return changes_heard() >= count; }); };
+
+    PostMessageA(sized, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(hears(1)) << window_text(frame());
+    ASSERT_FALSE(IsZoomed(sized));
+    double_click(sized, {40, -GetSystemMetrics(SM_CYCAPTION) / 2});
+    ASSERT_TRUE(hears(2)) << window_text(frame());
+    ASSERT_TRUE(IsZoomed(sized));
+    PostMessageA(sized, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(hears(3)) << window_text(frame());
+    resize_by(sized, 0, 0, SWP_FRAMECHANGED);
+    resize_by(sized, 60, 40);
+    ASSERT_TRUE(hears(4)) << window_text(frame());
+    resize_by(sized, -60, 0);
+    ASSERT_TRUE(hears(5)) << window_text(frame());
+    EXPECT_EQ(changes_heard(), 5) << window_text(frame());
 }
 
 TEST_F(Shell, OversizedScreenScrolls) {

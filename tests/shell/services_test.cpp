@@ -9,6 +9,7 @@
 #include <kov/mswin.h>
 
 #include "mswin/context.h"
+#include "mswin/gdi/modal_guard.h"
 #include "mswin/ini.h"
 #include "mswin/input/keyboard.h"
 #include "mswin/input/message_loop.h"
@@ -251,6 +252,55 @@ TEST(MessagePump, HeldKeysWaitForTheEndOfTheLastHold) {
     mw_drain_messages(false);
     sm_mw_install_msg_callback(nullptr, nullptr);
     EXPECT_EQ(seen, (Seen{{WM_CHAR, VK_RETURN}, {WM_CHAR, 'c'}, {WM_CHAR, VK_ESCAPE}}));
+}
+
+// A message box that opens while keys are held reads only the keys typed while it is up: those typed before wait
+// for the windows behind, and come afterwards with the keyboard's state of their time.
+TEST(MessagePump, AMessageBoxOverAHoldReadsOnlyTheKeysTypedWhileItIsUp) {
+    struct Seen {
+        UINT message;
+        WPARAM key;
+        bool shifted;
+        bool operator==(const Seen&) const = default;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    sm_mw_install_msg_callback(
+        [](MSG* message, void*) {
+            seen.push_back({message->message, message->wParam, GetKeyState(VK_SHIFT) < 0});
+            return 1;
+        },
+        nullptr);
+    const auto post = [](UINT message, WPARAM key) { PostThreadMessageA(GetCurrentThreadId(), message, key, 0); };
+    const auto set_shift = [](bool down) {
+        BYTE keys[256] = {};
+        keys[VK_SHIFT] = down ? 0x80 : 0;
+        SetKeyboardState(keys);
+    };
+    constexpr ScreenHandle progress = 1001;
+    mw_hold_type_ahead(progress);
+    post(WM_KEYDOWN, VK_RETURN);  // typed ahead with Shift down
+    set_shift(true);
+    int answer = 0;
+    {
+        const ModalGuard modal;
+        set_shift(false);
+        // Closed once it is up.
+        SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR timer, DWORD) {
+            const HWND box = FindWindowA("#32770", "Held");
+            if (!box) return;
+            KillTimer(nullptr, timer);
+            PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+        });
+        answer = MessageBoxA(nullptr, "Go on?", "Held", MB_OKCANCEL);
+    }
+    EXPECT_EQ(answer, IDCANCEL);
+    mw_release_type_ahead(progress);
+    EXPECT_TRUE(mw_drain_messages(false));
+    mw_drain_messages(false);
+    sm_mw_install_msg_callback(nullptr, nullptr);
+    EXPECT_EQ(seen, (std::vector<Seen>{{WM_KEYDOWN, VK_RETURN, true}}));
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0) << "the keyboard's own state is back";
 }
 
 // The modifiers come from the thread's key state, as they would while the key is held.

@@ -135,16 +135,20 @@ void schedule_background(DdeState& state) {
 void release(DdeState& state, HCONV server, DdeBackground& work) {
     if (!work.sent && !work.finished) return;
     work.sent.reset();
-    work.finished = false;
+    work.finished.reset();
     DdeAbandonTransaction(state.instance, server, 0);
 }
 
+bool serves_a_field(DdePendingKind kind) {
+    return kind == DdePendingKind::request || kind == DdePendingKind::advise_start;
+}
+
 // The waiting transaction as it is to be sent, with its link as the list holds it now; none when its link has ended.
-// An advise loop's stop needs no link.
+// An advise loop's stop, a poke and a command need no link.
 std::optional<DdeQueuedTransaction> still_needed(const DdeConversationList& list, const DdeQueuedTransaction& waiting) {
-    if (waiting.kind == DdePendingKind::advise_stop) return waiting;
+    if (!serves_a_field(waiting.kind)) return waiting;
     const std::optional<DdeClientLink> link = current_link(list, waiting.link);
-    return link ? std::optional<DdeQueuedTransaction>({*link, waiting.kind}) : std::nullopt;
+    return link ? std::optional<DdeQueuedTransaction>({*link, waiting.kind, waiting.data}) : std::nullopt;
 }
 
 // What the links of the list need of the item now; none when the transaction would change nothing.
@@ -154,8 +158,24 @@ std::optional<UINT> transaction_type(const DdeConversationList& list, const DdeQ
         case DdePendingKind::advise_start: return advise_transaction(list, transaction.link.item);
         case DdePendingKind::advise_stop:
             return advise_transaction(list, transaction.link.item) ? std::nullopt : std::optional<UINT>(XTYP_ADVSTOP);
+        case DdePendingKind::poke: return XTYP_POKE;
+        case DdePendingKind::execute: return XTYP_EXECUTE;
     }
     return std::nullopt;
+}
+
+// Sends the transaction without waiting for its answer; its identifier, none when it could not be sent.
+std::optional<DWORD> send_asynchronously(DdeState& state, DdeConversationList& list, HCONV server,
+                                         const DdeQueuedTransaction& transaction, UINT type) {
+    const HSZ item =
+        transaction.kind == DdePendingKind::execute ? nullptr : item_handle(state, list, transaction.link.item);
+    std::string data = transaction.data;
+    DWORD id = 0;
+    if (!DdeClientTransaction(data.empty() ? nullptr : reinterpret_cast<BYTE*>(data.data()),
+                              static_cast<DWORD>(data.size()), server, item, CF_TEXT, type, TIMEOUT_ASYNC, &id)) {
+        return std::nullopt;
+    }
+    return id;
 }
 
 // Sends the next waiting transaction that its link still needs; forgets the conversation's record once it holds
@@ -172,13 +192,28 @@ void send_next(DdeState& state, HCONV server) {
         const std::optional<UINT> type = now ? transaction_type(*list, *now) : std::nullopt;
         if (!type) continue;
         const DdeStamp stamp = new_stamp(state);
-        DWORD id = 0;
-        if (DdeClientTransaction(nullptr, 0, server, item_handle(state, *list, now->link.item), CF_TEXT, *type,
-                                 TIMEOUT_ASYNC, &id)) {
-            work.sent = DdeSentTransaction{id, *now, GetTickCount(), stamp};
-        }
+        if (const std::optional<DWORD> id = send_asynchronously(state, *list, server, *now, *type))
+            work.sent = DdeSentTransaction{*id, *now, GetTickCount(), stamp};
     }
     if (!work.sent && !work.finished && !work.answer && work.waiting.empty()) state.background.erase(found);
+}
+
+bool is_poke_or_command(const DdeQueuedTransaction& transaction) {
+    return transaction.kind == DdePendingKind::poke || transaction.kind == DdePendingKind::execute;
+}
+
+// We end the conversation: a poke or a command that waits has already answered that it is on its way, so it goes
+// now, after the open transaction and ahead of the end, without waiting for its acknowledgement. What waits for the
+// links is given up with them.
+void send_pokes_and_commands_before_the_end(DdeState& state, HCONV server, DdeBackground& work) {
+    DdeConversationList* list = list_of_conversation(state, server);
+    if (!list || std::ranges::none_of(work.waiting, is_poke_or_command)) return;
+    release(state, server, work);
+    for (const DdeQueuedTransaction& waiting : std::exchange(work.waiting, {})) {
+        if (!is_poke_or_command(waiting)) continue;
+        if (const std::optional<UINT> type = transaction_type(*list, waiting))
+            send_asynchronously(state, *list, server, waiting, *type);
+    }
 }
 
 // Moves the conversation's background on: an open transaction that is due is given up; once none is open, the last
@@ -216,8 +251,8 @@ void CALLBACK run_background(HWND, UINT, UINT_PTR id, DWORD) try {
 }
 KOV_BOUNDARY_VOID
 
-void queue_background(DdeState& state, HCONV server, const DdeClientLink& link, DdePendingKind kind) {
-    state.background[server].waiting.push_back({link, kind});
+void queue_background(DdeState& state, HCONV server, DdeQueuedTransaction transaction) {
+    state.background[server].waiting.push_back(std::move(transaction));
     send_next(state, server);
     schedule_background(state);
 }
@@ -229,9 +264,12 @@ void take_dde_messages(DWORD timeout) {
     while (PeekMessageA(&message, nullptr, WM_DDE_FIRST, WM_DDE_LAST, PM_REMOVE)) DispatchMessageA(&message);
 }
 
+bool pokes_or_commands_wait(const DdeBackground& work) { return std::ranges::any_of(work.waiting, is_poke_or_command); }
+
 // Makes the conversation free for a transaction that waits for its answer: its open asynchronous transaction is
-// waited for, at most until it is due, and released. Inside a callback nothing can be waited for. False when the
-// conversation ended meanwhile.
+// waited for, at most until it is due, and released. A poke or a command asked for before it goes before it, and so
+// do the transactions ahead of those: each in its turn, its answer written. Inside a callback nothing can be waited
+// for. False when the conversation ended meanwhile.
 bool settle(HCONV server) {
     for (;;) {
         DdeState* state = dde_state();
@@ -244,10 +282,15 @@ bool settle(HCONV server) {
             take_dde_messages(transaction_timeout - (GetTickCount() - work.sent->sent_at));
             continue;
         }
-        // Its answer, and the transactions after it, are the timer's.
-        release(*state, server, work);
-        schedule_background(*state);
-        return true;
+        if (!pokes_or_commands_wait(work)) {
+            // Its answer, and the transactions after it, are the timer's.
+            release(*state, server, work);
+            schedule_background(*state);
+            return true;
+        }
+        // Writing an answer may run code that ends the conversation or asks more of it.
+        advance(*state, server);
+        if (DdeState* now = dde_state()) schedule_background(*now);
     }
 }
 
@@ -262,19 +305,23 @@ HDDEDATA transact(HCONV server, HSZ item, UINT type, std::string* data = nullptr
     return settle(server) ? send_and_wait(server, item, type, data, result) : nullptr;
 }
 
-// A callback cannot wait for the conversation's background work: a link's transaction asked for there joins that work
+// A callback cannot wait for the conversation's background work: a transaction asked for there joins that work
 // instead, and is sent in its turn. True when it did.
-bool joined_background(HCONV server, const DdeClientLink& link, DdePendingKind kind) {
+bool joined_background(HCONV server, DdeQueuedTransaction transaction) {
     DdeState* state = dde_state();
     if (!state || !dde_callback_running() || !state->background.contains(server)) return false;
-    queue_background(*state, server, link, kind);
+    queue_background(*state, server, std::move(transaction));
     return true;
 }
 
-void forget_background(DdeState& state, HCONV server, bool abandon) {
+// `ending`: whether we end the conversation, else its server has.
+void forget_background(DdeState& state, HCONV server, bool ending) {
     const auto found = state.background.find(server);
     if (found == state.background.end()) return;
-    if (abandon) release(state, server, found->second);
+    if (ending) {
+        send_pokes_and_commands_before_the_end(state, server, found->second);
+        release(state, server, found->second);
+    }
     state.background.erase(found);
     schedule_background(state);
 }
@@ -346,7 +393,7 @@ void forget_gone_partners(DdeState& state, DdeConversationList& list, bool tell)
 
 // A synchronous request, its answer written into the link's field. The list may be gone afterwards.
 void request_into(HCONV server, HSZ item, const DdeClientLink& link) {
-    if (joined_background(server, link, DdePendingKind::request) || !settle(server)) return;
+    if (joined_background(server, {link, DdePendingKind::request}) || !settle(server)) return;
     const DdeStamp stamp = new_stamp(*dde_state());
     HDDEDATA data = send_and_wait(server, item, XTYP_REQUEST);
     if (!data) return;
@@ -359,8 +406,8 @@ void request_into(HCONV server, HSZ item, const DdeClientLink& link) {
 void ask_server(DdeState& state, DdeConversationList& list, HCONV server, const DdeClientLink& link,
                 bool asynchronous) {
     if (asynchronous) {
-        queue_background(state, server, link, DdePendingKind::request);
-        if (link.type != DdeLinkType::cold) queue_background(state, server, link, DdePendingKind::advise_start);
+        queue_background(state, server, {link, DdePendingKind::request});
+        if (link.type != DdeLinkType::cold) queue_background(state, server, {link, DdePendingKind::advise_start});
         return;
     }
     const int list_id = list.id;
@@ -371,7 +418,7 @@ void ask_server(DdeState& state, DdeConversationList& list, HCONV server, const 
     const DdeConversationList* still =
         link.type == DdeLinkType::cold || !now ? nullptr : still_serving(*now, list_id, server);
     const std::optional<UINT> advise = still ? advise_transaction(*still, link.item) : std::nullopt;
-    if (advise && !joined_background(server, link, DdePendingKind::advise_start)) transact(server, item, *advise);
+    if (advise && !joined_background(server, {link, DdePendingKind::advise_start})) transact(server, item, *advise);
 }
 
 // Once no link of the list needs the item's advise loop, every server is told to stop it, so that it sends no more
@@ -387,7 +434,7 @@ void stop_unneeded_loop(DdeState& state, DdeConversationList& list, const DdeCli
         if (!still || advise_transaction(*still, ended.item)) continue;
         // Not a field's: the stop goes with no link.
         const DdeClientLink stop{ended.item, no_screen_handle, DdeLinkType::cold, 0};
-        if (!joined_background(server, stop, DdePendingKind::advise_stop)) transact(server, item, XTYP_ADVSTOP);
+        if (!joined_background(server, {stop, DdePendingKind::advise_stop})) transact(server, item, XTYP_ADVSTOP);
     }
 }
 
@@ -505,7 +552,7 @@ void revive_links(DdeState& state, int list_id, const DdeClientLink& linked) {
             if (link.type == DdeLinkType::hot)
                 ask_server(*now, *still, server, link, false);
             else if (const std::optional<UINT> advise = advise_transaction(*still, link.item);
-                     advise && !joined_background(server, link, DdePendingKind::advise_start))
+                     advise && !joined_background(server, {link, DdePendingKind::advise_start}))
                 transact(server, item_handle(*now, *still, link.item), *advise);
         }
     }
@@ -622,9 +669,10 @@ bool dde_client_request(const DdeLink& link, const DdeFieldKey& key) {
 
 namespace {
 
-// Sends to every server of the list; true when one acknowledged.
+// Sends to every server of the list; true when one acknowledged. Inside a callback, where no acknowledgement can be
+// waited for, what joins a conversation's background work counts as on its way.
 bool send_to_servers(std::string_view service, std::string_view topic, std::string_view item, std::string_view text,
-                     UINT type) {
+                     DdePendingKind kind) {
     DdeState* state = dde_state();
     DdeConversationList* list = state ? find_list(*state, service, topic) : nullptr;
     if (!list) return false;
@@ -632,13 +680,19 @@ bool send_to_servers(std::string_view service, std::string_view topic, std::stri
     const int id = list->id;
     std::string bytes(text);
     bytes += '\0';
+    const bool poke = kind == DdePendingKind::poke;
+    const DdeClientLink target{poke ? std::string(item) : std::string(), no_screen_handle, DdeLinkType::cold, 0};
     bool acknowledged = false;
     for (HCONV server : std::vector(list->servers)) {
         DdeConversationList* still = still_serving(*state, id, server);
         if (!still) continue;
-        const HSZ item_name = type == XTYP_POKE ? item_handle(*state, *still, std::string(item)) : nullptr;
+        if (joined_background(server, {target, kind, bytes})) {
+            acknowledged = true;
+            continue;
+        }
+        const HSZ item_name = poke ? item_handle(*state, *still, target.item) : nullptr;
         DWORD result = 0;
-        const HDDEDATA answer = transact(server, item_name, type, &bytes, &result);
+        const HDDEDATA answer = transact(server, item_name, poke ? XTYP_POKE : XTYP_EXECUTE, &bytes, &result);
         acknowledged = acknowledged || (answer && (result & DDE_FACK) != 0);
     }
     return acknowledged;
@@ -647,11 +701,11 @@ bool send_to_servers(std::string_view service, std::string_view topic, std::stri
 }  // namespace
 
 bool dde_client_execute(std::string_view service, std::string_view topic, std::string_view command) {
-    return send_to_servers(service, topic, {}, command, XTYP_EXECUTE);
+    return send_to_servers(service, topic, {}, command, DdePendingKind::execute);
 }
 
 bool dde_client_poke(std::string_view service, std::string_view topic, std::string_view item, std::string_view value) {
-    return send_to_servers(service, topic, item, value, XTYP_POKE);
+    return send_to_servers(service, topic, item, value, DdePendingKind::poke);
 }
 
 namespace {
@@ -688,14 +742,21 @@ HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data) {
 }
 
 // Only notes the end: the transaction is released, and its answer written, once this callback has returned.
-void dde_client_transaction_done(HCONV conversation, DWORD transaction, HDDEDATA data) {
+void dde_client_transaction_done(HCONV conversation, DWORD transaction, HSZ item, HDDEDATA data) {
     DdeState* state = dde_state();
     if (!state) return;
     const auto found = state->background.find(conversation);
-    if (found == state->background.end() || !found->second.sent || found->second.sent->id != transaction) return;
+    if (found == state->background.end()) return;
     DdeBackground& work = found->second;
+    // A library that still holds an answered request may take the next data for its item, which can only be what an
+    // advise loop sends, for another answer to it.
+    if (work.finished && work.finished->id == transaction && work.finished->what.kind == DdePendingKind::request) {
+        dde_client_data(conversation, item, data);
+        return;
+    }
+    if (!work.sent || work.sent->id != transaction) return;
     const DdeSentTransaction done = *std::exchange(work.sent, std::nullopt);
-    work.finished = true;
+    work.finished = done;
     if (done.what.kind == DdePendingKind::request && data && !expired(done.sent_at, GetTickCount()))
         work.answer = DdeAnswer{done.what.link, dde_data_bytes(data), done.stamp};
     schedule_background(*state);

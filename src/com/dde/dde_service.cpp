@@ -43,7 +43,7 @@ HDDEDATA CALLBACK dde_callback(UINT type, UINT format, HCONV conversation, HSZ h
         switch (type) {
             case XTYP_ADVDATA: return dde_client_data(conversation, hsz2, data);
             case XTYP_XACT_COMPLETE:
-                dde_client_transaction_done(conversation, static_cast<DWORD>(data1), data);
+                dde_client_transaction_done(conversation, static_cast<DWORD>(data1), hsz2, data);
                 return nullptr;
             case XTYP_DISCONNECT: {
                 DdeState* state = dde_state();

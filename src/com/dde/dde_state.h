@@ -86,20 +86,23 @@ struct DdeFieldLink {
 
 // The asynchronous transactions of a pasted link: its request, whose answer goes into the link's field, and then its
 // advise start; and those asked for inside a callback while the conversation had such work (a callback cannot wait for
-// it), which may also stop an advise loop. A conversation carries one at a time, and nothing else while it is open: a
-// management library may take any reply on a conversation for its oldest open transaction, and may go on holding one
-// that has completed until it is abandoned. So each waits its turn; once one completes, times out as a synchronous one
-// would, or ends with its link, it is abandoned outside the callback that told of it, and only then is the next one
-// sent. Whether an advise loop is started or stopped is decided when the transaction is sent.
-enum class DdePendingKind : std::uint8_t { request, advise_start, advise_stop };
+// it), which may also stop an advise loop, poke a value or send a command. A conversation carries one at a time, and
+// nothing else while it is open: a management library may take any reply on a conversation for its oldest open
+// transaction, and may go on holding one that has completed until it is abandoned. So each waits its turn; once one
+// completes, times out as a synchronous one would, or ends with its link, it is abandoned outside the callback that
+// told of it, and only then is the next one sent. Whether an advise loop is started or stopped is decided when the
+// transaction is sent. A transaction that waits for its answer goes after the open one, and after every poke and
+// command that waits (so after what waits ahead of those too).
+enum class DdePendingKind : std::uint8_t { request, advise_start, advise_stop, poke, execute };
 
 // Orders what the links write into fields: a transaction's answer carries the stamp of its sending, data that a server
 // sends unasked that of its arrival. A field takes no answer older than the last one it took.
 using DdeStamp = std::uint64_t;
 
 struct DdeQueuedTransaction {
-    DdeClientLink link;
+    DdeClientLink link;  // a poke's names only its item; a command's nothing
     DdePendingKind kind = DdePendingKind::request;
+    std::string data;  // what a poke or a command sends, with its NUL
 };
 
 struct DdeSentTransaction {
@@ -119,7 +122,7 @@ struct DdeAnswer {
 struct DdeBackground {
     std::deque<DdeQueuedTransaction> waiting;
     std::optional<DdeSentTransaction> sent;
-    bool finished = false;  // one has ended, and the library may still hold it
+    std::optional<DdeSentTransaction> finished;  // the one that has ended, which the library may still hold
     std::optional<DdeAnswer> answer;
 };
 
@@ -154,7 +157,7 @@ bool dde_callback_running();
 
 // The client's side of the callback.
 HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data);
-void dde_client_transaction_done(HCONV conversation, DWORD transaction, HDDEDATA data);
+void dde_client_transaction_done(HCONV conversation, DWORD transaction, HSZ item, HDDEDATA data);
 void dde_client_conversation_ended(HCONV conversation);
 // The key of a field of a screen; gives the field an id when it has none.
 DdeFieldKey dde_field_key(const screen_rec& screen, field_rec& field);

@@ -3,6 +3,7 @@
 #include "mswin/context.h"
 #include "mswin/gdi/cursors.h"
 #include "mswin/input/mouse.h"
+#include "mswin/input/type_ahead.h"
 #include "mswin/menus/native_menus.h"
 
 namespace kov {
@@ -13,8 +14,10 @@ ModalGuard::ModalGuard()
       busy_cursor_(mw_busy_cursor(0)),
       was_activating_(mw_context().has(ShellFlag::activating)),
       disabled_frame_(IsWindowEnabled(mw_context().frame_wnd)) {
-    // The dialog's own message loop would leave the bar as it was until the dialog ends.
+    // The dialog's own message loop would leave the bar as it was until the dialog ends, and take the keys typed for
+    // the windows behind it.
     mw_frame_menu_redraw_pending();
+    mw_type_ahead_set_aside();
     mw_context().set(ShellFlag::activating);
     if (disabled_frame_) {
         EnableWindow(mw_context().frame_wnd, FALSE);

@@ -1,6 +1,9 @@
 #include "mswin/input/type_ahead.h"
 
 #include <algorithm>
+#include <array>
+#include <deque>
+#include <optional>
 #include <vector>
 
 #include "px/input/queue.h"
@@ -13,6 +16,20 @@ constexpr int cancel_hot_key = 1;  // our id among the thread's hot keys
 // A key-down message's flags for one press of Esc: repeat count 1, its scan code.
 constexpr LPARAM escape_press = 0x00010001;
 
+using KeyboardState = std::array<BYTE, 256>;
+
+KeyboardState keyboard_state() {
+    KeyboardState keys{};
+    GetKeyboardState(keys.data());
+    return keys;
+}
+
+// A key taken from the window system's queue before a loop of the system's could read it.
+struct SetAsideKey {
+    MSG message;
+    KeyboardState keys;  // as it was once the key had been read
+};
+
 struct Holds {
     std::vector<ScreenHandle> windows;  // innermost last
     DWORD started = 0;                  // the tick count at which the outermost began
@@ -20,6 +37,9 @@ struct Holds {
     bool cancel_key_refused = false;    // another program has it: Esc works the Cancel only as the first key waiting
     // The press of Esc that went to the Cancel is still down: its repeats are its own, also once the window has gone.
     bool cancel_press_down = false;
+    std::deque<SetAsideKey> set_aside;       // oldest first
+    std::optional<KeyboardState> live_keys;  // the keyboard's state while those keys are read again
+    bool dragging_progress = false;          // the user drags the window that only shows progress
 };
 
 Holds& holds() { return immortal<Holds>(); }
@@ -136,8 +156,63 @@ bool mw_type_ahead_in_modal_loop(const MSG& message) {
     set_cancel_key(false);
     if (is_repeat_of_cancel_press(message)) return true;
     if (!is_cancel_key(message)) return false;
+    // Given back, it ends a drag as well; for the drag of the progress window it is also the Cancel.
+    if (holds().dragging_progress && !cancel_waiting()) {
+        px_inq_put(VK_ESCAPE);
+        holds().cancel_press_down = true;
+    }
     PostMessageA(GetFocus(), WM_KEYDOWN, VK_ESCAPE, escape_press);
     return true;
+}
+
+void mw_type_ahead_set_aside() {
+    Holds& state = holds();
+    MSG message;
+    while (mw_type_ahead_held() && PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+        state.set_aside.push_back({message, keyboard_state()});
+}
+
+bool mw_type_ahead_keys_set_aside() { return !holds().set_aside.empty(); }
+
+bool mw_type_ahead_next_set_aside(MSG& message, UINT removal) {
+    Holds& state = holds();
+    if (state.set_aside.empty()) return false;
+    if (mw_type_ahead_held() && !mw_type_ahead_passes(state.set_aside.front().message)) return false;
+    message = state.set_aside.front().message;
+    // As the window system does for the keys in its queue, the window with the focus now is the one that gets it.
+    message.hwnd = GetFocus() ? GetFocus() : GetActiveWindow();
+    if ((removal & PM_REMOVE) == 0) return true;
+
+    // Translated and handled now, it sees the keyboard as it was when it was typed.
+    if (!state.live_keys) state.live_keys = keyboard_state();
+    KeyboardState keys = state.set_aside.front().keys;
+    state.set_aside.pop_front();
+    SetKeyboardState(keys.data());
+    return true;
+}
+
+void mw_type_ahead_drag_begins(ScreenHandle screen) {
+    Holds& state = holds();
+    state.dragging_progress = !state.windows.empty() && state.windows.back() == screen;
+    mw_type_ahead_set_aside();
+}
+
+void mw_type_ahead_drag_ends(ScreenHandle screen) {
+    Holds& state = holds();
+    const bool was_dragging = std::exchange(state.dragging_progress, false);
+    // The key that ended the drag was the last that the drag's loop read.
+    if (!was_dragging || state.windows.empty() || state.windows.back() != screen || GetKeyState(VK_ESCAPE) >= 0 ||
+        cancel_waiting())
+        return;
+    px_inq_put(VK_ESCAPE);
+    state.cancel_press_down = true;
+}
+
+void mw_type_ahead_restore_keyboard() {
+    Holds& state = holds();
+    if (!state.set_aside.empty() || !state.live_keys) return;
+    SetKeyboardState(state.live_keys->data());
+    state.live_keys.reset();
 }
 
 }  // namespace kov

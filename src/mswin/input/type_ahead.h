@@ -33,4 +33,21 @@ bool mw_type_ahead_take_cancel_key(const MSG& message);
 // and given back as a plain Esc, or was a repeat of the Esc held down that went to the Cancel, which is dropped.
 bool mw_type_ahead_in_modal_loop(const MSG& message);
 
+// A message box or dialog of the system's, or the drag of a window's frame, is about to run a loop of its own, which
+// would read the keys that wait as if typed for it. They are set aside until that loop has ended, and are read after
+// it in their place, each with the keyboard state of its time; the loop reads only keys typed while it runs.
+void mw_type_ahead_set_aside();
+bool mw_type_ahead_keys_set_aside();
+// The next key set aside, when it may be handled now (removal as for PeekMessage). False when none waits, or while
+// keys are held and it may not pass. The keys in the window system's queue wait behind these.
+bool mw_type_ahead_next_set_aside(MSG& message, UINT removal);
+// Once the keys set aside have been handled, the keyboard's state is its own again. Called by the pump before it
+// looks at the queue.
+void mw_type_ahead_restore_keyboard();
+
+// The user drags the window of `screen`, and has stopped. Ended by Esc, a drag of the window that only shows progress
+// also works its Cancel.
+void mw_type_ahead_drag_begins(ScreenHandle screen);
+void mw_type_ahead_drag_ends(ScreenHandle screen);
+
 }  // namespace kov

@@ -17,6 +17,7 @@
 #include "mswin/gdi/palette.h"
 #include "mswin/input/keyboard.h"
 #include "mswin/input/mouse.h"
+#include "mswin/input/type_ahead.h"
 #include "mswin/screens/control_notifications.h"
 #include "mswin/screens/painting.h"
 #include "mswin/screens/scrolling.h"
@@ -205,9 +206,13 @@ void follow_window_state(mw_screen_window_rec& record, const WindowMessage& even
             if (IsWindowVisible(window) && !IsIconic(window)) px_form_moved(*record.form);
             break;
         case WM_SIZE: on_size(record); break;
-        case WM_ENTERSIZEMOVE: window_in_size_loop = window; break;
+        case WM_ENTERSIZEMOVE:
+            window_in_size_loop = window;
+            if (record.form->screen) mw_type_ahead_drag_begins(record.form->screen->handle);
+            break;
         case WM_EXITSIZEMOVE:
             window_in_size_loop = nullptr;
+            if (record.form->screen) mw_type_ahead_drag_ends(record.form->screen->handle);
             if (std::exchange(sized_in_loop, false)) on_size(record);
             break;
         case WM_SETFOCUS: px_caret_request_update(); break;

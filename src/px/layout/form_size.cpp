@@ -19,6 +19,13 @@ void window_size_changed(px_form_rec& form) {
     px_form_registry_add(form, FormRequest::geometry);
 }
 
+// A maximised window takes a size asked of it only as the one it is restored to: it goes on showing what it has, and
+// a later change is measured from that.
+void record_window_size(px_form_rec& form, PixelSize requested) {
+    const std::optional<PixelSize> shown = px_ask_size(PX_OP_FORM_GET_CLIENT_SIZE, form);
+    form.window_size = shown && shown->width > 0 && shown->height > 0 ? *shown : requested;
+}
+
 void request_callback(px_form_rec& form, void (*callback)(px_form_rec&)) {
     if (std::ranges::find(form.callbacks, callback) == form.callbacks.end()) form.callbacks.push_back(callback);
     px_form_registry_add(form, FormRequest::callback);
@@ -48,7 +55,7 @@ void px_form_apply_requested_size(px_form_rec& form) {
     }
     // As if the user had done it, so that the objects that follow the window do.
     px_send(PX_OP_FORM_RESIZE, 1, request);
-    form.window_size = request.size;
+    record_window_size(form, request.size);
     px_form_changed(form, FormChange::layout);
 }
 
@@ -83,7 +90,10 @@ void px_form_set_window_size(px_form_rec& form, PixelSize size) {
     for (const Axis axis : both_axes) {
         px_store_grid_units(form, *form.screen, window_size_settings[axis], axis, request.size[axis]);
     }
-    if (px_ask_size(PX_OP_FORM_GET_CLIENT_SIZE, form) != request.size) px_send(PX_OP_FORM_RESIZE, 0, request);
+    if (px_ask_size(PX_OP_FORM_GET_CLIENT_SIZE, form) != request.size) {
+        px_send(PX_OP_FORM_RESIZE, 0, request);
+        record_window_size(form, request.size);
+    }
     if (!fixed) window_size_changed(form);
 }
 

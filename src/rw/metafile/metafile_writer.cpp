@@ -5,6 +5,7 @@
 
 #include "objects/application.h"
 #include "runtime/files.h"
+#include "runtime/group_commit.h"
 #include "rw/drivers/destination.h"
 #include "rw/drivers/drivers.h"
 #include "rw/gui_hooks.h"
@@ -28,16 +29,27 @@ struct MetaState : rw_driver_state {
     Mode mode = Mode::named;
     bool no_colour = false;
     std::string temporary;
+    // Until the viewer or the web host takes it: removed with the state, so that no way out leaves it behind.
+    bool owns_temporary = false;
+    // A live file reaches the disk at each flush, committed behind the run.
+    std::unique_ptr<GroupCommit> committer;
     std::map<std::string, int64_t> pictures;  // first offset of each picture block
 
     MetaState& owner() { return shared ? *shared : *this; }
     std::FILE* file() { return owner().stream.get(); }
+
+    ~MetaState() override {
+        committer.reset();
+        stream.reset();
+        if (owns_temporary) remove_file(temporary);
+    }
 };
 
 bool put(MetaState& state, std::string_view bytes) { return rw_write_all(state.file(), bytes); }
 
-// A live file is written in commit mode: each flush reaches the disk before the viewer hears of it.
-bool commit(MetaState& state) { return rt_fsync(state.file()) == 0; }
+// A live file is written in commit mode: each flush reaches the disk. The viewer reads what was flushed at once;
+// the disk follows behind, and a commit that failed fails the next flush.
+bool commit(MetaState& state) { return state.owner().committer->flush(); }
 
 int64_t tell(MetaState& state) { return rt_ftell(state.file()); }
 
@@ -71,7 +83,7 @@ std::string page_body(const rw_page_spec& layout) {
 
 bool notify(MetaState& state, ViewerStage stage) {
     if (state.owner().mode != Mode::live || !rw_viewer_progress) return true;
-    return rw_viewer_progress(stage) == 0;
+    return rw_viewer_progress(stage, state.owner().temporary) == 0;
 }
 
 int page_begin(MetaState& state, const rw_page_spec& layout) {
@@ -245,6 +257,7 @@ int open(rw_device_rec* device, void* argument) {
                 return 1;
             }
             state->temporary = name = file->path;
+            state->owns_temporary = true;
             state->stream = std::move(file->file);
             state->mode = prop_app_in_web() ? Mode::web : Mode::live;
         } else {
@@ -252,15 +265,16 @@ int open(rw_device_rec* device, void* argument) {
         }
         if (!state->stream || !put(*state, rw_metafile_magic)) {
             rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_create_output), ErrorSlot::file, name);
-            if (!state->temporary.empty()) remove_file(state->temporary);
             return 1;
         }
     }
     auto& layout = const_cast<rw_page_spec&>(rw_device_layout(device));
     rw_layout_default_margins(layout, 250, LengthUnit::inches);
     if (state->mode == Mode::live) {
-        if (!commit(*state)) return 1;
-        if (rw_viewer_show) rw_viewer_show(state->temporary, true, true, {});
+        state->committer = GroupCommit::start(state->file());
+        if (!state->committer || !commit(*state)) return 1;
+        // The viewer deletes the file when it lets it go; a file that no viewer took goes with the run.
+        if (rw_viewer_show && rw_viewer_show(state->temporary, true, true, {}) == 0) state->owns_temporary = false;
     }
     *static_cast<std::unique_ptr<rw_driver_state>*>(argument) = std::move(state);
     return 0;
@@ -276,15 +290,13 @@ int close(void* argument) {
     bool ok = true;
     const bool paged = state->page_position != 0;
     if (paged && !record(*state, MetaRecord::page_end, {})) ok = false;
-    if (state->mode == Mode::live && !commit(*state)) ok = false;
+    // The last commit is waited for.
+    if (state->committer && !state->committer->finish()) ok = false;
+    state->committer.reset();
     if (rt_fclose(std::move(state->stream)) != 0) ok = false;
-    if (state->mode == Mode::live) {
-        if (!notify(*state, ViewerStage::document_complete)) ok = false;
-        // Nobody shows a live file without a viewer.
-        if (!rw_viewer_show) remove_file(state->temporary);
-    } else if (state->mode == Mode::web && !paged) {
-        remove_file(state->temporary);
-    }
+    if (state->mode == Mode::live && !notify(*state, ViewerStage::document_complete)) ok = false;
+    // A web host takes a file with pages.
+    if (state->mode == Mode::web && paged) state->owns_temporary = false;
     slot.reset();
     return ok ? 0 : 1;
 }

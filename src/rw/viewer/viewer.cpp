@@ -77,6 +77,12 @@ struct MenuState {
     bool operator==(const MenuState&) const = default;
 };
 
+struct LetGoRun {
+    std::string output;
+    // The run writes with the viewer off the stack: parked, or not opened yet.
+    bool parked = false;
+};
+
 struct ViewerState {
     std::unique_ptr<rw_metafile_reader> metafile;
     std::optional<std::string> file_name;
@@ -111,10 +117,15 @@ struct ViewerState {
     std::optional<Viewport> viewport;  // none until first read
     // The window's pixel size and scroll position, for a window that the window system measures in pixels.
     std::optional<WindowViewport> pixels;
-    // A run's output that could not be deleted while the run still held it open.
-    std::optional<std::string> pending_delete;
+    // Runs' outputs that could not be deleted while their runs still held them open.
+    std::vector<std::string> pending_deletes;
     // The pages a viewed run's invocation asks for, applied to its output as it grows.
     rw_viewer_range live_range;
+    // Set while the document is a run's output that the run still writes.
+    bool live = false;
+    // Runs that still write a document the viewer let go, for another document or on closing. Their next notice
+    // stops them; one that writes with the viewer off the stack brings it back.
+    std::vector<LetGoRun> let_go_runs;
 };
 
 ViewerState viewer;
@@ -125,15 +136,21 @@ bool is_empty() { return viewer.last_page < viewer.first_page; }
 int call_presenter(ViewOp op, void* state) { return rw_view_hook ? rw_view_hook(op, viewer.metafile.get(), state) : 0; }
 
 void delete_run_output(const std::string& path) {
-    if (!remove_file(path) && file_exists(path)) viewer.pending_delete = path;
+    if (!remove_file(path) && file_exists(path)) viewer.pending_deletes.push_back(path);
 }
 
-void retry_pending_delete() {
-    if (viewer.pending_delete && (remove_file(*viewer.pending_delete) || !file_exists(*viewer.pending_delete)))
-        viewer.pending_delete.reset();
+void retry_pending_deletes() {
+    std::erase_if(viewer.pending_deletes,
+                  [](const std::string& path) { return remove_file(path) || !file_exists(path); });
 }
+
+// Whether the viewer's window is off the stack while a run writes.
+bool window_parked() { return viewer.parked_window && win_stack_number(*viewer.parked_window) < 0; }
 
 void close_document() {
+    if (viewer.live && viewer.temp_file)
+        viewer.let_go_runs.push_back({*viewer.temp_file, !viewer.window || !find_screen(viewer.window)});
+    viewer.live = false;
     viewer.metafile.reset();
     if (viewer.temp_file) delete_run_output(*viewer.temp_file);
     viewer.temp_file.reset();
@@ -375,7 +392,8 @@ void file_save() {
         return;
     }
     show_status("File saved", status_attribute);
-    if (viewer.temp_file && open_document(*name)) sm_rw_view_update();
+    // While the run still writes, the viewer stays with its output, which the saved copy does not follow.
+    if (viewer.temp_file && !viewer.live && open_document(*name)) sm_rw_view_update();
 }
 
 void file_save_pdf() {
@@ -570,25 +588,72 @@ void refresh_between_pages(ViewerStage stage) {
     rw_viewer_pending_keys(pending_key_tenths);
 }
 
-int follow(ViewerStage stage) {
-    retry_pending_delete();
-    // Without a document nobody watches: the run stops, unless it is stopping already.
-    if (!has_document()) return rw_error_stopped() ? 0 : 1;
+bool follows(std::string_view output) { return viewer.live && viewer.temp_file && *viewer.temp_file == output; }
+
+// A notice of a run whose document the viewer let go: nobody watches its output any more, so it stops, as when the
+// user closes the viewer. A run that wrote with the viewer off the stack when its document went brings the viewer
+// back with what it shows now, for nobody else would.
+int follow_let_go(ViewerStage stage, std::string_view output) {
+    const auto run = std::ranges::find(viewer.let_go_runs, output, &LetGoRun::output);
+    if (run != viewer.let_go_runs.end() && run->parked) {
+        run->parked = false;
+        if (window_parked() && bring_window_back()) {
+            viewer.parked_window = nullptr;
+            if (is_current_screen(viewer.window))
+                sm_rw_view_update();
+            else
+                sm_ungetkey(update_key);
+        }
+    }
+    if (stage != ViewerStage::document_complete) return stop_run();
+    if (run != viewer.let_go_runs.end()) viewer.let_go_runs.erase(run);
+    return 0;
+}
+
+void forget_let_go(std::string_view output) {
+    std::erase_if(viewer.let_go_runs, [&](const LetGoRun& run) { return run.output == output; });
+}
+
+// The end of a viewed run: the viewer stays on the stack for the user, unless a run that started this one from
+// inside it still writes with the viewer off the stack, as it left it; a failed run takes its viewer with it.
+void finish_run() {
+    viewer.live = false;
+    const int lowest = rw_error_lowest_class();
+    if (lowest >= 1 && lowest <= 3) {
+        viewer.parked_window = nullptr;
+        close_failed_runs_viewer();
+    } else if (std::ranges::any_of(viewer.let_go_runs, &LetGoRun::parked)) {
+        park_window();
+    } else {
+        viewer.parked_window = nullptr;
+    }
+}
+
+int follow(ViewerStage stage, std::string_view output) {
+    retry_pending_deletes();
+    if (!follows(output)) return follow_let_go(stage, output);
     viewer.closed = false;
     if (stage == ViewerStage::object_written) {
         if (viewer.last_page > viewer.first_page) {
             if (!bring_window_back()) return 0;
             rw_viewer_pending_keys(pending_key_tenths);
-            if (viewer.closed) return stop_run();
+            if (viewer.closed || !follows(output)) return stop_run();
             park_window();
-        } else if (!viewer.parked_window) {
+        } else if (!viewer.parked_window || viewer.title_suffix.empty()) {
+            // The first object of a run: the viewer shows that it runs. One parked by a run that started this one
+            // still shows that run's page.
+            const bool was_parked = viewer.parked_window != nullptr;
             viewer.title_suffix = running_suffix;
-            if (bring_window_back()) park_window();
+            if (bring_window_back()) {
+                if (was_parked && is_current_screen(viewer.window)) sm_rw_view_update();
+                park_window();
+            }
         }
         return 0;
     }
     if (!bring_window_back()) {
         take_written_pages(stage);
+        if (stage == ViewerStage::document_complete) viewer.live = false;
         return 0;
     }
     // Busy while the viewer is on top, so that the status line stays the viewer's own the whole time.
@@ -597,13 +662,18 @@ int follow(ViewerStage stage) {
     refresh_between_pages(stage);
     sm_delay_cursor(busy);
     if (viewer.closed) return stop_run();
+    // A document shown meanwhile from the user's keys (a report run with view) took the viewer.
+    if (!follows(output)) {
+        viewer.parked_window = nullptr;
+        if (stage == ViewerStage::page_complete) return stop_run();
+        forget_let_go(output);
+        return 0;
+    }
     if (stage == ViewerStage::page_complete) {
         park_window();
         return 0;
     }
-    viewer.parked_window = nullptr;
-    const int lowest = rw_error_lowest_class();
-    if (lowest >= 1 && lowest <= 3) close_failed_runs_viewer();
+    finish_run();
     return 0;
 }
 
@@ -710,8 +780,8 @@ int show_slot(std::string_view file, bool temporary, bool live, rw_viewer_range 
     return rt_boundary(1, [&] { return rw_viewer_show_document(file, live ? 1 : 0, range); });
 }
 
-int progress_slot(ViewerStage stage) {
-    return rt_boundary(1, [&] { return follow(stage); });
+int progress_slot(ViewerStage stage, std::string_view output) {
+    return rt_boundary(1, [&] { return follow(stage, output); });
 }
 
 }  // namespace
@@ -723,22 +793,24 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
         close_document();
     }
     narrow_pages(viewer.last_page, range);
+    if (viewer.window) retitle_for_new_document();
+    viewer.title_suffix.clear();
     if (mode == 1) {
         viewer.temp_file = std::string(file);
+        viewer.live = true;
         return 0;
     }
+    // Parked by a live run, from inside which this was asked: that run's next notice brings it back.
+    if (window_parked()) return 0;
     if (screen_rec* const open = open_window()) {
-        retitle_for_new_document();
-        if (win_select_screen(*open) < 0) return 1;
-        sm_ungetkey(update_key);
-        return 0;
+        // It holds the document wherever it stands; one that cannot come to the front draws it when next refreshed.
+        if (win_select_screen(*open) >= 0) sm_ungetkey(update_key);
+        return has_document() || file.empty() ? 0 : 1;
     }
     if (rw_screen_open(rw_viewer_screen, window_flags) != 0) return 1;
     apply_viewport();
     return 0;
 }
-
-int rw_viewer_follow(ViewerStage stage) { return follow(stage); }
 
 void rw_viewer_limit_live(rw_viewer_range range) {
     if (viewer.temp_file) viewer.live_range = range;
@@ -792,7 +864,8 @@ void rw_viewer_start() {
 
 void rw_viewer_shutdown() {
     close_document();
-    retry_pending_delete();
+    retry_pending_deletes();
+    viewer.let_go_runs.clear();
     sm_mnscript_unload(MNL_APPLIC, rw_viewer_menu_script);
     rw_viewer_show = nullptr;
     rw_viewer_progress = nullptr;

@@ -55,10 +55,10 @@ void rw_viewer_start();
 void rw_viewer_shutdown();
 
 // Opens `file` as the document (an empty name closes it), narrows the pages to `range`, then opens the window
-// (mode 0) or only keeps the file as a run's output (mode 1). 0, or 1 when the file could not be shown.
+// (mode 0) or only keeps the file as a run's output (mode 1). A run whose output the viewer showed stops at its next
+// notice. 0 when the viewer holds the document, also when its window cannot come to the front now (a live run that
+// parked it brings it back); 1 when the file could not be shown.
 int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range range = {});
-// Follows a run that writes the shown document; non-zero when the viewer was closed and the run must stop.
-int rw_viewer_follow(ViewerStage stage);
 // Narrows the pages of the run's output that the viewer follows, as it grows, to those its invocation asks for.
 void rw_viewer_limit_live(rw_viewer_range range);
 // Runs a menu command; -1 for a name that is none.

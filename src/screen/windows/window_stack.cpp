@@ -54,13 +54,32 @@ bool picture_intact(const screen_rec& screen) {
            !scr_written_since(found->cells, found->writes);
 }
 
+bool overlap(const CellRect& a, const CellRect& b) {
+    return a.top <= b.bottom && b.top <= a.bottom && a.left <= b.right && b.left <= a.right;
+}
+
+// Whether the picture of another window lies over the screen's cells on the terminal: a window above it on the
+// stack, or one taken off before it whose picture nothing has written over since. Either way the terminal does not
+// show the screen whole.
+bool covered_on_terminal(const screen_rec& screen, const CellRect& cells) {
+    for (const screen_rec* above = screen.above; above; above = above->above) {
+        if (above->first_visible_line != screen_rec::unplaced && overlap(covered_cells(*above), cells)) return true;
+    }
+    return std::ranges::any_of(parked_pictures, [&](const ParkedPicture& picture) {
+        return picture.screen != screen.handle && overlap(picture.cells, cells);
+    });
+}
+
+// Notes the picture of a screen about to be taken off the stack, when the terminal shows it whole.
 void note_parked_picture(const screen_rec& screen) {
     std::erase_if(parked_pictures,
                   [&](const ParkedPicture& picture) { return scr_written_since(picture.cells, picture.writes); });
     forget_parked_picture(screen);
     // Without a handle of its own a window cannot be told from one that later takes its place.
     if (display_hook || screen.handle == 0 || screen.first_visible_line == screen_rec::unplaced) return;
-    parked_pictures.push_back({screen.handle, covered_cells(screen), scr_terminal_writes()});
+    const CellRect cells = covered_cells(screen);
+    if (covered_on_terminal(screen, cells)) return;
+    parked_pictures.push_back({screen.handle, cells, scr_terminal_writes()});
 }
 
 // The menu bar of the character display lies under the whole stack without being part of it.
@@ -131,8 +150,8 @@ void win_bring_back(screen_rec& screen) {
 
 void win_unlink(screen_rec& screen) {
     if (win_stack_number(screen) < 0) return;
-    detach(screen);
     note_parked_picture(screen);
+    detach(screen);
 }
 
 void win_restack(const std::vector<screen_rec*>& order) {

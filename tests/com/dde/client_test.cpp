@@ -218,21 +218,52 @@ TEST_F(DdeClient, APeerThatExitsLeavesNoConversationToUse) {
     EXPECT_TRUE(run_in_beta("unlink", "unlinked 1"));
 }
 
-// "relay" of "beta", whose field follows the slow peer's "ready" from the moment it opens.
+// A peer that exits ends its conversations: the links to it are broken as when it stops.
+TEST_F(DdeClient, APeerThatEndsItsConversationsBreaksTheLinks) {
+    ASSERT_TRUE(start_both());
+    ASSERT_TRUE(link_all());
+    ASSERT_TRUE(client.execute(orders, "^quit"));
+    ASSERT_TRUE(ended(1));
+    EXPECT_TRUE(run_in_beta("request", "requested 0"));
+    EXPECT_EQ(status_line(beta), "The DDE link to alpha|orders is broken");
+    EXPECT_TRUE(run_in_beta("poke", "poked 0"));
+    EXPECT_TRUE(run_in_beta("exec", "executed 0"));
+}
+
+// "relay" of "beta", whose field follows the slow peer's "ready" from the moment it opens; "entries" notes each time
+// it is entered.
 constexpr const char* relay_screen = R"(title = "Relay"
 border = true
 entry_function = "on_entry"
-field = [{name = "ready_copy", type = "single_line_text", line = 1, column = 1, length = 12}]
+field = [{name = "ready_copy", type = "single_line_text", line = 1, column = 1, length = 12},
+         {name = "entries", type = "single_line_text", line = 2, column = 1, length = 12}]
 kpl = """
-proc on_entry
-    call sm_dde_client_connect_hot("slow", "prices", "ready", "ready_copy")
+proc on_entry(screen, flags)
+    if !(flags & K_EXPOSE)
+        entries = entries ## "x"
+        call sm_dde_client_connect_hot("slow", "prices", "ready", "ready_copy")
+"""
+)";
+
+// "sender" of "beta", which pokes the slow peer and sends it a command when it opens; "results" holds their results.
+constexpr const char* sender_screen = R"(title = "Sender"
+border = true
+entry_function = "on_entry"
+field = [{name = "results", type = "single_line_text", line = 1, column = 1, length = 12}]
+kpl = """
+proc on_entry(screen, flags)
+    if !(flags & K_EXPOSE)
+        results = sm_dde_poke("slow", "prices", "price", "from entry") ## sm_dde_execute("slow", "prices", "[go]")
 """
 )";
 
 // Beta beside a peer that answers a pasted link's request only when the test says so.
 class DdeSlowPeer : public DdeClient {
 protected:
-    DdeSlowPeer() { add_screen("relay", relay_screen); }
+    DdeSlowPeer() {
+        add_screen("relay", relay_screen);
+        add_screen("sender", sender_screen);
+    }
 
     bool start_beta() {
         beta = start("beta", "watch");
@@ -273,6 +304,15 @@ protected:
         if (peer.serve(item, value) != 1) return ::testing::AssertionFailure() << "no loop on " << item;
         return shows(field, value);
     }
+
+    // Beta with a pasted request held by the peer, and a poke and a command asked for behind it by the entry code of
+    // "sender", opened for a conversation; "watch" on top again.
+    bool poke_and_command_behind_held_paste() {
+        return start_with_held_paste() && client.connect("beta", "&sender") &&
+               dde_message_request("beta", "sender", "results", CF_TEXT) == "11\r\n\0"s &&
+               peer.received() == std::vector<std::string>{"request held"} && in_beta("hot_copy") == "\r\n\0"s;
+    }
+    const std::vector<std::string> poked_behind_held{"request held", "poke price=from entry", "execute [go]"};
 
     HeldDdeServer peer{"slow"};
 };
@@ -428,12 +468,61 @@ TEST_F(DdeSlowPeer, ALinkMadeInsideACallbackTakesItsTurnBehindAPastedOne) {
     EXPECT_TRUE(shows("hot_copy", "on time"));
     ASSERT_TRUE(wait_until([&] { return peer.accept("held"); }));
 
-    const auto relayed = [] { return dde_message_request("beta", "relay", "ready_copy", CF_TEXT); };
-    EXPECT_TRUE(wait_until([&] { return relayed() == "ready\r\n\0"s; })) << *relayed();
+    const auto relayed = [](std::string_view field) { return dde_message_request("beta", "relay", field, CF_TEXT); };
+    EXPECT_TRUE(wait_until([&] { return relayed("ready_copy") == "ready\r\n\0"s; })) << *relayed("ready_copy");
     ASSERT_TRUE(wait_until([&] { return peer.loops() == std::vector<std::string>{"held", "ready"}; }));
-    // Data that comes within a timer tick of the loop's start may be taken for its reply, and is sent again.
-    EXPECT_TRUE(wait_until([&] { return peer.serve("ready", "go") == 1 && relayed() == "go\r\n\0"s; })) << *relayed();
+    EXPECT_EQ(peer.serve("ready", "go"), 1);
+    EXPECT_TRUE(wait_until([&] { return relayed("ready_copy") == "go\r\n\0"s; })) << *relayed("ready_copy");
     EXPECT_EQ(in_beta("hot_copy"), "on time\r\n\0"s);
+    EXPECT_EQ(relayed("entries"), "x\r\n\0"s);
+}
+
+// Pokes and commands asked for inside a callback go in their turn too, and one asked for later goes after them.
+TEST_F(DdeSlowPeer, PokesAndCommandsGoInTheOrderTheyWereAskedFor) {
+    ASSERT_TRUE(start_with_held_paste());
+    ASSERT_NE(client.connect("beta", "&sender"), nullptr);
+    EXPECT_EQ(dde_message_request("beta", "sender", "results", CF_TEXT), "11\r\n\0"s);
+    EXPECT_EQ(peer.received(), std::vector<std::string>{"request held"});
+
+    // Reading "watch" brings its window up again, whose procedure the command runs.
+    EXPECT_EQ(in_beta("hot_copy"), "\r\n\0"s);
+    ASSERT_TRUE(client.execute(watch, "^poke_slow"));
+    ASSERT_TRUE(peer.answer("held", "on time"));
+    ASSERT_TRUE(wait_until([&] { return peer.accept("held"); }));
+    ASSERT_TRUE(title_becomes(beta, "poked slow 1"));
+    EXPECT_EQ(peer.received(), (std::vector<std::string>{"request held", "advise held", "poke price=from entry",
+                                                         "execute [go]", "poke price=later"}));
+    EXPECT_TRUE(shows("hot_copy", "on time"));
+}
+
+// A poke and a command asked for inside a callback still go when the conversation ends before their turn: here its
+// last link ends, or the program exits, while the pasted request ahead of them is unanswered.
+TEST_F(DdeSlowPeer, PokesAndCommandsWaitingWhenTheLinksEndStillGo) {
+    ASSERT_TRUE(poke_and_command_behind_held_paste());
+    ASSERT_TRUE(run_in_beta("unlink", "unlinked 1"));
+    EXPECT_TRUE(wait_until([&] { return peer.received() == poked_behind_held; }))
+        << testing::PrintToString(peer.received());
+}
+
+TEST_F(DdeSlowPeer, PokesAndCommandsWaitingWhenTheProgramExitsStillGo) {
+    ASSERT_TRUE(poke_and_command_behind_held_paste());
+    ASSERT_TRUE(client.execute(watch, "^quit"));
+    ASSERT_TRUE(ended(0));
+    EXPECT_TRUE(wait_until([&] { return peer.received() == poked_behind_held; }))
+        << testing::PrintToString(peer.received());
+}
+
+// A peer that sends an item's new value right after answering a pasted link's request for it: the value reaches every
+// field that follows the item, also the one that was waiting for the answer.
+TEST_F(DdeSlowPeer, DataRightAfterAPastedAnswerReachesTheLinks) {
+    ASSERT_TRUE(follow_price_and_ready());
+    peer.hold("price");
+    ASSERT_TRUE(wait_until([&] { return peer.offer_link("prices", "price"); }));
+    ASSERT_TRUE(run_in_beta("paste_second", "second pasted 1"));
+    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"price"}; }));
+    EXPECT_EQ(peer.answer_then_serve("price", "11", "12"), 1);
+    EXPECT_TRUE(shows("hot_copy", "12"));
+    EXPECT_TRUE(shows("cold_copy", "12"));
 }
 
 TEST_F(DdeSlowPeer, ARequestAnsweredAfterTheTimeOutWritesNothing) {

@@ -18,7 +18,7 @@
 namespace kov::test {
 
 // "orders" of the program "alpha": a customer, three lines, a pair and a status; ^mark writes "executed" into the
-// status, ^report opens the window "report".
+// status, ^copy copies the customer with its link, ^quit ends the program.
 inline constexpr const char* orders_screen = R"(title = "Orders"
 border = true
 field = [{name = "customer", type = "single_line_text", line = 1, column = 1, length = 12, text = "Byron"},
@@ -30,10 +30,13 @@ proc mark
     status = "executed"
 proc copy
     call sm_n_PxMwCopyToClipboard("customer")
+proc quit
+    call sm_cancel(0)
 """
 )";
 
-// "watch" of the program "beta", whose procedures link its fields to "orders" of "alpha" and report in the title.
+// "watch" of the program "beta", whose procedures link its fields to "orders" of "alpha" and report in the title;
+// ^quit ends the program.
 inline constexpr const char* watch_screen = R"(title = "Watch"
 border = true
 field = [{name = "hot_copy", type = "single_line_text", line = 1, column = 1, length = 12},
@@ -59,6 +62,10 @@ proc follow_price
     @app()->title = "price " ## sm_dde_client_connect_hot("slow", "prices", "price", "hot_copy")
 proc follow_ready
     @app()->title = "follow " ## sm_dde_client_connect_hot("slow", "prices", "ready", "cold_copy")
+proc poke_slow
+    @app()->title = "poked slow " ## sm_dde_poke("slow", "prices", "price", "later")
+proc quit
+    call sm_cancel(0)
 proc request_price
     @app()->title = "requested " ## sm_dde_client_request("slow", "prices", "price", "hot_copy")
 proc request_held
@@ -143,6 +150,11 @@ protected:
         auto program = std::next(programs_.begin(), static_cast<std::ptrdiff_t>(index));
         TerminateProcess(program->process(), 1);
         WaitForSingleObject(program->process(), INFINITE);
+    }
+
+    // Whether the program that was started `index`-th, from 0, ends of itself.
+    bool ended(std::size_t index) {
+        return std::next(programs_.begin(), static_cast<std::ptrdiff_t>(index))->wait_for_exit().has_value();
     }
 
     std::string ini_text(const std::string& name) const {

@@ -93,17 +93,39 @@ bool HeldDdeServer::offer_link(std::string_view topic, std::string_view item) co
     return offered;
 }
 
-int HeldDdeServer::serve(std::string_view item, std::string_view value) {
-    int sent = 0;
+int HeldDdeServer::answer_then_serve(std::string_view item, std::string_view answered, std::string_view served) {
+    int sent = -1;
     on_server([&] {
-        served_[std::string(item)] = value;
-        for (const Loop& loop : loops_) {
-            if (!same_text(loop.item, std::string(item))) continue;
-            send_data(loop.client, loop.item, value, false);
-            ++sent;
-        }
+        if (answer_here(item, answered)) sent = serve_here(item, served);
     });
     return sent;
+}
+
+int HeldDdeServer::serve(std::string_view item, std::string_view value) {
+    int sent = 0;
+    on_server([&] { sent = serve_here(item, value); });
+    return sent;
+}
+
+int HeldDdeServer::serve_here(std::string_view item, std::string_view value) {
+    served_[std::string(item)] = value;
+    int sent = 0;
+    for (const Loop& loop : loops_) {
+        if (!same_text(loop.item, std::string(item))) continue;
+        send_data(loop.client, loop.item, value, false);
+        ++sent;
+    }
+    return sent;
+}
+
+void HeldDdeServer::hold(std::string_view item) {
+    on_server([&] { served_.erase(std::string(item)); });
+}
+
+std::vector<std::string> HeldDdeServer::received() const {
+    std::vector<std::string> taken;
+    on_server([&] { taken = received_; });
+    return taken;
 }
 
 std::vector<std::string> HeldDdeServer::loops() const {
@@ -133,6 +155,10 @@ LRESULT CALLBACK HeldDdeServer::procedure(HWND window, UINT message, WPARAM wpar
 
 LRESULT HeldDdeServer::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     const auto client = reinterpret_cast<HWND>(wparam);
+    if (message == WM_DDE_EXECUTE) {
+        take_command(client, reinterpret_cast<HGLOBAL>(lparam));
+        return 0;
+    }
     if (message == WM_DDE_INITIATE) {
         const std::string service = atom_text(LOWORD(lparam));
         const std::string topic = atom_text(HIWORD(lparam));
@@ -148,6 +174,7 @@ LRESULT HeldDdeServer::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     const auto served = served_.find(atom_text(atom));
     switch (message) {
         case WM_DDE_REQUEST:
+            received_.push_back("request " + atom_text(atom));
             if (served != served_.end()) {
                 send_data(client, served->first, served->second);
                 GlobalDeleteAtom(atom);
@@ -156,12 +183,14 @@ LRESULT HeldDdeServer::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             }
             break;
         case WM_DDE_ADVISE:
+            received_.push_back("advise " + atom_text(atom));
             if (served != served_.end())
                 start_loop(client, atom, reinterpret_cast<HGLOBAL>(low));
             else
                 held_.push_back({client, atom_text(atom), atom, true, reinterpret_cast<HGLOBAL>(low)});
             break;
         case WM_DDE_UNADVISE: stop_loop(client, atom); break;
+        case WM_DDE_POKE: take_poke(client, atom, reinterpret_cast<HGLOBAL>(low)); break;
         case WM_DDE_TERMINATE:
             PostMessageA(client, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window_), 0);
             std::erase_if(held_, [&](const Held& held) { return held.client == client; });
@@ -218,6 +247,25 @@ void HeldDdeServer::forget_all() {
         GlobalDeleteAtom(held.atom);
     }
     loops_.clear();
+}
+
+// The data stays the client's: the management library frees it when the poke is acknowledged.
+void HeldDdeServer::take_poke(HWND client, ATOM item, HGLOBAL data) {
+    constexpr std::size_t value_head = offsetof(DDEPOKE, Value);
+    const auto* bytes = static_cast<const char*>(GlobalLock(data));
+    std::string value = bytes ? std::string(bytes + value_head, GlobalSize(data) - value_head) : std::string();
+    if (bytes) GlobalUnlock(data);
+    received_.push_back("poke " + atom_text(item) + "=" + value.substr(0, value.find('\0')));
+    acknowledge(client, item);
+}
+
+// The command stays the client's, which frees it once it is acknowledged.
+void HeldDdeServer::take_command(HWND client, HGLOBAL command) {
+    const auto* text = static_cast<const char*>(GlobalLock(command));
+    received_.push_back("execute " + std::string(text ? text : ""));
+    if (text) GlobalUnlock(command);
+    PostMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_),
+                 PackDDElParam(WM_DDE_ACK, positive, reinterpret_cast<UINT_PTR>(command)));
 }
 
 void HeldDdeServer::acknowledge(HWND client, ATOM item) const {

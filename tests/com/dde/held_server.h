@@ -1,7 +1,8 @@
 // A server that speaks the DDE messages themselves, on a thread of its own, and answers a request or an advise loop
 // only when the test says so: a peer that is slow, or never answers. It serves any topic of its service. Items it
 // serves ("ready", with "ready", and those the test names) are answered at once, and their advise loops, like those it
-// accepts when told, kept until a client stops them. (The test's own thread may wait on a program that waits on this.)
+// accepts when told, kept until a client stops them. Pokes and commands are taken at once. (The test's own thread may
+// wait on a program that waits on this.)
 #pragma once
 
 #include <windows.h>
@@ -26,6 +27,9 @@ public:
     std::vector<std::string> held() const;
     // Answers the oldest held request for the item with the value and a NUL, then keeps its advise loop, if held.
     bool answer(std::string_view item, std::string_view value);
+    // Answers so, and at once serves the item with a new value as serve() does: the answer and the data arrive one
+    // right after the other. How many advise loops were sent the value; -1 when no request was held.
+    int answer_then_serve(std::string_view item, std::string_view answered, std::string_view served);
     // Acknowledges the oldest held advise loop on the item and keeps it.
     bool accept(std::string_view item);
     // Stops and starts again, as a program does that is ended and started again: its window goes without a word to
@@ -36,6 +40,11 @@ public:
 
     // Serves the item with the value from now on, and sends it to each advise loop on the item; how many there were.
     int serve(std::string_view item, std::string_view value);
+    // Holds requests and advise loops for the item from now on; the loops kept go on.
+    void hold(std::string_view item);
+    // Every request, advise start, poke and command taken, in order: "request item", "advise item",
+    // "poke item=value" (without its NUL) and "execute command".
+    std::vector<std::string> received() const;
     // The items of the advise loops kept, oldest first; and those that clients stopped, in order.
     std::vector<std::string> loops() const;
     std::vector<std::string> stopped() const;
@@ -64,6 +73,9 @@ private:
     void start_loop(HWND client, ATOM item, HGLOBAL options);
     void stop_loop(HWND client, ATOM item);
     bool answer_here(std::string_view item, std::string_view value);
+    int serve_here(std::string_view item, std::string_view value);
+    void take_poke(HWND client, ATOM item, HGLOBAL data);
+    void take_command(HWND client, HGLOBAL command);
     bool accept_here(std::string_view item, HWND client = nullptr);
     HWND make_window();
     void forget_all();
@@ -76,6 +88,7 @@ private:
     std::map<std::string, std::string> served_{{"ready", "ready"}};
     std::vector<Loop> loops_;
     std::vector<std::string> stopped_;
+    std::vector<std::string> received_;
     HANDLE ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::thread thread_;
 };

@@ -92,6 +92,32 @@ TEST_F(DdeServer, PokesNameTheScreenInFullAndAFieldThatExists) {
     EXPECT_FALSE(dde_message_poke("alpha", "ORDERS.x", "status", "lost"));
 }
 
+// Its entry code notes each call: "x" on entry, "e" when its window is uncovered.
+constexpr const char* counted_screen = R"(title = "Counted"
+border = true
+entry_function = "on_entry"
+field = [{name = "entries", type = "single_line_text", line = 1, column = 1, length = 12}]
+kpl = """
+proc on_entry(screen, flags)
+    if flags & K_EXPOSE
+        entries = entries ## "e"
+    else
+        entries = entries ## "x"
+"""
+)";
+
+// A window opened for a conversation is entered once. A request on another topic brings that topic's window up, and
+// one on the window's own topic uncovers it again: its entry code hears that as such.
+TEST_F(DdeServer, AWindowOpenedForAConversationIsEnteredOnce) {
+    add_screen("counted", counted_screen);
+    ASSERT_NE(frame, nullptr);
+    HCONV counted = client.connect("alpha", "&counted");
+    ASSERT_NE(counted, nullptr);
+    EXPECT_EQ(dde_message_request("alpha", "counted", "entries", CF_TEXT), "x\r\n\0"s);
+    EXPECT_EQ(dde_message_request("alpha", "orders", "customer", CF_TEXT), "Byron\r\n\0"s);
+    EXPECT_EQ(client.request(counted, "entries"), "xe\r\n\0"s);
+}
+
 TEST_F(DdeServer, CommandsRunAsControlStrings) {
     ASSERT_NE(frame, nullptr);
     HCONV orders = client.connect("alpha", "orders");

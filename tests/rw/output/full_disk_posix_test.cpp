@@ -3,7 +3,11 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 
+#include "runtime/scope_guard.h"
 #include "rw/drivers/pdf_driver.h"
 #include "rw/output/destinations.h"
 #include "support/paths.h"
@@ -36,6 +40,34 @@ TEST_F(Destinations, AFullDiskIsAnErrorNotASuccess) {
         EXPECT_EQ(rw_error_lowest_class(), 1) << driver;
         EXPECT_THAT(last_error(), testing::HasSubstr("Error writing file.")) << driver;
         EXPECT_THAT(last_error(), testing::HasSubstr("r.out")) << driver;
+    }
+}
+
+// A live file, kept in a temporary folder of the test's own: a disk with no room for its first bytes fails the open,
+// one that fills up fails a page; either way the run says so and nothing is left behind.
+TEST_F(Destinations, ALiveFileThatCannotBeWrittenLeavesNothingBehind) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const std::string temporary = scratch.path() + "/tmp";
+    std::filesystem::create_directory(temporary);
+    const char* const before = std::getenv("TMP");
+    const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+    setenv("TMP", temporary.c_str(), 1);
+    const ScopeExit restore([&] { saved ? setenv("TMP", saved->c_str(), 1) : unsetenv("TMP"); });
+    for (const rlim_t room : {0, 512}) {
+        rw_error_reset();
+        rw_error_clear_last_text();
+        rw_output_request request{.driver = "rwmetafile"};
+        rw_layout_parse(request.layout, -1, -1, "100 x 2", "0", "0", "0", "0");
+        const rlimit small{room, limit.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &small);
+        const std::string_view line = "a line of a report that does not fit on the disk, a line that does not fit";
+        const int result = report(request, {line, line, line, line, line, line, line, line});
+        setrlimit(RLIMIT_FSIZE, &limit);
+        EXPECT_NE(result, 0) << room;
+        EXPECT_THAT(last_error(), testing::HasSubstr("Error writing file.")) << room;
+        EXPECT_EQ(read_directory(temporary)->size(), 2u) << room << ": only . and ..";
     }
 }
 

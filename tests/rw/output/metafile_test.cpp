@@ -239,8 +239,9 @@ TEST_F(Metafile, LiveModeTellsTheViewerAndAReaderSeesFinishedPages) {
         shown = std::string(file) + (temporary ? " temporary" : "") + (live ? " live" : "");
         return 0;
     };
-    rw_viewer_progress = [](ViewerStage stage) {
-        stages.push_back(static_cast<int>(stage));
+    rw_viewer_progress = [](ViewerStage stage, std::string_view file) {
+        // Every notice names the file it is about, as the viewer was shown it.
+        stages.push_back(file == shown.substr(0, shown.find(' ')) ? static_cast<int>(stage) : -1);
         if (stage == ViewerStage::page_complete) {
             auto reader = rw_metafile_reader::open(shown.substr(0, shown.find(' ')));
             stages.push_back(reader ? reader->page_count() * 10 : -1);
@@ -273,6 +274,28 @@ TEST_F(Metafile, LiveModeTellsTheViewerAndAReaderSeesFinishedPages) {
     remove_file(shown.substr(0, shown.find(' ')));
 }
 
+// A live file that no viewer takes is the run's own and goes when the run ends; one the viewer takes stays for it.
+TEST_F(Metafile, ALiveFileNoViewerTookGoesWithTheRun) {
+    static std::string shown;
+    static int refused = 0;
+    for (const int refuses : {1, 0}) {
+        refused = refuses;
+        rw_viewer_show = [](std::string_view file, bool, bool, rw_viewer_range) {
+            shown = std::string(file);
+            return refused;
+        };
+        rw_viewer_progress = [](ViewerStage, std::string_view) { return 0; };
+        ASSERT_TRUE(open("rwmetafile", "", page(3, 20)));
+        EXPECT_TRUE(file_exists(shown)) << refuses;
+        for (const char* text : {"a", "b", "c", "d"}) line({{0, text}});
+        EXPECT_EQ(finish(), 0) << refuses;
+        rw_viewer_show = nullptr;
+        rw_viewer_progress = nullptr;
+        EXPECT_EQ(file_exists(shown), refuses == 0) << refuses;
+        remove_file(shown);
+    }
+}
+
 // The texts of the reader's last page.
 std::string last_page_texts(rw_metafile_reader& reader) {
     std::string texts;
@@ -297,7 +320,7 @@ TEST_F(Metafile, AReaderKeptOverALiveRunReadsOnAsAFreshOneReads) {
         file = std::string(name);
         return 0;
     };
-    rw_viewer_progress = [](ViewerStage stage) {
+    rw_viewer_progress = [](ViewerStage stage, std::string_view) {
         ++notices;
         auto fresh = rw_metafile_reader::open(file);
         if (!kept) {

@@ -1,0 +1,72 @@
+#include "runtime/group_commit.h"
+
+#include <system_error>
+#include <utility>
+
+namespace kov {
+
+std::unique_ptr<GroupCommit> GroupCommit::start(std::FILE* stream) {
+    os::OwnCommitHandle handle = stream ? os::open_commit_handle(stream) : nullptr;
+    if (!handle) return nullptr;
+    try {
+        return std::unique_ptr<GroupCommit>(new GroupCommit(stream, std::move(handle)));
+    } catch (const std::system_error&) {
+        return nullptr;  // no thread to be had
+    }
+}
+
+GroupCommit::GroupCommit(std::FILE* stream, os::OwnCommitHandle handle)
+    : stream_(stream), handle_(std::move(handle)), committer_([this] { commit_in_turn(); }) {}
+
+GroupCommit::~GroupCommit() {
+    {
+        const std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    asked_.notify_one();
+    committer_.join();
+}
+
+bool GroupCommit::flush() {
+    const bool handed_over = std::fflush(stream_) == 0;
+    {
+        const std::lock_guard lock(mutex_);
+        if (handed_over) ++flushes_;
+    }
+    if (handed_over) asked_.notify_one();
+    const bool failed = take_failure();
+    return handed_over && !failed;
+}
+
+bool GroupCommit::finish() {
+    const bool flushed = flush();
+    std::unique_lock lock(mutex_);
+    const uint64_t needed = flushes_;
+    committed_.wait(lock, [&] { return committed_flushes_ >= needed; });
+    lock.unlock();
+    const bool failed = take_failure();
+    return flushed && !failed;
+}
+
+bool GroupCommit::take_failure() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(failed_, false);
+}
+
+void GroupCommit::commit_in_turn() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        asked_.wait(lock, [&] { return committed_flushes_ < flushes_ || ending_; });
+        // What was asked for is committed before the thread ends.
+        if (committed_flushes_ == flushes_) return;
+        const uint64_t covered = flushes_;
+        lock.unlock();
+        const bool ok = os::commit(*handle_);
+        lock.lock();
+        if (!ok) failed_ = true;
+        committed_flushes_ = covered;
+        committed_.notify_all();
+    }
+}
+
+}  // namespace kov

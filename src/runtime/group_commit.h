@@ -1,0 +1,51 @@
+// Commits a stream's file to the disk on a thread of its own, so that a writer that flushes often never waits for the
+// disk. Each flush hands the stream's bytes to the system at once, where every reader of the file finds them; the
+// commits follow in order, each covering every flush made while the one before it ran.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "runtime/os.h"
+
+namespace kov {
+
+// Made, used and destroyed on the stream's thread, and destroyed before the stream closes. The committing thread
+// touches the file only through a handle of its own, never the stream.
+class GroupCommit {
+public:
+    // Null when the file cannot be reached apart from the stream, or the thread cannot start.
+    static std::unique_ptr<GroupCommit> start(std::FILE* stream);
+    // Commits what was flushed and not yet committed, waits for it, and ends the thread.
+    ~GroupCommit();
+    GroupCommit(const GroupCommit&) = delete;
+    GroupCommit& operator=(const GroupCommit&) = delete;
+
+    // Hands the stream's bytes to the system and asks for their commit, without waiting for it. False when the
+    // bytes could not be handed over, or when a commit has failed since the last false answer.
+    bool flush();
+    // Flushes, then waits until everything flushed so far is on the disk. False as for flush.
+    bool finish();
+
+private:
+    GroupCommit(std::FILE* stream, os::OwnCommitHandle handle);
+    void commit_in_turn();
+    bool take_failure();
+
+    std::FILE* const stream_;
+    const os::OwnCommitHandle handle_;
+    std::mutex mutex_;
+    std::condition_variable asked_;      // the committer waits here for work or the end
+    std::condition_variable committed_;  // finish waits here for the commits it needs
+    uint64_t flushes_ = 0;               // flushes asked for, counted
+    uint64_t committed_flushes_ = 0;     // of these, how many are on the disk or failed
+    bool failed_ = false;                // a commit failed since the last false answer
+    bool ending_ = false;
+    std::thread committer_;  // last: it starts once everything above exists
+};
+
+}  // namespace kov

@@ -1,0 +1,26 @@
+// A commit that fails: the null device takes every byte and refuses every commit.
+#include "runtime/files.h"
+#include "runtime/group_commit.h"
+#include "runtime/runtime_test.h"
+
+namespace kov::test {
+namespace {
+
+using GroupCommits = RuntimeTest;
+
+TEST_F(GroupCommits, ACommitThatFailsBehindTheWriterFailsALaterCall) {
+    File stream = rt_fopen("/dev/null", OpenMode::write);
+    ASSERT_TRUE(stream);
+    const std::unique_ptr<GroupCommit> commit = GroupCommit::start(stream.get());
+    ASSERT_NE(commit, nullptr);
+    std::fputs("page", stream.get());
+    // The bytes are handed over; their commit fails behind the writer and is told to the next call that asks.
+    EXPECT_TRUE(commit->flush());
+    EXPECT_FALSE(commit->finish());
+    // And so on for every commit: many flushes, and the failure of their commits reaches the end.
+    for (int page = 0; page < 100; ++page) commit->flush();
+    EXPECT_FALSE(commit->finish());
+}
+
+}  // namespace
+}  // namespace kov::test
