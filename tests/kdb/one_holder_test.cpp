@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "kdb/failure.h"
 #include "kdb/fixture.h"
 #include "kdb/storage/database_lock.h"
 
@@ -26,6 +27,28 @@ TEST(KdbLock, OneOpeningHoldsTheFileUntilItEnds) {
     first.reset();
     EXPECT_TRUE(second.hold());
     EXPECT_TRUE(DatabaseLock(nullptr).hold());
+}
+
+// The holder writes inside the reader's first run, as another program would while it read.
+TEST(KdbLock, AReaderReadsAgainWhatTheHolderWroteMeanwhile) {
+    const ScratchDirectory directory;
+    ScratchDirectory::write("f", "");
+    DatabaseLock holder(rt_fopen("f", OpenMode::update));
+    ASSERT_TRUE(holder.hold());
+    DatabaseLock reader(rt_fopen("f", OpenMode::read));
+    const auto runs_of = [&](bool fails) {
+        int runs = 0;
+        reader.read_whole([&] {
+            if (++runs == 1) {
+                const DatabaseLock::Writing writing(holder);
+                if (fails) kdb::fail(kdb_not_a_database);  // what a read of half a write can give
+            }
+        });
+        return runs;
+    };
+    EXPECT_EQ(runs_of(false), 2);
+    EXPECT_EQ(runs_of(true), 2);
+    EXPECT_THROW(reader.read_whole([] { kdb::fail(kdb_unknown_table); }), kdb::Failure);
 }
 
 // A second name of the file, which the process cannot tell from another file, is kept out as another program would be.
