@@ -314,10 +314,14 @@ protected:
 
     // Ctrl+S swaps the desk's menu bar for the system's and back. Another program cannot read the desk's menus; but
     // the desk's tool bar shows with its menus only, and Alt and Down open the first menu of either bar, whose first
-    // item the status line then describes. Nothing when it shows neither.
+    // item the status line then describes. A maximised screen with a system menu puts that menu before them, and
+    // Right passes it. Nothing when it shows neither.
     std::optional<bool> desk_menu_bar() {
         if (tool_bar_shows()) return true;
+        const HWND screen = active_screen();
         press_on_keyboard(VK_MENU);
+        if (screen && IsZoomed(screen) && (GetWindowLongA(screen, GWL_STYLE) & WS_SYSMENU) != 0)
+            press_on_keyboard(VK_RIGHT);
         press_on_keyboard(VK_DOWN);
         std::string status;
         const bool known = step_shows([&] {

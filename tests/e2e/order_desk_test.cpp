@@ -397,6 +397,13 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     press_on_keyboard(VK_RETURN);
     const HWND order = window_titled("Order 16");
     ASSERT_TRUE(order);
+    // F8 is the form's Preview, which Tab reaches only past every line.
+    ASSERT_TRUE(shows(order, "$5,111.64"));
+    press_on_keyboard(VK_F8);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).ends_with("[Report Viewer]"); })) << window_text(frame());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(
+        wait_until([&] { return IsWindowVisible(order) && !window_text(frame()).ends_with("[Report Viewer]"); }));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(order));
 
@@ -420,7 +427,7 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
 }
 
 // An order taken without a mouse: F7 opens the products as Add Product does, Enter takes the one selected, and
-// Ctrl+T saves.
+// Ctrl+T saves. F8, the form's Preview, says that an order not yet kept has no invoice.
 TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
     ASSERT_NO_FATAL_FAILURE(start());
     press_on_keyboard(VK_F4);
@@ -428,6 +435,9 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
     ASSERT_TRUE(form);
     ASSERT_TRUE(wait_until([&] { return status_line().starts_with("The customer's own number"); }));
     type_on_keyboard("PO-8001");
+    // An order has no invoice before it is kept.
+    press_on_keyboard(VK_F8);
+    ASSERT_TRUE(message_box_says("Save the order first", "&OK"));
     press_on_keyboard(VK_F7);
     const HWND products = window_titled("Products");
     ASSERT_TRUE(products);
@@ -470,10 +480,10 @@ TEST_F(OrderDesk, AnEmptyListShowsNoRowSelected) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// The lists take the height that the frame gives the customers' window, which then needs no scroll bar: they end
-// close above its bottom edge when the desk starts maximised, when the frame is restored, and when it is maximised
-// again (where the start, whose frame gets its bars late, may leave them a little shorter), and keep the width of
-// their columns.
+// The lists take the height that the frame gives the customers' window, by whole rows, and the window then needs no
+// scroll bar: they end close above its bottom edge when the desk starts maximised, when the frame is restored, and
+// when it is maximised again, and keep the width of their columns. The heading between them moves with them and
+// shows whole.
 TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     ASSERT_NO_FATAL_FAILURE(start());
     const auto lists = [&] {
@@ -491,18 +501,39 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
         GetWindowRect(window, &place);
         return SIZE{place.right - place.left, place.bottom - place.top};
     };
-    // Less than two rows of the grid are left below the lower list, and nothing of either list is hidden.
+    // A list keeps back less than a row of its share of the window's height, so less than a row for each list is
+    // left below the lower one, besides the margin that the screen has there; and nothing of either list is hidden.
+    constexpr LONG row = 19;  // of the sample's font
+    constexpr LONG margin = 13;
     const auto fills_window = [&] {
-        constexpr LONG two_rows = 40;
         RECT client{};
         GetClientRect(customers(), &client);
         MapWindowPoints(customers(), nullptr, reinterpret_cast<POINT*>(&client), 2);
         RECT lower{};
         GetWindowRect(lists().back(), &lower);
         const bool scrolled = (GetWindowLongA(customers(), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL)) != 0;
-        return !scrolled && lower.bottom <= client.bottom && client.bottom - lower.bottom < two_rows;
+        return !scrolled && lower.bottom <= client.bottom && client.bottom - lower.bottom < 2 * row + margin;
+    };
+    const auto heading = [&] {
+        for (const HWND label : child_windows(customers(), "Static")) {
+            if (window_text(label).starts_with("Orders of ")) return label;
+        }
+        return HWND{};
+    };
+    // Below the upper list and whole: what shows, once the window has painted what waited, is what it paints anew.
+    const auto heading_shows_whole = [&] {
+        RECT upper{};
+        RECT place{};
+        GetWindowRect(lists().front(), &upper);
+        GetWindowRect(heading(), &place);
+        RedrawWindow(customers(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        const Picture shown = Picture::of_screen(heading());
+        RedrawWindow(heading(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        return place.top >= upper.bottom && shown == Picture::of_screen(heading());
     };
     ASSERT_TRUE(wait_until(fills_window));
+    ASSERT_NE(heading(), nullptr);
+    EXPECT_TRUE(heading_shows_whole());
     const SIZE customers_list = size_of(lists().front());
     const SIZE orders_list = size_of(lists().back());
 
@@ -512,15 +543,19 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     EXPECT_LT(size_of(lists().back()).cy, orders_list.cy);
     EXPECT_EQ(size_of(lists().front()).cx, customers_list.cx);
     for (const HWND grid : lists()) EXPECT_TRUE(wait_until([&] { return columns_fill(grid); }));
+    EXPECT_TRUE(heading_shows_whole());
 
+    // Grown again from other sizes, a list may take a row more than before.
+    const auto within_a_row = [&](LONG size, LONG before) { return size >= before && size <= before + row; };
     press_on_keyboard(VK_SPACE, {VK_MENU});
     press_on_keyboard('X');
     EXPECT_TRUE(wait_until([&] {
-        return size_of(lists().front()).cy == customers_list.cy && size_of(lists().back()).cy == orders_list.cy &&
-               fills_window();
+        return within_a_row(size_of(lists().front()).cy, customers_list.cy) &&
+               within_a_row(size_of(lists().back()).cy, orders_list.cy) && fills_window();
     })) << size_of(lists().front()).cy
         << " " << size_of(lists().back()).cy << " of " << customers_list.cy << " " << orders_list.cy << ", filled "
         << fills_window();
+    EXPECT_TRUE(heading_shows_whole());
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

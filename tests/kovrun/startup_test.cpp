@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,10 +41,12 @@
 #include "runtime/qz/libraries.h"
 #include "runtime/run_mode.h"
 #include "runtime/setup/setup.h"
+#include "rw/drivers/driver.h"
 #include "rw/gui_hooks.h"
 #include "rw/pictures/pictures.h"
 #include "rw/viewer/graphic_presenter.h"
 #include "rw/viewer/viewer_seam.h"
+#include "rw_windows/printer_driver.h"
 #include "screen/mouse/mouse_hook.h"
 #include "screen/windows/extension_hooks.h"
 #include "support/paths.h"
@@ -161,6 +164,12 @@ TEST_F(ProgramStartup, FillsEverySlotThroughWhichOneAreaReachesAnother) {
     EXPECT_TRUE(messages.empty()) << messages.front();
 
     for (const Slot& slot : slots_between_areas()) EXPECT_TRUE(slot.filled) << slot.name;
+    // The report writer's output drivers, the window system's among them: a report sent to a name that is missing
+    // would be written as plain text without a word.
+    EXPECT_THAT(rw_driver_names(), testing::IsSupersetOf({"text", "postscript", "rwmetafile", "html", "pdf", "xml",
+                                                          "csv", "windows", "default", "clipboard"}));
+    EXPECT_EQ(rw_driver_find("default"), rw_windows_printer_driver);
+    EXPECT_EQ(rw_driver_find("clipboard"), rw_windows_clipboard_driver);
     app_shutdown();
 }
 

@@ -282,6 +282,31 @@ field = [{name = "upper", type = "list_box", line = 1, column = 1, length = 20, 
     }
 }
 
+// Grown by whole rows, a list keeps back some of its share; what lies below it still moves by what it took.
+TEST_F(Layout, ListsGrownByWholeRowsPushWhatLiesBelowThem) {
+    application().flags.set(AppFlag::auto_resize_by_frame_rows);
+    item_height = 16;
+    open_form(R"(
+lines = 16
+columns = 30
+field = [{name = "upper", type = "list_box", line = 1, column = 1, length = 20, elements = 4, auto_vert_resize = true, vertical_anchor = "0"},
+         {name = "heading", type = "dynamic_label", line = 7, column = 1, length = 20},
+         {name = "lower", type = "list_box", line = 8, column = 1, length = 20, elements = 4, auto_vert_resize = true, vertical_anchor = "0"},
+         {name = "ok", type = "push_button", line = 14, column = 1, text = "OK"}]
+)");
+    px_sync();
+    const PixelSize before = form_window().rect.size;
+    const int gap = rect("heading").origin.y - rect("upper").end(Axis::vertical);
+    for (const int growth : {100, 37, 250, 0}) {
+        drag_window_to({before.width, before.height + growth});
+        expect_tidy({"upper", "heading", "lower", "ok"});
+        EXPECT_EQ(rect("heading").origin.y - rect("upper").end(Axis::vertical), gap) << growth;
+        for (const char* list : {"upper", "lower"})
+            EXPECT_EQ((rect(list).size.height - field_frame.height) % item_height, 0) << list << growth;
+    }
+    application().flags.clear(AppFlag::auto_resize_by_frame_rows);
+}
+
 // A window often changes twice before the form is laid out again: maximised, then its frame's bars come and go.
 TEST_F(Layout, ResizesThatComeBeforeTheLayoutAddUp) {
     open_form(list_with_limits);

@@ -478,10 +478,13 @@ TEST_F(ViewerTest, ADocumentShownWhileTheViewerIsOpenGoesIntoIt) {
     while (sm_keyhit(0)) sm_getkey();
 }
 
-// The list of customers again, whose row for Bernd shows another document in the viewer from its KPL: `show` is the
-// call that shows it, and the row notes what it answered.
-std::string showing_from_a_row(const std::string& show) {
-    return "kpl = '''\nproc from_row\n    if cname == \"Bernd\"\n        call note(\"shown \" ## " + show +
+// The list of customers again, whose row for `row` shows another document in the viewer from its KPL, before the
+// row prints when `before`: `show` is the call that shows it, and the row notes what it answered.
+std::string showing_from_a_row(const std::string& show, const std::string& row = "Bernd", bool before = false) {
+    const std::string call = R"t({kpl_call = "from_row()"})t";
+    const std::string area = R"t({area = "row"})t";
+    const std::string print = "[" + (before ? call + ", " + area : area + ", " + call) + "]";
+    return "kpl = '''\nproc from_row\n    if cname == \"" + row + "\"\n        call note(\"shown \" ## " + show +
            ")\n    return 0\n'''\n" + R"toml(
 [[field]]
 name = "cname"
@@ -497,8 +500,8 @@ name = "outer"
 [[report.format]]
 [[report.format.detail]]
 query = "select cname from customers order by cname"
-print = [{area = "row"}, {kpl_call = "from_row()"}]
-)toml";
+print = )toml" +
+           print + "\n";
 }
 
 // A report run with view from inside a viewed run (here from a row's KPL, as a print action may) takes the one viewer,
@@ -506,27 +509,30 @@ print = [{area = "row"}, {kpl_call = "from_row()"}]
 // closes the viewer, without failing; the viewer comes back with the document that took it, and the stack is whole.
 TEST_F(ViewerTest, ADocumentShownFromInsideAViewedRunTakesTheViewerAndStopsThatRun) {
     const std::string stored_path = stored(" lines=2 topmargin=0 bottommargin=0");
+    const std::string viewed_run = R"(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))";
     struct Case {
         const char* what;
-        std::string show;
+        std::string report;
         bool temporary;
         int pages;
     };
     const Case cases[] = {
-        {"a viewed run", R"(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))", true, 3},
-        {"a stored document", "sm_rw_play_metafile(\"" + stored_path + " view\")", false, 5},
+        {"a viewed run", showing_from_a_row(viewed_run), true, 3},
+        {"a stored document", showing_from_a_row("sm_rw_play_metafile(\"" + stored_path + " view\")"), false, 5},
+        {"a viewed run before the viewer opened", showing_from_a_row(viewed_run, "Anna", true), true, 3},
     };
-    // The output of the run that is followed first: the outer one.
+    // The output of the run that is shown first: the outer one.
     static std::string outer_output;
-    static rw_viewer_progress_fn follow = nullptr;
-    follow = rw_viewer_progress;
-    const ScopedValue watched(rw_viewer_progress, [](ViewerStage stage, std::string_view file, int64_t written) {
-        if (outer_output.empty()) outer_output = std::string(file);
-        return follow(stage, file, written);
-    });
+    static rw_viewer_show_fn show = nullptr;
+    show = rw_viewer_show;
+    const ScopedValue watched(rw_viewer_show,
+                              [](std::string_view file, bool temporary, bool live, rw_viewer_range range) {
+                                  if (outer_output.empty() && live) outer_output = std::string(file);
+                                  return show(file, temporary, live, range);
+                              });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        define_report("nesting", showing_from_a_row(c.show));
+        define_report("nesting", c.report);
         const int windows = sm_wcount();
         outer_output.clear();
         notes.clear();

@@ -2,6 +2,7 @@
 // scrolling over a page taller than the window.
 #include <windows.h>
 
+#include <ddeml.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -607,6 +608,51 @@ TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
     EXPECT_EQ(child_with_text(frame(), "Short report"), nullptr);
 }
 
+// A dialog opened over the viewer shows another document from its keys: the viewer takes it and comes to the front,
+// the answer is 0, and closing the viewer gives the dialog back.
+TEST_F(ViewerWindow, ADocumentShownFromADialogOverTheViewerGoesIntoIt) {
+    add_screen("asks", R"(
+title = "Asks"
+dialog = true
+border = true
+field = [{name = "g", type = "single_line_text", line = 1, column = 1, length = 20}]
+kpl = '''
+proc show_other()
+    @app()->title = "shown " ## sm_rw_play_metafile("other.rwm view")
+'''
+[keys]
+PF2 = "^show_other"
+)");
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
+    ASSERT_TRUE(write_pages("other.rwm", 2, 5));
+    // F4 has F3 open the dialog from any window, the viewer's too.
+    const std::string binds = "kpl = '''\nproc bind()\n    call sm_putjctrl(PF3, \"&asks\", 1)\n'''";
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_play_metafile("pages.rwm view")'
+PF4 = "^bind")",
+                                               binds)));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F4);
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) != nullptr; }));
+    press_key(VK_F3);
+    const HWND asks = screen("Asks");
+    ASSERT_TRUE(asks);
+    press_key(VK_F2);
+    ASSERT_TRUE(frame_title_becomes("shown 0")) << window_text(frame());
+    EXPECT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 4, 0)) != nullptr; }))
+        << "the viewer shows the other document";
+    const auto status = [&] {
+        const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
+        return bars.empty() ? std::string() : window_text(bars.front());
+    };
+    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
+    keep_picture("viewer-over-dialog");
+    menu('F', 'C');
+    EXPECT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) == nullptr; }));
+    EXPECT_TRUE(IsWindow(asks) && IsWindowVisible(asks));
+    EXPECT_TRUE(screen("Asks"));
+}
+
 // A long run to a file shows its progress window, whose Cancel stops the run: the file never gets the last page.
 TEST_F(ViewerWindow, CancelInTheProgressWindowStopsALongRun) {
     constexpr int pages = 600;
@@ -713,6 +759,80 @@ TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
     const std::vector<HWND> fields = child_windows(runs, text_window_class);
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }))
+        << window_text(fields.front());
+}
+
+// A client of the program's DDE service, which runs the commands it is sent as control strings.
+class DdeCommands {
+public:
+    DdeCommands() { DdeInitializeA(&instance_, callback, APPCMD_CLIENTONLY, 0); }
+    DdeCommands(const DdeCommands&) = delete;
+    DdeCommands& operator=(const DdeCommands&) = delete;
+    ~DdeCommands() {
+        if (conversation_) DdeDisconnect(conversation_);
+        DdeUninitialize(instance_);
+    }
+
+    bool connect(const char* service, const char* topic) {
+        HSZ service_name = DdeCreateStringHandleA(instance_, service, CP_WINANSI);
+        HSZ topic_name = DdeCreateStringHandleA(instance_, topic, CP_WINANSI);
+        conversation_ = DdeConnect(instance_, service_name, topic_name, nullptr);
+        DdeFreeStringHandle(instance_, service_name);
+        DdeFreeStringHandle(instance_, topic_name);
+        return conversation_ != nullptr;
+    }
+    bool execute(std::string command) {
+        constexpr DWORD timeout = 5000;
+        DWORD result = 0;
+        return DdeClientTransaction(reinterpret_cast<BYTE*>(command.data()), static_cast<DWORD>(command.size() + 1),
+                                    conversation_, nullptr, CF_TEXT, XTYP_EXECUTE, timeout, &result) != nullptr;
+    }
+
+private:
+    static HDDEDATA CALLBACK callback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
+
+    DWORD instance_ = 0;
+    HCONV conversation_ = nullptr;
+};
+
+// A message box that opens over the progress window while keys typed ahead wait for the window behind is not
+// answered by them, and gets its own Esc: the run goes on. The next Esc stops the run, and the keys typed ahead reach
+// the window behind.
+TEST_F(ViewerWindow, AMessageBoxOverTheProgressWindowReadsOnlyItsOwnKeys) {
+    constexpr int pages = 2000;
+    ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
+    add_screen("runs", runs_screen);
+    // A module whose entry code asks, run by its name.
+    add_file("ask", "@app()->title = \"answer \" ## sm_message_box(\"Go on?\", \"Held\", SM_MB_YESNO, \"\")\n");
+    start(ready_screen(R"(PF3 = "&runs")"));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F3);
+    const HWND runs = screen("Runs");
+    ASSERT_TRUE(runs);
+    DdeCommands commands;
+    ASSERT_TRUE(commands.connect("test", "runs"));
+    press_key(VK_F4);
+    const HWND cancel = progress_cancel();
+    ASSERT_TRUE(cancel);
+    const DWORD shown = GetTickCount();
+    type_text("q\n");
+    ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
+    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
+
+    ASSERT_TRUE(commands.execute("^ask"));
+    const HWND box = screen("Held");
+    ASSERT_TRUE(box);
+    keep_picture("message_box_over_progress");
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(frame_title_becomes("answer 7")) << "not Yes, which the Enter typed ahead would have chosen";
+    ASSERT_TRUE(IsWindow(cancel)) << "the run goes on";
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
+    const std::vector<HWND> fields = child_windows(runs, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("q"); }))
         << window_text(fields.front());
 }
 

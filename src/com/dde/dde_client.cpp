@@ -164,6 +164,20 @@ std::optional<UINT> transaction_type(const DdeConversationList& list, const DdeQ
     return std::nullopt;
 }
 
+// Sends the transaction without waiting for its answer; its identifier, none when it could not be sent.
+std::optional<DWORD> send_asynchronously(DdeState& state, DdeConversationList& list, HCONV server,
+                                         const DdeQueuedTransaction& transaction, UINT type) {
+    const HSZ item =
+        transaction.kind == DdePendingKind::execute ? nullptr : item_handle(state, list, transaction.link.item);
+    std::string data = transaction.data;
+    DWORD id = 0;
+    if (!DdeClientTransaction(data.empty() ? nullptr : reinterpret_cast<BYTE*>(data.data()),
+                              static_cast<DWORD>(data.size()), server, item, CF_TEXT, type, TIMEOUT_ASYNC, &id)) {
+        return std::nullopt;
+    }
+    return id;
+}
+
 // Sends the next waiting transaction that its link still needs; forgets the conversation's record once it holds
 // nothing more.
 void send_next(DdeState& state, HCONV server) {
@@ -178,15 +192,28 @@ void send_next(DdeState& state, HCONV server) {
         const std::optional<UINT> type = now ? transaction_type(*list, *now) : std::nullopt;
         if (!type) continue;
         const DdeStamp stamp = new_stamp(state);
-        const HSZ item = now->kind == DdePendingKind::execute ? nullptr : item_handle(state, *list, now->link.item);
-        std::string data = now->data;
-        DWORD id = 0;
-        if (DdeClientTransaction(data.empty() ? nullptr : reinterpret_cast<BYTE*>(data.data()),
-                                 static_cast<DWORD>(data.size()), server, item, CF_TEXT, *type, TIMEOUT_ASYNC, &id)) {
-            work.sent = DdeSentTransaction{id, *now, GetTickCount(), stamp};
-        }
+        if (const std::optional<DWORD> id = send_asynchronously(state, *list, server, *now, *type))
+            work.sent = DdeSentTransaction{*id, *now, GetTickCount(), stamp};
     }
     if (!work.sent && !work.finished && !work.answer && work.waiting.empty()) state.background.erase(found);
+}
+
+bool is_poke_or_command(const DdeQueuedTransaction& transaction) {
+    return transaction.kind == DdePendingKind::poke || transaction.kind == DdePendingKind::execute;
+}
+
+// We end the conversation: a poke or a command that waits has already answered that it is on its way, so it goes
+// now, after the open transaction and ahead of the end, without waiting for its acknowledgement. What waits for the
+// links is given up with them.
+void send_pokes_and_commands_before_the_end(DdeState& state, HCONV server, DdeBackground& work) {
+    DdeConversationList* list = list_of_conversation(state, server);
+    if (!list || std::ranges::none_of(work.waiting, is_poke_or_command)) return;
+    release(state, server, work);
+    for (const DdeQueuedTransaction& waiting : std::exchange(work.waiting, {})) {
+        if (!is_poke_or_command(waiting)) continue;
+        if (const std::optional<UINT> type = transaction_type(*list, waiting))
+            send_asynchronously(state, *list, server, waiting, *type);
+    }
 }
 
 // Moves the conversation's background on: an open transaction that is due is given up; once none is open, the last
@@ -237,11 +264,7 @@ void take_dde_messages(DWORD timeout) {
     while (PeekMessageA(&message, nullptr, WM_DDE_FIRST, WM_DDE_LAST, PM_REMOVE)) DispatchMessageA(&message);
 }
 
-bool pokes_or_commands_wait(const DdeBackground& work) {
-    return std::ranges::any_of(work.waiting, [](const DdeQueuedTransaction& waiting) {
-        return waiting.kind == DdePendingKind::poke || waiting.kind == DdePendingKind::execute;
-    });
-}
+bool pokes_or_commands_wait(const DdeBackground& work) { return std::ranges::any_of(work.waiting, is_poke_or_command); }
 
 // Makes the conversation free for a transaction that waits for its answer: its open asynchronous transaction is
 // waited for, at most until it is due, and released. A poke or a command asked for before it goes before it, and so
@@ -291,10 +314,14 @@ bool joined_background(HCONV server, DdeQueuedTransaction transaction) {
     return true;
 }
 
-void forget_background(DdeState& state, HCONV server, bool abandon) {
+// `ending`: whether we end the conversation, else its server has.
+void forget_background(DdeState& state, HCONV server, bool ending) {
     const auto found = state.background.find(server);
     if (found == state.background.end()) return;
-    if (abandon) release(state, server, found->second);
+    if (ending) {
+        send_pokes_and_commands_before_the_end(state, server, found->second);
+        release(state, server, found->second);
+    }
     state.background.erase(found);
     schedule_background(state);
 }

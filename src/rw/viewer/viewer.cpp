@@ -79,6 +79,7 @@ struct MenuState {
 
 struct LetGoRun {
     std::string output;
+    // The run writes with the viewer off the stack: parked, or not opened yet.
     bool parked = false;
 };
 
@@ -122,8 +123,8 @@ struct ViewerState {
     rw_viewer_range live_range;
     // Set while the document is a run's output that the run still writes.
     bool live = false;
-    // Runs that still write a document the viewer let go, for another document or on closing, with whether the
-    // viewer was parked off the stack then. Their next notice stops them; one that parked it brings it back.
+    // Runs that still write a document the viewer let go, for another document or on closing. Their next notice
+    // stops them; one that writes with the viewer off the stack brings it back.
     std::vector<LetGoRun> let_go_runs;
 };
 
@@ -147,7 +148,8 @@ void retry_pending_deletes() {
 bool window_parked() { return viewer.parked_window && win_stack_number(*viewer.parked_window) < 0; }
 
 void close_document() {
-    if (viewer.live && viewer.temp_file) viewer.let_go_runs.push_back({*viewer.temp_file, window_parked()});
+    if (viewer.live && viewer.temp_file)
+        viewer.let_go_runs.push_back({*viewer.temp_file, !viewer.window || !find_screen(viewer.window)});
     viewer.live = false;
     viewer.metafile.reset();
     if (viewer.temp_file) delete_run_output(*viewer.temp_file);
@@ -589,8 +591,8 @@ void refresh_between_pages(ViewerStage stage) {
 bool follows(std::string_view output) { return viewer.live && viewer.temp_file && *viewer.temp_file == output; }
 
 // A notice of a run whose document the viewer let go: nobody watches its output any more, so it stops, as when the
-// user closes the viewer. A run that had the viewer parked when its document went brings the viewer back with what
-// it shows now, for nobody else would.
+// user closes the viewer. A run that wrote with the viewer off the stack when its document went brings the viewer
+// back with what it shows now, for nobody else would.
 int follow_let_go(ViewerStage stage, std::string_view output) {
     const auto run = std::ranges::find(viewer.let_go_runs, output, &LetGoRun::output);
     if (run != viewer.let_go_runs.end() && run->parked) {
@@ -613,7 +615,7 @@ void forget_let_go(std::string_view output) {
 }
 
 // The end of a viewed run: the viewer stays on the stack for the user, unless a run that started this one from
-// inside it still writes, with the viewer parked as it left it; a failed run takes its viewer with it.
+// inside it still writes with the viewer off the stack, as it left it; a failed run takes its viewer with it.
 void finish_run() {
     viewer.live = false;
     const int lowest = rw_error_lowest_class();

@@ -30,10 +30,13 @@ PixelPoint wc_window_get_pos(HWND window) {
     return {corner.x + scroll.x, corner.y + scroll.y};
 }
 
+// A screen window does not clip its children. A child that was moved with its old pixels into a part of the form
+// that still waits to be erased, such as room that a shrinking neighbour left, would be painted over there; so a moved
+// child paints itself anew, after the form.
 void wc_window_move(HWND window, PixelPoint point) {
     const PixelPoint scroll = scroll_of(GetParent(window));
     SetWindowPos(window, nullptr, point.x - scroll.x, point.y - scroll.y, 0, 0,
-                 SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE);
+                 SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE | SWP_NOCOPYBITS);
 }
 
 void wc_window_repaint(HWND window) {

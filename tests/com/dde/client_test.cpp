@@ -305,6 +305,15 @@ protected:
         return shows(field, value);
     }
 
+    // Beta with a pasted request held by the peer, and a poke and a command asked for behind it by the entry code of
+    // "sender", opened for a conversation; "watch" on top again.
+    bool poke_and_command_behind_held_paste() {
+        return start_with_held_paste() && client.connect("beta", "&sender") &&
+               dde_message_request("beta", "sender", "results", CF_TEXT) == "11\r\n\0"s &&
+               peer.received() == std::vector<std::string>{"request held"} && in_beta("hot_copy") == "\r\n\0"s;
+    }
+    const std::vector<std::string> poked_behind_held{"request held", "poke price=from entry", "execute [go]"};
+
     HeldDdeServer peer{"slow"};
 };
 
@@ -484,6 +493,23 @@ TEST_F(DdeSlowPeer, PokesAndCommandsGoInTheOrderTheyWereAskedFor) {
     EXPECT_EQ(peer.received(), (std::vector<std::string>{"request held", "advise held", "poke price=from entry",
                                                          "execute [go]", "poke price=later"}));
     EXPECT_TRUE(shows("hot_copy", "on time"));
+}
+
+// A poke and a command asked for inside a callback still go when the conversation ends before their turn: here its
+// last link ends, or the program exits, while the pasted request ahead of them is unanswered.
+TEST_F(DdeSlowPeer, PokesAndCommandsWaitingWhenTheLinksEndStillGo) {
+    ASSERT_TRUE(poke_and_command_behind_held_paste());
+    ASSERT_TRUE(run_in_beta("unlink", "unlinked 1"));
+    EXPECT_TRUE(wait_until([&] { return peer.received() == poked_behind_held; }))
+        << testing::PrintToString(peer.received());
+}
+
+TEST_F(DdeSlowPeer, PokesAndCommandsWaitingWhenTheProgramExitsStillGo) {
+    ASSERT_TRUE(poke_and_command_behind_held_paste());
+    ASSERT_TRUE(client.execute(watch, "^quit"));
+    ASSERT_TRUE(ended(0));
+    EXPECT_TRUE(wait_until([&] { return peer.received() == poked_behind_held; }))
+        << testing::PrintToString(peer.received());
 }
 
 // A peer that sends an item's new value right after answering a pasted link's request for it: the value reaches every

@@ -35,7 +35,8 @@ proc quit
 """
 )";
 
-// "watch" of the program "beta", whose procedures link its fields to "orders" of "alpha" and report in the title.
+// "watch" of the program "beta", whose procedures link its fields to "orders" of "alpha" and report in the title;
+// ^quit ends the program.
 inline constexpr const char* watch_screen = R"(title = "Watch"
 border = true
 field = [{name = "hot_copy", type = "single_line_text", line = 1, column = 1, length = 12},
@@ -63,6 +64,8 @@ proc follow_ready
     @app()->title = "follow " ## sm_dde_client_connect_hot("slow", "prices", "ready", "cold_copy")
 proc poke_slow
     @app()->title = "poked slow " ## sm_dde_poke("slow", "prices", "price", "later")
+proc quit
+    call sm_cancel(0)
 proc request_price
     @app()->title = "requested " ## sm_dde_client_request("slow", "prices", "price", "hot_copy")
 proc request_held
