@@ -397,6 +397,13 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     press_on_keyboard(VK_RETURN);
     const HWND order = window_titled("Order 16");
     ASSERT_TRUE(order);
+    // F8 is the form's Preview, which Tab reaches only past every line.
+    ASSERT_TRUE(shows(order, "$5,111.64"));
+    press_on_keyboard(VK_F8);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).ends_with("[Report Viewer]"); })) << window_text(frame());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(
+        wait_until([&] { return IsWindowVisible(order) && !window_text(frame()).ends_with("[Report Viewer]"); }));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(order));
 
@@ -420,7 +427,7 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
 }
 
 // An order taken without a mouse: F7 opens the products as Add Product does, Enter takes the one selected, and
-// Ctrl+T saves.
+// Ctrl+T saves. F8, the form's Preview, says that an order not yet kept has no invoice.
 TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
     ASSERT_NO_FATAL_FAILURE(start());
     press_on_keyboard(VK_F4);
@@ -428,6 +435,9 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
     ASSERT_TRUE(form);
     ASSERT_TRUE(wait_until([&] { return status_line().starts_with("The customer's own number"); }));
     type_on_keyboard("PO-8001");
+    // An order has no invoice before it is kept.
+    press_on_keyboard(VK_F8);
+    ASSERT_TRUE(message_box_says("Save the order first", "&OK"));
     press_on_keyboard(VK_F7);
     const HWND products = window_titled("Products");
     ASSERT_TRUE(products);
