@@ -81,9 +81,9 @@ std::string page_body(const rw_page_spec& layout) {
     return body;
 }
 
-bool notify(MetaState& state, ViewerStage stage) {
+bool notify(MetaState& state, ViewerStage stage, int64_t written = -1) {
     if (state.owner().mode != Mode::live || !rw_viewer_progress) return true;
-    return rw_viewer_progress(stage, state.owner().temporary) == 0;
+    return rw_viewer_progress(stage, state.owner().temporary, written) == 0;
 }
 
 int page_begin(MetaState& state, const rw_page_spec& layout) {
@@ -112,7 +112,7 @@ int page_end(MetaState& state) {
     if (rt_fseek(state.file(), owner.page_position, SEEK_SET) != 0 || !put(state, offset) ||
         rt_fseek(state.file(), end, SEEK_SET) != 0)
         return 1;
-    if (owner.mode == Mode::live && (!commit(state) || !notify(state, ViewerStage::page_complete))) return 1;
+    if (owner.mode == Mode::live && (!commit(state) || !notify(state, ViewerStage::page_complete, end))) return 1;
     return 0;
 }
 
