@@ -220,7 +220,7 @@ bool picture_record(MetaState& state, const rw_output_item& item) {
 
 bool file_record(MetaState& state, const rw_output_item& item) {
     const rw_file_data* file = item.file();
-    const std::string name = file ? file->name : std::string();
+    const std::string name = file ? file->chart.path() : std::string();
     std::string body = object_header(state, item);
     if (!counted(body, name)) return false;
     put_le32(body, 0);

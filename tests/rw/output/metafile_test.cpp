@@ -58,7 +58,7 @@ protected:
         graph->flags = rw_item_flag::graph;
         graph->width = 100;
         graph->printed_width = 1;
-        graph->data = rw_file_data{.name = "graph.tmp", .size = 5};
+        graph->data = rw_file_data{.chart = rw_temp_file("graph.tmp"), .size = 5};
         rw_output_put_item(out, std::move(graph));
         rw_output_line(out, nullptr, 100);
         rw_output_end_page(out, false);
@@ -116,8 +116,7 @@ TEST_F(Metafile, TheReaderIndexesWalksAndScans) {
             const auto& picture = object->item->picture()->picture;
             entry += ":" + (picture ? picture->rows : std::string("none"));
         } else if (object && object->item->file()) {
-            entry += ":" + read_file(object->item->file()->name).value_or("?");
-            remove_file(object->item->file()->name);
+            entry += ":" + read_file(object->item->file()->chart.path()).value_or("?");
         }
         seen.push_back(entry);
         return 0;
@@ -410,7 +409,6 @@ TEST_F(Metafile, PicturesTheGuiHoldsAreReadByItAndGoBackToItWhenLetGo) {
         ASSERT_NE(reader, nullptr);
         std::vector<std::string> seen;
         reader->page_walk([&](MetaRecord type, const rw_metafile_page*, rw_metafile_object* object) {
-            if (object && object->item->file()) remove_file(object->item->file()->name);
             if (type == MetaRecord::picture)
                 seen.push_back(object->item->picture()->picture ? "picture" : "none");
             else
