@@ -130,10 +130,10 @@ public:
     }
 
 private:
-    static int record(ViewerStage stage, std::string_view file) {
+    static int record(ViewerStage stage, std::string_view file, int64_t written) {
         if (failing_ && stage == ViewerStage::document_complete)
             rw_error_raise(rw_error(ErrorContext::general, RwMessage::write_error));
-        const int result = follow_(stage, file);
+        const int result = follow_(stage, file, written);
         std::vector<std::string> names;
         for (const screen_rec* screen : win_open_screens()) names.push_back(screen->name);
         stacks_.push_back(names);
@@ -287,8 +287,8 @@ TEST_F(ViewerTest, ALiveRunThatNobodyTouchesNeverWaitsForTheKeyboard) {
     statuses.clear();
     follow = rw_viewer_progress;
     shown = &terminal;
-    const ScopedValue watched(rw_viewer_progress, [](ViewerStage stage, std::string_view file) {
-        const int result = follow(stage, file);
+    const ScopedValue watched(rw_viewer_progress, [](ViewerStage stage, std::string_view file, int64_t written) {
+        const int result = follow(stage, file, written);
         if (stage == ViewerStage::page_complete) statuses.push_back(shown->status_line());
         return result;
     });

@@ -606,9 +606,9 @@ int stop_run() {
     return 0;
 }
 
-// The pages the run has finished so far become the document's.
-void take_written_pages(ViewerStage stage) {
-    viewer.metafile->refresh();
+// The pages the run has finished so far, in the `written` bytes of its file when it tells, become the document's.
+void take_written_pages(ViewerStage stage, int64_t written) {
+    viewer.metafile->refresh(written);
     const int pages = viewer.metafile->page_count();
     // Until the first page asked for is written, none of the output is shown.
     if (viewer.live_range.first > 1 && pages < viewer.live_range.first) {
@@ -676,7 +676,7 @@ void finish_run() {
     }
 }
 
-int follow(ViewerStage stage, std::string_view output) {
+int follow(ViewerStage stage, std::string_view output, int64_t written) {
     retry_pending_deletes();
     if (!follows(output)) return follow_let_go(stage, output);
     viewer.closed = false;
@@ -699,13 +699,13 @@ int follow(ViewerStage stage, std::string_view output) {
         return 0;
     }
     if (!bring_window_back()) {
-        take_written_pages(stage);
+        take_written_pages(stage, written);
         if (stage == ViewerStage::document_complete) viewer.live = false;
         return 0;
     }
     // Busy while the viewer is on top, so that the status line stays the viewer's own the whole time.
     const int busy = sm_delay_cursor(delay_cursor_on);
-    take_written_pages(stage);
+    take_written_pages(stage, written);
     refresh_between_pages(stage);
     sm_delay_cursor(busy);
     if (viewer.closed) return stop_run();
@@ -830,8 +830,8 @@ int show_slot(std::string_view file, bool temporary, bool live, rw_viewer_range 
     return rt_boundary(1, [&] { return rw_viewer_show_document(file, live ? 1 : 0, range); });
 }
 
-int progress_slot(ViewerStage stage, std::string_view output) {
-    return rt_boundary(1, [&] { return follow(stage, output); });
+int progress_slot(ViewerStage stage, std::string_view output, int64_t written) {
+    return rt_boundary(1, [&] { return follow(stage, output, written); });
 }
 
 }  // namespace
