@@ -1,4 +1,7 @@
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "kdb/failure.h"
 #include "kdb/fixture.h"
@@ -29,26 +32,40 @@ TEST(KdbLock, OneOpeningHoldsTheFileUntilItEnds) {
     EXPECT_TRUE(DatabaseLock(nullptr).hold());
 }
 
-// The holder writes inside the reader's first run, as another program would while it read.
-TEST(KdbLock, AReaderReadsAgainWhatTheHolderWroteMeanwhile) {
+// A read and the holder's writing of blocks wait for each other, as they would in two programs.
+TEST(KdbLock, AReadAndAWritingWaitForEachOther) {
     const ScratchDirectory directory;
     ScratchDirectory::write("f", "");
     DatabaseLock holder(rt_fopen("f", OpenMode::update));
     ASSERT_TRUE(holder.hold());
     DatabaseLock reader(rt_fopen("f", OpenMode::read));
-    const auto runs_of = [&](bool fails) {
-        int runs = 0;
-        reader.read_whole([&] {
-            if (++runs == 1) {
-                const DatabaseLock::Writing writing(holder);
-                if (fails) kdb::fail(kdb_not_a_database);  // what a read of half a write can give
-            }
+    constexpr auto long_enough_to_notice = std::chrono::milliseconds(100);
+
+    std::atomic<bool> wrote = false;
+    std::thread writer;
+    reader.read_whole([&] {
+        writer = std::thread([&] {
+            const DatabaseLock::Writing writing(holder);
+            wrote = true;
         });
-        return runs;
-    };
-    EXPECT_EQ(runs_of(false), 2);
-    EXPECT_EQ(runs_of(true), 2);
+        std::this_thread::sleep_for(long_enough_to_notice);
+        EXPECT_FALSE(wrote);
+    });
+    writer.join();
+    EXPECT_TRUE(wrote);
+
+    std::atomic<bool> read = false;
+    std::thread reading;
+    {
+        const DatabaseLock::Writing writing(holder);
+        reading = std::thread([&] { reader.read_whole([&] { read = true; }); });
+        std::this_thread::sleep_for(long_enough_to_notice);
+        EXPECT_FALSE(read);
+    }
+    reading.join();
+    EXPECT_TRUE(read);
     EXPECT_THROW(reader.read_whole([] { kdb::fail(kdb_unknown_table); }), kdb::Failure);
+    { const DatabaseLock::Writing writing(holder); }  // the failed read let go: this does not wait
 }
 
 // A second name of the file, which the process cannot tell from another file, is kept out as another program would be.
