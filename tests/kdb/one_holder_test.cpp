@@ -2,6 +2,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "kdb/failure.h"
 #include "kdb/fixture.h"
@@ -101,6 +102,22 @@ TEST_F(KdbOneHolder, AnotherOpeningOnlyReadsAndLeavesTheJournalAlone) {
     KdbConnection now("e.db");
     EXPECT_EQ(kdb_warning, kdb_ok);
     EXPECT_EQ(now.run("delete from n where a = 1"), "");
+}
+
+TEST_F(KdbOneHolder, EveryNameOfTheFileMeetsTheHold) {
+    std::vector<std::string> names = {"e.db", "./d.db", std::filesystem::absolute("d.db").string()};
+#ifdef _WIN32
+    names.push_back("D.DB");
+#endif
+    std::error_code no_links;
+    std::filesystem::create_symlink("d.db", "s.db", no_links);
+    if (!no_links) names.push_back("s.db");
+    for (const std::string& name : names) {
+        KdbConnection other(name);
+        EXPECT_EQ(kdb_warning, kdb_read_only) << name;
+        EXPECT_EQ(other.run("delete from n"), kdb_failure(kdb_read_only)) << name;
+    }
+    EXPECT_EQ(db.run("select a from n"), "1;2");
 }
 
 TEST_F(KdbOneHolder, AnOpeningWithoutAJournalHoldsNothing) {
