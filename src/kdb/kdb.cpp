@@ -1,6 +1,7 @@
 #include "kdb/kdb.h"
 
 #include <algorithm>
+#include <functional>
 #include <list>
 #include <new>
 
@@ -93,8 +94,10 @@ void close_database(kdb_database* database) {
     database->contents->commit_for_closing();
 }
 
+bool is_held_elsewhere(std::string_view path) { return !DatabaseLock(rt_fopen(path, OpenMode::update)).hold(); }
+
 void drop_database(std::string_view path) {
-    require(!is_file_open(path, false), kdb_database_open);
+    require(!is_file_open(path, false) && !is_held_elsewhere(path), kdb_database_open);
     static_cast<void>(BlockStore(rt_fopen(path, OpenMode::read)));  // no other kind of file is deleted
     require(remove_file(path), kdb_file_error);
 }
@@ -114,9 +117,17 @@ kdb_statement& checked(kdb_statement* statement) {
 
 Database& database_of(const kdb_statement& statement) {
     require(!is_system(statement.database), kdb_no_database);
-    Database& database = *statement.database->contents;
-    if (database.is_read_only()) reload_catalog(database);
-    return database;
+    return *statement.database->contents;
+}
+
+// A read-only connection reads the file anew at each call, and again when the program that holds it wrote meanwhile.
+template <typename Read>
+void read_the_file(Database& database, Read read) {
+    if (!database.is_read_only()) return read();
+    database.lock().read_whole([&] {
+        reload_catalog(database);
+        read();
+    });
 }
 
 bool works_on_rows(StatementKind kind) { return kind >= StatementKind::insert; }
@@ -135,7 +146,7 @@ void execute(kdb_statement& statement) {
     if (tree.kind == StatementKind::drop_table) return kdb_table_drop(database, tree.name);
 
     ScopeExit finish([&] { statement.select.reset(); });
-    statement.select.emplace(tree, database, *engine().work_file).run();
+    read_the_file(database, [&] { statement.select.emplace(tree, database, *engine().work_file).run(); });
     if (tree.kind == StatementKind::select) finish.dismiss();
 }
 
@@ -203,7 +214,14 @@ int kdb_prepare(kdb_statement* handle, std::string_view sql) {
         statement.select.reset();
         statement.tree.reset();
         std::unique_ptr<StatementTree> tree = parse_statement(sql);
-        if (works_on_rows(tree->kind)) bind_statement(*tree, database_of(statement));
+        if (works_on_rows(tree->kind)) {
+            Database& database = database_of(statement);
+            bool first = true;
+            read_the_file(database, [&] {
+                if (!std::exchange(first, false)) tree = parse_statement(sql);
+                bind_statement(*tree, database);
+            });
+        }
         statement.tree = std::move(tree);
     });
 }

@@ -26,8 +26,12 @@ bool attempt(Action action) {
 Database::Database(std::string_view path, bool for_writing) : full_path_(absolute_path(path)) {
     File file = for_writing ? rt_fopen(path, OpenMode::update) : nullptr;
     const bool writable = file != nullptr;
+    lock_ = std::make_unique<DatabaseLock>(rt_fopen(path, writable ? OpenMode::update : OpenMode::read));
     store_.emplace(writable ? std::move(file) : rt_fopen(path, OpenMode::read));
-    if (writable) journal_ = Journal::create(path);
+    // The holder's journal is left alone.
+    if (writable && lock_->hold()) journal_ = Journal::create(path);
+    // Nobody is kept out by a connection that cannot write.
+    if (!journal_ && lock_->holds()) lock_ = std::make_unique<DatabaseLock>(rt_fopen(path, OpenMode::read));
     if (!journal_) return;
     transaction_start_ = journal_->end();
     journal_->mark(Record::transaction_begin);
@@ -86,11 +90,17 @@ void Database::undo(Position start, Record ending) {
         journal_->flush();
     });
     // The records that could not be written are of changes that are now undone.
-    store_->write_back();
+    write_blocks();
 }
 
 void Database::write_back() {
     journal_->flush();
+    write_blocks();
+}
+
+void Database::write_blocks() {
+    if (store_->changed_blocks() == 0) return;
+    const DatabaseLock::Writing writing(*lock_);
     store_->write_back();
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "kdb/storage/database_lock.h"
 #include "kdb/storage/journal.h"
 #include "kdb/storage/table.h"
 
@@ -13,12 +14,14 @@ namespace kov::kdb {
 // they changed, so that a process that dies between statements leaves in the file what its finished statements did.
 class Database {
 public:
-    // Read-only when writing is not wanted, or when the file or its journal cannot be written.
+    // Read-only when writing is not wanted, when another program holds the file for writing, or when the file or its
+    // journal cannot be written. Otherwise this holds the file until it is destroyed or the program ends.
     Database(std::string_view path, bool for_writing);
 
     const std::string& full_path() const { return full_path_; }
     bool is_read_only() const { return !journal_; }
     BlockStore& store() { return *store_; }
+    DatabaseLock& lock() { return *lock_; }
 
     // The descriptors read from the catalog so far. One whose catalog row is undone is marked and leaves.
     std::map<std::string, std::shared_ptr<Table>, std::less<>> tables;
@@ -66,11 +69,13 @@ private:
     void end_transaction(bool begin_another);
     void undo(Position start, Record ending);
     void write_back();
+    void write_blocks();
     void modify(Position position, std::string_view bytes);
     // The table's last block when it has a free slot, else 0.
     Position block_with_room(Table& table);
 
     std::string full_path_;
+    std::unique_ptr<DatabaseLock> lock_;
     std::optional<BlockStore> store_;
     std::unique_ptr<Journal> journal_;
     Position transaction_start_ = 0;

@@ -1,0 +1,45 @@
+// A second desk started while the first runs reads the database, and a change from it is refused in the database's
+// words, leaving the first desk's data as it was; once the first desk has ended, changes go through again.
+#include "order_desk.h"
+
+namespace kov::test {
+namespace {
+
+// Reports the database's words when the change is refused, whether it went through, and the name that the database
+// then holds.
+constexpr const char* try_a_change = R"(
+proc check()
+    vars name
+    vars changed = change() == 1
+    dbms retvar
+    dbms onerror
+    call report(changed)
+    dbms alias name
+    sql select name from customers where customer_no = 2
+    dbms alias
+    call report(name)
+
+// Ends early when the change is refused.
+proc change()
+    vars status
+    dbms retvar status
+    dbms onerror kpl report_refusal
+    sql update customers set name = 'Bayview Dental Care' where customer_no = 2
+    return 1
+
+proc report_refusal(statement, engine, stage)
+    call report(@dmengerrmsg[1])
+    return @dmretcode
+)";
+
+TEST_F(OrderDesk, ASecondDeskOnlyReadsTheDatabase) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(ask_database(try_a_change),
+              "The database is open for reading only, since another program has it open "
+              "or its folder cannot be written.\r\n0\r\nBayview Dental Group\r\n");
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(try_a_change), "1\r\nBayview Dental Care\r\n");
+}
+
+}  // namespace
+}  // namespace kov::test

@@ -1,0 +1,102 @@
+#include <filesystem>
+
+#include "kdb/failure.h"
+#include "kdb/fixture.h"
+#include "kdb/storage/database_lock.h"
+
+namespace kov::test {
+namespace {
+
+using kdb::DatabaseLock;
+
+TEST(KdbLock, OneOpeningHoldsTheFileUntilItEnds) {
+    const ScratchDirectory directory;
+    ScratchDirectory::write("f", "");
+    auto first = std::make_unique<DatabaseLock>(rt_fopen("f", OpenMode::update));
+    DatabaseLock second(rt_fopen("f", OpenMode::update));
+    EXPECT_TRUE(first->hold());
+    EXPECT_TRUE(first->hold());
+    EXPECT_FALSE(second.hold());
+    int reads = 0;
+    second.read_whole([&] {
+        ++reads;
+        EXPECT_EQ(read_file("f"), "");  // the lock keeps nobody from the file's bytes
+    });
+    EXPECT_EQ(reads, 1);
+    { const DatabaseLock::Writing writing(*first); }
+    first.reset();
+    EXPECT_TRUE(second.hold());
+    EXPECT_TRUE(DatabaseLock(nullptr).hold());
+}
+
+// The holder writes inside the reader's first run, as another program would while it read.
+TEST(KdbLock, AReaderReadsAgainWhatTheHolderWroteMeanwhile) {
+    const ScratchDirectory directory;
+    ScratchDirectory::write("f", "");
+    DatabaseLock holder(rt_fopen("f", OpenMode::update));
+    ASSERT_TRUE(holder.hold());
+    DatabaseLock reader(rt_fopen("f", OpenMode::read));
+    const auto runs_of = [&](bool fails) {
+        int runs = 0;
+        reader.read_whole([&] {
+            if (++runs == 1) {
+                const DatabaseLock::Writing writing(holder);
+                if (fails) kdb::fail(kdb_not_a_database);  // what a read of half a write can give
+            }
+        });
+        return runs;
+    };
+    EXPECT_EQ(runs_of(false), 2);
+    EXPECT_EQ(runs_of(true), 2);
+    EXPECT_THROW(reader.read_whole([] { kdb::fail(kdb_unknown_table); }), kdb::Failure);
+}
+
+// A second name of the file, which the process cannot tell from another file, is kept out as another program would be.
+class KdbOneHolder : public KdbTest {
+protected:
+    void SetUp() override {
+        KdbTest::SetUp();
+        given_numbers(2);
+        std::filesystem::create_hard_link("d.db", "e.db");
+    }
+};
+
+TEST_F(KdbOneHolder, AnotherOpeningOnlyReadsAndLeavesTheJournalAlone) {
+    const std::string journal = read_file("j1d.db").value();
+    KdbConnection other("e.db");
+    EXPECT_EQ(kdb_warning, kdb_read_only);
+    EXPECT_FALSE(file_exists("j1e.db"));
+    EXPECT_EQ(read_file("j1d.db"), journal);
+    for (const char* const sql :
+         {"insert into n values (3, '')", "delete from n", "create table t (a int)", "drop table n"})
+        EXPECT_EQ(other.run(sql), kdb_failure(kdb_read_only)) << sql;
+    EXPECT_EQ(kdb_commit(other.handle), kdb_ok);
+    EXPECT_EQ(kdb_rollback(other.handle), kdb_ok);
+
+    given({"insert into n values (3, 'new')"});
+    EXPECT_EQ(other.run("select a, b from n"), "1,old;2,old;3,new");
+    ASSERT_EQ(kdb_rollback(db.handle), kdb_ok);
+    EXPECT_EQ(other.run("select a from n"), "1;2");
+
+    EXPECT_EQ(KdbConnection(kdb_system_name).run("drop database 'e.db'"), kdb_failure(kdb_database_open));
+    db.close();
+    other.close();
+    KdbConnection now("e.db");
+    EXPECT_EQ(kdb_warning, kdb_ok);
+    EXPECT_EQ(now.run("delete from n where a = 1"), "");
+}
+
+TEST_F(KdbOneHolder, AnOpeningWithoutAJournalHoldsNothing) {
+    db.close();
+    remove_file("j1d.db");
+    ScratchDirectory::write("j1d.db/in the way", "");
+    ASSERT_EQ(db.open("d.db"), kdb_ok);
+    ASSERT_EQ(kdb_warning, kdb_read_only);
+    KdbConnection other("e.db");
+    EXPECT_EQ(kdb_warning, kdb_ok);
+    EXPECT_EQ(other.run("delete from n where a = 1"), "");
+    EXPECT_EQ(db.run("select a from n"), "2");
+}
+
+}  // namespace
+}  // namespace kov::test
