@@ -195,6 +195,8 @@ private:
 int ref_colon_expand(std::optional<std::string>& out, std::string_view text, int field_number, int occurrence,
                      const char** error_at) {
     out.reset();
+    // Most texts hold no mark at all: status texts and messages are expanded as they are shown.
+    if (std::ranges::none_of(text, [](char c) { return c == ':' || c == '\\'; })) return COLON_NOTHING_TO_EXPAND;
     try {
         Expander expander(field_number, occurrence, 0);
         if (const int error = expander.expand(text, error_at)) return error;

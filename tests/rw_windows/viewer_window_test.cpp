@@ -608,7 +608,70 @@ TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
     EXPECT_EQ(child_with_text(frame(), "Short report"), nullptr);
 }
 
+// A long report whose first row, before it prints, plays a stored document with view and then puts the answer and
+// its own field in the frame's title.
+constexpr const char* showing_first_report = R"toml(
+kpl = '''
+vars counter = 0
+proc next_row()
+    counter = counter + 1
+    if counter > 3000
+        return 3
+    row_text = "Long row " ## counter
+    return 0
+proc from_row()
+    if counter == 1
+        @app()->title = "shown " ## sm_rw_play_metafile("other.rwm view") ## " " ## row_text
+    return 0
+'''
+[[field]]
+name = "row_text"
+line = 0
+column = 0
+length = 20
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[report]]
+name = "long"
+[[report.format]]
+[[report.format.detail]]
+source = "function"
+query = "next_row()"
+print = [{kpl_call = "from_row()"}, {area = "row"}]
+)toml";
+
+// A stored document shown from inside a viewed run before its viewer opened takes the viewer, which stays off the
+// run's windows: the run's KPL still finds its own field, and the run stops at its first row, without failing.
+TEST_F(ViewerWindow, ADocumentShownFromARunBeforeItsViewerOpenedLeavesTheRunItsScreen) {
+    add_screen("long", showing_first_report);
+    ASSERT_TRUE(write_pages("other.rwm", 2, 5));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("shown 0 Long row 1"); }))
+        << window_text(frame());
+
+    HWND shown = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (shown = child_with_text(frame(), text_at(1, 4, 0))) != nullptr; }));
+    const auto status = [&] {
+        const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
+        return bars.empty() ? std::string() : window_text(bars.front());
+    };
+    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
+    EXPECT_EQ(status().find("Running"), std::string::npos) << status();
+    EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr);
+    EXPECT_TRUE(screen("other.rwm")) << "the viewer is titled by the stored file";
+    keep_picture("stored-before-viewer");
+
+    menu('F', 'C');
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
+    EXPECT_TRUE(screen("Ready"));
+}
+
 // A dialog opened over the viewer shows another document from its keys: the viewer takes it and comes to the front,
+
 // the answer is 0, and closing the viewer gives the dialog back.
 TEST_F(ViewerWindow, ADocumentShownFromADialogOverTheViewerGoesIntoIt) {
     add_screen("asks", R"(

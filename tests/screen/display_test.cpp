@@ -528,6 +528,30 @@ TEST_F(DisplayTest, TheLastCellIsSparedOnATerminalThatWouldScroll) {
     EXPECT_EQ(terminal.segments.back(), (ScriptedTerminal::Segment{24, 0, 79}));
 }
 
+// The status line is repainted from its start, but the terminal gets only the cells that differ from what it shows,
+// each stretch of changes in a segment of its own; once the terminal has been cleared it gets the whole line again.
+TEST_F(DisplayTest, AStatusLineRepaintWritesOnlyWhatTheTerminalDoesNotShowAlready) {
+    using Segments = std::vector<ScriptedTerminal::Segment>;
+    open_screen("lines = 3");
+    const auto show = [this](const char* text) {
+        terminal.segments.clear();
+        sm_d_msg_line(text, WHITE);
+        sm_m_flush();
+        EXPECT_EQ(terminal.status_line(), text);
+        return terminal.segments;
+    };
+    show("Page 1 of 9");
+    EXPECT_EQ(show("Page 1 of 10(Running...)"), (Segments{{24, 10, 14}}));
+    EXPECT_EQ(show("Page 2 of 10(Running...)"), (Segments{{24, 5, 1}}));
+    EXPECT_EQ(show("Page 3 of 11(Running...)"), (Segments{{24, 5, 1}, {24, 11, 1}}));
+    EXPECT_EQ(show("Page 3 of 11(Running...)"), Segments{});
+    terminal.segments.clear();
+    sm_rescreen();
+    sm_flush();
+    EXPECT_EQ(terminal.segments.back(), (ScriptedTerminal::Segment{24, 0, 80}));
+    EXPECT_EQ(terminal.status_line(), "Page 3 of 11(Running...)");
+}
+
 TEST_F(DisplayTest, TheShippedVideoFileDrawsItsBordersAndMarks) {
     const ScopedValue keep_video(video_setup(), video_setup());
     ASSERT_EQ(video_file_read(*qz_mem_open_image(read_file(dist_dir() + "/config/video.bin").value())), 0);

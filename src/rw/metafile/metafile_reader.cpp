@@ -20,17 +20,35 @@ struct RawRecord {
 // The file, with room to look at the next record's header without seeking back.
 struct Source {
     static constexpr size_t header_size = 4;
+    // Reading on over at most this many bytes costs less than a seek, which drops what the stream holds.
+    static constexpr int64_t longest_skip = 4096;
 
     std::FILE* file = nullptr;
-    int64_t size = 0;  // when it was opened
+    int64_t size = 0;  // when it was opened, or as far as the writer said it wrote
     // A header read ahead.
     char pending[header_size] = {};
     size_t pending_size = 0;
+    // Where the stream stands, as the reads and seeks made here moved it; -1 when something else moved it.
+    int64_t at = -1;
 
-    int64_t tell() const { return rt_ftell(file) - static_cast<int64_t>(pending_size); }
+    int64_t tell() const { return (at >= 0 ? at : rt_ftell(file)) - static_cast<int64_t>(pending_size); }
     bool seek(int64_t offset) {
         pending_size = 0;
-        return rt_fseek(file, offset, SEEK_SET) == 0;
+        const bool done = rt_fseek(file, offset, SEEK_SET) == 0;
+        at = done ? offset : -1;
+        return done;
+    }
+    // Moves on to `offset` by reading through the bytes before it, when it lies a little way on.
+    bool skip_to(int64_t offset) {
+        const int64_t here = at >= 0 ? tell() : -1;
+        if (here < 0 || offset < here || offset - here > longest_skip) return seek(offset);
+        char skipped[longest_skip];
+        return read(skipped, static_cast<size_t>(offset - here));
+    }
+    size_t get(char* bytes, size_t count) {
+        const size_t got = std::fread(bytes, 1, count, file);
+        if (at >= 0) at += static_cast<int64_t>(got);
+        return got;
     }
     bool read(char* bytes, size_t count) {
         size_t from = 0;
@@ -40,7 +58,7 @@ struct Source {
             std::memmove(pending, pending + from, pending_size - from);
             pending_size -= from;
         }
-        return from == count || std::fread(bytes + from, 1, count - from, file) == count - from;
+        return from == count || get(bytes + from, count - from) == count - from;
     }
     bool read(std::string& bytes, int64_t count) {
         bytes.resize(static_cast<size_t>(count));
@@ -49,10 +67,14 @@ struct Source {
     // The type of the next record, leaving it to be read.
     int peek_type() {
         if (pending_size == 0) {
-            const size_t got = std::fread(pending, 1, header_size, file);
+            const size_t got = get(pending, header_size);
             if (got < header_size) {
                 // A short read at the end moves the position by what it got: go back to where the header began.
-                if (got > 0) rt_fseek(file, -static_cast<int64_t>(got), SEEK_CUR);
+                if (got > 0 && rt_fseek(file, -static_cast<int64_t>(got), SEEK_CUR) == 0) {
+                    if (at >= 0) at -= static_cast<int64_t>(got);
+                } else if (got > 0) {
+                    at = -1;
+                }
                 return -1;
             }
             pending_size = header_size;
@@ -121,6 +143,7 @@ std::shared_ptr<rw_picture_rec> read_picture(Source& source, int64_t offset, con
         rw_picture_entry entry{name, picture.get()};
         rw_picture_arg argument{file, &entry};
         rw_call_gui(GuiOp::picture_read, nullptr, &argument);
+        source.at = -1;  // the hook read from the stream
         gui = (picture->flags & rw_picture_flag::windows) != 0;
     }
     if (!gui && ok && picture->width > 0 && picture->height > 0 && picture->row_bytes > 0 && wanted <= rest) {
@@ -136,14 +159,13 @@ std::shared_ptr<rw_picture_rec> read_picture(Source& source, int64_t offset, con
 // The embedded bytes of a graph, in a temporary file of their own; the stream moves past them in any case.
 std::string extract_file(Source& source, int64_t size) {
     if (size <= 0) return {};
-    std::FILE* file = source.file;
     const int64_t end = source.tell() + size;
     std::string name;
     if (std::optional<NewFile> target = open_temporary_file(".v")) {
         name = target->path;
         char piece[8192];
         for (int64_t left = size; left > 0;) {
-            const size_t count = std::fread(piece, 1, static_cast<size_t>(std::min<int64_t>(left, 8192)), file);
+            const size_t count = source.get(piece, static_cast<size_t>(std::min<int64_t>(left, 8192)));
             if (count == 0) break;
             std::fwrite(piece, 1, count, target->file.get());
             left -= static_cast<int64_t>(count);
@@ -267,7 +289,7 @@ std::unique_ptr<rw_metafile_reader> rw_metafile_reader::open(std::string_view pa
 
 rw_metafile_reader::~rw_metafile_reader() = default;
 
-int rw_metafile_reader::refresh() {
+int rw_metafile_reader::refresh(int64_t written) {
     // A file that grows while it is read (a live run) is indexed on from its last page: after it, when its page
     // chain already led on, else from its own start again, since it may not have been finished when it was read. A
     // first reading starts at the title.
@@ -284,15 +306,19 @@ int rw_metafile_reader::refresh() {
         pages_.pop_back();
     }
     current_ = 0;
-    // The stream that read the pages before reads on: what was written since shows once the stream is positioned
-    // again, and opening the file anew for every finished page costs more than the page's own reading.
+    // The stream that read the pages before reads on, from where it stands to what was written since: opening the
+    // file anew for every finished page, or seeking back, costs more than the page's own reading.
     if (continuing)
         std::clearerr(impl_->stream.get());
     else
         impl_->stream = rt_fopen(path_, OpenMode::read);
     std::FILE* file = impl_->stream.get();
-    impl_->source = {.file = file, .size = file ? std::max<int64_t>(rt_file_size(file), 0) : 0};
     Source& source = impl_->source;
+    const int64_t file_size = continuing && written >= 0 ? written : file ? rt_file_size(file) : 0;
+    if (continuing)
+        source.size = std::max<int64_t>(file_size, 0);
+    else
+        source = {.file = file, .size = std::max<int64_t>(file_size, 0), .at = 0};
     if (!file) {
         pages_.clear();
         return 1;
@@ -308,7 +334,7 @@ int rw_metafile_reader::refresh() {
     bool more = false;
     if (continuing) {
         at = after_last ? read_on_at_ : resume;
-        more = at < size && source.seek(at) && read_record(source, record);
+        more = at < size && source.skip_to(at) && read_record(source, record);
     } else {
         at = source.tell();
         more = read_record(source, record);
@@ -334,7 +360,7 @@ int rw_metafile_reader::refresh() {
         at = next;
         // The next page has not been written yet.
         if (next == size) break;
-        if (!source.seek(next)) return 1;
+        if (!source.skip_to(next)) return 1;
         more = read_record(source, record);
     }
     if (std::ferror(file)) {

@@ -67,8 +67,9 @@ public:
 
     // Indexes what the file holds now, from the last page indexed (which may have been unfinished) on. Reading on,
     // the current page stays and the stream is left anywhere (page_walk finds the page); a first reading makes it 1
-    // and stands on it. 0, or 1 when it cannot be indexed.
-    int refresh();
+    // and stands on it. `written`, when the writer tells it, is how far the file has been written and flushed, so
+    // that reading on need not ask the system. 0, or 1 when it cannot be indexed.
+    int refresh(int64_t written = -1);
     // 0, or 1 on a read error; a target outside the pages changes nothing.
     int goto_page(PageSeek mode, int n);
     // The current page's records in order, page end included. 0, or 1 for a malformed page or a read error.

@@ -2,6 +2,7 @@
 // metafile. A page start holds the offset of the next page, patched in when the page ends, so that a reader can
 // index the pages of a file that is still being written.
 #include <map>
+#include <optional>
 
 #include "objects/application.h"
 #include "runtime/files.h"
@@ -26,6 +27,9 @@ struct MetaState : rw_driver_state {
     MetaState* shared = nullptr;  // the parent's state, whose file this device writes into
     File stream;
     int64_t page_position = 0;  // of the next-page field of the page being written; 0 before the first page
+    // Where the stream stands, as the writes and seeks made here moved it, once known. After a flush the stream
+    // would have to ask the system, once for every page of a live file.
+    std::optional<int64_t> position;
     Mode mode = Mode::named;
     bool no_colour = false;
     std::string temporary;
@@ -45,13 +49,33 @@ struct MetaState : rw_driver_state {
     }
 };
 
-bool put(MetaState& state, std::string_view bytes) { return rw_write_all(state.file(), bytes); }
+bool put(MetaState& state, std::string_view bytes) {
+    const bool written = rw_write_all(state.file(), bytes);
+    std::optional<int64_t>& position = state.owner().position;
+    if (position && written) *position += static_cast<int64_t>(bytes.size());
+    if (!written) position.reset();
+    return written;
+}
 
 // A live file is written in commit mode: each flush reaches the disk. The viewer reads what was flushed at once;
 // the disk follows behind, and a commit that failed fails the next flush.
 bool commit(MetaState& state) { return state.owner().committer->flush(); }
 
-int64_t tell(MetaState& state) { return rt_ftell(state.file()); }
+int64_t tell(MetaState& state) {
+    std::optional<int64_t>& position = state.owner().position;
+    if (!position) {
+        const int64_t at = rt_ftell(state.file());
+        if (at < 0) return at;
+        position = at;
+    }
+    return *position;
+}
+
+bool seek(MetaState& state, int64_t offset) {
+    const bool done = rt_fseek(state.file(), offset, SEEK_SET) == 0;
+    state.owner().position = done ? std::optional(offset) : std::nullopt;
+    return done;
+}
 
 bool record(MetaState& state, MetaRecord type, std::string_view body) {
     if (body.size() > static_cast<size_t>(rw_metafile_max_length)) return false;
@@ -81,9 +105,9 @@ std::string page_body(const rw_page_spec& layout) {
     return body;
 }
 
-bool notify(MetaState& state, ViewerStage stage) {
+bool notify(MetaState& state, ViewerStage stage, int64_t written = -1) {
     if (state.owner().mode != Mode::live || !rw_viewer_progress) return true;
-    return rw_viewer_progress(stage, state.owner().temporary) == 0;
+    return rw_viewer_progress(stage, state.owner().temporary, written) == 0;
 }
 
 int page_begin(MetaState& state, const rw_page_spec& layout) {
@@ -109,10 +133,8 @@ int page_end(MetaState& state) {
     const int64_t end = tell(state);
     std::string offset;
     put_le32(offset, end);
-    if (rt_fseek(state.file(), owner.page_position, SEEK_SET) != 0 || !put(state, offset) ||
-        rt_fseek(state.file(), end, SEEK_SET) != 0)
-        return 1;
-    if (owner.mode == Mode::live && (!commit(state) || !notify(state, ViewerStage::page_complete))) return 1;
+    if (!seek(state, owner.page_position) || !put(state, offset) || !seek(state, end)) return 1;
+    if (owner.mode == Mode::live && (!commit(state) || !notify(state, ViewerStage::page_complete, end))) return 1;
     return 0;
 }
 
@@ -176,6 +198,7 @@ bool picture_block(MetaState& state, const rw_picture_rec* picture, const std::s
     if (picture->flags & rw_picture_flag::windows) {
         rw_picture_entry entry{name, const_cast<rw_picture_rec*>(picture)};
         rw_picture_arg argument{state.file(), &entry};
+        state.owner().position.reset();  // the hook writes into the stream
         return rw_call_gui(GuiOp::picture_write, nullptr, &argument) == 0;
     }
     return put(state, picture->palette) && put(state, picture->rows);
@@ -217,9 +240,7 @@ bool file_record(MetaState& state, const rw_output_item& item) {
         const int64_t end = tell(state);
         std::string size;
         put_le32(size, copied);
-        if (rt_fseek(state.file(), size_at, SEEK_SET) != 0 || !put(state, size) ||
-            rt_fseek(state.file(), end, SEEK_SET) != 0)
-            return false;
+        if (!seek(state, size_at) || !put(state, size) || !seek(state, end)) return false;
     }
     return web_record(state, item.web.get());
 }

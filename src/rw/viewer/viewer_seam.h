@@ -2,6 +2,7 @@
 // are empty, view, print and printtofile have nothing to open.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace kov {
@@ -20,9 +21,10 @@ struct rw_viewer_range {
 // Shows a metafile in the viewer; `temporary` when the viewer deletes it on closing, `live` while it is still
 // being written. 0, or 1 when the viewer could not start.
 using rw_viewer_show_fn = int (*)(std::string_view metafile, bool temporary, bool live, rw_viewer_range range);
-// The metafile writer's notices about the live file `metafile`, by the name the viewer was shown it under. Non-zero
-// when the viewer asks the run to stop.
-using rw_viewer_progress_fn = int (*)(ViewerStage stage, std::string_view metafile);
+// The metafile writer's notices about the live file `metafile`, by the name the viewer was shown it under, with how
+// far the file has been written and flushed when the writer knows (after a page), else -1. Non-zero when the viewer
+// asks the run to stop.
+using rw_viewer_progress_fn = int (*)(ViewerStage stage, std::string_view metafile, int64_t written);
 // Opens a device through the viewer or the printer for view (0), print (1) or printtofile (2); null on failure.
 using rw_print_open_fn = rw_device_rec* (*)(int kind, rw_output_request& request);
 // After a printed output's device has closed: hands its file to the spool command. The device is gone (null).

@@ -190,6 +190,8 @@ void sm_return() try {
 
     platform_request(PlatformRequest::initialise);
     terminal_control(TerminalOp::enter_screen_mode);
+    // Whatever ran meanwhile wrote where it liked.
+    scr_forget_terminal_picture();
     display_state.forget_cursor();
     scr_forget_display_attr();
     display_state.full_repaint = true;

@@ -100,8 +100,9 @@ void paint_status_line(int line) {
         send_notice(PX_EV_STATUS_FLUSH);
         return;
     }
+    // Repainted from column 0, but only what the terminal does not show already goes out.
     display_state.line = {scr_status_line.text, scr_status_line.attributes};
-    scr_write_segment(line, 0, range.last);
+    scr_write_changed_cells(line, 0, range.last);
 }
 
 void reset_terminal() {
@@ -124,6 +125,7 @@ void scr_init_display() {
     display_state.columns = std::clamp(video.width, 1, max_screen_size);
     const int below_windows = display_state.usable_lines + 1;
     display_state.status_line = video.status_line > 0 ? std::min(video.status_line, below_windows) : below_windows;
+    scr_forget_terminal_picture();
 }
 
 int scr_terminal_line(int display_line) {

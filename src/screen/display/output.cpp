@@ -9,6 +9,7 @@
 
 #include "kpl/functions/dispatcher.h"
 #include "runtime/boundary.h"
+#include "runtime/memory.h"
 #include "runtime/platform_hook.h"
 #include "runtime/setup/video.h"
 #include "runtime/text.h"
@@ -38,6 +39,36 @@ void note_written(int line, int first, int last) {
     terminal_writes.line_written_at[static_cast<size_t>(line)] = count;
     auto& stamps = terminal_writes.written_at[static_cast<size_t>(line)];
     std::fill(stamps.begin() + std::max(first, 0), stamps.begin() + std::min(last, display_capacity - 1) + 1, count);
+}
+
+// For each display line, the cells as the display last wrote them to the terminal, and which of them it has written
+// since the terminal was last cleared.
+struct TerminalPicture {
+    std::array<ComposedLine, display_capacity> lines{};
+    std::array<std::array<bool, display_capacity>, display_capacity> known{};
+};
+TerminalPicture& terminal_picture() { return immortal<TerminalPicture>(); }
+
+void note_picture(int line, int first, int last) {
+    if (line < 0 || line >= display_capacity) return;
+    ComposedLine& shown = terminal_picture().lines[static_cast<size_t>(line)];
+    std::array<bool, display_capacity>& known = terminal_picture().known[static_cast<size_t>(line)];
+    const ComposedLine& written = display_state.line;
+    for (auto column = static_cast<size_t>(std::max(first, 0)); column <= static_cast<size_t>(last); ++column) {
+        shown.text[column] = written.text[column];
+        shown.attributes[column] = written.attributes[column];
+        known[column] = true;
+    }
+}
+
+// Unchanged cells between two changes that are cheaper to write again than to move the cursor over.
+constexpr int unchanged_cells_written = 4;
+
+// The last column of a segment that ends at `last`, as the terminal may be written.
+int writable_last(int line, int last) {
+    const DisplayState& display = display_state;
+    const bool is_last_cell = scr_terminal_line(line) == display.total_lines - 1 && last == display.columns - 1;
+    return is_last_cell && !video_setup().can_write_last_cell ? last - 1 : last;  // it would scroll the terminal
 }
 
 // The set that the terminal is known to write in.
@@ -118,19 +149,56 @@ bool scr_written_since(CellRect cells, uint64_t writes) {
     return false;
 }
 
-void scr_note_whole_terminal_written() { terminal_writes.whole_written_at = ++terminal_writes.count; }
+void scr_note_whole_terminal_written() {
+    terminal_writes.whole_written_at = ++terminal_writes.count;
+    scr_forget_terminal_picture();
+}
+
+void scr_forget_terminal_picture() {
+    for (std::array<bool, display_capacity>& known : terminal_picture().known) known.fill(false);
+}
 
 void scr_write_segment(int line, int first, int last) {
-    const DisplayState& display = display_state;
-    const bool is_last_cell = scr_terminal_line(line) == display.total_lines - 1 && last == display.columns - 1;
-    if (is_last_cell && !video_setup().can_write_last_cell) --last;  // it would scroll the terminal
-    if (first > last || display.output_suspended) return;
+    last = writable_last(line, last);
+    if (first > last || display_state.output_suspended) return;
 
     note_written(line, first, last);
+    note_picture(line, first, last);
     int segment[] = {line, first, last - first + 1};
     CellRect cells{line, first, line, last};
     if (mouse_hook) mouse_hook(MouseRequest::limit_pointer, &cells);
     terminal_control(TerminalOp::write_segment, segment);
+}
+
+void scr_write_changed_cells(int line, int first, int last) {
+    if (line < 0 || line >= display_capacity) return;
+    last = std::min(writable_last(line, last), display_capacity - 1);
+    const ComposedLine& shown = terminal_picture().lines[static_cast<size_t>(line)];
+    const std::array<bool, display_capacity>& known = terminal_picture().known[static_cast<size_t>(line)];
+    const ComposedLine& wanted = display_state.line;
+    const auto shows_already = [&](int column) {
+        const auto cell = static_cast<size_t>(column);
+        return known[cell] && shown.text[cell] == wanted.text[cell] &&
+               shown.attributes[cell] == wanted.attributes[cell];
+    };
+    for (int column = std::max(first, 0); column <= last;) {
+        if (shows_already(column)) {
+            ++column;
+            continue;
+        }
+        // A stretch of changes, ended by more unchanged cells than are worth writing again.
+        int end = column;
+        for (int unchanged = 0, next = column + 1; next <= last && unchanged <= unchanged_cells_written; ++next) {
+            if (shows_already(next)) {
+                ++unchanged;
+            } else {
+                unchanged = 0;
+                end = next;
+            }
+        }
+        scr_write_segment(line, column, end);
+        column = end + 1;
+    }
 }
 
 }  // namespace kov

@@ -50,6 +50,14 @@ struct StagingWriter {
             scr_status_staging.attributes[column++] = attribute;
         }
     }
+    // The rest of the range.
+    void blank(std::uint32_t attribute) {
+        const auto first = static_cast<size_t>(column);
+        const auto count = static_cast<size_t>(std::max(end - column, 0));
+        std::fill_n(scr_status_staging.text.begin() + first, count, ' ');
+        std::fill_n(scr_status_staging.attributes.begin() + first, count, attribute);
+        column = end;
+    }
 
     int column;
     int end;
@@ -122,7 +130,7 @@ StatusLine scr_status_write(std::string_view text, int from, int to, std::uint32
         result.ended_at_break = line.ended_at_break;
     }
     result.length = writer.column - from;
-    writer.write(std::string(to - writer.column, ' '), default_attribute);
+    writer.blank(default_attribute);
     return result;
 }
 

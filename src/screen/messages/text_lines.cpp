@@ -50,7 +50,7 @@ int widest_line(const std::vector<std::string_view>& lines) {
 }
 
 std::string msg_replace_breaks(std::string_view text, std::string_view replacement) {
-    if (text.find_first_of("%\r\n") == std::string_view::npos) return std::string(text);
+    if (std::ranges::none_of(text, [](char c) { return c == '%' || c == '\r' || c == '\n'; })) return std::string(text);
     std::string result;
     while (!text.empty()) {
         const size_t length = break_length(text);

@@ -1,6 +1,8 @@
 // The report metafile against hand-written bytes, its reader, and replays that match a direct run.
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include "kov/report.h"
 #include "rw/gui_hooks.h"
 #include "rw/metafile/metafile_reader.h"
@@ -239,7 +241,7 @@ TEST_F(Metafile, LiveModeTellsTheViewerAndAReaderSeesFinishedPages) {
         shown = std::string(file) + (temporary ? " temporary" : "") + (live ? " live" : "");
         return 0;
     };
-    rw_viewer_progress = [](ViewerStage stage, std::string_view file) {
+    rw_viewer_progress = [](ViewerStage stage, std::string_view file, int64_t) {
         // Every notice names the file it is about, as the viewer was shown it.
         stages.push_back(file == shown.substr(0, shown.find(' ')) ? static_cast<int>(stage) : -1);
         if (stage == ViewerStage::page_complete) {
@@ -284,7 +286,7 @@ TEST_F(Metafile, ALiveFileNoViewerTookGoesWithTheRun) {
             shown = std::string(file);
             return refused;
         };
-        rw_viewer_progress = [](ViewerStage, std::string_view) { return 0; };
+        rw_viewer_progress = [](ViewerStage, std::string_view, int64_t) { return 0; };
         ASSERT_TRUE(open("rwmetafile", "", page(3, 20)));
         EXPECT_TRUE(file_exists(shown)) << refuses;
         for (const char* text : {"a", "b", "c", "d"}) line({{0, text}});
@@ -320,14 +322,18 @@ TEST_F(Metafile, AReaderKeptOverALiveRunReadsOnAsAFreshOneReads) {
         file = std::string(name);
         return 0;
     };
-    rw_viewer_progress = [](ViewerStage stage, std::string_view) {
+    rw_viewer_progress = [](ViewerStage stage, std::string_view, int64_t written) {
         ++notices;
+        // After a page the writer tells how far it wrote, which the reader reads on to; else nothing.
+        const int64_t size = static_cast<int64_t>(std::filesystem::file_size(file));
+        if (written != (stage == ViewerStage::page_complete ? size : -1))
+            differences.push_back(std::to_string(static_cast<int>(stage)) + ": written " + std::to_string(written));
         auto fresh = rw_metafile_reader::open(file);
         if (!kept) {
             kept = std::move(fresh);
             return 0;
         }
-        const int result = kept->refresh();
+        const int result = kept->refresh(written);
         const std::string seen =
             std::to_string(result) + " " + std::to_string(kept->page_count()) + " " + last_page_texts(*kept);
         const std::string expected =
