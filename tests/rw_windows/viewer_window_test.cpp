@@ -14,9 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "kovchart/chart_file.h"
 #include "mswin/input/type_ahead.h"
 #include "runtime/files.h"
 #include "rw/output/metafile_pages.h"
+#include "rw/pictures/pictures.h"
+#include "support/temporary_folder.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 #include "widgets/text/text_control.h"
@@ -939,6 +942,38 @@ TEST_F(ViewerWindow, EscInAnotherProgramIsItsOwnAndBackHereCancels) {
     ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
     EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
     DestroyWindow(other);
+}
+
+// A page's graph is a chart file in the temporary folder while the page shows, and goes when the page turns or the
+// viewer closes.
+TEST_F(ViewerWindow, AGraphsChartFileLastsAsLongAsItsPageShows) {
+    const TemporaryFolder temporary(std::filesystem::absolute("tmp").string());
+    ASSERT_TRUE(write_metafile("pages.rwm", "8.5 x 11in", 2, 2, line_twips,
+                               [](rw_device_rec* device, int page, int line, const rw_page_spec& twips) {
+                                   if (line == 0) return put_texts(device, page, line, twips, "Arial");
+                                   rw_output_item graph;
+                                   graph.flags = rw_item_flag::graph;
+                                   graph.width = 2000;
+                                   graph.height = 100;
+                                   graph.width_chars = graph.printed_width = 20;
+                                   graph.char_width = 144;
+                                   graph.line_height = line_twips;
+                                   const std::string chart = rw_temp_name("v");
+                                   replace_file(chart, chart::write_chart(chart::Chart{}));
+                                   graph.data = rw_file_data{.chart = rw_temp_file(chart)};
+                                   rw_device_put_item(device, graph, twips);
+                               }));
+    ASSERT_TRUE(temporary.files().empty()) << "the document holds the charts";
+    ASSERT_NO_FATAL_FAILURE(open_viewer());
+    std::vector<std::string> shown;
+    ASSERT_TRUE(wait_until([&] { return (shown = temporary.files()).size() == 1; })) << "page 1's chart";
+    menu('V', 'N');
+    EXPECT_TRUE(wait_until([&] {
+        const std::vector<std::string> now = temporary.files();
+        return now.size() == 1 && now != shown;
+    })) << "page 2's chart in place of page 1's";
+    menu('F', 'C');
+    EXPECT_TRUE(wait_until([&] { return temporary.files().empty(); })) << temporary.files().size();
 }
 
 }  // namespace
