@@ -796,8 +796,9 @@ TEST_F(ViewerWindow, EscHeldPastTheCancelLeavesTheWindowBehindOpen) {
     expect_runs_reads_keys();
 }
 
-// Esc pressed while the user drags the progress window ends the drag and stops the run. A key typed ahead for the
-// window behind, which waited while the drag went on, reaches that window afterwards.
+// A drag of the progress window ended by letting the button go leaves the run going; Esc pressed while the user
+// drags it ends the drag and stops the run. A key typed ahead for the window behind, which waited while the drags went
+// on, reaches that window afterwards.
 TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
     constexpr int pages = 1000;
     const HWND cancel = start_long_run_from_runs(pages);
@@ -815,6 +816,13 @@ TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
         return GetWindowRect(progress, &now) && now.left != before.left;
     };
     ASSERT_TRUE(wait_until(moved)) << "the window follows the drag";
+    button_up();
+    EXPECT_TRUE(IsWindow(cancel)) << "a drag ended by the button goes on with the run";
+    GetWindowRect(progress, &before);
+    move_mouse(progress, caption);
+    button_down();
+    move_mouse(progress, {caption.x + 30, caption.y + 20});
+    ASSERT_TRUE(wait_until(moved)) << "the window follows the second drag";
     keep_picture("progress_dragged");
     press_key(VK_ESCAPE);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
