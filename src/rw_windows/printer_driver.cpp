@@ -239,8 +239,8 @@ RECT item_rectangle(const MswState& state, const rw_output_item& item, int32_t y
             top + static_cast<LONG>(r.height * state.scale_y)};
 }
 
-// A copy that outlives the driver call, for a text the placement draws later.
-rw_item_ptr clone(const rw_output_item& item) {
+// A copy of a text that outlives the driver call, for the placement to draw later.
+rw_item_ptr clone_text(const rw_output_item& item, const rw_text_data& text) {
     auto copy = std::make_unique<rw_output_item>();
     copy->flags = item.flags;
     copy->placement = item.placement;
@@ -254,7 +254,7 @@ rw_item_ptr clone(const rw_output_item& item) {
     copy->y = item.y;
     copy->width = item.width;
     copy->height = item.height;
-    copy->data = item.data;
+    copy->data = text;
     if (item.web) copy->web = std::make_unique<rw_web_data_rec>(*item.web);
     return copy;
 }
@@ -317,7 +317,7 @@ bool text_object(MswState& state, const rw_output_item& item, int32_t y) {
     if (screen) ReleaseDC(nullptr, screen);
     const int32_t width = static_cast<int32_t>(screen ? extent.cx : extent.cx / state.scale_x);
 
-    state.waiting.push_back(clone(item));
+    state.waiting.push_back(clone_text(item, *text));
     bool drawn = true;
     state.placement.place(*state.waiting.back(), y, width,
                           [&](const rw_output_item& placed, int32_t x, int32_t line_y) {
@@ -360,8 +360,8 @@ int32_t le16(const std::string& bytes, size_t at) {
 
 void graph_object(MswState& state, const rw_output_item& item, int32_t y) {
     const rw_file_data* file = item.file();
-    if (!file || file->name.empty()) return;
-    const std::string exported = rw_graph_export(file->name, 1);
+    if (!file || file->chart.empty()) return;
+    const std::string exported = rw_graph_export(file->chart.path(), 1);
     if (exported.empty()) return;
     const std::optional<std::string> bytes = read_file(exported);
     remove_file(exported);

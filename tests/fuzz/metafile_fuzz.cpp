@@ -16,10 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = "input.rwm";
     const std::string text = "replay.txt";
     replace_file(path, {reinterpret_cast<const char*>(data), size});
-    const auto ignore = [](MetaRecord, const rw_metafile_page*, rw_metafile_object* object) {
-        if (object && object->item->file()) remove_file(object->item->file()->name);
-        return 0;
-    };
+    const auto ignore = [](MetaRecord, const rw_metafile_page*, rw_metafile_object*) { return 0; };
     if (auto reader = rw_metafile_reader::open(path)) {
         for (int page = 1; page <= reader->page_count(); ++page) {
             reader->goto_page(PageSeek::absolute, page);

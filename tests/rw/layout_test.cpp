@@ -189,7 +189,7 @@ int recording_driver(rw_device_rec* device, int operation, void* argument) {
         r.picture = picture->picture.get();
         r.picture_width = picture->picture ? picture->picture->width : -1;
     }
-    if (const rw_file_data* file = item.file()) r.file = read_file(file->name).value_or("<no file>");
+    if (const rw_file_data* file = item.file()) r.file = read_file(file->chart.path()).value_or("<no file>");
     received.push_back(std::move(r));
     return 0;
 }

@@ -479,13 +479,14 @@ TEST_F(ViewerTest, ADocumentShownWhileTheViewerIsOpenGoesIntoIt) {
 }
 
 // The list of customers again, whose row for `row` shows another document in the viewer from its KPL, before the
-// row prints when `before`: `show` is the call that shows it, and the row notes what it answered.
+// row prints when `before`: `show` is the call that shows it, and the row notes what it answered, then its own
+// field, as it finds it on its report screen.
 std::string showing_from_a_row(const std::string& show, const std::string& row = "Bernd", bool before = false) {
     const std::string call = R"t({kpl_call = "from_row()"})t";
     const std::string area = R"t({area = "row"})t";
     const std::string print = "[" + (before ? call + ", " + area : area + ", " + call) + "]";
-    return "kpl = '''\nproc from_row\n    if cname == \"" + row + "\"\n        call note(\"shown \" ## " + show +
-           ")\n    return 0\n'''\n" + R"toml(
+    return "kpl = '''\nproc from_row\n    if cname == \"" + row + "\"\n    {\n        call note(\"shown \" ## " + show +
+           ")\n        call note(cname)\n    }\n    return 0\n'''\n" + R"toml(
 [[field]]
 name = "cname"
 line = 0
@@ -506,20 +507,24 @@ print = )toml" +
 
 // A report run with view from inside a viewed run (here from a row's KPL, as a print action may) takes the one viewer,
 // as a stored document played with view does. The run whose document went stops at its next page, as when the user
-// closes the viewer, without failing; the viewer comes back with the document that took it, and the stack is whole.
+// closes the viewer, without failing; until then it goes on on its own stack. The viewer comes back with the
+// document that took it, and the stack is whole.
 TEST_F(ViewerTest, ADocumentShownFromInsideAViewedRunTakesTheViewerAndStopsThatRun) {
     const std::string stored_path = stored(" lines=2 topmargin=0 bottommargin=0");
     const std::string viewed_run = R"(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))";
+    const std::string stored_show = "sm_rw_play_metafile(\"" + stored_path + " view\")";
     struct Case {
         const char* what;
+        const char* row;
         std::string report;
         bool temporary;
         int pages;
     };
     const Case cases[] = {
-        {"a viewed run", showing_from_a_row(viewed_run), true, 3},
-        {"a stored document", showing_from_a_row("sm_rw_play_metafile(\"" + stored_path + " view\")"), false, 5},
-        {"a viewed run before the viewer opened", showing_from_a_row(viewed_run, "Anna", true), true, 3},
+        {"a viewed run", "Bernd", showing_from_a_row(viewed_run), true, 3},
+        {"a stored document", "Bernd", showing_from_a_row(stored_show), false, 5},
+        {"a viewed run before the viewer opened", "Anna", showing_from_a_row(viewed_run, "Anna", true), true, 3},
+        {"a stored document before the viewer opened", "Anna", showing_from_a_row(stored_show, "Anna", true), false, 5},
     };
     // The output of the run that is shown first: the outer one.
     static std::string outer_output;
@@ -538,7 +543,7 @@ TEST_F(ViewerTest, ADocumentShownFromInsideAViewedRunTakesTheViewerAndStopsThatR
         notes.clear();
         EXPECT_EQ(sm_rw_runreport("nesting view lines=2 topmargin=0 bottommargin=0"), 0)
             << (sm_rw_error_message() ? sm_rw_error_message() : "");
-        EXPECT_EQ(notes, "shown 0");
+        EXPECT_EQ(notes, "shown 0 " + std::string(c.row));
         EXPECT_EQ(rw_error_lowest_class(), 0);
         const rw_viewer_view view = rw_viewer_current();
         EXPECT_EQ(view.temporary, c.temporary);
@@ -579,6 +584,41 @@ TEST_F(ViewerTest, AViewedRunStartedFromTheKeysOfALiveViewerTakesIt) {
     EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
     EXPECT_EQ(sm_wcount(), windows);
     while (sm_keyhit(0)) sm_getkey();
+}
+
+// Three viewed runs, each started from a row of the one before it. The middle one stops at its next page; the
+// outermost goes on with its stack as it left it, finding its own field, until its next page stops it too.
+TEST_F(ViewerTest, ARunNestedTwoDeepLeavesEachOuterRunItsStack) {
+    define_report("inner", showing_from_a_row(R"(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))"));
+    define_report("nesting", showing_from_a_row(R"(sm_rw_runreport("inner view lines=2 topmargin=0 bottommargin=0"))"));
+    const int windows = sm_wcount();
+    notes.clear();
+    EXPECT_EQ(sm_rw_runreport("nesting view lines=2 topmargin=0 bottommargin=0"), 0)
+        << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    EXPECT_EQ(notes, "shown 0 Bernd shown 0 Bernd");
+    const rw_viewer_view view = rw_viewer_current();
+    EXPECT_EQ(view.last_page, 3);
+    EXPECT_FALSE(view.window_parked);
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, rw_viewer_screen);
+    EXPECT_EQ(sm_wcount(), windows + 1);
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+}
+
+// A viewed run whose output the viewer did not take has nobody to show it to: the run fails, and its output goes.
+TEST_F(ViewerTest, AViewedRunWhoseOutputTheViewerRefusedFails) {
+    static std::string output;
+    output.clear();
+    const int windows = sm_wcount();
+    const ScopedValue refusing(rw_viewer_show, [](std::string_view file, bool, bool, rw_viewer_range) {
+        output = std::string(file);
+        return 1;
+    });
+    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), -1);
+    ASSERT_FALSE(output.empty());
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_EQ(sm_wcount(), windows) << "no viewer opened";
 }
 
 TEST_F(ViewerTest, ClosingALiveViewerStopsTheRunWithoutFailure) {

@@ -17,11 +17,14 @@
 #include "rw/errors/errors.h"
 #include "rw/gui_hooks.h"
 #include "rw/output/device.h"
+#include "rw/output/metafile_pages.h"
 #include "rw/output/output_context.h"
+#include "rw/pictures/pictures.h"
 #include "rw/viewer/print_commands.h"
 #include "rw/viewer/print_settings.h"
 #include "rw_windows/printer_driver.h"
 #include "support/scratch_directory.h"
+#include "support/temporary_folder.h"
 #include "support/windows/desktop.h"
 
 namespace kov {
@@ -258,6 +261,46 @@ TEST_F(PrinterTest, TheClipboardHoldsTheLastPageAsAMetafilePicture) {
     GlobalUnlock(block);
     CloseClipboard();
     EXPECT_THAT(texts, testing::ElementsAre("last page"));
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+// A page of two graphs after each other; each chart file is the document's once it is written.
+bool write_graph_pages(const std::string& path, int pages) {
+    return test::write_metafile(path, "8.5 x 11in", pages, 2, 240,
+                                [](rw_device_rec* device, int, int, const rw_page_spec& twips) {
+                                    rw_output_item graph;
+                                    graph.flags = rw_item_flag::graph;
+                                    graph.width = 2000;
+                                    graph.height = 100;
+                                    graph.width_chars = graph.printed_width = 20;
+                                    graph.char_width = 144;
+                                    graph.line_height = 240;
+                                    const std::string chart = rw_temp_name("v");
+                                    replace_file(chart, "chart bytes");
+                                    graph.data = rw_file_data{.chart = rw_temp_file(chart), .size = 11};
+                                    rw_device_put_item(device, graph, twips);
+                                });
+}
+
+// The printer and the clipboard take each graph of a replayed document out of the temporary folder, whole or for a
+// page, and whether the graph could be drawn or not.
+TEST_F(PrinterTest, GraphsPrintedOrCopiedLeaveNothingInTheTemporaryFolder) {
+    const test::ScratchDirectory directory;
+    const test::TemporaryFolder temporary(directory.path() + "/tmp");
+    ASSERT_TRUE(write_graph_pages(directory.path() + "/graphs.rwm", 3));
+    EXPECT_THAT(temporary.files(), testing::IsEmpty()) << "the document holds the charts";
+    for (const char* driver : {"windows printer=kovtest", "clipboard"}) {
+        for (const char* pages : {"", " frompage=2 topage=2"}) {
+            const std::string invocation = "\"" + directory.path() + "/graphs.rwm\" driver=" + driver + pages;
+            EXPECT_EQ(sm_rw_play_metafile(invocation.c_str()), 0) << invocation;
+            EXPECT_THAT(temporary.files(), testing::IsEmpty()) << invocation;
+        }
+    }
 }
 
 }  // namespace

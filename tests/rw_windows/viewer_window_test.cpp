@@ -15,9 +15,12 @@
 #include <string_view>
 #include <vector>
 
+#include "kovchart/chart_file.h"
 #include "mswin/input/type_ahead.h"
 #include "runtime/files.h"
 #include "rw/output/metafile_pages.h"
+#include "rw/pictures/pictures.h"
+#include "support/temporary_folder.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 #include "widgets/text/text_control.h"
@@ -799,7 +802,70 @@ TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
     EXPECT_EQ(child_with_text(frame(), "Short report"), nullptr);
 }
 
+// A long report whose first row, before it prints, plays a stored document with view and then puts the answer and
+// its own field in the frame's title.
+constexpr const char* showing_first_report = R"toml(
+kpl = '''
+vars counter = 0
+proc next_row()
+    counter = counter + 1
+    if counter > 3000
+        return 3
+    row_text = "Long row " ## counter
+    return 0
+proc from_row()
+    if counter == 1
+        @app()->title = "shown " ## sm_rw_play_metafile("other.rwm view") ## " " ## row_text
+    return 0
+'''
+[[field]]
+name = "row_text"
+line = 0
+column = 0
+length = 20
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[report]]
+name = "long"
+[[report.format]]
+[[report.format.detail]]
+source = "function"
+query = "next_row()"
+print = [{kpl_call = "from_row()"}, {area = "row"}]
+)toml";
+
+// A stored document shown from inside a viewed run before its viewer opened takes the viewer, which stays off the
+// run's windows: the run's KPL still finds its own field, and the run stops at its first row, without failing.
+TEST_F(ViewerWindow, ADocumentShownFromARunBeforeItsViewerOpenedLeavesTheRunItsScreen) {
+    add_screen("long", showing_first_report);
+    ASSERT_TRUE(write_pages("other.rwm", 2, 5));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("shown 0 Long row 1"); }))
+        << window_text(frame());
+
+    HWND shown = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (shown = child_with_text(frame(), text_at(1, 4, 0))) != nullptr; }));
+    const auto status = [&] {
+        const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
+        return bars.empty() ? std::string() : window_text(bars.front());
+    };
+    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
+    EXPECT_EQ(status().find("Running"), std::string::npos) << status();
+    EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr);
+    EXPECT_TRUE(screen("other.rwm")) << "the viewer is titled by the stored file";
+    keep_picture("stored-before-viewer");
+
+    menu('F', 'C');
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
+    EXPECT_TRUE(screen("Ready"));
+}
+
 // A dialog opened over the viewer shows another document from its keys: the viewer takes it and comes to the front,
+
 // the answer is 0, and closing the viewer gives the dialog back.
 TEST_F(ViewerWindow, ADocumentShownFromADialogOverTheViewerGoesIntoIt) {
     add_screen("asks", R"(
@@ -921,8 +987,9 @@ TEST_F(ViewerWindow, EscHeldPastTheCancelLeavesTheWindowBehindOpen) {
     expect_runs_reads_keys();
 }
 
-// Esc pressed while the user drags the progress window ends the drag and stops the run. A key typed ahead for the
-// window behind, which waited while the drag went on, reaches that window afterwards.
+// A drag of the progress window ended by letting the button go leaves the run going; Esc pressed while the user
+// drags it ends the drag and stops the run. A key typed ahead for the window behind, which waited while the drags went
+// on, reaches that window afterwards.
 TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
     constexpr int pages = 1000;
     const HWND cancel = start_long_run_from_runs(pages);
@@ -940,6 +1007,13 @@ TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
         return GetWindowRect(progress, &now) && now.left != before.left;
     };
     ASSERT_TRUE(wait_until(moved)) << "the window follows the drag";
+    button_up();
+    EXPECT_TRUE(IsWindow(cancel)) << "a drag ended by the button goes on with the run";
+    GetWindowRect(progress, &before);
+    move_mouse(progress, caption);
+    button_down();
+    move_mouse(progress, {caption.x + 30, caption.y + 20});
+    ASSERT_TRUE(wait_until(moved)) << "the window follows the second drag";
     keep_picture("progress_dragged");
     press_key(VK_ESCAPE);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
@@ -1059,6 +1133,38 @@ TEST_F(ViewerWindow, EscInAnotherProgramIsItsOwnAndBackHereCancels) {
     ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
     EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
     DestroyWindow(other);
+}
+
+// A page's graph is a chart file in the temporary folder while the page shows, and goes when the page turns or the
+// viewer closes.
+TEST_F(ViewerWindow, AGraphsChartFileLastsAsLongAsItsPageShows) {
+    const TemporaryFolder temporary(std::filesystem::absolute("tmp").string());
+    ASSERT_TRUE(write_metafile("pages.rwm", "8.5 x 11in", 2, 2, line_twips,
+                               [](rw_device_rec* device, int page, int line, const rw_page_spec& twips) {
+                                   if (line == 0) return put_texts(device, page, line, twips, "Arial");
+                                   rw_output_item graph;
+                                   graph.flags = rw_item_flag::graph;
+                                   graph.width = 2000;
+                                   graph.height = 100;
+                                   graph.width_chars = graph.printed_width = 20;
+                                   graph.char_width = 144;
+                                   graph.line_height = line_twips;
+                                   const std::string chart = rw_temp_name("v");
+                                   replace_file(chart, chart::write_chart(chart::Chart{}));
+                                   graph.data = rw_file_data{.chart = rw_temp_file(chart)};
+                                   rw_device_put_item(device, graph, twips);
+                               }));
+    ASSERT_TRUE(temporary.files().empty()) << "the document holds the charts";
+    ASSERT_NO_FATAL_FAILURE(open_viewer());
+    std::vector<std::string> shown;
+    ASSERT_TRUE(wait_until([&] { return (shown = temporary.files()).size() == 1; })) << "page 1's chart";
+    menu('V', 'N');
+    EXPECT_TRUE(wait_until([&] {
+        const std::vector<std::string> now = temporary.files();
+        return now.size() == 1 && now != shown;
+    })) << "page 2's chart in place of page 1's";
+    menu('F', 'C');
+    EXPECT_TRUE(wait_until([&] { return temporary.files().empty(); })) << temporary.files().size();
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ bool rw_write_all(std::FILE* stream, std::string_view bytes) {
     return bytes.empty() || (stream && std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size());
 }
 
-File rw_spool_open(std::string_view destination, std::string& temporary_name) {
+File rw_spool_open(std::string_view destination, rw_temp_file& temporary) {
     if (destination.empty()) {
         rw_output_raise(rw_error(ErrorClass::error, ErrorContext::general, RwMessage::no_output));
         return nullptr;
@@ -36,7 +36,7 @@ File rw_spool_open(std::string_view destination, std::string& temporary_name) {
                         ErrorSlot::file, destination);
         return nullptr;
     }
-    temporary_name = file->path;
+    temporary = rw_temp_file(file->path);
     return std::move(file->file);
 }
 
@@ -66,11 +66,10 @@ bool rw_spool_deliver(std::string_view destination, std::string_view file, bool 
     return delivered;
 }
 
-bool rw_spool_finish(std::string_view destination, bool by_command, std::string& temporary_name) {
-    if (temporary_name.empty()) return true;
-    const bool delivered = destination.empty() || rw_spool_deliver(destination, temporary_name, !by_command);
-    remove_file(temporary_name);
-    temporary_name.clear();
+bool rw_spool_finish(std::string_view destination, bool by_command, rw_temp_file& temporary) {
+    if (temporary.empty()) return true;
+    const bool delivered = destination.empty() || rw_spool_deliver(destination, temporary.path(), !by_command);
+    temporary.remove();
     return delivered;
 }
 
@@ -88,14 +87,14 @@ bool rw_destination_open(rw_device_rec* device, std::FILE* parent_stream, bool p
             return false;
         }
     } else if (!spool.empty()) {
-        destination.own = rw_spool_open(spool, destination.spool_name);
+        destination.own = rw_spool_open(spool, destination.spool);
         if (!destination.own) return false;
     } else if (!has_parent && prop_app_in_web()) {
         destination.web = true;
         return true;
     } else if (!has_parent || !parent_stream) {
         if (procedure_accepted) return true;
-        rw_spool_open({}, destination.spool_name);
+        rw_spool_open({}, destination.spool);
         return false;
     } else {
         destination.stream = parent_stream;
@@ -112,17 +111,17 @@ bool rw_destination_close(rw_device_rec* device, rw_destination& destination) {
         const std::string& output = rw_device_text(device, DeviceInquiry::output);
         if (rt_fclose(std::move(destination.own)) != 0) {
             rw_output_raise(rw_error(ErrorClass::error, ErrorContext::file, RwMessage::write_error), ErrorSlot::file,
-                            output.empty() ? destination.spool_name : output);
+                            output.empty() ? destination.spool.path() : output);
             ok = false;
         }
     }
     destination.stream = nullptr;
-    if (!destination.spool_name.empty()) {
+    if (!destination.spool.empty()) {
         // A spool command of the device file runs with the file; a spool destination named by the run is a file
         // or port that receives a copy.
         // What could not be written whole is not delivered.
         const std::string spool = ok ? rw_device_text(device, DeviceInquiry::spool) : std::string();
-        ok = rw_spool_finish(spool, rw_device_spool_is_command(device), destination.spool_name) && ok;
+        ok = rw_spool_finish(spool, rw_device_spool_is_command(device), destination.spool) && ok;
     }
     return ok;
 }

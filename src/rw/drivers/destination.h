@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "runtime/files.h"
+#include "rw/output/temporary_file.h"
 
 namespace kov {
 
@@ -14,11 +15,11 @@ struct rw_device_rec;
 
 // An open destination. The stream is owned unless it is the parent's.
 struct rw_destination {
+    rw_temp_file spool;  // delivered at the end; removed on any path (declared first: the stream closes before)
     File own;
     std::FILE* stream = nullptr;
-    std::string spool_name;  // the temporary spool file, delivered and deleted at the end
-    bool web = false;        // handed to a web host: no stream
-    bool shared = false;     // the parent's stream
+    bool web = false;     // handed to a web host: no stream
+    bool shared = false;  // the parent's stream
 };
 
 enum class DestinationNeed { stream, none };
@@ -31,9 +32,9 @@ bool rw_destination_open(rw_device_rec* device, std::FILE* parent_stream, bool p
 bool rw_destination_close(rw_device_rec* device, rw_destination& destination);
 
 // A temporary file for spooling; none (message 3 or 5 raised) when the destination is empty or it cannot be made.
-File rw_spool_open(std::string_view destination, std::string& temporary_name);
+File rw_spool_open(std::string_view destination, rw_temp_file& temporary);
 // Delivers the temporary file to the destination, then deletes it whether or not that worked. False on failure.
-bool rw_spool_finish(std::string_view destination, bool by_command, std::string& temporary_name);
+bool rw_spool_finish(std::string_view destination, bool by_command, rw_temp_file& temporary);
 // Copies the file's bytes unchanged (copy), or runs the destination with the file as one quoted argument.
 bool rw_spool_deliver(std::string_view destination, std::string_view file, bool copy);
 

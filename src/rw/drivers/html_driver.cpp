@@ -507,15 +507,15 @@ void picture_item(HtmlState& state, const rw_output_item& item) {
 
 void graph_item(HtmlState& state, const rw_output_item& item) {
     const rw_file_data* data = item.file();
-    if (!data || data->name.empty()) return;
+    if (!data || data->chart.empty()) return;
     const std::string file = html_temp_image_name("gif");
     const int32_t width = property_number(item, PR_WIDTH, (item.width * pixels_per_column + 50) / 100);
     const int32_t height = property_number(item, PR_HEIGHT, (item.height * pixels_per_line + 50) / 100);
     const bool transparent = property_number(item, PR_BG_COLOR_NUM, 0) == transparent_background;
-    const bool exported =
-        rw_chart_hook.export_image_map &&
-        rw_chart_hook.export_image_map(data->name, beside_document(state, file), width, height, transparent) == 0;
-    remove_file(data->name);
+    const bool exported = rw_chart_hook.export_image_map &&
+                          rw_chart_hook.export_image_map(data->chart.path(), beside_document(state, file), width,
+                                                         height, transparent) == 0;
+    remove_file(data->chart.path());
     if (exported) image(state, item, file, width, height);
 }
 

@@ -97,8 +97,8 @@ struct PdfState : rw_driver_state {
     rw_device_rec* device = nullptr;
     rw_pdf_context record{};
     PdfState* parent = nullptr;  // whose document this one prints into
+    rw_temp_file spool;          // before the stream, which closes first
     File own;
-    std::string spool_name;
     std::string version;
     std::string user_password;
     std::string owner_password;
@@ -564,12 +564,12 @@ void draw_picture(PdfState& state, const rw_output_item& item, const rw_rect& r,
 // Graphs change with the data: each is drawn anew, one pixel for 10 twips.
 void draw_graph(PdfState& state, const rw_output_item& item, const rw_rect& r, int64_t left, int64_t bottom) {
     const rw_file_data* file = item.file();
-    if (!file || file->name.empty()) return;
+    if (!file || file->chart.empty()) return;
     const std::string* background = rw_web_property(item.web.get(), PR_BG_COLOR_NUM);
     const bool transparent = background && std::atoi(background->c_str()) == transparent_background;
     const int32_t height = r.height / twips_per_graph_pixel;
     const int32_t width = r.width / twips_per_graph_pixel;
-    std::shared_ptr<rw_picture_rec> picture = rw_graph_picture(file->name, height, width, transparent);
+    std::shared_ptr<rw_picture_rec> picture = rw_graph_picture(file->chart.path(), height, width, transparent);
     if (!picture || rw_picture_expand(*picture) != 0 || picture->rows.empty()) return;
     rw_pdf_context& record = state.record;
     record.picture = picture.get();
@@ -652,12 +652,12 @@ bool open_destination(PdfState& state) {
             return false;
         }
     } else if (!spool.empty()) {
-        state.own = rw_spool_open(spool, state.spool_name);
-        record.spool_name = text_or_none(state.spool_name);
+        state.own = rw_spool_open(spool, state.spool);
+        record.spool_name = text_or_none(state.spool.path());
     } else if (prop_app_in_web()) {
         record.web = 1;
     } else {
-        rw_spool_open({}, state.spool_name);
+        rw_spool_open({}, state.spool);
     }
     record.stream = state.own.get();
     return record.stream != nullptr;
@@ -704,7 +704,6 @@ int open(rw_device_rec* device, void* argument) {
     record.images = state->images.get();
     if (!open_destination(*state)) {
         call(record, PdfOp::document_free);
-        if (!state->spool_name.empty()) remove_file(state->spool_name);
         return 1;
     }
     auto& layout = const_cast<rw_page_spec&>(rw_device_layout(device));
@@ -817,13 +816,13 @@ int close(void* argument) {
     const std::string& output = rw_device_text(state->device, DeviceInquiry::output);
     if (state->own && rt_fclose(std::move(state->own)) != 0) {
         rw_output_raise(rw_error(ErrorContext::file, RwMessage::write_error), ErrorSlot::file,
-                        output.empty() ? state->spool_name : output);
+                        output.empty() ? state->spool.path() : output);
         failed = true;
     }
-    if (!state->spool_name.empty()) {
+    if (!state->spool.empty()) {
         // What could not be written whole is not delivered.
         const std::string spool = failed ? std::string() : rw_device_text(state->device, DeviceInquiry::spool);
-        if (!rw_spool_finish(spool, rw_device_spool_is_command(state->device), state->spool_name)) failed = true;
+        if (!rw_spool_finish(spool, rw_device_spool_is_command(state->device), state->spool)) failed = true;
     }
     slot.reset();
     return failed ? -1 : 0;

@@ -357,13 +357,13 @@ void copy_eps(PsState& state, const std::string& name) {
 
 void graph_item(PsState& state, const rw_output_item& item, int32_t y) {
     const rw_file_data* file = item.file();
-    if (!file || file->name.empty()) return;
+    if (!file || file->chart.empty()) return;
     const rw_rect r = rw_item_rect(item);
     put(state, "gsave\n/xs " + points(r.width) + " 2400 150 sub div def\n/ys " + points(r.height) +
                    " 2438 862 sub div def\nxs ys scale 150 neg 862 neg translate\n" + points(r.x) + " xs div " +
                    points(int64_t{state.page_height} * twips_per_point - (y + r.y)) + " " + points(r.height) +
                    " sub ys div translate\n");
-    const std::string eps = rw_graph_export(file->name, 0);
+    const std::string eps = rw_graph_export(file->chart.path(), 0);
     copy_eps(state, eps);
     remove_file(eps);
     put(state, "\ngrestore\n");

@@ -460,7 +460,7 @@ rw_item_ptr rw_layout_output_item(const rw_layout_item& item, int32_t limit, con
             output->flags |= rw_item_flag::graph;
             output->printed_width = std::max(output->width_chars, 1);
             // A chart that cannot be saved leaves the graph without a file, which draws nothing.
-            output->data = rw_file_data{.name = rw_graph_save(*widget)};
+            output->data = rw_file_data{.chart = rw_temp_file(rw_graph_save(*widget))};
             return output;
         }
     }

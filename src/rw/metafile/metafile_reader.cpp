@@ -236,8 +236,8 @@ bool parse_object(Source& source, const RawRecord& record, rw_metafile_object& o
             if (!counted(name)) return false;
             const int32_t size = cursor.i32();
             if (size > source.size - source.tell()) return false;
-            embedded.name = extract_file(source, size);
-            embedded.size = embedded.name.empty() ? 0 : size;
+            embedded.chart = rw_temp_file(extract_file(source, size));
+            embedded.size = embedded.chart.empty() ? 0 : size;
             item->data = std::move(embedded);
             break;
         }

@@ -220,7 +220,7 @@ bool picture_record(MetaState& state, const rw_output_item& item) {
 
 bool file_record(MetaState& state, const rw_output_item& item) {
     const rw_file_data* file = item.file();
-    const std::string name = file ? file->name : std::string();
+    const std::string name = file ? file->chart.path() : std::string();
     std::string body = object_header(state, item);
     if (!counted(body, name)) return false;
     put_le32(body, 0);
@@ -272,7 +272,8 @@ int open(rw_device_rec* device, void* argument) {
                 rw_output_raise(rw_error(ErrorContext::file, RwMessage::metafile_needs_output));
                 return 1;
             }
-            std::optional<NewFile> file = open_temporary_file(".rwm");
+            // The viewer deletes the file when it lets it go, also while the run still writes into it.
+            std::optional<NewFile> file = open_temporary_file(".rwm", WhileOpen::deletable);
             if (!file) {
                 rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_create_output));
                 return 1;

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "rw/output/temporary_file.h"
 #include "rw/output/web_data.h"
 
 namespace kov {
@@ -89,7 +90,7 @@ struct rw_picture_data {
 };
 
 struct rw_file_data {
-    std::string name;  // a temporary file holding the graph; the driver that embeds it deletes it
+    rw_temp_file chart;  // the graph's chart file; gone with the item unless a driver or presenter takes it
     int32_t size = 0;
 };
 
@@ -119,6 +120,7 @@ struct rw_output_item {
     const rw_text_data* text() const { return std::get_if<rw_text_data>(&data); }
     const rw_line_data* line() const { return std::get_if<rw_line_data>(&data); }
     const rw_picture_data* picture() const { return std::get_if<rw_picture_data>(&data); }
+    rw_file_data* file() { return std::get_if<rw_file_data>(&data); }
     const rw_file_data* file() const { return std::get_if<rw_file_data>(&data); }
     bool has_data() const { return !std::holds_alternative<std::monostate>(data); }
 };

@@ -118,8 +118,8 @@ struct Drawer {
     }
 
     void picture(const rw_metafile_object& object) {
-        const rw_output_item& item = *object.item;
-        if (const rw_file_data* file = item.file()) remove_file(file->name);
+        rw_output_item& item = *object.item;
+        if (rw_file_data* file = item.file()) file->chart.remove();
         const int column = item.x / 100 + item.column_shift + 2 + cells.left;
         const int line = object.band_y / cells.line_height + cells.top + 2;
         if (column >= size.columns || line >= size.lines) return;

@@ -71,13 +71,10 @@ Display display;
 
 // The temporary files of the page on show (picture bitmaps, graph files).
 struct PresenterState {
-    std::vector<std::string> files;
+    std::vector<rw_temp_file> files;
 };
 
-void delete_files(PresenterState& state) {
-    for (const std::string& file : state.files) remove_file(file);
-    state.files.clear();
-}
+void delete_files(PresenterState& state) { state.files.clear(); }
 
 bool is_template(const box_rec* box) {
     const Templates& t = display.templates;
@@ -322,25 +319,29 @@ struct PageDrawer {
             set_number(label, PR_GUI_WIDTH, w / display.cell_w);
         }
         if (!data->picture) return;
-        const std::string bitmap = rw_temp_name("bmp");
+        rw_temp_file bitmap(rw_temp_name("bmp"));
         rw_picture_entry entry{data->name, data->picture.get()};
-        if (bitmap.empty() || rw_picture_bmp(entry, bitmap) != 0) return;
-        state.files.push_back(bitmap);
+        if (bitmap.empty() || rw_picture_bmp(entry, bitmap.path()) != 0) return;
         const int id = obj_id_of(label);
-        sm_prop_set_str(id, PR_ACTIVE_PIXMAP, bitmap.c_str());
-        sm_prop_set_str(id, PR_LABEL, bitmap.c_str());
+        sm_prop_set_str(id, PR_ACTIVE_PIXMAP, bitmap.path().c_str());
+        sm_prop_set_str(id, PR_LABEL, bitmap.path().c_str());
+        state.files.push_back(std::move(bitmap));
     }
 
     void graph(const rw_metafile_object& object) {
-        const rw_output_item& item = *object.item;
-        const rw_file_data* file = item.file();
-        if (file) state.files.push_back(file->name);
+        rw_output_item& item = *object.item;
+        // The chart widget reads the file while the page shows: it stays until the page goes.
+        std::string name;
+        if (rw_file_data* file = item.file(); file && !file->chart.empty()) {
+            name = file->chart.path();
+            state.files.push_back(std::move(file->chart));
+        }
         const rw_rect rect = rw_item_rect(item);
         box_rec* chart = draw_rectangle(screen, rect.x * display.scale_x + display.off_x,
                                         (object.band_y + rect.y) * display.scale_y + display.off_y,
                                         rect.width * display.scale_x, rect.height * display.scale_y, true);
-        if (chart && file && !file->name.empty() && chart->has(BoxFlag::chart) && rw_chart_hook.load)
-            rw_chart_hook.load(*chart, file->name);
+        if (chart && !name.empty() && chart->has(BoxFlag::chart) && rw_chart_hook.load)
+            rw_chart_hook.load(*chart, name);
     }
 };
 

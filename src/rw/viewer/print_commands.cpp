@@ -142,6 +142,7 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
     rw_print_settings_take_defaults();
     rw_print_settings_rec& print = settings();
     print.output_path.reset();
+    bool temporary_output = false;
     if (kind == 2) {
         if (!ask_output_file()) return nullptr;
     } else if (kind == 1 && !print.windows_printing && !print.pipe_output) {
@@ -149,6 +150,7 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
             print.output_path = print.spool_file;
         } else if (const char* temporary = sm_tmpnam()) {
             print.output_path = std::string(temporary);
+            temporary_output = true;
         }
     } else if (kind == 0) {
         print.output_path = request.output;
@@ -168,6 +170,11 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
         request.overwrite = 1;
     }
     rw_device_rec* device = rw_device_open(nullptr, request);
+    // A print file made for a job that could not start would never be spooled, nor removed.
+    if (!device && temporary_output) {
+        remove_file(*print.output_path);
+        print.output_path.reset();
+    }
     // A viewed run writes every page; the viewer shows those the invocation asks for.
     if (device && kind == 0) rw_viewer_limit_live({request.frompage, request.topage});
     return device;

@@ -154,6 +154,11 @@ void retry_pending_deletes() {
 // Whether the viewer's window is off the stack while a run writes.
 bool window_parked() { return viewer.parked_window && win_stack_number(*viewer.parked_window) < 0; }
 
+// Whether a run whose document the viewer let go still writes with the viewer off its stack. Such a run is one that,
+// from inside it, started the run or asked for the document now shown: its stack must stay as it left it until its
+// next notice gives the viewer back.
+bool let_go_run_parked() { return std::ranges::any_of(viewer.let_go_runs, &LetGoRun::parked); }
+
 void close_document() {
     if (viewer.live && viewer.temp_file)
         viewer.let_go_runs.push_back({*viewer.temp_file, !viewer.window || !find_screen(viewer.window)});
@@ -639,12 +644,15 @@ bool follows(std::string_view output) { return viewer.live && viewer.temp_file &
 
 // A notice of a run whose document the viewer let go: nobody watches its output any more, so it stops, as when the
 // user closes the viewer. A run that wrote with the viewer off the stack when its document went brings the viewer
-// back with what it shows now, for nobody else would.
+// back with what it shows now, for nobody else would; while a run that started it still writes so, that run's own
+// next notice does.
 int follow_let_go(ViewerStage stage, std::string_view output) {
     const auto run = std::ranges::find(viewer.let_go_runs, output, &LetGoRun::output);
-    if (run != viewer.let_go_runs.end() && run->parked) {
+    // The viewer refused this file: with no document to follow, the run's write fails.
+    if (run == viewer.let_go_runs.end()) return rw_error_stopped() ? 0 : 1;
+    if (run->parked) {
         run->parked = false;
-        if (window_parked() && bring_window_back()) {
+        if (!let_go_run_parked() && window_parked() && bring_window_back()) {
             viewer.parked_window = nullptr;
             if (is_current_screen(viewer.window))
                 sm_rw_view_update();
@@ -653,7 +661,7 @@ int follow_let_go(ViewerStage stage, std::string_view output) {
         }
     }
     if (stage != ViewerStage::document_complete) return stop_run();
-    if (run != viewer.let_go_runs.end()) viewer.let_go_runs.erase(run);
+    viewer.let_go_runs.erase(run);
     return 0;
 }
 
@@ -661,18 +669,24 @@ void forget_let_go(std::string_view output) {
     std::erase_if(viewer.let_go_runs, [&](const LetGoRun& run) { return run.output == output; });
 }
 
-// The end of a viewed run: the viewer stays on the stack for the user, unless a run that started this one from
-// inside it still writes with the viewer off the stack, as it left it; a failed run takes its viewer with it.
+// A run's last look at the viewer: it stays on the stack for the user, unless a run that started this one from inside
+// it still writes with the viewer off the stack, as it left it.
+void leave_window() {
+    if (let_go_run_parked())
+        park_window();
+    else
+        viewer.parked_window = nullptr;
+}
+
+// The end of a viewed run; a failed run takes its viewer with it.
 void finish_run() {
     viewer.live = false;
     const int lowest = rw_error_lowest_class();
     if (lowest >= 1 && lowest <= 3) {
         viewer.parked_window = nullptr;
         close_failed_runs_viewer();
-    } else if (std::ranges::any_of(viewer.let_go_runs, &LetGoRun::parked)) {
-        park_window();
     } else {
-        viewer.parked_window = nullptr;
+        leave_window();
     }
 }
 
@@ -684,7 +698,11 @@ int follow(ViewerStage stage, std::string_view output, int64_t written) {
         if (viewer.last_page > viewer.first_page) {
             if (!bring_window_back()) return 0;
             rw_viewer_pending_keys(pending_key_tenths);
-            if (viewer.closed || !follows(output)) return stop_run();
+            if (viewer.closed) return stop_run();
+            if (!follows(output)) {
+                leave_window();
+                return stop_run();
+            }
             park_window();
         } else if (!viewer.parked_window || viewer.title_suffix.empty()) {
             // The first object of a run: the viewer shows that it runs. One parked by a run that started this one
@@ -711,7 +729,7 @@ int follow(ViewerStage stage, std::string_view output, int64_t written) {
     if (viewer.closed) return stop_run();
     // A document shown meanwhile from the user's keys (a report run with view) took the viewer.
     if (!follows(output)) {
-        viewer.parked_window = nullptr;
+        leave_window();
         if (stage == ViewerStage::page_complete) return stop_run();
         forget_let_go(output);
         return 0;
@@ -852,6 +870,14 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
     }
     // Parked by a live run, from inside which this was asked: that run's next notice brings it back.
     if (window_parked()) return 0;
+    // Asked from inside a viewed run whose viewer had not opened yet: the viewer opens off that run's stack, titled
+    // as for the document when it comes back.
+    if (!open_window() && let_go_run_parked()) {
+        if (!bring_window_back()) return 1;
+        retitle_for_new_document();
+        park_window();
+        return 0;
+    }
     if (screen_rec* const open = open_window()) {
         // It holds the document wherever it stands; one that cannot come to the front draws it when next refreshed.
         if (win_select_screen(*open) >= 0) sm_ungetkey(update_key);

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "kov/report.h"
 #include "rw/gui_hooks.h"
@@ -57,7 +58,7 @@ protected:
         graph->flags = rw_item_flag::graph;
         graph->width = 100;
         graph->printed_width = 1;
-        graph->data = rw_file_data{.name = "graph.tmp", .size = 5};
+        graph->data = rw_file_data{.chart = rw_temp_file("graph.tmp"), .size = 5};
         rw_output_put_item(out, std::move(graph));
         rw_output_line(out, nullptr, 100);
         rw_output_end_page(out, false);
@@ -115,8 +116,7 @@ TEST_F(Metafile, TheReaderIndexesWalksAndScans) {
             const auto& picture = object->item->picture()->picture;
             entry += ":" + (picture ? picture->rows : std::string("none"));
         } else if (object && object->item->file()) {
-            entry += ":" + read_file(object->item->file()->name).value_or("?");
-            remove_file(object->item->file()->name);
+            entry += ":" + read_file(object->item->file()->chart.path()).value_or("?");
         }
         seen.push_back(entry);
         return 0;
@@ -298,6 +298,31 @@ TEST_F(Metafile, ALiveFileNoViewerTookGoesWithTheRun) {
     }
 }
 
+// The viewer deletes a run's file when it lets it go, also while the run still writes into it (the user closed it, or
+// the program ends under the run): the delete holds at once, and the file goes with the run's last handle on it, so
+// that nothing needs to try again later.
+TEST_F(Metafile, ALiveFileTheViewerLetsGoWhileTheRunWritesGoesThen) {
+    static std::string shown;
+    static std::optional<bool> removed;
+    removed.reset();
+    rw_viewer_show = [](std::string_view file, bool, bool, rw_viewer_range) {
+        shown = std::string(file);
+        return 0;
+    };
+    rw_viewer_progress = [](ViewerStage stage, std::string_view, int64_t) {
+        if (stage == ViewerStage::page_complete && !removed) removed = remove_file(shown);
+        return 0;
+    };
+    ASSERT_TRUE(open("rwmetafile", "", page(3, 20)));
+    for (const char* text : {"a", "b", "c", "d"}) line({{0, text}});
+    EXPECT_EQ(finish(), 0);
+    rw_viewer_show = nullptr;
+    rw_viewer_progress = nullptr;
+    EXPECT_EQ(removed, true);
+    EXPECT_FALSE(file_exists(shown));
+    remove_file(shown);
+}
+
 // The texts of the reader's last page.
 std::string last_page_texts(rw_metafile_reader& reader) {
     std::string texts;
@@ -384,7 +409,6 @@ TEST_F(Metafile, PicturesTheGuiHoldsAreReadByItAndGoBackToItWhenLetGo) {
         ASSERT_NE(reader, nullptr);
         std::vector<std::string> seen;
         reader->page_walk([&](MetaRecord type, const rw_metafile_page*, rw_metafile_object* object) {
-            if (object && object->item->file()) remove_file(object->item->file()->name);
             if (type == MetaRecord::picture)
                 seen.push_back(object->item->picture()->picture ? "picture" : "none");
             else

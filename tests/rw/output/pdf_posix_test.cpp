@@ -200,7 +200,7 @@ TEST_F(Pdf, APictureOnTwentyPagesIsOneImageAndGraphsAreImagesToo) {
             graph->width = 1000;
             graph->height = 400;
             graph->printed_width = 10;
-            graph->data = rw_file_data{.name = "chart" + std::to_string(page)};
+            graph->data = rw_file_data{.chart = rw_temp_file("chart" + std::to_string(page))};
             put(std::move(graph));
             end_line(400);
         }

@@ -163,7 +163,7 @@ TEST_F(PostScript, AGraphIsCopiedFromTheChartsEpsIntoItsBox) {
     graph->width = 500;
     graph->height = 300;
     graph->printed_width = 5;
-    graph->data = rw_file_data{.name = "chart.v"};
+    graph->data = rw_file_data{.chart = rw_temp_file("chart.v")};
     rw_output_put_item(out, std::move(graph));
     ASSERT_EQ(rw_output_line(out, nullptr, 300), 0);
     ASSERT_EQ(finish(), 0);

@@ -1,0 +1,266 @@
+// What a report run or replay leaves in the temporary folder: nothing. Graphs travel as chart files there, spool
+// files and print files wait there; every driver, a run that fails or stops midway, the viewer and printing
+// remove theirs, counted in a temporary folder of the test's own.
+#include <gmock/gmock.h>
+
+#include <kov/keys.h>
+#include <kov/screens.h>
+
+#include "kovchart/devices/gif_encoder.h"
+#include "kpl/functions/rows.h"
+#include "rw/drivers/pdf_driver.h"
+#include "rw/metafile/metafile_reader.h"
+#include "rw/pictures/pictures.h"
+#include "rw/report_fixture.h"
+#include "rw/viewer/print_settings.h"
+#include "rw/viewer/report_menu.h"
+#include "rw/viewer/viewer.h"
+#include "rw/viewer/viewer_functions.h"
+#include "rw/viewer/viewer_seam.h"
+#include "support/paths.h"
+#include "support/temporary_folder.h"
+
+namespace kov::test {
+namespace {
+
+int charts_saved = 0;
+int failing_row = 0;  // the row whose call answers `failing_answer`; 0 for none
+int failing_answer = 0;
+int rows_called = 0;
+
+// The chart services as the chart window fills them, each writing a small file of its kind.
+int save_chart(object_rec&, const std::string& file) {
+    ++charts_saved;
+    return replace_file(file, "saved chart") ? 0 : 1;
+}
+int export_chart(const std::string&, std::string_view format, const std::string& out) {
+    return replace_file(out, std::string(format) + " of the chart") ? 0 : 1;
+}
+std::string blue_gif(int width, int height) {
+    const std::vector<chart::Color> pixels(static_cast<size_t>(std::max(width, 1) * std::max(height, 1)), 0x0000ff);
+    return chart::encode_gif(pixels, {.width = std::max(width, 1), .height = std::max(height, 1)});
+}
+int export_gif(const std::string&, int width, int height, bool, const std::string& out) {
+    return replace_file(out, blue_gif(width, height)) ? 0 : 1;
+}
+int export_gif_map(const std::string&, const std::string& out, int width, int height, bool) {
+    return replace_file(out, blue_gif(width, height)) ? 0 : 1;
+}
+
+// Answers the failing answer at the failing row, else 0.
+int row_call() { return ++rows_called == failing_row ? failing_answer : 0; }
+
+// A customer and a graph on each line, two lines to a page: three pages for five customers.
+constexpr const char* graph_report = R"toml(
+kpl = '''
+proc at_row
+    return row_call()
+'''
+[[field]]
+name = "cname"
+line = 0
+column = 0
+length = 10
+xml_tag = "name"
+[[box]]
+name = "sales"
+type = "chart"
+line = 0
+column = 12
+lines = 1
+columns = 10
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[report]]
+name = "graphs"
+xml_tag = "customers"
+[[report.format]]
+[[report.format.detail]]
+xml_tag = "customer"
+query = "select cname from customers order by cname"
+print = [{area = "row"}, {call = "at_row()"}]
+)toml";
+constexpr const char* small_pages = " lines=2 topmargin=0 bottommargin=0";
+constexpr int graph_count = 5;
+
+class TemporaryFiles : public ReportTest {
+protected:
+    TemporaryFiles() {
+        install_kpl_functions({kpl_function("row_call()", row_call)});
+        rw_pdf_library = dist_dir() + "/ThvPDF32.dll";
+        rw_chart_hook = {.save = save_chart,
+                         .export_file = export_chart,
+                         .export_image = export_gif,
+                         .export_image_map = export_gif_map};
+        make_customers();
+        define_report("graphs", graph_report);
+        charts_saved = failing_row = failing_answer = rows_called = 0;
+    }
+    ~TemporaryFiles() override {
+        while (current_screen && sm_close_screen() == 0) {
+        }
+        rw_chart_hook = {};
+        rw_print_settings = {};
+    }
+
+    std::string path(std::string_view file) const { return directory.path() + "/" + std::string(file); }
+
+    int run(const std::string& options) {
+        rows_called = 0;
+        return sm_rw_runreport(("graphs" + options).c_str());
+    }
+
+    // The stored document, its graphs embedded.
+    std::string stored() {
+        const std::string document = path("graphs.rwm");
+        EXPECT_EQ(run(" driver=rwmetafile overwrite output=" + document + small_pages), 0)
+            << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        return document;
+    }
+
+    const TemporaryFolder temporary{path("tmp")};
+};
+
+using testing::IsEmpty;
+
+TEST_F(TemporaryFiles, AStoredDocumentHoldsEveryGraph) {
+    const std::string document = stored();
+    EXPECT_EQ(charts_saved, graph_count);
+    EXPECT_THAT(temporary.files(), IsEmpty()) << "the metafile takes each chart file in";
+    auto reader = rw_metafile_reader::open(document);
+    ASSERT_NE(reader, nullptr);
+    int embedded = 0;
+    for (int page = 1; page <= reader->page_count(); ++page) {
+        reader->goto_page(PageSeek::absolute, page);
+        reader->page_walk([&](MetaRecord, const rw_metafile_page*, rw_metafile_object* object) {
+            if (const rw_file_data* graph = object ? object->item->file() : nullptr)
+                embedded += file_exists(graph->chart.path()) && graph->size > 0;
+            return 0;
+        });
+    }
+    EXPECT_EQ(reader->page_count(), 3);
+    EXPECT_EQ(embedded, graph_count);
+    EXPECT_THAT(temporary.files(), IsEmpty()) << "each graph read out goes with its item";
+}
+
+// Every driver, run directly and replayed from a stored document, whole or for a page of it, and through a spool
+// file where the driver writes one. XML output lays out no graphs, but gets them in a replay.
+TEST_F(TemporaryFiles, NoDriverLeavesAGraphOrASpoolFileBehind) {
+    struct Case {
+        const char* driver;
+        const char* output;
+        bool spools;
+    };
+    const Case cases[] = {
+        {"text", "out.txt", true},        {"csv", "out.csv", true},    {"postscript", "out.ps", true},
+        {"pdf", "out.pdf", true},         {"html", "out.html", false}, {"xml", "out.xml", false},
+        {"rwmetafile", "out.rwm", false},
+    };
+    const std::string document = stored();
+    for (const Case& c : cases) {
+        const std::string to = std::string(" driver=") + c.driver + " overwrite";
+        const std::string output = to + " output=" + path(c.output);
+        std::vector<std::string> ways = {"run", "run of page 2", "replay", "replay of page 3"};
+        if (c.spools) ways.push_back("run through a spool file");
+        for (const std::string& way : ways) {
+            charts_saved = 0;
+            int result = -1;
+            if (way == "run") {
+                result = run(output + small_pages);
+            } else if (way == "run of page 2") {
+                result = run(output + small_pages + " frompage=2 topage=2");
+            } else if (way == "replay") {
+                result = sm_rw_play_metafile(("\"" + document + "\"" + output).c_str());
+            } else if (way == "replay of page 3") {
+                result = sm_rw_play_metafile(("\"" + document + "\"" + output + " frompage=3 topage=3").c_str());
+            } else {
+                result = run(to + " spool=" + path("spooled") + small_pages);
+            }
+            EXPECT_EQ(result, 0) << c.driver << ", " << way << ": "
+                                 << (sm_rw_error_message() ? sm_rw_error_message() : "");
+            if (way.starts_with("run")) {
+                EXPECT_EQ(charts_saved, c.driver == std::string_view("xml") ? 0 : graph_count)
+                    << c.driver << ", " << way;
+            }
+            EXPECT_THAT(temporary.files(), IsEmpty()) << c.driver << ", " << way;
+        }
+        EXPECT_TRUE(file_exists(path(c.output))) << c.driver;
+    }
+}
+
+TEST_F(TemporaryFiles, ARunThatFailsOrStopsMidwayLeavesNone) {
+    struct Case {
+        int answer;  // of the third row's call
+        int result;
+        const char* meaning;
+    };
+    const Case cases[] = {{9, -1, "fails"}, {5, 0, "stops everything"}, {3, 0, "ends the Detail"}};
+    // A spool file only where the driver writes one: a metafile without a file name is a viewed run's.
+    const std::vector<std::pair<std::string, std::vector<const char*>>> drivers = {
+        {"text", {" output=", " spool="}}, {"csv", {" output=", " spool="}}, {"postscript", {" output=", " spool="}},
+        {"pdf", {" output=", " spool="}},  {"html", {" output="}},           {"xml", {" output="}},
+        {"rwmetafile", {" output="}},
+    };
+    for (const auto& [driver, outputs] : drivers) {
+        for (const Case& c : cases) {
+            for (const char* output : outputs) {
+                failing_row = 3;
+                failing_answer = c.answer;
+                charts_saved = 0;
+                EXPECT_EQ(run(" driver=" + driver + " overwrite" + output + path("out") + small_pages), c.result)
+                    << driver << output << " " << c.meaning;
+                EXPECT_EQ(charts_saved, driver == "xml" ? 0 : 3) << driver << " " << c.meaning;
+                EXPECT_THAT(temporary.files(), IsEmpty()) << driver << output << " " << c.meaning;
+            }
+        }
+    }
+}
+
+// The character presenter shows a graph as a box, its chart file gone at once; a live run whose viewer closes
+// early stops, and what it had made goes with it.
+TEST_F(TemporaryFiles, TheViewerKeepsNoGraphOfAPageItShowed) {
+    const std::string document = stored();
+    terminal.press(SPGU).then([&] { EXPECT_THAT(temporary.files(), IsEmpty()) << "page 1"; });
+    terminal.press(SPGU).then([&] { EXPECT_THAT(temporary.files(), IsEmpty()) << "page 2"; });
+    terminal.press(EXIT);
+    ASSERT_EQ(sm_rw_play_metafile(("\"" + document + "\" view").c_str()), 0);
+    rw_modal_loop();
+    EXPECT_TRUE(terminal.script_finished());
+    EXPECT_THAT(temporary.files(), IsEmpty()) << "stored document";
+
+    terminal.press(EXIT);
+    EXPECT_EQ(run(std::string(" view") + small_pages), 0);
+    EXPECT_EQ(rw_viewer_current().last_page, 0);
+    EXPECT_THAT(temporary.files(), IsEmpty()) << "live run closed early";
+    while (sm_keyhit(0)) sm_getkey();
+
+    EXPECT_EQ(run(std::string(" view") + small_pages), 0);
+    EXPECT_EQ(rw_viewer_current().last_page, 3);
+    EXPECT_THAT(temporary.files(), testing::SizeIs(1)) << "the live document, held by its viewer";
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    EXPECT_THAT(temporary.files(), IsEmpty()) << "the live document goes with its viewer";
+}
+
+// Printing through the spool command writes a print file of its own, which goes once the command has it, or at
+// once when the printing device cannot open.
+TEST_F(TemporaryFiles, PrintingRemovesItsPrintFile) {
+    const std::string document = stored();
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_command = "lpr -P office";
+    rw_print_settings.pipe_output = 0;
+    terminal.commands.clear();
+    EXPECT_EQ(sm_rw_play_metafile(("\"" + document + "\" print").c_str()), 0);
+    EXPECT_EQ(run(std::string(" print") + small_pages), 0);
+    EXPECT_EQ(terminal.commands.size(), 2u);
+    EXPECT_THAT(temporary.files(), IsEmpty()) << "printed";
+
+    rw_print_settings.device_file = path("missing.dev");
+    EXPECT_EQ(sm_rw_play_metafile(("\"" + document + "\" print").c_str()), -1);
+    EXPECT_NE(run(std::string(" print") + small_pages), 0);
+    EXPECT_THAT(temporary.files(), IsEmpty()) << "a printing device that cannot open";
+}
+
+}  // namespace
+}  // namespace kov::test
