@@ -96,7 +96,8 @@ class CustomerChange : public OnStore {};
 // an editor, and the change outlives the program.
 TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(start());
-    EXPECT_TRUE(status_line().ends_with(store_name())) << status_line();
+    // The store has a pane of its own; the clock may already stand after it.
+    EXPECT_NE(status_line().find(store_name()), std::string::npos) << status_line();
     ASSERT_TRUE(search("o'brien", "1 found"));
     ASSERT_NO_FATAL_FAILURE(double_click_current_row(customer_grid()));
     const HWND form = window_titled("Customer 15");
