@@ -685,6 +685,34 @@ TEST_F(ScrolledViewer, TheNextDocumentShowsFromTheTopOfItsFirstPage) {
     EXPECT_TRUE(comes_to([](const PageView& seen) { return seen.first_line == 0; }));
 }
 
+// Closed and opened again at its size, with scroll bars over a long document, the viewer's window comes back as large
+// as it was, each time, rather than by the scroll bars' room larger.
+TEST_F(ScrolledViewer, ReopenedItKeepsItsSizeWhateverItsScrollBarsShow) {
+    constexpr int reopenings = 5;
+    ASSERT_NO_FATAL_FAILURE(show_at_actual_size(2));
+    const auto size_of = [](HWND window) {
+        RECT place{};
+        GetWindowRect(window, &place);
+        return std::pair{place.right - place.left, place.bottom - place.top};
+    };
+    const auto first = size_of(sized_window(viewer()));
+    const DWORD style = GetWindowLongA(viewer(), GWL_STYLE);
+    ASSERT_TRUE((style & WS_VSCROLL) && (style & WS_HSCROLL)) << "the page at its size needs both bars";
+    for (int opening = 1; opening <= reopenings; ++opening) {
+        menu('F', 'C');
+        ASSERT_TRUE(wait_until([&] { return texts().empty(); }));
+        ASSERT_TRUE(screen("Ready"));
+        press_key(VK_F2);
+        viewer_ = nullptr;
+        ASSERT_TRUE(wait_until([&] {
+            if (HWND text = child_with_text(frame(), text_at(1, 0, 0))) viewer_ = GetParent(text);
+            return viewer_ && status().starts_with("Page 1 of 2");
+        })) << status();
+        EXPECT_EQ(size_of(sized_window(viewer())), first) << "opened again " << opening << " times";
+    }
+    keep_picture("viewer_reopened_keeps_its_size");
+}
+
 // A maximised screen fills the frame and the frame's title names it; a dialog over it shows the viewer, which fills
 // the frame in its place. Once the viewer has gone, the title names the screen again, not the viewer.
 TEST_F(ViewerWindow, FrameTitleNamesTheViewerOnlyWhileItShows) {
