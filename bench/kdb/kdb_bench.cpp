@@ -26,12 +26,17 @@ Row row_number(int index) {
     return row;
 }
 
+// Opens the table that another connection made, as a second program does.
+struct Reading {};
+
 class Ours {
 public:
     Ours() {
         db_.create("d.db");
         db_.run(create_sql);
     }
+    // Read-only, and reads the file anew at each statement.
+    explicit Ours(Reading) : db_("d.db") {}
 
     void insert(int rows) {
         const test::KdbStatement statement(db_.handle, insert_sql);
@@ -70,6 +75,7 @@ public:
         count_rows("pragma synchronous = off");
         count_rows(create_sql);
     }
+    explicit Peer(Reading) { sqlite3_open("d.db", &db_); }
     ~Peer() { sqlite3_close(db_); }
 
     void insert(int rows) {
@@ -138,6 +144,19 @@ void query(benchmark::State& state, const char* sql, int rows) {
 template <typename Engine>
 void filtered_count(benchmark::State& state) {
     query<Engine>(state, "select count(*) from t where b < 50 and a > 1000", 1);
+}
+
+// The same count by a second connection, while the first, which made the table, stays open.
+template <typename Engine>
+void filtered_count_by_reader(benchmark::State& state) {
+    const test::ScratchDirectory directory;
+    Engine writer;
+    writer.insert(table_rows(state));
+    Engine reader{Reading{}};
+    for (auto _ : state) {
+        if (reader.count_rows("select count(*) from t where b < 50 and a > 1000") != 1)
+            state.SkipWithError("wrong number of rows");
+    }
 }
 
 template <typename Engine>
@@ -245,6 +264,7 @@ BESIDE_PEER(in_finding_nothing, ->Arg(10'000)->Arg(20'000)->Arg(40'000));
 
 SIDE_BY_SIDE(inserts);
 SIDE_BY_SIDE(filtered_count);
+SIDE_BY_SIDE(filtered_count_by_reader);
 SIDE_BY_SIDE(group_by);
 SIDE_BY_SIDE(order_by);
 

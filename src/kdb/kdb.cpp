@@ -120,7 +120,7 @@ Database& database_of(const kdb_statement& statement) {
     return *statement.database->contents;
 }
 
-// A read-only connection reads the file anew at each call, and again when the program that holds it wrote meanwhile.
+// A read-only connection reads the file anew at each call, never while the program that holds it writes blocks back.
 template <typename Read>
 void read_the_file(Database& database, Read read) {
     if (!database.is_read_only()) return read();
@@ -216,11 +216,7 @@ int kdb_prepare(kdb_statement* handle, std::string_view sql) {
         std::unique_ptr<StatementTree> tree = parse_statement(sql);
         if (works_on_rows(tree->kind)) {
             Database& database = database_of(statement);
-            bool first = true;
-            read_the_file(database, [&] {
-                if (!std::exchange(first, false)) tree = parse_statement(sql);
-                bind_statement(*tree, database);
-            });
+            read_the_file(database, [&] { bind_statement(*tree, database); });
         }
         statement.tree = std::move(tree);
     });

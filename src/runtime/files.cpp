@@ -65,20 +65,20 @@ bool replace_file(std::string_view path, std::string_view contents) {
     return qz_close(std::move(stream)) == 0;
 }
 
-std::optional<NewFile> create_unique_file(std::string_view directory, std::string_view extension) {
+std::optional<NewFile> create_unique_file(std::string_view directory, std::string_view extension, WhileOpen others) {
     constexpr int attempts = 100;
     static std::minstd_rand random(std::random_device{}());
     for (int attempt = 0; attempt < attempts; ++attempt) {
         const std::string name = format_text("Cvn%X_%X", os::process_id(), random());
         std::string path = join_path(directory, with_default_extension(name, extension));
-        if (File file = os::create_new_file(path)) return NewFile{std::move(path), std::move(file)};
+        if (File file = os::create_new_file(path, others)) return NewFile{std::move(path), std::move(file)};
         if (os::path_kind(path) == os::PathKind::missing) break;
     }
     return std::nullopt;
 }
 
-std::optional<NewFile> open_temporary_file(std::string_view extension) {
-    return create_unique_file(os::temporary_directory(), extension);
+std::optional<NewFile> open_temporary_file(std::string_view extension, WhileOpen others) {
+    return create_unique_file(os::temporary_directory(), extension, others);
 }
 
 std::optional<std::string> create_temporary_file(std::string_view extension) {

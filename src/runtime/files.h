@@ -55,12 +55,16 @@ struct NewFile {
     std::string path;
     File file;  // open for update
 };
+// Whether others may delete a new file while it is open here. On POSIX they always may; on Windows a deletable
+// file, once deleted, goes with the last handle on it, even when its holder never closes it (the program ends).
+enum class WhileOpen { kept, deletable };
 // Creates a file under a name that nothing in the directory has.
-std::optional<NewFile> create_unique_file(std::string_view directory, std::string_view extension = {});
+std::optional<NewFile> create_unique_file(std::string_view directory, std::string_view extension = {},
+                                          WhileOpen others = WhileOpen::kept);
 // Creates an empty file in the temporary directory, exclusively, and answers its path. The caller deletes it.
 std::optional<std::string> create_temporary_file(std::string_view extension = {});
 // The same, with the file left open, so that nothing can take its place before it is written.
-std::optional<NewFile> open_temporary_file(std::string_view extension = {});
+std::optional<NewFile> open_temporary_file(std::string_view extension = {}, WhileOpen others = WhileOpen::kept);
 
 // The current directory in a text of its own; none when it cannot be read.
 std::optional<std::string> rt_getcwd_alloc();

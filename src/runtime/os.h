@@ -15,7 +15,7 @@ namespace kov::os {
 
 File open_file(const std::string& path, const char* mode);
 // Creates a file for update; null when it already exists.
-File create_new_file(const std::string& path);
+File create_new_file(const std::string& path, WhileOpen others = WhileOpen::kept);
 bool seek(std::FILE* file, int64_t offset, int whence);
 int64_t tell(std::FILE* file);
 bool truncate(std::FILE* file, int64_t length);

@@ -25,6 +25,17 @@ std::string fetch_text(Fill fill) {
     }
 }
 
+// Made with a handle that lets others delete the file while it is open.
+int create_deletable(const std::string& path) {
+    const HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return -1;
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), 0);
+    if (descriptor < 0) CloseHandle(file);
+    return descriptor;
+}
+
 }  // namespace
 
 File open_file(const std::string& path, const char* mode) {
@@ -32,9 +43,11 @@ File open_file(const std::string& path, const char* mode) {
     return File(path.empty() ? nullptr : _fsopen(path.c_str(), (std::string(mode) + "N").c_str(), _SH_DENYNO));
 }
 
-File create_new_file(const std::string& path) {
+File create_new_file(const std::string& path, WhileOpen others) {
     const int descriptor =
-        _open(path.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+        others == WhileOpen::deletable
+            ? create_deletable(path)
+            : _open(path.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (descriptor < 0) return nullptr;
     File file(_fdopen(descriptor, "w+b"));
     if (!file) _close(descriptor);

@@ -1,4 +1,8 @@
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "kdb/failure.h"
 #include "kdb/fixture.h"
@@ -29,26 +33,40 @@ TEST(KdbLock, OneOpeningHoldsTheFileUntilItEnds) {
     EXPECT_TRUE(DatabaseLock(nullptr).hold());
 }
 
-// The holder writes inside the reader's first run, as another program would while it read.
-TEST(KdbLock, AReaderReadsAgainWhatTheHolderWroteMeanwhile) {
+// A read and the holder's writing of blocks wait for each other, as they would in two programs.
+TEST(KdbLock, AReadAndAWritingWaitForEachOther) {
     const ScratchDirectory directory;
     ScratchDirectory::write("f", "");
     DatabaseLock holder(rt_fopen("f", OpenMode::update));
     ASSERT_TRUE(holder.hold());
     DatabaseLock reader(rt_fopen("f", OpenMode::read));
-    const auto runs_of = [&](bool fails) {
-        int runs = 0;
-        reader.read_whole([&] {
-            if (++runs == 1) {
-                const DatabaseLock::Writing writing(holder);
-                if (fails) kdb::fail(kdb_not_a_database);  // what a read of half a write can give
-            }
+    constexpr auto long_enough_to_notice = std::chrono::milliseconds(100);
+
+    std::atomic<bool> wrote = false;
+    std::thread writer;
+    reader.read_whole([&] {
+        writer = std::thread([&] {
+            const DatabaseLock::Writing writing(holder);
+            wrote = true;
         });
-        return runs;
-    };
-    EXPECT_EQ(runs_of(false), 2);
-    EXPECT_EQ(runs_of(true), 2);
+        std::this_thread::sleep_for(long_enough_to_notice);
+        EXPECT_FALSE(wrote);
+    });
+    writer.join();
+    EXPECT_TRUE(wrote);
+
+    std::atomic<bool> read = false;
+    std::thread reading;
+    {
+        const DatabaseLock::Writing writing(holder);
+        reading = std::thread([&] { reader.read_whole([&] { read = true; }); });
+        std::this_thread::sleep_for(long_enough_to_notice);
+        EXPECT_FALSE(read);
+    }
+    reading.join();
+    EXPECT_TRUE(read);
     EXPECT_THROW(reader.read_whole([] { kdb::fail(kdb_unknown_table); }), kdb::Failure);
+    { const DatabaseLock::Writing writing(holder); }  // the failed read let go: this does not wait
 }
 
 // A second name of the file, which the process cannot tell from another file, is kept out as another program would be.
@@ -84,6 +102,22 @@ TEST_F(KdbOneHolder, AnotherOpeningOnlyReadsAndLeavesTheJournalAlone) {
     KdbConnection now("e.db");
     EXPECT_EQ(kdb_warning, kdb_ok);
     EXPECT_EQ(now.run("delete from n where a = 1"), "");
+}
+
+TEST_F(KdbOneHolder, EveryNameOfTheFileMeetsTheHold) {
+    std::vector<std::string> names = {"e.db", "./d.db", std::filesystem::absolute("d.db").string()};
+#ifdef _WIN32
+    names.push_back("D.DB");
+#endif
+    std::error_code no_links;
+    std::filesystem::create_symlink("d.db", "s.db", no_links);
+    if (!no_links) names.push_back("s.db");
+    for (const std::string& name : names) {
+        KdbConnection other(name);
+        EXPECT_EQ(kdb_warning, kdb_read_only) << name;
+        EXPECT_EQ(other.run("delete from n"), kdb_failure(kdb_read_only)) << name;
+    }
+    EXPECT_EQ(db.run("select a from n"), "1;2");
 }
 
 TEST_F(KdbOneHolder, AnOpeningWithoutAJournalHoldsNothing) {

@@ -14,8 +14,9 @@ TEST_F(GroupCommits, ACommitThatFailsBehindTheWriterFailsALaterCall) {
     const std::unique_ptr<GroupCommit> commit = GroupCommit::start(stream.get());
     ASSERT_NE(commit, nullptr);
     std::fputs("page", stream.get());
-    // The bytes are handed over; their commit fails behind the writer and is told to the next call that asks.
-    EXPECT_TRUE(commit->flush());
+    // The bytes are handed over; their commit fails behind the writer and is told to the next call that asks, which
+    // may be this flush itself when the committer is quick.
+    commit->flush();
     EXPECT_FALSE(commit->finish());
     // And so on for every commit: many flushes, and the failure of their commits reaches the end.
     for (int page = 0; page < 100; ++page) commit->flush();

@@ -1121,10 +1121,15 @@ TEST_F(GraphicViewerTest, TheViewerOpensAsTheReportWritersOwnShownWindow) {
 }
 
 // At actual size a page taller than its window scrolls by what the window shows of it, less a line, and turns only
-// when the page's end is already in view.
+// when the page's end is already in view: the next page shows from its top, the page before from its foot, and at the
+// document's first and last page nothing moves.
 TEST_F(GraphicViewerTest, ScrollingAPixelWindowMovesOverThePageAndTurnsOnlyAtItsEnds) {
-    const std::string path = directory.path() + "/names.rwm";
-    ASSERT_EQ(sm_rw_runreport(("names driver=rwmetafile overwrite output=" + path).c_str()), 0);
+    const std::string path = directory.path() + "/two.rwm";
+    ASSERT_TRUE(write_metafile(
+        path, "8.5 x 11in", 2, 20, 240, [](rw_device_rec* device, int page, int line, const rw_page_spec& twips) {
+            rw_output_item item = page_text(0, "p" + std::to_string(page) + "l" + std::to_string(line), "", 240);
+            rw_device_put_item(device, item, twips);
+        }));
     ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
     ASSERT_EQ(sm_rw_view_menu("view_actsize"), 0);
     sm_rw_view_update();
@@ -1134,7 +1139,24 @@ TEST_F(GraphicViewerTest, ScrollingAPixelWindowMovesOverThePageAndTurnsOnlyAtIts
     pixel_window = &window;
     recording = display_hook;
     display_hook = pixel_window_hook;
-    const ScopeExit restore([] { display_hook = recording; });
+    const ScopeExit restore([] {
+        display_hook = recording;
+        pixel_window = nullptr;
+    });
+    // The key that a scroll past a page's end pushes, read as the viewer's screen binds it, then the refresh.
+    const auto turn = [] {
+        const int key = sm_keyhit(0) ? sm_getkey() : 0;
+        if (key == SPGU) sm_rw_view_menu("view_nextpage");
+        if (key == SPGD) sm_rw_view_menu("view_prevpage");
+        while (sm_keyhit(0)) sm_getkey();  // the refresh, run here
+        sm_rw_view_update();
+        return key;
+    };
+
+    ASSERT_EQ(sm_rw_view_menu("view_scrollup"), 0);
+    EXPECT_EQ(turn(), SPGD) << "above the top the previous page is asked for";
+    EXPECT_EQ(rw_viewer_current().current_page, 1);
+    EXPECT_TRUE(window.asked.empty()) << "the first page has none, and stays where it is";
 
     ASSERT_EQ(sm_rw_view_menu("view_scrolldown"), 0);
     ASSERT_EQ(window.asked.size(), 1U);
@@ -1143,22 +1165,24 @@ TEST_F(GraphicViewerTest, ScrollingAPixelWindowMovesOverThePageAndTurnsOnlyAtIts
     // The window's size holds the room of its scroll bars.
     EXPECT_LT(step, window.height - 20) << "the line that the bottom edge cut stays in view, whole";
     EXPECT_EQ(sm_keyhit(0), 0) << "no page turn while the page goes on";
-    int key = 0;
-    for (int step = 0; step < 100 && key == 0; ++step) {
-        sm_rw_view_menu("view_scrolldown");
-        if (sm_keyhit(0)) key = sm_getkey();
-    }
-    ASSERT_EQ(key, SPGU) << "past the page's end the next page is asked for";
-    ASSERT_GE(window.asked.size(), 2U);
-    const int bottom = window.asked[window.asked.size() - 2];
+    for (int scrolls = 0; scrolls < 100 && !sm_keyhit(0); ++scrolls) sm_rw_view_menu("view_scrolldown");
+    const int bottom = window.asked.back();
     EXPECT_LT(bottom, -step);
+    EXPECT_EQ(turn(), SPGU) << "past the page's end the next page is asked for";
+    EXPECT_EQ(rw_viewer_current().current_page, 2);
     EXPECT_EQ(window.asked.back(), 0) << "the next page shows from its top";
 
     window.asked.clear();
     ASSERT_EQ(sm_rw_view_menu("view_scrollup"), 0);
-    EXPECT_EQ(sm_keyhit(0) ? sm_getkey() : 0, SPGD) << "above the top the previous page is asked for";
-    EXPECT_EQ(window.asked, std::vector{bottom}) << "and shows from its bottom";
-    pixel_window = nullptr;
+    EXPECT_EQ(turn(), SPGD);
+    EXPECT_EQ(rw_viewer_current().current_page, 1);
+    EXPECT_EQ(window.asked, std::vector{bottom}) << "the page before shows from its foot";
+
+    window.asked.clear();
+    ASSERT_EQ(sm_rw_view_menu("view_nextpage"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+    sm_rw_view_update();
+    EXPECT_EQ(window.asked, std::vector{0}) << "a page turned by its key shows from its top";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -494,6 +495,196 @@ TEST_F(ViewerWindow, ScrollingDownShowsEveryLineWholeBeforeThePageTurns) {
     for (int line = 0; line < lines; ++line) EXPECT_TRUE(seen_whole[line]) << "line " << line;
 }
 
+// Where the page shows in the viewer's window: which page, how far down it is scrolled, in pixels from where its first
+// line stands when it shows from its top, and the first and last of its lines that show whole.
+struct PageView {
+    int page = 0;
+    LONG scrolled = 0;
+    int first_line = -1;
+    int last_line = -1;
+    bool operator==(const PageView&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PageView& view) {
+    return out << "page " << view.page << " scrolled " << view.scrolled << " lines " << view.first_line << "-"
+               << view.last_line;
+}
+
+// The viewer at actual size over pages of `lines` lines, taller than its window.
+class ScrolledViewer : public ViewerWindow {
+protected:
+    static constexpr int lines = 50;
+
+    // Opens the viewer on `pages` pages from `from` and shows them at their size, from the top.
+    void show_at_actual_size(int pages, const std::string& from = first_screen) {
+        ASSERT_NO_FATAL_FAILURE(show(pages, lines, "Arial", from));
+        std::map<std::string, Shown> shown;
+        ASSERT_TRUE(zoom_to('A', lines, shown)) << shown.size();
+        ASSERT_TRUE(wait_until([&] { return (resting_ = view()).page == 1; }));
+        resting_top_ = top_in_client(text_at(1, 0, 0));
+        ASSERT_EQ(resting_.first_line, 0) << resting_;
+    }
+
+    RECT client() const {
+        RECT client{};
+        GetClientRect(viewer(), &client);
+        MapWindowPoints(viewer(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+        return client;
+    }
+
+    LONG top_in_client(const std::string& text) const {
+        const std::map<std::string, Shown> shown = texts();
+        const auto found = shown.find(text);
+        return found == shown.end() ? 0 : found->second.place.top - client().top;
+    }
+
+    PageView view() const {
+        PageView seen;
+        const std::map<std::string, Shown> shown = texts();
+        if (shown.empty()) return seen;
+        seen.page = shown.begin()->first[1] - '0';
+        const auto first = shown.find(text_at(seen.page, 0, 0));
+        if (first == shown.end()) return seen;
+        seen.scrolled = resting_top_ - (first->second.place.top - client().top);
+        const RECT area = client();
+        for (const auto& [text, each] : shown) {
+            if (each.place.top < area.top || each.place.bottom > area.bottom) continue;
+            const int line = std::atoi(text.substr(3, 2).c_str());
+            if (seen.first_line < 0 || line < seen.first_line) seen.first_line = line;
+            seen.last_line = std::max(seen.last_line, line);
+        }
+        return seen;
+    }
+
+    // View > Scroll Down or Up, until the page moves or turns.
+    ::testing::AssertionResult scroll(char item) {
+        const PageView before = view();
+        menu('V', item);
+        PageView after;
+        if (wait_until([&] { return (after = view()) != before && after.first_line >= 0; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "still " << after;
+    }
+
+    // Waits until the page shows so, and says where it shows when it does not.
+    ::testing::AssertionResult comes_to(const std::function<bool(const PageView&)>& wanted) {
+        PageView seen;
+        if (wait_until([&] { return wanted(seen = view()); })) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << seen;
+    }
+
+    ::testing::AssertionResult at_top_of(int page) {
+        return comes_to([&](const PageView& seen) { return seen.page == page && seen.scrolled == 0; });
+    }
+
+    std::string status() const {
+        const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
+        return bars.empty() ? std::string() : window_text(bars.front());
+    }
+
+    PageView resting_;
+    LONG resting_top_ = 0;
+};
+
+// Where the test printer writes what it prints.
+std::string printed_file() {
+    const char* folder = std::getenv("KOV_PRINTER_FOLDER");
+    return folder ? std::string(folder) + "/output/out.ps" : std::string();
+}
+
+// Printing the document from File > Print leaves the page where the user scrolled it: the print dialog and the
+// printer's progress window come and go over it, and the next scroll goes on from there.
+TEST_F(ScrolledViewer, PrintingLeavesThePageWhereItWasScrolled) {
+    ASSERT_NO_FATAL_FAILURE(show_at_actual_size(2));
+    ASSERT_TRUE(scroll('D'));
+    const PageView scrolled = view();
+    ASSERT_EQ(scrolled.page, 1);
+    ASSERT_GT(scrolled.scrolled, 0);
+    keep_picture("viewer_scrolled_before_print");
+
+    menu('F', 'P');
+    HWND dialog = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (dialog = child_with_text(nullptr, "Print")) != nullptr; }));
+    press_key(VK_RETURN);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog); }));
+    const std::string printed = printed_file();
+    ASSERT_FALSE(printed.empty());
+    ASSERT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
+    EXPECT_TRUE(comes_to([&](const PageView& seen) { return seen == scrolled; }));
+    keep_picture("viewer_scrolled_after_print");
+
+    // The next scroll goes on from where the page was, not from its top.
+    ASSERT_TRUE(scroll('D'));
+    EXPECT_TRUE(comes_to([&](const PageView& seen) {
+        return seen.page == 1 && seen.scrolled > scrolled.scrolled && seen.first_line > scrolled.first_line;
+    }));
+}
+
+// A page turned by keys or by the View menu shows from its top, whatever the page before was scrolled to; scrolling up
+// past a page's top shows the page before from its foot, and a zoom shows the page from its top.
+TEST_F(ScrolledViewer, ATurnedPageShowsFromItsTopAndScrollingUpFromItsFoot) {
+    ASSERT_NO_FATAL_FAILURE(show_at_actual_size(3));
+    ASSERT_TRUE(scroll('D'));
+    keep_picture("viewer_scrolled_before_page_down");
+    press_key(VK_NEXT);
+    EXPECT_TRUE(at_top_of(2));
+    keep_picture("viewer_page_down_at_top");
+    EXPECT_EQ(view().first_line, 0);
+
+    ASSERT_TRUE(scroll('D'));
+    menu('V', 'N');
+    EXPECT_TRUE(at_top_of(3));
+    ASSERT_TRUE(scroll('D'));
+    press_key(VK_PRIOR);
+    EXPECT_TRUE(at_top_of(2));
+
+    // Up from the top of page 2: page 1 from its foot, its last line whole above the window's bottom.
+    ASSERT_TRUE(scroll('U'));
+    EXPECT_TRUE(comes_to([](const PageView& seen) { return seen.page == 1 && seen.last_line == lines - 1; }));
+    keep_picture("viewer_scrolled_up_to_foot");
+    EXPECT_GT(view().scrolled, 0);
+
+    std::map<std::string, Shown> shown;
+    ASSERT_TRUE(zoom_to('W', lines, shown));
+    ASSERT_TRUE(zoom_to('A', lines, shown));
+    EXPECT_TRUE(at_top_of(1));
+}
+
+// A document that the viewer opens next, in its window or in the next one, shows from the top of its first page,
+// though the last was scrolled down.
+TEST_F(ScrolledViewer, TheNextDocumentShowsFromTheTopOfItsFirstPage) {
+    ASSERT_TRUE(write_pages("other.rwm", 1, lines));
+    const std::string views_either = std::string(view_key) + "\nPF3 = '^sm_rw_play_metafile(\"other.rwm view\")'";
+    ASSERT_NO_FATAL_FAILURE(show_at_actual_size(2, ready_screen(views_either)));
+    ASSERT_TRUE(scroll('D'));
+    ASSERT_TRUE(scroll('D'));
+    keep_picture("viewer_scrolled_before_close");
+    menu('F', 'C');
+    ASSERT_TRUE(wait_until([&] { return texts().empty(); }));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F3);
+    viewer_ = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        if (HWND text = child_with_text(frame(), text_at(1, 0, 0))) viewer_ = GetParent(text);
+        return viewer_ && status().starts_with("Page 1 of 1");
+    })) << status();
+    EXPECT_TRUE(at_top_of(1));
+    keep_picture("viewer_next_document_at_top");
+    EXPECT_EQ(view().first_line, 0);
+
+    // File > Open, with the viewer scrolled down again.
+    ASSERT_TRUE(scroll('D'));
+    menu('F', 'O');
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = child_with_text(nullptr, "Open Report Output File")) != nullptr; }));
+    type_text("pages.rwm");
+    press_key(VK_RETURN);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
+    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
+    EXPECT_TRUE(at_top_of(1));
+    EXPECT_TRUE(comes_to([](const PageView& seen) { return seen.first_line == 0; }));
+}
+
 // A maximised screen fills the frame and the frame's title names it; a dialog over it shows the viewer, which fills
 // the frame in its place. Once the viewer has gone, the title names the screen again, not the viewer.
 TEST_F(ViewerWindow, FrameTitleNamesTheViewerOnlyWhileItShows) {
@@ -831,8 +1022,9 @@ TEST_F(ViewerWindow, EscHeldPastTheCancelLeavesTheWindowBehindOpen) {
     expect_runs_reads_keys();
 }
 
-// Esc pressed while the user drags the progress window ends the drag and stops the run. A key typed ahead for the
-// window behind, which waited while the drag went on, reaches that window afterwards.
+// A drag of the progress window ended by letting the button go leaves the run going; Esc pressed while the user
+// drags it ends the drag and stops the run. A key typed ahead for the window behind, which waited while the drags went
+// on, reaches that window afterwards.
 TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
     constexpr int pages = 1000;
     const HWND cancel = start_long_run_from_runs(pages);
@@ -850,6 +1042,13 @@ TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
         return GetWindowRect(progress, &now) && now.left != before.left;
     };
     ASSERT_TRUE(wait_until(moved)) << "the window follows the drag";
+    button_up();
+    EXPECT_TRUE(IsWindow(cancel)) << "a drag ended by the button goes on with the run";
+    GetWindowRect(progress, &before);
+    move_mouse(progress, caption);
+    button_down();
+    move_mouse(progress, {caption.x + 30, caption.y + 20});
+    ASSERT_TRUE(wait_until(moved)) << "the window follows the second drag";
     keep_picture("progress_dragged");
     press_key(VK_ESCAPE);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));

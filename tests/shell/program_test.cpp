@@ -401,7 +401,8 @@ void resize_by(HWND window, int width, int height, UINT flags = 0) {
 
 // Each change of a window's size reaches the screen's resize function once: restoring a window that was maximised
 // when it was given its size (which it took as the size to restore to), maximising it again from its caption,
-// restoring it, dragging its frame. A window whose size stays tells nothing.
+// restoring it, dragging its frame, cascading, another window taking the maximised state and giving it back. A window
+// whose size stays tells nothing.
 TEST_F(Shell, TheResizeFunctionHearsEachChangeOfTheWindowsSizeOnce) {
     add_screen("sized", sized_screen);
     start("start_maximized = true\n" + std::string(main_screen) + "SPF7 = \"&&sized\"\n");
@@ -431,7 +432,19 @@ TEST_F(Shell, TheResizeFunctionHearsEachChangeOfTheWindowsSizeOnce) {
     ASSERT_TRUE(hears(4)) << window_text(frame());
     resize_by(sized, -60, 0);
     ASSERT_TRUE(hears(5)) << window_text(frame());
-    EXPECT_EQ(changes_heard(), 5) << window_text(frame());
+    // The MDI client's cascade, and the maximised state passing to another window and back.
+    HWND client = GetParent(sized);
+    PostMessageA(client, WM_MDICASCADE, 0, 0);
+    ASSERT_TRUE(hears(6)) << window_text(frame());
+    PostMessageA(sized, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ASSERT_TRUE(hears(7)) << window_text(frame());
+    PostMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(screen("Main")), 0);
+    ASSERT_TRUE(hears(8)) << window_text(frame());
+    ASSERT_FALSE(IsZoomed(sized));
+    PostMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(sized), 0);
+    ASSERT_TRUE(hears(9)) << window_text(frame());
+    ASSERT_TRUE(IsZoomed(sized));
+    EXPECT_EQ(changes_heard(), 9) << window_text(frame());
 }
 
 TEST_F(Shell, OversizedScreenScrolls) {

@@ -303,6 +303,37 @@ TEST(MessagePump, AMessageBoxOverAHoldReadsOnlyTheKeysTypedWhileItIsUp) {
     EXPECT_GE(GetKeyState(VK_SHIFT), 0) << "the keyboard's own state is back";
 }
 
+// Keys set aside come back in the order typed: the character that translating one gives comes before the next key,
+// as it does for the keys in the window system's queue.
+TEST(MessagePump, KeysSetAsideGiveTheirCharactersInTheirPlace) {
+    using Seen = std::vector<std::pair<UINT, WPARAM>>;
+    static Seen seen;
+    seen.clear();
+    sm_mw_install_msg_callback(
+        [](MSG* message, void*) {
+            seen.emplace_back(message->message, message->wParam);
+            if (message->message == WM_KEYDOWN) TranslateMessage(message);
+            return 1;
+        },
+        nullptr);
+    const auto post = [](UINT message, WPARAM key) {
+        const LPARAM scan_code = static_cast<LPARAM>(MapVirtualKeyA(static_cast<UINT>(key), MAPVK_VK_TO_VSC));
+        PostThreadMessageA(GetCurrentThreadId(), message, key, scan_code << 16 | 1);
+    };
+    constexpr ScreenHandle progress = 1001;
+    mw_hold_type_ahead(progress);
+    post(WM_KEYDOWN, 'A');
+    post(WM_KEYDOWN, 'B');
+    post(WM_KEYDOWN, VK_DOWN);
+    { const ModalGuard modal; }
+    mw_release_type_ahead(progress);
+    while (mw_drain_messages(false)) {
+    }
+    sm_mw_install_msg_callback(nullptr, nullptr);
+    EXPECT_EQ(seen,
+              (Seen{{WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_KEYDOWN, 'B'}, {WM_CHAR, 'b'}, {WM_KEYDOWN, VK_DOWN}}));
+}
+
 // The modifiers come from the thread's key state, as they would while the key is held.
 class KeyTranslation : public ::testing::Test {
 protected:

@@ -37,18 +37,29 @@ bool is_keyboard_message(const MSG& message) { return message.message >= WM_KEYF
 
 constexpr UINT last_message = ~0U;
 
+// Keys set aside stand where they stood in the window system's queue: behind the keyboard messages posted there, such
+// as the character that translating the key before them gave.
+bool peek_set_aside(MSG& message, UINT removal) {
+    if (!PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE | PM_QS_POSTMESSAGE))
+        return mw_type_ahead_next_set_aside(message, removal);
+    if (mw_type_ahead_held() && !mw_type_ahead_passes(message)) return false;
+    return removal == PM_NOREMOVE ||
+           PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, removal | PM_QS_POSTMESSAGE);
+}
+
 // The next message that may be handled now. While keys are held, a key waits with all typed after it.
 bool peek(MSG& message, UINT removal) {
     mw_type_ahead_watch_cancel_key();
     mw_type_ahead_restore_keyboard();
     if (!mw_type_ahead_held()) {
-        return mw_type_ahead_next_set_aside(message, removal) || PeekMessageA(&message, nullptr, 0, 0, removal) != 0;
+        if (mw_type_ahead_keys_set_aside()) return peek_set_aside(message, removal);
+        return PeekMessageA(&message, nullptr, 0, 0, removal) != 0;
     }
     if (PeekMessageA(&message, nullptr, 0, WM_KEYFIRST - 1, removal) ||
         PeekMessageA(&message, nullptr, WM_KEYLAST + 1, last_message, removal)) {
         return true;
     }
-    if (mw_type_ahead_keys_set_aside()) return mw_type_ahead_next_set_aside(message, removal);
+    if (mw_type_ahead_keys_set_aside()) return peek_set_aside(message, removal);
     return PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) && mw_type_ahead_passes(message) &&
            (removal == PM_NOREMOVE || PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, removal));
 }
@@ -57,7 +68,8 @@ bool peek(MSG& message, UINT removal) {
 bool wait_for_message(MSG& message) {
     if (!mw_type_ahead_held()) {
         mw_type_ahead_restore_keyboard();
-        return mw_type_ahead_next_set_aside(message, PM_REMOVE) || GetMessageA(&message, nullptr, 0, 0) > 0;
+        if (mw_type_ahead_keys_set_aside()) return peek_set_aside(message, PM_REMOVE);
+        return GetMessageA(&message, nullptr, 0, 0) > 0;
     }
     // Only what arrives after this look wakes the wait, so keys that are held do not keep it busy.
     while (!peek(message, PM_REMOVE)) MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);

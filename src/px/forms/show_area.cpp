@@ -71,6 +71,8 @@ void px_show_area_sync() {
     if (!screen_to_show) return;
     px_form_rec* form = px_form_of_object(find_screen(*std::exchange(screen_to_show, std::nullopt)));
     if (!form || !form->is_live() || px_screen_is_hidden(*form->screen)) return;
+    // A screen without fields shows no cursor: whatever it was scrolled to is what the user looks at.
+    if (!form->screen->current_element) return;
     if (px_form_is_fixed(*form)) {
         move_into_view(*form, cursor_rect(*form));
     } else {

@@ -272,7 +272,8 @@ int open(rw_device_rec* device, void* argument) {
                 rw_output_raise(rw_error(ErrorContext::file, RwMessage::metafile_needs_output));
                 return 1;
             }
-            std::optional<NewFile> file = open_temporary_file(".rwm");
+            // The viewer deletes the file when it lets it go, also while the run still writes into it.
+            std::optional<NewFile> file = open_temporary_file(".rwm", WhileOpen::deletable);
             if (!file) {
                 rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_create_output));
                 return 1;

@@ -77,6 +77,10 @@ struct MenuState {
     bool operator==(const MenuState&) const = default;
 };
 
+// Where the next page shown lies in the window: a new document and a new scale show from the page's top left, a turned
+// page from its top, and the page before, reached by scrolling up past a page's top, from its foot.
+enum class Landing { kept, top_left, top, foot };
+
 struct LetGoRun {
     std::string output;
     // The run writes with the viewer off the stack: parked, or not opened yet.
@@ -117,6 +121,9 @@ struct ViewerState {
     std::optional<Viewport> viewport;  // none until first read
     // The window's pixel size and scroll position, for a window that the window system measures in pixels.
     std::optional<WindowViewport> pixels;
+    Landing landing = Landing::top_left;
+    // How the page that a scroll past the shown one's end asked for lands, once the key it pushed turns to it.
+    Landing scroll_turn = Landing::top;
     // Runs' outputs that could not be deleted while their runs still held them open.
     std::vector<std::string> pending_deletes;
     // The pages a viewed run's invocation asks for, applied to its output as it grows.
@@ -165,6 +172,8 @@ void close_document() {
     viewer.current_page = 0;
     viewer.shown_page = -1;
     viewer.live_range = {};
+    // The next document, in this window or the next, shows from its top left.
+    viewer.landing = Landing::top_left;
 }
 
 // The pages the range allows of a document of `pages`. The range only narrows.
@@ -250,6 +259,11 @@ void apply_viewport() {
         read_viewport();
         return;
     }
+    // A window opened for a new document keeps its place and size, not where the last one was scrolled to.
+    if (viewer.landing == Landing::top_left) {
+        viewer.viewport->line_offset = viewer.viewport->column_offset = 0;
+        if (viewer.pixels) viewer.pixels->scroll_x = viewer.pixels->scroll_y = 0;
+    }
     std::optional<WindowViewport> pixels = viewer.pixels;
     if (pixels) pixels->screen = current_screen;
     if (pixels && viewer.zoom_mode == static_cast<int>(ViewCommand::whole_page)) {
@@ -277,25 +291,16 @@ double line_pixels(const screen_rec& screen) {
 
 // Where a scroll by `step` leaves the first shown line (or pixel) of a page of `total`, of which `visible` show from
 // `position` on. Past the page's end the next (or previous) page is asked for, with the key that pages forward (SPGU,
-// as PgDn gives it) or back (SPGD), as in every scrolling array.
+// as PgDn gives it) or back (SPGD), as in every scrolling array. That page shows from its top (or its foot) once it is
+// turned to; this one stays where it is, so that at the document's first and last page nothing moves.
 int scrolled(bool down, int position, int visible, int step, int total) {
     const int bottom = std::max(total - visible, 0);
-    if (down) {
-        if (position >= bottom) {
-            position = 0;
-            sm_ungetkey(SPGU);
-        } else {
-            position += step;
-        }
-    } else {
-        if (position <= 0) {
-            position = bottom;
-            sm_ungetkey(SPGD);
-        } else {
-            position -= step;
-        }
+    if (down ? position >= bottom : position <= 0) {
+        viewer.scroll_turn = down ? Landing::top : Landing::foot;
+        sm_ungetkey(down ? SPGU : SPGD);
+        return position;
     }
-    return std::clamp(position, 0, bottom);
+    return std::clamp(down ? position + step : position - step, 0, bottom);
 }
 
 // The height in pixels of what shows of the page on show: the objects on the screen and, at actual size, the page
@@ -313,41 +318,82 @@ int page_pixels(const screen_rec& screen, double line) {
     return total;
 }
 
-void scroll(bool down) {
-    if (!current_screen) return;
-    read_viewport();
-    screen_rec& screen = *current_screen;
+// How the page on show lies in the window, down its height: the first line (or pixel) shown, how many show, how far a
+// scroll moves, and how many the page has.
+struct PageSpan {
+    int position = 0;
+    int visible = 1;
+    int step = 1;
+    int total = 1;
+};
+
+// Of the viewport as last read.
+PageSpan page_span(const screen_rec& screen) {
     if (viewer.pixels) {
         // The page lies on the window beyond the screen's own lines: it scrolls by the window's pixels, over the
         // height of what the page put on the screen. The window's size holds the room of its scroll bars, which
         // cover the page, and a scroll keeps one line of what was shown: the line that the bottom edge cut comes
         // whole, and every line of the page shows whole before the page turns.
-        WindowViewport& window = *viewer.pixels;
+        const WindowViewport& window = *viewer.pixels;
         const double line = line_pixels(screen);
         const int visible = std::max(window.height - scroll_bar_room, 1);
-        const int step = std::max(visible - static_cast<int>(std::ceil(line)), 1);
-        const int total = page_pixels(screen, line);
-        const int position = -window.scroll_y;
-        const int moved = scrolled(down, position, visible, step, total);
-        if (moved == position) return;
-        window.scroll_y = -moved;
-        apply_viewport();
-        return;
+        return {.position = -window.scroll_y,
+                .visible = visible,
+                .step = std::max(visible - static_cast<int>(std::ceil(line)), 1),
+                .total = page_pixels(screen, line)};
     }
-    Viewport& viewport = *viewer.viewport;
+    const Viewport& viewport = *viewer.viewport;
     const int total = std::max<int>(screen.lines, 1);
     const int visible = viewport.lines > 0 ? std::min(viewport.lines, total) : total;
-    const int moved = scrolled(down, viewport.line_offset, visible, visible, total);
-    if (moved == viewport.line_offset) return;
-    viewport.line_offset = moved;
+    return {.position = viewport.line_offset, .visible = visible, .step = visible, .total = total};
+}
+
+// Shows the page from `position` down and, unless it is none, from `column` across, when it does not already.
+void scroll_to(int position, std::optional<int> column) {
+    if (viewer.pixels) {
+        WindowViewport& window = *viewer.pixels;
+        const int x = column.value_or(-window.scroll_x);
+        if (-window.scroll_y == position && -window.scroll_x == x) return;
+        window.scroll_y = -position;
+        window.scroll_x = -x;
+    } else {
+        Viewport& viewport = *viewer.viewport;
+        const int x = column.value_or(viewport.column_offset);
+        if (viewport.line_offset == position && viewport.column_offset == x) return;
+        viewport.line_offset = position;
+        viewport.column_offset = x;
+    }
     apply_viewport();
+}
+
+void scroll(bool down) {
+    if (!current_screen) return;
+    read_viewport();
+    if (!viewer.viewport) return;
+    const PageSpan span = page_span(*current_screen);
+    scroll_to(scrolled(down, span.position, span.visible, span.step, span.total), std::nullopt);
+}
+
+// Puts the page just shown where it lands. A page shown whole fits the window, which has nothing to scroll.
+void land() {
+    const Landing landing = std::exchange(viewer.landing, Landing::kept);
+    if (landing == Landing::kept || !current_screen) return;
+    if (display_hook && viewer.zoom_mode == static_cast<int>(ViewCommand::whole_page)) return;
+    read_viewport();
+    if (!viewer.viewport) return;
+    const PageSpan span = page_span(*current_screen);
+    const int position = landing == Landing::foot ? std::max(span.total - span.visible, 0) : 0;
+    scroll_to(position, landing == Landing::top_left ? std::optional<int>(0) : std::nullopt);
 }
 
 // ---- Commands
 
 void go_to(int target) {
+    const Landing turn = std::exchange(viewer.scroll_turn, Landing::top);
     if (target == viewer.current_page) return;
-    viewer.current_page = std::clamp(target, viewer.first_page, std::max(viewer.last_page, viewer.first_page));
+    const int page = std::clamp(target, viewer.first_page, std::max(viewer.last_page, viewer.first_page));
+    if (page != viewer.current_page && viewer.landing != Landing::top_left) viewer.landing = turn;
+    viewer.current_page = page;
     sm_ungetkey(update_key);
 }
 
@@ -365,6 +411,7 @@ void zoom(ViewCommand command) {
     if (code == viewer.zoom_mode) return;
     viewer.zoom_mode = code;
     viewer.shown_page = -1;
+    viewer.landing = Landing::top_left;
     if (has_document()) sm_ungetkey(update_key);
 }
 
@@ -773,12 +820,15 @@ void update() {
     show_status(status_text(), status_attribute);
 
     update_menu_items();
+    // A scroll's page turn that no page turn followed is over.
+    viewer.scroll_turn = Landing::top;
     if (viewer.shown_page == viewer.current_page) return;
     const bool empty = is_empty();
     const int busy = sm_delay_cursor(delay_cursor_on);
     if (has_document() && !empty) viewer.metafile->goto_page(PageSeek::absolute, viewer.current_page);
     call_presenter(ViewOp::show_page, viewer.presenter_state);
     viewer.shown_page = empty ? -1 : viewer.current_page;
+    land();
     sm_delay_cursor(busy);
 }
 

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "kov/report.h"
 #include "rw/gui_hooks.h"
@@ -295,6 +296,31 @@ TEST_F(Metafile, ALiveFileNoViewerTookGoesWithTheRun) {
         EXPECT_EQ(file_exists(shown), refuses == 0) << refuses;
         remove_file(shown);
     }
+}
+
+// The viewer deletes a run's file when it lets it go, also while the run still writes into it (the user closed it, or
+// the program ends under the run): the delete holds at once, and the file goes with the run's last handle on it, so
+// that nothing needs to try again later.
+TEST_F(Metafile, ALiveFileTheViewerLetsGoWhileTheRunWritesGoesThen) {
+    static std::string shown;
+    static std::optional<bool> removed;
+    removed.reset();
+    rw_viewer_show = [](std::string_view file, bool, bool, rw_viewer_range) {
+        shown = std::string(file);
+        return 0;
+    };
+    rw_viewer_progress = [](ViewerStage stage, std::string_view, int64_t) {
+        if (stage == ViewerStage::page_complete && !removed) removed = remove_file(shown);
+        return 0;
+    };
+    ASSERT_TRUE(open("rwmetafile", "", page(3, 20)));
+    for (const char* text : {"a", "b", "c", "d"}) line({{0, text}});
+    EXPECT_EQ(finish(), 0);
+    rw_viewer_show = nullptr;
+    rw_viewer_progress = nullptr;
+    EXPECT_EQ(removed, true);
+    EXPECT_FALSE(file_exists(shown));
+    remove_file(shown);
 }
 
 // The texts of the reader's last page.
