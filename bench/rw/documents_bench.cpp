@@ -137,7 +137,7 @@ void make_metafile(int pages) {
             graph->width = 1000;
             graph->height = 400;
             graph->printed_width = 10;
-            graph->data = rw_file_data{.name = "chart.v"};
+            graph->data = rw_file_data{.chart = rw_temp_file("chart.v")};
             rw_output_put_item(out, std::move(graph));
         }
         rw_output_line(out, nullptr, 400);

@@ -29,11 +29,15 @@ GroupCommit::~GroupCommit() {
 
 bool GroupCommit::flush() {
     const bool handed_over = std::fflush(stream_) == 0;
+    bool wake = false;
     {
         const std::lock_guard lock(mutex_);
+        // Only an idle committer needs waking. One that is gathering or committing finds this flush when it looks
+        // again, and a wake-up for every flush would cost a round trip through the system each.
+        wake = handed_over && flushes_ == committed_flushes_;
         if (handed_over) ++flushes_;
     }
-    if (handed_over) asked_.notify_one();
+    if (wake) asked_.notify_one();
     const bool failed = take_failure();
     return handed_over && !failed;
 }
@@ -42,6 +46,8 @@ bool GroupCommit::finish() {
     const bool flushed = flush();
     std::unique_lock lock(mutex_);
     const uint64_t needed = flushes_;
+    awaited_flushes_ = needed;
+    asked_.notify_one();
     committed_.wait(lock, [&] { return committed_flushes_ >= needed; });
     lock.unlock();
     const bool failed = take_failure();
@@ -59,6 +65,8 @@ void GroupCommit::commit_in_turn() {
         asked_.wait(lock, [&] { return committed_flushes_ < flushes_ || ending_; });
         // What was asked for is committed before the thread ends.
         if (committed_flushes_ == flushes_) return;
+        // The flushes of the next while share this commit; a finish or the end does not wait for them.
+        asked_.wait_for(lock, coalescing_interval, [&] { return awaited_flushes_ > committed_flushes_ || ending_; });
         const uint64_t covered = flushes_;
         lock.unlock();
         const bool ok = os::commit(*handle_);

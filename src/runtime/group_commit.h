@@ -1,8 +1,10 @@
 // Commits a stream's file to the disk on a thread of its own, so that a writer that flushes often never waits for the
 // disk. Each flush hands the stream's bytes to the system at once, where every reader of the file finds them; the
-// commits follow in order, each covering every flush made while the one before it ran.
+// commits follow in order. A commit waits a short interval after the flush that asked for it, so that it covers
+// every flush of that interval, and every flush made while the one before it ran.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +20,10 @@ namespace kov {
 // touches the file only through a handle of its own, never the stream.
 class GroupCommit {
 public:
+    // How long a flush waits for its commit, which gathers the flushes that follow it: a writer that flushes every
+    // page wakes the committer a few times a second, not once per page. A failed commit reaches it that much later.
+    static constexpr std::chrono::milliseconds coalescing_interval{50};
+
     // Null when the file cannot be reached apart from the stream, or the thread cannot start.
     static std::unique_ptr<GroupCommit> start(std::FILE* stream);
     // Commits what was flushed and not yet committed, waits for it, and ends the thread.
@@ -43,6 +49,7 @@ private:
     std::condition_variable committed_;  // finish waits here for the commits it needs
     uint64_t flushes_ = 0;               // flushes asked for, counted
     uint64_t committed_flushes_ = 0;     // of these, how many are on the disk or failed
+    uint64_t awaited_flushes_ = 0;       // finish waits for these: their commit waits out no interval
     bool failed_ = false;                // a commit failed since the last false answer
     bool ending_ = false;
     std::thread committer_;  // last: it starts once everything above exists

@@ -286,11 +286,39 @@ proc check()
 
 class OrderList : public OnStore {};
 
-// The orders shown are those of the customer that shows selected, also once an empty row of the list has been
-// selected: after a search that finds fewer customers than that row, and after a step back up from it.
+// The orders shown are those of the customer that shows selected, read on each store, the newest selected, also once
+// an empty row of the list has been selected: after a search that finds fewer customers than that row, and after a
+// step back up from it. An order saved from its form stays selected.
 TEST_P(OrderList, FollowsTheSelectedCustomer) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND list = customer_grid();
+    const HWND orders = order_grid();
+    const auto selected_row_at = [&](LONG y) {
+        return wait_until([&] {
+            const std::optional<POINT> row = current_row(orders);
+            return row && row->y == y;
+        });
+    };
+    // The first customer has four orders, the second three: the first's fourth row, selected, gives way to the
+    // second's newest.
+    const std::optional<POINT> newest = current_row(orders);
+    ASSERT_TRUE(newest);
+    ASSERT_NO_FATAL_FAILURE(click_current_row(orders, 3));
+    ASSERT_TRUE(wait_until([&] { return current_row(orders) && current_row(orders)->y > newest->y; }));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(list, 1));
+    ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
+    EXPECT_TRUE(selected_row_at(newest->y));
+    // Order 16, the second, saved unchanged: the list is read again and 16 stays selected.
+    ASSERT_NO_FATAL_FAILURE(click_current_row(orders, 1));
+    ASSERT_TRUE(wait_until([&] { return current_row(orders) && current_row(orders)->y > newest->y; }));
+    const LONG second_y = current_row(orders)->y;
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(orders));
+    const HWND saved = window_titled("Order 16");
+    ASSERT_TRUE(saved);
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(saved));
+    EXPECT_TRUE(selected_row_at(second_y));
+
     // The list shows more rows than its sixteen customers.
     RECT area{};
     GetClientRect(list, &area);
@@ -397,6 +425,10 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     press_on_keyboard(VK_RETURN);
     const HWND order = window_titled("Order 16");
     ASSERT_TRUE(order);
+    ASSERT_TRUE(status_says("The customer's own number")) << status_line();
+    // Shift+Tab from the first field goes round to the last button, past the links that show nothing.
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(status_says("Leave the order without saving it")) << status_line();
     // F8 is the form's Preview, which Tab reaches only past every line.
     ASSERT_TRUE(shows(order, "$5,111.64"));
     press_on_keyboard(VK_F8);

@@ -1,4 +1,7 @@
 // A commit that fails: the null device takes every byte and refuses every commit.
+#include <chrono>
+#include <thread>
+
 #include "runtime/files.h"
 #include "runtime/group_commit.h"
 #include "runtime/runtime_test.h"
@@ -21,6 +24,23 @@ TEST_F(GroupCommits, ACommitThatFailsBehindTheWriterFailsALaterCall) {
     // And so on for every commit: many flushes, and the failure of their commits reaches the end.
     for (int page = 0; page < 100; ++page) commit->flush();
     EXPECT_FALSE(commit->finish());
+}
+
+// The committer gathers flushes for a while, but commits them on its own: a writer that never finishes still learns
+// of the failure at a later flush.
+TEST_F(GroupCommits, AFailedCommitReachesALaterFlushWithoutAFinish) {
+    File stream = rt_fopen("/dev/null", OpenMode::write);
+    ASSERT_TRUE(stream);
+    const std::unique_ptr<GroupCommit> commit = GroupCommit::start(stream.get());
+    ASSERT_NE(commit, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + 100 * GroupCommit::coalescing_interval;
+    bool told = false;
+    while (!told && std::chrono::steady_clock::now() < deadline) {
+        std::fputs("page", stream.get());
+        told = !commit->flush();
+        std::this_thread::sleep_for(GroupCommit::coalescing_interval / 10);
+    }
+    EXPECT_TRUE(told);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -1165,6 +1166,128 @@ TEST_F(ViewerWindow, AGraphsChartFileLastsAsLongAsItsPageShows) {
     })) << "page 2's chart in place of page 1's";
     menu('F', 'C');
     EXPECT_TRUE(wait_until([&] { return temporary.files().empty(); })) << temporary.files().size();
+}
+
+// Two pages of a line of texts; page 1's second line is a graph whose chart file holds `chart` (no file for none).
+bool write_graph_pages(const std::string& path, const std::optional<std::string>& chart) {
+    return write_metafile(path, "8.5 x 11in", 2, 2, line_twips,
+                          [&](rw_device_rec* device, int page, int line, const rw_page_spec& twips) {
+                              if (line == 0) return put_texts(device, page, line, twips, "Arial");
+                              if (page != 1) return;
+                              rw_output_item graph;
+                              graph.flags = rw_item_flag::graph;
+                              graph.width = 2000;
+                              graph.height = 1000;
+                              graph.width_chars = graph.printed_width = 20;
+                              graph.char_width = 144;
+                              graph.line_height = line_twips;
+                              rw_file_data file;
+                              if (chart) {
+                                  const std::string name = rw_temp_name("v");
+                                  replace_file(name, *chart);
+                                  file.chart = rw_temp_file(name);
+                              }
+                              graph.data = std::move(file);
+                              rw_device_put_item(device, graph, twips);
+                          });
+}
+
+// How long the viewer may take to show a page or answer the user: far below what a box or a wait would hold it up.
+constexpr DWORD answer_bound_ms = 8000;
+
+// The program's visible top-level windows.
+std::vector<HWND> top_windows_of(const Program& program) {
+    struct Search {
+        DWORD process;
+        std::vector<HWND> found;
+    } search{GetProcessId(program.process()), {}};
+    EnumWindows(
+        [](HWND window, LPARAM context) {
+            auto& each = *reinterpret_cast<Search*>(context);
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process == each.process && IsWindowVisible(window)) each.found.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+struct GraphCase {
+    const char* name;
+    std::optional<std::string> chart;  // the chart file's bytes; none for no file
+    bool shows;
+};
+
+std::string sound_chart() { return chart::write_chart(chart::Chart{}); }
+
+// The start of a bitmap file: a picture, not a chart.
+const std::string bitmap_bytes("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\1\0\0\0\1\0\0\0\1\0\x18\0", 30);
+
+class ViewerGraph : public ViewerWindow, public ::testing::WithParamInterface<GraphCase> {};
+
+// A graph whose chart file is missing or no chart is left out of its page: the page shows at once, no window of the
+// program's own comes up beside the frame, and the viewer answers keys and the mouse at once. A sound chart shows.
+TEST_P(ViewerGraph, ShowsAtOnceAndAnswersTheUser) {
+    const GraphCase& graph = GetParam();
+    ASSERT_TRUE(write_graph_pages("pages.rwm", graph.chart));
+    const DWORD started = GetTickCount();
+    ASSERT_NO_FATAL_FAILURE(open_viewer());
+    const auto charts = [&] { return child_windows(viewer(), "graphchart").size(); };
+    if (graph.shows) {
+        EXPECT_TRUE(wait_until([&] { return charts() == 1; })) << "the chart shows";
+    }
+    keep_picture(std::string("viewer_graph_") + graph.name);
+    EXPECT_EQ(charts(), graph.shows ? 1u : 0u);
+
+    menu('V', 'N');
+    EXPECT_TRUE(wait_until([&] { return child_with_text(viewer(), text_at(2, 0, 0)) != nullptr; }))
+        << "keys turn the page";
+    const HWND window = sized_window(viewer());
+    double_click(window, {40, -GetSystemMetrics(SM_CYCAPTION) / 2});
+    EXPECT_TRUE(wait_until([&] { return IsZoomed(window); })) << "the mouse maximises the viewer";
+    EXPECT_LT(GetTickCount() - started, answer_bound_ms);
+    const std::vector<HWND> shown = top_windows_of(program());
+    EXPECT_EQ(shown, std::vector<HWND>{frame()}) << window_text(shown.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChartFiles, ViewerGraph,
+    ::testing::Values(GraphCase{"missing", std::nullopt, false}, GraphCase{"empty", std::string(), false},
+                      GraphCase{"truncated", sound_chart().substr(0, sound_chart().size() / 2), false},
+                      GraphCase{"junk", std::string("not a chart, only plain bytes\n"), false},
+                      GraphCase{"picture", bitmap_bytes, false}, GraphCase{"sound", sound_chart(), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Printed, copied to the clipboard and saved as PDF or PostScript, a document whose graph holds no chart gives its
+// pages without the graph, quietly: the screen answers the next key at once, and no window of the program's own comes
+// up.
+TEST_F(ViewerWindow, AGraphWhoseChartFileIsDamagedIsLeftOutOfPrintCopyAndPdfQuietly) {
+    ASSERT_TRUE(write_graph_pages("pages.rwm", std::string("not a chart, only plain bytes\n")));
+    ASSERT_NO_FATAL_FAILURE(
+        start(ready_screen(R"(PF3 = '^sm_rw_play_metafile("pages.rwm driver=pdf output=out.pdf overwrite")'
+PF4 = '^sm_rw_play_metafile("pages.rwm driver=clipboard")'
+PF5 = '^sm_rw_play_metafile("pages.rwm driver=windows printer=kovtest")'
+PF6 = '^sm_rw_play_metafile("pages.rwm driver=postscript output=out.ps overwrite")')")));
+    const HWND ready = screen("Ready");
+    ASSERT_TRUE(ready);
+    const std::vector<HWND> fields = child_windows(ready, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    std::string typed;
+    for (const int key : {VK_F3, VK_F4, VK_F5, VK_F6}) {
+        SCOPED_TRACE(key);
+        const DWORD started = GetTickCount();
+        press_key(key);
+        type_text("z");
+        typed += 'z';
+        EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with(typed); }))
+            << window_text(fields.front());
+        EXPECT_LT(GetTickCount() - started, answer_bound_ms);
+        const std::vector<HWND> shown = top_windows_of(program());
+        EXPECT_EQ(shown, std::vector<HWND>{frame()}) << window_text(shown.back());
+    }
+    EXPECT_TRUE(read_file("out.pdf").value_or("").starts_with("%PDF"));
+    EXPECT_NE(read_file("out.ps").value_or("").find(text_at(2, 0, 0)), std::string::npos);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ struct rw_chart_services {
     // the same name with the extension "map"; 0 on success.
     int (*export_image_map)(const std::string& chart, const std::string& out, int width, int height,
                             bool transparent) = nullptr;
-    // Shows a saved chart in a chart widget; 0 on success.
+    // Shows a saved chart in a chart widget; 0 on success, and quietly nonzero when the file holds no chart.
     int (*load)(object_rec& widget, const std::string& file) = nullptr;
 };
 extern rw_chart_services rw_chart_hook;

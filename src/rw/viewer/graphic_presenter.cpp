@@ -336,12 +336,14 @@ struct PageDrawer {
             name = file->chart.path();
             state.files.push_back(std::move(file->chart));
         }
+        // A graph whose file is missing or holds no chart is left out of the page.
+        if (name.empty()) return;
         const rw_rect rect = rw_item_rect(item);
         box_rec* chart = draw_rectangle(screen, rect.x * display.scale_x + display.off_x,
                                         (object.band_y + rect.y) * display.scale_y + display.off_y,
                                         rect.width * display.scale_x, rect.height * display.scale_y, true);
-        if (chart && !name.empty() && chart->has(BoxFlag::chart) && rw_chart_hook.load)
-            rw_chart_hook.load(*chart, name);
+        if (!chart || !chart->has(BoxFlag::chart)) return;
+        if (!rw_chart_hook.load || rw_chart_hook.load(*chart, name) != 0) scr_box_free(*chart);
     }
 };
 

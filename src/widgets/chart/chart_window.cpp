@@ -137,8 +137,7 @@ void wc_install_charts() {
             },
         .export_image = chart_image_draw,
         .export_image_map = chart_image_map_draw,
-        .load = [](object_rec& widget,
-                   const std::string& file) { return chart_set_source_file(widget, file, chart_file_format); },
+        .load = chart_show_saved,
     };
     wc_register_graph<ChartNode>(GraphType::chart);
     mw_handlers().on<wc_chart_paint>(PX_OP_CHART_PAINT);

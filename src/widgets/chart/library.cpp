@@ -53,6 +53,13 @@ box_rec* chart_of(object_rec& object) {
     return box && box->has(BoxFlag::chart) ? box : nullptr;
 }
 
+// A report's chart file that is missing or holds no chart is a graph left out, not a fault to tell the user of: the
+// report's page shows without it.
+int open_saved(const std::string& file) {
+    const int answer = kc_open(file.c_str());
+    return answer == KC_E_FILE || answer == KC_E_DAMAGED ? answer : chart_warn("Open", answer);
+}
+
 int draw_to(const std::string& device, const std::string& file, const char* device_step, const char* draw_step) {
     const int answer = chart_warn(device_step, kc_device(device.c_str(), file.c_str()));
     return answer < 0 ? answer : chart_warn(draw_step, kc_draw());
@@ -89,6 +96,13 @@ int chart_set_source_file(object_rec& widget, const std::string& file, std::stri
     return 0;
 }
 
+int chart_show_saved(object_rec& widget, const std::string& file) {
+    if (!chart_of(widget)) return chart_not_a_chart;
+    if (!chart_library_start(ChartLibraryMode::start)) return chart_cannot_start;
+    if (open_saved(file) < 0) return chart_failed;
+    return chart_set_source_file(widget, file, chart_file_format);
+}
+
 int chart_dump(object_rec& widget, const std::string& device, const std::string& file) {
     box_rec* const chart = chart_of(widget);
     if (!chart) return chart_not_a_chart;
@@ -103,7 +117,7 @@ int chart_dump(object_rec& widget, const std::string& device, const std::string&
 int chart_file_draw(const std::string& file, std::string_view format, const std::string& device, std::string out) {
     if (format != chart_file_format) return chart_unknown_format;
     if (!chart_library_start(ChartLibraryMode::start)) return chart_cannot_start;
-    if (const int answer = chart_warn("Open", kc_open(file.c_str())); answer < 0) return -answer;
+    if (const int answer = open_saved(file); answer < 0) return -answer;
     if (!device.empty()) return -draw_to(device, out, "Device", "Draw");
 
     const int answer = send_notice(PX_EV_FORWARD_C19, 0, out.data());
@@ -112,7 +126,7 @@ int chart_file_draw(const std::string& file, std::string_view format, const std:
 
 int chart_image_draw(const std::string& file, int width, int height, bool transparent, const std::string& out) {
     if (!chart_library_start(ChartLibraryMode::start)) return chart_cannot_start;
-    int answer = chart_warn("Open", kc_open(file.c_str()));
+    int answer = open_saved(file);
     if (answer >= 0) answer = chart_warn("ImageConfigureSize", kc_image_size(width, height));
     if (answer >= 0 && transparent) {
         answer = chart_warn("ImageConfigureTransparency",
@@ -123,7 +137,7 @@ int chart_image_draw(const std::string& file, int width, int height, bool transp
 
 int chart_image_map_draw(const std::string& file, const std::string& out, int width, int height, bool transparent) {
     if (!chart_library_start(ChartLibraryMode::start)) return chart_cannot_start;
-    if (chart_warn("Open", kc_open(file.c_str())) < 0) return chart_failed;
+    if (open_saved(file) < 0) return chart_failed;
     if (width > 0 && height > 0) chart_warn("ImageConfigureSize", kc_image_size(width, height));
     chart_warn("ImageConfigureInterlace", kc_image_interlace(1));
     const int background = chart_warn("rChartAppear", kc_chart_background());

@@ -27,11 +27,15 @@ int chart_warn(const char* step, int answer);
 
 // Has the widget show a saved chart in place of its properties; with an empty name, its properties again.
 int chart_set_source_file(object_rec& widget, const std::string& file, std::string_view format);
+// Has the widget show a report's saved chart: 0, or chart_failed, quietly, when the file is missing or holds no chart
+// (the widget is left as it was), or chart_cannot_start.
+int chart_show_saved(object_rec& widget, const std::string& file);
 // Saves the widget's chart (device "kovchartV") or draws it into a file.
 int chart_dump(object_rec& widget, const std::string& device, const std::string& file);
 
 // These two draw a saved chart into a file, and answer a failure of the library as a positive number. Without a
-// device the window system makes a placeable metafile.
+// device the window system makes a placeable metafile. A file that is missing or holds no chart fails without a
+// warning, as it does below.
 int chart_file_draw(const std::string& file, std::string_view format, const std::string& device, std::string out);
 int chart_image_draw(const std::string& file, int width, int height, bool transparent, const std::string& out);
 // Draws a saved chart as an interlaced GIF picture and its HTML image map ("map" beside it); 0, chart_cannot_start
