@@ -911,6 +911,41 @@ PF4 = "^bind")",
     EXPECT_TRUE(screen("Asks"));
 }
 
+// A file that is no metafile, played with view over a shown document, is told once, by the viewer's box: the play
+// answers -1 once the box is closed, and the viewer still shows its document.
+TEST_F(ViewerWindow, AFileThatIsNoMetafileIsToldOnceAndTheShownDocumentStays) {
+    add_file("junk.rwm", "not a report output");
+    add_file("bad", "@app()->title = \"played \" ## sm_rw_play_metafile(\"junk.rwm view\")\n");
+    ASSERT_TRUE(write_pages("pages.rwm", 2, 5));
+    // F4 has F3 play the file from any window, the viewer's too.
+    const std::string binds = "kpl = '''\nproc bind()\n    call sm_putjctrl(PF3, \"^bad\", 1)\n'''";
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(std::string(view_key) + "\nPF4 = \"^bind\"", binds)));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F4);
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) != nullptr; }));
+    press_key(VK_F3);
+    // A window at the top that shows a text holding `part`; else null.
+    const auto window_holding = [](std::string_view part) -> HWND {
+        for (HWND top : child_windows(nullptr))
+            for (HWND child : child_windows(top))
+                if (window_text(child).find(part) != std::string::npos) return top;
+        return nullptr;
+    };
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = window_holding("Unrecognized File Format !")) != nullptr; }));
+    keep_picture("no-metafile-box");
+    press_key(VK_RETURN);
+    EXPECT_TRUE(frame_title_becomes("played -1")) << window_text(frame());
+    keep_picture("no-metafile-after-box");
+    EXPECT_EQ(window_holding("Cannot open"), nullptr);
+    EXPECT_FALSE(IsWindow(box) && IsWindowVisible(box));
+    EXPECT_NE(child_with_text(frame(), text_at(1, 0, 0)), nullptr) << "the shown document stays";
+    const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
+    ASSERT_FALSE(bars.empty());
+    EXPECT_TRUE(window_text(bars.front()).starts_with("Page 1 of 2")) << window_text(bars.front());
+}
+
 // A long run to a file shows its progress window, whose Cancel stops the run: the file never gets the last page.
 TEST_F(ViewerWindow, CancelInTheProgressWindowStopsALongRun) {
     constexpr int pages = 600;
