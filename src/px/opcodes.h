@@ -159,7 +159,11 @@ inline constexpr Opcode<px_form_rec> PX_OP_FORM_CURSOR{0x315};
 inline constexpr Opcode<px_form_rec> PX_OP_FORM_FONT{0x316};
 inline constexpr Opcode<px_form_rec> PX_OP_FORM_CONTENTS_SETTLED{0x317};  // A: 0 before they move, 1 after
 inline constexpr Opcode<FormSize> PX_OP_FORM_SET_SIZE{0x318};             // of the contents
-inline constexpr Opcode<FormSize> PX_OP_FORM_RESIZE{0x319};  // the client area; A: 0 when the interface sizes it
+inline constexpr Opcode<FormSize> PX_OP_FORM_RESIZE{0x319};               // the client area; A: the flags below
+// Of PX_OP_FORM_RESIZE's argument: the user (or the application) sizes the window, not the interface; the size is one
+// read back from the window, which holds the room of whatever scroll bars it shows, so none is added to it.
+inline constexpr int px_resize_by_user = 1;
+inline constexpr int px_resize_with_bars = 2;
 inline constexpr Opcode<px_form_rec> PX_OP_FORM_SCROLLBARS{0x31a};
 inline constexpr Opcode<px_form_rec> PX_OP_FORM_ICON{0x31b};
 inline constexpr Opcode<> PX_OP_FORM_SUPPORTED{0x31c};

@@ -30,10 +30,12 @@ void add_letter_pair(CodePage& page, int upper, int lower) {
 
 }  // namespace
 
+// "e": programs that we start must not inherit the file and keep it open, nor keep the locks of its opening.
 File open_file(const std::string& path, const char* mode) {
-    return File(path_kind(path) == PathKind::directory ? nullptr : std::fopen(path.c_str(), mode));
+    return File(path_kind(path) == PathKind::directory ? nullptr
+                                                       : std::fopen(path.c_str(), (std::string(mode) + "e").c_str()));
 }
-File create_new_file(const std::string& path, WhileOpen) { return File(std::fopen(path.c_str(), "w+bx")); }
+File create_new_file(const std::string& path, WhileOpen) { return File(std::fopen(path.c_str(), "w+bxe")); }
 bool seek(std::FILE* file, int64_t offset, int whence) { return fseeko(file, offset, whence) == 0; }
 int64_t tell(std::FILE* file) { return ftello(file); }
 bool truncate(std::FILE* file, int64_t length) { return ftruncate(fileno(file), length) == 0; }

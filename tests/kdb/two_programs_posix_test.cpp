@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "kdb/fixture.h"
+#include "runtime/os.h"
 
 namespace kov::test {
 namespace {
@@ -155,6 +156,21 @@ TEST_F(KdbTwoPrograms, AReaderNeverSeesHalfOfAWrite) {
         ASSERT_EQ(answer, seen == 0 ? "0,NULL,NULL" : std::to_string(seen) + "," + std::to_string(sum) + ",row");
     }
     EXPECT_TRUE(writer.succeeded());
+}
+
+// A program that the holder starts and that outlives it inherits nothing of the file: the hold ends with the holder.
+TEST_F(KdbTwoPrograms, AProgramThatTheHolderStartsKeepsNothing) {
+    OtherProgram starting([](OtherProgram& self) {
+        KdbConnection held("d.db");
+        EXPECT_TRUE(os::launch("sleep 3"));
+        self.signal();
+        self.wait();
+    });
+    starting.wait();
+    starting.kill_it();
+    KdbConnection after("d.db");
+    EXPECT_EQ(kdb_warning, kdb_ok);
+    EXPECT_EQ(after.run("delete from n where a = 1"), "");
 }
 
 }  // namespace

@@ -410,6 +410,31 @@ TEST_F(Layout, TabbingToAFieldOutOfViewScrollsToIt) {
     EXPECT_TRUE(encloses({form_window().scroll, form_window().rect.size}, rect("far")));
 }
 
+// Where no field holds the cursor, the window follows the bare cursor that the arrows move, but a menu command that
+// moves nothing leaves the window where the user scrolled it.
+TEST_F(Layout, WithoutACurrentFieldTheWindowFollowsOnlyACursorThatMoved) {
+    for (const char* fields : {"", R"(field = [{name = "shown", line = 18, length = 4, focus_protection = true}])"}) {
+        open_form(std::string("lines = 20\ncolumns = 40\nlabel = [{name = 'top', text = 'Orders'}]\n") + fields);
+        px_sync();
+        drag_window_to({100, 80});
+        ASSERT_EQ(current_screen->current_element, nullptr) << fields;
+
+        const PixelPoint scrolled{0, 5 * cell.height};
+        form_window().scroll = scrolled;
+        px_pkt_ctrl_string("^print_page");
+        EXPECT_EQ(sm_input(IN_AUTO), JCTL);
+        px_sync();
+        EXPECT_EQ(form_window().scroll, scrolled) << fields;
+
+        for (int line = 0; line < 16; ++line) px_inq_put(DARR);
+        work();
+        const PixelRect cursor{{current_screen->cursor_column * cell.width, current_screen->cursor_line * cell.height},
+                               cell};
+        EXPECT_EQ(current_screen->cursor_line, 16) << fields;
+        EXPECT_TRUE(encloses({form_window().scroll, form_window().rect.size}, cursor)) << fields;
+    }
+}
+
 TEST_F(Layout, ShrinkingAndASizeRequestBothRun) {
     open_form(boxed_form);
     px_sync();

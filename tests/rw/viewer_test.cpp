@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -216,9 +217,72 @@ TEST_F(ViewerTest, AFileThatIsNoMetafileLeavesTheShownDocument) {
     const std::string path = stored();
     directory.write("junk.rwm", "not a report output");
     ASSERT_EQ(rw_viewer_show_document(path, 1), 0);
-    EXPECT_EQ(rw_viewer_show_document(directory.path() + "/junk.rwm", 1), 1);
+    EXPECT_EQ(rw_viewer_show_document(directory.path() + "/junk.rwm", 1), viewer_refused);
     EXPECT_EQ(rw_viewer_current().file_name, path);
     EXPECT_EQ(rw_viewer_current().last_page, 2);
+}
+
+// What the user is told while an action runs: the display each time the program waits for a key (a box; each wait
+// is answered by NL), then each message the session collected.
+class ViewerWaitsTest : public ViewerTest {
+protected:
+    std::vector<std::string> told_during(const std::function<void()>& action) {
+        waits_.clear();
+        const size_t earlier_messages = messages.size();
+        const int watch = ++watch_;
+        terminal.then([this, watch] { look(watch); });
+        action();
+        ++watch_;
+        waits_.insert(waits_.end(), messages.begin() + static_cast<std::ptrdiff_t>(earlier_messages), messages.end());
+        return waits_;
+    }
+
+private:
+    // A look left in the script by an earlier watch does nothing.
+    void look(int watch) {
+        if (watch != watch_) return;
+        waits_.push_back(terminal.text() + terminal.status_line());
+        terminal.press(NL).then([this, watch] { look(watch); });
+    }
+
+    std::vector<std::string> waits_;
+    int watch_ = 0;
+};
+
+// A file that is no metafile is told once, by the viewer's box, on every road to the viewer: played with view with
+// no viewer open and over a shown document, chosen by File > Open, and in the Report menu's empty viewer. What the
+// viewer shows stays, and playing it answers -1.
+TEST_F(ViewerWaitsTest, AFileThatIsNoMetafileIsToldOnceOnEveryRoad) {
+    const std::string path = stored();
+    directory.write("junk.rwm", "not a report output");
+    const std::string junk = directory.path() + "/junk.rwm";
+    const auto expect_told_once = [](const std::vector<std::string>& told, const char* road) {
+        ASSERT_EQ(told.size(), 1u) << road << ": " << told.back();
+        EXPECT_THAT(told.front(), HasSubstr("Unrecognized File Format !")) << road;
+    };
+    const auto play_junk = [&] { EXPECT_EQ(sm_rw_play_metafile((junk + " view").c_str()), -1); };
+
+    expect_told_once(told_during(play_junk), "no viewer open");
+    EXPECT_FALSE(current_screen && current_screen->name == rw_viewer_screen);
+
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    expect_told_once(told_during(play_junk), "over a shown document");
+    EXPECT_EQ(rw_viewer_current().file_name, path);
+    EXPECT_EQ(rw_viewer_current().last_page, 2);
+
+    terminal.type("junk.rwm").press(NL);
+    expect_told_once(told_during([] { EXPECT_EQ(rw_viewer_command("file_open"), 0); }), "File > Open");
+    EXPECT_EQ(rw_viewer_current().file_name, path);
+    EXPECT_EQ(rw_viewer_current().last_page, 2);
+    while (current_screen && sm_close_screen() == 0) {
+    }
+
+    ASSERT_EQ(rw_viewer_show_document("", 0), 0);
+    terminal.type("junk.rwm").press(NL);
+    expect_told_once(told_during([] { EXPECT_EQ(rw_viewer_command("file_open"), 0); }), "the empty viewer");
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, rw_viewer_screen);
+    EXPECT_EQ(rw_viewer_current().last_page, 0);
 }
 
 TEST_F(ViewerTest, TheCharacterDisplayHasNoZoomItems) {

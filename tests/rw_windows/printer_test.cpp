@@ -108,6 +108,9 @@ protected:
         rw_call_gui(GuiOp::print_dialog, nullptr, &release);
         rw_print_settings = {};
     }
+
+    // The documents a test stores are its own, whatever runs beside it.
+    const test::ScratchDirectory scratch_;
 };
 
 TEST_F(PrinterTest, TheTestPrinterIsListedAsThePrintingSystemsDefault) {

@@ -686,6 +686,34 @@ TEST_F(ScrolledViewer, TheNextDocumentShowsFromTheTopOfItsFirstPage) {
     EXPECT_TRUE(comes_to([](const PageView& seen) { return seen.first_line == 0; }));
 }
 
+// Closed and opened again at its size, with scroll bars over a long document, the viewer's window comes back as large
+// as it was, each time, rather than by the scroll bars' room larger.
+TEST_F(ScrolledViewer, ReopenedItKeepsItsSizeWhateverItsScrollBarsShow) {
+    constexpr int reopenings = 5;
+    ASSERT_NO_FATAL_FAILURE(show_at_actual_size(2));
+    const auto size_of = [](HWND window) {
+        RECT place{};
+        GetWindowRect(window, &place);
+        return std::pair{place.right - place.left, place.bottom - place.top};
+    };
+    const auto first = size_of(sized_window(viewer()));
+    const DWORD style = GetWindowLongA(viewer(), GWL_STYLE);
+    ASSERT_TRUE((style & WS_VSCROLL) && (style & WS_HSCROLL)) << "the page at its size needs both bars";
+    for (int opening = 1; opening <= reopenings; ++opening) {
+        menu('F', 'C');
+        ASSERT_TRUE(wait_until([&] { return texts().empty(); }));
+        ASSERT_TRUE(screen("Ready"));
+        press_key(VK_F2);
+        viewer_ = nullptr;
+        ASSERT_TRUE(wait_until([&] {
+            if (HWND text = child_with_text(frame(), text_at(1, 0, 0))) viewer_ = GetParent(text);
+            return viewer_ && status().starts_with("Page 1 of 2");
+        })) << status();
+        EXPECT_EQ(size_of(sized_window(viewer())), first) << "opened again " << opening << " times";
+    }
+    keep_picture("viewer_reopened_keeps_its_size");
+}
+
 // A maximised screen fills the frame and the frame's title names it; a dialog over it shows the viewer, which fills
 // the frame in its place. Once the viewer has gone, the title names the screen again, not the viewer.
 TEST_F(ViewerWindow, FrameTitleNamesTheViewerOnlyWhileItShows) {
@@ -909,6 +937,41 @@ PF4 = "^bind")",
     EXPECT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) == nullptr; }));
     EXPECT_TRUE(IsWindow(asks) && IsWindowVisible(asks));
     EXPECT_TRUE(screen("Asks"));
+}
+
+// A file that is no metafile, played with view over a shown document, is told once, by the viewer's box: the play
+// answers -1 once the box is closed, and the viewer still shows its document.
+TEST_F(ViewerWindow, AFileThatIsNoMetafileIsToldOnceAndTheShownDocumentStays) {
+    add_file("junk.rwm", "not a report output");
+    add_file("bad", "@app()->title = \"played \" ## sm_rw_play_metafile(\"junk.rwm view\")\n");
+    ASSERT_TRUE(write_pages("pages.rwm", 2, 5));
+    // F4 has F3 play the file from any window, the viewer's too.
+    const std::string binds = "kpl = '''\nproc bind()\n    call sm_putjctrl(PF3, \"^bad\", 1)\n'''";
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(std::string(view_key) + "\nPF4 = \"^bind\"", binds)));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F4);
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) != nullptr; }));
+    press_key(VK_F3);
+    // A window at the top that shows a text holding `part`; else null.
+    const auto window_holding = [](std::string_view part) -> HWND {
+        for (HWND top : child_windows(nullptr))
+            for (HWND child : child_windows(top))
+                if (window_text(child).find(part) != std::string::npos) return top;
+        return nullptr;
+    };
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = window_holding("Unrecognized File Format !")) != nullptr; }));
+    keep_picture("no-metafile-box");
+    press_key(VK_RETURN);
+    EXPECT_TRUE(frame_title_becomes("played -1")) << window_text(frame());
+    keep_picture("no-metafile-after-box");
+    EXPECT_EQ(window_holding("Cannot open"), nullptr);
+    EXPECT_FALSE(IsWindow(box) && IsWindowVisible(box));
+    EXPECT_NE(child_with_text(frame(), text_at(1, 0, 0)), nullptr) << "the shown document stays";
+    const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
+    ASSERT_FALSE(bars.empty());
+    EXPECT_TRUE(window_text(bars.front()).starts_with("Page 1 of 2")) << window_text(bars.front());
 }
 
 // A long run to a file shows its progress window, whose Cancel stops the run: the file never gets the last page.

@@ -143,9 +143,9 @@ void get_client_size(Record& record, FormSize& request, int) { request.size = mw
 void get_scroll(Record& record, FormPoint& request, int) { request.point = {-record.scroll.x, -record.scroll.y}; }
 void move(Record& record, FormPoint& request, int) { mw_form_move(record, request.point); }
 
-void resize(Record& record, FormSize& request, int as_user) {
-    const ShellFlagScope sizing(ShellFlag::interface_sizing, as_user == 0);
-    mw_form_resize(record, request.size);
+void resize(Record& record, FormSize& request, int flags) {
+    const ShellFlagScope sizing(ShellFlag::interface_sizing, (flags & px_resize_by_user) == 0);
+    mw_form_resize(record, request.size, (flags & px_resize_with_bars) != 0);
 }
 
 int scroll_to(FormPoint& request) {

@@ -67,7 +67,7 @@ void snap_pointer_to_button(const mw_screen_window_rec& record) {
     if (PtInRect(&outer, centre)) SetCursorPos(centre.x, centre.y);
 }
 
-PixelSize outer_size_for(const mw_screen_window_rec& record, PixelSize client_size) {
+PixelSize outer_size_for(const mw_screen_window_rec& record, PixelSize client_size, bool with_bars) {
     RECT borders{};
     AdjustWindowRectEx(&borders, GetWindowStyle(record.window), FALSE, GetWindowExStyle(record.window));
     const PixelSize frame{width_of(borders), height_of(borders)};
@@ -75,7 +75,7 @@ PixelSize outer_size_for(const mw_screen_window_rec& record, PixelSize client_si
 
     PixelSize outer;
     for (const Axis axis : both_axes) outer[axis] = std::min(client_size[axis] + frame[axis], limit[axis]);
-    if (px_form_is_stacked(*record.form)) return outer;
+    if (with_bars || px_form_is_stacked(*record.form)) return outer;
 
     const PixelSize without_bars = outer;
     for (const Axis axis : both_axes) {
@@ -121,13 +121,13 @@ void mw_form_move(mw_screen_window_rec& record, PixelPoint corner) {
     }
 }
 
-void mw_form_resize(mw_screen_window_rec& record, PixelSize client_size) {
+void mw_form_resize(mw_screen_window_rec& record, PixelSize client_size, bool with_bars) {
     const bool is_first = !record.has(ScreenWindowFlag::sized);
     record.flags.set(ScreenWindowFlag::sized);
     // The splitter sizes its panes.
     if (record.form->has(FormFlag::in_pane)) return mw_form_scrollbars_reset(record);
 
-    const PixelSize outer = outer_size_for(record, client_size);
+    const PixelSize outer = outer_size_for(record, client_size, with_bars);
     if (is_in_normal_state(record.window)) {
         SetWindowPos(record.window, nullptr, 0, 0, outer.width, outer.height,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

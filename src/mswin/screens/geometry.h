@@ -13,7 +13,9 @@ PixelSize mw_form_client_size(HWND window);
 
 // A window that is minimised or maximised only takes its first place and size, for when it is restored.
 void mw_form_move(mw_screen_window_rec& record, PixelPoint corner);
-void mw_form_resize(mw_screen_window_rec& record, PixelSize client_size);
+// `with_bars`: the size is what `mw_form_client_size` measured, which holds the scroll bars' room; else the bars that
+// the contents call for are added to it.
+void mw_form_resize(mw_screen_window_rec& record, PixelSize client_size, bool with_bars = false);
 
 // The display of the frame; or the MDI client, which sets no limit (-1 by -1) while a dialogue runs.
 PixelRect mw_form_area(bool of_display);

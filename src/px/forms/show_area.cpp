@@ -10,6 +10,21 @@ namespace {
 
 std::optional<ScreenHandle> screen_to_show;
 
+// Where the bare cursor stood when the step was armed: a cursor in no field is followed only once it has moved, so a
+// menu command that moves nothing leaves the window where the user scrolled it.
+struct BareCursor {
+    ScreenHandle screen;
+    int line = 0;
+    int column = 0;
+    bool operator==(const BareCursor&) const = default;
+};
+std::optional<BareCursor> cursor_at_arm;
+
+std::optional<BareCursor> bare_cursor(const screen_rec& screen) {
+    if (screen.current_element) return std::nullopt;
+    return BareCursor{screen.handle, screen.cursor_line, screen.cursor_column};
+}
+
 PixelRect cursor_rect(px_form_rec& form) {
     screen_rec& screen = *form.screen;
     if (px_field_rec* field = px_field_rec_of_field(screen.current_element)) {
@@ -56,7 +71,9 @@ void move_into_view(px_form_rec& form, PixelRect rect) {
 }  // namespace
 
 void px_show_area_arm() {
-    if (current_screen) screen_to_show = current_screen->handle;
+    if (!current_screen) return;
+    screen_to_show = current_screen->handle;
+    cursor_at_arm = bare_cursor(*current_screen);
 }
 
 void px_show_area_request(const screen_rec& screen) {
@@ -69,10 +86,10 @@ void px_show_area_cancel(const screen_rec& screen) {
 
 void px_show_area_sync() {
     if (!screen_to_show) return;
+    const std::optional<BareCursor> armed = std::exchange(cursor_at_arm, std::nullopt);
     px_form_rec* form = px_form_of_object(find_screen(*std::exchange(screen_to_show, std::nullopt)));
     if (!form || !form->is_live() || px_screen_is_hidden(*form->screen)) return;
-    // A screen without fields shows no cursor: whatever it was scrolled to is what the user looks at.
-    if (!form->screen->current_element) return;
+    if (armed && armed == bare_cursor(*form->screen)) return;
     if (px_form_is_fixed(*form)) {
         move_into_view(*form, cursor_rect(*form));
     } else {

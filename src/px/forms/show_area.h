@@ -1,5 +1,6 @@
 // Brings the current field into view after a key, by scrolling its form or moving its dialog. Only keys do this: a
-// user who has scrolled away is not pulled back by a change that the application makes.
+// user who has scrolled away is not pulled back by a change that the application makes. A cursor in no field is
+// followed only once it has moved.
 #pragma once
 
 namespace kov {

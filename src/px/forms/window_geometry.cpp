@@ -31,7 +31,9 @@ void apply_requested_viewport(px_form_rec& form) {
     const WindowViewport viewport = *std::exchange(form.requested_viewport, std::nullopt);
     FormPoint origin{&form, {viewport.x, viewport.y}};
     px_send(PX_OP_FORM_MOVE, 0, origin);
-    if (viewport.width > 0 && viewport.height > 0) px_form_set_window_size(form, {viewport.width, viewport.height});
+    // The size was read from a window, with its scroll bars' room: the window takes it back as it was.
+    if (viewport.width > 0 && viewport.height > 0)
+        px_form_set_window_size(form, {viewport.width, viewport.height}, true);
     px_form_flush_window_size(form);
     FormPoint scroll{&form, {-viewport.scroll_x, -viewport.scroll_y}};
     px_send(PX_OP_FORM_SCROLL_TO, 0, scroll);

@@ -54,7 +54,7 @@ void px_form_apply_requested_size(px_form_rec& form) {
         if (const int pixels = px_size_to_pixels(form, measure, axis).value_or(0)) request.size[axis] = pixels;
     }
     // As if the user had done it, so that the objects that follow the window do.
-    px_send(PX_OP_FORM_RESIZE, 1, request);
+    px_send(PX_OP_FORM_RESIZE, px_resize_by_user, request);
     record_window_size(form, request.size);
     px_form_changed(form, FormChange::layout);
 }
@@ -83,7 +83,7 @@ void px_form_set_client_size(px_form_rec& form, PixelSize contents) {
     window_size_changed(form);
 }
 
-void px_form_set_window_size(px_form_rec& form, PixelSize size) {
+void px_form_set_window_size(px_form_rec& form, PixelSize size, bool with_bars) {
     const bool fixed = px_form_is_fixed(form);
     FormSize request{&form, fixed ? px_ask_size(PX_OP_FORM_GET_SIZE, form).value_or(size) : size};
     form.window_size = request.size;
@@ -91,7 +91,7 @@ void px_form_set_window_size(px_form_rec& form, PixelSize size) {
         px_store_grid_units(form, *form.screen, window_size_settings[axis], axis, request.size[axis]);
     }
     if (px_ask_size(PX_OP_FORM_GET_CLIENT_SIZE, form) != request.size) {
-        px_send(PX_OP_FORM_RESIZE, 0, request);
+        px_send(PX_OP_FORM_RESIZE, with_bars ? px_resize_with_bars : 0, request);
         record_window_size(form, request.size);
     }
     if (!fixed) window_size_changed(form);

@@ -6,7 +6,9 @@
 namespace kov {
 
 void px_form_set_client_size(px_form_rec& form, PixelSize contents);
-void px_form_set_window_size(px_form_rec& form, PixelSize size);
+// `with_bars`: `size` is one the window measured, with the room of its scroll bars, as a window is given back the
+// size it had.
+void px_form_set_window_size(px_form_rec& form, PixelSize size, bool with_bars = false);
 // Has the scroll bars set if either size has changed.
 void px_form_flush_window_size(px_form_rec& form);
 

@@ -20,9 +20,12 @@ int play(std::string_view text) {
     rw_output_request& request = invocation.request;
     const std::string& file = invocation.file_name;
     if (request.view == 1) {
-        if (!rw_viewer_show || rw_viewer_show(file, false, false, {request.frompage, request.topage}) != 0) {
+        const int shown =
+            rw_viewer_show ? rw_viewer_show(file, false, false, {request.frompage, request.topage}) : viewer_failed;
+        // The viewer's own box has told the user why it refused the file: a second message would only repeat it.
+        if (shown == viewer_refused) return -1;
+        if (shown != viewer_shown)
             rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_open_input), ErrorSlot::file, file);
-        }
         return rw_error_stopped() ? -1 : 0;
     }
     std::unique_ptr<rw_metafile_reader> metafile = rw_metafile_reader::open(file);

@@ -844,8 +844,9 @@ int resize_function(int, int, int, int) {
 
 int show_slot(std::string_view file, bool temporary, bool live, rw_viewer_range range) {
     // A run's output is followed as it grows; a stored file is shown at once.
-    if (temporary != live) return 1;
-    return rt_boundary(1, [&] { return rw_viewer_show_document(file, live ? 1 : 0, range); });
+    if (temporary != live) return viewer_failed;
+    return rt_boundary(static_cast<int>(viewer_failed),
+                       [&] { return rw_viewer_show_document(file, live ? 1 : 0, range); });
 }
 
 int progress_slot(ViewerStage stage, std::string_view output, int64_t written) {
@@ -856,7 +857,7 @@ int progress_slot(ViewerStage stage, std::string_view output, int64_t written) {
 
 int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range range) {
     if (!file.empty()) {
-        if (!open_document(file)) return 1;
+        if (!open_document(file)) return viewer_refused;
     } else {
         close_document();
     }
@@ -866,26 +867,26 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
     if (mode == 1) {
         viewer.temp_file = std::string(file);
         viewer.live = true;
-        return 0;
+        return viewer_shown;
     }
     // Parked by a live run, from inside which this was asked: that run's next notice brings it back.
-    if (window_parked()) return 0;
+    if (window_parked()) return viewer_shown;
     // Asked from inside a viewed run whose viewer had not opened yet: the viewer opens off that run's stack, titled
     // as for the document when it comes back.
     if (!open_window() && let_go_run_parked()) {
-        if (!bring_window_back()) return 1;
+        if (!bring_window_back()) return viewer_failed;
         retitle_for_new_document();
         park_window();
-        return 0;
+        return viewer_shown;
     }
     if (screen_rec* const open = open_window()) {
         // It holds the document wherever it stands; one that cannot come to the front draws it when next refreshed.
         if (win_select_screen(*open) >= 0) sm_ungetkey(update_key);
-        return has_document() || file.empty() ? 0 : 1;
+        return has_document() || file.empty() ? viewer_shown : viewer_failed;
     }
-    if (rw_screen_open(rw_viewer_screen, window_flags) != 0) return 1;
+    if (rw_screen_open(rw_viewer_screen, window_flags) != 0) return viewer_failed;
     apply_viewport();
-    return 0;
+    return viewer_shown;
 }
 
 void rw_viewer_limit_live(rw_viewer_range range) {

@@ -57,7 +57,8 @@ void rw_viewer_shutdown();
 // Opens `file` as the document (an empty name closes it), narrows the pages to `range`, then opens the window
 // (mode 0) or only keeps the file as a run's output (mode 1). A run whose output the viewer showed stops at its next
 // notice. 0 when the viewer holds the document, also when its window cannot come to the front now (a live run that
-// parked it brings it back); 1 when the file could not be shown.
+// parked it brings it back); viewer_refused when the file is no metafile (the user has been told, the shown document
+// stays); 1 when it could not be shown otherwise.
 int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range range = {});
 // Narrows the pages of the run's output that the viewer follows, as it grows, to those its invocation asks for.
 void rw_viewer_limit_live(rw_viewer_range range);

@@ -18,8 +18,15 @@ struct rw_viewer_range {
     int last = -1;
 };
 
+// The answers of the viewer's show slot.
+enum ViewerShowResult : int {
+    viewer_shown = 0,
+    viewer_failed = 1,   // the viewer could not start
+    viewer_refused = 2,  // the file is no metafile; the viewer has told the user so
+};
+
 // Shows a metafile in the viewer; `temporary` when the viewer deletes it on closing, `live` while it is still
-// being written. 0, or 1 when the viewer could not start.
+// being written. One of ViewerShowResult.
 using rw_viewer_show_fn = int (*)(std::string_view metafile, bool temporary, bool live, rw_viewer_range range);
 // The metafile writer's notices about the live file `metafile`, by the name the viewer was shown it under, with how
 // far the file has been written and flushed when the writer knows (after a page), else -1. Non-zero when the viewer
