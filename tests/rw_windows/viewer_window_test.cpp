@@ -110,6 +110,12 @@ const std::string runs_screen = keyed_screen("Runs", "g", play_long_run_key);
 // "Ready", which plays a long document to a text file on F4.
 const std::string long_run_screen = ready_screen(play_long_run_key);
 
+// The text of the frame's status bar; empty while it has none.
+std::string status_bar_text(HWND frame) {
+    const std::vector<HWND> bars = child_windows(frame, "msctls_statusbar32");
+    return bars.empty() ? std::string() : window_text(bars.front());
+}
+
 class ViewerWindow : public KovrunTest {
 protected:
     void show(int pages, int lines, const std::string& face = "Arial", const std::string& from = first_screen) {
@@ -578,10 +584,7 @@ protected:
         return comes_to([&](const PageView& seen) { return seen.page == page && seen.scrolled == 0; });
     }
 
-    std::string status() const {
-        const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
-        return bars.empty() ? std::string() : window_text(bars.front());
-    }
+    std::string status() const { return status_bar_text(frame()); }
 
     PageView resting_;
     LONG resting_top_ = 0;
@@ -755,9 +758,10 @@ PF4 = "^retitle"
     EXPECT_TRUE(frame_title_becomes("test - [Renamed]")) << window_text(frame());
 }
 
-// A long report whose row 150 runs another report with view from its KPL, as a print action may, and puts the answer
-// in the frame's title.
-constexpr const char* nesting_report = R"toml(
+// A report of 3,000 long rows whose KPL procedure from_row, called by each row's print actions as `print` orders
+// them, does `from_row_body`.
+std::string long_report(std::string_view from_row_body, std::string_view print) {
+    return std::string(R"toml(
 kpl = '''
 vars counter = 0
 proc next_row()
@@ -767,8 +771,8 @@ proc next_row()
     row_text = "Long row " ## counter
     return 0
 proc from_row()
-    if counter == 150
-        @app()->title = "shown " ## sm_rw_runreport("short view")
+)toml") + std::string(from_row_body) +
+           R"toml(
     return 0
 '''
 [[field]]
@@ -786,8 +790,15 @@ name = "long"
 [[report.format.detail]]
 source = "function"
 query = "next_row()"
-print = [{area = "row"}, {kpl_call = "from_row()"}]
-)toml";
+print = )toml" +
+           std::string(print) + "\n";
+}
+
+// A long report whose row 150 runs another report with view from its KPL, as a print action may, and puts the answer
+// in the frame's title.
+const std::string nesting_report = long_report(R"kpl(    if counter == 150
+        @app()->title = "shown " ## sm_rw_runreport("short view"))kpl",
+                                               R"p([{area = "row"}, {kpl_call = "from_row()"}])p");
 
 constexpr const char* short_report = R"toml(
 [[label]]
@@ -817,10 +828,7 @@ TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
     ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("shown 0"); })) << window_text(frame());
     HWND shown = nullptr;
     ASSERT_TRUE(wait_until([&] { return (shown = child_with_text(frame(), "Short report")) != nullptr; }));
-    const auto status = [&] {
-        const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
-        return bars.empty() ? std::string() : window_text(bars.front());
-    };
+    const auto status = [&] { return status_bar_text(frame()); };
     EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 1"); })) << status();
     keep_picture("nested-viewer");
     EXPECT_EQ(status().find("Running"), std::string::npos) << status();
@@ -833,37 +841,10 @@ TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
 
 // A long report whose first row, before it prints, plays a stored document with view and then puts the answer and
 // its own field in the frame's title.
-constexpr const char* showing_first_report = R"toml(
-kpl = '''
-vars counter = 0
-proc next_row()
-    counter = counter + 1
-    if counter > 3000
-        return 3
-    row_text = "Long row " ## counter
-    return 0
-proc from_row()
-    if counter == 1
-        @app()->title = "shown " ## sm_rw_play_metafile("other.rwm view") ## " " ## row_text
-    return 0
-'''
-[[field]]
-name = "row_text"
-line = 0
-column = 0
-length = 20
-[[box]]
-type = "area"
-name = "row"
-line = 1
-[[report]]
-name = "long"
-[[report.format]]
-[[report.format.detail]]
-source = "function"
-query = "next_row()"
-print = [{kpl_call = "from_row()"}, {area = "row"}]
-)toml";
+const std::string showing_first_report = long_report(
+    R"kpl(    if counter == 1
+        @app()->title = "shown " ## sm_rw_play_metafile("other.rwm view") ## " " ## row_text)kpl",
+    R"p([{kpl_call = "from_row()"}, {area = "row"}])p");
 
 // A stored document shown from inside a viewed run before its viewer opened takes the viewer, which stays off the
 // run's windows: the run's KPL still finds its own field, and the run stops at its first row, without failing.
@@ -878,10 +859,7 @@ TEST_F(ViewerWindow, ADocumentShownFromARunBeforeItsViewerOpenedLeavesTheRunItsS
 
     HWND shown = nullptr;
     ASSERT_TRUE(wait_until([&] { return (shown = child_with_text(frame(), text_at(1, 4, 0))) != nullptr; }));
-    const auto status = [&] {
-        const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
-        return bars.empty() ? std::string() : window_text(bars.front());
-    };
+    const auto status = [&] { return status_bar_text(frame()); };
     EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
     EXPECT_EQ(status().find("Running"), std::string::npos) << status();
     EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr);
@@ -927,10 +905,7 @@ PF4 = "^bind")",
     ASSERT_TRUE(frame_title_becomes("shown 0")) << window_text(frame());
     EXPECT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 4, 0)) != nullptr; }))
         << "the viewer shows the other document";
-    const auto status = [&] {
-        const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
-        return bars.empty() ? std::string() : window_text(bars.front());
-    };
+    const auto status = [&] { return status_bar_text(frame()); };
     EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
     keep_picture("viewer-over-dialog");
     menu('F', 'C');
@@ -969,9 +944,7 @@ TEST_F(ViewerWindow, AFileThatIsNoMetafileIsToldOnceAndTheShownDocumentStays) {
     EXPECT_EQ(window_holding("Cannot open"), nullptr);
     EXPECT_FALSE(IsWindow(box) && IsWindowVisible(box));
     EXPECT_NE(child_with_text(frame(), text_at(1, 0, 0)), nullptr) << "the shown document stays";
-    const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
-    ASSERT_FALSE(bars.empty());
-    EXPECT_TRUE(window_text(bars.front()).starts_with("Page 1 of 2")) << window_text(bars.front());
+    EXPECT_TRUE(status_bar_text(frame()).starts_with("Page 1 of 2")) << status_bar_text(frame());
 }
 
 // A long run to a file shows its progress window, whose Cancel stops the run: the file never gets the last page.
