@@ -4,31 +4,20 @@
 
 #include "objects/ids.h"
 #include "rw/report_fixture.h"
+#include "rw/report_tables.h"
 #include "rw/structure/node.h"
 
 namespace kov::test {
 namespace {
 
-constexpr const char* report_with_call = R"toml(
+const std::string report_with_call = R"toml(
 kpl = '''
 proc narrow
     call sm_prop_set_str(sm_prop_id("rows!lines"), PR_RW_DETAIL_QUERY, "select cname from customers where cname = 'Chloe'")
     return 0
 '''
-[[field]]
-name = "cname"
-line = 0
-column = 0
-length = 10
-[[box]]
-type = "area"
-name = "row"
-line = 1
-[[report]]
-name = "rows"
-[[report.format]]
-[[report.format.detail]]
-instance = true
+)toml" + cname_field +
+                                     row_area_report(R"toml(instance = true
 print = [{kpl_call = "narrow()"}]
 [[report.format.detail]]
 name = "lines"
@@ -37,7 +26,8 @@ print = [{area = "row"}]
 [[report.format.detail.group]]
 name = "g"
 break_on = "cname"
-)toml";
+)toml",
+                                                     "rows");
 
 class ReportKplTest : public ReportTest {
 protected:

@@ -13,9 +13,15 @@ inline std::string report_tables(std::string_view name, std::string_view detail)
            std::string(detail);
 }
 
+// The field "cname" of ten characters at the start of line 0.
+inline const std::string cname_field = "[[field]]\nname = \"cname\"\nline = 0\ncolumn = 0\nlength = 10\n";
+
+// The area box "row" on line 1.
+inline const std::string row_area = "[[box]]\ntype = \"area\"\nname = \"row\"\nline = 1\n";
+
 // The box "row" on line 1 and such a report.
 inline std::string row_area_report(std::string_view detail, std::string_view name = "r") {
-    return "[[box]]\ntype = \"area\"\nname = \"row\"\nline = 1\n" + report_tables(name, detail);
+    return row_area + report_tables(name, detail);
 }
 
 // The area box `area` on `line`, with any further keys of that box, and a report `name` that prints it once.

@@ -3,6 +3,7 @@
 #include "kpl/trace/trace_hook.h"
 #include "runtime/scope_guard.h"
 #include "rw/report_fixture.h"
+#include "rw/report_tables.h"
 #include "screen/windows/window_stack.h"
 
 namespace kov::test {
@@ -124,16 +125,8 @@ proc marked
     call note(cname)
     return 0
 '''
-[[field]]
-name = "cname"
-line = 0
-column = 0
-length = 10
-[[box]]
-type = "area"
-name = "row"
-line = 1
-[[label]]
+)" + cname_field +
+           row_area + R"([[label]]
 line = 2
 column = 0
 text = "end"

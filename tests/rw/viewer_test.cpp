@@ -31,6 +31,7 @@
 #include "rw/output/metafile_pages.h"
 #include "rw/output/output_fixture.h"
 #include "rw/report_fixture.h"
+#include "rw/report_tables.h"
 #include "rw/viewer/char_presenter.h"
 #include "rw/viewer/graphic_presenter.h"
 #include "rw/viewer/print_commands.h"
@@ -550,23 +551,8 @@ std::string showing_from_a_row(const std::string& show, const std::string& row =
     const std::string area = R"t({area = "row"})t";
     const std::string print = "[" + (before ? call + ", " + area : area + ", " + call) + "]";
     return "kpl = '''\nproc from_row\n    if cname == \"" + row + "\"\n    {\n        call note(\"shown \" ## " + show +
-           ")\n        call note(cname)\n    }\n    return 0\n'''\n" + R"toml(
-[[field]]
-name = "cname"
-line = 0
-column = 0
-length = 10
-[[box]]
-type = "area"
-name = "row"
-line = 1
-[[report]]
-name = "outer"
-[[report.format]]
-[[report.format.detail]]
-query = "select cname from customers order by cname"
-print = )toml" +
-           print + "\n";
+           ")\n        call note(cname)\n    }\n    return 0\n'''\n" + cname_field +
+           row_area_report("query = \"select cname from customers order by cname\"\nprint = " + print + "\n", "outer");
 }
 
 // A report run with view from inside a viewed run (here from a row's KPL, as a print action may) takes the one viewer,

@@ -276,16 +276,7 @@ namespace {
 bool write_graph_pages(const std::string& path, int pages) {
     return test::write_metafile(path, "8.5 x 11in", pages, 2, 240,
                                 [](rw_device_rec* device, int, int, const rw_page_spec& twips) {
-                                    rw_output_item graph;
-                                    graph.flags = rw_item_flag::graph;
-                                    graph.width = 2000;
-                                    graph.height = 100;
-                                    graph.width_chars = graph.printed_width = 20;
-                                    graph.char_width = 144;
-                                    graph.line_height = 240;
-                                    const std::string chart = rw_temp_name("v");
-                                    replace_file(chart, "chart bytes");
-                                    graph.data = rw_file_data{.chart = rw_temp_file(chart), .size = 11};
+                                    rw_output_item graph = test::page_graph("chart bytes", 240);
                                     rw_device_put_item(device, graph, twips);
                                 });
 }

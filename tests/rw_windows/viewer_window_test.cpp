@@ -21,6 +21,7 @@
 #include "runtime/files.h"
 #include "rw/output/metafile_pages.h"
 #include "rw/pictures/pictures.h"
+#include "rw/report_tables.h"
 #include "support/temporary_folder.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
@@ -780,18 +781,7 @@ name = "row_text"
 line = 0
 column = 0
 length = 20
-[[box]]
-type = "area"
-name = "row"
-line = 1
-[[report]]
-name = "long"
-[[report.format]]
-[[report.format.detail]]
-source = "function"
-query = "next_row()"
-print = )toml" +
-           std::string(print) + "\n";
+)toml" + row_area_report("source = \"function\"\nquery = \"next_row()\"\nprint = " + std::string(print) + "\n", "long");
 }
 
 // A long report whose row 150 runs another report with view from its KPL, as a print action may, and puts the answer
@@ -1179,16 +1169,7 @@ TEST_F(ViewerWindow, AGraphsChartFileLastsAsLongAsItsPageShows) {
     ASSERT_TRUE(write_metafile("pages.rwm", "8.5 x 11in", 2, 2, line_twips,
                                [](rw_device_rec* device, int page, int line, const rw_page_spec& twips) {
                                    if (line == 0) return put_texts(device, page, line, twips, "Arial");
-                                   rw_output_item graph;
-                                   graph.flags = rw_item_flag::graph;
-                                   graph.width = 2000;
-                                   graph.height = 100;
-                                   graph.width_chars = graph.printed_width = 20;
-                                   graph.char_width = 144;
-                                   graph.line_height = line_twips;
-                                   const std::string chart = rw_temp_name("v");
-                                   replace_file(chart, chart::write_chart(chart::Chart{}));
-                                   graph.data = rw_file_data{.chart = rw_temp_file(chart)};
+                                   rw_output_item graph = page_graph(chart::write_chart(chart::Chart{}), line_twips);
                                    rw_device_put_item(device, graph, twips);
                                }));
     ASSERT_TRUE(temporary.files().empty()) << "the document holds the charts";

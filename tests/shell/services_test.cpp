@@ -192,19 +192,32 @@ TEST(MessagePump, FiltersSeeEverythingButTheCaretTimer) {
     EXPECT_FALSE(mw_drain_messages(false));
 }
 
+using SeenMessages = std::vector<std::pair<UINT, WPARAM>>;
+enum class Translate { no, keys };
+
+// From now on every message the pump hands on is noted, its key downs translated into characters when `translate`
+// says so; what is noted so far.
+SeenMessages& record_messages(Translate translate) {
+    static SeenMessages seen;
+    static Translate translating = Translate::no;
+    seen.clear();
+    translating = translate;
+    sm_mw_install_msg_callback(
+        [](MSG* message, void*) {
+            seen.emplace_back(message->message, message->wParam);
+            if (translating == Translate::keys && message->message == WM_KEYDOWN) TranslateMessage(message);
+            return 1;
+        },
+        nullptr);
+    return seen;
+}
+
 // While a hold is on, a key waits with all typed after it; other messages and key releases go on, and so does an Esc
 // or Enter that comes first once the hold has settled. The waiting keys come in order once the last hold ends. A
 // shown screen opened above the window of the hold reads its keys meanwhile.
 TEST(MessagePump, HeldKeysWaitForTheEndOfTheLastHold) {
-    using Seen = std::vector<std::pair<UINT, WPARAM>>;
-    static Seen seen;
-    seen.clear();
-    sm_mw_install_msg_callback(
-        [](MSG* message, void*) {
-            seen.emplace_back(message->message, message->wParam);
-            return 1;
-        },
-        nullptr);
+    using Seen = SeenMessages;
+    Seen& seen = record_messages(Translate::no);
     const auto post = [](UINT message, WPARAM wparam) { PostThreadMessageA(GetCurrentThreadId(), message, wparam, 0); };
     constexpr ScreenHandle outer = 1001;  // the screens of two windows that only show progress
     constexpr ScreenHandle inner = 1002;
@@ -306,16 +319,8 @@ TEST(MessagePump, AMessageBoxOverAHoldReadsOnlyTheKeysTypedWhileItIsUp) {
 // Keys set aside come back in the order typed: the character that translating one gives comes before the next key,
 // as it does for the keys in the window system's queue.
 TEST(MessagePump, KeysSetAsideGiveTheirCharactersInTheirPlace) {
-    using Seen = std::vector<std::pair<UINT, WPARAM>>;
-    static Seen seen;
-    seen.clear();
-    sm_mw_install_msg_callback(
-        [](MSG* message, void*) {
-            seen.emplace_back(message->message, message->wParam);
-            if (message->message == WM_KEYDOWN) TranslateMessage(message);
-            return 1;
-        },
-        nullptr);
+    using Seen = SeenMessages;
+    Seen& seen = record_messages(Translate::keys);
     const auto post = [](UINT message, WPARAM key) {
         const LPARAM scan_code = static_cast<LPARAM>(MapVirtualKeyA(static_cast<UINT>(key), MAPVK_VK_TO_VSC));
         PostThreadMessageA(GetCurrentThreadId(), message, key, scan_code << 16 | 1);

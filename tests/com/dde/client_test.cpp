@@ -232,30 +232,20 @@ TEST_F(DdeClient, APeerThatEndsItsConversationsBreaksTheLinks) {
 
 // "relay" of "beta", whose field follows the slow peer's "ready" from the moment it opens; "entries" notes each time
 // it is entered.
-constexpr const char* relay_screen = R"(title = "Relay"
-border = true
-entry_function = "on_entry"
-field = [{name = "ready_copy", type = "single_line_text", line = 1, column = 1, length = 12},
-         {name = "entries", type = "single_line_text", line = 2, column = 1, length = 12}]
-kpl = """
-proc on_entry(screen, flags)
-    if !(flags & K_EXPOSE)
+const std::string relay_screen =
+    entry_screen("Relay", R"({name = "ready_copy", type = "single_line_text", line = 1, column = 1, length = 12},
+         {name = "entries", type = "single_line_text", line = 2, column = 1, length = 12})",
+                 R"(    if !(flags & K_EXPOSE)
         entries = entries ## "x"
         call sm_dde_client_connect_hot("slow", "prices", "ready", "ready_copy")
-"""
-)";
+)");
 
 // "sender" of "beta", which pokes the slow peer and sends it a command when it opens; "results" holds their results.
-constexpr const char* sender_screen = R"(title = "Sender"
-border = true
-entry_function = "on_entry"
-field = [{name = "results", type = "single_line_text", line = 1, column = 1, length = 12}]
-kpl = """
-proc on_entry(screen, flags)
-    if !(flags & K_EXPOSE)
+const std::string sender_screen =
+    entry_screen("Sender", R"({name = "results", type = "single_line_text", line = 1, column = 1, length = 12})",
+                 R"(    if !(flags & K_EXPOSE)
         results = sm_dde_poke("slow", "prices", "price", "from entry") ## sm_dde_execute("slow", "prices", "[go]")
-"""
-)";
+)");
 
 // Beta beside a peer that answers a pasted link's request only when the test says so.
 class DdeSlowPeer : public DdeClient {

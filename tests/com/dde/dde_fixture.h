@@ -6,6 +6,7 @@
 #include <iterator>
 #include <list>
 #include <string>
+#include <string_view>
 
 #include "com/dde/raw_client.h"
 #include "runtime/files.h"
@@ -16,6 +17,13 @@
 #include "support/windows/program.h"
 
 namespace kov::test {
+
+// A bordered screen titled `title` with the fields `fields` (TOML inline tables, one a line) whose entry function
+// runs `entry` (KPL lines of on_entry(screen, flags)).
+inline std::string entry_screen(std::string_view title, std::string_view fields, std::string_view entry) {
+    return "title = \"" + std::string(title) + "\"\nborder = true\nentry_function = \"on_entry\"\nfield = [" +
+           std::string(fields) + "]\nkpl = \"\"\"\nproc on_entry(screen, flags)\n" + std::string(entry) + "\"\"\"\n";
+}
 
 // "orders" of the program "alpha": a customer, three lines, a pair and a status; ^mark writes "executed" into the
 // status, ^copy copies the customer with its link, ^quit ends the program.

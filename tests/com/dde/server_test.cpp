@@ -93,18 +93,13 @@ TEST_F(DdeServer, PokesNameTheScreenInFullAndAFieldThatExists) {
 }
 
 // Its entry code notes each call: "x" on entry, "e" when its window is uncovered.
-constexpr const char* counted_screen = R"(title = "Counted"
-border = true
-entry_function = "on_entry"
-field = [{name = "entries", type = "single_line_text", line = 1, column = 1, length = 12}]
-kpl = """
-proc on_entry(screen, flags)
-    if flags & K_EXPOSE
+const std::string counted_screen =
+    entry_screen("Counted", R"({name = "entries", type = "single_line_text", line = 1, column = 1, length = 12})",
+                 R"(    if flags & K_EXPOSE
         entries = entries ## "e"
     else
         entries = entries ## "x"
-"""
-)";
+)");
 
 // A window opened for a conversation is entered once. A request on another topic brings that topic's window up, and
 // one on the window's own topic uncovers it again: its entry code hears that as such.

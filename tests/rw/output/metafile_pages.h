@@ -6,10 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/files.h"
 #include "rw/drivers/driver.h"
 #include "rw/output/device.h"
 #include "rw/output/output_item.h"
 #include "rw/output/page_spec.h"
+#include "rw/output/temporary_file.h"
+#include "rw/pictures/pictures.h"
 
 namespace kov::test {
 
@@ -25,6 +28,22 @@ inline rw_output_item page_text(int column, std::string text, std::string face, 
     item.line_height = line_twips;
     item.data = rw_text_data{.text = std::move(text), .font = std::move(face), .height = 200};
     return item;
+}
+
+// A graph 20 characters wide on a line `line_twips` high, whose chart file, a new temporary file holding `chart`, the
+// item owns.
+inline rw_output_item page_graph(std::string_view chart, int32_t line_twips) {
+    rw_output_item graph;
+    graph.flags = rw_item_flag::graph;
+    graph.width = 2000;
+    graph.height = 100;
+    graph.width_chars = graph.printed_width = 20;
+    graph.char_width = 144;
+    graph.line_height = line_twips;
+    const std::string path = rw_temp_name("v");
+    replace_file(path, chart);
+    graph.data = rw_file_data{.chart = rw_temp_file(path), .size = static_cast<int32_t>(chart.size())};
+    return graph;
 }
 
 // Writes `pages` pages of `lines` lines, each `line_twips` high, on paper of `size` (as "8.5 x 11in") without
