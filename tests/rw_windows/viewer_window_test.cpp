@@ -587,6 +587,20 @@ protected:
 
     std::string status() const { return status_bar_text(frame()); }
 
+    // Closes the viewer and views a document again from "Ready" by `key`, until the viewer's status line begins with
+    // `page`.
+    void close_and_view_again(int key, std::string_view page) {
+        menu('F', 'C');
+        ASSERT_TRUE(wait_until([&] { return texts().empty(); }));
+        ASSERT_TRUE(screen("Ready"));
+        press_key(key);
+        viewer_ = nullptr;
+        ASSERT_TRUE(wait_until([&] {
+            if (HWND text = child_with_text(frame(), text_at(1, 0, 0))) viewer_ = GetParent(text);
+            return viewer_ && status().starts_with(page);
+        })) << status();
+    }
+
     PageView resting_;
     LONG resting_top_ = 0;
 };
@@ -664,15 +678,7 @@ TEST_F(ScrolledViewer, TheNextDocumentShowsFromTheTopOfItsFirstPage) {
     ASSERT_TRUE(scroll('D'));
     ASSERT_TRUE(scroll('D'));
     keep_picture("viewer_scrolled_before_close");
-    menu('F', 'C');
-    ASSERT_TRUE(wait_until([&] { return texts().empty(); }));
-    ASSERT_TRUE(screen("Ready"));
-    press_key(VK_F3);
-    viewer_ = nullptr;
-    ASSERT_TRUE(wait_until([&] {
-        if (HWND text = child_with_text(frame(), text_at(1, 0, 0))) viewer_ = GetParent(text);
-        return viewer_ && status().starts_with("Page 1 of 1");
-    })) << status();
+    ASSERT_NO_FATAL_FAILURE(close_and_view_again(VK_F3, "Page 1 of 1"));
     EXPECT_TRUE(at_top_of(1));
     keep_picture("viewer_next_document_at_top");
     EXPECT_EQ(view().first_line, 0);
@@ -704,15 +710,7 @@ TEST_F(ScrolledViewer, ReopenedItKeepsItsSizeWhateverItsScrollBarsShow) {
     const DWORD style = GetWindowLongA(viewer(), GWL_STYLE);
     ASSERT_TRUE((style & WS_VSCROLL) && (style & WS_HSCROLL)) << "the page at its size needs both bars";
     for (int opening = 1; opening <= reopenings; ++opening) {
-        menu('F', 'C');
-        ASSERT_TRUE(wait_until([&] { return texts().empty(); }));
-        ASSERT_TRUE(screen("Ready"));
-        press_key(VK_F2);
-        viewer_ = nullptr;
-        ASSERT_TRUE(wait_until([&] {
-            if (HWND text = child_with_text(frame(), text_at(1, 0, 0))) viewer_ = GetParent(text);
-            return viewer_ && status().starts_with("Page 1 of 2");
-        })) << status();
+        ASSERT_NO_FATAL_FAILURE(close_and_view_again(VK_F2, "Page 1 of 2"));
         EXPECT_EQ(size_of(sized_window(viewer())), first) << "opened again " << opening << " times";
     }
     keep_picture("viewer_reopened_keeps_its_size");
@@ -1191,20 +1189,9 @@ bool write_graph_pages(const std::string& path, const std::optional<std::string>
                           [&](rw_device_rec* device, int page, int line, const rw_page_spec& twips) {
                               if (line == 0) return put_texts(device, page, line, twips, "Arial");
                               if (page != 1) return;
-                              rw_output_item graph;
-                              graph.flags = rw_item_flag::graph;
-                              graph.width = 2000;
+                              rw_output_item graph = page_graph(chart.value_or(""), line_twips);
                               graph.height = 1000;
-                              graph.width_chars = graph.printed_width = 20;
-                              graph.char_width = 144;
-                              graph.line_height = line_twips;
-                              rw_file_data file;
-                              if (chart) {
-                                  const std::string name = rw_temp_name("v");
-                                  replace_file(name, *chart);
-                                  file.chart = rw_temp_file(name);
-                              }
-                              graph.data = std::move(file);
+                              if (!chart) graph.data = rw_file_data{};  // its file goes with its holder
                               rw_device_put_item(device, graph, twips);
                           });
 }
