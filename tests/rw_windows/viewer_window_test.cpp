@@ -716,22 +716,27 @@ TEST_F(ScrolledViewer, ReopenedItKeepsItsSizeWhateverItsScrollBarsShow) {
     keep_picture("viewer_reopened_keeps_its_size");
 }
 
-// A maximised screen fills the frame and the frame's title names it; a dialog over it shows the viewer, which fills
-// the frame in its place. Once the viewer has gone, the title names the screen again, not the viewer.
-TEST_F(ViewerWindow, FrameTitleNamesTheViewerOnlyWhileItShows) {
-    add_screen("asks", R"(
+// The dialog "Asks" of one field, whose KPL is `kpl` and whose keys are bound by `keys` (lines of the keys table).
+std::string asks_dialog(std::string_view kpl, std::string_view keys) {
+    return R"(
 title = "Asks"
 dialog = true
 border = true
 field = [{name = "g", type = "single_line_text", line = 1, column = 1, length = 20}]
 kpl = '''
-proc retitle()
+)" + std::string(kpl) +
+           "'''\n[keys]\n" + std::string(keys);
+}
+
+// A maximised screen fills the frame and the frame's title names it; a dialog over it shows the viewer, which fills
+// the frame in its place. Once the viewer has gone, the title names the screen again, not the viewer.
+TEST_F(ViewerWindow, FrameTitleNamesTheViewerOnlyWhileItShows) {
+    add_screen("asks", asks_dialog(R"(proc retitle()
     @screen("first")->title = "Renamed"
-'''
-[keys]
-PF2 = '^sm_rw_play_metafile("pages.rwm view")'
+)",
+                                   R"(PF2 = '^sm_rw_play_metafile("pages.rwm view")'
 PF4 = "^retitle"
-)");
+)"));
     const std::string maximised = ready_screen(R"(PF3 = "&asks")", "start_maximized = true");
     ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
     ASSERT_NO_FATAL_FAILURE(start(maximised));
@@ -860,21 +865,13 @@ TEST_F(ViewerWindow, ADocumentShownFromARunBeforeItsViewerOpenedLeavesTheRunItsS
 }
 
 // A dialog opened over the viewer shows another document from its keys: the viewer takes it and comes to the front,
-
 // the answer is 0, and closing the viewer gives the dialog back.
 TEST_F(ViewerWindow, ADocumentShownFromADialogOverTheViewerGoesIntoIt) {
-    add_screen("asks", R"(
-title = "Asks"
-dialog = true
-border = true
-field = [{name = "g", type = "single_line_text", line = 1, column = 1, length = 20}]
-kpl = '''
-proc show_other()
+    add_screen("asks", asks_dialog(R"(proc show_other()
     @app()->title = "shown " ## sm_rw_play_metafile("other.rwm view")
-'''
-[keys]
-PF2 = "^show_other"
-)");
+)",
+                                   R"(PF2 = "^show_other"
+)"));
     ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
     ASSERT_TRUE(write_pages("other.rwm", 2, 5));
     // F4 has F3 open the dialog from any window, the viewer's too.
