@@ -119,6 +119,8 @@ struct ViewerState {
     std::map<std::string, bool, std::less<>> active_items;
     std::optional<MenuState> menu_state;
     std::optional<Viewport> viewport;  // none until first read
+    // The window was maximised when it was last closed.
+    bool maximised = false;
     // The window's pixel size and scroll position, for a window that the window system measures in pixels.
     std::optional<WindowViewport> pixels;
     Landing landing = Landing::top_left;
@@ -247,6 +249,16 @@ void read_viewport() {
         viewer.pixels.reset();
 }
 
+// The place the next viewer opens in. A maximised window's own place is the whole area it fills, where a window given
+// it back would have its caption out of sight: the next one opens maximised again, restoring to the first size.
+void keep_place() {
+    viewer.maximised =
+        display_hook && current_screen && sm_prop_get_int(current_screen_id(), PR_WINDOW_STATE) == PV_MAXIMIZED;
+    if (!viewer.maximised) return read_viewport();
+    viewer.viewport.reset();
+    viewer.pixels.reset();
+}
+
 void apply_viewport() {
     if (!current_screen) return;
     if (!viewer.viewport) {
@@ -255,6 +267,7 @@ void apply_viewport() {
             sm_prop_set_str(screen, PR_GUI_WIDTH, "6in");
             sm_prop_set_str(screen, PR_GUI_HEIGHT, "4in");
             sm_viewport(0, 0, 0, 0, 0, 0);
+            if (viewer.maximised) sm_prop_set_int(screen, PR_WINDOW_STATE, PV_MAXIMIZED);
         }
         read_viewport();
         return;
@@ -772,7 +785,7 @@ void on_exit() {
     scr_status_text_restore(viewer.saved_status);
     viewer.closed = true;
     close_document();
-    read_viewport();
+    keep_place();
     viewer.window = 0;
     viewer.parked_window = nullptr;
     viewer.parked_group.clear();
