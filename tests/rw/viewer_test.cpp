@@ -858,6 +858,28 @@ TEST_F(ViewerTest, CancelClosesTheDialogs) {
     }
 }
 
+// The arguments window keeps what OK left in it and shows it again the next time it opens, quotes and all.
+TEST_F(ViewerTest, TheArgumentsWindowShowsTheArgumentsItKept) {
+    terminal.then([] {
+        sm_i_putfield("args", 1, "5");
+        sm_i_putfield("args", 2, "say \"hi\"");
+        sm_n_gofield("ok_button");
+    });
+    terminal.press(XMIT);
+    rw_browse_menu("brwargs");
+    std::vector<std::string> shown;
+    terminal.then([&] {
+        for (int occurrence = 1; occurrence <= 2; ++occurrence) {
+            const char* text = sm_i_fptr("args", occurrence);
+            shown.emplace_back(text ? text : "");
+        }
+    });
+    terminal.press(EXIT);
+    rw_browse_menu("brwargs");
+    EXPECT_TRUE(terminal.script_finished());
+    EXPECT_THAT(shown, testing::ElementsAre("5", "say \"hi\""));
+}
+
 TEST_F(ViewerTest, TheReportMenuComesBeforeTheWindowMenu) {
     // As the program starts: the system menus first, then the report writer.
     ASSERT_EQ(sm_mnscript_load(MNL_APPLIC, "smsysmen"), 0);

@@ -179,12 +179,27 @@ void rw_windows_hide(bool hide) {
     if (!hide) hidden_windows.clear();
 }
 
+namespace {
+
+// A window that has just opened runs its AUTO control string once, as in the dialogue loop: the arguments window
+// fills itself so.
+void greet_opened_window() {
+    if (!current_screen || !current_screen->has(ScreenFlag::just_entered)) return;
+    current_screen->flags.clear(ScreenFlag::just_entered);
+    if (std::optional<std::string> control = app_lookup_ctrl(AUTO); control && !control->empty())
+        app_run_control_string(*control);
+}
+
+}  // namespace
+
 int rw_modal_loop() {
     if (!current_screen) return 0;
     const int windows = sm_wcount();
     const std::string name = current_screen->name;
     int key = 0;
     while (sm_wcount() >= windows && key != CLAPP) {
+        greet_opened_window();
+        if (!current_screen) break;
         key = sm_input(IN_AUTO);
         if (std::optional<std::string> control = app_lookup_ctrl(key); control && !control->empty())
             app_run_control_string(*control);
