@@ -1123,6 +1123,44 @@ TEST_F(ViewerWindow, AMessageBoxOverTheProgressWindowReadsOnlyItsOwnKeys) {
         << window_text(fields.front());
 }
 
+// Keys typed ahead at the progress window wait behind a message box that opens over it; once the run has stopped,
+// the first of them opens a file box of the system's, which gets the rest: the name and the Enter that saves it.
+TEST_F(ViewerWindow, AFileBoxOpenedByKeysSetAsideGetsTheRest) {
+    constexpr int pages = 2000;
+    ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
+    add_screen("runs", keyed_screen("Runs", "g", std::string(play_long_run_key) + "\nPF6 = \"^save\""));
+    add_file("ask", "@app()->title = \"answer \" ## sm_message_box(\"Go on?\", \"Held\", SM_MB_YESNO, \"\")\n");
+    add_file("save", "@app()->title = \"saved \" ## sm_jfilebox(\"g\", \"\", \"*.txt\", \"Save it\", FB_SAVE)\n");
+    start(ready_screen(R"(PF3 = "&runs")"));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F3);
+    ASSERT_TRUE(screen("Runs"));
+    DdeCommands commands;
+    ASSERT_TRUE(commands.connect("test", "runs"));
+    press_key(VK_F4);
+    const HWND cancel = progress_cancel();
+    ASSERT_TRUE(cancel);
+    const DWORD shown = GetTickCount();
+    press_key(VK_F6);
+    // The screen behind may read the key after F6 while the box opens, as it would from the window system's queue.
+    type_text("qx.txt");
+    press_key(VK_RETURN);
+    ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
+    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
+
+    ASSERT_TRUE(commands.execute("^ask"));
+    const HWND box = screen("Held");
+    ASSERT_TRUE(box);
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(frame_title_becomes("answer 7"));
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    EXPECT_TRUE(frame_title_becomes("saved 1")) << window_text(frame());
+    keep_picture("file_box_got_the_keys_set_aside");
+    EXPECT_TRUE(wait_until([&] { return !program().window("#32770"); })) << "the file box has closed";
+}
+
 // A window of another program that the user turns to while a long run is busy gets its own Esc, which cancels
 // nothing here; back at the progress window, Esc stops the run.
 TEST_F(ViewerWindow, EscInAnotherProgramIsItsOwnAndBackHereCancels) {
