@@ -832,6 +832,77 @@ TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
     EXPECT_EQ(child_with_text(frame(), "Short report"), nullptr);
 }
 
+// A report of long rows that goes on until the file "go" appears: the row after that runs the short report with view
+// from its KPL, and the report ends ten rows later.
+const std::string nesting_on_go_report = R"toml(
+kpl = '''
+vars counter = 0
+vars nested = 0
+proc next_row()
+    counter = counter + 1
+    if nested > 0
+    {
+        if counter > nested + 10
+            return 3
+    }
+    row_text = "Long row " ## counter
+    return 0
+proc from_row()
+    if nested == 0
+    {
+        if sm_file_exists("go")
+        {
+            nested = counter
+            @app()->title = "shown " ## sm_rw_runreport("short view")
+        }
+    }
+    return 0
+'''
+[[field]]
+name = "row_text"
+line = 0
+column = 0
+length = 20
+)toml" + row_area_report(R"d(source = "function"
+query = "next_row()"
+print = [{area = "row"}, {kpl_call = "from_row()"}]
+)d",
+                         "long");
+
+// The user opens a window over a live viewer and leaves it open; a row of that run then runs another report with
+// view, which takes the viewer. The viewer shows the new document under the window, which stays the one the keys
+// reach.
+TEST_F(ViewerWindow, ANestedRunShowsItsDocumentUnderAWindowLeftOpenOverTheViewer) {
+    add_screen("long", nesting_on_go_report);
+    add_screen("short", short_report);
+    add_screen("other", keyed_screen("Other", "o", ""));
+    // F4 has F3 open the other window from any window, the viewer's too.
+    const std::string binds = "kpl = '''\nproc bind()\n    call sm_putjctrl(PF3, \"&other\", 1)\n'''";
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")'
+PF4 = "^bind")",
+                                               binds)));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F4);
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), "Long row 1") != nullptr; }));
+    press_key(VK_F3);
+    const HWND other = screen("Other");
+    ASSERT_TRUE(other);
+    press_key(VK_F5);  // bound to nothing: the run goes on
+    add_file("go", "");
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("shown 0"); })) << window_text(frame());
+    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), "Short report") != nullptr; }));
+    const auto status = [&] { return status_bar_text(frame()); };
+    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 1"); })) << status();
+    keep_picture("window_over_nested_viewer");
+    EXPECT_EQ(GetForegroundWindow(), other);
+    type_text("z");
+    const std::vector<HWND> fields = child_windows(other, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }))
+        << window_text(fields.front());
+}
+
 // A long report whose first row, before it prints, plays a stored document with view and then puts the answer and
 // its own field in the frame's title.
 const std::string showing_first_report = long_report(

@@ -627,13 +627,24 @@ void take_written_pages(ViewerStage stage, int64_t written) {
     viewer.title_suffix = stage == ViewerStage::page_complete ? running_suffix : "";
 }
 
+// Brings the viewer on the stack up to date at once. Under a window that the user left over it the update key would
+// reach that window, which binds nothing to it, so the page is drawn there as the viewer's current screen.
+void refresh_now() {
+    screen_rec* const window = open_window();
+    if (!window) return;
+    const CurrentScreenScope as_viewer(*window);
+    sm_rw_view_update();
+}
+
 // Brings the view up to date after a page and lets the user act on it. With nobody at the keyboard the refresh that
 // the update key asks for runs at once: reading that key back through the dialogue would be all the loop did. It
 // runs through the key's own function, so that a refresh that fails ends no more than it would from the key.
 void refresh_between_pages(ViewerStage stage) {
-    if (stage == ViewerStage::page_complete && !sm_keyhit(0)) {
+    const bool in_front = is_current_screen(viewer.window);
+    if (!in_front || (stage == ViewerStage::page_complete && !sm_keyhit(0))) {
         if (!display_hook) sm_flush();
-        sm_rw_view_update();
+        refresh_now();
+        if (!in_front) rw_viewer_pending_keys(pending_key_tenths);
         return;
     }
     sm_ungetkey(update_key);
@@ -654,10 +665,7 @@ int follow_let_go(ViewerStage stage, std::string_view output) {
         run->parked = false;
         if (!let_go_run_parked() && window_parked() && bring_window_back()) {
             viewer.parked_window = nullptr;
-            if (is_current_screen(viewer.window))
-                sm_rw_view_update();
-            else
-                sm_ungetkey(update_key);
+            refresh_now();
         }
     }
     if (stage != ViewerStage::document_complete) return stop_run();
