@@ -1291,22 +1291,23 @@ INSTANTIATE_TEST_SUITE_P(
                       GraphCase{"picture", bitmap_bytes, false}, GraphCase{"sound", sound_chart(), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Printed, copied to the clipboard and saved as PDF or PostScript, a document whose graph holds no chart gives its
-// pages without the graph, quietly: the screen answers the next key at once, and no window of the program's own comes
-// up.
+// Printed, copied to the clipboard and saved as PDF, PostScript or HTML, a document whose graph holds no chart gives
+// its pages without the graph, quietly: the screen answers the next key at once, and no window of the program's own
+// comes up.
 TEST_F(ViewerWindow, AGraphWhoseChartFileIsDamagedIsLeftOutOfPrintCopyAndPdfQuietly) {
     ASSERT_TRUE(write_graph_pages("pages.rwm", std::string("not a chart, only plain bytes\n")));
     ASSERT_NO_FATAL_FAILURE(
         start(ready_screen(R"(PF3 = '^sm_rw_play_metafile("pages.rwm driver=pdf output=out.pdf overwrite")'
 PF4 = '^sm_rw_play_metafile("pages.rwm driver=clipboard")'
 PF5 = '^sm_rw_play_metafile("pages.rwm driver=windows printer=kovtest")'
-PF6 = '^sm_rw_play_metafile("pages.rwm driver=postscript output=out.ps overwrite")')")));
+PF6 = '^sm_rw_play_metafile("pages.rwm driver=postscript output=out.ps overwrite")'
+PF7 = '^sm_rw_play_metafile("pages.rwm driver=html output=out.html overwrite")')")));
     const HWND ready = screen("Ready");
     ASSERT_TRUE(ready);
     const std::vector<HWND> fields = child_windows(ready, text_window_class);
     ASSERT_EQ(fields.size(), 1u);
     std::string typed;
-    for (const int key : {VK_F3, VK_F4, VK_F5, VK_F6}) {
+    for (const int key : {VK_F3, VK_F4, VK_F5, VK_F6, VK_F7}) {
         SCOPED_TRACE(key);
         const DWORD started = GetTickCount();
         press_key(key);
@@ -1320,6 +1321,9 @@ PF6 = '^sm_rw_play_metafile("pages.rwm driver=postscript output=out.ps overwrite
     }
     EXPECT_TRUE(read_file("out.pdf").value_or("").starts_with("%PDF"));
     EXPECT_NE(read_file("out.ps").value_or("").find(text_at(2, 0, 0)), std::string::npos);
+    const std::string html = read_file("out.html").value_or("");
+    EXPECT_NE(html.find(text_at(2, 0, 0)), std::string::npos) << html;
+    EXPECT_EQ(html.find("<img src="), std::string::npos) << "only the page links have pictures";
 }
 
 }  // namespace
