@@ -548,7 +548,8 @@ TEST_F(OrderDesk, AnEmptyRowOpensNothingAndSaysWhy) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// A saved order takes a product from the list as a new one does, and keeps it beside its lines.
+// A saved order takes a product from the list as a new one does, and keeps it beside its lines. Its invoice, made from
+// what is kept, waits until the change is saved, and Esc asks before it drops the change.
 TEST_F(OrderDesk, ASavedOrderTakesAProductFromTheList) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
@@ -564,6 +565,12 @@ TEST_F(OrderDesk, ASavedOrderTakesAProductFromTheList) {
     press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(closes(products));
     ASSERT_TRUE(shows(form, "$2,714.31"));
+    press_on_keyboard(VK_F8);
+    ASSERT_TRUE(message_box_says("Save the changes first", "&OK"));
+    // Nor are the changes left behind without a word.
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&No"));
+    ASSERT_TRUE(IsWindowVisible(form));
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(form));
     ASSERT_NO_FATAL_FAILURE(quit());
