@@ -589,6 +589,49 @@ proc check()
               "1 271431\r\n");
 }
 
+// A customer typed in, or one changed, is left by Esc only when the user says so; one left as it was closes at once.
+TEST_F(OrderDesk, ACustomerIsAbandonedOnlyWhenTheUserSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F2);
+    const HWND typed = window_titled("New Customer");
+    ASSERT_TRUE(typed);
+    type_on_keyboard("Quayside Bakery");
+    ASSERT_TRUE(focus_shows("Quayside Bakery"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon this customer?", "&No"));
+    ASSERT_TRUE(IsWindowVisible(typed));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
+    ASSERT_TRUE(closes(typed));
+
+    press_on_keyboard(VK_F3);
+    const HWND changed = window_titled("Customer 1");
+    ASSERT_TRUE(changed);
+    ASSERT_TRUE(focus_shows("Alder & Finch Architects"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(changed));
+    press_on_keyboard(VK_F3);
+    const HWND again = window_titled("Customer 1");
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(retyped("Alder Finch"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&Yes"));
+    ASSERT_TRUE(closes(again));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars customers, name(40)
+    dbms alias customers
+    sql select count(*) from customers
+    dbms alias name
+    sql select name from customers where customer_no = 1
+    dbms alias
+    call report(customers ## " " ## name)
+)"),
+              "16 Alder & Finch Architects\r\n");
+}
+
 // A search that finds nobody leaves both lists empty, with no row shown selected.
 TEST_F(OrderDesk, AnEmptyListShowsNoRowSelected) {
     ASSERT_NO_FATAL_FAILURE(start());
