@@ -86,7 +86,7 @@ enum class Landing { kept, top_left, top, foot };
 
 struct LetGoRun {
     std::string output;
-    // The run writes with the viewer off the stack: parked, or not opened yet.
+    // The run writes with the viewer not over its windows: off the stack (parked, or not opened yet), or under them.
     bool parked = false;
 };
 
@@ -135,6 +135,9 @@ struct ViewerState {
     rw_viewer_range live_range;
     // Set while the document is a run's output that the run still writes.
     bool live = false;
+    // Set once that run has brought the viewer over its windows. Until then a viewer that was open already lies under
+    // them (a stored document on show, or a run whose keys started this one).
+    bool over_run = false;
     // Runs that still write a document the viewer let go, for another document or on closing. Their next notice
     // stops them; one that writes with the viewer off the stack brings it back.
     std::vector<LetGoRun> let_go_runs;
@@ -156,6 +159,9 @@ void retry_pending_deletes() {
                   [](const std::string& path) { return remove_file(path) || !file_exists(path); });
 }
 
+// The viewer's window when it is open on the stack, else null.
+screen_rec* open_window() { return viewer.window ? find_screen(viewer.window) : nullptr; }
+
 // Whether the viewer's window is off the stack while a run writes.
 bool window_parked() { return viewer.parked_window && win_stack_number(*viewer.parked_window) < 0; }
 
@@ -166,8 +172,9 @@ bool let_go_run_parked() { return std::ranges::any_of(viewer.let_go_runs, &LetGo
 
 void close_document() {
     if (viewer.live && viewer.temp_file)
-        viewer.let_go_runs.push_back({*viewer.temp_file, !viewer.window || !find_screen(viewer.window)});
+        viewer.let_go_runs.push_back({*viewer.temp_file, !viewer.over_run || !open_window()});
     viewer.live = false;
+    viewer.over_run = false;
     viewer.metafile.reset();
     if (viewer.temp_file) delete_run_output(*viewer.temp_file);
     viewer.temp_file.reset();
@@ -545,9 +552,6 @@ constexpr std::array command_names = {
     CommandName{"edit_copy", ViewCommand::edit_copy},
 };
 
-// The viewer's window when it is open on the stack, else null.
-screen_rec* open_window() { return viewer.window ? find_screen(viewer.window) : nullptr; }
-
 // The open viewer takes a new document: it is refreshed with the document's own title.
 void retitle_for_new_document() {
     viewer.title_set = false;
@@ -583,6 +587,13 @@ bool bring_window_back() {
     if (viewer.parked_group.empty()) viewer.parked_group.push_back(viewer.parked_window);
     for (screen_rec* window : viewer.parked_group) win_bring_back(*window);
     viewer.parked_group.clear();
+    return true;
+}
+
+// Brings the window back for the run whose output is the document: from now on it lies over that run's windows.
+bool bring_window_over_run() {
+    if (!bring_window_back()) return false;
+    viewer.over_run = true;
     return true;
 }
 
@@ -660,13 +671,24 @@ void take_written_pages(ViewerStage stage, int64_t written) {
     viewer.title_suffix = stage == ViewerStage::page_complete ? running_suffix : "";
 }
 
+// Brings the viewer on the stack up to date at once. Under a window that the user left over it the update key would
+// reach that window, which binds nothing to it, so the page is drawn there as the viewer's current screen.
+void refresh_now() {
+    screen_rec* const window = open_window();
+    if (!window) return;
+    const CurrentScreenScope as_viewer(*window);
+    sm_rw_view_update();
+}
+
 // Brings the view up to date after a page and lets the user act on it. With nobody at the keyboard the refresh that
 // the update key asks for runs at once: reading that key back through the dialogue would be all the loop did. It
 // runs through the key's own function, so that a refresh that fails ends no more than it would from the key.
 void refresh_between_pages(ViewerStage stage) {
-    if (stage == ViewerStage::page_complete && !sm_keyhit(0)) {
+    const bool in_front = is_current_screen(viewer.window);
+    if (!in_front || (stage == ViewerStage::page_complete && !sm_keyhit(0))) {
         if (!display_hook) sm_flush();
-        sm_rw_view_update();
+        refresh_now();
+        if (!in_front) rw_viewer_pending_keys(pending_key_tenths);
         return;
     }
     sm_ungetkey(update_key);
@@ -687,10 +709,7 @@ int follow_let_go(ViewerStage stage, std::string_view output) {
         run->parked = false;
         if (!let_go_run_parked() && window_parked() && bring_window_back()) {
             viewer.parked_window = nullptr;
-            if (is_current_screen(viewer.window))
-                sm_rw_view_update();
-            else
-                sm_ungetkey(update_key);
+            refresh_now();
         }
     }
     if (stage != ViewerStage::document_complete) return stop_run();
@@ -700,6 +719,22 @@ int follow_let_go(ViewerStage stage, std::string_view output) {
 
 void forget_let_go(std::string_view output) {
     std::erase_if(viewer.let_go_runs, [&](const LetGoRun& run) { return run.output == output; });
+}
+
+// Whether a document was asked for from inside a viewed run before the viewer came over that run's windows: the
+// viewer had not opened yet, or lay under them. `runs_let_go` counts the runs let go before the document was taken.
+bool asked_from_below_viewer(size_t runs_let_go) {
+    if (!let_go_run_parked()) return false;
+    return !open_window() || (viewer.let_go_runs.size() > runs_let_go && viewer.let_go_runs.back().parked);
+}
+
+// The viewer goes off the stack of the run that asked for the document, titled as for the document when that run's
+// next notice brings it back.
+int show_off_run_stack() {
+    if (!bring_window_back()) return viewer_failed;
+    retitle_for_new_document();
+    park_window();
+    return viewer_shown;
 }
 
 // A run's last look at the viewer: it stays on the stack for the user, unless a run that started this one from inside
@@ -729,7 +764,7 @@ int follow(ViewerStage stage, std::string_view output, int64_t written) {
     viewer.closed = false;
     if (stage == ViewerStage::object_written) {
         if (viewer.last_page > viewer.first_page) {
-            if (!bring_window_back()) return 0;
+            if (!bring_window_over_run()) return 0;
             rw_viewer_pending_keys(pending_key_tenths);
             if (viewer.closed) return stop_run();
             if (!follows(output)) {
@@ -742,14 +777,14 @@ int follow(ViewerStage stage, std::string_view output, int64_t written) {
             // still shows that run's page.
             const bool was_parked = viewer.parked_window != nullptr;
             viewer.title_suffix = running_suffix;
-            if (bring_window_back()) {
+            if (bring_window_over_run()) {
                 if (was_parked && is_current_screen(viewer.window)) sm_rw_view_update();
                 park_window();
             }
         }
         return 0;
     }
-    if (!bring_window_back()) {
+    if (!bring_window_over_run()) {
         take_written_pages(stage, written);
         if (stage == ViewerStage::document_complete) viewer.live = false;
         return 0;
@@ -889,6 +924,7 @@ int progress_slot(ViewerStage stage, std::string_view output, int64_t written) {
 }  // namespace
 
 int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range range) {
+    const size_t runs_let_go = viewer.let_go_runs.size();
     if (!file.empty()) {
         if (!open_document(file)) return viewer_refused;
     } else {
@@ -904,14 +940,7 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
     }
     // Parked by a live run, from inside which this was asked: that run's next notice brings it back.
     if (window_parked()) return viewer_shown;
-    // Asked from inside a viewed run whose viewer had not opened yet: the viewer opens off that run's stack, titled
-    // as for the document when it comes back.
-    if (!open_window() && let_go_run_parked()) {
-        if (!bring_window_back()) return viewer_failed;
-        retitle_for_new_document();
-        park_window();
-        return viewer_shown;
-    }
+    if (asked_from_below_viewer(runs_let_go)) return show_off_run_stack();
     if (screen_rec* const open = open_window()) {
         // It holds the document wherever it stands; one that cannot come to the front draws it when next refreshed.
         if (win_select_screen(*open) >= 0) sm_ungetkey(update_key);
