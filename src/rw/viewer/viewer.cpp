@@ -30,6 +30,7 @@
 #include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/files.h"
+#include "runtime/scope_guard.h"
 #include "rw/drivers/destination.h"
 #include "rw/errors/errors.h"
 #include "rw/gui_hooks.h"
@@ -55,6 +56,8 @@ constexpr unsigned toolbar_config_notice = 0xC26;
 constexpr const char* viewer_menu = "sm_rw_view_menu_main";
 constexpr const char* running_suffix = "(Running...)";
 constexpr const char* page_field = "viewpage";
+constexpr const char* report_output_type = "Report Output (*.rwm)";
+constexpr const char* report_output_pattern = "*.rwm";
 constexpr int status_attribute = 7;
 constexpr int error_status_attribute = 0x8047;
 constexpr int exclamation_box = 48;
@@ -83,7 +86,7 @@ enum class Landing { kept, top_left, top, foot };
 
 struct LetGoRun {
     std::string output;
-    // The run writes with the viewer off the stack: parked, or not opened yet.
+    // The run writes with the viewer not over its windows: off the stack (parked, or not opened yet), or under them.
     bool parked = false;
 };
 
@@ -119,6 +122,8 @@ struct ViewerState {
     std::map<std::string, bool, std::less<>> active_items;
     std::optional<MenuState> menu_state;
     std::optional<Viewport> viewport;  // none until first read
+    // The window was maximised when it was last closed.
+    bool maximised = false;
     // The window's pixel size and scroll position, for a window that the window system measures in pixels.
     std::optional<WindowViewport> pixels;
     Landing landing = Landing::top_left;
@@ -130,6 +135,9 @@ struct ViewerState {
     rw_viewer_range live_range;
     // Set while the document is a run's output that the run still writes.
     bool live = false;
+    // Set once that run has brought the viewer over its windows. Until then a viewer that was open already lies under
+    // them (a stored document on show, or a run whose keys started this one).
+    bool over_run = false;
     // Runs that still write a document the viewer let go, for another document or on closing. Their next notice
     // stops them; one that writes with the viewer off the stack brings it back.
     std::vector<LetGoRun> let_go_runs;
@@ -151,6 +159,9 @@ void retry_pending_deletes() {
                   [](const std::string& path) { return remove_file(path) || !file_exists(path); });
 }
 
+// The viewer's window when it is open on the stack, else null.
+screen_rec* open_window() { return viewer.window ? find_screen(viewer.window) : nullptr; }
+
 // Whether the viewer's window is off the stack while a run writes.
 bool window_parked() { return viewer.parked_window && win_stack_number(*viewer.parked_window) < 0; }
 
@@ -161,8 +172,9 @@ bool let_go_run_parked() { return std::ranges::any_of(viewer.let_go_runs, &LetGo
 
 void close_document() {
     if (viewer.live && viewer.temp_file)
-        viewer.let_go_runs.push_back({*viewer.temp_file, !viewer.window || !find_screen(viewer.window)});
+        viewer.let_go_runs.push_back({*viewer.temp_file, !viewer.over_run || !open_window()});
     viewer.live = false;
+    viewer.over_run = false;
     viewer.metafile.reset();
     if (viewer.temp_file) delete_run_output(*viewer.temp_file);
     viewer.temp_file.reset();
@@ -247,6 +259,16 @@ void read_viewport() {
         viewer.pixels.reset();
 }
 
+// The place the next viewer opens in. A maximised window's own place is the whole area it fills, where a window given
+// it back would have its caption out of sight: the next one opens maximised again, restoring to the first size.
+void keep_place() {
+    viewer.maximised =
+        display_hook && current_screen && sm_prop_get_int(current_screen_id(), PR_WINDOW_STATE) == PV_MAXIMIZED;
+    if (!viewer.maximised) return read_viewport();
+    viewer.viewport.reset();
+    viewer.pixels.reset();
+}
+
 void apply_viewport() {
     if (!current_screen) return;
     if (!viewer.viewport) {
@@ -255,6 +277,7 @@ void apply_viewport() {
             sm_prop_set_str(screen, PR_GUI_WIDTH, "6in");
             sm_prop_set_str(screen, PR_GUI_HEIGHT, "4in");
             sm_viewport(0, 0, 0, 0, 0, 0);
+            if (viewer.maximised) sm_prop_set_int(screen, PR_WINDOW_STATE, PV_MAXIMIZED);
         }
         read_viewport();
         return;
@@ -429,23 +452,40 @@ std::optional<std::string> choose_file(const char* pattern, const char* title, i
     return name;
 }
 
+// The file dialogs' list of file types, where the window system keeps one.
+using FileTypes = int(const char* description, const char* pattern);
+FileTypes* file_types() {
+    const installed_function_rec* row = find_installed_row(HookKind::prototyped, "sm_filetypes");
+    return row ? function_as<FileTypes>(row->function) : nullptr;
+}
+
 void file_open() {
-    if (std::optional<std::string> name = choose_file("*.rwm", "Open Report Output File", 0, nullptr)) {
+    FileTypes* const types = file_types();
+    if (types) types(report_output_type, report_output_pattern);
+    const ScopeExit clear_types([types] {
+        if (types) types(nullptr, nullptr);
+    });
+    if (std::optional<std::string> name = choose_file(report_output_pattern, "Open Report Output File", 0, nullptr)) {
         if (open_document(*name)) sm_rw_view_update();
     }
 }
 
 void file_save() {
     if (!has_document() || !viewer.file_name) return;
-    std::optional<std::string> name = choose_file("*.rwm", "Save output as", 1, ".rwm");
+    std::optional<std::string> name = choose_file(report_output_pattern, "Save output as", 1, ".rwm");
     if (!name || !rw_confirm_overwrite(*name)) return;
     if (sm_file_copy(viewer.file_name->c_str(), name->c_str(), "b") != 0) {
         show_status("File save error", error_status_attribute);
         return;
     }
+    // While the run still writes, the viewer stays with its output, which the saved copy does not follow. The copy
+    // shows at the page the user was on, and the status line then says it was saved.
+    const int page = viewer.current_page;
+    if (viewer.temp_file && !viewer.live && open_document(*name)) {
+        viewer.current_page = std::clamp(page, viewer.first_page, std::max(viewer.last_page, viewer.first_page));
+        sm_rw_view_update();
+    }
     show_status("File saved", status_attribute);
-    // While the run still writes, the viewer stays with its output, which the saved copy does not follow.
-    if (viewer.temp_file && !viewer.live && open_document(*name)) sm_rw_view_update();
 }
 
 void file_save_pdf() {
@@ -512,9 +552,6 @@ constexpr std::array command_names = {
     CommandName{"edit_copy", ViewCommand::edit_copy},
 };
 
-// The viewer's window when it is open on the stack, else null.
-screen_rec* open_window() { return viewer.window ? find_screen(viewer.window) : nullptr; }
-
 // The open viewer takes a new document: it is refreshed with the document's own title.
 void retitle_for_new_document() {
     viewer.title_set = false;
@@ -550,6 +587,13 @@ bool bring_window_back() {
     if (viewer.parked_group.empty()) viewer.parked_group.push_back(viewer.parked_window);
     for (screen_rec* window : viewer.parked_group) win_bring_back(*window);
     viewer.parked_group.clear();
+    return true;
+}
+
+// Brings the window back for the run whose output is the document: from now on it lies over that run's windows.
+bool bring_window_over_run() {
+    if (!bring_window_back()) return false;
+    viewer.over_run = true;
     return true;
 }
 
@@ -627,13 +671,24 @@ void take_written_pages(ViewerStage stage, int64_t written) {
     viewer.title_suffix = stage == ViewerStage::page_complete ? running_suffix : "";
 }
 
+// Brings the viewer on the stack up to date at once. Under a window that the user left over it the update key would
+// reach that window, which binds nothing to it, so the page is drawn there as the viewer's current screen.
+void refresh_now() {
+    screen_rec* const window = open_window();
+    if (!window) return;
+    const CurrentScreenScope as_viewer(*window);
+    sm_rw_view_update();
+}
+
 // Brings the view up to date after a page and lets the user act on it. With nobody at the keyboard the refresh that
 // the update key asks for runs at once: reading that key back through the dialogue would be all the loop did. It
 // runs through the key's own function, so that a refresh that fails ends no more than it would from the key.
 void refresh_between_pages(ViewerStage stage) {
-    if (stage == ViewerStage::page_complete && !sm_keyhit(0)) {
+    const bool in_front = is_current_screen(viewer.window);
+    if (!in_front || (stage == ViewerStage::page_complete && !sm_keyhit(0))) {
         if (!display_hook) sm_flush();
-        sm_rw_view_update();
+        refresh_now();
+        if (!in_front) rw_viewer_pending_keys(pending_key_tenths);
         return;
     }
     sm_ungetkey(update_key);
@@ -654,10 +709,7 @@ int follow_let_go(ViewerStage stage, std::string_view output) {
         run->parked = false;
         if (!let_go_run_parked() && window_parked() && bring_window_back()) {
             viewer.parked_window = nullptr;
-            if (is_current_screen(viewer.window))
-                sm_rw_view_update();
-            else
-                sm_ungetkey(update_key);
+            refresh_now();
         }
     }
     if (stage != ViewerStage::document_complete) return stop_run();
@@ -667,6 +719,22 @@ int follow_let_go(ViewerStage stage, std::string_view output) {
 
 void forget_let_go(std::string_view output) {
     std::erase_if(viewer.let_go_runs, [&](const LetGoRun& run) { return run.output == output; });
+}
+
+// Whether a document was asked for from inside a viewed run before the viewer came over that run's windows: the
+// viewer had not opened yet, or lay under them. `runs_let_go` counts the runs let go before the document was taken.
+bool asked_from_below_viewer(size_t runs_let_go) {
+    if (!let_go_run_parked()) return false;
+    return !open_window() || (viewer.let_go_runs.size() > runs_let_go && viewer.let_go_runs.back().parked);
+}
+
+// The viewer goes off the stack of the run that asked for the document, titled as for the document when that run's
+// next notice brings it back.
+int show_off_run_stack() {
+    if (!bring_window_back()) return viewer_failed;
+    retitle_for_new_document();
+    park_window();
+    return viewer_shown;
 }
 
 // A run's last look at the viewer: it stays on the stack for the user, unless a run that started this one from inside
@@ -696,7 +764,7 @@ int follow(ViewerStage stage, std::string_view output, int64_t written) {
     viewer.closed = false;
     if (stage == ViewerStage::object_written) {
         if (viewer.last_page > viewer.first_page) {
-            if (!bring_window_back()) return 0;
+            if (!bring_window_over_run()) return 0;
             rw_viewer_pending_keys(pending_key_tenths);
             if (viewer.closed) return stop_run();
             if (!follows(output)) {
@@ -709,14 +777,14 @@ int follow(ViewerStage stage, std::string_view output, int64_t written) {
             // still shows that run's page.
             const bool was_parked = viewer.parked_window != nullptr;
             viewer.title_suffix = running_suffix;
-            if (bring_window_back()) {
+            if (bring_window_over_run()) {
                 if (was_parked && is_current_screen(viewer.window)) sm_rw_view_update();
                 park_window();
             }
         }
         return 0;
     }
-    if (!bring_window_back()) {
+    if (!bring_window_over_run()) {
         take_written_pages(stage, written);
         if (stage == ViewerStage::document_complete) viewer.live = false;
         return 0;
@@ -772,7 +840,7 @@ void on_exit() {
     scr_status_text_restore(viewer.saved_status);
     viewer.closed = true;
     close_document();
-    read_viewport();
+    keep_place();
     viewer.window = 0;
     viewer.parked_window = nullptr;
     viewer.parked_group.clear();
@@ -856,6 +924,7 @@ int progress_slot(ViewerStage stage, std::string_view output, int64_t written) {
 }  // namespace
 
 int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range range) {
+    const size_t runs_let_go = viewer.let_go_runs.size();
     if (!file.empty()) {
         if (!open_document(file)) return viewer_refused;
     } else {
@@ -871,14 +940,7 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
     }
     // Parked by a live run, from inside which this was asked: that run's next notice brings it back.
     if (window_parked()) return viewer_shown;
-    // Asked from inside a viewed run whose viewer had not opened yet: the viewer opens off that run's stack, titled
-    // as for the document when it comes back.
-    if (!open_window() && let_go_run_parked()) {
-        if (!bring_window_back()) return viewer_failed;
-        retitle_for_new_document();
-        park_window();
-        return viewer_shown;
-    }
+    if (asked_from_below_viewer(runs_let_go)) return show_off_run_stack();
     if (screen_rec* const open = open_window()) {
         // It holds the document wherever it stands; one that cannot come to the front draws it when next refreshed.
         if (win_select_screen(*open) >= 0) sm_ungetkey(update_key);
