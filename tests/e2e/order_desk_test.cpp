@@ -656,7 +656,7 @@ proc check()
 }
 
 // The user's session ends over a form that holds changes only when the user says so; over one that holds none, or the
-// lists alone, it ends without a question.
+// lists alone, it ends without a question. A new order asks once anything is typed into it, a line or not.
 TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     ASSERT_NO_FATAL_FAILURE(start());
     // Sent as the system sends it, which waits for the answer while the user reads the question.
@@ -690,6 +690,20 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&Yes"));
     ASSERT_TRUE(closes(order));
+
+    // A new order holds what was typed into it before it has a line: its Esc asks too.
+    press_on_keyboard(VK_F4);
+    const HWND taken = window_titled("New Order");
+    ASSERT_TRUE(taken);
+    ASSERT_TRUE(wait_until([&] { return status_line().starts_with("The customer's own number"); }));
+    type_on_keyboard("PO-7");
+    ASSERT_TRUE(focus_shows("PO-7"));
+    answer = end_session();
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&No"));
+    EXPECT_EQ(answer.get(), 0u);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
+    ASSERT_TRUE(closes(taken));
 
     press_on_keyboard(VK_F2);
     const HWND customer = window_titled("New Customer");
