@@ -81,10 +81,17 @@ struct MenuState {
 // page from its top, and the page before, reached by scrolling up past a page's top, from its foot.
 enum class Landing { kept, top_left, top, foot };
 
+// Why the viewer let a run's document go.
+enum class LetGo {
+    closed,    // the user closed the viewer: the run stops, as the user asked
+    replaced,  // another document took the viewer: the run goes on unseen to its end
+};
+
 struct LetGoRun {
     std::string output;
     // The run writes with the viewer off the stack: parked, or not opened yet.
     bool parked = false;
+    LetGo why = LetGo::closed;
 };
 
 struct ViewerState {
@@ -159,9 +166,9 @@ bool window_parked() { return viewer.parked_window && win_stack_number(*viewer.p
 // next notice gives the viewer back.
 bool let_go_run_parked() { return std::ranges::any_of(viewer.let_go_runs, &LetGoRun::parked); }
 
-void close_document() {
+void close_document(LetGo why) {
     if (viewer.live && viewer.temp_file)
-        viewer.let_go_runs.push_back({*viewer.temp_file, !viewer.window || !find_screen(viewer.window)});
+        viewer.let_go_runs.push_back({*viewer.temp_file, !viewer.window || !find_screen(viewer.window), why});
     viewer.live = false;
     viewer.metafile.reset();
     if (viewer.temp_file) delete_run_output(*viewer.temp_file);
@@ -194,7 +201,7 @@ int open_document(std::string_view name) {
         sm_message_box("Unrecognized File Format !", "", exclamation_box, nullptr);
         return 0;
     }
-    close_document();
+    close_document(LetGo::replaced);
     viewer.metafile = std::move(metafile);
     viewer.shown_page = -1;
     viewer.first_page = 1;
@@ -642,27 +649,68 @@ void refresh_between_pages(ViewerStage stage) {
 
 bool follows(std::string_view output) { return viewer.live && viewer.temp_file && *viewer.temp_file == output; }
 
-// A notice of a run whose document the viewer let go: nobody watches its output any more, so it stops, as when the
-// user closes the viewer. A run that wrote with the viewer off the stack when its document went brings the viewer
-// back with what it shows now, for nobody else would; while a run that started it still writes so, that run's own
-// next notice does.
+// The viewer shows what it holds now, on top.
+void show_in_front() {
+    if (is_current_screen(viewer.window))
+        sm_rw_view_update();
+    else
+        sm_ungetkey(update_key);
+}
+
+// Between the pages of a run whose document another took: the viewer, with what it shows now, comes back for the
+// user when `keys`, then goes off the run's stack again, so that the run goes on with its windows as it left them.
+// Nothing while no viewer is open: the user closed it.
+void step_aside(LetGoRun& run, bool keys) {
+    if (!window_parked() && !open_window()) return;
+    run.parked = true;
+    if (!bring_window_back()) return;
+    show_in_front();
+    if (keys) rw_viewer_pending_keys(pending_key_tenths);
+    park_window();
+}
+
+// A notice of a run whose document the viewer let go. One whose viewer the user closed stops, as the user asked. One
+// whose document another took (shown from inside it, or from keys during its wait) goes on unseen to its end, since
+// nobody asked it to stop and what it still does (its KPL, its data) is the application's: between its pages the user
+// works in the viewer. At its end a run that wrote with the viewer off the stack brings the viewer back with what it
+// shows now, for nobody else would; while a run that started it still writes so, that run's own last notice does.
 int follow_let_go(ViewerStage stage, std::string_view output) {
     const auto run = std::ranges::find(viewer.let_go_runs, output, &LetGoRun::output);
     // The viewer refused this file: with no document to follow, the run's write fails.
     if (run == viewer.let_go_runs.end()) return rw_error_stopped() ? 0 : 1;
-    if (run->parked) {
-        run->parked = false;
-        if (!let_go_run_parked() && window_parked() && bring_window_back()) {
+    if (stage == ViewerStage::document_complete) {
+        const bool parked = run->parked;
+        viewer.let_go_runs.erase(run);
+        if (parked && !let_go_run_parked() && window_parked() && bring_window_back()) {
             viewer.parked_window = nullptr;
-            if (is_current_screen(viewer.window))
-                sm_rw_view_update();
-            else
-                sm_ungetkey(update_key);
+            show_in_front();
         }
+        return 0;
     }
-    if (stage != ViewerStage::document_complete) return stop_run();
-    viewer.let_go_runs.erase(run);
+    if (run->why == LetGo::closed) {
+        if (run->parked) {
+            run->parked = false;
+            if (!let_go_run_parked() && window_parked() && bring_window_back()) {
+                viewer.parked_window = nullptr;
+                show_in_front();
+            }
+        }
+        return stop_run();
+    }
+    if (stage == ViewerStage::page_complete || !run->parked) step_aside(*run, stage == ViewerStage::page_complete);
     return 0;
+}
+
+void leave_window();
+
+// A run whose document was taken while it waited for the user's keys goes on unseen.
+void go_on_unseen(std::string_view output) {
+    const auto run = std::ranges::find(viewer.let_go_runs, output, &LetGoRun::output);
+    if (run == viewer.let_go_runs.end()) {
+        leave_window();
+        return;
+    }
+    step_aside(*run, false);
 }
 
 void forget_let_go(std::string_view output) {
@@ -700,8 +748,8 @@ int follow(ViewerStage stage, std::string_view output, int64_t written) {
             rw_viewer_pending_keys(pending_key_tenths);
             if (viewer.closed) return stop_run();
             if (!follows(output)) {
-                leave_window();
-                return stop_run();
+                go_on_unseen(output);
+                return 0;
             }
             park_window();
         } else if (!viewer.parked_window || viewer.title_suffix.empty()) {
@@ -729,8 +777,11 @@ int follow(ViewerStage stage, std::string_view output, int64_t written) {
     if (viewer.closed) return stop_run();
     // A document shown meanwhile from the user's keys (a report run with view) took the viewer.
     if (!follows(output)) {
+        if (stage == ViewerStage::page_complete) {
+            go_on_unseen(output);
+            return 0;
+        }
         leave_window();
-        if (stage == ViewerStage::page_complete) return stop_run();
         forget_let_go(output);
         return 0;
     }
@@ -771,7 +822,7 @@ void on_exit() {
     sm_keyoption(SPGU, KEY_ROUTING, viewer.saved_routing[1]);
     scr_status_text_restore(viewer.saved_status);
     viewer.closed = true;
-    close_document();
+    close_document(LetGo::closed);
     read_viewport();
     viewer.window = 0;
     viewer.parked_window = nullptr;
@@ -859,7 +910,7 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
     if (!file.empty()) {
         if (!open_document(file)) return viewer_refused;
     } else {
-        close_document();
+        close_document(LetGo::replaced);
     }
     narrow_pages(viewer.last_page, range);
     if (viewer.window) retitle_for_new_document();
@@ -940,7 +991,7 @@ void rw_viewer_start() {
 }
 
 void rw_viewer_shutdown() {
-    close_document();
+    close_document(LetGo::closed);
     retry_pending_deletes();
     viewer.let_go_runs.clear();
     sm_mnscript_unload(MNL_APPLIC, rw_viewer_menu_script);
