@@ -38,6 +38,15 @@ struct Source {
         at = done ? offset : -1;
         return done;
     }
+    // Forgets what the stream holds of the file beyond where it stands: a live file may have changed there since it was
+    // read (a page half on disk then, its next-page offset and its graphs' sizes patched since). A seek alone may
+    // keep the stream's bytes.
+    void forget_read_ahead() {
+        const int64_t here = tell();
+        std::fflush(file);
+        pending_size = 0;
+        at = rt_fseek(file, here, SEEK_SET) == 0 ? here : -1;
+    }
     // Moves on to `offset` by reading through the bytes before it, when it lies a little way on.
     bool skip_to(int64_t offset) {
         const int64_t here = at >= 0 ? tell() : -1;
@@ -308,9 +317,10 @@ int rw_metafile_reader::refresh(int64_t written) {
     current_ = 0;
     // The stream that read the pages before reads on, from where it stands to what was written since: opening the
     // file anew for every finished page, or seeking back, costs more than the page's own reading.
-    if (continuing)
+    if (continuing) {
         std::clearerr(impl_->stream.get());
-    else
+        impl_->source.forget_read_ahead();
+    } else
         impl_->stream = rt_fopen(path_, OpenMode::read);
     std::FILE* file = impl_->stream.get();
     Source& source = impl_->source;
