@@ -320,12 +320,15 @@ rw_device_rec* rw_device_close(rw_device_rec* device, bool* failed) {
 }
 
 void rw_device_end_all() {
-    // A device that writes into its parent's stream ends before the parent.
     const std::vector<rw_device_rec*>& devices = open_devices();
+    if (devices.empty()) return;
+    // A device that writes into its parent's stream ends before the parent.
     for (auto device = devices.rbegin(); device != devices.rend(); ++device) {
         (*device)->state.reset();
-        (*device)->failed = true;
+        (*device)->stopped = true;
     }
+    // A run that goes on after the end stops without failing: nobody is left to tell.
+    rw_error_raise(rw_stop(ErrorClass::stop_all));
 }
 
 int rw_device_page_control(rw_device_rec* device, const rw_page_spec& layout) {
