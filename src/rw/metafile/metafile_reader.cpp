@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "runtime/files.h"
 #include "rw/gui_hooks.h"
@@ -319,7 +320,9 @@ int rw_metafile_reader::refresh(int64_t written) {
     // file anew for every finished page, or seeking back, costs more than the page's own reading.
     if (continuing) {
         std::clearerr(impl_->stream.get());
-        impl_->source.forget_read_ahead();
+        // A walk since the last reading may have read on into a page then half on disk. Reading on itself never
+        // does: the writer tells of a page once the file ends with it.
+        if (std::exchange(walked_, false)) impl_->source.forget_read_ahead();
     } else
         impl_->stream = rt_fopen(path_, OpenMode::read);
     std::FILE* file = impl_->stream.get();
@@ -402,6 +405,7 @@ int rw_metafile_reader::page_walk(const Visitor& visit) {
     std::FILE* file = impl_->stream.get();
     Source& source = impl_->source;
     if (!file || current_ == 0) return 0;
+    walked_ = true;
     if (!source.seek(pages_[static_cast<size_t>(current_ - 1)].offset)) return 1;
     RawRecord record;
     if (!read_record(source, record) || record.type != MetaRecord::page_start || record.body.empty()) return 1;
@@ -431,6 +435,7 @@ int rw_metafile_reader::scan(const Visitor& visit) {
     std::FILE* file = impl_->stream.get();
     Source& source = impl_->source;
     if (!file) return 1;
+    walked_ = true;
     RawRecord record;
     rw_metafile_object object;
     while (read_record(source, record)) {
