@@ -22,6 +22,7 @@
 #include "objects/ids.h"
 #include "objects/screen.h"
 #include "runtime/boundary.h"
+#include "runtime/files.h"
 #include "tm/before_images.h"
 #include "tm/notifications.h"
 #include "tm/state.h"
@@ -716,25 +717,27 @@ TmRead reader_of(void* stream, sm_tm_read_function read) {
 
 // Transfers over "export.dat"; writing replaces it. -1 when it cannot be opened; else the transfer's result, or -1
 // when the file cannot be closed cleanly.
-int close_after(std::FILE* file, int result) {
-    const bool closed = std::fclose(file) == 0;
+int close_after(File file, int result) {
+    const bool closed = rt_fclose(std::move(file)) == 0;
     return result != 0 ? result : (closed ? 0 : -1);
 }
 
 int write_file(const std::function<int(const TmWrite&)>& transfer) {
     std::remove(export_file);
-    std::FILE* const file = std::fopen(export_file, "wb");
+    File file = rt_fopen(export_file, OpenMode::write);
     if (!file) return -1;
-    return close_after(file, transfer([file](std::string_view bytes) {
-                           return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    std::FILE* const stream = file.get();
+    return close_after(std::move(file), transfer([stream](std::string_view bytes) {
+                           return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
                        }));
 }
 
 int read_file(const std::function<int(const TmRead&)>& transfer) {
-    std::FILE* const file = std::fopen(export_file, "rb");
+    File file = rt_fopen(export_file, OpenMode::read);
     if (!file) return -1;
-    return close_after(file, transfer([file](char* buffer, int count) {
-                           return static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(count), file));
+    std::FILE* const stream = file.get();
+    return close_after(std::move(file), transfer([stream](char* buffer, int count) {
+                           return static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(count), stream));
                        }));
 }
 

@@ -260,7 +260,7 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     ASSERT_TRUE(focus_shows(""));
     type_on_keyboard("xx100");
     press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(message_box_says("Error: The entry is not in the table.", "OK"));
+    ASSERT_TRUE(message_box_says("There is no product XX100. Add Product (F7) lists them all.", "&OK"));
     ASSERT_TRUE(focus_shows("XX100"));
     press_on_keyboard('A', {VK_CONTROL});
     type_on_keyboard("wb100");
@@ -499,6 +499,94 @@ proc check()
     call report(total ## " " ## lines)
 )"),
               "90720 1\r\n");
+}
+
+// Enter on a row that holds nothing opens nothing and says why: on a customer without orders, below a customer's
+// orders, and on the customer list's empty rows. F4 then takes the order that the message speaks of.
+TEST_F(OrderDesk, AnEmptyRowOpensNothingAndSaysWhy) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto status_says = [&](std::string_view start) {
+        return wait_until([&] { return status_line().starts_with(start); });
+    };
+    constexpr const char* in_orders = "Double-click or press Enter to open an order";
+    // Alder & Finch's four orders, and a row below them.
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(order_grid(), 4));
+    ASSERT_TRUE(status_says(in_orders)) << status_line();
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(message_box_says("Select an order first.", "&OK"));
+
+    const std::vector<HWND> fields = child_windows(customers(), "ThalvenMultitext");
+    ASSERT_EQ(fields.size(), 1u);
+    click(fields.front());
+    ASSERT_TRUE(wait_until([&] { return program().focus() == fields.front(); }));
+    ASSERT_TRUE(search("northfield", "1 found"));
+    ASSERT_TRUE(shows(customers(), "Orders of Northfield Farms"));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid()));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says(in_orders)) << status_line();
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(message_box_says("Northfield Farms has no orders yet. F4 takes a new one.", "&OK"));
+    press_on_keyboard(VK_F4);
+    const HWND order = window_titled("New Order");
+    ASSERT_TRUE(order);
+    ASSERT_TRUE(shows(order, "Northfield Farms"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(order));
+
+    // The customer list's second row is empty, and so, below it, is the orders list.
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(status_says("Double-click or press Enter to open; click a heading")) << status_line();
+    press_on_keyboard(VK_DOWN);
+    ASSERT_TRUE(shows(customers(), "Orders"));
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(message_box_says("Select a customer first.", "&OK"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says(in_orders)) << status_line();
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(message_box_says("Select a customer first.", "&OK"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A saved order takes a product from the list as a new one does, and keeps it beside its lines. Its invoice, made from
+// what is kept, waits until the change is saved, and Esc asks before it drops the change.
+TEST_F(OrderDesk, ASavedOrderTakesAProductFromTheList) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND form = window_titled("Order 40");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(shows(form, "$2,636.28"));
+    press_on_keyboard(VK_F7);
+    const HWND products = window_titled("Products");
+    ASSERT_TRUE(products);
+    // WB100, the last of the eight.
+    for (int row = 1; row < 8; ++row) press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(products));
+    ASSERT_TRUE(shows(form, "$2,714.31"));
+    press_on_keyboard(VK_F8);
+    ASSERT_TRUE(message_box_says("Save the changes first", "&OK"));
+    // Nor are the changes left behind without a word.
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&No"));
+    ASSERT_TRUE(IsWindowVisible(form));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars lines, total
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 40 and line_no = 3 and code = 'WB100' and quantity = 1
+    dbms alias total
+    sql select total from orders where order_no = 40
+    dbms alias
+    total = total * 100
+    call report(lines ## " " ## total)
+)"),
+              "1 271431\r\n");
 }
 
 // A search that finds nobody leaves both lists empty, with no row shown selected.

@@ -616,8 +616,8 @@ TEST_F(ViewerTest, ADocumentShownFromInsideAViewedRunTakesTheViewerAndThatRunGoe
 }
 
 // The user runs a report with view from a key while a viewed run waits between pages: it takes the viewer, and the
-// run that was shown goes on unseen to its last page once the user has left the keyboard, off the stack, its viewer
-// staying with the new document.
+// run that was shown goes on unseen to its last page once the user has left the keyboard, with its own screen on top,
+// its viewer staying with the new document.
 TEST_F(ViewerTest, AViewedRunStartedFromTheKeysOfALiveViewerTakesIt) {
     sm_putjctrl(PF9, R"(^sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))", 1);
     const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
@@ -673,6 +673,52 @@ TEST_F(ViewerTest, ARunNestedTwoDeepLeavesEachOuterRunItsStack) {
     EXPECT_EQ(sm_wcount(), windows + 1);
     EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
     while (sm_keyhit(0)) sm_getkey();
+}
+
+// A viewed run started while the viewer is open (over a stored document, or from the keys of a live viewer) has its
+// report screen over the viewer until its first output brings the viewer over it. A document shown from its first row
+// before that goes into the viewer, which leaves the run's windows as they were: the row still finds its own field,
+// and the run stops at its first output, which brings the viewer back with that document.
+TEST_F(ViewerTest, ADocumentShownFromARunStartedOverAnOpenViewerLeavesTheRunItsScreen) {
+    const std::string stored_path = stored(" lines=2 topmargin=0 bottommargin=0");
+    const std::string viewed_run = R"(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))";
+    define_report("shows_stored",
+                  showing_from_a_row("sm_rw_play_metafile(\"" + stored_path + " view\")", "Anna", true));
+    define_report("runs_viewed", showing_from_a_row(viewed_run, "Anna", true));
+    sm_putjctrl(PF9, R"(^sm_rw_runreport("shows_stored view lines=2 topmargin=0 bottommargin=0"))", 1);
+    const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
+    struct Case {
+        const char* what;
+        const char* report;
+        bool from_keys;  // started from PF9 while a live viewer waits, else over a stored document on show
+        bool temporary;
+        int pages;
+    };
+    for (const Case& c : {Case{"a stored document over a stored one", "shows_stored", false, false, 5},
+                          Case{"a viewed run over a stored document", "runs_viewed", false, true, 3},
+                          Case{"a stored document from a live viewer's keys", "names", true, false, 5}}) {
+        SCOPED_TRACE(c.what);
+        if (c.from_keys) {
+            terminal.press(PF9);
+        } else {
+            ASSERT_EQ(sm_rw_play_metafile((stored_path + " view").c_str()), 0);
+        }
+        const int windows = sm_wcount();
+        notes.clear();
+        const std::string run = std::string(c.report) + " view lines=2 topmargin=0 bottommargin=0";
+        EXPECT_EQ(sm_rw_runreport(run.c_str()), 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        EXPECT_EQ(notes, "shown 0 Anna last") << "the run goes on to its last row";
+        EXPECT_EQ(rw_error_lowest_class(), 0);
+        const rw_viewer_view view = rw_viewer_current();
+        EXPECT_EQ(view.temporary, c.temporary);
+        EXPECT_EQ(view.last_page, c.pages);
+        EXPECT_FALSE(view.window_parked);
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, rw_viewer_screen);
+        EXPECT_EQ(sm_wcount(), windows + (c.from_keys ? 1 : 0));
+        EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        while (sm_keyhit(0)) sm_getkey();
+    }
 }
 
 // A viewed run whose output the viewer did not take has nobody to show it to: the run fails, and its output goes.

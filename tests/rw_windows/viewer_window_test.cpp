@@ -871,6 +871,37 @@ TEST_F(ViewerWindow, ADocumentShownFromARunBeforeItsViewerOpenedLeavesTheRunItsS
     EXPECT_TRUE(screen("Ready"));
 }
 
+// The same from a viewed run started from the viewer's keys while it shows a stored document: the run's report screen
+// lies over the viewer until the run's first output, and the document its first row shows leaves it there.
+TEST_F(ViewerWindow, ADocumentShownFromARunStartedOverTheViewerLeavesTheRunItsScreen) {
+    add_screen("long", showing_first_report);
+    add_file("runlong", "call sm_rw_runreport(\"long view\")\n");
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
+    ASSERT_TRUE(write_pages("other.rwm", 2, 5));
+    // F4 has F3 run the long report from any window, the viewer's too.
+    const std::string binds = "kpl = '''\nproc bind()\n    call sm_putjctrl(PF3, \"^runlong\", 1)\n'''";
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(std::string(view_key) + "\nPF4 = \"^bind\"", binds)));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F4);
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) != nullptr; }));
+    press_key(VK_F3);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("shown 0 Long row 1"); }))
+        << window_text(frame());
+    HWND shown = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (shown = child_with_text(frame(), text_at(1, 4, 0))) != nullptr; }));
+    const auto status = [&] { return status_bar_text(frame()); };
+    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
+    EXPECT_EQ(status().find("Running"), std::string::npos) << status();
+    EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr);
+    EXPECT_TRUE(screen("other.rwm")) << "the viewer is titled by the stored file";
+    keep_picture("stored-over-viewer");
+
+    menu('F', 'C');
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
+    EXPECT_TRUE(screen("Ready"));
+}
+
 // A dialog opened over the viewer shows another document from its keys: the viewer takes it and comes to the front,
 // the answer is 0, and closing the viewer gives the dialog back.
 TEST_F(ViewerWindow, ADocumentShownFromADialogOverTheViewerGoesIntoIt) {
@@ -1267,22 +1298,23 @@ INSTANTIATE_TEST_SUITE_P(
                       GraphCase{"picture", bitmap_bytes, false}, GraphCase{"sound", sound_chart(), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Printed, copied to the clipboard and saved as PDF or PostScript, a document whose graph holds no chart gives its
-// pages without the graph, quietly: the screen answers the next key at once, and no window of the program's own comes
-// up.
+// Printed, copied to the clipboard and saved as PDF, PostScript or HTML, a document whose graph holds no chart gives
+// its pages without the graph, quietly: the screen answers the next key at once, and no window of the program's own
+// comes up.
 TEST_F(ViewerWindow, AGraphWhoseChartFileIsDamagedIsLeftOutOfPrintCopyAndPdfQuietly) {
     ASSERT_TRUE(write_graph_pages("pages.rwm", std::string("not a chart, only plain bytes\n")));
     ASSERT_NO_FATAL_FAILURE(
         start(ready_screen(R"(PF3 = '^sm_rw_play_metafile("pages.rwm driver=pdf output=out.pdf overwrite")'
 PF4 = '^sm_rw_play_metafile("pages.rwm driver=clipboard")'
 PF5 = '^sm_rw_play_metafile("pages.rwm driver=windows printer=kovtest")'
-PF6 = '^sm_rw_play_metafile("pages.rwm driver=postscript output=out.ps overwrite")')")));
+PF6 = '^sm_rw_play_metafile("pages.rwm driver=postscript output=out.ps overwrite")'
+PF7 = '^sm_rw_play_metafile("pages.rwm driver=html output=out.html overwrite")')")));
     const HWND ready = screen("Ready");
     ASSERT_TRUE(ready);
     const std::vector<HWND> fields = child_windows(ready, text_window_class);
     ASSERT_EQ(fields.size(), 1u);
     std::string typed;
-    for (const int key : {VK_F3, VK_F4, VK_F5, VK_F6}) {
+    for (const int key : {VK_F3, VK_F4, VK_F5, VK_F6, VK_F7}) {
         SCOPED_TRACE(key);
         const DWORD started = GetTickCount();
         press_key(key);
@@ -1296,6 +1328,9 @@ PF6 = '^sm_rw_play_metafile("pages.rwm driver=postscript output=out.ps overwrite
     }
     EXPECT_TRUE(read_file("out.pdf").value_or("").starts_with("%PDF"));
     EXPECT_NE(read_file("out.ps").value_or("").find(text_at(2, 0, 0)), std::string::npos);
+    const std::string html = read_file("out.html").value_or("");
+    EXPECT_NE(html.find(text_at(2, 0, 0)), std::string::npos) << html;
+    EXPECT_EQ(html.find("<img src="), std::string::npos) << "only the page links have pictures";
 }
 
 }  // namespace

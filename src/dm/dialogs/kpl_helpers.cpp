@@ -14,6 +14,7 @@
 #include "kpl/functions/rows.h"
 #include "runtime/files.h"
 #include "runtime/memory.h"
+#include "runtime/os.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -57,7 +58,7 @@ bool is_open_mode(std::string_view mode) {
 int dm_kpl_fopen(const char* name, const char* mode) {
     const auto slot = std::ranges::find(slots, File());
     if (slot == slots.end()) return no_free_slot;
-    if (is_open_mode(text_view(mode))) slot->reset(std::fopen(expand_path(text_view(name)).c_str(), mode));
+    if (is_open_mode(text_view(mode))) *slot = os::open_file(expand_path(text_view(name)), mode);
     return *slot ? static_cast<int>(slot - slots.begin()) : cannot_open;
 }
 

@@ -89,7 +89,7 @@ enum class LetGo {
 
 struct LetGoRun {
     std::string output;
-    // The run writes with the viewer off the stack: parked, or not opened yet.
+    // The run writes with the viewer not over its windows: off the stack (parked, or not opened yet), or under them.
     bool parked = false;
     LetGo why = LetGo::closed;
 };
@@ -137,6 +137,9 @@ struct ViewerState {
     rw_viewer_range live_range;
     // Set while the document is a run's output that the run still writes.
     bool live = false;
+    // Set once that run has brought the viewer over its windows. Until then a viewer that was open already lies under
+    // them (a stored document on show, or a run whose keys started this one).
+    bool over_run = false;
     // Runs that still write a document the viewer let go, for another document or on closing. Their next notice
     // stops them; one that writes with the viewer off the stack brings it back.
     std::vector<LetGoRun> let_go_runs;
@@ -158,6 +161,9 @@ void retry_pending_deletes() {
                   [](const std::string& path) { return remove_file(path) || !file_exists(path); });
 }
 
+// The viewer's window when it is open on the stack, else null.
+screen_rec* open_window() { return viewer.window ? find_screen(viewer.window) : nullptr; }
+
 // Whether the viewer's window is off the stack while a run writes.
 bool window_parked() { return viewer.parked_window && win_stack_number(*viewer.parked_window) < 0; }
 
@@ -168,8 +174,9 @@ bool let_go_run_parked() { return std::ranges::any_of(viewer.let_go_runs, &LetGo
 
 void close_document(LetGo why) {
     if (viewer.live && viewer.temp_file)
-        viewer.let_go_runs.push_back({*viewer.temp_file, !viewer.window || !find_screen(viewer.window), why});
+        viewer.let_go_runs.push_back({*viewer.temp_file, !viewer.over_run || !open_window(), why});
     viewer.live = false;
+    viewer.over_run = false;
     viewer.metafile.reset();
     if (viewer.temp_file) delete_run_output(*viewer.temp_file);
     viewer.temp_file.reset();
@@ -519,9 +526,6 @@ constexpr std::array command_names = {
     CommandName{"edit_copy", ViewCommand::edit_copy},
 };
 
-// The viewer's window when it is open on the stack, else null.
-screen_rec* open_window() { return viewer.window ? find_screen(viewer.window) : nullptr; }
-
 // The open viewer takes a new document: it is refreshed with the document's own title.
 void retitle_for_new_document() {
     viewer.title_set = false;
@@ -557,6 +561,13 @@ bool bring_window_back() {
     if (viewer.parked_group.empty()) viewer.parked_group.push_back(viewer.parked_window);
     for (screen_rec* window : viewer.parked_group) win_bring_back(*window);
     viewer.parked_group.clear();
+    return true;
+}
+
+// Brings the window back for the run whose output is the document: from now on it lies over that run's windows.
+bool bring_window_over_run() {
+    if (!bring_window_back()) return false;
+    viewer.over_run = true;
     return true;
 }
 
@@ -657,22 +668,30 @@ void show_in_front() {
         sm_ungetkey(update_key);
 }
 
-// Between the pages of a run whose document another took: the viewer, with what it shows now, comes back for the
-// user when `keys`, then goes off the run's stack again, so that the run goes on with its windows as it left them.
-// Nothing while no viewer is open: the user closed it.
-void step_aside(LetGoRun& run, bool keys) {
-    if (!window_parked() && !open_window()) return;
-    run.parked = true;
-    if (!bring_window_back()) return;
-    show_in_front();
-    if (keys) rw_viewer_pending_keys(pending_key_tenths);
-    park_window();
+// For a run whose document another took: the viewer, with what it shows now, lies on the stack under the run's
+// windows, parked or not, so that the run goes on with its own screen on top, and the viewer comes up, entered as any
+// window a closing one uncovers, when the run's windows close. Windows the user left open over it stay over it.
+void put_viewer_under_run() {
+    std::vector<screen_rec*> group;
+    if (window_parked()) {
+        group = viewer.parked_group.empty() ? std::vector<screen_rec*>{viewer.parked_window} : viewer.parked_group;
+        for (screen_rec* window : group) win_bring_back(*window);
+    } else if (screen_rec* const open = open_window(); open && is_current_screen(viewer.window) && open->below) {
+        group = {open};
+    }
+    if (group.empty()) return;
+    std::vector<screen_rec*> order = group;
+    for (screen_rec* window = base_screen; window; window = window->above)
+        if (std::ranges::count(group, window) == 0) order.push_back(window);
+    win_restack(order);
+    viewer.parked_window = nullptr;
+    viewer.parked_group.clear();
 }
 
 // A notice of a run whose document the viewer let go. One whose viewer the user closed stops, as the user asked. One
 // whose document another took (shown from inside it, or from keys during its wait) goes on unseen to its end, since
-// nobody asked it to stop and what it still does (its KPL, its data) is the application's: between its pages the user
-// works in the viewer. At its end a run that wrote with the viewer off the stack brings the viewer back with what it
+// nobody asked it to stop and what it still does (its KPL, its data) is the application's; meanwhile the viewer lies
+// under its windows. At its end a run that wrote with the viewer off the stack brings the viewer back with what it
 // shows now, for nobody else would; while a run that started it still writes so, that run's own last notice does.
 int follow_let_go(ViewerStage stage, std::string_view output) {
     const auto run = std::ranges::find(viewer.let_go_runs, output, &LetGoRun::output);
@@ -683,6 +702,9 @@ int follow_let_go(ViewerStage stage, std::string_view output) {
         viewer.let_go_runs.erase(run);
         if (parked && !let_go_run_parked() && window_parked() && bring_window_back()) {
             viewer.parked_window = nullptr;
+            show_in_front();
+        } else if (!let_go_run_parked() && open_window()) {
+            // Under the run's windows, which have closed: it shows what it holds.
             show_in_front();
         }
         return 0;
@@ -697,7 +719,8 @@ int follow_let_go(ViewerStage stage, std::string_view output) {
         }
         return stop_run();
     }
-    if (stage == ViewerStage::page_complete || !run->parked) step_aside(*run, stage == ViewerStage::page_complete);
+    run->parked = true;
+    put_viewer_under_run();
     return 0;
 }
 
@@ -710,11 +733,28 @@ void go_on_unseen(std::string_view output) {
         leave_window();
         return;
     }
-    step_aside(*run, false);
+    run->parked = true;
+    put_viewer_under_run();
 }
 
 void forget_let_go(std::string_view output) {
     std::erase_if(viewer.let_go_runs, [&](const LetGoRun& run) { return run.output == output; });
+}
+
+// Whether a document was asked for from inside a viewed run before the viewer came over that run's windows: the
+// viewer had not opened yet, or lay under them. `runs_let_go` counts the runs let go before the document was taken.
+bool asked_from_below_viewer(size_t runs_let_go) {
+    if (!let_go_run_parked()) return false;
+    return !open_window() || (viewer.let_go_runs.size() > runs_let_go && viewer.let_go_runs.back().parked);
+}
+
+// The viewer goes off the stack of the run that asked for the document, titled as for the document when that run's
+// next notice brings it back.
+int show_off_run_stack() {
+    if (!bring_window_back()) return viewer_failed;
+    retitle_for_new_document();
+    park_window();
+    return viewer_shown;
 }
 
 // A run's last look at the viewer: it stays on the stack for the user, unless a run that started this one from inside
@@ -744,7 +784,7 @@ int follow(ViewerStage stage, std::string_view output, int64_t written) {
     viewer.closed = false;
     if (stage == ViewerStage::object_written) {
         if (viewer.last_page > viewer.first_page) {
-            if (!bring_window_back()) return 0;
+            if (!bring_window_over_run()) return 0;
             rw_viewer_pending_keys(pending_key_tenths);
             if (viewer.closed) return stop_run();
             if (!follows(output)) {
@@ -757,14 +797,14 @@ int follow(ViewerStage stage, std::string_view output, int64_t written) {
             // still shows that run's page.
             const bool was_parked = viewer.parked_window != nullptr;
             viewer.title_suffix = running_suffix;
-            if (bring_window_back()) {
+            if (bring_window_over_run()) {
                 if (was_parked && is_current_screen(viewer.window)) sm_rw_view_update();
                 park_window();
             }
         }
         return 0;
     }
-    if (!bring_window_back()) {
+    if (!bring_window_over_run()) {
         take_written_pages(stage, written);
         if (stage == ViewerStage::document_complete) viewer.live = false;
         return 0;
@@ -907,6 +947,7 @@ int progress_slot(ViewerStage stage, std::string_view output, int64_t written) {
 }  // namespace
 
 int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range range) {
+    const size_t runs_let_go = viewer.let_go_runs.size();
     if (!file.empty()) {
         if (!open_document(file)) return viewer_refused;
     } else {
@@ -922,14 +963,7 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
     }
     // Parked by a live run, from inside which this was asked: that run's next notice brings it back.
     if (window_parked()) return viewer_shown;
-    // Asked from inside a viewed run whose viewer had not opened yet: the viewer opens off that run's stack, titled
-    // as for the document when it comes back.
-    if (!open_window() && let_go_run_parked()) {
-        if (!bring_window_back()) return viewer_failed;
-        retitle_for_new_document();
-        park_window();
-        return viewer_shown;
-    }
+    if (asked_from_below_viewer(runs_let_go)) return show_off_run_stack();
     if (screen_rec* const open = open_window()) {
         // It holds the document wherever it stands; one that cannot come to the front draws it when next refreshed.
         if (win_select_screen(*open) >= 0) sm_ungetkey(update_key);

@@ -1,4 +1,7 @@
 // Two programs on one desktop: "beta" links the fields of its screen "watch" to items of "orders" in "alpha".
+#include <gmock/gmock.h>
+
+#include <algorithm>
 #include <string>
 
 #include "com/dde/dde_fixture.h"
@@ -247,12 +250,21 @@ const std::string sender_screen =
         results = sm_dde_poke("slow", "prices", "price", "from entry") ## sm_dde_execute("slow", "prices", "[go]")
 )");
 
+// "senders" of "beta", which pokes the slow peer's topics "first" and "prices" and sends each a command when it opens.
+const std::string senders_screen =
+    entry_screen("Senders", R"({name = "results", type = "single_line_text", line = 1, column = 1, length = 12})",
+                 R"(    if !(flags & K_EXPOSE)
+        results = sm_dde_poke("slow", "first", "price", "to first") ## sm_dde_execute("slow", "first", "[first]") \
+            ## sm_dde_poke("slow", "prices", "price", "to prices") ## sm_dde_execute("slow", "prices", "[prices]")
+)");
+
 // Beta beside a peer that answers a pasted link's request only when the test says so.
 class DdeSlowPeer : public DdeClient {
 protected:
     DdeSlowPeer() {
         add_screen("relay", relay_screen);
         add_screen("sender", sender_screen);
+        add_screen("senders", senders_screen);
     }
 
     bool start_beta() {
@@ -500,6 +512,30 @@ TEST_F(DdeSlowPeer, PokesAndCommandsWaitingWhenTheProgramExitsStillGo) {
     ASSERT_TRUE(ended(0));
     EXPECT_TRUE(wait_until([&] { return peer.received() == poked_behind_held; }))
         << testing::PrintToString(peer.received());
+}
+
+// At exit each conversation sends its waiting pokes and commands in the order they were asked for, and each once.
+TEST_F(DdeSlowPeer, PokesAndCommandsWaitingInSeveralConversationsGoAtExit) {
+    ASSERT_TRUE(start_beta());
+    ASSERT_TRUE(paste_held("first"));
+    ASSERT_TRUE(wait_until([&] { return peer.offer_link("prices", "held"); }));
+    ASSERT_TRUE(client.execute(watch, "^paste_second"));
+    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"held", "held"}; }));
+    ASSERT_TRUE(client.connect("beta", "&senders"));
+    ASSERT_EQ(dde_message_request("beta", "senders", "results", CF_TEXT), "1111\r\n\0"s);
+    ASSERT_EQ(peer.received(), (std::vector<std::string>{"request held", "request held"}));
+    ASSERT_EQ(in_beta("hot_copy"), "\r\n\0"s);  // "watch" on top again, for the command that ends the program
+
+    ASSERT_TRUE(client.execute(watch, "^quit"));
+    ASSERT_TRUE(ended(0));
+    const std::vector<std::string> sent_at_exit{"poke price=to first", "execute [first]", "poke price=to prices",
+                                                "execute [prices]"};
+    ASSERT_TRUE(wait_until([&] { return peer.received().size() >= 2 + sent_at_exit.size(); }));
+    const std::vector<std::string> received = peer.received();
+    EXPECT_THAT(std::vector(received.begin() + 2, received.end()), testing::UnorderedElementsAreArray(sent_at_exit));
+    const auto at = [&](std::string_view what) { return std::ranges::find(received, what) - received.begin(); };
+    EXPECT_LT(at("poke price=to first"), at("execute [first]"));
+    EXPECT_LT(at("poke price=to prices"), at("execute [prices]"));
 }
 
 // A peer that sends an item's new value right after answering a pasted link's request for it: the value reaches every
