@@ -37,6 +37,7 @@
 #include "rw/output/device.h"
 #include "rw/output/raise.h"
 #include "rw/screens/screen_services.h"
+#include "rw/structure/node.h"
 #include "rw/viewer/char_presenter.h"
 #include "rw/viewer/graphic_presenter.h"
 #include "rw/viewer/pending_keys.h"
@@ -668,8 +669,8 @@ void show_in_front() {
         sm_ungetkey(update_key);
 }
 
-// For a run whose document another took: the viewer, with what it shows now, lies on the stack under the run's
-// windows, parked or not, so that the run goes on with its own screen on top, and the viewer comes up, entered as any
+// For a run whose document another took: the viewer, with what it shows now, lies on the stack under the runs' report
+// screens, parked or not, so that the run goes on with its own screen on top, and the viewer comes up, entered as any
 // window a closing one uncovers, when the run's windows close. Windows the user left open over it stay over it.
 void put_viewer_under_run() {
     std::vector<screen_rec*> group;
@@ -680,19 +681,40 @@ void put_viewer_under_run() {
         group = {open};
     }
     if (group.empty()) return;
-    std::vector<screen_rec*> order = group;
-    for (screen_rec* window = base_screen; window; window = window->above)
-        if (std::ranges::count(group, window) == 0) order.push_back(window);
+    // Just under the lowest report screen, which the runs still writing hold: over the windows that were there before.
+    std::vector<screen_rec*> order;
+    bool placed = false;
+    for (screen_rec* window = base_screen; window; window = window->above) {
+        if (std::ranges::count(group, window) > 0) continue;
+        if (!placed && (rw_is_report_screen(window) || !window->above)) {
+            order.insert(order.end(), group.begin(), group.end());
+            placed = true;
+        }
+        order.push_back(window);
+    }
+    if (!placed) order.insert(order.end(), group.begin(), group.end());
     win_restack(order);
     viewer.parked_window = nullptr;
     viewer.parked_group.clear();
 }
 
+// Between the pages of a run whose document another took: the viewer, with what it shows now, comes to the front for
+// the user when `keys`, then lies under the run's windows again. Nothing while no viewer is open: the user closed it.
+void step_aside(LetGoRun& run, bool keys) {
+    run.parked = true;
+    if (!keys && !window_parked() && !(open_window() && is_current_screen(viewer.window))) return;
+    if ((!window_parked() && !open_window()) || !bring_window_back()) return;
+    show_in_front();
+    if (keys) rw_viewer_pending_keys(pending_key_tenths);
+    put_viewer_under_run();
+}
+
 // A notice of a run whose document the viewer let go. One whose viewer the user closed stops, as the user asked. One
 // whose document another took (shown from inside it, or from keys during its wait) goes on unseen to its end, since
 // nobody asked it to stop and what it still does (its KPL, its data) is the application's; meanwhile the viewer lies
-// under its windows. At its end a run that wrote with the viewer off the stack brings the viewer back with what it
-// shows now, for nobody else would; while a run that started it still writes so, that run's own last notice does.
+// under its windows, and comes to the front for the user between its pages. At its end a run that wrote with the viewer
+// off the stack brings the viewer back with what it shows now, for nobody else would; while a run that started it still
+// writes so, that run's own last notice does.
 int follow_let_go(ViewerStage stage, std::string_view output) {
     const auto run = std::ranges::find(viewer.let_go_runs, output, &LetGoRun::output);
     // The viewer refused this file: with no document to follow, the run's write fails.
@@ -719,8 +741,7 @@ int follow_let_go(ViewerStage stage, std::string_view output) {
         }
         return stop_run();
     }
-    run->parked = true;
-    put_viewer_under_run();
+    step_aside(*run, stage == ViewerStage::page_complete);
     return 0;
 }
 
@@ -733,8 +754,7 @@ void go_on_unseen(std::string_view output) {
         leave_window();
         return;
     }
-    run->parked = true;
-    put_viewer_under_run();
+    step_aside(*run, false);
 }
 
 void forget_let_go(std::string_view output) {
