@@ -177,5 +177,20 @@ TEST_F(DriverTest, PrefixesSwitchBetweenEngines) {
                   {"with engine kdb declare x connection with user='me'", DM_BAD_ARGS}});
 }
 
+// A KDB database that another connection holds opens for reading only: the connecting statement succeeds and says so
+// in the database's words, in the engine's warning and in the variables that WARN names.
+TEST_F(DriverTest, AKdbDatabaseHeldElsewhereSaysAtOpeningThatItOnlyReads) {
+    run("global code, text");
+    dbms({"engine kdb", "declare s connection with database='@system'", "sql create database shop",
+          "close connection s", "declare c connection with database='shop'", "sql create table t (a int)", "commit",
+          "warn code text", "declare r connection with database='shop'"});
+    const std::string words =
+        "The database is open for reading only, since another program has it open or its folder cannot be written.";
+    EXPECT_EQ(std::string(sm_i_fptr("@dmengwarncode", 1)) + " " + sm_i_fptr("@dmengwarnmsg", 1), "39 " + words);
+    EXPECT_EQ(std::string(sm_i_fptr("code", 1)) + " " + sm_i_fptr("text", 1), "39 " + words);
+    EXPECT_EQ(dm_dbms("with connection r sql delete from t"), -1);
+    EXPECT_EQ(std::string(sm_i_fptr("@dmengerrcode", 1)), "39");
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -60,7 +60,9 @@ void OrderDesk::use_odbc(std::string_view source) {
     source_ = source;
 }
 
-void OrderDesk::launch() { program_.emplace(program_line("customers")); }
+std::string OrderDesk::desk_command() { return program_line("customers"); }
+
+void OrderDesk::launch() { program_.emplace(desk_command()); }
 
 void OrderDesk::start(bool every_customer) {
     launch();
@@ -121,9 +123,13 @@ bool OrderDesk::closes(HWND window) const {
 }
 
 bool OrderDesk::message_box_says(std::string_view text_start, std::string_view button) const {
+    return message_box_says(*program_, text_start, button);
+}
+
+bool OrderDesk::message_box_says(const Program& program, std::string_view text_start, std::string_view button) const {
     HWND box = nullptr;
     const auto find = [&] {
-        box = program_->window("#32770");
+        box = program.window("#32770");
         if (!box) return false;
         for (const HWND control : child_windows(box, "Static")) {
             if (window_text(control).starts_with(text_start)) return true;

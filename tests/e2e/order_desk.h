@@ -27,6 +27,8 @@ protected:
     void use_odbc(std::string_view source = "sqlite");
     // Starts the desk and waits for nothing.
     void launch();
+    // What starts another desk in the same folder.
+    static std::string desk_command();
 
     // Starts the desk and waits until the list shows every customer (unless the test has changed how many there are)
     // and the search field has the keyboard.
@@ -44,6 +46,9 @@ protected:
     bool closes(HWND window) const;
     // Waits for a message box whose text begins so, and answers it with the button of that label.
     [[nodiscard]] bool message_box_says(std::string_view text_start, std::string_view button) const;
+    // The same for a box of another program.
+    [[nodiscard]] bool message_box_says(const Program& program, std::string_view text_start,
+                                        std::string_view button) const;
     // Whether the window that has the keyboard comes to show that text.
     [[nodiscard]] bool focus_shows(std::string_view text) const;
     // Replaces all the text of the window that has the keyboard by typing `text`; whether it then shows it.

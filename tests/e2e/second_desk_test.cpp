@@ -1,5 +1,6 @@
-// A second desk started while the first runs reads the database, and a change from it is refused in the database's
-// words, leaving the first desk's data as it was; once the first desk has ended, changes go through again.
+// A second desk started while the first runs reads the database, says so at its start, and a change from it is refused
+// in the database's words, leaving the first desk's data as it was; once the first desk has ended, changes go through
+// again.
 #include "order_desk.h"
 
 namespace kov::test {
@@ -39,6 +40,21 @@ TEST_F(OrderDesk, ASecondDeskOnlyReadsTheDatabase) {
               "or its folder cannot be written.\r\n0\r\nBayview Dental Group\r\n");
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database(try_a_change), "1\r\nBayview Dental Care\r\n");
+}
+
+// The second desk tells at its start, in the database's words, that it only reads; then it shows the customers.
+TEST_F(OrderDesk, ASecondDeskSaysAtItsStartThatItOnlyReads) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Program second(desk_command());
+    ASSERT_TRUE(message_box_says(second,
+                                 "The database is open for reading only, since another program has it open or its "
+                                 "folder cannot be written.",
+                                 "&OK"));
+    const HWND frame = second.wait_for_window("kovframe");
+    ASSERT_TRUE(frame);
+    HWND list = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (list = child_with_text(frame, "Customers")) != nullptr; }));
+    EXPECT_TRUE(shows(list, "16 found"));
 }
 
 }  // namespace

@@ -69,6 +69,45 @@ TEST(KdbLock, AReadAndAWritingWaitForEachOther) {
     { const DatabaseLock::Writing writing(holder); }  // the failed read let go: this does not wait
 }
 
+// Two readers whose reads overlap, each beginning before the other ends, would keep the holder waiting for as long as
+// they went on: a read that begins while the holder waits waits for its writing instead.
+TEST(KdbLock, ReadersTakingTurnsCannotKeepTheHolderWaiting) {
+    const ScratchDirectory directory;
+    ScratchDirectory::write("f", "");
+    DatabaseLock holder(rt_fopen("f", OpenMode::update));
+    ASSERT_TRUE(holder.hold());
+    DatabaseLock first(rt_fopen("f", OpenMode::read));
+    DatabaseLock second(rt_fopen("f", OpenMode::read));
+    constexpr auto long_enough_to_notice = std::chrono::milliseconds(200);
+
+    std::atomic<bool> wrote = false;
+    std::atomic<bool> second_read = false;
+    bool second_saw_the_writing = false;
+    std::thread writer;
+    std::thread reader;
+    first.read_whole([&] {
+        writer = std::thread([&] {
+            const DatabaseLock::Writing writing(holder);
+            wrote = true;
+        });
+        std::this_thread::sleep_for(long_enough_to_notice);
+        reader = std::thread([&] {
+            second.read_whole([&] {
+                second_saw_the_writing = wrote;
+                second_read = true;
+            });
+        });
+        std::this_thread::sleep_for(long_enough_to_notice);
+        EXPECT_FALSE(second_read);
+        EXPECT_FALSE(wrote);
+    });
+    writer.join();
+    reader.join();
+    EXPECT_TRUE(second_saw_the_writing);
+    first.read_whole([] {});  // nothing is left shut
+    { const DatabaseLock::Writing writing(holder); }
+}
+
 // A second name of the file, which the process cannot tell from another file, is kept out as another program would be.
 class KdbOneHolder : public KdbTest {
 protected:

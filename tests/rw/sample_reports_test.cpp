@@ -69,10 +69,15 @@ TEST_F(SampleReports, EveryLineOfALongInvoiceShowsItsAmount) {
 }
 
 // Each city's count says "customer" or "customers" as it should, and the credit limits end where their column does.
+// Customers without a city come first, under a heading that says so.
 TEST_F(SampleReports, TheCustomerListCountsEachCity) {
+    sql({"sql insert into customers values (4, 'Dove Cottage', '4 Lane', '', 500)"});
     const std::string list = run_report("customer_list lines=40");
     EXPECT_EQ(list,
               "Customers by city                               Page 1\r\n"
+              "No city given\r\n"
+              "  Dove Cottage                                    500.00\r\n"
+              "  1 customer                                      500.00\r\n"
               "Bristol\r\n"
               "  Alder Ltd                                     5,000.00\r\n"
               "  Birch and Sons                                2,500.00\r\n"
@@ -80,7 +85,7 @@ TEST_F(SampleReports, TheCustomerListCountsEachCity) {
               "Leeds\r\n"
               "  Cedar Works                                   1,000.00\r\n"
               "  1 customer                                    1,000.00\r\n"
-              "  3 customers in all                            8,500.00\r\n");
+              "  4 customers in all                            9,000.00\r\n");
 }
 
 }  // namespace

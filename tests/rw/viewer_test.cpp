@@ -675,6 +675,39 @@ TEST_F(ViewerTest, ARunNestedTwoDeepLeavesEachOuterRunItsStack) {
     while (sm_keyhit(0)) sm_getkey();
 }
 
+// The user opens the go-to-page window over a live viewer and leaves it open; a row of that run then runs another
+// report with view, one or two runs deep. The viewer takes the new document and shows it, under the window, which
+// stays in front.
+TEST_F(ViewerTest, ANestedRunShowsItsDocumentUnderAWindowLeftOpenOverTheViewer) {
+    const std::string names_view = R"(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))";
+    define_report("inner", showing_from_a_row(names_view));
+    define_report("nesting", showing_from_a_row(names_view));
+    define_report("deep", showing_from_a_row(R"(sm_rw_runreport("inner view lines=2 topmargin=0 bottommargin=0"))"));
+    sm_putjctrl(PF9, "&rwviewgo", 1);
+    const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
+    for (const std::string report : {"nesting", "deep"}) {
+        SCOPED_TRACE(report);
+        const int windows = sm_wcount();
+        terminal.press(PF9).press(PF5);
+        EXPECT_EQ(sm_rw_runreport((report + " view lines=2 topmargin=0 bottommargin=0").c_str()), 0)
+            << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        std::vector<std::string> names;
+        for (const screen_rec* screen : win_open_screens()) names.push_back(screen->name);
+        ASSERT_GE(names.size(), 2u);
+        EXPECT_EQ(names[names.size() - 2], rw_viewer_screen) << testing::PrintToString(names);
+        EXPECT_EQ(names.back(), "rwviewgo") << testing::PrintToString(names);
+        EXPECT_EQ(sm_wcount(), windows + 2);
+        const rw_viewer_view view = rw_viewer_current();
+        EXPECT_EQ(view.last_page, 3);
+        EXPECT_EQ(view.shown_page, view.current_page) << "the page on show is the new document's";
+        EXPECT_EQ(terminal.status_line().rfind("Page 1 of 3", 0), 0u) << terminal.status_line();
+        while (sm_keyhit(0)) sm_getkey();
+        sm_close_window();
+        EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        while (sm_keyhit(0)) sm_getkey();
+    }
+}
+
 // A viewed run started while the viewer is open (over a stored document, or from the keys of a live viewer) has its
 // report screen over the viewer until its first output brings the viewer over it. A document shown from its first row
 // before that goes into the viewer, which leaves the run's windows as they were: the row still finds its own field,

@@ -24,7 +24,8 @@ public:
     bool hold();
     bool holds() const { return held_; }
 
-    // The holder's writing of blocks: it waits for the readers that are reading, and they for it.
+    // The holder's writing of blocks: it waits for the reads that are under way, and the reads that begin meanwhile
+    // wait for it, so that readers who take turns cannot keep it waiting.
     class Writing {
     public:
         explicit Writing(DatabaseLock& lock);
@@ -35,16 +36,18 @@ public:
     private:
         DatabaseLock& lock_;
         bool locked_ = false;
+        bool gate_shut_ = false;
     };
 
-    // A reader's: runs `read` while the holder writes nothing, waiting for a writing that has begun to end.
+    // A reader's: runs `read` while the holder writes nothing, waiting for a writing that waits or has begun to end.
     void read_whole(const std::function<void()>& read);
 
 private:
     enum class Kind { shared, exclusive };
     enum class Answer { taken, refused, not_supported };
-    // Bytes counted from the first lock byte: the holder's, and the one that keeps writing and reading apart.
-    enum class Place { holder = 0, blocks = 1 };
+    // Bytes counted from the first lock byte: the holder's; the one that keeps writing and reading apart; and the gate
+    // through which readers pass to the second, which the holder shuts while it waits there for the reads under way.
+    enum class Place { holder = 0, blocks = 1, gate = 2 };
 
     // The system's side, one for each system.
     Answer lock(Place place, Kind kind, bool wait);

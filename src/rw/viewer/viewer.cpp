@@ -141,6 +141,9 @@ struct ViewerState {
     // Set once that run has brought the viewer over its windows. Until then a viewer that was open already lies under
     // them (a stored document on show, or a run whose keys started this one).
     bool over_run = false;
+    // The viewer and the windows the user left over it, from the lowest up, while they lie under the report screens
+    // of a run whose document another took.
+    std::vector<ScreenHandle> under_run;
     // Runs that still write a document the viewer let go, for another document or on closing. Their next notice
     // stops them; one that writes with the viewer off the stack brings it back.
     std::vector<LetGoRun> let_go_runs;
@@ -646,13 +649,24 @@ void take_written_pages(ViewerStage stage, int64_t written) {
     viewer.title_suffix = stage == ViewerStage::page_complete ? running_suffix : "";
 }
 
+// Brings the viewer on the stack up to date at once. Under a window that the user left over it the update key would
+// reach that window, which binds nothing to it, so the page is drawn there as the viewer's current screen.
+void refresh_now() {
+    screen_rec* const window = open_window();
+    if (!window) return;
+    const CurrentScreenScope as_viewer(*window);
+    sm_rw_view_update();
+}
+
 // Brings the view up to date after a page and lets the user act on it. With nobody at the keyboard the refresh that
 // the update key asks for runs at once: reading that key back through the dialogue would be all the loop did. It
 // runs through the key's own function, so that a refresh that fails ends no more than it would from the key.
 void refresh_between_pages(ViewerStage stage) {
-    if (stage == ViewerStage::page_complete && !sm_keyhit(0)) {
+    const bool in_front = is_current_screen(viewer.window);
+    if (!in_front || (stage == ViewerStage::page_complete && !sm_keyhit(0))) {
         if (!display_hook) sm_flush();
-        sm_rw_view_update();
+        refresh_now();
+        if (!in_front) rw_viewer_pending_keys(pending_key_tenths);
         return;
     }
     sm_ungetkey(update_key);
@@ -661,51 +675,55 @@ void refresh_between_pages(ViewerStage stage) {
 
 bool follows(std::string_view output) { return viewer.live && viewer.temp_file && *viewer.temp_file == output; }
 
-// The viewer shows what it holds now, on top.
-void show_in_front() {
-    if (is_current_screen(viewer.window))
-        sm_rw_view_update();
-    else
-        sm_ungetkey(update_key);
-}
-
-// For a run whose document another took: the viewer, with what it shows now, lies on the stack under the runs' report
-// screens, parked or not, so that the run goes on with its own screen on top, and the viewer comes up, entered as any
-// window a closing one uncovers, when the run's windows close. Windows the user left open over it stay over it.
+// For a run whose document another took: the viewer, with what it shows now, and the windows the user left over it lie
+// on the stack under the report screens that the runs still writing hold, over the windows that were there before,
+// so that the run goes on with its own screen on top, and the viewer comes up, entered as any window a closing one
+// uncovers, when the run's screens close.
 void put_viewer_under_run() {
-    std::vector<screen_rec*> group;
     if (window_parked()) {
-        group = viewer.parked_group.empty() ? std::vector<screen_rec*>{viewer.parked_window} : viewer.parked_group;
+        const std::vector<screen_rec*> group =
+            viewer.parked_group.empty() ? std::vector<screen_rec*>{viewer.parked_window} : viewer.parked_group;
         for (screen_rec* window : group) win_bring_back(*window);
-    } else if (screen_rec* const open = open_window(); open && is_current_screen(viewer.window) && open->below) {
-        group = {open};
     }
-    if (group.empty()) return;
-    // Just under the lowest report screen, which the runs still writing hold: over the windows that were there before.
-    std::vector<screen_rec*> order;
-    bool placed = false;
-    for (screen_rec* window = base_screen; window; window = window->above) {
-        if (std::ranges::count(group, window) > 0) continue;
-        if (!placed && (rw_is_report_screen(window) || !window->above)) {
-            order.insert(order.end(), group.begin(), group.end());
-            placed = true;
-        }
-        order.push_back(window);
-    }
-    if (!placed) order.insert(order.end(), group.begin(), group.end());
-    win_restack(order);
     viewer.parked_window = nullptr;
     viewer.parked_group.clear();
+    std::vector<screen_rec*> before;
+    std::vector<screen_rec*> over;
+    std::vector<screen_rec*> screens;
+    for (screen_rec* window = base_screen; window; window = window->above) {
+        if (rw_is_report_screen(window))
+            screens.push_back(window);
+        else
+            (screens.empty() ? before : over).push_back(window);
+    }
+    if (over.empty() || screens.empty()) return;
+    viewer.under_run.clear();
+    for (const screen_rec* window : over) viewer.under_run.push_back(window->handle);
+    before.insert(before.end(), over.begin(), over.end());
+    before.insert(before.end(), screens.begin(), screens.end());
+    win_restack(before);
 }
 
-// Between the pages of a run whose document another took: the viewer, with what it shows now, comes to the front for
-// the user when `keys`, then lies under the run's windows again. Nothing while no viewer is open: the user closed it.
+// Between the pages of a run whose document another took: the viewer comes to the front for the user's keys when
+// `keys`, then goes under the run's screens again. Nothing comes to the front while no viewer is open: the user
+// closed it.
 void step_aside(LetGoRun& run, bool keys) {
     run.parked = true;
-    if (!keys && !window_parked() && !(open_window() && is_current_screen(viewer.window))) return;
-    if ((!window_parked() && !open_window()) || !bring_window_back()) return;
-    show_in_front();
-    if (keys) rw_viewer_pending_keys(pending_key_tenths);
+    if (keys && !window_parked() && open_window() && !viewer.under_run.empty()) {
+        // The windows that lie under the run's screens come to the top in their order.
+        std::vector<screen_rec*> order;
+        std::vector<screen_rec*> group;
+        for (screen_rec* window = base_screen; window; window = window->above)
+            (std::ranges::count(viewer.under_run, window->handle) > 0 ? group : order).push_back(window);
+        order.insert(order.end(), group.begin(), group.end());
+        win_restack(order);
+    } else if (keys && (window_parked() || open_window())) {
+        bring_window_back();
+    }
+    if (keys && open_window()) {
+        refresh_now();
+        rw_viewer_pending_keys(pending_key_tenths);
+    }
     put_viewer_under_run();
 }
 
@@ -724,10 +742,10 @@ int follow_let_go(ViewerStage stage, std::string_view output) {
         viewer.let_go_runs.erase(run);
         if (parked && !let_go_run_parked() && window_parked() && bring_window_back()) {
             viewer.parked_window = nullptr;
-            show_in_front();
+            refresh_now();
         } else if (!let_go_run_parked() && open_window()) {
             // Under the run's windows, which have closed: it shows what it holds.
-            show_in_front();
+            refresh_now();
         }
         return 0;
     }
@@ -736,7 +754,7 @@ int follow_let_go(ViewerStage stage, std::string_view output) {
             run->parked = false;
             if (!let_go_run_parked() && window_parked() && bring_window_back()) {
                 viewer.parked_window = nullptr;
-                show_in_front();
+                refresh_now();
             }
         }
         return stop_run();
@@ -885,6 +903,7 @@ void on_exit() {
     close_document(LetGo::closed);
     read_viewport();
     viewer.window = 0;
+    viewer.under_run.clear();
     viewer.parked_window = nullptr;
     viewer.parked_group.clear();
     viewer.run_stack.clear();
