@@ -1010,6 +1010,15 @@ TEST_F(ViewerTest, TheArgumentsWindowShowsTheArgumentsItKept) {
     EXPECT_THAT(shown, testing::ElementsAre("5", "say \"hi\""));
 }
 
+// The run-report dialog runs a report with a quoted argument as typed.
+TEST_F(ViewerTest, TheRunReportDialogPassesAQuotedArgument) {
+    rw_browse_state& kept = rw_browse_kept();
+    kept = {.file = "names", .report = "(main)", .args = {"1", "\\\"say hi\\\""}, .no_warnings = false, .send = 1};
+    EXPECT_EQ(sm_rw_browse_start(0), 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    EXPECT_THAT(messages, testing::IsEmpty());
+    kept = {};
+}
+
 TEST_F(ViewerTest, TheReportMenuComesBeforeTheWindowMenu) {
     // As the program starts: the system menus first, then the report writer.
     ASSERT_EQ(sm_mnscript_load(MNL_APPLIC, "smsysmen"), 0);
