@@ -666,6 +666,11 @@ TEST_F(ViewerTest, ADocumentShownFromARunStartedOverAnOpenViewerLeavesTheRunItsS
     define_report("shows_stored",
                   showing_from_a_row("sm_rw_play_metafile(\"" + stored_path + " view\")", "Anna", true));
     define_report("runs_viewed", showing_from_a_row(viewed_run, "Anna", true));
+    const auto viewed_run_of = [](const std::string& report) {
+        return "sm_rw_runreport(\"" + report + " view lines=2 topmargin=0 bottommargin=0\")";
+    };
+    define_report("runs_shows_stored", showing_from_a_row(viewed_run_of("shows_stored"), "Anna", true));
+    define_report("runs_runs_viewed", showing_from_a_row(viewed_run_of("runs_viewed"), "Anna", true));
     sm_putjctrl(PF9, R"(^sm_rw_runreport("shows_stored view lines=2 topmargin=0 bottommargin=0"))", 1);
     const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
     struct Case {
@@ -674,10 +679,15 @@ TEST_F(ViewerTest, ADocumentShownFromARunStartedOverAnOpenViewerLeavesTheRunItsS
         bool from_keys;  // started from PF9 while a live viewer waits, else over a stored document on show
         bool temporary;
         int pages;
+        const char* notes = "shown 0 Anna";
     };
+    // Three deep, the innermost document is shown while two runs wait for their first output over the viewer.
+    const char* const both_rows = "shown 0 Anna shown 0 Anna";
     for (const Case& c : {Case{"a stored document over a stored one", "shows_stored", false, false, 5},
                           Case{"a viewed run over a stored document", "runs_viewed", false, true, 3},
-                          Case{"a stored document from a live viewer's keys", "names", true, false, 5}}) {
+                          Case{"a stored document from a live viewer's keys", "names", true, false, 5},
+                          Case{"a stored document three deep", "runs_shows_stored", false, false, 5, both_rows},
+                          Case{"a viewed run three deep", "runs_runs_viewed", false, true, 3, both_rows}}) {
         SCOPED_TRACE(c.what);
         if (c.from_keys) {
             terminal.press(PF9);
@@ -688,7 +698,7 @@ TEST_F(ViewerTest, ADocumentShownFromARunStartedOverAnOpenViewerLeavesTheRunItsS
         notes.clear();
         const std::string run = std::string(c.report) + " view lines=2 topmargin=0 bottommargin=0";
         EXPECT_EQ(sm_rw_runreport(run.c_str()), 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
-        EXPECT_EQ(notes, "shown 0 Anna");
+        EXPECT_EQ(notes, c.notes);
         EXPECT_EQ(rw_error_lowest_class(), 0);
         const rw_viewer_view view = rw_viewer_current();
         EXPECT_EQ(view.temporary, c.temporary);
