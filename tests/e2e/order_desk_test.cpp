@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "runtime/files.h"
@@ -26,6 +27,22 @@ protected:
         return GetParam() == "Kdb" ? "orders.db" : GetParam() == "Sqlite" ? "sqlite (ODBC)" : "postgres (ODBC)";
     }
 };
+
+// Where a click on the window's caption closes it, in its client coordinates; nothing when it has no close box.
+std::optional<POINT> close_box(HWND window) {
+    constexpr LONG caption_reach = 40;
+    RECT place{};
+    GetWindowRect(window, &place);
+    POINT origin{};
+    ClientToScreen(window, &origin);
+    for (LONG y = place.top; y < place.top + caption_reach; ++y) {
+        for (LONG x = place.right - 1; x > place.right - caption_reach; --x) {
+            if (SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE)
+                return POINT{x - origin.x, y - origin.y};
+        }
+    }
+    return std::nullopt;
+}
 
 // Where the window that shows that text ends on the display; -1 when none does.
 LONG right_edge(HWND window, std::string_view text) {
@@ -549,7 +566,7 @@ TEST_F(OrderDesk, AnEmptyRowOpensNothingAndSaysWhy) {
 }
 
 // A saved order takes a product from the list as a new one does, and keeps it beside its lines. Its invoice, made from
-// what is kept, waits until the change is saved, and Esc asks before it drops the change.
+// what is kept, waits until the change is saved, and Esc and Close ask before they drop the change.
 TEST_F(OrderDesk, ASavedOrderTakesAProductFromTheList) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
@@ -567,8 +584,13 @@ TEST_F(OrderDesk, ASavedOrderTakesAProductFromTheList) {
     ASSERT_TRUE(shows(form, "$2,714.31"));
     press_on_keyboard(VK_F8);
     ASSERT_TRUE(message_box_says("Save the changes first", "&OK"));
-    // Nor are the changes left behind without a word.
+    // Nor are the changes left behind without a word, by Esc or by the window's Close.
     press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&No"));
+    ASSERT_TRUE(IsWindowVisible(form));
+    const std::optional<POINT> close = close_box(form);
+    ASSERT_TRUE(close);
+    click(form, *close);
     ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&No"));
     ASSERT_TRUE(IsWindowVisible(form));
     press_on_keyboard('T', {VK_CONTROL});

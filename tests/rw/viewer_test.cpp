@@ -286,6 +286,46 @@ TEST_F(ViewerWaitsTest, AFileThatIsNoMetafileIsToldOnceOnEveryRoad) {
     EXPECT_EQ(rw_viewer_current().last_page, 0);
 }
 
+std::vector<std::string> file_type_calls;
+int record_file_types(const char* description, const char* pattern) {
+    file_type_calls.push_back(std::string(description ? description : "-") + "|" + (pattern ? pattern : "-"));
+    return 0;
+}
+
+// File > Open offers report output by name where the file dialogs keep a list of file types, and clears it again.
+TEST_F(ViewerTest, OpeningAFileOffersReportOutputByName) {
+    const std::span<const installed_function_rec> installed = installed_functions(HookKind::prototyped);
+    const std::vector<installed_function_rec> saved(installed.begin(), installed.end());
+    install_kpl_functions({kpl_function("sm_filetypes(s,s)", record_file_types)});
+    const std::string path = stored();
+    ASSERT_EQ(rw_viewer_show_document("", 0), 0);
+    terminal.type(path).press(NL);
+    EXPECT_EQ(rw_viewer_command("file_open"), 0);
+    replace_functions(HookKind::prototyped, saved);
+    EXPECT_THAT(file_type_calls, testing::ElementsAre("Report Output (*.rwm)|*.rwm", "-|-"));
+    EXPECT_THAT(rw_viewer_current().file_name, testing::EndsWith("names.rwm"));
+}
+
+// A run's output saved from the viewer stays on show at the page the user was on, now as the saved file, and the
+// status line says it was saved.
+TEST_F(ViewerTest, SavingARunsOutputKeepsThePageAndSaysSo) {
+    ASSERT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    ASSERT_EQ(sm_rw_view_menu("view_nextpage"), 0);
+    ASSERT_EQ(sm_rw_view_menu("view_nextpage"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+    sm_rw_view_update();
+    ASSERT_EQ(rw_viewer_current().current_page, 3);
+    const std::string saved = directory.path() + "/saved.rwm";
+    terminal.type(saved).press(NL);
+    EXPECT_EQ(sm_rw_view_menu("file_save"), 0);
+    const rw_viewer_view view = rw_viewer_current();
+    EXPECT_THAT(view.file_name, testing::EndsWith("saved.rwm"));
+    EXPECT_FALSE(view.temporary);
+    EXPECT_EQ(view.current_page, 3);
+    EXPECT_EQ(view.shown_page, 3);
+    EXPECT_THAT(terminal.status_line(), testing::StartsWith("File saved"));
+}
+
 TEST_F(ViewerTest, TheCharacterDisplayHasNoZoomItems) {
     EXPECT_EQ(item_active("meta_view", "view_zoomfull"), -1);
     EXPECT_EQ(item_active("meta_view", "view_actsize"), -1);
@@ -324,6 +364,17 @@ TEST_F(ViewerTest, ALiveRunShowsItsPagesWhileItWritesAndEndsWithoutTheSuffix) {
     const std::string temporary = view.file_name;
     EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
     EXPECT_FALSE(std::filesystem::exists(temporary)) << "a run's output goes with its viewer";
+}
+
+// A viewed run of a report that cannot be found fails once, and leaves no empty viewer behind.
+TEST_F(ViewerTest, AViewedRunOfAMissingReportLeavesNoViewer) {
+    EXPECT_EQ(sm_rw_runreport("nosuch view"), -1);
+    EXPECT_TRUE(!current_screen || current_screen->name != rw_viewer_screen);
+    EXPECT_EQ(rw_viewer_current().file_name, "");
+    EXPECT_EQ(
+        std::ranges::count_if(
+            messages, [](const std::string& text) { return text.find("Abnormal termination") != std::string::npos; }),
+        1);
 }
 
 // The pages an invocation asks for limit what the viewer shows of a run's output while it grows and after it ends.
@@ -656,6 +707,39 @@ TEST_F(ViewerTest, ARunNestedTwoDeepLeavesEachOuterRunItsStack) {
     while (sm_keyhit(0)) sm_getkey();
 }
 
+// The user opens the go-to-page window over a live viewer and leaves it open; a row of that run then runs another
+// report with view, one or two runs deep. The viewer takes the new document and shows it, under the window, which
+// stays in front.
+TEST_F(ViewerTest, ANestedRunShowsItsDocumentUnderAWindowLeftOpenOverTheViewer) {
+    const std::string names_view = R"(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))";
+    define_report("inner", showing_from_a_row(names_view));
+    define_report("nesting", showing_from_a_row(names_view));
+    define_report("deep", showing_from_a_row(R"(sm_rw_runreport("inner view lines=2 topmargin=0 bottommargin=0"))"));
+    sm_putjctrl(PF9, "&rwviewgo", 1);
+    const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
+    for (const std::string report : {"nesting", "deep"}) {
+        SCOPED_TRACE(report);
+        const int windows = sm_wcount();
+        terminal.press(PF9).press(PF5);
+        EXPECT_EQ(sm_rw_runreport((report + " view lines=2 topmargin=0 bottommargin=0").c_str()), 0)
+            << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        std::vector<std::string> names;
+        for (const screen_rec* screen : win_open_screens()) names.push_back(screen->name);
+        ASSERT_GE(names.size(), 2u);
+        EXPECT_EQ(names[names.size() - 2], rw_viewer_screen) << testing::PrintToString(names);
+        EXPECT_EQ(names.back(), "rwviewgo") << testing::PrintToString(names);
+        EXPECT_EQ(sm_wcount(), windows + 2);
+        const rw_viewer_view view = rw_viewer_current();
+        EXPECT_EQ(view.last_page, 3);
+        EXPECT_EQ(view.shown_page, view.current_page) << "the page on show is the new document's";
+        EXPECT_EQ(terminal.status_line().rfind("Page 1 of 3", 0), 0u) << terminal.status_line();
+        while (sm_keyhit(0)) sm_getkey();
+        sm_close_window();
+        EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        while (sm_keyhit(0)) sm_getkey();
+    }
+}
+
 // A viewed run started while the viewer is open (over a stored document, or from the keys of a live viewer) has its
 // report screen over the viewer until its first output brings the viewer over it. A document shown from its first row
 // before that goes into the viewer, which leaves the run's windows as they were: the row still finds its own field,
@@ -912,6 +996,28 @@ TEST_F(ViewerTest, CancelClosesTheDialogs) {
         while (current_screen && sm_close_screen() == 0) {
         }
     }
+}
+
+// The arguments window keeps what OK left in it and shows it again the next time it opens, quotes and all.
+TEST_F(ViewerTest, TheArgumentsWindowShowsTheArgumentsItKept) {
+    terminal.then([] {
+        sm_i_putfield("args", 1, "5");
+        sm_i_putfield("args", 2, "say \"hi\"");
+        sm_n_gofield("ok_button");
+    });
+    terminal.press(XMIT);
+    rw_browse_menu("brwargs");
+    std::vector<std::string> shown;
+    terminal.then([&] {
+        for (int occurrence = 1; occurrence <= 2; ++occurrence) {
+            const char* text = sm_i_fptr("args", occurrence);
+            shown.emplace_back(text ? text : "");
+        }
+    });
+    terminal.press(EXIT);
+    rw_browse_menu("brwargs");
+    EXPECT_TRUE(terminal.script_finished());
+    EXPECT_THAT(shown, testing::ElementsAre("5", "say \"hi\""));
 }
 
 TEST_F(ViewerTest, TheReportMenuComesBeforeTheWindowMenu) {

@@ -227,7 +227,9 @@ int run_local(rw_invocation_rec& invocation, RunMode mode, bool select) {
                 if (const rw_run_rec* finished = rw_run_get(run)) rw_run_carry_set_structure(finished->structure_root);
             free_run(run);
         } else if (rw_error_lowest_class() == 0) {
+            // Told before the output closes, so that a viewer following it goes with the failed run.
             failed = true;
+            rw_error_require_shown();
         }
         rw_error_arg_text(ErrorSlot::report_file, nullptr);
         if (rw_output_close(output) != 0) failed = true;

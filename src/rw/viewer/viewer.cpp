@@ -30,6 +30,7 @@
 #include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/files.h"
+#include "runtime/scope_guard.h"
 #include "rw/drivers/destination.h"
 #include "rw/errors/errors.h"
 #include "rw/gui_hooks.h"
@@ -55,6 +56,8 @@ constexpr unsigned toolbar_config_notice = 0xC26;
 constexpr const char* viewer_menu = "sm_rw_view_menu_main";
 constexpr const char* running_suffix = "(Running...)";
 constexpr const char* page_field = "viewpage";
+constexpr const char* report_output_type = "Report Output (*.rwm)";
+constexpr const char* report_output_pattern = "*.rwm";
 constexpr int status_attribute = 7;
 constexpr int error_status_attribute = 0x8047;
 constexpr int exclamation_box = 48;
@@ -119,6 +122,8 @@ struct ViewerState {
     std::map<std::string, bool, std::less<>> active_items;
     std::optional<MenuState> menu_state;
     std::optional<Viewport> viewport;  // none until first read
+    // The window was maximised when it was last closed.
+    bool maximised = false;
     // The window's pixel size and scroll position, for a window that the window system measures in pixels.
     std::optional<WindowViewport> pixels;
     Landing landing = Landing::top_left;
@@ -254,6 +259,16 @@ void read_viewport() {
         viewer.pixels.reset();
 }
 
+// The place the next viewer opens in. A maximised window's own place is the whole area it fills, where a window given
+// it back would have its caption out of sight: the next one opens maximised again, restoring to the first size.
+void keep_place() {
+    viewer.maximised =
+        display_hook && current_screen && sm_prop_get_int(current_screen_id(), PR_WINDOW_STATE) == PV_MAXIMIZED;
+    if (!viewer.maximised) return read_viewport();
+    viewer.viewport.reset();
+    viewer.pixels.reset();
+}
+
 void apply_viewport() {
     if (!current_screen) return;
     if (!viewer.viewport) {
@@ -262,6 +277,7 @@ void apply_viewport() {
             sm_prop_set_str(screen, PR_GUI_WIDTH, "6in");
             sm_prop_set_str(screen, PR_GUI_HEIGHT, "4in");
             sm_viewport(0, 0, 0, 0, 0, 0);
+            if (viewer.maximised) sm_prop_set_int(screen, PR_WINDOW_STATE, PV_MAXIMIZED);
         }
         read_viewport();
         return;
@@ -436,23 +452,40 @@ std::optional<std::string> choose_file(const char* pattern, const char* title, i
     return name;
 }
 
+// The file dialogs' list of file types, where the window system keeps one.
+using FileTypes = int(const char* description, const char* pattern);
+FileTypes* file_types() {
+    const installed_function_rec* row = find_installed_row(HookKind::prototyped, "sm_filetypes");
+    return row ? function_as<FileTypes>(row->function) : nullptr;
+}
+
 void file_open() {
-    if (std::optional<std::string> name = choose_file("*.rwm", "Open Report Output File", 0, nullptr)) {
+    FileTypes* const types = file_types();
+    if (types) types(report_output_type, report_output_pattern);
+    const ScopeExit clear_types([types] {
+        if (types) types(nullptr, nullptr);
+    });
+    if (std::optional<std::string> name = choose_file(report_output_pattern, "Open Report Output File", 0, nullptr)) {
         if (open_document(*name)) sm_rw_view_update();
     }
 }
 
 void file_save() {
     if (!has_document() || !viewer.file_name) return;
-    std::optional<std::string> name = choose_file("*.rwm", "Save output as", 1, ".rwm");
+    std::optional<std::string> name = choose_file(report_output_pattern, "Save output as", 1, ".rwm");
     if (!name || !rw_confirm_overwrite(*name)) return;
     if (sm_file_copy(viewer.file_name->c_str(), name->c_str(), "b") != 0) {
         show_status("File save error", error_status_attribute);
         return;
     }
+    // While the run still writes, the viewer stays with its output, which the saved copy does not follow. The copy
+    // shows at the page the user was on, and the status line then says it was saved.
+    const int page = viewer.current_page;
+    if (viewer.temp_file && !viewer.live && open_document(*name)) {
+        viewer.current_page = std::clamp(page, viewer.first_page, std::max(viewer.last_page, viewer.first_page));
+        sm_rw_view_update();
+    }
     show_status("File saved", status_attribute);
-    // While the run still writes, the viewer stays with its output, which the saved copy does not follow.
-    if (viewer.temp_file && !viewer.live && open_document(*name)) sm_rw_view_update();
 }
 
 void file_save_pdf() {
@@ -638,13 +671,24 @@ void take_written_pages(ViewerStage stage, int64_t written) {
     viewer.title_suffix = stage == ViewerStage::page_complete ? running_suffix : "";
 }
 
+// Brings the viewer on the stack up to date at once. Under a window that the user left over it the update key would
+// reach that window, which binds nothing to it, so the page is drawn there as the viewer's current screen.
+void refresh_now() {
+    screen_rec* const window = open_window();
+    if (!window) return;
+    const CurrentScreenScope as_viewer(*window);
+    sm_rw_view_update();
+}
+
 // Brings the view up to date after a page and lets the user act on it. With nobody at the keyboard the refresh that
 // the update key asks for runs at once: reading that key back through the dialogue would be all the loop did. It
 // runs through the key's own function, so that a refresh that fails ends no more than it would from the key.
 void refresh_between_pages(ViewerStage stage) {
-    if (stage == ViewerStage::page_complete && !sm_keyhit(0)) {
+    const bool in_front = is_current_screen(viewer.window);
+    if (!in_front || (stage == ViewerStage::page_complete && !sm_keyhit(0))) {
         if (!display_hook) sm_flush();
-        sm_rw_view_update();
+        refresh_now();
+        if (!in_front) rw_viewer_pending_keys(pending_key_tenths);
         return;
     }
     sm_ungetkey(update_key);
@@ -665,10 +709,7 @@ int follow_let_go(ViewerStage stage, std::string_view output) {
         run->parked = false;
         if (!let_go_run_parked() && window_parked() && bring_window_back()) {
             viewer.parked_window = nullptr;
-            if (is_current_screen(viewer.window))
-                sm_rw_view_update();
-            else
-                sm_ungetkey(update_key);
+            refresh_now();
         }
     }
     if (stage != ViewerStage::document_complete) return stop_run();
@@ -799,7 +840,7 @@ void on_exit() {
     scr_status_text_restore(viewer.saved_status);
     viewer.closed = true;
     close_document();
-    read_viewport();
+    keep_place();
     viewer.window = 0;
     viewer.parked_window = nullptr;
     viewer.parked_group.clear();
