@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -652,6 +653,75 @@ proc check()
     call report(customers ## " " ## name)
 )"),
               "16 Alder & Finch Architects\r\n");
+}
+
+// The user's session ends over a form that holds changes only when the user says so; over one that holds none, or the
+// lists alone, it ends without a question. A new order asks once anything is typed into it, a line or not.
+TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    // Sent as the system sends it, which waits for the answer while the user reads the question.
+    const auto end_session = [&] {
+        return std::async(std::launch::async, [window = frame()] {
+            constexpr UINT wait_ms = 60000;
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, wait_ms, &answer);
+            return answer;
+        });
+    };
+    EXPECT_EQ(end_session().get(), 1u);
+
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND order = window_titled("Order 40");
+    ASSERT_TRUE(order);
+    EXPECT_EQ(end_session().get(), 1u);
+    press_on_keyboard(VK_F7);
+    const HWND products = window_titled("Products");
+    ASSERT_TRUE(products);
+    // WB100, the last of the eight.
+    for (int row = 1; row < 8; ++row) press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(products));
+    ASSERT_TRUE(shows(order, "$2,714.31"));
+    std::future<DWORD_PTR> answer = end_session();
+    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&No"));
+    EXPECT_EQ(answer.get(), 0u);
+    ASSERT_TRUE(IsWindowVisible(order));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&Yes"));
+    ASSERT_TRUE(closes(order));
+
+    // A new order holds what was typed into it before it has a line: its Esc asks too.
+    press_on_keyboard(VK_F4);
+    const HWND taken = window_titled("New Order");
+    ASSERT_TRUE(taken);
+    ASSERT_TRUE(wait_until([&] { return status_line().starts_with("The customer's own number"); }));
+    type_on_keyboard("PO-7");
+    ASSERT_TRUE(focus_shows("PO-7"));
+    answer = end_session();
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&No"));
+    EXPECT_EQ(answer.get(), 0u);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
+    ASSERT_TRUE(closes(taken));
+
+    press_on_keyboard(VK_F2);
+    const HWND customer = window_titled("New Customer");
+    ASSERT_TRUE(customer);
+    EXPECT_EQ(end_session().get(), 1u);
+    type_on_keyboard("Quayside Bakery");
+    ASSERT_TRUE(focus_shows("Quayside Bakery"));
+    answer = end_session();
+    ASSERT_TRUE(message_box_says("Abandon this customer?", "&No"));
+    EXPECT_EQ(answer.get(), 0u);
+    answer = end_session();
+    ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
+    EXPECT_EQ(answer.get(), 1u);
+    ASSERT_TRUE(IsWindowVisible(customer));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
+    ASSERT_TRUE(closes(customer));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // A search that finds nobody leaves both lists empty, with no row shown selected.
