@@ -596,21 +596,23 @@ TEST_F(ViewerTest, ADocumentShownWhileTheViewerIsOpenGoesIntoIt) {
 
 // The list of customers again, whose row for `row` shows another document in the viewer from its KPL, before the
 // row prints when `before`: `show` is the call that shows it, and the row notes what it answered, then its own
-// field, as it finds it on its report screen.
+// field, as it finds it on its report screen. The last row notes that the run got there.
 std::string showing_from_a_row(const std::string& show, const std::string& row = "Bernd", bool before = false) {
     const std::string call = R"t({kpl_call = "from_row()"})t";
     const std::string area = R"t({area = "row"})t";
     const std::string print = "[" + (before ? call + ", " + area : area + ", " + call) + "]";
     return "kpl = '''\nproc from_row\n    if cname == \"" + row + "\"\n    {\n        call note(\"shown \" ## " + show +
-           ")\n        call note(cname)\n    }\n    return 0\n'''\n" + cname_field +
+           ")\n        call note(cname)\n    }\n    if cname == \"Emil\"\n        call note(\"last\")\n    return "
+           "0\n'''\n" +
+           cname_field +
            row_area_report("query = \"select cname from customers order by cname\"\nprint = " + print + "\n", "outer");
 }
 
 // A report run with view from inside a viewed run (here from a row's KPL, as a print action may) takes the one viewer,
-// as a stored document played with view does. The run whose document went stops at its next page, as when the user
-// closes the viewer, without failing; until then it goes on on its own stack. The viewer comes back with the
+// as a stored document played with view does. The run whose document went goes on unseen to its end, its later rows
+// and their KPL included, on its own stack, and does not fail; its output goes. The viewer comes back with the
 // document that took it, and the stack is whole.
-TEST_F(ViewerTest, ADocumentShownFromInsideAViewedRunTakesTheViewerAndStopsThatRun) {
+TEST_F(ViewerTest, ADocumentShownFromInsideAViewedRunTakesTheViewerAndThatRunGoesOnUnseen) {
     const std::string stored_path = stored(" lines=2 topmargin=0 bottommargin=0");
     const std::string viewed_run = R"(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))";
     const std::string stored_show = "sm_rw_play_metafile(\"" + stored_path + " view\")";
@@ -644,7 +646,7 @@ TEST_F(ViewerTest, ADocumentShownFromInsideAViewedRunTakesTheViewerAndStopsThatR
         notes.clear();
         EXPECT_EQ(sm_rw_runreport("nesting view lines=2 topmargin=0 bottommargin=0"), 0)
             << (sm_rw_error_message() ? sm_rw_error_message() : "");
-        EXPECT_EQ(notes, "shown 0 " + std::string(c.row));
+        EXPECT_EQ(notes, "shown 0 " + std::string(c.row) + " last");
         EXPECT_EQ(rw_error_lowest_class(), 0);
         const rw_viewer_view view = rw_viewer_current();
         EXPECT_EQ(view.temporary, c.temporary);
@@ -658,21 +660,38 @@ TEST_F(ViewerTest, ADocumentShownFromInsideAViewedRunTakesTheViewerAndStopsThatR
         EXPECT_EQ(terminal.status_line().rfind("Page 1 of " + std::to_string(c.pages), 0), 0u)
             << terminal.status_line();
         EXPECT_FALSE(outer_output.empty());
-        EXPECT_FALSE(std::filesystem::exists(outer_output)) << "the stopped run's output is gone";
+        EXPECT_FALSE(std::filesystem::exists(outer_output)) << "the outer run's output is gone";
         EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
         while (sm_keyhit(0)) sm_getkey();
     }
 }
 
 // The user runs a report with view from a key while a viewed run waits between pages: it takes the viewer, and the
-// run that was shown stops once the user has left the keyboard, its viewer staying with the new document.
+// run that was shown goes on unseen to its last page once the user has left the keyboard, with its own screen on top,
+// its viewer staying with the new document.
 TEST_F(ViewerTest, AViewedRunStartedFromTheKeysOfALiveViewerTakesIt) {
     sm_putjctrl(PF9, R"(^sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))", 1);
     const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
+    static int outer_pages = 0;
+    static std::string outer_output;
+    static rw_viewer_progress_fn follow = nullptr;
+    outer_pages = 0;
+    outer_output.clear();
+    follow = rw_viewer_progress;
+    const ScopedValue counting(rw_viewer_progress, [](ViewerStage stage, std::string_view file, int64_t written) {
+        if (outer_output.empty()) outer_output = std::string(file);
+        const int result = follow(stage, file, written);
+        if (file == outer_output && stage == ViewerStage::page_complete) {
+            ++outer_pages;
+            EXPECT_EQ(current_screen ? current_screen->name : "", "names") << "the run finds its own screen on top";
+        }
+        return result;
+    });
     const int windows = sm_wcount();
     terminal.press(PF9);
     EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0)
         << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    EXPECT_EQ(outer_pages, 4) << "of five pages, the last ending with the document";
     EXPECT_EQ(rw_error_lowest_class(), 0);
     const rw_viewer_view view = rw_viewer_current();
     EXPECT_TRUE(view.temporary);
@@ -687,8 +706,8 @@ TEST_F(ViewerTest, AViewedRunStartedFromTheKeysOfALiveViewerTakesIt) {
     while (sm_keyhit(0)) sm_getkey();
 }
 
-// Three viewed runs, each started from a row of the one before it. The middle one stops at its next page; the
-// outermost goes on with its stack as it left it, finding its own field, until its next page stops it too.
+// Three viewed runs, each started from a row of the one before it. The middle one and then the outermost go on
+// unseen to their ends, each with its stack as it left it, finding its own fields.
 TEST_F(ViewerTest, ARunNestedTwoDeepLeavesEachOuterRunItsStack) {
     define_report("inner", showing_from_a_row(R"(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))"));
     define_report("nesting", showing_from_a_row(R"(sm_rw_runreport("inner view lines=2 topmargin=0 bottommargin=0"))"));
@@ -696,7 +715,7 @@ TEST_F(ViewerTest, ARunNestedTwoDeepLeavesEachOuterRunItsStack) {
     notes.clear();
     EXPECT_EQ(sm_rw_runreport("nesting view lines=2 topmargin=0 bottommargin=0"), 0)
         << (sm_rw_error_message() ? sm_rw_error_message() : "");
-    EXPECT_EQ(notes, "shown 0 Bernd shown 0 Bernd");
+    EXPECT_EQ(notes, "shown 0 Bernd last shown 0 Bernd last");
     const rw_viewer_view view = rw_viewer_current();
     EXPECT_EQ(view.last_page, 3);
     EXPECT_FALSE(view.window_parked);
@@ -743,13 +762,18 @@ TEST_F(ViewerTest, ANestedRunShowsItsDocumentUnderAWindowLeftOpenOverTheViewer) 
 // A viewed run started while the viewer is open (over a stored document, or from the keys of a live viewer) has its
 // report screen over the viewer until its first output brings the viewer over it. A document shown from its first row
 // before that goes into the viewer, which leaves the run's windows as they were: the row still finds its own field,
-// and the run stops at its first output, which brings the viewer back with that document.
+// and the run goes on unseen to its last row, with the viewer showing that document.
 TEST_F(ViewerTest, ADocumentShownFromARunStartedOverAnOpenViewerLeavesTheRunItsScreen) {
     const std::string stored_path = stored(" lines=2 topmargin=0 bottommargin=0");
     const std::string viewed_run = R"(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))";
     define_report("shows_stored",
                   showing_from_a_row("sm_rw_play_metafile(\"" + stored_path + " view\")", "Anna", true));
     define_report("runs_viewed", showing_from_a_row(viewed_run, "Anna", true));
+    const auto viewed_run_of = [](const std::string& report) {
+        return "sm_rw_runreport(\"" + report + " view lines=2 topmargin=0 bottommargin=0\")";
+    };
+    define_report("runs_shows_stored", showing_from_a_row(viewed_run_of("shows_stored"), "Anna", true));
+    define_report("runs_runs_viewed", showing_from_a_row(viewed_run_of("runs_viewed"), "Anna", true));
     sm_putjctrl(PF9, R"(^sm_rw_runreport("shows_stored view lines=2 topmargin=0 bottommargin=0"))", 1);
     const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
     struct Case {
@@ -758,10 +782,15 @@ TEST_F(ViewerTest, ADocumentShownFromARunStartedOverAnOpenViewerLeavesTheRunItsS
         bool from_keys;  // started from PF9 while a live viewer waits, else over a stored document on show
         bool temporary;
         int pages;
+        const char* notes = "shown 0 Anna last";
     };
+    // Three deep, the innermost document is shown while two runs wait for their first output over the viewer.
+    const char* const both_rows = "shown 0 Anna last shown 0 Anna last";
     for (const Case& c : {Case{"a stored document over a stored one", "shows_stored", false, false, 5},
                           Case{"a viewed run over a stored document", "runs_viewed", false, true, 3},
-                          Case{"a stored document from a live viewer's keys", "names", true, false, 5}}) {
+                          Case{"a stored document from a live viewer's keys", "names", true, false, 5},
+                          Case{"a stored document three deep", "runs_shows_stored", false, false, 5, both_rows},
+                          Case{"a viewed run three deep", "runs_runs_viewed", false, true, 3, both_rows}}) {
         SCOPED_TRACE(c.what);
         if (c.from_keys) {
             terminal.press(PF9);
@@ -772,7 +801,7 @@ TEST_F(ViewerTest, ADocumentShownFromARunStartedOverAnOpenViewerLeavesTheRunItsS
         notes.clear();
         const std::string run = std::string(c.report) + " view lines=2 topmargin=0 bottommargin=0";
         EXPECT_EQ(sm_rw_runreport(run.c_str()), 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
-        EXPECT_EQ(notes, "shown 0 Anna");
+        EXPECT_EQ(notes, c.notes) << "each run goes on to its last row";
         EXPECT_EQ(rw_error_lowest_class(), 0);
         const rw_viewer_view view = rw_viewer_current();
         EXPECT_EQ(view.temporary, c.temporary);

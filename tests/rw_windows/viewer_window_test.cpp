@@ -788,9 +788,11 @@ length = 20
 }
 
 // A long report whose row 150 runs another report with view from its KPL, as a print action may, and puts the answer
-// in the frame's title.
+// in the frame's title; its last row adds that it got there.
 const std::string nesting_report = long_report(R"kpl(    if counter == 150
-        @app()->title = "shown " ## sm_rw_runreport("short view"))kpl",
+        @app()->title = "shown " ## sm_rw_runreport("short view")
+    if counter == 3000
+        @app()->title = @app()->title ## " last")kpl",
                                                R"p([{area = "row"}, {kpl_call = "from_row()"}])p");
 
 constexpr const char* short_report = R"toml(
@@ -810,8 +812,8 @@ instance = true
 print = [{area = "all"}]
 )toml";
 
-// The report run from inside a viewed run takes the one viewer, and the run it took it from stops: the viewer shows
-// the short report, finished, and closing it gives the first screen back.
+// The report run from inside a viewed run takes the one viewer, and the run it took it from goes on unseen to its
+// last row: the viewer shows the short report, finished, and closing it gives the first screen back.
 TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
     add_screen("long", nesting_report);
     add_screen("short", short_report);
@@ -828,6 +830,7 @@ TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
     EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr) << "the long report's page has gone";
     menu('F', 'C');
     EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
+    EXPECT_TRUE(wait_until([&] { return window_text(frame()).starts_with("shown 0 last"); })) << window_text(frame());
     EXPECT_TRUE(screen("Ready"));
     EXPECT_EQ(child_with_text(frame(), "Short report"), nullptr);
 }
@@ -904,14 +907,16 @@ PF4 = "^bind")",
 }
 
 // A long report whose first row, before it prints, plays a stored document with view and then puts the answer and
-// its own field in the frame's title.
+// its own field in the frame's title; its last row adds that it got there.
 const std::string showing_first_report = long_report(
     R"kpl(    if counter == 1
-        @app()->title = "shown " ## sm_rw_play_metafile("other.rwm view") ## " " ## row_text)kpl",
+        @app()->title = "shown " ## sm_rw_play_metafile("other.rwm view") ## " " ## row_text
+    if counter == 3000
+        @app()->title = @app()->title ## " last")kpl",
     R"p([{kpl_call = "from_row()"}, {area = "row"}])p");
 
 // A stored document shown from inside a viewed run before its viewer opened takes the viewer, which stays off the
-// run's windows: the run's KPL still finds its own field, and the run stops at its first row, without failing.
+// run's windows: the run's KPL still finds its own field, and the run goes on unseen to its last row.
 TEST_F(ViewerWindow, ADocumentShownFromARunBeforeItsViewerOpenedLeavesTheRunItsScreen) {
     add_screen("long", showing_first_report);
     ASSERT_TRUE(write_pages("other.rwm", 2, 5));
@@ -930,6 +935,8 @@ TEST_F(ViewerWindow, ADocumentShownFromARunBeforeItsViewerOpenedLeavesTheRunItsS
     EXPECT_TRUE(screen("other.rwm")) << "the viewer is titled by the stored file";
     keep_picture("stored-before-viewer");
 
+    EXPECT_TRUE(wait_until([&] { return window_text(frame()).starts_with("shown 0 Long row 1 last"); }))
+        << window_text(frame());
     menu('F', 'C');
     EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
     EXPECT_TRUE(screen("Ready"));
