@@ -215,6 +215,18 @@ TEST_F(StatusTest, NamesThatResolveToNothingRaiseTheirMessages) {
     EXPECT_NE(std::string(sm_rw_error_message()).find("Break field not found."), std::string::npos);
 }
 
+// A pre-break call that cannot be made says so, as a Call does; the run then fails without a second word.
+TEST_F(StatusTest, ACallThatFailsIsReportedAsSuch) {
+    for (const char* detail : {"pre_break_call = \"marked(); absent_function()\"\nprint = [{area = \"row\"}]",
+                               "print = [{area = \"row\"}, {call = \"absent_function()\"}]"}) {
+        define_report("rows", row_report(std::string("query = \"select cname from customers\"\n") + detail));
+        run_report("rows", -1);
+        const std::string text = sm_rw_error_message();
+        EXPECT_NE(text.find("Error occurred in function call."), std::string::npos) << detail << ": " << text;
+        EXPECT_EQ(text.find("Abnormal termination."), std::string::npos) << detail << ": " << text;
+    }
+}
+
 TEST_F(StatusTest, ParametersAndPreBreakCallsSeeTheRow) {
     define_report("rows", row_report("query = \"select cname from customers where cname > :+cname order by cname\"\n"
                                      "pre_break_call = \"marked()\"\nprint = [{area = \"row\"}]"));

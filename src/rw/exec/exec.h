@@ -44,6 +44,9 @@ private:
     const rw_xml_info* xml_;
 };
 
+// Calls an installed control function, or the KPL function the text calls: its integer value, 0 for any other value;
+// -1, with the error raised, when the call fails.
+int rw_control_call(std::string_view text);
 // The status a Call result raises, in the run's mode (mode 5 for KPL calls).
 void rw_call_status(int result, bool command_rules);
 

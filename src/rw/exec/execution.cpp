@@ -187,16 +187,6 @@ int kpl_call(std::string_view text) {
     return call.value.type == CalcType::integer ? call.value.integer : 0;
 }
 
-int control_call(std::string_view text) {
-    if (text.empty()) return 0;
-    const CallResult call = kpl_call_named_function(text);
-    if (!call) {
-        rw_error_raise(rw_error(ErrorContext::call, RwMessage::function_call_failed));
-        return -1;
-    }
-    return call.value.type == CalcType::integer ? call.value.integer : 0;
-}
-
 int exec_detail(rw_handle handle, rw_node_rec& detail) {
     rw_error_arg(ErrorSlot::call_node, &detail);
     const TracedNode traced(detail, static_cast<int>(DetailKind::detail));
@@ -272,6 +262,16 @@ rw_xml_element::~rw_xml_element() {
     if (rw_run_rec* record = rw_run_get(run_)) {
         rw_output_operation(record->output, const_cast<rw_xml_info*>(xml_), DriverOp::node_leave);
     }
+}
+
+int rw_control_call(std::string_view text) {
+    if (text.empty()) return 0;
+    const CallResult call = kpl_call_named_function(text);
+    if (!call) {
+        rw_error_raise(rw_error(ErrorContext::call, RwMessage::function_call_failed));
+        return -1;
+    }
+    return call.value.type == CalcType::integer ? call.value.integer : 0;
 }
 
 void rw_call_status(int result, bool command_rules) {
@@ -355,7 +355,7 @@ int rw_exec_print_node(rw_handle handle, rw_node_rec& node) {
                 break;
             }
             case Action::kpl_call: result = kpl_call(text); break;
-            case Action::function_call: result = control_call(text); break;
+            case Action::function_call: result = rw_control_call(text); break;
             case Action::end_page: result = rw_output_end_page(output, false) != 0 ? 4 : 0; break;
             default: result = -1; break;
         }

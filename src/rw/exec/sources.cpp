@@ -212,12 +212,7 @@ int function_call(const rw_detail_source_rec& source) {
     const std::string text =
         ref_colon_expand(expanded, source.query) == COLON_EXPANDED && expanded ? *expanded : source.query;
     if (text.empty()) return no_row;
-    const CallResult call = kpl_call_named_function(text);
-    if (!call) {
-        rw_error_raise(rw_error(ErrorContext::call, RwMessage::function_call_failed));
-        return failure;
-    }
-    return call.value.type == CalcType::integer ? call.value.integer : 0;
+    return rw_control_call(text);
 }
 
 int open_source(rw_detail_source_rec& source) {
@@ -342,9 +337,7 @@ int rw_detail_source_next(rw_handle handle) {
         const std::string call = pre_break.substr(start, end - start);
         start = end + 1;
         if (call.find_first_not_of(' ') == std::string::npos) continue;
-        const CallResult result = kpl_call_named_function(call);
-        const int value = !result ? -1 : result.value.type == CalcType::integer ? result.value.integer : 0;
-        if (value != 0) {
+        if (const int value = rw_control_call(call); value != 0) {
             rw_call_status(value, rw_run_get(run_handle)->mode == RunMode::command);
             calls_done = false;
         }
