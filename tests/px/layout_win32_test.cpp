@@ -226,5 +226,47 @@ field = [{name = "near", type = "single_line_text", length = 6, text = "near"},
     keep_picture("scrolled");
 }
 
+// The screen's size set from KPL is the window's, whatever size the user had dragged it to.
+TEST_F(LayoutOnScreen, ASizeSetFromKplResizesAWindowTheUserMadeSmaller) {
+    open(R"(
+title = "Sized"
+lines = 8
+columns = 40
+kpl = '''
+proc full_size
+    @screen("@current")->height = 8
+    @screen("@current")->width = 40
+    return 0
+proc taller
+    @screen("@current")->height = 12
+    return 0
+'''
+keys = {PF2 = "^full_size", PF3 = "^taller"}
+field = [{name = "top", type = "single_line_text", line = 0, column = 1, length = 10, text = "top"},
+         {name = "bottom", type = "single_line_text", line = 7, column = 28, length = 10, text = "bottom"}]
+)",
+         "Sized");
+    const RECT start = client();
+    RECT outer;
+    GetWindowRect(form_, &outer);
+    const HWND parent = GetParent(form_);
+    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&outer), 2);
+    drag(parent, {outer.right - 2, outer.bottom - 2}, {outer.right - 90, outer.bottom - 50});
+    ASSERT_TRUE(wait_until([&] { return width(client()) < width(start) && height(client()) < height(start); }));
+
+    // Eight lines and forty columns, less the room of the bars that the laid-out contents may still call for.
+    constexpr int leeway = 20;
+    const auto near_start = [&] {
+        return std::abs(width(client()) - width(start)) < leeway && std::abs(height(client()) - height(start)) < leeway;
+    };
+    press_key(VK_F2);
+    EXPECT_TRUE(wait_until(near_start)) << width(client()) << "x" << height(client()) << " for " << width(start) << "x"
+                                        << height(start);
+
+    press_key(VK_F3);
+    EXPECT_TRUE(wait_until([&] { return height(client()) > height(start); })) << height(client());
+    keep_picture("sized_from_kpl");
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -158,8 +158,10 @@ constexpr PropRow rows[] = {
     {PR_NUMFLDS, integer, [](Request& r) { return answer(r, screen_of(r).field_count()); }},
     {PR_NUMGRPS, integer, [](Request& r) { return answer(r, std::ssize(screen_of(r).groups)); }},
 
-    {PR_HEIGHT, integer, [](Request& r) { return answer(r, screen_of(r).lines); }, set_size},
-    {PR_WIDTH, integer, [](Request& r) { return answer(r, screen_of(r).columns); }, set_size},
+    // The size asked for is also the window's, which the user may have made smaller: asking for the size the screen
+    // has still sizes its window.
+    {PR_HEIGHT, integer, [](Request& r) { return answer(r, screen_of(r).lines); }, set_size, 0, PropFlag::always_set},
+    {PR_WIDTH, integer, [](Request& r) { return answer(r, screen_of(r).columns); }, set_size, 0, PropFlag::always_set},
     place_row<&Viewport::line>(PR_START_ROW),
     place_row<&Viewport::column>(PR_START_COLUMN),
     {PR_HIDDEN, yes_no, [](Request& r) { return answer(r, screen_of(r).has(ScreenFlag::window_hidden)); }, set_hidden},
