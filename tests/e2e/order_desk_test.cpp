@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <optional>
 #include <vector>
 
 #include "runtime/files.h"
@@ -26,6 +28,22 @@ protected:
         return GetParam() == "Kdb" ? "orders.db" : GetParam() == "Sqlite" ? "sqlite (ODBC)" : "postgres (ODBC)";
     }
 };
+
+// Where a click on the window's caption closes it, in its client coordinates; nothing when it has no close box.
+std::optional<POINT> close_box(HWND window) {
+    constexpr LONG caption_reach = 40;
+    RECT place{};
+    GetWindowRect(window, &place);
+    POINT origin{};
+    ClientToScreen(window, &origin);
+    for (LONG y = place.top; y < place.top + caption_reach; ++y) {
+        for (LONG x = place.right - 1; x > place.right - caption_reach; --x) {
+            if (SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE)
+                return POINT{x - origin.x, y - origin.y};
+        }
+    }
+    return std::nullopt;
+}
 
 // Where the window that shows that text ends on the display; -1 when none does.
 LONG right_edge(HWND window, std::string_view text) {
@@ -346,6 +364,60 @@ TEST_P(OrderList, FollowsTheSelectedCustomer) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+class Deletion : public OnStore {};
+
+// What is left of order 40 and its lines, of Northfield Farms, and how many orders there are.
+constexpr const char* what_is_left = R"(
+proc check()
+    vars orders, lines, customers, all_orders
+    dbms alias orders
+    sql select count(*) from orders where order_no = 40
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 40
+    dbms alias customers
+    sql select count(*) from customers where name = 'Northfield Farms'
+    dbms alias all_orders
+    sql select count(*) from orders
+    dbms alias
+    call report(orders ## " " ## lines ## " " ## customers ## " " ## all_orders)
+)";
+
+// An order goes with its lines once the user says yes, from its key or the menu, and the list then selects the next
+// newest; a customer goes only once no order of theirs is kept. No keeps either.
+TEST_P(Deletion, TakesAnOrderWithItsLinesAndACustomerOnlyWithoutOrders) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    constexpr const char* question = "Delete order 40 of Alder & Finch Architects, with all its lines?";
+    ASSERT_NO_FATAL_FAILURE(click_current_row(order_grid()));
+    press_on_keyboard(VK_F4, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says(question, "&No"));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('D');
+    ASSERT_TRUE(message_box_says(question, "&Yes"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND next = window_titled("Order 27");
+    ASSERT_TRUE(next);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(next));
+
+    press_on_keyboard(VK_F2, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says(
+        "Alder & Finch Architects has orders, so the customer is kept. Delete the orders first.", "&OK"));
+    const std::vector<HWND> fields = child_windows(customers(), "ThalvenMultitext");
+    ASSERT_EQ(fields.size(), 1u);
+    click(fields.front());
+    ASSERT_TRUE(wait_until([&] { return program().focus() == fields.front(); }));
+    ASSERT_TRUE(search("northfield", "1 found"));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('T');
+    ASSERT_TRUE(message_box_says("Delete the customer Northfield Farms?", "&No"));
+    press_on_keyboard(VK_F2, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says("Delete the customer Northfield Farms?", "&Yes"));
+    ASSERT_TRUE(shows(customers(), "0 found"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(what_is_left), "0 0 0 39\r\n");
+}
+
 class TakenName : public OnStore {};
 
 constexpr const char* name_taken = "The customer was not saved: another customer has this name.";
@@ -549,7 +621,7 @@ TEST_F(OrderDesk, AnEmptyRowOpensNothingAndSaysWhy) {
 }
 
 // A saved order takes a product from the list as a new one does, and keeps it beside its lines. Its invoice, made from
-// what is kept, waits until the change is saved, and Esc asks before it drops the change.
+// what is kept, waits until the change is saved, and Esc and Close ask before they drop the change.
 TEST_F(OrderDesk, ASavedOrderTakesAProductFromTheList) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
@@ -567,8 +639,13 @@ TEST_F(OrderDesk, ASavedOrderTakesAProductFromTheList) {
     ASSERT_TRUE(shows(form, "$2,714.31"));
     press_on_keyboard(VK_F8);
     ASSERT_TRUE(message_box_says("Save the changes first", "&OK"));
-    // Nor are the changes left behind without a word.
+    // Nor are the changes left behind without a word, by Esc or by the window's Close.
     press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&No"));
+    ASSERT_TRUE(IsWindowVisible(form));
+    const std::optional<POINT> close = close_box(form);
+    ASSERT_TRUE(close);
+    click(form, *close);
     ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&No"));
     ASSERT_TRUE(IsWindowVisible(form));
     press_on_keyboard('T', {VK_CONTROL});
@@ -630,6 +707,120 @@ proc check()
     call report(customers ## " " ## name)
 )"),
               "16 Alder & Finch Architects\r\n");
+}
+
+// Alt+Space opens the system menu of the window in front: the frame's over the Customers screen, and an order form's
+// own while that keeps the frame disabled, whose Close leaves the form as its close box does.
+TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const DWORD thread = GetWindowThreadProcessId(frame(), nullptr);
+    const auto menu_state = [&] {
+        GUITHREADINFO info{.cbSize = sizeof info};
+        if (!GetGUIThreadInfo(thread, &info)) info.flags = 0;
+        return info;
+    };
+    constexpr DWORD menu_modes = GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE;
+    // The window's menu is open, and drops from the left end of its caption, as its system menu does.
+    const auto system_menu_of = [&](HWND window) {
+        constexpr LONG icon_reach = 40;
+        return wait_until([&] {
+            const GUITHREADINFO info = menu_state();
+            if ((info.flags & menu_modes) == 0 || info.hwndMenuOwner != window) return false;
+            RECT place{};
+            GetWindowRect(window, &place);
+            return std::ranges::any_of(child_windows(nullptr, "#32768"), [&](HWND menu) {
+                RECT dropped{};
+                GetWindowRect(menu, &dropped);
+                return IsWindowVisible(menu) && dropped.left >= place.left && dropped.left < place.left + icon_reach &&
+                       dropped.top > place.top && dropped.top < place.top + icon_reach;
+            });
+        });
+    };
+    press_on_keyboard(VK_SPACE, {VK_MENU});
+    EXPECT_TRUE(system_menu_of(frame()));
+    // Escape closes the menu, and a second one leaves the bar.
+    press_on_keyboard(VK_ESCAPE);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return (menu_state().flags & menu_modes) == 0; }));
+
+    press_on_keyboard(VK_F4);
+    const HWND order = window_titled("New Order");
+    ASSERT_TRUE(order);
+    ASSERT_TRUE(wait_until([&] { return status_line().starts_with("The customer's own number"); }));
+    press_on_keyboard(VK_SPACE, {VK_MENU});
+    ASSERT_TRUE(system_menu_of(order));
+    press_on_keyboard('C');
+    EXPECT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// The user's session ends over a form that holds changes only when the user says so; over one that holds none, or the
+// lists alone, it ends without a question. A new order asks once anything is typed into it, a line or not.
+TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    // Sent as the system sends it, which waits for the answer while the user reads the question.
+    const auto end_session = [&] {
+        return std::async(std::launch::async, [window = frame()] {
+            constexpr UINT wait_ms = 60000;
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, wait_ms, &answer);
+            return answer;
+        });
+    };
+    EXPECT_EQ(end_session().get(), 1u);
+
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND order = window_titled("Order 40");
+    ASSERT_TRUE(order);
+    EXPECT_EQ(end_session().get(), 1u);
+    press_on_keyboard(VK_F7);
+    const HWND products = window_titled("Products");
+    ASSERT_TRUE(products);
+    // WB100, the last of the eight.
+    for (int row = 1; row < 8; ++row) press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(products));
+    ASSERT_TRUE(shows(order, "$2,714.31"));
+    std::future<DWORD_PTR> answer = end_session();
+    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&No"));
+    EXPECT_EQ(answer.get(), 0u);
+    ASSERT_TRUE(IsWindowVisible(order));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&Yes"));
+    ASSERT_TRUE(closes(order));
+
+    // A new order holds what was typed into it before it has a line: its Esc asks too.
+    press_on_keyboard(VK_F4);
+    const HWND taken = window_titled("New Order");
+    ASSERT_TRUE(taken);
+    ASSERT_TRUE(wait_until([&] { return status_line().starts_with("The customer's own number"); }));
+    type_on_keyboard("PO-7");
+    ASSERT_TRUE(focus_shows("PO-7"));
+    answer = end_session();
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&No"));
+    EXPECT_EQ(answer.get(), 0u);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
+    ASSERT_TRUE(closes(taken));
+
+    press_on_keyboard(VK_F2);
+    const HWND customer = window_titled("New Customer");
+    ASSERT_TRUE(customer);
+    EXPECT_EQ(end_session().get(), 1u);
+    type_on_keyboard("Quayside Bakery");
+    ASSERT_TRUE(focus_shows("Quayside Bakery"));
+    answer = end_session();
+    ASSERT_TRUE(message_box_says("Abandon this customer?", "&No"));
+    EXPECT_EQ(answer.get(), 0u);
+    answer = end_session();
+    ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
+    EXPECT_EQ(answer.get(), 1u);
+    ASSERT_TRUE(IsWindowVisible(customer));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
+    ASSERT_TRUE(closes(customer));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // A search that finds nobody leaves both lists empty, with no row shown selected.
@@ -820,6 +1011,7 @@ INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, TakenName, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderList, every_store, store_name);
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, Deletion, every_store, store_name);
 
 }  // namespace
 }  // namespace kov::test
