@@ -5,18 +5,18 @@
 
 namespace kov {
 
-std::unique_ptr<GroupCommit> GroupCommit::start(std::FILE* stream) {
+std::unique_ptr<GroupCommit> GroupCommit::start(std::FILE* stream, std::chrono::milliseconds interval) {
     os::OwnCommitHandle handle = stream ? os::open_commit_handle(stream) : nullptr;
     if (!handle) return nullptr;
     try {
-        return std::unique_ptr<GroupCommit>(new GroupCommit(stream, std::move(handle)));
+        return std::unique_ptr<GroupCommit>(new GroupCommit(stream, std::move(handle), interval));
     } catch (const std::system_error&) {
         return nullptr;  // no thread to be had
     }
 }
 
-GroupCommit::GroupCommit(std::FILE* stream, os::OwnCommitHandle handle)
-    : stream_(stream), handle_(std::move(handle)), committer_([this] { commit_in_turn(); }) {}
+GroupCommit::GroupCommit(std::FILE* stream, os::OwnCommitHandle handle, std::chrono::milliseconds interval)
+    : stream_(stream), handle_(std::move(handle)), interval_(interval), committer_([this] { commit_in_turn(); }) {}
 
 GroupCommit::~GroupCommit() {
     {
@@ -66,7 +66,7 @@ void GroupCommit::commit_in_turn() {
         // What was asked for is committed before the thread ends.
         if (committed_flushes_ == flushes_) return;
         // The flushes of the next while share this commit; a finish or the end does not wait for them.
-        asked_.wait_for(lock, coalescing_interval, [&] { return awaited_flushes_ > committed_flushes_ || ending_; });
+        asked_.wait_for(lock, interval_, [&] { return awaited_flushes_ > committed_flushes_ || ending_; });
         const uint64_t covered = flushes_;
         lock.unlock();
         const bool ok = os::commit(*handle_);

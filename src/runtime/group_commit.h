@@ -24,8 +24,10 @@ public:
     // page wakes the committer a few times a second, not once per page. A failed commit reaches it that much later.
     static constexpr std::chrono::milliseconds coalescing_interval{50};
 
-    // Null when the file cannot be reached apart from the stream, or the thread cannot start.
-    static std::unique_ptr<GroupCommit> start(std::FILE* stream);
+    // Null when the file cannot be reached apart from the stream, or the thread cannot start. A flush's commit
+    // waits `interval` for the flushes that follow it.
+    static std::unique_ptr<GroupCommit> start(std::FILE* stream,
+                                              std::chrono::milliseconds interval = coalescing_interval);
     // Commits what was flushed and not yet committed, waits for it, and ends the thread.
     ~GroupCommit();
     GroupCommit(const GroupCommit&) = delete;
@@ -38,12 +40,13 @@ public:
     bool finish();
 
 private:
-    GroupCommit(std::FILE* stream, os::OwnCommitHandle handle);
+    GroupCommit(std::FILE* stream, os::OwnCommitHandle handle, std::chrono::milliseconds interval);
     void commit_in_turn();
     bool take_failure();
 
     std::FILE* const stream_;
     const os::OwnCommitHandle handle_;
+    const std::chrono::milliseconds interval_;
     std::mutex mutex_;
     std::condition_variable asked_;      // the committer waits here for work or the end
     std::condition_variable committed_;  // finish waits here for the commits it needs

@@ -16,6 +16,7 @@
 #include "rw/errors/errors.h"
 #include "rw/extensions.h"
 #include "rw/kpl_functions.h"
+#include "rw/output/device.h"
 #include "rw/properties/report_properties.h"
 #include "rw/run/page_engine.h"
 #include "rw/run/run.h"
@@ -146,6 +147,8 @@ int answer_event(ReportEvent event, int value, void* data) {
         }
         case ReportEvent::find_node: find_node(*static_cast<NodeSearch*>(data)); return 0;
         case ReportEvent::shutting_down:
+            // The program may end under a run, which then never closes its output.
+            rw_device_end_all();
             rw_viewer_shutdown();
             rw_print_settings_shutdown();
             rw_report_menu_shutdown();

@@ -405,6 +405,42 @@ TEST_F(InvoicePreview, GivesTheOrderFormBackAsItWas) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Closed while maximised and opened again from the same form, the viewer comes maximised again, named in the frame's
+// title, and restores to a window whose caption is in sight.
+TEST_F(InvoicePreview, ComesBackMaximisedAfterClosingMaximised) {
+    const HWND form = preview(1, "Order 27");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(status_says("Page 1 of 2")) << status_line();
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).ends_with("[Report Viewer]"); })) << window_text(frame());
+    ASSERT_NO_FATAL_FAILURE(close_viewer());
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(form) && GetForegroundWindow() == form; }))
+        << window_text(GetForegroundWindow());
+
+    press_on_keyboard(VK_F8);
+    ASSERT_TRUE(status_says("Page 1 of 2")) << status_line();
+    HWND viewer = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        for (HWND window : child_windows(frame(), "kovform"))
+            if (IsWindowVisible(window) && window_text(window) == "Report Viewer") viewer = window;
+        return viewer != nullptr;
+    }));
+    EXPECT_TRUE(wait_until([&] { return IsZoomed(viewer); }));
+    EXPECT_TRUE(wait_until([&] { return window_text(frame()).ends_with("[Report Viewer]"); })) << window_text(frame());
+
+    PostMessageA(viewer, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(wait_until([&] { return !IsZoomed(viewer); }));
+    const std::vector<HWND> clients = child_windows(frame(), "MDIClient");
+    ASSERT_EQ(clients.size(), 1u);
+    RECT area{};
+    RECT place{};
+    GetWindowRect(clients.front(), &area);
+    GetWindowRect(viewer, &place);
+    EXPECT_GE(place.top, area.top) << "the caption is in sight";
+    EXPECT_LT(place.bottom - place.top, area.bottom - area.top) << "restored, it is smaller than the frame";
+    ASSERT_TRUE(page_shows("Page"));
+    ASSERT_NO_FATAL_FAILURE(close_all(form));
+}
+
 // The customer list from the File menu, on each store: the viewer shows every city with its customers and their number,
 // saves the list as PDF and prints it, and closing it goes back to the customers.
 class CustomerList : public InvoicePreview, public ::testing::WithParamInterface<std::string> {

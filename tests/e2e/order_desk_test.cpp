@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <optional>
 #include <vector>
 
 #include "runtime/files.h"
@@ -26,6 +28,22 @@ protected:
         return GetParam() == "Kdb" ? "orders.db" : GetParam() == "Sqlite" ? "sqlite (ODBC)" : "postgres (ODBC)";
     }
 };
+
+// Where a click on the window's caption closes it, in its client coordinates; nothing when it has no close box.
+std::optional<POINT> close_box(HWND window) {
+    constexpr LONG caption_reach = 40;
+    RECT place{};
+    GetWindowRect(window, &place);
+    POINT origin{};
+    ClientToScreen(window, &origin);
+    for (LONG y = place.top; y < place.top + caption_reach; ++y) {
+        for (LONG x = place.right - 1; x > place.right - caption_reach; --x) {
+            if (SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE)
+                return POINT{x - origin.x, y - origin.y};
+        }
+    }
+    return std::nullopt;
+}
 
 // Where the window that shows that text ends on the display; -1 when none does.
 LONG right_edge(HWND window, std::string_view text) {
@@ -549,7 +567,7 @@ TEST_F(OrderDesk, AnEmptyRowOpensNothingAndSaysWhy) {
 }
 
 // A saved order takes a product from the list as a new one does, and keeps it beside its lines. Its invoice, made from
-// what is kept, waits until the change is saved, and Esc asks before it drops the change.
+// what is kept, waits until the change is saved, and Esc and Close ask before they drop the change.
 TEST_F(OrderDesk, ASavedOrderTakesAProductFromTheList) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
@@ -567,8 +585,13 @@ TEST_F(OrderDesk, ASavedOrderTakesAProductFromTheList) {
     ASSERT_TRUE(shows(form, "$2,714.31"));
     press_on_keyboard(VK_F8);
     ASSERT_TRUE(message_box_says("Save the changes first", "&OK"));
-    // Nor are the changes left behind without a word.
+    // Nor are the changes left behind without a word, by Esc or by the window's Close.
     press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&No"));
+    ASSERT_TRUE(IsWindowVisible(form));
+    const std::optional<POINT> close = close_box(form);
+    ASSERT_TRUE(close);
+    click(form, *close);
     ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&No"));
     ASSERT_TRUE(IsWindowVisible(form));
     press_on_keyboard('T', {VK_CONTROL});
@@ -630,6 +653,75 @@ proc check()
     call report(customers ## " " ## name)
 )"),
               "16 Alder & Finch Architects\r\n");
+}
+
+// The user's session ends over a form that holds changes only when the user says so; over one that holds none, or the
+// lists alone, it ends without a question. A new order asks once anything is typed into it, a line or not.
+TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    // Sent as the system sends it, which waits for the answer while the user reads the question.
+    const auto end_session = [&] {
+        return std::async(std::launch::async, [window = frame()] {
+            constexpr UINT wait_ms = 60000;
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, wait_ms, &answer);
+            return answer;
+        });
+    };
+    EXPECT_EQ(end_session().get(), 1u);
+
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND order = window_titled("Order 40");
+    ASSERT_TRUE(order);
+    EXPECT_EQ(end_session().get(), 1u);
+    press_on_keyboard(VK_F7);
+    const HWND products = window_titled("Products");
+    ASSERT_TRUE(products);
+    // WB100, the last of the eight.
+    for (int row = 1; row < 8; ++row) press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(products));
+    ASSERT_TRUE(shows(order, "$2,714.31"));
+    std::future<DWORD_PTR> answer = end_session();
+    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&No"));
+    EXPECT_EQ(answer.get(), 0u);
+    ASSERT_TRUE(IsWindowVisible(order));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&Yes"));
+    ASSERT_TRUE(closes(order));
+
+    // A new order holds what was typed into it before it has a line: its Esc asks too.
+    press_on_keyboard(VK_F4);
+    const HWND taken = window_titled("New Order");
+    ASSERT_TRUE(taken);
+    ASSERT_TRUE(wait_until([&] { return status_line().starts_with("The customer's own number"); }));
+    type_on_keyboard("PO-7");
+    ASSERT_TRUE(focus_shows("PO-7"));
+    answer = end_session();
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&No"));
+    EXPECT_EQ(answer.get(), 0u);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
+    ASSERT_TRUE(closes(taken));
+
+    press_on_keyboard(VK_F2);
+    const HWND customer = window_titled("New Customer");
+    ASSERT_TRUE(customer);
+    EXPECT_EQ(end_session().get(), 1u);
+    type_on_keyboard("Quayside Bakery");
+    ASSERT_TRUE(focus_shows("Quayside Bakery"));
+    answer = end_session();
+    ASSERT_TRUE(message_box_says("Abandon this customer?", "&No"));
+    EXPECT_EQ(answer.get(), 0u);
+    answer = end_session();
+    ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
+    EXPECT_EQ(answer.get(), 1u);
+    ASSERT_TRUE(IsWindowVisible(customer));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
+    ASSERT_TRUE(closes(customer));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // A search that finds nobody leaves both lists empty, with no row shown selected.

@@ -1,5 +1,7 @@
 #include "runtime/group_commit.h"
 
+#include <chrono>
+
 #include "runtime/files.h"
 #include "runtime/runtime_test.h"
 
@@ -33,6 +35,27 @@ TEST_F(GroupCommits, EachFlushIsReadAtOnceAndTheStreamWritesOnAfterTheLastCommit
     std::fputs(".", stream.get());
     EXPECT_EQ(rt_fclose(std::move(stream)), 0);
     EXPECT_EQ(read_file("live"), expected + "after.");
+}
+
+// A close waits for its commit, never for the interval that gathers flushes; nor does the end of the committer with a
+// flush still waiting. Either would keep the writer here for the hour.
+TEST_F(GroupCommits, AFinishAndTheEndCommitWithoutWaitingOutTheInterval) {
+    constexpr std::chrono::hours interval{1};
+    File stream = rt_fopen("live", OpenMode::create_update);
+    ASSERT_TRUE(stream);
+    const auto started = std::chrono::steady_clock::now();
+    {
+        const std::unique_ptr<GroupCommit> commit = GroupCommit::start(stream.get(), interval);
+        ASSERT_NE(commit, nullptr);
+        std::fputs("page", stream.get());
+        ASSERT_TRUE(commit->flush());
+        EXPECT_TRUE(commit->finish());
+        std::fputs(" and more", stream.get());
+        ASSERT_TRUE(commit->flush());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::minutes(1));
+    EXPECT_EQ(rt_fclose(std::move(stream)), 0);
+    EXPECT_EQ(read_file("live"), "page and more");
 }
 
 TEST_F(GroupCommits, NoStreamNoCommitter) { EXPECT_EQ(GroupCommit::start(nullptr), nullptr); }

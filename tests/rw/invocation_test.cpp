@@ -44,6 +44,12 @@ TEST_F(InvocationTest, TheNamePartNamesFileAndReport) {
         {"rep@shop.rpt (1+1, 7) view", "shop.rpt", "rep", "(1+1, 7)"},
         {"\"my reports.rpt\"!invoice", "my reports.rpt", "invoice", ""},
         {"'quoted.rpt'", "quoted.rpt", "", ""},
+        // As the run-report dialog writes them: all within double quotes, a file with a blank in single quotes.
+        {"\"'my reports.rpt'!sales(1,2)\" print", "my reports.rpt", "sales", "(1,2)"},
+        {"\"'my reports.rpt'\" view", "my reports.rpt", "", ""},
+        {"\"orders.rpt!invoice(7)\" view", "orders.rpt", "invoice", "(7)"},
+        {"\"orders.rpt(say \\\"hi\\\")\" view", "orders.rpt", "", "(say \\\"hi\\\")"},
+        {"\"my reports.rpt\"", "my reports.rpt", "", ""},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(parse(c.text), ParseResult::ok) << c.text;

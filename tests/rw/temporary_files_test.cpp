@@ -3,6 +3,8 @@
 // remove theirs, counted in a temporary folder of the test's own.
 #include <gmock/gmock.h>
 
+#include <new>
+
 #include <kov/keys.h>
 #include <kov/screens.h>
 
@@ -27,10 +29,11 @@ int charts_saved = 0;
 int failing_row = 0;  // the row whose call answers `failing_answer`; 0 for none
 int failing_answer = 0;
 int rows_called = 0;
+int failing_chart = 0;  // the chart whose saving runs out of memory; 0 for none
 
 // The chart services as the chart window fills them, each writing a small file of its kind.
 int save_chart(object_rec&, const std::string& file) {
-    ++charts_saved;
+    if (++charts_saved == failing_chart) throw std::bad_alloc();
     return replace_file(file, "saved chart") ? 0 : 1;
 }
 int export_chart(const std::string&, std::string_view format, const std::string& out) {
@@ -96,7 +99,7 @@ protected:
                          .export_image_map = export_gif_map};
         make_customers();
         define_report("graphs", graph_report);
-        charts_saved = failing_row = failing_answer = rows_called = 0;
+        charts_saved = failing_row = failing_answer = rows_called = failing_chart = 0;
     }
     ~TemporaryFiles() override {
         while (current_screen && sm_close_screen() == 0) {
@@ -215,6 +218,59 @@ TEST_F(TemporaryFiles, ARunThatFailsOrStopsMidwayLeavesNone) {
                 EXPECT_THAT(temporary.files(), IsEmpty()) << driver << output << " " << c.meaning;
             }
         }
+    }
+}
+
+// Memory that runs out midway (here while the third graph is saved) fails the run as any error does: its output
+// closes, a named file stays as far as it was written, and nothing is left in the temporary folder.
+TEST_F(TemporaryFiles, ARunThatRunsOutOfMemoryMidwayClosesItsOutput) {
+    const std::vector<std::pair<std::string, std::vector<const char*>>> drivers = {
+        {"text", {" output=", " spool="}}, {"postscript", {" output=", " spool="}},
+        {"pdf", {" output=", " spool="}},  {"html", {" output="}},
+        {"rwmetafile", {" output="}},
+    };
+    for (const auto& [driver, outputs] : drivers) {
+        for (const char* output : outputs) {
+            SCOPED_TRACE(driver + output);
+            failing_chart = 3;
+            charts_saved = 0;
+            EXPECT_EQ(run(" driver=" + driver + " overwrite" + output + path("out") + small_pages), -1);
+            EXPECT_THAT(sm_rw_error_message() ? sm_rw_error_message() : "", testing::HasSubstr("Insufficient memory"));
+            EXPECT_EQ(charts_saved, 3);
+            EXPECT_THAT(temporary.files(), IsEmpty());
+        }
+    }
+}
+
+// A viewed run that fails or runs out of memory midway takes its viewer and its output with it, and the windows are
+// as they were before it; one that stops everything leaves the viewer with the pages written.
+TEST_F(TemporaryFiles, AViewedRunThatEndsMidwayLetsItsOutputGo) {
+    struct Case {
+        int answer;
+        int chart;
+        int result;
+        bool viewer_stays;
+        const char* meaning;
+    };
+    const Case cases[] = {
+        {9, 0, -1, false, "fails"}, {0, 3, -1, false, "runs out of memory"}, {5, 0, 0, true, "stops everything"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meaning);
+        const int windows = sm_wcount();
+        failing_row = 3;
+        failing_answer = c.answer;
+        failing_chart = c.chart;
+        charts_saved = 0;
+        EXPECT_EQ(run(std::string(" view") + small_pages), c.result);
+        const rw_viewer_view view = rw_viewer_current();
+        EXPECT_EQ(view.title_suffix, "") << "the run is over";
+        EXPECT_FALSE(view.window_parked);
+        EXPECT_EQ(sm_wcount(), windows + (c.viewer_stays ? 1 : 0));
+        if (c.viewer_stays) {
+            EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        }
+        EXPECT_THAT(temporary.files(), IsEmpty());
+        while (sm_keyhit(0)) sm_getkey();
     }
 }
 

@@ -286,6 +286,46 @@ TEST_F(ViewerWaitsTest, AFileThatIsNoMetafileIsToldOnceOnEveryRoad) {
     EXPECT_EQ(rw_viewer_current().last_page, 0);
 }
 
+std::vector<std::string> file_type_calls;
+int record_file_types(const char* description, const char* pattern) {
+    file_type_calls.push_back(std::string(description ? description : "-") + "|" + (pattern ? pattern : "-"));
+    return 0;
+}
+
+// File > Open offers report output by name where the file dialogs keep a list of file types, and clears it again.
+TEST_F(ViewerTest, OpeningAFileOffersReportOutputByName) {
+    const std::span<const installed_function_rec> installed = installed_functions(HookKind::prototyped);
+    const std::vector<installed_function_rec> saved(installed.begin(), installed.end());
+    install_kpl_functions({kpl_function("sm_filetypes(s,s)", record_file_types)});
+    const std::string path = stored();
+    ASSERT_EQ(rw_viewer_show_document("", 0), 0);
+    terminal.type(path).press(NL);
+    EXPECT_EQ(rw_viewer_command("file_open"), 0);
+    replace_functions(HookKind::prototyped, saved);
+    EXPECT_THAT(file_type_calls, testing::ElementsAre("Report Output (*.rwm)|*.rwm", "-|-"));
+    EXPECT_THAT(rw_viewer_current().file_name, testing::EndsWith("names.rwm"));
+}
+
+// A run's output saved from the viewer stays on show at the page the user was on, now as the saved file, and the
+// status line says it was saved.
+TEST_F(ViewerTest, SavingARunsOutputKeepsThePageAndSaysSo) {
+    ASSERT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    ASSERT_EQ(sm_rw_view_menu("view_nextpage"), 0);
+    ASSERT_EQ(sm_rw_view_menu("view_nextpage"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+    sm_rw_view_update();
+    ASSERT_EQ(rw_viewer_current().current_page, 3);
+    const std::string saved = directory.path() + "/saved.rwm";
+    terminal.type(saved).press(NL);
+    EXPECT_EQ(sm_rw_view_menu("file_save"), 0);
+    const rw_viewer_view view = rw_viewer_current();
+    EXPECT_THAT(view.file_name, testing::EndsWith("saved.rwm"));
+    EXPECT_FALSE(view.temporary);
+    EXPECT_EQ(view.current_page, 3);
+    EXPECT_EQ(view.shown_page, 3);
+    EXPECT_THAT(terminal.status_line(), testing::StartsWith("File saved"));
+}
+
 TEST_F(ViewerTest, TheCharacterDisplayHasNoZoomItems) {
     EXPECT_EQ(item_active("meta_view", "view_zoomfull"), -1);
     EXPECT_EQ(item_active("meta_view", "view_actsize"), -1);
@@ -324,6 +364,17 @@ TEST_F(ViewerTest, ALiveRunShowsItsPagesWhileItWritesAndEndsWithoutTheSuffix) {
     const std::string temporary = view.file_name;
     EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
     EXPECT_FALSE(std::filesystem::exists(temporary)) << "a run's output goes with its viewer";
+}
+
+// A viewed run of a report that cannot be found fails once, and leaves no empty viewer behind.
+TEST_F(ViewerTest, AViewedRunOfAMissingReportLeavesNoViewer) {
+    EXPECT_EQ(sm_rw_runreport("nosuch view"), -1);
+    EXPECT_TRUE(!current_screen || current_screen->name != rw_viewer_screen);
+    EXPECT_EQ(rw_viewer_current().file_name, "");
+    EXPECT_EQ(
+        std::ranges::count_if(
+            messages, [](const std::string& text) { return text.find("Abnormal termination") != std::string::npos; }),
+        1);
 }
 
 // The pages an invocation asks for limit what the viewer shows of a run's output while it grows and after it ends.
@@ -545,21 +596,23 @@ TEST_F(ViewerTest, ADocumentShownWhileTheViewerIsOpenGoesIntoIt) {
 
 // The list of customers again, whose row for `row` shows another document in the viewer from its KPL, before the
 // row prints when `before`: `show` is the call that shows it, and the row notes what it answered, then its own
-// field, as it finds it on its report screen.
+// field, as it finds it on its report screen. The last row notes that the run got there.
 std::string showing_from_a_row(const std::string& show, const std::string& row = "Bernd", bool before = false) {
     const std::string call = R"t({kpl_call = "from_row()"})t";
     const std::string area = R"t({area = "row"})t";
     const std::string print = "[" + (before ? call + ", " + area : area + ", " + call) + "]";
     return "kpl = '''\nproc from_row\n    if cname == \"" + row + "\"\n    {\n        call note(\"shown \" ## " + show +
-           ")\n        call note(cname)\n    }\n    return 0\n'''\n" + cname_field +
+           ")\n        call note(cname)\n    }\n    if cname == \"Emil\"\n        call note(\"last\")\n    return "
+           "0\n'''\n" +
+           cname_field +
            row_area_report("query = \"select cname from customers order by cname\"\nprint = " + print + "\n", "outer");
 }
 
 // A report run with view from inside a viewed run (here from a row's KPL, as a print action may) takes the one viewer,
-// as a stored document played with view does. The run whose document went stops at its next page, as when the user
-// closes the viewer, without failing; until then it goes on on its own stack. The viewer comes back with the
+// as a stored document played with view does. The run whose document went goes on unseen to its end, its later rows
+// and their KPL included, on its own stack, and does not fail; its output goes. The viewer comes back with the
 // document that took it, and the stack is whole.
-TEST_F(ViewerTest, ADocumentShownFromInsideAViewedRunTakesTheViewerAndStopsThatRun) {
+TEST_F(ViewerTest, ADocumentShownFromInsideAViewedRunTakesTheViewerAndThatRunGoesOnUnseen) {
     const std::string stored_path = stored(" lines=2 topmargin=0 bottommargin=0");
     const std::string viewed_run = R"(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))";
     const std::string stored_show = "sm_rw_play_metafile(\"" + stored_path + " view\")";
@@ -593,7 +646,7 @@ TEST_F(ViewerTest, ADocumentShownFromInsideAViewedRunTakesTheViewerAndStopsThatR
         notes.clear();
         EXPECT_EQ(sm_rw_runreport("nesting view lines=2 topmargin=0 bottommargin=0"), 0)
             << (sm_rw_error_message() ? sm_rw_error_message() : "");
-        EXPECT_EQ(notes, "shown 0 " + std::string(c.row));
+        EXPECT_EQ(notes, "shown 0 " + std::string(c.row) + " last");
         EXPECT_EQ(rw_error_lowest_class(), 0);
         const rw_viewer_view view = rw_viewer_current();
         EXPECT_EQ(view.temporary, c.temporary);
@@ -607,21 +660,38 @@ TEST_F(ViewerTest, ADocumentShownFromInsideAViewedRunTakesTheViewerAndStopsThatR
         EXPECT_EQ(terminal.status_line().rfind("Page 1 of " + std::to_string(c.pages), 0), 0u)
             << terminal.status_line();
         EXPECT_FALSE(outer_output.empty());
-        EXPECT_FALSE(std::filesystem::exists(outer_output)) << "the stopped run's output is gone";
+        EXPECT_FALSE(std::filesystem::exists(outer_output)) << "the outer run's output is gone";
         EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
         while (sm_keyhit(0)) sm_getkey();
     }
 }
 
 // The user runs a report with view from a key while a viewed run waits between pages: it takes the viewer, and the
-// run that was shown stops once the user has left the keyboard, its viewer staying with the new document.
+// run that was shown goes on unseen to its last page once the user has left the keyboard, with its own screen on top,
+// its viewer staying with the new document.
 TEST_F(ViewerTest, AViewedRunStartedFromTheKeysOfALiveViewerTakesIt) {
     sm_putjctrl(PF9, R"(^sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))", 1);
     const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
+    static int outer_pages = 0;
+    static std::string outer_output;
+    static rw_viewer_progress_fn follow = nullptr;
+    outer_pages = 0;
+    outer_output.clear();
+    follow = rw_viewer_progress;
+    const ScopedValue counting(rw_viewer_progress, [](ViewerStage stage, std::string_view file, int64_t written) {
+        if (outer_output.empty()) outer_output = std::string(file);
+        const int result = follow(stage, file, written);
+        if (file == outer_output && stage == ViewerStage::page_complete) {
+            ++outer_pages;
+            EXPECT_EQ(current_screen ? current_screen->name : "", "names") << "the run finds its own screen on top";
+        }
+        return result;
+    });
     const int windows = sm_wcount();
     terminal.press(PF9);
     EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0)
         << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    EXPECT_EQ(outer_pages, 4) << "of five pages, the last ending with the document";
     EXPECT_EQ(rw_error_lowest_class(), 0);
     const rw_viewer_view view = rw_viewer_current();
     EXPECT_TRUE(view.temporary);
@@ -636,8 +706,8 @@ TEST_F(ViewerTest, AViewedRunStartedFromTheKeysOfALiveViewerTakesIt) {
     while (sm_keyhit(0)) sm_getkey();
 }
 
-// Three viewed runs, each started from a row of the one before it. The middle one stops at its next page; the
-// outermost goes on with its stack as it left it, finding its own field, until its next page stops it too.
+// Three viewed runs, each started from a row of the one before it. The middle one and then the outermost go on
+// unseen to their ends, each with its stack as it left it, finding its own fields.
 TEST_F(ViewerTest, ARunNestedTwoDeepLeavesEachOuterRunItsStack) {
     define_report("inner", showing_from_a_row(R"(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))"));
     define_report("nesting", showing_from_a_row(R"(sm_rw_runreport("inner view lines=2 topmargin=0 bottommargin=0"))"));
@@ -645,7 +715,7 @@ TEST_F(ViewerTest, ARunNestedTwoDeepLeavesEachOuterRunItsStack) {
     notes.clear();
     EXPECT_EQ(sm_rw_runreport("nesting view lines=2 topmargin=0 bottommargin=0"), 0)
         << (sm_rw_error_message() ? sm_rw_error_message() : "");
-    EXPECT_EQ(notes, "shown 0 Bernd shown 0 Bernd");
+    EXPECT_EQ(notes, "shown 0 Bernd last shown 0 Bernd last");
     const rw_viewer_view view = rw_viewer_current();
     EXPECT_EQ(view.last_page, 3);
     EXPECT_FALSE(view.window_parked);
@@ -654,6 +724,39 @@ TEST_F(ViewerTest, ARunNestedTwoDeepLeavesEachOuterRunItsStack) {
     EXPECT_EQ(sm_wcount(), windows + 1);
     EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
     while (sm_keyhit(0)) sm_getkey();
+}
+
+// The user opens the go-to-page window over a live viewer and leaves it open; a row of that run then runs another
+// report with view, one or two runs deep. The viewer takes the new document and shows it, under the window, which
+// stays in front.
+TEST_F(ViewerTest, ANestedRunShowsItsDocumentUnderAWindowLeftOpenOverTheViewer) {
+    const std::string names_view = R"(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))";
+    define_report("inner", showing_from_a_row(names_view));
+    define_report("nesting", showing_from_a_row(names_view));
+    define_report("deep", showing_from_a_row(R"(sm_rw_runreport("inner view lines=2 topmargin=0 bottommargin=0"))"));
+    sm_putjctrl(PF9, "&rwviewgo", 1);
+    const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
+    for (const std::string report : {"nesting", "deep"}) {
+        SCOPED_TRACE(report);
+        const int windows = sm_wcount();
+        terminal.press(PF9).press(PF5);
+        EXPECT_EQ(sm_rw_runreport((report + " view lines=2 topmargin=0 bottommargin=0").c_str()), 0)
+            << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        std::vector<std::string> names;
+        for (const screen_rec* screen : win_open_screens()) names.push_back(screen->name);
+        ASSERT_GE(names.size(), 2u);
+        EXPECT_EQ(names[names.size() - 2], rw_viewer_screen) << testing::PrintToString(names);
+        EXPECT_EQ(names.back(), "rwviewgo") << testing::PrintToString(names);
+        EXPECT_EQ(sm_wcount(), windows + 2);
+        const rw_viewer_view view = rw_viewer_current();
+        EXPECT_EQ(view.last_page, 3);
+        EXPECT_EQ(view.shown_page, view.current_page) << "the page on show is the new document's";
+        EXPECT_EQ(terminal.status_line().rfind("Page 1 of 3", 0), 0u) << terminal.status_line();
+        while (sm_keyhit(0)) sm_getkey();
+        sm_close_window();
+        EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        while (sm_keyhit(0)) sm_getkey();
+    }
 }
 
 // A viewed run started while the viewer is open (over a stored document, or from the keys of a live viewer) has its
@@ -688,7 +791,7 @@ TEST_F(ViewerTest, ADocumentShownFromARunStartedOverAnOpenViewerLeavesTheRunItsS
         notes.clear();
         const std::string run = std::string(c.report) + " view lines=2 topmargin=0 bottommargin=0";
         EXPECT_EQ(sm_rw_runreport(run.c_str()), 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
-        EXPECT_EQ(notes, "shown 0 Anna");
+        EXPECT_EQ(notes, "shown 0 Anna last") << "the run goes on to its last row";
         EXPECT_EQ(rw_error_lowest_class(), 0);
         const rw_viewer_view view = rw_viewer_current();
         EXPECT_EQ(view.temporary, c.temporary);
@@ -704,8 +807,8 @@ TEST_F(ViewerTest, ADocumentShownFromARunStartedOverAnOpenViewerLeavesTheRunItsS
 
 // A report that is not viewed (printed to a file) needs its report screen as long as it runs. A document shown with
 // view from its KPL, or from a viewed run started from it, waits for the runs in progress to end: the printed run
-// still finds its own field, and the viewer then comes up with that document. Inside a viewed run, the printed run's
-// document takes the viewer, which comes back once the printed run is done; the viewed run stops at its next page.
+// still finds its own field and goes on to its last row, and the viewer then comes up with that document. Inside a
+// viewed run, the printed run's document takes the viewer, and the viewed run goes on unseen to its end.
 TEST_F(ViewerTest, ADocumentShownFromARunThatIsNotViewedWaitsForTheRunsToEnd) {
     const std::string stored_path = stored(" lines=2 topmargin=0 bottommargin=0");
     const std::string printed = " driver=text overwrite output=" + directory.path() + "/printed.txt";
@@ -726,16 +829,17 @@ TEST_F(ViewerTest, ADocumentShownFromARunThatIsNotViewedWaitsForTheRunsToEnd) {
     };
     const Case cases[] = {
         {"a stored document from a printed run", showing_from_a_row(stored_show, "Anna", true), printed, false,
-         "shown 0 Anna", false, 5},
+         "shown 0 Anna last", false, 5},
         {"a stored document after the printed run's first page", showing_from_a_row(stored_show, "Dora"), printed,
-         false, "shown 0 Dora", false, 5},
-        {"a viewed run inside a printed run", showing_from_a_row(viewed_run), printed, false, "shown 0 Bernd", true, 3},
+         false, "shown 0 Dora last", false, 5},
+        {"a viewed run inside a printed run", showing_from_a_row(viewed_run), printed, false, "shown 0 Bernd last",
+         true, 3},
         {"a printed run inside a viewed run, before its viewer opened", showing_from_a_row(printed_run, "Anna", true),
-         " view lines=2 topmargin=0 bottommargin=0", false, "shown 0 Anna shown 0 Anna", false, 5},
+         " view lines=2 topmargin=0 bottommargin=0", false, "shown 0 Anna last shown 0 Anna last", false, 5},
         {"a printed run inside a viewed run, its viewer parked", showing_from_a_row(printed_run, "Dora"),
-         " view lines=2 topmargin=0 bottommargin=0", false, "shown 0 Anna shown 0 Dora", false, 5},
+         " view lines=2 topmargin=0 bottommargin=0", false, "shown 0 Anna last shown 0 Dora last", false, 5},
         {"a printed run from the keys of a live viewer", name_list, " view lines=2 topmargin=0 bottommargin=0", true,
-         "shown 0 Anna", false, 5},
+         "shown 0 Anna last", false, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -965,6 +1069,28 @@ TEST_F(ViewerTest, CancelClosesTheDialogs) {
         while (current_screen && sm_close_screen() == 0) {
         }
     }
+}
+
+// The arguments window keeps what OK left in it and shows it again the next time it opens, quotes and all.
+TEST_F(ViewerTest, TheArgumentsWindowShowsTheArgumentsItKept) {
+    terminal.then([] {
+        sm_i_putfield("args", 1, "5");
+        sm_i_putfield("args", 2, "say \"hi\"");
+        sm_n_gofield("ok_button");
+    });
+    terminal.press(XMIT);
+    rw_browse_menu("brwargs");
+    std::vector<std::string> shown;
+    terminal.then([&] {
+        for (int occurrence = 1; occurrence <= 2; ++occurrence) {
+            const char* text = sm_i_fptr("args", occurrence);
+            shown.emplace_back(text ? text : "");
+        }
+    });
+    terminal.press(EXIT);
+    rw_browse_menu("brwargs");
+    EXPECT_TRUE(terminal.script_finished());
+    EXPECT_THAT(shown, testing::ElementsAre("5", "say \"hi\""));
 }
 
 TEST_F(ViewerTest, TheReportMenuComesBeforeTheWindowMenu) {

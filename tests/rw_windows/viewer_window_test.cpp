@@ -789,9 +789,11 @@ length = 20
 }
 
 // A long report whose row 150 runs another report with view from its KPL, as a print action may, and puts the answer
-// in the frame's title.
+// in the frame's title; its last row adds that it got there.
 const std::string nesting_report = long_report(R"kpl(    if counter == 150
-        @app()->title = "shown " ## sm_rw_runreport("short view"))kpl",
+        @app()->title = "shown " ## sm_rw_runreport("short view")
+    if counter == 3000
+        @app()->title = @app()->title ## " last")kpl",
                                                R"p([{area = "row"}, {kpl_call = "from_row()"}])p");
 
 constexpr const char* short_report = R"toml(
@@ -811,8 +813,8 @@ instance = true
 print = [{area = "all"}]
 )toml";
 
-// The report run from inside a viewed run takes the one viewer, and the run it took it from stops: the viewer shows
-// the short report, finished, and closing it gives the first screen back.
+// The report run from inside a viewed run takes the one viewer, and the run it took it from goes on unseen to its
+// last row: the viewer shows the short report, finished, and closing it gives the first screen back.
 TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
     add_screen("long", nesting_report);
     add_screen("short", short_report);
@@ -829,19 +831,93 @@ TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
     EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr) << "the long report's page has gone";
     menu('F', 'C');
     EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
+    EXPECT_TRUE(wait_until([&] { return window_text(frame()).starts_with("shown 0 last"); })) << window_text(frame());
     EXPECT_TRUE(screen("Ready"));
     EXPECT_EQ(child_with_text(frame(), "Short report"), nullptr);
 }
 
+// A report of long rows that goes on until the file "go" appears: the row after that runs the short report with view
+// from its KPL, and the report ends ten rows later.
+const std::string nesting_on_go_report = R"toml(
+kpl = '''
+vars counter = 0
+vars nested = 0
+proc next_row()
+    counter = counter + 1
+    if nested > 0
+    {
+        if counter > nested + 10
+            return 3
+    }
+    row_text = "Long row " ## counter
+    return 0
+proc from_row()
+    if nested == 0
+    {
+        if sm_file_exists("go")
+        {
+            nested = counter
+            @app()->title = "shown " ## sm_rw_runreport("short view")
+        }
+    }
+    return 0
+'''
+[[field]]
+name = "row_text"
+line = 0
+column = 0
+length = 20
+)toml" + row_area_report(R"d(source = "function"
+query = "next_row()"
+print = [{area = "row"}, {kpl_call = "from_row()"}]
+)d",
+                         "long");
+
+// The user opens a window over a live viewer and leaves it open; a row of that run then runs another report with
+// view, which takes the viewer. The viewer shows the new document under the window, which stays the one the keys
+// reach.
+TEST_F(ViewerWindow, ANestedRunShowsItsDocumentUnderAWindowLeftOpenOverTheViewer) {
+    add_screen("long", nesting_on_go_report);
+    add_screen("short", short_report);
+    add_screen("other", keyed_screen("Other", "o", ""));
+    // F4 has F3 open the other window from any window, the viewer's too.
+    const std::string binds = "kpl = '''\nproc bind()\n    call sm_putjctrl(PF3, \"&other\", 1)\n'''";
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")'
+PF4 = "^bind")",
+                                               binds)));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F4);
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), "Long row 1") != nullptr; }));
+    press_key(VK_F3);
+    const HWND other = screen("Other");
+    ASSERT_TRUE(other);
+    press_key(VK_F5);  // bound to nothing: the run goes on
+    add_file("go", "");
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("shown 0"); })) << window_text(frame());
+    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), "Short report") != nullptr; }));
+    const auto status = [&] { return status_bar_text(frame()); };
+    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 1"); })) << status();
+    keep_picture("window_over_nested_viewer");
+    EXPECT_EQ(GetForegroundWindow(), other);
+    type_text("z");
+    const std::vector<HWND> fields = child_windows(other, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }))
+        << window_text(fields.front());
+}
+
 // A long report whose first row, before it prints, plays a stored document with view and then puts the answer and
-// its own field in the frame's title.
+// its own field in the frame's title; its last row adds that it got there.
 const std::string showing_first_report = long_report(
     R"kpl(    if counter == 1
-        @app()->title = "shown " ## sm_rw_play_metafile("other.rwm view") ## " " ## row_text)kpl",
+        @app()->title = "shown " ## sm_rw_play_metafile("other.rwm view") ## " " ## row_text
+    if counter == 3000
+        @app()->title = @app()->title ## " last")kpl",
     R"p([{kpl_call = "from_row()"}, {area = "row"}])p");
 
 // A stored document shown from inside a viewed run before its viewer opened takes the viewer, which stays off the
-// run's windows: the run's KPL still finds its own field, and the run stops at its first row, without failing.
+// run's windows: the run's KPL still finds its own field, and the run goes on unseen to its last row.
 TEST_F(ViewerWindow, ADocumentShownFromARunBeforeItsViewerOpenedLeavesTheRunItsScreen) {
     add_screen("long", showing_first_report);
     ASSERT_TRUE(write_pages("other.rwm", 2, 5));
@@ -860,6 +936,8 @@ TEST_F(ViewerWindow, ADocumentShownFromARunBeforeItsViewerOpenedLeavesTheRunItsS
     EXPECT_TRUE(screen("other.rwm")) << "the viewer is titled by the stored file";
     keep_picture("stored-before-viewer");
 
+    EXPECT_TRUE(wait_until([&] { return window_text(frame()).starts_with("shown 0 Long row 1 last"); }))
+        << window_text(frame());
     menu('F', 'C');
     EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
     EXPECT_TRUE(screen("Ready"));
@@ -1197,6 +1275,44 @@ TEST_F(ViewerWindow, AMessageBoxOverTheProgressWindowReadsOnlyItsOwnKeys) {
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("q"); }))
         << window_text(fields.front());
+}
+
+// Keys typed ahead at the progress window wait behind a message box that opens over it; once the run has stopped,
+// the first of them opens a file box of the system's, which gets the rest: the name and the Enter that saves it.
+TEST_F(ViewerWindow, AFileBoxOpenedByKeysSetAsideGetsTheRest) {
+    constexpr int pages = 2000;
+    ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
+    add_screen("runs", keyed_screen("Runs", "g", std::string(play_long_run_key) + "\nPF6 = \"^save\""));
+    add_file("ask", "@app()->title = \"answer \" ## sm_message_box(\"Go on?\", \"Held\", SM_MB_YESNO, \"\")\n");
+    add_file("save", "@app()->title = \"saved \" ## sm_jfilebox(\"g\", \"\", \"*.txt\", \"Save it\", FB_SAVE)\n");
+    start(ready_screen(R"(PF3 = "&runs")"));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F3);
+    ASSERT_TRUE(screen("Runs"));
+    DdeCommands commands;
+    ASSERT_TRUE(commands.connect("test", "runs"));
+    press_key(VK_F4);
+    const HWND cancel = progress_cancel();
+    ASSERT_TRUE(cancel);
+    const DWORD shown = GetTickCount();
+    press_key(VK_F6);
+    // The screen behind may read the key after F6 while the box opens, as it would from the window system's queue.
+    type_text("qx.txt");
+    press_key(VK_RETURN);
+    ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
+    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
+
+    ASSERT_TRUE(commands.execute("^ask"));
+    const HWND box = screen("Held");
+    ASSERT_TRUE(box);
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(frame_title_becomes("answer 7"));
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    EXPECT_TRUE(frame_title_becomes("saved 1")) << window_text(frame());
+    keep_picture("file_box_got_the_keys_set_aside");
+    EXPECT_TRUE(wait_until([&] { return !program().window("#32770"); })) << "the file box has closed";
 }
 
 // A window of another program that the user turns to while a long run is busy gets its own Esc, which cancels

@@ -5,6 +5,7 @@
 #include "shell/two_fields.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
+#include "widgets/text/text_control.h"
 
 namespace kov::test {
 namespace {
@@ -214,6 +215,35 @@ TEST_F(Shell, IniFileWithoutOptionsIsReportedInTheOutputWindow) {
     HWND output = program().wait_for_window("Output Messages From ");
     ASSERT_TRUE(output);
     EXPECT_TRUE(window_text(GetTopWindow(output)).starts_with("Problem opening or reading"));
+}
+
+// Text printed while the user types into a screen shows in the output window, which comes up active; the keys
+// typed next still reach the screen, since every key of the program's windows goes to the screen manager.
+TEST_F(Shell, PrintedTextLeavesTheKeysToTheScreen) {
+    start(R"toml(
+title = "Notes"
+border = true
+field = [{name = "a", type = "single_line_text", line = 1, column = 1, length = 20}]
+kpl = '''
+proc note
+    call sm_slib_load("kovrun.exe")
+    call sm_slib_install("sm_err_print(s,i)", 1, 0)
+    call sm_err_print("a note", 1)
+'''
+keys = {PF6 = "^note"}
+)toml");
+    HWND notes = screen("Notes");
+    ASSERT_TRUE(notes);
+    press_key(VK_F6);
+    HWND output = program().wait_for_window("Output Messages From ");
+    ASSERT_TRUE(output);
+    EXPECT_TRUE(wait_until([&] { return window_text(GetTopWindow(output)).starts_with("a note"); }));
+    EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == output; }));
+    type_text("abc");
+    const std::vector<HWND> fields = child_windows(notes, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("abc"); }))
+        << window_text(fields.front());
 }
 
 TEST_F(Shell, IntroPictureShowsUntilInputIsAwaited) {

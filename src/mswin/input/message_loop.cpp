@@ -167,6 +167,7 @@ void mw_pump_message(bool wait) {
     }
     // A change that the last message made is drawn before this one is handled: it may open the bar's menus.
     mw_frame_menu_redraw_pending();
+    mw_type_ahead_handed_key_arrives(message);
     if (mw_type_ahead_take_cancel_key(message)) return;
     process(message);
     if (mw_context().has(ShellFlag::quit) && !mw_context().has(ShellFlag::exiting)) std::exit(EXIT_SUCCESS);

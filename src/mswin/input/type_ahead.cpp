@@ -38,6 +38,7 @@ struct Holds {
     // The press of Esc that went to the Cancel is still down: its repeats are its own, also once the window has gone.
     bool cancel_press_down = false;
     std::deque<SetAsideKey> set_aside;       // oldest first
+    std::optional<SetAsideKey> handed;       // posted to a dialog's loop, and not read yet
     std::optional<KeyboardState> live_keys;  // the keyboard's state while those keys are read again
     bool dragging_progress = false;          // the user drags the window that only shows progress
 };
@@ -170,6 +171,8 @@ void mw_type_ahead_set_aside() {
     MSG message;
     while (mw_type_ahead_held() && PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
         state.set_aside.push_back({message, keyboard_state()});
+    // With the hold over, a dialog about to run is handed the keys set aside: its loop wakes to take the first.
+    if (!state.set_aside.empty() && !mw_type_ahead_held()) PostMessageA(nullptr, WM_NULL, 0, 0);
 }
 
 bool mw_type_ahead_keys_set_aside() { return !holds().set_aside.empty(); }
@@ -210,9 +213,44 @@ void mw_type_ahead_drag_ends(ScreenHandle screen) {
 
 void mw_type_ahead_restore_keyboard() {
     Holds& state = holds();
-    if (!state.set_aside.empty() || !state.live_keys) return;
+    if (!state.set_aside.empty() || state.handed || !state.live_keys) return;
     SetKeyboardState(state.live_keys->data());
     state.live_keys.reset();
+}
+
+bool mw_type_ahead_handed_key_arrives(const MSG& message) {
+    Holds& state = holds();
+    if (!state.handed) return false;
+    const MSG& handed = state.handed->message;
+    if (message.hwnd != handed.hwnd || message.message != handed.message || message.wParam != handed.wParam ||
+        message.lParam != handed.lParam) {
+        return false;
+    }
+    SetKeyboardState(state.handed->keys.data());
+    state.handed.reset();
+    // Once the dialog has handled it, the loop wakes to take the next.
+    PostMessageA(nullptr, WM_NULL, 0, 0);
+    return true;
+}
+
+void mw_type_ahead_feed_dialog(const MSG& message) {
+    Holds& state = holds();
+    if (mw_type_ahead_handed_key_arrives(message)) return;
+    mw_type_ahead_restore_keyboard();
+    if (state.set_aside.empty() || mw_type_ahead_held()) return;
+    // The key handed last is still on its way, or the character it gave waits: the next goes behind them.
+    MSG waiting;
+    if (PeekMessageA(&waiting, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE | PM_QS_POSTMESSAGE)) return;
+    HWND target = GetFocus() ? GetFocus() : GetActiveWindow();
+    if (!target) return;
+    SetAsideKey next = state.set_aside.front();
+    state.set_aside.pop_front();
+    next.message.hwnd = target;
+    if (!state.live_keys) state.live_keys = keyboard_state();
+    // None handed before is still on its way: its window went. One that cannot be posted is lost, as from a full
+    // queue.
+    state.handed.reset();
+    if (PostMessageA(target, next.message.message, next.message.wParam, next.message.lParam)) state.handed = next;
 }
 
 }  // namespace kov

@@ -44,6 +44,13 @@ bool mw_type_ahead_next_set_aside(MSG& message, UINT removal);
 // Once the keys set aside have been handled, the keyboard's state is its own again. Called by the pump before it
 // looks at the queue.
 void mw_type_ahead_restore_keyboard();
+// A dialog or message box of the system's runs, which a key set aside opened once the hold had ended: the keys still
+// set aside are its own, as they would be in the window system's queue. Its loop is handed them one at a time, each
+// once what the one before gave (its character) has been read. Called for every message the dialog's loop takes.
+void mw_type_ahead_feed_dialog(const MSG& message);
+// True when the message is the key last handed to a dialog, which is then read with the keyboard state of its time.
+// Called by the pump too, for a key that reaches it after the dialog has ended.
+bool mw_type_ahead_handed_key_arrives(const MSG& message);
 
 // The user drags the window of `screen`, and has stopped. Ended by Esc, a drag of the window that only shows progress
 // also works its Cancel.

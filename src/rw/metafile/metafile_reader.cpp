@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "runtime/files.h"
 #include "rw/gui_hooks.h"
@@ -37,6 +38,15 @@ struct Source {
         const bool done = rt_fseek(file, offset, SEEK_SET) == 0;
         at = done ? offset : -1;
         return done;
+    }
+    // Forgets what the stream holds of the file beyond where it stands: a live file may have changed there since it was
+    // read (a page half on disk then, its next-page offset and its graphs' sizes patched since). A seek alone may
+    // keep the stream's bytes.
+    void forget_read_ahead() {
+        const int64_t here = tell();
+        std::fflush(file);
+        pending_size = 0;
+        at = rt_fseek(file, here, SEEK_SET) == 0 ? here : -1;
     }
     // Moves on to `offset` by reading through the bytes before it, when it lies a little way on.
     bool skip_to(int64_t offset) {
@@ -308,9 +318,12 @@ int rw_metafile_reader::refresh(int64_t written) {
     current_ = 0;
     // The stream that read the pages before reads on, from where it stands to what was written since: opening the
     // file anew for every finished page, or seeking back, costs more than the page's own reading.
-    if (continuing)
+    if (continuing) {
         std::clearerr(impl_->stream.get());
-    else
+        // A walk since the last reading may have read on into a page then half on disk. Reading on itself never
+        // does: the writer tells of a page once the file ends with it.
+        if (std::exchange(walked_, false)) impl_->source.forget_read_ahead();
+    } else
         impl_->stream = rt_fopen(path_, OpenMode::read);
     std::FILE* file = impl_->stream.get();
     Source& source = impl_->source;
@@ -392,6 +405,7 @@ int rw_metafile_reader::page_walk(const Visitor& visit) {
     std::FILE* file = impl_->stream.get();
     Source& source = impl_->source;
     if (!file || current_ == 0) return 0;
+    walked_ = true;
     if (!source.seek(pages_[static_cast<size_t>(current_ - 1)].offset)) return 1;
     RawRecord record;
     if (!read_record(source, record) || record.type != MetaRecord::page_start || record.body.empty()) return 1;
@@ -421,6 +435,7 @@ int rw_metafile_reader::scan(const Visitor& visit) {
     std::FILE* file = impl_->stream.get();
     Source& source = impl_->source;
     if (!file) return 1;
+    walked_ = true;
     RawRecord record;
     rw_metafile_object object;
     while (read_record(source, record)) {

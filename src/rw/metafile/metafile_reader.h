@@ -92,6 +92,7 @@ private:
     // Where the page after the last one indexed starts, once that page's chain led on; 0 while it did not.
     int64_t read_on_at_ = 0;
     int current_ = 0;
+    bool walked_ = false;  // a page was walked since the file was last read on
 };
 
 }  // namespace kov

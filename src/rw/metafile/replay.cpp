@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "runtime/boundary.h"
 #include "rw/metafile/metafile_reader.h"
 #include "rw/output/device_record.h"
 #include "rw/output/raise.h"
@@ -51,10 +52,7 @@ int replay_page(rw_device_rec* device, rw_metafile_reader& metafile) {
     return failed;
 }
 
-}  // namespace
-
-int rw_device_replay(rw_device_rec* device, rw_metafile_reader& metafile, int first, int last) {
-    if (!device) return 1;
+int replay_pages(rw_device_rec* device, rw_metafile_reader& metafile, int first, int last) {
     const int count = metafile.page_count();
     first = std::max(first, 1);
     if (last <= 0 || last > count) last = count;
@@ -65,6 +63,20 @@ int rw_device_replay(rw_device_rec* device, rw_metafile_reader& metafile, int fi
         rw_device_new_page(device);
     }
     return 0;
+}
+
+}  // namespace
+
+int rw_device_replay(rw_device_rec* device, rw_metafile_reader& metafile, int first, int last) {
+    if (!device) return 1;
+    // Memory that runs out in a driver fails the replay as an allocation failure does, and the caller closes the
+    // device as after any failure.
+    try {
+        return replay_pages(device, metafile, first, last);
+    } catch (const std::exception&) {
+        rt_boundary([] { rw_output_raise(rw_error(ErrorContext::general, RwMessage::no_memory)); });
+        return 1;
+    }
 }
 
 }  // namespace kov

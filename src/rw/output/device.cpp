@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "kov/cursor.h"
 #include "kov/dialogs.h"
@@ -73,7 +74,14 @@ void hand_back_to(const rw_device_rec& device, rw_device_rec& parent) {
     parent.progress = device.progress;
 }
 
+// Every device made and not yet freed, oldest first.
+std::vector<rw_device_rec*>& open_devices() {
+    static std::vector<rw_device_rec*> devices;
+    return devices;
+}
+
 void free_device(rw_device_rec* device) {
+    std::erase(open_devices(), device);
     if (device->descriptor) rw_descriptor_free(std::move(device->descriptor));
     delete device;
 }
@@ -230,6 +238,7 @@ rw_device_rec* rw_device_open(rw_device_rec* parent, rw_output_request& request)
         return parent;
     }
     auto device = std::make_unique<rw_device_rec>();
+    open_devices().push_back(device.get());
     device->parent = parent;
     device->layout = request.layout;
     device->descriptor = std::move(request.descriptor);
@@ -308,6 +317,18 @@ rw_device_rec* rw_device_close(rw_device_rec* device, bool* failed) {
     if (failed) *failed = result != 0 || device->failed;
     free_device(device);
     return parent;
+}
+
+void rw_device_end_all() {
+    const std::vector<rw_device_rec*>& devices = open_devices();
+    if (devices.empty()) return;
+    // A device that writes into its parent's stream ends before the parent.
+    for (auto device = devices.rbegin(); device != devices.rend(); ++device) {
+        (*device)->state.reset();
+        (*device)->stopped = true;
+    }
+    // A run that goes on after the end stops without failing: nobody is left to tell.
+    rw_error_raise(rw_stop(ErrorClass::stop_all));
 }
 
 int rw_device_page_control(rw_device_rec* device, const rw_page_spec& layout) {

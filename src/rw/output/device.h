@@ -118,6 +118,10 @@ rw_device_rec* rw_device_open_named(std::string_view driver, std::string_view ou
 // Drops one use; on the last the driver closes and the device is freed. Answers the parent and, through
 // `failed`, whether the driver's close failed.
 rw_device_rec* rw_device_close(rw_device_rec* device, bool* failed = nullptr);
+// At the program's end, under runs that will never close their devices: every driver lets its files go, as its own
+// state has them (a named output stays as far as it was written, a temporary file goes, a live file's commits end),
+// and the devices write nothing more: a run that goes on stops, without failing.
+void rw_device_end_all();
 
 void rw_device_set_position(rw_device_rec* device, int32_t line_extent, int32_t position, const rw_page_spec& layout);
 // 1 when the report must stop.

@@ -90,12 +90,18 @@ bool is_bound(int key) {
     return false;
 }
 
+bool is_window_key(int key) {
+    return key == EXIT || key == CLWIN || key == NL || key == XMIT || key == MOUS || is_bound(key);
+}
+
+bool closes_window(int key) { return key == EXIT || key == CLWIN; }
+
 // On the character display no window system holds keys back. The window takes those that close it or press its
-// Cancel, and those bound to control strings; any other was typed for the windows behind, and waits for them.
+// Cancel, and those bound to control strings; any other was typed for the windows behind, and waits for them. A key
+// that closes the window still cancels behind such keys: it goes ahead of them.
 bool window_key_waiting() {
     if (display_hook || sm_keyhit(0) == 0) return true;
-    const int key = key_next_waiting();
-    return key == EXIT || key == CLWIN || key == NL || key == XMIT || key == MOUS || is_bound(key);
+    return is_window_key(key_next_waiting()) || key_bring_forward(closes_window);
 }
 
 // True when the user closed the window, which is then the current one.

@@ -15,6 +15,7 @@
 #include "runtime/files.h"
 #include "runtime/qz/libraries.h"
 #include "runtime/qz/search.h"
+#include "runtime/scope_guard.h"
 
 namespace kov {
 
@@ -274,10 +275,10 @@ std::string rw_graph_save(object_rec& widget) {
     if (!rw_chart_hook.save) return {};
     std::string name = rw_temp_name("v");
     if (name.empty()) return {};
-    if (rw_chart_hook.save(widget, name) != 0) {
-        remove_file(name);
-        return {};
-    }
+    // Also when the save runs out of memory midway.
+    ScopeExit unsaved([&] { remove_file(name); });
+    if (rw_chart_hook.save(widget, name) != 0) return {};
+    unsaved.dismiss();
     return name;
 }
 

@@ -9,6 +9,7 @@
 #include "objects/application.h"
 #include "objects/chart_hook.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "rw/drivers/driver.h"
 #include "rw/errors/errors.h"
 #include "rw/exec/exec.h"
@@ -22,6 +23,19 @@
 
 namespace kov {
 namespace {
+
+// Runs a step of a report: starting it, executing it, ending it. Memory that runs out anywhere in it (or a text that
+// outgrows what it may hold), in the report's KPL, its data or its output, fails the report as an allocation failure
+// does: what the step had begun unwinds, the stop class ends the loops above it, and the run goes on by its ordinary
+// road, which closes the output and lets its files go as any failed run does.
+template <typename Step>
+void report_step(Step&& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+        rt_boundary([] { rw_error_raise(rw_error(ErrorContext::general, RwMessage::no_memory)); });
+    }
+}
 
 // Nested runs that start themselves without end stop here.
 constexpr int max_nesting = 64;
@@ -218,10 +232,12 @@ int run_local(rw_invocation_rec& invocation, RunMode mode, bool select) {
         const rw_handle run = rw_error_lowest_class() == 0 ? run_new(invocation.file_name, mode, select, 0, output) : 0;
         if (run) {
             ++nesting;
-            if (const rw_handle started = start_report(run, invocation.report_name)) {
+            rw_handle started = 0;
+            report_step([&] { started = start_report(run, invocation.report_name); });
+            if (started) {
                 const int threshold = threshold_for(invocation);
-                rw_exec_report(started, arguments);
-                end_report(started);
+                report_step([&] { rw_exec_report(started, arguments); });
+                report_step([&] { end_report(started); });
                 rw_error_set_threshold(threshold);
             }
             --nesting;
@@ -231,7 +247,9 @@ int run_local(rw_invocation_rec& invocation, RunMode mode, bool select) {
                 if (const rw_run_rec* finished = rw_run_get(run)) rw_run_carry_set_structure(finished->structure_root);
             free_run(run);
         } else if (rw_error_lowest_class() == 0) {
+            // Told before the output closes, so that a viewer following it goes with the failed run.
             failed = true;
+            rw_error_require_shown();
         }
         --runs_in_progress;
         rw_error_arg_text(ErrorSlot::report_file, nullptr);
@@ -306,13 +324,13 @@ int rw_run_subreport(rw_handle run_handle, const char* text, rw_node_rec* node) 
         if (!invocation.file_name.empty()) {
             rw_error_arg_text(ErrorSlot::report_file, invocation.file_name);
             created = run_new(invocation.file_name, run->mode, false, run_handle, output);
-            if (created) started = start_report(created, invocation.report_name);
+            if (created) report_step([&] { started = start_report(created, invocation.report_name); });
             if (started) rw_run_get(started)->parent = run_handle;
         } else {
             rw_run_rec* self = rw_run_get(run_handle);
             const rw_output_rec* previous = self->output;
             self->output = output;
-            started = start_report(run_handle, invocation.report_name);
+            report_step([&] { started = start_report(run_handle, invocation.report_name); });
             self = rw_run_get(run_handle);
             self->output = const_cast<rw_output_rec*>(previous);
         }
@@ -342,8 +360,8 @@ int rw_run_subreport(rw_handle run_handle, const char* text, rw_node_rec* node) 
             child->caller_groups = parent->groups.size();
         }
         const int threshold = threshold_for(invocation);
-        rw_exec_report(started, arguments);
-        end_report(started);
+        report_step([&] { rw_exec_report(started, arguments); });
+        report_step([&] { end_report(started); });
         rw_error_set_threshold(threshold);
         --nesting;
     }

@@ -42,6 +42,7 @@ constexpr const char* main_report = "(main)";
 constexpr const char* report_dropdown = "smrwrpt@brwbin";
 constexpr size_t max_arguments = 50;
 constexpr int status_attribute = 7;
+constexpr const char* generating_text = "Generating report, please wait...";
 rw_browse_state kept;
 // The windows that rw_windows_hide hid, to be shown again.
 std::vector<ScreenHandle> hidden_windows;
@@ -127,10 +128,12 @@ int start_report() {
     const std::string invocation = rw_browse_invocation(kept);
     if (app_close_state()) return 0;
     const std::optional<StatusMessage> saved = scr_status_text_get();
-    sm_d_msg_line("Generating report, please wait...", status_attribute);
+    sm_d_msg_line(generating_text, status_attribute);
     sm_m_flush();
     const int result = sm_rw_runreport(invocation.c_str());
-    scr_status_text_restore(saved);
+    // What the run put on the status line (its error, the viewer's page) stays for the user to read.
+    const std::optional<StatusMessage> now = scr_status_text_get();
+    if (now && now->text == generating_text) scr_status_text_restore(saved);
     return result;
 }
 
@@ -179,12 +182,27 @@ void rw_windows_hide(bool hide) {
     if (!hide) hidden_windows.clear();
 }
 
+namespace {
+
+// A window that has just opened runs its AUTO control string once, as in the dialogue loop: the arguments window
+// fills itself so.
+void greet_opened_window() {
+    if (!current_screen || !current_screen->has(ScreenFlag::just_entered)) return;
+    current_screen->flags.clear(ScreenFlag::just_entered);
+    if (std::optional<std::string> control = app_lookup_ctrl(AUTO); control && !control->empty())
+        app_run_control_string(*control);
+}
+
+}  // namespace
+
 int rw_modal_loop() {
     if (!current_screen) return 0;
     const int windows = sm_wcount();
     const std::string name = current_screen->name;
     int key = 0;
     while (sm_wcount() >= windows && key != CLAPP) {
+        greet_opened_window();
+        if (!current_screen) break;
         key = sm_input(IN_AUTO);
         if (std::optional<std::string> control = app_lookup_ctrl(key); control && !control->empty())
             app_run_control_string(*control);

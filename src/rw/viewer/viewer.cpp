@@ -59,6 +59,8 @@ constexpr unsigned toolbar_config_notice = 0xC26;
 constexpr const char* viewer_menu = "sm_rw_view_menu_main";
 constexpr const char* running_suffix = "(Running...)";
 constexpr const char* page_field = "viewpage";
+constexpr const char* report_output_type = "Report Output (*.rwm)";
+constexpr const char* report_output_pattern = "*.rwm";
 constexpr int status_attribute = 7;
 constexpr int error_status_attribute = 0x8047;
 constexpr int exclamation_box = 48;
@@ -85,10 +87,17 @@ struct MenuState {
 // page from its top, and the page before, reached by scrolling up past a page's top, from its foot.
 enum class Landing { kept, top_left, top, foot };
 
+// Why the viewer let a run's document go.
+enum class LetGo {
+    closed,    // the user closed the viewer: the run stops, as the user asked
+    replaced,  // another document took the viewer: the run goes on unseen to its end
+};
+
 struct LetGoRun {
     std::string output;
     // The run writes with the viewer not over its windows: off the stack (parked, or not opened yet), or under them.
     bool parked = false;
+    LetGo why = LetGo::closed;
 };
 
 struct ViewerState {
@@ -123,6 +132,8 @@ struct ViewerState {
     std::map<std::string, bool, std::less<>> active_items;
     std::optional<MenuState> menu_state;
     std::optional<Viewport> viewport;  // none until first read
+    // The window was maximised when it was last closed.
+    bool maximised = false;
     // The window's pixel size and scroll position, for a window that the window system measures in pixels.
     std::optional<WindowViewport> pixels;
     Landing landing = Landing::top_left;
@@ -137,6 +148,9 @@ struct ViewerState {
     // Set once that run has brought the viewer over its windows. Until then a viewer that was open already lies under
     // them (a stored document on show, or a run whose keys started this one).
     bool over_run = false;
+    // The viewer and the windows the user left over it, from the lowest up, while they lie under the report screens
+    // of a run whose document another took.
+    std::vector<ScreenHandle> under_run;
     // Runs that still write a document the viewer let go, for another document or on closing. Their next notice
     // stops them; one that writes with the viewer off the stack brings it back.
     std::vector<LetGoRun> let_go_runs;
@@ -185,9 +199,9 @@ bool run_is_ending() {
     return lowest == ErrorClass::error || lowest == ErrorClass::abort_run || lowest == ErrorClass::stop_all;
 }
 
-void close_document() {
+void close_document(LetGo why) {
     if (viewer.live && viewer.temp_file)
-        viewer.let_go_runs.push_back({*viewer.temp_file, !viewer.over_run || !open_window()});
+        viewer.let_go_runs.push_back({*viewer.temp_file, !viewer.over_run || !open_window(), why});
     viewer.live = false;
     viewer.over_run = false;
     viewer.metafile.reset();
@@ -221,7 +235,7 @@ int open_document(std::string_view name) {
         sm_message_box("Unrecognized File Format !", "", exclamation_box, nullptr);
         return 0;
     }
-    close_document();
+    close_document(LetGo::replaced);
     viewer.metafile = std::move(metafile);
     viewer.shown_page = -1;
     viewer.first_page = 1;
@@ -274,6 +288,16 @@ void read_viewport() {
         viewer.pixels.reset();
 }
 
+// The place the next viewer opens in. A maximised window's own place is the whole area it fills, where a window given
+// it back would have its caption out of sight: the next one opens maximised again, restoring to the first size.
+void keep_place() {
+    viewer.maximised =
+        display_hook && current_screen && sm_prop_get_int(current_screen_id(), PR_WINDOW_STATE) == PV_MAXIMIZED;
+    if (!viewer.maximised) return read_viewport();
+    viewer.viewport.reset();
+    viewer.pixels.reset();
+}
+
 void apply_viewport() {
     if (!current_screen) return;
     if (!viewer.viewport) {
@@ -282,6 +306,7 @@ void apply_viewport() {
             sm_prop_set_str(screen, PR_GUI_WIDTH, "6in");
             sm_prop_set_str(screen, PR_GUI_HEIGHT, "4in");
             sm_viewport(0, 0, 0, 0, 0, 0);
+            if (viewer.maximised) sm_prop_set_int(screen, PR_WINDOW_STATE, PV_MAXIMIZED);
         }
         read_viewport();
         return;
@@ -456,23 +481,40 @@ std::optional<std::string> choose_file(const char* pattern, const char* title, i
     return name;
 }
 
+// The file dialogs' list of file types, where the window system keeps one.
+using FileTypes = int(const char* description, const char* pattern);
+FileTypes* file_types() {
+    const installed_function_rec* row = find_installed_row(HookKind::prototyped, "sm_filetypes");
+    return row ? function_as<FileTypes>(row->function) : nullptr;
+}
+
 void file_open() {
-    if (std::optional<std::string> name = choose_file("*.rwm", "Open Report Output File", 0, nullptr)) {
+    FileTypes* const types = file_types();
+    if (types) types(report_output_type, report_output_pattern);
+    const ScopeExit clear_types([types] {
+        if (types) types(nullptr, nullptr);
+    });
+    if (std::optional<std::string> name = choose_file(report_output_pattern, "Open Report Output File", 0, nullptr)) {
         if (open_document(*name)) sm_rw_view_update();
     }
 }
 
 void file_save() {
     if (!has_document() || !viewer.file_name) return;
-    std::optional<std::string> name = choose_file("*.rwm", "Save output as", 1, ".rwm");
+    std::optional<std::string> name = choose_file(report_output_pattern, "Save output as", 1, ".rwm");
     if (!name || !rw_confirm_overwrite(*name)) return;
     if (sm_file_copy(viewer.file_name->c_str(), name->c_str(), "b") != 0) {
         show_status("File save error", error_status_attribute);
         return;
     }
+    // While the run still writes, the viewer stays with its output, which the saved copy does not follow. The copy
+    // shows at the page the user was on, and the status line then says it was saved.
+    const int page = viewer.current_page;
+    if (viewer.temp_file && !viewer.live && open_document(*name)) {
+        viewer.current_page = std::clamp(page, viewer.first_page, std::max(viewer.last_page, viewer.first_page));
+        sm_rw_view_update();
+    }
     show_status("File saved", status_attribute);
-    // While the run still writes, the viewer stays with its output, which the saved copy does not follow.
-    if (viewer.temp_file && !viewer.live && open_document(*name)) sm_rw_view_update();
 }
 
 void file_save_pdf() {
@@ -658,13 +700,24 @@ void take_written_pages(ViewerStage stage, int64_t written) {
     viewer.title_suffix = stage == ViewerStage::page_complete ? running_suffix : "";
 }
 
+// Brings the viewer on the stack up to date at once. Under a window that the user left over it the update key would
+// reach that window, which binds nothing to it, so the page is drawn there as the viewer's current screen.
+void refresh_now() {
+    screen_rec* const window = open_window();
+    if (!window) return;
+    const CurrentScreenScope as_viewer(*window);
+    sm_rw_view_update();
+}
+
 // Brings the view up to date after a page and lets the user act on it. With nobody at the keyboard the refresh that
 // the update key asks for runs at once: reading that key back through the dialogue would be all the loop did. It
 // runs through the key's own function, so that a refresh that fails ends no more than it would from the key.
 void refresh_between_pages(ViewerStage stage) {
-    if (stage == ViewerStage::page_complete && !sm_keyhit(0)) {
+    const bool in_front = is_current_screen(viewer.window);
+    if (!in_front || (stage == ViewerStage::page_complete && !sm_keyhit(0))) {
         if (!display_hook) sm_flush();
-        sm_rw_view_update();
+        refresh_now();
+        if (!in_front) rw_viewer_pending_keys(pending_key_tenths);
         return;
     }
     sm_ungetkey(update_key);
@@ -673,27 +726,104 @@ void refresh_between_pages(ViewerStage stage) {
 
 bool follows(std::string_view output) { return viewer.live && viewer.temp_file && *viewer.temp_file == output; }
 
-// A notice of a run whose document the viewer let go: nobody watches its output any more, so it stops, as when the
-// user closes the viewer. A run that wrote with the viewer off the stack when its document went brings the viewer
-// back with what it shows now, for nobody else would; while a run that started it still writes so, that run's own
-// next notice does.
+// For a run whose document another took: the viewer, with what it shows now, and the windows the user left over it lie
+// on the stack under the report screens that the runs still writing hold, over the windows that were there before,
+// so that the run goes on with its own screen on top, and the viewer comes up, entered as any window a closing one
+// uncovers, when the run's screens close.
+void put_viewer_under_run() {
+    if (window_parked()) {
+        const std::vector<screen_rec*> group =
+            viewer.parked_group.empty() ? std::vector<screen_rec*>{viewer.parked_window} : viewer.parked_group;
+        for (screen_rec* window : group) win_bring_back(*window);
+    }
+    viewer.parked_window = nullptr;
+    viewer.parked_group.clear();
+    std::vector<screen_rec*> before;
+    std::vector<screen_rec*> over;
+    std::vector<screen_rec*> screens;
+    for (screen_rec* window = base_screen; window; window = window->above) {
+        if (rw_is_report_screen(window))
+            screens.push_back(window);
+        else
+            (screens.empty() ? before : over).push_back(window);
+    }
+    if (over.empty() || screens.empty()) return;
+    viewer.under_run.clear();
+    for (const screen_rec* window : over) viewer.under_run.push_back(window->handle);
+    before.insert(before.end(), over.begin(), over.end());
+    before.insert(before.end(), screens.begin(), screens.end());
+    win_restack(before);
+}
+
+// Between the pages of a run whose document another took: the viewer comes to the front for the user's keys when
+// `keys`, then goes under the run's screens again. Nothing comes to the front while no viewer is open: the user
+// closed it.
+void step_aside(LetGoRun& run, bool keys) {
+    run.parked = true;
+    if (keys && !window_parked() && open_window() && !viewer.under_run.empty()) {
+        // The windows that lie under the run's screens come to the top in their order.
+        std::vector<screen_rec*> order;
+        std::vector<screen_rec*> group;
+        for (screen_rec* window = base_screen; window; window = window->above)
+            (std::ranges::count(viewer.under_run, window->handle) > 0 ? group : order).push_back(window);
+        order.insert(order.end(), group.begin(), group.end());
+        win_restack(order);
+    } else if (keys && (window_parked() || open_window())) {
+        bring_window_back();
+    }
+    if (keys && open_window()) {
+        refresh_now();
+        rw_viewer_pending_keys(pending_key_tenths);
+    }
+    put_viewer_under_run();
+}
+
+// A notice of a run whose document the viewer let go. One whose viewer the user closed stops, as the user asked. One
+// whose document another took (shown from inside it, or from keys during its wait) goes on unseen to its end, since
+// nobody asked it to stop and what it still does (its KPL, its data) is the application's; meanwhile the viewer lies
+// under its windows, and comes to the front for the user between its pages. At its end a run that wrote with the viewer
+// off the stack brings the viewer back with what it shows now, for nobody else would; while a run that started it still
+// writes so, that run's own last notice does.
 int follow_let_go(ViewerStage stage, std::string_view output) {
     const auto run = std::ranges::find(viewer.let_go_runs, output, &LetGoRun::output);
     // The viewer refused this file: with no document to follow, the run's write fails.
     if (run == viewer.let_go_runs.end()) return rw_error_stopped() ? 0 : 1;
-    if (run->parked) {
-        run->parked = false;
-        if (!let_go_run_parked() && window_parked() && bring_window_back()) {
+    if (stage == ViewerStage::document_complete) {
+        const bool parked = run->parked;
+        viewer.let_go_runs.erase(run);
+        if (parked && !let_go_run_parked() && window_parked() && bring_window_back()) {
             viewer.parked_window = nullptr;
-            if (is_current_screen(viewer.window))
-                sm_rw_view_update();
-            else
-                sm_ungetkey(update_key);
+            refresh_now();
+        } else if (!let_go_run_parked() && open_window()) {
+            // Under the run's windows, which have closed: it shows what it holds.
+            refresh_now();
         }
+        return 0;
     }
-    if (stage != ViewerStage::document_complete) return stop_run();
-    viewer.let_go_runs.erase(run);
+    if (run->why == LetGo::closed) {
+        if (run->parked) {
+            run->parked = false;
+            if (!let_go_run_parked() && window_parked() && bring_window_back()) {
+                viewer.parked_window = nullptr;
+                refresh_now();
+            }
+        }
+        return stop_run();
+    }
+    step_aside(*run, stage == ViewerStage::page_complete);
     return 0;
+}
+
+void leave_window();
+
+// A run whose document was taken while it waited for the user's keys goes on unseen.
+void go_on_unseen(std::string_view output) {
+    const auto run = std::ranges::find(viewer.let_go_runs, output, &LetGoRun::output);
+    if (run == viewer.let_go_runs.end()) {
+        leave_window();
+        return;
+    }
+    step_aside(*run, false);
 }
 
 void forget_let_go(std::string_view output) {
@@ -793,8 +923,8 @@ int follow(ViewerStage stage, std::string_view output, int64_t written) {
             rw_viewer_pending_keys(pending_key_tenths);
             if (viewer.closed) return stop_run();
             if (!follows(output)) {
-                leave_window();
-                return stop_run();
+                go_on_unseen(output);
+                return 0;
             }
             park_window();
         } else if (!viewer.parked_window || viewer.title_suffix.empty()) {
@@ -822,8 +952,11 @@ int follow(ViewerStage stage, std::string_view output, int64_t written) {
     if (viewer.closed) return stop_run();
     // A document shown meanwhile from the user's keys (a report run with view) took the viewer.
     if (!follows(output)) {
+        if (stage == ViewerStage::page_complete) {
+            go_on_unseen(output);
+            return 0;
+        }
         leave_window();
-        if (stage == ViewerStage::page_complete) return stop_run();
         forget_let_go(output);
         return 0;
     }
@@ -864,9 +997,10 @@ void on_exit() {
     sm_keyoption(SPGU, KEY_ROUTING, viewer.saved_routing[1]);
     scr_status_text_restore(viewer.saved_status);
     viewer.closed = true;
-    close_document();
-    read_viewport();
+    close_document(LetGo::closed);
+    keep_place();
     viewer.window = 0;
+    viewer.under_run.clear();
     viewer.parked_window = nullptr;
     viewer.parked_group.clear();
     viewer.run_stack.clear();
@@ -971,7 +1105,7 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
     if (!file.empty()) {
         if (!open_document(file)) return viewer_refused;
     } else {
-        close_document();
+        close_document(LetGo::replaced);
     }
     narrow_pages(viewer.last_page, range);
     if (viewer.window) retitle_for_new_document();
@@ -1051,7 +1185,7 @@ void rw_viewer_start() {
 }
 
 void rw_viewer_shutdown() {
-    close_document();
+    close_document(LetGo::closed);
     retry_pending_deletes();
     viewer.let_go_runs.clear();
     viewer.held_for_runs = false;

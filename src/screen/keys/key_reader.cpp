@@ -1,5 +1,6 @@
 #include "screen/keys/key_reader.h"
 
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -201,6 +202,27 @@ int key_next_waiting() {
     const std::vector<int>& keys = reader().pushed_back;
     if (keys.empty()) return 0;
     return keys.back() == MOUS_CONTINUE ? MOUS : keys.back();
+}
+
+bool key_bring_forward(bool (*wanted)(int key)) {
+    std::vector<int>& keys = reader().pushed_back;  // the next key last
+    for (;;) {
+        for (auto waiting = keys.rbegin(); waiting != keys.rend(); ++waiting) {
+            if (!wanted(*waiting == MOUS_CONTINUE ? MOUS : *waiting)) continue;
+            const int found = *waiting;
+            keys.erase(std::next(waiting).base());
+            keys.push_back(found);
+            return true;
+        }
+        // A key read now comes after all that wait.
+        std::vector<int> ahead = std::exchange(keys, {});
+        const KeySource source = key_probe(0);
+        const bool typed = source == KeySource::device || source == KeySource::playback;
+        if (typed) key_fetch(source, PlatformRequest::get_key);
+        std::vector<int> arrived = std::exchange(keys, std::move(ahead));
+        if (!typed) return false;
+        keys.insert(keys.begin(), arrived.begin(), arrived.end());
+    }
 }
 
 bool inp_insert_mode() { return reader().insert_mode; }

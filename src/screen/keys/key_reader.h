@@ -26,6 +26,10 @@ int key_get_unmapped();
 void key_discard_typeahead();
 // Once sm_keyhit has found a key, the key that comes next, which stays waiting; 0 when none waits.
 int key_next_waiting();
+// Looks through the keys typed ahead, in their order, for one that `wanted` accepts, reading them from the device as
+// far as they have come. That key is moved ahead of the others, which stay waiting in their order. False when none
+// is, and then every key read stays waiting.
+bool key_bring_forward(bool (*wanted)(int key));
 
 // Both modes are on when the screen manager starts. Select mode changes what SPACE and TAB do on selection widgets.
 bool inp_insert_mode();

@@ -196,6 +196,17 @@ TEST_F(ProgressWindow, OtherKeysLeaveItOpen) {
     EXPECT_EQ(sm_getkey(), 'x');
 }
 
+// Esc typed after keys meant for the screen behind still closes the window; those keys wait for the screen, in order.
+TEST_F(ProgressWindow, EscBehindWaitingKeysStopsTheReport) {
+    terminal.press({'x', 'y', EXIT});
+    rw_output_request request{.output = "r.txt", .overwrite = 1};
+    EXPECT_EQ(report(request, {"a", "b", "c", "d", "e", "f"}), 0);
+    EXPECT_EQ(rw_error_lowest_class(), static_cast<int>(ErrorClass::end_report_quiet));
+    EXPECT_EQ(read_file("r.txt"), "a");
+    EXPECT_EQ(sm_getkey(), 'x');
+    EXPECT_EQ(sm_getkey(), 'y');
+}
+
 TEST_F(ProgressWindow, ClosingItStopsTheReportQuietly) {
     terminal.press(EXIT);
     rw_output_request request{.output = "r.txt", .overwrite = 1};

@@ -334,6 +334,81 @@ std::string last_page_texts(rw_metafile_reader& reader) {
     return texts;
 }
 
+// A reader kept over a live file may read past the last finished page while the next is half on disk: the run's
+// buffer spilled the page's start, with no next-page offset yet, and its graph, whose size is still 0. Once that
+// page is done, and the page after it, the reader indexes both and reads them as they are now.
+TEST_F(Metafile, AReaderThatReadAHalfWrittenPageReadsItWholeOnceItIsDone) {
+    Bytes b;
+    b.text(std::string("RW\x06\x03", 4));
+    const auto page_start = [&](Bytes& to) {
+        to.u16(1).u16(36).u32(0).u16(0).u16(4).u32(2880).u32(2400).u32(0).u32(0).u32(0).u32(0).u16(144).u16(240);
+    };
+    const auto text = [&](Bytes& to, const std::string& t) {
+        to.u16(3).u16(static_cast<int32_t>(38 + t.size())).header(0, 0, 200).u16(static_cast<int32_t>(t.size()));
+        to.text(t).u16(0).u32(0).u16(0);
+    };
+    // Page 1 is longer than what a stream holds at once, so that walking it reads on past its end.
+    page_start(b);
+    text(b, std::string(3000, 'a'));
+    text(b, std::string(3000, 'b'));
+    b.u16(2).u16(0);
+    const int64_t page2 = static_cast<int64_t>(b.size());
+    Bytes half;
+    page_start(half);
+    text(half, "p2");
+    half.u16(8).u16(39).header(0, 0, 100).u16(5).text("g.tmp").u32(0).text("GRAPH");
+    File writer = rt_fopen("live.rwm", OpenMode::create_update);
+    ASSERT_TRUE(writer);
+    const auto write_at = [&](int64_t at, const std::string& bytes) {
+        ASSERT_EQ(rt_fseek(writer.get(), at, SEEK_SET), 0);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), writer.get()), bytes.size());
+        ASSERT_EQ(std::fflush(writer.get()), 0);
+    };
+    const auto offset = [](int64_t value) { return Bytes().u32(value).data; };
+    write_at(0, b.data);
+    write_at(8, offset(page2));
+    std::unique_ptr<rw_metafile_reader> reader = rw_metafile_reader::open("live.rwm");
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(reader->page_count(), 1);
+    write_at(page2, half.data);
+    std::vector<std::string> seen;
+    const auto walk = [&] {
+        seen.clear();
+        return reader->page_walk([&](MetaRecord type, const rw_metafile_page*, rw_metafile_object* object) {
+            std::string entry = std::to_string(static_cast<int>(type));
+            if (object && object->item->text()) entry += ":" + object->item->text()->text.substr(0, 2);
+            if (object && object->item->file())
+                entry += ":" + read_file(object->item->file()->chart.path()).value_or("?");
+            seen.push_back(entry);
+            return 0;
+        });
+    };
+    // The viewer draws page 1 while page 2 is half on disk.
+    ASSERT_EQ(walk(), 0);
+    EXPECT_THAT(seen, ElementsAre("1", "3:aa", "3:bb", "2"));
+    // Page 2 ends: its graph's size and its next-page offset are patched in.
+    const int64_t size_field = page2 + static_cast<int64_t>(half.size()) - 5 - 4;
+    write_at(size_field, offset(5));
+    const int64_t page3 = static_cast<int64_t>(half.size()) + page2 + 4;
+    write_at(page2 + static_cast<int64_t>(half.size()), Bytes().u16(2).u16(0).data);
+    write_at(page2 + 4, offset(page3));
+    ASSERT_EQ(reader->refresh(page3), 0);
+    EXPECT_EQ(reader->page_count(), 2);
+    ASSERT_EQ(reader->goto_page(PageSeek::absolute, 2), 0);
+    ASSERT_EQ(walk(), 0);
+    EXPECT_THAT(seen, ElementsAre("1", "3:p2", "8:GRAPH", "2"));
+    Bytes last;
+    page_start(last);
+    text(last, "p3");
+    last.u16(2).u16(0);
+    write_at(page3, last.data);
+    ASSERT_EQ(reader->refresh(page3 + static_cast<int64_t>(last.size())), 0);
+    EXPECT_EQ(reader->page_count(), 3);
+    ASSERT_EQ(reader->goto_page(PageSeek::absolute, 3), 0);
+    ASSERT_EQ(walk(), 0);
+    EXPECT_THAT(seen, ElementsAre("1", "3:p3", "2"));
+}
+
 // Reading on from where it stopped, after every notice of a run, a reader kept open finds what one opened afresh
 // finds: pages whose chain had led on and pages that were not finished when it last read alike.
 TEST_F(Metafile, AReaderKeptOverALiveRunReadsOnAsAFreshOneReads) {

@@ -1,0 +1,86 @@
+// The ends of a report run that the host lets a test watch: the threads and files a run leaves behind when memory runs
+// out midway, and the program ending under a run.
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include <kov/keys.h>
+#include <kov/screens.h>
+
+#include "runtime/scope_guard.h"
+#include "rw/report_fixture.h"
+#include "rw/report_tables.h"
+#include "rw/viewer/viewer.h"
+#include "rw/viewer/viewer_seam.h"
+#include "support/temporary_folder.h"
+
+namespace kov::test {
+namespace {
+
+// One customer to a line, two lines to a page; the row of `row` runs `kpl` after it prints.
+std::string names_running(const std::string& row, const std::string& kpl) {
+    return "kpl = '''\nproc at_row\n    if cname == \"" + row + "\"\n    {\n        " + kpl +
+           "\n    }\n    return 0\n'''\n" + cname_field +
+           row_area_report(
+               "query = \"select cname from customers order by cname\"\nprint = [{area = \"row\"}, {call = "
+               "\"at_row()\"}]\n",
+               "names");
+}
+constexpr const char* small_pages = " lines=2 topmargin=0 bottommargin=0";
+
+int threads() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
+
+class RunEnds : public ReportTest {
+protected:
+    RunEnds() { make_customers(); }
+    ~RunEnds() override {
+        while (current_screen && sm_close_screen() == 0) {
+        }
+    }
+
+    const TemporaryFolder temporary{directory.path() + "/tmp"};
+};
+
+// The viewer runs out of memory as the second page ends: the live file's committer ends with the run, and the file
+// goes with the failed run's viewer.
+TEST_F(RunEnds, ALiveRunThatRunsOutOfMemoryEndsItsCommitter) {
+    define_report("names", names_running("Nobody", ""));
+    static rw_viewer_progress_fn follow = nullptr;
+    static int pages = 0;
+    follow = rw_viewer_progress;
+    pages = 0;
+    const ScopedValue failing(rw_viewer_progress, [](ViewerStage stage, std::string_view file, int64_t written) {
+        if (stage == ViewerStage::page_complete && ++pages == 2) throw std::bad_alloc();
+        return follow(stage, file, written);
+    });
+    const int before = threads();
+    const int windows = sm_wcount();
+    EXPECT_EQ(sm_rw_runreport((std::string("names view") + small_pages).c_str()), -1);
+    EXPECT_THAT(sm_rw_error_message() ? sm_rw_error_message() : "", testing::HasSubstr("Insufficient memory"));
+    EXPECT_EQ(threads(), before);
+    EXPECT_EQ(sm_wcount(), windows) << "the failed run's viewer has closed";
+    EXPECT_THAT(temporary.files(), testing::IsEmpty());
+}
+
+// The report's KPL ends the program while the run writes: what the run held goes with it, the viewer's live file and
+// a spool file as well as a graph's, and a named output stays as far as it was written.
+TEST_F(RunEnds, AProgramThatEndsUnderARunLeavesNoTemporaryFile) {
+    // The child is this process forked at the run, so that it leaves its files in this test's folders.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    define_report("names", names_running("Chloe", "call sm_cancel(3)"));
+    for (const std::string output : {" view", " driver=text spool=lpr", " driver=rwmetafile output=kept.rwm"}) {
+        SCOPED_TRACE(output);
+        EXPECT_EXIT(sm_rw_runreport(("names" + output + small_pages).c_str()), testing::ExitedWithCode(3), "");
+        EXPECT_THAT(temporary.files(), testing::IsEmpty());
+    }
+    EXPECT_GT(std::filesystem::file_size(directory.path() + "/kept.rwm"), 4u);
+}
+
+}  // namespace
+}  // namespace kov::test
