@@ -848,20 +848,15 @@ int show_off_run_stack() {
 
 // ---- Runs that need their screens
 
-// A viewer left on the stack over the windows of runs that go on waits for the runs to end off the stack, with the
-// windows the user opened over it. One under their windows stays where it is.
+// A viewer left on the stack over the windows of runs that go on (with the windows the user opened over it) goes
+// under their report screens, and comes up as they close. One under them already stays where it is.
 void keep_off_runs() {
     screen_rec* const open = open_window();
     if (!open) return;
-    std::vector<screen_rec*> over_runs;
-    for (screen_rec* window = open; window; window = window->above) {
+    for (const screen_rec* window = open; window; window = window->above)
         if (rw_is_report_screen(window)) return;
-        over_runs.push_back(window);
-    }
     viewer.held_for_runs = true;
-    viewer.parked_window = open;
-    viewer.parked_group = over_runs;
-    for (auto window = over_runs.rbegin(); window != over_runs.rend(); ++window) win_unlink(**window);
+    put_viewer_under_run();
 }
 
 // The parked viewer comes back for the user as a window selected to the top would: the window it covers is left, and
