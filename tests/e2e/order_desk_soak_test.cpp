@@ -51,7 +51,7 @@ const std::vector<int> keys = {
 
 // A menu of the bar, and a letter that picks one of its items, as a user who knows the menus types them.
 const std::vector<int> menus = {'F', 'E', 'V', 'W', 'H'};
-const std::vector<int> items = {'C', 'O', 'N', 'I', 'L', 'X', 'S', 'U', 'A', 'P', 'T'};
+const std::vector<int> items = {'C', 'O', 'N', 'D', 'I', 'L', 'X', 'S', 'U', 'A', 'P', 'T'};
 
 bool belongs_to(HWND window, const Program& program) {
     DWORD owner = 0;
