@@ -848,15 +848,29 @@ int show_off_run_stack() {
 
 // ---- Runs that need their screens
 
-// A viewer left on the stack over the windows of runs that go on (with the windows the user opened over it) goes
-// under their report screens, and comes up as they close. One under them already stays where it is.
+// A viewer left on the stack over the windows of runs that go on goes, with the windows the user opened over it, under
+// the lowest of their report screens, and comes up as they close. One under them already stays where it is.
 void keep_off_runs() {
     screen_rec* const open = open_window();
     if (!open) return;
-    for (const screen_rec* window = open; window; window = window->above)
+    std::vector<screen_rec*> group;
+    for (screen_rec* window = open; window; window = window->above) {
         if (rw_is_report_screen(window)) return;
+        group.push_back(window);
+    }
+    std::vector<screen_rec*> order;
+    bool placed = false;
+    for (screen_rec* window = base_screen; window; window = window->above) {
+        if (std::ranges::count(group, window) > 0) continue;
+        if (!placed && rw_is_report_screen(window)) {
+            order.insert(order.end(), group.begin(), group.end());
+            placed = true;
+        }
+        order.push_back(window);
+    }
+    if (!placed) return;
     viewer.held_for_runs = true;
-    put_viewer_under_run();
+    win_restack(order);
 }
 
 // The parked viewer comes back for the user as a window selected to the top would: the window it covers is left, and
