@@ -364,6 +364,60 @@ TEST_P(OrderList, FollowsTheSelectedCustomer) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+class Deletion : public OnStore {};
+
+// What is left of order 40 and its lines, of Northfield Farms, and how many orders there are.
+constexpr const char* what_is_left = R"(
+proc check()
+    vars orders, lines, customers, all_orders
+    dbms alias orders
+    sql select count(*) from orders where order_no = 40
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 40
+    dbms alias customers
+    sql select count(*) from customers where name = 'Northfield Farms'
+    dbms alias all_orders
+    sql select count(*) from orders
+    dbms alias
+    call report(orders ## " " ## lines ## " " ## customers ## " " ## all_orders)
+)";
+
+// An order goes with its lines once the user says yes, from its key or the menu, and the list then selects the next
+// newest; a customer goes only once no order of theirs is kept. No keeps either.
+TEST_P(Deletion, TakesAnOrderWithItsLinesAndACustomerOnlyWithoutOrders) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    constexpr const char* question = "Delete order 40 of Alder & Finch Architects, with all its lines?";
+    ASSERT_NO_FATAL_FAILURE(click_current_row(order_grid()));
+    press_on_keyboard(VK_F4, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says(question, "&No"));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('D');
+    ASSERT_TRUE(message_box_says(question, "&Yes"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND next = window_titled("Order 27");
+    ASSERT_TRUE(next);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(next));
+
+    press_on_keyboard(VK_F2, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says(
+        "Alder & Finch Architects has orders, so the customer is kept. Delete the orders first.", "&OK"));
+    const std::vector<HWND> fields = child_windows(customers(), "ThalvenMultitext");
+    ASSERT_EQ(fields.size(), 1u);
+    click(fields.front());
+    ASSERT_TRUE(wait_until([&] { return program().focus() == fields.front(); }));
+    ASSERT_TRUE(search("northfield", "1 found"));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('T');
+    ASSERT_TRUE(message_box_says("Delete the customer Northfield Farms?", "&No"));
+    press_on_keyboard(VK_F2, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says("Delete the customer Northfield Farms?", "&Yes"));
+    ASSERT_TRUE(shows(customers(), "0 found"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(what_is_left), "0 0 0 39\r\n");
+}
+
 class TakenName : public OnStore {};
 
 constexpr const char* name_taken = "The customer was not saved: another customer has this name.";
@@ -655,6 +709,51 @@ proc check()
               "16 Alder & Finch Architects\r\n");
 }
 
+// Alt+Space opens the system menu of the window in front: the frame's over the Customers screen, and an order form's
+// own while that keeps the frame disabled, whose Close leaves the form as its close box does.
+TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const DWORD thread = GetWindowThreadProcessId(frame(), nullptr);
+    const auto menu_state = [&] {
+        GUITHREADINFO info{.cbSize = sizeof info};
+        if (!GetGUIThreadInfo(thread, &info)) info.flags = 0;
+        return info;
+    };
+    constexpr DWORD menu_modes = GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE;
+    // The window's menu is open, and drops from the left end of its caption, as its system menu does.
+    const auto system_menu_of = [&](HWND window) {
+        constexpr LONG icon_reach = 40;
+        return wait_until([&] {
+            const GUITHREADINFO info = menu_state();
+            if ((info.flags & menu_modes) == 0 || info.hwndMenuOwner != window) return false;
+            RECT place{};
+            GetWindowRect(window, &place);
+            return std::ranges::any_of(child_windows(nullptr, "#32768"), [&](HWND menu) {
+                RECT dropped{};
+                GetWindowRect(menu, &dropped);
+                return IsWindowVisible(menu) && dropped.left >= place.left && dropped.left < place.left + icon_reach &&
+                       dropped.top > place.top && dropped.top < place.top + icon_reach;
+            });
+        });
+    };
+    press_on_keyboard(VK_SPACE, {VK_MENU});
+    EXPECT_TRUE(system_menu_of(frame()));
+    // Escape closes the menu, and a second one leaves the bar.
+    press_on_keyboard(VK_ESCAPE);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return (menu_state().flags & menu_modes) == 0; }));
+
+    press_on_keyboard(VK_F4);
+    const HWND order = window_titled("New Order");
+    ASSERT_TRUE(order);
+    ASSERT_TRUE(wait_until([&] { return status_line().starts_with("The customer's own number"); }));
+    press_on_keyboard(VK_SPACE, {VK_MENU});
+    ASSERT_TRUE(system_menu_of(order));
+    press_on_keyboard('C');
+    EXPECT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // The user's session ends over a form that holds changes only when the user says so; over one that holds none, or the
 // lists alone, it ends without a question. The product list asks for the order under it. A new order asks once
 // anything is typed into it, a line or not.
@@ -923,6 +1022,7 @@ INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, TakenName, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderList, every_store, store_name);
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, Deletion, every_store, store_name);
 
 }  // namespace
 }  // namespace kov::test

@@ -57,5 +57,43 @@ TEST_F(OrderDesk, ASecondDeskSaysAtItsStartThatItOnlyReads) {
     EXPECT_TRUE(shows(list, "16 found"));
 }
 
+// The second desk's delete is refused in the database's words, and the order and its lines stay.
+TEST_F(OrderDesk, ASecondDesksDeleteIsRefusedAndKeepsTheOrder) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Program second(desk_command());
+    ASSERT_TRUE(message_box_says(second, "The database is open for reading only", "&OK"));
+    const HWND frame = second.wait_for_window("kovframe");
+    ASSERT_TRUE(frame);
+    HWND list = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (list = child_with_text(frame, "Customers")) != nullptr; }));
+    ASSERT_TRUE(shows(list, "Orders of Alder && Finch Architects"));
+    press_on_keyboard(VK_F4, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says(second, "Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
+    ASSERT_TRUE(message_box_says(second,
+                                 "Order 40 was not deleted: The database is open for reading only, since another "
+                                 "program has it open or its folder cannot be written.",
+                                 "&OK"));
+    // The second desk is closed from its menu, and the first, clicked on its status line, from its own.
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('X');
+    ASSERT_TRUE(message_box_says(second, "Do you want to close the application?", "&Yes"));
+    EXPECT_EQ(second.wait_for_exit(), 0u);
+    const std::vector<HWND> bars = child_windows(this->frame(), "msctls_statusbar32");
+    ASSERT_EQ(bars.size(), 1u);
+    click(bars.front());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars orders, lines
+    dbms alias orders
+    sql select count(*) from orders where order_no = 40
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 40
+    dbms alias
+    call report(orders ## " " ## lines)
+)"),
+              "1 2\r\n");
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -68,6 +68,16 @@ bool is_native_mnemonic(int key) {
 // The digits of the numeric pad stay with Windows, which composes characters from them.
 bool is_alt_character(int key) { return (key >= '0' && key < VK_NUMPAD0) || (key >= VK_MULTIPLY && key <= VK_DIVIDE); }
 
+// Alt+Space opens the frame's system menu. While a stacked dialog window keeps the frame disabled, where that menu
+// cannot open, it opens the dialog's own.
+HWND system_menu_owner(HWND focus) {
+    const HWND frame = mw_context().frame_wnd;
+    if (IsWindowEnabled(frame)) return frame;
+    const HWND window = focus ? GetAncestor(focus, GA_ROOT) : nullptr;
+    if (!window || window == frame || (GetWindowLongA(window, GWL_STYLE) & WS_SYSMENU) == 0) return frame;
+    return window;
+}
+
 bool system_key_down(MSG& message) {
     const int key = static_cast<int>(message.wParam);
     if (key == VK_F10) {
@@ -79,8 +89,9 @@ bool system_key_down(MSG& message) {
         return false;
     }
 
-    if ((key == VK_SPACE || key == VK_F4) && has_alt(message)) message.hwnd = mw_context().frame_wnd;
+    if (key == VK_F4 && has_alt(message)) message.hwnd = mw_context().frame_wnd;
     if (key == VK_SPACE && has_alt(message)) {
+        message.hwnd = system_menu_owner(message.hwnd);
         message.message = WM_SYSCOMMAND;
         message.wParam = SC_KEYMENU;
         message.lParam = VK_SPACE;

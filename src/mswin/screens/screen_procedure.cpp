@@ -250,16 +250,18 @@ LRESULT CALLBACK form_procedure(HWND window, UINT message, WPARAM wparam, LPARAM
 }
 KOV_BOUNDARY(0)
 
-bool is_refused_by_dialogs(UINT command) {
+// Alt alone opens nothing on a dialog window; Alt+Space, sent to it while it keeps the frame disabled, opens its
+// system menu.
+bool is_refused_by_dialogs(UINT command, LPARAM key) {
     return command == SC_SIZE || command == SC_MINIMIZE || command == SC_MAXIMIZE || command == SC_MOUSEMENU ||
-           command == SC_KEYMENU;
+           (command == SC_KEYMENU && key != VK_SPACE);
 }
 
 // Nothing leaves the message to the common procedure.
 Answer dialog_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_SYSCOMMAND:
-            return answer_if(is_refused_by_dialogs(system_command({window, message, wparam, lparam})), 0);
+            return answer_if(is_refused_by_dialogs(system_command({window, message, wparam, lparam}), lparam), 0);
         case WM_MENUCHAR:
             if (!is_alpha(static_cast<char>(LOWORD(wparam)))) return std::nullopt;
             mw_queue_alt_key(LOWORD(wparam));
