@@ -762,13 +762,18 @@ TEST_F(ViewerTest, ANestedRunShowsItsDocumentUnderAWindowLeftOpenOverTheViewer) 
 // A viewed run started while the viewer is open (over a stored document, or from the keys of a live viewer) has its
 // report screen over the viewer until its first output brings the viewer over it. A document shown from its first row
 // before that goes into the viewer, which leaves the run's windows as they were: the row still finds its own field,
-// and the run stops at its first output, which brings the viewer back with that document.
+// and the run goes on unseen to its last row, with the viewer showing that document.
 TEST_F(ViewerTest, ADocumentShownFromARunStartedOverAnOpenViewerLeavesTheRunItsScreen) {
     const std::string stored_path = stored(" lines=2 topmargin=0 bottommargin=0");
     const std::string viewed_run = R"(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))";
     define_report("shows_stored",
                   showing_from_a_row("sm_rw_play_metafile(\"" + stored_path + " view\")", "Anna", true));
     define_report("runs_viewed", showing_from_a_row(viewed_run, "Anna", true));
+    const auto viewed_run_of = [](const std::string& report) {
+        return "sm_rw_runreport(\"" + report + " view lines=2 topmargin=0 bottommargin=0\")";
+    };
+    define_report("runs_shows_stored", showing_from_a_row(viewed_run_of("shows_stored"), "Anna", true));
+    define_report("runs_runs_viewed", showing_from_a_row(viewed_run_of("runs_viewed"), "Anna", true));
     sm_putjctrl(PF9, R"(^sm_rw_runreport("shows_stored view lines=2 topmargin=0 bottommargin=0"))", 1);
     const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
     struct Case {
@@ -777,10 +782,15 @@ TEST_F(ViewerTest, ADocumentShownFromARunStartedOverAnOpenViewerLeavesTheRunItsS
         bool from_keys;  // started from PF9 while a live viewer waits, else over a stored document on show
         bool temporary;
         int pages;
+        const char* notes = "shown 0 Anna last";
     };
+    // Three deep, the innermost document is shown while two runs wait for their first output over the viewer.
+    const char* const both_rows = "shown 0 Anna last shown 0 Anna last";
     for (const Case& c : {Case{"a stored document over a stored one", "shows_stored", false, false, 5},
                           Case{"a viewed run over a stored document", "runs_viewed", false, true, 3},
-                          Case{"a stored document from a live viewer's keys", "names", true, false, 5}}) {
+                          Case{"a stored document from a live viewer's keys", "names", true, false, 5},
+                          Case{"a stored document three deep", "runs_shows_stored", false, false, 5, both_rows},
+                          Case{"a viewed run three deep", "runs_runs_viewed", false, true, 3, both_rows}}) {
         SCOPED_TRACE(c.what);
         if (c.from_keys) {
             terminal.press(PF9);
@@ -791,7 +801,7 @@ TEST_F(ViewerTest, ADocumentShownFromARunStartedOverAnOpenViewerLeavesTheRunItsS
         notes.clear();
         const std::string run = std::string(c.report) + " view lines=2 topmargin=0 bottommargin=0";
         EXPECT_EQ(sm_rw_runreport(run.c_str()), 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
-        EXPECT_EQ(notes, "shown 0 Anna last") << "the run goes on to its last row";
+        EXPECT_EQ(notes, c.notes) << "each run goes on to its last row";
         EXPECT_EQ(rw_error_lowest_class(), 0);
         const rw_viewer_view view = rw_viewer_current();
         EXPECT_EQ(view.temporary, c.temporary);
@@ -1091,6 +1101,15 @@ TEST_F(ViewerTest, TheArgumentsWindowShowsTheArgumentsItKept) {
     rw_browse_menu("brwargs");
     EXPECT_TRUE(terminal.script_finished());
     EXPECT_THAT(shown, testing::ElementsAre("5", "say \"hi\""));
+}
+
+// The run-report dialog runs a report with a quoted argument as typed.
+TEST_F(ViewerTest, TheRunReportDialogPassesAQuotedArgument) {
+    rw_browse_state& kept = rw_browse_kept();
+    kept = {.file = "names", .report = "(main)", .args = {"1", "\\\"say hi\\\""}, .no_warnings = false, .send = 1};
+    EXPECT_EQ(sm_rw_browse_start(0), 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    EXPECT_THAT(messages, testing::IsEmpty());
+    kept = {};
 }
 
 TEST_F(ViewerTest, TheReportMenuComesBeforeTheWindowMenu) {

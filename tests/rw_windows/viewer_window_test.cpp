@@ -1164,14 +1164,16 @@ TEST_F(ViewerWindow, EscHeldPastTheCancelLeavesTheWindowBehindOpen) {
 }
 
 // A drag of the progress window ended by letting the button go leaves the run going; Esc pressed while the user
-// drags it ends the drag and stops the run. A key typed ahead for the window behind, which waited while the drags went
-// on, reaches that window afterwards.
+// drags it ends the drag and stops the run. Keys typed ahead for the window behind, which waited while the drags went
+// on, reach that window afterwards, each once.
 TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
     constexpr int pages = 1000;
     const HWND cancel = start_long_run_from_runs(pages);
     ASSERT_TRUE(cancel);
     const HWND progress = GetAncestor(cancel, GA_ROOT);
-    type_text("z");
+    type_text("zY");
+    press_key(VK_LEFT);
+    type_text("x");
     RECT before{};
     GetWindowRect(progress, &before);
     const POINT caption{40, -GetSystemMetrics(SM_CYCAPTION) / 2};
@@ -1199,8 +1201,14 @@ TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
     ASSERT_TRUE(runs);
     const std::vector<HWND> fields = child_windows(runs, text_window_class);
     ASSERT_EQ(fields.size(), 1u);
-    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }))
-        << window_text(fields.front());
+    // The letters that it holds, in the order of their codes.
+    const auto letters = [&] {
+        std::string text = window_text(fields.front());
+        std::erase(text, ' ');
+        std::ranges::sort(text);
+        return text;
+    };
+    EXPECT_TRUE(wait_until([&] { return letters() == "Yxz"; })) << window_text(fields.front());
 }
 
 // A client of the program's DDE service, which runs the commands it is sent as control strings.
@@ -1238,7 +1246,8 @@ private:
 
 // A message box that opens over the progress window while keys typed ahead wait for the window behind is not
 // answered by them, and gets its own Esc: the run goes on. The next Esc stops the run, and the keys typed ahead reach
-// the window behind.
+// the window behind in the order typed (characters, Shift with them, and keys that give none), before the keys typed
+// once the box had gone.
 TEST_F(ViewerWindow, AMessageBoxOverTheProgressWindowReadsOnlyItsOwnKeys) {
     constexpr int pages = 2000;
     ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
@@ -1256,7 +1265,9 @@ TEST_F(ViewerWindow, AMessageBoxOverTheProgressWindowReadsOnlyItsOwnKeys) {
     const HWND cancel = progress_cancel();
     ASSERT_TRUE(cancel);
     const DWORD shown = GetTickCount();
-    type_text("q\n");
+    type_text("aB");
+    press_key(VK_LEFT);
+    type_text("c\n");
     ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
     ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
 
@@ -1268,12 +1279,15 @@ TEST_F(ViewerWindow, AMessageBoxOverTheProgressWindowReadsOnlyItsOwnKeys) {
     ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
     EXPECT_TRUE(frame_title_becomes("answer 7")) << "not Yes, which the Enter typed ahead would have chosen";
     ASSERT_TRUE(IsWindow(cancel)) << "the run goes on";
+    type_text("de");
+    press_key(VK_HOME);
+    type_text("f");
     press_key(VK_ESCAPE);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
     EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
     const std::vector<HWND> fields = child_windows(runs, text_window_class);
     ASSERT_EQ(fields.size(), 1u);
-    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("q"); }))
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("facdeB"); }))
         << window_text(fields.front());
 }
 

@@ -133,7 +133,7 @@ int start_report() {
     const int result = sm_rw_runreport(invocation.c_str());
     // What the run put on the status line (its error, the viewer's page) stays for the user to read.
     const std::optional<StatusMessage> now = scr_status_text_get();
-    if (now && now->text == generating_text) scr_status_text_restore(saved);
+    if (!now || now->text.empty() || now->text == generating_text) scr_status_text_restore(saved);
     return result;
 }
 
