@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "dm/dialogs/install.h"
 #include "dm/dm_test.h"
 #include "menus/menu/manager.h"
+#include "runtime/files.h"
 #include "runtime/text.h"
 #include "screen/dialogue/dialogue_loop.h"
 #include "support/screens.h"
@@ -191,6 +193,60 @@ TEST_F(DialogsTest, KplWritesAndReadsLines) {
               "00-2-1 -1 one\n0 9-2");
     EXPECT_TRUE(is_active("sm_db_trace_off"));
     run("call sm_tm_trace(0)");
+}
+
+// Every mode opens as the C library's does. Text and binary differ only on Windows, where text lines end in CR LF; a
+// mode the functions do not know, a missing file read and a folder do not open.
+TEST_F(DialogsTest, KplOpensFilesInEveryMode) {
+#ifdef _WIN32
+    const std::string written_end = "\r\n";
+    const std::string read_end = "\n";
+#else
+    const std::string written_end = "\n";
+    const std::string read_end = "\r\n";
+#endif
+    const std::string reads = "call note(dm_kpl_fgetline(f))";
+    const std::string writes = R"(call note(dm_kpl_fputs(f, "new")))";
+    const std::string both = reads + "\n" + writes;
+    struct Case {
+        const char* mode;
+        const char* before;  // null: no file
+        std::string action;
+        std::string notes;  // the slot, then what the action answers
+        std::string after;
+    };
+    const Case cases[] = {
+        {"r", nullptr, reads, "-1", ""},
+        {"r", "old\r\n", both, "0 old" + read_end + " -3", "old\r\n"},
+        {"rt", "old\r\n", reads, "0 old" + read_end, "old\r\n"},
+        {"rb", "old\r\n", reads, "0 old\r\n", "old\r\n"},
+        {"w", "old\n", both, "0  0", "new" + written_end},
+        {"wt", nullptr, writes, "0 0", "new" + written_end},
+        {"wb", "old\n", writes, "0 0", "new\n"},
+        {"a", "old\n", writes, "0 0", "old\nnew" + written_end},
+        {"ab", nullptr, writes, "0 0", "new\n"},
+        {"r+", "old\n", writes, "0 0", "new" + written_end},
+        {"r+b", "old\nend\n", reads, "0 old\n", "old\nend\n"},
+        {"rb+", "old\n", writes, "0 0", "new\n"},
+        {"r+t", "old\r\n", reads, "0 old" + read_end, "old\r\n"},
+        {"w+", "old\n", writes, "0 0", "new" + written_end},
+        {"w+b", "old\n", writes, "0 0", "new\n"},
+        {"a+", "old\n", writes, "0 0", "old\nnew" + written_end},
+        {"a+b", "old\n", writes, "0 0", "old\nnew\n"},
+        {"rw", "old\n", reads, "-1", "old\n"},
+        {"rbt", "old\n", reads, "-1", "old\n"},
+        {"x", nullptr, writes, "-1", ""},
+        {"", "old\n", reads, "-1", "old\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("mode ") + c.mode);
+        std::filesystem::remove("m");
+        if (c.before) std::ofstream("m", std::ios::binary) << c.before;
+        const std::string opens = "vars f = dm_kpl_fopen(\"m\", \"" + std::string(c.mode) + "\")\ncall note(f)\n";
+        EXPECT_EQ(output_of(opens + "if f >= 0\n{\n" + c.action + "\ncall dm_kpl_fclose(f)\n}\n"), c.notes);
+        EXPECT_EQ(read_file("m").value_or(""), c.after);
+    }
+    EXPECT_EQ(output_of(R"(call note(dm_kpl_fopen(".", "r")))"), "-1");
 }
 
 }  // namespace
