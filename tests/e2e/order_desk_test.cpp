@@ -320,8 +320,8 @@ TEST_P(OrderList, FollowsTheSelectedCustomer) {
     };
     // The first customer has four orders, the second three: the first's fourth row, selected, gives way to the
     // second's newest.
-    const std::optional<POINT> newest = current_row(orders);
-    ASSERT_TRUE(newest);
+    std::optional<POINT> newest;
+    ASSERT_TRUE(wait_until([&] { return (newest = current_row(orders)).has_value(); }));
     ASSERT_NO_FATAL_FAILURE(click_current_row(orders, 3));
     ASSERT_TRUE(wait_until([&] { return current_row(orders) && current_row(orders)->y > newest->y; }));
     ASSERT_NO_FATAL_FAILURE(click_current_row(list, 1));
@@ -837,7 +837,8 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
 // A search that finds nobody leaves both lists empty, with no row shown selected.
 TEST_F(OrderDesk, AnEmptyListShowsNoRowSelected) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(current_row(customer_grid()));
+    // The list paints its selection after the desk is ready for keys.
+    ASSERT_TRUE(wait_until([&] { return current_row(customer_grid()).has_value(); }));
     ASSERT_TRUE(search("nobody", "0 found"));
     ASSERT_TRUE(shows(customers(), "Orders"));
     for (const HWND grid : child_windows(customers(), "KOVGRID")) {

@@ -974,6 +974,35 @@ TEST_F(ViewerWindow, ADocumentShownFromARunStartedOverTheViewerLeavesTheRunItsSc
     EXPECT_TRUE(screen("Ready"));
 }
 
+// The same, with the viewer closed while the run still goes on: the run brought the viewer back over its screens
+// without entering it, and closing it still gives back the windows it hid, the application's menu and status line.
+TEST_F(ViewerWindow, AViewerClosedWhileTheRunOverItGoesOnGivesBackTheWindowsItHid) {
+    constexpr int rows = 60000;  // still running when the viewer closes
+    add_screen("long", long_report(R"kpl(    if counter == 1
+        @app()->title = "shown " ## sm_rw_play_metafile("other.rwm view") ## " " ## row_text)kpl",
+                                   R"p([{kpl_call = "from_row()"}, {area = "row"}])p", rows));
+    add_file("runlong", "call sm_rw_runreport(\"long view\")\n");
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
+    ASSERT_TRUE(write_pages("other.rwm", 2, 5));
+    const std::string binds = "kpl = '''\nproc bind()\n    call sm_putjctrl(PF3, \"^runlong\", 1)\n'''";
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(std::string(view_key) + "\nPF4 = \"^bind\"", binds)));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F4);
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) != nullptr; }));
+    press_key(VK_F3);
+    HWND shown = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (shown = child_with_text(frame(), text_at(1, 4, 0))) != nullptr; }));
+    const auto status = [&] { return status_bar_text(frame()); };
+    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
+
+    menu('F', 'C');
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(shown); }));
+    EXPECT_TRUE(screen("Ready"));
+    EXPECT_TRUE(wait_until([&] { return status().empty(); })) << status();
+    keep_picture("viewer-closed-over-run");
+}
+
 // A report printed on the test printer, not viewed, whose first row shows a document with `shows` and then puts the
 // answer and its own field in the frame's title.
 class PrintedRun : public ViewerWindow {

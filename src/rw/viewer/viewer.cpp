@@ -537,8 +537,15 @@ void edit_copy() {
                       ReplayProgress::none);
 }
 
+void on_exit();
+
 void close_viewer_window() {
-    if (current_screen && current_screen->name == rw_viewer_screen) rw_screen_close(rw_open_flag::without_tm);
+    if (!current_screen || current_screen->name != rw_viewer_screen) return;
+    // A run that let the viewer come back over its screens brings it on top without entering it, and a window that
+    // was never entered runs no exit when it closes: the viewer is left here, or the windows its presenter hid stay
+    // hidden and its menu stays installed.
+    if (!current_screen->has(ScreenFlag::entered) && viewer.presenter_state) on_exit();
+    rw_screen_close(rw_open_flag::without_tm);
 }
 
 int run_command(ViewCommand command) {
