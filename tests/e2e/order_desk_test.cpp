@@ -797,6 +797,15 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(answer.get(), 0u);
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(over));
+    // So does the guide.
+    press_on_keyboard(VK_F1);
+    const HWND help = window_titled("Using the Order Desk");
+    ASSERT_TRUE(help);
+    answer = end_session();
+    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&No"));
+    EXPECT_EQ(answer.get(), 0u);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(help));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&Yes"));
     ASSERT_TRUE(closes(order));
@@ -824,6 +833,15 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     answer = end_session();
     ASSERT_TRUE(message_box_says("Abandon this customer?", "&No"));
     EXPECT_EQ(answer.get(), 0u);
+    // The guide, opened over the changed customer, asks for it too.
+    press_on_keyboard(VK_F1);
+    const HWND guide = window_titled("Using the Order Desk");
+    ASSERT_TRUE(guide);
+    answer = end_session();
+    ASSERT_TRUE(message_box_says("Abandon this customer?", "&No"));
+    EXPECT_EQ(answer.get(), 0u);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(guide));
     answer = end_session();
     ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
     EXPECT_EQ(answer.get(), 1u);
