@@ -706,6 +706,59 @@ TEST_F(ViewerTest, AViewedRunStartedFromTheKeysOfALiveViewerTakesIt) {
     while (sm_keyhit(0)) sm_getkey();
 }
 
+// The user closes the viewer while a run whose document another took waits between its pages with the viewer in
+// front: the viewer goes, and that run stops there without failing, as any viewed run whose viewer the user closes;
+// so does a run further out whose document went before.
+TEST_F(ViewerTest, ClosingTheViewerWhileARunLetGoWaitsStopsThatRun) {
+    const std::string names_view = R"(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))";
+    define_report("nesting", showing_from_a_row(names_view));
+    define_report("inner", showing_from_a_row(names_view));
+    define_report("deep", showing_from_a_row(R"(sm_rw_runreport("inner view lines=2 topmargin=0 bottommargin=0"))"));
+    // The live outputs in the order their runs start, and the one whose first page closes the viewer.
+    static std::vector<std::string> outputs;
+    static size_t closing_run = 0;
+    static bool closed = false;
+    static rw_viewer_show_fn show = nullptr;
+    static rw_viewer_progress_fn follow = nullptr;
+    show = rw_viewer_show;
+    follow = rw_viewer_progress;
+    const ScopedValue watched(rw_viewer_show,
+                              [](std::string_view file, bool temporary, bool live, rw_viewer_range range) {
+                                  if (live) outputs.emplace_back(file);
+                                  return show(file, temporary, live, range);
+                              });
+    const ScopedValue closing(rw_viewer_progress, [](ViewerStage stage, std::string_view file, int64_t written) {
+        if (outputs.size() > closing_run && file == outputs[closing_run] && stage == ViewerStage::page_complete &&
+            !closed) {
+            closed = true;
+            sm_ungetkey(EXIT);
+        }
+        return follow(stage, file, written);
+    });
+    struct Case {
+        const char* report;
+        size_t closing_run;
+        const char* notes;
+    };
+    for (const Case& c : {Case{"nesting", 0, "shown 0 Bernd"}, Case{"deep", 1, "shown 0 Bernd shown 0 Bernd"}}) {
+        SCOPED_TRACE(c.report);
+        outputs.clear();
+        closing_run = c.closing_run;
+        closed = false;
+        const int windows = sm_wcount();
+        notes.clear();
+        EXPECT_EQ(sm_rw_runreport((std::string(c.report) + " view lines=2 topmargin=0 bottommargin=0").c_str()), 0)
+            << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(notes, c.notes) << "the runs stop at the page where the user closed the viewer";
+        EXPECT_EQ(rw_error_lowest_class(), 0);
+        EXPECT_EQ(sm_wcount(), windows);
+        EXPECT_EQ(rw_viewer_current().last_page, 0);
+        for (const std::string& output : outputs) EXPECT_FALSE(std::filesystem::exists(output));
+        while (sm_keyhit(0)) sm_getkey();
+    }
+}
+
 // Three viewed runs, each started from a row of the one before it. The middle one and then the outermost go on
 // unseen to their ends, each with its stack as it left it, finding its own fields.
 TEST_F(ViewerTest, ARunNestedTwoDeepLeavesEachOuterRunItsStack) {

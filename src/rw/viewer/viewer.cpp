@@ -200,6 +200,9 @@ bool run_is_ending() {
 }
 
 void close_document(LetGo why) {
+    // Closing the viewer stops every run that showed in it and still writes, also one whose document another took.
+    if (why == LetGo::closed)
+        for (LetGoRun& run : viewer.let_go_runs) run.why = LetGo::closed;
     if (viewer.live && viewer.temp_file)
         viewer.let_go_runs.push_back({*viewer.temp_file, !viewer.over_run || !open_window(), why});
     viewer.live = false;
@@ -778,6 +781,12 @@ void step_aside(LetGoRun& run, bool keys) {
     put_viewer_under_run();
 }
 
+// Whether the user closed the viewer since the run's document was taken.
+bool closed_since_let_go(std::string_view output) {
+    const auto run = std::ranges::find(viewer.let_go_runs, output, &LetGoRun::output);
+    return run != viewer.let_go_runs.end() && run->why == LetGo::closed;
+}
+
 // A notice of a run whose document the viewer let go. One whose viewer the user closed stops, as the user asked. One
 // whose document another took (shown from inside it, or from keys during its wait) goes on unseen to its end, since
 // nobody asked it to stop and what it still does (its KPL, its data) is the application's; meanwhile the viewer lies
@@ -811,7 +820,7 @@ int follow_let_go(ViewerStage stage, std::string_view output) {
         return stop_run();
     }
     step_aside(*run, stage == ViewerStage::page_complete);
-    return 0;
+    return closed_since_let_go(output) ? stop_run() : 0;
 }
 
 void leave_window();
