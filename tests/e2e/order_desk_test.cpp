@@ -794,7 +794,8 @@ TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {
 }
 
 // The user's session ends over a form that holds changes only when the user says so; over one that holds none, or the
-// lists alone, it ends without a question. A new order asks once anything is typed into it, a line or not.
+// lists alone, it ends without a question. The product list asks for the order under it. A new order asks once
+// anything is typed into it, a line or not.
 TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     ASSERT_NO_FATAL_FAILURE(start());
     // Sent as the system sends it, which waits for the answer while the user reads the question.
@@ -816,6 +817,7 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     press_on_keyboard(VK_F7);
     const HWND products = window_titled("Products");
     ASSERT_TRUE(products);
+    EXPECT_EQ(end_session().get(), 1u);
     // WB100, the last of the eight.
     for (int row = 1; row < 8; ++row) press_on_keyboard(VK_DOWN);
     press_on_keyboard(VK_RETURN);
@@ -825,6 +827,15 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&No"));
     EXPECT_EQ(answer.get(), 0u);
     ASSERT_TRUE(IsWindowVisible(order));
+    // The product list, open over the changed order, asks for it.
+    press_on_keyboard(VK_F7);
+    const HWND over = window_titled("Products");
+    ASSERT_TRUE(over);
+    answer = end_session();
+    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&No"));
+    EXPECT_EQ(answer.get(), 0u);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(over));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&Yes"));
     ASSERT_TRUE(closes(order));

@@ -762,20 +762,21 @@ PF4 = "^retitle"
     EXPECT_TRUE(frame_title_becomes("test - [Renamed]")) << window_text(frame());
 }
 
-// A report of 3,000 long rows whose KPL procedure from_row, called by each row's print actions as `print` orders
+// A report of `rows` long rows whose KPL procedure from_row, called by each row's print actions as `print` orders
 // them, does `from_row_body`.
-std::string long_report(std::string_view from_row_body, std::string_view print) {
+std::string long_report(std::string_view from_row_body, std::string_view print, int rows = 3000) {
     return std::string(R"toml(
 kpl = '''
 vars counter = 0
 proc next_row()
     counter = counter + 1
-    if counter > 3000
+    if counter > )toml") +
+           std::to_string(rows) + R"toml(
         return 3
     row_text = "Long row " ## counter
     return 0
 proc from_row()
-)toml") + std::string(from_row_body) +
+)toml" + std::string(from_row_body) +
            R"toml(
     return 0
 '''
@@ -971,6 +972,50 @@ TEST_F(ViewerWindow, ADocumentShownFromARunStartedOverTheViewerLeavesTheRunItsSc
     menu('F', 'C');
     EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
     EXPECT_TRUE(screen("Ready"));
+}
+
+// A report printed on the test printer, not viewed, whose first row shows a document with `shows` and then puts the
+// answer and its own field in the frame's title.
+class PrintedRun : public ViewerWindow {
+protected:
+    // The run goes on with its own screen to its end, and the viewer then comes up showing `shown_text`, with
+    // `status_text` on the status bar.
+    void shows_once_ended(const std::string& shows, const std::string& shown_text, const char* status_text,
+                          const char* picture) {
+        const std::string body =
+            "    if counter == 1\n        @app()->title = \"shown \" ## " + shows + " ## \" \" ## row_text";
+        add_screen("long", long_report(body, R"p([{kpl_call = "from_row()"}, {area = "row"}])p", 40));
+        add_screen("short", short_report);
+        ASSERT_TRUE(write_pages("other.rwm", 2, 5));
+        ASSERT_NO_FATAL_FAILURE(
+            start(ready_screen(R"(PF2 = '^sm_rw_runreport("long driver=windows printer=kovtest")')")));
+        ASSERT_TRUE(screen("Ready"));
+        press_key(VK_F2);
+        EXPECT_TRUE(wait_until([&] { return window_text(frame()).starts_with("shown 0 Long row 1"); }))
+            << window_text(frame());
+        HWND shown = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (shown = child_with_text(frame(), shown_text)) != nullptr; }));
+        const auto status = [&] { return status_bar_text(frame()); };
+        EXPECT_TRUE(wait_until([&] { return status().starts_with(status_text); })) << status();
+        EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr);
+        const std::string printed = printed_file();
+        ASSERT_FALSE(printed.empty());
+        EXPECT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }))
+            << "the printed run went on to its end";
+        keep_picture(picture);
+
+        menu('F', 'C');
+        EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
+        EXPECT_TRUE(screen("Ready"));
+    }
+};
+
+TEST_F(PrintedRun, AStoredDocumentShownFromItComesUpOnceItHasEnded) {
+    shows_once_ended(R"(sm_rw_play_metafile("other.rwm view"))", text_at(1, 4, 0), "Page 1 of 2", "printed-run-stored");
+}
+
+TEST_F(PrintedRun, AViewedRunStartedFromItComesUpOnceItHasEnded) {
+    shows_once_ended(R"(sm_rw_runreport("short view"))", "Short report", "Page 1 of 1", "printed-run-viewed");
 }
 
 // A dialog opened over the viewer shows another document from its keys: the viewer takes it and comes to the front,
