@@ -159,6 +159,7 @@ protected:
     std::string last_check;
     std::map<std::string, int> tally;  // what the steps came to, by kind
     std::string untexted;              // a message shown without its text, and the input before it
+    HWND last_box = nullptr;           // the message box last looked at
 
     // What the input has reached so far: the program's windows by their titles, and the viewer by its status line.
     void look_around() {
@@ -168,6 +169,21 @@ protected:
         if (status_line().starts_with("Page ")) ++viewer_events;
         if (!IsWindowEnabled(frame())) ++dialog_events;
         look_for_untexted_messages();
+        count_delete_questions();
+    }
+
+    // Whether the noise reaches the desk's deletes: each question it raises counts once, however long it stays.
+    void count_delete_questions() {
+        const HWND box = message_box();
+        if (!box || box == last_box) return;
+        last_box = box;
+        for (const HWND control : child_windows(box)) {
+            const std::string text = window_text(control);
+            if (text.starts_with("Delete order ")) ++tally["delete: order asked"];
+            if (text.starts_with("Delete the customer ")) ++tally["delete: customer asked"];
+            if (text.find(" has orders, so the customer is kept.") != std::string::npos)
+                ++tally["delete: customer refused"];
+        }
     }
 
     // A message whose text is missing shows as its class and number, "<8-123>", in a message box or the status line.
@@ -632,12 +648,12 @@ protected:
         }
     }
 
-    // Every order has its lines and adds up to them, and every line belongs to an order. What the check found is
-    // kept for the summary.
+    // Every order has its lines and adds up to them and belongs to a customer, and every line belongs to an order. What
+    // the check found is kept for the summary.
     ::testing::AssertionResult orders_whole() {
         last_check = ask_database(R"(
 proc check()
-    vars orders, lines, bare, stray, wrong, found
+    vars orders, lines, bare, stray, wrong, orphaned, found
     dbms alias orders
     sql select count(*) from orders
     dbms alias lines
@@ -649,11 +665,14 @@ proc check()
     dbms alias wrong
     sql select count(*) from orders o where o.net <> \
         (select sum(l.quantity * l.price) from order_lines l where l.order_no = o.order_no)
+    dbms alias orphaned
+    sql select count(*) from orders o where not exists (select * from customers c where c.customer_no = o.customer_no)
     dbms alias
-    found = bare ## " without lines, " ## stray ## " stray lines, " ## wrong ## " not adding up"
+    found = bare ## " without lines, " ## stray ## " stray lines, " ## wrong ## " not adding up, "
+    found = found ## orphaned ## " without a customer"
     call report(orders ## " orders, " ## lines ## " lines: " ## found)
 )");
-        if (last_check.ends_with(": 0 without lines, 0 stray lines, 0 not adding up\r\n"))
+        if (last_check.ends_with(": 0 without lines, 0 stray lines, 0 not adding up, 0 without a customer\r\n"))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "orders: " << last_check << history();
     }

@@ -411,7 +411,8 @@ TEST_F(Layout, TabbingToAFieldOutOfViewScrollsToIt) {
 }
 
 // Where no field holds the cursor, the window follows the bare cursor that the arrows move, but a menu command that
-// moves nothing leaves the window where the user scrolled it.
+// moves nothing leaves the window where the user scrolled it; not so when the arrows were read before the command
+// with no pause between them.
 TEST_F(Layout, WithoutACurrentFieldTheWindowFollowsOnlyACursorThatMoved) {
     for (const char* fields : {"", R"(field = [{name = "shown", line = 18, length = 4, focus_protection = true}])"}) {
         open_form(std::string("lines = 20\ncolumns = 40\nlabel = [{name = 'top', text = 'Orders'}]\n") + fields);
@@ -432,6 +433,13 @@ TEST_F(Layout, WithoutACurrentFieldTheWindowFollowsOnlyACursorThatMoved) {
                                cell};
         EXPECT_EQ(current_screen->cursor_line, 16) << fields;
         EXPECT_TRUE(encloses({form_window().scroll, form_window().rect.size}, cursor)) << fields;
+
+        for (int line = 0; line < 16; ++line) px_inq_put(UARR);
+        px_pkt_ctrl_string("^print_page");
+        EXPECT_EQ(sm_input(IN_AUTO), JCTL);
+        px_sync();
+        EXPECT_EQ(current_screen->cursor_line, 0) << fields;
+        EXPECT_TRUE(encloses({form_window().scroll, form_window().rect.size}, {{}, cell})) << fields;
     }
 }
 

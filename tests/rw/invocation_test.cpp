@@ -48,7 +48,7 @@ TEST_F(InvocationTest, TheNamePartNamesFileAndReport) {
         {"\"'my reports.rpt'!sales(1,2)\" print", "my reports.rpt", "sales", "(1,2)"},
         {"\"'my reports.rpt'\" view", "my reports.rpt", "", ""},
         {"\"orders.rpt!invoice(7)\" view", "orders.rpt", "invoice", "(7)"},
-        {"\"orders.rpt(say \\\"hi\\\")\" view", "orders.rpt", "", "(say \\\"hi\\\")"},
+        {"\"orders.rpt(\\\"say hi\\\", 'a:b')\" view", "orders.rpt", "", "(\"say hi\", 'a:b')"},
         {"\"my reports.rpt\"", "my reports.rpt", "", ""},
     };
     for (const Case& c : cases) {

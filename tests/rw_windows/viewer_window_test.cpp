@@ -762,20 +762,21 @@ PF4 = "^retitle"
     EXPECT_TRUE(frame_title_becomes("test - [Renamed]")) << window_text(frame());
 }
 
-// A report of 3,000 long rows whose KPL procedure from_row, called by each row's print actions as `print` orders
+// A report of `rows` long rows whose KPL procedure from_row, called by each row's print actions as `print` orders
 // them, does `from_row_body`.
-std::string long_report(std::string_view from_row_body, std::string_view print) {
+std::string long_report(std::string_view from_row_body, std::string_view print, int rows = 3000) {
     return std::string(R"toml(
 kpl = '''
 vars counter = 0
 proc next_row()
     counter = counter + 1
-    if counter > 3000
+    if counter > )toml") +
+           std::to_string(rows) + R"toml(
         return 3
     row_text = "Long row " ## counter
     return 0
 proc from_row()
-)toml") + std::string(from_row_body) +
+)toml" + std::string(from_row_body) +
            R"toml(
     return 0
 '''
@@ -973,6 +974,50 @@ TEST_F(ViewerWindow, ADocumentShownFromARunStartedOverTheViewerLeavesTheRunItsSc
     EXPECT_TRUE(screen("Ready"));
 }
 
+// A report printed on the test printer, not viewed, whose first row shows a document with `shows` and then puts the
+// answer and its own field in the frame's title.
+class PrintedRun : public ViewerWindow {
+protected:
+    // The run goes on with its own screen to its end, and the viewer then comes up showing `shown_text`, with
+    // `status_text` on the status bar.
+    void shows_once_ended(const std::string& shows, const std::string& shown_text, const char* status_text,
+                          const char* picture) {
+        const std::string body =
+            "    if counter == 1\n        @app()->title = \"shown \" ## " + shows + " ## \" \" ## row_text";
+        add_screen("long", long_report(body, R"p([{kpl_call = "from_row()"}, {area = "row"}])p", 40));
+        add_screen("short", short_report);
+        ASSERT_TRUE(write_pages("other.rwm", 2, 5));
+        ASSERT_NO_FATAL_FAILURE(
+            start(ready_screen(R"(PF2 = '^sm_rw_runreport("long driver=windows printer=kovtest")')")));
+        ASSERT_TRUE(screen("Ready"));
+        press_key(VK_F2);
+        EXPECT_TRUE(wait_until([&] { return window_text(frame()).starts_with("shown 0 Long row 1"); }))
+            << window_text(frame());
+        HWND shown = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (shown = child_with_text(frame(), shown_text)) != nullptr; }));
+        const auto status = [&] { return status_bar_text(frame()); };
+        EXPECT_TRUE(wait_until([&] { return status().starts_with(status_text); })) << status();
+        EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr);
+        const std::string printed = printed_file();
+        ASSERT_FALSE(printed.empty());
+        EXPECT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }))
+            << "the printed run went on to its end";
+        keep_picture(picture);
+
+        menu('F', 'C');
+        EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
+        EXPECT_TRUE(screen("Ready"));
+    }
+};
+
+TEST_F(PrintedRun, AStoredDocumentShownFromItComesUpOnceItHasEnded) {
+    shows_once_ended(R"(sm_rw_play_metafile("other.rwm view"))", text_at(1, 4, 0), "Page 1 of 2", "printed-run-stored");
+}
+
+TEST_F(PrintedRun, AViewedRunStartedFromItComesUpOnceItHasEnded) {
+    shows_once_ended(R"(sm_rw_runreport("short view"))", "Short report", "Page 1 of 1", "printed-run-viewed");
+}
+
 // A dialog opened over the viewer shows another document from its keys: the viewer takes it and comes to the front,
 // the answer is 0, and closing the viewer gives the dialog back.
 TEST_F(ViewerWindow, ADocumentShownFromADialogOverTheViewerGoesIntoIt) {
@@ -1119,14 +1164,16 @@ TEST_F(ViewerWindow, EscHeldPastTheCancelLeavesTheWindowBehindOpen) {
 }
 
 // A drag of the progress window ended by letting the button go leaves the run going; Esc pressed while the user
-// drags it ends the drag and stops the run. A key typed ahead for the window behind, which waited while the drags went
-// on, reaches that window afterwards.
+// drags it ends the drag and stops the run. Keys typed ahead for the window behind, which waited while the drags went
+// on, reach that window afterwards, each once.
 TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
     constexpr int pages = 1000;
     const HWND cancel = start_long_run_from_runs(pages);
     ASSERT_TRUE(cancel);
     const HWND progress = GetAncestor(cancel, GA_ROOT);
-    type_text("z");
+    type_text("zY");
+    press_key(VK_LEFT);
+    type_text("x");
     RECT before{};
     GetWindowRect(progress, &before);
     const POINT caption{40, -GetSystemMetrics(SM_CYCAPTION) / 2};
@@ -1154,8 +1201,14 @@ TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
     ASSERT_TRUE(runs);
     const std::vector<HWND> fields = child_windows(runs, text_window_class);
     ASSERT_EQ(fields.size(), 1u);
-    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }))
-        << window_text(fields.front());
+    // The letters that it holds, in the order of their codes.
+    const auto letters = [&] {
+        std::string text = window_text(fields.front());
+        std::erase(text, ' ');
+        std::ranges::sort(text);
+        return text;
+    };
+    EXPECT_TRUE(wait_until([&] { return letters() == "Yxz"; })) << window_text(fields.front());
 }
 
 // A client of the program's DDE service, which runs the commands it is sent as control strings.
@@ -1193,7 +1246,8 @@ private:
 
 // A message box that opens over the progress window while keys typed ahead wait for the window behind is not
 // answered by them, and gets its own Esc: the run goes on. The next Esc stops the run, and the keys typed ahead reach
-// the window behind.
+// the window behind in the order typed (characters, Shift with them, and keys that give none), before the keys typed
+// once the box had gone.
 TEST_F(ViewerWindow, AMessageBoxOverTheProgressWindowReadsOnlyItsOwnKeys) {
     constexpr int pages = 2000;
     ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
@@ -1211,7 +1265,9 @@ TEST_F(ViewerWindow, AMessageBoxOverTheProgressWindowReadsOnlyItsOwnKeys) {
     const HWND cancel = progress_cancel();
     ASSERT_TRUE(cancel);
     const DWORD shown = GetTickCount();
-    type_text("q\n");
+    type_text("aB");
+    press_key(VK_LEFT);
+    type_text("c\n");
     ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
     ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
 
@@ -1223,12 +1279,15 @@ TEST_F(ViewerWindow, AMessageBoxOverTheProgressWindowReadsOnlyItsOwnKeys) {
     ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
     EXPECT_TRUE(frame_title_becomes("answer 7")) << "not Yes, which the Enter typed ahead would have chosen";
     ASSERT_TRUE(IsWindow(cancel)) << "the run goes on";
+    type_text("de");
+    press_key(VK_HOME);
+    type_text("f");
     press_key(VK_ESCAPE);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
     EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
     const std::vector<HWND> fields = child_windows(runs, text_window_class);
     ASSERT_EQ(fields.size(), 1u);
-    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("q"); }))
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("facdeB"); }))
         << window_text(fields.front());
 }
 

@@ -339,6 +339,44 @@ TEST(MessagePump, KeysSetAsideGiveTheirCharactersInTheirPlace) {
               (Seen{{WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_KEYDOWN, 'B'}, {WM_CHAR, 'b'}, {WM_KEYDOWN, VK_DOWN}}));
 }
 
+// A character shown in the queue and gone before it could be taken, as a loop of its own took it, is not handled
+// again from the copy that was shown.
+TEST(MessagePump, ACharacterTakenFromTheQueueMeanwhileIsHandledOnce) {
+    SeenMessages& seen = record_messages(Translate::keys);
+    static SeenMessages* taken = &seen;
+    static int shown = 0;
+    shown = 0;
+    // The second look at the character, the pump's own before it takes it, is when another loop takes it.
+    const HHOOK hook = SetWindowsHookExA(
+        WH_GETMESSAGE,
+        [](int code, WPARAM removal, LPARAM data) -> LRESULT {
+            const MSG& message = *reinterpret_cast<const MSG*>(data);
+            if (code == HC_ACTION && removal == PM_NOREMOVE && message.message == WM_CHAR && ++shown == 2) {
+                MSG other;
+                if (PeekMessageA(&other, nullptr, WM_CHAR, WM_CHAR, PM_REMOVE | PM_QS_POSTMESSAGE))
+                    taken->emplace_back(other.message, other.wParam);
+            }
+            return CallNextHookEx(nullptr, code, removal, data);
+        },
+        nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(hook);
+    const auto post = [](WPARAM key) {
+        const LPARAM scan_code = static_cast<LPARAM>(MapVirtualKeyA(static_cast<UINT>(key), MAPVK_VK_TO_VSC));
+        PostThreadMessageA(GetCurrentThreadId(), WM_KEYDOWN, key, scan_code << 16 | 1);
+    };
+    constexpr ScreenHandle progress = 1001;
+    mw_hold_type_ahead(progress);
+    post('A');
+    post('B');
+    { const ModalGuard modal; }
+    mw_release_type_ahead(progress);
+    while (mw_drain_messages(false)) {
+    }
+    UnhookWindowsHookEx(hook);
+    sm_mw_install_msg_callback(nullptr, nullptr);
+    EXPECT_EQ(seen, (SeenMessages{{WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_KEYDOWN, 'B'}, {WM_CHAR, 'b'}}));
+}
+
 // The modifiers come from the thread's key state, as they would while the key is held.
 class KeyTranslation : public ::testing::Test {
 protected:

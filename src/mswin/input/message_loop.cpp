@@ -38,13 +38,20 @@ bool is_keyboard_message(const MSG& message) { return message.message >= WM_KEYF
 constexpr UINT last_message = ~0U;
 
 // Keys set aside stand where they stood in the window system's queue: behind the keyboard messages posted there, such
-// as the character that translating the key before them gave.
+// as the character that translating the key before them gave. The window system may fail to remove a posted message
+// that it has just shown: the next key set aside is taken then, never the copy of one left in the queue, which would be
+// handled twice.
 bool peek_set_aside(MSG& message, UINT removal) {
-    if (!PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE | PM_QS_POSTMESSAGE))
-        return mw_type_ahead_next_set_aside(message, removal);
-    if (mw_type_ahead_held() && !mw_type_ahead_passes(message)) return false;
-    return removal == PM_NOREMOVE ||
-           PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, removal | PM_QS_POSTMESSAGE);
+    MSG posted;
+    if (PeekMessageA(&posted, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE | PM_QS_POSTMESSAGE)) {
+        if (mw_type_ahead_held() && !mw_type_ahead_passes(posted)) return false;
+        if ((removal & PM_REMOVE) == 0) {
+            message = posted;
+            return true;
+        }
+        if (PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, removal | PM_QS_POSTMESSAGE)) return true;
+    }
+    return mw_type_ahead_next_set_aside(message, removal);
 }
 
 // The next message that may be handled now. While keys are held, a key waits with all typed after it.

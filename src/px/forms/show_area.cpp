@@ -11,7 +11,8 @@ namespace {
 std::optional<ScreenHandle> screen_to_show;
 
 // Where the bare cursor stood when the step was armed: a cursor in no field is followed only once it has moved, so a
-// menu command that moves nothing leaves the window where the user scrolled it.
+// menu command that moves nothing leaves the window where the user scrolled it. Of several keys read before the step
+// runs, the first tells: the cursor may have moved before the last.
 struct BareCursor {
     ScreenHandle screen;
     int line = 0;
@@ -72,8 +73,8 @@ void move_into_view(px_form_rec& form, PixelRect rect) {
 
 void px_show_area_arm() {
     if (!current_screen) return;
+    if (!screen_to_show) cursor_at_arm = bare_cursor(*current_screen);
     screen_to_show = current_screen->handle;
-    cursor_at_arm = bare_cursor(*current_screen);
 }
 
 void px_show_area_request(const screen_rec& screen) {

@@ -387,21 +387,28 @@ std::string read_name(std::string_view word, size_t& at, std::string_view stops)
 }
 
 // The run-report dialog writes its whole name part and argument list inside double quotes, a file with a blank in
-// single quotes within them: "'my reports.rpt'!sales(1,2)". Such a word is read from inside its quotes when they hold
-// more than a name: a quoted file, or a file joined to a report or an argument list before any blank.
-std::string_view inside_quotes(std::string_view word) {
-    if (word.size() < 2 || !is_quote(word.front()) || word.back() != word.front()) return word;
+// single quotes within them and a quote in an argument behind a backslash: "'my reports.rpt'!sales(1,\"a\")". Such a
+// word is read from inside its quotes when they hold more than a name (a quoted file, or a file joined to a report or
+// an argument list before any blank), a backslash in front of a quote or a colon dropped as when quotes are taken off.
+std::string inside_quotes(std::string_view word) {
+    if (word.size() < 2 || !is_quote(word.front()) || word.back() != word.front()) return std::string(word);
     const std::string_view inside = word.substr(1, word.size() - 2);
+    std::string unescaped;
     for (size_t at = 0; at < inside.size(); ++at) {
-        if (inside[at] == '\\') {
-            ++at;
-        } else if (inside[at] == word.front()) {
-            return word;  // two quoted stretches, not one
+        const char c = inside[at];
+        if (c == '\\' && at + 1 < inside.size()) {
+            const char next = inside[++at];
+            if (!is_quote(next) && next != ':') unescaped += c;
+            unescaped += next;
+        } else if (c == word.front()) {
+            return std::string(word);  // two quoted stretches, not one
+        } else {
+            unescaped += c;
         }
     }
-    if (!inside.empty() && is_quote(inside.front())) return inside;
+    if (!inside.empty() && is_quote(inside.front())) return unescaped;
     const size_t mark = inside.find_first_of("!@(");
-    return mark != std::string_view::npos && mark < inside.find_first_of(" \t") ? inside : word;
+    return mark != std::string_view::npos && mark < inside.find_first_of(" \t") ? unescaped : std::string(word);
 }
 
 NamePart read_name_part(std::string_view word) {
@@ -545,7 +552,7 @@ ParseResult rw_parse_invocation(std::span<const std::string> words, rw_invocatio
     std::string_view first = words[0];
     while (!first.empty() && (first.front() == ' ' || first.front() == '\t')) first.remove_prefix(1);
 
-    const std::string_view names = inside_quotes(first);
+    const std::string names = inside_quotes(first);
     const NamePart part = read_name_part(names);
     if (part.joint == '@') {
         invocation.report_name = part.first;
@@ -559,7 +566,7 @@ ParseResult rw_parse_invocation(std::span<const std::string> words, rw_invocatio
         invocation.file_name = part.first;
     }
     invocation.invocation_word = std::string(first);
-    std::string_view arguments = names.substr(std::min(part.end, names.size()));
+    std::string_view arguments = std::string_view(names).substr(std::min(part.end, names.size()));
     while (!arguments.empty() && is_blank(arguments.front())) arguments.remove_prefix(1);
     invocation.argument_text = std::string(arguments);
     const size_t cut = invocation.report_name.find_first_of(" \t");

@@ -133,7 +133,7 @@ int start_report() {
     const int result = sm_rw_runreport(invocation.c_str());
     // What the run put on the status line (its error, the viewer's page) stays for the user to read.
     const std::optional<StatusMessage> now = scr_status_text_get();
-    if (now && now->text == generating_text) scr_status_text_restore(saved);
+    if (!now || now->text.empty() || now->text == generating_text) scr_status_text_restore(saved);
     return result;
 }
 
@@ -217,7 +217,9 @@ int rw_modal_loop() {
 int rw_browse_menu(std::string_view name) {
     if (name == "viewer") {
         rw_windows_hide(true);
-        if (rw_viewer_show_document("", 0) == 0) rw_modal_loop();
+        // Asked while a run goes on, the viewer comes up once the run has ended, with no loop of its own here.
+        const bool shown = rw_viewer_show_document("", 0) == 0;
+        if (shown && current_screen && current_screen->name == rw_viewer_screen) rw_modal_loop();
         rw_windows_hide(false);
         return 0;
     }
