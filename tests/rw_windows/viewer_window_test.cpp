@@ -1321,11 +1321,15 @@ TEST_F(ViewerWindow, AMessageBoxOverTheProgressWindowReadsOnlyItsOwnKeys) {
 }
 
 // Keys typed ahead at the progress window wait behind a message box that opens over it; once the run has stopped,
-// the first of them opens a file box of the system's, which gets the rest: the name and the Enter that saves it.
+// the first of them opens a file box of the system's, which gets the rest, the first letter of the name included:
+// the display is brought up to date before the box opens, and leaves the keys waiting for it.
 TEST_F(ViewerWindow, AFileBoxOpenedByKeysSetAsideGetsTheRest) {
     constexpr int pages = 2000;
     ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
-    add_screen("runs", keyed_screen("Runs", "g", std::string(play_long_run_key) + "\nPF6 = \"^save\""));
+    std::string runs = keyed_screen("Runs", "g", std::string(play_long_run_key) + "\nPF6 = \"^save\"");
+    const std::string_view short_field = "length = 20";
+    runs.replace(runs.find(short_field), short_field.size(), "length = 250");  // the whole path chosen
+    add_screen("runs", runs);
     add_file("ask", "@app()->title = \"answer \" ## sm_message_box(\"Go on?\", \"Held\", SM_MB_YESNO, \"\")\n");
     add_file("save", "@app()->title = \"saved \" ## sm_jfilebox(\"g\", \"\", \"*.txt\", \"Save it\", FB_SAVE)\n");
     start(ready_screen(R"(PF3 = "&runs")"));
@@ -1339,8 +1343,7 @@ TEST_F(ViewerWindow, AFileBoxOpenedByKeysSetAsideGetsTheRest) {
     ASSERT_TRUE(cancel);
     const DWORD shown = GetTickCount();
     press_key(VK_F6);
-    // The screen behind may read the key after F6 while the box opens, as it would from the window system's queue.
-    type_text("qx.txt");
+    type_text("x.txt");
     press_key(VK_RETURN);
     ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
     ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
@@ -1356,6 +1359,10 @@ TEST_F(ViewerWindow, AFileBoxOpenedByKeysSetAsideGetsTheRest) {
     EXPECT_TRUE(frame_title_becomes("saved 1")) << window_text(frame());
     keep_picture("file_box_got_the_keys_set_aside");
     EXPECT_TRUE(wait_until([&] { return !program().window("#32770"); })) << "the file box has closed";
+    const std::vector<HWND> fields = child_windows(screen("Runs"), text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).find("\\x.txt ") != std::string::npos; }))
+        << window_text(fields.front());
 }
 
 // A window of another program that the user turns to while a long run is busy gets its own Esc, which cancels
