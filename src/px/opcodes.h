@@ -77,6 +77,8 @@ inline constexpr Opcode<> PX_OP_TIMER{0x101};             // A: tenths of a seco
 inline constexpr Opcode<> PX_OP_TIMER_PENDING{0x102};
 inline constexpr Opcode<> PX_OP_HOLD_TYPE_AHEAD{0x103};     // A: the screen handle of a window that only shows progress
 inline constexpr Opcode<> PX_OP_RELEASE_TYPE_AHEAD{0x104};  // A: the same, once it has gone
+// As PROCESS_MESSAGES without waiting, while the keys typed wait for what reads keys next
+inline constexpr Opcode<> PX_OP_PROCESS_MESSAGES_LEAVING_KEYS{0x105};
 
 // ---- Selection and clipboard
 

@@ -648,12 +648,12 @@ protected:
         }
     }
 
-    // Every order has its lines and adds up to them, and every line belongs to an order. What the check found is
-    // kept for the summary.
+    // Every order has its lines and adds up to them and belongs to a customer, and every line belongs to an order. What
+    // the check found is kept for the summary.
     ::testing::AssertionResult orders_whole() {
         last_check = ask_database(R"(
 proc check()
-    vars orders, lines, bare, stray, wrong, found
+    vars orders, lines, bare, stray, wrong, orphaned, found
     dbms alias orders
     sql select count(*) from orders
     dbms alias lines
@@ -665,11 +665,14 @@ proc check()
     dbms alias wrong
     sql select count(*) from orders o where o.net <> \
         (select sum(l.quantity * l.price) from order_lines l where l.order_no = o.order_no)
+    dbms alias orphaned
+    sql select count(*) from orders o where not exists (select * from customers c where c.customer_no = o.customer_no)
     dbms alias
-    found = bare ## " without lines, " ## stray ## " stray lines, " ## wrong ## " not adding up"
+    found = bare ## " without lines, " ## stray ## " stray lines, " ## wrong ## " not adding up, "
+    found = found ## orphaned ## " without a customer"
     call report(orders ## " orders, " ## lines ## " lines: " ## found)
 )");
-        if (last_check.ends_with(": 0 without lines, 0 stray lines, 0 not adding up\r\n"))
+        if (last_check.ends_with(": 0 without lines, 0 stray lines, 0 not adding up, 0 without a customer\r\n"))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "orders: " << last_check << history();
     }

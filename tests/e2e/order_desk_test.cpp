@@ -320,8 +320,8 @@ TEST_P(OrderList, FollowsTheSelectedCustomer) {
     };
     // The first customer has four orders, the second three: the first's fourth row, selected, gives way to the
     // second's newest.
-    const std::optional<POINT> newest = current_row(orders);
-    ASSERT_TRUE(newest);
+    std::optional<POINT> newest;
+    ASSERT_TRUE(wait_until([&] { return (newest = current_row(orders)).has_value(); }));
     ASSERT_NO_FATAL_FAILURE(click_current_row(orders, 3));
     ASSERT_TRUE(wait_until([&] { return current_row(orders) && current_row(orders)->y > newest->y; }));
     ASSERT_NO_FATAL_FAILURE(click_current_row(list, 1));
@@ -416,6 +416,29 @@ TEST_P(Deletion, TakesAnOrderWithItsLinesAndACustomerOnlyWithoutOrders) {
     ASSERT_TRUE(shows(customers(), "0 found"));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database(what_is_left), "0 0 0 39\r\n");
+}
+
+// A delete that the database refuses halfway, once the lines are gone and before the order's own row, undoes the
+// lines too: the order is kept whole, and the refusal says why.
+TEST_F(OrderDesk, AnOrderWhoseDeleteFailsHalfwayKeepsItsLines) {
+    use_odbc("sqlite");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql create trigger keep_order_40 before delete on orders when old.order_no = 40 \
+        begin select raise(abort, 'order 40 is kept'); end
+    dbms commit
+    call report("kept")
+)"),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    press_on_keyboard(VK_F4, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says("Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
+    ASSERT_TRUE(message_box_says("Order 40 was not deleted: ", "&OK"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(what_is_left), "1 2 1 40\r\n");
 }
 
 class TakenName : public OnStore {};
@@ -747,15 +770,32 @@ TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {
     const HWND order = window_titled("New Order");
     ASSERT_TRUE(order);
     ASSERT_TRUE(wait_until([&] { return status_line().starts_with("The customer's own number"); }));
+    const HWND field = program().focus();
+    // The deletes act on the Customers screen alone: their keys reach nothing past the form, so no question comes
+    // before its menu.
+    press_on_keyboard(VK_F4, {VK_SHIFT});
+    press_on_keyboard(VK_F2, {VK_SHIFT});
+    press_on_keyboard(VK_SPACE, {VK_MENU});
+    ASSERT_TRUE(system_menu_of(order));
+    // Escape closes the form's menu, a second one leaves its caption, and the field has the keys again; Alt alone
+    // opens nothing on the form.
+    press_on_keyboard(VK_ESCAPE);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return (menu_state().flags & menu_modes) == 0 && program().focus() == field; }));
+    press_on_keyboard(VK_MENU);
+    ASSERT_TRUE(retyped("7"));
+    EXPECT_EQ(menu_state().flags & menu_modes, 0u);
     press_on_keyboard(VK_SPACE, {VK_MENU});
     ASSERT_TRUE(system_menu_of(order));
     press_on_keyboard('C');
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
     EXPECT_TRUE(closes(order));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // The user's session ends over a form that holds changes only when the user says so; over one that holds none, or the
-// lists alone, it ends without a question. A new order asks once anything is typed into it, a line or not.
+// lists alone, it ends without a question. The product list asks for the order under it. A new order asks once
+// anything is typed into it, a line or not.
 TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     ASSERT_NO_FATAL_FAILURE(start());
     // Sent as the system sends it, which waits for the answer while the user reads the question.
@@ -777,6 +817,7 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     press_on_keyboard(VK_F7);
     const HWND products = window_titled("Products");
     ASSERT_TRUE(products);
+    EXPECT_EQ(end_session().get(), 1u);
     // WB100, the last of the eight.
     for (int row = 1; row < 8; ++row) press_on_keyboard(VK_DOWN);
     press_on_keyboard(VK_RETURN);
@@ -786,6 +827,24 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&No"));
     EXPECT_EQ(answer.get(), 0u);
     ASSERT_TRUE(IsWindowVisible(order));
+    // The product list, open over the changed order, asks for it.
+    press_on_keyboard(VK_F7);
+    const HWND over = window_titled("Products");
+    ASSERT_TRUE(over);
+    answer = end_session();
+    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&No"));
+    EXPECT_EQ(answer.get(), 0u);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(over));
+    // So does the guide.
+    press_on_keyboard(VK_F1);
+    const HWND help = window_titled("Using the Order Desk");
+    ASSERT_TRUE(help);
+    answer = end_session();
+    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&No"));
+    EXPECT_EQ(answer.get(), 0u);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(help));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&Yes"));
     ASSERT_TRUE(closes(order));
@@ -813,6 +872,15 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     answer = end_session();
     ASSERT_TRUE(message_box_says("Abandon this customer?", "&No"));
     EXPECT_EQ(answer.get(), 0u);
+    // The guide, opened over the changed customer, asks for it too.
+    press_on_keyboard(VK_F1);
+    const HWND guide = window_titled("Using the Order Desk");
+    ASSERT_TRUE(guide);
+    answer = end_session();
+    ASSERT_TRUE(message_box_says("Abandon this customer?", "&No"));
+    EXPECT_EQ(answer.get(), 0u);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(guide));
     answer = end_session();
     ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
     EXPECT_EQ(answer.get(), 1u);
@@ -826,7 +894,8 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
 // A search that finds nobody leaves both lists empty, with no row shown selected.
 TEST_F(OrderDesk, AnEmptyListShowsNoRowSelected) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(current_row(customer_grid()));
+    // The list paints its selection after the desk is ready for keys.
+    ASSERT_TRUE(wait_until([&] { return current_row(customer_grid()).has_value(); }));
     ASSERT_TRUE(search("nobody", "0 found"));
     ASSERT_TRUE(shows(customers(), "Orders"));
     for (const HWND grid : child_windows(customers(), "KOVGRID")) {

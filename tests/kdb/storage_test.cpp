@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "kdb/failure.h"
 #include "kdb/fixture.h"
 #include "kdb/storage/storage_file.h"
 #include "runtime/format.h"
@@ -188,6 +189,42 @@ TEST_F(KdbStorage, AWriteErrorIsReportedAndLosesNothing) {
             }
         }
     }
+}
+
+TEST_F(KdbStorage, FilesReadAndWriteAtTheirPositionsWhateverElseUsedTheFile) {
+    ScratchDirectory::write("f.db", "");
+    kdb::StorageFile writer(rt_fopen("f.db", OpenMode::update));
+    kdb::StorageFile reader(rt_fopen("f.db", OpenMode::read));
+    const auto read = [](kdb::StorageFile& file, int64_t position, size_t size) {
+        std::string bytes(size, '?');
+        file.read(position, bytes);
+        return bytes;
+    };
+    const auto fails = [](const auto& call) {
+        try {
+            call();
+        } catch (const kdb::Failure& failure) {
+            return failure.code == kdb_file_error;
+        }
+        return false;
+    };
+
+    writer.write(70000, "far");
+    EXPECT_EQ(writer.size(), 70003);  // the size moves the file's position to its end
+    writer.write(3, "near");
+    EXPECT_EQ(read(reader, 70000, 3), "far");
+    EXPECT_EQ(read(reader, 0, 8), std::string(3, '\0') + "near" + '\0');
+    EXPECT_EQ(read(writer, 69999, 4), std::string(1, '\0') + "far");
+    writer.write(0, "ab");
+    EXPECT_EQ(reader.size(), 70003);
+    EXPECT_EQ(read(reader, 0, 4), std::string("ab\0n", 4));
+
+    EXPECT_TRUE(fails([&] { read(reader, 70001, 3); }));  // across the end
+    EXPECT_TRUE(fails([&] { read(reader, 70003, 1); }));
+    EXPECT_TRUE(fails([&] { read(reader, -1, 1); }));
+    EXPECT_TRUE(fails([&] { writer.write(-1, "x"); }));
+    EXPECT_TRUE(fails([&] { reader.write(0, "x"); }));  // opened for reading
+    EXPECT_EQ(read(writer, 0, 7), std::string("ab\0near", 7));
 }
 
 TEST_F(KdbStorage, DamageGivesAnError) {

@@ -4,6 +4,7 @@
 
 #include "rw/engine/settings.h"
 #include "rw/errors/errors.h"
+#include "rw/viewer/report_menu.h"
 #include "support/session_test.h"
 
 namespace kov {
@@ -60,6 +61,34 @@ TEST_F(InvocationTest, TheNamePartNamesFileAndReport) {
     ASSERT_EQ(parse("lines", true), ParseResult::ok);
     EXPECT_EQ(invocation.report_name, "lines");
     EXPECT_EQ(invocation.file_name, "");
+}
+
+// What is typed into the run-report dialog comes back as its file, report and arguments, never as an option.
+TEST_F(InvocationTest, TheRunReportDialogsWordsStayFileReportAndArguments) {
+    struct Case {
+        rw_browse_state state;
+        const char* file;
+        const char* report;
+        const char* arguments;
+    };
+    const Case cases[] = {
+        {{"x\" spool=\"evil", "", {}, false, 1}, "x\" spool=\"evil", "", ""},
+        {{"x\"", "r", {}, false, 2}, "x\"", "r", ""},
+        {{"a(1).rpt", "sales", {"7"}, false, 1}, "a(1).rpt", "sales", "(7)"},
+        {{"a!b.rpt", "(main)", {}, false, 1}, "a!b.rpt", "", ""},
+        {{"it's here.rpt", "r", {}, false, 1}, "it's here.rpt", "r", ""},
+        {{"my reports.rpt", "sales", {"1", "2"}, false, 2}, "my reports.rpt", "sales", "(1,2)"},
+    };
+    for (const Case& c : cases) {
+        rw_browse_state state = c.state;
+        const std::string text = rw_browse_invocation(state);
+        ASSERT_EQ(parse(text), ParseResult::ok) << text;
+        EXPECT_EQ(invocation.file_name, c.file) << text;
+        EXPECT_EQ(invocation.report_name, c.report) << text;
+        EXPECT_EQ(invocation.argument_text, c.arguments) << text;
+        EXPECT_EQ(invocation.request.spool, "") << text;
+        EXPECT_EQ(invocation.request.view + invocation.request.print, 1) << text;
+    }
 }
 
 TEST_F(InvocationTest, OptionsTakeTheirValuesAndConflictsFail) {

@@ -10,6 +10,8 @@
 #include <kov/screens.h>
 
 #include "runtime/scope_guard.h"
+#include "rw/drivers/driver.h"
+#include "rw/output/device.h"
 #include "rw/report_fixture.h"
 #include "rw/report_tables.h"
 #include "rw/viewer/viewer.h"
@@ -66,6 +68,19 @@ TEST_F(RunEnds, ALiveRunThatRunsOutOfMemoryEndsItsCommitter) {
     EXPECT_EQ(threads(), before);
     EXPECT_EQ(sm_wcount(), windows) << "the failed run's viewer has closed";
     EXPECT_THAT(temporary.files(), testing::IsEmpty());
+}
+
+// A driver that runs out of memory as its device opens: the run fails, and the device it never got is not one of the
+// devices that the report writer's end lets go.
+TEST_F(RunEnds, AnOutputThatRunsOutOfMemoryAsItOpensIsNoOpenDevice) {
+    rw_driver_register("exhausted", [](rw_device_rec*, int operation, void*) -> int {
+        if (static_cast<DriverOp>(operation) == DriverOp::open) throw std::bad_alloc();
+        return 0;
+    });
+    define_report("names", names_running("Nobody", ""));
+    EXPECT_EQ(sm_rw_runreport(("names driver=exhausted output=" + directory.path() + "/out.txt").c_str()), -1);
+    rw_device_end_all();
+    rw_error_reset();
 }
 
 // The report's KPL ends the program while the run writes: what the run held goes with it, the viewer's live file and

@@ -706,6 +706,59 @@ TEST_F(ViewerTest, AViewedRunStartedFromTheKeysOfALiveViewerTakesIt) {
     while (sm_keyhit(0)) sm_getkey();
 }
 
+// The user closes the viewer while a run whose document another took waits between its pages with the viewer in
+// front: the viewer goes, and that run stops there without failing, as any viewed run whose viewer the user closes;
+// so does a run further out whose document went before.
+TEST_F(ViewerTest, ClosingTheViewerWhileARunLetGoWaitsStopsThatRun) {
+    const std::string names_view = R"(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))";
+    define_report("nesting", showing_from_a_row(names_view));
+    define_report("inner", showing_from_a_row(names_view));
+    define_report("deep", showing_from_a_row(R"(sm_rw_runreport("inner view lines=2 topmargin=0 bottommargin=0"))"));
+    // The live outputs in the order their runs start, and the one whose first page closes the viewer.
+    static std::vector<std::string> outputs;
+    static size_t closing_run = 0;
+    static bool closed = false;
+    static rw_viewer_show_fn show = nullptr;
+    static rw_viewer_progress_fn follow = nullptr;
+    show = rw_viewer_show;
+    follow = rw_viewer_progress;
+    const ScopedValue watched(rw_viewer_show,
+                              [](std::string_view file, bool temporary, bool live, rw_viewer_range range) {
+                                  if (live) outputs.emplace_back(file);
+                                  return show(file, temporary, live, range);
+                              });
+    const ScopedValue closing(rw_viewer_progress, [](ViewerStage stage, std::string_view file, int64_t written) {
+        if (outputs.size() > closing_run && file == outputs[closing_run] && stage == ViewerStage::page_complete &&
+            !closed) {
+            closed = true;
+            sm_ungetkey(EXIT);
+        }
+        return follow(stage, file, written);
+    });
+    struct Case {
+        const char* report;
+        size_t closing_run;
+        const char* notes;
+    };
+    for (const Case& c : {Case{"nesting", 0, "shown 0 Bernd"}, Case{"deep", 1, "shown 0 Bernd shown 0 Bernd"}}) {
+        SCOPED_TRACE(c.report);
+        outputs.clear();
+        closing_run = c.closing_run;
+        closed = false;
+        const int windows = sm_wcount();
+        notes.clear();
+        EXPECT_EQ(sm_rw_runreport((std::string(c.report) + " view lines=2 topmargin=0 bottommargin=0").c_str()), 0)
+            << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(notes, c.notes) << "the runs stop at the page where the user closed the viewer";
+        EXPECT_EQ(rw_error_lowest_class(), 0);
+        EXPECT_EQ(sm_wcount(), windows);
+        EXPECT_EQ(rw_viewer_current().last_page, 0);
+        for (const std::string& output : outputs) EXPECT_FALSE(std::filesystem::exists(output));
+        while (sm_keyhit(0)) sm_getkey();
+    }
+}
+
 // Three viewed runs, each started from a row of the one before it. The middle one and then the outermost go on
 // unseen to their ends, each with its stack as it left it, finding its own fields.
 TEST_F(ViewerTest, ARunNestedTwoDeepLeavesEachOuterRunItsStack) {
@@ -811,6 +864,70 @@ TEST_F(ViewerTest, ADocumentShownFromARunStartedOverAnOpenViewerLeavesTheRunItsS
         EXPECT_EQ(current_screen->name, rw_viewer_screen);
         EXPECT_EQ(sm_wcount(), windows + (c.from_keys ? 1 : 0));
         EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        while (sm_keyhit(0)) sm_getkey();
+    }
+}
+
+// A report that is not viewed (printed to a file) needs its report screen as long as it runs. A document shown with
+// view from its KPL, or from a viewed run started from it, waits for the runs in progress to end: the printed run
+// still finds its own field and goes on to its last row, and the viewer then comes up with that document. Inside a
+// viewed run, the printed run's document takes the viewer, and the viewed run goes on unseen to its end.
+TEST_F(ViewerTest, ADocumentShownFromARunThatIsNotViewedWaitsForTheRunsToEnd) {
+    const std::string stored_path = stored(" lines=2 topmargin=0 bottommargin=0");
+    const std::string printed = " driver=text overwrite output=" + directory.path() + "/printed.txt";
+    const std::string viewed_run = R"(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))";
+    const std::string stored_show = "sm_rw_play_metafile(\"" + stored_path + " view\")";
+    define_report("prints_stored", showing_from_a_row(stored_show, "Anna", true));
+    const std::string printed_run = "sm_rw_runreport(\"prints_stored" + printed + "\")";
+    sm_putjctrl(PF9, ("^" + printed_run).c_str(), 1);
+    const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
+    struct Case {
+        const char* what;
+        std::string report;  // run as "outer"
+        std::string options;
+        bool from_keys;  // the printed run is started from PF9 while the outer run's viewer waits
+        const char* notes;
+        bool temporary;
+        int pages;
+    };
+    const Case cases[] = {
+        {"a stored document from a printed run", showing_from_a_row(stored_show, "Anna", true), printed, false,
+         "shown 0 Anna last", false, 5},
+        {"a stored document after the printed run's first page", showing_from_a_row(stored_show, "Dora"), printed,
+         false, "shown 0 Dora last", false, 5},
+        {"a viewed run inside a printed run", showing_from_a_row(viewed_run), printed, false, "shown 0 Bernd last",
+         true, 3},
+        {"a printed run inside a viewed run, before its viewer opened", showing_from_a_row(printed_run, "Anna", true),
+         " view lines=2 topmargin=0 bottommargin=0", false, "shown 0 Anna last shown 0 Anna last", false, 5},
+        {"a printed run inside a viewed run, its viewer parked", showing_from_a_row(printed_run, "Dora"),
+         " view lines=2 topmargin=0 bottommargin=0", false, "shown 0 Anna last shown 0 Dora last", false, 5},
+        {"a printed run from the keys of a live viewer", name_list, " view lines=2 topmargin=0 bottommargin=0", true,
+         "shown 0 Anna last", false, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        define_report("outer", c.report);
+        if (c.from_keys) terminal.press(PF9);
+        const int windows = sm_wcount();
+        notes.clear();
+        const std::string run = "outer" + c.options;
+        EXPECT_EQ(sm_rw_runreport(run.c_str()), 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        EXPECT_EQ(notes, c.notes);
+        EXPECT_EQ(rw_error_lowest_class(), 0);
+        const rw_viewer_view view = rw_viewer_current();
+        EXPECT_EQ(view.temporary, c.temporary);
+        EXPECT_EQ(view.last_page, c.pages);
+        EXPECT_EQ(view.title_suffix, "");
+        EXPECT_FALSE(view.window_parked);
+        EXPECT_EQ(std::ranges::count(win_open_screens(), std::string_view(rw_viewer_screen), &screen_rec::name), 1);
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, rw_viewer_screen);
+        EXPECT_EQ(sm_wcount(), windows + 1) << "the runs' report screens are closed";
+        std::string status;
+        terminal.then([&] { status = terminal.status_line(); }).press(EXIT);
+        work();
+        EXPECT_EQ(status.rfind("Page 1 of " + std::to_string(c.pages), 0), 0u) << status;
+        EXPECT_EQ(sm_wcount(), windows);
         while (sm_keyhit(0)) sm_getkey();
     }
 }

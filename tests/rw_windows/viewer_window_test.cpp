@@ -762,20 +762,21 @@ PF4 = "^retitle"
     EXPECT_TRUE(frame_title_becomes("test - [Renamed]")) << window_text(frame());
 }
 
-// A report of 3,000 long rows whose KPL procedure from_row, called by each row's print actions as `print` orders
+// A report of `rows` long rows whose KPL procedure from_row, called by each row's print actions as `print` orders
 // them, does `from_row_body`.
-std::string long_report(std::string_view from_row_body, std::string_view print) {
+std::string long_report(std::string_view from_row_body, std::string_view print, int rows = 3000) {
     return std::string(R"toml(
 kpl = '''
 vars counter = 0
 proc next_row()
     counter = counter + 1
-    if counter > 3000
+    if counter > )toml") +
+           std::to_string(rows) + R"toml(
         return 3
     row_text = "Long row " ## counter
     return 0
 proc from_row()
-)toml") + std::string(from_row_body) +
+)toml" + std::string(from_row_body) +
            R"toml(
     return 0
 '''
@@ -971,6 +972,79 @@ TEST_F(ViewerWindow, ADocumentShownFromARunStartedOverTheViewerLeavesTheRunItsSc
     menu('F', 'C');
     EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
     EXPECT_TRUE(screen("Ready"));
+}
+
+// The same, with the viewer closed while the run still goes on: the run brought the viewer back over its screens
+// without entering it, and closing it still gives back the windows it hid, the application's menu and status line.
+TEST_F(ViewerWindow, AViewerClosedWhileTheRunOverItGoesOnGivesBackTheWindowsItHid) {
+    constexpr int rows = 60000;  // still running when the viewer closes
+    add_screen("long", long_report(R"kpl(    if counter == 1
+        @app()->title = "shown " ## sm_rw_play_metafile("other.rwm view") ## " " ## row_text)kpl",
+                                   R"p([{kpl_call = "from_row()"}, {area = "row"}])p", rows));
+    add_file("runlong", "call sm_rw_runreport(\"long view\")\n");
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
+    ASSERT_TRUE(write_pages("other.rwm", 2, 5));
+    const std::string binds = "kpl = '''\nproc bind()\n    call sm_putjctrl(PF3, \"^runlong\", 1)\n'''";
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(std::string(view_key) + "\nPF4 = \"^bind\"", binds)));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F4);
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) != nullptr; }));
+    press_key(VK_F3);
+    HWND shown = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (shown = child_with_text(frame(), text_at(1, 4, 0))) != nullptr; }));
+    const auto status = [&] { return status_bar_text(frame()); };
+    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
+
+    menu('F', 'C');
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(shown); }));
+    EXPECT_TRUE(screen("Ready"));
+    EXPECT_TRUE(wait_until([&] { return status().empty(); })) << status();
+    keep_picture("viewer-closed-over-run");
+}
+
+// A report printed on the test printer, not viewed, whose first row shows a document with `shows` and then puts the
+// answer and its own field in the frame's title.
+class PrintedRun : public ViewerWindow {
+protected:
+    // The run goes on with its own screen to its end, and the viewer then comes up showing `shown_text`, with
+    // `status_text` on the status bar.
+    void shows_once_ended(const std::string& shows, const std::string& shown_text, const char* status_text,
+                          const char* picture) {
+        const std::string body =
+            "    if counter == 1\n        @app()->title = \"shown \" ## " + shows + " ## \" \" ## row_text";
+        add_screen("long", long_report(body, R"p([{kpl_call = "from_row()"}, {area = "row"}])p", 40));
+        add_screen("short", short_report);
+        ASSERT_TRUE(write_pages("other.rwm", 2, 5));
+        ASSERT_NO_FATAL_FAILURE(
+            start(ready_screen(R"(PF2 = '^sm_rw_runreport("long driver=windows printer=kovtest")')")));
+        ASSERT_TRUE(screen("Ready"));
+        press_key(VK_F2);
+        EXPECT_TRUE(wait_until([&] { return window_text(frame()).starts_with("shown 0 Long row 1"); }))
+            << window_text(frame());
+        HWND shown = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (shown = child_with_text(frame(), shown_text)) != nullptr; }));
+        const auto status = [&] { return status_bar_text(frame()); };
+        EXPECT_TRUE(wait_until([&] { return status().starts_with(status_text); })) << status();
+        EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr);
+        const std::string printed = printed_file();
+        ASSERT_FALSE(printed.empty());
+        EXPECT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }))
+            << "the printed run went on to its end";
+        keep_picture(picture);
+
+        menu('F', 'C');
+        EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
+        EXPECT_TRUE(screen("Ready"));
+    }
+};
+
+TEST_F(PrintedRun, AStoredDocumentShownFromItComesUpOnceItHasEnded) {
+    shows_once_ended(R"(sm_rw_play_metafile("other.rwm view"))", text_at(1, 4, 0), "Page 1 of 2", "printed-run-stored");
+}
+
+TEST_F(PrintedRun, AViewedRunStartedFromItComesUpOnceItHasEnded) {
+    shows_once_ended(R"(sm_rw_runreport("short view"))", "Short report", "Page 1 of 1", "printed-run-viewed");
 }
 
 // A dialog opened over the viewer shows another document from its keys: the viewer takes it and comes to the front,
@@ -1247,11 +1321,15 @@ TEST_F(ViewerWindow, AMessageBoxOverTheProgressWindowReadsOnlyItsOwnKeys) {
 }
 
 // Keys typed ahead at the progress window wait behind a message box that opens over it; once the run has stopped,
-// the first of them opens a file box of the system's, which gets the rest: the name and the Enter that saves it.
+// the first of them opens a file box of the system's, which gets the rest, the first letter of the name included:
+// the display is brought up to date before the box opens, and leaves the keys waiting for it.
 TEST_F(ViewerWindow, AFileBoxOpenedByKeysSetAsideGetsTheRest) {
     constexpr int pages = 2000;
     ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
-    add_screen("runs", keyed_screen("Runs", "g", std::string(play_long_run_key) + "\nPF6 = \"^save\""));
+    std::string runs = keyed_screen("Runs", "g", std::string(play_long_run_key) + "\nPF6 = \"^save\"");
+    const std::string_view short_field = "length = 20";
+    runs.replace(runs.find(short_field), short_field.size(), "length = 250");  // the whole path chosen
+    add_screen("runs", runs);
     add_file("ask", "@app()->title = \"answer \" ## sm_message_box(\"Go on?\", \"Held\", SM_MB_YESNO, \"\")\n");
     add_file("save", "@app()->title = \"saved \" ## sm_jfilebox(\"g\", \"\", \"*.txt\", \"Save it\", FB_SAVE)\n");
     start(ready_screen(R"(PF3 = "&runs")"));
@@ -1265,8 +1343,7 @@ TEST_F(ViewerWindow, AFileBoxOpenedByKeysSetAsideGetsTheRest) {
     ASSERT_TRUE(cancel);
     const DWORD shown = GetTickCount();
     press_key(VK_F6);
-    // The screen behind may read the key after F6 while the box opens, as it would from the window system's queue.
-    type_text("qx.txt");
+    type_text("x.txt");
     press_key(VK_RETURN);
     ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
     ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
@@ -1282,6 +1359,10 @@ TEST_F(ViewerWindow, AFileBoxOpenedByKeysSetAsideGetsTheRest) {
     EXPECT_TRUE(frame_title_becomes("saved 1")) << window_text(frame());
     keep_picture("file_box_got_the_keys_set_aside");
     EXPECT_TRUE(wait_until([&] { return !program().window("#32770"); })) << "the file box has closed";
+    const std::vector<HWND> fields = child_windows(screen("Runs"), text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).find("\\x.txt ") != std::string::npos; }))
+        << window_text(fields.front());
 }
 
 // A window of another program that the user turns to while a long run is busy gets its own Esc, which cancels

@@ -24,7 +24,7 @@ public:
     void write(int64_t position, std::string_view bytes);
 
 private:
-    // Without moving the file's position: one call to the system each. False on failure.
+    // At the position given, whatever the file's position was; they may move it. False on failure.
     bool read_at(int64_t position, std::span<char> bytes);
     bool write_at(int64_t position, std::string_view bytes);
 

@@ -166,18 +166,35 @@ void process(MSG& message) {
     if (!mw_hooks.toolbars_pre_translate(message) && !mw_translate_key(message)) DispatchMessageA(&message);
 }
 
-void mw_pump_message(bool wait) {
-    MSG message{};
-    while (wait_for_message(message) && message.message == system_timer_message) {
-        DispatchMessageA(&message);
-        if (!wait) return;
-    }
+void handle(MSG& message) {
     // A change that the last message made is drawn before this one is handled: it may open the bar's menus.
     mw_frame_menu_redraw_pending();
     mw_type_ahead_handed_key_arrives(message);
     if (mw_type_ahead_take_cancel_key(message)) return;
     process(message);
     if (mw_context().has(ShellFlag::quit) && !mw_context().has(ShellFlag::exiting)) std::exit(EXIT_SUCCESS);
+}
+
+void mw_pump_message(bool wait) {
+    MSG message{};
+    while (wait_for_message(message) && message.message == system_timer_message) {
+        DispatchMessageA(&message);
+        if (!wait) return;
+    }
+    handle(message);
+}
+
+bool keys_waiting() {
+    MSG message;
+    return mw_type_ahead_keys_set_aside() || PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE);
+}
+
+// The next message that is no input. Input behind a key waits with it.
+bool take_besides_input(MSG& message) {
+    mw_type_ahead_watch_cancel_key();
+    return PeekMessageA(&message, nullptr, 0, WM_KEYFIRST - 1, PM_REMOVE) ||
+           PeekMessageA(&message, nullptr, WM_KEYLAST + 1, WM_MOUSEFIRST - 1, PM_REMOVE) ||
+           PeekMessageA(&message, nullptr, WM_MOUSELAST + 1, last_message, PM_REMOVE);
 }
 
 }  // namespace
@@ -195,6 +212,15 @@ bool mw_drain_messages(bool wait) {
     }
     bool processed = wait;
     for (; may_take_next_message(); processed = true) mw_pump_message(false);
+    return processed;
+}
+
+bool mw_drain_messages_leaving_keys() {
+    if (!keys_waiting()) return mw_drain_messages(false);
+    mw_output_show_pending();
+    mw_frame_menu_redraw_pending();
+    bool processed = false;
+    for (MSG message{}; take_besides_input(message); processed = true) handle(message);
     return processed;
 }
 

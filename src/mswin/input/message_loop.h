@@ -8,6 +8,9 @@ namespace kov {
 // Processes the pending messages and, with `wait`, at least one. True when there were any. Once quitting has been
 // asked for, it ends the process instead of returning.
 bool mw_drain_messages(bool wait);
+// As mw_drain_messages without waiting, but keys typed wait in their order, and the input behind them, for whatever
+// reads keys next: a dialog of the system's that is about to open gets them as from the window system's queue.
+bool mw_drain_messages_leaving_keys();
 
 // What the control filter answers for a message.
 enum class ControlFilterAnswer : int {

@@ -61,6 +61,7 @@ void add_shell_handlers(HandlerTable& table) {
     table.on<[] { return window_system_windows; }>(PX_OP_WINDOW_SYSTEM);
 
     table.on<[](int wait) { return mw_drain_messages(wait != 0); }>(PX_OP_PROCESS_MESSAGES);
+    table.on<mw_drain_messages_leaving_keys>(PX_OP_PROCESS_MESSAGES_LEAVING_KEYS);
     table.on<mw_hold_type_ahead>(PX_OP_HOLD_TYPE_AHEAD);
     table.on<mw_release_type_ahead>(PX_OP_RELEASE_TYPE_AHEAD);
     table.on<mw_timer_set>(PX_OP_TIMER);

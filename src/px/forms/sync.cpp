@@ -216,7 +216,8 @@ void px_flush() {
 void px_flush_display() {
     px_sync();
     px_send(PX_OP_FLUSH, 0, px_form_of_object(stack_top));
-    while (px_send(PX_OP_PROCESS_MESSAGES, false) != 0) px_sync();
+    // The keys typed are left to whatever reads keys next, which may be a dialog that is about to open.
+    while (px_send(PX_OP_PROCESS_MESSAGES_LEAVING_KEYS) > 0) px_sync();
 }
 
 }  // namespace kov

@@ -8,6 +8,7 @@
 #include "kov/dialogs.h"
 #include "objects/color_map.h"
 #include "runtime/files.h"
+#include "runtime/scope_guard.h"
 #include "rw/drivers/destination.h"
 #include "rw/output/device_file.h"
 #include "rw/output/device_record.h"
@@ -239,6 +240,10 @@ rw_device_rec* rw_device_open(rw_device_rec* parent, rw_output_request& request)
     }
     auto device = std::make_unique<rw_device_rec>();
     open_devices().push_back(device.get());
+    // Memory may run out before the device is handed on (in its driver's open too): it is then no open device.
+    ScopeExit unopened([&] {
+        if (device) std::erase(open_devices(), device.get());
+    });
     device->parent = parent;
     device->layout = request.layout;
     device->descriptor = std::move(request.descriptor);

@@ -19,6 +19,7 @@
 #include "rw/run/run_carry.h"
 #include "rw/screens/report_screen.h"
 #include "rw/structure/node.h"
+#include "rw/viewer/viewer_seam.h"
 
 namespace kov {
 namespace {
@@ -39,6 +40,8 @@ void report_step(Step&& step) {
 // Nested runs that start themselves without end stop here.
 constexpr int max_nesting = 64;
 int nesting = 0;
+// Runs from their report screen's load to its release, each counted once with its subreports.
+int runs_in_progress = 0;
 
 // In a command run, the RWOPTIONS text of the report running now.
 std::optional<std::string> saved_options;
@@ -225,6 +228,7 @@ int run_local(rw_invocation_rec& invocation, RunMode mode, bool select) {
         std::vector<std::string> arguments;
         rw_args_parse(invocation.argument_text, arguments);
         rw_error_arg_text(ErrorSlot::report_file, invocation.file_name);
+        ++runs_in_progress;
         const rw_handle run = rw_error_lowest_class() == 0 ? run_new(invocation.file_name, mode, select, 0, output) : 0;
         if (run) {
             ++nesting;
@@ -247,6 +251,7 @@ int run_local(rw_invocation_rec& invocation, RunMode mode, bool select) {
             failed = true;
             rw_error_require_shown();
         }
+        --runs_in_progress;
         rw_error_arg_text(ErrorSlot::report_file, nullptr);
         if (rw_output_close(output) != 0) failed = true;
     }
@@ -256,6 +261,7 @@ int run_local(rw_invocation_rec& invocation, RunMode mode, bool select) {
     rw_error_flush();
     if (chart_state) chart_state->start(charts_ran);
     sm_delay_cursor(delay);
+    if (rw_viewer_run_ended) rw_viewer_run_ended();
     return bad ? 2 : 0;
 }
 
@@ -369,6 +375,8 @@ int rw_run_subreport(rw_handle run_handle, const char* text, rw_node_rec* node) 
     rw_descriptor_free(std::move(invocation.request.descriptor));
     return status;
 }
+
+int rw_runs_in_progress() { return runs_in_progress; }
 
 rw_node_rec* rw_run_format(rw_handle handle) {
     for (const rw_run_rec* run = rw_run_get(handle); run; run = rw_run_get(run->parent)) {

@@ -74,6 +74,10 @@ int rw_run_text(RunMode mode, std::string_view text, bool select_open_window);
 // subreport's body ran: 0 means it ran.
 int rw_run_subreport(rw_handle run, const char* text, rw_node_rec* print_node);
 
+// How many report runs are in progress, from loading their report screen until they have freed it. A subreport is
+// part of the run that started it.
+int rw_runs_in_progress();
+
 // For the output side: accessors that answer 0 or null for a handle that is no run.
 rw_node_rec* rw_run_format(rw_handle run);         // the caller's for a run that uses the caller's layout
 const rw_page_spec* rw_run_layout(rw_handle run);  // likewise

@@ -56,6 +56,26 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
+// A double quote typed into a name must not end the invocation's first word.
+std::string escaped_quotes(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '"') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// The file as the invocation's first word carries it. A file with a blank, or a character that would end its name
+// there (a report or argument list after it, a quote, a backslash before the closing quote), is enclosed in single
+// quotes, or in back quotes when it holds a single quote.
+std::string quoted_file(std::string_view file) {
+    const bool enclose = file.find_first_of(" \t!@(\"") != std::string_view::npos || file.ends_with('\\');
+    if (!enclose) return std::string(file);
+    const char quote = file.find('\'') == std::string_view::npos ? '\'' : '`';
+    return quote + escaped_quotes(file) + quote;
+}
+
 std::string unescaped(std::string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -142,12 +162,8 @@ int start_report() {
 rw_browse_state& rw_browse_kept() { return kept; }
 
 std::string rw_browse_invocation(rw_browse_state& state) {
-    std::string text = "\"";
-    if (state.file.find_first_of(" \t") != std::string::npos)
-        text += "'" + state.file + "'";
-    else
-        text += state.file;
-    if (!state.report.empty() && state.report != main_report) text += "!" + state.report;
+    std::string text = "\"" + quoted_file(state.file);
+    if (!state.report.empty() && state.report != main_report) text += "!" + escaped_quotes(state.report);
     if (!state.args.empty()) {
         text += "(";
         for (size_t i = 0; i < state.args.size(); ++i) text += (i ? "," : "") + state.args[i];
@@ -217,7 +233,9 @@ int rw_modal_loop() {
 int rw_browse_menu(std::string_view name) {
     if (name == "viewer") {
         rw_windows_hide(true);
-        if (rw_viewer_show_document("", 0) == 0) rw_modal_loop();
+        // Asked while a run goes on, the viewer comes up once the run has ended, with no loop of its own here.
+        const bool shown = rw_viewer_show_document("", 0) == 0;
+        if (shown && current_screen && current_screen->name == rw_viewer_screen) rw_modal_loop();
         rw_windows_hide(false);
         return 0;
     }

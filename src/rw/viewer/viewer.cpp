@@ -37,6 +37,7 @@
 #include "rw/metafile/metafile_reader.h"
 #include "rw/output/device.h"
 #include "rw/output/raise.h"
+#include "rw/run/run.h"
 #include "rw/screens/screen_services.h"
 #include "rw/structure/node.h"
 #include "rw/viewer/char_presenter.h"
@@ -46,6 +47,7 @@
 #include "rw/viewer/viewer_functions.h"
 #include "screen/dialogue/control_strings.h"
 #include "screen/messages/status_line.h"
+#include "screen/windows/screen_entry.h"
 #include "screen/windows/viewport.h"
 #include "screen/windows/window_stack.h"
 
@@ -152,6 +154,11 @@ struct ViewerState {
     // Runs that still write a document the viewer let go, for another document or on closing. Their next notice
     // stops them; one that writes with the viewer off the stack brings it back.
     std::vector<LetGoRun> let_go_runs;
+    // Runs waiting for one of the viewer's notices to return, which gives them back their stack.
+    int runs_in_notices = 0;
+    // Set while the viewer waits for the runs in progress to end before it comes to the front with what it holds:
+    // their report screens must stay on top while their KPL runs.
+    bool held_for_runs = false;
 };
 
 ViewerState viewer;
@@ -181,7 +188,21 @@ bool window_parked() { return viewer.parked_window && win_stack_number(*viewer.p
 // next notice gives the viewer back.
 bool let_go_run_parked() { return std::ranges::any_of(viewer.let_go_runs, &LetGoRun::parked); }
 
+// Whether a report run goes on with the stack as it stands now, its KPL working on its report screen, which must
+// then be on top: a run that is not viewed all along, a viewed one between its notices. `ending` runs, of those in
+// progress, only unwind.
+bool runs_need_their_screens(int ending = 0) { return rw_runs_in_progress() - ending > viewer.runs_in_notices; }
+
+// Whether the stop class recorded ends every run until one consumes it: an error, an abort, a stop of everything.
+bool run_is_ending() {
+    const auto lowest = static_cast<ErrorClass>(rw_error_lowest_class());
+    return lowest == ErrorClass::error || lowest == ErrorClass::abort_run || lowest == ErrorClass::stop_all;
+}
+
 void close_document(LetGo why) {
+    // Closing the viewer stops every run that showed in it and still writes, also one whose document another took.
+    if (why == LetGo::closed)
+        for (LetGoRun& run : viewer.let_go_runs) run.why = LetGo::closed;
     if (viewer.live && viewer.temp_file)
         viewer.let_go_runs.push_back({*viewer.temp_file, !viewer.over_run || !open_window(), why});
     viewer.live = false;
@@ -516,8 +537,15 @@ void edit_copy() {
                       ReplayProgress::none);
 }
 
+void on_exit();
+
 void close_viewer_window() {
-    if (current_screen && current_screen->name == rw_viewer_screen) rw_screen_close(rw_open_flag::without_tm);
+    if (!current_screen || current_screen->name != rw_viewer_screen) return;
+    // A run that let the viewer come back over its screens brings it on top without entering it, and a window that
+    // was never entered runs no exit when it closes: the viewer is left here, or the windows its presenter hid stay
+    // hidden and its menu stays installed.
+    if (!current_screen->has(ScreenFlag::entered) && viewer.presenter_state) on_exit();
+    rw_screen_close(rw_open_flag::without_tm);
 }
 
 int run_command(ViewCommand command) {
@@ -760,6 +788,12 @@ void step_aside(LetGoRun& run, bool keys) {
     put_viewer_under_run();
 }
 
+// Whether the user closed the viewer since the run's document was taken.
+bool closed_since_let_go(std::string_view output) {
+    const auto run = std::ranges::find(viewer.let_go_runs, output, &LetGoRun::output);
+    return run != viewer.let_go_runs.end() && run->why == LetGo::closed;
+}
+
 // A notice of a run whose document the viewer let go. One whose viewer the user closed stops, as the user asked. One
 // whose document another took (shown from inside it, or from keys during its wait) goes on unseen to its end, since
 // nobody asked it to stop and what it still does (its KPL, its data) is the application's; meanwhile the viewer lies
@@ -793,7 +827,7 @@ int follow_let_go(ViewerStage stage, std::string_view output) {
         return stop_run();
     }
     step_aside(*run, stage == ViewerStage::page_complete);
-    return 0;
+    return closed_since_let_go(output) ? stop_run() : 0;
 }
 
 void leave_window();
@@ -826,6 +860,61 @@ int show_off_run_stack() {
     retitle_for_new_document();
     park_window();
     return viewer_shown;
+}
+
+// ---- Runs that need their screens
+
+// A viewer left on the stack over the windows of runs that go on goes, with the windows the user opened over it, under
+// the lowest of their report screens, and comes up as they close. One under them already stays where it is.
+void keep_off_runs() {
+    screen_rec* const open = open_window();
+    if (!open) return;
+    std::vector<screen_rec*> group;
+    for (screen_rec* window = open; window; window = window->above) {
+        if (rw_is_report_screen(window)) return;
+        group.push_back(window);
+    }
+    std::vector<screen_rec*> order;
+    bool placed = false;
+    for (screen_rec* window = base_screen; window; window = window->above) {
+        if (std::ranges::count(group, window) > 0) continue;
+        if (!placed && rw_is_report_screen(window)) {
+            order.insert(order.end(), group.begin(), group.end());
+            placed = true;
+        }
+        order.push_back(window);
+    }
+    if (!placed) return;
+    viewer.held_for_runs = true;
+    win_restack(order);
+}
+
+// The parked viewer comes back for the user as a window selected to the top would: the window it covers is left, and
+// the viewer is entered again, since a run's screen that covered it may have closed while it was off the stack.
+void give_back_window() {
+    scr_cover_current_screen();
+    if (!bring_window_back()) return;
+    viewer.parked_window = nullptr;
+    scr_expose_current_screen(Exposure::by_selecting);
+}
+
+// Once no run needs its screens, the viewer that waited for them comes to the front with what it holds.
+void run_ended() {
+    if (!viewer.held_for_runs || runs_need_their_screens()) return;
+    viewer.held_for_runs = false;
+    if (window_parked()) {
+        give_back_window();
+    } else if (screen_rec* const open = open_window()) {
+        // Under the runs' windows, it came up as they closed; under others, it comes to the front.
+        if (!is_current_screen(viewer.window)) win_select_screen(*open);
+    } else {
+        if (rw_screen_open(rw_viewer_screen, window_flags) == 0) apply_viewport();
+        return;
+    }
+    if (is_current_screen(viewer.window))
+        sm_rw_view_update();
+    else
+        sm_ungetkey(update_key);
 }
 
 // A run's last look at the viewer: it stays on the stack for the user, unless a run that started this one from inside
@@ -942,6 +1031,7 @@ void on_exit() {
     viewer.run_stack.clear();
     viewer.title_set = false;
     viewer.title_suffix.clear();
+    viewer.held_for_runs = false;
 }
 
 int screen_function(char*, int flags) {
@@ -1013,7 +1103,24 @@ int show_slot(std::string_view file, bool temporary, bool live, rw_viewer_range 
 }
 
 int progress_slot(ViewerStage stage, std::string_view output, int64_t written) {
-    return rt_boundary(1, [&] { return follow(stage, output, written); });
+    return rt_boundary(1, [&] {
+        // A run's notice before its end holds the run until it returns.
+        const bool waits = stage != ViewerStage::document_complete;
+        int answer = 0;
+        {
+            const ScopedValue waiting(viewer.runs_in_notices, viewer.runs_in_notices + (waits ? 1 : 0));
+            answer = follow(stage, output, written);
+        }
+        // A notice that leaves the viewer over the windows of runs that go on hands it to the end of the runs. The
+        // run that it stopped, or whose write it failed, goes no further.
+        const bool ends_run = waits && (answer != 0 || run_is_ending());
+        if (runs_need_their_screens(ends_run ? 1 : 0)) keep_off_runs();
+        return answer;
+    });
+}
+
+void run_ended_slot() {
+    rt_boundary([] { run_ended(); });
 }
 
 }  // namespace
@@ -1036,6 +1143,11 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
     // Parked by a live run, from inside which this was asked: that run's next notice brings it back.
     if (window_parked()) return viewer_shown;
     if (asked_from_below_viewer(runs_let_go)) return show_off_run_stack();
+    // Asked from inside a run that goes on: the viewer comes to the front once the runs have ended.
+    if (runs_need_their_screens() && !is_current_screen(viewer.window)) {
+        viewer.held_for_runs = true;
+        return viewer_shown;
+    }
     if (screen_rec* const open = open_window()) {
         // It holds the document wherever it stands; one that cannot come to the front draws it when next refreshed.
         if (win_select_screen(*open) >= 0) sm_ungetkey(update_key);
@@ -1087,6 +1199,7 @@ void rw_viewer_start() {
         sm_n_mnitem_change(MNL_APPLIC, nullptr, "meta_view", item, MNI_DISPLAY_ON, DISPLAY_MENU, nullptr);
     rw_viewer_show = show_slot;
     rw_viewer_progress = progress_slot;
+    rw_viewer_run_ended = run_ended_slot;
     install_functions(HookKind::screen, {hook_row("sm_rw_view_screen_func", screen_function)});
     install_kpl_functions({
         KPL_FUNCTION(sm_rw_view_menu, "(s)"),
@@ -1100,9 +1213,11 @@ void rw_viewer_shutdown() {
     close_document(LetGo::closed);
     retry_pending_deletes();
     viewer.let_go_runs.clear();
+    viewer.held_for_runs = false;
     sm_mnscript_unload(MNL_APPLIC, rw_viewer_menu_script);
     rw_viewer_show = nullptr;
     rw_viewer_progress = nullptr;
+    rw_viewer_run_ended = nullptr;
 }
 
 }  // namespace kov

@@ -32,6 +32,9 @@ using rw_viewer_show_fn = int (*)(std::string_view metafile, bool temporary, boo
 // far the file has been written and flushed when the writer knows (after a page), else -1. Non-zero when the viewer
 // asks the run to stop.
 using rw_viewer_progress_fn = int (*)(ViewerStage stage, std::string_view metafile, int64_t written);
+// After a report run has ended, its screens and its output closed: a document shown while runs needed their screens
+// comes to the front once none does.
+using rw_viewer_run_ended_fn = void (*)();
 // Opens a device through the viewer or the printer for view (0), print (1) or printtofile (2); null on failure.
 using rw_print_open_fn = rw_device_rec* (*)(int kind, rw_output_request& request);
 // After a printed output's device has closed: hands its file to the spool command. The device is gone (null).
@@ -39,6 +42,7 @@ using rw_print_spool_fn = int (*)(rw_device_rec* device);
 
 inline rw_viewer_show_fn rw_viewer_show = nullptr;
 inline rw_viewer_progress_fn rw_viewer_progress = nullptr;
+inline rw_viewer_run_ended_fn rw_viewer_run_ended = nullptr;
 inline rw_print_open_fn rw_print_open = nullptr;
 inline rw_print_spool_fn rw_print_spool = nullptr;
 

@@ -77,6 +77,7 @@ void add_services(HandlerTable& table) {
                         std::string_view(text).find('/') != std::string_view::npos);
     }>(PX_OP_COLOR_TEXT_VALID);
     table.on<process_messages>(PX_OP_PROCESS_MESSAGES);
+    table.on<[] { return 0; }>(PX_OP_PROCESS_MESSAGES_LEAVING_KEYS);
     table.on<[] { return -1; }>(PX_OP_TIMER_PENDING);
     table.on<[](const StatusText& status) { system->status_text = status.request->cache.text; }>(PX_OP_STATUS_TEXT);
     table.on<[](int kind, const MessageRequest& message) {
