@@ -807,6 +807,12 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
             return answer;
         });
     };
+    // The session's end asks `question`; `button` answers it, and `ends` is what the frame then says to the system.
+    const auto end_session_asks = [&](const char* question, const char* button, DWORD_PTR ends) {
+        std::future<DWORD_PTR> answer = end_session();
+        ASSERT_TRUE(message_box_says(question, button));
+        EXPECT_EQ(answer.get(), ends);
+    };
     EXPECT_EQ(end_session().get(), 1u);
 
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
@@ -823,26 +829,20 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(closes(products));
     ASSERT_TRUE(shows(order, "$2,714.31"));
-    std::future<DWORD_PTR> answer = end_session();
-    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&No"));
-    EXPECT_EQ(answer.get(), 0u);
+    ASSERT_NO_FATAL_FAILURE(end_session_asks("Abandon the changes to this order?", "&No", 0));
     ASSERT_TRUE(IsWindowVisible(order));
     // The product list, open over the changed order, asks for it.
     press_on_keyboard(VK_F7);
     const HWND over = window_titled("Products");
     ASSERT_TRUE(over);
-    answer = end_session();
-    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&No"));
-    EXPECT_EQ(answer.get(), 0u);
+    ASSERT_NO_FATAL_FAILURE(end_session_asks("Abandon the changes to this order?", "&No", 0));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(over));
     // So does the guide.
     press_on_keyboard(VK_F1);
     const HWND help = window_titled("Using the Order Desk");
     ASSERT_TRUE(help);
-    answer = end_session();
-    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&No"));
-    EXPECT_EQ(answer.get(), 0u);
+    ASSERT_NO_FATAL_FAILURE(end_session_asks("Abandon the changes to this order?", "&No", 0));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(help));
     press_on_keyboard(VK_ESCAPE);
@@ -856,9 +856,7 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     ASSERT_TRUE(wait_until([&] { return status_line().starts_with("The customer's own number"); }));
     type_on_keyboard("PO-7");
     ASSERT_TRUE(focus_shows("PO-7"));
-    answer = end_session();
-    ASSERT_TRUE(message_box_says("Abandon this order?", "&No"));
-    EXPECT_EQ(answer.get(), 0u);
+    ASSERT_NO_FATAL_FAILURE(end_session_asks("Abandon this order?", "&No", 0));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
     ASSERT_TRUE(closes(taken));
@@ -869,21 +867,15 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(end_session().get(), 1u);
     type_on_keyboard("Quayside Bakery");
     ASSERT_TRUE(focus_shows("Quayside Bakery"));
-    answer = end_session();
-    ASSERT_TRUE(message_box_says("Abandon this customer?", "&No"));
-    EXPECT_EQ(answer.get(), 0u);
+    ASSERT_NO_FATAL_FAILURE(end_session_asks("Abandon this customer?", "&No", 0));
     // The guide, opened over the changed customer, asks for it too.
     press_on_keyboard(VK_F1);
     const HWND guide = window_titled("Using the Order Desk");
     ASSERT_TRUE(guide);
-    answer = end_session();
-    ASSERT_TRUE(message_box_says("Abandon this customer?", "&No"));
-    EXPECT_EQ(answer.get(), 0u);
+    ASSERT_NO_FATAL_FAILURE(end_session_asks("Abandon this customer?", "&No", 0));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(guide));
-    answer = end_session();
-    ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
-    EXPECT_EQ(answer.get(), 1u);
+    ASSERT_NO_FATAL_FAILURE(end_session_asks("Abandon this customer?", "&Yes", 1));
     ASSERT_TRUE(IsWindowVisible(customer));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));

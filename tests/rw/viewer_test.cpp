@@ -104,6 +104,21 @@ protected:
     // Runs the viewer's window as the dialogue would, until the script runs out or the window closes.
     void work() { rw_modal_loop(); }
 
+    // After runs that ended without failing, the one viewer is the current window, shown in place, with `pages` pages
+    // of a `temporary` document or not, over the `windows` there were before: the runs' report screens are closed.
+    static void expect_viewer_alone_on_top(int windows, bool temporary, int pages) {
+        EXPECT_EQ(rw_error_lowest_class(), 0);
+        const rw_viewer_view view = rw_viewer_current();
+        EXPECT_EQ(view.temporary, temporary);
+        EXPECT_EQ(view.last_page, pages);
+        EXPECT_EQ(view.title_suffix, "");
+        EXPECT_FALSE(view.window_parked);
+        EXPECT_EQ(std::ranges::count(win_open_screens(), std::string_view(rw_viewer_screen), &screen_rec::name), 1);
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, rw_viewer_screen);
+        EXPECT_EQ(sm_wcount(), windows + 1) << "the runs' report screens are closed";
+    }
+
     std::string shown_text() {
         std::string text;
         if (!current_screen) return text;
@@ -647,16 +662,7 @@ TEST_F(ViewerTest, ADocumentShownFromInsideAViewedRunTakesTheViewerAndThatRunGoe
         EXPECT_EQ(sm_rw_runreport("nesting view lines=2 topmargin=0 bottommargin=0"), 0)
             << (sm_rw_error_message() ? sm_rw_error_message() : "");
         EXPECT_EQ(notes, "shown 0 " + std::string(c.row) + " last");
-        EXPECT_EQ(rw_error_lowest_class(), 0);
-        const rw_viewer_view view = rw_viewer_current();
-        EXPECT_EQ(view.temporary, c.temporary);
-        EXPECT_EQ(view.last_page, c.pages);
-        EXPECT_EQ(view.title_suffix, "");
-        EXPECT_FALSE(view.window_parked);
-        EXPECT_EQ(std::ranges::count(win_open_screens(), std::string_view(rw_viewer_screen), &screen_rec::name), 1);
-        ASSERT_TRUE(current_screen);
-        EXPECT_EQ(current_screen->name, rw_viewer_screen);
-        EXPECT_EQ(sm_wcount(), windows + 1) << "the runs' report screens are closed";
+        ASSERT_NO_FATAL_FAILURE(expect_viewer_alone_on_top(windows, c.temporary, c.pages));
         EXPECT_EQ(terminal.status_line().rfind("Page 1 of " + std::to_string(c.pages), 0), 0u)
             << terminal.status_line();
         EXPECT_FALSE(outer_output.empty());
@@ -913,16 +919,7 @@ TEST_F(ViewerTest, ADocumentShownFromARunThatIsNotViewedWaitsForTheRunsToEnd) {
         const std::string run = "outer" + c.options;
         EXPECT_EQ(sm_rw_runreport(run.c_str()), 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
         EXPECT_EQ(notes, c.notes);
-        EXPECT_EQ(rw_error_lowest_class(), 0);
-        const rw_viewer_view view = rw_viewer_current();
-        EXPECT_EQ(view.temporary, c.temporary);
-        EXPECT_EQ(view.last_page, c.pages);
-        EXPECT_EQ(view.title_suffix, "");
-        EXPECT_FALSE(view.window_parked);
-        EXPECT_EQ(std::ranges::count(win_open_screens(), std::string_view(rw_viewer_screen), &screen_rec::name), 1);
-        ASSERT_TRUE(current_screen);
-        EXPECT_EQ(current_screen->name, rw_viewer_screen);
-        EXPECT_EQ(sm_wcount(), windows + 1) << "the runs' report screens are closed";
+        ASSERT_NO_FATAL_FAILURE(expect_viewer_alone_on_top(windows, c.temporary, c.pages));
         std::string status;
         terminal.then([&] { status = terminal.status_line(); }).press(EXIT);
         work();

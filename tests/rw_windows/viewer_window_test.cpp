@@ -230,6 +230,34 @@ protected:
         }
     }
 
+    // The viewer shows "pages.rwm" from "Ready"; F3 then runs the report "long" over it, from the viewer's keys.
+    // "other.rwm" holds 2 pages of 5 lines for the run's KPL to show.
+    void run_long_over_the_viewer() {
+        add_file("runlong", "call sm_rw_runreport(\"long view\")\n");
+        ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
+        ASSERT_TRUE(write_pages("other.rwm", 2, 5));
+        // F4 has F3 run the long report from any window, the viewer's too.
+        const std::string binds = "kpl = '''\nproc bind()\n    call sm_putjctrl(PF3, \"^runlong\", 1)\n'''";
+        ASSERT_NO_FATAL_FAILURE(start(ready_screen(std::string(view_key) + "\nPF4 = \"^bind\"", binds)));
+        ASSERT_TRUE(screen("Ready"));
+        press_key(VK_F4);
+        press_key(VK_F2);
+        ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) != nullptr; }));
+        press_key(VK_F3);
+    }
+
+    // The viewer shows the stored "other.rwm" that a run's KPL played, not that run's output, titled by the file;
+    // `shown` is the window of its last text, and the screen goes to `picture`.
+    void expect_stored_document_shown(const std::string& picture, HWND& shown) {
+        ASSERT_TRUE(wait_until([&] { return (shown = child_with_text(frame(), text_at(1, 4, 0))) != nullptr; }));
+        const auto status = [&] { return status_bar_text(frame()); };
+        EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
+        EXPECT_EQ(status().find("Running"), std::string::npos) << status();
+        EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr);
+        EXPECT_TRUE(screen("other.rwm")) << "the viewer is titled by the stored file";
+        keep_picture(picture);
+    }
+
     // With KOV_TEST_PICTURES set, what the desktop shows goes there, for a person to look at.
     static void keep_picture(const std::string& name) {
         if (const char* folder = std::getenv("KOV_TEST_PICTURES"))
@@ -928,13 +956,7 @@ TEST_F(ViewerWindow, ADocumentShownFromARunBeforeItsViewerOpenedLeavesTheRunItsS
         << window_text(frame());
 
     HWND shown = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (shown = child_with_text(frame(), text_at(1, 4, 0))) != nullptr; }));
-    const auto status = [&] { return status_bar_text(frame()); };
-    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
-    EXPECT_EQ(status().find("Running"), std::string::npos) << status();
-    EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr);
-    EXPECT_TRUE(screen("other.rwm")) << "the viewer is titled by the stored file";
-    keep_picture("stored-before-viewer");
+    ASSERT_NO_FATAL_FAILURE(expect_stored_document_shown("stored-before-viewer", shown));
 
     EXPECT_TRUE(wait_until([&] { return window_text(frame()).starts_with("shown 0 Long row 1 last"); }))
         << window_text(frame());
@@ -947,27 +969,11 @@ TEST_F(ViewerWindow, ADocumentShownFromARunBeforeItsViewerOpenedLeavesTheRunItsS
 // lies over the viewer until the run's first output, and the document its first row shows leaves it there.
 TEST_F(ViewerWindow, ADocumentShownFromARunStartedOverTheViewerLeavesTheRunItsScreen) {
     add_screen("long", showing_first_report);
-    add_file("runlong", "call sm_rw_runreport(\"long view\")\n");
-    ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
-    ASSERT_TRUE(write_pages("other.rwm", 2, 5));
-    // F4 has F3 run the long report from any window, the viewer's too.
-    const std::string binds = "kpl = '''\nproc bind()\n    call sm_putjctrl(PF3, \"^runlong\", 1)\n'''";
-    ASSERT_NO_FATAL_FAILURE(start(ready_screen(std::string(view_key) + "\nPF4 = \"^bind\"", binds)));
-    ASSERT_TRUE(screen("Ready"));
-    press_key(VK_F4);
-    press_key(VK_F2);
-    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) != nullptr; }));
-    press_key(VK_F3);
+    ASSERT_NO_FATAL_FAILURE(run_long_over_the_viewer());
     ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("shown 0 Long row 1"); }))
         << window_text(frame());
     HWND shown = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (shown = child_with_text(frame(), text_at(1, 4, 0))) != nullptr; }));
-    const auto status = [&] { return status_bar_text(frame()); };
-    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
-    EXPECT_EQ(status().find("Running"), std::string::npos) << status();
-    EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr);
-    EXPECT_TRUE(screen("other.rwm")) << "the viewer is titled by the stored file";
-    keep_picture("stored-over-viewer");
+    ASSERT_NO_FATAL_FAILURE(expect_stored_document_shown("stored-over-viewer", shown));
 
     menu('F', 'C');
     EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
@@ -981,16 +987,7 @@ TEST_F(ViewerWindow, AViewerClosedWhileTheRunOverItGoesOnGivesBackTheWindowsItHi
     add_screen("long", long_report(R"kpl(    if counter == 1
         @app()->title = "shown " ## sm_rw_play_metafile("other.rwm view") ## " " ## row_text)kpl",
                                    R"p([{kpl_call = "from_row()"}, {area = "row"}])p", rows));
-    add_file("runlong", "call sm_rw_runreport(\"long view\")\n");
-    ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
-    ASSERT_TRUE(write_pages("other.rwm", 2, 5));
-    const std::string binds = "kpl = '''\nproc bind()\n    call sm_putjctrl(PF3, \"^runlong\", 1)\n'''";
-    ASSERT_NO_FATAL_FAILURE(start(ready_screen(std::string(view_key) + "\nPF4 = \"^bind\"", binds)));
-    ASSERT_TRUE(screen("Ready"));
-    press_key(VK_F4);
-    press_key(VK_F2);
-    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) != nullptr; }));
-    press_key(VK_F3);
+    ASSERT_NO_FATAL_FAILURE(run_long_over_the_viewer());
     HWND shown = nullptr;
     ASSERT_TRUE(wait_until([&] { return (shown = child_with_text(frame(), text_at(1, 4, 0))) != nullptr; }));
     const auto status = [&] { return status_bar_text(frame()); };
