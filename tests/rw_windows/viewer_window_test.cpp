@@ -857,9 +857,10 @@ TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
     keep_picture("nested-viewer");
     EXPECT_EQ(status().find("Running"), std::string::npos) << status();
     EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr) << "the long report's page has gone";
+    // Closing the viewer would stop the long run: it is closed once that run has got to its last row.
+    EXPECT_TRUE(wait_until([&] { return window_text(frame()).starts_with("shown 0 last"); })) << window_text(frame());
     menu('F', 'C');
     EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
-    EXPECT_TRUE(wait_until([&] { return window_text(frame()).starts_with("shown 0 last"); })) << window_text(frame());
     EXPECT_TRUE(screen("Ready"));
     EXPECT_EQ(child_with_text(frame(), "Short report"), nullptr);
 }
