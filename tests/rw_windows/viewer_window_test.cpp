@@ -230,20 +230,25 @@ protected:
         }
     }
 
-    // The viewer shows "pages.rwm" from "Ready"; F3 then runs the report "long" over it, from the viewer's keys.
-    // "other.rwm" holds 2 pages of 5 lines for the run's KPL to show.
-    void run_long_over_the_viewer() {
-        add_file("runlong", "call sm_rw_runreport(\"long view\")\n");
-        ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
-        ASSERT_TRUE(write_pages("other.rwm", 2, 5));
-        // F4 has F3 run the long report from any window, the viewer's too.
-        const std::string binds = "kpl = '''\nproc bind()\n    call sm_putjctrl(PF3, \"^runlong\", 1)\n'''";
+    // The viewer shows "pages.rwm" from "Ready"; F3 then works the control string `f3` over it, from the viewer's
+    // keys (F4 binds it for every window, the viewer's too).
+    void press_f3_over_the_viewer(const std::string& f3) {
+        const std::string binds = "kpl = '''\nproc bind()\n    call sm_putjctrl(PF3, \"" + f3 + "\", 1)\n'''";
         ASSERT_NO_FATAL_FAILURE(start(ready_screen(std::string(view_key) + "\nPF4 = \"^bind\"", binds)));
         ASSERT_TRUE(screen("Ready"));
         press_key(VK_F4);
         press_key(VK_F2);
         ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) != nullptr; }));
         press_key(VK_F3);
+    }
+
+    // The viewer shows "pages.rwm" from "Ready"; F3 then runs the report "long" over it, from the viewer's keys.
+    // "other.rwm" holds 2 pages of 5 lines for the run's KPL to show.
+    void run_long_over_the_viewer() {
+        add_file("runlong", "call sm_rw_runreport(\"long view\")\n");
+        ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
+        ASSERT_TRUE(write_pages("other.rwm", 2, 5));
+        ASSERT_NO_FATAL_FAILURE(press_f3_over_the_viewer("^runlong"));
     }
 
     // The viewer shows the stored "other.rwm" that a run's KPL played, not that run's output, titled by the file;
@@ -1055,16 +1060,7 @@ TEST_F(ViewerWindow, ADocumentShownFromADialogOverTheViewerGoesIntoIt) {
 )"));
     ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
     ASSERT_TRUE(write_pages("other.rwm", 2, 5));
-    // F4 has F3 open the dialog from any window, the viewer's too.
-    const std::string binds = "kpl = '''\nproc bind()\n    call sm_putjctrl(PF3, \"&asks\", 1)\n'''";
-    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_play_metafile("pages.rwm view")'
-PF4 = "^bind")",
-                                               binds)));
-    ASSERT_TRUE(screen("Ready"));
-    press_key(VK_F4);
-    press_key(VK_F2);
-    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) != nullptr; }));
-    press_key(VK_F3);
+    ASSERT_NO_FATAL_FAILURE(press_f3_over_the_viewer("&asks"));
     const HWND asks = screen("Asks");
     ASSERT_TRUE(asks);
     press_key(VK_F2);
@@ -1086,14 +1082,7 @@ TEST_F(ViewerWindow, AFileThatIsNoMetafileIsToldOnceAndTheShownDocumentStays) {
     add_file("junk.rwm", "not a report output");
     add_file("bad", "@app()->title = \"played \" ## sm_rw_play_metafile(\"junk.rwm view\")\n");
     ASSERT_TRUE(write_pages("pages.rwm", 2, 5));
-    // F4 has F3 play the file from any window, the viewer's too.
-    const std::string binds = "kpl = '''\nproc bind()\n    call sm_putjctrl(PF3, \"^bad\", 1)\n'''";
-    ASSERT_NO_FATAL_FAILURE(start(ready_screen(std::string(view_key) + "\nPF4 = \"^bind\"", binds)));
-    ASSERT_TRUE(screen("Ready"));
-    press_key(VK_F4);
-    press_key(VK_F2);
-    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) != nullptr; }));
-    press_key(VK_F3);
+    ASSERT_NO_FATAL_FAILURE(press_f3_over_the_viewer("^bad"));
     // A window at the top that shows a text holding `part`; else null.
     const auto window_holding = [](std::string_view part) -> HWND {
         for (HWND top : child_windows(nullptr))
