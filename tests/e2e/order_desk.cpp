@@ -267,4 +267,12 @@ std::string OrderDesk::ask_database(std::string_view kpl) const {
     return read_file(report_file).value_or("(nothing)");
 }
 
+std::string OrderDesk::order_total_and_lines(std::string_view order_where, std::string_view line_where) const {
+    return ask_database(
+        "proc check()\n    vars total, lines\n    dbms alias total\n    sql select total from orders where " +
+        std::string(order_where) + "\n    dbms alias lines\n    sql select count(*) from order_lines where " +
+        std::string(line_where) +
+        "\n    dbms alias\n    total = total * 100\n    call report(total ## \" \" ## lines)\n");
+}
+
 }  // namespace kov::test

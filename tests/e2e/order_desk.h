@@ -74,6 +74,9 @@ protected:
     // What a KPL procedure run by kovrun.exe in this folder writes with `report`, once the desk has ended. The
     // procedure finds the desk's connection open as `desk`.
     std::string ask_database(std::string_view kpl) const;
+    // Through `ask_database`: the total in cents of the order that `order_where` finds, and how many order lines
+    // `line_where` finds, as "TOTAL LINES" and a line end.
+    std::string order_total_and_lines(std::string_view order_where, std::string_view line_where) const;
 
 private:
     // Where a click lands on the grid's highlighted row, or a row that many below it; a failure when none shows.

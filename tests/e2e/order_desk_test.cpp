@@ -582,17 +582,8 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
     ASSERT_TRUE(closes(form));
     ASSERT_NO_FATAL_FAILURE(quit());
 
-    EXPECT_EQ(ask_database(R"(
-proc check()
-    vars total, lines
-    dbms alias total
-    sql select total from orders where order_no = 41 and reference = 'PO-8001'
-    dbms alias lines
-    sql select count(*) from order_lines where order_no = 41 and code = 'DK100' and quantity = 2
-    dbms alias
-    total = total * 100
-    call report(total ## " " ## lines)
-)"),
+    EXPECT_EQ(order_total_and_lines("order_no = 41 and reference = 'PO-8001'",
+                                    "order_no = 41 and code = 'DK100' and quantity = 2"),
               "90720 1\r\n");
 }
 
@@ -675,18 +666,9 @@ TEST_F(OrderDesk, ASavedOrderTakesAProductFromTheList) {
     ASSERT_TRUE(closes(form));
     ASSERT_NO_FATAL_FAILURE(quit());
 
-    EXPECT_EQ(ask_database(R"(
-proc check()
-    vars lines, total
-    dbms alias lines
-    sql select count(*) from order_lines where order_no = 40 and line_no = 3 and code = 'WB100' and quantity = 1
-    dbms alias total
-    sql select total from orders where order_no = 40
-    dbms alias
-    total = total * 100
-    call report(lines ## " " ## total)
-)"),
-              "1 271431\r\n");
+    EXPECT_EQ(
+        order_total_and_lines("order_no = 40", "order_no = 40 and line_no = 3 and code = 'WB100' and quantity = 1"),
+        "271431 1\r\n");
 }
 
 // A customer typed in, or one changed, is left by Esc only when the user says so; one left as it was closes at once.

@@ -117,6 +117,8 @@ std::string status_bar_text(HWND frame) {
     return bars.empty() ? std::string() : window_text(bars.front());
 }
 
+class DdeCommands;
+
 class ViewerWindow : public KovrunTest {
 protected:
     void show(int pages, int lines, const std::string& face = "Arial", const std::string& from = first_screen) {
@@ -168,6 +170,10 @@ protected:
         const DWORD shown = GetTickCount();
         return wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }) ? cancel : nullptr;
     }
+
+    // From "Ready" opens "Runs" (added by the test), connects `commands` to it and starts its long run with F4: the
+    // progress window's Cancel, or null.
+    HWND open_runs_and_start_long_run(DdeCommands& commands);
 
     // "Runs" is still open and reads the keys: an Esc left over would be read before this one and close it.
     void expect_runs_reads_keys() {
@@ -1260,6 +1266,15 @@ private:
     HCONV conversation_ = nullptr;
 };
 
+HWND ViewerWindow::open_runs_and_start_long_run(DdeCommands& commands) {
+    start(ready_screen(R"(PF3 = "&runs")"));
+    if (::testing::Test::HasFatalFailure() || !screen("Ready")) return nullptr;
+    press_key(VK_F3);
+    if (!screen("Runs") || !commands.connect("test", "runs")) return nullptr;
+    press_key(VK_F4);
+    return progress_cancel();
+}
+
 // A message box that opens over the progress window while keys typed ahead wait for the window behind is not
 // answered by them, and gets its own Esc: the run goes on. The next Esc stops the run, and the keys typed ahead reach
 // the window behind in the order typed (characters, Shift with them, and keys that give none), before the keys typed
@@ -1270,16 +1285,11 @@ TEST_F(ViewerWindow, AMessageBoxOverTheProgressWindowReadsOnlyItsOwnKeys) {
     add_screen("runs", runs_screen);
     // A module whose entry code asks, run by its name.
     add_file("ask", "@app()->title = \"answer \" ## sm_message_box(\"Go on?\", \"Held\", SM_MB_YESNO, \"\")\n");
-    start(ready_screen(R"(PF3 = "&runs")"));
-    ASSERT_TRUE(screen("Ready"));
-    press_key(VK_F3);
+    DdeCommands commands;
+    const HWND cancel = open_runs_and_start_long_run(commands);
+    ASSERT_TRUE(cancel);
     const HWND runs = screen("Runs");
     ASSERT_TRUE(runs);
-    DdeCommands commands;
-    ASSERT_TRUE(commands.connect("test", "runs"));
-    press_key(VK_F4);
-    const HWND cancel = progress_cancel();
-    ASSERT_TRUE(cancel);
     const DWORD shown = GetTickCount();
     type_text("aB");
     press_key(VK_LEFT);
@@ -1319,14 +1329,8 @@ TEST_F(ViewerWindow, AFileBoxOpenedByKeysSetAsideGetsTheRest) {
     add_screen("runs", runs);
     add_file("ask", "@app()->title = \"answer \" ## sm_message_box(\"Go on?\", \"Held\", SM_MB_YESNO, \"\")\n");
     add_file("save", "@app()->title = \"saved \" ## sm_jfilebox(\"g\", \"\", \"*.txt\", \"Save it\", FB_SAVE)\n");
-    start(ready_screen(R"(PF3 = "&runs")"));
-    ASSERT_TRUE(screen("Ready"));
-    press_key(VK_F3);
-    ASSERT_TRUE(screen("Runs"));
     DdeCommands commands;
-    ASSERT_TRUE(commands.connect("test", "runs"));
-    press_key(VK_F4);
-    const HWND cancel = progress_cancel();
+    const HWND cancel = open_runs_and_start_long_run(commands);
     ASSERT_TRUE(cancel);
     const DWORD shown = GetTickCount();
     press_key(VK_F6);
