@@ -801,30 +801,33 @@ PF4 = "^retitle"
     EXPECT_TRUE(frame_title_becomes("test - [Renamed]")) << window_text(frame());
 }
 
-// A report of `rows` long rows whose KPL procedure from_row, called by each row's print actions as `print` orders
-// them, does `from_row_body`.
-std::string long_report(std::string_view from_row_body, std::string_view print, int rows = 3000) {
-    return std::string(R"toml(
-kpl = '''
-vars counter = 0
-proc next_row()
-    counter = counter + 1
-    if counter > )toml") +
-           std::to_string(rows) + R"toml(
-        return 3
-    row_text = "Long row " ## counter
-    return 0
-proc from_row()
-)toml" + std::string(from_row_body) +
-           R"toml(
-    return 0
-'''
+// A report named "long" of one row area showing the field row_text, whose rows come from the KPL procedure next_row
+// of `kpl` and whose print actions are `print`.
+std::string long_rows_report(std::string_view kpl, std::string_view print) {
+    return "\nkpl = '''\n" + std::string(kpl) + R"toml('''
 [[field]]
 name = "row_text"
 line = 0
 column = 0
 length = 20
 )toml" + row_area_report("source = \"function\"\nquery = \"next_row()\"\nprint = " + std::string(print) + "\n", "long");
+}
+
+// A report of `rows` long rows whose KPL procedure from_row, called by each row's print actions as `print` orders
+// them, does `from_row_body`.
+std::string long_report(std::string_view from_row_body, std::string_view print, int rows = 3000) {
+    return long_rows_report(R"(vars counter = 0
+proc next_row()
+    counter = counter + 1
+    if counter > )" + std::to_string(rows) +
+                                R"(
+        return 3
+    row_text = "Long row " ## counter
+    return 0
+proc from_row()
+)" + std::string(from_row_body) +
+                                "\n    return 0\n",
+                            print);
 }
 
 // A long report whose row 150 runs another report with view from its KPL, as a print action may, and puts the answer
@@ -878,9 +881,7 @@ TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
 
 // A report of long rows that goes on until the file "go" appears: the row after that runs the short report with view
 // from its KPL, and the report ends ten rows later.
-const std::string nesting_on_go_report = R"toml(
-kpl = '''
-vars counter = 0
+const std::string nesting_on_go_report = long_rows_report(R"(vars counter = 0
 vars nested = 0
 proc next_row()
     counter = counter + 1
@@ -901,17 +902,8 @@ proc from_row()
         }
     }
     return 0
-'''
-[[field]]
-name = "row_text"
-line = 0
-column = 0
-length = 20
-)toml" + row_area_report(R"d(source = "function"
-query = "next_row()"
-print = [{area = "row"}, {kpl_call = "from_row()"}]
-)d",
-                         "long");
+)",
+                                                          R"p([{area = "row"}, {kpl_call = "from_row()"}])p");
 
 // The user opens a window over a live viewer and leaves it open; a row of that run then runs another report with
 // view, which takes the viewer. The viewer shows the new document under the window, which stays the one the keys
