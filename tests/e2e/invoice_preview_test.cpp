@@ -60,10 +60,6 @@ protected:
         });
     }
 
-    [[nodiscard]] bool status_says(std::string_view start) const {
-        return wait_until([&] { return status_line().starts_with(start); });
-    }
-
     // File > Print, confirmed in the print dialog, until the test printer has the whole document.
     void print() {
         ASSERT_NO_FATAL_FAILURE(start_print());

@@ -85,6 +85,10 @@ std::string OrderDesk::status_line() const {
     return bars.empty() ? std::string() : window_text(bars.front());
 }
 
+bool OrderDesk::status_says(std::string_view start) const {
+    return wait_until([&] { return status_line().starts_with(start); });
+}
+
 void OrderDesk::quit() {
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('X');

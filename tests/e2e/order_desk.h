@@ -40,6 +40,8 @@ protected:
     HWND customers() const { return customers_; }
     // The texts of the status bar's parts, one after the other.
     std::string status_line() const;
+    // True once the status line starts with `start`.
+    [[nodiscard]] bool status_says(std::string_view start) const;
 
     // The program's top-level window with that title, once it shows; null when it does not.
     HWND window_titled(std::string_view title) const;

@@ -14,6 +14,10 @@
 namespace kov::test {
 namespace {
 
+// The status line's texts over the customers and over the orders.
+constexpr const char* in_customers = "Double-click or press Enter to open; click a heading";
+constexpr const char* in_orders = "Double-click or press Enter to open an order";
+
 // The example takes a line of its own, so that the box never breaks its sentence.
 constexpr const char* bad_date = "Error: The date or time is not valid.\nEnter it like ";
 
@@ -504,11 +508,6 @@ proc check()
 // to the search, and Shift+Tab the other way, each list taking the cursor at its selected row; Enter opens that row.
 TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const auto status_says = [&](std::string_view start) {
-        return wait_until([&] { return status_line().starts_with(start); });
-    };
-    constexpr const char* in_customers = "Double-click or press Enter to open; click a heading";
-    constexpr const char* in_orders = "Double-click or press Enter to open an order";
     press_on_keyboard(VK_TAB);
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says(in_customers)) << status_line();
@@ -591,10 +590,6 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
 // orders, and on the customer list's empty rows. F4 then takes the order that the message speaks of.
 TEST_F(OrderDesk, AnEmptyRowOpensNothingAndSaysWhy) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const auto status_says = [&](std::string_view start) {
-        return wait_until([&] { return status_line().starts_with(start); });
-    };
-    constexpr const char* in_orders = "Double-click or press Enter to open an order";
     // Alder & Finch's four orders, and a row below them.
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     ASSERT_NO_FATAL_FAILURE(click_current_row(order_grid(), 4));
@@ -622,7 +617,7 @@ TEST_F(OrderDesk, AnEmptyRowOpensNothingAndSaysWhy) {
 
     // The customer list's second row is empty, and so, below it, is the orders list.
     press_on_keyboard(VK_TAB, {VK_SHIFT});
-    ASSERT_TRUE(status_says("Double-click or press Enter to open; click a heading")) << status_line();
+    ASSERT_TRUE(status_says(in_customers)) << status_line();
     press_on_keyboard(VK_DOWN);
     ASSERT_TRUE(shows(customers(), "Orders"));
     press_on_keyboard(VK_RETURN);
