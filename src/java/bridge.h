@@ -91,6 +91,7 @@ public:
 
     // Null for a null string; lives as long as this object.
     char* get() { return text_; }
+    const char* get() const { return text_; }
 
 private:
     static constexpr std::size_t kept_inside = 64;  // bytes, the terminating NUL included
