@@ -16,6 +16,7 @@
 #include "rw/report_fixture.h"
 #include "rw/report_tables.h"
 #include "rw/run/run.h"
+#include "rw/viewer/print_settings.h"
 #include "rw/viewer/viewer.h"
 #include "rw/viewer/viewer_functions.h"
 #include "rw/viewer/viewer_seam.h"
@@ -145,13 +146,19 @@ TEST_F(RunEnds, MemoryRunningOutAroundARunsStepsEndsTheRun) {
     }
 }
 
-// The report's KPL ends the program while the run writes: what the run held goes with it, the viewer's live file and
-// a spool file as well as a graph's, and a named output stays as far as it was written.
+// The report's KPL ends the program while the run writes: what the run held goes with it, the viewer's live file, a
+// spool file and the file printed for the spool command as well as a graph's, and a named output stays as far as it
+// was written.
 TEST_F(RunEnds, AProgramThatEndsUnderARunLeavesNoTemporaryFile) {
     // The child is this process forked at the run, so that it leaves its files in this test's folders.
     GTEST_FLAG_SET(death_test_style, "fast");
     define_report("names", names_running("Chloe", "call sm_cancel(3)"));
-    for (const std::string output : {" view", " driver=text spool=lpr", " driver=rwmetafile output=kept.rwm"}) {
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_command = "lpr";
+    rw_print_settings.pipe_output = 0;
+    const ScopeExit forget_printing([] { rw_print_settings = {}; });
+    for (const std::string output :
+         {" view", " driver=text spool=lpr", " print", " driver=rwmetafile output=kept.rwm"}) {
         SCOPED_TRACE(output);
         EXPECT_EXIT(sm_rw_runreport(("names" + output + small_pages).c_str()), testing::ExitedWithCode(3), "");
         EXPECT_THAT(temporary.files(), testing::IsEmpty());
