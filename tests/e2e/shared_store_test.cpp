@@ -108,6 +108,40 @@ TEST_P(SharedStore, AnOrderForACustomerDeletedMeanwhileIsRefused) {
     EXPECT_EQ(ask_database(orders_and_customers), "40 0 0\r\n");
 }
 
+// A customer's form opened before another desk deleted them refuses to save the changes, and says why.
+TEST_P(SharedStore, ACustomerDeletedMeanwhileIsNotSavedAgain) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    press_on_keyboard(VK_F3);
+    const HWND customer = window_titled("Customer 14");
+    ASSERT_TRUE(customer);
+    ASSERT_TRUE(retyped("Northfield Farm Supply"));
+
+    ASSERT_NO_FATAL_FAILURE(start_second());
+    ASSERT_NO_FATAL_FAILURE(second_finds_northfield());
+    press_on_keyboard(VK_F2, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says(*second_, "Delete the customer Northfield Farms?", "&Yes"));
+    ASSERT_TRUE(shows(second_list_, "0 found"));
+
+    ASSERT_TRUE(brought_forward(customer));
+    click(child_with_text(customer, "Save"));
+    ASSERT_TRUE(message_box_says("The customer was not saved: the customer Northfield Farms no longer exists.", "&OK"));
+    click(child_with_text(customer, "Cancel"));
+    ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&Yes"));
+    ASSERT_TRUE(closes(customer));
+    EXPECT_TRUE(shows(customers(), "0 found"));
+    ASSERT_NO_FATAL_FAILURE(quit_both());
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars customers
+    dbms alias customers
+    sql select count(*) from customers where name like 'Northfield%'
+    dbms alias
+    call report(customers)
+)"),
+              "0\r\n");
+}
+
 // Another program keeps PostgreSQL's orders table from being written until its box is answered.
 constexpr const char* hold_orders = R"(dbms with engine odbc declare holder connection with datasource = 'postgres'
 dbms connection holder
