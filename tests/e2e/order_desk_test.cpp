@@ -768,6 +768,42 @@ TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Alt+F4 over a form does what the form's Close does: a form left as it was closes at once, one that holds changes asks
+// first, and No keeps it. Over the lists it closes the desk.
+TEST_F(OrderDesk, AltF4ClosesTheWindowInFront) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F4);
+    const HWND untouched = window_titled("New Order");
+    ASSERT_TRUE(untouched);
+    ASSERT_TRUE(status_says("The customer's own number"));
+    press_on_keyboard(VK_F4, {VK_MENU});
+    ASSERT_TRUE(closes(untouched));
+
+    press_on_keyboard(VK_F4);
+    const HWND order = window_titled("New Order");
+    ASSERT_TRUE(order);
+    ASSERT_TRUE(status_says("The customer's own number"));
+    ASSERT_TRUE(retyped("PO-9"));
+    press_on_keyboard(VK_F4, {VK_MENU});
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&No"));
+    ASSERT_TRUE(IsWindowVisible(order));
+    press_on_keyboard(VK_F4, {VK_MENU});
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
+    ASSERT_TRUE(closes(order));
+
+    press_on_keyboard(VK_F3);
+    const HWND customer = window_titled("Customer 1");
+    ASSERT_TRUE(customer);
+    ASSERT_TRUE(retyped("Alder Finch"));
+    press_on_keyboard(VK_F4, {VK_MENU});
+    ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&Yes"));
+    ASSERT_TRUE(closes(customer));
+
+    press_on_keyboard(VK_F4, {VK_MENU});
+    ASSERT_TRUE(message_box_says("Do you want to close the application?", "&Yes"));
+    EXPECT_EQ(program().wait_for_exit(), 0u);
+}
+
 // The user's session ends over a form that holds changes only when the user says so; over one that holds none, or the
 // lists alone, it ends without a question. The product list asks for the order under it. A new order asks once
 // anything is typed into it, a line or not.

@@ -12,7 +12,7 @@ DatabaseLock::~DatabaseLock() {
 }
 
 // Readers take the sign only for a moment, and only while it is down, so it is put up at once here, or else by the
-// first writing that waits for reads.
+// holder's first writing.
 bool DatabaseLock::hold() {
     if (held_) return true;
     const Answer answer = lock(Place::holder, Kind::exclusive, false);
@@ -31,6 +31,9 @@ DatabaseLock::Writing::Writing(DatabaseLock& lock) : lock_(lock) {
     const Answer at_once = lock_.lock(Place::blocks, Kind::exclusive, false);
     if (at_once != Answer::refused) {
         locked_ = at_once == Answer::taken;
+        // Readers who find the sign down now wait for the blocks holding nothing, so it goes up after a moment of each.
+        if (locked_ && !lock_.sign_up_)
+            lock_.sign_up_ = lock_.lock(Place::sign, Kind::exclusive, true) == Answer::taken;
         return;
     }
     gate_shut_ = lock_.lock(Place::gate, Kind::exclusive, true) == Answer::taken;

@@ -220,6 +220,7 @@ int threshold_for(const rw_invocation_rec& invocation) {
 bool run_on(rw_output_rec* output, const rw_invocation_rec& invocation, RunMode mode, bool select) {
     std::vector<std::string> arguments;
     rw_args_parse(invocation.argument_text, arguments);
+    rw_error_arg_text(ErrorSlot::report_file, invocation.file_name);
     const ScopedValue in_progress(runs_in_progress, runs_in_progress + 1);
     const rw_handle run = rw_error_lowest_class() == 0 ? run_new(invocation.file_name, mode, select, 0, output) : 0;
     if (!run) {
@@ -261,7 +262,6 @@ int run_local(rw_invocation_rec& invocation, RunMode mode, bool select) {
     if (!output) {
         failed = !(rw_error_lowest_class() == 0 && rw_error_last_message() == RwMessage::output_canceled);
     } else {
-        rw_error_arg_text(ErrorSlot::report_file, invocation.file_name);
         report_step([&] { failed = run_on(output, invocation, mode, select); });
         rw_error_arg_text(ErrorSlot::report_file, nullptr);
         report_step([&] {
