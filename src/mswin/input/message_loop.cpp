@@ -177,9 +177,17 @@ void handle(MSG& message) {
     if (mw_context().has(ShellFlag::quit) && !mw_context().has(ShellFlag::exiting)) std::exit(EXIT_SUCCESS);
 }
 
+// Without `wait`, only a message that is there is handled: one that was shown may have been taken meanwhile, by a
+// hook or a loop of its own, and the pump must not then wait for the next.
 void mw_pump_message(bool wait) {
     MSG message{};
-    while (wait_for_message(message) && message.message == system_timer_message) {
+    for (;;) {
+        if (!wait) {
+            if (!peek(message, PM_REMOVE)) return;
+        } else if (!wait_for_message(message)) {
+            break;
+        }
+        if (message.message != system_timer_message) break;
         DispatchMessageA(&message);
         if (!wait) return;
     }
