@@ -1192,21 +1192,26 @@ TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
     RECT before{};
     GetWindowRect(progress, &before);
     const POINT caption{40, -GetSystemMetrics(SM_CYCAPTION) / 2};
-    move_mouse(progress, caption);
-    button_down();
-    move_mouse(progress, {caption.x + 30, caption.y + 20});
     const auto moved = [&] {
         RECT now{};
         return GetWindowRect(progress, &now) && now.left != before.left;
     };
-    ASSERT_TRUE(wait_until(moved)) << "the window follows the drag";
+    // On a desktop that has just started, a move of the pointer sent as the drag begins is now and then undone: the
+    // drag holds the mouse with the pointer back where the button went down. The move is sent again then.
+    const auto drag = [&] {
+        move_mouse(progress, caption);
+        button_down();
+        return wait_until([&] {
+            if (moved()) return true;
+            move_mouse(progress, {caption.x + 30, caption.y + 20});
+            return moved();
+        });
+    };
+    ASSERT_TRUE(drag()) << "the window follows the drag";
     button_up();
     EXPECT_TRUE(IsWindow(cancel)) << "a drag ended by the button goes on with the run";
     GetWindowRect(progress, &before);
-    move_mouse(progress, caption);
-    button_down();
-    move_mouse(progress, {caption.x + 30, caption.y + 20});
-    ASSERT_TRUE(wait_until(moved)) << "the window follows the second drag";
+    ASSERT_TRUE(drag()) << "the window follows the second drag";
     keep_picture("progress_dragged");
     press_key(VK_ESCAPE);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
@@ -1221,6 +1226,14 @@ TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
         return text.substr(0, text.find_last_not_of(' ') + 1);
     };
     EXPECT_TRUE(wait_until([&] { return typed() == "zxY"; })) << typed();
+}
+
+// Enter at the progress window, once it has been in sight for a moment, works its Cancel at the first press.
+TEST_F(ViewerWindow, EnterAtTheProgressWindowStopsALongRun) {
+    const HWND cancel = start_long_run_from_runs(1000);
+    ASSERT_TRUE(cancel);
+    press_key(VK_RETURN);
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
 }
 
 // A client of the program's DDE service, which runs the commands it is sent as control strings.
