@@ -72,14 +72,26 @@ Bridge& bridge() {
     return running;
 }
 
+// A loop of a million calls runs once a round and the best round counts, so that a burst of the machine's load
+// during one round does not decide the ratio.
+constexpr int rounds = 3;
+
 void natives_from_java(benchmark::State& state) {
     Bridge& b = bridge();
     const jmethodID loop = b.env->GetStaticMethodID(b.loops, "putAndRead", "(I)I");
     for (auto _ : state) benchmark::DoNotOptimize(b.env->CallStaticIntMethod(b.loops, loop, state.range(0)));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(natives_from_java)->Name("putfield_and_fptr/ours")->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(natives_from_java)->Name("putfield_and_fptr/100000")->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(natives_from_java)
+    ->Name("putfield_and_fptr/ours")
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(rounds);
+BENCHMARK(natives_from_java)
+    ->Name("putfield_and_fptr/100000")
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(rounds);
 
 void natives_from_cpp(benchmark::State& state) {
     bridge();
@@ -93,7 +105,11 @@ void natives_from_cpp(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(natives_from_cpp)->Name("putfield_and_fptr/peer")->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(natives_from_cpp)
+    ->Name("putfield_and_fptr/peer")
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(rounds);
 
 void button_entries(benchmark::State& state, bool java) {
     bridge();

@@ -116,15 +116,18 @@ std::string java_string_to_std(JNIEnv* env, jstring string) {
     return out;
 }
 
-std::unique_ptr<char[]> java_string_to_text(JNIEnv* env, jstring string) {
-    if (!string) return nullptr;
-    const StringUnits units(env, string);
+namespace {
+
+// Plain bytes are copied once, straight into the text.
+void copy_plain(const StringUnits& units, char* text) {
+    std::copy(units.units(), units.units() + units.length(), text);
+    text[units.length()] = '\0';
+}
+
+std::unique_ptr<char[]> new_text(const StringUnits& units) {
     if (units.plain()) {
-        // Plain bytes are copied once, straight into the text.
-        const auto length = static_cast<std::size_t>(units.length());
-        auto copy = std::make_unique_for_overwrite<char[]>(length + 1);
-        std::copy(units.units(), units.units() + units.length(), copy.get());
-        copy[length] = '\0';
+        auto copy = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(units.length()) + 1);
+        copy_plain(units, copy.get());
         return copy;
     }
     std::string text;
@@ -133,6 +136,49 @@ std::unique_ptr<char[]> java_string_to_text(JNIEnv* env, jstring string) {
     text.copy(copy.get(), text.size());
     copy[text.size()] = '\0';
     return copy;
+}
+
+}  // namespace
+
+std::unique_ptr<char[]> java_string_to_text(JNIEnv* env, jstring string) {
+    if (!string) return nullptr;
+    return new_text(StringUnits(env, string));
+}
+
+namespace {
+
+// Copies the units into `text` for as long as each is a byte of its own; false at the first that is not.
+bool copied_if_plain(const StringUnits& units, char* text) {
+    const jchar* unit = units.units();
+    for (jsize i = 0; i < units.length(); ++i) {
+        if (unit[i] == 0 || unit[i] > highest_byte_character) return false;
+        text[i] = static_cast<char>(unit[i]);
+    }
+    text[units.length()] = '\0';
+    return true;
+}
+
+}  // namespace
+
+JavaText::JavaText(JNIEnv* env, jstring string) {
+    if (!string) return;
+    const StringUnits units(env, string);
+    if (static_cast<std::size_t>(units.length()) < kept_inside && copied_if_plain(units, inside_)) {
+        text_ = inside_;
+        return;
+    }
+    outside_ = new_text(units);
+    text_ = outside_.get();
+}
+
+JavaText::JavaText(JavaText&& other) noexcept : outside_(std::move(other.outside_)) {
+    if (other.text_ == other.inside_) {
+        std::copy(other.inside_, other.inside_ + kept_inside, inside_);
+        text_ = inside_;
+    } else {
+        text_ = outside_.get();
+    }
+    other.text_ = nullptr;
 }
 
 jstring java_string_from_text(JNIEnv* env, std::string_view text) {

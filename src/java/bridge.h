@@ -8,6 +8,7 @@
 
 #include <jni.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -76,6 +77,28 @@ inline JavaBridge& java_bridge() { return java_bridge_state; }
 // "?"; U+0000 becomes "?" too, so that no text is cut short. Null gives null.
 std::unique_ptr<char[]> java_string_to_text(JNIEnv* env, jstring string);
 std::string java_string_to_std(JNIEnv* env, jstring string);
+
+// The text of a Java string as java_string_to_text makes it, held for the scope of one call: a short text lives in
+// the object itself, so that a native's argument costs no allocation.
+class JavaText {
+public:
+    JavaText(JNIEnv* env, jstring string);
+    JavaText(JavaText&& other) noexcept;
+    JavaText(const JavaText&) = delete;
+    JavaText& operator=(const JavaText&) = delete;
+    JavaText& operator=(JavaText&&) = delete;
+    ~JavaText() = default;
+
+    // Null for a null string; lives as long as this object.
+    char* get() { return text_; }
+    const char* get() const { return text_; }
+
+private:
+    static constexpr std::size_t kept_inside = 64;  // bytes, the terminating NUL included
+    char inside_[kept_inside];
+    std::unique_ptr<char[]> outside_;
+    char* text_ = nullptr;
+};
 jstring java_string_from_text(JNIEnv* env, const char* text);
 jstring java_string_from_text(JNIEnv* env, std::string_view text);
 

@@ -1,7 +1,8 @@
 // The native method that calls one exported function with the Java arguments: texts converted through the service
-// entry, the call traced, the function run under the bridge monitor, the result made and traced while the monitor is
-// still held (so that a text the function keeps in a shared buffer is copied before another thread can change it).
-// The compiler checks the Java signature against the function's own.
+// entry (or, for the bridge's own entry, as it converts them, without its call and allocation), the call traced, the
+// function run under the bridge monitor, the result made and traced while the monitor is still held (so that a text the
+// function keeps in a shared buffer is copied before another thread can change it). The compiler checks the Java
+// signature against the function's own.
 #pragma once
 
 #include <jni.h>
@@ -166,8 +167,8 @@ class Argument {
 public:
     Argument(const java_service_rec&, JNIEnv*, typename Jni<A>::type value, TextSource)
         : value_(static_cast<A>(value)) {}
-    A get() const { return value_; }
-    JavaTraceValue traced() const {
+    A get() { return value_; }
+    JavaTraceValue traced() {
         if constexpr (std::integral<A>) {
             return JavaTraceValue::of_int(static_cast<int>(value_));
         } else {
@@ -183,31 +184,32 @@ template <Text A>
 class Argument<A> {
 public:
     Argument(const java_service_rec& service, JNIEnv* env, jstring value, TextSource source)
-        : entry_(source == TextSource::direct ? nullptr : service.entry) {
-        if (!entry_) {
-            text_ = java_string_to_text(env, value).release();
-        } else {
+        : entry_(converts_itself(service, source) ? nullptr : service.entry), own_(env, entry_ ? nullptr : value) {
+        if (entry_) {
             entry_(source == TextSource::document ? java_op_document_to_text : java_op_string_to_text, &text_, env,
                    value);
         }
     }
-    Argument(Argument&& other) noexcept : entry_(other.entry_), text_(std::exchange(other.text_, nullptr)) {}
+    Argument(Argument&& other) noexcept
+        : entry_(other.entry_), own_(std::move(other.own_)), text_(std::exchange(other.text_, nullptr)) {}
     Argument(const Argument&) = delete;
     Argument& operator=(const Argument&) = delete;
     ~Argument() {
-        if (!text_) return;
-        if (entry_) {
-            entry_(java_op_free_text, text_);
-        } else {
-            delete[] text_;
-        }
+        if (text_) entry_(java_op_free_text, text_);
     }
-    A get() const { return text_; }
-    JavaTraceValue traced() const { return JavaTraceValue::of_text(text_); }
+    A get() { return entry_ ? text_ : own_.get(); }
+    JavaTraceValue traced() { return JavaTraceValue::of_text(get()); }
 
 private:
+    // The bridge's own entry converts both kinds of text as java_string_to_text does, so a native of its service
+    // makes the text itself, without an allocation; sm_n_dtofield always does.
+    static bool converts_itself(const java_service_rec& service, TextSource source) {
+        return source == TextSource::direct || (service.entry == java_event_hook && java_bridge().env);
+    }
+
     JavaHook entry_;
-    char* text_ = nullptr;
+    JavaText own_;
+    char* text_ = nullptr;  // the entry's, freed through it
 };
 
 // A property set to a password is not traced in the clear.
@@ -257,31 +259,27 @@ struct Export<Service, Function, Native> {
                 return {};
             }
         }
-        const std::tuple<Argument<A>...> arguments = read(service, env, std::index_sequence_for<A...>{}, values...);
+        std::tuple<Argument<A>...> arguments = read(service, env, std::index_sequence_for<A...>{}, values...);
         // The trace hook serves one thread at a time, as the run-time does.
         const MonitorHold hold(env, service.monitor);
         if (java_tracing()) {
             std::apply(
-                [](const Argument<A>&... each) {
+                [](Argument<A>&... each) {
                     const std::initializer_list<JavaTraceValue> traced{each.traced()...};
                     java_trace_call(Native.name, traced, secret_argument(Native.name, traced));
                 },
                 arguments);
         }
         if constexpr (result == 'V') {
-            std::apply([](const Argument<A>&... each) { Function(each.get()...); }, arguments);
+            std::apply([](Argument<A>&... each) { Function(each.get()...); }, arguments);
             java_trace_result_none();
         } else if constexpr (result == 'S') {
-            const char* text =
-                std::apply([](const Argument<A>&... each) { return Function(each.get()...); }, arguments);
-            jstring made = nullptr;
-            service.entry(document == document_result ? java_op_document_from_text : java_op_string_from_text, &made,
-                          env, text);
+            const char* text = std::apply([](Argument<A>&... each) { return Function(each.get()...); }, arguments);
+            const jstring made = string_of(service, env, text);
             if (java_tracing()) java_trace_result(JavaTraceValue::of_text(text));
             return made;
         } else {
-            const auto value =
-                std::apply([](const Argument<A>&... each) { return Function(each.get()...); }, arguments);
+            const auto value = std::apply([](Argument<A>&... each) { return Function(each.get()...); }, arguments);
             if constexpr (result == 'D') {
                 java_trace_result(JavaTraceValue::of_real(value));
             } else {
@@ -289,6 +287,20 @@ struct Export<Service, Function, Native> {
             }
             return static_cast<JavaResult>(value);
         }
+    }
+
+    // Operation 23 (26 for a document) of the service entry. The bridge's own entry is not called for it: the
+    // string is made here as it would make it, and only a string that the VM could not make leaves an exception.
+    static jstring string_of(const java_service_rec& service, JNIEnv* env, const char* text) {
+        if (service.entry == java_event_hook && java_bridge().env) {
+            const jstring made = java_string_from_text(env, text);
+            if (!made && text) java_report_exception(env);
+            return made;
+        }
+        jstring made = nullptr;
+        service.entry(document == document_result ? java_op_document_from_text : java_op_string_from_text, &made, env,
+                      text);
+        return made;
     }
 
     static JNINativeMethod row() {

@@ -1,6 +1,5 @@
 #include "java/peer_natives.h"
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -37,7 +36,7 @@ private:
     MonitorHold hold_;
 };
 
-std::unique_ptr<char[]> text_of(JNIEnv* env, jstring string) { return java_string_to_text(env, string); }
+JavaText text_of(JNIEnv* env, jstring string) { return {env, string}; }
 
 // Inside the monitor: the peer of the id, traced by the id.
 jobject peer_result(JNIEnv* env, ObjectId id) {
@@ -210,7 +209,7 @@ jint JNICALL field_amt_format(JNIEnv* env, jobject self, jint occurrence, jstrin
     const auto value = text_of(env, text);
     const Hold hold(env);
     java_trace_call("Field.amt_format", {self_value(id), int_value(occurrence), JavaTraceValue::of_text(value.get())});
-    return int_result(value ? fld_amt_format_by_object_id({id, occurrence}, value.get()) : -1);
+    return int_result(value.get() ? fld_amt_format_by_object_id({id, occurrence}, value.get()) : -1);
 }
 
 jint JNICALL field_clear_array(JNIEnv* env, jobject self) {
@@ -244,7 +243,7 @@ jint JNICALL field_dtofield(JNIEnv* env, jobject self, jint occurrence, jdouble 
     const Hold hold(env);
     java_trace_call("Field.dtofield", {self_value(id), int_value(occurrence), JavaTraceValue::of_real(value),
                                        JavaTraceValue::of_text(text.get())});
-    return int_result(fld_dtofield_by_object_id({id, occurrence}, value, text ? text.get() : ""));
+    return int_result(fld_dtofield_by_object_id({id, occurrence}, value, text.get() ? text.get() : ""));
 }
 
 jint JNICALL field_fval(JNIEnv* env, jobject self, jint occurrence) {
@@ -320,7 +319,7 @@ jint JNICALL field_putfield(JNIEnv* env, jobject self, jint occurrence, jstring 
     const auto value = text_of(env, text);
     const Hold hold(env);
     java_trace_call("Field.putfield", {self_value(id), int_value(occurrence), JavaTraceValue::of_text(value.get())});
-    return int_result(value ? fld_put_by_object_id({id, occurrence}, value.get()) : -1);
+    return int_result(value.get() ? fld_put_by_object_id({id, occurrence}, value.get()) : -1);
 }
 
 jint JNICALL field_itofield(JNIEnv* env, jobject self, jint occurrence, jint value) {

@@ -149,6 +149,7 @@ int answer_event(ReportEvent event, int value, void* data) {
         case ReportEvent::shutting_down:
             // The program may end under a run, which then never closes its output.
             rw_device_end_all();
+            rw_print_commands_shutdown();
             rw_viewer_shutdown();
             rw_print_settings_shutdown();
             rw_report_menu_shutdown();

@@ -63,6 +63,9 @@ struct MswState : rw_driver_state {
             if (entry.font) DeleteObject(entry.font);
         fonts.clear();
         if (shares_parent) return;
+        // A job that its close did not end (the program ends under the run) is cancelled: half a report never prints.
+        if (dc && document_started) AbortDoc(dc);
+        document_started = false;
         if (dc) DeleteDC(dc);
         dc = nullptr;
         if (mode) GlobalFree(mode);
@@ -660,6 +663,7 @@ int close_printer(void* argument) {
     if (state->dc) {
         if (state->page_open && EndPage(state->dc) <= 0) failed = true;
         if (state->document_started && EndDoc(state->dc) <= 0) failed = true;
+        state->document_started = false;
     }
     slot.reset();
     return failed ? 1 : 0;

@@ -458,7 +458,7 @@ TEST_P(CustomerList, ShowsEveryCityAndSavesAndPrintsIt) {
     ASSERT_NO_FATAL_FAILURE(save_as_pdf());
     ASSERT_NO_FATAL_FAILURE(print());
     ASSERT_NO_FATAL_FAILURE(close_viewer());
-    ASSERT_TRUE(wait_until([&] { return status_line().starts_with("Type part of a name"); })) << status_line();
+    ASSERT_TRUE(status_says("Type part of a name")) << status_line();
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

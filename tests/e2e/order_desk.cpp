@@ -101,11 +101,11 @@ HWND OrderDesk::take(std::string_view reference, std::string_view product, std::
     press_on_keyboard(VK_F4);
     const HWND form = window_titled("New Order");
     if (!form) return nullptr;
-    if (!wait_until([&] { return status_line().starts_with("The customer's own number"); })) return nullptr;
+    if (!status_says("The customer's own number")) return nullptr;
     type_on_keyboard(reference);
     press_on_keyboard(VK_TAB);
     press_on_keyboard(VK_TAB);
-    if (!wait_until([&] { return status_line().starts_with("A product code"); })) return nullptr;
+    if (!status_says("A product code")) return nullptr;
     type_on_keyboard(product);
     press_on_keyboard(VK_TAB);
     return shows(form, price) ? form : nullptr;

@@ -248,9 +248,7 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     // A click on the list says on the status line what it takes.
     ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid()));
-    EXPECT_TRUE(wait_until([&] {
-        return status_line().starts_with("Double-click or press Enter to open; click a heading");
-    })) << status_line();
+    EXPECT_TRUE(status_says(in_customers)) << status_line();
     std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
     ASSERT_EQ(grids.size(), 2u);
     for (const HWND grid : grids) EXPECT_TRUE(columns_fill(grid));
@@ -265,7 +263,7 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     ASSERT_TRUE(shows(form, "$2,636.28"));
     EXPECT_TRUE(IsWindowEnabled(child_with_text(form, "Preview")));
 
-    ASSERT_TRUE(wait_until([&] { return status_line().starts_with("The customer's own number"); }));
+    ASSERT_TRUE(status_says("The customer's own number"));
     press_on_keyboard(VK_TAB);
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(focus_shows("DK200"));
@@ -278,7 +276,7 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     ASSERT_TRUE(shows(form, "$3,321.00"));
     // From the emptied line's quantity to the next line, which is empty.
     press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(wait_until([&] { return status_line().starts_with("A product code"); }));
+    ASSERT_TRUE(status_says("A product code"));
     ASSERT_TRUE(focus_shows(""));
     type_on_keyboard("xx100");
     press_on_keyboard(VK_TAB);
@@ -560,7 +558,7 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
     press_on_keyboard(VK_F4);
     const HWND form = window_titled("New Order");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(wait_until([&] { return status_line().starts_with("The customer's own number"); }));
+    ASSERT_TRUE(status_says("The customer's own number"));
     type_on_keyboard("PO-8001");
     // An order has no invoice before it is kept.
     press_on_keyboard(VK_F8);
@@ -746,7 +744,7 @@ TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {
     press_on_keyboard(VK_F4);
     const HWND order = window_titled("New Order");
     ASSERT_TRUE(order);
-    ASSERT_TRUE(wait_until([&] { return status_line().starts_with("The customer's own number"); }));
+    ASSERT_TRUE(status_says("The customer's own number"));
     const HWND field = program().focus();
     // The deletes act on the Customers screen alone: their keys reach nothing past the form, so no question comes
     // before its menu.
@@ -768,6 +766,42 @@ TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {
     ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
     EXPECT_TRUE(closes(order));
     ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Alt+F4 over a form does what the form's Close does: a form left as it was closes at once, one that holds changes asks
+// first, and No keeps it. Over the lists it closes the desk.
+TEST_F(OrderDesk, AltF4ClosesTheWindowInFront) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F4);
+    const HWND untouched = window_titled("New Order");
+    ASSERT_TRUE(untouched);
+    ASSERT_TRUE(status_says("The customer's own number"));
+    press_on_keyboard(VK_F4, {VK_MENU});
+    ASSERT_TRUE(closes(untouched));
+
+    press_on_keyboard(VK_F4);
+    const HWND order = window_titled("New Order");
+    ASSERT_TRUE(order);
+    ASSERT_TRUE(status_says("The customer's own number"));
+    ASSERT_TRUE(retyped("PO-9"));
+    press_on_keyboard(VK_F4, {VK_MENU});
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&No"));
+    ASSERT_TRUE(IsWindowVisible(order));
+    press_on_keyboard(VK_F4, {VK_MENU});
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
+    ASSERT_TRUE(closes(order));
+
+    press_on_keyboard(VK_F3);
+    const HWND customer = window_titled("Customer 1");
+    ASSERT_TRUE(customer);
+    ASSERT_TRUE(retyped("Alder Finch"));
+    press_on_keyboard(VK_F4, {VK_MENU});
+    ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&Yes"));
+    ASSERT_TRUE(closes(customer));
+
+    press_on_keyboard(VK_F4, {VK_MENU});
+    ASSERT_TRUE(message_box_says("Do you want to close the application?", "&Yes"));
+    EXPECT_EQ(program().wait_for_exit(), 0u);
 }
 
 // The user's session ends over a form that holds changes only when the user says so; over one that holds none, or the
@@ -830,7 +864,7 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     press_on_keyboard(VK_F4);
     const HWND taken = window_titled("New Order");
     ASSERT_TRUE(taken);
-    ASSERT_TRUE(wait_until([&] { return status_line().starts_with("The customer's own number"); }));
+    ASSERT_TRUE(status_says("The customer's own number"));
     type_on_keyboard("PO-7");
     ASSERT_TRUE(focus_shows("PO-7"));
     ASSERT_NO_FATAL_FAILURE(end_session_asks("Abandon this order?", "&No", 0));

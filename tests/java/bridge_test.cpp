@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <kov/fields.h>
@@ -48,7 +49,19 @@ TEST_F(JavaBridgeTest, CharactersBeyondABytePassThroughTheCodePageOrBecomeQuesti
     };
     for (const Case& each : cases) {
         EXPECT_EQ(java_string_to_std(env(), units(each.units)), each.text) << each.text;
+        EXPECT_STREQ(JavaText(env(), units(each.units)).get(), each.text.c_str()) << each.text;
     }
+    // A text kept inside the object, one beyond its room and one that is not plain bytes survive a move.
+    for (const std::size_t length : {63, 64}) {
+        for (const jchar last : {jchar{0xe9}, jchar{0x0100}}) {
+            std::vector<jchar> long_units(length, 'x');
+            long_units.back() = last;
+            JavaText made(env(), units(long_units));
+            JavaText moved(std::move(made));
+            EXPECT_EQ(std::string(moved.get()), std::string(length - 1, 'x') + (last == 0xe9 ? "\xe9" : "?"));
+        }
+    }
+    EXPECT_EQ(JavaText(env(), nullptr).get(), nullptr);
     const jstring back = java_string_from_text(env(), "\xe9");
     EXPECT_EQ(env()->GetStringLength(back), 1);
     const jchar* chars = env()->GetStringChars(back, nullptr);

@@ -68,6 +68,23 @@ length = 10
                                                  25, 25, 24, 24));  // sm_n_putfield; sm_n_dtofield asks nothing
 }
 
+// Short texts are converted in place and long ones on the heap; both reach the run-time and come back whole.
+TEST_F(JavaNativesTest, TextsOfEveryLengthReachTheFieldAndComeBack) {
+    open_form(R"(
+[[field]]
+name = "first"
+line = 0
+column = 0
+length = 100
+)");
+    start();
+    for (const std::string& text : {std::string("x"), std::string("caf\xe9"), std::string(62, 'a') + "\xe9",
+                                    std::string(63, 'b') + "\xe9", std::string(99, 'c') + "\xe9"}) {
+        EXPECT_EQ(call("kovtest/Peers", "strings", "(Ljava/lang/String;)Ljava/lang/String;", text.c_str()), "0 " + text)
+            << text.size();
+    }
+}
+
 // sm_cancel ends the process; without the Windows shell there is no sm_filetypes. Those that wait get keys.
 TEST_F(JavaNativesTest, EveryNativeTakingATextFailsOnNullWithoutACrash) {
     open_form(R"(

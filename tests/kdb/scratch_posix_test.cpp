@@ -1,6 +1,8 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "kdb/fixture.h"
 
@@ -24,6 +26,19 @@ constexpr bool memory_is_measurable = false;
 #else
 constexpr bool memory_is_measurable = true;
 #endif
+
+// The bytes of the files that this program has open in `directory` under no name.
+std::uintmax_t unnamed_bytes_in(const std::string& directory) {
+    const std::string deleted = " (deleted)";
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code gone;
+        const std::string target = std::filesystem::read_symlink(entry.path(), gone).string();
+        if (!gone && target.starts_with(directory + "/") && target.ends_with(deleted))
+            bytes += std::filesystem::file_size(entry.path());
+    }
+    return bytes;
+}
 
 long peak_megabytes() {
     rusage usage{};
@@ -50,13 +65,19 @@ TEST_F(KdbScratch, ALargeResultIsSortedOnDisk) {
     if (memory_is_measurable) {
         EXPECT_LT(peak_megabytes() - memory_before, 16);  // the rows take 40
     }
-    EXPECT_FALSE(std::filesystem::is_empty("temporary"));
+    // The work database, which nothing but this program can reach.
+    const std::string temporary = std::filesystem::canonical("temporary").string();
+    EXPECT_TRUE(std::filesystem::is_empty(temporary));
+    EXPECT_GT(unnamed_bytes_in(temporary), 1'000'000u);
     db.close();
-    EXPECT_TRUE(std::filesystem::is_empty("temporary"));
+    EXPECT_EQ(unnamed_bytes_in(temporary), 0u);
 }
 
 TEST_F(KdbScratch, TheWorkDatabaseCanBeKept) {
+    db.close();
     setenv("KDB_DEBUG", "", 1);
+    ASSERT_EQ(db.open("d.db"), kdb_ok);
+    EXPECT_FALSE(std::filesystem::is_empty("temporary"));
     db.close();
     EXPECT_FALSE(std::filesystem::is_empty("temporary"));
 }

@@ -63,31 +63,108 @@ TEST_F(InvocationTest, TheNamePartNamesFileAndReport) {
     EXPECT_EQ(invocation.file_name, "");
 }
 
-// What is typed into the run-report dialog comes back as its file, report and arguments, never as an option.
-TEST_F(InvocationTest, TheRunReportDialogsWordsStayFileReportAndArguments) {
-    struct Case {
-        rw_browse_state state;
+// What the run gets from a file, report and arguments typed into the run-report dialog, or from an invocation that
+// KPL writes: each name whole as typed, each argument's value as the typed expression gives it, and no option but the
+// destination, whatever the names hold. A report name with a blank, which the invocation cuts, is refused.
+TEST_F(InvocationTest, TypedNamesReachTheRunAsTypedAndNeverBecomeOptions) {
+    struct Received {
         const char* file;
         const char* report;
-        const char* arguments;
+        std::vector<std::string> arguments;
     };
-    const Case cases[] = {
-        {{"x\" spool=\"evil", "", {}, false, 1}, "x\" spool=\"evil", "", ""},
-        {{"x\"", "r", {}, false, 2}, "x\"", "r", ""},
-        {{"a(1).rpt", "sales", {"7"}, false, 1}, "a(1).rpt", "sales", "(7)"},
-        {{"a!b.rpt", "(main)", {}, false, 1}, "a!b.rpt", "", ""},
-        {{"it's here.rpt", "r", {}, false, 1}, "it's here.rpt", "r", ""},
-        {{"my reports.rpt", "sales", {"1", "2"}, false, 2}, "my reports.rpt", "sales", "(1,2)"},
+    struct Typed {
+        const char* file;
+        const char* report;
+        std::vector<std::string> arguments;  // as typed into the arguments window
+        int send;
+        Received received;
     };
-    for (const Case& c : cases) {
-        rw_browse_state state = c.state;
-        const std::string text = rw_browse_invocation(state);
-        ASSERT_EQ(parse(text), ParseResult::ok) << text;
-        EXPECT_EQ(invocation.file_name, c.file) << text;
-        EXPECT_EQ(invocation.report_name, c.report) << text;
-        EXPECT_EQ(invocation.argument_text, c.arguments) << text;
-        EXPECT_EQ(invocation.request.spool, "") << text;
-        EXPECT_EQ(invocation.request.view + invocation.request.print, 1) << text;
+    const auto each_escaped = [](const std::vector<std::string>& typed) {
+        std::vector<std::string> kept;
+        for (const std::string& argument : typed) {
+            std::string escaped;
+            for (const char c : argument) escaped.append(c == '"' || c == '\\' ? "\\" : "").push_back(c);
+            kept.push_back(escaped);
+        }
+        return kept;
+    };
+    const Typed typed[] = {
+        {"orders.rpt", "invoice", {"7"}, 1, {"orders.rpt", "invoice", {"7"}}},
+        {"my reports.rpt", "sales", {"1", "2"}, 2, {"my reports.rpt", "sales", {"1", "2"}}},
+        {"C:\\reports\\s.rpt", "(main)", {}, 3, {"C:\\reports\\s.rpt", "", {}}},
+        {"\\\\server\\share\\my reports.rpt", "r", {}, 1, {"\\\\server\\share\\my reports.rpt", "r", {}}},
+        {"tab\there.lib", "x", {}, 1, {"tab\there.lib", "x", {}}},
+        {"r.lib",
+         "",
+         {"\"say \\\"hi\\\"\"", "\"C:\\temp\"", "\"a\\\\b\""},
+         1,
+         {"r.lib", "", {"say \"hi\"", "C:\\temp", "a\\b"}}},
+        // A backslash before a typed quote, a quote that would close the word, a report or file ending in a backslash.
+        {"x\\\" spool=evil output=", "", {}, 2, {"x\\\" spool=evil output=", "", {}}},
+        {"x\" spool=\"evil", "", {}, 1, {"x\" spool=\"evil", "", {}}},
+        {"x\"", "r", {}, 2, {"x\"", "r", {}}},
+        {"f.rpt", "x\\", {}, 1, {"f.rpt", "x\\", {}}},
+        {"C:\\reports\\", "r", {}, 1, {"C:\\reports\\", "r", {}}},
+        // A report that reads like one with arguments, a file that reads like a file with a report or arguments.
+        {"f.rpt", "x(1)", {}, 1, {"f.rpt", "x(1)", {}}},
+        {"a(1).rpt", "sales", {"7"}, 1, {"a(1).rpt", "sales", {"7"}}},
+        {"a!b.rpt", "(main)", {}, 1, {"a!b.rpt", "", {}}},
+        {"r@s.rpt", "", {}, 1, {"r@s.rpt", "", {}}},
+        // Files that begin with a quote character, or hold one behind a backslash.
+        {"'a'b.rpt", "", {}, 1, {"'a'b.rpt", "", {}}},
+        {"'x.rpt", "", {}, 1, {"'x.rpt", "", {}}},
+        {"`x.rpt", "", {}, 1, {"`x.rpt", "", {}}},
+        {"\"quoted.rpt\"", "", {}, 1, {"\"quoted.rpt\"", "", {}}},
+        {"it's here.rpt", "r", {}, 1, {"it's here.rpt", "r", {}}},
+        {"C:\\my dir\\'q\\a.rpt", "", {}, 1, {"C:\\my dir\\'q\\a.rpt", "", {}}},
+        {"C:\\'q\\a.rpt", "r", {}, 1, {"C:\\'q\\a.rpt", "r", {}}},
+        {"a\\:b\\`c\\\\'d", "r'q\"`", {}, 1, {"a\\:b\\`c\\\\'d", "r'q\"`", {}}},
+    };
+    for (const Typed& each : typed) {
+        rw_browse_state state{each.file, each.report, each_escaped(each.arguments), false, each.send};
+        const std::optional<std::string> text = rw_browse_invocation(state);
+        ASSERT_TRUE(text) << each.file << " " << each.report;
+        ASSERT_EQ(parse(*text), ParseResult::ok) << *text;
+        EXPECT_EQ(invocation.file_name, each.received.file) << *text;
+        EXPECT_EQ(invocation.report_name, each.received.report) << *text;
+        std::vector<std::string> values;
+        EXPECT_TRUE(rw_args_parse(invocation.argument_text, values)) << *text;
+        EXPECT_EQ(values, each.received.arguments) << *text;
+        EXPECT_THAT(words, testing::SizeIs(2)) << *text;
+        EXPECT_EQ(invocation.request.view, each.send == 1) << *text;
+        EXPECT_EQ(invocation.request.print, each.send == 2) << *text;
+        EXPECT_EQ(invocation.request.printtofile, each.send == 3) << *text;
+    }
+
+    for (const char* report : {"x y", "x\ty"}) {
+        rw_browse_state state{"f.rpt", report, {}, false, 1};
+        EXPECT_FALSE(rw_browse_invocation(state)) << report;
+    }
+
+    // As KPL writes them: a quoted first word is the file, unless what the quotes hold is a file joined to a report
+    // or an argument list; Windows paths read as they stand.
+    struct Written {
+        const char* text;
+        Received received;
+    };
+    const Written written[] = {
+        {"\"a(1).rpt\" view", {"a(1).rpt", "", {}}},
+        {"\"a(1).rpt!r\" view", {"a(1).rpt!r", "", {}}},
+        {"\"orders.rpt!invoice(7)\" view", {"orders.rpt", "invoice", {"7"}}},
+        {"'a(1).rpt'!r(2) view", {"a(1).rpt", "r", {"2"}}},
+        {"C:\\reports\\s.rpt!r view", {"C:\\reports\\s.rpt", "r", {}}},
+        {"\\\\server\\share\\s.rpt view", {"\\\\server\\share\\s.rpt", "", {}}},
+        {"\"\\\\server\\share\\my reports.rpt\" view", {"\\\\server\\share\\my reports.rpt", "", {}}},
+        {"\"'\\\\server\\my reports.rpt'!sales(1)\" view", {"\\\\server\\my reports.rpt", "sales", {"1"}}},
+    };
+    for (const Written& each : written) {
+        ASSERT_EQ(parse(each.text), ParseResult::ok) << each.text;
+        EXPECT_EQ(invocation.file_name, each.received.file) << each.text;
+        EXPECT_EQ(invocation.report_name, each.received.report) << each.text;
+        std::vector<std::string> values;
+        EXPECT_TRUE(rw_args_parse(invocation.argument_text, values)) << each.text;
+        EXPECT_EQ(values, each.received.arguments) << each.text;
+        EXPECT_EQ(invocation.request.view, 1) << each.text;
     }
 }
 

@@ -9,13 +9,18 @@
 #include <kov/keys.h>
 #include <kov/screens.h>
 
+#include "runtime/display_hook.h"
 #include "runtime/scope_guard.h"
 #include "rw/drivers/driver.h"
 #include "rw/output/device.h"
 #include "rw/report_fixture.h"
 #include "rw/report_tables.h"
+#include "rw/run/run.h"
+#include "rw/viewer/print_settings.h"
 #include "rw/viewer/viewer.h"
+#include "rw/viewer/viewer_functions.h"
 #include "rw/viewer/viewer_seam.h"
+#include "screen/messages/status_line.h"
 #include "support/temporary_folder.h"
 
 namespace kov::test {
@@ -80,16 +85,80 @@ TEST_F(RunEnds, AnOutputThatRunsOutOfMemoryAsItOpensIsNoOpenDevice) {
     define_report("names", names_running("Nobody", ""));
     EXPECT_EQ(sm_rw_runreport(("names driver=exhausted output=" + directory.path() + "/out.txt").c_str()), -1);
     rw_device_end_all();
-    rw_error_reset();
 }
 
-// The report's KPL ends the program while the run writes: what the run held goes with it, the viewer's live file and
-// a spool file as well as a graph's, and a named output stays as far as it was written.
+// Memory that runs out around a run's steps (as its report screen or a file it includes loads, as its output opens or
+// closes) fails the run as it does inside them: the run tells it and ends, its errors cleared, its windows closed and
+// the delay cursor as before, so that a document shown next opens the viewer.
+TEST_F(RunEnds, MemoryRunningOutAroundARunsStepsEndsTheRun) {
+    define_report("names", names_running("Nobody", ""));
+    define_report("including", "include = [\"names\"]\n" + area_once_report("own", 0, "including"));
+    const std::string stored = directory.path() + "/stored.rwm";
+    ASSERT_EQ(sm_rw_runreport(("names driver=rwmetafile overwrite output=" + stored + small_pages).c_str()), 0);
+    static DriverOp failing_op;
+    rw_driver_register("exhausted", [](rw_device_rec*, int operation, void*) -> int {
+        if (static_cast<DriverOp>(operation) == failing_op) throw std::bad_alloc();
+        return 0;
+    });
+    // The report writer tells the window system before it opens a screen: the nth time, memory runs out.
+    static int screens_to_fail = 0;
+    const auto opening_fails = [](unsigned code, int argument, void*) {
+        if (code == PX_EV_SUPPRESS_NEXT.code && argument == 0 && --screens_to_fail == 0) {
+            display_hook = nullptr;
+            throw std::bad_alloc();
+        }
+        return 0;
+    };
+    const std::string text = " driver=text overwrite output=" + directory.path() + "/out.txt";
+    const std::string exhausted = "names driver=exhausted overwrite output=" + directory.path() + "/out.txt";
+    struct Case {
+        const char* where;
+        std::string invocation;
+        int failing_screen;  // 0 for none
+        DriverOp failing_op;
+    };
+    const Case cases[] = {
+        {"the report screen", "names" + text, 1, DriverOp{}},
+        {"an included file", "including" + text, 2, DriverOp{}},
+        {"the output's open", exhausted, 0, DriverOp::open},
+        {"the output's close", exhausted, 0, DriverOp::close},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const int windows = sm_wcount();
+        const int cursor = sm_delay_cursor(delay_cursor_query);
+        screens_to_fail = c.failing_screen;
+        failing_op = c.failing_op;
+        const ScopedValue failing(display_hook, c.failing_screen ? +opening_fails : display_hook);
+        EXPECT_EQ(sm_rw_runreport(c.invocation.c_str()), -1);
+        EXPECT_THAT(sm_rw_error_message() ? sm_rw_error_message() : "", testing::HasSubstr("Insufficient memory"));
+        EXPECT_EQ(rw_error_lowest_class(), 0);
+        EXPECT_EQ(rw_runs_in_progress(), 0);
+        EXPECT_EQ(sm_delay_cursor(delay_cursor_query), cursor);
+        EXPECT_EQ(sm_wcount(), windows);
+        rw_error_raise(rw_error(ErrorContext::general, RwMessage::write_error));
+        EXPECT_THAT(sm_rw_error_message(), testing::Not(testing::HasSubstr("Report File:"))) << "no run's file";
+        rw_error_reset();
+        ASSERT_EQ(sm_rw_play_metafile((stored + " view").c_str()), 0);
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, rw_viewer_screen);
+        EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    }
+}
+
+// The report's KPL ends the program while the run writes: what the run held goes with it, the viewer's live file, a
+// spool file and the file printed for the spool command as well as a graph's, and a named output stays as far as it
+// was written.
 TEST_F(RunEnds, AProgramThatEndsUnderARunLeavesNoTemporaryFile) {
     // The child is this process forked at the run, so that it leaves its files in this test's folders.
     GTEST_FLAG_SET(death_test_style, "fast");
     define_report("names", names_running("Chloe", "call sm_cancel(3)"));
-    for (const std::string output : {" view", " driver=text spool=lpr", " driver=rwmetafile output=kept.rwm"}) {
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_command = "lpr";
+    rw_print_settings.pipe_output = 0;
+    const ScopeExit forget_printing([] { rw_print_settings = {}; });
+    for (const std::string output :
+         {" view", " driver=text spool=lpr", " print", " driver=rwmetafile output=kept.rwm"}) {
         SCOPED_TRACE(output);
         EXPECT_EXIT(sm_rw_runreport(("names" + output + small_pages).c_str()), testing::ExitedWithCode(3), "");
         EXPECT_THAT(temporary.files(), testing::IsEmpty());

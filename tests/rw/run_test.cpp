@@ -124,6 +124,9 @@ proc stop_with(n)
 proc marked
     call note(cname)
     return 0
+proc forget_later
+    call sm_kplunload("test")
+    return 0
 '''
 )" + cname_field +
            row_area + R"([[label]]
@@ -215,15 +218,31 @@ TEST_F(StatusTest, NamesThatResolveToNothingRaiseTheirMessages) {
     EXPECT_NE(std::string(sm_rw_error_message()).find("Break field not found."), std::string::npos);
 }
 
-// A pre-break call that cannot be made says so, as a Call does; the run then fails without a second word.
+// A pre-break call that cannot be made says so, as a Call does, and names its Detail on whichever row it fails; the run
+// then fails without a second word. The procedure later() goes with its module at the end of the first row.
 TEST_F(StatusTest, ACallThatFailsIsReportedAsSuch) {
-    for (const char* detail : {"pre_break_call = \"marked(); absent_function()\"\nprint = [{area = \"row\"}]",
-                               "print = [{area = \"row\"}, {call = \"absent_function()\"}]"}) {
-        define_report("rows", row_report(std::string("query = \"select cname from customers\"\n") + detail));
+    struct Case {
+        const char* detail;
+        const char* node;  // the line that names the node
+        const char* rows;  // the rows noted before it failed
+    };
+    const Case cases[] = {
+        {"pre_break_call = \"marked(); absent_function()\"\nprint = [{area = \"row\"}]", "Detail: lines%N", "Anna"},
+        {"pre_break_call = \"marked(); later()\"\nprint = [{area = \"row\"}, {kpl_call = \"forget_later()\"}]",
+         "Detail: lines%N", "Anna Bernd"},
+        {"print = [{area = \"row\"}, {call = \"absent_function()\"}]", "Call: absent_function()%N", ""},
+    };
+    for (const Case& c : cases) {
+        define_report("rows",
+                      row_report(std::string("query = \"select cname from customers order by cname\"\n") + c.detail));
+        run("proc later\n    return 0\n");
+        notes.clear();
         run_report("rows", -1);
         const std::string text = sm_rw_error_message();
-        EXPECT_NE(text.find("Error occurred in function call."), std::string::npos) << detail << ": " << text;
-        EXPECT_EQ(text.find("Abnormal termination."), std::string::npos) << detail << ": " << text;
+        EXPECT_THAT(text, testing::HasSubstr("Error occurred in function call.")) << c.detail;
+        EXPECT_THAT(text, testing::HasSubstr(c.node)) << c.detail;
+        EXPECT_THAT(text, testing::Not(testing::HasSubstr("Abnormal termination."))) << c.detail;
+        EXPECT_EQ(notes, c.rows) << c.detail;
     }
 }
 

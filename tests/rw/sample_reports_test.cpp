@@ -88,5 +88,41 @@ TEST_F(SampleReports, TheCustomerListCountsEachCity) {
               "  4 customers in all                            9,000.00\r\n");
 }
 
+// A city that goes on to another page has its head again at the top of it, named by the head's own call each time: the
+// customers without a city under "No city given", then Bristol's and Leeds' under their names.
+TEST_F(SampleReports, ACityGoingOnToAnotherPageHasItsHeadThereToo) {
+    for (const char* name : {"Dove Cottage", "Elm Farm", "Fir Lodge", "Gorse Hill"})
+        sql({std::string("sql insert into customers values (4, '") + name + "', '4 Lane', '', 500)"});
+    for (const char* name : {"Hazel Court", "Ivy House"})
+        sql({std::string("sql insert into customers values (5, '") + name + "', '5 Row', 'Bristol', 100)"});
+    const std::string list = run_report("customer_list lines=5");
+    EXPECT_EQ(list,
+              "Customers by city                               Page 1\r\n"
+              "No city given\r\n"
+              "  Dove Cottage                                    500.00\r\n"
+              "  Elm Farm                                        500.00\r\n"
+              "  Fir Lodge                                       500.00\r\n"
+              "\fCustomers by city                               Page 2\r\n"
+              "No city given\r\n"
+              "  Gorse Hill                                      500.00\r\n"
+              "  4 customers                                   2,000.00\r\n"
+              "Bristol\r\n"
+              "\fCustomers by city                               Page 3\r\n"
+              "Bristol\r\n"
+              "  Alder Ltd                                     5,000.00\r\n"
+              "  Birch and Sons                                2,500.00\r\n"
+              "  Hazel Court                                     100.00\r\n"
+              "\fCustomers by city                               Page 4\r\n"
+              "Bristol\r\n"
+              "  Ivy House                                       100.00\r\n"
+              "  4 customers                                   7,700.00\r\n"
+              "Leeds\r\n"
+              "\fCustomers by city                               Page 5\r\n"
+              "Leeds\r\n"
+              "  Cedar Works                                   1,000.00\r\n"
+              "  1 customer                                    1,000.00\r\n"
+              "  9 customers in all                           10,700.00\r\n");
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -1190,6 +1190,19 @@ TEST_F(ViewerTest, TheRunReportDialogPassesAQuotedArgument) {
     kept = {};
 }
 
+// A report name with a blank, which the invocation would cut to another report's name, is refused with the run's error
+// and nothing runs.
+TEST_F(ViewerTest, TheRunReportDialogRefusesAReportNameWithABlank) {
+    rw_browse_state& kept = rw_browse_kept();
+    kept = {.file = "names", .report = "names list", .args = {}, .no_warnings = false, .send = 1};
+    const int windows = sm_wcount();
+    EXPECT_EQ(sm_rw_browse_start(0), -1);
+    ASSERT_THAT(messages, testing::SizeIs(1));
+    EXPECT_THAT(messages[0], testing::AllOf(HasSubstr("names list"), HasSubstr("Named report not found.")));
+    EXPECT_EQ(sm_wcount(), windows) << "no report screen, no viewer";
+    kept = {};
+}
+
 TEST_F(ViewerTest, TheReportMenuComesBeforeTheWindowMenu) {
     // As the program starts: the system menus first, then the report writer.
     ASSERT_EQ(sm_mnscript_load(MNL_APPLIC, "smsysmen"), 0);
@@ -1256,17 +1269,18 @@ TEST_F(ViewerTest, ShowingTheRestDrawsTheLaterPagesOntoThePageOnShow) {
     while (sm_keyhit(0)) sm_getkey();
 }
 
-TEST(RunReportInvocation, QuotesFilesWithBlanksAndEscapedArgumentsAndDefaultsToView) {
+TEST(RunReportInvocation, EnclosesFileAndReportAndEscapedArgumentsAndDefaultsToView) {
     struct Case {
         rw_browse_state state;
         std::string expected;
         int send_after;
     };
     const Case cases[] = {
-        {{"my reports.lib", "sales", {"1", "2"}, false, 2}, "\"'my reports.lib'!sales(1,2)\" print", 2},
-        {{"r.lib", "(main)", {}, true, 3}, "\"r.lib\" nowarnings printtofile", 3},
-        {{"r.lib", "", {"say \\\"hi\\\""}, false, 0}, "\"r.lib(say \\\"hi\\\")\" view", 1},
-        {{"tab\there.lib", "x", {}, false, 1}, "\"'tab\there.lib'!x\" view", 1},
+        {{"my reports.lib", "sales", {"1", "2"}, false, 2}, "\"'my reports.lib'!'sales'(1,2)\" print", 2},
+        {{"r.lib", "(main)", {}, true, 3}, "\"'r.lib'\" nowarnings printtofile", 3},
+        {{"r.lib", "", {"say \\\"hi\\\""}, false, 0}, "\"'r.lib'(say \\\"hi\\\")\" view", 1},
+        {{"tab\there.lib", "x", {}, false, 1}, "\"'tab\there.lib'!'x'\" view", 1},
+        {{"C:\\it\\'s\\", "x\"", {}, false, 1}, "\"'C:\\it\\\\\\'s\\\\'!'x\\\"'\" view", 1},
     };
     for (Case each : cases) {
         EXPECT_EQ(rw_browse_invocation(each.state), each.expected);

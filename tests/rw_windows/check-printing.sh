@@ -3,7 +3,7 @@
 # waits until the printing system has completed its job, and checks what arrived: each EXPECTED is a text that the
 # PostScript holds, or with "text:" in front a text that ghostscript reads from its pages, or "ink:LEFT BOTTOM RIGHT
 # TOP [HIGH]": every page's ink lies in that box, in points from the sheet's lower left corner, and reaches HIGH
-# ("inkN:..." page N's).
+# ("inkN:..." page N's), or "jobs:N": the program sent the queue N jobs.
 set -euo pipefail
 
 expected=()
@@ -41,6 +41,9 @@ for want in "${expected[@]}"; do
                 status=1
             fi
         done < <(gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox "$output" 2>&1 | grep '^%%BoundingBox:')
+    elif [[ $want =~ ^jobs:([0-9]+)$ ]]; then
+        jobs=$(lpstat -W all -o kovtest | grep -c '^kovtest-' || true)
+        [ "$jobs" = "${BASH_REMATCH[1]}" ] || { echo "the queue got $jobs jobs" >&2; status=1; }
     elif [[ $want == text:* ]]; then
         grep -qF -- "${want#text:}" <<<"$pages" || { echo "the printed pages lack \"${want#text:}\"" >&2; status=1; }
     else

@@ -210,6 +210,20 @@ TEST_F(PrinterTest, APrinterNamedByTheJobWinsOverTheOneTheDialogKept) {
     rw_print_settings.device_data = nullptr;
 }
 
+// Read back by check-printing.sh: a job that the program's end cuts short (its first page written) is cancelled, not
+// printed, and the job after it prints alone.
+TEST_F(PrinterTest, PrintJobCutShortByTheProgramsEnd) {
+    ASSERT_NE(print("kovtest", {{paper("210 x 297mm", 0), "Cut short"}}), nullptr);
+    // As at the program's end, under the run.
+    rw_device_end_all();
+    rw_error_reset();
+    rw_device_rec* device = print("kovtest", {{paper("210 x 297mm", 0), "After the end"}});
+    ASSERT_NE(device, nullptr);
+    bool failed = true;
+    rw_device_close(device, &failed);
+    EXPECT_FALSE(failed);
+}
+
 TEST_F(PrinterTest, TheClipboardHoldsTheLastPageAsAMetafilePicture) {
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();

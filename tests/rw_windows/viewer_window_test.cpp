@@ -1291,9 +1291,10 @@ TEST_F(ViewerWindow, AMessageBoxOverTheProgressWindowReadsOnlyItsOwnKeys) {
     DdeCommands commands;
     const HWND cancel = open_runs_and_start_long_run(commands);
     ASSERT_TRUE(cancel);
+    // The settling time counts from the moment the progress window showed, before anything else is looked at.
+    const DWORD shown = GetTickCount();
     const HWND runs = screen("Runs");
     ASSERT_TRUE(runs);
-    const DWORD shown = GetTickCount();
     type_text("aB");
     press_key(VK_LEFT);
     type_text("c\n");

@@ -377,6 +377,47 @@ TEST(MessagePump, ACharacterTakenFromTheQueueMeanwhileIsHandledOnce) {
     EXPECT_EQ(seen, (SeenMessages{{WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_KEYDOWN, 'B'}, {WM_CHAR, 'b'}}));
 }
 
+// While a key waits, the display's flush takes no input behind it: the mouse pressed on a window's caption after the
+// key (which would start moving the window, and eat the keys) waits, and comes after the key once keys are read.
+TEST(MessagePump, TheFlushLeavesTheMouseOnAFrameBehindAWaitingKey) {
+    const WNDCLASSA frame_class{.lpfnWndProc = DefWindowProcA, .lpszClassName = "kov_frame_behind_keys"};
+    RegisterClassA(&frame_class);
+    const HWND frame = CreateWindowA(frame_class.lpszClassName, "Behind keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
+                                     100, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(frame);
+    const ScopeExit destroyed([frame] { DestroyWindow(frame); });
+    SetForegroundWindow(frame);
+    pump_messages();
+    SeenMessages& seen = record_messages(Translate::no);
+    PostMessageA(frame, WM_KEYDOWN, 'A', 1);
+    RECT outer{};
+    GetWindowRect(frame, &outer);
+    const POINT caption{(outer.left + outer.right) / 2, outer.top + GetSystemMetrics(SM_CYCAPTION) / 2};
+    SetCursorPos(caption.x, caption.y);
+    INPUT presses[2] = {{.type = INPUT_MOUSE}, {.type = INPUT_MOUSE}};
+    for (INPUT& press : presses) {
+        press.mi.dx = (caption.x * 0x10000 + 0x8000) / GetSystemMetrics(SM_CXSCREEN);
+        press.mi.dy = (caption.y * 0x10000 + 0x8000) / GetSystemMetrics(SM_CYSCREEN);
+        press.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    }
+    presses[0].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+    presses[1].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+    SendInput(2, presses, sizeof(INPUT));
+    const DWORD start = GetTickCount();
+    while (!(HIWORD(GetQueueStatus(QS_MOUSEBUTTON)) & QS_MOUSEBUTTON) && GetTickCount() - start < 30000) Sleep(10);
+    PostMessageA(frame, WM_NULL, 0, 0);
+
+    EXPECT_TRUE(mw_drain_messages_leaving_keys());
+    const SeenMessages flushed = seen;
+    while (mw_drain_messages(false)) {
+    }
+    sm_mw_install_msg_callback(nullptr, nullptr);
+    EXPECT_EQ(flushed, (SeenMessages{{WM_NULL, 0}}));
+    const auto press = std::ranges::find(seen, static_cast<UINT>(WM_NCLBUTTONDOWN), &SeenMessages::value_type::first);
+    ASSERT_NE(press, seen.end()) << "the press reached the frame's caption";
+    EXPECT_LT(std::ranges::find(seen, std::pair<UINT, WPARAM>(WM_KEYDOWN, 'A')), press);
+}
+
 // The modifiers come from the thread's key state, as they would while the key is held.
 class KeyTranslation : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,19 @@ public:
             os::set_environment(variables[index], path_);
         }
     }
+    // A variable that was not set is unset again: an empty one would name no folder to those who read it later.
     ~TemporaryFolder() {
-        for (size_t index = 0; index < variables.size(); ++index) os::set_environment(variables[index], saved_[index]);
+        for (size_t index = 0; index < variables.size(); ++index) {
+            if (saved_[index]) {
+                os::set_environment(variables[index], *saved_[index]);
+            } else {
+#ifdef _WIN32
+                os::set_environment(variables[index], "");  // which removes it there
+#else
+                unsetenv(variables[index]);
+#endif
+            }
+        }
     }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
@@ -39,7 +51,7 @@ public:
 private:
     static constexpr std::array<const char*, 3> variables = {"TMP", "TEMP", "TMPDIR"};
     std::string path_;
-    std::array<std::string, variables.size()> saved_;
+    std::array<std::optional<std::string>, variables.size()> saved_;
 };
 
 }  // namespace kov::test

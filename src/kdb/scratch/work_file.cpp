@@ -4,7 +4,6 @@
 
 #include "kdb/failure.h"
 #include "kdb/storage/catalog.h"
-#include "runtime/os.h"
 
 namespace kov::kdb {
 namespace {
@@ -13,25 +12,20 @@ size_t extents_for(size_t size) { return (size + WorkFile::extent_size - 1) / Wo
 
 }  // namespace
 
+// The file is deleted while it is open: natively it lives on without a name, and on Windows it goes when its handle
+// closes, which the system does for a program that is killed.
 WorkFile::WorkFile() {
-    std::optional<NewFile> created = create_unique_file(os::temporary_directory());
+    std::optional<NewFile> created = open_temporary_file({}, WhileOpen::deletable);
     require(created.has_value(), kdb_no_work_database);
-    path_ = absolute_path(created->path);
+    const bool kept = sm_getenv("KDB_DEBUG") != nullptr;
+    if (!kept) remove_file(created->path);
     try {
         file_.emplace(std::move(created->file)).write(0, empty_database());
     } catch (const Failure&) {
-        remove();
+        file_.reset();
+        if (kept) remove_file(created->path);
         fail(kdb_no_work_database);
     }
-}
-
-WorkFile::~WorkFile() {
-    if (!sm_getenv("KDB_DEBUG")) remove();
-}
-
-void WorkFile::remove() {
-    file_.reset();
-    remove_file(path_);
 }
 
 int64_t WorkFile::store(std::string_view bytes) {

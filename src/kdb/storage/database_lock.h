@@ -25,7 +25,7 @@ public:
     bool holds() const { return held_; }
 
     // The holder's writing of blocks: it waits for the reads that are under way, and the reads that begin meanwhile
-    // wait for it, so that readers who take turns cannot keep it waiting.
+    // wait for it, so that readers who take turns cannot keep it waiting, however many they are.
     class Writing {
     public:
         explicit Writing(DatabaseLock& lock);
@@ -45,9 +45,12 @@ public:
 private:
     enum class Kind { shared, exclusive };
     enum class Answer { taken, refused, not_supported };
-    // Bytes counted from the first lock byte: the holder's; the one that keeps writing and reading apart; and the gate
-    // through which readers pass to the second, which the holder shuts while it waits there for the reads under way.
-    enum class Place { holder = 0, blocks = 1, gate = 2 };
+    // Bytes counted from the first lock byte: the holder's; the one that keeps writing and reading apart; the gate,
+    // which the holder shuts while it waits for the reads under way; and the sign that it keeps up while it does not
+    // wait. A reader that finds the sign up goes straight to the blocks: its try of the sign is refused and takes
+    // nothing, and it leaves the gate alone. A reader that finds the sign down passes the gate first, holding it only
+    // for the two calls that take it and let it go.
+    enum class Place { holder = 0, blocks = 1, gate = 2, sign = 3 };
 
     // The system's side, one for each system.
     Answer lock(Place place, Kind kind, bool wait);
@@ -55,6 +58,7 @@ private:
 
     File file_;
     bool held_ = false;
+    bool sign_up_ = false;
 };
 
 }  // namespace kov::kdb

@@ -68,8 +68,8 @@ bool is_native_mnemonic(int key) {
 // The digits of the numeric pad stay with Windows, which composes characters from them.
 bool is_alt_character(int key) { return (key >= '0' && key < VK_NUMPAD0) || (key >= VK_MULTIPLY && key <= VK_DIVIDE); }
 
-// Alt+Space opens the frame's system menu. While a stacked dialog window keeps the frame disabled, where that menu
-// cannot open, it opens the dialog's own.
+// Alt+Space opens the frame's system menu, and Alt+F4 is that menu's Close. While a stacked dialog window keeps the
+// frame disabled, where neither does anything, they go to the dialog's own.
 HWND system_menu_owner(HWND focus) {
     const HWND frame = mw_context().frame_wnd;
     if (IsWindowEnabled(frame)) return frame;
@@ -89,7 +89,7 @@ bool system_key_down(MSG& message) {
         return false;
     }
 
-    if (key == VK_F4 && has_alt(message)) message.hwnd = mw_context().frame_wnd;
+    if (key == VK_F4 && has_alt(message)) message.hwnd = system_menu_owner(message.hwnd);
     if (key == VK_SPACE && has_alt(message)) {
         message.hwnd = system_menu_owner(message.hwnd);
         message.message = WM_SYSCOMMAND;

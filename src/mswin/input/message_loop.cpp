@@ -199,12 +199,17 @@ bool keys_waiting() {
     return mw_type_ahead_keys_set_aside() || PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE);
 }
 
-// The next message that is no input. Input behind a key waits with it.
+// Sent and posted messages, timers and painting: the user's input (keys, the mouse on the client and on the frame, raw
+// input) stays in the queue.
+constexpr UINT removal_besides_input = PM_REMOVE | PM_QS_SENDMESSAGE | PM_QS_POSTMESSAGE | PM_QS_PAINT;
+
+// The next message that is no input. Input behind a key waits with it, and so do the keyboard's and the mouse's
+// messages posted among it, such as the character that translating a key gave.
 bool take_besides_input(MSG& message) {
     mw_type_ahead_watch_cancel_key();
-    return PeekMessageA(&message, nullptr, 0, WM_KEYFIRST - 1, PM_REMOVE) ||
-           PeekMessageA(&message, nullptr, WM_KEYLAST + 1, WM_MOUSEFIRST - 1, PM_REMOVE) ||
-           PeekMessageA(&message, nullptr, WM_MOUSELAST + 1, last_message, PM_REMOVE);
+    return PeekMessageA(&message, nullptr, 0, WM_KEYFIRST - 1, removal_besides_input) ||
+           PeekMessageA(&message, nullptr, WM_KEYLAST + 1, WM_MOUSEFIRST - 1, removal_besides_input) ||
+           PeekMessageA(&message, nullptr, WM_MOUSELAST + 1, last_message, removal_besides_input);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <kov/report.h>
 
@@ -139,6 +140,10 @@ std::string context_line(ErrorContext context) {
     }
 }
 
+bool acknowledged = false;  // see rw_error_acknowledged_scope
+
+void show(const std::string& text) { report(acknowledged ? Report::error : Report::quiet, text); }
+
 }  // namespace
 
 void rw_error_arg(ErrorSlot slot, const object_rec* node) {
@@ -190,7 +195,7 @@ int rw_error_raise(rw_error_code code) {
     state.last_text = state.pending;
     const std::string text = std::move(state.pending);
     state.pending.clear();
-    report(Report::quiet, text);
+    show(text);
     return 1;
 }
 
@@ -209,7 +214,7 @@ void rw_error_flush() {
     rw_error_state& state = facility();
     if (!state.pending.empty()) {
         const ScopedValue prefix(msg_error_prefix(), std::string("RW ERROR:"));
-        report(Report::quiet, state.pending);
+        show(state.pending);
     }
     rw_error_reset();
 }
@@ -246,6 +251,9 @@ rw_error_scope::~rw_error_scope() {
 }
 
 void rw_error_clear_last_text() { facility().last_text.reset(); }
+
+rw_error_acknowledged_scope::rw_error_acknowledged_scope() : before_(std::exchange(acknowledged, true)) {}
+rw_error_acknowledged_scope::~rw_error_acknowledged_scope() { acknowledged = before_; }
 
 }  // namespace kov
 

@@ -316,6 +316,8 @@ int rw_detail_source_next(rw_handle handle) {
     const int32_t remembered = source->rows;
 
     bool calls_done = true;
+    // The row's Prints and group headers named themselves in errors; a failing pre-break call names the Detail.
+    rw_error_arg(ErrorSlot::call_node, &detail);
     const std::string pre_break(rw_node_text_view(&detail, rw_attr_of::pre_break_call));
     for (size_t start = 0; start < pre_break.size() && calls_done;) {
         size_t end = start;

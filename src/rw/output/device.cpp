@@ -314,13 +314,14 @@ rw_device_rec* rw_device_close(rw_device_rec* device, bool* failed) {
     if (!device) return nullptr;
     rw_device_rec* parent = device->parent;
     if (--device->open_count > 0) return parent;
+    // The device goes however its driver's close ends, memory running out in it included.
+    const ScopeExit freed([device] { free_device(device); });
     if (parent && device->output.empty() && device->spool.empty())
         hand_back_to(*device, *parent);
     else
         rw_progress_close(*device);
     const int result = rw_device_checked(device, DriverOp::close, &device->state);
     if (failed) *failed = result != 0 || device->failed;
-    free_device(device);
     return parent;
 }
 

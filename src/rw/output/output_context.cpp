@@ -1,7 +1,10 @@
 #include "rw/output/output_context.h"
 
 #include <algorithm>
+#include <exception>
+#include <memory>
 
+#include "runtime/scope_guard.h"
 #include "rw/engine/settings.h"
 #include "rw/output/device_record.h"
 #include "rw/output/raise.h"
@@ -418,14 +421,14 @@ void compute_geometry(rw_output_rec& output) {
 }
 
 rw_output_rec* new_context(rw_device_rec* device, const rw_output_request& request) {
-    auto* output = new rw_output_rec;
+    auto output = std::make_unique<rw_output_rec>();
     output->device = device;
     output->appending = request.append == 1;
     output->print_after_close = request.print == 1 && request.printtofile != 1;
     // An appending run that finds its page begun goes on with it.
     output->header_printed = rw_device_position(device) > 0;
     compute_geometry(*output);
-    return output;
+    return output.release();
 }
 
 }  // namespace
@@ -441,13 +444,19 @@ rw_output_rec* rw_output_open(rw_output_rec* parent, rw_output_request& request)
         device = rw_device_open(parent ? parent->device : nullptr, request);
     if (!device) return nullptr;
     rw_output_rec* output = nullptr;
-    if (!parent || rw_device_number(device, DeviceInquiry::own_destination) == 1) {
-        output = new_context(device, request);
-    } else {
-        output = parent;
-        ++output->open_count;
-        output->outer_devices.push_back(output->device);
-        output->device = device;
+    try {
+        if (!parent || rw_device_number(device, DeviceInquiry::own_destination) == 1) {
+            output = new_context(device, request);
+        } else {
+            output = parent;
+            output->outer_devices.push_back(output->device);
+            ++output->open_count;
+            output->device = device;
+        }
+    } catch (const std::exception&) {
+        // A device whose output could not be made (memory running out) closes again.
+        rw_device_close(device, nullptr);
+        throw;
     }
     // The page an earlier run left open ends with the footer of the run that now takes the output.
     if (request.closepage == 1) output->close_page_pending = true;
@@ -456,23 +465,22 @@ rw_output_rec* rw_output_open(rw_output_rec* parent, rw_output_request& request)
 
 int rw_output_close(rw_output_rec* output) {
     if (!output) return 0;
-    bool failed = false;
     const bool last = --output->open_count == 0;
-    bool close_failed = false;
-    rw_device_close(output->device, &close_failed);
-    // The printed file is complete only once its device has closed.
-    if (last && output->print_after_close && rw_print_spool) failed = rw_print_spool(nullptr) != 0;
-    failed = failed || close_failed;
-    if (!last) {
-        if (!output->outer_devices.empty()) {
+    // The output ends however its device's close ends, memory running out in it (a viewer drawing the end) included.
+    const ScopeExit ended([output, last] {
+        if (last) {
+            engine().context_free(output->keep_context);
+            delete output;
+        } else if (!output->outer_devices.empty()) {
             output->device = output->outer_devices.back();
             output->outer_devices.pop_back();
         }
-        return failed ? 1 : 0;
-    }
-    engine().context_free(output->keep_context);
-    delete output;
-    return failed ? 1 : 0;
+    });
+    bool close_failed = false;
+    rw_device_close(output->device, &close_failed);
+    // The printed file is complete only once its device has closed.
+    const bool spool_failed = last && output->print_after_close && rw_print_spool && rw_print_spool(nullptr) != 0;
+    return spool_failed || close_failed ? 1 : 0;
 }
 
 void rw_output_finish(rw_output_rec* output) {

@@ -363,64 +363,161 @@ bool conflicts(const OptionValues& v) {
     return false;
 }
 
-// The report name and file name of a first word, and where the name part ends.
+// The report name and file name of a first word, and the argument text that follows them.
 struct NamePart {
     std::string first;
     std::string second;
     char joint = 0;  // '@' or '!', or none
-    size_t end = 0;
+    std::string arguments;
 };
 
-// A name: a quoted one whole without its quotes, else up to one of the stop characters.
-std::string read_name(std::string_view word, size_t& at, std::string_view stops) {
-    if (at < word.size() && is_quote(word[at])) {
-        const char quote = word[at];
-        const size_t close = word.find(quote, at + 1);
-        const size_t end = close == std::string_view::npos ? word.size() : close;
-        std::string name(word.substr(at + 1, end - at - 1));
-        at = close == std::string_view::npos ? word.size() : close + 1;
+constexpr std::string_view first_name_stops = " \t@!(";
+constexpr std::string_view second_name_stops = " \t\"(";
+
+// Within a first word wholly in quotes, a name's backslashes are its own (a Windows path keeps its separators) except
+// in front of a quote character, a colon or the enclosing quote: there each pair of them stands for one backslash, and
+// an odd one left over makes that character part of the name. In the argument list each backslash makes the next
+// backslash, quote or colon an ordinary character, as the run-report dialog escapes its arguments.
+bool escapable_in_name(char c) { return is_quote(c) || c == ':'; }
+bool escapable_in_arguments(char c) { return is_quote(c) || c == ':' || c == '\\'; }
+
+// Reads the name part of a first word. Outside quotes a name is read as it stands; `decoding` reads the escapes
+// above, for the text inside a first word's enclosing quotes (its end is where that closing quote stood).
+class NameReader {
+public:
+    NameReader(std::string_view text, bool decoding) : text_(text), decoding_(decoding) {}
+
+    // A name: a quoted one to its closing quote without its quotes, else up to one of `stops`. Null for a quoted name
+    // that does not close.
+    std::optional<std::string> name(std::string_view stops) {
+        if (at_ < text_.size() && is_quote(text_[at_])) return quoted_name();
+        std::string name;
+        while (at_ < text_.size() && stops.find(text_[at_]) == std::string_view::npos) {
+            if (!take_backslashes(name)) name += text_[at_++];
+        }
         return name;
     }
-    const size_t start = at;
-    while (at < word.size() && stops.find(word[at]) == std::string_view::npos) ++at;
-    return std::string(word.substr(start, at - start));
+
+    // '@' or '!' when one follows the first name, taken; else 0.
+    char joint() {
+        if (at_ >= text_.size() || (text_[at_] != '@' && text_[at_] != '!')) return 0;
+        return text_[at_++];
+    }
+
+    // The rest of the text as one name, quotes and all.
+    std::string all() {
+        std::string name;
+        while (at_ < text_.size()) {
+            if (!take_backslashes(name)) name += text_[at_++];
+        }
+        return name;
+    }
+
+    std::string_view rest() const { return text_.substr(at_); }
+
+private:
+    std::optional<std::string> quoted_name() {
+        const char quote = text_[at_++];
+        std::string name;
+        while (at_ < text_.size()) {
+            if (take_backslashes(name)) continue;
+            const char c = text_[at_++];
+            if (c == quote) return name;
+            name += c;
+        }
+        // Read as it stands, a quoted name runs to the end of the word.
+        if (!decoding_) return name;
+        return std::nullopt;
+    }
+
+    // In a decoded name, a run of backslashes at `at_` goes into `name` as read above. False when no run was taken.
+    bool take_backslashes(std::string& name) {
+        if (!decoding_ || text_[at_] != '\\') return false;
+        const size_t run_end = text_.find_first_not_of('\\', at_);
+        const size_t end = run_end == std::string_view::npos ? text_.size() : run_end;
+        const size_t run = end - at_;
+        at_ = end;
+        if (end < text_.size() && !escapable_in_name(text_[end])) {
+            name.append(run, '\\');
+            return true;
+        }
+        name.append(run / 2, '\\');
+        if (run % 2 == 1 && end < text_.size()) name += text_[at_++];
+        return true;
+    }
+
+    std::string_view text_;
+    bool decoding_;
+    size_t at_ = 0;
+};
+
+// An argument list of a decoded first word without the escapes that its backslashes make.
+std::string decoded_arguments(std::string_view text) {
+    std::string out;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\\' && at + 1 < text.size() && escapable_in_arguments(text[at + 1])) ++at;
+        out += text[at];
+    }
+    return out;
 }
 
-// The run-report dialog writes its whole name part and argument list inside double quotes, a file with a blank in
-// single quotes within them and a quote in an argument behind a backslash: "'my reports.rpt'!sales(1,\"a\")". Such a
-// word is read from inside its quotes when they hold more than a name (a quoted file, or a file joined to a report or
-// an argument list before any blank), a backslash in front of a quote or a colon dropped as when quotes are taken off.
-std::string inside_quotes(std::string_view word) {
-    if (word.size() < 2 || !is_quote(word.front()) || word.back() != word.front()) return std::string(word);
-    const std::string_view inside = word.substr(1, word.size() - 2);
-    std::string unescaped;
-    for (size_t at = 0; at < inside.size(); ++at) {
-        const char c = inside[at];
-        if (c == '\\' && at + 1 < inside.size()) {
-            const char next = inside[++at];
-            if (!is_quote(next) && next != ':') unescaped += c;
-            unescaped += next;
-        } else if (c == word.front()) {
-            return std::string(word);  // two quoted stretches, not one
-        } else {
-            unescaped += c;
+// Names and argument text of a first word, read from `reader`. Decoding, the reading must take the whole text: what
+// follows the names is nothing, a parenthesised argument list that ends the text, or argument words after a blank.
+std::optional<NamePart> read_name_part(NameReader& reader, bool decoding) {
+    NamePart part;
+    std::optional<std::string> first = reader.name(first_name_stops);
+    if (!first) return std::nullopt;
+    part.first = std::move(*first);
+    if ((part.joint = reader.joint())) {
+        std::optional<std::string> second = reader.name(second_name_stops);
+        if (!second) return std::nullopt;
+        part.second = std::move(*second);
+    }
+    std::string_view rest = reader.rest();
+    const size_t length = rest.size();
+    while (!rest.empty() && is_blank(rest.front())) rest.remove_prefix(1);
+    if (!decoding) {
+        part.arguments = std::string(rest);
+        return part;
+    }
+    part.arguments = decoded_arguments(trim_blanks(rest));
+    // Anything else right after the names (".rpt" after "a(1)", "b.rpt" after "'a'") makes them no name part.
+    const bool list = rest.starts_with('(');
+    const bool words_after_blank = rest.empty() || rest.size() < length;
+    if (list ? !part.arguments.ends_with(')') : !words_after_blank) return std::nullopt;
+    return part;
+}
+
+// The inside of a first word that one pair of quotes encloses whole; null for any other word.
+std::optional<std::string_view> enclosed(std::string_view word) {
+    if (word.size() < 2 || !is_quote(word.front())) return std::nullopt;
+    for (size_t at = 1; at < word.size(); ++at) {
+        if (word[at] == '\\') {
+            ++at;
+        } else if (word[at] == word.front()) {
+            if (at + 1 != word.size()) return std::nullopt;  // two quoted stretches, not one
+            return word.substr(1, word.size() - 2);
         }
     }
-    if (!inside.empty() && is_quote(inside.front())) return unescaped;
-    const size_t mark = inside.find_first_of("!@(");
-    return mark != std::string_view::npos && mark < inside.find_first_of(" \t") ? unescaped : std::string(word);
+    return std::nullopt;
 }
 
-NamePart read_name_part(std::string_view word) {
-    NamePart part;
-    size_t at = 0;
-    part.first = read_name(word, at, " \t@!(");
-    if (at < word.size() && (word[at] == '@' || word[at] == '!')) {
-        part.joint = word[at++];
-        part.second = read_name(word, at, " \t\"(");
+// The name part of a first word. A word wholly in quotes is one name, the quotes taken off, unless what they enclose
+// is a name part: a quoted file, or a name joined to another or to an argument list before any blank (as the
+// run-report dialog writes its invocations: "'my reports.rpt'!'sales'(1,\"a\")"), which then reads whole.
+NamePart read_first_word(std::string_view word) {
+    if (const std::optional<std::string_view> inside = enclosed(word)) {
+        const size_t mark = inside->find_first_of("!@(");
+        if ((!inside->empty() && is_quote(inside->front())) || mark < inside->find_first_of(" \t")) {
+            NameReader reader(*inside, true);
+            if (std::optional<NamePart> part = read_name_part(reader, true)) return std::move(*part);
+        }
+        NamePart whole;
+        whole.first = NameReader(*inside, true).all();
+        return whole;
     }
-    part.end = at;
-    return part;
+    NameReader reader(word, false);
+    return read_name_part(reader, false).value_or(NamePart{});
 }
 
 std::vector<std::string> plain_words(std::string_view text) {
@@ -552,23 +649,20 @@ ParseResult rw_parse_invocation(std::span<const std::string> words, rw_invocatio
     std::string_view first = words[0];
     while (!first.empty() && (first.front() == ' ' || first.front() == '\t')) first.remove_prefix(1);
 
-    const std::string names = inside_quotes(first);
-    const NamePart part = read_name_part(names);
+    NamePart part = read_first_word(first);
     if (part.joint == '@') {
-        invocation.report_name = part.first;
-        invocation.file_name = part.second;
+        invocation.report_name = std::move(part.first);
+        invocation.file_name = std::move(part.second);
     } else if (part.joint == '!') {
-        invocation.file_name = part.first;
-        invocation.report_name = part.second;
+        invocation.file_name = std::move(part.first);
+        invocation.report_name = std::move(part.second);
     } else if (single_is_report) {
-        invocation.report_name = part.first;
+        invocation.report_name = std::move(part.first);
     } else {
-        invocation.file_name = part.first;
+        invocation.file_name = std::move(part.first);
     }
     invocation.invocation_word = std::string(first);
-    std::string_view arguments = std::string_view(names).substr(std::min(part.end, names.size()));
-    while (!arguments.empty() && is_blank(arguments.front())) arguments.remove_prefix(1);
-    invocation.argument_text = std::string(arguments);
+    invocation.argument_text = std::move(part.arguments);
     const size_t cut = invocation.report_name.find_first_of(" \t");
     if (cut != std::string::npos) invocation.report_name.resize(cut);
 

@@ -10,6 +10,7 @@
 #include "objects/chart_hook.h"
 #include "objects/screen.h"
 #include "runtime/boundary.h"
+#include "runtime/scope_guard.h"
 #include "rw/drivers/driver.h"
 #include "rw/errors/errors.h"
 #include "rw/exec/exec.h"
@@ -83,6 +84,8 @@ rw_handle run_new(std::string_view file, RunMode mode, bool select, rw_handle pa
     run.xml_output = output && rw_output_capability(output, DeviceInquiry::structured) > 0;
     const rw_handle handle = rw_handle_new(std::move(record));
     if (!handle) return 0;
+    // Memory may run out while the report screen loads.
+    ScopeExit unmade([handle] { rw_handle_free(handle); });
     rw_run_rec* stored = rw_run_get(handle);
     const rw_run_rec* parent_run = rw_run_get(parent);
     stored->root = parent_run ? parent_run->root : handle;
@@ -101,10 +104,7 @@ rw_handle run_new(std::string_view file, RunMode mode, bool select, rw_handle pa
         screen = rw_report_screen_load(file, load_flags_for(output, select), running_files(parent));
         if (screen) root->report_screens.push_back(screen);
     }
-    if (!screen) {
-        rw_handle_free(handle);
-        return 0;
-    }
+    if (!screen) return 0;
     stored = rw_run_get(handle);
     const rw_report_screen_rec* loaded = rw_report_screen_get(screen);
     stored->report_screen = screen;
@@ -114,6 +114,7 @@ rw_handle run_new(std::string_view file, RunMode mode, bool select, rw_handle pa
     stored->layout.char_width = rw_cell_width(*loaded->screen);
     stored->layout.line_height = rw_cell_height(*loaded->screen);
     if (mode == RunMode::command) save_options();
+    unmade.dismiss();
     return handle;
 }
 
@@ -214,6 +215,41 @@ int threshold_for(const rw_invocation_rec& invocation) {
     return rw_error_threshold();
 }
 
+// Runs the report on its open output; true when it failed without a word. The run counts as in progress until it is
+// freed, whichever way it ends, and before its output closes, which tells a viewer following it that the run is over.
+bool run_on(rw_output_rec* output, const rw_invocation_rec& invocation, RunMode mode, bool select) {
+    std::vector<std::string> arguments;
+    rw_args_parse(invocation.argument_text, arguments);
+    rw_error_arg_text(ErrorSlot::report_file, invocation.file_name);
+    const ScopedValue in_progress(runs_in_progress, runs_in_progress + 1);
+    const rw_handle run = rw_error_lowest_class() == 0 ? run_new(invocation.file_name, mode, select, 0, output) : 0;
+    if (!run) {
+        if (rw_error_lowest_class() != 0) return false;
+        // Told before the output closes, so that a viewer following it goes with the failed run.
+        rw_error_require_shown();
+        return true;
+    }
+    {
+        const ScopedValue nested(nesting, nesting + 1);
+        rw_handle started = 0;
+        report_step([&] { started = start_report(run, invocation.report_name); });
+        if (started) {
+            const int threshold = threshold_for(invocation);
+            report_step([&] { rw_exec_report(started, arguments); });
+            report_step([&] { end_report(started); });
+            rw_error_set_threshold(threshold);
+        }
+    }
+    rw_output_finish(output);
+    // A run whose page stays open for the next hands on its structure with the position.
+    if (rw_output_appending(output))
+        if (const rw_run_rec* finished = rw_run_get(run)) rw_run_carry_set_structure(finished->structure_root);
+    free_run(run);
+    return false;
+}
+
+// Memory that runs out as the output opens or closes, or as the report screen loads, fails the run as in its steps:
+// the run still ends by its ordinary road, which shows its errors and clears them.
 int run_local(rw_invocation_rec& invocation, RunMode mode, bool select) {
     const int delay = sm_delay_cursor(1);
     const ChartLibraryState* const chart_state = chart_library_hook;
@@ -221,39 +257,16 @@ int run_local(rw_invocation_rec& invocation, RunMode mode, bool select) {
     rw_error_reset();
     if (invocation.nowarnings == -1 && prop_app_in_web()) invocation.nowarnings = 1;
     bool failed = false;
-    rw_output_rec* output = rw_output_open(nullptr, invocation.request);
+    rw_output_rec* output = nullptr;
+    report_step([&] { output = rw_output_open(nullptr, invocation.request); });
     if (!output) {
         failed = !(rw_error_lowest_class() == 0 && rw_error_last_message() == RwMessage::output_canceled);
     } else {
-        std::vector<std::string> arguments;
-        rw_args_parse(invocation.argument_text, arguments);
-        rw_error_arg_text(ErrorSlot::report_file, invocation.file_name);
-        ++runs_in_progress;
-        const rw_handle run = rw_error_lowest_class() == 0 ? run_new(invocation.file_name, mode, select, 0, output) : 0;
-        if (run) {
-            ++nesting;
-            rw_handle started = 0;
-            report_step([&] { started = start_report(run, invocation.report_name); });
-            if (started) {
-                const int threshold = threshold_for(invocation);
-                report_step([&] { rw_exec_report(started, arguments); });
-                report_step([&] { end_report(started); });
-                rw_error_set_threshold(threshold);
-            }
-            --nesting;
-            rw_output_finish(output);
-            // A run whose page stays open for the next hands on its structure with the position.
-            if (rw_output_appending(output))
-                if (const rw_run_rec* finished = rw_run_get(run)) rw_run_carry_set_structure(finished->structure_root);
-            free_run(run);
-        } else if (rw_error_lowest_class() == 0) {
-            // Told before the output closes, so that a viewer following it goes with the failed run.
-            failed = true;
-            rw_error_require_shown();
-        }
-        --runs_in_progress;
+        report_step([&] { failed = run_on(output, invocation, mode, select); });
         rw_error_arg_text(ErrorSlot::report_file, nullptr);
-        if (rw_output_close(output) != 0) failed = true;
+        report_step([&] {
+            if (rw_output_close(output) != 0) failed = true;
+        });
     }
     const int status = rw_error_lowest_class();
     const bool bad = failed || (status != 0 && status != static_cast<int>(ErrorClass::stop_all));
@@ -336,7 +349,7 @@ int rw_run_subreport(rw_handle run_handle, const char* text, rw_node_rec* node) 
         }
     }
     if (started) {
-        ++nesting;
+        const ScopedValue nested(nesting, nesting + 1);
         rw_run_rec* child = rw_run_get(started);
         const rw_run_rec* parent = rw_run_get(run_handle);
         child->output = output;
@@ -363,7 +376,6 @@ int rw_run_subreport(rw_handle run_handle, const char* text, rw_node_rec* node) 
         report_step([&] { rw_exec_report(started, arguments); });
         report_step([&] { end_report(started); });
         rw_error_set_threshold(threshold);
-        --nesting;
     }
     if (created) free_run(created);
     if (const rw_run_rec* self = rw_run_get(run_handle)) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <optional>
 
@@ -441,13 +442,19 @@ rw_handle rw_report_screen_load(std::string_view file, int32_t flags, const std:
         return rw_handle{0};
     };
     if (!rw_is_report_screen(&screen)) return give_up();
-    if (rw_inclusions_merge(screen, running) != 0) return give_up();
-    const bool graphic = rw_screen_is_graphic(screen);
-    if (graphic) rw_screen_snap_rows(screen);
-    if (flags & rw_load_flag::xml) build_xml_records(*record);
-    rw_report_screen_compile(*record, !graphic);
-    record->root = rw_structure_of(&screen)->root.get();
-    return rw_handle_new(std::move(record));
+    try {
+        if (rw_inclusions_merge(screen, running) != 0) return give_up();
+        const bool graphic = rw_screen_is_graphic(screen);
+        if (graphic) rw_screen_snap_rows(screen);
+        if (flags & rw_load_flag::xml) build_xml_records(*record);
+        rw_report_screen_compile(*record, !graphic);
+        record->root = rw_structure_of(&screen)->root.get();
+        return rw_handle_new(std::move(record));
+    } catch (const std::exception&) {
+        // Memory ran out: the screen opened for the run goes again.
+        give_up();
+        throw;
+    }
 }
 
 void rw_report_screen_free(rw_handle handle) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <kov/events.h>
 #include <kov/fields.h>
@@ -132,6 +133,12 @@ void override_with(rw_page_spec& page, const rw_page_spec& report) {
     }
 }
 
+// The print file made for the spool command of the job under way, until it is spooled or the job could not start.
+std::optional<std::string>& waiting_print_file() {
+    static std::optional<std::string> path;
+    return path;
+}
+
 bool ask_output_file() {
     rw_browse_menu("rwviewfn");
     const std::optional<std::string>& path = settings().output_path;
@@ -175,6 +182,7 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
         remove_file(*print.output_path);
         print.output_path.reset();
     }
+    if (device && temporary_output) waiting_print_file() = print.output_path;
     // A viewed run writes every page; the viewer shows those the invocation asks for.
     if (device && kind == 0) rw_viewer_limit_live({request.frompage, request.topage});
     return device;
@@ -193,6 +201,7 @@ int spool_print(rw_device_rec*) {
         scr_status_text_restore(saved);
     }
     if (!path.empty() && path != text_of(print.spool_file)) remove_file(path);
+    if (waiting_print_file() == path) waiting_print_file().reset();
     return delivered ? 0 : 1;
 }
 
@@ -320,6 +329,11 @@ int rw_play_to_driver(std::string_view metafile, std::string_view driver, std::s
     }
     rw_error_flush();
     return result;
+}
+
+void rw_print_commands_shutdown() {
+    // The program ends under a printing run: its file is neither complete nor spooled.
+    if (const std::optional<std::string> path = std::exchange(waiting_print_file(), std::nullopt)) remove_file(*path);
 }
 
 void rw_print_commands_start() {

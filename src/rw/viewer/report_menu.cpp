@@ -56,24 +56,25 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
-// A double quote typed into a name must not end the invocation's first word.
-std::string escaped_quotes(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '"') out += '\\';
+// A typed file or report name as the invocation's first word carries it whole: in single quotes, each double or
+// single quote behind a backslash, and the backslashes in front of a quote, a colon or the closing quote doubled. Any
+// other backslash stays as typed, so a path reads as it would unquoted.
+std::string enclosed_name(std::string_view name) {
+    std::string out = "'";
+    size_t backslashes = 0;
+    for (const char c : name) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        const bool escapes = c == '"' || c == '\'' || c == '`' || c == ':';
+        out.append(escapes ? 2 * backslashes : backslashes, '\\');
+        backslashes = 0;
+        if (c == '"' || c == '\'') out += '\\';
         out += c;
     }
-    return out;
-}
-
-// The file as the invocation's first word carries it. A file with a blank, or a character that would end its name
-// there (a report or argument list after it, a quote, a backslash before the closing quote), is enclosed in single
-// quotes, or in back quotes when it holds a single quote.
-std::string quoted_file(std::string_view file) {
-    const bool enclose = file.find_first_of(" \t!@(\"") != std::string_view::npos || file.ends_with('\\');
-    if (!enclose) return std::string(file);
-    const char quote = file.find('\'') == std::string_view::npos ? '\'' : '`';
-    return quote + escaped_quotes(file) + quote;
+    out.append(2 * backslashes, '\\');
+    return out + '\'';
 }
 
 std::string unescaped(std::string_view text) {
@@ -144,13 +145,32 @@ int brwbin_entry(char*, int flags) {
     return 0;
 }
 
+// The invocation cuts a report name at a blank: such a name is refused rather than run as another report.
+void refuse_report_name(const rw_browse_state& state) {
+    rw_error_reset();
+    rw_error_arg_text(ErrorSlot::report_file, state.file);
+    rw_error_arg_text(ErrorSlot::extra, state.report);
+    {
+        const rw_error_acknowledged_scope acknowledged;
+        rw_error_raise(rw_error(ErrorContext::general, RwMessage::report_not_found));
+    }
+    rw_error_reset();
+}
+
 int start_report() {
-    const std::string invocation = rw_browse_invocation(kept);
+    const std::optional<std::string> invocation = rw_browse_invocation(kept);
+    if (!invocation) {
+        refuse_report_name(kept);
+        return -1;
+    }
     if (app_close_state()) return 0;
     const std::optional<StatusMessage> saved = scr_status_text_get();
     sm_d_msg_line(generating_text, status_attribute);
     sm_m_flush();
-    const int result = sm_rw_runreport(invocation.c_str());
+    const int result = [&] {
+        const rw_error_acknowledged_scope acknowledged;
+        return sm_rw_runreport(invocation->c_str());
+    }();
     // What the run put on the status line (its error, the viewer's page) stays for the user to read.
     const std::optional<StatusMessage> now = scr_status_text_get();
     if (!now || now->text.empty() || now->text == generating_text) scr_status_text_restore(saved);
@@ -161,9 +181,11 @@ int start_report() {
 
 rw_browse_state& rw_browse_kept() { return kept; }
 
-std::string rw_browse_invocation(rw_browse_state& state) {
-    std::string text = "\"" + quoted_file(state.file);
-    if (!state.report.empty() && state.report != main_report) text += "!" + escaped_quotes(state.report);
+std::optional<std::string> rw_browse_invocation(rw_browse_state& state) {
+    const bool names_report = !state.report.empty() && state.report != main_report;
+    if (names_report && state.report.find_first_of(" \t") != std::string::npos) return std::nullopt;
+    std::string text = "\"" + enclosed_name(state.file);
+    if (names_report) text += "!" + enclosed_name(state.report);
     if (!state.args.empty()) {
         text += "(";
         for (size_t i = 0; i < state.args.size(); ++i) text += (i ? "," : "") + state.args[i];

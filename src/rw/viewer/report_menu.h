@@ -2,6 +2,7 @@
 // print dialogs, each run modally.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,9 @@ struct rw_browse_state {
 };
 rw_browse_state& rw_browse_kept();
 
-// The invocation the dialog runs; a destination other than print or print to file becomes view.
-std::string rw_browse_invocation(rw_browse_state& state);
+// The invocation the dialog runs: the file and report as typed, whatever they hold, and the arguments as kept; a
+// destination other than print or print to file becomes view. None for a report name with a blank or tab, which the
+// invocation cannot carry.
+std::optional<std::string> rw_browse_invocation(rw_browse_state& state);
 
 }  // namespace kov

@@ -1,0 +1,213 @@
+// Two desks on one data source: a customer that one desk deletes while the other takes an order for them is either kept
+// with the order, or gone and the order refused. No order is ever kept without its customer.
+#include <string>
+
+#include "order_desk.h"
+#include "runtime/files.h"
+#include "support/paths.h"
+#include "support/scratch_directory.h"
+
+namespace kov::test {
+namespace {
+
+constexpr const char* northfield_gone = "The order was not saved: the customer Northfield Farms no longer exists.";
+
+// How many orders are kept, how many of them have no customer, and whether Northfield Farms is kept.
+constexpr const char* orders_and_customers = R"(
+proc check()
+    vars orders, orphans, northfield
+    dbms alias orders
+    sql select count(*) from orders
+    dbms alias orphans
+    sql select count(*) from orders where customer_no not in (select customer_no from customers)
+    dbms alias northfield
+    sql select count(*) from customers where name = 'Northfield Farms'
+    dbms alias
+    call report(orders ## " " ## orphans ## " " ## northfield)
+)";
+
+// Brings another program's window to the front, where a click reaches it, as a click on its taskbar button would.
+::testing::AssertionResult brought_forward(HWND window) {
+    SetForegroundWindow(window);
+    BringWindowToTop(window);
+    if (wait_until([&] { return GetForegroundWindow() == window; })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the window \"" << window_text(window) << "\" stays behind";
+}
+
+class SharedStore : public OrderDesk, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override { use_odbc(source()); }
+    std::string source() const { return GetParam() == "Sqlite" ? "sqlite" : "postgres"; }
+
+    // Starts another desk on the same database; its Customers screen shows every customer, its search field has the
+    // keyboard.
+    void start_second() {
+        second_.emplace(desk_command());
+        second_frame_ = second_->wait_for_window("kovframe");
+        ASSERT_TRUE(second_frame_);
+        ASSERT_TRUE(
+            wait_until([&] { return (second_list_ = child_with_text(second_frame_, "Customers")) != nullptr; }));
+        ASSERT_TRUE(shows(second_list_, "16 found"));
+        const std::vector<HWND> fields = child_windows(second_list_, "ThalvenMultitext");
+        ASSERT_EQ(fields.size(), 1u);
+        ASSERT_TRUE(wait_until([&] { return second_->focus() == fields.front(); }));
+        WaitForInputIdle(second_->process(), INFINITE);
+    }
+    // The second desk finds Northfield Farms, who have no orders.
+    void second_finds_northfield() {
+        type_on_keyboard("northfield");
+        click(child_with_text(second_list_, "Find"));
+        ASSERT_TRUE(shows(second_list_, "1 found"));
+    }
+    // Each desk is closed from its own menu.
+    void quit_both() {
+        ASSERT_TRUE(brought_forward(second_frame_));
+        press_on_keyboard('F', {VK_MENU});
+        press_on_keyboard('X');
+        ASSERT_TRUE(message_box_says(*second_, "Do you want to close the application?", "&Yes"));
+        EXPECT_EQ(second_->wait_for_exit(), 0u);
+        second_.reset();
+        ASSERT_TRUE(brought_forward(frame()));
+        ASSERT_NO_FATAL_FAILURE(quit());
+    }
+
+    // Answers a box of that program, brought to the front first, since the other desk may cover it.
+    [[nodiscard]] bool answers(const Program& program, std::string_view text_start, std::string_view button) const {
+        HWND box = nullptr;
+        return wait_until([&] { return (box = program.window("#32770")) != nullptr; }) && brought_forward(box) &&
+               message_box_says(program, text_start, button);
+    }
+
+    std::optional<Program> second_;
+    HWND second_frame_ = nullptr;
+    HWND second_list_ = nullptr;
+};
+
+// An order form opened before another desk deleted its customer refuses to save, says why, and is left by Cancel; the
+// list then no longer shows the customer. What the first desk has read holds the second desk's delete back on no store.
+TEST_P(SharedStore, AnOrderForACustomerDeletedMeanwhileIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND order = take("PO-77", "CH100", "$189.00");
+    ASSERT_TRUE(order);
+
+    ASSERT_NO_FATAL_FAILURE(start_second());
+    ASSERT_NO_FATAL_FAILURE(second_finds_northfield());
+    press_on_keyboard(VK_F2, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says(*second_, "Delete the customer Northfield Farms?", "&Yes"));
+    ASSERT_TRUE(shows(second_list_, "0 found"));
+
+    ASSERT_TRUE(brought_forward(order));
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(message_box_says(northfield_gone, "&OK"));
+    click(child_with_text(order, "Cancel"));
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
+    ASSERT_TRUE(closes(order));
+    EXPECT_TRUE(shows(customers(), "0 found"));
+    ASSERT_NO_FATAL_FAILURE(quit_both());
+    EXPECT_EQ(ask_database(orders_and_customers), "40 0 0\r\n");
+}
+
+// A customer's form opened before another desk deleted them refuses to save the changes, and says why.
+TEST_P(SharedStore, ACustomerDeletedMeanwhileIsNotSavedAgain) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    press_on_keyboard(VK_F3);
+    const HWND customer = window_titled("Customer 14");
+    ASSERT_TRUE(customer);
+    ASSERT_TRUE(retyped("Northfield Farm Supply"));
+
+    ASSERT_NO_FATAL_FAILURE(start_second());
+    ASSERT_NO_FATAL_FAILURE(second_finds_northfield());
+    press_on_keyboard(VK_F2, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says(*second_, "Delete the customer Northfield Farms?", "&Yes"));
+    ASSERT_TRUE(shows(second_list_, "0 found"));
+
+    ASSERT_TRUE(brought_forward(customer));
+    click(child_with_text(customer, "Save"));
+    ASSERT_TRUE(message_box_says("The customer was not saved: the customer Northfield Farms no longer exists.", "&OK"));
+    click(child_with_text(customer, "Cancel"));
+    ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&Yes"));
+    ASSERT_TRUE(closes(customer));
+    EXPECT_TRUE(shows(customers(), "0 found"));
+    ASSERT_NO_FATAL_FAILURE(quit_both());
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars customers
+    dbms alias customers
+    sql select count(*) from customers where name like 'Northfield%'
+    dbms alias
+    call report(customers)
+)"),
+              "0\r\n");
+}
+
+// Another program keeps PostgreSQL's orders table from being written until its box is answered.
+constexpr const char* hold_orders = R"(dbms with engine odbc declare holder connection with datasource = 'postgres'
+dbms connection holder
+sql lock table orders in share mode
+call sm_message_box("The orders are held.", "Holder", 0, "")
+dbms rollback
+call sm_cancel(0)
+)";
+
+// How many of the server's locks are waited for.
+constexpr const char* waits = R"(
+proc check()
+    vars waiting
+    dbms alias waiting
+    sql select count(*) from pg_locks where not granted
+    dbms alias
+    call report(waiting)
+)";
+
+class SharedServer : public SharedStore {
+protected:
+    int waiting_locks() const { return std::stoi(ask_database(waits)); }
+};
+
+// An order whose save is under way when another desk deletes its customer: the delete waits for the save, then finds
+// the order and keeps the customer. Read committed would let the delete count no orders and go on, had the save not
+// held the customer's row.
+TEST_P(SharedServer, ACustomerWhoseOrderIsBeingSavedIsKept) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND order = take("PO-78", "CH100", "$189.00");
+    ASSERT_TRUE(order);
+    ASSERT_NO_FATAL_FAILURE(start_second());
+    ASSERT_NO_FATAL_FAILURE(second_finds_northfield());
+
+    ScratchDirectory::write("hold.kpl", hold_orders);
+    SetEnvironmentVariableA("SMINITKPL", "hold.kpl");
+    const Program holder('"' + dist_dir() + "/kovrun.exe\"");
+    SetEnvironmentVariableA("SMINITKPL", nullptr);
+    ASSERT_TRUE(wait_until([&] { return holder.window("#32770") != nullptr; }));
+
+    // The save holds the customer and then waits to write the order.
+    ASSERT_TRUE(brought_forward(order));
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(wait_until([&] { return waiting_locks() == 1; }));
+    ASSERT_TRUE(brought_forward(second_frame_));
+    press_on_keyboard(VK_F2, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says(*second_, "Delete the customer Northfield Farms?", "&Yes"));
+    // The delete waits for the save's customer. Without that hold it would end at once.
+    EXPECT_TRUE(wait_until([&] { return waiting_locks() == 2; }));
+    ASSERT_TRUE(answers(holder, "The orders are held.", "&OK"));
+    ASSERT_TRUE(closes(order));
+    // The desk comes forward once its form has gone, and lists the order it took, selected; only then is the other
+    // desk's answer brought over it.
+    ASSERT_TRUE(wait_until([&] { return current_row(order_grid()).has_value(); }));
+    WaitForInputIdle(program().process(), INFINITE);
+    EXPECT_TRUE(answers(*second_, "Northfield Farms was not deleted: an order was taken from them meanwhile.", "&OK"));
+    EXPECT_TRUE(holder.wait_for_exit());
+    ASSERT_NO_FATAL_FAILURE(quit_both());
+    EXPECT_EQ(ask_database(orders_and_customers), "41 0 1\r\n");
+}
+
+const auto store_name = [](const auto& store) { return store.param; };
+
+INSTANTIATE_TEST_SUITE_P(OnSharedStore, SharedStore, ::testing::Values("Sqlite", "Postgres"), store_name);
+INSTANTIATE_TEST_SUITE_P(OnSharedStore, SharedServer, ::testing::Values("Postgres"), store_name);
+
+}  // namespace
+}  // namespace kov::test

@@ -1,0 +1,142 @@
+// The run-report dialog of the Report menu in kovrun, as the user works it: what is typed runs as typed, and a run
+// that fails says why.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/windows/kovrun_test.h"
+#include "support/windows/picture.h"
+
+namespace kov::test {
+namespace {
+
+// "Ready", whose F5 opens the run-report dialog.
+constexpr std::string_view ready_screen = R"(
+title = "Ready"
+border = true
+field = [{name = "f", type = "single_line_text", line = 1, column = 1, length = 20}]
+[keys]
+PF5 = '^sm_rw_browse_menu("brwbin")'
+)";
+
+// A report of one line that gives its one argument to the field "f".
+constexpr std::string_view report_with_argument = R"toml(
+[[label]]
+line = 0
+column = 0
+text = "Short report"
+[[box]]
+type = "area"
+name = "all"
+line = 1
+[[report]]
+name = "short"
+parameters = ["f"]
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "all"}]
+)toml";
+
+class RunReportDialog : public KovrunTest {
+protected:
+    // From "Ready", the run-report dialog with `file` typed into its file field.
+    HWND open_dialog_with_file(std::string_view file) {
+        start(ready_screen);
+        if (::testing::Test::HasFatalFailure() || !screen("Ready")) return nullptr;
+        press_key(VK_F5);
+        const HWND dialog = screen("Run Report");
+        if (!dialog) return nullptr;
+        type_text(file);
+        return wait_until([&] { return shows_in_a_field(dialog, file); }) ? dialog : nullptr;
+    }
+
+    // A field's text is filled with blanks to its length.
+    static bool shows_in_a_field(HWND window, std::string_view text) {
+        for (const HWND child : child_windows(window)) {
+            const std::string shown = window_text(child);
+            if (std::string_view(shown).substr(0, shown.find_last_not_of(' ') + 1) == text) return true;
+        }
+        return false;
+    }
+
+    // The message box that shows once the run has failed, with the texts of its lines.
+    std::string message_box_text(HWND& box) const {
+        std::string text;
+        const auto find = [&] {
+            box = program().window("#32770");
+            if (!box) return false;
+            for (const HWND control : child_windows(box, "Static")) text += window_text(control);
+            return !text.empty();
+        };
+        return wait_until(find) ? text : std::string();
+    }
+
+    // Acknowledges the box and waits for it to close.
+    bool acknowledge(HWND box) const {
+        press_key(VK_RETURN);
+        return wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); });
+    }
+
+    // With KOV_TEST_PICTURES set, what the desktop shows goes there, for a person to look at.
+    static void keep_picture(const std::string& name) {
+        if (const char* folder = std::getenv("KOV_TEST_PICTURES"))
+            Picture::of_screen().save(std::string(folder) + "/" + name + ".bmp");
+    }
+};
+
+// A file name that closes the quotes around the invocation's names, behind a backslash, and goes on with options of
+// its own: the run looks for that whole file, writes no output file and runs no spool command, and its failure
+// names the file.
+TEST_F(RunReportDialog, AFileNameThatReadsLikeOptionsIsLookedForAsTyped) {
+    constexpr std::string_view hostile = R"(nosuch\" driver=text output=evil.txt overwrite spool=)";
+    const HWND dialog = open_dialog_with_file(hostile);
+    ASSERT_TRUE(dialog);
+    press_key(VK_RETURN);
+    HWND box = nullptr;
+    const std::string said = message_box_text(box);
+    keep_picture("run_report_hostile_file");
+    EXPECT_NE(said.find(hostile), std::string::npos) << said;
+    ASSERT_TRUE(acknowledge(box));
+    // The run's own end: it could not run that file.
+    const std::string ended = message_box_text(box);
+    EXPECT_NE(ended.find("Abnormal termination."), std::string::npos) << ended;
+    EXPECT_NE(ended.find(hostile), std::string::npos) << ended;
+    ASSERT_TRUE(acknowledge(box));
+    EXPECT_TRUE(screen("Ready"));
+    EXPECT_FALSE(std::filesystem::exists("evil.txt"));
+}
+
+// A viewed run from the dialog that fails on its argument (a name that is no field or variable) shows the run's
+// error until the user has read it, although the viewer it opened closes after it.
+TEST_F(RunReportDialog, ARunThatFailsOnItsArgumentShowsItsError) {
+    add_screen("short", report_with_argument);
+    const HWND dialog = open_dialog_with_file("short");
+    ASSERT_TRUE(dialog);
+    press_key(VK_TAB);  // leaving the field fills the report list and goes to Run
+    click(child_with_text(dialog, "Arguments"));
+    const HWND arguments = screen("Report Arguments");
+    ASSERT_TRUE(arguments);
+    type_text("nosuchname");
+    ASSERT_TRUE(wait_until([&] { return shows_in_a_field(arguments, "nosuchname"); }));
+    click(child_with_text(arguments, "OK"));
+    ASSERT_TRUE(wait_until([&] { return !IsWindowVisible(arguments); }));
+    click(child_with_text(dialog, "Run"));
+    HWND box = nullptr;
+    const std::string said = message_box_text(box);
+    keep_picture("run_report_argument_error");
+    EXPECT_NE(said.find("Error occurred in report parameter evaluation."), std::string::npos) << said;
+    EXPECT_NE(said.find("nosuchname"), std::string::npos) << said;
+    ASSERT_TRUE(acknowledge(box));
+    EXPECT_TRUE(screen("Ready"));
+    EXPECT_FALSE(child_with_text(frame(), "Short report")) << "the failed run shows no page";
+}
+
+}  // namespace
+}  // namespace kov::test
