@@ -67,6 +67,7 @@ int walk_nodes(NodeWalk& walk) {
 
 void object_freed(object_rec& object) {
     if (screen_rec* screen = object_cast<screen_rec>(&object)) {
+        rw_viewer_screen_freed(*screen);
         rw_structure_free(*screen);
     } else {
         rw_extensions_free(object);

@@ -995,8 +995,8 @@ bool has_viewer_menu(HWND frame) {
            buttons > 0;
 }
 
-// How the user closes the viewer.
-enum class CloseRoad { file_close, close_box, ctrl_f4, escape };
+// How the viewer is closed: by the user, or by application code that F9's control string runs.
+enum class CloseRoad { file_close, close_box, ctrl_f4, escape, control_string };
 
 struct ClosedOverRun {
     const char* name;
@@ -1021,6 +1021,7 @@ protected:
                                            "\n        @app()->title = @app()->title ## \" last\"",
                                        R"p([{kpl_call = "from_row()"}, {area = "row"}])p", rows));
         run_long_over_the_viewer(
+            "call sm_putjctrl(PF9, \"^sm_close_window\", 1)\n"
             "vars ran = sm_rw_runreport(\"long view\")\n@app()->title = @app()->title ## \" ran \" ## ran\n");
     }
 
@@ -1034,13 +1035,14 @@ protected:
             case CloseRoad::close_box: PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0); break;
             case CloseRoad::ctrl_f4: press_key(VK_F4, {VK_CONTROL}); break;
             case CloseRoad::escape: press_key(VK_ESCAPE); break;
+            case CloseRoad::control_string: press_key(VK_F9); break;
         }
     }
 };
 
-// However the user closes the viewer, while the run goes on or after it, the viewer leaves as it does from File >
-// Close: the windows it hid come back, the application's menu and status line too, a run still going stops before its
-// last row, and the next document opens the viewer again with its menu.
+// However the user or the application's code closes the viewer, while the run goes on or after it, the viewer leaves as
+// it does from File > Close: the windows it hid come back, the application's menu and status line too, a run still
+// going stops before its last row, and the next document opens the viewer again with its menu.
 TEST_P(ViewerClosedOverRun, GivesBackWhatItHidAndStopsARunGoingOn) {
     const ClosedOverRun& closing = GetParam();
     ASSERT_NO_FATAL_FAILURE(run_over_the_viewer(closing));
@@ -1083,6 +1085,9 @@ INSTANTIATE_TEST_SUITE_P(Roads, ViewerClosedOverRun,
                                            ClosedOverRun{"escape", CloseRoad::escape, true, false},
                                            ClosedOverRun{"close_box_own_output", CloseRoad::close_box, false, false},
                                            ClosedOverRun{"escape_own_output", CloseRoad::escape, false, false},
+                                           ClosedOverRun{"control_string", CloseRoad::control_string, true, false},
+                                           ClosedOverRun{"control_string_own_output", CloseRoad::control_string, false,
+                                                         false},
                                            ClosedOverRun{"close_box_after_the_run", CloseRoad::close_box, false, true},
                                            ClosedOverRun{"escape_after_the_run", CloseRoad::escape, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -539,7 +539,11 @@ void edit_copy() {
                       ReplayProgress::none);
 }
 
-void on_exit();
+// Where the next viewer opens: read from the window as it leaves, or, once the window system has let it go, the place
+// last read.
+enum class Place { read, last_read };
+
+void on_exit(Place place = Place::read);
 
 bool close_viewer_window() {
     if (!current_screen || current_screen->name != rw_viewer_screen) return false;
@@ -1039,7 +1043,7 @@ void on_entry() {
     sm_ungetkey(update_key);
 }
 
-void on_exit() {
+void on_exit(Place place) {
     call_presenter(ViewOp::close, &viewer.presenter_state);
     viewer.presenter_state = nullptr;
     sm_menu_remove(MNS_OVERRIDE);
@@ -1048,7 +1052,7 @@ void on_exit() {
     scr_status_text_restore(viewer.saved_status);
     viewer.closed = true;
     close_document(LetGo::closed);
-    keep_place();
+    if (place == Place::read) keep_place();
     viewer.window = 0;
     viewer.under_run.clear();
     viewer.parked_window = nullptr;
@@ -1188,6 +1192,17 @@ void rw_viewer_limit_live(rw_viewer_range range) {
 }
 
 bool rw_viewer_close() { return close_viewer_window(); }
+
+void rw_viewer_screen_freed(screen_rec& screen) {
+    std::erase(viewer.parked_group, &screen);
+    if (viewer.parked_window == &screen) viewer.parked_window = nullptr;
+    if (screen.name != rw_viewer_screen) return;
+    // Closed by a road that knew nothing of the viewer (a control string's sm_close_window while a run holds it on top
+    // unentered): it is left here, as its own close would have left it.
+    if (screen.handle != viewer.window || !viewer.presenter_state) return;
+    const CurrentScreenScope as_viewer(screen);
+    on_exit(Place::last_read);
+}
 
 int rw_viewer_command(std::string_view name) {
     for (const CommandName& each : command_names)

@@ -9,6 +9,8 @@
 
 namespace kov {
 
+struct screen_rec;
+
 class rw_metafile_reader;
 
 inline constexpr const char* rw_viewer_screen = "rwview";
@@ -68,6 +70,9 @@ int rw_viewer_command(std::string_view name);
 // answers true. A viewer that a run brought back over its screens was never entered, and a window that was not
 // entered runs no exit as it closes, so it is left here first. False, and nothing done, for any other screen.
 bool rw_viewer_close();
+// Told of every screen whose records are freed, while they are whole: the viewer's window, freed by any road, is left
+// if nothing left it, and the viewer keeps no pointer to it.
+void rw_viewer_screen_freed(screen_rec& screen);
 
 rw_metafile_reader* rw_viewer_metafile();
 rw_viewer_view rw_viewer_current();
