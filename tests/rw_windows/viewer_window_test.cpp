@@ -25,6 +25,7 @@
 #include "support/temporary_folder.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
+#include "support/windows/short_report.h"
 #include "widgets/text/text_control.h"
 
 namespace kov::test {
@@ -838,28 +839,11 @@ const std::string nesting_report = long_report(R"kpl(    if counter == 150
         @app()->title = @app()->title ## " last")kpl",
                                                R"p([{area = "row"}, {kpl_call = "from_row()"}])p");
 
-constexpr const char* short_report = R"toml(
-[[label]]
-line = 0
-column = 0
-text = "Short report"
-[[box]]
-type = "area"
-name = "all"
-line = 1
-[[report]]
-name = "short"
-[[report.format]]
-[[report.format.detail]]
-instance = true
-print = [{area = "all"}]
-)toml";
-
 // The report run from inside a viewed run takes the one viewer, and the run it took it from goes on unseen to its
 // last row: the viewer shows the short report, finished, and closing it gives the first screen back.
 TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
     add_screen("long", nesting_report);
-    add_screen("short", short_report);
+    add_screen("short", short_report());
     ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
     ASSERT_TRUE(screen("Ready"));
     press_key(VK_F2);
@@ -910,7 +894,7 @@ proc from_row()
 // reach.
 TEST_F(ViewerWindow, ANestedRunShowsItsDocumentUnderAWindowLeftOpenOverTheViewer) {
     add_screen("long", nesting_on_go_report);
-    add_screen("short", short_report);
+    add_screen("short", short_report());
     add_screen("other", keyed_screen("Other", "o", ""));
     // F4 has F3 open the other window from any window, the viewer's too.
     const std::string binds = "kpl = '''\nproc bind()\n    call sm_putjctrl(PF3, \"&other\", 1)\n'''";
@@ -1015,7 +999,7 @@ protected:
         const std::string body =
             "    if counter == 1\n        @app()->title = \"shown \" ## " + shows + " ## \" \" ## row_text";
         add_screen("long", long_report(body, R"p([{kpl_call = "from_row()"}, {area = "row"}])p", 40));
-        add_screen("short", short_report);
+        add_screen("short", short_report());
         ASSERT_TRUE(write_pages("other.rwm", 2, 5));
         ASSERT_NO_FATAL_FAILURE(
             start(ready_screen(R"(PF2 = '^sm_rw_runreport("long driver=windows printer=kovtest")')")));
