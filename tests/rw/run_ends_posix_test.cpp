@@ -9,6 +9,8 @@
 #include <kov/keys.h>
 #include <kov/screens.h>
 
+#include "kpl/functions/rows.h"
+#include "objects/report_hook.h"
 #include "runtime/display_hook.h"
 #include "runtime/scope_guard.h"
 #include "rw/drivers/driver.h"
@@ -180,6 +182,35 @@ TEST_F(RunEnds, AProgramThatEndsUnderARunLeavesNoTemporaryFile) {
         EXPECT_THAT(temporary.files(), testing::IsEmpty());
     }
     EXPECT_GT(std::filesystem::file_size(directory.path() + "/kept.rwm"), 4u);
+}
+
+int end_report_writer() { return call_report_hook(ReportEvent::shutting_down); }
+
+// The report writer ends under a printing run, which then goes on (the program's end came from a wait inside it): the
+// job is not spooled after the end, its temporary file goes and a user's spool file stays as far as it was written.
+TEST_F(RunEnds, APrintingRunThatGoesOnAfterTheEndSpoolsNothing) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    install_kpl_functions({kpl_function("end_report_writer()", end_report_writer)});
+    define_report("names", names_running("Chloe", "call end_report_writer()"));
+    const std::string users = directory.path() + "/users.prn";
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_command = "lpr";
+    rw_print_settings.pipe_output = 0;
+    const ScopeExit forget_printing([] { rw_print_settings = {}; });
+    for (const std::optional<std::string>& spool_file : {std::optional<std::string>(), std::optional(users)}) {
+        SCOPED_TRACE(spool_file.value_or("a temporary file"));
+        rw_print_settings.spool_file = spool_file;
+        // The child's status is the number of commands it ran.
+        EXPECT_EXIT(
+            {
+                sm_rw_runreport((std::string("names print") + small_pages).c_str());
+                std::exit(static_cast<int>(terminal.commands.size()));
+            },
+            testing::ExitedWithCode(0), "");
+        EXPECT_THAT(temporary.files(), testing::IsEmpty());
+    }
+    ASSERT_TRUE(std::filesystem::exists(users)) << "the user's spool file stays";
+    EXPECT_GT(std::filesystem::file_size(users), 0u);
 }
 
 }  // namespace
