@@ -1179,7 +1179,8 @@ TEST_F(ViewerWindow, EscHeldPastTheCancelLeavesTheWindowBehindOpen) {
 
 // A drag of the progress window ended by letting the button go leaves the run going; Esc pressed while the user
 // drags it ends the drag and stops the run. Keys typed ahead for the window behind, which waited while the drags went
-// on, reach that window afterwards, each once.
+// on, reach that window afterwards in the order typed, each once, while another program (this test) keeps asking the
+// window for its text.
 TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
     constexpr int pages = 1000;
     const HWND cancel = start_long_run_from_runs(pages);
@@ -1191,21 +1192,26 @@ TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
     RECT before{};
     GetWindowRect(progress, &before);
     const POINT caption{40, -GetSystemMetrics(SM_CYCAPTION) / 2};
-    move_mouse(progress, caption);
-    button_down();
-    move_mouse(progress, {caption.x + 30, caption.y + 20});
     const auto moved = [&] {
         RECT now{};
         return GetWindowRect(progress, &now) && now.left != before.left;
     };
-    ASSERT_TRUE(wait_until(moved)) << "the window follows the drag";
+    // On a desktop that has just started, a move of the pointer sent as the drag begins is now and then undone: the
+    // drag holds the mouse with the pointer back where the button went down. The move is sent again then.
+    const auto drag = [&] {
+        move_mouse(progress, caption);
+        button_down();
+        return wait_until([&] {
+            if (moved()) return true;
+            move_mouse(progress, {caption.x + 30, caption.y + 20});
+            return moved();
+        });
+    };
+    ASSERT_TRUE(drag()) << "the window follows the drag";
     button_up();
     EXPECT_TRUE(IsWindow(cancel)) << "a drag ended by the button goes on with the run";
     GetWindowRect(progress, &before);
-    move_mouse(progress, caption);
-    button_down();
-    move_mouse(progress, {caption.x + 30, caption.y + 20});
-    ASSERT_TRUE(wait_until(moved)) << "the window follows the second drag";
+    ASSERT_TRUE(drag()) << "the window follows the second drag";
     keep_picture("progress_dragged");
     press_key(VK_ESCAPE);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
@@ -1215,14 +1221,19 @@ TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
     ASSERT_TRUE(runs);
     const std::vector<HWND> fields = child_windows(runs, text_window_class);
     ASSERT_EQ(fields.size(), 1u);
-    // The letters that it holds, in the order of their codes.
-    const auto letters = [&] {
-        std::string text = window_text(fields.front());
-        std::erase(text, ' ');
-        std::ranges::sort(text);
-        return text;
+    const auto typed = [&] {
+        const std::string text = window_text(fields.front());
+        return text.substr(0, text.find_last_not_of(' ') + 1);
     };
-    EXPECT_TRUE(wait_until([&] { return letters() == "Yxz"; })) << window_text(fields.front());
+    EXPECT_TRUE(wait_until([&] { return typed() == "zxY"; })) << typed();
+}
+
+// Enter at the progress window, once it has been in sight for a moment, works its Cancel at the first press.
+TEST_F(ViewerWindow, EnterAtTheProgressWindowStopsALongRun) {
+    const HWND cancel = start_long_run_from_runs(1000);
+    ASSERT_TRUE(cancel);
+    press_key(VK_RETURN);
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
 }
 
 // A client of the program's DDE service, which runs the commands it is sent as control strings.
@@ -1347,6 +1358,42 @@ TEST_F(ViewerWindow, AFileBoxOpenedByKeysSetAsideGetsTheRest) {
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).find("\\x.txt ") != std::string::npos; }))
         << window_text(fields.front());
+}
+
+// As a dialog, a menu of the frame opened by a key set aside gets the keys behind it: Alt+K and C choose Clear
+// Fields, which clears "ab" from the form's field, and "z" is typed there after it.
+TEST_F(ViewerWindow, AMenuOpenedByKeysSetAsideGetsTheRest) {
+    ASSERT_TRUE(write_pages("pages.rwm", 2000, 40));
+    add_file("ask", "@app()->title = \"answer \" ## sm_message_box(\"Go on?\", \"Held\", SM_MB_YESNO, \"\")\n");
+    start(long_run_screen);
+    const HWND ready = screen("Ready");
+    ASSERT_TRUE(ready);
+    DdeCommands commands;
+    ASSERT_TRUE(commands.connect("test", "first"));
+    type_text("ab");
+    press_key(VK_F4);
+    const HWND cancel = progress_cancel();
+    ASSERT_TRUE(cancel);
+    const DWORD shown = GetTickCount();
+    press_key('K', {VK_MENU});
+    press_key('C');
+    type_text("z");
+    ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
+    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
+
+    ASSERT_TRUE(commands.execute("^ask"));
+    const HWND box = screen("Held");
+    ASSERT_TRUE(box);
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(frame_title_becomes("answer 7"));
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    const std::vector<HWND> fields = child_windows(ready, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z "); }))
+        << window_text(fields.front());
+    keep_picture("menu_got_the_keys_set_aside");
 }
 
 // A window of another program that the user turns to while a long run is busy gets its own Esc, which cancels

@@ -159,6 +159,8 @@ struct ViewerState {
     // Set while the viewer waits for the runs in progress to end before it comes to the front with what it holds:
     // their report screens must stay on top while their KPL runs.
     bool held_for_runs = false;
+    // The viewer and the windows the user left over it, from the lowest up, once they went under those report screens.
+    std::vector<ScreenHandle> held_group;
 };
 
 ViewerState viewer;
@@ -886,7 +888,18 @@ void keep_off_runs() {
     }
     if (!placed) return;
     viewer.held_for_runs = true;
+    viewer.held_group.clear();
+    for (const screen_rec* window : group) viewer.held_group.push_back(window->handle);
     win_restack(order);
+}
+
+// Whether the windows over the open viewer are those that went under the runs' screens with it: as those close, they
+// come up in the order the user left them, the one on top being the one the user works in.
+bool under_its_own_windows(const screen_rec& open) {
+    if (!open.above) return false;
+    for (const screen_rec* window = open.above; window; window = window->above)
+        if (std::ranges::count(viewer.held_group, window->handle) == 0) return false;
+    return true;
 }
 
 // The parked viewer comes back for the user as a window selected to the top would: the window it covers is left, and
@@ -902,6 +915,12 @@ void give_back_window() {
 void run_ended() {
     if (!viewer.held_for_runs || runs_need_their_screens()) return;
     viewer.held_for_runs = false;
+    const bool under_own = open_window() && under_its_own_windows(*open_window());
+    viewer.held_group.clear();
+    if (under_own) {
+        refresh_now();
+        return;
+    }
     if (window_parked()) {
         give_back_window();
     } else if (screen_rec* const open = open_window()) {
