@@ -1,6 +1,7 @@
 // Two desks on one data source: a customer that one desk deletes while the other takes an order for them is either kept
 // with the order, or gone and the order refused. No order is ever kept without its customer.
 #include <string>
+#include <vector>
 
 #include "order_desk.h"
 #include "runtime/files.h"
@@ -65,9 +66,14 @@ protected:
         ASSERT_TRUE(wait_until([&] { return second_->focus() == fields.front(); }));
         WaitForInputIdle(second_->process(), INFINITE);
     }
-    // The second desk finds Northfield Farms, who have no orders.
+    // The second desk finds Northfield Farms, who have no orders. Find is clicked once the whole name has reached the
+    // search field: a click can overtake keys still on their way.
     void second_finds_northfield() {
+        const std::vector<HWND> fields = child_windows(second_list_, "ThalvenMultitext");
+        ASSERT_EQ(fields.size(), 1u);
         type_on_keyboard("northfield");
+        ASSERT_TRUE(wait_until([&] { return shown_text(fields.front()) == "northfield"; }))
+            << window_text(fields.front());
         click(child_with_text(second_list_, "Find"));
         ASSERT_TRUE(shows(second_list_, "1 found"));
     }

@@ -312,6 +312,7 @@ TEST_F(ViewerTest, OpeningAFileOffersReportOutputByName) {
     const std::span<const installed_function_rec> installed = installed_functions(HookKind::prototyped);
     const std::vector<installed_function_rec> saved(installed.begin(), installed.end());
     install_kpl_functions({kpl_function("sm_filetypes(s,s)", record_file_types)});
+    file_type_calls.clear();
     const std::string path = stored();
     ASSERT_EQ(rw_viewer_show_document("", 0), 0);
     terminal.type(path).press(NL);
@@ -761,6 +762,60 @@ TEST_F(ViewerTest, ClosingTheViewerWhileARunLetGoWaitsStopsThatRun) {
         EXPECT_EQ(sm_wcount(), windows);
         EXPECT_EQ(rw_viewer_current().last_page, 0);
         for (const std::string& output : outputs) EXPECT_FALSE(std::filesystem::exists(output));
+        while (sm_keyhit(0)) sm_getkey();
+    }
+}
+
+// The viewer shows a stored document; a viewed run started from its keys covers it with its report screen and brings
+// it back over that screen between pages without entering it, following the run's own output or the stored document
+// a row showed in it. EXIT at a page, or once the run has ended, leaves the viewer as File > Close does: the run stops
+// at that page, the status line is given back, and the next document opens the viewer anew.
+TEST_F(ViewerTest, ClosingAViewerThatARunBroughtBackUnenteredLeavesIt) {
+    const std::string path = stored(" lines=2 topmargin=0 bottommargin=0");
+    define_report("shows_stored", showing_from_a_row("sm_rw_play_metafile(\"" + path + " view\")", "Anna", true));
+    static bool close_at_page = false;
+    static rw_viewer_progress_fn follow = nullptr;
+    follow = rw_viewer_progress;
+    const ScopedValue closing(rw_viewer_progress, [](ViewerStage stage, std::string_view file, int64_t written) {
+        if (stage == ViewerStage::page_complete && std::exchange(close_at_page, false)) sm_ungetkey(EXIT);
+        return follow(stage, file, written);
+    });
+    struct Case {
+        const char* report;
+        bool at_page;
+        const char* notes;
+    };
+    for (const Case& c : {Case{"names", true, ""}, Case{"shows_stored", true, "shown 0 Anna"}, Case{"names", false, ""},
+                          Case{"shows_stored", false, "shown 0 Anna last"}}) {
+        SCOPED_TRACE(std::string(c.report) + (c.at_page ? " at a page" : " after the run"));
+        const int windows = sm_wcount();
+        sm_flush();
+        const std::string status_before = terminal.status_line();
+        ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+        ASSERT_TRUE(current_screen);
+        ASSERT_EQ(current_screen->name, rw_viewer_screen);
+        close_at_page = c.at_page;
+        notes.clear();
+        EXPECT_EQ(sm_rw_runreport((std::string(c.report) + " view lines=2 topmargin=0 bottommargin=0").c_str()), 0)
+            << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        if (!c.at_page) {
+            terminal.press(EXIT);
+            work();
+        }
+        EXPECT_FALSE(close_at_page);
+        EXPECT_EQ(notes, c.notes) << "a run stops at the page where the user closed the viewer";
+        EXPECT_EQ(rw_error_lowest_class(), 0);
+        EXPECT_EQ(sm_wcount(), windows);
+        EXPECT_EQ(rw_viewer_current().last_page, 0);
+        sm_flush();
+        EXPECT_EQ(terminal.status_line(), status_before);
+
+        ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+        std::string status;
+        terminal.then([&] { status = terminal.status_line(); }).press(EXIT);
+        work();
+        EXPECT_EQ(status.rfind("Page 1 of 5", 0), 0u) << status;
+        EXPECT_EQ(sm_wcount(), windows);
         while (sm_keyhit(0)) sm_getkey();
     }
 }

@@ -2,6 +2,7 @@
 // scrolling over a page taller than the window.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <ddeml.h>
 #include <gtest/gtest.h>
 
@@ -248,10 +249,10 @@ protected:
         press_key(VK_F3);
     }
 
-    // The viewer shows "pages.rwm" from "Ready"; F3 then runs the report "long" over it, from the viewer's keys.
-    // "other.rwm" holds 2 pages of 5 lines for the run's KPL to show.
-    void run_long_over_the_viewer() {
-        add_file("runlong", "call sm_rw_runreport(\"long view\")\n");
+    // The viewer shows "pages.rwm" from "Ready"; F3 then runs the report "long" over it, from the viewer's keys, by
+    // the KPL `runs`. "other.rwm" holds 2 pages of 5 lines for the run's KPL to show.
+    void run_long_over_the_viewer(std::string_view runs = "call sm_rw_runreport(\"long view\")\n") {
+        add_file("runlong", runs);
         ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
         ASSERT_TRUE(write_pages("other.rwm", 2, 5));
         ASSERT_NO_FATAL_FAILURE(press_f3_over_the_viewer("^runlong"));
@@ -984,25 +985,107 @@ TEST_F(ViewerWindow, ADocumentShownFromARunStartedOverTheViewerLeavesTheRunItsSc
     EXPECT_TRUE(screen("Ready"));
 }
 
-// The same, with the viewer closed while the run still goes on: the run brought the viewer back over its screens
-// without entering it, and closing it still gives back the windows it hid, the application's menu and status line.
-TEST_F(ViewerWindow, AViewerClosedWhileTheRunOverItGoesOnGivesBackTheWindowsItHid) {
-    constexpr int rows = 60000;  // still running when the viewer closes
-    add_screen("long", long_report(R"kpl(    if counter == 1
-        @app()->title = "shown " ## sm_rw_play_metafile("other.rwm view") ## " " ## row_text)kpl",
-                                   R"p([{kpl_call = "from_row()"}, {area = "row"}])p", rows));
-    ASSERT_NO_FATAL_FAILURE(run_long_over_the_viewer());
-    HWND shown = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (shown = child_with_text(frame(), text_at(1, 4, 0))) != nullptr; }));
-    const auto status = [&] { return status_bar_text(frame()); };
-    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
-
-    menu('F', 'C');
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(shown); }));
-    EXPECT_TRUE(screen("Ready"));
-    EXPECT_TRUE(wait_until([&] { return status().empty(); })) << status();
-    keep_picture("viewer-closed-over-run");
+// Whether the frame's tool bar shows buttons, as it does for the viewer's menu (the first screen's has none). Asked
+// with a time limit, so that a program that no longer answers fails the test instead of holding it.
+bool has_viewer_menu(HWND frame) {
+    constexpr UINT answer_ms = 5000;
+    const HWND toolbar = child_with_text(frame, "Toolbar");
+    DWORD_PTR buttons = 0;
+    return toolbar && SendMessageTimeoutA(toolbar, TB_BUTTONCOUNT, 0, 0, SMTO_ABORTIFHUNG, answer_ms, &buttons) != 0 &&
+           buttons > 0;
 }
+
+// How the user closes the viewer.
+enum class CloseRoad { file_close, close_box, ctrl_f4, escape };
+
+struct ClosedOverRun {
+    const char* name;
+    CloseRoad road;
+    bool stored;  // the run's first row shows a stored document, which takes the viewer; else it shows its own output
+    bool ended;   // the viewer is closed once the run has ended, else while the run goes on
+};
+
+// The viewer shows a stored document; a viewed run started from its keys covers it with its report screen, and the
+// run brings the viewer back over its screens between pages without entering it. The run puts what its first row
+// showed in the frame's title, its last row " last", and the KPL that started it " ran" and the run's answer.
+class ViewerClosedOverRun : public ViewerWindow, public ::testing::WithParamInterface<ClosedOverRun> {
+protected:
+    static constexpr int long_rows = 60000;  // still running when the viewer closes
+    static constexpr int short_rows = 40;
+
+    void run_over_the_viewer(const ClosedOverRun& closing) {
+        const int rows = closing.ended ? short_rows : long_rows;
+        const std::string first_row = closing.stored ? R"(sm_rw_play_metafile("other.rwm view"))" : R"("own")";
+        add_screen("long", long_report("    if counter == 1\n        @app()->title = \"shown \" ## " + first_row +
+                                           "\n    if counter == " + std::to_string(rows) +
+                                           "\n        @app()->title = @app()->title ## \" last\"",
+                                       R"p([{kpl_call = "from_row()"}, {area = "row"}])p", rows));
+        run_long_over_the_viewer(
+            "vars ran = sm_rw_runreport(\"long view\")\n@app()->title = @app()->title ## \" ran \" ## ran\n");
+    }
+
+    bool run_has_ended() const {
+        return wait_until([&] { return window_text(frame()).find(" ran ") != std::string::npos; });
+    }
+
+    void close_viewer(CloseRoad road, HWND window) {
+        switch (road) {
+            case CloseRoad::file_close: menu('F', 'C'); break;
+            case CloseRoad::close_box: PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+            case CloseRoad::ctrl_f4: press_key(VK_F4, {VK_CONTROL}); break;
+            case CloseRoad::escape: press_key(VK_ESCAPE); break;
+        }
+    }
+};
+
+// However the user closes the viewer, while the run goes on or after it, the viewer leaves as it does from File >
+// Close: the windows it hid come back, the application's menu and status line too, a run still going stops before its
+// last row, and the next document opens the viewer again with its menu.
+TEST_P(ViewerClosedOverRun, GivesBackWhatItHidAndStopsARunGoingOn) {
+    const ClosedOverRun& closing = GetParam();
+    ASSERT_NO_FATAL_FAILURE(run_over_the_viewer(closing));
+    const std::string shown_text = closing.stored ? text_at(1, 4, 0) : "Long row 1";
+    HWND shown = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (shown = child_with_text(frame(), shown_text)) != nullptr; }));
+    const auto status = [&] { return status_bar_text(frame()); };
+    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 1 of"); })) << status();
+    if (closing.ended) {
+        ASSERT_TRUE(run_has_ended()) << window_text(frame());
+    }
+    ASSERT_TRUE(has_viewer_menu(frame()));
+    ASSERT_EQ(child_with_text(frame(), "Ready"), nullptr) << "the viewer hides the windows behind it";
+
+    close_viewer(closing.road, sized_window(shown));
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(shown); }));
+    ASSERT_TRUE(run_has_ended()) << window_text(frame());
+    const std::string title = window_text(frame());
+    EXPECT_TRUE(title.ends_with(" ran 0")) << title;
+    EXPECT_EQ(title.find(" last") != std::string::npos, closing.ended) << "a run going on stops: " << title;
+    EXPECT_TRUE(screen("Ready")) << "the window the viewer hid shows again";
+    EXPECT_TRUE(wait_until([&] { return status().empty(); })) << status();
+    EXPECT_FALSE(has_viewer_menu(frame()));
+    keep_picture(std::string("viewer-closed-over-run-") + closing.name);
+
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return (shown = child_with_text(frame(), text_at(1, 0, 0))) != nullptr; }));
+    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 1"); })) << status();
+    EXPECT_TRUE(has_viewer_menu(frame()));
+    keep_picture(std::string("viewer-reopened-") + closing.name);
+    menu('F', 'C');
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
+    EXPECT_TRUE(screen("Ready"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ViewerClosedOverRun,
+                         ::testing::Values(ClosedOverRun{"file_close", CloseRoad::file_close, true, false},
+                                           ClosedOverRun{"close_box", CloseRoad::close_box, true, false},
+                                           ClosedOverRun{"ctrl_f4", CloseRoad::ctrl_f4, true, false},
+                                           ClosedOverRun{"escape", CloseRoad::escape, true, false},
+                                           ClosedOverRun{"close_box_own_output", CloseRoad::close_box, false, false},
+                                           ClosedOverRun{"escape_own_output", CloseRoad::escape, false, false},
+                                           ClosedOverRun{"close_box_after_the_run", CloseRoad::close_box, false, true},
+                                           ClosedOverRun{"escape_after_the_run", CloseRoad::escape, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A report printed on the test printer, not viewed, whose first row shows a document with `shows` and then puts the
 // answer and its own field in the frame's title.
