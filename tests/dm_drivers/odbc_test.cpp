@@ -92,6 +92,22 @@ TEST_F(OdbcSqlite, AutocommitPausesDuringATransaction) {
     EXPECT_EQ(values_of("id"), "1,3");
 }
 
+// SQLite keeps a transaction whose commit failed, and the driver commits it again when autocommit comes back on. Here
+// the other connection's read makes both fail; the desk's rollback must still find the work there to undo, and it
+// must not go out with the next commit.
+TEST_F(OdbcSqlite, ACommitThatFailsUnderAutocommitKeepsNothing) {
+    dbms({"autocommit on", "declare reader connection " + sqlite_login,
+          "with connection reader sql select count(*) from t", "connection c", "begin",
+          "sql insert into t (id) values (1)"});
+    EXPECT_NE(dm_dbms("commit"), 0);
+    dbms({"with connection reader rollback", "connection c", "rollback"});
+
+    EXPECT_EQ(ask("select count(*) from t"), "0");
+    dbms({"with connection reader sql insert into t (id) values (5)", "with connection reader commit", "connection c",
+          "begin", "sql insert into t (id) values (2)", "commit", "sql select id from t order by id"});
+    EXPECT_EQ(values_of("id"), "2,5");
+}
+
 TEST_F(OdbcSqlite, ADisconnectDoesAsItWasTold) {
     for (const std::string behavior : {"always_rollback", "do_nothing"}) {
         dbms({"declare d connection " + sqlite_login + ", disconnect_behavior='" + behavior + "'",

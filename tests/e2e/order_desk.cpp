@@ -67,7 +67,7 @@ void OrderDesk::launch() { program_.emplace(desk_command()); }
 void OrderDesk::start(bool every_customer) {
     launch();
     frame_ = program_->wait_for_window("kovframe");
-    ASSERT_TRUE(frame_) << "no frame";
+    ASSERT_TRUE(frame_) << "no frame: the desk is " << program_->state();
     ASSERT_TRUE(wait_until([&] { return (customers_ = child_with_text(frame_, "Customers")) != nullptr; }));
     if (every_customer) {
         ASSERT_TRUE(shows(customers_, "16 found"));

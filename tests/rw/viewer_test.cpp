@@ -312,6 +312,7 @@ TEST_F(ViewerTest, OpeningAFileOffersReportOutputByName) {
     const std::span<const installed_function_rec> installed = installed_functions(HookKind::prototyped);
     const std::vector<installed_function_rec> saved(installed.begin(), installed.end());
     install_kpl_functions({kpl_function("sm_filetypes(s,s)", record_file_types)});
+    file_type_calls.clear();
     const std::string path = stored();
     ASSERT_EQ(rw_viewer_show_document("", 0), 0);
     terminal.type(path).press(NL);
@@ -765,6 +766,60 @@ TEST_F(ViewerTest, ClosingTheViewerWhileARunLetGoWaitsStopsThatRun) {
     }
 }
 
+// The viewer shows a stored document; a viewed run started from its keys covers it with its report screen and brings
+// it back over that screen between pages without entering it, following the run's own output or the stored document
+// a row showed in it. EXIT at a page, or once the run has ended, leaves the viewer as File > Close does: the run stops
+// at that page, the status line is given back, and the next document opens the viewer anew.
+TEST_F(ViewerTest, ClosingAViewerThatARunBroughtBackUnenteredLeavesIt) {
+    const std::string path = stored(" lines=2 topmargin=0 bottommargin=0");
+    define_report("shows_stored", showing_from_a_row("sm_rw_play_metafile(\"" + path + " view\")", "Anna", true));
+    static bool close_at_page = false;
+    static rw_viewer_progress_fn follow = nullptr;
+    follow = rw_viewer_progress;
+    const ScopedValue closing(rw_viewer_progress, [](ViewerStage stage, std::string_view file, int64_t written) {
+        if (stage == ViewerStage::page_complete && std::exchange(close_at_page, false)) sm_ungetkey(EXIT);
+        return follow(stage, file, written);
+    });
+    struct Case {
+        const char* report;
+        bool at_page;
+        const char* notes;
+    };
+    for (const Case& c : {Case{"names", true, ""}, Case{"shows_stored", true, "shown 0 Anna"}, Case{"names", false, ""},
+                          Case{"shows_stored", false, "shown 0 Anna last"}}) {
+        SCOPED_TRACE(std::string(c.report) + (c.at_page ? " at a page" : " after the run"));
+        const int windows = sm_wcount();
+        sm_flush();
+        const std::string status_before = terminal.status_line();
+        ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+        ASSERT_TRUE(current_screen);
+        ASSERT_EQ(current_screen->name, rw_viewer_screen);
+        close_at_page = c.at_page;
+        notes.clear();
+        EXPECT_EQ(sm_rw_runreport((std::string(c.report) + " view lines=2 topmargin=0 bottommargin=0").c_str()), 0)
+            << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        if (!c.at_page) {
+            terminal.press(EXIT);
+            work();
+        }
+        EXPECT_FALSE(close_at_page);
+        EXPECT_EQ(notes, c.notes) << "a run stops at the page where the user closed the viewer";
+        EXPECT_EQ(rw_error_lowest_class(), 0);
+        EXPECT_EQ(sm_wcount(), windows);
+        EXPECT_EQ(rw_viewer_current().last_page, 0);
+        sm_flush();
+        EXPECT_EQ(terminal.status_line(), status_before);
+
+        ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+        std::string status;
+        terminal.then([&] { status = terminal.status_line(); }).press(EXIT);
+        work();
+        EXPECT_EQ(status.rfind("Page 1 of 5", 0), 0u) << status;
+        EXPECT_EQ(sm_wcount(), windows);
+        while (sm_keyhit(0)) sm_getkey();
+    }
+}
+
 // Three viewed runs, each started from a row of the one before it. The middle one and then the outermost go on
 // unseen to their ends, each with its stack as it left it, finding its own fields.
 TEST_F(ViewerTest, ARunNestedTwoDeepLeavesEachOuterRunItsStack) {
@@ -927,6 +982,34 @@ TEST_F(ViewerTest, ADocumentShownFromARunThatIsNotViewedWaitsForTheRunsToEnd) {
         EXPECT_EQ(sm_wcount(), windows);
         while (sm_keyhit(0)) sm_getkey();
     }
+}
+
+// The user opens the go-to-page window over the viewer of a viewed run that a printed run started, and leaves it open.
+// When the viewed run ends, the printed run still needs its report screen on top: the viewer and that window go under
+// it, the printed run goes on to its last row, and at its end they come up in the order the user left them.
+TEST_F(ViewerTest, AWindowLeftOverTheViewerOfARunInsideAPrintedOneComesUpWithItAtTheEnd) {
+    // Without its progress window, whose wait would read the keys first.
+    const std::string printed = " driver=text overwrite nocancel output=" + directory.path() + "/printed.txt";
+    define_report("outer", showing_from_a_row(R"(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))"));
+    sm_putjctrl(PF9, "&rwviewgo", 1);
+    const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
+    const int windows = sm_wcount();
+    notes.clear();
+    terminal.press(PF9).press(PF5);
+    EXPECT_EQ(sm_rw_runreport(("outer" + printed).c_str()), 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    EXPECT_EQ(notes, "shown 0 Bernd last") << "the printed run's rows after the viewed run find their fields";
+    std::vector<std::string> names;
+    for (const screen_rec* screen : win_open_screens()) names.push_back(screen->name);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[names.size() - 2], rw_viewer_screen) << testing::PrintToString(names);
+    EXPECT_EQ(names.back(), "rwviewgo") << testing::PrintToString(names);
+    EXPECT_EQ(sm_wcount(), windows + 2) << "the printed run's report screen is closed";
+    EXPECT_EQ(terminal.status_line().rfind("Page 1 of 3", 0), 0u) << terminal.status_line();
+    while (sm_keyhit(0)) sm_getkey();
+    sm_close_window();
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    EXPECT_EQ(sm_wcount(), windows);
+    while (sm_keyhit(0)) sm_getkey();
 }
 
 // A viewed run whose output the viewer did not take has nobody to show it to: the run fails, and its output goes.

@@ -2,6 +2,7 @@
 // scrolling over a page taller than the window.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <ddeml.h>
 #include <gtest/gtest.h>
 
@@ -249,10 +250,10 @@ protected:
         press_key(VK_F3);
     }
 
-    // The viewer shows "pages.rwm" from "Ready"; F3 then runs the report "long" over it, from the viewer's keys.
-    // "other.rwm" holds 2 pages of 5 lines for the run's KPL to show.
-    void run_long_over_the_viewer() {
-        add_file("runlong", "call sm_rw_runreport(\"long view\")\n");
+    // The viewer shows "pages.rwm" from "Ready"; F3 then runs the report "long" over it, from the viewer's keys, by
+    // the KPL `runs`. "other.rwm" holds 2 pages of 5 lines for the run's KPL to show.
+    void run_long_over_the_viewer(std::string_view runs = "call sm_rw_runreport(\"long view\")\n") {
+        add_file("runlong", runs);
         ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
         ASSERT_TRUE(write_pages("other.rwm", 2, 5));
         ASSERT_NO_FATAL_FAILURE(press_f3_over_the_viewer("^runlong"));
@@ -968,25 +969,107 @@ TEST_F(ViewerWindow, ADocumentShownFromARunStartedOverTheViewerLeavesTheRunItsSc
     EXPECT_TRUE(screen("Ready"));
 }
 
-// The same, with the viewer closed while the run still goes on: the run brought the viewer back over its screens
-// without entering it, and closing it still gives back the windows it hid, the application's menu and status line.
-TEST_F(ViewerWindow, AViewerClosedWhileTheRunOverItGoesOnGivesBackTheWindowsItHid) {
-    constexpr int rows = 60000;  // still running when the viewer closes
-    add_screen("long", long_report(R"kpl(    if counter == 1
-        @app()->title = "shown " ## sm_rw_play_metafile("other.rwm view") ## " " ## row_text)kpl",
-                                   R"p([{kpl_call = "from_row()"}, {area = "row"}])p", rows));
-    ASSERT_NO_FATAL_FAILURE(run_long_over_the_viewer());
-    HWND shown = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (shown = child_with_text(frame(), text_at(1, 4, 0))) != nullptr; }));
-    const auto status = [&] { return status_bar_text(frame()); };
-    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
-
-    menu('F', 'C');
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(shown); }));
-    EXPECT_TRUE(screen("Ready"));
-    EXPECT_TRUE(wait_until([&] { return status().empty(); })) << status();
-    keep_picture("viewer-closed-over-run");
+// Whether the frame's tool bar shows buttons, as it does for the viewer's menu (the first screen's has none). Asked
+// with a time limit, so that a program that no longer answers fails the test instead of holding it.
+bool has_viewer_menu(HWND frame) {
+    constexpr UINT answer_ms = 5000;
+    const HWND toolbar = child_with_text(frame, "Toolbar");
+    DWORD_PTR buttons = 0;
+    return toolbar && SendMessageTimeoutA(toolbar, TB_BUTTONCOUNT, 0, 0, SMTO_ABORTIFHUNG, answer_ms, &buttons) != 0 &&
+           buttons > 0;
 }
+
+// How the user closes the viewer.
+enum class CloseRoad { file_close, close_box, ctrl_f4, escape };
+
+struct ClosedOverRun {
+    const char* name;
+    CloseRoad road;
+    bool stored;  // the run's first row shows a stored document, which takes the viewer; else it shows its own output
+    bool ended;   // the viewer is closed once the run has ended, else while the run goes on
+};
+
+// The viewer shows a stored document; a viewed run started from its keys covers it with its report screen, and the
+// run brings the viewer back over its screens between pages without entering it. The run puts what its first row
+// showed in the frame's title, its last row " last", and the KPL that started it " ran" and the run's answer.
+class ViewerClosedOverRun : public ViewerWindow, public ::testing::WithParamInterface<ClosedOverRun> {
+protected:
+    static constexpr int long_rows = 60000;  // still running when the viewer closes
+    static constexpr int short_rows = 40;
+
+    void run_over_the_viewer(const ClosedOverRun& closing) {
+        const int rows = closing.ended ? short_rows : long_rows;
+        const std::string first_row = closing.stored ? R"(sm_rw_play_metafile("other.rwm view"))" : R"("own")";
+        add_screen("long", long_report("    if counter == 1\n        @app()->title = \"shown \" ## " + first_row +
+                                           "\n    if counter == " + std::to_string(rows) +
+                                           "\n        @app()->title = @app()->title ## \" last\"",
+                                       R"p([{kpl_call = "from_row()"}, {area = "row"}])p", rows));
+        run_long_over_the_viewer(
+            "vars ran = sm_rw_runreport(\"long view\")\n@app()->title = @app()->title ## \" ran \" ## ran\n");
+    }
+
+    bool run_has_ended() const {
+        return wait_until([&] { return window_text(frame()).find(" ran ") != std::string::npos; });
+    }
+
+    void close_viewer(CloseRoad road, HWND window) {
+        switch (road) {
+            case CloseRoad::file_close: menu('F', 'C'); break;
+            case CloseRoad::close_box: PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+            case CloseRoad::ctrl_f4: press_key(VK_F4, {VK_CONTROL}); break;
+            case CloseRoad::escape: press_key(VK_ESCAPE); break;
+        }
+    }
+};
+
+// However the user closes the viewer, while the run goes on or after it, the viewer leaves as it does from File >
+// Close: the windows it hid come back, the application's menu and status line too, a run still going stops before its
+// last row, and the next document opens the viewer again with its menu.
+TEST_P(ViewerClosedOverRun, GivesBackWhatItHidAndStopsARunGoingOn) {
+    const ClosedOverRun& closing = GetParam();
+    ASSERT_NO_FATAL_FAILURE(run_over_the_viewer(closing));
+    const std::string shown_text = closing.stored ? text_at(1, 4, 0) : "Long row 1";
+    HWND shown = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (shown = child_with_text(frame(), shown_text)) != nullptr; }));
+    const auto status = [&] { return status_bar_text(frame()); };
+    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 1 of"); })) << status();
+    if (closing.ended) {
+        ASSERT_TRUE(run_has_ended()) << window_text(frame());
+    }
+    ASSERT_TRUE(has_viewer_menu(frame()));
+    ASSERT_EQ(child_with_text(frame(), "Ready"), nullptr) << "the viewer hides the windows behind it";
+
+    close_viewer(closing.road, sized_window(shown));
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(shown); }));
+    ASSERT_TRUE(run_has_ended()) << window_text(frame());
+    const std::string title = window_text(frame());
+    EXPECT_TRUE(title.ends_with(" ran 0")) << title;
+    EXPECT_EQ(title.find(" last") != std::string::npos, closing.ended) << "a run going on stops: " << title;
+    EXPECT_TRUE(screen("Ready")) << "the window the viewer hid shows again";
+    EXPECT_TRUE(wait_until([&] { return status().empty(); })) << status();
+    EXPECT_FALSE(has_viewer_menu(frame()));
+    keep_picture(std::string("viewer-closed-over-run-") + closing.name);
+
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return (shown = child_with_text(frame(), text_at(1, 0, 0))) != nullptr; }));
+    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 1"); })) << status();
+    EXPECT_TRUE(has_viewer_menu(frame()));
+    keep_picture(std::string("viewer-reopened-") + closing.name);
+    menu('F', 'C');
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
+    EXPECT_TRUE(screen("Ready"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ViewerClosedOverRun,
+                         ::testing::Values(ClosedOverRun{"file_close", CloseRoad::file_close, true, false},
+                                           ClosedOverRun{"close_box", CloseRoad::close_box, true, false},
+                                           ClosedOverRun{"ctrl_f4", CloseRoad::ctrl_f4, true, false},
+                                           ClosedOverRun{"escape", CloseRoad::escape, true, false},
+                                           ClosedOverRun{"close_box_own_output", CloseRoad::close_box, false, false},
+                                           ClosedOverRun{"escape_own_output", CloseRoad::escape, false, false},
+                                           ClosedOverRun{"close_box_after_the_run", CloseRoad::close_box, false, true},
+                                           ClosedOverRun{"escape_after_the_run", CloseRoad::escape, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A report printed on the test printer, not viewed, whose first row shows a document with `shows` and then puts the
 // answer and its own field in the frame's title.
@@ -1163,7 +1246,8 @@ TEST_F(ViewerWindow, EscHeldPastTheCancelLeavesTheWindowBehindOpen) {
 
 // A drag of the progress window ended by letting the button go leaves the run going; Esc pressed while the user
 // drags it ends the drag and stops the run. Keys typed ahead for the window behind, which waited while the drags went
-// on, reach that window afterwards, each once.
+// on, reach that window afterwards in the order typed, each once, while another program (this test) keeps asking the
+// window for its text.
 TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
     constexpr int pages = 1000;
     const HWND cancel = start_long_run_from_runs(pages);
@@ -1175,21 +1259,26 @@ TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
     RECT before{};
     GetWindowRect(progress, &before);
     const POINT caption{40, -GetSystemMetrics(SM_CYCAPTION) / 2};
-    move_mouse(progress, caption);
-    button_down();
-    move_mouse(progress, {caption.x + 30, caption.y + 20});
     const auto moved = [&] {
         RECT now{};
         return GetWindowRect(progress, &now) && now.left != before.left;
     };
-    ASSERT_TRUE(wait_until(moved)) << "the window follows the drag";
+    // On a desktop that has just started, a move of the pointer sent as the drag begins is now and then undone: the
+    // drag holds the mouse with the pointer back where the button went down. The move is sent again then.
+    const auto drag = [&] {
+        move_mouse(progress, caption);
+        button_down();
+        return wait_until([&] {
+            if (moved()) return true;
+            move_mouse(progress, {caption.x + 30, caption.y + 20});
+            return moved();
+        });
+    };
+    ASSERT_TRUE(drag()) << "the window follows the drag";
     button_up();
     EXPECT_TRUE(IsWindow(cancel)) << "a drag ended by the button goes on with the run";
     GetWindowRect(progress, &before);
-    move_mouse(progress, caption);
-    button_down();
-    move_mouse(progress, {caption.x + 30, caption.y + 20});
-    ASSERT_TRUE(wait_until(moved)) << "the window follows the second drag";
+    ASSERT_TRUE(drag()) << "the window follows the second drag";
     keep_picture("progress_dragged");
     press_key(VK_ESCAPE);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
@@ -1199,14 +1288,19 @@ TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
     ASSERT_TRUE(runs);
     const std::vector<HWND> fields = child_windows(runs, text_window_class);
     ASSERT_EQ(fields.size(), 1u);
-    // The letters that it holds, in the order of their codes.
-    const auto letters = [&] {
-        std::string text = window_text(fields.front());
-        std::erase(text, ' ');
-        std::ranges::sort(text);
-        return text;
+    const auto typed = [&] {
+        const std::string text = window_text(fields.front());
+        return text.substr(0, text.find_last_not_of(' ') + 1);
     };
-    EXPECT_TRUE(wait_until([&] { return letters() == "Yxz"; })) << window_text(fields.front());
+    EXPECT_TRUE(wait_until([&] { return typed() == "zxY"; })) << typed();
+}
+
+// Enter at the progress window, once it has been in sight for a moment, works its Cancel at the first press.
+TEST_F(ViewerWindow, EnterAtTheProgressWindowStopsALongRun) {
+    const HWND cancel = start_long_run_from_runs(1000);
+    ASSERT_TRUE(cancel);
+    press_key(VK_RETURN);
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
 }
 
 // A client of the program's DDE service, which runs the commands it is sent as control strings.
@@ -1331,6 +1425,42 @@ TEST_F(ViewerWindow, AFileBoxOpenedByKeysSetAsideGetsTheRest) {
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).find("\\x.txt ") != std::string::npos; }))
         << window_text(fields.front());
+}
+
+// As a dialog, a menu of the frame opened by a key set aside gets the keys behind it: Alt+K and C choose Clear
+// Fields, which clears "ab" from the form's field, and "z" is typed there after it.
+TEST_F(ViewerWindow, AMenuOpenedByKeysSetAsideGetsTheRest) {
+    ASSERT_TRUE(write_pages("pages.rwm", 2000, 40));
+    add_file("ask", "@app()->title = \"answer \" ## sm_message_box(\"Go on?\", \"Held\", SM_MB_YESNO, \"\")\n");
+    start(long_run_screen);
+    const HWND ready = screen("Ready");
+    ASSERT_TRUE(ready);
+    DdeCommands commands;
+    ASSERT_TRUE(commands.connect("test", "first"));
+    type_text("ab");
+    press_key(VK_F4);
+    const HWND cancel = progress_cancel();
+    ASSERT_TRUE(cancel);
+    const DWORD shown = GetTickCount();
+    press_key('K', {VK_MENU});
+    press_key('C');
+    type_text("z");
+    ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
+    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
+
+    ASSERT_TRUE(commands.execute("^ask"));
+    const HWND box = screen("Held");
+    ASSERT_TRUE(box);
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(frame_title_becomes("answer 7"));
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    const std::vector<HWND> fields = child_windows(ready, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z "); }))
+        << window_text(fields.front());
+    keep_picture("menu_got_the_keys_set_aside");
 }
 
 // A window of another program that the user turns to while a long run is busy gets its own Esc, which cancels

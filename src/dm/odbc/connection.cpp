@@ -220,6 +220,10 @@ int end_transaction(connection_rec& connection, SQLSMALLINT how) {
     const int result = transact(handle, how);
     // Switching autocommit on would commit what could not be rolled back.
     if (result != 0 && how == SQL_ROLLBACK) return result;
+    // A data source may keep a transaction whose commit failed (SQLite does while another connection reads), and
+    // switching autocommit on would commit it after all, or leave it open and holding its locks, where the rollback
+    // that follows could no longer reach it. Such a commit keeps nothing.
+    if (result != 0 && data.wants_autocommit && transact(handle, SQL_ROLLBACK) != 0) return result;
     data.in_transaction = false;
     const int switched = data.wants_autocommit ? switch_autocommit_everywhere(connection, true) : 0;
     return result != 0 ? result : switched;

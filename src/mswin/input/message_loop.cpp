@@ -37,19 +37,21 @@ bool is_keyboard_message(const MSG& message) { return message.message >= WM_KEYF
 
 constexpr UINT last_message = ~0U;
 
-// Keys set aside stand where they stood in the window system's queue: behind the keyboard messages posted there, such
-// as the character that translating the key before them gave. The window system may fail to remove a posted message
-// that it has just shown: the next key set aside is taken then, never the copy of one left in the queue, which would be
-// handled twice.
+// Keys set aside stand where they stood in the window system's queue: behind the messages posted there, such as the
+// character that translating the key before them gave. While keys are held, only a posted key that may pass goes
+// before them. Should a posted key that was shown be gone when it is taken, the next key set aside is taken, never
+// the copy of the one shown, which would be handled twice.
 bool peek_set_aside(MSG& message, UINT removal) {
+    if (!mw_type_ahead_held())
+        return mw_peek_posted(message, 0, last_message, removal) || mw_type_ahead_next_set_aside(message, removal);
     MSG posted;
-    if (PeekMessageA(&posted, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE | PM_QS_POSTMESSAGE)) {
-        if (mw_type_ahead_held() && !mw_type_ahead_passes(posted)) return false;
+    if (mw_peek_posted(posted, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE)) {
+        if (!mw_type_ahead_passes(posted)) return false;
         if ((removal & PM_REMOVE) == 0) {
             message = posted;
             return true;
         }
-        if (PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, removal | PM_QS_POSTMESSAGE)) return true;
+        if (mw_peek_posted(message, WM_KEYFIRST, WM_KEYLAST, removal)) return true;
     }
     return mw_type_ahead_next_set_aside(message, removal);
 }
@@ -175,9 +177,17 @@ void handle(MSG& message) {
     if (mw_context().has(ShellFlag::quit) && !mw_context().has(ShellFlag::exiting)) std::exit(EXIT_SUCCESS);
 }
 
+// Without `wait`, only a message that is there is handled: one that was shown may have been taken meanwhile, by a
+// hook or a loop of its own, and the pump must not then wait for the next.
 void mw_pump_message(bool wait) {
     MSG message{};
-    while (wait_for_message(message) && message.message == system_timer_message) {
+    for (;;) {
+        if (!wait) {
+            if (!peek(message, PM_REMOVE)) return;
+        } else if (!wait_for_message(message)) {
+            break;
+        }
+        if (message.message != system_timer_message) break;
         DispatchMessageA(&message);
         if (!wait) return;
     }

@@ -97,7 +97,20 @@ bool is_repeat_of_cancel_press(const MSG& message) {
     return state.cancel_press_down;
 }
 
+bool posted_message_waiting() { return (HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE) != 0; }
+
 }  // namespace
+
+bool mw_peek_posted(MSG& message, UINT first, UINT last, UINT removal) {
+    // A look misses a posted message only when it handled a message sent meanwhile, so a few looks find it. The bound
+    // is for a posted message outside [first, last], which keeps the queue's mark of posted messages set.
+    constexpr int looks = 8;
+    for (int look = 0; look < looks; ++look) {
+        if (PeekMessageA(&message, nullptr, first, last, removal | PM_QS_POSTMESSAGE)) return true;
+        if (!posted_message_waiting()) return false;
+    }
+    return false;
+}
 
 void mw_hold_type_ahead(ScreenHandle window) {
     Holds& state = holds();
@@ -171,7 +184,7 @@ void mw_type_ahead_set_aside() {
     MSG message;
     while (mw_type_ahead_held() && PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
         state.set_aside.push_back({message, keyboard_state()});
-    // With the hold over, a dialog about to run is handed the keys set aside: its loop wakes to take the first.
+    // With the hold over, a dialog or menu about to run is handed the keys set aside: its loop wakes to take the first.
     if (!state.set_aside.empty() && !mw_type_ahead_held()) PostMessageA(nullptr, WM_NULL, 0, 0);
 }
 
@@ -233,14 +246,14 @@ bool mw_type_ahead_handed_key_arrives(const MSG& message) {
     return true;
 }
 
-void mw_type_ahead_feed_dialog(const MSG& message) {
+void mw_type_ahead_feed_loop(const MSG& message) {
     Holds& state = holds();
     if (mw_type_ahead_handed_key_arrives(message)) return;
     mw_type_ahead_restore_keyboard();
     if (state.set_aside.empty() || mw_type_ahead_held()) return;
     // The key handed last is still on its way, or the character it gave waits: the next goes behind them.
     MSG waiting;
-    if (PeekMessageA(&waiting, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE | PM_QS_POSTMESSAGE)) return;
+    if (mw_peek_posted(waiting, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE)) return;
     HWND target = GetFocus() ? GetFocus() : GetActiveWindow();
     if (!target) return;
     SetAsideKey next = state.set_aside.front();

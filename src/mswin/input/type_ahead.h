@@ -33,9 +33,14 @@ bool mw_type_ahead_take_cancel_key(const MSG& message);
 // and given back as a plain Esc, or was a repeat of the Esc held down that went to the Cancel, which is dropped.
 bool mw_type_ahead_in_modal_loop(const MSG& message);
 
-// A message box or dialog of the system's, or the drag of a window's frame, is about to run a loop of its own, which
-// would read the keys that wait as if typed for it. They are set aside until that loop has ended, and are read after
-// it in their place, each with the keyboard state of its time; the loop reads only keys typed while it runs.
+// A message posted to this thread in [first, last], taken as PeekMessage with PM_QS_POSTMESSAGE takes it. Such a look
+// at the queue answers that none waits once it has handled a message that another thread sent meanwhile, as a program
+// that asks one of our windows for its text does; this one looks again while a posted message waits.
+bool mw_peek_posted(MSG& message, UINT first, UINT last, UINT removal);
+
+// A message box, dialog or menu of the system's, or the drag of a window's frame, is about to run a loop of its own,
+// which would read the keys that wait as if typed for it. They are set aside until that loop has ended, and are read
+// after it in their place, each with the keyboard state of its time; the loop reads only keys typed while it runs.
 void mw_type_ahead_set_aside();
 bool mw_type_ahead_keys_set_aside();
 // The next key set aside, when it may be handled now (removal as for PeekMessage). False when none waits, or while
@@ -44,10 +49,10 @@ bool mw_type_ahead_next_set_aside(MSG& message, UINT removal);
 // Once the keys set aside have been handled, the keyboard's state is its own again. Called by the pump before it
 // looks at the queue.
 void mw_type_ahead_restore_keyboard();
-// A dialog or message box of the system's runs, which a key set aside opened once the hold had ended: the keys still
-// set aside are its own, as they would be in the window system's queue. Its loop is handed them one at a time, each
-// once what the one before gave (its character) has been read. Called for every message the dialog's loop takes.
-void mw_type_ahead_feed_dialog(const MSG& message);
+// A dialog, message box or menu of the system's runs, which a key set aside opened once the hold had ended: the keys
+// still set aside are its own, as they would be in the window system's queue. Its loop is handed them one at a time,
+// each once what the one before gave (its character) has been read. Called for every message the loop looks at.
+void mw_type_ahead_feed_loop(const MSG& message);
 // True when the message is the key last handed to a dialog, which is then read with the keyboard state of its time.
 // Called by the pump too, for a key that reaches it after the dialog has ended.
 bool mw_type_ahead_handed_key_arrives(const MSG& message);

@@ -11,6 +11,7 @@
 #include "mswin/host_codes.h"
 #include "mswin/input/keyboard.h"
 #include "mswin/input/mouse.h"
+#include "mswin/input/type_ahead.h"
 #include "mswin/monitors.h"
 #include "mswin/services/help.h"
 #include "mswin/shell/frame_placement.h"
@@ -90,7 +91,10 @@ Answer on_menu(const WindowMessage& event) {
             menu_loop = {GetTickCount(), event.wparam, reinterpret_cast<HMENU>(event.lparam)};
             return answer_if(mw_hooks.menu_select(event), 0);
         case WM_MENUCHAR: return on_menu_character(event);
-        case WM_ENTERMENULOOP: SetTimer(event.window, timer_id, check_interval, check_menu_timeout); break;
+        case WM_ENTERMENULOOP:
+            SetTimer(event.window, timer_id, check_interval, check_menu_timeout);
+            mw_type_ahead_set_aside();
+            break;
         case WM_EXITMENULOOP: KillTimer(event.window, timer_id); break;
         case frame_help_message: show_help(event); return 0;
         default: break;

@@ -78,7 +78,7 @@ LRESULT CALLBACK filter_modal_message(int code, WPARAM wparam, LPARAM lparam) tr
     return mw_within_boundary([&]() -> LRESULT {
         if (code < 0) return CallNextHookEx(message_hook, code, wparam, lparam);
         const MSG& message = *reinterpret_cast<const MSG*>(lparam);
-        if (code == MSGF_DIALOGBOX || code == MSGF_MESSAGEBOX) mw_type_ahead_feed_dialog(message);
+        if (code == MSGF_DIALOGBOX || code == MSGF_MESSAGEBOX || code == MSGF_MENU) mw_type_ahead_feed_loop(message);
         if (mw_type_ahead_in_modal_loop(message)) return TRUE;
         constexpr int application_filter_code = MSGF_USER + 100;
         return (code == MSGF_MENU || code == application_filter_code) && mw_hooks.help_key_filter(message, code);

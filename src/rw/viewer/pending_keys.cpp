@@ -13,6 +13,7 @@
 #include "runtime/display_hook.h"
 #include "runtime/run_mode.h"
 #include "runtime/scope_guard.h"
+#include "rw/viewer/viewer.h"
 #include "screen/dialogue/control_strings.h"
 
 namespace kov {
@@ -63,7 +64,7 @@ int rw_viewer_pending_keys(int tenths) {
         if (std::optional<std::string> control = app_lookup_ctrl(key); control && !control->empty()) {
             app_run_control_string(*control);
         } else if (key == CLWIN || key == EXIT) {
-            sm_close_window();
+            if (!rw_viewer_close()) sm_close_window();
         } else {
             break;
         }

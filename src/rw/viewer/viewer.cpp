@@ -159,6 +159,8 @@ struct ViewerState {
     // Set while the viewer waits for the runs in progress to end before it comes to the front with what it holds:
     // their report screens must stay on top while their KPL runs.
     bool held_for_runs = false;
+    // The viewer and the windows the user left over it, from the lowest up, once they went under those report screens.
+    std::vector<ScreenHandle> held_group;
 };
 
 ViewerState viewer;
@@ -539,13 +541,14 @@ void edit_copy() {
 
 void on_exit();
 
-void close_viewer_window() {
-    if (!current_screen || current_screen->name != rw_viewer_screen) return;
+bool close_viewer_window() {
+    if (!current_screen || current_screen->name != rw_viewer_screen) return false;
     // A run that let the viewer come back over its screens brings it on top without entering it, and a window that
     // was never entered runs no exit when it closes: the viewer is left here, or the windows its presenter hid stay
-    // hidden and its menu stays installed.
+    // hidden, its menu stays installed, the run it follows writes on, and the run keeps the closed window as parked.
     if (!current_screen->has(ScreenFlag::entered) && viewer.presenter_state) on_exit();
     rw_screen_close(rw_open_flag::without_tm);
+    return true;
 }
 
 int run_command(ViewCommand command) {
@@ -886,25 +889,47 @@ void keep_off_runs() {
     }
     if (!placed) return;
     viewer.held_for_runs = true;
+    viewer.held_group.clear();
+    for (const screen_rec* window : group) viewer.held_group.push_back(window->handle);
     win_restack(order);
 }
 
-// The parked viewer comes back for the user as a window selected to the top would: the window it covers is left, and
-// the viewer is entered again, since a run's screen that covered it may have closed while it was off the stack.
-void give_back_window() {
+// Whether the windows over the open viewer are those that went under the runs' screens with it: as those close, they
+// come up in the order the user left them, the one on top being the one the user works in.
+bool under_its_own_windows(const screen_rec& open) {
+    if (!open.above) return false;
+    for (const screen_rec* window = open.above; window; window = window->above)
+        if (std::ranges::count(viewer.held_group, window->handle) == 0) return false;
+    return true;
+}
+
+// A run brings the viewer back over its screens without entering it, so that its report screen is not left. Once no
+// run goes on, a viewer left on top so is the user's window, entered as one selected to the top would be, the window
+// under it left first: closing it by any road then runs its exit.
+void enter_viewer_left_on_top() {
+    screen_rec* const open = open_window();
+    if (!open || open != current_screen || open->has(ScreenFlag::entered) || rw_runs_in_progress() > 0) return;
+    // Parked meanwhile: a document shown from the code that leaves the window below goes into it.
+    viewer.parked_window = open;
+    win_unlink(*open);
     scr_cover_current_screen();
-    if (!bring_window_back()) return;
+    win_bring_back(*open);
     viewer.parked_window = nullptr;
     scr_expose_current_screen(Exposure::by_selecting);
 }
 
 // Once no run needs its screens, the viewer that waited for them comes to the front with what it holds.
 void run_ended() {
+    enter_viewer_left_on_top();
     if (!viewer.held_for_runs || runs_need_their_screens()) return;
     viewer.held_for_runs = false;
-    if (window_parked()) {
-        give_back_window();
-    } else if (screen_rec* const open = open_window()) {
+    const bool under_own = open_window() && under_its_own_windows(*open_window());
+    viewer.held_group.clear();
+    if (under_own) {
+        refresh_now();
+        return;
+    }
+    if (screen_rec* const open = open_window()) {
         // Under the runs' windows, it came up as they closed; under others, it comes to the front.
         if (!is_current_screen(viewer.window)) win_select_screen(*open);
     } else {
@@ -1161,6 +1186,8 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
 void rw_viewer_limit_live(rw_viewer_range range) {
     if (viewer.temp_file) viewer.live_range = range;
 }
+
+bool rw_viewer_close() { return close_viewer_window(); }
 
 int rw_viewer_command(std::string_view name) {
     for (const CommandName& each : command_names)

@@ -64,6 +64,10 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
 void rw_viewer_limit_live(rw_viewer_range range);
 // Runs a menu command; -1 for a name that is none.
 int rw_viewer_command(std::string_view name);
+// The viewer's one leaving, on every road that closes it: when the current screen is the viewer, closes it and
+// answers true. A viewer that a run brought back over its screens was never entered, and a window that was not
+// entered runs no exit as it closes, so it is left here first. False, and nothing done, for any other screen.
+bool rw_viewer_close();
 
 rw_metafile_reader* rw_viewer_metafile();
 rw_viewer_view rw_viewer_current();

@@ -26,7 +26,7 @@ protected:
         directory_.write(ini_file(), "[Corvane Options]\n" + options + "\n");
         program_.emplace("\"" + dist_dir() + "/kovrun.exe\" -ini \"" + ini_file() + "\" first");
         frame_ = program_->wait_for_window("kovframe");
-        ASSERT_NE(frame_, nullptr);
+        ASSERT_NE(frame_, nullptr) << "kovrun is " << program_->state();
     }
 
     // The window of the screen with that title, once it shows; else null.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "support/windows/desktop.h"
 
 namespace kov::test {
@@ -65,6 +67,14 @@ std::optional<DWORD> Program::exit_code() const {
 
 std::optional<DWORD> Program::wait_for_exit() const {
     return wait_until([&] { return exit_code().has_value(); }) ? exit_code() : std::nullopt;
+}
+
+std::string Program::state() const {
+    const std::optional<DWORD> code = exit_code();
+    if (!code) return "running";
+    char text[32];
+    std::snprintf(text, sizeof text, "ended with 0x%08lX", static_cast<unsigned long>(*code));
+    return text;
 }
 
 }  // namespace kov::test
