@@ -89,11 +89,18 @@ protected:
         ASSERT_NO_FATAL_FAILURE(quit());
     }
 
-    // Answers a box of that program, brought to the front first, since the other desk may cover it.
-    [[nodiscard]] bool answers(const Program& program, std::string_view text_start, std::string_view button) const {
+    // Answers a box of that program, brought to the front first, since the other desk may cover it. A failure tells
+    // what the box said and which window was in front.
+    ::testing::AssertionResult answers(const Program& program, std::string_view text_start,
+                                       std::string_view button) const {
         HWND box = nullptr;
-        return wait_until([&] { return (box = program.window("#32770")) != nullptr; }) && brought_forward(box) &&
-               message_box_says(program, text_start, button);
+        if (!wait_until([&] { return (box = program.window("#32770")) != nullptr; }))
+            return ::testing::AssertionFailure() << "no box came";
+        if (const ::testing::AssertionResult forward = brought_forward(box); !forward) return forward;
+        if (message_box_says(program, text_start, button)) return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure() << "the box says";
+        for (const HWND control : child_windows(box, "Static")) failure << " \"" << window_text(control) << "\"";
+        return failure << "; in front: \"" << window_text(GetForegroundWindow()) << "\"";
     }
 
     std::optional<Program> second_;
