@@ -57,7 +57,7 @@ protected:
     void start_second() {
         second_.emplace(desk_command());
         second_frame_ = second_->wait_for_window("kovframe");
-        ASSERT_TRUE(second_frame_);
+        ASSERT_TRUE(second_frame_) << "no frame: the second desk is " << second_->state();
         ASSERT_TRUE(
             wait_until([&] { return (second_list_ = child_with_text(second_frame_, "Customers")) != nullptr; }));
         ASSERT_TRUE(shows(second_list_, "16 found"));
@@ -66,19 +66,14 @@ protected:
         ASSERT_TRUE(wait_until([&] { return second_->focus() == fields.front(); }));
         WaitForInputIdle(second_->process(), INFINITE);
     }
-    // The second desk finds Northfield Farms, who have no orders. Find is clicked once the whole name has reached the
-    // search field: a click can overtake keys still on their way.
-    void second_finds_northfield() {
-        const std::vector<HWND> fields = child_windows(second_list_, "ThalvenMultitext");
-        ASSERT_EQ(fields.size(), 1u);
-        type_on_keyboard("northfield");
-        ASSERT_TRUE(wait_until([&] { return shown_text(fields.front()) == "northfield"; }))
-            << window_text(fields.front());
-        click(child_with_text(second_list_, "Find"));
-        ASSERT_TRUE(shows(second_list_, "1 found"));
-    }
-    // Each desk is closed from its own menu.
+    // The second desk finds Northfield Farms, who have no orders.
+    void second_finds_northfield() { ASSERT_TRUE(search(*second_, second_list_, "northfield", "1 found")); }
+    // Each desk is closed from its own menu. Both have first handled all they were sent: a desk whose form has just
+    // gone may still bring its frame forward, which would take the keys meant for the other.
     void quit_both() {
+        constexpr DWORD settling_ms = 30'000;
+        WaitForInputIdle(program().process(), settling_ms);
+        WaitForInputIdle(second_->process(), settling_ms);
         ASSERT_TRUE(brought_forward(second_frame_));
         press_on_keyboard('F', {VK_MENU});
         press_on_keyboard('X');
