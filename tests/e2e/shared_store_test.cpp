@@ -27,18 +27,6 @@ proc check()
     call report(orders ## " " ## orphans ## " " ## northfield)
 )";
 
-// Whether order 40 and any line of it are kept.
-constexpr const char* order_40 = R"(
-proc check()
-    vars orders, lines
-    dbms alias orders
-    sql select count(*) from orders where order_no = 40
-    dbms alias lines
-    sql select count(*) from order_lines where order_no = 40
-    dbms alias
-    call report(orders ## " " ## lines)
-)";
-
 // Brings another program's window to the front, where a click reaches it, as a click on its taskbar button would.
 ::testing::AssertionResult brought_forward(HWND window) {
     SetForegroundWindow(window);
