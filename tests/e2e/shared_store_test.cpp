@@ -27,6 +27,18 @@ proc check()
     call report(orders ## " " ## orphans ## " " ## northfield)
 )";
 
+// Whether order 40 and any line of it are kept.
+constexpr const char* order_40 = R"(
+proc check()
+    vars orders, lines
+    dbms alias orders
+    sql select count(*) from orders where order_no = 40
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 40
+    dbms alias
+    call report(orders ## " " ## lines)
+)";
+
 // Brings another program's window to the front, where a click reaches it, as a click on its taskbar button would.
 ::testing::AssertionResult brought_forward(HWND window) {
     SetForegroundWindow(window);
@@ -52,7 +64,7 @@ protected:
     void start_second() {
         second_.emplace(desk_command());
         second_frame_ = second_->wait_for_window("kovframe");
-        ASSERT_TRUE(second_frame_);
+        ASSERT_TRUE(second_frame_) << "no frame: the second desk is " << second_->state();
         ASSERT_TRUE(
             wait_until([&] { return (second_list_ = child_with_text(second_frame_, "Customers")) != nullptr; }));
         ASSERT_TRUE(shows(second_list_, "16 found"));
@@ -61,19 +73,14 @@ protected:
         ASSERT_TRUE(wait_until([&] { return second_->focus() == fields.front(); }));
         WaitForInputIdle(second_->process(), INFINITE);
     }
-    // The second desk finds Northfield Farms, who have no orders. Find is clicked once the whole name has reached the
-    // search field: a click can overtake keys still on their way.
-    void second_finds_northfield() {
-        const std::vector<HWND> fields = child_windows(second_list_, "ThalvenMultitext");
-        ASSERT_EQ(fields.size(), 1u);
-        type_on_keyboard("northfield");
-        ASSERT_TRUE(wait_until([&] { return shown_text(fields.front()) == "northfield"; }))
-            << window_text(fields.front());
-        click(child_with_text(second_list_, "Find"));
-        ASSERT_TRUE(shows(second_list_, "1 found"));
-    }
-    // Each desk is closed from its own menu.
+    // The second desk finds Northfield Farms, who have no orders.
+    void second_finds_northfield() { ASSERT_TRUE(search(*second_, second_list_, "northfield", "1 found")); }
+    // Each desk is closed from its own menu. Both have first handled all they were sent: a desk whose form has just
+    // gone may still bring its frame forward, which would take the keys meant for the other.
     void quit_both() {
+        constexpr DWORD settling_ms = 30'000;
+        WaitForInputIdle(program().process(), settling_ms);
+        WaitForInputIdle(second_->process(), settling_ms);
         ASSERT_TRUE(brought_forward(second_frame_));
         press_on_keyboard('F', {VK_MENU});
         press_on_keyboard('X');
@@ -84,11 +91,18 @@ protected:
         ASSERT_NO_FATAL_FAILURE(quit());
     }
 
-    // Answers a box of that program, brought to the front first, since the other desk may cover it.
-    [[nodiscard]] bool answers(const Program& program, std::string_view text_start, std::string_view button) const {
+    // Answers a box of that program, brought to the front first, since the other desk may cover it. A failure tells
+    // what the box said and which window was in front.
+    ::testing::AssertionResult answers(const Program& program, std::string_view text_start,
+                                       std::string_view button) const {
         HWND box = nullptr;
-        return wait_until([&] { return (box = program.window("#32770")) != nullptr; }) && brought_forward(box) &&
-               message_box_says(program, text_start, button);
+        if (!wait_until([&] { return (box = program.window("#32770")) != nullptr; }))
+            return ::testing::AssertionFailure() << "no box came";
+        if (const ::testing::AssertionResult forward = brought_forward(box); !forward) return forward;
+        if (message_box_says(program, text_start, button)) return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure() << "the box says";
+        for (const HWND control : child_windows(box, "Static")) failure << " \"" << window_text(control) << "\"";
+        return failure << "; in front: \"" << window_text(GetForegroundWindow()) << "\"";
     }
 
     std::optional<Program> second_;
@@ -119,6 +133,40 @@ TEST_P(SharedStore, AnOrderForACustomerDeletedMeanwhileIsRefused) {
     EXPECT_TRUE(shows(customers(), "0 found"));
     ASSERT_NO_FATAL_FAILURE(quit_both());
     EXPECT_EQ(ask_database(orders_and_customers), "40 0 0\r\n");
+}
+
+// An order opened before another desk deleted it refuses to save its changes, and says why; no line of it is kept.
+TEST_P(SharedStore, AnOrderDeletedMeanwhileIsNotSavedAgain) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND order = window_titled("Order 40");
+    ASSERT_TRUE(order);
+    ASSERT_TRUE(status_says("The customer's own number"));
+    ASSERT_TRUE(retyped("PO-41"));
+
+    ASSERT_NO_FATAL_FAILURE(start_second());
+    press_on_keyboard(VK_F4, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says(*second_, "Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
+    // Once the delete is kept, the desk reads its lists again and brings them forward; then it waits for input.
+    ASSERT_TRUE(wait_until([&] { return ask_database(order_40) == "0 0\r\n"; }));
+    WaitForInputIdle(second_->process(), INFINITE);
+
+    ASSERT_TRUE(brought_forward(order));
+    // Keys, not clicks: the other desk's frame may still cover the form where it lies.
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(message_box_says("The order was not saved: order 40 no longer exists.", "&OK"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&Yes"));
+    ASSERT_TRUE(closes(order));
+    // The desk reads its lists again once the form has gone, and brings them forward: it goes first.
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_TRUE(brought_forward(second_frame_));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('X');
+    ASSERT_TRUE(message_box_says(*second_, "Do you want to close the application?", "&Yes"));
+    EXPECT_EQ(second_->wait_for_exit(), 0u);
+    EXPECT_EQ(ask_database(order_40), "0 0\r\n");
 }
 
 // A customer's form opened before another desk deleted them refuses to save the changes, and says why.
