@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -145,25 +146,11 @@ std::unique_ptr<char[]> java_string_to_text(JNIEnv* env, jstring string) {
     return new_text(StringUnits(env, string));
 }
 
-namespace {
-
-// Copies the units into `text` for as long as each is a byte of its own; false at the first that is not.
-bool copied_if_plain(const StringUnits& units, char* text) {
-    const jchar* unit = units.units();
-    for (jsize i = 0; i < units.length(); ++i) {
-        if (unit[i] == 0 || unit[i] > highest_byte_character) return false;
-        text[i] = static_cast<char>(unit[i]);
-    }
-    text[units.length()] = '\0';
-    return true;
-}
-
-}  // namespace
-
 JavaText::JavaText(JNIEnv* env, jstring string) {
     if (!string) return;
     const StringUnits units(env, string);
-    if (static_cast<std::size_t>(units.length()) < kept_inside && copied_if_plain(units, inside_)) {
+    if (static_cast<std::size_t>(units.length()) < kept_inside && units.plain()) {
+        copy_plain(units, inside_);
         text_ = inside_;
         return;
     }
@@ -173,7 +160,7 @@ JavaText::JavaText(JNIEnv* env, jstring string) {
 
 JavaText::JavaText(JavaText&& other) noexcept : outside_(std::move(other.outside_)) {
     if (other.text_ == other.inside_) {
-        std::copy(other.inside_, other.inside_ + kept_inside, inside_);
+        std::copy(other.inside_, other.inside_ + std::strlen(other.inside_) + 1, inside_);
         text_ = inside_;
     } else {
         text_ = outside_.get();
@@ -208,6 +195,15 @@ jstring java_string_from_text(JNIEnv* env, const char* text) {
     while (*end > 0) ++end;
     if (*end == '\0') return env->NewStringUTF(text);
     return java_string_from_text(env, std::string_view(text));
+}
+
+jstring java_result_string(JNIEnv* env, const char* text) noexcept {
+    return rt_boundary(jstring{}, [env, text] {
+        const jstring made = java_string_from_text(env, text);
+        // Only a string the VM could not make leaves an exception behind.
+        if (!made && text) java_report_exception(env);
+        return made;
+    });
 }
 
 void java_message(int number, std::initializer_list<std::string_view> arguments) {
@@ -344,10 +340,8 @@ int serve(JavaBridge& bridge, JNIEnv*& checked, int operation, std::va_list argu
         case java_op_document_from_text: {
             jstring* out = va_arg(arguments, jstring*);
             JNIEnv* env = va_arg(arguments, JNIEnv*);
-            const char* text = va_arg(arguments, const char*);
-            *out = java_string_from_text(env, text);
-            // Only a string the VM could not make leaves an exception behind.
-            checked = *out || !text ? nullptr : env;
+            *out = java_result_string(env, va_arg(arguments, const char*));
+            checked = nullptr;
             break;
         }
         case java_op_free_text:

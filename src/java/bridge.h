@@ -101,6 +101,9 @@ private:
 };
 jstring java_string_from_text(JNIEnv* env, const char* text);
 jstring java_string_from_text(JNIEnv* env, std::string_view text);
+// A native's text result as a new Java string, null for null: what operations 23 and 26 of the service entry make.
+// A string that the VM could not make has its pending exception reported; memory running out shows its message.
+jstring java_result_string(JNIEnv* env, const char* text) noexcept;
 
 // Shows a message of the message file with its arguments.
 void java_message(int number, std::initializer_list<std::string_view> arguments = {});

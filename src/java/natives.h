@@ -161,6 +161,12 @@ constexpr JniSignature<Size> jni_signature(const NativeName& native) {
     return out;
 }
 
+// Whether the service entry is the bridge's own and the bridge runs. Its text operations are then done in the
+// native, by the functions the entry itself uses, without its calls and without an allocation for a short text.
+inline bool own_entry_serves(const java_service_rec& service) {
+    return service.entry == java_event_hook && java_bridge().env;
+}
+
 // One argument as the exported function takes it.
 template <typename A>
 class Argument {
@@ -201,10 +207,9 @@ public:
     JavaTraceValue traced() { return JavaTraceValue::of_text(get()); }
 
 private:
-    // The bridge's own entry converts both kinds of text as java_string_to_text does, so a native of its service
-    // makes the text itself, without an allocation; sm_n_dtofield always does.
+    // The bridge's own entry converts both kinds of text as JavaText does; sm_n_dtofield always converts by itself.
     static bool converts_itself(const java_service_rec& service, TextSource source) {
-        return source == TextSource::direct || (service.entry == java_event_hook && java_bridge().env);
+        return source == TextSource::direct || own_entry_serves(service);
     }
 
     JavaHook entry_;
@@ -239,26 +244,30 @@ struct Export<Service, Function, Native> {
         return {Argument<A>(service, env, values, source_of(I))...};
     }
 
+    // What Java gets from a call that could not be made: -1 as the exported functions answer their failures, or
+    // a null string, 0.0 or nothing.
+    static JavaResult failed() {
+        if constexpr (std::is_same_v<JavaResult, jint>) {
+            return -1;
+        } else if constexpr (!std::is_void_v<JavaResult>) {
+            return {};
+        }
+    }
+
+    // A text that memory could not hold fails the call, with the out-of-memory message, rather than reach the
+    // function as null.
     static JavaResult JNICALL call(JNIEnv* env, jclass type, typename Jni<A>::type... values) {
         if constexpr (std::is_void_v<JavaResult>) {
             rt_boundary([&] { run(env, type, values...); });
         } else {
-            return rt_boundary(JavaResult(), [&] { return run(env, type, values...); });
+            return rt_boundary(failed(), [&] { return run(env, type, values...); });
         }
     }
 
     static JavaResult run(JNIEnv* env, jclass, typename Jni<A>::type... values) {
         const java_service_rec service = java_service_of(Service);
         // After the bridge stopped, a Java thread's call is a failure.
-        if (!service.entry) {
-            if constexpr (std::is_void_v<JavaResult>) {
-                return;
-            } else if constexpr (std::is_same_v<JavaResult, jint>) {
-                return -1;
-            } else {
-                return {};
-            }
-        }
+        if (!service.entry) return failed();
         std::tuple<Argument<A>...> arguments = read(service, env, std::index_sequence_for<A...>{}, values...);
         // The trace hook serves one thread at a time, as the run-time does.
         const MonitorHold hold(env, service.monitor);
@@ -289,14 +298,9 @@ struct Export<Service, Function, Native> {
         }
     }
 
-    // Operation 23 (26 for a document) of the service entry. The bridge's own entry is not called for it: the
-    // string is made here as it would make it, and only a string that the VM could not make leaves an exception.
+    // Operation 23 (26 for a document) of the service entry.
     static jstring string_of(const java_service_rec& service, JNIEnv* env, const char* text) {
-        if (service.entry == java_event_hook && java_bridge().env) {
-            const jstring made = java_string_from_text(env, text);
-            if (!made && text) java_report_exception(env);
-            return made;
-        }
+        if (own_entry_serves(service)) return java_result_string(env, text);
         jstring made = nullptr;
         service.entry(document == document_result ? java_op_document_from_text : java_op_string_from_text, &made, env,
                       text);

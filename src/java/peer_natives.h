@@ -45,7 +45,8 @@ constexpr bool fits(const PeerSignature& signature, R(JNICALL*)(JNIEnv*, Self, A
     return same_shape(signature, letters);
 }
 
-// The native inside the boundary that no exception leaves.
+// The native inside the boundary that no exception leaves. When memory runs out (a text argument that cannot be
+// held, say) an int native answers -1, as the property and field operations answer their failures.
 template <auto Function>
 struct Guarded;
 template <typename R, typename Self, typename... A, R(JNICALL* Function)(JNIEnv*, Self, A...)>
@@ -53,6 +54,8 @@ struct Guarded<Function> {
     static R JNICALL call(JNIEnv* env, Self self, A... values) {
         if constexpr (std::is_void_v<R>) {
             rt_boundary([&] { Function(env, self, values...); });
+        } else if constexpr (std::is_same_v<R, jint>) {
+            return rt_boundary(R{-1}, [&] { return Function(env, self, values...); });
         } else {
             return rt_boundary(R(), [&] { return Function(env, self, values...); });
         }

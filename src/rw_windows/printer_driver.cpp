@@ -62,7 +62,11 @@ struct MswState : rw_driver_state {
         for (FontEntry& entry : fonts)
             if (entry.font) DeleteObject(entry.font);
         fonts.clear();
-        if (shares_parent) return;
+        if (shares_parent) {
+            // A document this device started in its parent's context is the parent's to end or cancel.
+            if (parent && document_started) parent->document_started = true;
+            return;
+        }
         // A job that its close did not end (the program ends under the run) is cancelled: half a report never prints.
         if (dc && document_started) AbortDoc(dc);
         document_started = false;

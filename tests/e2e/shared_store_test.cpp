@@ -27,6 +27,18 @@ proc check()
     call report(orders ## " " ## orphans ## " " ## northfield)
 )";
 
+// Whether order 40 and any line of it are kept.
+constexpr const char* order_40 = R"(
+proc check()
+    vars orders, lines
+    dbms alias orders
+    sql select count(*) from orders where order_no = 40
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 40
+    dbms alias
+    call report(orders ## " " ## lines)
+)";
+
 // Brings another program's window to the front, where a click reaches it, as a click on its taskbar button would.
 ::testing::AssertionResult brought_forward(HWND window) {
     SetForegroundWindow(window);
@@ -112,6 +124,40 @@ TEST_P(SharedStore, AnOrderForACustomerDeletedMeanwhileIsRefused) {
     EXPECT_TRUE(shows(customers(), "0 found"));
     ASSERT_NO_FATAL_FAILURE(quit_both());
     EXPECT_EQ(ask_database(orders_and_customers), "40 0 0\r\n");
+}
+
+// An order opened before another desk deleted it refuses to save its changes, and says why; no line of it is kept.
+TEST_P(SharedStore, AnOrderDeletedMeanwhileIsNotSavedAgain) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND order = window_titled("Order 40");
+    ASSERT_TRUE(order);
+    ASSERT_TRUE(status_says("The customer's own number"));
+    ASSERT_TRUE(retyped("PO-41"));
+
+    ASSERT_NO_FATAL_FAILURE(start_second());
+    press_on_keyboard(VK_F4, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says(*second_, "Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
+    // Once the delete is kept, the desk reads its lists again and brings them forward; then it waits for input.
+    ASSERT_TRUE(wait_until([&] { return ask_database(order_40) == "0 0\r\n"; }));
+    WaitForInputIdle(second_->process(), INFINITE);
+
+    ASSERT_TRUE(brought_forward(order));
+    // Keys, not clicks: the other desk's frame may still cover the form where it lies.
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(message_box_says("The order was not saved: order 40 no longer exists.", "&OK"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&Yes"));
+    ASSERT_TRUE(closes(order));
+    // The desk reads its lists again once the form has gone, and brings them forward: it goes first.
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_TRUE(brought_forward(second_frame_));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('X');
+    ASSERT_TRUE(message_box_says(*second_, "Do you want to close the application?", "&Yes"));
+    EXPECT_EQ(second_->wait_for_exit(), 0u);
+    EXPECT_EQ(ask_database(order_40), "0 0\r\n");
 }
 
 // A customer's form opened before another desk deleted them refuses to save the changes, and says why.

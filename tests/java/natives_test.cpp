@@ -1,12 +1,20 @@
 #include <gmock/gmock.h>
+#include <jvmti.h>
 
 #include <cstdarg>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
+#include <kov/fields.h>
 #include <kov/keys.h>
+#include <kov/messages.h>
+#include <kov/properties.h>
 
 #include "java/bridge.h"
+#include "java/peers.h"
+#include "java/registration.h"
 #include "java_fixture.h"
 #include "support/screens.h"
 
@@ -83,6 +91,120 @@ length = 100
         EXPECT_EQ(call("kovtest/Peers", "strings", "(Ljava/lang/String;)Ljava/lang/String;", text.c_str()), "0 " + text)
             << text.size();
     }
+}
+
+// What kovtest.Peers.strings answers for a text: the result of sm_n_putfield and then sm_n_fptr.
+std::string put_and_read(JNIEnv* env, jstring text) {
+    const jclass type = env->FindClass("kovtest/Peers");
+    const jmethodID strings = env->GetStaticMethodID(type, "strings", "(Ljava/lang/String;)Ljava/lang/String;");
+    const auto answer = static_cast<jstring>(env->CallStaticObjectMethod(type, strings, text));
+    EXPECT_FALSE(env->ExceptionCheck());
+    return java_string_to_std(env, answer);
+}
+
+// The bridge's own entry is not asked for texts: the native makes them as the entry does, and every kind of text
+// comes out as when a forwarding entry is called for it.
+TEST_F(JavaNativesTest, TextsComeBackAsTheEntryMakesThem) {
+    open_form(R"(
+[[field]]
+name = "first"
+line = 0
+column = 0
+length = 100
+)");
+    start();
+    const std::u16string cases[] = {
+        u"",
+        std::u16string(63, u'a'),
+        std::u16string(64, u'b'),
+        std::u16string(65, u'c'),
+        std::u16string(62, u'd') + u"\u00e9",
+        std::u16string(62, u'e') + u"\u20ac",
+        std::u16string(63, u'f') + u"\u0100",
+        std::u16string(u"g\0h", 3),
+        u"\U0001F600 \xd800",
+    };
+    for (const std::u16string& units : cases) {
+        const jstring text = env()->NewString(reinterpret_cast<const jchar*>(units.data()), jsize(units.size()));
+        operations.clear();
+        const std::string own = put_and_read(env(), text);
+        EXPECT_THAT(operations, testing::IsEmpty());
+        java_hook_slot = noting_entry;
+        const std::string forwarded = put_and_read(env(), text);
+        java_hook_slot = java_event_hook;
+        EXPECT_EQ(own, forwarded) << units.size();
+        EXPECT_EQ(own, "0 " + java_string_to_std(env(), text)) << units.size();
+    }
+    EXPECT_EQ(put_and_read(env(), nullptr), "0 ");
+}
+
+// For as long as it lives, copying a string's characters out runs out of memory.
+class StarvedStrings {
+public:
+    StarvedStrings() {
+        EXPECT_EQ(java_bridge().vm->GetEnv(reinterpret_cast<void**>(&tools_), JVMTI_VERSION_1_2), JNI_OK);
+        EXPECT_EQ(tools_->GetJNIFunctionTable(&real_), JVMTI_ERROR_NONE);
+        jniNativeInterface starving = *real_;
+        starving.GetStringRegion = [](JNIEnv*, jstring, jsize, jsize, jchar*) { throw std::bad_alloc(); };
+        EXPECT_EQ(tools_->SetJNIFunctionTable(&starving), JVMTI_ERROR_NONE);
+    }
+    StarvedStrings(const StarvedStrings&) = delete;
+    StarvedStrings& operator=(const StarvedStrings&) = delete;
+    ~StarvedStrings() {
+        tools_->SetJNIFunctionTable(real_);
+        tools_->Deallocate(reinterpret_cast<unsigned char*>(real_));
+    }
+
+private:
+    jvmtiEnv* tools_ = nullptr;
+    jniNativeInterface* real_ = nullptr;
+};
+
+template <typename Native>
+Native registered(const char* class_name, const char* method) {
+    const char* current = nullptr;
+    for (const java_native_class_row& row : java_native_class_table()) {
+        if (row.class_name) current = row.class_name;
+        if (std::strcmp(current, class_name) != 0) continue;
+        for (const JNINativeMethod& each : row.methods) {
+            if (std::strcmp(each.name, method) == 0) return reinterpret_cast<Native>(each.fnPtr);
+        }
+    }
+    ADD_FAILURE() << method;
+    return nullptr;
+}
+
+// A text argument that memory cannot hold fails the call with the out-of-memory message: the field keeps its value,
+// and Java is not told that it was put.
+TEST_F(JavaNativesTest, ATextThatCannotBeHeldFailsTheCall) {
+    open_form(R"(
+[[field]]
+name = "first"
+line = 0
+column = 0
+length = 10
+)");
+    start();
+    ASSERT_EQ(sm_n_putfield("first", "kept"), 0);
+    const jstring name = java_string_from_text(env(), "first");
+    const jstring text = java_string_from_text(env(), "lost");
+    using Putfield = jint(JNICALL*)(JNIEnv*, jclass, jstring, jstring);
+    using Dtofield = jint(JNICALL*)(JNIEnv*, jclass, jstring, jdouble, jstring);
+    using PeerPutfield = jint(JNICALL*)(JNIEnv*, jobject, jint, jstring);
+    const auto putfield = registered<Putfield>("com.corvane.jni.CFunctions", "sm_n_putfield");
+    const auto dtofield = registered<Dtofield>("com.corvane.jni.CFunctions", "sm_n_dtofield");
+    const auto peer_putfield = registered<PeerPutfield>("com.corvane.jni.Field", "putfield");
+    const jobject peer = java_peer_of(env(), sm_prop_id_widget(sm_prop_id_screen_num(0), "first"));
+    ASSERT_NE(peer, nullptr);
+    messages.clear();
+    {
+        const StarvedStrings starved;
+        EXPECT_EQ(putfield(env(), nullptr, name, text), -1);
+        EXPECT_EQ(dtofield(env(), nullptr, name, 2.5, text), -1);
+        EXPECT_EQ(peer_putfield(env(), peer, 1, text), -1);
+    }
+    EXPECT_STREQ(sm_n_fptr("first"), "kept");
+    EXPECT_THAT(messages, testing::Contains(HasSubstr(sm_msg_get(SM_MALLOC))));
 }
 
 // sm_cancel ends the process; without the Windows shell there is no sm_filetypes. Those that wait get keys.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -25,44 +26,100 @@ TEST_F(KdbPrograms, AKilledProgramLeavesNoWorkDatabase) {
     ASSERT_TRUE(within(a_program_starts, [&] { return file_exists("sorting") || sorter.wait_for_exit(0ms); }));
     ASSERT_FALSE(sorter.wait_for_exit(0ms)) << "the sort failed";
     sorter.kill();
-    EXPECT_TRUE(within(a_program_starts, [&] { return temporary.files().empty(); }))
-        << temporary.files().front() << " was left";
+    std::vector<std::string> left;
+    EXPECT_TRUE(within(a_program_starts,
+                       [&] {
+                           left = temporary.files();
+                           return left.empty();
+                       }))
+        << left.front() << " was left";
 }
 
-// Readers who read without pause, each read overlapping another's, would keep the holder from writing back for as
-// long as they went on, were it not let through after the reads under way.
-TEST_F(KdbPrograms, TheHoldersWritingGetsThroughWhileReadersKeepReading) {
 #ifdef _WIN32
-    constexpr int rows = 40'000;
+constexpr int rows = 40'000;
 #else
-    constexpr int rows = 10'000;  // which the sanitizers read as slowly
+constexpr int rows = 10'000;  // which the sanitizers read as slowly
 #endif
+constexpr auto bound = 60s;  // each writing waits for a read under way, which takes milliseconds
+
+// Readers who read d.db without pause, each read overlapping another's; a holder must be there when they start.
+using Readers = std::array<std::unique_ptr<PeerProgram>, 6>;
+
+std::string reader_name(size_t index) { return "reader" + std::to_string(index); }
+
+void start_readers(Readers& readers) {
+    for (size_t i = 0; i < readers.size(); ++i) {
+        readers[i] = std::make_unique<PeerProgram>(std::vector<std::string>{"read", "d.db", reader_name(i)});
+        ASSERT_TRUE(
+            within(a_program_starts, [&] { return file_exists(reader_name(i)) || readers[i]->wait_for_exit(0ms); }));
+        ASSERT_FALSE(readers[i]->wait_for_exit(0ms))
+            << reader_name(i) << " ended with " << *readers[i]->wait_for_exit(0ms);
+    }
+}
+
+void stop_readers(Readers& readers) {
+    ScratchDirectory::write("stop", "");
+    for (size_t i = 0; i < readers.size(); ++i) {
+        EXPECT_EQ(readers[i]->wait_for_exit(a_program_starts), 0) << reader_name(i);
+        EXPECT_GT(std::stoi(read_file(reader_name(i)).value_or("0")), 1) << reader_name(i) << " read only once";
+    }
+}
+
+std::unique_ptr<PeerProgram> start_holder(int inserts) {
+    remove_file("holding");
+    return std::make_unique<PeerProgram>(std::vector<std::string>{"hold", "d.db", std::to_string(inserts)});
+}
+
+// Without the gate, readers who read without pause would keep the holder from writing back for as long as they went on.
+TEST_F(KdbPrograms, TheHoldersWritingGetsThroughWhileReadersKeepReading) {
     constexpr int inserts = 50;
-    constexpr auto bound = 60s;  // each writing waits for a read under way, which takes milliseconds
     given_numbers(rows);
     db.close();
 
-    PeerProgram holder({"hold", "d.db", std::to_string(inserts)});
-    ASSERT_TRUE(within(a_program_starts, [&] { return file_exists("holding") || holder.wait_for_exit(0ms); }))
+    const std::unique_ptr<PeerProgram> holder = start_holder(inserts);
+    ASSERT_TRUE(within(a_program_starts, [&] { return file_exists("holding") || holder->wait_for_exit(0ms); }))
         << "the holder did not start";
-    std::array<std::unique_ptr<PeerProgram>, 6> readers;
-    for (size_t i = 0; i < readers.size(); ++i) {
-        const std::string name = "reader" + std::to_string(i);
-        readers[i] = std::make_unique<PeerProgram>(std::vector<std::string>{"read", "d.db", name});
-        ASSERT_TRUE(within(a_program_starts, [&] { return file_exists(name) || readers[i]->wait_for_exit(0ms); }));
-        ASSERT_FALSE(readers[i]->wait_for_exit(0ms)) << name << " ended with " << *readers[i]->wait_for_exit(0ms);
-    }
+    Readers readers;
+    start_readers(readers);
 
     ScratchDirectory::write("go", "");
-    const std::optional<int> held = holder.wait_for_exit(bound);
-    ScratchDirectory::write("stop", "");
+    const std::optional<int> held = holder->wait_for_exit(bound);
+    stop_readers(readers);
     ASSERT_TRUE(held) << "the holder still waited after " << bound.count() << " s";
     EXPECT_EQ(held, 0);
-    for (size_t i = 0; i < readers.size(); ++i) {
-        const std::string name = "reader" + std::to_string(i);
-        EXPECT_EQ(readers[i]->wait_for_exit(a_program_starts), 0) << name;
-        EXPECT_GT(std::stoi(read_file(name).value_or("0")), 1) << name << " read only once";
-    }
+    EXPECT_EQ(KdbConnection("d.db").run("select count(*) from n"), std::to_string(rows + inserts));
+}
+
+// The holder is killed while readers read, whatever it held at that moment. Of the programs that then try to hold the
+// file at once, one does, and its writing gets through.
+TEST_F(KdbPrograms, AKilledHoldersSuccessorWritesWhileReadersKeepReading) {
+    constexpr int inserts = 20;
+    given_numbers(rows);
+    db.close();
+
+    const std::unique_ptr<PeerProgram> killed = start_holder(0);
+    ASSERT_TRUE(within(a_program_starts, [&] { return file_exists("holding") || killed->wait_for_exit(0ms); }));
+    Readers readers;
+    start_readers(readers);
+    killed->kill();
+
+    std::array<std::unique_ptr<PeerProgram>, 3> candidates;
+    for (auto& candidate : candidates) candidate = start_holder(inserts);
+    const auto refused = [&] {
+        return std::ranges::count_if(candidates,
+                                     [](const auto& candidate) { return candidate->wait_for_exit(0ms) == 1; });
+    };
+    EXPECT_TRUE(within(a_program_starts, [&] { return file_exists("holding") && refused() == 2; }))
+        << refused() << " of the three were refused";
+    const auto successor =
+        std::ranges::find_if(candidates, [](const auto& candidate) { return !candidate->wait_for_exit(0ms); });
+    ASSERT_NE(successor, candidates.end()) << "nobody holds the file";
+
+    ScratchDirectory::write("go", "");
+    const std::optional<int> held = (*successor)->wait_for_exit(bound);
+    stop_readers(readers);
+    ASSERT_TRUE(held) << "the successor still waited after " << bound.count() << " s";
+    EXPECT_EQ(held, 0);
     EXPECT_EQ(KdbConnection("d.db").run("select count(*) from n"), std::to_string(rows + inserts));
 }
 

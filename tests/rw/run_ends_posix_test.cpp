@@ -9,6 +9,8 @@
 #include <kov/keys.h>
 #include <kov/screens.h>
 
+#include "kpl/functions/rows.h"
+#include "objects/report_hook.h"
 #include "runtime/display_hook.h"
 #include "runtime/scope_guard.h"
 #include "rw/drivers/driver.h"
@@ -95,15 +97,23 @@ TEST_F(RunEnds, MemoryRunningOutAroundARunsStepsEndsTheRun) {
     define_report("including", "include = [\"names\"]\n" + area_once_report("own", 0, "including"));
     const std::string stored = directory.path() + "/stored.rwm";
     ASSERT_EQ(sm_rw_runreport(("names driver=rwmetafile overwrite output=" + stored + small_pages).c_str()), 0);
+    const std::string calling = "instance = true\nprint = [{area = \"own\"}, {subreport = \"names!names\"}]\n";
+    define_report("calling",
+                  "[[box]]\ntype = \"area\"\nname = \"own\"\nline = 0\n" + report_tables("calling", calling));
     static DriverOp failing_op;
+    static int open_devices = 0;
     rw_driver_register("exhausted", [](rw_device_rec*, int operation, void*) -> int {
+        if (static_cast<DriverOp>(operation) == DriverOp::close) --open_devices;
         if (static_cast<DriverOp>(operation) == failing_op) throw std::bad_alloc();
+        if (static_cast<DriverOp>(operation) == DriverOp::open) ++open_devices;
         return 0;
     });
-    // The report writer tells the window system before it opens a screen: the nth time, memory runs out.
+    // The report writer tells the window system before it opens a screen and once it is open: the nth time, memory
+    // runs out.
     static int screens_to_fail = 0;
+    static int failing_notice = 0;
     const auto opening_fails = [](unsigned code, int argument, void*) {
-        if (code == PX_EV_SUPPRESS_NEXT.code && argument == 0 && --screens_to_fail == 0) {
+        if (code == PX_EV_SUPPRESS_NEXT.code && argument == failing_notice && --screens_to_fail == 0) {
             display_hook = nullptr;
             throw std::bad_alloc();
         }
@@ -116,22 +126,30 @@ TEST_F(RunEnds, MemoryRunningOutAroundARunsStepsEndsTheRun) {
         std::string invocation;
         int failing_screen;  // 0 for none
         DriverOp failing_op;
+        int failing_notice = 0;  // 1: once the screen is open
     };
     const Case cases[] = {
         {"the report screen", "names" + text, 1, DriverOp{}},
+        {"the report screen, once open", "names" + text, 1, DriverOp{}, 1},
         {"an included file", "including" + text, 2, DriverOp{}},
+        {"an included file, once open", "including" + text, 2, DriverOp{}, 1},
         {"the output's open", exhausted, 0, DriverOp::open},
         {"the output's close", exhausted, 0, DriverOp::close},
+        {"a subreport's report screen", "calling driver=exhausted overwrite output=" + directory.path() + "/out.txt", 2,
+         DriverOp{}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         const int windows = sm_wcount();
         const int cursor = sm_delay_cursor(delay_cursor_query);
         screens_to_fail = c.failing_screen;
+        failing_notice = c.failing_notice;
         failing_op = c.failing_op;
         const ScopedValue failing(display_hook, c.failing_screen ? +opening_fails : display_hook);
+        open_devices = 0;
         EXPECT_EQ(sm_rw_runreport(c.invocation.c_str()), -1);
         EXPECT_THAT(sm_rw_error_message() ? sm_rw_error_message() : "", testing::HasSubstr("Insufficient memory"));
+        EXPECT_EQ(open_devices, 0) << "every device the run opened has closed";
         EXPECT_EQ(rw_error_lowest_class(), 0);
         EXPECT_EQ(rw_runs_in_progress(), 0);
         EXPECT_EQ(sm_delay_cursor(delay_cursor_query), cursor);
@@ -164,6 +182,35 @@ TEST_F(RunEnds, AProgramThatEndsUnderARunLeavesNoTemporaryFile) {
         EXPECT_THAT(temporary.files(), testing::IsEmpty());
     }
     EXPECT_GT(std::filesystem::file_size(directory.path() + "/kept.rwm"), 4u);
+}
+
+int end_report_writer() { return call_report_hook(ReportEvent::shutting_down); }
+
+// The report writer ends under a printing run, which then goes on (the program's end came from a wait inside it): the
+// job is not spooled after the end, its temporary file goes and a user's spool file stays as far as it was written.
+TEST_F(RunEnds, APrintingRunThatGoesOnAfterTheEndSpoolsNothing) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    install_kpl_functions({kpl_function("end_report_writer()", end_report_writer)});
+    define_report("names", names_running("Chloe", "call end_report_writer()"));
+    const std::string users = directory.path() + "/users.prn";
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_command = "lpr";
+    rw_print_settings.pipe_output = 0;
+    const ScopeExit forget_printing([] { rw_print_settings = {}; });
+    for (const std::optional<std::string>& spool_file : {std::optional<std::string>(), std::optional(users)}) {
+        SCOPED_TRACE(spool_file.value_or("a temporary file"));
+        rw_print_settings.spool_file = spool_file;
+        // The child's status is the number of commands it ran.
+        EXPECT_EXIT(
+            {
+                sm_rw_runreport((std::string("names print") + small_pages).c_str());
+                std::exit(static_cast<int>(terminal.commands.size()));
+            },
+            testing::ExitedWithCode(0), "");
+        EXPECT_THAT(temporary.files(), testing::IsEmpty());
+    }
+    ASSERT_TRUE(std::filesystem::exists(users)) << "the user's spool file stays";
+    EXPECT_GT(std::filesystem::file_size(users), 0u);
 }
 
 }  // namespace

@@ -312,6 +312,7 @@ TEST_F(ViewerTest, OpeningAFileOffersReportOutputByName) {
     const std::span<const installed_function_rec> installed = installed_functions(HookKind::prototyped);
     const std::vector<installed_function_rec> saved(installed.begin(), installed.end());
     install_kpl_functions({kpl_function("sm_filetypes(s,s)", record_file_types)});
+    file_type_calls.clear();
     const std::string path = stored();
     ASSERT_EQ(rw_viewer_show_document("", 0), 0);
     terminal.type(path).press(NL);

@@ -336,7 +336,8 @@ int rw_run_subreport(rw_handle run_handle, const char* text, rw_node_rec* node) 
     if (status == 0) {
         if (!invocation.file_name.empty()) {
             rw_error_arg_text(ErrorSlot::report_file, invocation.file_name);
-            created = run_new(invocation.file_name, run->mode, false, run_handle, output);
+            // Memory running out as its report screen loads fails the subreport, whose output still closes.
+            report_step([&] { created = run_new(invocation.file_name, run->mode, false, run_handle, output); });
             if (created) report_step([&] { started = start_report(created, invocation.report_name); });
             if (started) rw_run_get(started)->parent = run_handle;
         } else {

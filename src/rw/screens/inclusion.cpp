@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -222,14 +223,20 @@ int rw_inclusions_merge(screen_rec& screen, const std::vector<std::string>& runn
             return -1;
         screen_rec& included = *current_screen;
         int result = 0;
-        if (const rw_structure_attr* other = rw_structure_of(&included); other && other->root) {
-            rw_node_rec* last = attr->root.get();
-            while (last->next) last = last->next.get();
-            last->next = rw_chain_copy(other->root.get());
-            rw_chain_set_screen(last->next.get(), &screen);
+        try {
+            if (const rw_structure_attr* other = rw_structure_of(&included); other && other->root) {
+                rw_node_rec* last = attr->root.get();
+                while (last->next) last = last->next.get();
+                last->next = rw_chain_copy(other->root.get());
+                rw_chain_set_screen(last->next.get(), &screen);
+            }
+            const bool is_running = std::ranges::find(running, include->name) != running.end();
+            if (rt_busy_flags.empty()) result = rw_inclusion_merge(screen, included, is_running);
+        } catch (const std::exception&) {
+            // Memory ran out: the included screen closes before the report screen under it.
+            rw_screen_close(rw_open_flag::without_tm);
+            throw;
         }
-        const bool is_running = std::ranges::find(running, include->name) != running.end();
-        if (rt_busy_flags.empty()) result = rw_inclusion_merge(screen, included, is_running);
         rw_screen_close(rw_open_flag::without_tm);
         if (result != 0) return result;
     }

@@ -1,6 +1,7 @@
 #include "rw/screens/screen_services.h"
 
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -67,13 +68,25 @@ int rw_screen_open(std::string_view name, int32_t flags) {
     const bool notices = (flags & (rw_open_flag::select_window | rw_open_flag::no_notice)) == 0;
     if (notices) send_notice(PX_EV_SUPPRESS_NEXT, 0);
     const int result = open_by_mode(name, flags);
-    if (notices) send_notice(PX_EV_SUPPRESS_NEXT, 1);
-    if (result != 0 || !current_screen) return result != 0 ? result : -1;
-    screen_rec& screen = *current_screen;
-    if (flags & rw_open_flag::centred) send_notice(PX_EV_FORM_CENTRE, 0, &screen);
-    if (rt_busy_flags.empty() && !(flags & rw_open_flag::shown)) {
-        screen.flags.set(ScreenFlag::window_hidden);
-        apply_line_styles(screen);
+    screen_rec* const opened = result == 0 ? current_screen : nullptr;
+    try {
+        if (notices) send_notice(PX_EV_SUPPRESS_NEXT, 1);
+        if (!opened) return result != 0 ? result : -1;
+        if (flags & rw_open_flag::centred) send_notice(PX_EV_FORM_CENTRE, 0, opened);
+        if (rt_busy_flags.empty() && !(flags & rw_open_flag::shown)) {
+            opened->flags.set(ScreenFlag::window_hidden);
+            apply_line_styles(*opened);
+        }
+    } catch (const std::exception&) {
+        // Memory ran out: the caller never gets the screen, which goes again.
+        if (opened && current_screen == opened) {
+            if ((flags & rw_open_flag::how_mask) == rw_open_flag::select_window) {
+                sm_wdeselect();
+            } else {
+                sm_close_screen();
+            }
+        }
+        throw;
     }
     return 0;
 }

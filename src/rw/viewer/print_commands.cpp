@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include <kov/events.h>
 #include <kov/fields.h>
@@ -133,10 +132,16 @@ void override_with(rw_page_spec& page, const rw_page_spec& report) {
     }
 }
 
-// The print file made for the spool command of the job under way, until it is spooled or the job could not start.
-std::optional<std::string>& waiting_print_file() {
-    static std::optional<std::string> path;
-    return path;
+// A print job whose file waits for the spool command, from its device's open until it is spooled.
+struct PrintJob {
+    std::string file;
+    bool temporary = false;  // made for the job: removed once spooled
+    bool cut_short = false;  // the report writer ended under it: nothing more is spooled or removed
+};
+
+std::optional<PrintJob>& job_under_way() {
+    static std::optional<PrintJob> job;
+    return job;
 }
 
 bool ask_output_file() {
@@ -182,7 +187,7 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
         remove_file(*print.output_path);
         print.output_path.reset();
     }
-    if (device && temporary_output) waiting_print_file() = print.output_path;
+    if (device && kind == 1 && print.output_path) job_under_way() = PrintJob{*print.output_path, temporary_output};
     // A viewed run writes every page; the viewer shows those the invocation asks for.
     if (device && kind == 0) rw_viewer_limit_live({request.frompage, request.topage});
     return device;
@@ -190,6 +195,11 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
 
 int spool_print(rw_device_rec*) {
     rw_print_settings_rec& print = settings();
+    // A run that goes on after the program's end closes its output once more: its job was left as the end found it.
+    if (job_under_way() && job_under_way()->cut_short) {
+        job_under_way().reset();
+        return 0;
+    }
     if (print.windows_printing || !print.output_path) return 0;
     const std::string path = *print.output_path;
     bool delivered = true;
@@ -201,7 +211,7 @@ int spool_print(rw_device_rec*) {
         scr_status_text_restore(saved);
     }
     if (!path.empty() && path != text_of(print.spool_file)) remove_file(path);
-    if (waiting_print_file() == path) waiting_print_file().reset();
+    if (job_under_way() && job_under_way()->file == path) job_under_way().reset();
     return delivered ? 0 : 1;
 }
 
@@ -332,8 +342,12 @@ int rw_play_to_driver(std::string_view metafile, std::string_view driver, std::s
 }
 
 void rw_print_commands_shutdown() {
-    // The program ends under a printing run: its file is neither complete nor spooled.
-    if (const std::optional<std::string> path = std::exchange(waiting_print_file(), std::nullopt)) remove_file(*path);
+    // The program ends under a printing run: its file is not complete and is never spooled. A file made for the job
+    // goes; a spool file the user named stays as far as it was written.
+    std::optional<PrintJob>& job = job_under_way();
+    if (!job || job->cut_short) return;
+    if (job->temporary) remove_file(job->file);
+    job->cut_short = true;
 }
 
 void rw_print_commands_start() {

@@ -12,7 +12,8 @@ namespace kov {
 bool rw_print_windows_mode(bool ask);
 // Fills the print slots and the KPL functions of the dialogs.
 void rw_print_commands_start();
-// At the program's end, once the devices have ended: removes the print file of a printing run that never finished.
+// At the program's end, once the devices have ended: the printing run under way is never spooled, and the file made
+// for it is removed.
 void rw_print_commands_shutdown();
 
 // The page the settings describe, in thousandths with unit bits, as a report's own layout would be.

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     const std::string_view database = argv[2];
     const std::string_view extra = argc > 3 ? argv[3] : "";
     if (role == "read") return read(database, extra);
-    if (role == "hold") return hold(database, std::atoi(argv[3]));
+    if (role == "hold") return hold(database, std::atoi(std::string(extra).c_str()));
     if (role == "sort") return sort(database);
     return unknown_role;
 }
