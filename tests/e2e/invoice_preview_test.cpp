@@ -388,6 +388,10 @@ TEST_F(InvoicePreview, GivesTheOrderFormBackAsItWas) {
     const RECT before = form_place_;
     ASSERT_TRUE(status_says("Page 1 of 1")) << status_line();
     ASSERT_TRUE(page_shows("$2,636.28"));
+    // The viewer is a window of the frame, which Alt+F4 closes, once the user says so.
+    press_on_keyboard(VK_F4, {VK_MENU});
+    ASSERT_TRUE(message_box_says("Do you want to close the application?", "&No"));
+    ASSERT_TRUE(status_says("Page 1 of 1")) << status_line();
     ASSERT_NO_FATAL_FAILURE(close_viewer());
     ASSERT_TRUE(wait_until([&] { return IsWindowVisible(form) && GetForegroundWindow() == form; }))
         << window_text(GetForegroundWindow());

@@ -776,6 +776,13 @@ TEST_F(OrderDesk, AltF4ClosesTheWindowInFront) {
     const HWND untouched = window_titled("New Order");
     ASSERT_TRUE(untouched);
     ASSERT_TRUE(status_says("The customer's own number"));
+    // Over the product list it closes the list alone.
+    press_on_keyboard(VK_F7);
+    const HWND products = window_titled("Products");
+    ASSERT_TRUE(products);
+    press_on_keyboard(VK_F4, {VK_MENU});
+    ASSERT_TRUE(closes(products));
+    ASSERT_TRUE(IsWindowVisible(untouched));
     press_on_keyboard(VK_F4, {VK_MENU});
     ASSERT_TRUE(closes(untouched));
 
