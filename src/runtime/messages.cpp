@@ -65,7 +65,7 @@ void report(Report how, std::string_view text) {
     std::fprintf(stderr, "%s\n", replace_all(text, "%N", "\n").c_str());
 }
 
-void report_message(int number) { report(Report::quiet, sm_msg_get(number)); }
+void report_message(int number) { report(Report::status, sm_msg_get(number)); }
 
 }  // namespace kov
 

@@ -40,7 +40,8 @@ void msg_refresh_cached();
 enum class Report {
     plain,       // as sm_emsg
     error,       // as sm_qui_msg
-    quiet,       // as sm_quiet_err
+    quiet,       // as sm_quiet_err: sm_qui_msg that leaves the current screen's cursor flag as it found it
+    status,      // as sm_fqui_msg: on the status line until the next key, without waiting
     last_resort  // as sm_err_print: needs no screen
 };
 

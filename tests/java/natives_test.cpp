@@ -58,13 +58,7 @@ int noting_entry(int operation, ...) {
 }
 
 TEST_F(JavaNativesTest, XmlDocumentsUseTheDocumentOperationsAndDtofieldConvertsByItself) {
-    open_form(R"(
-[[field]]
-name = "first"
-line = 0
-column = 0
-length = 10
-)");
+    open_first_field_form();
     start();
     operations.clear();
     java_hook_slot = noting_entry;
@@ -79,13 +73,7 @@ length = 10
 
 // Short texts are converted in place and long ones on the heap; both reach the run-time and come back whole.
 TEST_F(JavaNativesTest, TextsOfEveryLengthReachTheFieldAndComeBack) {
-    open_form(R"(
-[[field]]
-name = "first"
-line = 0
-column = 0
-length = 100
-)");
+    open_first_field_form(100);
     start();
     for (const std::string& text : {std::string("x"), std::string("caf\xe9"), std::string(62, 'a') + "\xe9",
                                     std::string(63, 'b') + "\xe9", std::string(99, 'c') + "\xe9"}) {
@@ -106,13 +94,7 @@ std::string put_and_read(JNIEnv* env, jstring text) {
 // The bridge's own entry is not asked for texts: the native makes them as the entry does, and every kind of text
 // comes out as when a forwarding entry is called for it.
 TEST_F(JavaNativesTest, TextsComeBackAsTheEntryMakesThem) {
-    open_form(R"(
-[[field]]
-name = "first"
-line = 0
-column = 0
-length = 100
-)");
+    open_first_field_form(100);
     start();
     const std::u16string cases[] = {
         u"",
@@ -188,13 +170,7 @@ Native registered(const char* class_name, const char* method) {
 // A text argument that memory cannot hold fails the call with the out-of-memory message: the field keeps its value,
 // and Java is not told that it was put.
 TEST_F(JavaNativesTest, ATextThatCannotBeHeldFailsTheCall) {
-    open_form(R"(
-[[field]]
-name = "first"
-line = 0
-column = 0
-length = 10
-)");
+    open_first_field_form();
     start();
     ASSERT_EQ(sm_n_putfield("first", "kept"), 0);
     const jstring name = java_string_from_text(env(), "first");
@@ -228,13 +204,7 @@ length = 10
 
 // sm_cancel ends the process; without the Windows shell there is no sm_filetypes. Those that wait get keys.
 TEST_F(JavaNativesTest, EveryNativeTakingATextFailsOnNullWithoutACrash) {
-    open_form(R"(
-[[field]]
-name = "first"
-line = 0
-column = 0
-length = 10
-)");
+    open_first_field_form();
     start();
     for (int i = 0; i < 50; ++i) terminal.press(EXIT);
     const std::string called =

@@ -156,6 +156,11 @@ TEST_F(InvocationTest, TypedNamesReachTheRunAsTypedAndNeverBecomeOptions) {
         {"\\\\server\\share\\s.rpt view", {"\\\\server\\share\\s.rpt", "", {}}},
         {"\"\\\\server\\share\\my reports.rpt\" view", {"\\\\server\\share\\my reports.rpt", "", {}}},
         {"\"'\\\\server\\my reports.rpt'!sales(1)\" view", {"\\\\server\\my reports.rpt", "sales", {"1"}}},
+        // Paths with a parenthesis, and string arguments, as hand-written texts carry them.
+        {"\"C:\\reports\\(old)\\s.rpt\" view", {"C:\\reports\\(old)\\s.rpt", "", {}}},
+        {"\"C:\\my reports (old)\\s.rpt\" view", {"C:\\my reports (old)\\s.rpt", "", {}}},
+        {"invoice(\"a b\", 'c') view", {"invoice", "", {"a b", "c"}}},
+        {"\"orders!invoice(\\\"a b\\\", 'C:\\temp')\" view", {"orders", "invoice", {"a b", "C:\\temp"}}},
     };
     for (const Written& each : written) {
         ASSERT_EQ(parse(each.text), ParseResult::ok) << each.text;

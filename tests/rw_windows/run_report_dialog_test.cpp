@@ -12,6 +12,7 @@
 
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
+#include "support/windows/short_report.h"
 
 namespace kov::test {
 namespace {
@@ -24,25 +25,6 @@ field = [{name = "f", type = "single_line_text", line = 1, column = 1, length = 
 [keys]
 PF5 = '^sm_rw_browse_menu("brwbin")'
 )";
-
-// A report of one line that gives its one argument to the field "f".
-constexpr std::string_view report_with_argument = R"toml(
-[[label]]
-line = 0
-column = 0
-text = "Short report"
-[[box]]
-type = "area"
-name = "all"
-line = 1
-[[report]]
-name = "short"
-parameters = ["f"]
-[[report.format]]
-[[report.format.detail]]
-instance = true
-print = [{area = "all"}]
-)toml";
 
 class RunReportDialog : public KovrunTest {
 protected:
@@ -116,7 +98,7 @@ TEST_F(RunReportDialog, AFileNameThatReadsLikeOptionsIsLookedForAsTyped) {
 // A viewed run from the dialog that fails on its argument (a name that is no field or variable) shows the run's
 // error until the user has read it, although the viewer it opened closes after it.
 TEST_F(RunReportDialog, ARunThatFailsOnItsArgumentShowsItsError) {
-    add_screen("short", report_with_argument);
+    add_screen("short", short_report(R"(["f"])"));
     const HWND dialog = open_dialog_with_file("short");
     ASSERT_TRUE(dialog);
     press_key(VK_TAB);  // leaving the field fills the report list and goes to Run

@@ -26,6 +26,7 @@
 #include "support/temporary_folder.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
+#include "support/windows/short_report.h"
 #include "widgets/text/text_control.h"
 
 namespace kov::test {
@@ -175,6 +176,12 @@ protected:
     // From "Ready" opens "Runs" (added by the test), connects `commands` to it and starts its long run with F4: the
     // progress window's Cancel, or null.
     HWND open_runs_and_start_long_run(DdeCommands& commands);
+
+    // The keys typed ahead since the progress window of `cancel` showed at `shown` settle. A message box that
+    // `commands` open over it sets them aside; Esc answers the box, `after_box` runs while the run goes on, and a
+    // further Esc stops the run.
+    void set_keys_aside_and_stop_run(DdeCommands& commands, HWND cancel, DWORD shown,
+                                     const std::function<void()>& after_box = {});
 
     // "Runs" is still open and reads the keys: an Esc left over would be read before this one and close it.
     void expect_runs_reads_keys() {
@@ -839,28 +846,11 @@ const std::string nesting_report = long_report(R"kpl(    if counter == 150
         @app()->title = @app()->title ## " last")kpl",
                                                R"p([{area = "row"}, {kpl_call = "from_row()"}])p");
 
-constexpr const char* short_report = R"toml(
-[[label]]
-line = 0
-column = 0
-text = "Short report"
-[[box]]
-type = "area"
-name = "all"
-line = 1
-[[report]]
-name = "short"
-[[report.format]]
-[[report.format.detail]]
-instance = true
-print = [{area = "all"}]
-)toml";
-
 // The report run from inside a viewed run takes the one viewer, and the run it took it from goes on unseen to its
 // last row: the viewer shows the short report, finished, and closing it gives the first screen back.
 TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
     add_screen("long", nesting_report);
-    add_screen("short", short_report);
+    add_screen("short", short_report());
     ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
     ASSERT_TRUE(screen("Ready"));
     press_key(VK_F2);
@@ -911,7 +901,7 @@ proc from_row()
 // reach.
 TEST_F(ViewerWindow, ANestedRunShowsItsDocumentUnderAWindowLeftOpenOverTheViewer) {
     add_screen("long", nesting_on_go_report);
-    add_screen("short", short_report);
+    add_screen("short", short_report());
     add_screen("other", keyed_screen("Other", "o", ""));
     // F4 has F3 open the other window from any window, the viewer's too.
     const std::string binds = "kpl = '''\nproc bind()\n    call sm_putjctrl(PF3, \"&other\", 1)\n'''";
@@ -1098,7 +1088,7 @@ protected:
         const std::string body =
             "    if counter == 1\n        @app()->title = \"shown \" ## " + shows + " ## \" \" ## row_text";
         add_screen("long", long_report(body, R"p([{kpl_call = "from_row()"}, {area = "row"}])p", 40));
-        add_screen("short", short_report);
+        add_screen("short", short_report());
         ASSERT_TRUE(write_pages("other.rwm", 2, 5));
         ASSERT_NO_FATAL_FAILURE(
             start(ready_screen(R"(PF2 = '^sm_rw_runreport("long driver=windows printer=kovtest")')")));
@@ -1361,6 +1351,21 @@ HWND ViewerWindow::open_runs_and_start_long_run(DdeCommands& commands) {
     return progress_cancel();
 }
 
+void ViewerWindow::set_keys_aside_and_stop_run(DdeCommands& commands, HWND cancel, DWORD shown,
+                                               const std::function<void()>& after_box) {
+    ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
+    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
+    ASSERT_TRUE(commands.execute("^ask"));
+    const HWND box = screen("Held");
+    ASSERT_TRUE(box);
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(frame_title_becomes("answer 7"));
+    if (after_box) after_box();
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+}
+
 // A message box that opens over the progress window while keys typed ahead wait for the window behind is not
 // answered by them, and gets its own Esc: the run goes on. The next Esc stops the run, and the keys typed ahead reach
 // the window behind in the order typed (characters, Shift with them, and keys that give none), before the keys typed
@@ -1423,17 +1428,7 @@ TEST_F(ViewerWindow, AFileBoxOpenedByKeysSetAsideGetsTheRest) {
     press_key(VK_F6);
     type_text("x.txt");
     press_key(VK_RETURN);
-    ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
-    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
-
-    ASSERT_TRUE(commands.execute("^ask"));
-    const HWND box = screen("Held");
-    ASSERT_TRUE(box);
-    press_key(VK_ESCAPE);
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
-    EXPECT_TRUE(frame_title_becomes("answer 7"));
-    press_key(VK_ESCAPE);
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    ASSERT_NO_FATAL_FAILURE(set_keys_aside_and_stop_run(commands, cancel, shown));
     EXPECT_TRUE(frame_title_becomes("saved 1")) << window_text(frame());
     keep_picture("file_box_got_the_keys_set_aside");
     EXPECT_TRUE(wait_until([&] { return !program().window("#32770"); })) << "the file box has closed";
@@ -1443,8 +1438,9 @@ TEST_F(ViewerWindow, AFileBoxOpenedByKeysSetAsideGetsTheRest) {
         << window_text(fields.front());
 }
 
-// As a dialog, a menu of the frame opened by a key set aside gets the keys behind it: Alt+K and C choose Clear
-// Fields, which clears "ab" from the form's field, and "z" is typed there after it.
+// As a dialog, a menu of the frame opened by a key set aside gets the keys behind it, before the keys typed once
+// they were set aside: Alt+K opens the Keys menu, "1" (no item's letter) leaves it open, and C chooses Clear Fields,
+// which clears "ab" from the form's field. "z" is typed there after it, then "y", typed after the box.
 TEST_F(ViewerWindow, AMenuOpenedByKeysSetAsideGetsTheRest) {
     ASSERT_TRUE(write_pages("pages.rwm", 2000, 40));
     add_file("ask", "@app()->title = \"answer \" ## sm_message_box(\"Go on?\", \"Held\", SM_MB_YESNO, \"\")\n");
@@ -1459,22 +1455,13 @@ TEST_F(ViewerWindow, AMenuOpenedByKeysSetAsideGetsTheRest) {
     ASSERT_TRUE(cancel);
     const DWORD shown = GetTickCount();
     press_key('K', {VK_MENU});
+    type_text("1");
     press_key('C');
     type_text("z");
-    ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
-    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
-
-    ASSERT_TRUE(commands.execute("^ask"));
-    const HWND box = screen("Held");
-    ASSERT_TRUE(box);
-    press_key(VK_ESCAPE);
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
-    EXPECT_TRUE(frame_title_becomes("answer 7"));
-    press_key(VK_ESCAPE);
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    ASSERT_NO_FATAL_FAILURE(set_keys_aside_and_stop_run(commands, cancel, shown, [&] { type_text("y"); }));
     const std::vector<HWND> fields = child_windows(ready, text_window_class);
     ASSERT_EQ(fields.size(), 1u);
-    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z "); }))
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("zy "); }))
         << window_text(fields.front());
     keep_picture("menu_got_the_keys_set_aside");
 }
@@ -1643,12 +1630,53 @@ PF7 = '^sm_rw_play_metafile("pages.rwm driver=html output=out.html overwrite")')
         EXPECT_LT(GetTickCount() - started, answer_bound_ms);
         const std::vector<HWND> shown = top_windows_of(program());
         EXPECT_EQ(shown, std::vector<HWND>{frame()}) << window_text(shown.back());
+        if (key == VK_F3) keep_picture("pdf_saved_without_error");
     }
-    EXPECT_TRUE(read_file("out.pdf").value_or("").starts_with("%PDF"));
+    const std::string pdf = read_file("out.pdf").value_or("");
+    EXPECT_TRUE(pdf.starts_with("%PDF"));
+    EXPECT_NE(pdf.find("/Helvetica"), std::string::npos) << "the installation's colour map gives Arial its face";
     EXPECT_NE(read_file("out.ps").value_or("").find(text_at(2, 0, 0)), std::string::npos);
     const std::string html = read_file("out.html").value_or("");
     EXPECT_NE(html.find(text_at(2, 0, 0)), std::string::npos) << html;
     EXPECT_EQ(html.find("<img src="), std::string::npos) << "only the page links have pictures";
+}
+
+// A report run started from KPL that fails shows its error in a box until the user acknowledges it, as runs from the
+// Report menu do, rather than as a status notice that the next text takes away; then the screen takes keys again.
+TEST_F(ViewerWindow, AFailedRunFromKplShowsItsErrorUntilAcknowledged) {
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF3 = '^sm_rw_runreport("nosuch.rpt driver=text output=x.txt")')")));
+    const HWND ready = screen("Ready");
+    ASSERT_TRUE(ready);
+    const std::vector<HWND> fields = child_windows(ready, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    press_key(VK_F3);
+    // The file's own error, then the run's.
+    std::vector<std::string> said;
+    for (int box_count = 0; box_count < 2; ++box_count) {
+        HWND box = nullptr;
+        std::string text;
+        ASSERT_TRUE(wait_until([&] {
+            box = program().window("#32770");
+            text.clear();
+            if (box) {
+                for (const HWND line : child_windows(box, "Static")) text += window_text(line);
+            }
+            return !text.empty();
+        })) << "a box shows the run's error";
+        if (box_count == 1) keep_picture("kpl_run_error_box");
+        said.push_back(text);
+        press_key(VK_RETURN);
+        ASSERT_TRUE(wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
+    }
+    EXPECT_NE(said[0].find("nosuch.rpt"), std::string::npos) << said[0];
+    EXPECT_NE(said[1].find("RW ERROR:"), std::string::npos) << said[1];
+    EXPECT_NE(said[1].find("Report File: 'nosuch.rpt'"), std::string::npos) << said[1];
+    EXPECT_NE(said[1].find("Abnormal termination."), std::string::npos) << said[1];
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); }));
+    type_text("z");
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }))
+        << window_text(fields.front());
+    EXPECT_EQ(top_windows_of(program()), std::vector<HWND>{frame()});
 }
 
 }  // namespace

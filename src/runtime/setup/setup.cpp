@@ -24,9 +24,13 @@ constexpr std::string_view default_base_directory = "\\corvane";
 constexpr std::string_view config_directory_name = "config";
 constexpr std::string_view default_binary_setup = "smvars.bin";
 
-// Variables that name a file of the config directory unless they are set.
-constexpr std::pair<std::string_view, std::string_view> default_files[] = {
-    {variable::messages, system_message_file}, {variable::keys, "keys.bin"}, {variable::video, "video.bin"}};
+// Variables that name a file of the config directory unless they are set. The installation's colour map gives the
+// PostScript and PDF drivers the standard faces of the usual Windows fonts; without it a document's Arial text is
+// reported as a font it could not use.
+constexpr std::pair<std::string_view, std::string_view> default_files[] = {{variable::messages, system_message_file},
+                                                                           {variable::keys, "keys.bin"},
+                                                                           {variable::video, "video.bin"},
+                                                                           {variable::color_map, "colormap.bin"}};
 
 // SMMSGS stays for sm_d_msg_read.
 constexpr std::string_view startup_only[] = {variable::binary_setup, variable::setup_file, variable::libraries,

@@ -140,10 +140,6 @@ std::string context_line(ErrorContext context) {
     }
 }
 
-bool acknowledged = false;  // see rw_error_acknowledged_scope
-
-void show(const std::string& text) { report(acknowledged ? Report::error : Report::quiet, text); }
-
 }  // namespace
 
 void rw_error_arg(ErrorSlot slot, const object_rec* node) {
@@ -195,7 +191,7 @@ int rw_error_raise(rw_error_code code) {
     state.last_text = state.pending;
     const std::string text = std::move(state.pending);
     state.pending.clear();
-    show(text);
+    report(Report::quiet, text);
     return 1;
 }
 
@@ -214,7 +210,7 @@ void rw_error_flush() {
     rw_error_state& state = facility();
     if (!state.pending.empty()) {
         const ScopedValue prefix(msg_error_prefix(), std::string("RW ERROR:"));
-        show(state.pending);
+        report(Report::quiet, state.pending);
     }
     rw_error_reset();
 }
@@ -251,9 +247,6 @@ rw_error_scope::~rw_error_scope() {
 }
 
 void rw_error_clear_last_text() { facility().last_text.reset(); }
-
-rw_error_acknowledged_scope::rw_error_acknowledged_scope() : before_(std::exchange(acknowledged, true)) {}
-rw_error_acknowledged_scope::~rw_error_acknowledged_scope() { acknowledged = before_; }
 
 }  // namespace kov
 

@@ -167,17 +167,4 @@ private:
     std::unique_ptr<rw_error_state> saved_;
 };
 
-// While one lives, shown errors wait for the user to acknowledge them instead of showing quietly on the status line:
-// for a run started from the run-report dialog, whose viewer and status text would take a quiet one away at once.
-class [[nodiscard]] rw_error_acknowledged_scope {
-public:
-    rw_error_acknowledged_scope();
-    ~rw_error_acknowledged_scope();
-    rw_error_acknowledged_scope(const rw_error_acknowledged_scope&) = delete;
-    rw_error_acknowledged_scope& operator=(const rw_error_acknowledged_scope&) = delete;
-
-private:
-    bool before_;
-};
-
 }  // namespace kov

@@ -150,10 +150,7 @@ void refuse_report_name(const rw_browse_state& state) {
     rw_error_reset();
     rw_error_arg_text(ErrorSlot::report_file, state.file);
     rw_error_arg_text(ErrorSlot::extra, state.report);
-    {
-        const rw_error_acknowledged_scope acknowledged;
-        rw_error_raise(rw_error(ErrorContext::general, RwMessage::report_not_found));
-    }
+    rw_error_raise(rw_error(ErrorContext::general, RwMessage::report_not_found));
     rw_error_reset();
 }
 
@@ -167,10 +164,7 @@ int start_report() {
     const std::optional<StatusMessage> saved = scr_status_text_get();
     sm_d_msg_line(generating_text, status_attribute);
     sm_m_flush();
-    const int result = [&] {
-        const rw_error_acknowledged_scope acknowledged;
-        return sm_rw_runreport(invocation->c_str());
-    }();
+    const int result = sm_rw_runreport(invocation->c_str());
     // What the run put on the status line (its error, the viewer's page) stays for the user to read.
     const std::optional<StatusMessage> now = scr_status_text_get();
     if (!now || now->text.empty() || now->text == generating_text) scr_status_text_restore(saved);

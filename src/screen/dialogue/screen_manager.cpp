@@ -89,7 +89,8 @@ void show_report(Report how, std::string_view text) {
     switch (how) {
         case Report::plain: msg_show(text); break;
         case Report::error: msg_show_error(text); break;
-        case Report::quiet: msg_show_quietly(text); break;
+        case Report::quiet: msg_show_error_keeping_cursor(text); break;
+        case Report::status: msg_show_quietly(text); break;
         case Report::last_resort: sm_err_print(std::string(text).c_str(), 1); break;
     }
 }

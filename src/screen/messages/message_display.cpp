@@ -104,11 +104,11 @@ void show_numbered(int number, const char* text, Prefix prefix, Acknowledge ackn
     }
 }
 
-void show_with_cursor(const char* text, Prefix prefix) {
+void show_with_cursor(std::string_view text, Prefix prefix) {
     const bool hidden = current_screen && current_screen->has(ScreenFlag::cursor_hidden);
     const ScreenHandle handle = hidden ? current_screen->handle : no_screen_handle;
     if (hidden) current_screen->flags.clear(ScreenFlag::cursor_hidden);
-    show_message(given_text, text_view(text), prefix, Acknowledge::yes);
+    show_message(given_text, text, prefix, Acknowledge::yes);
     if (screen_rec* screen = find_screen(handle)) screen->flags.set(ScreenFlag::cursor_hidden);
 }
 
@@ -145,6 +145,8 @@ void msg_show(std::string_view text) { show_message(given_text, text, Prefix::no
 
 void msg_show_error(std::string_view text) { show_message(given_text, text, Prefix::error, Acknowledge::yes); }
 
+void msg_show_error_keeping_cursor(std::string_view text) { show_with_cursor(text, Prefix::error); }
+
 void msg_show_quietly(std::string_view text) { show_message(given_text, text, Prefix::error, Acknowledge::no); }
 
 void msg_log_wrapped(std::string_view title, std::string_view text) {
@@ -168,9 +170,9 @@ void sm_emsg(const char* text) try { msg_show(text_view(text)); }
 KOV_BOUNDARY_VOID
 void sm_qui_msg(const char* text) try { msg_show_error(text_view(text)); }
 KOV_BOUNDARY_VOID
-void sm_err_reset(const char* text) try { show_with_cursor(text, Prefix::none); }
+void sm_err_reset(const char* text) try { show_with_cursor(text_view(text), Prefix::none); }
 KOV_BOUNDARY_VOID
-void sm_quiet_err(const char* text) try { show_with_cursor(text, Prefix::error); }
+void sm_quiet_err(const char* text) try { msg_show_error_keeping_cursor(text_view(text)); }
 KOV_BOUNDARY_VOID
 
 void sm_femsg(int number, const char* text) try { show_numbered(number, text, Prefix::none, Acknowledge::yes); }

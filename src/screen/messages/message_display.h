@@ -13,6 +13,8 @@ namespace kov {
 void msg_show(std::string_view text);
 // The same with the error prefix in front.
 void msg_show_error(std::string_view text);
+// As msg_show_error, with the current screen's hidden cursor hidden again afterwards (sm_quiet_err).
+void msg_show_error_keeping_cursor(std::string_view text);
 // Leaves a text, with the error prefix, on the status line until the next key. Does not wait.
 void msg_show_quietly(std::string_view text);
 
