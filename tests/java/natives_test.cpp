@@ -16,6 +16,7 @@
 #include "java/peers.h"
 #include "java/registration.h"
 #include "java_fixture.h"
+#include "kpl/functions/registry.h"
 #include "support/screens.h"
 
 namespace kov::test {
@@ -142,6 +143,16 @@ private:
     jniNativeInterface* real_ = nullptr;
 };
 
+// Whether the message arrived while its thread held the bridge monitor, as every call into the run-time must.
+std::vector<bool> message_held;
+int note_message_hold(int, const char*, int) {
+    JNIEnv* env = java_bridge().env;
+    const jclass thread = env->FindClass("java/lang/Thread");
+    const jmethodID holds = env->GetStaticMethodID(thread, "holdsLock", "(Ljava/lang/Object;)Z");
+    message_held.push_back(env->CallStaticBooleanMethod(thread, holds, java_bridge().monitor) == JNI_TRUE);
+    return 1;
+}
+
 template <typename Native>
 Native registered(const char* class_name, const char* method) {
     const char* current = nullptr;
@@ -181,6 +192,14 @@ TEST_F(JavaNativesTest, ATextThatCannotBeHeldFailsTheCall) {
     }
     EXPECT_STREQ(sm_n_fptr("first"), "kept");
     EXPECT_THAT(messages, testing::Contains(HasSubstr(sm_msg_get(SM_MALLOC))));
+    // The text is made outside the monitor, but the message that it could not be is shown inside it.
+    install_single_hook(HookKind::message, hook_row("note_message_hold", note_message_hold));
+    {
+        const StarvedStrings starved;
+        EXPECT_EQ(putfield(env(), nullptr, name, text), -1);
+        EXPECT_EQ(peer_putfield(env(), peer, 1, text), -1);
+    }
+    EXPECT_THAT(message_held, testing::ElementsAre(true, true));
 }
 
 // sm_cancel ends the process; without the Windows shell there is no sm_filetypes. Those that wait get keys.
