@@ -95,6 +95,18 @@ private:
     std::string source_;  // the ODBC data source; empty for the desk's own file
 };
 
+// For `ask_database`: how many orders numbered 40 there are and how many lines of order 40, as "ORDERS LINES".
+inline constexpr const char* order_40 = R"(
+proc check()
+    vars orders, lines
+    dbms alias orders
+    sql select count(*) from orders where order_no = 40
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 40
+    dbms alias
+    call report(orders ## " " ## lines)
+)";
+
 // A control's text without the blanks with which a field fills its length.
 std::string shown_text(HWND window);
 

@@ -27,24 +27,19 @@ proc check()
     call report(orders ## " " ## orphans ## " " ## northfield)
 )";
 
-// Whether order 40 and any line of it are kept.
-constexpr const char* order_40 = R"(
-proc check()
-    vars orders, lines
-    dbms alias orders
-    sql select count(*) from orders where order_no = 40
-    dbms alias lines
-    sql select count(*) from order_lines where order_no = 40
-    dbms alias
-    call report(orders ## " " ## lines)
-)";
-
 // Brings another program's window to the front, where a click reaches it, as a click on its taskbar button would.
 ::testing::AssertionResult brought_forward(HWND window) {
     SetForegroundWindow(window);
     BringWindowToTop(window);
     if (wait_until([&] { return GetForegroundWindow() == window; })) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the window \"" << window_text(window) << "\" stays behind";
+}
+
+// Whether the window's program has stopped answering, as a desk does while its statement waits in the database.
+bool stopped_answering(HWND window) {
+    constexpr UINT patience_ms = 250;
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, patience_ms, &result) == 0;
 }
 
 class SharedStore : public OrderDesk, public ::testing::WithParamInterface<std::string> {
@@ -189,6 +184,73 @@ proc check()
     call report(customers)
 )"),
               "0\r\n");
+}
+
+// Another program writes to the orders, in a transaction that it keeps open until its box is answered: SQLite then
+// lets no other desk write, and PostgreSQL lets no other desk add an order.
+std::string holding_orders(const std::string& source) {
+    const std::string hold =
+        source == "sqlite" ? "update orders set reference = reference" : "lock table orders in share mode";
+    return "dbms with engine odbc declare holder connection with datasource = '" + source +
+           "'\ndbms connection holder\nsql " + hold +
+           "\ncall sm_message_box(\"The orders are held.\", \"Holder\", 0, \"\")\ndbms rollback\ncall sm_cancel(0)\n";
+}
+
+// Two desks save a new order each while another program writes: both saves wait their turn and are kept, under
+// numbers of their own. Before, SQLite refused the later save at once ("database is locked"), and on PostgreSQL both
+// took the same number and the later was refused.
+TEST_P(SharedStore, TwoNewOrdersSavedAtOnceAreBothKept) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND first = take("PO-81", "CH100", "$189.00");
+    ASSERT_TRUE(first);
+    ASSERT_NO_FATAL_FAILURE(start_second());
+    ASSERT_NO_FATAL_FAILURE(second_finds_northfield());
+    press_on_keyboard(VK_F4);
+    HWND second = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        const HWND focus = second_->focus();
+        return focus && (second = GetAncestor(focus, GA_ROOT)) != nullptr && window_text(second) == "New Order";
+    }));
+    type_on_keyboard("PO-82");
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    type_on_keyboard("CH100");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(second, "$189.00"));
+
+    ScratchDirectory::write("hold.kpl", holding_orders(source()));
+    SetEnvironmentVariableA("SMINITKPL", "hold.kpl");
+    const Program holder('"' + dist_dir() + "/kovrun.exe\"");
+    SetEnvironmentVariableA("SMINITKPL", nullptr);
+    ASSERT_TRUE(wait_until([&] { return holder.window("#32770") != nullptr; }));
+
+    ASSERT_TRUE(brought_forward(first));
+    // Each save waits for the other program; the second desk is brought forward only then, since that would take a
+    // click still on its way from the first.
+    click(child_with_text(first, "Save"));
+    ASSERT_TRUE(wait_until([&] { return stopped_answering(first); }));
+    ASSERT_TRUE(brought_forward(second));
+    click(child_with_text(second, "Save"));
+    ASSERT_TRUE(wait_until([&] { return stopped_answering(second); }));
+    // The first still waits, where a short busy timeout would have refused its save by now.
+    EXPECT_TRUE(stopped_answering(first));
+    ASSERT_TRUE(answers(holder, "The orders are held.", "&OK"));
+    EXPECT_TRUE(holder.wait_for_exit());
+    EXPECT_TRUE(closes(first));
+    EXPECT_TRUE(closes(second));
+    ASSERT_NO_FATAL_FAILURE(quit_both());
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars orders, numbers
+    dbms alias orders
+    sql select count(*) from orders where reference in ('PO-81', 'PO-82')
+    dbms alias numbers
+    sql select count(distinct order_no) from orders
+    dbms alias
+    call report(orders ## " " ## numbers)
+)"),
+              "2 42\r\n");
 }
 
 // Another program keeps PostgreSQL's orders table from being written until its box is answered.
