@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <vector>
 
 #include <kov/dialogs.h>
@@ -204,6 +205,11 @@ jstring java_result_string(JNIEnv* env, const char* text) noexcept {
         if (!made && text) java_report_exception(env);
         return made;
     });
+}
+
+void java_report_no_memory(JNIEnv* env, jobject monitor) noexcept {
+    const MonitorHold hold(env, monitor);
+    rt_boundary_report(std::bad_alloc());
 }
 
 void java_message(int number, std::initializer_list<std::string_view> arguments) {

@@ -105,6 +105,10 @@ jstring java_string_from_text(JNIEnv* env, std::string_view text);
 // A string that the VM could not make has its pending exception reported; memory running out shows its message.
 jstring java_result_string(JNIEnv* env, const char* text) noexcept;
 
+// Shows the out-of-memory message for a native whose call failed, holding `monitor` as every call into the run-time
+// does: a native makes its texts before it takes the monitor, and lets it go as its failure unwinds.
+void java_report_no_memory(JNIEnv* env, jobject monitor) noexcept;
+
 // Shows a message of the message file with its arguments.
 void java_message(int number, std::initializer_list<std::string_view> arguments = {});
 

@@ -257,11 +257,11 @@ struct Export<Service, Function, Native> {
     // A text that memory could not hold fails the call, with the out-of-memory message, rather than reach the
     // function as null.
     static JavaResult JNICALL call(JNIEnv* env, jclass type, typename Jni<A>::type... values) {
-        if constexpr (std::is_void_v<JavaResult>) {
-            rt_boundary([&] { run(env, type, values...); });
-        } else {
-            return rt_boundary(failed(), [&] { return run(env, type, values...); });
-        }
+        return rt_boundary_with([&] { return run(env, type, values...); },
+                                [env] {
+                                    java_report_no_memory(env, java_service_of(Service).monitor);
+                                    return failed();
+                                });
     }
 
     static JavaResult run(JNIEnv* env, jclass, typename Jni<A>::type... values) {

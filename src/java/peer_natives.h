@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "java/bridge.h"
 #include "runtime/boundary.h"
 
 namespace kov::java_peer_natives {
@@ -52,13 +53,15 @@ struct Guarded;
 template <typename R, typename Self, typename... A, R(JNICALL* Function)(JNIEnv*, Self, A...)>
 struct Guarded<Function> {
     static R JNICALL call(JNIEnv* env, Self self, A... values) {
-        if constexpr (std::is_void_v<R>) {
-            rt_boundary([&] { Function(env, self, values...); });
-        } else if constexpr (std::is_same_v<R, jint>) {
-            return rt_boundary(R{-1}, [&] { return Function(env, self, values...); });
-        } else {
-            return rt_boundary(R(), [&] { return Function(env, self, values...); });
-        }
+        return rt_boundary_with([&] { return Function(env, self, values...); },
+                                [env] {
+                                    java_report_no_memory(env, java_bridge().monitor);
+                                    if constexpr (std::is_same_v<R, jint>) {
+                                        return R{-1};
+                                    } else {
+                                        return R();
+                                    }
+                                });
     }
 };
 

@@ -55,12 +55,13 @@ fi
 # Both ODBC drivers leak a little, and are loaded too late for a suppression to name them.
 export LSAN_OPTIONS=detect_leaks=0
 
+# SQLite lets one writer in at a time: a desk that finds another writing waits up to Timeout milliseconds for it.
 export ODBCINI=$folder/odbc.ini
 cat >"$ODBCINI" <<END
 [sqlite]
 Driver = SQLite3
 Database = $folder/sqlite.db
-Timeout = 200
+Timeout = 30000
 
 [postgres]
 Driver = PostgreSQL ANSI

@@ -83,7 +83,7 @@ protected:
         const std::string saved = saved_pdf();
         ASSERT_NO_FATAL_FAILURE(start_pdf_save(saved));
         ASSERT_TRUE(wait_until([&] { return read_file(saved).value_or("").find("%%EOF") != std::string::npos; }));
-        ASSERT_TRUE(status_says("File saved as PDF")) << status_line();
+        ASSERT_TRUE(status_says("File saved as PDF"));
     }
 
     // File > Save As PDF with `saved` typed into the file dialog, until the dialog closes.
@@ -138,7 +138,7 @@ protected:
 TEST_F(InvoicePreview, ShowsTheOrdersInvoiceAndPrintsIt) {
     const HWND form = preview(1, "Order 27");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("Page 1 of 2")) << status_line();
+    ASSERT_TRUE(status_says("Page 1 of 2"));
     // The run's output has no name to show: the window keeps its screen's title, which the frame shows beside its
     // own while the window fills it.
     EXPECT_TRUE(wait_until([&] { return window_text(frame()).ends_with("[Report Viewer]"); })) << window_text(frame());
@@ -148,7 +148,7 @@ TEST_F(InvoicePreview, ShowsTheOrdersInvoiceAndPrintsIt) {
     ASSERT_TRUE(page_shows("1,134.00"));
 
     press_on_keyboard(VK_NEXT);
-    ASSERT_TRUE(status_says("Page 2 of 2")) << status_line();
+    ASSERT_TRUE(status_says("Page 2 of 2"));
     // The amount of the next page's first line, "Standing desk 7 615.00".
     ASSERT_TRUE(page_shows("4,305.00"));
     ASSERT_TRUE(page_shows("$74,718.99"));
@@ -161,7 +161,7 @@ TEST_F(InvoicePreview, ShowsTheOrdersInvoiceAndPrintsIt) {
     ASSERT_TRUE(page_shows("$74,718.99"));
     press_on_keyboard('V', {VK_MENU});
     press_on_keyboard('F');
-    ASSERT_TRUE(status_says("Page 1 of 2")) << status_line();
+    ASSERT_TRUE(status_says("Page 1 of 2"));
 
     ASSERT_NO_FATAL_FAILURE(print());
     ASSERT_NO_FATAL_FAILURE(close_all(form));
@@ -182,7 +182,7 @@ std::optional<LONG> top_of(std::string_view text) {
 TEST_F(InvoicePreview, ScrollsOverThePageAtActualSizeAndTurnsOnlyAtItsEnds) {
     const HWND form = preview(1, "Order 27");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("Page 1 of 2")) << status_line();
+    ASSERT_TRUE(status_says("Page 1 of 2"));
     press_on_keyboard('V', {VK_MENU});
     press_on_keyboard('A');
     ASSERT_TRUE(page_shows("INVOICE"));
@@ -210,7 +210,7 @@ TEST_F(InvoicePreview, ScrollsOverThePageAtActualSizeAndTurnsOnlyAtItsEnds) {
     // Up from the top of page 2: page 1 again.
     press_on_keyboard('V', {VK_MENU});
     press_on_keyboard('U');
-    ASSERT_TRUE(status_says("Page 1 of 2")) << status_line();
+    ASSERT_TRUE(status_says("Page 1 of 2"));
     ASSERT_NO_FATAL_FAILURE(close_all(form));
 }
 
@@ -225,7 +225,7 @@ TEST_F(InvoicePreview, PrintsToTheFileNamedInItsScreenAfterThePageSetUp) {
     std::ranges::replace(typed, '/', '\\');
     const HWND form = preview(0, "Order 40");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("Page 1 of 1")) << status_line();
+    ASSERT_TRUE(status_says("Page 1 of 1"));
     ASSERT_TRUE(page_shows("$2,636.28"));
 
     press_on_keyboard('F', {VK_MENU});
@@ -298,10 +298,10 @@ std::vector<std::string> clipboard_texts() {
 TEST_F(InvoicePreview, KeepsAClickMadeWhileTheOrderIsRead) {
     const HWND form = preview(0, "Order 40", true);
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("Page 1 of 1")) << status_line();
+    ASSERT_TRUE(status_says("Page 1 of 1"));
     ASSERT_NO_FATAL_FAILURE(save_as_pdf());
     ASSERT_TRUE(page_shows("$2,636.28"));
-    EXPECT_TRUE(status_says("File saved as PDF")) << status_line();
+    EXPECT_TRUE(status_says("File saved as PDF"));
     ASSERT_NO_FATAL_FAILURE(close_all(form));
 }
 
@@ -310,7 +310,7 @@ TEST_F(InvoicePreview, KeepsAClickMadeWhileTheOrderIsRead) {
 TEST_F(InvoicePreview, SavesTheInvoiceAsPdfAndCopiesThePage) {
     const HWND form = preview(0, "Order 40");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("Page 1 of 1")) << status_line();
+    ASSERT_TRUE(status_says("Page 1 of 1"));
     ASSERT_NO_FATAL_FAILURE(save_as_pdf());
 
     press_on_keyboard('E', {VK_MENU});
@@ -328,7 +328,7 @@ TEST_F(InvoicePreview, SavesTheInvoiceAsPdfAndCopiesThePage) {
 TEST_F(InvoicePreview, KeepsFileCloseTypedWhileTheOutputRuns) {
     const HWND form = preview(0, "Order 40");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("Page 1 of 1")) << status_line();
+    ASSERT_TRUE(status_says("Page 1 of 1"));
     const std::string saved = saved_pdf();
     ASSERT_NO_FATAL_FAILURE(start_pdf_save(saved));
     ASSERT_NO_FATAL_FAILURE(close_viewer());
@@ -336,7 +336,7 @@ TEST_F(InvoicePreview, KeepsFileCloseTypedWhileTheOutputRuns) {
 
     ASSERT_TRUE(wait_until([&] { return IsWindowVisible(form) && GetForegroundWindow() == form; }));
     click(child_with_text(form, "Preview"));
-    ASSERT_TRUE(status_says("Page 1 of 1")) << status_line();
+    ASSERT_TRUE(status_says("Page 1 of 1"));
     ASSERT_NO_FATAL_FAILURE(start_print());
     ASSERT_NO_FATAL_FAILURE(close_viewer());
     const std::string printed = printed_file();
@@ -355,7 +355,7 @@ TEST_F(InvoicePreview, KeepsFileCloseTypedWhileTheOutputRuns) {
 TEST_F(InvoicePreview, FillsTheFrameOverTheMaximisedCustomers) {
     const HWND form = preview(1, "Order 27");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("Page 1 of 2")) << status_line();
+    ASSERT_TRUE(status_says("Page 1 of 2"));
     HWND viewer = nullptr;
     for (HWND window : child_windows(frame(), "kovform"))
         if (window_text(window) == "Report Viewer") viewer = window;
@@ -386,7 +386,7 @@ TEST_F(InvoicePreview, GivesTheOrderFormBackAsItWas) {
     const HWND form = preview(0, "Order 40");
     ASSERT_TRUE(form);
     const RECT before = form_place_;
-    ASSERT_TRUE(status_says("Page 1 of 1")) << status_line();
+    ASSERT_TRUE(status_says("Page 1 of 1"));
     ASSERT_TRUE(page_shows("$2,636.28"));
     // The viewer is a window of the frame, which Alt+F4 closes, once the user says so.
     press_on_keyboard(VK_F4, {VK_MENU});
@@ -410,14 +410,14 @@ TEST_F(InvoicePreview, GivesTheOrderFormBackAsItWas) {
 TEST_F(InvoicePreview, ComesBackMaximisedAfterClosingMaximised) {
     const HWND form = preview(1, "Order 27");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("Page 1 of 2")) << status_line();
+    ASSERT_TRUE(status_says("Page 1 of 2"));
     ASSERT_TRUE(wait_until([&] { return window_text(frame()).ends_with("[Report Viewer]"); })) << window_text(frame());
     ASSERT_NO_FATAL_FAILURE(close_viewer());
     ASSERT_TRUE(wait_until([&] { return IsWindowVisible(form) && GetForegroundWindow() == form; }))
         << window_text(GetForegroundWindow());
 
     press_on_keyboard(VK_F8);
-    ASSERT_TRUE(status_says("Page 1 of 2")) << status_line();
+    ASSERT_TRUE(status_says("Page 1 of 2"));
     HWND viewer = nullptr;
     ASSERT_TRUE(wait_until([&] {
         for (HWND window : child_windows(frame(), "kovform"))
@@ -454,7 +454,7 @@ TEST_P(CustomerList, ShowsEveryCityAndSavesAndPrintsIt) {
     ASSERT_NO_FATAL_FAILURE(start());
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('L');
-    ASSERT_TRUE(status_says("Page 1 of 1")) << status_line();
+    ASSERT_TRUE(status_says("Page 1 of 1"));
     for (const char* shown : {"Customers by city", "Juniper Health Clinic", "1 customer", "2 customers",
                               "16 customers in all", "212,000.00"}) {
         EXPECT_TRUE(page_shows(shown)) << shown;
@@ -462,7 +462,7 @@ TEST_P(CustomerList, ShowsEveryCityAndSavesAndPrintsIt) {
     ASSERT_NO_FATAL_FAILURE(save_as_pdf());
     ASSERT_NO_FATAL_FAILURE(print());
     ASSERT_NO_FATAL_FAILURE(close_viewer());
-    ASSERT_TRUE(status_says("Type part of a name")) << status_line();
+    ASSERT_TRUE(status_says("Type part of a name"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

@@ -75,8 +75,11 @@ void OrderDesk::start(bool every_customer) {
     const std::vector<HWND> fields = child_windows(customers_, "ThalvenMultitext");
     ASSERT_EQ(fields.size(), 1u);
     // The field has been entered once the status line shows its text; keys typed before that could land anywhere.
-    ASSERT_TRUE(wait_until(
-        [&] { return program_->focus() == fields.front() && status_line().starts_with("Type part of a name"); }));
+    const auto entered = [&] {
+        return program_->focus() == fields.front() && status_line().starts_with("Type part of a name");
+    };
+    ASSERT_TRUE(wait_until(entered)) << "the search field is not entered; the status line says \"" << status_line()
+                                     << '"';
     WaitForInputIdle(program_->process(), INFINITE);
 }
 
@@ -85,8 +88,10 @@ std::string OrderDesk::status_line() const {
     return bars.empty() ? std::string() : window_text(bars.front());
 }
 
-bool OrderDesk::status_says(std::string_view start) const {
-    return wait_until([&] { return status_line().starts_with(start); });
+::testing::AssertionResult OrderDesk::status_says(std::string_view start) const {
+    if (wait_until([&] { return status_line().starts_with(start); })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the status line says \"" << status_line() << "\", not \"" << start
+                                         << "...\"";
 }
 
 void OrderDesk::quit() {
@@ -168,14 +173,19 @@ bool OrderDesk::shows(HWND window, std::string_view text) const {
 }
 
 ::testing::AssertionResult OrderDesk::search(std::string_view text, std::string_view found) {
-    const std::vector<HWND> fields = child_windows(customers_, "ThalvenMultitext");
+    return search(*program_, customers_, text, found);
+}
+
+::testing::AssertionResult OrderDesk::search(const Program& desk, HWND list, std::string_view text,
+                                             std::string_view found) const {
+    const std::vector<HWND> fields = child_windows(list, "ThalvenMultitext");
     if (fields.size() != 1) return ::testing::AssertionFailure() << "no search field";
-    if (program_->focus() != fields.front()) return ::testing::AssertionFailure() << "the search field has no keyboard";
+    if (desk.focus() != fields.front()) return ::testing::AssertionFailure() << "the search field has no keyboard";
     type_on_keyboard(text);
     if (!wait_until([&] { return shown_text(fields.front()) == text; }))
         return ::testing::AssertionFailure() << "the search field shows \"" << window_text(fields.front()) << '"';
-    click(child_with_text(customers_, "Find"));
-    if (!shows(customers_, found)) return ::testing::AssertionFailure() << "the search finds no " << found;
+    click(child_with_text(list, "Find"));
+    if (!shows(list, found)) return ::testing::AssertionFailure() << "the search finds no " << found;
     return ::testing::AssertionSuccess();
 }
 

@@ -40,8 +40,8 @@ protected:
     HWND customers() const { return customers_; }
     // The texts of the status bar's parts, one after the other.
     std::string status_line() const;
-    // True once the status line starts with `start`.
-    [[nodiscard]] bool status_says(std::string_view start) const;
+    // Success once the status line starts with `start`; a failure that quotes the line when it does not.
+    [[nodiscard]] ::testing::AssertionResult status_says(std::string_view start) const;
 
     // The program's top-level window with that title, once it shows; null when it does not.
     HWND window_titled(std::string_view title) const;
@@ -57,9 +57,12 @@ protected:
     [[nodiscard]] bool retyped(std::string_view text) const;
     // Whether one of the window's controls comes to show that text.
     [[nodiscard]] bool shows(HWND window, std::string_view text) const;
-    // Types into the empty search field, which has the keyboard, and clicks Find, until the list says how many it
-    // found.
+    // Types into the empty search field, which has the keyboard, and clicks Find once the field shows the whole text
+    // (a click can overtake keys still on their way), until the list says how many it found.
     ::testing::AssertionResult search(std::string_view text, std::string_view found);
+    // The same on the Customers screen `list` of another desk.
+    ::testing::AssertionResult search(const Program& desk, HWND list, std::string_view text,
+                                      std::string_view found) const;
     // Where the grid shows its highlighted row, the current one, or a row that many below it, in the grid's client
     // coordinates; nothing while no row shows highlighted.
     static std::optional<POINT> current_row(HWND grid, int rows_below = 0);
@@ -91,6 +94,18 @@ private:
     HWND customers_ = nullptr;
     std::string source_;  // the ODBC data source; empty for the desk's own file
 };
+
+// For `ask_database`: how many orders numbered 40 there are and how many lines of order 40, as "ORDERS LINES".
+inline constexpr const char* order_40 = R"(
+proc check()
+    vars orders, lines
+    dbms alias orders
+    sql select count(*) from orders where order_no = 40
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 40
+    dbms alias
+    call report(orders ## " " ## lines)
+)";
 
 // A control's text without the blanks with which a field fills its length.
 std::string shown_text(HWND window);

@@ -248,7 +248,7 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     // A click on the list says on the status line what it takes.
     ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid()));
-    EXPECT_TRUE(status_says(in_customers)) << status_line();
+    EXPECT_TRUE(status_says(in_customers));
     std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
     ASSERT_EQ(grids.size(), 2u);
     for (const HWND grid : grids) EXPECT_TRUE(columns_fill(grid));
@@ -508,20 +508,20 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     ASSERT_NO_FATAL_FAILURE(start());
     press_on_keyboard(VK_TAB);
     press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(status_says(in_customers)) << status_line();
+    ASSERT_TRUE(status_says(in_customers));
     press_on_keyboard(VK_DOWN);
     ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
     // Its orders, newest first, are 29, 16 and 3.
     press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(status_says(in_orders)) << status_line();
+    ASSERT_TRUE(status_says(in_orders));
     press_on_keyboard(VK_DOWN);
     press_on_keyboard(VK_RETURN);
     const HWND order = window_titled("Order 16");
     ASSERT_TRUE(order);
-    ASSERT_TRUE(status_says("The customer's own number")) << status_line();
+    ASSERT_TRUE(status_says("The customer's own number"));
     // Shift+Tab from the first field goes round to the last button, past the links that show nothing.
     press_on_keyboard(VK_TAB, {VK_SHIFT});
-    ASSERT_TRUE(status_says("Leave the order without saving it")) << status_line();
+    ASSERT_TRUE(status_says("Leave the order without saving it"));
     // F8 is the form's Preview, which Tab reaches only past every line.
     ASSERT_TRUE(shows(order, "$5,111.64"));
     press_on_keyboard(VK_F8);
@@ -533,16 +533,16 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     ASSERT_TRUE(closes(order));
 
     press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(status_says("Type part of a name")) << status_line();
+    ASSERT_TRUE(status_says("Type part of a name"));
     press_on_keyboard(VK_TAB, {VK_SHIFT});
-    ASSERT_TRUE(status_says(in_orders)) << status_line();
+    ASSERT_TRUE(status_says(in_orders));
     press_on_keyboard(VK_RETURN);
     const HWND again = window_titled("Order 16");
     ASSERT_TRUE(again);
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(again));
     press_on_keyboard(VK_TAB, {VK_SHIFT});
-    ASSERT_TRUE(status_says(in_customers)) << status_line();
+    ASSERT_TRUE(status_says(in_customers));
     press_on_keyboard(VK_RETURN);
     const HWND customer = window_titled("Customer 2");
     ASSERT_TRUE(customer);
@@ -591,7 +591,7 @@ TEST_F(OrderDesk, AnEmptyRowOpensNothingAndSaysWhy) {
     // Alder & Finch's four orders, and a row below them.
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     ASSERT_NO_FATAL_FAILURE(click_current_row(order_grid(), 4));
-    ASSERT_TRUE(status_says(in_orders)) << status_line();
+    ASSERT_TRUE(status_says(in_orders));
     press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(message_box_says("Select an order first.", "&OK"));
 
@@ -603,7 +603,7 @@ TEST_F(OrderDesk, AnEmptyRowOpensNothingAndSaysWhy) {
     ASSERT_TRUE(shows(customers(), "Orders of Northfield Farms"));
     ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid()));
     press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(status_says(in_orders)) << status_line();
+    ASSERT_TRUE(status_says(in_orders));
     press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(message_box_says("Northfield Farms has no orders yet. F4 takes a new one.", "&OK"));
     press_on_keyboard(VK_F4);
@@ -615,13 +615,13 @@ TEST_F(OrderDesk, AnEmptyRowOpensNothingAndSaysWhy) {
 
     // The customer list's second row is empty, and so, below it, is the orders list.
     press_on_keyboard(VK_TAB, {VK_SHIFT});
-    ASSERT_TRUE(status_says(in_customers)) << status_line();
+    ASSERT_TRUE(status_says(in_customers));
     press_on_keyboard(VK_DOWN);
     ASSERT_TRUE(shows(customers(), "Orders"));
     press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(message_box_says("Select a customer first.", "&OK"));
     press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(status_says(in_orders)) << status_line();
+    ASSERT_TRUE(status_says(in_orders));
     press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(message_box_says("Select a customer first.", "&OK"));
     ASSERT_NO_FATAL_FAILURE(quit());

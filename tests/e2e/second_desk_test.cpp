@@ -82,17 +82,7 @@ TEST_F(OrderDesk, ASecondDesksDeleteIsRefusedAndKeepsTheOrder) {
     ASSERT_EQ(bars.size(), 1u);
     click(bars.front());
     ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(ask_database(R"(
-proc check()
-    vars orders, lines
-    dbms alias orders
-    sql select count(*) from orders where order_no = 40
-    dbms alias lines
-    sql select count(*) from order_lines where order_no = 40
-    dbms alias
-    call report(orders ## " " ## lines)
-)"),
-              "1 2\r\n");
+    EXPECT_EQ(ask_database(order_40), "1 2\r\n");
 }
 
 }  // namespace

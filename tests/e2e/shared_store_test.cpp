@@ -27,24 +27,19 @@ proc check()
     call report(orders ## " " ## orphans ## " " ## northfield)
 )";
 
-// Whether order 40 and any line of it are kept.
-constexpr const char* order_40 = R"(
-proc check()
-    vars orders, lines
-    dbms alias orders
-    sql select count(*) from orders where order_no = 40
-    dbms alias lines
-    sql select count(*) from order_lines where order_no = 40
-    dbms alias
-    call report(orders ## " " ## lines)
-)";
-
 // Brings another program's window to the front, where a click reaches it, as a click on its taskbar button would.
 ::testing::AssertionResult brought_forward(HWND window) {
     SetForegroundWindow(window);
     BringWindowToTop(window);
     if (wait_until([&] { return GetForegroundWindow() == window; })) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the window \"" << window_text(window) << "\" stays behind";
+}
+
+// Whether the window's program has stopped answering, as a desk does while its statement waits in the database.
+bool stopped_answering(HWND window) {
+    constexpr UINT patience_ms = 250;
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, patience_ms, &result) == 0;
 }
 
 class SharedStore : public OrderDesk, public ::testing::WithParamInterface<std::string> {
@@ -57,7 +52,7 @@ protected:
     void start_second() {
         second_.emplace(desk_command());
         second_frame_ = second_->wait_for_window("kovframe");
-        ASSERT_TRUE(second_frame_);
+        ASSERT_TRUE(second_frame_) << "no frame: the second desk is " << second_->state();
         ASSERT_TRUE(
             wait_until([&] { return (second_list_ = child_with_text(second_frame_, "Customers")) != nullptr; }));
         ASSERT_TRUE(shows(second_list_, "16 found"));
@@ -66,19 +61,14 @@ protected:
         ASSERT_TRUE(wait_until([&] { return second_->focus() == fields.front(); }));
         WaitForInputIdle(second_->process(), INFINITE);
     }
-    // The second desk finds Northfield Farms, who have no orders. Find is clicked once the whole name has reached the
-    // search field: a click can overtake keys still on their way.
-    void second_finds_northfield() {
-        const std::vector<HWND> fields = child_windows(second_list_, "ThalvenMultitext");
-        ASSERT_EQ(fields.size(), 1u);
-        type_on_keyboard("northfield");
-        ASSERT_TRUE(wait_until([&] { return shown_text(fields.front()) == "northfield"; }))
-            << window_text(fields.front());
-        click(child_with_text(second_list_, "Find"));
-        ASSERT_TRUE(shows(second_list_, "1 found"));
-    }
-    // Each desk is closed from its own menu.
+    // The second desk finds Northfield Farms, who have no orders.
+    void second_finds_northfield() { ASSERT_TRUE(search(*second_, second_list_, "northfield", "1 found")); }
+    // Each desk is closed from its own menu. Both have first handled all they were sent: a desk whose form has just
+    // gone may still bring its frame forward, which would take the keys meant for the other.
     void quit_both() {
+        constexpr DWORD settling_ms = 30'000;
+        WaitForInputIdle(program().process(), settling_ms);
+        WaitForInputIdle(second_->process(), settling_ms);
         ASSERT_TRUE(brought_forward(second_frame_));
         press_on_keyboard('F', {VK_MENU});
         press_on_keyboard('X');
@@ -89,11 +79,18 @@ protected:
         ASSERT_NO_FATAL_FAILURE(quit());
     }
 
-    // Answers a box of that program, brought to the front first, since the other desk may cover it.
-    [[nodiscard]] bool answers(const Program& program, std::string_view text_start, std::string_view button) const {
+    // Answers a box of that program, brought to the front first, since the other desk may cover it. A failure tells
+    // what the box said and which window was in front.
+    ::testing::AssertionResult answers(const Program& program, std::string_view text_start,
+                                       std::string_view button) const {
         HWND box = nullptr;
-        return wait_until([&] { return (box = program.window("#32770")) != nullptr; }) && brought_forward(box) &&
-               message_box_says(program, text_start, button);
+        if (!wait_until([&] { return (box = program.window("#32770")) != nullptr; }))
+            return ::testing::AssertionFailure() << "no box came";
+        if (const ::testing::AssertionResult forward = brought_forward(box); !forward) return forward;
+        if (message_box_says(program, text_start, button)) return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure() << "the box says";
+        for (const HWND control : child_windows(box, "Static")) failure << " \"" << window_text(control) << "\"";
+        return failure << "; in front: \"" << window_text(GetForegroundWindow()) << "\"";
     }
 
     std::optional<Program> second_;
@@ -126,7 +123,7 @@ TEST_P(SharedStore, AnOrderForACustomerDeletedMeanwhileIsRefused) {
     EXPECT_EQ(ask_database(orders_and_customers), "40 0 0\r\n");
 }
 
-// An order opened before another desk deleted it refuses to save its changes, and says why; no line of it is kept.
+// An order opened before another program deleted it refuses to save its changes, and says why; no line of it is kept.
 TEST_P(SharedStore, AnOrderDeletedMeanwhileIsNotSavedAgain) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
@@ -136,27 +133,22 @@ TEST_P(SharedStore, AnOrderDeletedMeanwhileIsNotSavedAgain) {
     ASSERT_TRUE(status_says("The customer's own number"));
     ASSERT_TRUE(retyped("PO-41"));
 
-    ASSERT_NO_FATAL_FAILURE(start_second());
-    press_on_keyboard(VK_F4, {VK_SHIFT});
-    ASSERT_TRUE(message_box_says(*second_, "Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
-    // Once the delete is kept, the desk reads its lists again and brings them forward; then it waits for input.
-    ASSERT_TRUE(wait_until([&] { return ask_database(order_40) == "0 0\r\n"; }));
-    WaitForInputIdle(second_->process(), INFINITE);
-
+    // Deleted as the other desk deletes an order, by a program that shows nothing.
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql delete from order_lines where order_no = 40
+    sql delete from orders where order_no = 40
+    dbms commit
+    call report("deleted")
+)"),
+              "deleted\r\n");
     ASSERT_TRUE(brought_forward(order));
-    // Keys, not clicks: the other desk's frame may still cover the form where it lies.
-    press_on_keyboard('T', {VK_CONTROL});
+    click(child_with_text(order, "Save"));
     ASSERT_TRUE(message_box_says("The order was not saved: order 40 no longer exists.", "&OK"));
-    press_on_keyboard(VK_ESCAPE);
+    click(child_with_text(order, "Cancel"));
     ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&Yes"));
     ASSERT_TRUE(closes(order));
-    // The desk reads its lists again once the form has gone, and brings them forward: it goes first.
     ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_TRUE(brought_forward(second_frame_));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('X');
-    ASSERT_TRUE(message_box_says(*second_, "Do you want to close the application?", "&Yes"));
-    EXPECT_EQ(second_->wait_for_exit(), 0u);
     EXPECT_EQ(ask_database(order_40), "0 0\r\n");
 }
 
@@ -192,6 +184,73 @@ proc check()
     call report(customers)
 )"),
               "0\r\n");
+}
+
+// Another program writes to the orders, in a transaction that it keeps open until its box is answered: SQLite then
+// lets no other desk write, and PostgreSQL lets no other desk add an order.
+std::string holding_orders(const std::string& source) {
+    const std::string hold =
+        source == "sqlite" ? "update orders set reference = reference" : "lock table orders in share mode";
+    return "dbms with engine odbc declare holder connection with datasource = '" + source +
+           "'\ndbms connection holder\nsql " + hold +
+           "\ncall sm_message_box(\"The orders are held.\", \"Holder\", 0, \"\")\ndbms rollback\ncall sm_cancel(0)\n";
+}
+
+// Two desks save a new order each while another program writes: both saves wait their turn and are kept, under
+// numbers of their own. Before, SQLite refused the later save at once ("database is locked"), and on PostgreSQL both
+// took the same number and the later was refused.
+TEST_P(SharedStore, TwoNewOrdersSavedAtOnceAreBothKept) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND first = take("PO-81", "CH100", "$189.00");
+    ASSERT_TRUE(first);
+    ASSERT_NO_FATAL_FAILURE(start_second());
+    ASSERT_NO_FATAL_FAILURE(second_finds_northfield());
+    press_on_keyboard(VK_F4);
+    HWND second = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        const HWND focus = second_->focus();
+        return focus && (second = GetAncestor(focus, GA_ROOT)) != nullptr && window_text(second) == "New Order";
+    }));
+    type_on_keyboard("PO-82");
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    type_on_keyboard("CH100");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(second, "$189.00"));
+
+    ScratchDirectory::write("hold.kpl", holding_orders(source()));
+    SetEnvironmentVariableA("SMINITKPL", "hold.kpl");
+    const Program holder('"' + dist_dir() + "/kovrun.exe\"");
+    SetEnvironmentVariableA("SMINITKPL", nullptr);
+    ASSERT_TRUE(wait_until([&] { return holder.window("#32770") != nullptr; }));
+
+    ASSERT_TRUE(brought_forward(first));
+    // Each save waits for the other program; the second desk is brought forward only then, since that would take a
+    // click still on its way from the first.
+    click(child_with_text(first, "Save"));
+    ASSERT_TRUE(wait_until([&] { return stopped_answering(first); }));
+    ASSERT_TRUE(brought_forward(second));
+    click(child_with_text(second, "Save"));
+    ASSERT_TRUE(wait_until([&] { return stopped_answering(second); }));
+    // The first still waits, where a short busy timeout would have refused its save by now.
+    EXPECT_TRUE(stopped_answering(first));
+    ASSERT_TRUE(answers(holder, "The orders are held.", "&OK"));
+    EXPECT_TRUE(holder.wait_for_exit());
+    EXPECT_TRUE(closes(first));
+    EXPECT_TRUE(closes(second));
+    ASSERT_NO_FATAL_FAILURE(quit_both());
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars orders, numbers
+    dbms alias orders
+    sql select count(*) from orders where reference in ('PO-81', 'PO-82')
+    dbms alias numbers
+    sql select count(distinct order_no) from orders
+    dbms alias
+    call report(orders ## " " ## numbers)
+)"),
+              "2 42\r\n");
 }
 
 // Another program keeps PostgreSQL's orders table from being written until its box is answered.

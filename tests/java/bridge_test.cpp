@@ -178,13 +178,7 @@ TEST_F(JavaBridgeTest, BridgeAttachesToTheProcesssVmAndLeavesItAlive) {
     start();
     EXPECT_FALSE(java_bridge().vm_is_ours);
     EXPECT_EQ(call("kovtest/Probe", "property", "(Ljava/lang/String;)Ljava/lang/String;", "kov.applied"), "");
-    open_form(R"(
-[[field]]
-name = "first"
-line = 0
-column = 0
-length = 10
-)");
+    open_first_field_form();
     const std::string field = std::to_string(sm_prop_id_widget(sm_prop_id_screen_num(0), "first"));
     const char* keep = "(Ljava/lang/String;)Ljava/lang/String;";
     EXPECT_EQ(call("kovtest/Peers", "keep", keep, field.c_str()), "0");

@@ -16,6 +16,7 @@
 #include "kpl/kpl_test.h"
 #include "runtime/os.h"
 #include "runtime/setup/setup.h"
+#include "support/screens.h"
 
 namespace kov::test {
 
@@ -38,6 +39,11 @@ protected:
     ~JavaTest() override { java_bridge_stop(); }
 
     void start() { ASSERT_EQ(java_bridge_start(), 0) << testing::PrintToString(messages); }
+
+    // A form whose one field "first", at the top left, holds `length` characters.
+    static void open_first_field_form(int length = 10) {
+        open_form("[[field]]\nname = \"first\"\nline = 0\ncolumn = 0\nlength = " + std::to_string(length) + "\n");
+    }
 
     // The bridge's, or else the one of a VM that the test made itself.
     static JNIEnv* env() { return java_bridge().env ? java_bridge().env : own_env; }

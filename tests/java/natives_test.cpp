@@ -16,6 +16,7 @@
 #include "java/peers.h"
 #include "java/registration.h"
 #include "java_fixture.h"
+#include "kpl/functions/registry.h"
 #include "support/screens.h"
 
 namespace kov::test {
@@ -57,13 +58,7 @@ int noting_entry(int operation, ...) {
 }
 
 TEST_F(JavaNativesTest, XmlDocumentsUseTheDocumentOperationsAndDtofieldConvertsByItself) {
-    open_form(R"(
-[[field]]
-name = "first"
-line = 0
-column = 0
-length = 10
-)");
+    open_first_field_form();
     start();
     operations.clear();
     java_hook_slot = noting_entry;
@@ -78,13 +73,7 @@ length = 10
 
 // Short texts are converted in place and long ones on the heap; both reach the run-time and come back whole.
 TEST_F(JavaNativesTest, TextsOfEveryLengthReachTheFieldAndComeBack) {
-    open_form(R"(
-[[field]]
-name = "first"
-line = 0
-column = 0
-length = 100
-)");
+    open_first_field_form(100);
     start();
     for (const std::string& text : {std::string("x"), std::string("caf\xe9"), std::string(62, 'a') + "\xe9",
                                     std::string(63, 'b') + "\xe9", std::string(99, 'c') + "\xe9"}) {
@@ -105,13 +94,7 @@ std::string put_and_read(JNIEnv* env, jstring text) {
 // The bridge's own entry is not asked for texts: the native makes them as the entry does, and every kind of text
 // comes out as when a forwarding entry is called for it.
 TEST_F(JavaNativesTest, TextsComeBackAsTheEntryMakesThem) {
-    open_form(R"(
-[[field]]
-name = "first"
-line = 0
-column = 0
-length = 100
-)");
+    open_first_field_form(100);
     start();
     const std::u16string cases[] = {
         u"",
@@ -160,6 +143,16 @@ private:
     jniNativeInterface* real_ = nullptr;
 };
 
+// Whether the message arrived while its thread held the bridge monitor, as every call into the run-time must.
+std::vector<bool> message_held;
+int note_message_hold(int, const char*, int) {
+    JNIEnv* env = java_bridge().env;
+    const jclass thread = env->FindClass("java/lang/Thread");
+    const jmethodID holds = env->GetStaticMethodID(thread, "holdsLock", "(Ljava/lang/Object;)Z");
+    message_held.push_back(env->CallStaticBooleanMethod(thread, holds, java_bridge().monitor) == JNI_TRUE);
+    return 1;
+}
+
 template <typename Native>
 Native registered(const char* class_name, const char* method) {
     const char* current = nullptr;
@@ -177,13 +170,7 @@ Native registered(const char* class_name, const char* method) {
 // A text argument that memory cannot hold fails the call with the out-of-memory message: the field keeps its value,
 // and Java is not told that it was put.
 TEST_F(JavaNativesTest, ATextThatCannotBeHeldFailsTheCall) {
-    open_form(R"(
-[[field]]
-name = "first"
-line = 0
-column = 0
-length = 10
-)");
+    open_first_field_form();
     start();
     ASSERT_EQ(sm_n_putfield("first", "kept"), 0);
     const jstring name = java_string_from_text(env(), "first");
@@ -205,17 +192,19 @@ length = 10
     }
     EXPECT_STREQ(sm_n_fptr("first"), "kept");
     EXPECT_THAT(messages, testing::Contains(HasSubstr(sm_msg_get(SM_MALLOC))));
+    // The text is made outside the monitor, but the message that it could not be is shown inside it.
+    install_single_hook(HookKind::message, hook_row("note_message_hold", note_message_hold));
+    {
+        const StarvedStrings starved;
+        EXPECT_EQ(putfield(env(), nullptr, name, text), -1);
+        EXPECT_EQ(peer_putfield(env(), peer, 1, text), -1);
+    }
+    EXPECT_THAT(message_held, testing::ElementsAre(true, true));
 }
 
 // sm_cancel ends the process; without the Windows shell there is no sm_filetypes. Those that wait get keys.
 TEST_F(JavaNativesTest, EveryNativeTakingATextFailsOnNullWithoutACrash) {
-    open_form(R"(
-[[field]]
-name = "first"
-line = 0
-column = 0
-length = 10
-)");
+    open_first_field_form();
     start();
     for (int i = 0; i < 50; ++i) terminal.press(EXIT);
     const std::string called =

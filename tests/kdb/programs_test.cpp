@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <filesystem>
 #include <memory>
 
@@ -51,22 +52,33 @@ void start_readers(Readers& readers) {
     for (size_t i = 0; i < readers.size(); ++i) {
         readers[i] = std::make_unique<PeerProgram>(std::vector<std::string>{"read", "d.db", reader_name(i)});
         ASSERT_TRUE(
-            within(a_program_starts, [&] { return file_exists(reader_name(i)) || readers[i]->wait_for_exit(0ms); }));
+            within(a_program_starts, [&] { return file_exists(reader_name(i)) || readers[i]->wait_for_exit(0ms); }))
+            << reader_name(i) << " did not start";
         ASSERT_FALSE(readers[i]->wait_for_exit(0ms))
             << reader_name(i) << " ended with " << *readers[i]->wait_for_exit(0ms);
     }
 }
 
+// How many reads the reader has told of; 0 when it has told nothing.
+int reads_of(size_t index) {
+    const std::string told = read_file(reader_name(index)).value_or("");
+    int reads = 0;
+    std::from_chars(told.data(), told.data() + told.size(), reads);
+    return reads;
+}
+
+// Each reader is stopped, and must have read more than once.
 void stop_readers(Readers& readers) {
     ScratchDirectory::write("stop", "");
     for (size_t i = 0; i < readers.size(); ++i) {
         EXPECT_EQ(readers[i]->wait_for_exit(a_program_starts), 0) << reader_name(i);
-        EXPECT_GT(std::stoi(read_file(reader_name(i)).value_or("0")), 1) << reader_name(i) << " read only once";
+        EXPECT_GT(reads_of(i), 1) << reader_name(i) << " read only once";
     }
 }
 
+// A program that tries to hold d.db and, once the file "go" appears, inserts that many rows. It makes the file
+// "holding" when it holds d.db: remove that first.
 std::unique_ptr<PeerProgram> start_holder(int inserts) {
-    remove_file("holding");
     return std::make_unique<PeerProgram>(std::vector<std::string>{"hold", "d.db", std::to_string(inserts)});
 }
 
@@ -79,8 +91,9 @@ TEST_F(KdbPrograms, TheHoldersWritingGetsThroughWhileReadersKeepReading) {
     const std::unique_ptr<PeerProgram> holder = start_holder(inserts);
     ASSERT_TRUE(within(a_program_starts, [&] { return file_exists("holding") || holder->wait_for_exit(0ms); }))
         << "the holder did not start";
+    ASSERT_FALSE(holder->wait_for_exit(0ms)) << "the holder ended with " << *holder->wait_for_exit(0ms);
     Readers readers;
-    start_readers(readers);
+    ASSERT_NO_FATAL_FAILURE(start_readers(readers));
 
     ScratchDirectory::write("go", "");
     const std::optional<int> held = holder->wait_for_exit(bound);
@@ -90,19 +103,23 @@ TEST_F(KdbPrograms, TheHoldersWritingGetsThroughWhileReadersKeepReading) {
     EXPECT_EQ(KdbConnection("d.db").run("select count(*) from n"), std::to_string(rows + inserts));
 }
 
-// The holder is killed while readers read, whatever it held at that moment. Of the programs that then try to hold the
-// file at once, one does, and its writing gets through.
+// The holder is killed while it waits to write and readers read. Of the programs that then try to hold the file at
+// once, one does, and its writing gets through.
 TEST_F(KdbPrograms, AKilledHoldersSuccessorWritesWhileReadersKeepReading) {
     constexpr int inserts = 20;
     given_numbers(rows);
     db.close();
 
     const std::unique_ptr<PeerProgram> killed = start_holder(0);
-    ASSERT_TRUE(within(a_program_starts, [&] { return file_exists("holding") || killed->wait_for_exit(0ms); }));
+    ASSERT_TRUE(within(a_program_starts, [&] { return file_exists("holding") || killed->wait_for_exit(0ms); }))
+        << "the holder did not start";
+    ASSERT_FALSE(killed->wait_for_exit(0ms)) << "the holder ended with " << *killed->wait_for_exit(0ms);
     Readers readers;
-    start_readers(readers);
+    ASSERT_NO_FATAL_FAILURE(start_readers(readers));
     killed->kill();
 
+    // Removed before any of them starts, since the first may hold the file before the last has started.
+    remove_file("holding");
     std::array<std::unique_ptr<PeerProgram>, 3> candidates;
     for (auto& candidate : candidates) candidate = start_holder(inserts);
     const auto refused = [&] {
@@ -110,7 +127,8 @@ TEST_F(KdbPrograms, AKilledHoldersSuccessorWritesWhileReadersKeepReading) {
                                      [](const auto& candidate) { return candidate->wait_for_exit(0ms) == 1; });
     };
     EXPECT_TRUE(within(a_program_starts, [&] { return file_exists("holding") && refused() == 2; }))
-        << refused() << " of the three were refused";
+        << refused() << " of the three were refused, and " << (file_exists("holding") ? "one" : "none")
+        << " holds the file";
     const auto successor =
         std::ranges::find_if(candidates, [](const auto& candidate) { return !candidate->wait_for_exit(0ms); });
     ASSERT_NE(successor, candidates.end()) << "nobody holds the file";

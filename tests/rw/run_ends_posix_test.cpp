@@ -211,6 +211,19 @@ TEST_F(RunEnds, APrintingRunThatGoesOnAfterTheEndSpoolsNothing) {
     }
     ASSERT_TRUE(std::filesystem::exists(users)) << "the user's spool file stays";
     EXPECT_GT(std::filesystem::file_size(users), 0u);
+    // A later printing run of the same program, on the settings read again, is spooled as any other.
+    define_report("later", names_running("Chloe", ""));
+    rw_print_settings.spool_file.reset();
+    EXPECT_EXIT(
+        {
+            sm_rw_runreport((std::string("names print") + small_pages).c_str());
+            rw_print_settings.driver = rw_plain_text_printer;
+            rw_print_settings.spool_command = "lpr";
+            sm_rw_runreport((std::string("later print") + small_pages).c_str());
+            std::exit(static_cast<int>(terminal.commands.size()));
+        },
+        testing::ExitedWithCode(1), "");
+    EXPECT_THAT(temporary.files(), testing::IsEmpty());
 }
 
 }  // namespace

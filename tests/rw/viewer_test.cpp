@@ -992,30 +992,61 @@ TEST_F(ViewerTest, ADocumentShownFromARunThatIsNotViewedWaitsForTheRunsToEnd) {
 
 // The user opens the go-to-page window over the viewer of a viewed run that a printed run started, and leaves it open.
 // When the viewed run ends, the printed run still needs its report screen on top: the viewer and that window go under
-// it, the printed run goes on to its last row, and at its end they come up in the order the user left them.
+// it, the printed run goes on to its last row, and at its end they come up in the order the user left them. A document
+// that the printed run then shows comes to the front in the viewer, over that window.
 TEST_F(ViewerTest, AWindowLeftOverTheViewerOfARunInsideAPrintedOneComesUpWithItAtTheEnd) {
     // Without its progress window, whose wait would read the keys first.
     const std::string printed = " driver=text overwrite nocancel output=" + directory.path() + "/printed.txt";
-    define_report("outer", showing_from_a_row(R"(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))"));
+    const std::string stored_path = stored(" lines=2 topmargin=0 bottommargin=0");
+    const std::string viewed_run = R"(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))";
+    const std::string stored_show = "sm_rw_play_metafile(\"" + stored_path + " view\")";
     sm_putjctrl(PF9, "&rwviewgo", 1);
     const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
-    const int windows = sm_wcount();
-    notes.clear();
-    terminal.press(PF9).press(PF5);
-    EXPECT_EQ(sm_rw_runreport(("outer" + printed).c_str()), 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
-    EXPECT_EQ(notes, "shown 0 Bernd last") << "the printed run's rows after the viewed run find their fields";
-    std::vector<std::string> names;
-    for (const screen_rec* screen : win_open_screens()) names.push_back(screen->name);
-    ASSERT_GE(names.size(), 2u);
-    EXPECT_EQ(names[names.size() - 2], rw_viewer_screen) << testing::PrintToString(names);
-    EXPECT_EQ(names.back(), "rwviewgo") << testing::PrintToString(names);
-    EXPECT_EQ(sm_wcount(), windows + 2) << "the printed run's report screen is closed";
-    EXPECT_EQ(terminal.status_line().rfind("Page 1 of 3", 0), 0u) << terminal.status_line();
-    while (sm_keyhit(0)) sm_getkey();
-    sm_close_window();
-    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
-    EXPECT_EQ(sm_wcount(), windows);
-    while (sm_keyhit(0)) sm_getkey();
+    struct Case {
+        const char* what;
+        std::string show;  // at the printed run's row "Bernd"
+        const char* notes;
+        std::vector<std::string> top;  // the last windows of the stack, the current one last
+        bool temporary;
+        int pages;
+    };
+    const Case cases[] = {
+        {"the viewed run alone", viewed_run, "shown 0 Bernd last", {rw_viewer_screen, "rwviewgo"}, true, 3},
+        {"a stored document shown after it",
+         viewed_run + " ## " + stored_show,
+         "shown 00 Bernd last",
+         {"rwviewgo", rw_viewer_screen},
+         false,
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        define_report("outer", showing_from_a_row(c.show));
+        const int windows = sm_wcount();
+        notes.clear();
+        terminal.press(PF9).press(PF5);
+        EXPECT_EQ(sm_rw_runreport(("outer" + printed).c_str()), 0)
+            << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        EXPECT_EQ(notes, c.notes) << "the printed run's rows after the viewed run find their fields";
+        std::vector<std::string> names;
+        for (const screen_rec* screen : win_open_screens()) names.push_back(screen->name);
+        ASSERT_GE(names.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()), c.top) << testing::PrintToString(names);
+        EXPECT_EQ(sm_wcount(), windows + 2) << "the printed run's report screen is closed";
+        EXPECT_EQ(rw_viewer_current().temporary, c.temporary);
+        EXPECT_EQ(terminal.status_line().rfind("Page 1 of " + std::to_string(c.pages), 0), 0u)
+            << terminal.status_line();
+        while (sm_keyhit(0)) sm_getkey();
+        if (names.back() == rw_viewer_screen) {
+            EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+            sm_close_screen();  // the go-to-page window, the first on the stack now
+        } else {
+            sm_close_window();
+            EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        }
+        EXPECT_EQ(sm_wcount(), windows);
+        while (sm_keyhit(0)) sm_getkey();
+    }
 }
 
 // A viewed run whose output the viewer did not take has nobody to show it to: the run fails, and its output goes.

@@ -177,6 +177,12 @@ protected:
     // progress window's Cancel, or null.
     HWND open_runs_and_start_long_run(DdeCommands& commands);
 
+    // The keys typed ahead since the progress window of `cancel` showed at `shown` settle. A message box that
+    // `commands` open over it sets them aside; Esc answers the box, `after_box` runs while the run goes on, and a
+    // further Esc stops the run.
+    void set_keys_aside_and_stop_run(DdeCommands& commands, HWND cancel, DWORD shown,
+                                     const std::function<void()>& after_box = {});
+
     // "Runs" is still open and reads the keys: an Esc left over would be read before this one and close it.
     void expect_runs_reads_keys() {
         type_text("z");
@@ -1350,6 +1356,21 @@ HWND ViewerWindow::open_runs_and_start_long_run(DdeCommands& commands) {
     return progress_cancel();
 }
 
+void ViewerWindow::set_keys_aside_and_stop_run(DdeCommands& commands, HWND cancel, DWORD shown,
+                                               const std::function<void()>& after_box) {
+    ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
+    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
+    ASSERT_TRUE(commands.execute("^ask"));
+    const HWND box = screen("Held");
+    ASSERT_TRUE(box);
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(frame_title_becomes("answer 7"));
+    if (after_box) after_box();
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+}
+
 // A message box that opens over the progress window while keys typed ahead wait for the window behind is not
 // answered by them, and gets its own Esc: the run goes on. The next Esc stops the run, and the keys typed ahead reach
 // the window behind in the order typed (characters, Shift with them, and keys that give none), before the keys typed
@@ -1412,17 +1433,7 @@ TEST_F(ViewerWindow, AFileBoxOpenedByKeysSetAsideGetsTheRest) {
     press_key(VK_F6);
     type_text("x.txt");
     press_key(VK_RETURN);
-    ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
-    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
-
-    ASSERT_TRUE(commands.execute("^ask"));
-    const HWND box = screen("Held");
-    ASSERT_TRUE(box);
-    press_key(VK_ESCAPE);
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
-    EXPECT_TRUE(frame_title_becomes("answer 7"));
-    press_key(VK_ESCAPE);
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    ASSERT_NO_FATAL_FAILURE(set_keys_aside_and_stop_run(commands, cancel, shown));
     EXPECT_TRUE(frame_title_becomes("saved 1")) << window_text(frame());
     keep_picture("file_box_got_the_keys_set_aside");
     EXPECT_TRUE(wait_until([&] { return !program().window("#32770"); })) << "the file box has closed";
@@ -1432,8 +1443,9 @@ TEST_F(ViewerWindow, AFileBoxOpenedByKeysSetAsideGetsTheRest) {
         << window_text(fields.front());
 }
 
-// As a dialog, a menu of the frame opened by a key set aside gets the keys behind it: Alt+K and C choose Clear
-// Fields, which clears "ab" from the form's field, and "z" is typed there after it.
+// As a dialog, a menu of the frame opened by a key set aside gets the keys behind it, before the keys typed once
+// they were set aside: Alt+K opens the Keys menu, "1" (no item's letter) leaves it open, and C chooses Clear Fields,
+// which clears "ab" from the form's field. "z" is typed there after it, then "y", typed after the box.
 TEST_F(ViewerWindow, AMenuOpenedByKeysSetAsideGetsTheRest) {
     ASSERT_TRUE(write_pages("pages.rwm", 2000, 40));
     add_file("ask", "@app()->title = \"answer \" ## sm_message_box(\"Go on?\", \"Held\", SM_MB_YESNO, \"\")\n");
@@ -1448,22 +1460,13 @@ TEST_F(ViewerWindow, AMenuOpenedByKeysSetAsideGetsTheRest) {
     ASSERT_TRUE(cancel);
     const DWORD shown = GetTickCount();
     press_key('K', {VK_MENU});
+    type_text("1");
     press_key('C');
     type_text("z");
-    ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
-    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
-
-    ASSERT_TRUE(commands.execute("^ask"));
-    const HWND box = screen("Held");
-    ASSERT_TRUE(box);
-    press_key(VK_ESCAPE);
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
-    EXPECT_TRUE(frame_title_becomes("answer 7"));
-    press_key(VK_ESCAPE);
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    ASSERT_NO_FATAL_FAILURE(set_keys_aside_and_stop_run(commands, cancel, shown, [&] { type_text("y"); }));
     const std::vector<HWND> fields = child_windows(ready, text_window_class);
     ASSERT_EQ(fields.size(), 1u);
-    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z "); }))
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("zy "); }))
         << window_text(fields.front());
     keep_picture("menu_got_the_keys_set_aside");
 }

@@ -99,6 +99,11 @@ bool is_repeat_of_cancel_press(const MSG& message) {
 
 bool posted_message_waiting() { return (HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE) != 0; }
 
+bool is_same_message(const MSG& one, const MSG& other) {
+    return one.hwnd == other.hwnd && one.message == other.message && one.wParam == other.wParam &&
+           one.lParam == other.lParam && one.time == other.time;
+}
+
 }  // namespace
 
 bool mw_peek_posted(MSG& message, UINT first, UINT last, UINT removal) {
@@ -251,9 +256,11 @@ void mw_type_ahead_feed_loop(const MSG& message) {
     if (mw_type_ahead_handed_key_arrives(message)) return;
     mw_type_ahead_restore_keyboard();
     if (state.set_aside.empty() || mw_type_ahead_held()) return;
-    // The key handed last is still on its way, or the character it gave waits: the next goes behind them.
+    // The key handed last is still on its way, or the character it gave waits: the next goes behind them. A menu's
+    // loop shows its filter a message before taking it: once that is the character, the next goes behind it, or the
+    // keys typed later would overtake it whenever the character leaves the menu open.
     MSG waiting;
-    if (mw_peek_posted(waiting, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE)) return;
+    if (mw_peek_posted(waiting, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) && !is_same_message(waiting, message)) return;
     HWND target = GetFocus() ? GetFocus() : GetActiveWindow();
     if (!target) return;
     SetAsideKey next = state.set_aside.front();

@@ -1061,6 +1061,7 @@ void on_exit(Place place) {
     viewer.title_set = false;
     viewer.title_suffix.clear();
     viewer.held_for_runs = false;
+    viewer.held_group.clear();
 }
 
 int screen_function(char*, int flags) {
@@ -1172,9 +1173,11 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
     // Parked by a live run, from inside which this was asked: that run's next notice brings it back.
     if (window_parked()) return viewer_shown;
     if (asked_from_below_viewer(runs_let_go)) return show_off_run_stack();
-    // Asked from inside a run that goes on: the viewer comes to the front once the runs have ended.
+    // Asked from inside a run that goes on: the viewer comes to the front once the runs have ended, over any window
+    // the user left over it.
     if (runs_need_their_screens() && !is_current_screen(viewer.window)) {
         viewer.held_for_runs = true;
+        viewer.held_group.clear();
         return viewer_shown;
     }
     if (screen_rec* const open = open_window()) {

@@ -1,7 +1,8 @@
-// Another program on a test's database, started by the test: `kdb_peer ROLE DATABASE [COUNT]`, in the test's
-// directory. It answers 0 when its role went as expected, and tells the test how far it came through files there.
+// Another program on a test's database, started by the test in the test's directory: `kdb_peer read DATABASE NAME`,
+// `kdb_peer hold DATABASE COUNT` or `kdb_peer sort DATABASE`. It answers 0 when its role went as expected, and tells
+// the test how far it came through files there.
+#include <charconv>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -12,7 +13,7 @@
 namespace kov::test {
 namespace {
 
-enum Outcome { as_expected = 0, refused = 1, not_whole = 2, unknown_role = 3 };
+enum Outcome { as_expected = 0, refused = 1, not_whole = 2, unknown_role = 3, bad_argument = 4 };
 
 // Reads the table n again and again until the file "stop" appears, and writes the number of its reads into the file
 // `name`: 1 after the first, and the whole count at the end. Reads of different readers take different times, so that
@@ -66,8 +67,13 @@ int main(int argc, char** argv) {
     const std::string_view role = argv[1];
     const std::string_view database = argv[2];
     const std::string_view extra = argc > 3 ? argv[3] : "";
-    if (role == "read") return read(database, extra);
-    if (role == "hold") return hold(database, std::atoi(std::string(extra).c_str()));
+    if (role == "read") return extra.empty() ? bad_argument : read(database, extra);
+    if (role == "hold") {
+        int count = 0;
+        const char* const end = extra.data() + extra.size();
+        const auto [last, error] = std::from_chars(extra.data(), end, count);
+        return extra.empty() || error != std::errc() || last != end || count < 0 ? bad_argument : hold(database, count);
+    }
     if (role == "sort") return sort(database);
     return unknown_role;
 }

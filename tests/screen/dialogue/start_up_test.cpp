@@ -14,6 +14,7 @@
 #include "kpl/functions/registry.h"
 #include "kpl/modules/resident_modules.h"
 #include "menus/menu/manager.h"
+#include "objects/color_map.h"
 #include "objects/options.h"
 #include "runtime/display_hook.h"
 #include "runtime/files.h"
@@ -23,6 +24,7 @@
 #include "screen/dialogue/screen_manager.h"
 #include "screen/dialogue/terminal_output.h"
 #include "screen/help/help.h"
+#include "support/paths.h"
 #include "support/scratch_directory.h"
 #include "support/screens.h"
 #include "support/session.h"
@@ -50,6 +52,37 @@ TEST(StartUp, SetupVariablesBindKeysAndLoadModulesOnce) {
     menu_manager_active = false;
     app_init_ctrl_table();
     EXPECT_STREQ(sm_getjctrl(SPF1, 1), "^km_gotop");
+}
+
+// Unset or empty, SMCOLMAP names the installation's colour map, which gives the printed faces their standard fonts
+// and leaves the display's faces and colours alone. A named map that is missing or damaged is passed over without a
+// word: the start goes on with no map at all.
+TEST(StartUp, TheColourMapIsTheInstallationsUnlessAnotherIsNamed) {
+    const ScratchDirectory directory;
+    const std::optional<std::string> shipped = read_file(dist_dir() + "/config/colormap.bin");
+    ASSERT_TRUE(shipped);
+    replace_file("copy.bin", *shipped);
+    replace_file("damaged.bin", shipped->substr(0, shipped->size() / 2));
+    struct Case {
+        const char* named;
+        bool installation_map;
+    };
+    for (const Case& each : {Case{nullptr, true}, Case{"", true}, Case{"copy.bin", true}, Case{"missing.bin", false},
+                             Case{"damaged.bin", false}}) {
+        clr_install_color_map({});
+        if (each.named) os::set_environment("SMCOLMAP", each.named);
+        {
+            const Session session;
+            const MappedFont* arial = obj_font_lookup("Arial", DeviceClass::postscript);
+            EXPECT_EQ(arial ? arial->substitute : "", each.installation_map ? "Helvetica" : "")
+                << (each.named ? each.named : "unset");
+            EXPECT_EQ(obj_font_lookup("Arial", DeviceClass::display), nullptr);
+            EXPECT_EQ(obj_color_name_lookup("red"), nullptr);
+            EXPECT_THAT(session.messages, testing::IsEmpty());
+        }
+        os::set_environment("SMCOLMAP", "");
+    }
+    clr_install_color_map({});
 }
 
 TEST(StartUp, AFailureNamesItsVariable) {

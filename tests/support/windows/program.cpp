@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <iomanip>
+#include <sstream>
 
 #include "support/windows/desktop.h"
 
@@ -70,11 +71,12 @@ std::optional<DWORD> Program::wait_for_exit() const {
 }
 
 std::string Program::state() const {
+    if (!process_.hProcess) return "not started";
     const std::optional<DWORD> code = exit_code();
     if (!code) return "running";
-    char text[32];
-    std::snprintf(text, sizeof text, "ended with 0x%08lX", static_cast<unsigned long>(*code));
-    return text;
+    std::ostringstream text;
+    text << "ended with 0x" << std::hex << std::uppercase << std::setfill('0') << std::setw(8) << *code;
+    return text.str();
 }
 
 }  // namespace kov::test

@@ -36,8 +36,8 @@ public:
     // Nothing while it runs.
     std::optional<DWORD> exit_code() const;
     std::optional<DWORD> wait_for_exit() const;
-    // "running", or how it ended, for a failure's message: Wine ends a program whose DLL it cannot load with
-    // 0xC0000135.
+    // "running", "not started", or how it ended, for a failure's message: Wine ends a program whose DLL it cannot
+    // load with 0xC0000135.
     std::string state() const;
 
 private:
