@@ -93,7 +93,18 @@ protected:
         return failure << "; in front: \"" << window_text(GetForegroundWindow()) << "\"";
     }
 
+    // Starts a third kovrun whose start-up procedure `kpl` holds rows, and waits for the box in which it then waits.
+    void start_holder(std::string_view kpl) {
+        ScratchDirectory::write("hold.kpl", kpl);
+        SetEnvironmentVariableA("SMINITKPL", "hold.kpl");
+        holder_.emplace('"' + dist_dir() + "/kovrun.exe\"");
+        SetEnvironmentVariableA("SMINITKPL", nullptr);
+        ASSERT_TRUE(wait_until([&] { return holder_->window("#32770") != nullptr; }))
+            << "the holding program shows no box: it is " << holder_->state();
+    }
+
     std::optional<Program> second_;
+    std::optional<Program> holder_;
     HWND second_frame_ = nullptr;
     HWND second_list_ = nullptr;
 };
@@ -219,11 +230,8 @@ TEST_P(SharedStore, TwoNewOrdersSavedAtOnceAreBothKept) {
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(shows(second, "$189.00"));
 
-    ScratchDirectory::write("hold.kpl", holding_orders(source()));
-    SetEnvironmentVariableA("SMINITKPL", "hold.kpl");
-    const Program holder('"' + dist_dir() + "/kovrun.exe\"");
-    SetEnvironmentVariableA("SMINITKPL", nullptr);
-    ASSERT_TRUE(wait_until([&] { return holder.window("#32770") != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(start_holder(holding_orders(source())));
+    const Program& holder = *holder_;
 
     ASSERT_TRUE(brought_forward(first));
     // Each save waits for the other program; the second desk is brought forward only then, since that would take a
@@ -288,11 +296,8 @@ TEST_P(SharedServer, ACustomerWhoseOrderIsBeingSavedIsKept) {
     ASSERT_NO_FATAL_FAILURE(start_second());
     ASSERT_NO_FATAL_FAILURE(second_finds_northfield());
 
-    ScratchDirectory::write("hold.kpl", hold_orders);
-    SetEnvironmentVariableA("SMINITKPL", "hold.kpl");
-    const Program holder('"' + dist_dir() + "/kovrun.exe\"");
-    SetEnvironmentVariableA("SMINITKPL", nullptr);
-    ASSERT_TRUE(wait_until([&] { return holder.window("#32770") != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(start_holder(hold_orders));
+    const Program& holder = *holder_;
 
     // The save holds the customer and then waits to write the order.
     ASSERT_TRUE(brought_forward(order));
