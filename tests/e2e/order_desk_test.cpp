@@ -831,6 +831,15 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
         ASSERT_TRUE(message_box_says(question, button));
         EXPECT_EQ(answer.get(), ends);
     };
+    // The window that `key` opens over a changed form, titled `title`, asks `question` as well; Esc then closes it.
+    const auto covered_asks = [&](int key, const char* title, const char* question) {
+        press_on_keyboard(key);
+        const HWND cover = window_titled(title);
+        ASSERT_TRUE(cover) << title;
+        ASSERT_NO_FATAL_FAILURE(end_session_asks(question, "&No", 0));
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(closes(cover)) << title;
+    };
     EXPECT_EQ(end_session().get(), 1u);
 
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
@@ -850,19 +859,9 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     ASSERT_NO_FATAL_FAILURE(end_session_asks("Abandon the changes to this order?", "&No", 0));
     ASSERT_TRUE(IsWindowVisible(order));
     // The product list, open over the changed order, asks for it.
-    press_on_keyboard(VK_F7);
-    const HWND over = window_titled("Products");
-    ASSERT_TRUE(over);
-    ASSERT_NO_FATAL_FAILURE(end_session_asks("Abandon the changes to this order?", "&No", 0));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(over));
+    ASSERT_NO_FATAL_FAILURE(covered_asks(VK_F7, "Products", "Abandon the changes to this order?"));
     // So does the guide.
-    press_on_keyboard(VK_F1);
-    const HWND help = window_titled("Using the Order Desk");
-    ASSERT_TRUE(help);
-    ASSERT_NO_FATAL_FAILURE(end_session_asks("Abandon the changes to this order?", "&No", 0));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(help));
+    ASSERT_NO_FATAL_FAILURE(covered_asks(VK_F1, "Using the Order Desk", "Abandon the changes to this order?"));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&Yes"));
     ASSERT_TRUE(closes(order));
@@ -887,12 +886,7 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     ASSERT_TRUE(focus_shows("Quayside Bakery"));
     ASSERT_NO_FATAL_FAILURE(end_session_asks("Abandon this customer?", "&No", 0));
     // The guide, opened over the changed customer, asks for it too.
-    press_on_keyboard(VK_F1);
-    const HWND guide = window_titled("Using the Order Desk");
-    ASSERT_TRUE(guide);
-    ASSERT_NO_FATAL_FAILURE(end_session_asks("Abandon this customer?", "&No", 0));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(guide));
+    ASSERT_NO_FATAL_FAILURE(covered_asks(VK_F1, "Using the Order Desk", "Abandon this customer?"));
     ASSERT_NO_FATAL_FAILURE(end_session_asks("Abandon this customer?", "&Yes", 1));
     ASSERT_TRUE(IsWindowVisible(customer));
     press_on_keyboard(VK_ESCAPE);
