@@ -63,6 +63,16 @@ protected:
     }
     // The second desk finds Northfield Farms, who have no orders.
     void second_finds_northfield() { ASSERT_TRUE(search(*second_, second_list_, "northfield", "1 found")); }
+    // Starts this desk with a new order `reference` for Northfield Farms, one CH100 taken, in `order`, and the second
+    // desk with Northfield found.
+    void both_desks_at_northfield(const char* reference, HWND& order) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(search("northfield", "1 found"));
+        order = take(reference, "CH100", "$189.00");
+        ASSERT_TRUE(order);
+        ASSERT_NO_FATAL_FAILURE(start_second());
+        ASSERT_NO_FATAL_FAILURE(second_finds_northfield());
+    }
     // Each desk is closed from its own menu. Both have first handled all they were sent: a desk whose form has just
     // gone may still bring its frame forward, which would take the keys meant for the other.
     void quit_both() {
@@ -112,13 +122,8 @@ protected:
 // An order form opened before another desk deleted its customer refuses to save, says why, and is left by Cancel; the
 // list then no longer shows the customer. What the first desk has read holds the second desk's delete back on no store.
 TEST_P(SharedStore, AnOrderForACustomerDeletedMeanwhileIsRefused) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    const HWND order = take("PO-77", "CH100", "$189.00");
-    ASSERT_TRUE(order);
-
-    ASSERT_NO_FATAL_FAILURE(start_second());
-    ASSERT_NO_FATAL_FAILURE(second_finds_northfield());
+    HWND order = nullptr;
+    ASSERT_NO_FATAL_FAILURE(both_desks_at_northfield("PO-77", order));
     press_on_keyboard(VK_F2, {VK_SHIFT});
     ASSERT_TRUE(message_box_says(*second_, "Delete the customer Northfield Farms?", "&Yes"));
     ASSERT_TRUE(shows(second_list_, "0 found"));
@@ -211,12 +216,8 @@ std::string holding_orders(const std::string& source) {
 // numbers of their own. Before, SQLite refused the later save at once ("database is locked"), and on PostgreSQL both
 // took the same number and the later was refused.
 TEST_P(SharedStore, TwoNewOrdersSavedAtOnceAreBothKept) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    const HWND first = take("PO-81", "CH100", "$189.00");
-    ASSERT_TRUE(first);
-    ASSERT_NO_FATAL_FAILURE(start_second());
-    ASSERT_NO_FATAL_FAILURE(second_finds_northfield());
+    HWND first = nullptr;
+    ASSERT_NO_FATAL_FAILURE(both_desks_at_northfield("PO-81", first));
     press_on_keyboard(VK_F4);
     HWND second = nullptr;
     ASSERT_TRUE(wait_until([&] {
@@ -289,12 +290,8 @@ protected:
 // the order and keeps the customer. Read committed would let the delete count no orders and go on, had the save not
 // held the customer's row.
 TEST_P(SharedServer, ACustomerWhoseOrderIsBeingSavedIsKept) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    const HWND order = take("PO-78", "CH100", "$189.00");
-    ASSERT_TRUE(order);
-    ASSERT_NO_FATAL_FAILURE(start_second());
-    ASSERT_NO_FATAL_FAILURE(second_finds_northfield());
+    HWND order = nullptr;
+    ASSERT_NO_FATAL_FAILURE(both_desks_at_northfield("PO-78", order));
 
     ASSERT_NO_FATAL_FAILURE(start_holder(hold_orders));
     const Program& holder = *holder_;
