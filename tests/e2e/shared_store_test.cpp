@@ -12,6 +12,8 @@ namespace kov::test {
 namespace {
 
 constexpr const char* northfield_gone = "The order was not saved: the customer Northfield Farms no longer exists.";
+// What the program that holds rows says while it holds them.
+constexpr const char* orders_held = "The orders are held.";
 
 // How many orders are kept, how many of them have no customer, and whether Northfield Farms is kept.
 constexpr const char* orders_and_customers = R"(
@@ -40,6 +42,16 @@ bool stopped_answering(HWND window) {
     constexpr UINT patience_ms = 250;
     DWORD_PTR result = 0;
     return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, patience_ms, &result) == 0;
+}
+
+// Another program writes to the orders, in a transaction that it keeps open until its box is answered: SQLite then
+// lets no other desk write, and PostgreSQL lets no other desk add an order.
+std::string holding_orders(const std::string& source) {
+    const std::string hold =
+        source == "sqlite" ? "update orders set reference = reference" : "lock table orders in share mode";
+    return "dbms with engine odbc declare holder connection with datasource = '" + source +
+           "'\ndbms connection holder\nsql " + hold + "\ncall sm_message_box(\"" + orders_held +
+           "\", \"Holder\", 0, \"\")\ndbms rollback\ncall sm_cancel(0)\n";
 }
 
 class SharedStore : public OrderDesk, public ::testing::WithParamInterface<std::string> {
@@ -95,22 +107,20 @@ protected:
                                        std::string_view button) const {
         HWND box = nullptr;
         if (!wait_until([&] { return (box = program.window("#32770")) != nullptr; }))
-            return ::testing::AssertionFailure() << "no box came";
+            return ::testing::AssertionFailure() << "no box came: " << boxes_and_front(program);
         if (const ::testing::AssertionResult forward = brought_forward(box); !forward) return forward;
-        if (message_box_says(program, text_start, button)) return ::testing::AssertionSuccess();
-        ::testing::AssertionResult failure = ::testing::AssertionFailure() << "the box says";
-        for (const HWND control : child_windows(box, "Static")) failure << " \"" << window_text(control) << "\"";
-        return failure << "; in front: \"" << window_text(GetForegroundWindow()) << "\"";
+        return message_box_says(program, text_start, button);
     }
 
-    // Starts a third kovrun whose start-up procedure `kpl` holds rows, and waits for the box in which it then waits.
-    void start_holder(std::string_view kpl) {
-        ScratchDirectory::write("hold.kpl", kpl);
+    // Starts a third kovrun that holds the orders, and waits for the box in which it then waits: a box of another
+    // text, such as the database's refusal, means that it holds nothing.
+    void start_holder() {
+        ScratchDirectory::write("hold.kpl", holding_orders(source()));
         SetEnvironmentVariableA("SMINITKPL", "hold.kpl");
         holder_.emplace('"' + dist_dir() + "/kovrun.exe\"");
         SetEnvironmentVariableA("SMINITKPL", nullptr);
-        ASSERT_TRUE(wait_until([&] { return holder_->window("#32770") != nullptr; }))
-            << "the holding program shows no box: it is " << holder_->state();
+        ASSERT_TRUE(wait_until([&] { return box_saying(*holder_, orders_held) != nullptr; }))
+            << "the holding program is " << holder_->state() << ": " << boxes_and_front(*holder_);
     }
 
     std::optional<Program> second_;
@@ -158,6 +168,7 @@ proc check()
     call report("deleted")
 )"),
               "deleted\r\n");
+    ASSERT_EQ(ask_database(order_40), "0 0\r\n") << "order 40 is still kept";
     ASSERT_TRUE(brought_forward(order));
     click(child_with_text(order, "Save"));
     ASSERT_TRUE(message_box_says("The order was not saved: order 40 no longer exists.", "&OK"));
@@ -202,16 +213,6 @@ proc check()
               "0\r\n");
 }
 
-// Another program writes to the orders, in a transaction that it keeps open until its box is answered: SQLite then
-// lets no other desk write, and PostgreSQL lets no other desk add an order.
-std::string holding_orders(const std::string& source) {
-    const std::string hold =
-        source == "sqlite" ? "update orders set reference = reference" : "lock table orders in share mode";
-    return "dbms with engine odbc declare holder connection with datasource = '" + source +
-           "'\ndbms connection holder\nsql " + hold +
-           "\ncall sm_message_box(\"The orders are held.\", \"Holder\", 0, \"\")\ndbms rollback\ncall sm_cancel(0)\n";
-}
-
 // Two desks save a new order each while another program writes: both saves wait their turn and are kept, under
 // numbers of their own. Before, SQLite refused the later save at once ("database is locked"), and on PostgreSQL both
 // took the same number and the later was refused.
@@ -231,7 +232,7 @@ TEST_P(SharedStore, TwoNewOrdersSavedAtOnceAreBothKept) {
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(shows(second, "$189.00"));
 
-    ASSERT_NO_FATAL_FAILURE(start_holder(holding_orders(source())));
+    ASSERT_NO_FATAL_FAILURE(start_holder());
     const Program& holder = *holder_;
 
     ASSERT_TRUE(brought_forward(first));
@@ -244,7 +245,7 @@ TEST_P(SharedStore, TwoNewOrdersSavedAtOnceAreBothKept) {
     ASSERT_TRUE(wait_until([&] { return stopped_answering(second); }));
     // The first still waits, where a short busy timeout would have refused its save by now.
     EXPECT_TRUE(stopped_answering(first));
-    ASSERT_TRUE(answers(holder, "The orders are held.", "&OK"));
+    ASSERT_TRUE(answers(holder, orders_held, "&OK"));
     EXPECT_TRUE(holder.wait_for_exit());
     EXPECT_TRUE(closes(first));
     EXPECT_TRUE(closes(second));
@@ -261,15 +262,6 @@ proc check()
 )"),
               "2 42\r\n");
 }
-
-// Another program keeps PostgreSQL's orders table from being written until its box is answered.
-constexpr const char* hold_orders = R"(dbms with engine odbc declare holder connection with datasource = 'postgres'
-dbms connection holder
-sql lock table orders in share mode
-call sm_message_box("The orders are held.", "Holder", 0, "")
-dbms rollback
-call sm_cancel(0)
-)";
 
 // How many of the server's locks are waited for.
 constexpr const char* waits = R"(
@@ -293,7 +285,7 @@ TEST_P(SharedServer, ACustomerWhoseOrderIsBeingSavedIsKept) {
     HWND order = nullptr;
     ASSERT_NO_FATAL_FAILURE(both_desks_at_northfield("PO-78", order));
 
-    ASSERT_NO_FATAL_FAILURE(start_holder(hold_orders));
+    ASSERT_NO_FATAL_FAILURE(start_holder());
     const Program& holder = *holder_;
 
     // The save holds the customer and then waits to write the order.
@@ -305,7 +297,7 @@ TEST_P(SharedServer, ACustomerWhoseOrderIsBeingSavedIsKept) {
     ASSERT_TRUE(message_box_says(*second_, "Delete the customer Northfield Farms?", "&Yes"));
     // The delete waits for the save's customer. Without that hold it would end at once.
     EXPECT_TRUE(wait_until([&] { return waiting_locks() == 2; }));
-    ASSERT_TRUE(answers(holder, "The orders are held.", "&OK"));
+    ASSERT_TRUE(answers(holder, orders_held, "&OK"));
     ASSERT_TRUE(closes(order));
     // The desk comes forward once its form has gone, and lists the order it took, selected; only then is the other
     // desk's answer brought over it.
