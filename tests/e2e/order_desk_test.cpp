@@ -818,13 +818,16 @@ TEST_F(OrderDesk, AltF4ClosesTheWindowInFront) {
     const HWND untouched = window_titled("New Order");
     ASSERT_TRUE(untouched);
     ASSERT_TRUE(status_says("The customer's own number"));
-    // Over the product list it closes the list alone.
+    // Over the product list it closes the list alone, and the form under it has the keyboard again.
     press_on_keyboard(VK_F7);
     const HWND products = window_titled("Products");
     ASSERT_TRUE(products);
+    ASSERT_TRUE(wait_until([&] { return GetAncestor(program().focus(), GA_ROOT) == products; }))
+        << "the product list has no keyboard";
     press_on_keyboard(VK_F4, {VK_MENU});
     ASSERT_TRUE(closes(products));
-    ASSERT_TRUE(IsWindowVisible(untouched));
+    ASSERT_TRUE(wait_until([&] { return GetAncestor(program().focus(), GA_ROOT) == untouched; }))
+        << "the order form has no keyboard: it is " << (IsWindowVisible(untouched) ? "shown" : "gone");
     press_on_keyboard(VK_F4, {VK_MENU});
     ASSERT_TRUE(closes(untouched));
 

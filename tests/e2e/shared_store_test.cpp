@@ -14,6 +14,8 @@ namespace kov::test {
 namespace {
 
 constexpr const char* northfield_gone = "The order was not saved: the customer Northfield Farms no longer exists.";
+// What the program that holds rows says while it holds them.
+constexpr const char* rows_held = "The rows are held.";
 
 // How many orders are kept, how many of them have no customer, and whether Northfield Farms is kept.
 constexpr const char* orders_and_customers = R"(
@@ -37,18 +39,26 @@ proc check()
     return ::testing::AssertionFailure() << "the window \"" << window_text(window) << "\" stays behind";
 }
 
-// The texts of a message box, each in quotation marks after a blank.
-std::string what_it_says(HWND box) {
-    std::string said;
-    for (const HWND control : child_windows(box, "Static")) said += " \"" + window_text(control) + '"';
-    return said;
-}
-
 // Whether the window's program has stopped answering, as a desk does while its statement waits in the database.
 bool stopped_answering(HWND window) {
     constexpr UINT patience_ms = 250;
     DWORD_PTR result = 0;
     return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, patience_ms, &result) == 0;
+}
+
+// Another program runs the statement `hold` on the data source, in a transaction that it keeps open until its box is
+// answered.
+std::string holding(const std::string& source, std::string_view hold) {
+    return "dbms with engine odbc declare holder connection with datasource = '" + source +
+           "'\ndbms connection holder\nsql " + std::string(hold) + "\ncall sm_message_box(\"" + rows_held +
+           "\", \"Holder\", 0, \"\")\ndbms rollback\ncall sm_cancel(0)\n";
+}
+
+// Another program writes to the table: SQLite then lets no other desk write, and PostgreSQL lets no other desk add a
+// row to that table.
+std::string holding_table(const std::string& source, std::string_view table) {
+    return holding(source, source == "sqlite" ? "update orders set reference = reference"
+                                              : "lock table " + std::string(table) + " in share mode");
 }
 
 class SharedStore : public OrderDesk, public ::testing::WithParamInterface<std::string> {
@@ -125,11 +135,9 @@ protected:
                                        std::string_view button) const {
         HWND box = nullptr;
         if (!wait_until([&] { return (box = program.window("#32770")) != nullptr; }))
-            return ::testing::AssertionFailure() << "no box came";
+            return ::testing::AssertionFailure() << "no box came: " << boxes_and_front(program);
         if (const ::testing::AssertionResult forward = brought_forward(box); !forward) return forward;
-        if (message_box_says(program, text_start, button)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << "the box says" << what_it_says(box) << "; in front: \"" << window_text(GetForegroundWindow()) << "\"";
+        return message_box_says(program, text_start, button);
     }
 
     // Both forms are saved while the holder holds, the first one first: each save waits for the holder, or for the
@@ -145,7 +153,7 @@ protected:
         ASSERT_TRUE(wait_until([&] { return stopped_answering(second); }));
         // The first still waits, where a short busy timeout would have refused its save by now.
         EXPECT_TRUE(stopped_answering(first));
-        ASSERT_TRUE(answers(holder, "The rows are held.", "&OK"));
+        ASSERT_TRUE(answers(holder, rows_held, "&OK"));
         EXPECT_TRUE(holder.wait_for_exit());
         EXPECT_TRUE(closes(first));
         EXPECT_TRUE(closes(second));
@@ -170,14 +178,15 @@ protected:
         ASSERT_TRUE(shows(order, "$2,636.28"));
     }
 
-    // Starts a third kovrun whose start-up procedure `kpl` holds rows, and waits for the box in which it then waits.
+    // Starts a third kovrun whose start-up procedure `kpl` holds rows, and waits for the box in which it then waits:
+    // a box of another text, such as the database's refusal, means that it holds nothing.
     void start_holder(std::string_view kpl) {
         ScratchDirectory::write("hold.kpl", kpl);
         SetEnvironmentVariableA("SMINITKPL", "hold.kpl");
         holder_.emplace('"' + dist_dir() + "/kovrun.exe\"");
         SetEnvironmentVariableA("SMINITKPL", nullptr);
-        ASSERT_TRUE(wait_until([&] { return holder_->window("#32770") != nullptr; }))
-            << "the holding program shows no box: it is " << holder_->state();
+        ASSERT_TRUE(wait_until([&] { return box_saying(*holder_, rows_held) != nullptr; }))
+            << "the holding program is " << holder_->state() << ": " << boxes_and_front(*holder_);
     }
 
     std::optional<Program> second_;
@@ -229,6 +238,7 @@ void SharedStore::refuses_order_40_deleted_meanwhile(const std::function<void(HW
     ASSERT_NO_FATAL_FAILURE(change(order));
 
     ASSERT_EQ(ask_database(delete_order_40), "deleted\r\n");
+    ASSERT_EQ(ask_database(order_40), "0 0\r\n") << "order 40 is still kept";
     ASSERT_TRUE(brought_forward(order));
     click(child_with_text(order, "Save"));
     ASSERT_TRUE(message_box_says("The order was not saved: order 40 no longer exists.", "&OK"));
@@ -287,16 +297,6 @@ proc check()
               "0\r\n");
 }
 
-// Another program writes to the table, in a transaction that it keeps open until its box is answered: SQLite then
-// lets no other desk write, and PostgreSQL lets no other desk add a row to that table.
-std::string holding(const std::string& source, std::string_view table) {
-    const std::string hold = source == "sqlite" ? "update orders set reference = reference"
-                                                : "lock table " + std::string(table) + " in share mode";
-    return "dbms with engine odbc declare holder connection with datasource = '" + source +
-           "'\ndbms connection holder\nsql " + hold +
-           "\ncall sm_message_box(\"The rows are held.\", \"Holder\", 0, \"\")\ndbms rollback\ncall sm_cancel(0)\n";
-}
-
 // The new orders or customers of both desks, and how many numbers are kept in that table, as "ROWS NUMBERS".
 std::string rows_and_numbers(std::string_view table, std::string_view column, std::string_view which) {
     const std::string from = " from " + std::string(table);
@@ -313,7 +313,7 @@ TEST_P(SharedStore, TwoNewOrdersSavedAtOnceAreBothKept) {
     ASSERT_NO_FATAL_FAILURE(both_desks_at_northfield("PO-81", first));
     const HWND second = second_takes("PO-82");
     ASSERT_TRUE(second);
-    ASSERT_NO_FATAL_FAILURE(start_holder(holding(source(), "orders")));
+    ASSERT_NO_FATAL_FAILURE(start_holder(holding_table(source(), "orders")));
     ASSERT_NO_FATAL_FAILURE(save_both_while_held(first, second));
     EXPECT_EQ(ask_database(rows_and_numbers("orders", "order_no", "reference in ('PO-81', 'PO-82')")), "2 42\r\n");
 }
@@ -339,7 +339,7 @@ proc check()
     ASSERT_TRUE(search(*second_, second_list_, "bayview", "1 found"));
     const HWND second = second_takes("PO-84");
     ASSERT_TRUE(second);
-    ASSERT_NO_FATAL_FAILURE(start_holder(holding(source(), "orders")));
+    ASSERT_NO_FATAL_FAILURE(start_holder(holding_table(source(), "orders")));
     ASSERT_NO_FATAL_FAILURE(save_both_while_held(first, second));
     EXPECT_EQ(ask_database(rows_and_numbers("orders", "order_no", "order_no in (1, 2)")), "2 2\r\n");
 }
@@ -359,7 +359,7 @@ TEST_P(SharedStore, TwoNewCustomersSavedAtOnceAreBothKept) {
     ASSERT_TRUE(second);
     type_on_keyboard("Riverside Books");
     ASSERT_TRUE(shows(second, "Riverside Books"));
-    ASSERT_NO_FATAL_FAILURE(start_holder(holding(source(), "customers")));
+    ASSERT_NO_FATAL_FAILURE(start_holder(holding_table(source(), "customers")));
     ASSERT_NO_FATAL_FAILURE(save_both_while_held(first, second));
     EXPECT_EQ(ask_database(rows_and_numbers("customers", "customer_no",
                                             "customer_no in (17, 18) and name in ('Quarry Lane Bakery', "
@@ -389,7 +389,7 @@ TEST_P(SharedServer, ACustomerWhoseOrderIsBeingSavedIsKept) {
     HWND order = nullptr;
     ASSERT_NO_FATAL_FAILURE(both_desks_at_northfield("PO-78", order));
 
-    ASSERT_NO_FATAL_FAILURE(start_holder(holding(source(), "orders")));
+    ASSERT_NO_FATAL_FAILURE(start_holder(holding_table(source(), "orders")));
     const Program& holder = *holder_;
 
     // The save holds the customer and then waits to write the order.
@@ -401,7 +401,7 @@ TEST_P(SharedServer, ACustomerWhoseOrderIsBeingSavedIsKept) {
     ASSERT_TRUE(message_box_says(*second_, "Delete the customer Northfield Farms?", "&Yes"));
     // The delete waits for the save's customer. Without that hold it would end at once.
     EXPECT_TRUE(wait_until([&] { return waiting_locks() == 2; }));
-    ASSERT_TRUE(answers(holder, "The rows are held.", "&OK"));
+    ASSERT_TRUE(answers(holder, rows_held, "&OK"));
     ASSERT_TRUE(closes(order));
     // The desk comes forward once its form has gone, and lists the order it took, selected; only then is the other
     // desk's answer brought over it.
@@ -426,13 +426,8 @@ TEST_P(SharedServer, AnOrderDeletedWhileItsChangesAreSavedGoesWhole) {
     ASSERT_TRUE(status_says("The customer's own number"));
     ASSERT_NO_FATAL_FAILURE(type_the_last_line_again(order));
     ASSERT_NO_FATAL_FAILURE(start_second());
-    ASSERT_NO_FATAL_FAILURE(start_holder(R"(dbms with engine odbc declare holder connection with datasource = 'postgres'
-dbms connection holder
-sql update orders set reference = reference where order_no = 40
-call sm_message_box("The rows are held.", "Holder", 0, "")
-dbms rollback
-call sm_cancel(0)
-)"));
+    ASSERT_NO_FATAL_FAILURE(
+        start_holder(holding(source(), "update orders set reference = reference where order_no = 40")));
     const Program& holder = *holder_;
 
     ASSERT_TRUE(brought_forward(order));
@@ -442,14 +437,14 @@ call sm_cancel(0)
     press_on_keyboard(VK_F4, {VK_SHIFT});
     ASSERT_TRUE(message_box_says(*second_, "Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
     ASSERT_TRUE(wait_until([&] { return waiting_locks() == 2; }));
-    ASSERT_TRUE(answers(holder, "The rows are held.", "&OK"));
+    ASSERT_TRUE(answers(holder, rows_held, "&OK"));
     EXPECT_TRUE(holder.wait_for_exit());
     ASSERT_TRUE(closes(order));
     // The delete goes on once the save is kept, and says nothing.
     EXPECT_TRUE(wait_until([&] { return ask_database(order_40) == "0 0\r\n"; }));
     constexpr DWORD settling_ms = 30'000;
     WaitForInputIdle(second_->process(), settling_ms);
-    if (const HWND box = second_->window("#32770")) ADD_FAILURE() << "the second desk says" << what_it_says(box);
+    if (second_->window("#32770")) ADD_FAILURE() << "the second desk: " << boxes_and_front(*second_);
     ASSERT_NO_FATAL_FAILURE(quit_both());
 }
 
