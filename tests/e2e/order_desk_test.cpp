@@ -755,6 +755,30 @@ proc check()
               "16 Alder & Finch Architects\r\n");
 }
 
+// A new customer typed ahead in one go, field after field with Tab, keeps each text in its field: Tab from the name
+// goes to the contact, past the cards' tabs, which Ctrl+Tab and the mouse turn.
+TEST_F(OrderDesk, ANewCustomerIsTypedAheadFieldByField) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F2);
+    type_on_keyboard("Tern Books\tAl Tern\t6175550111\tal@tern.example\t1 Quay Street\tLowell");
+    const HWND form = window_titled("New Customer");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(focus_shows("Lowell"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars contact(30), phone(10), email(40), street(40), city(20)
+    dbms alias contact, phone, email, street, city
+    sql select contact, phone, email, street, city from customers where name = 'Tern Books'
+    dbms alias
+    call report(contact ## "|" ## phone ## "|" ## email ## "|" ## street ## "|" ## city)
+)"),
+              "Al Tern|6175550111|al@tern.example|1 Quay Street|Lowell\r\n");
+}
+
 // Alt+Space opens the system menu of the window in front: the frame's over the Customers screen, and an order form's
 // own while that keeps the frame disabled, whose Close leaves the form as its close box does.
 TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {
