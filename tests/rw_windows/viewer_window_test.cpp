@@ -1372,6 +1372,51 @@ INSTANTIATE_TEST_SUITE_P(Keys, EscTypedAhead, ::testing::Values(TypedAhead::befo
                              return info.param == TypedAhead::as_it_shows ? "AsTheWindowShows" : "BeforeTheWindow";
                          });
 
+// A report whose KPL fails while its progress window is up shows its errors in boxes that the user answers with the
+// keys the boxes take; the run stops there, the progress window goes, and the form takes keys again.
+TEST_F(ViewerWindow, AnErrorWhileTheProgressWindowIsUpIsAcknowledgedAndStopsTheRun) {
+    add_screen("long", long_report("    if counter == 2000\n        call no_such_procedure()",
+                                   R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 4000));
+    add_file("runlong",
+             "@app()->title = \"ran \" ## sm_rw_runreport(\"long driver=text output=long.txt overwrite\")\n");
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF4 = "^runlong")")));
+    const HWND ready = screen("Ready");
+    ASSERT_TRUE(ready);
+    press_key(VK_F4);
+    const HWND cancel = progress_cancel();
+    ASSERT_TRUE(cancel);
+    std::vector<std::string> said;
+    while (!window_text(frame()).starts_with("ran ")) {
+        HWND box = nullptr;
+        std::string text;
+        ASSERT_TRUE(wait_until([&] {
+            box = program().window("#32770");
+            text.clear();
+            if (box)
+                for (const HWND line : child_windows(box, "Static")) text += window_text(line);
+            return !text.empty() || window_text(frame()).starts_with("ran ");
+        })) << "a box shows the error";
+        if (text.empty()) break;
+        if (said.empty()) keep_picture("error_over_progress_window");
+        said.push_back(text);
+        ASSERT_LT(said.size(), 4u) << text;
+        press_key(VK_RETURN);
+        ASSERT_TRUE(wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); })) << text;
+    }
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said.back().find("Abnormal termination."), std::string::npos) << said.back();
+    EXPECT_TRUE(frame_title_becomes("ran -1")) << window_text(frame());
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(cancel); })) << "the progress window has gone";
+    const std::string written = read_file("long.txt").value_or("");
+    EXPECT_NE(written.find("Long row 1999"), std::string::npos);
+    EXPECT_EQ(written.find("Long row 4000"), std::string::npos) << "the run stopped";
+    const std::vector<HWND> fields = child_windows(ready, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    type_text("z");
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }))
+        << window_text(fields.front());
+}
+
 // Enter typed ahead of a long run's progress window, before it shows, was meant for the window behind: the run goes on
 // to its end, and the Enter and the letters after it reach that window in their order. The Enter goes to the next
 // field, on this screen the start of the same one, so the letters go in before "ab".
