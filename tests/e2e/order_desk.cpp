@@ -21,6 +21,12 @@ std::string program_line(std::string_view arguments) {
     return '"' + dist_dir() + "/kovrun.exe\" " + std::string(arguments);
 }
 
+// No window, and why as a failure of the test, which the caller's check of the window alone would not tell.
+HWND none_because(const ::testing::AssertionResult& why) {
+    ADD_FAILURE() << why.message();
+    return nullptr;
+}
+
 }  // namespace
 
 bool belongs_to(HWND window, const Program& program) {
@@ -105,15 +111,15 @@ void OrderDesk::quit() {
 HWND OrderDesk::take(std::string_view reference, std::string_view product, std::string_view price) {
     press_on_keyboard(VK_F4);
     const HWND form = window_titled("New Order");
-    if (!form) return nullptr;
-    if (!status_says("The customer's own number")) return nullptr;
+    if (!form) return none_because(::testing::AssertionFailure() << "no New Order form");
+    if (auto entered = status_says("The customer's own number"); !entered) return none_because(entered);
     type_on_keyboard(reference);
     press_on_keyboard(VK_TAB);
     press_on_keyboard(VK_TAB);
-    if (!status_says("A product code")) return nullptr;
+    if (auto entered = status_says("A product code"); !entered) return none_because(entered);
     type_on_keyboard(product);
     press_on_keyboard(VK_TAB);
-    return shows(form, price) ? form : nullptr;
+    return shows(form, price) ? form : none_because(::testing::AssertionFailure() << "the totals never show " << price);
 }
 
 HWND OrderDesk::window_titled(std::string_view title) const {

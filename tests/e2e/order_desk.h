@@ -75,7 +75,8 @@ protected:
     // The customer list, the upper of the screen's two grids, and the list of the selected customer's orders below it.
     HWND customer_grid() const;
     HWND order_grid() const;
-    // Opens a new order for the selected customer and takes one of a product, until the totals show its price.
+    // Opens a new order for the selected customer and takes one of a product, until the totals show its price. Null,
+    // with a failure that says where it stopped, when it cannot.
     HWND take(std::string_view reference, std::string_view product, std::string_view price);
 
     // What a KPL procedure run by kovrun.exe in this folder writes with `report`. The procedure finds the desk's
