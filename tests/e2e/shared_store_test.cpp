@@ -181,15 +181,6 @@ protected:
         return ::testing::AssertionFailure() << "other windows keep coming over the box: " << boxes_and_front(program);
     }
 
-    // Waits until the desk, whose form has just gone, has brought its frame forward, as it does then: another window
-    // brought forward before would lose the keys and clicks meant for it.
-    void comes_forward(const Program& desk, HWND desk_frame) const {
-        ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == desk_frame; }))
-            << "in front: \"" << window_text(GetForegroundWindow()) << '"';
-        constexpr DWORD settling_ms = 30'000;
-        WaitForInputIdle(desk.process(), settling_ms);
-    }
-
     // Both forms are saved while the holder holds, the first one first: each save waits for the holder, or for the
     // other save, and then both are kept and close. The second desk is brought forward only once the first waits,
     // since that would take a click still on its way to the first.
@@ -346,7 +337,9 @@ TEST_P(SharedStore, AnOrderWhoseLinesAnotherDeskChangedIsNotSavedOverThem) {
     ASSERT_TRUE(shows(second, "$3,964.68"));
     click(child_with_text(second, "Save"));
     ASSERT_TRUE(closes(second));
-    ASSERT_NO_FATAL_FAILURE(comes_forward(*second_, second_frame_));
+    // The second desk ends, so that it cannot come forward over the first at a moment of its own.
+    ASSERT_NO_FATAL_FAILURE(quit_desk(*second_, second_frame_, program()));
+    second_.reset();
 
     ASSERT_TRUE(brought_forward(first));
     click(child_with_text(first, "Save"));
@@ -355,8 +348,7 @@ TEST_P(SharedStore, AnOrderWhoseLinesAnotherDeskChangedIsNotSavedOverThem) {
     click(child_with_text(first, "Cancel"));
     ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&Yes"));
     ASSERT_TRUE(closes(first));
-    ASSERT_NO_FATAL_FAILURE(comes_forward(program(), frame()));
-    ASSERT_NO_FATAL_FAILURE(quit_both());
+    ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database(R"(
 proc check()
     vars quantity[3], total
