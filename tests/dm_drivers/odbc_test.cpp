@@ -94,12 +94,13 @@ TEST_F(OdbcSqlite, AutocommitPausesDuringATransaction) {
 
 // SQLite keeps a transaction whose commit failed, and the driver commits it again when autocommit comes back on. Here
 // the other connection's read makes both fail; the desk's rollback must still find the work there to undo, and it
-// must not go out with the next commit.
+// must not go out with the next commit. The connection waits a tenth of a second for the locked database.
 TEST_F(OdbcSqlite, ACommitThatFailsUnderAutocommitKeepsNothing) {
-    dbms({"autocommit on", "declare reader connection " + sqlite_login,
-          "with connection reader sql select count(*) from t", "connection c", "begin",
-          "sql insert into t (id) values (1)"});
+    dbms({"close connection c", "declare c connection " + sqlite_login + ", conn_string='Timeout=100'", "autocommit on",
+          "declare reader connection " + sqlite_login, "with connection reader sql select count(*) from t",
+          "connection c", "begin", "sql insert into t (id) values (1)"});
     EXPECT_NE(dm_dbms("commit"), 0);
+    EXPECT_THAT(dm_var_get_str(DmVariable::engine_error_text), HasSubstr("database is locked"));
     dbms({"with connection reader rollback", "connection c", "rollback"});
 
     EXPECT_EQ(ask("select count(*) from t"), "0");
@@ -179,6 +180,20 @@ TEST_F(OdbcPostgres, ACommitThatFailsAtTheDisconnectIsReported) {
     expect_codes({{"close connection c", DM_ABORTED}});
     EXPECT_EQ(dm_var_get_str(DmVariable::error_sqlstate), "23505");
     EXPECT_FALSE(dm_is_connection("c"));
+}
+
+// The server ends a transaction whose commit it refused itself. What the driver then does to end it on its side keeps
+// the refusal as the caller's error, and the connection keeps each statement again until the next transaction.
+TEST_F(OdbcPostgres, ACommitRefusedUnderAutocommitIsReportedAndTheNextOneKeepsItsWork) {
+    dbms({"sql create table t (id int unique deferrable initially deferred)", "autocommit on", "begin",
+          "sql insert into t values (1), (1)"});
+    EXPECT_NE(dm_dbms("commit"), 0);
+    EXPECT_EQ(dm_var_get_str(DmVariable::error_sqlstate), "23505");
+    const std::string kept = "select string_agg(cast(id as text), ',' order by id) from t";
+    dbms({"rollback", "sql insert into t values (2)", "declare other connection " + postgres_login});
+    EXPECT_EQ(ask(kept, "with connection other"), "2");
+    dbms({"connection c", "begin", "sql insert into t values (3)", "commit"});
+    EXPECT_EQ(ask(kept, "with connection other"), "2,3");
 }
 
 TEST_F(OdbcPostgres, TheServerGoesAwayBetweenFetches) {

@@ -38,6 +38,7 @@ start_server() {
         as_server "$programs/pg_ctl" start --silent --pgdata="$folder/server/data" --log="$folder/server/log" \
             --options="-F -h 127.0.0.1 -p $port -k ''" && return
     done
+    echo "the test server did not start" >&2
     cat "$folder/server/log" >&2
     return 1
 }

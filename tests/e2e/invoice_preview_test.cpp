@@ -45,7 +45,10 @@ protected:
         const HWND form = window_titled(title);
         if (!form || !shows(form, "Preview")) return nullptr;
         // The form has read the order once the cursor is in its first field.
-        if (!early && !status_says("The customer's own number")) return nullptr;
+        if (const auto read = early ? ::testing::AssertionSuccess() : status_says("The customer's own number"); !read) {
+            ADD_FAILURE() << read.message();
+            return nullptr;
+        }
         GetWindowRect(form, &form_place_);
         click(child_with_text(form, "Preview"));
         return form;

@@ -27,6 +27,12 @@ bool belongs_to(HWND window, const Program& program) {
     return owner == GetProcessId(program.process());
 }
 
+// No window, and why as a failure of the test, which the caller's check of the window alone would not tell.
+HWND none_because(const ::testing::AssertionResult& why) {
+    ADD_FAILURE() << why.message();
+    return nullptr;
+}
+
 }  // namespace
 
 std::string shown_text(HWND window) {
@@ -105,15 +111,15 @@ void OrderDesk::quit() {
 HWND OrderDesk::take(std::string_view reference, std::string_view product, std::string_view price) {
     press_on_keyboard(VK_F4);
     const HWND form = window_titled("New Order");
-    if (!form) return nullptr;
-    if (!status_says("The customer's own number")) return nullptr;
+    if (!form) return none_because(::testing::AssertionFailure() << "no New Order form");
+    if (auto entered = status_says("The customer's own number"); !entered) return none_because(entered);
     type_on_keyboard(reference);
     press_on_keyboard(VK_TAB);
     press_on_keyboard(VK_TAB);
-    if (!status_says("A product code")) return nullptr;
+    if (auto entered = status_says("A product code"); !entered) return none_because(entered);
     type_on_keyboard(product);
     press_on_keyboard(VK_TAB);
-    return shows(form, price) ? form : nullptr;
+    return shows(form, price) ? form : none_because(::testing::AssertionFailure() << "the totals never show " << price);
 }
 
 HWND OrderDesk::window_titled(std::string_view title) const {
@@ -131,25 +137,42 @@ bool OrderDesk::closes(HWND window) const {
     return wait_until([&] { return !IsWindow(window) || !IsWindowVisible(window); });
 }
 
-bool OrderDesk::message_box_says(std::string_view text_start, std::string_view button) const {
+HWND box_saying(const Program& program, std::string_view text_start) {
+    const HWND box = program.window("#32770");
+    if (!box) return nullptr;
+    for (const HWND control : child_windows(box, "Static")) {
+        if (window_text(control).starts_with(text_start)) return box;
+    }
+    return nullptr;
+}
+
+std::string boxes_and_front(const Program& program) {
+    std::string said;
+    if (const HWND box = program.window("#32770")) {
+        said = "the box says";
+        for (const HWND control : child_windows(box, "Static")) said += " \"" + window_text(control) + '"';
+    } else {
+        said = "no box shows";
+    }
+    return said + "; in front: \"" + window_text(GetForegroundWindow()) + '"';
+}
+
+::testing::AssertionResult OrderDesk::message_box_says(std::string_view text_start, std::string_view button) const {
     return message_box_says(*program_, text_start, button);
 }
 
-bool OrderDesk::message_box_says(const Program& program, std::string_view text_start, std::string_view button) const {
+::testing::AssertionResult OrderDesk::message_box_says(const Program& program, std::string_view text_start,
+                                                       std::string_view button) const {
     HWND box = nullptr;
-    const auto find = [&] {
-        box = program.window("#32770");
-        if (!box) return false;
-        for (const HWND control : child_windows(box, "Static")) {
-            if (window_text(control).starts_with(text_start)) return true;
-        }
-        return false;
-    };
-    if (!wait_until(find)) return false;
+    if (!wait_until([&] { return (box = box_saying(program, text_start)) != nullptr; }))
+        return ::testing::AssertionFailure() << "no box says \"" << text_start << "...\": " << boxes_and_front(program);
     const HWND answer = child_with_text(box, button);
-    if (!answer) return false;
+    if (!answer)
+        return ::testing::AssertionFailure() << "the box has no " << button << ": " << boxes_and_front(program);
     click(answer);
-    return closes(box);
+    if (!closes(box))
+        return ::testing::AssertionFailure() << "the box stays after " << button << ": " << boxes_and_front(program);
+    return ::testing::AssertionSuccess();
 }
 
 bool OrderDesk::focus_shows(std::string_view text) const {

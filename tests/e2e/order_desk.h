@@ -46,11 +46,13 @@ protected:
     // The program's top-level window with that title, once it shows; null when it does not.
     HWND window_titled(std::string_view title) const;
     bool closes(HWND window) const;
-    // Waits for a message box whose text begins so, and answers it with the button of that label.
-    [[nodiscard]] bool message_box_says(std::string_view text_start, std::string_view button) const;
+    // Waits for a message box whose text begins so, and answers it with the button of that label. A failure tells
+    // what box showed, if any, and which window was in front.
+    [[nodiscard]] ::testing::AssertionResult message_box_says(std::string_view text_start,
+                                                              std::string_view button) const;
     // The same for a box of another program.
-    [[nodiscard]] bool message_box_says(const Program& program, std::string_view text_start,
-                                        std::string_view button) const;
+    [[nodiscard]] ::testing::AssertionResult message_box_says(const Program& program, std::string_view text_start,
+                                                              std::string_view button) const;
     // Whether the window that has the keyboard comes to show that text.
     [[nodiscard]] bool focus_shows(std::string_view text) const;
     // Replaces all the text of the window that has the keyboard by typing `text`; whether it then shows it.
@@ -73,11 +75,13 @@ protected:
     // The customer list, the upper of the screen's two grids, and the list of the selected customer's orders below it.
     HWND customer_grid() const;
     HWND order_grid() const;
-    // Opens a new order for the selected customer and takes one of a product, until the totals show its price.
+    // Opens a new order for the selected customer and takes one of a product, until the totals show its price. Null,
+    // with a failure that says where it stopped, when it cannot.
     HWND take(std::string_view reference, std::string_view product, std::string_view price);
 
-    // What a KPL procedure run by kovrun.exe in this folder writes with `report`, once the desk has ended. The
-    // procedure finds the desk's connection open as `desk`.
+    // What a KPL procedure run by kovrun.exe in this folder writes with `report`. The procedure finds the desk's
+    // connection open as `desk`. On the desk's own file it can only read while the desk runs, and sees what the desk
+    // has written; on a data source it may write too.
     std::string ask_database(std::string_view kpl) const;
     // Through `ask_database`: the total in cents of the order that `order_where` finds, and how many order lines
     // `line_where` finds, as "TOTAL LINES" and a line end.
@@ -109,5 +113,10 @@ proc check()
 
 // A control's text without the blanks with which a field fills its length.
 std::string shown_text(HWND window);
+
+// The program's message box when one of its texts begins so; null while it shows none such.
+HWND box_saying(const Program& program, std::string_view text_start);
+// For a failure's message: what the program's message box says, each text quoted, and which window is in front.
+std::string boxes_and_front(const Program& program);
 
 }  // namespace kov::test

@@ -420,15 +420,15 @@ TEST_P(Deletion, TakesAnOrderWithItsLinesAndACustomerOnlyWithoutOrders) {
     EXPECT_EQ(ask_database(what_is_left), "0 0 0 39\r\n");
 }
 
-// A delete that the database refuses halfway, once the lines are gone and before the order's own row, undoes the
-// lines too: the order is kept whole, and the refusal says why.
+// A delete that the database refuses halfway, once the order's own row is gone and before its lines, undoes the
+// order's row too: the order is kept whole, and the refusal says why.
 TEST_F(OrderDesk, AnOrderWhoseDeleteFailsHalfwayKeepsItsLines) {
     use_odbc("sqlite");
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_EQ(ask_database(R"(
 proc check()
-    sql create trigger keep_order_40 before delete on orders when old.order_no = 40 \
+    sql create trigger keep_order_40 before delete on order_lines when old.order_no = 40 \
         begin select raise(abort, 'order 40 is kept'); end
     dbms commit
     call report("kept")
@@ -441,6 +441,48 @@ proc check()
     ASSERT_TRUE(message_box_says("Order 40 was not deleted: ", "&OK"));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database(what_is_left), "1 2 1 40\r\n");
+}
+
+class EarlierDatabase : public OnStore {};
+
+// A database that an earlier desk made, without the rows that new numbers wait on, gets them when the desk opens it,
+// and takes new customers and orders, numbered after the highest.
+TEST_P(EarlierDatabase, TakesNewCustomersAndOrders) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql drop table numbering
+    dbms commit
+    call report("earlier")
+)"),
+              "earlier\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F2);
+    const HWND customer = window_titled("New Customer");
+    ASSERT_TRUE(customer);
+    ASSERT_TRUE(retyped("Quarry Lane Bakery"));
+    click(child_with_text(customer, "Save"));
+    ASSERT_TRUE(closes(customer));
+    ASSERT_TRUE(shows(customers(), "Orders of Quarry Lane Bakery"));
+    const HWND order = take("PO-85", "CH100", "$189.00");
+    ASSERT_TRUE(order);
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars customer, order, series
+    dbms alias customer
+    sql select customer_no from customers where name = 'Quarry Lane Bakery'
+    dbms alias order
+    sql select order_no from orders where reference = 'PO-85' and customer_no = 17
+    dbms alias series
+    sql select count(*) from numbering
+    dbms alias
+    call report(customer ## " " ## order ## " " ## series)
+)"),
+              "17 41 2\r\n");
 }
 
 class TakenName : public OnStore {};
@@ -628,7 +670,8 @@ TEST_F(OrderDesk, AnEmptyRowOpensNothingAndSaysWhy) {
 }
 
 // A saved order takes a product from the list as a new one does, and keeps it beside its lines. Its invoice, made from
-// what is kept, waits until the change is saved, and Esc and Close ask before they drop the change.
+// what is kept, waits until the change is saved, and Esc and Close ask before they drop the change. Ctrl+T saves
+// whichever button has the keyboard.
 TEST_F(OrderDesk, ASavedOrderTakesAProductFromTheList) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
@@ -655,6 +698,11 @@ TEST_F(OrderDesk, ASavedOrderTakesAProductFromTheList) {
     click(form, *close);
     ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&No"));
     ASSERT_TRUE(IsWindowVisible(form));
+    // Preview, clicked, keeps the keyboard after its answer; Ctrl+T then saves the order rather than pressing it.
+    const HWND preview = child_with_text(form, "Preview");
+    click(preview);
+    ASSERT_TRUE(message_box_says("Save the changes first", "&OK"));
+    ASSERT_TRUE(wait_until([&] { return program().focus() == preview; }));
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(form));
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -705,6 +753,30 @@ proc check()
     call report(customers ## " " ## name)
 )"),
               "16 Alder & Finch Architects\r\n");
+}
+
+// A new customer typed ahead in one go, field after field with Tab, keeps each text in its field: Tab from the name
+// goes to the contact, past the cards' tabs, which Ctrl+Tab and the mouse turn.
+TEST_F(OrderDesk, ANewCustomerIsTypedAheadFieldByField) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F2);
+    type_on_keyboard("Tern Books\tAl Tern\t6175550111\tal@tern.example\t1 Quay Street\tLowell");
+    const HWND form = window_titled("New Customer");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(focus_shows("Lowell"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars contact(30), phone(10), email(40), street(40), city(20)
+    dbms alias contact, phone, email, street, city
+    sql select contact, phone, email, street, city from customers where name = 'Tern Books'
+    dbms alias
+    call report(contact ## "|" ## phone ## "|" ## email ## "|" ## street ## "|" ## city)
+)"),
+              "Al Tern|6175550111|al@tern.example|1 Quay Street|Lowell\r\n");
 }
 
 // Alt+Space opens the system menu of the window in front: the frame's over the Customers screen, and an order form's
@@ -776,13 +848,16 @@ TEST_F(OrderDesk, AltF4ClosesTheWindowInFront) {
     const HWND untouched = window_titled("New Order");
     ASSERT_TRUE(untouched);
     ASSERT_TRUE(status_says("The customer's own number"));
-    // Over the product list it closes the list alone.
+    // Over the product list it closes the list alone, and the form under it has the keyboard again.
     press_on_keyboard(VK_F7);
     const HWND products = window_titled("Products");
     ASSERT_TRUE(products);
+    ASSERT_TRUE(wait_until([&] { return GetAncestor(program().focus(), GA_ROOT) == products; }))
+        << "the product list has no keyboard";
     press_on_keyboard(VK_F4, {VK_MENU});
     ASSERT_TRUE(closes(products));
-    ASSERT_TRUE(IsWindowVisible(untouched));
+    ASSERT_TRUE(wait_until([&] { return GetAncestor(program().focus(), GA_ROOT) == untouched; }))
+        << "the order form has no keyboard: it is " << (IsWindowVisible(untouched) ? "shown" : "gone");
     press_on_keyboard(VK_F4, {VK_MENU});
     ASSERT_TRUE(closes(untouched));
 
@@ -911,7 +986,7 @@ TEST_F(OrderDesk, AnEmptyListShowsNoRowSelected) {
 // The lists take the height that the frame gives the customers' window, by whole rows, and the window then needs no
 // scroll bar: they end close above its bottom edge when the desk starts maximised, when the frame is restored, and
 // when it is maximised again, and keep the width of their columns. The heading between them moves with them and
-// shows whole.
+// shows whole. The selected customer, the last, stays selected and in view when the list shrinks below that row.
 TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     ASSERT_NO_FATAL_FAILURE(start());
     const auto lists = [&] {
@@ -964,6 +1039,18 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     EXPECT_TRUE(heading_shows_whole());
     const SIZE customers_list = size_of(lists().front());
     const SIZE orders_list = size_of(lists().back());
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says(in_customers));
+    for (int row = 1; row < 16; ++row) press_on_keyboard(VK_DOWN);
+    ASSERT_TRUE(shows(customers(), "Orders of Pinecrest Veterinary"));
+    const auto last_customer_is_selected = [&] {
+        press_on_keyboard(VK_F3);
+        const HWND form = window_titled("Customer 16");
+        if (!form || !focus_shows("Pinecrest Veterinary")) return false;
+        press_on_keyboard(VK_ESCAPE);
+        return closes(form) && wait_until([&] { return current_row(customer_grid()).has_value(); });
+    };
 
     press_on_keyboard(VK_SPACE, {VK_MENU});
     press_on_keyboard('R');
@@ -972,6 +1059,8 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     EXPECT_EQ(size_of(lists().front()).cx, customers_list.cx);
     for (const HWND grid : lists()) EXPECT_TRUE(wait_until([&] { return columns_fill(grid); }));
     EXPECT_TRUE(heading_shows_whole());
+    EXPECT_LT(shown_rows(customer_grid()), 16);
+    EXPECT_TRUE(last_customer_is_selected());
 
     // Grown again from other sizes, a list may take a row more than before.
     const auto within_a_row = [&](LONG size, LONG before) { return size >= before && size <= before + row; };
@@ -984,6 +1073,7 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
         << " " << size_of(lists().back()).cy << " of " << customers_list.cy << " " << orders_list.cy << ", filled "
         << fills_window();
     EXPECT_TRUE(heading_shows_whole());
+    EXPECT_TRUE(last_customer_is_selected());
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -1085,6 +1175,7 @@ INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, TakenName, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderList, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, Deletion, every_store, store_name);
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, EarlierDatabase, every_store, store_name);
 
 }  // namespace
 }  // namespace kov::test

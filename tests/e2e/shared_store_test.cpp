@@ -1,5 +1,7 @@
-// Two desks on one data source: a customer that one desk deletes while the other takes an order for them is either kept
-// with the order, or gone and the order refused. No order is ever kept without its customer.
+// Two desks on one data source: a customer or an order that one desk deletes while the other saves for them is either
+// kept with what was saved, or gone and the save refused, and no row is ever kept without the row it belongs to. New
+// orders and customers saved at once each get a number of their own, and no two roads wait for each other.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@ namespace kov::test {
 namespace {
 
 constexpr const char* northfield_gone = "The order was not saved: the customer Northfield Farms no longer exists.";
+// What the program that holds rows says while it holds them.
+constexpr const char* rows_held = "The rows are held.";
 
 // How many orders are kept, how many of them have no customer, and whether Northfield Farms is kept.
 constexpr const char* orders_and_customers = R"(
@@ -42,6 +46,21 @@ bool stopped_answering(HWND window) {
     return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, patience_ms, &result) == 0;
 }
 
+// Another program runs the statement `hold` on the data source, in a transaction that it keeps open until its box is
+// answered.
+std::string holding(const std::string& source, std::string_view hold) {
+    return "dbms with engine odbc declare holder connection with datasource = '" + source +
+           "'\ndbms connection holder\nsql " + std::string(hold) + "\ncall sm_message_box(\"" + rows_held +
+           "\", \"Holder\", 0, \"\")\ndbms rollback\ncall sm_cancel(0)\n";
+}
+
+// Another program writes to the table: SQLite then lets no other desk write, and PostgreSQL lets no other desk add a
+// row to that table.
+std::string holding_table(const std::string& source, std::string_view table) {
+    return holding(source, source == "sqlite" ? "update orders set reference = reference"
+                                              : "lock table " + std::string(table) + " in share mode");
+}
+
 class SharedStore : public OrderDesk, public ::testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override { use_odbc(source()); }
@@ -63,6 +82,27 @@ protected:
     }
     // The second desk finds Northfield Farms, who have no orders.
     void second_finds_northfield() { ASSERT_TRUE(search(*second_, second_list_, "northfield", "1 found")); }
+    // The second desk's form that has the keyboard, once it has that title.
+    HWND second_form(std::string_view title) const {
+        HWND form = nullptr;
+        const auto found = [&] {
+            const HWND focus = second_->focus();
+            return focus && (form = GetAncestor(focus, GA_ROOT)) != nullptr && window_text(form) == title;
+        };
+        return wait_until(found) ? form : nullptr;
+    }
+    // The second desk opens a new order `reference` for its selected customer and takes one CH100.
+    HWND second_takes(std::string_view reference) const {
+        press_on_keyboard(VK_F4);
+        const HWND order = second_form("New Order");
+        if (!order) return nullptr;
+        type_on_keyboard(reference);
+        press_on_keyboard(VK_TAB);
+        press_on_keyboard(VK_TAB);
+        type_on_keyboard("CH100");
+        press_on_keyboard(VK_TAB);
+        return shows(order, "$189.00") ? order : nullptr;
+    }
     // Starts this desk with a new order `reference` for Northfield Farms, one CH100 taken, in `order`, and the second
     // desk with Northfield found.
     void both_desks_at_northfield(const char* reference, HWND& order) {
@@ -95,22 +135,58 @@ protected:
                                        std::string_view button) const {
         HWND box = nullptr;
         if (!wait_until([&] { return (box = program.window("#32770")) != nullptr; }))
-            return ::testing::AssertionFailure() << "no box came";
+            return ::testing::AssertionFailure() << "no box came: " << boxes_and_front(program);
         if (const ::testing::AssertionResult forward = brought_forward(box); !forward) return forward;
-        if (message_box_says(program, text_start, button)) return ::testing::AssertionSuccess();
-        ::testing::AssertionResult failure = ::testing::AssertionFailure() << "the box says";
-        for (const HWND control : child_windows(box, "Static")) failure << " \"" << window_text(control) << "\"";
-        return failure << "; in front: \"" << window_text(GetForegroundWindow()) << "\"";
+        return message_box_says(program, text_start, button);
     }
 
-    // Starts a third kovrun whose start-up procedure `kpl` holds rows, and waits for the box in which it then waits.
+    // Both forms are saved while the holder holds, the first one first: each save waits for the holder, or for the
+    // other save, and then both are kept and close. The second desk is brought forward only once the first waits,
+    // since that would take a click still on its way to the first.
+    void save_both_while_held(HWND first, HWND second) {
+        const Program& holder = *holder_;
+        ASSERT_TRUE(brought_forward(first));
+        click(child_with_text(first, "Save"));
+        ASSERT_TRUE(wait_until([&] { return stopped_answering(first); }));
+        ASSERT_TRUE(brought_forward(second));
+        click(child_with_text(second, "Save"));
+        ASSERT_TRUE(wait_until([&] { return stopped_answering(second); }));
+        // The first still waits, where a short busy timeout would have refused its save by now.
+        EXPECT_TRUE(stopped_answering(first));
+        ASSERT_TRUE(answers(holder, rows_held, "&OK"));
+        EXPECT_TRUE(holder.wait_for_exit());
+        EXPECT_TRUE(closes(first));
+        EXPECT_TRUE(closes(second));
+        ASSERT_NO_FATAL_FAILURE(quit_both());
+    }
+
+    void refuses_order_40_deleted_meanwhile(const std::function<void(HWND)>& change, std::string_view question);
+    // Order 40, open with its reference entered, has its last line, 4 SH100, taken away and typed again as a new
+    // line: its lines change, and its own row, totals and all, stays as it was.
+    void type_the_last_line_again(HWND order) const {
+        for (int field = 0; field < 4; ++field) press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(focus_shows("SH100"));
+        press_on_keyboard(VK_DELETE);
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(shows(order, "$1,992.60"));
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(status_says("A product code"));
+        type_on_keyboard("sh100");
+        press_on_keyboard(VK_TAB);
+        type_on_keyboard("4");
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(shows(order, "$2,636.28"));
+    }
+
+    // Starts a third kovrun whose start-up procedure `kpl` holds rows, and waits for the box in which it then waits:
+    // a box of another text, such as the database's refusal, means that it holds nothing.
     void start_holder(std::string_view kpl) {
         ScratchDirectory::write("hold.kpl", kpl);
         SetEnvironmentVariableA("SMINITKPL", "hold.kpl");
         holder_.emplace('"' + dist_dir() + "/kovrun.exe\"");
         SetEnvironmentVariableA("SMINITKPL", nullptr);
-        ASSERT_TRUE(wait_until([&] { return holder_->window("#32770") != nullptr; }))
-            << "the holding program shows no box: it is " << holder_->state();
+        ASSERT_TRUE(wait_until([&] { return box_saying(*holder_, rows_held) != nullptr; }))
+            << "the holding program is " << holder_->state() << ": " << boxes_and_front(*holder_);
     }
 
     std::optional<Program> second_;
@@ -139,33 +215,52 @@ TEST_P(SharedStore, AnOrderForACustomerDeletedMeanwhileIsRefused) {
     EXPECT_EQ(ask_database(orders_and_customers), "40 0 0\r\n");
 }
 
+// Order 40 as another desk deletes it, by a program that shows nothing.
+constexpr const char* delete_order_40 = R"(
+proc check()
+    sql delete from order_lines where order_no = 40
+    sql delete from orders where order_no = 40
+    dbms commit
+    call report("deleted")
+)";
+
 // An order opened before another program deleted it refuses to save its changes, and says why; no line of it is kept.
-TEST_P(SharedStore, AnOrderDeletedMeanwhileIsNotSavedAgain) {
+// `change` changes the open order, whose reference has the keyboard; Cancel then asks `question`, or nothing when it
+// is empty.
+void SharedStore::refuses_order_40_deleted_meanwhile(const std::function<void(HWND)>& change,
+                                                     std::string_view question) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
     const HWND order = window_titled("Order 40");
     ASSERT_TRUE(order);
     ASSERT_TRUE(status_says("The customer's own number"));
-    ASSERT_TRUE(retyped("PO-41"));
+    ASSERT_NO_FATAL_FAILURE(change(order));
 
-    // Deleted as the other desk deletes an order, by a program that shows nothing.
-    ASSERT_EQ(ask_database(R"(
-proc check()
-    sql delete from order_lines where order_no = 40
-    sql delete from orders where order_no = 40
-    dbms commit
-    call report("deleted")
-)"),
-              "deleted\r\n");
+    ASSERT_EQ(ask_database(delete_order_40), "deleted\r\n");
+    ASSERT_EQ(ask_database(order_40), "0 0\r\n") << "order 40 is still kept";
     ASSERT_TRUE(brought_forward(order));
     click(child_with_text(order, "Save"));
     ASSERT_TRUE(message_box_says("The order was not saved: order 40 no longer exists.", "&OK"));
     click(child_with_text(order, "Cancel"));
-    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&Yes"));
+    if (!question.empty()) {
+        ASSERT_TRUE(message_box_says(question, "&Yes"));
+    }
     ASSERT_TRUE(closes(order));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database(order_40), "0 0\r\n");
+}
+
+TEST_P(SharedStore, AnOrderDeletedMeanwhileIsNotSavedAgain) {
+    refuses_order_40_deleted_meanwhile([&](HWND) { ASSERT_TRUE(retyped("PO-41")); },
+                                       "Abandon the changes to this order?");
+}
+
+// The same when only its lines change, so that the order's own row is not written. Before, the new line was kept
+// without its order, and the save said nothing. The form then shows what it showed first, so Cancel asks nothing.
+TEST_P(SharedStore, AnOrderDeletedMeanwhileIsNotGivenLinesAgain) {
+    refuses_order_40_deleted_meanwhile([&](HWND order) { ASSERT_NO_FATAL_FAILURE(type_the_last_line_again(order)); },
+                                       "");
 }
 
 // A customer's form opened before another desk deleted them refuses to save the changes, and says why.
@@ -202,14 +297,12 @@ proc check()
               "0\r\n");
 }
 
-// Another program writes to the orders, in a transaction that it keeps open until its box is answered: SQLite then
-// lets no other desk write, and PostgreSQL lets no other desk add an order.
-std::string holding_orders(const std::string& source) {
-    const std::string hold =
-        source == "sqlite" ? "update orders set reference = reference" : "lock table orders in share mode";
-    return "dbms with engine odbc declare holder connection with datasource = '" + source +
-           "'\ndbms connection holder\nsql " + hold +
-           "\ncall sm_message_box(\"The orders are held.\", \"Holder\", 0, \"\")\ndbms rollback\ncall sm_cancel(0)\n";
+// The new orders or customers of both desks, and how many numbers are kept in that table, as "ROWS NUMBERS".
+std::string rows_and_numbers(std::string_view table, std::string_view column, std::string_view which) {
+    const std::string from = " from " + std::string(table);
+    return "proc check()\n    vars rows, numbers\n    dbms alias rows\n    sql select count(*)" + from + " where " +
+           std::string(which) + "\n    dbms alias numbers\n    sql select count(distinct " + std::string(column) + ")" +
+           from + "\n    dbms alias\n    call report(rows ## \" \" ## numbers)\n";
 }
 
 // Two desks save a new order each while another program writes: both saves wait their turn and are kept, under
@@ -218,58 +311,61 @@ std::string holding_orders(const std::string& source) {
 TEST_P(SharedStore, TwoNewOrdersSavedAtOnceAreBothKept) {
     HWND first = nullptr;
     ASSERT_NO_FATAL_FAILURE(both_desks_at_northfield("PO-81", first));
-    press_on_keyboard(VK_F4);
-    HWND second = nullptr;
-    ASSERT_TRUE(wait_until([&] {
-        const HWND focus = second_->focus();
-        return focus && (second = GetAncestor(focus, GA_ROOT)) != nullptr && window_text(second) == "New Order";
-    }));
-    type_on_keyboard("PO-82");
-    press_on_keyboard(VK_TAB);
-    press_on_keyboard(VK_TAB);
-    type_on_keyboard("CH100");
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(shows(second, "$189.00"));
-
-    ASSERT_NO_FATAL_FAILURE(start_holder(holding_orders(source())));
-    const Program& holder = *holder_;
-
-    ASSERT_TRUE(brought_forward(first));
-    // Each save waits for the other program; the second desk is brought forward only then, since that would take a
-    // click still on its way from the first.
-    click(child_with_text(first, "Save"));
-    ASSERT_TRUE(wait_until([&] { return stopped_answering(first); }));
-    ASSERT_TRUE(brought_forward(second));
-    click(child_with_text(second, "Save"));
-    ASSERT_TRUE(wait_until([&] { return stopped_answering(second); }));
-    // The first still waits, where a short busy timeout would have refused its save by now.
-    EXPECT_TRUE(stopped_answering(first));
-    ASSERT_TRUE(answers(holder, "The orders are held.", "&OK"));
-    EXPECT_TRUE(holder.wait_for_exit());
-    EXPECT_TRUE(closes(first));
-    EXPECT_TRUE(closes(second));
-    ASSERT_NO_FATAL_FAILURE(quit_both());
-    EXPECT_EQ(ask_database(R"(
-proc check()
-    vars orders, numbers
-    dbms alias orders
-    sql select count(*) from orders where reference in ('PO-81', 'PO-82')
-    dbms alias numbers
-    sql select count(distinct order_no) from orders
-    dbms alias
-    call report(orders ## " " ## numbers)
-)"),
-              "2 42\r\n");
+    const HWND second = second_takes("PO-82");
+    ASSERT_TRUE(second);
+    ASSERT_NO_FATAL_FAILURE(start_holder(holding_table(source(), "orders")));
+    ASSERT_NO_FATAL_FAILURE(save_both_while_held(first, second));
+    EXPECT_EQ(ask_database(rows_and_numbers("orders", "order_no", "reference in ('PO-81', 'PO-82')")), "2 42\r\n");
 }
 
-// Another program keeps PostgreSQL's orders table from being written until its box is answered.
-constexpr const char* hold_orders = R"(dbms with engine odbc declare holder connection with datasource = 'postgres'
-dbms connection holder
-sql lock table orders in share mode
-call sm_message_box("The orders are held.", "Holder", 0, "")
-dbms rollback
-call sm_cancel(0)
-)";
+// The very first orders, of two customers, saved at once: there is no order yet whose row a save could hold, and
+// the customers are not the same. Before, PostgreSQL gave both the number 1 and refused the later.
+TEST_P(SharedStore, TheFirstOrdersOfTwoCustomersSavedAtOnceAreBothKept) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql delete from order_lines
+    sql delete from orders
+    dbms commit
+    call report("none")
+)"),
+              "none\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND first = take("PO-83", "CH100", "$189.00");
+    ASSERT_TRUE(first);
+    ASSERT_NO_FATAL_FAILURE(start_second());
+    ASSERT_TRUE(search(*second_, second_list_, "bayview", "1 found"));
+    const HWND second = second_takes("PO-84");
+    ASSERT_TRUE(second);
+    ASSERT_NO_FATAL_FAILURE(start_holder(holding_table(source(), "orders")));
+    ASSERT_NO_FATAL_FAILURE(save_both_while_held(first, second));
+    EXPECT_EQ(ask_database(rows_and_numbers("orders", "order_no", "order_no in (1, 2)")), "2 2\r\n");
+}
+
+// Two new customers saved at once take numbers of their own. Before, both desks took the number after the highest
+// before their saves began, and the later was refused by the key (on SQLite at once, "database is locked", since its
+// save read before it wrote).
+TEST_P(SharedStore, TwoNewCustomersSavedAtOnceAreBothKept) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F2);
+    const HWND first = window_titled("New Customer");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(retyped("Quarry Lane Bakery"));
+    ASSERT_NO_FATAL_FAILURE(start_second());
+    press_on_keyboard(VK_F2);
+    const HWND second = second_form("New Customer");
+    ASSERT_TRUE(second);
+    type_on_keyboard("Riverside Books");
+    ASSERT_TRUE(shows(second, "Riverside Books"));
+    ASSERT_NO_FATAL_FAILURE(start_holder(holding_table(source(), "customers")));
+    ASSERT_NO_FATAL_FAILURE(save_both_while_held(first, second));
+    EXPECT_EQ(ask_database(rows_and_numbers("customers", "customer_no",
+                                            "customer_no in (17, 18) and name in ('Quarry Lane Bakery', "
+                                            "'Riverside Books')")),
+              "2 18\r\n");
+}
 
 // How many of the server's locks are waited for.
 constexpr const char* waits = R"(
@@ -293,7 +389,7 @@ TEST_P(SharedServer, ACustomerWhoseOrderIsBeingSavedIsKept) {
     HWND order = nullptr;
     ASSERT_NO_FATAL_FAILURE(both_desks_at_northfield("PO-78", order));
 
-    ASSERT_NO_FATAL_FAILURE(start_holder(hold_orders));
+    ASSERT_NO_FATAL_FAILURE(start_holder(holding_table(source(), "orders")));
     const Program& holder = *holder_;
 
     // The save holds the customer and then waits to write the order.
@@ -305,7 +401,7 @@ TEST_P(SharedServer, ACustomerWhoseOrderIsBeingSavedIsKept) {
     ASSERT_TRUE(message_box_says(*second_, "Delete the customer Northfield Farms?", "&Yes"));
     // The delete waits for the save's customer. Without that hold it would end at once.
     EXPECT_TRUE(wait_until([&] { return waiting_locks() == 2; }));
-    ASSERT_TRUE(answers(holder, "The orders are held.", "&OK"));
+    ASSERT_TRUE(answers(holder, rows_held, "&OK"));
     ASSERT_TRUE(closes(order));
     // The desk comes forward once its form has gone, and lists the order it took, selected; only then is the other
     // desk's answer brought over it.
@@ -315,6 +411,41 @@ TEST_P(SharedServer, ACustomerWhoseOrderIsBeingSavedIsKept) {
     EXPECT_TRUE(holder.wait_for_exit());
     ASSERT_NO_FATAL_FAILURE(quit_both());
     EXPECT_EQ(ask_database(orders_and_customers), "41 0 1\r\n");
+}
+
+// Order 40 is deleted by one desk while the other saves changes to its lines: the delete waits until the save is kept,
+// and then takes the order with every line, the new one too. Both hold the order's row before its lines. Before, the
+// delete took the lines first and then waited for the order's row, which the save held while it waited for the lines:
+// PostgreSQL found the two waiting for each other, and undid one of them with its message.
+TEST_P(SharedServer, AnOrderDeletedWhileItsChangesAreSavedGoesWhole) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND order = window_titled("Order 40");
+    ASSERT_TRUE(order);
+    ASSERT_TRUE(status_says("The customer's own number"));
+    ASSERT_NO_FATAL_FAILURE(type_the_last_line_again(order));
+    ASSERT_NO_FATAL_FAILURE(start_second());
+    ASSERT_NO_FATAL_FAILURE(
+        start_holder(holding(source(), "update orders set reference = reference where order_no = 40")));
+    const Program& holder = *holder_;
+
+    ASSERT_TRUE(brought_forward(order));
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(wait_until([&] { return waiting_locks() == 1; }));
+    ASSERT_TRUE(brought_forward(second_frame_));
+    press_on_keyboard(VK_F4, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says(*second_, "Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
+    ASSERT_TRUE(wait_until([&] { return waiting_locks() == 2; }));
+    ASSERT_TRUE(answers(holder, rows_held, "&OK"));
+    EXPECT_TRUE(holder.wait_for_exit());
+    ASSERT_TRUE(closes(order));
+    // The delete goes on once the save is kept, and says nothing.
+    EXPECT_TRUE(wait_until([&] { return ask_database(order_40) == "0 0\r\n"; }));
+    constexpr DWORD settling_ms = 30'000;
+    WaitForInputIdle(second_->process(), settling_ms);
+    if (second_->window("#32770")) ADD_FAILURE() << "the second desk: " << boxes_and_front(*second_);
+    ASSERT_NO_FATAL_FAILURE(quit_both());
 }
 
 const auto store_name = [](const auto& store) { return store.param; };

@@ -220,6 +220,32 @@ TEST_F(GridTest, TheCurrentRowMovesWithItsData) {
     EXPECT_EQ(record().current_row, 2);
 }
 
+// A grid that shrinks below the cursor's row, as a list that follows its window's height does, scrolls that row up
+// to its last row: the cursor, and with it the row that shows selected, stays on the same occurrence.
+TEST_F(GridTest, ARowThatTheCursorIsOnStaysShownWhenTheGridShrinks) {
+    box_rec& frame = open(20);
+    for (const char* name : {"a", "b", "c"}) fill(name, 12);
+    ASSERT_EQ(sm_i_gofield("b", 8), 0);
+    ASSERT_EQ(grid_set_size(frame, 3, 20), 0);
+    ASSERT_EQ(current_screen->current_element->field, &field_named("b"));
+    EXPECT_EQ(fld_occurrence_of_element(*current_screen->current_element), 8);
+    EXPECT_EQ(record().current_row, 8);
+    EXPECT_THAT(shown_texts("b"), ElementsAre("b6", "b7", "b8"));
+    EXPECT_THAT(shown_texts("a"), ElementsAre("a6", "a7", "a8"));
+
+    // Grown again past the last occurrence, it shows those above the first, and the cursor moves down with its own.
+    ASSERT_EQ(grid_set_size(frame, 9, 20), 0);
+    EXPECT_EQ(fld_occurrence_of_element(*current_screen->current_element), 8);
+    EXPECT_EQ(record().current_row, 8);
+    EXPECT_EQ(shown_texts("b").front(), "b4");
+
+    // A row that is still shown keeps its place.
+    ASSERT_EQ(sm_i_gofield("a", 7), 0);
+    ASSERT_EQ(grid_set_size(frame, 5, 20), 0);
+    EXPECT_EQ(fld_occurrence_of_element(*current_screen->current_element), 7);
+    EXPECT_THAT(shown_texts("a"), ElementsAre("a4", "a5", "a6", "a7", "a8"));
+}
+
 TEST(GridSettings, AreStoredByteForByte) {
     const std::string stored("\5\x1e\1\x7f\xff\4\2\1\0\1\1\0\1\0\2\3\6\2\1\0\0\0\0\0", 24);
     box_rec frame;

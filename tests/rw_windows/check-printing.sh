@@ -24,8 +24,11 @@ until lpstat -W completed -o kovtest | grep -q "^kovtest-"; do
 done
 
 output=$KOV_PRINTER_FOLDER/output/out.ps
-# Some fonts print a blank as a no-break space.
-pages=$(gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- "$output" | sed 's/\xc2\xa0/ /g')
+# Some fonts print a blank as a no-break space. Ghostscript tells what it cannot read among the pages' text.
+if ! pages=$(gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- "$output" | sed 's/\xc2\xa0/ /g'); then
+    printf 'ghostscript cannot read what was printed:\n%s\n' "$pages" >&2
+    exit 1
+fi
 status=0
 for want in "${expected[@]}"; do
     if [[ $want =~ ^ink([0-9]*):(.*)$ ]]; then

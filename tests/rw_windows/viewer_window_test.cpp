@@ -1306,6 +1306,90 @@ TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
     EXPECT_TRUE(wait_until([&] { return typed() == "zxY"; })) << typed();
 }
 
+// "Runs" over "Ready": F4 there plays a long document to a text file, then titles the frame "played" and the play's
+// answer.
+class KeysAheadOfARun : public ViewerWindow {
+protected:
+    static constexpr int pages = 1000;
+
+    // "Runs", or null.
+    HWND open_runs() {
+        if (!write_pages("pages.rwm", pages, 40)) return nullptr;
+        add_file("playlong",
+                 "@app()->title = \"played \" ## "
+                 "sm_rw_play_metafile(\"pages.rwm driver=text output=played.txt overwrite\")\n");
+        add_screen("runs", keyed_screen("Runs", "g", R"(PF4 = "^playlong")"));
+        start(ready_screen(R"(PF3 = "&runs")"));
+        if (::testing::Test::HasFatalFailure() || !screen("Ready")) return nullptr;
+        press_key(VK_F3);
+        return screen("Runs");
+    }
+
+    bool run_has_ended() const {
+        return wait_until([&] { return window_text(frame()).starts_with("played "); });
+    }
+    bool run_was_stopped() const {
+        return read_file("played.txt").value_or("").find(text_at(pages, 0, 0)) == std::string::npos;
+    }
+};
+
+// When Esc, then letters, were typed ahead of the progress window.
+enum class TypedAhead { before_the_window, as_it_shows };
+
+class EscTypedAhead : public KeysAheadOfARun, public ::testing::WithParamInterface<TypedAhead> {};
+
+// Esc typed as the first key ahead of a long run's progress window works its Cancel once: the run stops, the window
+// behind stays open, and the letters typed after the Esc reach it in their order once the progress window has gone.
+TEST_P(EscTypedAhead, StopsTheRunOnceAndTheLettersAfterItReachTheWindowBehind) {
+    const HWND runs = open_runs();
+    ASSERT_TRUE(runs);
+    const std::vector<HWND> fields = child_windows(runs, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    press_key(VK_F4);
+    if (GetParam() == TypedAhead::as_it_shows) {
+        ASSERT_TRUE(progress_cancel());
+        const DWORD shown = GetTickCount();
+        press_key(VK_ESCAPE);
+        type_text("xyz");
+        ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
+    } else {
+        press_key(VK_ESCAPE);
+        type_text("xyz");
+    }
+    ASSERT_TRUE(run_has_ended()) << window_text(frame());
+    keep_picture("esc_typed_ahead");
+    EXPECT_TRUE(run_was_stopped());
+    ASSERT_TRUE(IsWindow(runs)) << "the Esc went to the Cancel alone";
+    const auto typed = [&] {
+        const std::string text = window_text(fields.front());
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    };
+    EXPECT_TRUE(wait_until([&] { return typed() == "xyz"; })) << typed();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EscTypedAhead, ::testing::Values(TypedAhead::before_the_window, TypedAhead::as_it_shows),
+                         [](const auto& info) {
+                             return info.param == TypedAhead::as_it_shows ? "AsTheWindowShows" : "BeforeTheWindow";
+                         });
+
+// Enter typed ahead of a long run's progress window, before it shows, was meant for the window behind: the run goes on
+// to its end, and the Enter and the letters after it reach that window in their order. The Enter goes to the next
+// field, on this screen the start of the same one, so the letters go in before "ab".
+TEST_F(KeysAheadOfARun, EnterTypedBeforeTheProgressWindowShowsWaitsForTheWindowBehind) {
+    const HWND runs = open_runs();
+    ASSERT_TRUE(runs);
+    type_text("ab");
+    press_key(VK_F4);
+    press_key(VK_RETURN);
+    type_text("xyz");
+    ASSERT_TRUE(run_has_ended()) << window_text(frame());
+    EXPECT_FALSE(run_was_stopped());
+    const std::vector<HWND> fields = child_windows(runs, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("xyzab"); }))
+        << window_text(fields.front());
+}
+
 // Enter at the progress window, once it has been in sight for a moment, works its Cancel at the first press.
 TEST_F(ViewerWindow, EnterAtTheProgressWindowStopsALongRun) {
     const HWND cancel = start_long_run_from_runs(1000);

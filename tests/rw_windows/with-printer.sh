@@ -61,7 +61,11 @@ export CUPS_SERVER=$socket
 # The scheduler answers a little before it takes changes.
 ready=
 for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || { cat "$folder/logs/error_log" >&2 || true; exit 1; }
+    kill -0 "$pid" 2>/dev/null || {
+        echo "the test printer's scheduler ended as it started" >&2
+        cat "$folder/logs/error_log" >&2 || true
+        exit 1
+    }
     if lpadmin -h "$socket" -p kovtest -v "file://$folder/output/out.ps" -E -P "$(dirname "$0")/kovtest.ppd" \
         2>"$folder/lpadmin.log" && lpadmin -h "$socket" -d kovtest 2>>"$folder/lpadmin.log" &&
         lpadmin -h "$socket" -p kovother -v "file://$folder/output/other.ps" -E -P "$(dirname "$0")/kovtest.ppd" \
@@ -71,7 +75,11 @@ for _ in $(seq 100); do
     fi
     sleep 0.1
 done
-[ -n "$ready" ] || { cat "$folder/lpadmin.log" >&2; exit 1; }
+[ -n "$ready" ] || {
+    echo "the test printer's scheduler took no printer" >&2
+    cat "$folder/lpadmin.log" >&2
+    exit 1
+}
 export KOV_PRINTER_FOLDER=$folder
 
 "$@"

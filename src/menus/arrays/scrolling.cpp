@@ -15,25 +15,6 @@
 namespace kov {
 namespace {
 
-// Keeps the cursor on its occurrence, which has moved `rows` down, or as near to it as the array shows.
-void carry_cursor(scroll_rec& scroll, int rows) {
-    field_rec& field = *scroll.field;
-    screen_rec* screen = field.owner;
-    if (!screen || !screen->current_element || screen->current_element->field != &field) return;
-
-    const element_rec& from = *screen->current_element;
-    const auto row = std::clamp<std::int64_t>(std::int64_t{from.index()} + rows, 0, scroll.rows() - 1);
-    element_rec& to = field.elements[static_cast<size_t>(row)];
-    screen->cursor_line = static_cast<std::uint8_t>(screen->cursor_line + to.line - from.line);
-    screen->cursor_column = static_cast<std::uint8_t>(screen->cursor_column + to.column - from.column);
-    screen->current_element = &to;
-    if (!scroll.is_wrapped()) return;
-
-    const int column = scrl_wrap_last_text_column(to, {scroll.first_shown + to.index(), field.cursor_offset});
-    field.cursor_offset = static_cast<std::int16_t>(std::max(column, 0));
-    screen->flags.set(ScreenFlag::cursor_moved);
-}
-
 void move_ring(scroll_rec& scroll, int first) {
     const std::vector<scroll_rec*> ring = scrl_ring(scroll);
     scrl_store_ring(scroll);
@@ -42,7 +23,7 @@ void move_ring(scroll_rec& scroll, int first) {
     {
         const StaleElements stale(scroll);
         for (scroll_rec* member : ring) {
-            carry_cursor(*member, std::exchange(member->first_shown, first) - first);
+            scrl_carry_cursor(*member, std::exchange(member->first_shown, first) - first);
             scrl_load_shown_items(*member->field);
             send_notice(PX_EV_FIELD_TOP, 0, {.element = &member->field->first(), .value = first});
         }
@@ -61,6 +42,24 @@ int shift_and_scroll(element_rec& element, int first, int shift_offset) {
 }
 
 }  // namespace
+
+void scrl_carry_cursor(scroll_rec& scroll, int rows) {
+    field_rec& field = *scroll.field;
+    screen_rec* screen = field.owner;
+    if (!screen || !screen->current_element || screen->current_element->field != &field) return;
+
+    const element_rec& from = *screen->current_element;
+    const auto row = std::clamp<std::int64_t>(std::int64_t{from.index()} + rows, 0, scroll.rows() - 1);
+    element_rec& to = field.elements[static_cast<size_t>(row)];
+    screen->cursor_line = static_cast<std::uint8_t>(screen->cursor_line + to.line - from.line);
+    screen->cursor_column = static_cast<std::uint8_t>(screen->cursor_column + to.column - from.column);
+    screen->current_element = &to;
+    if (!scroll.is_wrapped()) return;
+
+    const int column = scrl_wrap_last_text_column(to, {scroll.first_shown + to.index(), field.cursor_offset});
+    field.cursor_offset = static_cast<std::int16_t>(std::max(column, 0));
+    screen->flags.set(ScreenFlag::cursor_moved);
+}
 
 int scrl_scroll_to(scroll_rec& scroll, int first) {
     first = std::max(std::min(first, scroll.maximum - scroll.rows() + 1), 1);

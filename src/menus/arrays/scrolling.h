@@ -16,6 +16,10 @@ int scrl_set_top_occurrence_in(screen_rec& screen, int field_number, int first, 
 // The same, without shifting.
 int scrl_scroll_to(scroll_rec& scroll, int first);
 
+// Keeps a cursor in the array's field on its occurrence once the array's first shown occurrence has moved `rows`
+// down, or as near to it as the array shows.
+void scrl_carry_cursor(scroll_rec& scroll, int rows);
+
 // Scrolls as little as it takes to show an occurrence, and answers the field number of its element; 0 when the array
 // cannot have it. A full circular array takes occurrences just outside its range from the other end.
 int scrl_element_of_occurrence(scroll_rec& scroll, int occurrence);

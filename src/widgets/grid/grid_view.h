@@ -62,6 +62,8 @@ public:
     void update_column_width(int column);
     void forget_member(const GridMemberControl& control);
     void update_row_count();
+    // Scrolls to the first occurrence that the grid's rows show on the screen.
+    void show_first_shown_row();
     void insert_rows(int first, int count);
     void delete_rows(int first, int count);
     void update_colors();

@@ -156,12 +156,16 @@ int GridView::open() {
     fit_window();
     update_colors();
     update_stripe();
-    if (const field_rec* const first = grid_get_member(box(), 1)) {
-        KGTBLScrollToRow(window, fld_occurrence_of_element(first->first()));
-    }
+    show_first_shown_row();
     if (!on_hidden_screen()) wc_hooks.tooltip_add(*this);
     if (!px_widget_suppressed(*widget)) ShowWindow(window, SW_SHOW);
     return px_ok;
+}
+
+void GridView::show_first_shown_row() {
+    if (const field_rec* const first = grid_get_member(box(), 1)) {
+        KGTBLScrollToRow(window, fld_occurrence_of_element(first->first()));
+    }
 }
 
 void GridView::close() {
@@ -195,6 +199,9 @@ void GridView::apply_changes(Flags<WidgetChange> changes) {
     if (changes.has({WidgetChange::grid_rows, WidgetChange::grid_size})) update_row_count();
     if (changes.has(WidgetChange::grid_rows)) set_size({rect.size.width, wanted_height()});
     if (changes.has(WidgetChange::grid_size)) fit_window();
+    // Rows that went may have scrolled the screen's rows to keep the cursor's, which a window still of the old height
+    // could not show.
+    if (changes.has({WidgetChange::grid_rows, WidgetChange::grid_size})) show_first_shown_row();
 }
 
 TooltipTarget GridView::tooltip_target(HWND, POINT point) const {
