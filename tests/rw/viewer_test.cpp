@@ -382,11 +382,30 @@ TEST_F(ViewerTest, ALiveRunShowsItsPagesWhileItWritesAndEndsWithoutTheSuffix) {
     EXPECT_FALSE(std::filesystem::exists(temporary)) << "a run's output goes with its viewer";
 }
 
-// A viewed run of a report that cannot be found fails once, and leaves no empty viewer behind.
-TEST_F(ViewerTest, AViewedRunOfAMissingReportLeavesNoViewer) {
+// A viewed run of a report that cannot be found fails once, and opens no viewer for the nothing it wrote: its output
+// goes.
+TEST_F(ViewerTest, AViewedRunOfAMissingReportOpensNoViewer) {
+    static rw_view_hook_fn present = nullptr;
+    static int opened = 0;
+    static std::string output;
+    static rw_viewer_progress_fn follow = nullptr;
+    present = rw_view_hook;
+    opened = 0;
+    follow = rw_viewer_progress;
+    const ScopedValue counting(rw_view_hook, [](ViewOp op, void* metafile, void* state) {
+        if (op == ViewOp::open) ++opened;
+        return present(op, metafile, state);
+    });
+    const ScopedValue watched(rw_viewer_progress, [](ViewerStage stage, std::string_view file, int64_t written) {
+        output = file;
+        return follow(stage, file, written);
+    });
     EXPECT_EQ(sm_rw_runreport("nosuch view"), -1);
+    EXPECT_EQ(opened, 0);
     EXPECT_TRUE(!current_screen || current_screen->name != rw_viewer_screen);
     EXPECT_EQ(rw_viewer_current().file_name, "");
+    ASSERT_FALSE(output.empty());
+    EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_EQ(
         std::ranges::count_if(
             messages, [](const std::string& text) { return text.find("Abnormal termination") != std::string::npos; }),
