@@ -119,25 +119,65 @@ protected:
         constexpr DWORD settling_ms = 30'000;
         WaitForInputIdle(program().process(), settling_ms);
         WaitForInputIdle(second_->process(), settling_ms);
-        ASSERT_TRUE(brought_forward(second_frame_));
-        press_on_keyboard('F', {VK_MENU});
-        press_on_keyboard('X');
-        ASSERT_TRUE(message_box_says(*second_, "Do you want to close the application?", "&Yes"));
-        EXPECT_EQ(second_->wait_for_exit(), 0u);
+        ASSERT_NO_FATAL_FAILURE(quit_desk(*second_, second_frame_, program()));
         second_.reset();
         ASSERT_TRUE(brought_forward(frame()));
         ASSERT_NO_FATAL_FAILURE(quit());
     }
+    // Quits that desk from its menu, brought forward first. Under load the other desk can still come forward at a
+    // moment of its own and take the keys; it then asks instead, is told No, and the keys go again.
+    void quit_desk(const Program& desk, HWND desk_frame, const Program& other) const {
+        constexpr int tries = 3;
+        constexpr const char* question = "Do you want to close the application?";
+        for (int tried = 1;; ++tried) {
+            ASSERT_TRUE(brought_forward(desk_frame));
+            press_on_keyboard('F', {VK_MENU});
+            press_on_keyboard('X');
+            ASSERT_TRUE(wait_until([&] { return box_saying(desk, question) || box_saying(other, question); }))
+                << "neither desk asks: " << boxes_and_front(desk);
+            if (box_saying(desk, question)) break;
+            ASSERT_LT(tried, tries) << "the other desk keeps taking the keys";
+            ASSERT_TRUE(message_box_says(other, question, "&No"));
+        }
+        ASSERT_TRUE(message_box_says(desk, question, "&Yes"));
+        EXPECT_EQ(desk.wait_for_exit(), 0u);
+    }
 
-    // Answers a box of that program, brought to the front first, since the other desk may cover it. A failure tells
-    // what the box said and which window was in front.
+    // Answers a box of that program. Under load the other desk can come forward at a moment of its own, over the box,
+    // before the click lands: the box is brought to the front until a click on its button reaches it, and again while
+    // it stays after the click with another program in front. A failure tells what the box said and which window was
+    // in front.
     ::testing::AssertionResult answers(const Program& program, std::string_view text_start,
                                        std::string_view button) const {
+        constexpr int tries = 3;
         HWND box = nullptr;
-        if (!wait_until([&] { return (box = program.window("#32770")) != nullptr; }))
-            return ::testing::AssertionFailure() << "no box came: " << boxes_and_front(program);
-        if (const ::testing::AssertionResult forward = brought_forward(box); !forward) return forward;
-        return message_box_says(program, text_start, button);
+        if (!wait_until([&] { return (box = box_saying(program, text_start)) != nullptr; }))
+            return ::testing::AssertionFailure()
+                   << "no box says \"" << text_start << "...\": " << boxes_and_front(program);
+        const HWND answer = child_with_text(box, button);
+        if (!answer)
+            return ::testing::AssertionFailure() << "the box has no " << button << ": " << boxes_and_front(program);
+        const auto gone = [&] { return !IsWindow(box) || !IsWindowVisible(box); };
+        const auto forward = [&] {
+            if (GetForegroundWindow() == box && reaches(answer)) return true;
+            SetForegroundWindow(box);
+            BringWindowToTop(box);
+            return false;
+        };
+        for (int tried = 0; tried < tries; ++tried) {
+            if (!wait_until(forward))
+                return ::testing::AssertionFailure() << "the box stays behind: " << boxes_and_front(program);
+            click(answer);
+            const auto overtaken = [&] {
+                const HWND front = GetForegroundWindow();
+                return front && !belongs_to(front, program);
+            };
+            if (!wait_until([&] { return gone() || overtaken(); }))
+                return ::testing::AssertionFailure()
+                       << "the box stays after " << button << ": " << boxes_and_front(program);
+            if (gone()) return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "other windows keep coming over the box: " << boxes_and_front(program);
     }
 
     // Both forms are saved while the holder holds, the first one first: each save waits for the holder, or for the
@@ -403,8 +443,8 @@ TEST_P(SharedServer, ACustomerWhoseOrderIsBeingSavedIsKept) {
     EXPECT_TRUE(wait_until([&] { return waiting_locks() == 2; }));
     ASSERT_TRUE(answers(holder, rows_held, "&OK"));
     ASSERT_TRUE(closes(order));
-    // The desk comes forward once its form has gone, and lists the order it took, selected; only then is the other
-    // desk's answer brought over it.
+    // Once its form has gone the desk lists the order it took, selected; only then is the other desk's answer brought
+    // over it.
     ASSERT_TRUE(wait_until([&] { return current_row(order_grid()).has_value(); }));
     WaitForInputIdle(program().process(), INFINITE);
     EXPECT_TRUE(answers(*second_, "Northfield Farms was not deleted: an order was taken from them meanwhile.", "&OK"));
