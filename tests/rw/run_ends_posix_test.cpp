@@ -1,15 +1,19 @@
 // The ends of a report run that the host lets a test watch: the threads and files a run leaves behind when memory runs
 // out midway, and the program ending under a run.
+#include <dlfcn.h>
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <string>
+#include <utility>
 
 #include <kov/keys.h>
 #include <kov/screens.h>
 
 #include "kpl/functions/rows.h"
+#include "kpl/trace/trace_hook.h"
 #include "objects/report_hook.h"
 #include "runtime/display_hook.h"
 #include "runtime/scope_guard.h"
@@ -25,8 +29,47 @@
 #include "screen/messages/status_line.h"
 #include "support/temporary_folder.h"
 
+// Every allocation of this program by new goes through here. Once a test has asked, the nth that its thread makes runs
+// out of memory; the others are the allocator's that the program has without this (the sanitizers' own), which also
+// frees them.
+namespace {
+thread_local long allocations_to_failure = 0;  // 0: none fails
+thread_local bool allocation_failed = false;
+
+using Allocator = void* (*)(std::size_t);
+
+void* allocate(std::size_t size, Allocator& next, const char* name) {
+    if (allocations_to_failure > 0 && --allocations_to_failure == 0) {
+        allocation_failed = true;
+        throw std::bad_alloc();
+    }
+    if (!next) next = reinterpret_cast<Allocator>(dlsym(RTLD_NEXT, name));
+    return next(size);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    static Allocator next = nullptr;
+    return allocate(size, next, "_Znwm");
+}
+void* operator new[](std::size_t size) {
+    static Allocator next = nullptr;
+    return allocate(size, next, "_Znam");
+}
+
 namespace kov::test {
 namespace {
+
+// From now on this thread's nth allocation runs out of memory.
+void fail_allocation(long nth) {
+    allocations_to_failure = nth;
+    allocation_failed = false;
+}
+// No allocation fails any more; true when one did since the last call.
+bool stop_failing_allocations() {
+    allocations_to_failure = 0;
+    return std::exchange(allocation_failed, false);
+}
 
 // One customer to a line, two lines to a page; the row of `row` runs `kpl` after it prints.
 std::string names_running(const std::string& row, const std::string& kpl) {
@@ -39,11 +82,13 @@ std::string names_running(const std::string& row, const std::string& kpl) {
 }
 constexpr const char* small_pages = " lines=2 topmargin=0 bottommargin=0";
 
-int threads() {
+int entries(const char* folder) {
     int count = 0;
-    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
     return count;
 }
+int threads() { return entries("/proc/self/task"); }
+int open_files() { return entries("/proc/self/fd"); }
 
 class RunEnds : public ReportTest {
 protected:
@@ -56,9 +101,10 @@ protected:
     const TemporaryFolder temporary{directory.path() + "/tmp"};
 };
 
-// The viewer runs out of memory as the second page ends: the live file's committer ends with the run, and the file
-// goes with the failed run's viewer.
-TEST_F(RunEnds, ALiveRunThatRunsOutOfMemoryEndsItsCommitter) {
+// The viewer runs out of memory as the second page ends: the live file's commits end with the run, which closes every
+// handle of the file, and the file goes with the failed run's viewer. The one thread that commits the program's live
+// files may have started with this run, and stays.
+TEST_F(RunEnds, ALiveRunThatRunsOutOfMemoryClosesItsFile) {
     define_report("names", names_running("Nobody", ""));
     static rw_viewer_progress_fn follow = nullptr;
     static int pages = 0;
@@ -68,11 +114,13 @@ TEST_F(RunEnds, ALiveRunThatRunsOutOfMemoryEndsItsCommitter) {
         if (stage == ViewerStage::page_complete && ++pages == 2) throw std::bad_alloc();
         return follow(stage, file, written);
     });
-    const int before = threads();
+    const int threads_before = threads();
+    const int files_before = open_files();
     const int windows = sm_wcount();
     EXPECT_EQ(sm_rw_runreport((std::string("names view") + small_pages).c_str()), -1);
     EXPECT_THAT(sm_rw_error_message() ? sm_rw_error_message() : "", testing::HasSubstr("Insufficient memory"));
-    EXPECT_EQ(threads(), before);
+    EXPECT_LE(threads(), threads_before + 1);
+    EXPECT_EQ(open_files(), files_before) << "a handle of the live file is still open";
     EXPECT_EQ(sm_wcount(), windows) << "the failed run's viewer has closed";
     EXPECT_THAT(temporary.files(), testing::IsEmpty());
 }
@@ -161,6 +209,84 @@ TEST_F(RunEnds, MemoryRunningOutAroundARunsStepsEndsTheRun) {
         ASSERT_TRUE(current_screen);
         EXPECT_EQ(current_screen->name, rw_viewer_screen);
         EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    }
+}
+
+// Memory runs out at each allocation in turn from the moment a run's report screen is open until its report starts
+// (the rest of the screen's load, its record among the run's screens, its web data, a command run's options), and
+// from the moment the report has ended until its screen closes (an appending run hands on its position and
+// structure). The run fails as at any of its steps, with its report screens closed, its errors cleared and nothing
+// left in progress.
+TEST_F(RunEnds, MemoryRunningOutAsARunIsSetUpOrEndsClosesItsReportScreen) {
+    define_report("names", names_running("Nobody", ""));
+    const std::string calling = "instance = true\nprint = [{area = \"own\"}, {subreport = \"names!names\"}]\n";
+    define_report("calling",
+                  "[[box]]\ntype = \"area\"\nname = \"own\"\nline = 0\n" + report_tables("calling", calling));
+    // The nth allocation fails from the open of the `screen`th report screen until the report of that screen
+    // starts, or from the end of the root's report until its screen closes.
+    static int screens_to_open = 0;
+    static int reports_to_start = 0;
+    static bool at_the_end = false;
+    static long failing_allocation = 0;
+    static bool failed = false;
+    const ScopedValue arming(
+        display_hook, +[](unsigned code, int argument, void*) {
+            if (!at_the_end && code == PX_EV_SUPPRESS_NEXT.code && argument == 1 && --screens_to_open == 0)
+                fail_allocation(failing_allocation);
+            return 0;
+        });
+    // The run's last step, closing its report screen, begins with the first event of another kind (the store of the
+    // screen's fields): a screen closes even when its exit processing runs out.
+    const ScopedValue disarming(
+        trace_hook, +[](int event_class, int sub_event, const void*, int) {
+            const bool report = event_class == static_cast<int>(TraceClass::report);
+            if (!at_the_end && report && sub_event == static_cast<int>(ReportTrace::load) && --reports_to_start == 0)
+                failed = stop_failing_allocations();
+            if (at_the_end && report && sub_event == static_cast<int>(ReportTrace::unload))
+                fail_allocation(failing_allocation);
+            if (at_the_end && !report) failed = stop_failing_allocations() || failed;
+            return 0;
+        });
+    // A command run takes its options from RWOPTIONS, and its output from its second word.
+    setenv("RWOPTIONS", "driver=text overwrite", 1);
+    const ScopeExit no_options([] { unsetenv("RWOPTIONS"); });
+    const std::string output = directory.path() + "/out.txt";
+    const std::string text = " driver=text overwrite output=" + output;
+    struct Case {
+        const char* what;
+        RunMode mode;
+        std::string invocation;
+        int screen;  // counted from the root's; 0 once the report has ended
+    };
+    const Case cases[] = {
+        {"a run", RunMode::runreport, "names" + text, 1},
+        {"a command run", RunMode::command, "names " + output, 1},
+        {"a subreport", RunMode::runreport, "calling" + text, 2},
+        {"an appending run as it ends", RunMode::runreport, "names append driver=text output=" + output, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int windows = sm_wcount();
+        long allocation = 1;
+        for (;; ++allocation) {
+            screens_to_open = reports_to_start = c.screen;
+            at_the_end = c.screen == 0;
+            failing_allocation = allocation;
+            failed = false;
+            const int result = rw_run_text(c.mode, c.invocation, false);
+            failed = stop_failing_allocations() || failed;
+            if (!failed) {
+                EXPECT_EQ(result, 0) << sm_rw_error_message();
+                EXPECT_GT(allocation, 1) << "memory ran out";
+                break;
+            }
+            const std::string message = sm_rw_error_message() ? sm_rw_error_message() : "";
+            const bool ended = result == -1 && message.find("Insufficient memory") != std::string::npos &&
+                               sm_wcount() == windows && rw_error_lowest_class() == 0 && rw_runs_in_progress() == 0;
+            EXPECT_TRUE(ended) << "allocation " << allocation << ": " << result << " " << message << ", "
+                               << sm_wcount() - windows << " windows left";
+            if (!ended) break;
+        }
     }
 }
 

@@ -213,8 +213,8 @@ SeenMessages& record_messages(Translate translate) {
 }
 
 // While a hold is on, a key waits with all typed after it; other messages and key releases go on, and so does an Esc
-// or Enter that comes first once the hold has settled. The waiting keys come in order once the last hold ends. A
-// shown screen opened above the window of the hold reads its keys meanwhile.
+// that comes first, at once or later, and an Enter that comes first once the hold has settled. The waiting keys come
+// in order once the last hold ends. A shown screen opened above the window of the hold reads its keys meanwhile.
 TEST(MessagePump, HeldKeysWaitForTheEndOfTheLastHold) {
     using Seen = SeenMessages;
     Seen& seen = record_messages(Translate::no);
@@ -224,15 +224,18 @@ TEST(MessagePump, HeldKeysWaitForTheEndOfTheLastHold) {
     mw_hold_type_ahead(outer);
     mw_hold_type_ahead(inner);
     post(WM_KEYUP, 'P');
-    post(WM_CHAR, VK_ESCAPE);  // typed at once: for the window behind
+    post(WM_CHAR, VK_ESCAPE);  // typed at once, and first: for the window's Cancel
+    post(WM_CHAR, VK_RETURN);  // typed at once: for the window behind
+    post(WM_CHAR, VK_ESCAPE);  // behind it, with it
     post(WM_NULL, 0);
     mw_drain_messages(false);
-    EXPECT_EQ(seen, (Seen{{WM_NULL, 0}, {WM_KEYUP, 'P'}}));
+    EXPECT_EQ(seen, (Seen{{WM_NULL, 0}, {WM_KEYUP, 'P'}, {WM_CHAR, VK_ESCAPE}}));
     mw_release_type_ahead(inner);
     EXPECT_FALSE(mw_drain_messages(false));
     mw_release_type_ahead(outer);
     EXPECT_TRUE(mw_drain_messages(false));
-    EXPECT_EQ(seen.back(), (std::pair<UINT, WPARAM>(WM_CHAR, VK_ESCAPE)));
+    EXPECT_EQ(seen,
+              (Seen{{WM_NULL, 0}, {WM_KEYUP, 'P'}, {WM_CHAR, VK_ESCAPE}, {WM_CHAR, VK_RETURN}, {WM_CHAR, VK_ESCAPE}}));
 
     seen.clear();
     mw_hold_type_ahead(outer);

@@ -45,7 +45,10 @@ struct Holds {
 
 Holds& holds() { return immortal<Holds>(); }
 
-bool settled(DWORD since) { return since - holds().started >= type_ahead_settling_time; }
+// A key typed before the window opened was typed before it settled too.
+bool settled(DWORD since) {
+    return static_cast<LONG>(since - holds().started) >= static_cast<LONG>(type_ahead_settling_time);
+}
 
 // A shown screen opened above the window that only shows progress, such as a question a report asks, reads keys.
 bool reader_above_hold() {
@@ -141,8 +144,9 @@ bool mw_type_ahead_passes(const MSG& message) {
         case WM_SYSKEYUP: return true;
         case WM_KEYDOWN:
         case WM_CHAR:
-            // Typed earlier, they were meant for what the user saw before the window.
-            return (message.wParam == VK_ESCAPE || message.wParam == VK_RETURN) && settled(message.time);
+            // The first key waiting for the window, Esc closes it whenever it was typed. An Enter typed before the
+            // window settled was meant for what the user saw before it.
+            return message.wParam == VK_ESCAPE || (message.wParam == VK_RETURN && settled(message.time));
         default: return false;
     }
 }

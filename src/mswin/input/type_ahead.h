@@ -17,8 +17,8 @@ void mw_release_type_ahead(ScreenHandle window);
 // Whether keyboard messages wait now.
 bool mw_type_ahead_held();
 
-// Whether the keyboard message at the head of the queue may be handled though keys wait: a key release, or an Esc or
-// Enter typed once the window had been up for the settling time, which works its Cancel.
+// Whether the keyboard message at the head of the queue may be handled though keys wait: a key release, an Esc, or an
+// Enter typed once the window had been up for the settling time; the Esc or Enter works the window's Cancel.
 bool mw_type_ahead_passes(const MSG& message);
 inline constexpr DWORD type_ahead_settling_time = 500;  // milliseconds
 

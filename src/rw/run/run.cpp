@@ -75,6 +75,24 @@ int32_t load_flags_for(rw_output_rec* output, bool select) {
     return flags;
 }
 
+void free_run(rw_handle handle) {
+    rw_run_rec* run = rw_run_get(handle);
+    if (!run) return;
+    // Only the root run frees the report screens that the runs below it loaded, newest first; a nested run only
+    // takes its screen off the window stack, so that its caller's screen is current again.
+    if (run->root != handle) {
+        if (rw_report_screen_rec* screen = rw_report_screen_get(run->report_screen)) rw_report_screen_detach(*screen);
+    } else {
+        std::vector<rw_handle> screens = std::move(run->report_screens);
+        for (auto loaded = screens.rbegin(); loaded != screens.rend(); ++loaded) rw_report_screen_free(*loaded);
+    }
+    if (run->mode == RunMode::command && run->parent == 0) {
+        saved_options.reset();
+        rw_set_saved_options(nullptr);
+    }
+    rw_handle_free(handle);
+}
+
 rw_handle run_new(std::string_view file, RunMode mode, bool select, rw_handle parent, rw_output_rec* output) {
     auto record = std::make_unique<rw_run_rec>();
     rw_run_rec& run = *record;
@@ -84,8 +102,9 @@ rw_handle run_new(std::string_view file, RunMode mode, bool select, rw_handle pa
     run.xml_output = output && rw_output_capability(output, DeviceInquiry::structured) > 0;
     const rw_handle handle = rw_handle_new(std::move(record));
     if (!handle) return 0;
-    // Memory may run out while the report screen loads.
-    ScopeExit unmade([handle] { rw_handle_free(handle); });
+    // Memory may run out at any step from here on: the run goes as a finished one does, and so does the report screen
+    // that it loaded or brought back. Run while the failure unwinds, the release must not throw again.
+    ScopeExit unmade([handle] { rt_boundary([handle] { free_run(handle); }); });
     rw_run_rec* stored = rw_run_get(handle);
     const rw_run_rec* parent_run = rw_run_get(parent);
     stored->root = parent_run ? parent_run->root : handle;
@@ -101,6 +120,8 @@ rw_handle run_new(std::string_view file, RunMode mode, bool select, rw_handle pa
         }
     }
     if (!screen) {
+        // Room first, so that a screen once loaded is always recorded.
+        root->report_screens.reserve(root->report_screens.size() + 1);
         screen = rw_report_screen_load(file, load_flags_for(output, select), running_files(parent));
         if (screen) root->report_screens.push_back(screen);
     }
@@ -191,24 +212,6 @@ void end_report(rw_handle handle) {
     rw_handle_free(handle);
 }
 
-void free_run(rw_handle handle) {
-    rw_run_rec* run = rw_run_get(handle);
-    if (!run) return;
-    // Only the root run frees the report screens that the runs below it loaded, newest first; a nested run only
-    // takes its screen off the window stack, so that its caller's screen is current again.
-    if (run->root != handle) {
-        if (rw_report_screen_rec* screen = rw_report_screen_get(run->report_screen)) rw_report_screen_detach(*screen);
-    } else {
-        std::vector<rw_handle> screens = std::move(run->report_screens);
-        for (auto loaded = screens.rbegin(); loaded != screens.rend(); ++loaded) rw_report_screen_free(*loaded);
-    }
-    if (run->mode == RunMode::command && run->parent == 0) {
-        saved_options.reset();
-        rw_set_saved_options(nullptr);
-    }
-    rw_handle_free(handle);
-}
-
 int threshold_for(const rw_invocation_rec& invocation) {
     if (invocation.nowarnings == 1) return rw_error_set_threshold(1), 1;
     if (invocation.nowarnings == 0) return rw_error_set_threshold(16), 16;
@@ -229,6 +232,8 @@ bool run_on(rw_output_rec* output, const rw_invocation_rec& invocation, RunMode 
         rw_error_require_shown();
         return true;
     }
+    // Also when memory runs out as the run hands its position on.
+    ScopeExit unfinished([run] { rt_boundary([run] { free_run(run); }); });
     {
         const ScopedValue nested(nesting, nesting + 1);
         rw_handle started = 0;
@@ -244,6 +249,7 @@ bool run_on(rw_output_rec* output, const rw_invocation_rec& invocation, RunMode 
     // A run whose page stays open for the next hands on its structure with the position.
     if (rw_output_appending(output))
         if (const rw_run_rec* finished = rw_run_get(run)) rw_run_carry_set_structure(finished->structure_root);
+    unfinished.dismiss();
     free_run(run);
     return false;
 }
