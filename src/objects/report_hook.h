@@ -52,6 +52,9 @@ enum class ReportEvent {
     run_report = 42,         // 0 for rwrun and 1 for runreport, the statement's text
     node_has_items = 43,     // the node
     node_xml_changed = 44,   // the node
+    // The screen, which application code closes; answers 1 when a report run still works on it: its records then
+    // stay, off the stack, until that run lets it go.
+    screen_closed = 45,
 };
 
 using ReportHook = int (*)(ReportEvent event, int value, void* data);

@@ -74,6 +74,15 @@ void object_freed(object_rec& object) {
     }
 }
 
+// Application code closes a report screen that a run works on (a jump to a form closes every window): that run keeps
+// the screen's records until it lets it go, and every run stops there without failing, as when the user closes the
+// viewer.
+bool report_screen_closed(const screen_rec& screen) {
+    if (!rw_report_screen_closed(screen)) return false;
+    rw_error_raise(rw_stop(ErrorClass::stop_all));
+    return true;
+}
+
 void create_node(NodeCreation& creation) {
     const auto* model = object_cast<rw_node_rec>(creation.model);
     screen_rec* screen = creation.parent ? creation.parent->owner : nullptr;
@@ -172,6 +181,7 @@ int answer_event(ReportEvent event, int value, void* data) {
                               : rw_run_text(RunMode::runreport, text ? text : "", false);
         }
         case ReportEvent::node_has_items: return node_has_items(*static_cast<object_rec*>(data)) ? 1 : 0;
+        case ReportEvent::screen_closed: return report_screen_closed(*static_cast<screen_rec*>(data)) ? 1 : 0;
         default: return 0;
     }
 }

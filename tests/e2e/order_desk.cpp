@@ -21,12 +21,6 @@ std::string program_line(std::string_view arguments) {
     return '"' + dist_dir() + "/kovrun.exe\" " + std::string(arguments);
 }
 
-bool belongs_to(HWND window, const Program& program) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    return owner == GetProcessId(program.process());
-}
-
 // No window, and why as a failure of the test, which the caller's check of the window alone would not tell.
 HWND none_because(const ::testing::AssertionResult& why) {
     ADD_FAILURE() << why.message();
@@ -34,6 +28,12 @@ HWND none_because(const ::testing::AssertionResult& why) {
 }
 
 }  // namespace
+
+bool belongs_to(HWND window, const Program& program) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    return owner == GetProcessId(program.process());
+}
 
 std::string shown_text(HWND window) {
     std::string text = window_text(window);
@@ -146,10 +146,18 @@ HWND box_saying(const Program& program, std::string_view text_start) {
     return nullptr;
 }
 
+bool reaches(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT middle = middle_of(client);
+    ClientToScreen(window, &middle);
+    return WindowFromPoint(middle) == window;
+}
+
 std::string boxes_and_front(const Program& program) {
     std::string said;
     if (const HWND box = program.window("#32770")) {
-        said = "the box says";
+        said = IsWindowEnabled(box) ? "the box says" : "the disabled box says";
         for (const HWND control : child_windows(box, "Static")) said += " \"" + window_text(control) + '"';
     } else {
         said = "no box shows";
@@ -169,6 +177,9 @@ std::string boxes_and_front(const Program& program) {
     const HWND answer = child_with_text(box, button);
     if (!answer)
         return ::testing::AssertionFailure() << "the box has no " << button << ": " << boxes_and_front(program);
+    // A click on a window that lies over the button would go to that window.
+    if (!wait_until([&] { return reaches(answer); }))
+        return ::testing::AssertionFailure() << "the box's " << button << " is covered: " << boxes_and_front(program);
     click(answer);
     if (!closes(box))
         return ::testing::AssertionFailure() << "the box stays after " << button << ": " << boxes_and_front(program);

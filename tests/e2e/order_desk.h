@@ -114,8 +114,12 @@ proc check()
 // A control's text without the blanks with which a field fills its length.
 std::string shown_text(HWND window);
 
+// Whether the window is one of the program's.
+bool belongs_to(HWND window, const Program& program);
 // The program's message box when one of its texts begins so; null while it shows none such.
 HWND box_saying(const Program& program, std::string_view text_start);
+// Whether a click in the middle of the window reaches it: no other window lies over it there.
+bool reaches(HWND window);
 // For a failure's message: what the program's message box says, each text quoted, and which window is in front.
 std::string boxes_and_front(const Program& program);
 

@@ -53,12 +53,6 @@ const std::vector<int> keys = {
 const std::vector<int> menus = {'F', 'E', 'V', 'W', 'H'};
 const std::vector<int> items = {'C', 'O', 'N', 'D', 'I', 'L', 'X', 'S', 'U', 'A', 'P', 'T'};
 
-bool belongs_to(HWND window, const Program& program) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    return owner == GetProcessId(program.process());
-}
-
 // A grid's rows as its lines between them show, whatever its colours: only those lines run across the cells in one
 // colour from side to side, since the lines between columns cross every other pixel row. Taken over the left half of
 // the cells, which the columns fill. In client coordinates; the headings are not among the rows.

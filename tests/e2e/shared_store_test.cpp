@@ -1,6 +1,7 @@
 // Two desks on one data source: a customer or an order that one desk deletes while the other saves for them is either
 // kept with what was saved, or gone and the save refused, and no row is ever kept without the row it belongs to. New
 // orders and customers saved at once each get a number of their own, and no two roads wait for each other.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -119,25 +120,65 @@ protected:
         constexpr DWORD settling_ms = 30'000;
         WaitForInputIdle(program().process(), settling_ms);
         WaitForInputIdle(second_->process(), settling_ms);
-        ASSERT_TRUE(brought_forward(second_frame_));
-        press_on_keyboard('F', {VK_MENU});
-        press_on_keyboard('X');
-        ASSERT_TRUE(message_box_says(*second_, "Do you want to close the application?", "&Yes"));
-        EXPECT_EQ(second_->wait_for_exit(), 0u);
+        ASSERT_NO_FATAL_FAILURE(quit_desk(*second_, second_frame_, program()));
         second_.reset();
         ASSERT_TRUE(brought_forward(frame()));
         ASSERT_NO_FATAL_FAILURE(quit());
     }
+    // Quits that desk from its menu, brought forward first. Under load the other desk can still come forward at a
+    // moment of its own and take the keys; it then asks instead, is told No, and the keys go again.
+    void quit_desk(const Program& desk, HWND desk_frame, const Program& other) const {
+        constexpr int tries = 3;
+        constexpr const char* question = "Do you want to close the application?";
+        for (int tried = 1;; ++tried) {
+            ASSERT_TRUE(brought_forward(desk_frame));
+            press_on_keyboard('F', {VK_MENU});
+            press_on_keyboard('X');
+            ASSERT_TRUE(wait_until([&] { return box_saying(desk, question) || box_saying(other, question); }))
+                << "neither desk asks: " << boxes_and_front(desk);
+            if (box_saying(desk, question)) break;
+            ASSERT_LT(tried, tries) << "the other desk keeps taking the keys";
+            ASSERT_TRUE(message_box_says(other, question, "&No"));
+        }
+        ASSERT_TRUE(message_box_says(desk, question, "&Yes"));
+        EXPECT_EQ(desk.wait_for_exit(), 0u);
+    }
 
-    // Answers a box of that program, brought to the front first, since the other desk may cover it. A failure tells
-    // what the box said and which window was in front.
+    // Answers a box of that program. Under load the other desk can come forward at a moment of its own, over the box,
+    // before the click lands: the box is brought to the front until a click on its button reaches it, and again while
+    // it stays after the click with another program in front. A failure tells what the box said and which window was
+    // in front.
     ::testing::AssertionResult answers(const Program& program, std::string_view text_start,
                                        std::string_view button) const {
+        constexpr int tries = 3;
         HWND box = nullptr;
-        if (!wait_until([&] { return (box = program.window("#32770")) != nullptr; }))
-            return ::testing::AssertionFailure() << "no box came: " << boxes_and_front(program);
-        if (const ::testing::AssertionResult forward = brought_forward(box); !forward) return forward;
-        return message_box_says(program, text_start, button);
+        if (!wait_until([&] { return (box = box_saying(program, text_start)) != nullptr; }))
+            return ::testing::AssertionFailure()
+                   << "no box says \"" << text_start << "...\": " << boxes_and_front(program);
+        const HWND answer = child_with_text(box, button);
+        if (!answer)
+            return ::testing::AssertionFailure() << "the box has no " << button << ": " << boxes_and_front(program);
+        const auto gone = [&] { return !IsWindow(box) || !IsWindowVisible(box); };
+        const auto forward = [&] {
+            if (GetForegroundWindow() == box && reaches(answer)) return true;
+            SetForegroundWindow(box);
+            BringWindowToTop(box);
+            return false;
+        };
+        for (int tried = 0; tried < tries; ++tried) {
+            if (!wait_until(forward))
+                return ::testing::AssertionFailure() << "the box stays behind: " << boxes_and_front(program);
+            click(answer);
+            const auto overtaken = [&] {
+                const HWND front = GetForegroundWindow();
+                return front && !belongs_to(front, program);
+            };
+            if (!wait_until([&] { return gone() || overtaken(); }))
+                return ::testing::AssertionFailure()
+                       << "the box stays after " << button << ": " << boxes_and_front(program);
+            if (gone()) return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "other windows keep coming over the box: " << boxes_and_front(program);
     }
 
     // Both forms are saved while the holder holds, the first one first: each save waits for the holder, or for the
@@ -261,6 +302,65 @@ TEST_P(SharedStore, AnOrderDeletedMeanwhileIsNotSavedAgain) {
 TEST_P(SharedStore, AnOrderDeletedMeanwhileIsNotGivenLinesAgain) {
     refuses_order_40_deleted_meanwhile([&](HWND order) { ASSERT_NO_FATAL_FAILURE(type_the_last_line_again(order)); },
                                        "");
+}
+
+// Order 40 is open on both desks. The second changes the first line's quantity and saves; the first, which had
+// changed the second line's, is then refused, and the order keeps the second desk's lines and their totals. Before,
+// the first desk's save wrote its own totals over lines that were partly the other desk's.
+TEST_P(SharedStore, AnOrderWhoseLinesAnotherDeskChangedIsNotSavedOverThem) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND first = window_titled("Order 40");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(status_says("The customer's own number"));
+    for (int field = 0; field < 5; ++field) press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("4"));
+    type_on_keyboard("5");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(first, "$2,797.20"));
+
+    ASSERT_NO_FATAL_FAILURE(start_second());
+    std::vector<HWND> grids = child_windows(second_list_, "KOVGRID");
+    ASSERT_EQ(grids.size(), 2u);
+    std::ranges::sort(grids, {}, [](HWND grid) {
+        RECT place{};
+        GetWindowRect(grid, &place);
+        return place.top;
+    });
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(grids.back()));
+    const HWND second = second_form("Order 40");
+    ASSERT_TRUE(second);
+    for (int field = 0; field < 3; ++field) press_on_keyboard(VK_TAB);
+    type_on_keyboard("5");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(second, "$3,964.68"));
+    click(child_with_text(second, "Save"));
+    ASSERT_TRUE(closes(second));
+    // The second desk ends, so that it cannot come forward over the first at a moment of its own.
+    ASSERT_NO_FATAL_FAILURE(quit_desk(*second_, second_frame_, program()));
+    second_.reset();
+
+    ASSERT_TRUE(brought_forward(first));
+    click(child_with_text(first, "Save"));
+    ASSERT_TRUE(
+        message_box_says("The order was not saved: another desk has changed its lines since it was opened.", "&OK"));
+    click(child_with_text(first, "Cancel"));
+    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&Yes"));
+    ASSERT_TRUE(closes(first));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars quantity[3], total
+    dbms alias quantity
+    sql select quantity from order_lines where order_no = 40 order by line_no
+    dbms alias total
+    sql select total from orders where order_no = 40
+    dbms alias
+    total = total * 100
+    call report(quantity[1] ## " " ## quantity[2] ## " " ## quantity[3] ## " " ## total)
+)"),
+              "5 4  396468\r\n");
 }
 
 // A customer's form opened before another desk deleted them refuses to save the changes, and says why.
@@ -403,8 +503,8 @@ TEST_P(SharedServer, ACustomerWhoseOrderIsBeingSavedIsKept) {
     EXPECT_TRUE(wait_until([&] { return waiting_locks() == 2; }));
     ASSERT_TRUE(answers(holder, rows_held, "&OK"));
     ASSERT_TRUE(closes(order));
-    // The desk comes forward once its form has gone, and lists the order it took, selected; only then is the other
-    // desk's answer brought over it.
+    // Once its form has gone the desk lists the order it took, selected; only then is the other desk's answer brought
+    // over it.
     ASSERT_TRUE(wait_until([&] { return current_row(order_grid()).has_value(); }));
     WaitForInputIdle(program().process(), INFINITE);
     EXPECT_TRUE(answers(*second_, "Northfield Farms was not deleted: an order was taken from them meanwhile.", "&OK"));
@@ -448,10 +548,56 @@ TEST_P(SharedServer, AnOrderDeletedWhileItsChangesAreSavedGoesWhole) {
     ASSERT_NO_FATAL_FAILURE(quit_both());
 }
 
+class SharedSqlite : public SharedStore {};
+
+// A new order whose save was refused takes a new number when it is saved again, since another desk may have taken its
+// number meanwhile. Before, it kept the number of its first try, and was refused by the key as often as it was saved.
+TEST_P(SharedSqlite, ANewOrderSavedAgainTakesANumberOfItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql create trigger first_another before insert on orders \
+        when new.reference <> 'PO-91' and (select count(*) from orders where reference = 'PO-91') = 0 \
+        begin select raise(abort, 'another order first'); end
+    dbms commit
+    call report("refusing")
+)"),
+              "refusing\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND order = take("PO-90", "CH100", "$189.00");
+    ASSERT_TRUE(order);
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(message_box_says("The order was not saved: [SQLite]another order first", "&OK"));
+    // Another desk's order takes the number that the first try had taken.
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql insert into orders values (41, 1, NULL, 'PO-91', 0, 0, 0)
+    dbms commit
+    call report("taken")
+)"),
+              "taken\r\n");
+    ASSERT_TRUE(brought_forward(order));
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars number
+    dbms alias number
+    sql select order_no from orders where reference = 'PO-90'
+    dbms alias
+    call report(number)
+)"),
+              "42\r\n");
+}
+
 const auto store_name = [](const auto& store) { return store.param; };
 
 INSTANTIATE_TEST_SUITE_P(OnSharedStore, SharedStore, ::testing::Values("Sqlite", "Postgres"), store_name);
 INSTANTIATE_TEST_SUITE_P(OnSharedStore, SharedServer, ::testing::Values("Postgres"), store_name);
+INSTANTIATE_TEST_SUITE_P(OnSharedStore, SharedSqlite, ::testing::Values("Sqlite"), store_name);
 
 }  // namespace
 }  // namespace kov::test

@@ -246,6 +246,21 @@ TEST_F(GridTest, ARowThatTheCursorIsOnStaysShownWhenTheGridShrinks) {
     EXPECT_THAT(shown_texts("a"), ElementsAre("a4", "a5", "a6", "a7", "a8"));
 }
 
+// Grown back after a shrink that scrolled it, a grid shows the occurrences above its first rather than empty rows below
+// the last one in use.
+TEST_F(GridTest, AGridGrownBackShowsItsFirstRowsRatherThanEmptyOnes) {
+    box_rec& frame = open(20);
+    for (const char* name : {"a", "b", "c"}) fill(name, 8);
+    ASSERT_EQ(grid_set_size(frame, 12, 20), 0);
+    ASSERT_EQ(sm_i_gofield("a", 8), 0);
+    ASSERT_EQ(grid_set_size(frame, 3, 20), 0);
+    ASSERT_THAT(shown_texts("a"), ElementsAre("a6", "a7", "a8"));
+    ASSERT_EQ(grid_set_size(frame, 9, 20), 0);
+    EXPECT_EQ(shown_texts("c").front(), "c1");
+    EXPECT_EQ(fld_occurrence_of_element(*current_screen->current_element), 8);
+    EXPECT_EQ(record().current_row, 8);
+}
+
 // The row under the cursor stays when the rows left could not have shown it with the old height: near the maximum, and
 // near the last item, which the shrink adds none to; the grid grown again shows its last page full.
 TEST_F(GridTest, AShrinkNearTheEndKeepsTheCursorsRowAndAddsNoRows) {

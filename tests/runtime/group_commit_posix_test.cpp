@@ -43,5 +43,26 @@ TEST_F(GroupCommits, AFailedCommitReachesALaterFlushWithoutAFinish) {
     EXPECT_TRUE(told);
 }
 
+// Streams written at once share the committing thread; each hears of its own commits only.
+TEST_F(GroupCommits, AFailedCommitFailsOnlyItsOwnStream) {
+    File failing = rt_fopen("/dev/null", OpenMode::write);
+    File good = rt_fopen("live", OpenMode::create_update);
+    ASSERT_TRUE(failing && good);
+    const std::unique_ptr<GroupCommit> failing_commit = GroupCommit::start(failing.get());
+    const std::unique_ptr<GroupCommit> good_commit = GroupCommit::start(good.get());
+    ASSERT_NE(failing_commit, nullptr);
+    ASSERT_NE(good_commit, nullptr);
+    // Long enough for the thread to commit both behind the writers.
+    for (int page = 0; page < 20; ++page) {
+        std::fputs("page", failing.get());
+        std::fputs("page", good.get());
+        failing_commit->flush();
+        EXPECT_TRUE(good_commit->flush()) << page;
+        std::this_thread::sleep_for(GroupCommit::coalescing_interval / 4);
+    }
+    EXPECT_FALSE(failing_commit->finish());
+    EXPECT_TRUE(good_commit->finish());
+}
+
 }  // namespace
 }  // namespace kov::test

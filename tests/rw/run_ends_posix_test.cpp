@@ -82,11 +82,13 @@ std::string names_running(const std::string& row, const std::string& kpl) {
 }
 constexpr const char* small_pages = " lines=2 topmargin=0 bottommargin=0";
 
-int threads() {
+int entries(const char* folder) {
     int count = 0;
-    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
     return count;
 }
+int threads() { return entries("/proc/self/task"); }
+int open_files() { return entries("/proc/self/fd"); }
 
 class RunEnds : public ReportTest {
 protected:
@@ -99,9 +101,10 @@ protected:
     const TemporaryFolder temporary{directory.path() + "/tmp"};
 };
 
-// The viewer runs out of memory as the second page ends: the live file's committer ends with the run, and the file
-// goes with the failed run's viewer.
-TEST_F(RunEnds, ALiveRunThatRunsOutOfMemoryEndsItsCommitter) {
+// The viewer runs out of memory as the second page ends: the live file's commits end with the run, which closes every
+// handle of the file, and the file goes with the failed run's viewer. The one thread that commits the program's live
+// files may have started with this run, and stays.
+TEST_F(RunEnds, ALiveRunThatRunsOutOfMemoryClosesItsFile) {
     define_report("names", names_running("Nobody", ""));
     static rw_viewer_progress_fn follow = nullptr;
     static int pages = 0;
@@ -111,11 +114,13 @@ TEST_F(RunEnds, ALiveRunThatRunsOutOfMemoryEndsItsCommitter) {
         if (stage == ViewerStage::page_complete && ++pages == 2) throw std::bad_alloc();
         return follow(stage, file, written);
     });
-    const int before = threads();
+    const int threads_before = threads();
+    const int files_before = open_files();
     const int windows = sm_wcount();
     EXPECT_EQ(sm_rw_runreport((std::string("names view") + small_pages).c_str()), -1);
     EXPECT_THAT(sm_rw_error_message() ? sm_rw_error_message() : "", testing::HasSubstr("Insufficient memory"));
-    EXPECT_EQ(threads(), before);
+    EXPECT_LE(threads(), threads_before + 1);
+    EXPECT_EQ(open_files(), files_before) << "a handle of the live file is still open";
     EXPECT_EQ(sm_wcount(), windows) << "the failed run's viewer has closed";
     EXPECT_THAT(temporary.files(), testing::IsEmpty());
 }

@@ -1,4 +1,7 @@
+#include <filesystem>
+
 #include <kov/fields.h>
+#include <kov/screens.h>
 
 #include "kpl/trace/trace_hook.h"
 #include "runtime/scope_guard.h"
@@ -551,6 +554,57 @@ value_source = "people!who"
 print = [{area = "row"}]
 )"));
     EXPECT_EQ(run_report("copies"), "Anna  Emil\r\n");
+}
+
+// The report's KPL closes the report screen while the run works on it: a jump to a form closes every window, and a
+// screen may close itself. The run stops there without failing, its screen's records kept until it ends, and the
+// form jumped to stays in front; a run further out stops with it. The next run goes as any other.
+TEST_F(RunTest, ARunWhoseScreenItsKplClosesStopsThere) {
+    define_screen("elsewhere", R"(field = [{name = "where", line = 0, column = 0, length = 5}])");
+    const auto closing_at = [](const std::string& name, const std::string& kpl) {
+        return "kpl = '''\nproc at_row\n    if cname == \"" + name + "\"\n        call " + kpl +
+               "\n    return 0\n'''\n" + cname_field +
+               row_area_report(
+                   "query = \"select cname from customers order by cname\"\nprint = [{area = \"row\"}, "
+                   "{kpl_call = \"at_row()\"}]\n");
+    };
+    // Its row's KPL reads the row's field after the run it started, and the screen has gone meanwhile.
+    define_report(
+        "outer",
+        closing_at("Anna", "note(sm_rw_runreport(\"inner driver=text overwrite output=inner.txt\") ## cname)"));
+    const std::string listed = run_report("custlist");
+    struct Case {
+        const char* kpl;  // at Bernd's row
+        const char* top;  // the current screen after the run, if any
+        bool nested;
+    };
+    for (const Case& c :
+         {Case{"sm_jform(\"elsewhere\")", "elsewhere", false}, Case{"sm_close_screen()", nullptr, false},
+          Case{"sm_jform(\"elsewhere\")", "elsewhere", true}}) {
+        SCOPED_TRACE(std::string(c.kpl) + (c.nested ? " in a nested run" : ""));
+        std::filesystem::remove("inner.txt");
+        define_report("inner", closing_at("Bernd", c.kpl));
+        messages.clear();
+        const int windows = sm_wcount();
+        const std::string stopped_at_bernd = "Anna\r\nBernd\r\n";
+        if (c.nested) {
+            EXPECT_EQ(run_report("outer"), "Anna\r\n");
+            EXPECT_EQ(read_file("inner.txt").value_or("<none>"), stopped_at_bernd);
+        } else {
+            EXPECT_EQ(run_report("inner"), stopped_at_bernd);
+        }
+        EXPECT_EQ(rw_error_lowest_class(), 0);
+        // The outer run's KPL is told that the field it read has gone; the run itself reports nothing.
+        EXPECT_THAT(messages, testing::Each(testing::Not(testing::HasSubstr("Report Execution"))));
+        if (c.top) {
+            ASSERT_TRUE(current_screen);
+            EXPECT_EQ(current_screen->name, c.top);
+            EXPECT_EQ(sm_wcount(), 0);
+            sm_close_screen();
+        }
+        EXPECT_EQ(sm_wcount(), windows);
+        EXPECT_EQ(run_report("custlist"), listed);
+    }
 }
 
 }  // namespace

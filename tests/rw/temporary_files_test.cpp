@@ -318,5 +318,40 @@ TEST_F(TemporaryFiles, PrintingRemovesItsPrintFile) {
     EXPECT_THAT(temporary.files(), IsEmpty()) << "a printing device that cannot open";
 }
 
+// A printed run whose KPL prints another report before its own output has closed: each job is spooled once, with a
+// print file of its own, and neither file stays.
+TEST_F(TemporaryFiles, APrintedRunThatPrintsAnotherSpoolsEachJobOnce) {
+    const auto names = [](const std::string& at_anna) {
+        return "kpl = '''\nproc at_row\n    if cname == \"Anna\"\n    {\n        " + at_anna +
+               "\n    }\n    return 0\n'''\n" + cname_field +
+               row_area_report(
+                   "query = \"select cname from customers order by cname\"\nprint = [{area = \"row\"}, "
+                   "{call = \"at_row()\"}]\n",
+                   "names");
+    };
+    define_report("inner", names("@app()->title = \"inner\""));
+    define_report("outer", names("call sm_rw_runreport(\"inner print\")"));
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_command = "lpr";
+    rw_print_settings.pipe_output = 0;
+    terminal.commands.clear();
+    EXPECT_EQ(sm_rw_runreport((std::string("outer print") + small_pages).c_str()), 0);
+    ASSERT_EQ(terminal.commands.size(), 2u);
+    EXPECT_NE(terminal.commands[0], terminal.commands[1]);
+    EXPECT_THAT(temporary.files(), IsEmpty());
+}
+
+// A viewed run asked to print as well keeps the document it names: that is no print file for the spool command.
+TEST_F(TemporaryFiles, AViewedRunAskedToPrintKeepsItsDocument) {
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_command = "lpr";
+    rw_print_settings.pipe_output = 0;
+    terminal.commands.clear();
+    const std::string named = path("named.rwm");
+    EXPECT_EQ(run(" view print output=" + named + small_pages), 0);
+    EXPECT_THAT(terminal.commands, IsEmpty());
+    EXPECT_NE(rw_metafile_reader::open(named), nullptr);
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -382,11 +382,30 @@ TEST_F(ViewerTest, ALiveRunShowsItsPagesWhileItWritesAndEndsWithoutTheSuffix) {
     EXPECT_FALSE(std::filesystem::exists(temporary)) << "a run's output goes with its viewer";
 }
 
-// A viewed run of a report that cannot be found fails once, and leaves no empty viewer behind.
-TEST_F(ViewerTest, AViewedRunOfAMissingReportLeavesNoViewer) {
+// A viewed run of a report that cannot be found fails once, and opens no viewer for the nothing it wrote: its output
+// goes.
+TEST_F(ViewerTest, AViewedRunOfAMissingReportOpensNoViewer) {
+    static rw_view_hook_fn present = nullptr;
+    static int opened = 0;
+    static std::string output;
+    static rw_viewer_progress_fn follow = nullptr;
+    present = rw_view_hook;
+    opened = 0;
+    follow = rw_viewer_progress;
+    const ScopedValue counting(rw_view_hook, [](ViewOp op, void* metafile, void* state) {
+        if (op == ViewOp::open) ++opened;
+        return present(op, metafile, state);
+    });
+    const ScopedValue watched(rw_viewer_progress, [](ViewerStage stage, std::string_view file, int64_t written) {
+        output = file;
+        return follow(stage, file, written);
+    });
     EXPECT_EQ(sm_rw_runreport("nosuch view"), -1);
+    EXPECT_EQ(opened, 0);
     EXPECT_TRUE(!current_screen || current_screen->name != rw_viewer_screen);
     EXPECT_EQ(rw_viewer_current().file_name, "");
+    ASSERT_FALSE(output.empty());
+    EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_EQ(
         std::ranges::count_if(
             messages, [](const std::string& text) { return text.find("Abnormal termination") != std::string::npos; }),
@@ -823,6 +842,57 @@ TEST_F(ViewerTest, ClosingAViewerThatARunBroughtBackUnenteredLeavesIt) {
         EXPECT_EQ(status.rfind("Page 1 of 5", 0), 0u) << status;
         EXPECT_EQ(sm_wcount(), windows);
         while (sm_keyhit(0)) sm_getkey();
+    }
+}
+
+// At a page of a viewed run the user presses a key that jumps to a form, which closes every window: the viewer, the
+// report screens of the run and of a run it is nested in, and one the viewer showed before. The runs stop there without
+// failing, the form stays alone in front, and the next document opens the viewer anew.
+TEST_F(ViewerTest, AJumpToAFormAtAPageStopsTheRunsAndLeavesTheForm) {
+    const std::string path = stored(" lines=2 topmargin=0 bottommargin=0");
+    define_screen("elsewhere", R"(field = [{name = "where", line = 0, column = 0, length = 5}])");
+    define_report("shows_stored", showing_from_a_row("sm_rw_play_metafile(\"" + path + " view\")", "Anna", true));
+    define_report("nesting", showing_from_a_row(R"(sm_rw_runreport("names view lines=3 topmargin=0 bottommargin=0"))"));
+    sm_putjctrl(PF9, "elsewhere", 1);
+    const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
+    static bool jump_at_page = false;
+    static rw_viewer_progress_fn follow = nullptr;
+    follow = rw_viewer_progress;
+    const ScopedValue jumping(rw_viewer_progress, [](ViewerStage stage, std::string_view file, int64_t written) {
+        if (stage == ViewerStage::page_complete && std::exchange(jump_at_page, false)) sm_ungetkey(PF9);
+        return follow(stage, file, written);
+    });
+    struct Case {
+        const char* report;
+        bool stored_first;
+        const char* notes;
+    };
+    for (const Case& c : {Case{"names", false, ""}, Case{"names", true, ""}, Case{"shows_stored", true, "shown 0 Anna"},
+                          Case{"nesting", false, "shown 0"}}) {
+        SCOPED_TRACE(std::string(c.report) + (c.stored_first ? " over a stored document" : ""));
+        if (c.stored_first) {
+            ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+        }
+        jump_at_page = true;
+        notes.clear();
+        EXPECT_EQ(sm_rw_runreport((std::string(c.report) + " view lines=2 topmargin=0 bottommargin=0").c_str()), 0)
+            << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        EXPECT_FALSE(jump_at_page);
+        EXPECT_EQ(notes, c.notes) << "the runs stop at the page where the user left";
+        EXPECT_EQ(rw_error_lowest_class(), 0);
+        EXPECT_EQ(sm_wcount(), 0);
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, "elsewhere");
+        EXPECT_EQ(rw_viewer_current().last_page, 0);
+
+        ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+        std::string status;
+        terminal.then([&] { status = terminal.status_line(); }).press(EXIT);
+        work();
+        EXPECT_EQ(status.rfind("Page 1 of 5", 0), 0u) << status;
+        EXPECT_EQ(sm_wcount(), 0);
+        while (sm_keyhit(0)) sm_getkey();
+        sm_close_screen();
     }
 }
 

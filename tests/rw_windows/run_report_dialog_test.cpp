@@ -13,6 +13,7 @@
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 #include "support/windows/short_report.h"
+#include "widgets/text/text_control.h"
 
 namespace kov::test {
 namespace {
@@ -96,7 +97,7 @@ TEST_F(RunReportDialog, AFileNameThatReadsLikeOptionsIsLookedForAsTyped) {
 }
 
 // A viewed run from the dialog that fails on its argument (a name that is no field or variable) shows the run's
-// error until the user has read it, although the viewer it opened closes after it.
+// error until the user has read it, and no viewer: the keys typed after the box are the screen's below.
 TEST_F(RunReportDialog, ARunThatFailsOnItsArgumentShowsItsError) {
     add_screen("short", short_report(R"(["f"])"));
     const HWND dialog = open_dialog_with_file("short");
@@ -115,8 +116,16 @@ TEST_F(RunReportDialog, ARunThatFailsOnItsArgumentShowsItsError) {
     keep_picture("run_report_argument_error");
     EXPECT_NE(said.find("Error occurred in report parameter evaluation."), std::string::npos) << said;
     EXPECT_NE(said.find("nosuchname"), std::string::npos) << said;
-    ASSERT_TRUE(acknowledge(box));
-    EXPECT_TRUE(screen("Ready"));
+    // Typed right behind the key that answers the box, the keys go to the screen the dialog was opened from.
+    press_key(VK_RETURN);
+    type_text("zy");
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
+    const HWND ready = screen("Ready");
+    ASSERT_TRUE(ready);
+    std::vector<HWND> fields;
+    ASSERT_TRUE(wait_until([&] { return (fields = child_windows(ready, text_window_class)).size() == 1; }));
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("zy"); }))
+        << window_text(fields.front());
     EXPECT_FALSE(child_with_text(frame(), "Short report")) << "the failed run shows no page";
 }
 

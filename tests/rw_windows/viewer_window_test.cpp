@@ -1372,6 +1372,51 @@ INSTANTIATE_TEST_SUITE_P(Keys, EscTypedAhead, ::testing::Values(TypedAhead::befo
                              return info.param == TypedAhead::as_it_shows ? "AsTheWindowShows" : "BeforeTheWindow";
                          });
 
+// A report whose KPL fails while its progress window is up shows its errors in boxes that the user answers with the
+// keys the boxes take; the run stops there, the progress window goes, and the form takes keys again.
+TEST_F(ViewerWindow, AnErrorWhileTheProgressWindowIsUpIsAcknowledgedAndStopsTheRun) {
+    add_screen("long", long_report("    if counter == 2000\n        call no_such_procedure()",
+                                   R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 4000));
+    add_file("runlong",
+             "@app()->title = \"ran \" ## sm_rw_runreport(\"long driver=text output=long.txt overwrite\")\n");
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF4 = "^runlong")")));
+    const HWND ready = screen("Ready");
+    ASSERT_TRUE(ready);
+    press_key(VK_F4);
+    const HWND cancel = progress_cancel();
+    ASSERT_TRUE(cancel);
+    std::vector<std::string> said;
+    while (!window_text(frame()).starts_with("ran ")) {
+        HWND box = nullptr;
+        std::string text;
+        ASSERT_TRUE(wait_until([&] {
+            box = program().window("#32770");
+            text.clear();
+            if (box)
+                for (const HWND line : child_windows(box, "Static")) text += window_text(line);
+            return !text.empty() || window_text(frame()).starts_with("ran ");
+        })) << "a box shows the error";
+        if (text.empty()) break;
+        if (said.empty()) keep_picture("error_over_progress_window");
+        said.push_back(text);
+        ASSERT_LT(said.size(), 4u) << text;
+        press_key(VK_RETURN);
+        ASSERT_TRUE(wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); })) << text;
+    }
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said.back().find("Abnormal termination."), std::string::npos) << said.back();
+    EXPECT_TRUE(frame_title_becomes("ran -1")) << window_text(frame());
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(cancel); })) << "the progress window has gone";
+    const std::string written = read_file("long.txt").value_or("");
+    EXPECT_NE(written.find("Long row 1999"), std::string::npos);
+    EXPECT_EQ(written.find("Long row 4000"), std::string::npos) << "the run stopped";
+    const std::vector<HWND> fields = child_windows(ready, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    type_text("z");
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }))
+        << window_text(fields.front());
+}
+
 // Enter typed ahead of a long run's progress window, before it shows, was meant for the window behind: the run goes on
 // to its end, and the Enter and the letters after it reach that window in their order. The Enter goes to the next
 // field, on this screen the start of the same one, so the letters go in before "ab".
@@ -1731,17 +1776,46 @@ PF7 = '^sm_rw_play_metafile("pages.rwm driver=html output=out.html overwrite")')
 }
 
 // A report run started from KPL that fails shows its error in a box until the user acknowledges it, as runs from the
-// Report menu do, rather than as a status notice that the next text takes away; then the screen takes keys again.
-TEST_F(ViewerWindow, AFailedRunFromKplShowsItsErrorUntilAcknowledged) {
-    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF3 = '^sm_rw_runreport("nosuch.rpt driver=text output=x.txt")')")));
+// Report menu do, rather than as a status notice that the next text takes away; then the screen takes keys again, the
+// first key typed as well, whether the run was to be viewed, printed or written to a file, and whether it failed at
+// once or after some pages.
+struct FailedRunCase {
+    const char* name;
+    const char* invocation;
+    // The texts that each box in turn says, in part.
+    std::vector<std::vector<std::string>> said;
+    // What the viewer shows under the last box, of a run that it followed until it failed; null for nothing.
+    const char* shown_under_box = nullptr;
+};
+
+const std::vector<std::vector<std::string>> missing_report_said = {
+    {"nosuch.rpt"}, {"RW ERROR:", "Report File: 'nosuch.rpt'", "Abnormal termination."}};
+
+// The long report's row 150 fails its KPL call, after the report's first pages.
+const std::string failing_report =
+    long_report("    if counter == 150\n        return -1", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 300);
+const std::vector<std::vector<std::string>> failing_report_said = {{"RW ERROR:", "Report File: 'long'"}};
+
+const FailedRunCase failed_runs[] = {
+    {"ToAFile", "nosuch.rpt driver=text output=x.txt", missing_report_said},
+    {"Viewed", "nosuch.rpt view", missing_report_said},
+    {"Printed", "nosuch.rpt driver=windows printer=kovtest", missing_report_said},
+    {"ViewedAfterPages", "long view", failing_report_said, "Long row 1"},
+    {"PrintedAfterPages", "long driver=windows printer=kovtest", failing_report_said},
+};
+
+class FailedKplRun : public ViewerWindow, public testing::WithParamInterface<FailedRunCase> {};
+
+TEST_P(FailedKplRun, ShowsItsErrorUntilAcknowledged) {
+    add_screen("long", failing_report);
+    const std::string key = std::string("PF3 = '^sm_rw_runreport(\"") + GetParam().invocation + "\")'";
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(key)));
     const HWND ready = screen("Ready");
     ASSERT_TRUE(ready);
     const std::vector<HWND> fields = child_windows(ready, text_window_class);
     ASSERT_EQ(fields.size(), 1u);
     press_key(VK_F3);
-    // The file's own error, then the run's.
-    std::vector<std::string> said;
-    for (int box_count = 0; box_count < 2; ++box_count) {
+    for (const std::vector<std::string>& parts : GetParam().said) {
         HWND box = nullptr;
         std::string text;
         ASSERT_TRUE(wait_until([&] {
@@ -1752,21 +1826,27 @@ TEST_F(ViewerWindow, AFailedRunFromKplShowsItsErrorUntilAcknowledged) {
             }
             return !text.empty();
         })) << "a box shows the run's error";
-        if (box_count == 1) keep_picture("kpl_run_error_box");
-        said.push_back(text);
+        const bool last = &parts == &GetParam().said.back();
+        if (last) keep_picture(std::string("kpl_run_error_box_") + GetParam().name);
+        if (last && GetParam().shown_under_box) {
+            EXPECT_TRUE(child_with_text(frame(), GetParam().shown_under_box)) << "the viewer followed the run";
+        }
+        for (const std::string& part : parts) EXPECT_NE(text.find(part), std::string::npos) << text;
         press_key(VK_RETURN);
+        // As a quick hand does, right behind the key that answers the last box.
+        if (last) type_text("zy");
         ASSERT_TRUE(wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
     }
-    EXPECT_NE(said[0].find("nosuch.rpt"), std::string::npos) << said[0];
-    EXPECT_NE(said[1].find("RW ERROR:"), std::string::npos) << said[1];
-    EXPECT_NE(said[1].find("Report File: 'nosuch.rpt'"), std::string::npos) << said[1];
-    EXPECT_NE(said[1].find("Abnormal termination."), std::string::npos) << said[1];
     ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); }));
-    type_text("z");
-    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }))
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("zy"); }))
         << window_text(fields.front());
+    keep_picture(std::string("kpl_run_failed_then_typed_") + GetParam().name);
     EXPECT_EQ(top_windows_of(program()), std::vector<HWND>{frame()});
+    EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr) << "the failed run's viewer has gone";
 }
+
+INSTANTIATE_TEST_SUITE_P(ViewerWindow, FailedKplRun, testing::ValuesIn(failed_runs),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kov::test

@@ -69,6 +69,15 @@ HSZ item_handle(DdeState& state, DdeConversationList& list, const std::string& i
     return found->second.handle.get();
 }
 
+// The text of an item that data arrives for: the name of one of the list's own handles, which needs no round trip to
+// the system to be read, or else the handle's own text.
+std::string item_text_of(const DdeState& state, const DdeConversationList& list, HSZ item) {
+    for (const auto& [text, name] : list.item_handles) {
+        if (name.handle.get() == item) return text;
+    }
+    return dde_string_text(state.instance, item);
+}
+
 // Whether the server is still one of the list's; a callback during a transaction may end either.
 DdeConversationList* still_serving(DdeState& state, int list_id, HCONV server) {
     DdeConversationList* list = find_list(state, list_id);
@@ -723,7 +732,7 @@ HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data) {
     DdeState* state = dde_state();
     DdeConversationList* list = state ? list_of_conversation(*state, conversation) : nullptr;
     if (!list) return DDE_FNOTPROCESSED;
-    const std::string item_text = dde_string_text(state->instance, item);
+    const std::string item_text = item_text_of(*state, *list, item);
     std::vector<DdeClientLink> links;
     std::ranges::copy_if(list->links, std::back_inserter(links),
                          [&](const DdeClientLink& link) { return equals_caseless(link.item, item_text); });

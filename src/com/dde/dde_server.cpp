@@ -15,6 +15,7 @@
 #include "runtime/file_name.h"
 #include "runtime/messages.h"
 #include "runtime/qz/search.h"
+#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "screen/messages/message_display.h"
 #include "screen/windows/window_stack.h"
@@ -23,6 +24,22 @@ namespace kov {
 namespace {
 
 const HDDEDATA acknowledged = reinterpret_cast<HDDEDATA>(DDE_FACK);
+
+// A change being posted. The management library asks for its data within the call, naming its own handles, whose
+// texts need no round trip to the system to be read.
+struct Posting {
+    HSZ topic = nullptr;
+    HSZ item = nullptr;
+    std::string topic_name;
+    std::string item_name;
+};
+const Posting* posting = nullptr;
+
+HSZ posted_name(DdeState& state, std::string_view name) {
+    DdeString& handle = state.posted_names[std::string(name)];
+    if (!handle.get()) handle = DdeString(state.instance, name);
+    return handle.get();
+}
 
 // A topic that begins with "&" names a window to open; a second "&" opens it as a sibling.
 std::string_view topic_name_of(std::string_view topic) {
@@ -142,9 +159,10 @@ std::optional<std::vector<std::string>> occurrence_texts(std::string_view topic_
 
 HDDEDATA item_data(DdeState& state, HSZ topic, HSZ item, UINT format) {
     if (format != CF_TEXT && format != state.xltable_format) return nullptr;
-    const std::string topic_text = dde_string_text(state.instance, topic);
-    const std::optional<std::vector<std::string>> texts =
-        occurrence_texts(topic_name_of(topic_text), dde_string_text(state.instance, item));
+    const bool posted = posting && topic == posting->topic && item == posting->item;
+    const std::string topic_text = posted ? posting->topic_name : dde_string_text(state.instance, topic);
+    const std::string item_text = posted ? posting->item_name : dde_string_text(state.instance, item);
+    const std::optional<std::vector<std::string>> texts = occurrence_texts(topic_name_of(topic_text), item_text);
     if (!texts) return nullptr;
     std::string bytes = format == CF_TEXT ? dde_text_of(*texts) : dde_xltable_of(*texts);
     HDDEDATA data = DdeCreateDataHandle(state.instance, reinterpret_cast<BYTE*>(bytes.data()),
@@ -198,9 +216,10 @@ bool dde_post_advise(std::string_view screen_name, std::string_view field_name) 
     // Only loops that a client started can be served; most changes are to fields that no client watches.
     const std::string_view topic_name = base_name(screen_name);
     if (!is_watched(*state, topic_name, field_name)) return false;
-    const DdeString topic(state->instance, topic_name);
-    const DdeString item(state->instance, field_name);
-    return DdePostAdvise(state->instance, topic.get(), item.get()) != 0;
+    const Posting change{posted_name(*state, topic_name), posted_name(*state, field_name), std::string(topic_name),
+                         std::string(field_name)};
+    const ScopedValue posting_now(posting, &change);
+    return DdePostAdvise(state->instance, change.topic, change.item) != 0;
 }
 
 bool dde_topic_closed(std::string_view screen_name) {

@@ -94,6 +94,7 @@ void dde_shutdown() {
     DdeNameService(state->instance, state->service.get(), nullptr, DNS_UNREGISTER);
     const DWORD instance = state->instance;
     state->service = DdeString();
+    state->posted_names.clear();
     DdeUninitialize(instance);
 }
 

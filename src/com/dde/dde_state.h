@@ -148,6 +148,9 @@ struct DdeState {
     std::map<DdeFieldKey, DdeStamp> written;  // the stamp of the last answer that each linked field took
     UINT_PTR background_timer = 0;            // while there is background work
     DdeNotice notify = nullptr;
+    // The string handles of the topics and items that changes were posted under, kept while DDE runs: a watched
+    // field posts every change, and making and freeing two handles each time cost four round trips to the system.
+    std::map<std::string, DdeString, CaselessLess> posted_names;
 };
 
 // Null while DDE is not running.

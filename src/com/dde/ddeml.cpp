@@ -1,5 +1,7 @@
 #include "com/dde/ddeml.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 namespace kov {
@@ -14,11 +16,11 @@ DdeString::~DdeString() {
 
 std::string dde_string_text(DWORD instance, HSZ handle) {
     if (!handle) return {};
-    const DWORD length = DdeQueryStringA(instance, handle, nullptr, 0, CP_WINANSI);
-    std::string text(length + 1, '\0');
-    DdeQueryStringA(instance, handle, text.data(), length + 1, CP_WINANSI);
-    text.resize(length);
-    return text;
+    // Each query is a round trip to the system's atom table, so the text is read in one: a string handle holds at
+    // most 255 characters.
+    std::array<char, dde_longest_string + 1> text{};
+    const DWORD length = DdeQueryStringA(instance, handle, text.data(), text.size(), CP_WINANSI);
+    return std::string(text.data(), std::min<size_t>(length, dde_longest_string));
 }
 
 std::string dde_data_bytes(HDDEDATA data) {

@@ -51,6 +51,9 @@ private:
     ATOM atom_ = 0;
 };
 
+// The longest text a string handle holds.
+inline constexpr size_t dde_longest_string = 255;
+
 // The text of a string handle; empty for none.
 std::string dde_string_text(DWORD instance, HSZ handle);
 

@@ -25,7 +25,7 @@ rw_handle rw_handle_new(HandleType type, std::unique_ptr<rw_handle_object> objec
     if (position > 0xFFFFFF) return 0;
     if (position == slots.size()) slots.emplace_back();
     slots[position] = std::move(object);
-    return static_cast<rw_handle>(type) << 24 | static_cast<rw_handle>(position);
+    return rw_handle_at(type, static_cast<uint32_t>(position));
 }
 
 rw_handle rw_handle_copy(HandleType type, rw_handle handle) {

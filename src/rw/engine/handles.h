@@ -29,6 +29,9 @@ struct rw_handle_object {
 
 inline constexpr HandleType rw_handle_type(rw_handle handle) { return static_cast<HandleType>(handle >> 24); }
 inline constexpr uint32_t rw_handle_position(rw_handle handle) { return handle & 0xFFFFFF; }
+inline constexpr rw_handle rw_handle_at(HandleType type, uint32_t position) {
+    return static_cast<rw_handle>(type) << 24 | position;
+}
 
 // Takes the object into the first free slot of its type's table (or a new slot at the end) and answers its handle;
 // 0 for a null object.

@@ -362,8 +362,13 @@ int rw_exec_print_node(rw_handle handle, rw_node_rec& node) {
     }
     if (result != 0) {
         const rw_run_rec* after = rw_run_get(handle);
+        const rw_report_screen_rec* screen = after ? rw_run_screen(*after) : nullptr;
         const bool command_rules = action == Action::kpl_call || (after && after->mode == RunMode::command);
-        rw_call_status(result, command_rules);
+        // Code that closed the report's screen cut its own call short: the run stops there, as that close asked.
+        if (screen && screen->closed)
+            rw_error_raise(rw_stop(ErrorClass::stop_all));
+        else
+            rw_call_status(result, command_rules);
     }
     rw_error_arg(ErrorSlot::call_node, static_cast<const object_rec*>(nullptr));
     return result;

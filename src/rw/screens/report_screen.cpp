@@ -8,6 +8,7 @@
 #include <exception>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include <kov/options.h>
 #include <kov/screens.h>
@@ -414,13 +415,13 @@ void rw_screen_snap_rows(screen_rec& screen) {
 }
 
 void rw_report_screen_attach(rw_report_screen_rec& record) {
-    if (!record.detached || !record.screen) return;
+    if (!record.detached || !record.screen || record.closed) return;
     win_bring_back(*record.screen);
     record.detached = false;
 }
 
 void rw_report_screen_detach(rw_report_screen_rec& record) {
-    if (record.detached || !record.screen || win_stack_number(*record.screen) < 0) return;
+    if (record.detached || !record.screen || record.closed || win_stack_number(*record.screen) < 0) return;
     win_unlink(*record.screen);
     record.detached = true;
 }
@@ -457,6 +458,16 @@ rw_handle rw_report_screen_load(std::string_view file, int32_t flags, const std:
     }
 }
 
+bool rw_report_screen_closed(const screen_rec& screen) {
+    for (uint32_t position = 0; position < rw_handle_slots(HandleType::report_screen); ++position) {
+        rw_report_screen_rec* record = rw_report_screen_get(rw_handle_at(HandleType::report_screen, position));
+        if (!record || record->screen != &screen) continue;
+        record->closed = true;
+        return true;
+    }
+    return false;
+}
+
 void rw_report_screen_free(rw_handle handle) {
     rw_report_screen_rec* record = rw_report_screen_get(handle);
     if (!record) return;
@@ -469,20 +480,24 @@ void rw_report_screen_free(rw_handle handle) {
         });
     }
 
-    if (record->screen && win_stack_number(*record->screen) >= 0) {
+    // The screen leaves the record first: this close is the run's own, and frees it.
+    screen_rec* const screen = std::exchange(record->screen, nullptr);
+    if (screen && record->closed) {
+        // Application code closed it, which ran its exit processing; only its records are left.
+        scr_destroy_screen(*screen);
+    } else if (screen && win_stack_number(*screen) >= 0) {
         if ((record->load_flags & rw_load_flag::how_mask) == rw_load_flag::select_window) {
             sm_wdeselect();
         } else {
-            win_unlink(*record->screen);
-            win_link_on_top(*record->screen);
+            win_unlink(*screen);
+            win_link_on_top(*screen);
             // A report screen whose exit processing refuses still goes: the run that loaded it is over.
             const ScopedValue quiet_tm(database_hook,
                                        (record->load_flags & rw_load_flag::without_tm) ? nullptr : database_hook);
-            if (sm_close_screen() != 0 && current_screen == record->screen) win_discard_screen();
+            if (sm_close_screen() != 0 && current_screen == screen) win_discard_screen();
             rw_tm_reselect();
         }
     }
-    record->screen = nullptr;
     rw_handle_free(handle);
 }
 

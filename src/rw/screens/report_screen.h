@@ -52,6 +52,9 @@ struct rw_report_screen_rec : rw_handle_object {
 
     int32_t load_flags = 0;
     bool detached = false;
+    // Application code closed the screen while the run worked on it: it is off the stack, its records whole until
+    // the run frees it.
+    bool closed = false;
     bool character_layout = false;
     std::string file_name;
     screen_rec* screen = nullptr;
@@ -82,6 +85,9 @@ rw_handle rw_report_screen_load(std::string_view file, int32_t flags, const std:
 void rw_report_screen_free(rw_handle handle);
 void rw_report_screen_attach(rw_report_screen_rec& record);
 void rw_report_screen_detach(rw_report_screen_rec& record);
+// Told that application code closes `screen` (as a jump to a form closes every window): true when it is a report
+// screen that a run still works on, which is then marked closed and keeps its records.
+bool rw_report_screen_closed(const screen_rec& screen);
 // Compiles the layout and the areas, in character cells or in the screen's own geometry. Links into the layout
 // are made again when next asked for.
 void rw_report_screen_compile(rw_report_screen_rec& record, bool character_layout);

@@ -132,16 +132,17 @@ void override_with(rw_page_spec& page, const rw_page_spec& report) {
     }
 }
 
-// A print job whose file waits for the spool command, from its device's open until it is spooled.
+// A print job, from its device's open until it is spooled.
 struct PrintJob {
-    std::string file;
-    bool temporary = false;  // made for the job: removed once spooled
-    bool cut_short = false;  // the report writer ended under it: nothing more is spooled or removed
+    std::optional<std::string> file;  // waits for the spool command; none when the job prints itself
+    bool temporary = false;           // made for the job: removed once spooled
+    bool cut_short = false;           // the report writer ended under it: nothing more is spooled or removed
 };
 
-std::optional<PrintJob>& job_under_way() {
-    static std::optional<PrintJob> job;
-    return job;
+// Innermost last: a printed run can print another before its own output closes, which is spooled first.
+std::vector<PrintJob>& jobs_under_way() {
+    static std::vector<PrintJob> jobs;
+    return jobs;
 }
 
 bool ask_output_file() {
@@ -187,7 +188,11 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
         remove_file(*print.output_path);
         print.output_path.reset();
     }
-    if (device && kind == 1 && print.output_path) job_under_way() = PrintJob{*print.output_path, temporary_output};
+    // Spooled as its output closes. A viewed run asked to print as well has a job with no file: its output is a
+    // document, which stays as written, and no print file.
+    if (device && kind == 1 && request.printtofile != 1)
+        jobs_under_way().push_back({print.output_path, temporary_output});
+    if (device && kind == 0 && request.print == 1 && request.printtofile != 1) jobs_under_way().push_back({});
     // A viewed run writes every page; the viewer shows those the invocation asks for.
     if (device && kind == 0) rw_viewer_limit_live({request.frompage, request.topage});
     return device;
@@ -195,13 +200,13 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
 
 int spool_print(rw_device_rec*) {
     rw_print_settings_rec& print = settings();
+    std::vector<PrintJob>& jobs = jobs_under_way();
+    if (jobs.empty()) return 0;
+    const PrintJob job = std::move(jobs.back());
+    jobs.pop_back();
     // A run that goes on after the program's end closes its output once more: its job was left as the end found it.
-    if (job_under_way() && job_under_way()->cut_short) {
-        job_under_way().reset();
-        return 0;
-    }
-    if (print.windows_printing || !print.output_path) return 0;
-    const std::string path = *print.output_path;
+    if (job.cut_short || print.windows_printing || !job.file) return 0;
+    const std::string& path = *job.file;
     bool delivered = true;
     if (print.spool_command && !print.spool_command->empty() && !path.empty()) {
         const std::optional<StatusMessage> saved = scr_status_text_get();
@@ -211,7 +216,6 @@ int spool_print(rw_device_rec*) {
         scr_status_text_restore(saved);
     }
     if (!path.empty() && path != text_of(print.spool_file)) remove_file(path);
-    if (job_under_way() && job_under_way()->file == path) job_under_way().reset();
     return delivered ? 0 : 1;
 }
 
@@ -344,10 +348,11 @@ int rw_play_to_driver(std::string_view metafile, std::string_view driver, std::s
 void rw_print_commands_shutdown() {
     // The program ends under a printing run: its file is not complete and is never spooled. A file made for the job
     // goes; a spool file the user named stays as far as it was written.
-    std::optional<PrintJob>& job = job_under_way();
-    if (!job || job->cut_short) return;
-    if (job->temporary) remove_file(job->file);
-    job->cut_short = true;
+    for (PrintJob& job : jobs_under_way()) {
+        if (job.cut_short) continue;
+        if (job.temporary && job.file) remove_file(*job.file);
+        job.cut_short = true;
+    }
 }
 
 void rw_print_commands_start() {

@@ -955,16 +955,36 @@ void leave_window() {
         viewer.parked_window = nullptr;
 }
 
+// Whether the run ended with an error status, which ends its viewer too.
+bool run_failed() {
+    const int lowest = rw_error_lowest_class();
+    return lowest >= static_cast<int>(ErrorClass::error) && lowest <= static_cast<int>(ErrorClass::end_report);
+}
+
 // The end of a viewed run; a failed run takes its viewer with it.
 void finish_run() {
     viewer.live = false;
-    const int lowest = rw_error_lowest_class();
-    if (lowest >= 1 && lowest <= 3) {
+    if (run_failed()) {
         viewer.parked_window = nullptr;
         close_failed_runs_viewer();
     } else {
         leave_window();
     }
+}
+
+// A run that has failed by its end takes its viewer with it at once. The viewer does not come to the front for the
+// user's keys first, as it does after any other run: it would only take the keys typed after the run's error from the
+// window that the user goes back to. A viewer that the run has not opened yet, since it wrote nothing, stays unopened,
+// and the run's output goes with the document.
+void end_failed_run() {
+    if (!viewer.parked_window && !open_window()) {
+        viewer.live = false;
+        viewer.title_suffix.clear();
+        close_document(LetGo::closed);
+        return;
+    }
+    bring_window_over_run();
+    finish_run();
 }
 
 int follow(ViewerStage stage, std::string_view output, int64_t written) {
@@ -991,6 +1011,10 @@ int follow(ViewerStage stage, std::string_view output, int64_t written) {
                 park_window();
             }
         }
+        return 0;
+    }
+    if (stage == ViewerStage::document_complete && run_failed()) {
+        end_failed_run();
         return 0;
     }
     if (!bring_window_over_run()) {

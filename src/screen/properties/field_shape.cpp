@@ -148,10 +148,23 @@ int cursor_occurrence(const field_rec& field) {
     return field.scroll && cursor && cursor->field == &field ? fld_occurrence_of_element(*cursor) : 0;
 }
 
-// Makes the items cover the rows. The rule depends on nothing that differs within a ring.
-void fill_rows(scroll_rec& scroll) {
+// The last occurrence that the rows must show: the last in use in the ring, or the cursor's when that lies beyond.
+// The shown items are stored first.
+int last_to_show(field_rec& field) {
+    int last = scrl_sync_group_max_items(*field.scroll);
+    const element_rec* cursor = field.owner->current_element;
+    if (cursor && cursor->field->scroll && scrl_in_same_ring(*cursor->field->scroll, *field.scroll)) {
+        last = std::max(last, fld_occurrence_of_element(*cursor));
+    }
+    return last;
+}
+
+// Makes the items cover the rows. Rows that come back below the last occurrence to show bring back those above the
+// first rather than empty ones. The rule depends on nothing that differs within a ring.
+void fill_rows(scroll_rec& scroll, int last_to_show) {
     scroll.maximum = std::max(scroll.maximum, scroll.rows());
-    scroll.first_shown = std::max(1, std::min(scroll.first_shown, scroll.item_count - scroll.rows() + 1));
+    const int last = std::min(scroll.item_count, last_to_show);
+    scroll.first_shown = std::max(1, std::min(scroll.first_shown, last - scroll.rows() + 1));
     if (scroll.item_count < scroll.rows()) scrl_set_item_count(scroll, scroll.rows());
     if (scroll.is_wrapped()) {
         scrl_wrap_show_lines(scroll);
@@ -188,13 +201,14 @@ bool obj_set_element_count(field_rec& field, int count) {
     {
         const Remaking remaking(field);
         if (field.scroll) scrl_store_shown_items(*field.scroll);
+        const int last_shown = field.scroll ? last_to_show(field) : 0;
         const int old_count = field.element_count();
         resize_elements(field, count);
         obj_screen_rebuild(*field.owner);
         if (field.scroll) {
             // Rows that come back may show occurrences above the first: the cursor moves down with its own.
             const int first_shown = field.scroll->first_shown;
-            fill_rows(*field.scroll);
+            fill_rows(*field.scroll, last_shown);
             scrl_carry_cursor(*field.scroll, first_shown - field.scroll->first_shown);
         } else {
             // A new element shows what a cleared one would, but counts as untouched.

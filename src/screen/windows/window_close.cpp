@@ -94,15 +94,18 @@ void free_current_screen(Keeping keeping) {
     display_state.full_repaint = true;
     kpl_detach_screen_module(screen);
 
-    const bool kept = keeping == Keeping::if_resident && scr_resident_keep(screen);
+    // A report run that works on the screen frees its records itself, once it has stopped.
+    const bool held_by_run = call_report_hook(ReportEvent::screen_closed, 0, &screen) == 1;
+    const bool kept = !held_by_run && keeping == Keeping::if_resident && scr_resident_keep(screen);
     send_notice(PX_EV_FORM_CLOSE, kept, &screen);
     if (!kept) remove_field_menus(screen);
     const bool had_menu = menu_has_menu_attr(screen);
     if (had_menu) sm_menu_remove(MNS_SCREEN);
-    if (!kept) release_contents(screen);
+    const bool freed = !kept && !held_by_run;
+    if (freed) release_contents(screen);
 
     win_unlink(screen);
-    if (!kept) delete_record(screen);
+    if (freed) delete_record(screen);
     if (had_menu) menu_activate_first_menu_bar();
 }
 
