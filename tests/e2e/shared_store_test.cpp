@@ -1,6 +1,7 @@
 // Two desks on one data source: a customer or an order that one desk deletes while the other saves for them is either
 // kept with what was saved, or gone and the save refused, and no row is ever kept without the row it belongs to. New
 // orders and customers saved at once each get a number of their own, and no two roads wait for each other.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -303,6 +304,65 @@ TEST_P(SharedStore, AnOrderDeletedMeanwhileIsNotGivenLinesAgain) {
                                        "");
 }
 
+// Order 40 is open on both desks. The second changes the first line's quantity and saves; the first, which had
+// changed the second line's, is then refused, and the order keeps the second desk's lines and their totals. Before,
+// the first desk's save wrote its own totals over lines that were partly the other desk's.
+TEST_P(SharedStore, AnOrderWhoseLinesAnotherDeskChangedIsNotSavedOverThem) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND first = window_titled("Order 40");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(status_says("The customer's own number"));
+    for (int field = 0; field < 5; ++field) press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("4"));
+    type_on_keyboard("5");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(first, "$2,797.20"));
+
+    ASSERT_NO_FATAL_FAILURE(start_second());
+    std::vector<HWND> grids = child_windows(second_list_, "KOVGRID");
+    ASSERT_EQ(grids.size(), 2u);
+    std::ranges::sort(grids, {}, [](HWND grid) {
+        RECT place{};
+        GetWindowRect(grid, &place);
+        return place.top;
+    });
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(grids.back()));
+    const HWND second = second_form("Order 40");
+    ASSERT_TRUE(second);
+    for (int field = 0; field < 3; ++field) press_on_keyboard(VK_TAB);
+    type_on_keyboard("5");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(second, "$3,964.68"));
+    click(child_with_text(second, "Save"));
+    ASSERT_TRUE(closes(second));
+    // The second desk ends, so that it cannot come forward over the first at a moment of its own.
+    ASSERT_NO_FATAL_FAILURE(quit_desk(*second_, second_frame_, program()));
+    second_.reset();
+
+    ASSERT_TRUE(brought_forward(first));
+    click(child_with_text(first, "Save"));
+    ASSERT_TRUE(
+        message_box_says("The order was not saved: another desk has changed its lines since it was opened.", "&OK"));
+    click(child_with_text(first, "Cancel"));
+    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&Yes"));
+    ASSERT_TRUE(closes(first));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars quantity[3], total
+    dbms alias quantity
+    sql select quantity from order_lines where order_no = 40 order by line_no
+    dbms alias total
+    sql select total from orders where order_no = 40
+    dbms alias
+    total = total * 100
+    call report(quantity[1] ## " " ## quantity[2] ## " " ## quantity[3] ## " " ## total)
+)"),
+              "5 4  396468\r\n");
+}
+
 // A customer's form opened before another desk deleted them refuses to save the changes, and says why.
 TEST_P(SharedStore, ACustomerDeletedMeanwhileIsNotSavedAgain) {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -488,10 +548,56 @@ TEST_P(SharedServer, AnOrderDeletedWhileItsChangesAreSavedGoesWhole) {
     ASSERT_NO_FATAL_FAILURE(quit_both());
 }
 
+class SharedSqlite : public SharedStore {};
+
+// A new order whose save was refused takes a new number when it is saved again, since another desk may have taken its
+// number meanwhile. Before, it kept the number of its first try, and was refused by the key as often as it was saved.
+TEST_P(SharedSqlite, ANewOrderSavedAgainTakesANumberOfItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql create trigger first_another before insert on orders \
+        when new.reference <> 'PO-91' and (select count(*) from orders where reference = 'PO-91') = 0 \
+        begin select raise(abort, 'another order first'); end
+    dbms commit
+    call report("refusing")
+)"),
+              "refusing\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND order = take("PO-90", "CH100", "$189.00");
+    ASSERT_TRUE(order);
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(message_box_says("The order was not saved: [SQLite]another order first", "&OK"));
+    // Another desk's order takes the number that the first try had taken.
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql insert into orders values (41, 1, NULL, 'PO-91', 0, 0, 0)
+    dbms commit
+    call report("taken")
+)"),
+              "taken\r\n");
+    ASSERT_TRUE(brought_forward(order));
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars number
+    dbms alias number
+    sql select order_no from orders where reference = 'PO-90'
+    dbms alias
+    call report(number)
+)"),
+              "42\r\n");
+}
+
 const auto store_name = [](const auto& store) { return store.param; };
 
 INSTANTIATE_TEST_SUITE_P(OnSharedStore, SharedStore, ::testing::Values("Sqlite", "Postgres"), store_name);
 INSTANTIATE_TEST_SUITE_P(OnSharedStore, SharedServer, ::testing::Values("Postgres"), store_name);
+INSTANTIATE_TEST_SUITE_P(OnSharedStore, SharedSqlite, ::testing::Values("Sqlite"), store_name);
 
 }  // namespace
 }  // namespace kov::test

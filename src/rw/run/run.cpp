@@ -103,8 +103,8 @@ rw_handle run_new(std::string_view file, RunMode mode, bool select, rw_handle pa
     const rw_handle handle = rw_handle_new(std::move(record));
     if (!handle) return 0;
     // Memory may run out at any step from here on: the run goes as a finished one does, and so does the report screen
-    // that it loaded or brought back.
-    ScopeExit unmade([handle] { free_run(handle); });
+    // that it loaded or brought back. Run while the failure unwinds, the release must not throw again.
+    ScopeExit unmade([handle] { rt_boundary([handle] { free_run(handle); }); });
     rw_run_rec* stored = rw_run_get(handle);
     const rw_run_rec* parent_run = rw_run_get(parent);
     stored->root = parent_run ? parent_run->root : handle;
@@ -233,7 +233,7 @@ bool run_on(rw_output_rec* output, const rw_invocation_rec& invocation, RunMode 
         return true;
     }
     // Also when memory runs out as the run hands its position on.
-    const ScopeExit freed([run] { free_run(run); });
+    ScopeExit unfinished([run] { rt_boundary([run] { free_run(run); }); });
     {
         const ScopedValue nested(nesting, nesting + 1);
         rw_handle started = 0;
@@ -249,6 +249,8 @@ bool run_on(rw_output_rec* output, const rw_invocation_rec& invocation, RunMode 
     // A run whose page stays open for the next hands on its structure with the position.
     if (rw_output_appending(output))
         if (const rw_run_rec* finished = rw_run_get(run)) rw_run_carry_set_structure(finished->structure_root);
+    unfinished.dismiss();
+    free_run(run);
     return false;
 }
 

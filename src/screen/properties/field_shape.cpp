@@ -142,19 +142,29 @@ void resize_elements(field_rec& field, int count) {
     if (holds_cursor) screen.current_element = &field.elements[cursor_row];
 }
 
-// A row that loses its element while the cursor is on it scrolls up to the last row that is left: the cursor stays on
-// its occurrence rather than falling onto another one.
-void keep_cursor_row(field_rec& field, int count) {
+// The occurrence that a cursor in the scrolling array shows; 0 when the cursor is elsewhere.
+int cursor_occurrence(const field_rec& field) {
     const element_rec* cursor = field.owner->current_element;
-    if (!field.scroll || !cursor || cursor->field != &field) return;
-    const int below = cursor->index() - (count - 1);
-    if (below > 0) scrl_scroll_to(*field.scroll, field.scroll->first_shown + below);
+    return field.scroll && cursor && cursor->field == &field ? fld_occurrence_of_element(*cursor) : 0;
 }
 
-// Makes the items cover the rows. The rule depends on nothing that differs within a ring.
-void fill_rows(scroll_rec& scroll) {
+// The last occurrence that the rows must show: the last in use in the ring, or the cursor's when that lies beyond.
+// The shown items are stored first.
+int last_to_show(field_rec& field) {
+    int last = scrl_sync_group_max_items(*field.scroll);
+    const element_rec* cursor = field.owner->current_element;
+    if (cursor && cursor->field->scroll && scrl_in_same_ring(*cursor->field->scroll, *field.scroll)) {
+        last = std::max(last, fld_occurrence_of_element(*cursor));
+    }
+    return last;
+}
+
+// Makes the items cover the rows. Rows that come back below the last occurrence to show bring back those above the
+// first rather than empty ones. The rule depends on nothing that differs within a ring.
+void fill_rows(scroll_rec& scroll, int last_to_show) {
     scroll.maximum = std::max(scroll.maximum, scroll.rows());
-    scroll.first_shown = std::max(1, std::min(scroll.first_shown, scroll.item_count - scroll.rows() + 1));
+    const int last = std::min(scroll.item_count, last_to_show);
+    scroll.first_shown = std::max(1, std::min(scroll.first_shown, last - scroll.rows() + 1));
     if (scroll.item_count < scroll.rows()) scrl_set_item_count(scroll, scroll.rows());
     if (scroll.is_wrapped()) {
         scrl_wrap_show_lines(scroll);
@@ -187,24 +197,31 @@ bool obj_set_element_count(field_rec& field, int count) {
     if (count < 1 || count > max_screen_size || !fits(field, count, steps_of(field))) return false;
     if (count == field.element_count()) return true;
     const CurrentScreenScope scope(*field.owner);
-    keep_cursor_row(field, count);
-    const Remaking remaking(field);
-    if (field.scroll) scrl_store_shown_items(*field.scroll);
-    const int old_count = field.element_count();
-    resize_elements(field, count);
-    obj_screen_rebuild(*field.owner);
-    if (field.scroll) {
-        // Rows that come back may show occurrences above the first: the cursor moves down with its own.
-        const int first_shown = field.scroll->first_shown;
-        fill_rows(*field.scroll);
-        scrl_carry_cursor(*field.scroll, first_shown - field.scroll->first_shown);
-    } else {
-        // A new element shows what a cleared one would, but counts as untouched.
-        for (int occurrence = old_count + 1; occurrence <= count; ++occurrence) {
-            fld_put_field_occurrence(field, occurrence, {});
-            field.elements[occurrence - 1].bits.clear(ElementBit::modified);
+    const int cursor_shows = cursor_occurrence(field);
+    {
+        const Remaking remaking(field);
+        if (field.scroll) scrl_store_shown_items(*field.scroll);
+        const int last_shown = field.scroll ? last_to_show(field) : 0;
+        const int old_count = field.element_count();
+        resize_elements(field, count);
+        obj_screen_rebuild(*field.owner);
+        if (field.scroll) {
+            // Rows that come back may show occurrences above the first: the cursor moves down with its own.
+            const int first_shown = field.scroll->first_shown;
+            fill_rows(*field.scroll, last_shown);
+            scrl_carry_cursor(*field.scroll, first_shown - field.scroll->first_shown);
+        } else {
+            // A new element shows what a cleared one would, but counts as untouched.
+            for (int occurrence = old_count + 1; occurrence <= count; ++occurrence) {
+                fld_put_field_occurrence(field, occurrence, {});
+                field.elements[occurrence - 1].bits.clear(ElementBit::modified);
+            }
         }
     }
+    // A cursor whose row went is on the last row now. Once the rows are made, the ring scrolls, its windows told, until
+    // that row shows the cursor's occurrence again: the cursor stays on it rather than falling onto another one.
+    if (cursor_shows != 0 && cursor_shows > field.scroll->last_shown())
+        scrl_bring_under_cursor(*field.scroll, cursor_shows);
     return true;
 }
 
