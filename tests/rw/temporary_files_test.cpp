@@ -341,8 +341,7 @@ TEST_F(TemporaryFiles, APrintedRunThatPrintsAnotherSpoolsEachJobOnce) {
     EXPECT_THAT(temporary.files(), IsEmpty());
 }
 
-// A viewed run asked to print as well keeps the document it names: that is the viewer's, which prints it from there,
-// and no print file for the spool command.
+// A viewed run asked to print as well keeps the document it names: that is no print file for the spool command.
 TEST_F(TemporaryFiles, AViewedRunAskedToPrintKeepsItsDocument) {
     rw_print_settings.driver = rw_plain_text_printer;
     rw_print_settings.spool_command = "lpr";

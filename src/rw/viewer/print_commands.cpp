@@ -188,8 +188,8 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
         remove_file(*print.output_path);
         print.output_path.reset();
     }
-    // Spooled as its output closes. A viewed run asked to print as well has a job with no file: its document is the
-    // viewer's, which the user prints from there, and no print file.
+    // Spooled as its output closes. A viewed run asked to print as well has a job with no file: its output is a
+    // document, which stays as written, and no print file.
     if (device && kind == 1 && request.printtofile != 1)
         jobs_under_way().push_back({print.output_path, temporary_output});
     if (device && kind == 0 && request.print == 1 && request.printtofile != 1) jobs_under_way().push_back({});
