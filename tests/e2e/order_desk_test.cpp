@@ -479,6 +479,64 @@ proc check()
     EXPECT_EQ(ask_database(what_is_left), "1 2 1 40\r\n");
 }
 
+// A save of an order's changes that the database refuses halfway, once the order's row and its first line are
+// written and before its new line, undoes all of it and leaves the form as it was; saved again once the cause has
+// gone, it is kept whole, since what the first try wrote is not taken for another desk's change.
+TEST_F(OrderDesk, AnOrderWhoseSaveFailsHalfwayIsSavedAgain) {
+    use_odbc("sqlite");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql create trigger no_whiteboards before insert on order_lines when new.code = 'WB100' \
+        begin select raise(abort, 'no whiteboards yet'); end
+    dbms commit
+    call report("refusing")
+)"),
+              "refusing\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND form = window_titled("Order 40");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(status_says("The customer's own number"));
+    ASSERT_TRUE(retyped("PO-4141"));
+    for (int field = 0; field < 3; ++field) press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("3"));
+    type_on_keyboard("5");
+    for (int field = 0; field < 3; ++field) press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("A product code"));
+    type_on_keyboard("wb100");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$4,042.71"));
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(message_box_says("The order was not saved: [SQLite]no whiteboards yet", "&OK"));
+    EXPECT_EQ(ask_database(order_40), "1 2\r\n");
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql drop trigger no_whiteboards
+    dbms commit
+    call report("taking")
+)"),
+              "taking\r\n");
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars line[4], code[4](6), quantity[4], reference, total
+    dbms alias line, code, quantity
+    sql select line_no, code, quantity from order_lines where order_no = 40 order by line_no
+    dbms alias reference, total
+    sql select reference, total from orders where order_no = 40
+    dbms alias
+    total = total * 100
+    call report(code[1] ## " " ## quantity[1] ## ", " ## code[2] ## " " ## quantity[2] ## ", " ## line[3] ## " " ## \
+        code[3] ## " " ## quantity[3] ## "; " ## reference ## " " ## total)
+)"),
+              "DK200 5, SH100 4, 3 WB100 1; PO-4141 404271\r\n");
+}
+
 class EarlierDatabase : public OnStore {
 protected:
     // The desk's database becomes one that an earlier desk made, through `earlier`, which reports "earlier"; the desk
