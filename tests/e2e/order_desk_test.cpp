@@ -755,6 +755,35 @@ proc check()
               "16 Alder & Finch Architects\r\n");
 }
 
+// An order of more lines than its list shows, typed ahead line after line with Tab: the list scrolls on from its last
+// row, and nothing typed goes to the buttons or back to the reference.
+TEST_F(OrderDesk, AnOrderOfMoreLinesThanTheListShowsIsTypedAhead) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F4);
+    std::string lines = "PO-77\t\t";
+    for (int line = 1; line <= 10; ++line) lines += "ch100\t" + std::to_string(line) + "\t";
+    type_on_keyboard(lines);
+    const HWND form = window_titled("New Order");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(shows(form, "$11,226.60"));
+    ASSERT_TRUE(status_says("A product code"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars reference(20), lines, units
+    dbms alias reference
+    sql select reference from orders where order_no = 41
+    dbms alias lines, units
+    sql select count(*), sum(quantity) from order_lines where order_no = 41
+    dbms alias
+    call report(reference ## " " ## lines ## " " ## units)
+)"),
+              "PO-77 10 55\r\n");
+}
+
 // A new customer typed ahead in one go, field after field with Tab, keeps each text in its field: Tab from the name
 // goes to the contact, past the cards' tabs, which Ctrl+Tab and the mouse turn.
 TEST_F(OrderDesk, ANewCustomerIsTypedAheadFieldByField) {

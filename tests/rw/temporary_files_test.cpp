@@ -341,5 +341,17 @@ TEST_F(TemporaryFiles, APrintedRunThatPrintsAnotherSpoolsEachJobOnce) {
     EXPECT_THAT(temporary.files(), IsEmpty());
 }
 
+// A viewed run asked to print as well keeps the document it names: that is no print file for the spool command.
+TEST_F(TemporaryFiles, AViewedRunAskedToPrintKeepsItsDocument) {
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_command = "lpr";
+    rw_print_settings.pipe_output = 0;
+    terminal.commands.clear();
+    const std::string named = path("named.rwm");
+    EXPECT_EQ(run(" view print output=" + named + small_pages), 0);
+    EXPECT_THAT(terminal.commands, IsEmpty());
+    EXPECT_NE(rw_metafile_reader::open(named), nullptr);
+}
+
 }  // namespace
 }  // namespace kov::test

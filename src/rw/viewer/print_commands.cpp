@@ -188,9 +188,11 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
         remove_file(*print.output_path);
         print.output_path.reset();
     }
-    // Printed as its output closes: a print job, or a viewed run asked to print as well.
-    const bool spooled = kind != 2 && request.printtofile != 1 && (kind == 1 || request.print == 1);
-    if (device && spooled) jobs_under_way().push_back({print.output_path, temporary_output});
+    // Spooled as its output closes. A viewed run asked to print as well has a job with no file: its output is a
+    // document, which stays as written, and no print file.
+    if (device && kind == 1 && request.printtofile != 1)
+        jobs_under_way().push_back({print.output_path, temporary_output});
+    if (device && kind == 0 && request.print == 1 && request.printtofile != 1) jobs_under_way().push_back({});
     // A viewed run writes every page; the viewer shows those the invocation asks for.
     if (device && kind == 0) rw_viewer_limit_live({request.frompage, request.topage});
     return device;
