@@ -261,6 +261,26 @@ TEST_F(GridTest, AGridGrownBackShowsItsFirstRowsRatherThanEmptyOnes) {
     EXPECT_EQ(record().current_row, 8);
 }
 
+// The row under the cursor stays when the rows left could not have shown it with the old height: near the maximum, and
+// near the last item, which the shrink adds none to; the grid grown again shows its last page full.
+TEST_F(GridTest, AShrinkNearTheEndKeepsTheCursorsRowAndAddsNoRows) {
+    for (const int maximum : {6, 999}) {
+        box_rec& frame = open(20, "max_occurrences = " + std::to_string(maximum));
+        for (const char* name : {"a", "b", "c"}) fill(name, 6);
+        ASSERT_EQ(sm_i_gofield("b", 6), 0);
+        ASSERT_EQ(grid_set_size(frame, 3, 20), 0);
+        EXPECT_EQ(fld_occurrence_of_element(*current_screen->current_element), 6) << maximum;
+        EXPECT_EQ(record().current_row, 6) << maximum;
+        EXPECT_THAT(shown_texts("b"), ElementsAre("b4", "b5", "b6")) << maximum;
+        for (const char* name : {"a", "c"}) EXPECT_EQ(scroll_of(name).item_count, 6) << maximum << name;
+
+        ASSERT_EQ(grid_set_size(frame, 6, 20), 0);
+        EXPECT_EQ(fld_occurrence_of_element(*current_screen->current_element), 6) << maximum;
+        EXPECT_THAT(shown_texts("a"), ElementsAre("a1", "a2", "a3", "a4", "a5", "a6")) << maximum;
+        sm_close_window();
+    }
+}
+
 TEST(GridSettings, AreStoredByteForByte) {
     const std::string stored("\5\x1e\1\x7f\xff\4\2\1\0\1\1\0\1\0\2\3\6\2\1\0\0\0\0\0", 24);
     box_rec frame;

@@ -1,8 +1,10 @@
 #include <random>
 
 #include <kov/cursor.h>
+#include <kov/properties.h>
 
 #include "array_test.h"
+#include "fields/field_info.h"
 #include "kpl/functions/registry.h"
 #include "menus/arrays/items.h"
 #include "menus/wrap/wrap.h"
@@ -84,6 +86,26 @@ protected:
         sm_input(IN_AUTO);
     }
 };
+
+// A word-wrapped field that loses the line under the cursor keeps that line and the cursor's place in it; grown again,
+// it shows no line below the text.
+TEST_F(WordWrapTest, AShrinkBelowTheCursorKeepsItsLine) {
+    open_screen(array_source("w", 1, "word_wrap = true\nlength = 6\n", 5));
+    sm_n_ww_write("w", "one two three four five six seven", 0);
+    ASSERT_EQ(sm_i_gofield("w", 5), 0);
+    scrl_wrap_cursor_to_offset(first(), scrl_wrap_cursor_offset(*current_screen->current_element) + 2);
+    const int offset = scrl_wrap_cursor_offset(*current_screen->current_element);
+
+    ASSERT_EQ(sm_prop_set_int(sm_prop_id("w"), PR_ARRAY_SIZE, 2), 0);
+    EXPECT_EQ(fld_occurrence_of_element(*current_screen->current_element), 5);
+    EXPECT_THAT(shown_texts("w"), ElementsAre("four", "five"));
+    EXPECT_EQ(scrl_wrap_cursor_offset(*current_screen->current_element), offset);
+
+    ASSERT_EQ(sm_prop_set_int(sm_prop_id("w"), PR_ARRAY_SIZE, 5), 0);
+    EXPECT_EQ(fld_occurrence_of_element(*current_screen->current_element), 5);
+    EXPECT_THAT(shown_texts("w"), ElementsAre("three", "four", "five", "six", "seven"));
+    EXPECT_EQ(scrl_wrap_cursor_offset(*current_screen->current_element), offset);
+}
 
 TEST_F(WordWrapTest, TypingInTheMiddleReflowsAndLosesNothing) {
     open(12, "the fox jumps over the dog");

@@ -1810,8 +1810,8 @@ PF7 = '^sm_rw_play_metafile("pages.rwm driver=html output=out.html overwrite")')
 
 // A report run started from KPL that fails shows its error in a box until the user acknowledges it, as runs from the
 // Report menu do, rather than as a status notice that the next text takes away; then the screen takes keys again, the
-// first key typed as well, whether the run was to be viewed, printed or written to a file, and whether it failed at
-// once or after some pages.
+// first key typed as well, whether the run was to be viewed, printed or written to a file, whether it failed at once
+// or after some pages, and whether it was started from a viewer that showed a stored document, which goes with it.
 struct FailedRunCase {
     const char* name;
     const char* invocation;
@@ -1819,6 +1819,8 @@ struct FailedRunCase {
     std::vector<std::vector<std::string>> said;
     // What the viewer shows under the last box, of a run that it followed until it failed; null for nothing.
     const char* shown_under_box = nullptr;
+    // Started by F3 over the viewer, which shows "pages.rwm" from "Ready", rather than by F3 of "Ready".
+    bool over_viewer = false;
 };
 
 const std::vector<std::vector<std::string>> missing_report_said = {
@@ -1835,19 +1837,22 @@ const FailedRunCase failed_runs[] = {
     {"Printed", "nosuch.rpt driver=windows printer=kovtest", missing_report_said},
     {"ViewedAfterPages", "long view", failing_report_said, "Long row 1"},
     {"PrintedAfterPages", "long driver=windows printer=kovtest", failing_report_said},
+    {"ViewedOverTheViewer", "nosuch.rpt view", missing_report_said, nullptr, true},
 };
 
 class FailedKplRun : public ViewerWindow, public testing::WithParamInterface<FailedRunCase> {};
 
 TEST_P(FailedKplRun, ShowsItsErrorUntilAcknowledged) {
     add_screen("long", failing_report);
-    const std::string key = std::string("PF3 = '^sm_rw_runreport(\"") + GetParam().invocation + "\")'";
-    ASSERT_NO_FATAL_FAILURE(start(ready_screen(key)));
-    const HWND ready = screen("Ready");
-    ASSERT_TRUE(ready);
-    const std::vector<HWND> fields = child_windows(ready, text_window_class);
-    ASSERT_EQ(fields.size(), 1u);
-    press_key(VK_F3);
+    const std::string invocation = GetParam().invocation;
+    if (GetParam().over_viewer) {
+        ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
+        // F3 is bound by KPL, whose text holds the control string with its quotes escaped.
+        ASSERT_NO_FATAL_FAILURE(press_f3_over_the_viewer("^sm_rw_runreport(\\\"" + invocation + "\\\")"));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(start(ready_screen("PF3 = '^sm_rw_runreport(\"" + invocation + "\")'")));
+        press_key(VK_F3);
+    }
     for (const std::vector<std::string>& parts : GetParam().said) {
         HWND box = nullptr;
         std::string text;
@@ -1871,11 +1876,17 @@ TEST_P(FailedKplRun, ShowsItsErrorUntilAcknowledged) {
         ASSERT_TRUE(wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
     }
     ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); }));
+    // A viewer over "Ready" hides it while it shows.
+    const HWND ready = screen("Ready");
+    ASSERT_TRUE(ready);
+    const std::vector<HWND> fields = child_windows(ready, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
     EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("zy"); }))
         << window_text(fields.front());
     keep_picture(std::string("kpl_run_failed_then_typed_") + GetParam().name);
     EXPECT_EQ(top_windows_of(program()), std::vector<HWND>{frame()});
     EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr) << "the failed run's viewer has gone";
+    EXPECT_EQ(child_with_text(frame(), text_at(1, 0, 0)), nullptr) << "the stored document went with it";
 }
 
 INSTANTIATE_TEST_SUITE_P(ViewerWindow, FailedKplRun, testing::ValuesIn(failed_runs),

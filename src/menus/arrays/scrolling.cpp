@@ -1,5 +1,7 @@
 #include "menus/arrays/scrolling.h"
 
+#include <optional>
+
 #include <kov/cursor.h>
 
 #include "fields/indicators.h"
@@ -15,15 +17,19 @@
 namespace kov {
 namespace {
 
-void move_ring(scroll_rec& scroll, int first) {
+enum class Cursor { follows_occurrence, stays_on_element };
+
+void move_ring(scroll_rec& scroll, int first, Cursor cursor = Cursor::follows_occurrence) {
     const std::vector<scroll_rec*> ring = scrl_ring(scroll);
+    screen_rec* const screen = scroll.field->owner;
     scrl_store_ring(scroll);
     send_notice(PX_EV_SCROLL_BATCH, 1);
-    if (scroll.field->owner) scr_update_cursor_position(*scroll.field->owner);
+    if (screen) scr_update_cursor_position(*screen);
     {
         const StaleElements stale(scroll);
         for (scroll_rec* member : ring) {
-            scrl_carry_cursor(*member, std::exchange(member->first_shown, first) - first);
+            const int rows = std::exchange(member->first_shown, first) - first;
+            if (cursor == Cursor::follows_occurrence) scrl_carry_cursor(*member, rows);
             scrl_load_shown_items(*member->field);
             send_notice(PX_EV_FIELD_TOP, 0, {.element = &member->field->first(), .value = first});
         }
@@ -32,6 +38,20 @@ void move_ring(scroll_rec& scroll, int first) {
 
     fld_mark_redisplay(scroll.field->first());
     for (scroll_rec* member : ring) fld_update_shift_indicators(*member->field);
+    // The cursor's element shows another occurrence now, and a grid's current row is that one.
+    if (cursor == Cursor::stays_on_element && screen) {
+        screen->flags.set(ScreenFlag::cursor_moved);
+        scr_update_cursor_position(*screen);
+    }
+}
+
+// The first shown occurrence that scrolling to `first` gives, once the items cover it; nothing when they cannot.
+std::optional<int> reachable_first(scroll_rec& scroll, int first) {
+    first = std::max(std::min(first, scroll.maximum - scroll.rows() + 1), 1);
+    const int last = std::min(first + (scroll.rows() - 1), scroll.maximum);
+    if (scroll.item_count < last) scrl_sync_item_counts(scroll, last);
+    if (scroll.item_count < last) return std::nullopt;
+    return first;
 }
 
 int shift_and_scroll(element_rec& element, int first, int shift_offset) {
@@ -62,11 +82,18 @@ void scrl_carry_cursor(scroll_rec& scroll, int rows) {
 }
 
 int scrl_scroll_to(scroll_rec& scroll, int first) {
-    first = std::max(std::min(first, scroll.maximum - scroll.rows() + 1), 1);
-    const int last = std::min(first + (scroll.rows() - 1), scroll.maximum);
-    if (scroll.item_count < last) scrl_sync_item_counts(scroll, last);
-    if (scroll.item_count < last) return -1;
-    if (first != scroll.first_shown) move_ring(scroll, first);
+    const std::optional<int> reached = reachable_first(scroll, first);
+    if (!reached) return -1;
+    if (*reached != scroll.first_shown) move_ring(scroll, *reached);
+    return 0;
+}
+
+int scrl_bring_under_cursor(scroll_rec& scroll, int occurrence) {
+    const element_rec* cursor = scroll.field->owner ? scroll.field->owner->current_element : nullptr;
+    if (!cursor || cursor->field != scroll.field) return -1;
+    const std::optional<int> reached = reachable_first(scroll, occurrence - cursor->index());
+    if (!reached || *reached + cursor->index() != occurrence) return -1;
+    if (*reached != scroll.first_shown) move_ring(scroll, *reached, Cursor::stays_on_element);
     return 0;
 }
 

@@ -16,6 +16,10 @@ int scrl_set_top_occurrence_in(screen_rec& screen, int field_number, int first, 
 // The same, without shifting.
 int scrl_scroll_to(scroll_rec& scroll, int first);
 
+// Scrolls the ring so that the element of the array that holds the cursor shows `occurrence`; the cursor stays on that
+// element. 0, or -1 when the cursor is elsewhere or the array cannot show the occurrence there.
+int scrl_bring_under_cursor(scroll_rec& scroll, int occurrence);
+
 // Keeps a cursor in the array's field on its occurrence once the array's first shown occurrence has moved `rows`
 // down, or as near to it as the array shows.
 void scrl_carry_cursor(scroll_rec& scroll, int rows);

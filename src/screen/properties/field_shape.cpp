@@ -142,13 +142,10 @@ void resize_elements(field_rec& field, int count) {
     if (holds_cursor) screen.current_element = &field.elements[cursor_row];
 }
 
-// A row that loses its element while the cursor is on it scrolls up to the last row that is left: the cursor stays on
-// its occurrence rather than falling onto another one.
-void keep_cursor_row(field_rec& field, int count) {
+// The occurrence that a cursor in the scrolling array shows; 0 when the cursor is elsewhere.
+int cursor_occurrence(const field_rec& field) {
     const element_rec* cursor = field.owner->current_element;
-    if (!field.scroll || !cursor || cursor->field != &field) return;
-    const int below = cursor->index() - (count - 1);
-    if (below > 0) scrl_scroll_to(*field.scroll, field.scroll->first_shown + below);
+    return field.scroll && cursor && cursor->field == &field ? fld_occurrence_of_element(*cursor) : 0;
 }
 
 // The last occurrence that the rows must show: the last in use in the ring, or the cursor's when that lies beyond.
@@ -200,24 +197,31 @@ bool obj_set_element_count(field_rec& field, int count) {
     if (count < 1 || count > max_screen_size || !fits(field, count, steps_of(field))) return false;
     if (count == field.element_count()) return true;
     const CurrentScreenScope scope(*field.owner);
-    keep_cursor_row(field, count);
-    const Remaking remaking(field);
-    const int last_shown = field.scroll ? last_to_show(field) : 0;
-    const int old_count = field.element_count();
-    resize_elements(field, count);
-    obj_screen_rebuild(*field.owner);
-    if (field.scroll) {
-        // Rows that come back may show occurrences above the first: the cursor moves down with its own.
-        const int first_shown = field.scroll->first_shown;
-        fill_rows(*field.scroll, last_shown);
-        scrl_carry_cursor(*field.scroll, first_shown - field.scroll->first_shown);
-    } else {
-        // A new element shows what a cleared one would, but counts as untouched.
-        for (int occurrence = old_count + 1; occurrence <= count; ++occurrence) {
-            fld_put_field_occurrence(field, occurrence, {});
-            field.elements[occurrence - 1].bits.clear(ElementBit::modified);
+    const int cursor_shows = cursor_occurrence(field);
+    {
+        const Remaking remaking(field);
+        if (field.scroll) scrl_store_shown_items(*field.scroll);
+        const int last_shown = field.scroll ? last_to_show(field) : 0;
+        const int old_count = field.element_count();
+        resize_elements(field, count);
+        obj_screen_rebuild(*field.owner);
+        if (field.scroll) {
+            // Rows that come back may show occurrences above the first: the cursor moves down with its own.
+            const int first_shown = field.scroll->first_shown;
+            fill_rows(*field.scroll, last_shown);
+            scrl_carry_cursor(*field.scroll, first_shown - field.scroll->first_shown);
+        } else {
+            // A new element shows what a cleared one would, but counts as untouched.
+            for (int occurrence = old_count + 1; occurrence <= count; ++occurrence) {
+                fld_put_field_occurrence(field, occurrence, {});
+                field.elements[occurrence - 1].bits.clear(ElementBit::modified);
+            }
         }
     }
+    // A cursor whose row went is on the last row now. Once the rows are made, the ring scrolls, its windows told, until
+    // that row shows the cursor's occurrence again: the cursor stays on it rather than falling onto another one.
+    if (cursor_shows != 0 && cursor_shows > field.scroll->last_shown())
+        scrl_bring_under_cursor(*field.scroll, cursor_shows);
     return true;
 }
 
