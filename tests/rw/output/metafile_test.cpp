@@ -230,8 +230,9 @@ TEST_F(Metafile, AFileCutShortShowsThePagesBeforeTheCut) {
     }),
               0);
     EXPECT_THAT(seen, ElementsAre("p1"));
-    ScratchDirectory::write("cut.rwm", good.substr(0, good.find("p1") + 2));
-    EXPECT_EQ(rw_metafile_reader::open("cut.rwm"), nullptr) << "no page is whole";
+    // A file of its own: the reader above holds the first open.
+    ScratchDirectory::write("first.rwm", good.substr(0, good.find("p1") + 2));
+    EXPECT_EQ(rw_metafile_reader::open("first.rwm"), nullptr) << "no page is whole";
 }
 
 // A line that claims to be some seventeen million cells wide is drawn to the last column of a text page, as
