@@ -903,6 +903,46 @@ TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
     EXPECT_EQ(child_with_text(frame(), "Short report"), nullptr);
 }
 
+// The report's KPL ends the program while the viewer follows the run, with the run's live file open and, in the second
+// case, a live file of a run viewed from inside it already written: the program ends at once with the code asked for,
+// and no live file stays behind.
+TEST_F(ViewerWindow, TheProgramEndedUnderAViewedRunEndsAtOnce) {
+    add_screen("short", short_report());
+    // Row 300 waits for the file "go", then ends the program.
+    const auto ending = [](std::string_view before) {
+        return long_report(std::string(before) + R"kpl(    if counter == 300
+    {
+        while !sm_file_exists("go")
+        {
+        }
+        call sm_cancel(5)
+    })kpl",
+                           R"p([{area = "row"}, {kpl_call = "from_row()"}])p");
+    };
+    const struct {
+        const char* what;
+        std::string report;
+    } cases[] = {
+        {"the run", ending("")},
+        {"after a nested run", ending(R"kpl(    if counter == 150
+        call sm_rw_runreport("short view")
+)kpl")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("go");
+        const TemporaryFolder temporary(std::filesystem::absolute("tmp").string());
+        add_screen("long", c.report);
+        ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
+        ASSERT_TRUE(screen("Ready"));
+        press_key(VK_F2);
+        ASSERT_TRUE(wait_until([&] { return !temporary.files().empty(); })) << "the live file";
+        add_file("go", "");
+        EXPECT_EQ(program().wait_for_exit(), 5u) << "kovrun is " << program().state();
+        EXPECT_TRUE(temporary.files().empty()) << temporary.files().front();
+    }
+}
+
 // A report of long rows that goes on until the file "go" appears: the row after that runs the short report with view
 // from its KPL, and the report ends ten rows later.
 const std::string nesting_on_go_report = long_rows_report(R"(vars counter = 0
