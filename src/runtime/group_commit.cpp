@@ -72,9 +72,10 @@ std::unique_ptr<GroupCommit> GroupCommit::start(std::FILE* stream, std::chrono::
     os::OwnCommitHandle handle = stream ? os::open_commit_handle(stream) : nullptr;
     if (!handle) return nullptr;
     GroupCommitter& committer = immortal<GroupCommitter>();
+    // Made before the lock is taken: a start that fails lets it go after the lock, since its end takes the lock.
+    std::unique_ptr<GroupCommit> made(new GroupCommit(stream, std::move(handle), interval, committer));
     const std::lock_guard lock(committer.mutex);
     if (!committer.started()) return nullptr;
-    std::unique_ptr<GroupCommit> made(new GroupCommit(stream, std::move(handle), interval, committer));
     committer.streams.push_back(made.get());
     return made;
 }

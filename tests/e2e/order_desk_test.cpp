@@ -305,6 +305,42 @@ proc check()
               "1 DK200 5, 2 WB100 1, ; 339903\r\n");
 }
 
+// An order saved without a reference, opened again, takes another date and quantity: the date that the desk wrote and
+// the empty reference are read back as the form showed them, so the save is not taken for one over another desk's.
+TEST_P(OrderChange, AnOrderWithoutAReferenceIsChangedAgain) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND taken = take("", "CH100", "$189.00");
+    ASSERT_TRUE(taken);
+    click(child_with_text(taken, "Save"));
+    ASSERT_TRUE(closes(taken));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND form = window_titled("Order 41");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(status_says("The customer's own number"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(retyped("11/02/2026"));
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("1"));
+    type_on_keyboard("2");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$408.24"));
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars reference, day, total
+    dbms alias reference, day, total
+    sql select reference, ordered, total from orders where order_no = 41
+    dbms alias
+    total = total * 100
+    call report("[" ## reference ## "] " ## day ## " " ## total)
+)"),
+              "[ ] 11/02/2026 00:00:00 40824\r\n");
+}
+
 class OrderList : public OnStore {};
 
 // The orders shown are those of the customer that shows selected, read on each store, the newest selected, also once
@@ -443,34 +479,89 @@ proc check()
     EXPECT_EQ(ask_database(what_is_left), "1 2 1 40\r\n");
 }
 
-class EarlierDatabase : public OnStore {};
-
-// A database that an earlier desk made, without the rows that new numbers wait on, gets them when the desk opens it,
-// and takes new customers and orders, numbered after the highest.
-TEST_P(EarlierDatabase, TakesNewCustomersAndOrders) {
+// A save of an order's changes that the database refuses halfway, once the order's row and its first line are
+// written and before its new line, undoes all of it and leaves the form as it was; saved again once the cause has
+// gone, it is kept whole, since what the first try wrote is not taken for another desk's change.
+TEST_F(OrderDesk, AnOrderWhoseSaveFailsHalfwayIsSavedAgain) {
+    use_odbc("sqlite");
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_EQ(ask_database(R"(
 proc check()
-    sql drop table numbering
+    sql create trigger no_whiteboards before insert on order_lines when new.code = 'WB100' \
+        begin select raise(abort, 'no whiteboards yet'); end
     dbms commit
-    call report("earlier")
+    call report("refusing")
 )"),
-              "earlier\r\n");
+              "refusing\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_F2);
-    const HWND customer = window_titled("New Customer");
-    ASSERT_TRUE(customer);
-    ASSERT_TRUE(retyped("Quarry Lane Bakery"));
-    click(child_with_text(customer, "Save"));
-    ASSERT_TRUE(closes(customer));
-    ASSERT_TRUE(shows(customers(), "Orders of Quarry Lane Bakery"));
-    const HWND order = take("PO-85", "CH100", "$189.00");
-    ASSERT_TRUE(order);
-    click(child_with_text(order, "Save"));
-    ASSERT_TRUE(closes(order));
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND form = window_titled("Order 40");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(status_says("The customer's own number"));
+    ASSERT_TRUE(retyped("PO-4141"));
+    for (int field = 0; field < 3; ++field) press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("3"));
+    type_on_keyboard("5");
+    for (int field = 0; field < 3; ++field) press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("A product code"));
+    type_on_keyboard("wb100");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$4,042.71"));
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(message_box_says("The order was not saved: [SQLite]no whiteboards yet", "&OK"));
+    EXPECT_EQ(ask_database(order_40), "1 2\r\n");
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql drop trigger no_whiteboards
+    dbms commit
+    call report("taking")
+)"),
+              "taking\r\n");
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database(R"(
+proc check()
+    vars line[4], code[4](6), quantity[4], reference, total
+    dbms alias line, code, quantity
+    sql select line_no, code, quantity from order_lines where order_no = 40 order by line_no
+    dbms alias reference, total
+    sql select reference, total from orders where order_no = 40
+    dbms alias
+    total = total * 100
+    call report(code[1] ## " " ## quantity[1] ## ", " ## code[2] ## " " ## quantity[2] ## ", " ## line[3] ## " " ## \
+        code[3] ## " " ## quantity[3] ## "; " ## reference ## " " ## total)
+)"),
+              "DK200 5, SH100 4, 3 WB100 1; PO-4141 404271\r\n");
+}
+
+class EarlierDatabase : public OnStore {
+protected:
+    // The desk's database becomes one that an earlier desk made, through `earlier`, which reports "earlier"; the desk
+    // then takes a new customer and an order for them.
+    void takes_a_customer_and_an_order(std::string_view earlier) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(quit());
+        ASSERT_EQ(ask_database(earlier), "earlier\r\n");
+        ASSERT_NO_FATAL_FAILURE(start());
+        press_on_keyboard(VK_F2);
+        const HWND customer = window_titled("New Customer");
+        ASSERT_TRUE(customer);
+        ASSERT_TRUE(retyped("Quarry Lane Bakery"));
+        click(child_with_text(customer, "Save"));
+        ASSERT_TRUE(closes(customer));
+        ASSERT_TRUE(shows(customers(), "Orders of Quarry Lane Bakery"));
+        const HWND order = take("PO-85", "CH100", "$189.00");
+        ASSERT_TRUE(order);
+        click(child_with_text(order, "Save"));
+        ASSERT_TRUE(closes(order));
+        ASSERT_NO_FATAL_FAILURE(quit());
+    }
+    // The numbers that the new customer and the order took, and what `numbering` counts, as "CUSTOMER ORDER COUNT".
+    std::string numbers_taken(std::string_view numbering) const {
+        return ask_database(R"(
 proc check()
     vars customer, order, series
     dbms alias customer
@@ -478,11 +569,37 @@ proc check()
     dbms alias order
     sql select order_no from orders where reference = 'PO-85' and customer_no = 17
     dbms alias series
-    sql select count(*) from numbering
+    sql )" + std::string(numbering) +
+                            R"(
     dbms alias
     call report(customer ## " " ## order ## " " ## series)
-)"),
-              "17 41 2\r\n");
+)");
+    }
+};
+
+// A database that an earlier desk made, without the rows that new numbers wait on, gets them when the desk opens it,
+// and takes new customers and orders, numbered after the highest.
+TEST_P(EarlierDatabase, TakesNewCustomersAndOrders) {
+    ASSERT_NO_FATAL_FAILURE(takes_a_customer_and_an_order(R"(
+proc check()
+    sql drop table numbering
+    dbms commit
+    call report("earlier")
+)"));
+    EXPECT_EQ(numbers_taken("select count(*) from numbering"), "17 41 2\r\n");
+}
+
+class EarlierDatabaseOnServer : public EarlierDatabase {};
+
+// One that the desk cannot give them, as when its user may not create tables (here another object has the name), is
+// numbered as the earlier desk numbered it. Before, every new customer and order was refused in the database's words.
+TEST_P(EarlierDatabaseOnServer, WithoutNumberingTakesNewCustomersAndOrders) {
+    const std::string blocker = GetParam() == "Sqlite" ? "create index numbering on orders (order_no)"
+                                                       : "create type numbering as (series int)";
+    ASSERT_NO_FATAL_FAILURE(takes_a_customer_and_an_order("proc check()\n    sql drop table numbering\n    sql " +
+                                                          blocker +
+                                                          "\n    dbms commit\n    call report(\"earlier\")\n"));
+    EXPECT_EQ(numbers_taken("select count(*) from customers where customer_no > 17"), "17 41 0\r\n");
 }
 
 class TakenName : public OnStore {};
@@ -1205,6 +1322,7 @@ INSTANTIATE_TEST_SUITE_P(OnEveryStore, TakenName, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderList, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, Deletion, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, EarlierDatabase, every_store, store_name);
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, EarlierDatabaseOnServer, ::testing::Values("Sqlite", "Postgres"), store_name);
 
 }  // namespace
 }  // namespace kov::test

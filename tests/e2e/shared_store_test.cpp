@@ -166,8 +166,10 @@ protected:
             return false;
         };
         for (int tried = 0; tried < tries; ++tried) {
-            if (!wait_until(forward))
+            // A click taken for lost may still land, late, while the box is brought forward again.
+            if (!wait_until([&] { return (tried > 0 && gone()) || forward(); }))
                 return ::testing::AssertionFailure() << "the box stays behind: " << boxes_and_front(program);
+            if (tried > 0 && gone()) return ::testing::AssertionSuccess();
             click(answer);
             const auto overtaken = [&] {
                 const HWND front = GetForegroundWindow();
@@ -361,6 +363,48 @@ proc check()
     call report(quantity[1] ## " " ## quantity[2] ## " " ## quantity[3] ## " " ## total)
 )"),
               "5 4  396468\r\n");
+}
+
+// Order 40 is open with its date changed when another program changes its reference: the save is refused, and the
+// order keeps the other's reference with its own date. Before, the save wrote the reference that the form had read
+// over the other's, saying nothing.
+TEST_P(SharedStore, AnOrderWhoseReferenceAnotherDeskChangedIsNotSavedOverIt) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND order = window_titled("Order 40");
+    ASSERT_TRUE(order);
+    ASSERT_TRUE(status_says("The customer's own number"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("10/24/2026"));
+    ASSERT_TRUE(retyped("11/02/2026"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("A product code"));
+
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql update orders set reference = 'PO-4700' where order_no = 40
+    dbms commit
+    call report("changed")
+)"),
+              "changed\r\n");
+    ASSERT_TRUE(brought_forward(order));
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(message_box_says(
+        "The order was not saved: another desk has changed its reference or date since it was opened.", "&OK"));
+    click(child_with_text(order, "Cancel"));
+    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&Yes"));
+    ASSERT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars reference, day
+    dbms alias reference, day
+    sql select reference, ordered from orders where order_no = 40
+    dbms alias
+    call report(reference ## " " ## day)
+)"),
+              "PO-4700 10/24/2026 00:00:00\r\n");
 }
 
 // A customer's form opened before another desk deleted them refuses to save the changes, and says why.

@@ -5,9 +5,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <kov/keys.h>
 #include <kov/screens.h>
@@ -16,6 +18,8 @@
 #include "kpl/trace/trace_hook.h"
 #include "objects/report_hook.h"
 #include "runtime/display_hook.h"
+#include "runtime/files.h"
+#include "runtime/group_commit.h"
 #include "runtime/scope_guard.h"
 #include "rw/drivers/driver.h"
 #include "rw/output/device.h"
@@ -123,6 +127,34 @@ TEST_F(RunEnds, ALiveRunThatRunsOutOfMemoryClosesItsFile) {
     EXPECT_EQ(open_files(), files_before) << "a handle of the live file is still open";
     EXPECT_EQ(sm_wcount(), windows) << "the failed run's viewer has closed";
     EXPECT_THAT(temporary.files(), testing::IsEmpty());
+}
+
+// Memory runs out at each allocation in turn as the commits of live files start: of the first, which may start the
+// committing thread, and of those that join it while the others are open. That start fails, and nothing is held that
+// keeps the next from starting.
+TEST_F(RunEnds, ALiveFileWhoseCommitsRunOutOfMemoryAsTheyStartIsNotCommitted) {
+    std::vector<File> files;
+    std::vector<std::unique_ptr<GroupCommit>> commits;
+    for (int open = 0; open < 5; ++open) {
+        SCOPED_TRACE(open);
+        files.push_back(rt_fopen(directory.path() + "/live" + std::to_string(open), OpenMode::create_update));
+        ASSERT_TRUE(files.back());
+        for (long allocation = 1;; ++allocation) {
+            fail_allocation(allocation);
+            std::unique_ptr<GroupCommit> commit;
+            try {
+                commit = GroupCommit::start(files.back().get());
+            } catch (const std::bad_alloc&) {
+            }
+            if (!stop_failing_allocations()) {
+                ASSERT_NE(commit, nullptr);
+                commits.push_back(std::move(commit));
+                break;
+            }
+            EXPECT_EQ(commit, nullptr) << "allocation " << allocation;
+        }
+    }
+    for (const std::unique_ptr<GroupCommit>& commit : commits) EXPECT_TRUE(commit->finish());
 }
 
 // A driver that runs out of memory as its device opens: the run fails, and the device it never got is not one of the

@@ -383,14 +383,42 @@ TEST_F(ViewerTest, ALiveRunShowsItsPagesWhileItWritesAndEndsWithoutTheSuffix) {
 }
 
 // A viewed run of a report that cannot be found fails once, and opens no viewer for the nothing it wrote: its output
-// goes.
+// goes. Nor does a viewer open after a printed run inside which it ran, when a row before it showed a stored document
+// with view, which waited for that run's end and which the failed run's output took the place of: the printed run
+// goes on to its last row.
 TEST_F(ViewerTest, AViewedRunOfAMissingReportOpensNoViewer) {
+    const std::string stored_path = stored(" lines=2 topmargin=0 bottommargin=0");
+    const std::string shows_stored = "sm_rw_play_metafile(\"" + stored_path + " view\")";
+    // The first row shows the stored document, the fourth runs the missing report with view.
+    const std::string kpl =
+        "kpl = '''\nproc from_row\n    if cname == \"Anna\"\n        call note(\"shown \" ## " + shows_stored + R"()
+    if cname == "Dora"
+        call note("failed " ## sm_rw_runreport("nosuch view"))
+    if cname == "Emil"
+        call note("last")
+    return 0
+'''
+)";
+    define_report("printed", kpl + cname_field +
+                                 row_area_report("query = \"select cname from customers order by cname\"\nprint = "
+                                                 "[{area = \"row\"}, {kpl_call = \"from_row()\"}]\n",
+                                                 "printed"));
+    struct Case {
+        const char* what;
+        std::string invocation;
+        int result;
+        const char* notes;
+    };
+    const Case cases[] = {
+        {"at once", "nosuch view", -1, ""},
+        {"inside a printed run", "printed driver=text overwrite nocancel output=" + directory.path() + "/printed.txt",
+         0, "shown 0 failed -1 last"},
+    };
     static rw_view_hook_fn present = nullptr;
     static int opened = 0;
     static std::string output;
     static rw_viewer_progress_fn follow = nullptr;
     present = rw_view_hook;
-    opened = 0;
     follow = rw_viewer_progress;
     const ScopedValue counting(rw_view_hook, [](ViewOp op, void* metafile, void* state) {
         if (op == ViewOp::open) ++opened;
@@ -400,16 +428,24 @@ TEST_F(ViewerTest, AViewedRunOfAMissingReportOpensNoViewer) {
         output = file;
         return follow(stage, file, written);
     });
-    EXPECT_EQ(sm_rw_runreport("nosuch view"), -1);
-    EXPECT_EQ(opened, 0);
-    EXPECT_TRUE(!current_screen || current_screen->name != rw_viewer_screen);
-    EXPECT_EQ(rw_viewer_current().file_name, "");
-    ASSERT_FALSE(output.empty());
-    EXPECT_FALSE(std::filesystem::exists(output));
-    EXPECT_EQ(
-        std::ranges::count_if(
-            messages, [](const std::string& text) { return text.find("Abnormal termination") != std::string::npos; }),
-        1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        opened = 0;
+        output.clear();
+        notes.clear();
+        messages.clear();
+        EXPECT_EQ(sm_rw_runreport(c.invocation.c_str()), c.result);
+        EXPECT_EQ(notes, c.notes);
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(std::ranges::count(win_open_screens(), std::string_view(rw_viewer_screen), &screen_rec::name), 0);
+        EXPECT_EQ(rw_viewer_current().file_name, "");
+        ASSERT_FALSE(output.empty());
+        EXPECT_FALSE(std::filesystem::exists(output));
+        EXPECT_EQ(std::ranges::count_if(
+                      messages,
+                      [](const std::string& text) { return text.find("Abnormal termination") != std::string::npos; }),
+                  1);
+    }
 }
 
 // The pages an invocation asks for limit what the viewer shows of a run's output while it grows and after it ends.

@@ -508,6 +508,39 @@ TEST_F(ViewerWindow, AWholePageFitsTheWindowAgainWhenItIsMaximisedOrRestored) {
     EXPECT_TRUE(wait_until([&] { return scroll_bars_of(viewer()) == 0; }));
 }
 
+// A page turned while the viewer is minimised shows whole when it is restored, at the scale of the page before.
+TEST_F(ViewerWindow, APageTurnedWhileMinimisedShowsWholeOnceRestored) {
+    constexpr int lines = 30;
+    ASSERT_NO_FATAL_FAILURE(show(2, lines));
+    const HWND window = sized_window(viewer());
+    const auto page_shows = [&](int page, std::map<std::string, Shown>& shown) {
+        return wait_until([&] {
+            shown = texts();
+            return shown.size() == lines * per_line && shown.contains(text_at(page, 0, 0));
+        });
+    };
+    const auto span = [&](const std::map<std::string, Shown>& shown, int page) {
+        return shown.at(text_at(page, lines - 1, 0)).place.top - shown.at(text_at(page, 0, 0)).place.top;
+    };
+    std::map<std::string, Shown> shown;
+    ASSERT_TRUE(page_shows(1, shown)) << shown.size();
+
+    PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(wait_until([&] { return IsIconic(window) != FALSE; }));
+    press_key(VK_NEXT);
+    ASSERT_TRUE(wait_until([&] { return status_bar_text(frame()).starts_with("Page 2 of 2"); }));
+    PostMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(wait_until([&] { return !IsIconic(window); }));
+    ASSERT_TRUE(page_shows(2, shown)) << shown.size();
+    keep_picture("viewer_turned_while_minimised");
+    const LONG turned = span(shown, 2);
+
+    press_key(VK_PRIOR);
+    ASSERT_TRUE(page_shows(1, shown)) << shown.size();
+    EXPECT_GT(turned, lines);
+    EXPECT_EQ(turned, span(shown, 1)) << "both pages are drawn whole in the restored window";
+}
+
 // The window of a stored file is titled by the file's name.
 TEST_F(ViewerWindow, IsTitledByTheFileItShows) {
     ASSERT_NO_FATAL_FAILURE(show(1, 3));
@@ -868,6 +901,46 @@ TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
     EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
     EXPECT_TRUE(screen("Ready"));
     EXPECT_EQ(child_with_text(frame(), "Short report"), nullptr);
+}
+
+// The report's KPL ends the program while the viewer follows the run, with the run's live file open and, in the second
+// case, a live file of a run viewed from inside it already written: the program ends at once with the code asked for,
+// and no live file stays behind.
+TEST_F(ViewerWindow, TheProgramEndedUnderAViewedRunEndsAtOnce) {
+    add_screen("short", short_report());
+    // Row 300 waits for the file "go", then ends the program.
+    const auto ending = [](std::string_view before) {
+        return long_report(std::string(before) + R"kpl(    if counter == 300
+    {
+        while !sm_file_exists("go")
+        {
+        }
+        call sm_cancel(5)
+    })kpl",
+                           R"p([{area = "row"}, {kpl_call = "from_row()"}])p");
+    };
+    const struct {
+        const char* what;
+        std::string report;
+    } cases[] = {
+        {"the run", ending("")},
+        {"after a nested run", ending(R"kpl(    if counter == 150
+        call sm_rw_runreport("short view")
+)kpl")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("go");
+        const TemporaryFolder temporary(std::filesystem::absolute("tmp").string());
+        add_screen("long", c.report);
+        ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
+        ASSERT_TRUE(screen("Ready"));
+        press_key(VK_F2);
+        ASSERT_TRUE(wait_until([&] { return !temporary.files().empty(); })) << "the live file";
+        add_file("go", "");
+        EXPECT_EQ(program().wait_for_exit(), 5u) << "kovrun is " << program().state();
+        EXPECT_TRUE(temporary.files().empty()) << temporary.files().front();
+    }
 }
 
 // A report of long rows that goes on until the file "go" appears: the row after that runs the short report with view
@@ -1777,8 +1850,8 @@ PF7 = '^sm_rw_play_metafile("pages.rwm driver=html output=out.html overwrite")')
 
 // A report run started from KPL that fails shows its error in a box until the user acknowledges it, as runs from the
 // Report menu do, rather than as a status notice that the next text takes away; then the screen takes keys again, the
-// first key typed as well, whether the run was to be viewed, printed or written to a file, and whether it failed at
-// once or after some pages.
+// first key typed as well, whether the run was to be viewed, printed or written to a file, whether it failed at once
+// or after some pages, and whether it was started from a viewer that showed a stored document, which goes with it.
 struct FailedRunCase {
     const char* name;
     const char* invocation;
@@ -1786,6 +1859,8 @@ struct FailedRunCase {
     std::vector<std::vector<std::string>> said;
     // What the viewer shows under the last box, of a run that it followed until it failed; null for nothing.
     const char* shown_under_box = nullptr;
+    // Started by F3 over the viewer, which shows "pages.rwm" from "Ready", rather than by F3 of "Ready".
+    bool over_viewer = false;
 };
 
 const std::vector<std::vector<std::string>> missing_report_said = {
@@ -1802,19 +1877,22 @@ const FailedRunCase failed_runs[] = {
     {"Printed", "nosuch.rpt driver=windows printer=kovtest", missing_report_said},
     {"ViewedAfterPages", "long view", failing_report_said, "Long row 1"},
     {"PrintedAfterPages", "long driver=windows printer=kovtest", failing_report_said},
+    {"ViewedOverTheViewer", "nosuch.rpt view", missing_report_said, nullptr, true},
 };
 
 class FailedKplRun : public ViewerWindow, public testing::WithParamInterface<FailedRunCase> {};
 
 TEST_P(FailedKplRun, ShowsItsErrorUntilAcknowledged) {
     add_screen("long", failing_report);
-    const std::string key = std::string("PF3 = '^sm_rw_runreport(\"") + GetParam().invocation + "\")'";
-    ASSERT_NO_FATAL_FAILURE(start(ready_screen(key)));
-    const HWND ready = screen("Ready");
-    ASSERT_TRUE(ready);
-    const std::vector<HWND> fields = child_windows(ready, text_window_class);
-    ASSERT_EQ(fields.size(), 1u);
-    press_key(VK_F3);
+    const std::string invocation = GetParam().invocation;
+    if (GetParam().over_viewer) {
+        ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
+        // F3 is bound by KPL, whose text holds the control string with its quotes escaped.
+        ASSERT_NO_FATAL_FAILURE(press_f3_over_the_viewer("^sm_rw_runreport(\\\"" + invocation + "\\\")"));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(start(ready_screen("PF3 = '^sm_rw_runreport(\"" + invocation + "\")'")));
+        press_key(VK_F3);
+    }
     for (const std::vector<std::string>& parts : GetParam().said) {
         HWND box = nullptr;
         std::string text;
@@ -1838,11 +1916,17 @@ TEST_P(FailedKplRun, ShowsItsErrorUntilAcknowledged) {
         ASSERT_TRUE(wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
     }
     ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); }));
+    // A viewer over "Ready" hides it while it shows.
+    const HWND ready = screen("Ready");
+    ASSERT_TRUE(ready);
+    const std::vector<HWND> fields = child_windows(ready, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
     EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("zy"); }))
         << window_text(fields.front());
     keep_picture(std::string("kpl_run_failed_then_typed_") + GetParam().name);
     EXPECT_EQ(top_windows_of(program()), std::vector<HWND>{frame()});
     EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr) << "the failed run's viewer has gone";
+    EXPECT_EQ(child_with_text(frame(), text_at(1, 0, 0)), nullptr) << "the stored document went with it";
 }
 
 INSTANTIATE_TEST_SUITE_P(ViewerWindow, FailedKplRun, testing::ValuesIn(failed_runs),

@@ -955,6 +955,20 @@ void leave_window() {
         viewer.parked_window = nullptr;
 }
 
+// What the viewer knows of its window, of the windows that go with it and of the runs it waits for, forgotten as its
+// window closes, or as a failed run ends that never opened it.
+void forget_window() {
+    viewer.window = 0;
+    viewer.under_run.clear();
+    viewer.parked_window = nullptr;
+    viewer.parked_group.clear();
+    viewer.run_stack.clear();
+    viewer.title_set = false;
+    viewer.title_suffix.clear();
+    viewer.held_for_runs = false;
+    viewer.held_group.clear();
+}
+
 // Whether the run ended with an error status, which ends its viewer too.
 bool run_failed() {
     const int lowest = rw_error_lowest_class();
@@ -975,12 +989,13 @@ void finish_run() {
 // A run that has failed by its end takes its viewer with it at once. The viewer does not come to the front for the
 // user's keys first, as it does after any other run: it would only take the keys typed after the run's error from the
 // window that the user goes back to. A viewer that the run has not opened yet, since it wrote nothing, stays unopened,
-// and the run's output goes with the document.
+// and the run's output goes with the document; nor does it open once the runs around this one have ended, for a
+// document shown earlier from them, which this run's output took the place of.
 void end_failed_run() {
     if (!viewer.parked_window && !open_window()) {
         viewer.live = false;
-        viewer.title_suffix.clear();
         close_document(LetGo::closed);
+        forget_window();
         return;
     }
     bring_window_over_run();
@@ -1077,15 +1092,7 @@ void on_exit(Place place) {
     viewer.closed = true;
     close_document(LetGo::closed);
     if (place == Place::read) keep_place();
-    viewer.window = 0;
-    viewer.under_run.clear();
-    viewer.parked_window = nullptr;
-    viewer.parked_group.clear();
-    viewer.run_stack.clear();
-    viewer.title_set = false;
-    viewer.title_suffix.clear();
-    viewer.held_for_runs = false;
-    viewer.held_group.clear();
+    forget_window();
 }
 
 int screen_function(char*, int flags) {
@@ -1235,6 +1242,11 @@ int rw_viewer_command(std::string_view name) {
     for (const CommandName& each : command_names)
         if (name == each.name) return run_command(each.command);
     return -1;
+}
+
+void rw_viewer_restore_behind(std::string_view note, const std::optional<StatusMessage>& behind) {
+    if (viewer.presenter_state && viewer.saved_status && viewer.saved_status->text == note)
+        viewer.saved_status = behind;
 }
 
 rw_metafile_reader* rw_viewer_metafile() { return viewer.metafile.get(); }

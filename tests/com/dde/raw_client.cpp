@@ -54,6 +54,11 @@ HCONV RawDdeClient::connect(std::string_view service, std::string_view topic) {
     return conversation;
 }
 
+bool RawDdeClient::disconnect(HCONV conversation) {
+    std::erase(conversations_, conversation);
+    return DdeDisconnect(conversation) != 0;
+}
+
 std::optional<std::string> RawDdeClient::request(HCONV conversation, std::string_view item, UINT format) {
     const Name item_name(instance_, item);
     HDDEDATA data =

@@ -21,6 +21,8 @@ public:
 
     // Null when no server takes the conversation.
     HCONV connect(std::string_view service, std::string_view topic);
+    // Ends the conversation, and with it its advise loops.
+    bool disconnect(HCONV conversation);
     // The data exactly as the server made it; nothing when it gave none. The test system's servers acknowledge a
     // request after sending its data, and the next transaction on the conversation takes that for its answer: to read
     // more than once, use dde_message_request.

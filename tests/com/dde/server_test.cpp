@@ -49,6 +49,29 @@ TEST_F(DdeServer, AdviseLoopsSendEveryChangeAsTextOrTable) {
     EXPECT_EQ(client.advised().back(), "x\r\nyz\r\n\0"s);
 }
 
+// The server keeps the names it posts changes under beyond the conversations that watch them: the next conversation
+// that watches the item, under other case and with its first watcher's names gone from the system, gets every change.
+TEST_F(DdeServer, ChangesReachTheNextConversationThatWatchesAnItem) {
+    ASSERT_NE(frame, nullptr);
+    HCONV first = client.connect("alpha", "orders");
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(client.advise(first, "customer"));
+    ASSERT_TRUE(client.poke(first, "customer", "Ada"));
+    ASSERT_TRUE(wait_until([&] { return client.advised().size() == 1; }));
+    ASSERT_TRUE(client.disconnect(first));
+    for (const char* value : {"Bea", "Cy"}) {
+        SCOPED_TRACE(value);
+        const std::size_t before = client.advised().size();
+        HCONV next = client.connect("alpha", "ORDERS");
+        ASSERT_NE(next, nullptr);
+        ASSERT_TRUE(client.advise(next, "Customer"));
+        ASSERT_TRUE(client.poke(next, "CUSTOMER", value));
+        ASSERT_TRUE(wait_until([&] { return client.advised().size() == before + 1; }));
+        EXPECT_EQ(client.advised().back(), value + "\r\n\0"s);
+        ASSERT_TRUE(client.disconnect(next));
+    }
+}
+
 TEST_F(DdeServer, TopicsAreScreenNamesAndAnAmpersandOpensAWindow) {
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(client.connect("alpha", "report.unknown"), nullptr);
