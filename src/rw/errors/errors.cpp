@@ -101,6 +101,14 @@ rw_error_state& facility() {
     return state;
 }
 
+// Report screens that application code closed under a run, which has not let them go yet.
+int held_stops = 0;
+
+void record_held_stop(rw_error_state& state) {
+    constexpr int stop = static_cast<int>(ErrorClass::stop_all);
+    if (held_stops > 0 && (state.lowest == 0 || state.lowest > stop)) state.lowest = stop;
+}
+
 const std::string* slot_text(ErrorSlot slot) {
     const auto& text = facility().texts[static_cast<size_t>(slot)];
     return text && !text->empty() ? &*text : nullptr;
@@ -213,6 +221,7 @@ void rw_error_flush() {
         report(Report::quiet, state.pending);
     }
     rw_error_reset();
+    record_held_stop(state);
 }
 
 int rw_error_set_threshold(int level) {
@@ -244,6 +253,12 @@ rw_error_scope::~rw_error_scope() {
     std::optional<std::string> last_text = std::move(state.last_text);
     state = std::move(*saved_);
     state.last_text = std::move(last_text);
+    record_held_stop(state);
+}
+
+void rw_error_hold_stop() { ++held_stops; }
+void rw_error_release_stop() {
+    if (held_stops > 0) --held_stops;
 }
 
 void rw_error_clear_last_text() { facility().last_text.reset(); }

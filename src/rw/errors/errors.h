@@ -129,6 +129,12 @@ int rw_error_raise(rw_error_code code);
 void rw_error_reset();
 // Shows what is pending under "RW ERROR:", then resets.
 void rw_error_flush();
+// A stop that outlives resets. Once application code has closed the report screen of a run that goes on, work nested
+// in that run (a run started from its KPL, a document played there) clears the error state as it starts and ends.
+// While a hold is on, a flush and the end of a scope record stop_all again, so that the runs further out stop as well.
+// Holds nest.
+void rw_error_hold_stop();
+void rw_error_release_stop();
 // Answers the previous threshold; a level below 1 sets 1.
 int rw_error_set_threshold(int level);
 int rw_error_threshold();

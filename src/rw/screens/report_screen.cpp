@@ -19,6 +19,7 @@
 #include "runtime/format.h"
 #include "runtime/run_mode.h"
 #include "runtime/scope_guard.h"
+#include "rw/errors/errors.h"
 #include "rw/exec/exec.h"
 #include "rw/gui_hooks.h"
 #include "rw/screens/inclusion.h"
@@ -462,7 +463,7 @@ bool rw_report_screen_closed(const screen_rec& screen) {
     for (uint32_t position = 0; position < rw_handle_slots(HandleType::report_screen); ++position) {
         rw_report_screen_rec* record = rw_report_screen_get(rw_handle_at(HandleType::report_screen, position));
         if (!record || record->screen != &screen) continue;
-        record->closed = true;
+        if (!std::exchange(record->closed, true)) rw_error_hold_stop();
         return true;
     }
     return false;
@@ -484,6 +485,7 @@ void rw_report_screen_free(rw_handle handle) {
     screen_rec* const screen = std::exchange(record->screen, nullptr);
     if (screen && record->closed) {
         // Application code closed it, which ran its exit processing; only its records are left.
+        rw_error_release_stop();
         scr_destroy_screen(*screen);
     } else if (screen && win_stack_number(*screen) >= 0) {
         if ((record->load_flags & rw_load_flag::how_mask) == rw_load_flag::select_window) {
