@@ -166,8 +166,10 @@ protected:
             return false;
         };
         for (int tried = 0; tried < tries; ++tried) {
-            if (!wait_until(forward))
+            // A click taken for lost may still land, late, while the box is brought forward again.
+            if (!wait_until([&] { return (tried > 0 && gone()) || forward(); }))
                 return ::testing::AssertionFailure() << "the box stays behind: " << boxes_and_front(program);
+            if (tried > 0 && gone()) return ::testing::AssertionSuccess();
             click(answer);
             const auto overtaken = [&] {
                 const HWND front = GetForegroundWindow();
