@@ -74,9 +74,10 @@ void OrderDesk::start(bool every_customer) {
     launch();
     frame_ = program_->wait_for_window("kovframe");
     ASSERT_TRUE(frame_) << "no frame: the desk is " << program_->state();
-    ASSERT_TRUE(wait_until([&] { return (customers_ = child_with_text(frame_, "Customers")) != nullptr; }));
+    ASSERT_TRUE(wait_until([&] { return (customers_ = child_with_text(frame_, "Customers")) != nullptr; }))
+        << "no Customers screen: the desk is " << program_->state();
     if (every_customer) {
-        ASSERT_TRUE(shows(customers_, "16 found"));
+        ASSERT_TRUE(shows(customers_, "16 found")) << "the desk is " << program_->state();
     }
     const std::vector<HWND> fields = child_windows(customers_, "ThalvenMultitext");
     ASSERT_EQ(fields.size(), 1u);
