@@ -216,5 +216,53 @@ TEST_P(UpdateWhere, ARowAnotherProgramChangedIsNotSavedOver) {
     }
 }
 
+// A key whose image is empty is looked for as '' or NULL when each row is declared again; where a table holds both,
+// that save finds two rows and is refused rather than changing either. One declaration compares with '' alone.
+TEST_P(UpdateWhere, AnEmptyKeyThatFindsTwoRowsIsNotSaved) {
+    const std::string text = kdb() ? "char" : "varchar";
+    dbms({"sql create table tags (code " + text + "(6), qty int)", "sql insert into tags values ('', 1)",
+          "sql insert into tags values (NULL, 2)", "commit"});
+    open_window(R"(
+[[field]]
+name = "code"
+line = 0
+column = 0
+length = 6
+column_name = "code"
+use_in_select = true
+use_in_insert = true
+use_in_where = true
+where_operator = "PV_WHERE_EQUAL"
+
+[[field]]
+name = "qty"
+line = 1
+column = 0
+length = 6
+c_type = "PV_INT"
+column_name = "qty"
+use_in_select = true
+use_in_insert = true
+use_in_update = true
+
+[[table_view]]
+name = "tags"
+members = ["code", "qty"]
+table = "tags"
+primary_key = ["code"]
+updatable = true
+)",
+                "tags");
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(values_of("code"), "");
+    sm_i_putfield("qty", 1, "9");
+    const bool regenerated = GetParam().regenerated;
+    EXPECT_EQ(sm_tm_command("save"), regenerated ? -1 : 0) << last_message();
+    clear_failure();
+    run("global kept_qty[2]");
+    dbms({"alias kept_qty", "sql select qty from tags order by qty", "alias"});
+    EXPECT_EQ(values_of("kept_qty"), regenerated ? "1,2" : "2,9");
+}
+
 }  // namespace
 }  // namespace kov::test
