@@ -168,9 +168,7 @@ void trace_start(const Delivery& delivery) {
 }
 
 void trace_end(const Delivery& delivery, int result) {
-    if (java_tracing()) {
-        trace_event(TraceClass::java, JavaTrace::handler_end, delivery.row.name, delivery.row.has_result ? result : 0);
-    }
+    java_trace_handler_end(delivery.row.name, delivery.row.has_result ? result : 0);
 }
 
 // A validation that throws refuses; any other event that throws answers 0.
@@ -349,7 +347,7 @@ int java_screen_method(screen_rec* screen, const char* method, calc_value_rec* v
         }
         default: env->CallVoidMethod(record->handler, id, record->peer, services); break;
     }
-    if (java_tracing()) trace_event(TraceClass::java, JavaTrace::handler_end, "screen method", 1);
+    java_trace_handler_end("screen method", 1);
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dm/password_mask.h"
+#include "runtime/boundary.h"
 
 namespace kov {
 
@@ -29,22 +30,31 @@ void java_trace_call(const char* name, std::initializer_list<JavaTraceValue> val
     trace_event(TraceClass::java, JavaTrace::call, records.data(), static_cast<int>(values.size()));
 }
 
-void java_trace_result(const JavaTraceValue& value) {
+void java_trace_result(const JavaTraceValue& value) noexcept {
     if (!trace_hook) return;
-    java_trace_arg_rec record;
-    record.type = value.type;
-    record.integer = value.integer;
-    record.real = value.real;
-    std::string masked;
-    if (value.type == JavaTraceType::text && value.text) {
-        masked = dm_mask_passwords(value.text);
-        record.text = masked.c_str();
-    }
-    trace_event(TraceClass::java, JavaTrace::result, &record, static_cast<int>(value.type));
+    rt_boundary([&value] {
+        java_trace_arg_rec record;
+        record.type = value.type;
+        record.integer = value.integer;
+        record.real = value.real;
+        std::string masked;
+        if (value.type == JavaTraceType::text && value.text) {
+            masked = dm_mask_passwords(value.text);
+            record.text = masked.c_str();
+        }
+        trace_event(TraceClass::java, JavaTrace::result, &record, static_cast<int>(value.type));
+    });
 }
 
-void java_trace_result_none() {
-    if (trace_hook) trace_event(TraceClass::java, JavaTrace::result, nullptr, static_cast<int>(JavaTraceType::none));
+void java_trace_result_none() noexcept {
+    if (!trace_hook) return;
+    rt_boundary(
+        [] { trace_event(TraceClass::java, JavaTrace::result, nullptr, static_cast<int>(JavaTraceType::none)); });
+}
+
+void java_trace_handler_end(const char* event_name, int result) noexcept {
+    if (!trace_hook) return;
+    rt_boundary([event_name, result] { trace_event(TraceClass::java, JavaTrace::handler_end, event_name, result); });
 }
 
 }  // namespace kov

@@ -26,7 +26,11 @@ inline bool java_tracing() { return trace_hook != nullptr; }
 
 // Passwords in the texts are masked as in the database manager's statements; `secret` masks one text whole.
 void java_trace_call(const char* name, std::initializer_list<JavaTraceValue> values, int secret_index = -1);
-void java_trace_result(const JavaTraceValue& value);
-void java_trace_result_none();
+
+// A result and a handler's end are reported once their work is done: memory running out in the trace then shows the
+// out-of-memory message and loses that line of the trace, never the caller's result.
+void java_trace_result(const JavaTraceValue& value) noexcept;
+void java_trace_result_none() noexcept;
+void java_trace_handler_end(const char* event_name, int result) noexcept;
 
 }  // namespace kov

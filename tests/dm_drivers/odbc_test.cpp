@@ -183,16 +183,17 @@ TEST_F(OdbcPostgres, ACommitThatFailsAtTheDisconnectIsReported) {
 }
 
 // The server ends a transaction whose commit it refused itself. What the driver then does to end it on its side keeps
-// the refusal as the caller's error, and the connection keeps each statement again until the next transaction.
+// the refusal as the caller's error, and the connection keeps each statement again at once, before any rollback of
+// the caller's (which then undoes nothing), until the next transaction.
 TEST_F(OdbcPostgres, ACommitRefusedUnderAutocommitIsReportedAndTheNextOneKeepsItsWork) {
     dbms({"sql create table t (id int unique deferrable initially deferred)", "autocommit on", "begin",
           "sql insert into t values (1), (1)"});
     EXPECT_NE(dm_dbms("commit"), 0);
     EXPECT_EQ(dm_var_get_str(DmVariable::error_sqlstate), "23505");
     const std::string kept = "select string_agg(cast(id as text), ',' order by id) from t";
-    dbms({"rollback", "sql insert into t values (2)", "declare other connection " + postgres_login});
+    dbms({"sql insert into t values (2)", "declare other connection " + postgres_login});
     EXPECT_EQ(ask(kept, "with connection other"), "2");
-    dbms({"connection c", "begin", "sql insert into t values (3)", "commit"});
+    dbms({"connection c", "rollback", "begin", "sql insert into t values (3)", "commit"});
     EXPECT_EQ(ask(kept, "with connection other"), "2,3");
 }
 

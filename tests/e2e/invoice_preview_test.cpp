@@ -31,10 +31,18 @@ protected:
     // Opens the order on that row of Alder & Finch's orders, the newest first (40, 27, 14, 1), and previews its
     // invoice, once the form has read the order or, early, as soon as its button shows.
     HWND preview(int row, std::string_view title, bool early = false) {
+        // No form, and why, which the caller's check of the form alone would not tell.
+        const auto none_because = [](const ::testing::AssertionResult& why) -> HWND {
+            ADD_FAILURE() << why.message();
+            return nullptr;
+        };
         start();
-        if (HasFatalFailure() || !shows(customers(), "Orders of Alder && Finch Architects")) return nullptr;
+        if (HasFatalFailure()) return nullptr;
+        if (!shows(customers(), "Orders of Alder && Finch Architects"))
+            return none_because(::testing::AssertionFailure() << "the customers show no orders of Alder & Finch");
         std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
-        if (grids.size() != 2) return nullptr;
+        if (grids.size() != 2)
+            return none_because(::testing::AssertionFailure() << "the customers show " << grids.size() << " lists");
         std::ranges::sort(grids, {}, [](HWND grid) {
             RECT place{};
             GetWindowRect(grid, &place);
@@ -43,12 +51,11 @@ protected:
         double_click_current_row(grids.back(), row);
         if (HasFatalFailure()) return nullptr;
         const HWND form = window_titled(title);
-        if (!form || !shows(form, "Preview")) return nullptr;
+        if (!form) return none_because(::testing::AssertionFailure() << "no form titled \"" << title << '"');
+        if (!shows(form, "Preview")) return none_because(::testing::AssertionFailure() << "the form shows no Preview");
         // The form has read the order once the cursor is in its first field.
-        if (const auto read = early ? ::testing::AssertionSuccess() : status_says("The customer's own number"); !read) {
-            ADD_FAILURE() << read.message();
-            return nullptr;
-        }
+        if (const auto read = early ? ::testing::AssertionSuccess() : status_says("The customer's own number"); !read)
+            return none_because(read);
         GetWindowRect(form, &form_place_);
         click(child_with_text(form, "Preview"));
         return form;

@@ -1,12 +1,14 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <new>
 #include <string>
 #include <vector>
 
 #include <kov/cursor.h>
 #include <kov/fields.h>
 #include <kov/keys.h>
+#include <kov/messages.h>
 #include <kov/options.h>
 #include <kov/screens.h>
 
@@ -131,6 +133,25 @@ TEST_F(JavaHandlerTest, ButtonEntryFillsAnotherFieldThroughItsHandlerWhichIsKept
         EXPECT_EQ(traced[i + 1].sub_event, static_cast<int>(JavaTrace::handler_end));
         EXPECT_EQ(traced[i].name, traced[i + 1].name);
     }
+}
+
+// A handler's end that the trace cannot record leaves the handler's answer: the accepted text is left for the
+// button, whose entry handler runs.
+TEST_F(JavaHandlerTest, AnEndThatTheTraceCannotHoldKeepsTheHandlersAnswer) {
+    trace_hook = [](int event_class, int sub_event, const void*, int) -> int {
+        if (event_class == static_cast<int>(TraceClass::java) &&
+            sub_event == static_cast<int>(JavaTrace::handler_end)) {
+            throw std::bad_alloc();
+        }
+        return 0;
+    };
+    open_form(form);
+    terminal.type("fine").press(TAB).then([] { EXPECT_STREQ(sm_n_fptr("target"), "handler 1 entry 1"); });
+    terminal.press(EXIT);
+    EXPECT_EQ(sm_input(IN_DATA), EXIT);
+    trace_hook = nullptr;
+    EXPECT_THAT(events(), HasSubstr("validate fine|entry 1"));
+    EXPECT_THAT(messages, testing::Contains(HasSubstr(sm_msg_get(SM_MALLOC))));
 }
 
 TEST_F(JavaHandlerTest, PressingAButtonActivatesIt) {

@@ -17,6 +17,8 @@
 #include "java/registration.h"
 #include "java_fixture.h"
 #include "kpl/functions/registry.h"
+#include "kpl/trace/java_events.h"
+#include "kpl/trace/trace_hook.h"
 #include "support/screens.h"
 
 namespace kov::test {
@@ -200,6 +202,39 @@ TEST_F(JavaNativesTest, ATextThatCannotBeHeldFailsTheCall) {
         EXPECT_EQ(peer_putfield(env(), peer, 1, text), -1);
     }
     EXPECT_THAT(message_held, testing::ElementsAre(true, true));
+}
+
+// A trace whose record of a result cannot be held loses that record, not the result: the native's outcome is its
+// function's, and the out-of-memory message is shown, holding the monitor.
+TEST_F(JavaNativesTest, ATraceOfAResultThatRunsOutOfMemoryLeavesTheResult) {
+    open_first_field_form();
+    start();
+    using Putfield = jint(JNICALL*)(JNIEnv*, jclass, jstring, jstring);
+    using Fptr = jstring(JNICALL*)(JNIEnv*, jclass, jstring);
+    using PeerPutfield = jint(JNICALL*)(JNIEnv*, jobject, jint, jstring);
+    using PeerGetfield = jstring(JNICALL*)(JNIEnv*, jobject, jint);
+    const auto putfield = registered<Putfield>("com.corvane.jni.CFunctions", "sm_n_putfield");
+    const auto fptr = registered<Fptr>("com.corvane.jni.CFunctions", "sm_n_fptr");
+    const auto peer_putfield = registered<PeerPutfield>("com.corvane.jni.Field", "putfield");
+    const auto peer_getfield = registered<PeerGetfield>("com.corvane.jni.Field", "getfield");
+    const jobject peer = java_peer_of(env(), sm_prop_id_widget(sm_prop_id_screen_num(0), "first"));
+    ASSERT_NE(peer, nullptr);
+    const jstring name = java_string_from_text(env(), "first");
+    install_single_hook(HookKind::message, hook_row("note_message_hold", note_message_hold));
+    trace_hook = [](int event_class, int sub_event, const void*, int) -> int {
+        if (event_class == static_cast<int>(TraceClass::java) && sub_event == static_cast<int>(JavaTrace::result)) {
+            throw std::bad_alloc();
+        }
+        return 0;
+    };
+    EXPECT_EQ(putfield(env(), nullptr, name, java_string_from_text(env(), "put")), 0);
+    EXPECT_STREQ(sm_n_fptr("first"), "put");
+    EXPECT_EQ(java_string_to_std(env(), fptr(env(), nullptr, name)), "put");
+    EXPECT_EQ(peer_putfield(env(), peer, 1, java_string_from_text(env(), "by peer")), 0);
+    EXPECT_EQ(java_string_to_std(env(), peer_getfield(env(), peer, 1)), "by peer");
+    trace_hook = nullptr;
+    EXPECT_STREQ(sm_n_fptr("first"), "by peer");
+    EXPECT_THAT(message_held, testing::ElementsAre(true, true, true, true));
 }
 
 // sm_cancel ends the process; without the Windows shell there is no sm_filetypes. Those that wait get keys.

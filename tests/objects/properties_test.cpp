@@ -10,6 +10,7 @@
 #include <kov/fields.h>
 #include <kov/kpl.h>
 #include <kov/messages.h>
+#include <kov/report.h>
 #include <kov/screens.h>
 #include <kov/status_line.h>
 
@@ -595,10 +596,13 @@ std::string table_row(int property) {
     const PropRow* main_row = nullptr;
     std::string objects;
     bool settable = false;
-    // A chart numbers its properties from ids that the base ones use too; they are described with charts, and are
-    // registered only once a screen with a chart has been read.
+    // A chart and a report's fields number properties from ids that the base ones use too (a report field's
+    // `value_source` is `pane_height`'s); they are described with charts and reports.
     const PropRow* chart_row = prop_registered_row(PR_X_VALUE_SOURCE, ObjectKind::box);
-    const auto is_base_row = [&](const PropRow* row) { return !chart_row || row->get != chart_row->get; };
+    const PropRow* report_row = prop_registered_row(PR_RW_VALUE_SOURCE, ObjectKind::field);
+    const auto is_base_row = [&](const PropRow* row) {
+        return row->get != chart_row->get && row->get != report_row->get;
+    };
     for (const auto& [kind, name] : kinds) {
         const std::vector<const PropRow*> rows = prop_registered_rows(property, kind);
         const auto base_row = std::ranges::find_if(rows, is_base_row);
@@ -617,6 +621,8 @@ std::string table_row(int property) {
 
 // Run with KOV_UPDATE_DOCS=1 to rewrite the table.
 TEST_F(SessionTest, TheDocumentListsEveryProperty) {
+    // Reading a screen registers every table that the running program has, whichever test ran before.
+    compile_screen("lines = 2\ncolumns = 9\n");
     const std::string heading = "| property | id | type | objects |\n|---|---|---|---|\n";
     std::string table = heading;
     for (const int property : base_properties) {

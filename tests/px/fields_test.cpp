@@ -463,7 +463,7 @@ TEST_F(Fields, ScrollingOneArrayOfAGroupScrollsAllAndKeepsTheLastPageFull) {
 
 // Lists that scroll together and lose the rows below the cursor, as lists that follow their window's height do: the
 // cursor keeps its occurrence, at the foot of the rows left, however near the maximum, and every window shows what its
-// array shows.
+// array shows. The lists shrink one after another, so the cursor's may be the first to shrink or the last.
 TEST_F(Fields, SynchronisedListsThatShrinkBelowTheCursorKeepItsOccurrenceInView) {
     std::string source;
     for (const auto& [name, column] : {std::pair{"a", 1}, {"b", 11}, {"c", 21}}) {
@@ -472,21 +472,24 @@ TEST_F(Fields, SynchronisedListsThatShrinkBelowTheCursorKeepItsOccurrenceInView)
             "max_occurrences = 6\n",
             name, column);
     }
-    open_form(source + "[[sync]]\nmembers = ['a', 'b', 'c']\n");
-    for (const char* name : {"a", "b", "c"}) {
-        for (int row = 1; row <= 6; ++row) sm_i_putfield(name, row, format_text("%s%d", name, row).c_str());
-    }
-    px_sync();
-    ASSERT_EQ(sm_i_gofield("c", 5), 0);
-    ASSERT_EQ(sm_prop_set_int(sm_prop_id("c"), PR_ARRAY_SIZE, 3), 0);
-    px_sync();
-    EXPECT_EQ(current_screen->current_element->field, &field_named("c"));
-    EXPECT_EQ(sm_occur_no(), 5);
-    for (const char* name : {"a", "b", "c"}) {
-        EXPECT_EQ(field_named(name).scroll->first_shown, 3) << name;
-        EXPECT_EQ(field_named(name).scroll->item_count, 6) << name;
-        EXPECT_EQ(window(name).top, 2) << name;
-        EXPECT_EQ(window(name).items.size(), 6u) << name;
+    for (const char* cursor_list : {"a", "c"}) {
+        SCOPED_TRACE(cursor_list);
+        open_form(source + "[[sync]]\nmembers = ['a', 'b', 'c']\n");
+        for (const char* name : {"a", "b", "c"}) {
+            for (int row = 1; row <= 6; ++row) sm_i_putfield(name, row, format_text("%s%d", name, row).c_str());
+        }
+        px_sync();
+        ASSERT_EQ(sm_i_gofield(cursor_list, 5), 0);
+        ASSERT_EQ(sm_prop_set_int(sm_prop_id(cursor_list), PR_ARRAY_SIZE, 3), 0);
+        px_sync();
+        EXPECT_EQ(current_screen->current_element->field, &field_named(cursor_list));
+        EXPECT_EQ(sm_occur_no(), 5);
+        for (const char* name : {"a", "b", "c"}) {
+            EXPECT_EQ(field_named(name).scroll->first_shown, 3) << name;
+            EXPECT_EQ(field_named(name).scroll->item_count, 6) << name;
+            EXPECT_EQ(window(name).top, 2) << name;
+            EXPECT_EQ(window(name).items.size(), 6u) << name;
+        }
     }
 }
 

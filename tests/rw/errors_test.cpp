@@ -2,6 +2,7 @@
 
 #include <kov/report.h>
 
+#include "runtime/scope_guard.h"
 #include "rw/structure/node.h"
 #include "support/session_test.h"
 
@@ -90,6 +91,29 @@ TEST_F(ErrorsTest, AnErrorScopeWithinAnotherGivesEachStateBackWhole) {
     EXPECT_EQ(rw_error_raise(write_error), 1);
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_NE(messages[2].find("orders.rpt"), std::string::npos) << messages[2];
+}
+
+// While a stop is held, a reset as work starts clears it, so that the work goes; its flush at the end, or the end of a
+// scope, records it again, and an error recorded meanwhile stays. Released, a flush clears it as any other.
+TEST_F(ErrorsTest, AHeldStopComesBackAfterTheFlushOrScopeOfNestedWork) {
+    rw_error_hold_stop(0);
+    ScopeExit released([] { rw_error_release_stop(0); });
+    rw_error_reset();
+    EXPECT_EQ(rw_error_lowest_class(), 0);
+    rw_error_flush();
+    EXPECT_EQ(rw_error_lowest_class(), static_cast<int>(ErrorClass::stop_all));
+    {
+        const rw_error_scope work;
+        EXPECT_EQ(rw_error_lowest_class(), 0);
+    }
+    EXPECT_EQ(rw_error_lowest_class(), static_cast<int>(ErrorClass::stop_all));
+    rw_error_raise(rw_error(ErrorContext::general, RwMessage::write_error));
+    { const rw_error_scope work; }
+    EXPECT_EQ(rw_error_lowest_class(), static_cast<int>(ErrorClass::error));
+    released.dismiss();
+    rw_error_release_stop(0);
+    rw_error_flush();
+    EXPECT_EQ(rw_error_lowest_class(), 0);
 }
 
 }  // namespace

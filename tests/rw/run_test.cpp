@@ -556,22 +556,25 @@ print = [{area = "row"}]
     EXPECT_EQ(run_report("copies"), "Anna  Emil\r\n");
 }
 
+// A report of the customers' names, one to a line, whose KPL calls each of `calls` in turn at the row of `name`.
+std::string closing_at(const std::string& name, std::initializer_list<std::string> calls) {
+    std::string kpl = "kpl = '''\nproc at_row\n    if cname == \"" + name + "\"\n    {\n";
+    for (const std::string& call : calls) kpl += "        call " + call + "\n";
+    return kpl + "    }\n    return 0\n'''\n" + cname_field +
+           row_area_report(
+               "query = \"select cname from customers order by cname\"\nprint = [{area = \"row\"}, "
+               "{kpl_call = \"at_row()\"}]\n");
+}
+
 // The report's KPL closes the report screen while the run works on it: a jump to a form closes every window, and a
 // screen may close itself. The run stops there without failing, its screen's records kept until it ends, and the
 // form jumped to stays in front; a run further out stops with it. The next run goes as any other.
 TEST_F(RunTest, ARunWhoseScreenItsKplClosesStopsThere) {
     define_screen("elsewhere", R"(field = [{name = "where", line = 0, column = 0, length = 5}])");
-    const auto closing_at = [](const std::string& name, const std::string& kpl) {
-        return "kpl = '''\nproc at_row\n    if cname == \"" + name + "\"\n        call " + kpl +
-               "\n    return 0\n'''\n" + cname_field +
-               row_area_report(
-                   "query = \"select cname from customers order by cname\"\nprint = [{area = \"row\"}, "
-                   "{kpl_call = \"at_row()\"}]\n");
-    };
     // Its row's KPL reads the row's field after the run it started, and the screen has gone meanwhile.
     define_report(
         "outer",
-        closing_at("Anna", "note(sm_rw_runreport(\"inner driver=text overwrite output=inner.txt\") ## cname)"));
+        closing_at("Anna", {"note(sm_rw_runreport(\"inner driver=text overwrite output=inner.txt\") ## cname)"}));
     const std::string listed = run_report("custlist");
     struct Case {
         const char* kpl;  // at Bernd's row
@@ -583,7 +586,7 @@ TEST_F(RunTest, ARunWhoseScreenItsKplClosesStopsThere) {
           Case{"sm_jform(\"elsewhere\")", "elsewhere", true}}) {
         SCOPED_TRACE(std::string(c.kpl) + (c.nested ? " in a nested run" : ""));
         std::filesystem::remove("inner.txt");
-        define_report("inner", closing_at("Bernd", c.kpl));
+        define_report("inner", closing_at("Bernd", {c.kpl}));
         messages.clear();
         const int windows = sm_wcount();
         const std::string stopped_at_bernd = "Anna\r\nBernd\r\n";
@@ -604,6 +607,93 @@ TEST_F(RunTest, ARunWhoseScreenItsKplClosesStopsThere) {
         }
         EXPECT_EQ(sm_wcount(), windows);
         EXPECT_EQ(run_report("custlist"), listed);
+    }
+}
+
+// A run started from a run's KPL clears the error state as it starts and as it ends, which would lose the stop that
+// the close of a report screen asked for. The run whose screen went stops all the same, whether the run it started
+// jumped to a form or its own KPL jumped and then started a run, which goes as any other. The form's field, which has
+// the name of the report's own, stays as it was.
+TEST_F(RunTest, ARunWhoseScreenWentStopsThoughARunStartedFromItsKplClearsTheErrors) {
+    define_screen("elsewhere", R"(field = [{name = "cname", line = 0, column = 0, length = 10}])");
+    const std::string listed = run_report("custlist");
+    const std::string jump = "sm_jform(\"elsewhere\")";
+    define_report("inner", closing_at("Bernd", {jump}));
+    define_report("outer", closing_at("Anna", {"note(sm_rw_runreport(\"inner driver=text output=run.txt\"))"}));
+    define_report("own", closing_at("Bernd", {jump, "note(sm_rw_runreport(\"custlist driver=text output=run.txt\"))"}));
+    // The run started after the close starts one of its own at its first row.
+    define_report("nesting", closing_at("Anna", {"note(sm_rw_runreport(\"custlist driver=text output=nested.txt\"))"}));
+    define_report("own_nesting",
+                  closing_at("Bernd", {jump, "note(sm_rw_runreport(\"nesting driver=text output=run.txt\"))"}));
+    struct Case {
+        const char* report;
+        const char* output;
+        std::string started;  // what the run that its KPL started wrote
+        std::string nested;   // what a run started from that run wrote
+        const char* notes;
+    };
+    for (const Case& c : {Case{"outer", "Anna\r\n", "Anna\r\nBernd\r\n", "<none>", "0"},
+                          Case{"own", "Anna\r\nBernd\r\n", listed, "<none>", "0"},
+                          Case{"own_nesting", "Anna\r\nBernd\r\n", "Anna\r\nBernd\r\nChloe\r\n", listed, "0 0"}}) {
+        SCOPED_TRACE(c.report);
+        std::filesystem::remove("run.txt");
+        std::filesystem::remove("nested.txt");
+        messages.clear();
+        notes.clear();
+        const int windows = sm_wcount();
+        EXPECT_EQ(run_report(c.report), c.output);
+        EXPECT_EQ(read_file("run.txt").value_or("<none>"), c.started);
+        EXPECT_EQ(read_file("nested.txt").value_or("<none>"), c.nested);
+        EXPECT_EQ(notes, c.notes);
+        EXPECT_THAT(messages, testing::IsEmpty());
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, "elsewhere");
+        EXPECT_STREQ(sm_n_fptr("cname"), "");
+        sm_close_screen();
+        EXPECT_EQ(sm_wcount(), windows);
+    }
+}
+
+// The report's KPL that jumps to a form and then reads the report's field, which has gone with the screen, fails as
+// the close cut it short. Wherever that KPL runs, the run stops there without failing: a Call in a print list, a
+// pre-break call, the function that gives the rows.
+TEST_F(RunTest, KplThatFailsAfterClosingItsScreenStopsTheRunWithoutFailing) {
+    define_screen("elsewhere", R"(field = [{name = "where", line = 0, column = 0, length = 5}])");
+    const std::string jump_at_bernd =
+        "    if cname == \"Bernd\"\n    {\n        call sm_jform(\"elsewhere\")\n        call note(cname)\n    }\n";
+    const std::string by_name = "query = \"select cname from customers order by cname\"\n";
+    const std::string at_row = "kpl = '''\nproc at_row\n" + jump_at_bernd + "    return 0\n'''\n";
+    const std::string function =
+        "kpl = '''\nvars counter = 0\nproc next_row()\n    counter = counter + 1\n"
+        "    if counter > 2\n        return 3\n    cname = \"Anna\"\n    if counter == 2\n        cname = \"Bernd\"\n" +
+        jump_at_bernd + "    return 0\n'''\n";
+    struct Case {
+        const char* what;
+        std::string report;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"a Call",
+         at_row + cname_field + row_area_report(by_name + "print = [{area = \"row\"}, {kpl_call = \"at_row()\"}]\n"),
+         "Anna\r\nBernd\r\n"},
+        {"a pre-break call",
+         at_row + cname_field +
+             row_area_report(by_name + "pre_break_call = \"at_row()\"\nprint = [{area = \"row\"}]\n"),
+         "Anna\r\n"},
+        {"the rows' function",
+         function + cname_field +
+             row_area_report("source = \"function\"\nquery = \"next_row()\"\nprint = [{area = \"row\"}]\n"),
+         "Anna\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        define_report("jumping", c.report);
+        messages.clear();
+        EXPECT_EQ(run_report("jumping"), c.output);
+        EXPECT_THAT(messages, testing::Each(testing::Not(testing::HasSubstr("Report Execution"))));
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, "elsewhere");
+        sm_close_screen();
     }
 }
 

@@ -213,5 +213,26 @@ print = [{area = "first"}, {kpl_call = "nest()"}, {area = "after"}]
     EXPECT_FALSE(child_with_text(frame(), "Nesting report"));
 }
 
+// A viewed run from the dialog shows its page count while the viewer is open; closed, the viewer gives the status line
+// back as it was before the run, without the note that the run was being generated.
+TEST_F(RunReportDialog, AViewerClosedAfterADialogsRunLeavesNoNoteOfTheRun) {
+    add_screen("short", short_report());
+    const HWND dialog = open_dialog_with_file("short");
+    ASSERT_TRUE(dialog);
+    press_key(VK_TAB);
+    click(child_with_text(dialog, "Run"));
+    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), "Short report") != nullptr; }));
+    const auto status = [&] {
+        const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
+        return bars.empty() ? std::string() : window_text(bars.front());
+    };
+    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 1"); })) << status();
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), "Short report") == nullptr; }));
+    ASSERT_TRUE(screen("Ready"));
+    keep_picture("run_report_viewer_closed");
+    EXPECT_TRUE(wait_until([&] { return status().find_first_not_of(' ') == std::string::npos; })) << status();
+}
+
 }  // namespace
 }  // namespace kov::test

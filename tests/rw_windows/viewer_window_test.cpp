@@ -508,6 +508,39 @@ TEST_F(ViewerWindow, AWholePageFitsTheWindowAgainWhenItIsMaximisedOrRestored) {
     EXPECT_TRUE(wait_until([&] { return scroll_bars_of(viewer()) == 0; }));
 }
 
+// A page turned while the viewer is minimised shows whole when it is restored, at the scale of the page before.
+TEST_F(ViewerWindow, APageTurnedWhileMinimisedShowsWholeOnceRestored) {
+    constexpr int lines = 30;
+    ASSERT_NO_FATAL_FAILURE(show(2, lines));
+    const HWND window = sized_window(viewer());
+    const auto page_shows = [&](int page, std::map<std::string, Shown>& shown) {
+        return wait_until([&] {
+            shown = texts();
+            return shown.size() == lines * per_line && shown.contains(text_at(page, 0, 0));
+        });
+    };
+    const auto span = [&](const std::map<std::string, Shown>& shown, int page) {
+        return shown.at(text_at(page, lines - 1, 0)).place.top - shown.at(text_at(page, 0, 0)).place.top;
+    };
+    std::map<std::string, Shown> shown;
+    ASSERT_TRUE(page_shows(1, shown)) << shown.size();
+
+    PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(wait_until([&] { return IsIconic(window) != FALSE; }));
+    press_key(VK_NEXT);
+    ASSERT_TRUE(wait_until([&] { return status_bar_text(frame()).starts_with("Page 2 of 2"); }));
+    PostMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(wait_until([&] { return !IsIconic(window); }));
+    ASSERT_TRUE(page_shows(2, shown)) << shown.size();
+    keep_picture("viewer_turned_while_minimised");
+    const LONG turned = span(shown, 2);
+
+    press_key(VK_PRIOR);
+    ASSERT_TRUE(page_shows(1, shown)) << shown.size();
+    EXPECT_GT(turned, lines);
+    EXPECT_EQ(turned, span(shown, 1)) << "both pages are drawn whole in the restored window";
+}
+
 // The window of a stored file is titled by the file's name.
 TEST_F(ViewerWindow, IsTitledByTheFileItShows) {
     ASSERT_NO_FATAL_FAILURE(show(1, 3));

@@ -47,8 +47,11 @@ private:
 // Calls an installed control function, or the KPL function the text calls: its integer value, 0 for any other value;
 // -1, with the error raised, when the call fails.
 int rw_control_call(std::string_view text);
-// The status a Call result raises, in the run's mode (mode 5 for KPL calls).
-void rw_call_status(int result, bool command_rules);
+// The status a Call result raises, in the run's mode (mode 5 for KPL calls). Once application code has closed the
+// run's report screen, any result other than 0 is the stop that the close asked for.
+void rw_call_status(rw_handle run, int result, bool command_rules);
+// Whether application code closed the run's report screen while the run worked on it.
+bool rw_run_screen_closed(rw_handle run);
 
 // What a run needs of its report screen; null for none.
 rw_report_screen_rec* rw_run_screen(const rw_run_rec& run);

@@ -274,8 +274,19 @@ int rw_control_call(std::string_view text) {
     return call.value.type == CalcType::integer ? call.value.integer : 0;
 }
 
-void rw_call_status(int result, bool command_rules) {
+bool rw_run_screen_closed(rw_handle handle) {
+    const rw_run_rec* run = rw_run_get(handle);
+    const rw_report_screen_rec* screen = run ? rw_run_screen(*run) : nullptr;
+    return screen && screen->closed;
+}
+
+void rw_call_status(rw_handle run, int result, bool command_rules) {
     if (result == 0) return;
+    // Code that closed the report's screen cut its own call short: the run stops there, as that close asked.
+    if (rw_run_screen_closed(run)) {
+        rw_error_raise(rw_stop(ErrorClass::stop_all));
+        return;
+    }
     if (command_rules) {
         if (result == -1) {
             rw_error_raise(rw_error(ErrorContext::call, RwMessage::abnormal_termination));
@@ -362,13 +373,7 @@ int rw_exec_print_node(rw_handle handle, rw_node_rec& node) {
     }
     if (result != 0) {
         const rw_run_rec* after = rw_run_get(handle);
-        const rw_report_screen_rec* screen = after ? rw_run_screen(*after) : nullptr;
-        const bool command_rules = action == Action::kpl_call || (after && after->mode == RunMode::command);
-        // Code that closed the report's screen cut its own call short: the run stops there, as that close asked.
-        if (screen && screen->closed)
-            rw_error_raise(rw_stop(ErrorClass::stop_all));
-        else
-            rw_call_status(result, command_rules);
+        rw_call_status(handle, result, action == Action::kpl_call || (after && after->mode == RunMode::command));
     }
     rw_error_arg(ErrorSlot::call_node, static_cast<const object_rec*>(nullptr));
     return result;

@@ -340,7 +340,7 @@ int rw_detail_source_next(rw_handle handle) {
         start = end + 1;
         if (call.find_first_not_of(' ') == std::string::npos) continue;
         if (const int value = rw_control_call(call); value != 0) {
-            rw_call_status(value, rw_run_get(run_handle)->mode == RunMode::command);
+            rw_call_status(run_handle, value, rw_run_get(run_handle)->mode == RunMode::command);
             calls_done = false;
         }
     }
@@ -381,7 +381,10 @@ int rw_detail_source_next(rw_handle handle) {
         case 2: rw_error_raise(rw_stop(ErrorClass::end_instance)); return 1;
         case 4: rw_error_raise(rw_stop(ErrorClass::end_report_quiet)); return 1;
         case 5: rw_error_raise(rw_stop(ErrorClass::stop_all)); return 1;
-        case failure: rw_error_raise(rw_stop(ErrorClass::abort_run)); return 1;
+        case failure:
+            // A function that closed the report's screen failed for that: the run stops as the close asked.
+            rw_error_raise(rw_stop(rw_run_screen_closed(run_handle) ? ErrorClass::stop_all : ErrorClass::abort_run));
+            return 1;
         default: return 1;
     }
 }

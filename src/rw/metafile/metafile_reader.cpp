@@ -366,9 +366,16 @@ int rw_metafile_reader::refresh(int64_t written) {
         pages_.push_back(std::move(page));
         read_on_at_ = std::max<int64_t>(next, 0);
         if (next <= 0) break;
-        if (next <= at || next > size) {
+        if (next <= at) {
             pages_.clear();
             return 1;
+        }
+        // A file cut short ends inside this page: the pages before it are whole, and they are what it shows.
+        if (next > size) {
+            pages_.pop_back();
+            read_on_at_ = 0;
+            if (pages_.empty() && !last) return 1;
+            break;
         }
         at = next;
         // The next page has not been written yet.

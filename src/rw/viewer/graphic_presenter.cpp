@@ -62,6 +62,8 @@ struct Display {
     double off_x = 0;
     double off_y = 0;
     Zoom mode = Zoom::none;
+    // The window's size when it last showed, in pixels: a page laid out while the window is minimised fits that.
+    std::optional<WindowViewport> shown_window;
     Templates templates;
     // Whether the window system can make each face that a page named, as it answered.
     std::map<std::string, bool, std::less<>> faces;
@@ -356,6 +358,11 @@ void fit_to_window(int32_t page_width, int32_t page_height) {
             sm_flush();
             send_notice(PX_EV_VIEWPORT_GET, 0, window);
         }
+        // A minimised window comes back at the size it had, and no resize function hears of that.
+        if (send_notice(PX_EV_FORWARD_321, window_state_query, current_screen) != window_state_minimised)
+            display.shown_window = window;
+        else if (display.shown_window)
+            window = *display.shown_window;
         // The page, its offset and its frame lines stay clear of the edge the window's scroll bars would take, so
         // that a whole page shows without them.
         const double aw = std::max(window.width - window_margin - display.cell_w, 1.0);
@@ -467,6 +474,7 @@ void close_templates() {
 
 int open(void* state) {
     display.faces.clear();
+    display.shown_window.reset();
     if (rw_gui_hook) {
         rw_call_gui(GuiOp::resolution_x, nullptr, &display.base_x);
         rw_call_gui(GuiOp::resolution_y, nullptr, &display.base_y);

@@ -168,6 +168,8 @@ int start_report() {
     // What the run put on the status line (its error, the viewer's page) stays for the user to read.
     const std::optional<StatusMessage> now = scr_status_text_get();
     if (!now || now->text.empty() || now->text == generating_text) scr_status_text_restore(saved);
+    // A viewer that opened meanwhile found the note: closed, it gives back what the line held before.
+    rw_viewer_restore_behind(generating_text, saved);
     return result;
 }
 

@@ -1268,6 +1268,11 @@ int rw_viewer_command(std::string_view name) {
     return -1;
 }
 
+void rw_viewer_restore_behind(std::string_view note, const std::optional<StatusMessage>& behind) {
+    if (viewer.presenter_state && viewer.saved_status && viewer.saved_status->text == note)
+        viewer.saved_status = behind;
+}
+
 rw_metafile_reader* rw_viewer_metafile() { return viewer.metafile.get(); }
 
 rw_viewer_view rw_viewer_current() {

@@ -2,10 +2,12 @@
 // writing it, and saves, copies and prints what it shows. The page itself is drawn by the presenter in rw_view_hook.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "rw/viewer/viewer_seam.h"
+#include "screen/messages/status_line.h"
 
 namespace kov {
 
@@ -73,6 +75,10 @@ bool rw_viewer_close();
 // Told of every screen whose records are freed, while they are whole: the viewer's window, freed by any road, is left
 // if nothing left it, and the viewer keeps no pointer to it.
 void rw_viewer_screen_freed(screen_rec& screen);
+
+// When the open viewer found `note` on the status line as it opened, it gives back `behind` when it closes instead:
+// a note that the viewer's caller showed only while the run went on.
+void rw_viewer_restore_behind(std::string_view note, const std::optional<StatusMessage>& behind);
 
 rw_metafile_reader* rw_viewer_metafile();
 rw_viewer_view rw_viewer_current();

@@ -208,6 +208,33 @@ TEST_F(Metafile, DamagedFilesAreRefusedNotLoopedOver) {
     }
 }
 
+// A file cut short, as a copy taken while its run still wrote or a disk that filled, shows its pages that are whole.
+TEST_F(Metafile, AFileCutShortShowsThePagesBeforeTheCut) {
+    ASSERT_TRUE(open("rwmetafile", "r.rwm", page(10, 20)));
+    for (const char* text : {"p1", "p2", "p3"}) {
+        line({{0, text}});
+        rw_output_end_page(out, false);
+    }
+    ASSERT_EQ(finish(), 0);
+    const std::string good = contents("r.rwm");
+    const size_t second = good.find("p2");
+    ASSERT_NE(second, std::string::npos);
+    ScratchDirectory::write("cut.rwm", good.substr(0, second + 2));
+    auto cut = rw_metafile_reader::open("cut.rwm");
+    ASSERT_NE(cut, nullptr) << "the first page is whole";
+    EXPECT_EQ(cut->page_count(), 1);
+    std::vector<std::string> seen;
+    EXPECT_EQ(cut->page_walk([&](MetaRecord, const rw_metafile_page*, rw_metafile_object* object) {
+        if (object && object->item->text()) seen.push_back(object->item->text()->text);
+        return 0;
+    }),
+              0);
+    EXPECT_THAT(seen, ElementsAre("p1"));
+    // A file of its own: the reader above holds the first open.
+    ScratchDirectory::write("first.rwm", good.substr(0, good.find("p1") + 2));
+    EXPECT_EQ(rw_metafile_reader::open("first.rwm"), nullptr) << "no page is whole";
+}
+
 // A line that claims to be some seventeen million cells wide is drawn to the last column of a text page, as
 // quickly as any other.
 TEST_F(Metafile, AHugeLineReplaysCutAtThePagesLastColumn) {
