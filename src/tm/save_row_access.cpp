@@ -1,5 +1,7 @@
+#include <kov/fields.h>
 #include <kov/tm.h>
 
+#include "fields/field_info.h"
 #include "fields/reference.h"
 #include "fields/text_edits.h"
 #include "runtime/text.h"
@@ -20,6 +22,12 @@ SaveRowAccess gen_default_row_access() {
         const std::optional<reference_rec> reference = ref_resolve(widget);
         const std::optional<std::string> null_text = reference ? val_null_text(*reference) : std::nullopt;
         return trim(text).empty() || (null_text && trim(text) == trim(*null_text));
+    };
+    rows.writes_empty_text = [](std::string_view widget) {
+        const std::optional<reference_rec> reference = ref_resolve(widget);
+        if (!reference) return false;
+        const FieldType type = fld_ftype_ref(*reference);
+        return (type.code & FT_TYPE_MASK) == FT_CHAR && !type.has_null_text;
     };
     rows.before_image = [](const tm_table_view_rec& record, std::string_view widget, int occurrence) {
         return bi_value_lookup(widget, occurrence, record.name);

@@ -72,6 +72,14 @@ struct Statement {
     bool before_is_null(std::string_view widget) const {
         return mode != 0 && rows.is_null(widget, before_value(widget));
     }
+    // An empty text that the row was fetched with is NULL to other programs and '' as this one writes it, so both
+    // are looked for: testing for NULL alone, a row saved empty could never be found again.
+    bool before_may_be_empty_text(std::string_view widget) const {
+        return before_is_null(widget) && rows.writes_empty_text(widget);
+    }
+    bool before_is_bound(std::string_view widget) const {
+        return !before_is_null(widget) || rows.writes_empty_text(widget);
+    }
 
     bool holds_value(std::string_view widget) const {
         const std::string text = rows.text(widget, occurrence);
@@ -133,13 +141,15 @@ void write_where(TextBuilder& out, const Statement& statement) {
     bool first = true;
     const auto test = [&](const tv_column_rec& entry, bool key) {
         write_separator(out, first, nullptr, " and ");
-        out << entry.column;
+        const std::string_view widget = widget_of(entry);
         if (key && !is_bound(entry)) {
-            out << " = " << entry.value;
-        } else if (statement.before_is_null(widget_of(entry))) {
-            out << " is NULL";
+            out << entry.column << " = " << entry.value;
+        } else if (statement.before_may_be_empty_text(widget)) {
+            out << "(" << entry.column << " = ::w_" << bind_name(entry.column) << " or " << entry.column << " is NULL)";
+        } else if (statement.before_is_null(widget)) {
+            out << entry.column << " is NULL";
         } else {
-            out << " = ::w_" << bind_name(entry.column);
+            out << entry.column << " = ::w_" << bind_name(entry.column);
         }
     };
     for (const tv_column_rec& entry : record.key_list) test(entry, true);
@@ -250,7 +260,7 @@ void write_where_bindings(std::vector<std::string>& out, const Statement& statem
     const std::string occurrence = "[" + std::to_string(statement.occurrence) + "]";
     const auto bind = [&](const tv_column_rec& entry) {
         const std::string_view widget = widget_of(entry);
-        if (statement.before_is_null(widget)) return;
+        if (!statement.before_is_bound(widget)) return;
         out.push_back("w_" + bind_name(entry.column) + " = @bi(" + std::string(widget) + ")" + occurrence);
     };
     for (const tv_column_rec& entry : statement.record.key_list) {

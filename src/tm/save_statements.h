@@ -29,6 +29,8 @@ struct SaveRowAccess {
     std::function<std::string(std::string_view widget, int occurrence)> text;
     // Whether the text is the widget's null text (its null edit, or blanks).
     std::function<bool(std::string_view widget, std::string_view text)> is_null;
+    // Whether the widget's empty value is written as an empty text, not as NULL: a text field without a null edit.
+    std::function<bool(std::string_view widget)> writes_empty_text;
     // The value when the row was fetched; nothing when it has no image, and the current text counts.
     std::function<std::optional<std::string>(const tm_table_view_rec& record, std::string_view widget, int occurrence)>
         before_image;

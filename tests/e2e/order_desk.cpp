@@ -74,9 +74,10 @@ void OrderDesk::start(bool every_customer) {
     launch();
     frame_ = program_->wait_for_window("kovframe");
     ASSERT_TRUE(frame_) << "no frame: the desk is " << program_->state();
-    ASSERT_TRUE(wait_until([&] { return (customers_ = child_with_text(frame_, "Customers")) != nullptr; }));
+    ASSERT_TRUE(wait_until([&] { return (customers_ = child_with_text(frame_, "Customers")) != nullptr; }))
+        << "no Customers screen: the desk is " << program_->state();
     if (every_customer) {
-        ASSERT_TRUE(shows(customers_, "16 found"));
+        ASSERT_TRUE(shows(customers_, "16 found")) << "the desk is " << program_->state();
     }
     const std::vector<HWND> fields = child_windows(customers_, "ThalvenMultitext");
     ASSERT_EQ(fields.size(), 1u);
@@ -120,6 +121,44 @@ HWND OrderDesk::take(std::string_view reference, std::string_view product, std::
     type_on_keyboard(product);
     press_on_keyboard(VK_TAB);
     return shows(form, price) ? form : none_because(::testing::AssertionFailure() << "the totals never show " << price);
+}
+
+HWND OrderDesk::open_order_40() const {
+    constexpr const char* first_customer = "Orders of Alder && Finch Architects";
+    if (!shows(customers_, first_customer))
+        return none_because(::testing::AssertionFailure() << "the heading never shows \"" << first_customer << '"');
+    const HWND orders = order_grid();
+    POINT row{};
+    if (!find_current_row(orders, 0, row))
+        return none_because(::testing::AssertionFailure() << "the orders list shows no highlighted row");
+    double_click(orders, row);
+    const HWND form = window_titled("Order 40");
+    if (!form) return none_because(::testing::AssertionFailure() << "no Order 40 form");
+    if (auto entered = status_says("The customer's own number"); !entered) return none_because(entered);
+    return form;
+}
+
+::testing::AssertionResult OrderDesk::quantity_changed(HWND form, int fields, std::string_view was,
+                                                       std::string_view quantity, std::string_view total) const {
+    for (int field = 0; field < fields; ++field) press_on_keyboard(VK_TAB);
+    if (!focus_shows(was))
+        return ::testing::AssertionFailure() << "the field " << fields << " Tabs on shows \""
+                                             << shown_text(program().focus()) << "\", not \"" << was << '"';
+    type_on_keyboard(quantity);
+    press_on_keyboard(VK_TAB);
+    if (!shows(form, total)) return ::testing::AssertionFailure() << "the totals never show " << total;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult OrderDesk::line_taken_away(HWND form, std::string_view code, std::string_view total) const {
+    if (!focus_shows(code))
+        return ::testing::AssertionFailure() << "the field with the keyboard shows \"" << shown_text(program().focus())
+                                             << "\", not \"" << code << '"';
+    press_on_keyboard(VK_DELETE);
+    press_on_keyboard(VK_TAB);
+    if (!shows(form, total)) return ::testing::AssertionFailure() << "the totals never show " << total;
+    press_on_keyboard(VK_TAB);
+    return status_says("A product code");
 }
 
 HWND OrderDesk::window_titled(std::string_view title) const {
@@ -223,9 +262,6 @@ bool OrderDesk::shows(HWND window, std::string_view text) const {
     return ::testing::AssertionSuccess();
 }
 
-namespace {
-
-// The customers screen's grids from the top down.
 std::vector<HWND> grids_down(HWND screen) {
     std::vector<HWND> grids = child_windows(screen, "KOVGRID");
     std::ranges::sort(grids, {}, [](HWND grid) {
@@ -235,8 +271,6 @@ std::vector<HWND> grids_down(HWND screen) {
     });
     return grids;
 }
-
-}  // namespace
 
 HWND OrderDesk::customer_grid() const {
     const std::vector<HWND> grids = grids_down(customers_);

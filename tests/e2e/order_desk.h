@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/scratch_directory.h"
 #include "support/windows/desktop.h"
@@ -78,6 +79,18 @@ protected:
     // Opens a new order for the selected customer and takes one of a product, until the totals show its price. Null,
     // with a failure that says where it stopped, when it cannot.
     HWND take(std::string_view reference, std::string_view product, std::string_view price);
+    // Opens order 40, the newest of the first customer's, whom the list shows selected, from the orders list, and
+    // waits until its reference has the keyboard. Null, with a failure that says where it stopped, when it cannot.
+    HWND open_order_40() const;
+    // In the open order `form`, goes `fields` fields on with Tab to a quantity that shows `was`, types `quantity`
+    // over it and goes on, until the totals show `total`. A failure says which of these did not come.
+    [[nodiscard]] ::testing::AssertionResult quantity_changed(HWND form, int fields, std::string_view was,
+                                                              std::string_view quantity, std::string_view total) const;
+    // In the open order `form`, with the keyboard on a line's code that shows `code`, takes the line away with Delete
+    // and goes on with Tab until the totals show `total`, then once more to the next line's code. A failure says which
+    // of these did not come.
+    [[nodiscard]] ::testing::AssertionResult line_taken_away(HWND form, std::string_view code,
+                                                             std::string_view total) const;
 
     // What a KPL procedure run by kovrun.exe in this folder writes with `report`. The procedure finds the desk's
     // connection open as `desk`. On the desk's own file it can only read while the desk runs, and sees what the desk
@@ -110,6 +123,24 @@ proc check()
     dbms alias
     call report(orders ## " " ## lines)
 )";
+
+// For `ask_database`: order 40's first three lines, each as "LINE CODE QUANTITY" (blanks where there is none), and
+// then its reference and its total in cents, as "L1, L2, L3; REFERENCE TOTAL".
+inline constexpr const char* order_40_lines = R"(
+proc check()
+    vars line[3], code[3](6), quantity[3], reference(20), total
+    dbms alias line, code, quantity
+    sql select line_no, code, quantity from order_lines where order_no = 40 order by line_no
+    dbms alias reference, total
+    sql select reference, total from orders where order_no = 40
+    dbms alias
+    total = total * 100
+    call report(line[1] ## " " ## code[1] ## " " ## quantity[1] ## ", " ## line[2] ## " " ## code[2] ## " " ## \
+        quantity[2] ## ", " ## line[3] ## " " ## code[3] ## " " ## quantity[3] ## "; " ## reference ## " " ## total)
+)";
+
+// The screen's grids from the top down.
+std::vector<HWND> grids_down(HWND screen);
 
 // A control's text without the blanks with which a field fills its length.
 std::string shown_text(HWND window);

@@ -249,34 +249,22 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     // A click on the list says on the status line what it takes.
     ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid()));
     EXPECT_TRUE(status_says(in_customers));
-    std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
+    const std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
     ASSERT_EQ(grids.size(), 2u);
     for (const HWND grid : grids) EXPECT_TRUE(columns_fill(grid));
-    std::ranges::sort(grids, {}, [](HWND grid) {
-        RECT place{};
-        GetWindowRect(grid, &place);
-        return place.top;
-    });
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(grids.back()));
-    const HWND form = window_titled("Order 40");
+    const HWND form = open_order_40();
     ASSERT_TRUE(form);
     ASSERT_TRUE(shows(form, "$2,636.28"));
     EXPECT_TRUE(IsWindowEnabled(child_with_text(form, "Preview")));
 
-    ASSERT_TRUE(status_says("The customer's own number"));
     press_on_keyboard(VK_TAB);
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(focus_shows("DK200"));
     press_on_keyboard(VK_TAB);
     type_on_keyboard("5");
     press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(focus_shows("SH100"));
-    press_on_keyboard(VK_DELETE);
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(shows(form, "$3,321.00"));
-    // From the emptied line's quantity to the next line, which is empty.
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(status_says("A product code"));
+    ASSERT_TRUE(line_taken_away(form, "SH100", "$3,321.00"));
+    // The next line, reached from the emptied line's quantity, is empty.
     ASSERT_TRUE(focus_shows(""));
     type_on_keyboard("xx100");
     press_on_keyboard(VK_TAB);
@@ -290,19 +278,7 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     ASSERT_TRUE(closes(form));
     ASSERT_NO_FATAL_FAILURE(quit());
 
-    EXPECT_EQ(ask_database(R"(
-proc check()
-    vars line[5], code[5](6), quantity[5], total
-    dbms alias line, code, quantity
-    sql select line_no, code, quantity from order_lines where order_no = 40 order by line_no
-    dbms alias total
-    sql select total from orders where order_no = 40
-    dbms alias
-    total = total * 100
-    call report(line[1] ## " " ## code[1] ## " " ## quantity[1] ## ", " ## line[2] ## " " ## code[2] ## " " ## \
-        quantity[2] ## ", " ## line[3] ## "; " ## total)
-)"),
-              "1 DK200 5, 2 WB100 1, ; 339903\r\n");
+    EXPECT_EQ(ask_database(order_40_lines), "1 DK200 5, 2 WB100 1,   ; PO-4620 339903\r\n");
 }
 
 // An order saved without a reference, opened again, takes another date and quantity: the date that the desk wrote and
@@ -320,12 +296,7 @@ TEST_P(OrderChange, AnOrderWithoutAReferenceIsChangedAgain) {
     ASSERT_TRUE(status_says("The customer's own number"));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(retyped("11/02/2026"));
-    press_on_keyboard(VK_TAB);
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(focus_shows("1"));
-    type_on_keyboard("2");
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(shows(form, "$408.24"));
+    ASSERT_TRUE(quantity_changed(form, 2, "1", "2", "$408.24"));
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form));
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -495,11 +466,8 @@ proc check()
 )"),
               "refusing\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
-    const HWND form = window_titled("Order 40");
+    const HWND form = open_order_40();
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("The customer's own number"));
     ASSERT_TRUE(retyped("PO-4141"));
     for (int field = 0; field < 3; ++field) press_on_keyboard(VK_TAB);
     ASSERT_TRUE(focus_shows("3"));
@@ -522,19 +490,7 @@ proc check()
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form));
     ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(ask_database(R"(
-proc check()
-    vars line[4], code[4](6), quantity[4], reference, total
-    dbms alias line, code, quantity
-    sql select line_no, code, quantity from order_lines where order_no = 40 order by line_no
-    dbms alias reference, total
-    sql select reference, total from orders where order_no = 40
-    dbms alias
-    total = total * 100
-    call report(code[1] ## " " ## quantity[1] ## ", " ## code[2] ## " " ## quantity[2] ## ", " ## line[3] ## " " ## \
-        code[3] ## " " ## quantity[3] ## "; " ## reference ## " " ## total)
-)"),
-              "DK200 5, SH100 4, 3 WB100 1; PO-4141 404271\r\n");
+    EXPECT_EQ(ask_database(order_40_lines), "1 DK200 5, 2 SH100 4, 3 WB100 1; PO-4141 404271\r\n");
 }
 
 class EarlierDatabase : public OnStore {
@@ -791,9 +747,7 @@ TEST_F(OrderDesk, AnEmptyRowOpensNothingAndSaysWhy) {
 // whichever button has the keyboard.
 TEST_F(OrderDesk, ASavedOrderTakesAProductFromTheList) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
-    const HWND form = window_titled("Order 40");
+    const HWND form = open_order_40();
     ASSERT_TRUE(form);
     ASSERT_TRUE(shows(form, "$2,636.28"));
     press_on_keyboard(VK_F7);
@@ -1063,9 +1017,7 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     };
     EXPECT_EQ(end_session().get(), 1u);
 
-    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
-    const HWND order = window_titled("Order 40");
+    const HWND order = open_order_40();
     ASSERT_TRUE(order);
     EXPECT_EQ(end_session().get(), 1u);
     press_on_keyboard(VK_F7);
@@ -1135,15 +1087,7 @@ TEST_F(OrderDesk, AnEmptyListShowsNoRowSelected) {
 // shows whole. The selected customer, the last, stays selected and in view when the list shrinks below that row.
 TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const auto lists = [&] {
-        std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
-        std::ranges::sort(grids, {}, [](HWND grid) {
-            RECT place{};
-            GetWindowRect(grid, &place);
-            return place.top;
-        });
-        return grids;
-    };
+    const auto lists = [&] { return grids_down(customers()); };
     ASSERT_EQ(lists().size(), 2u);
     const auto size_of = [](HWND window) {
         RECT place{};

@@ -208,12 +208,7 @@ protected:
     // line: its lines change, and its own row, totals and all, stays as it was.
     void type_the_last_line_again(HWND order) const {
         for (int field = 0; field < 4; ++field) press_on_keyboard(VK_TAB);
-        ASSERT_TRUE(focus_shows("SH100"));
-        press_on_keyboard(VK_DELETE);
-        press_on_keyboard(VK_TAB);
-        ASSERT_TRUE(shows(order, "$1,992.60"));
-        press_on_keyboard(VK_TAB);
-        ASSERT_TRUE(status_says("A product code"));
+        ASSERT_TRUE(line_taken_away(order, "SH100", "$1,992.60"));
         type_on_keyboard("sh100");
         press_on_keyboard(VK_TAB);
         type_on_keyboard("4");
@@ -273,11 +268,8 @@ proc check()
 void SharedStore::refuses_order_40_deleted_meanwhile(const std::function<void(HWND)>& change,
                                                      std::string_view question) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
-    const HWND order = window_titled("Order 40");
+    const HWND order = open_order_40();
     ASSERT_TRUE(order);
-    ASSERT_TRUE(status_says("The customer's own number"));
     ASSERT_NO_FATAL_FAILURE(change(order));
 
     ASSERT_EQ(ask_database(delete_order_40), "deleted\r\n");
@@ -311,25 +303,14 @@ TEST_P(SharedStore, AnOrderDeletedMeanwhileIsNotGivenLinesAgain) {
 // the first desk's save wrote its own totals over lines that were partly the other desk's.
 TEST_P(SharedStore, AnOrderWhoseLinesAnotherDeskChangedIsNotSavedOverThem) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
-    const HWND first = window_titled("Order 40");
+    const HWND first = open_order_40();
     ASSERT_TRUE(first);
-    ASSERT_TRUE(status_says("The customer's own number"));
-    for (int field = 0; field < 5; ++field) press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(focus_shows("4"));
-    type_on_keyboard("5");
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(shows(first, "$2,797.20"));
+    // The second line's quantity, 4 SH100.
+    ASSERT_TRUE(quantity_changed(first, 5, "4", "5", "$2,797.20"));
 
     ASSERT_NO_FATAL_FAILURE(start_second());
-    std::vector<HWND> grids = child_windows(second_list_, "KOVGRID");
+    const std::vector<HWND> grids = grids_down(second_list_);
     ASSERT_EQ(grids.size(), 2u);
-    std::ranges::sort(grids, {}, [](HWND grid) {
-        RECT place{};
-        GetWindowRect(grid, &place);
-        return place.top;
-    });
     ASSERT_NO_FATAL_FAILURE(double_click_current_row(grids.back()));
     const HWND second = second_form("Order 40");
     ASSERT_TRUE(second);
@@ -351,18 +332,7 @@ TEST_P(SharedStore, AnOrderWhoseLinesAnotherDeskChangedIsNotSavedOverThem) {
     ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&Yes"));
     ASSERT_TRUE(closes(first));
     ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(ask_database(R"(
-proc check()
-    vars quantity[3], total
-    dbms alias quantity
-    sql select quantity from order_lines where order_no = 40 order by line_no
-    dbms alias total
-    sql select total from orders where order_no = 40
-    dbms alias
-    total = total * 100
-    call report(quantity[1] ## " " ## quantity[2] ## " " ## quantity[3] ## " " ## total)
-)"),
-              "5 4  396468\r\n");
+    EXPECT_EQ(ask_database(order_40_lines), "1 DK200 5, 2 SH100 4,   ; PO-4620 396468\r\n");
 }
 
 // Order 40 is open with its date changed when another program changes its reference: the save is refused, and the
@@ -370,11 +340,8 @@ proc check()
 // over the other's, saying nothing.
 TEST_P(SharedStore, AnOrderWhoseReferenceAnotherDeskChangedIsNotSavedOverIt) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
-    const HWND order = window_titled("Order 40");
+    const HWND order = open_order_40();
     ASSERT_TRUE(order);
-    ASSERT_TRUE(status_says("The customer's own number"));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(focus_shows("10/24/2026"));
     ASSERT_TRUE(retyped("11/02/2026"));
@@ -563,11 +530,8 @@ TEST_P(SharedServer, ACustomerWhoseOrderIsBeingSavedIsKept) {
 // PostgreSQL found the two waiting for each other, and undid one of them with its message.
 TEST_P(SharedServer, AnOrderDeletedWhileItsChangesAreSavedGoesWhole) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
-    const HWND order = window_titled("Order 40");
+    const HWND order = open_order_40();
     ASSERT_TRUE(order);
-    ASSERT_TRUE(status_says("The customer's own number"));
     ASSERT_NO_FATAL_FAILURE(type_the_last_line_again(order));
     ASSERT_NO_FATAL_FAILURE(start_second());
     ASSERT_NO_FATAL_FAILURE(

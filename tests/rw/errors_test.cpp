@@ -96,8 +96,8 @@ TEST_F(ErrorsTest, AnErrorScopeWithinAnotherGivesEachStateBackWhole) {
 // While a stop is held, a reset as work starts clears it, so that the work goes; its flush at the end, or the end of a
 // scope, records it again, and an error recorded meanwhile stays. Released, a flush clears it as any other.
 TEST_F(ErrorsTest, AHeldStopComesBackAfterTheFlushOrScopeOfNestedWork) {
-    rw_error_hold_stop();
-    ScopeExit released([] { rw_error_release_stop(); });
+    rw_error_hold_stop(0);
+    ScopeExit released([] { rw_error_release_stop(0); });
     rw_error_reset();
     EXPECT_EQ(rw_error_lowest_class(), 0);
     rw_error_flush();
@@ -111,7 +111,7 @@ TEST_F(ErrorsTest, AHeldStopComesBackAfterTheFlushOrScopeOfNestedWork) {
     { const rw_error_scope work; }
     EXPECT_EQ(rw_error_lowest_class(), static_cast<int>(ErrorClass::error));
     released.dismiss();
-    rw_error_release_stop();
+    rw_error_release_stop(0);
     rw_error_flush();
     EXPECT_EQ(rw_error_lowest_class(), 0);
 }

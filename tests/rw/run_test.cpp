@@ -621,20 +621,30 @@ TEST_F(RunTest, ARunWhoseScreenWentStopsThoughARunStartedFromItsKplClearsTheErro
     define_report("inner", closing_at("Bernd", {jump}));
     define_report("outer", closing_at("Anna", {"note(sm_rw_runreport(\"inner driver=text output=run.txt\"))"}));
     define_report("own", closing_at("Bernd", {jump, "note(sm_rw_runreport(\"custlist driver=text output=run.txt\"))"}));
+    // The run started after the close starts one of its own at its first row.
+    define_report("nesting", closing_at("Anna", {"note(sm_rw_runreport(\"custlist driver=text output=nested.txt\"))"}));
+    define_report("own_nesting",
+                  closing_at("Bernd", {jump, "note(sm_rw_runreport(\"nesting driver=text output=run.txt\"))"}));
     struct Case {
         const char* report;
         const char* output;
         std::string started;  // what the run that its KPL started wrote
+        std::string nested;   // what a run started from that run wrote
+        const char* notes;
     };
-    for (const Case& c : {Case{"outer", "Anna\r\n", "Anna\r\nBernd\r\n"}, Case{"own", "Anna\r\nBernd\r\n", listed}}) {
+    for (const Case& c : {Case{"outer", "Anna\r\n", "Anna\r\nBernd\r\n", "<none>", "0"},
+                          Case{"own", "Anna\r\nBernd\r\n", listed, "<none>", "0"},
+                          Case{"own_nesting", "Anna\r\nBernd\r\n", "Anna\r\nBernd\r\nChloe\r\n", listed, "0 0"}}) {
         SCOPED_TRACE(c.report);
         std::filesystem::remove("run.txt");
+        std::filesystem::remove("nested.txt");
         messages.clear();
         notes.clear();
         const int windows = sm_wcount();
         EXPECT_EQ(run_report(c.report), c.output);
         EXPECT_EQ(read_file("run.txt").value_or("<none>"), c.started);
-        EXPECT_EQ(notes, "0");
+        EXPECT_EQ(read_file("nested.txt").value_or("<none>"), c.nested);
+        EXPECT_EQ(notes, c.notes);
         EXPECT_THAT(messages, testing::IsEmpty());
         ASSERT_TRUE(current_screen);
         EXPECT_EQ(current_screen->name, "elsewhere");

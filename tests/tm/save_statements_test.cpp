@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include <kov/tm_generation.h>
@@ -29,6 +30,7 @@ protected:
 
         rows.text = [this](std::string_view name, int occurrence) { return texts[{std::string(name), occurrence}]; };
         rows.is_null = [](std::string_view, std::string_view text) { return text.find_first_not_of(' ') == text.npos; };
+        rows.writes_empty_text = [this](std::string_view name) { return empty_texts.contains(std::string(name)); };
         rows.before_image = [this](const tm_table_view_rec&, std::string_view name,
                                    int occurrence) -> std::optional<std::string> {
             const auto found = images.find({std::string(name), occurrence});
@@ -53,6 +55,7 @@ protected:
 
     tm_table_view_rec record;
     std::map<std::pair<std::string, int>, std::string> texts, images;
+    std::set<std::string> empty_texts;  // widgets whose empty value is written as an empty text
     std::optional<std::string> regenerate_text;
     SaveRowAccess rows;
     StatementSink send;
@@ -119,6 +122,25 @@ TEST_F(SaveStatementTest, NullTestsAndSelectiveUpdate) {
         declare_and_execute(SaveKind::update_row),
         ElementsAre("declare s1 cursor ", "declare s1 cursor for update customer set name = name where cust_id is NULL",
                     "with cursor s1 execute"));
+
+    // A WHERE column whose empty value is written as an empty text matches that text or NULL.
+    record.update_list.push_back({.column = "note",
+                                  .flags = {ColumnFlag::widget, ColumnFlag::in_update_where},
+                                  .value = "note",
+                                  .widget = "note"});
+    record.flags = {TvFlag::where_columns, TvFlag::update_where};
+    texts[{"note", 2}] = "call";
+    images[{"note", 2}] = "";
+    for (const bool writes_empty_text : {false, true}) {
+        empty_texts = writes_empty_text ? std::set<std::string>{"note"} : std::set<std::string>{};
+        const std::string where = writes_empty_text ? "(note = ::w_note or note is NULL)" : "note is NULL";
+        const std::string bound = writes_empty_text ? ", w_note = @bi(note)[2]" : "";
+        EXPECT_THAT(
+            declare_and_execute(SaveKind::update_row),
+            ElementsAre("declare s1 cursor ",
+                        "declare s1 cursor for update customer set note = ::s_note where cust_id is NULL and " + where,
+                        "with cursor s1 execute using s_note = note[2]" + bound));
+    }
 }
 
 TEST_F(SaveStatementTest, VersionColumnsAreAlwaysWrittenAndTested) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 
@@ -25,8 +26,8 @@ protected:
             report + " ## \"]\"\nproc action\n" + action +
             "\nreturn 0\n'''\n[keys]\nPF2 = '^report'\nPF3 = '^action'\n" + widgets);
         main_ = screen("Main");
-        ASSERT_NE(main_, nullptr);
-        ASSERT_TRUE(wait_until([&] { return IsChild(main_, program().focus()); }));
+        ASSERT_NE(main_, nullptr) << "kovrun is " << program().state();
+        ASSERT_TRUE(wait_until([&] { return IsChild(main_, program().focus()); })) << "kovrun is " << program().state();
     }
 
     HWND control(const char* class_name, size_t index = 0) const {
@@ -169,7 +170,7 @@ TEST_F(Controls, ListBoxesSelectOneOrSeveralOccurrences) {
     const HWND many = control("ListBox", 1);
     click(many, row(many, 0));
     {
-        const HeldKeys control_key{VK_CONTROL};
+        const HeldOnKeyboard control_key{VK_CONTROL};
         click(many, row(many, 2));
     }
     press_key(VK_TAB);
@@ -312,8 +313,7 @@ TEST_F(Controls, RightAlignedAmountsEndInsideTheirWindows) {
     std::vector<HWND> statics = child_windows(main_, "Static");
     ASSERT_EQ(statics.size(), 3U);
     std::ranges::sort(statics, {}, GetDlgCtrlID);
-    const auto text_right_edge = [](HWND window) {
-        const Picture shown = Picture::of_screen(window);
+    const auto text_right_edge = [](const Picture& shown) {
         const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
         for (int x = shown.width() - 1; x >= 0; --x) {
             for (int y = 0; y < shown.height(); ++y) {
@@ -322,15 +322,23 @@ TEST_F(Controls, RightAlignedAmountsEndInsideTheirWindows) {
         }
         return 0;
     };
-    const auto ends_inside = [&](HWND window) {
-        const int from_edge = text_right_edge(window);
+    // A control paints a while after its text is set: the text is looked at once it shows, in a picture other than
+    // `before`.
+    const auto ends_inside = [&](HWND window, const Picture& before = {}) {
+        int from_edge = 0;
+        const bool painted = wait_until([&] {
+            const Picture shown = Picture::of_screen(window);
+            return shown != before && (from_edge = text_right_edge(shown)) != 0;
+        });
+        EXPECT_TRUE(painted) << window_text(window) << " never shows";
         EXPECT_GE(from_edge, 2) << window_text(window);
         EXPECT_LE(from_edge, 4) << window_text(window);
     };
     for (const HWND window : statics) ends_inside(window);
+    const Picture before = Picture::of_screen(statics[0]);
     press_key(VK_F3);
     ASSERT_TRUE(wait_until([&] { return window_text(statics[0]) == "9,999,999,999.99"; }));
-    ends_inside(statics[0]);
+    ends_inside(statics[0], before);
 }
 
 TEST_F(Controls, TheStatusBarShowsTheStatusTextAndItsIndicators) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "mswin/clipboard/data_object.h"
+#include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
 #include "widgets/text/text_control.h"
 
@@ -71,7 +72,7 @@ TEST_F(DragDropTest, SelectedTextMovesToAnotherFieldAndCopiesWithControl) {
     double_click(fields[code], {8, 8});
     ASSERT_TRUE(wait_until([&] { return SendMessageA(fields[code], EM_GETSEL, 0, 0) == MAKELRESULT(0, 3); }));
     {
-        const HeldKeys control({VK_CONTROL});
+        const HeldOnKeyboard control{VK_CONTROL};
         drag(fields[code], {8, 8}, in(code, who, {90, 8}));
     }
     EXPECT_TRUE(shows("< ByronAda|Ada|fixed>")) << window_text(frame());

@@ -1,10 +1,12 @@
 #include "rw/errors/errors.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <kov/report.h>
 
@@ -12,6 +14,7 @@
 #include "runtime/messages.h"
 #include "runtime/scope_guard.h"
 #include "rw/output/page_spec.h"
+#include "rw/run/run.h"
 #include "rw/structure/node.h"
 
 namespace kov {
@@ -101,12 +104,16 @@ rw_error_state& facility() {
     return state;
 }
 
-// Report screens that application code closed under a run, which has not let them go yet.
-int held_stops = 0;
+// The run depths of report screens that application code closed under their runs, which have not let them go yet.
+std::vector<int> held_stops;
 
 void record_held_stop(rw_error_state& state) {
     constexpr int stop = static_cast<int>(ErrorClass::stop_all);
-    if (held_stops > 0 && (state.lowest == 0 || state.lowest > stop)) state.lowest = stop;
+    // A run holds its screens until it ends, so no hold is deeper than the runs in progress: one at their depth is the
+    // innermost run's own.
+    const int depth = rw_runs_in_progress();
+    const bool held = std::ranges::any_of(held_stops, [depth](int held_at) { return held_at >= depth; });
+    if (held && (state.lowest == 0 || state.lowest > stop)) state.lowest = stop;
 }
 
 const std::string* slot_text(ErrorSlot slot) {
@@ -256,9 +263,11 @@ rw_error_scope::~rw_error_scope() {
     record_held_stop(state);
 }
 
-void rw_error_hold_stop() { ++held_stops; }
-void rw_error_release_stop() {
-    if (held_stops > 0) --held_stops;
+void rw_error_hold_stop(int depth) { held_stops.push_back(depth); }
+
+void rw_error_release_stop(int depth) {
+    const auto held = std::ranges::find(held_stops, depth);
+    if (held != held_stops.end()) held_stops.erase(held);
 }
 
 void rw_error_clear_last_text() { facility().last_text.reset(); }

@@ -131,10 +131,11 @@ void rw_error_reset();
 void rw_error_flush();
 // A stop that outlives resets. Once application code has closed the report screen of a run that goes on, work nested
 // in that run (a run started from its KPL, a document played there) clears the error state as it starts and ends.
-// While a hold is on, a flush and the end of a scope record stop_all again, so that the runs further out stop as well.
-// Holds nest.
-void rw_error_hold_stop();
-void rw_error_release_stop();
+// While a hold is on for the run at `depth` (the runs in progress with it, itself included), a flush and the end of a
+// scope record stop_all again when they end work of that run itself, so that it and the runs further out stop as well.
+// Work nested deeper, in a run started after the close, goes on. Holds nest; each release takes one hold at `depth`.
+void rw_error_hold_stop(int depth);
+void rw_error_release_stop(int depth);
 // Answers the previous threshold; a level below 1 sets 1.
 int rw_error_set_threshold(int level);
 int rw_error_threshold();

@@ -22,6 +22,7 @@
 #include "rw/errors/errors.h"
 #include "rw/exec/exec.h"
 #include "rw/gui_hooks.h"
+#include "rw/run/run.h"
 #include "rw/screens/inclusion.h"
 #include "rw/screens/screen_services.h"
 #include "rw/structure/node.h"
@@ -431,6 +432,7 @@ rw_handle rw_report_screen_load(std::string_view file, int32_t flags, const std:
     auto record = std::make_unique<rw_report_screen_rec>();
     record->file_name = file;
     record->load_flags = flags;
+    record->run_depth = rw_runs_in_progress();
     const int opened = rw_screen_open(file, flags);
     if (opened != 0 || !current_screen) return 0;
     screen_rec& screen = *current_screen;
@@ -463,7 +465,10 @@ bool rw_report_screen_closed(const screen_rec& screen) {
     for (uint32_t position = 0; position < rw_handle_slots(HandleType::report_screen); ++position) {
         rw_report_screen_rec* record = rw_report_screen_get(rw_handle_at(HandleType::report_screen, position));
         if (!record || record->screen != &screen) continue;
-        if (!std::exchange(record->closed, true)) rw_error_hold_stop();
+        if (!record->closed) {
+            rw_error_hold_stop(record->run_depth);
+            record->closed = true;
+        }
         return true;
     }
     return false;
@@ -485,7 +490,7 @@ void rw_report_screen_free(rw_handle handle) {
     screen_rec* const screen = std::exchange(record->screen, nullptr);
     if (screen && record->closed) {
         // Application code closed it, which ran its exit processing; only its records are left.
-        rw_error_release_stop();
+        rw_error_release_stop(record->run_depth);
         scr_destroy_screen(*screen);
     } else if (screen && win_stack_number(*screen) >= 0) {
         if ((record->load_flags & rw_load_flag::how_mask) == rw_load_flag::select_window) {

@@ -55,6 +55,8 @@ struct rw_report_screen_rec : rw_handle_object {
     // Application code closed the screen while the run worked on it: it is off the stack, its records whole until
     // the run frees it.
     bool closed = false;
+    // How many runs were in progress as the screen loaded, its own run among them.
+    int run_depth = 0;
     bool character_layout = false;
     std::string file_name;
     screen_rec* screen = nullptr;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "support/windows/desktop.h"
 #include "support/windows/program.h"
@@ -73,6 +75,31 @@ void press_on_keyboard(int virtual_key, std::initializer_list<int> modifiers) {
     std::string chord;
     for (const int modifier : modifiers) chord += name_of(modifier) + "+";
     send_through_x({"key", "--delay", "0", chord + name_of(virtual_key)});
+}
+
+HeldOnKeyboard::HeldOnKeyboard(std::initializer_list<int> modifiers) : modifiers_(modifiers) {
+    if (!under_wine()) {
+        held_.emplace(modifiers);
+        return;
+    }
+    send_through_x({"keydown", "--delay", "0", chord()});
+    EXPECT_TRUE(wait_until([&] { return are_down(true); })) << "the keyboard's keys never came down";
+}
+
+HeldOnKeyboard::~HeldOnKeyboard() {
+    if (held_) return;
+    send_through_x({"keyup", "--delay", "0", chord()});
+    EXPECT_TRUE(wait_until([&] { return are_down(false); })) << "the keyboard's keys never came up";
+}
+
+std::string HeldOnKeyboard::chord() const {
+    std::string chord;
+    for (const int modifier : modifiers_) chord += (chord.empty() ? "" : "+") + name_of(modifier);
+    return chord;
+}
+
+bool HeldOnKeyboard::are_down(bool down) const {
+    return std::ranges::all_of(modifiers_, [&](int key) { return (GetAsyncKeyState(key) < 0) == down; });
 }
 
 }  // namespace kov::test

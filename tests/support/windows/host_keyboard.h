@@ -5,12 +5,36 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "support/windows/desktop.h"
 
 namespace kov::test {
 
 void type_on_keyboard(std::string_view text);
 // Keys and modifiers as for press_key: letters, digits and the keys of the keyboard's edges.
 void press_on_keyboard(int virtual_key, std::initializer_list<int> modifiers = {});
+
+// Keeps modifiers such as VK_CONTROL down until the scope ends, for clicks and drags that another program must see
+// with them. Held by SendInput, Wine lets them go whenever it reads the X server's keyboard, and a click may then come
+// without them; so under Wine the X server holds them, and the object waits until Wine knows them down (and, at its
+// end, up).
+class [[nodiscard]] HeldOnKeyboard {
+public:
+    explicit HeldOnKeyboard(std::initializer_list<int> modifiers);
+    HeldOnKeyboard(const HeldOnKeyboard&) = delete;
+    HeldOnKeyboard& operator=(const HeldOnKeyboard&) = delete;
+    ~HeldOnKeyboard();
+
+private:
+    std::string chord() const;  // as the X server's key sender names it
+    bool are_down(bool down) const;
+
+    std::vector<int> modifiers_;
+    std::optional<HeldKeys> held_;  // on Windows
+};
 
 }  // namespace kov::test
