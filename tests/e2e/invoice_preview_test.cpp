@@ -9,6 +9,7 @@
 #include "order_desk.h"
 #include "runtime/files.h"
 #include "support/windows/desktop.h"
+#include "support/windows/picture.h"
 
 namespace kov::test {
 namespace {
@@ -59,6 +60,14 @@ protected:
         GetWindowRect(form, &form_place_);
         click(child_with_text(form, "Preview"));
         return form;
+    }
+
+    // Whether the sample's logo comes to show on the viewer's page: its frame's colour, which nothing else of the page
+    // has, covers a part of the display.
+    [[nodiscard]] bool logo_shows() const {
+        constexpr COLORREF logo_frame = RGB(31, 58, 104);
+        constexpr int least_pixels = 40;
+        return wait_until([] { return Picture::of_screen().count(logo_frame) >= least_pixels; });
     }
 
     // Whether a text of the viewer's page comes to show it.
@@ -154,6 +163,7 @@ TEST_F(InvoicePreview, ShowsTheOrdersInvoiceAndPrintsIt) {
     EXPECT_TRUE(wait_until([&] { return window_text(frame()).ends_with("[Report Viewer]"); })) << window_text(frame());
     ASSERT_TRUE(page_shows("Finch Architects"));
     ASSERT_TRUE(page_shows("INVOICE"));
+    EXPECT_TRUE(logo_shows());
     // The amount of the page's last line on the printer's A4 paper, "Task chair 6 189.00".
     ASSERT_TRUE(page_shows("1,134.00"));
 
@@ -166,9 +176,11 @@ TEST_F(InvoicePreview, ShowsTheOrdersInvoiceAndPrintsIt) {
     press_on_keyboard('V', {VK_MENU});
     press_on_keyboard('A');
     ASSERT_TRUE(page_shows("$74,718.99"));
+    EXPECT_TRUE(logo_shows());
     press_on_keyboard('V', {VK_MENU});
     press_on_keyboard('W');
     ASSERT_TRUE(page_shows("$74,718.99"));
+    EXPECT_TRUE(logo_shows());
     press_on_keyboard('V', {VK_MENU});
     press_on_keyboard('F');
     ASSERT_TRUE(status_says("Page 1 of 2"));

@@ -821,6 +821,89 @@ TEST_F(ViewerTest, ClosingTheViewerWhileARunLetGoWaitsStopsThatRun) {
     }
 }
 
+// A viewed run inside a viewed run fails, after its pages or before any, and its failure takes the one viewer with it.
+// The run outside, whose document the inner one took, then has nothing to show what it writes: it fails at its next
+// notice with the output's write error, after the inner run's errors, its later rows not run, however deep it is and
+// also when the inner run was started from its viewer's keys. A failed run inside it that is not viewed leaves the
+// viewer alone, and the run outside goes on to its end.
+TEST_F(ViewerTest, AViewedRunWhoseViewerWentWithAFailedRunInsideItFails) {
+    // "failing" lists the customers and fails at the row of `row`, once the row has printed.
+    const auto failing_at = [](const std::string& row) {
+        return "kpl = '''\nproc from_row\n    if cname == \"" + row +
+               "\"\n        call no_such_proc()\n    return 0\n'''\n" + cname_field +
+               row_area_report(
+                   "query = \"select cname from customers order by cname\"\nprint = [{area = \"row\"}, "
+                   "{kpl_call = \"from_row()\"}]\n",
+                   "failing");
+    };
+    const std::string failing_viewed = R"(sm_rw_runreport("failing view lines=2 topmargin=0 bottommargin=0"))";
+    const std::string failing_printed =
+        "sm_rw_runreport(\"failing driver=text overwrite nocancel output=" + directory.path() + "/failing.txt\")";
+    define_report("middle", showing_from_a_row(failing_viewed));
+    sm_putjctrl(PF9, ("^" + failing_viewed).c_str(), 1);
+    const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
+    struct Case {
+        const char* what;
+        const char* failing_row;  // where the inner run fails
+        std::string outer;        // the report run with view; "names" when the inner run starts from PF9
+        const char* notes;
+        int result;
+        int write_errors;  // of the runs outside the failed one
+    };
+    const std::string two_deep = R"(sm_rw_runreport("middle view lines=2 topmargin=0 bottommargin=0"))";
+    const Case cases[] = {
+        {"after its pages, the outer viewer open", "Dora", showing_from_a_row(failing_viewed), "shown -1 Bernd", -1, 1},
+        {"after its pages, before the outer viewer opened", "Dora", showing_from_a_row(failing_viewed, "Anna", true),
+         "shown -1 Anna", -1, 1},
+        {"before its first page", "Anna", showing_from_a_row(failing_viewed), "shown -1 Bernd", -1, 1},
+        {"at the outer run's last row", "Dora", showing_from_a_row(failing_viewed, "Emil"), "shown -1 Emil last", -1,
+         1},
+        {"two runs deep", "Dora", showing_from_a_row(two_deep), "shown -1 Bernd shown -1 Bernd", -1, 2},
+        {"started from the outer viewer's keys", "Dora", name_list, "", -1, 1},
+        {"a printed run", "Dora", showing_from_a_row(failing_printed), "shown -1 Bernd last", 0, 0},
+    };
+    static std::vector<std::string> outputs;
+    static rw_viewer_show_fn show = nullptr;
+    show = rw_viewer_show;
+    const ScopedValue watched(rw_viewer_show,
+                              [](std::string_view file, bool temporary, bool live, rw_viewer_range range) {
+                                  if (live) outputs.emplace_back(file);
+                                  return show(file, temporary, live, range);
+                              });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        define_report("failing", failing_at(c.failing_row));
+        define_report("outer", c.outer);
+        if (c.outer == name_list) terminal.press(PF9);
+        const int windows = sm_wcount();
+        outputs.clear();
+        notes.clear();
+        messages.clear();
+        EXPECT_EQ(sm_rw_runreport("outer view lines=2 topmargin=0 bottommargin=0"), c.result);
+        EXPECT_EQ(notes, c.notes) << "the outer run's rows after the failure do not run";
+        // The inner run's KPL error comes first; each run outside that fails then says why, last.
+        ASSERT_GE(messages.size(), 2u);
+        EXPECT_THAT(messages.front(), HasSubstr("no_such_proc"));
+        EXPECT_EQ(std::ranges::count_if(
+                      messages,
+                      [](const std::string& text) { return text.find("Error writing file.") != std::string::npos; }),
+                  c.write_errors);
+        if (c.write_errors > 0) {
+            EXPECT_THAT(messages.back(), HasSubstr("Error writing file."));
+        }
+        EXPECT_EQ(rw_error_lowest_class(), 0);
+        if (c.result == 0) {
+            ASSERT_NO_FATAL_FAILURE(expect_viewer_alone_on_top(windows, true, 3));
+            EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        }
+        for (const std::string& output : outputs) EXPECT_FALSE(std::filesystem::exists(output)) << output;
+        EXPECT_EQ(std::ranges::count(win_open_screens(), std::string_view(rw_viewer_screen), &screen_rec::name), 0);
+        EXPECT_EQ(sm_wcount(), windows);
+        EXPECT_EQ(rw_viewer_current().last_page, 0);
+        while (sm_keyhit(0)) sm_getkey();
+    }
+}
+
 // The viewer shows a stored document; a viewed run started from its keys covers it with its report screen and brings
 // it back over that screen between pages without entering it, following the run's own output or the stored document
 // a row showed in it. EXIT at a page, or once the run has ended, and a key whose control string closes the window at a
@@ -1155,7 +1238,8 @@ TEST_F(ViewerTest, AWindowLeftOverTheViewerOfARunInsideAPrintedOneComesUpWithItA
     }
 }
 
-// A viewed run whose output the viewer did not take has nobody to show it to: the run fails, and its output goes.
+// A viewed run whose output the viewer did not take has nobody to show it to: the run fails with the output's write
+// error, and its output goes.
 TEST_F(ViewerTest, AViewedRunWhoseOutputTheViewerRefusedFails) {
     static std::string output;
     output.clear();
@@ -1164,10 +1248,15 @@ TEST_F(ViewerTest, AViewedRunWhoseOutputTheViewerRefusedFails) {
         output = std::string(file);
         return 1;
     });
+    messages.clear();
     EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), -1);
     ASSERT_FALSE(output.empty());
     EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_EQ(sm_wcount(), windows) << "no viewer opened";
+    // The output is no file the user named: the error names none.
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_THAT(messages[0], HasSubstr("Error writing file."));
+    EXPECT_THAT(messages[0], testing::Not(HasSubstr("File IO error")));
 }
 
 TEST_F(ViewerTest, ClosingALiveViewerStopsTheRunWithoutFailure) {

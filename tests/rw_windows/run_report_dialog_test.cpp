@@ -129,6 +129,90 @@ TEST_F(RunReportDialog, ARunThatFailsOnItsArgumentShowsItsError) {
     EXPECT_FALSE(child_with_text(frame(), "Short report")) << "the failed run shows no page";
 }
 
+// A viewed run from the dialog whose report runs another with view, which fails: each run's error shows until the
+// user has read it, the inner one's first; the run from the dialog fails too, since its viewer went with the inner
+// run, and prints nothing more. No viewer is left, and the keys typed after the last box reach the screen below.
+TEST_F(RunReportDialog, AViewedRunWhoseInnerViewedRunFailsFailsToo) {
+    // "inner" prints its line, then its KPL call fails.
+    add_screen("inner", R"toml(
+kpl = """
+proc fails()
+    return -1
+"""
+[[label]]
+line = 0
+column = 0
+text = "Inner report"
+[[box]]
+type = "area"
+name = "all"
+line = 1
+[[report]]
+name = "inner"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "all"}, {kpl_call = "fails()"}]
+)toml");
+    // "nests" prints its first line, runs "inner" with view, then would print its second line.
+    add_screen("nests", R"toml(
+kpl = """
+proc nest()
+    call sm_rw_runreport("inner view")
+    return 0
+"""
+[[label]]
+line = 0
+column = 0
+text = "Nesting report"
+[[box]]
+type = "area"
+name = "first"
+line = 1
+[[label]]
+line = 1
+column = 0
+text = "Nesting after"
+[[box]]
+type = "area"
+name = "after"
+line = 2
+[[report]]
+name = "nests"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "first"}, {kpl_call = "nest()"}, {area = "after"}]
+)toml");
+    const HWND dialog = open_dialog_with_file("nests");
+    ASSERT_TRUE(dialog);
+    press_key(VK_TAB);
+    click(child_with_text(dialog, "Run"));
+    HWND box = nullptr;
+    const std::string inner = message_box_text(box);
+    EXPECT_NE(inner.find("Report File: 'inner'"), std::string::npos) << inner;
+    ASSERT_TRUE(acknowledge(box));
+    std::string said;
+    // The inner run may say more about its own end; the run from the dialog speaks last.
+    while ((said = message_box_text(box)).find("Error writing file.") == std::string::npos) {
+        ASSERT_FALSE(said.empty()) << "the run from the dialog fails";
+        ASSERT_TRUE(acknowledge(box));
+    }
+    keep_picture("run_report_nested_failure");
+    EXPECT_EQ(said.find("File IO error"), std::string::npos) << said;
+    press_key(VK_RETURN);
+    type_text("zy");
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
+    const HWND ready = screen("Ready");
+    ASSERT_TRUE(ready);
+    std::vector<HWND> fields;
+    ASSERT_TRUE(wait_until([&] { return (fields = child_windows(ready, text_window_class)).size() == 1; }));
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("zy"); }))
+        << window_text(fields.front());
+    EXPECT_FALSE(child_with_text(frame(), "Inner report")) << "the failed runs leave no viewer";
+    EXPECT_FALSE(child_with_text(frame(), "Nesting report"));
+}
+
 // A viewed run from the dialog shows its page count while the viewer is open; closed, the viewer gives the status line
 // back as it was before the run, without the note that the run was being generated.
 TEST_F(RunReportDialog, AViewerClosedAfterADialogsRunLeavesNoNoteOfTheRun) {

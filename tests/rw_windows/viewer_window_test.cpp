@@ -842,21 +842,22 @@ PF4 = "^retitle"
     EXPECT_TRUE(frame_title_becomes("test - [Renamed]")) << window_text(frame());
 }
 
-// A report named "long" of one row area showing the field row_text, whose rows come from the KPL procedure next_row
+// A report named `name` of one row area showing the field row_text, whose rows come from the KPL procedure next_row
 // of `kpl` and whose print actions are `print`.
-std::string long_rows_report(std::string_view kpl, std::string_view print) {
+std::string long_rows_report(std::string_view kpl, std::string_view print, std::string_view name = "long") {
     return "\nkpl = '''\n" + std::string(kpl) + R"toml('''
 [[field]]
 name = "row_text"
 line = 0
 column = 0
 length = 20
-)toml" + row_area_report("source = \"function\"\nquery = \"next_row()\"\nprint = " + std::string(print) + "\n", "long");
+)toml" + row_area_report("source = \"function\"\nquery = \"next_row()\"\nprint = " + std::string(print) + "\n", name);
 }
 
-// A report of `rows` long rows whose KPL procedure from_row, called by each row's print actions as `print` orders
-// them, does `from_row_body`.
-std::string long_report(std::string_view from_row_body, std::string_view print, int rows = 3000) {
+// A report `name` of `rows` long rows whose KPL procedure from_row, called by each row's print actions as `print`
+// orders them, does `from_row_body`.
+std::string long_report(std::string_view from_row_body, std::string_view print, int rows = 3000,
+                        std::string_view name = "long") {
     return long_rows_report(R"(vars counter = 0
 proc next_row()
     counter = counter + 1
@@ -868,7 +869,7 @@ proc next_row()
 proc from_row()
 )" + std::string(from_row_body) +
                                 "\n    return 0\n",
-                            print);
+                            print, name);
 }
 
 // A long report whose row 150 runs another report with view from its KPL, as a print action may, and puts the answer
@@ -1851,7 +1852,8 @@ PF7 = '^sm_rw_play_metafile("pages.rwm driver=html output=out.html overwrite")')
 // A report run started from KPL that fails shows its error in a box until the user acknowledges it, as runs from the
 // Report menu do, rather than as a status notice that the next text takes away; then the screen takes keys again, the
 // first key typed as well, whether the run was to be viewed, printed or written to a file, whether it failed at once
-// or after some pages, and whether it was started from a viewer that showed a stored document, which goes with it.
+// or after some pages, and whether it was started from a viewer that showed a stored document, which goes with it. A
+// viewed run inside a viewed run that fails so takes the one viewer with it, and the run outside then fails too.
 struct FailedRunCase {
     const char* name;
     const char* invocation;
@@ -1871,6 +1873,20 @@ const std::string failing_report =
     long_report("    if counter == 150\n        return -1", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 300);
 const std::vector<std::vector<std::string>> failing_report_said = {{"RW ERROR:", "Report File: 'long'"}};
 
+// Viewed reports `name` of 300 rows whose row `row` runs "long" with view from its KPL, before the row prints: the
+// failure of "long" takes the viewer, and the run outside fails as it writes on. Its last row would name itself in the
+// frame's title.
+std::string nesting_failing_report(std::string_view name, int row) {
+    return long_report(
+        "    if counter == " + std::to_string(row) +
+            "\n        call sm_rw_runreport(\"long view\")\n    if counter == 300\n        @app()->title = "
+            "\"last row of " +
+            std::string(name) + "\"",
+        R"p([{kpl_call = "from_row()"}, {area = "row"}])p", 300, name);
+}
+const std::vector<std::vector<std::string>> nested_failing_said = {failing_report_said.front(),
+                                                                   {"RW ERROR:", "Error writing file."}};
+
 const FailedRunCase failed_runs[] = {
     {"ToAFile", "nosuch.rpt driver=text output=x.txt", missing_report_said},
     {"Viewed", "nosuch.rpt view", missing_report_said},
@@ -1878,12 +1894,16 @@ const FailedRunCase failed_runs[] = {
     {"ViewedAfterPages", "long view", failing_report_said, "Long row 1"},
     {"PrintedAfterPages", "long driver=windows printer=kovtest", failing_report_said},
     {"ViewedOverTheViewer", "nosuch.rpt view", missing_report_said, nullptr, true},
+    {"NestedViewedAfterPages", "nests view", nested_failing_said},
+    {"NestedViewedBeforeItsViewer", "nestsfirst view", nested_failing_said},
 };
 
 class FailedKplRun : public ViewerWindow, public testing::WithParamInterface<FailedRunCase> {};
 
 TEST_P(FailedKplRun, ShowsItsErrorUntilAcknowledged) {
     add_screen("long", failing_report);
+    add_screen("nests", nesting_failing_report("nests", 150));
+    add_screen("nestsfirst", nesting_failing_report("nestsfirst", 1));
     const std::string invocation = GetParam().invocation;
     if (GetParam().over_viewer) {
         ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
@@ -1927,6 +1947,7 @@ TEST_P(FailedKplRun, ShowsItsErrorUntilAcknowledged) {
     EXPECT_EQ(top_windows_of(program()), std::vector<HWND>{frame()});
     EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr) << "the failed run's viewer has gone";
     EXPECT_EQ(child_with_text(frame(), text_at(1, 0, 0)), nullptr) << "the stored document went with it";
+    EXPECT_EQ(window_text(frame()).find("last row"), std::string::npos) << "a failed run's later rows do not run";
 }
 
 INSTANTIATE_TEST_SUITE_P(ViewerWindow, FailedKplRun, testing::ValuesIn(failed_runs),

@@ -219,10 +219,14 @@ int rw_device_checked(rw_device_rec* device, DriverOp op, void* argument) {
         device->stopped = true;
         return result;
     }
-    // A step that raised its own message says enough.
-    if (!rw_output_stopping())
-        rw_output_raise(rw_error(ErrorClass::error, ErrorContext::file, RwMessage::write_error), ErrorSlot::file,
-                        device->output.empty() ? device->spool : device->output);
+    // A step that raised its own message says enough. A device that names no file (a viewed run's output, which
+    // the user never named) gets no file line.
+    if (!rw_output_stopping()) {
+        const std::string& file = device->output.empty() ? device->spool : device->output;
+        rw_output_raise(rw_error(ErrorClass::error, file.empty() ? ErrorContext::general : ErrorContext::file,
+                                 RwMessage::write_error),
+                        ErrorSlot::file, file);
+    }
     device->failed = true;
     return result;
 }

@@ -91,6 +91,8 @@ enum class Landing { kept, top_left, top, foot };
 enum class LetGo {
     closed,    // the user closed the viewer: the run stops, as the user asked
     replaced,  // another document took the viewer: the run goes on unseen to its end
+    lost,      // the viewer went with a run that failed inside this one: nothing is left to show its output, and its
+               // next notice fails
 };
 
 struct LetGoRun {
@@ -152,8 +154,12 @@ struct ViewerState {
     // of a run whose document another took.
     std::vector<ScreenHandle> under_run;
     // Runs that still write a document the viewer let go, for another document or on closing. Their next notice
-    // stops them; one that writes with the viewer off the stack brings it back.
+    // stops or fails them as the viewer went, or lets them go on; one that writes with the viewer off the stack
+    // brings it back.
     std::vector<LetGoRun> let_go_runs;
+    // Why the viewer's window leaves, for the runs that still write a document it let go: the user closed it, unless
+    // it goes with a run that failed.
+    LetGo leaving = LetGo::closed;
     // Runs waiting for one of the viewer's notices to return, which gives them back their stack.
     int runs_in_notices = 0;
     // Set while the viewer waits for the runs in progress to end before it comes to the front with what it holds:
@@ -202,9 +208,10 @@ bool run_is_ending() {
 }
 
 void close_document(LetGo why) {
-    // Closing the viewer stops every run that showed in it and still writes, also one whose document another took.
-    if (why == LetGo::closed)
-        for (LetGoRun& run : viewer.let_go_runs) run.why = LetGo::closed;
+    // Closing the viewer ends every run that showed in it and still writes, also one whose document another took.
+    if (why != LetGo::replaced)
+        for (LetGoRun& run : viewer.let_go_runs)
+            if (run.why == LetGo::replaced) run.why = why;
     if (viewer.live && viewer.temp_file)
         viewer.let_go_runs.push_back({*viewer.temp_file, !viewer.over_run || !open_window(), why});
     viewer.live = false;
@@ -687,6 +694,7 @@ void park_window() {
 // its viewport as it went: read now, it would be the place of the window that it uncovered. A window that closes may
 // run application code, which may close others, so windows are known by handle here.
 void close_failed_runs_viewer() {
+    const ScopedValue failing(viewer.leaving, LetGo::lost);
     while (current_screen && open_window() && !is_current_screen(viewer.window)) {
         const ScreenHandle top = current_screen->handle;
         rw_screen_close(rw_open_flag::without_tm);
@@ -795,23 +803,42 @@ void step_aside(LetGoRun& run, bool keys) {
     put_viewer_under_run();
 }
 
-// Whether the user closed the viewer since the run's document was taken.
-bool closed_since_let_go(std::string_view output) {
-    const auto run = std::ranges::find(viewer.let_go_runs, output, &LetGoRun::output);
-    return run != viewer.let_go_runs.end() && run->why == LetGo::closed;
+// The answer to a notice that finds no document to follow: the run's write fails, unless the run already ends.
+int no_document() { return rw_error_stopped() ? 0 : 1; }
+
+// A run whose document the viewer let go, and whose viewer then went, ends at its notice: it stops when the user closed
+// the viewer, as the user asked; it fails when the viewer went with a run that failed inside it, for nothing is left to
+// show what it writes. A viewer it kept off the stack comes back as it goes.
+int end_let_go_run(LetGoRun& run) {
+    if (run.parked) {
+        run.parked = false;
+        if (!let_go_run_parked() && window_parked() && bring_window_back()) {
+            viewer.parked_window = nullptr;
+            refresh_now();
+        }
+    }
+    return run.why == LetGo::closed ? stop_run() : no_document();
 }
 
-// A notice of a run whose document the viewer let go. One whose viewer the user closed stops, as the user asked. One
-// whose document another took (shown from inside it, or from keys during its wait) goes on unseen to its end, since
-// nobody asked it to stop and what it still does (its KPL, its data) is the application's; meanwhile the viewer lies
-// under its windows, and comes to the front for the user between its pages. At its end a run that wrote with the viewer
-// off the stack brings the viewer back with what it shows now, for nobody else would; while a run that started it still
+// For a run whose document was taken meanwhile: whether its viewer has gone since, and then what its notice answers.
+std::optional<int> ended_since_let_go(std::string_view output) {
+    const auto run = std::ranges::find(viewer.let_go_runs, output, &LetGoRun::output);
+    if (run == viewer.let_go_runs.end() || run->why == LetGo::replaced) return std::nullopt;
+    return end_let_go_run(*run);
+}
+
+// A notice of a run whose document the viewer let go. One whose viewer has gone since ends (above). One whose document
+// another took (shown from inside it, or from keys during its wait) goes on unseen to its end, since nobody asked it
+// to stop and what it still does (its KPL, its data) is the application's; meanwhile the viewer lies under its
+// windows, and comes to the front for the user between its pages. At its end a run that wrote with the viewer off the
+// stack brings the viewer back with what it shows now, for nobody else would; while a run that started it still
 // writes so, that run's own last notice does.
 int follow_let_go(ViewerStage stage, std::string_view output) {
     const auto run = std::ranges::find(viewer.let_go_runs, output, &LetGoRun::output);
-    // The viewer refused this file: with no document to follow, the run's write fails.
-    if (run == viewer.let_go_runs.end()) return rw_error_stopped() ? 0 : 1;
+    // The viewer refused this file.
+    if (run == viewer.let_go_runs.end()) return no_document();
     if (stage == ViewerStage::document_complete) {
+        const int answer = run->why == LetGo::lost ? no_document() : 0;
         const bool parked = run->parked;
         viewer.let_go_runs.erase(run);
         if (parked && !let_go_run_parked() && window_parked() && bring_window_back()) {
@@ -821,20 +848,11 @@ int follow_let_go(ViewerStage stage, std::string_view output) {
             // Under the run's windows, which have closed: it shows what it holds.
             refresh_now();
         }
-        return 0;
+        return answer;
     }
-    if (run->why == LetGo::closed) {
-        if (run->parked) {
-            run->parked = false;
-            if (!let_go_run_parked() && window_parked() && bring_window_back()) {
-                viewer.parked_window = nullptr;
-                refresh_now();
-            }
-        }
-        return stop_run();
-    }
+    if (run->why != LetGo::replaced) return end_let_go_run(*run);
     step_aside(*run, stage == ViewerStage::page_complete);
-    return closed_since_let_go(output) ? stop_run() : 0;
+    return ended_since_let_go(output).value_or(0);
 }
 
 void leave_window();
@@ -994,7 +1012,7 @@ void finish_run() {
 void end_failed_run() {
     if (!viewer.parked_window && !open_window()) {
         viewer.live = false;
-        close_document(LetGo::closed);
+        close_document(LetGo::lost);
         forget_window();
         return;
     }
@@ -1010,6 +1028,8 @@ int follow(ViewerStage stage, std::string_view output, int64_t written) {
         if (viewer.last_page > viewer.first_page) {
             if (!bring_window_over_run()) return 0;
             rw_viewer_pending_keys(pending_key_tenths);
+            // A viewed run started from the user's keys took the viewer, and may have taken it with it as it failed.
+            if (const std::optional<int> ended = ended_since_let_go(output)) return *ended;
             if (viewer.closed) return stop_run();
             if (!follows(output)) {
                 go_on_unseen(output);
@@ -1042,6 +1062,10 @@ int follow(ViewerStage stage, std::string_view output, int64_t written) {
     take_written_pages(stage, written);
     refresh_between_pages(stage);
     sm_delay_cursor(busy);
+    if (const std::optional<int> ended = ended_since_let_go(output)) {
+        if (stage == ViewerStage::document_complete) forget_let_go(output);
+        return *ended;
+    }
     if (viewer.closed) return stop_run();
     // A document shown meanwhile from the user's keys (a report run with view) took the viewer.
     if (!follows(output)) {
@@ -1090,7 +1114,7 @@ void on_exit(Place place) {
     sm_keyoption(SPGU, KEY_ROUTING, viewer.saved_routing[1]);
     scr_status_text_restore(viewer.saved_status);
     viewer.closed = true;
-    close_document(LetGo::closed);
+    close_document(viewer.leaving);
     if (place == Place::read) keep_place();
     forget_window();
 }
