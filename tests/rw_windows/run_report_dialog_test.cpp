@@ -67,6 +67,19 @@ protected:
         return wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); });
     }
 
+    // Answers the box with Enter and types "zy" right behind it: the keys reach the field of "Ready".
+    void answer_and_type_behind(HWND box) {
+        press_key(VK_RETURN);
+        type_text("zy");
+        ASSERT_TRUE(wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
+        const HWND ready = screen("Ready");
+        ASSERT_TRUE(ready);
+        std::vector<HWND> fields;
+        ASSERT_TRUE(wait_until([&] { return (fields = child_windows(ready, text_window_class)).size() == 1; }));
+        EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("zy"); }))
+            << window_text(fields.front());
+    }
+
     // With KOV_TEST_PICTURES set, what the desktop shows goes there, for a person to look at.
     static void keep_picture(const std::string& name) {
         if (const char* folder = std::getenv("KOV_TEST_PICTURES"))
@@ -117,15 +130,7 @@ TEST_F(RunReportDialog, ARunThatFailsOnItsArgumentShowsItsError) {
     EXPECT_NE(said.find("Error occurred in report parameter evaluation."), std::string::npos) << said;
     EXPECT_NE(said.find("nosuchname"), std::string::npos) << said;
     // Typed right behind the key that answers the box, the keys go to the screen the dialog was opened from.
-    press_key(VK_RETURN);
-    type_text("zy");
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
-    const HWND ready = screen("Ready");
-    ASSERT_TRUE(ready);
-    std::vector<HWND> fields;
-    ASSERT_TRUE(wait_until([&] { return (fields = child_windows(ready, text_window_class)).size() == 1; }));
-    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("zy"); }))
-        << window_text(fields.front());
+    ASSERT_NO_FATAL_FAILURE(answer_and_type_behind(box));
     EXPECT_FALSE(child_with_text(frame(), "Short report")) << "the failed run shows no page";
 }
 
@@ -200,15 +205,7 @@ print = [{area = "first"}, {kpl_call = "nest()"}, {area = "after"}]
     }
     keep_picture("run_report_nested_failure");
     EXPECT_EQ(said.find("File IO error"), std::string::npos) << said;
-    press_key(VK_RETURN);
-    type_text("zy");
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
-    const HWND ready = screen("Ready");
-    ASSERT_TRUE(ready);
-    std::vector<HWND> fields;
-    ASSERT_TRUE(wait_until([&] { return (fields = child_windows(ready, text_window_class)).size() == 1; }));
-    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("zy"); }))
-        << window_text(fields.front());
+    ASSERT_NO_FATAL_FAILURE(answer_and_type_behind(box));
     EXPECT_FALSE(child_with_text(frame(), "Inner report")) << "the failed runs leave no viewer";
     EXPECT_FALSE(child_with_text(frame(), "Nesting report"));
 }
