@@ -879,6 +879,42 @@ proc check()
               "Al Tern|6175550111|al@tern.example|1 Quay Street|Lowell\r\n");
 }
 
+// A customer just saved shows selected, so that F4 takes their order: the search stays while it finds them, and gives
+// way to the whole list once it no longer does. Before, a new or renamed customer whom the search did not find was
+// not listed, and the first customer found showed selected, for whom F4 took the order.
+TEST_F(OrderDesk, ACustomerJustSavedShowsSelectedWhateverTheSearch) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("bakery", "0 found"));
+    press_on_keyboard(VK_F2);
+    const HWND added = window_titled("New Customer");
+    ASSERT_TRUE(added);
+    type_on_keyboard("Quarry Lane Bakery");
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(added));
+    ASSERT_TRUE(shows(customers(), "1 found"));
+    ASSERT_TRUE(shows(customers(), "Orders of Quarry Lane Bakery"));
+
+    press_on_keyboard(VK_F3);
+    const HWND renamed = window_titled("Customer 17");
+    ASSERT_TRUE(renamed);
+    ASSERT_TRUE(retyped("Riverside Books"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(renamed));
+    ASSERT_TRUE(shows(customers(), "17 found"));
+    ASSERT_TRUE(shows(customers(), "Orders of Riverside Books"));
+    const std::vector<HWND> fields = child_windows(customers(), "ThalvenMultitext");
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(shown_text(fields.front()), "");
+
+    press_on_keyboard(VK_F4);
+    const HWND order = window_titled("New Order");
+    ASSERT_TRUE(order);
+    EXPECT_TRUE(shows(order, "Riverside Books"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // Alt+Space opens the system menu of the window in front: the frame's over the Customers screen, and an order form's
 // own while that keeps the frame disabled, whose Close leaves the form as its close box does.
 TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {
