@@ -438,6 +438,7 @@ TEST_P(SharedStore, TheFirstOrdersOfTwoCustomersSavedAtOnceAreBothKept) {
 proc check()
     sql delete from order_lines
     sql delete from orders
+    sql update last_numbers set last_no = 0 where series = 'orders'
     dbms commit
     call report("none")
 )"),
