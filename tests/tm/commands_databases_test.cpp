@@ -306,6 +306,37 @@ TEST_P(CommandsOnDatabases, AfterARefusedSaveACloseKeepsTheChangesUnlessTheyAreD
     EXPECT_EQ(customers(), "1,2 Anna,Bea");
 }
 
+// Each order's quantity in the update's WHERE (and not written), one declaration serving every row: an order whose
+// quantity is NULL is found by a statement of its own, and the next order by the shared one again, in the same save.
+TEST_P(CommandsOnDatabases, OrdersWithAndWithoutANullInTheWhereAreSavedInOneSave) {
+    std::string form(orders_form);
+    const std::string written =
+        "column_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true";
+    form.replace(form.find(written), written.size(),
+                 "c_type = \"PV_INT\"\ncolumn_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\n"
+                 "in_update_where = true");
+    open_window(form, "checked");
+    dbms({"sql update orders set quantity = NULL where order_no = 10", "commit"});
+    sm_i_putfield("cust_id", 1, "1");
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(values_of("order_no") + " " + values_of("quantity"), "10,11 ,1");
+    sm_i_putfield("product", 1, "P2");
+    sm_i_putfield("product", 2, "P1");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 2);
+    EXPECT_EQ(orders(), "10 1 P2 ,11 1 P1 1,12 2 P1 5");
+
+    // Another program gave the order a quantity since: it is not saved over.
+    if (sm_tm_inquire(TM_CURRENT_MODE) != TM_UPDATE_MODE) {
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    }
+    dbms({"sql update orders set quantity = 3 where order_no = 10", "commit"});
+    sm_i_putfield("product", 1, "P1");
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_EQ(orders(), "10 1 P2 3,11 1 P1 1,12 2 P1 5");
+}
+
 // One field of the form, outside every table view, feeds two columns of each order: its first occurrence the
 // region and its second the branch. Each column gets its own occurrence, in new mode as after a select.
 TEST_P(CommandsOnDatabases, OneFieldFeedsTwoColumnsFromTheOccurrencesItsReferencesName) {
