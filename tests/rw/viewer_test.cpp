@@ -464,6 +464,40 @@ TEST_F(ViewerTest, ALiveRunShowsOnlyThePagesItsInvocationAsksFor) {
     while (sm_keyhit(0)) sm_getkey();
 }
 
+// Pages turned by keys typed ahead of a live run, which the viewer reads while the run has written only its first
+// page, show once the run has written them; the document's end, or the last page its invocation asks for, stops them
+// at the last page. A page asked for back again, before the one awaited came, is the one that shows.
+TEST_F(ViewerTest, PagesTurnedAheadOfALiveRunShowOnceWritten) {
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        const char* options;
+        int page;
+    };
+    // One customer to a page.
+    const char* const five_pages = " lines=2 topmargin=0 bottommargin=0";
+    const Case cases[] = {
+        {"one page on", {SPGU}, five_pages, 2},
+        {"two pages on", {SPGU, SPGU}, five_pages, 3},
+        {"two on and one back", {SPGU, SPGU, SPGD}, five_pages, 2},
+        {"past the document's end", {SPGU, SPGU, SPGU, SPGU, SPGU, SPGU, SPGU}, five_pages, 5},
+        {"past the last page asked for", {SPGU, SPGU, SPGU}, " lines=2 topmargin=0 bottommargin=0 topage=2", 2},
+        {"a document of one page", {SPGU}, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const int key : c.keys) terminal.press(key);
+        const std::string invocation = std::string("names view") + c.options;
+        EXPECT_EQ(sm_rw_runreport(invocation.c_str()), 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        const rw_viewer_view view = rw_viewer_current();
+        EXPECT_EQ(view.current_page, c.page);
+        EXPECT_EQ(view.shown_page, c.page) << "the page turned to is the one drawn";
+        EXPECT_THAT(terminal.status_line(), testing::StartsWith("Page " + std::to_string(c.page) + " of "));
+        EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        while (sm_keyhit(0)) sm_getkey();
+    }
+}
+
 // With nobody at the keyboard the viewer only brings itself up to date after each page: the run never waits for
 // keys that do not come.
 TEST_F(ViewerTest, ALiveRunThatNobodyTouchesNeverWaitsForTheKeyboard) {
