@@ -1467,7 +1467,7 @@ TEST_F(ViewerTest, CancelOnTheOutputFileScreenPrintsNothing) {
 
 // The Cancel button of each dialog closes it, as Escape does.
 TEST_F(ViewerTest, CancelClosesTheDialogs) {
-    for (const char* dialog : {"brwbin", "brwargs", "rwviewfn"}) {
+    for (const char* dialog : {"brwbin", "brwargs", "rwviewfn", "rwviewgo", "rwviewpd", "rwviewps", "rwviewpl"}) {
         ASSERT_EQ(sm_r_window(dialog, 0, 0), 0) << dialog;
         terminal.then([] { sm_n_gofield("cancel_button"); }).press(XMIT);
         rw_modal_loop();
