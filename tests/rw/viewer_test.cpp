@@ -858,8 +858,8 @@ TEST_F(ViewerTest, ClosingTheViewerWhileARunLetGoWaitsStopsThatRun) {
 // A viewed run inside a viewed run fails, after its pages or before any, and its failure takes the one viewer with it.
 // The run outside, whose document the inner one took, then has nothing to show what it writes: it fails at its next
 // notice with the output's write error, after the inner run's errors, its later rows not run, however deep it is and
-// also when the inner run was started from its viewer's keys. A failed run inside it that is not viewed leaves the
-// viewer alone, and the run outside goes on to its end.
+// also when the inner run was started from its viewer's keys or from a printed run between the two, which goes on to
+// its end. A failed run inside it that is not viewed leaves the viewer alone, and the run outside goes on to its end.
 TEST_F(ViewerTest, AViewedRunWhoseViewerWentWithAFailedRunInsideItFails) {
     // "failing" lists the customers and fails at the row of `row`, once the row has printed.
     const auto failing_at = [](const std::string& row) {
@@ -874,6 +874,7 @@ TEST_F(ViewerTest, AViewedRunWhoseViewerWentWithAFailedRunInsideItFails) {
     const std::string failing_printed =
         "sm_rw_runreport(\"failing driver=text overwrite nocancel output=" + directory.path() + "/failing.txt\")";
     define_report("middle", showing_from_a_row(failing_viewed));
+    define_report("printing", showing_from_a_row(failing_viewed));
     sm_putjctrl(PF9, ("^" + failing_viewed).c_str(), 1);
     const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
     struct Case {
@@ -885,6 +886,8 @@ TEST_F(ViewerTest, AViewedRunWhoseViewerWentWithAFailedRunInsideItFails) {
         int write_errors;  // of the runs outside the failed one
     };
     const std::string two_deep = R"(sm_rw_runreport("middle view lines=2 topmargin=0 bottommargin=0"))";
+    const std::string printed_between =
+        "sm_rw_runreport(\"printing driver=text overwrite nocancel output=" + directory.path() + "/printing.txt\")";
     const Case cases[] = {
         {"after its pages, the outer viewer open", "Dora", showing_from_a_row(failing_viewed), "shown -1 Bernd", -1, 1},
         {"after its pages, before the outer viewer opened", "Dora", showing_from_a_row(failing_viewed, "Anna", true),
@@ -893,6 +896,8 @@ TEST_F(ViewerTest, AViewedRunWhoseViewerWentWithAFailedRunInsideItFails) {
         {"at the outer run's last row", "Dora", showing_from_a_row(failing_viewed, "Emil"), "shown -1 Emil last", -1,
          1},
         {"two runs deep", "Dora", showing_from_a_row(two_deep), "shown -1 Bernd shown -1 Bernd", -1, 2},
+        {"inside a printed run inside it", "Dora", showing_from_a_row(printed_between),
+         "shown -1 Bernd last shown 0 Bernd", -1, 1},
         {"started from the outer viewer's keys", "Dora", name_list, "", -1, 1},
         {"a printed run", "Dora", showing_from_a_row(failing_printed), "shown -1 Bernd last", 0, 0},
     };
