@@ -136,7 +136,7 @@ std::shared_ptr<rw_picture_rec> read_picture(Source& source, int64_t offset, con
     const int64_t here = source.tell();
     const bool elsewhere = offset != here;
     if (elsewhere && !source.seek(offset)) return nullptr;
-    std::shared_ptr<rw_picture_rec> picture = rw_picture_share({});
+    auto picture = std::make_shared<rw_picture_rec>();
     std::string header;
     bool ok = source.read(header, rw_metafile_picture_header);
     LeCursor cursor(header);

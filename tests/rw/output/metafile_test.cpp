@@ -48,8 +48,10 @@ protected:
         rw_output_put_item(out, std::move(hi));
         rw_output_put_item(out, line_item(5, rw_line_kind::horizontal, 3));
         rw_output_line(out, nullptr, 100);
-        auto picture = std::make_shared<rw_picture_rec>(
-            rw_picture_rec{.row_bytes = 1, .height = 1, .width = 1, .colours = 0, .bits = 8, .rows = "\x7f"});
+        auto picture = std::make_shared<rw_picture_rec>();
+        picture->row_bytes = picture->height = picture->width = 1;
+        picture->bits = 8;
+        picture->rows = "\x7f";
         rw_output_put_item(out, picture_item(0, 1, 0, "logo", picture));
         rw_output_put_item(out, picture_item(3, 1, 0, "logo", picture));
         rw_output_line(out, nullptr, 100);
