@@ -424,6 +424,35 @@ TEST_P(CommandsOnDatabases, OrdersAlternatingANullInTheWhereAreChangedAndDeleted
     EXPECT_EQ(orders(), "11 1 P2 1,12 2 P1 5,13 1 P1 3,16 1 P2 6");
 }
 
+// The quantity typed as a text over its integer column, in the WHERE of both the update and the delete: an order
+// without one is found, changed and deleted, and a new order may leave it out (KDB reads the empty text as 0).
+TEST_P(CommandsOnDatabases, AnEmptyTextOverANumberColumnIsFoundAndWritten) {
+    std::string form(orders_form);
+    const std::string written =
+        "column_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true";
+    form.replace(form.find(written), written.size(),
+                 "column_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\n"
+                 "in_update_where = true\nin_delete_where = true");
+    open_window(form, "checked");
+    dbms({"sql update orders set quantity = NULL where order_no = 10", "commit"});
+    const auto select = [this] {
+        sm_i_putfield("cust_id", 1, "1");
+        return sm_tm_command("select");
+    };
+    ASSERT_EQ(select(), 0) << last_message();
+    sm_i_putfield("product", 1, "P2");
+    sm_i_putfield("product", 2, "P1");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(orders(), "10 1 P2 ,11 1 P1 1,12 2 P1 5");
+
+    ASSERT_EQ(select(), 0) << last_message();
+    sm_i_doccur("order_no", 1, 1);
+    sm_i_putfield("order_no", 2, "17");
+    sm_i_putfield("product", 2, "P2");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(orders(), std::string("11 1 P1 1,12 2 P1 5,17 1 P2 ") + (GetParam() == "Kdb" ? "0" : ""));
+}
+
 // A version column that another program left empty: the row is found, and given the first version, so that each
 // later save finds it by the version that the form counts on.
 TEST_P(CommandsOnDatabases, ARowWithoutAVersionIsGivenItsFirst) {
