@@ -1491,16 +1491,48 @@ TEST_F(ViewerWindow, AnErrorWhileTheProgressWindowIsUpIsAcknowledgedAndStopsTheR
         << window_text(fields.front());
 }
 
+// Holds the thread of a window's program while it lives: input typed meanwhile waits in that thread's queue, stamped
+// with the time it was typed, and is read once the object has gone.
+class HeldThread {
+public:
+    explicit HeldThread(HWND window)
+        : thread_(OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(window, nullptr))) {
+        if (thread_ && SuspendThread(thread_) == static_cast<DWORD>(-1)) {
+            CloseHandle(thread_);
+            thread_ = nullptr;
+        }
+    }
+    HeldThread(const HeldThread&) = delete;
+    HeldThread& operator=(const HeldThread&) = delete;
+    ~HeldThread() {
+        if (!thread_) return;
+        ResumeThread(thread_);
+        CloseHandle(thread_);
+    }
+    explicit operator bool() const { return thread_ != nullptr; }
+
+private:
+    HANDLE thread_;
+};
+
 // Enter typed ahead of a long run's progress window, before it shows, was meant for the window behind: the run goes on
 // to its end, and the Enter and the letters after it reach that window in their order. The Enter goes to the next
-// field, on this screen the start of the same one, so the letters go in before "ab".
+// field, on this screen the start of the same one, so the letters go in before "ab". The keys are typed while kovrun
+// is held, so they are all older than the window, however fast kovrun would have opened it.
 TEST_F(KeysAheadOfARun, EnterTypedBeforeTheProgressWindowShowsWaitsForTheWindowBehind) {
     const HWND runs = open_runs();
     ASSERT_TRUE(runs);
     type_text("ab");
-    press_key(VK_F4);
-    press_key(VK_RETURN);
-    type_text("xyz");
+    {
+        const HeldThread held(frame());
+        ASSERT_TRUE(held) << "kovrun's thread is not held: " << GetLastError();
+        press_key(VK_F4);
+        press_key(VK_RETURN);
+        type_text("xyz");
+        const DWORD typed = GetTickCount();
+        // The window begins its hold at a later tick than the last key's.
+        ASSERT_TRUE(wait_until([&] { return GetTickCount() != typed; }));
+    }
     ASSERT_TRUE(run_has_ended()) << window_text(frame());
     EXPECT_FALSE(run_was_stopped());
     const std::vector<HWND> fields = child_windows(runs, text_window_class);
