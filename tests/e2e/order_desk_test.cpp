@@ -427,6 +427,31 @@ TEST_P(Deletion, TakesAnOrderWithItsLinesAndACustomerOnlyWithoutOrders) {
     EXPECT_EQ(ask_database(what_is_left), "0 0 0 39\r\n");
 }
 
+// The number of a deleted order is not given again, also when it was the highest: its invoice may have gone out.
+// Before, the next new order took it.
+TEST_P(Deletion, ANumberOnceGivenIsNotGivenAgain) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    press_on_keyboard(VK_F4, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says("Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
+    const HWND order = take("PO-86", "CH100", "$189.00");
+    ASSERT_TRUE(order);
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars taken, forty
+    dbms alias taken
+    sql select order_no from orders where reference = 'PO-86'
+    dbms alias forty
+    sql select count(*) from orders where order_no = 40
+    dbms alias
+    call report(taken ## " " ## forty)
+)"),
+              "41 0\r\n");
+}
+
 // A delete that the database refuses halfway, once the order's own row is gone and before its lines, undoes the
 // order's row too: the order is kept whole, and the refusal says why.
 TEST_F(OrderDesk, AnOrderWhoseDeleteFailsHalfwayKeepsItsLines) {
@@ -539,23 +564,67 @@ TEST_P(EarlierDatabase, TakesNewCustomersAndOrders) {
     ASSERT_NO_FATAL_FAILURE(takes_a_customer_and_an_order(R"(
 proc check()
     sql drop table numbering
+    sql drop table last_numbers
     dbms commit
     call report("earlier")
 )"));
     EXPECT_EQ(numbers_taken("select count(*) from numbering"), "17 41 2\r\n");
+    EXPECT_EQ(numbers_taken("select count(*) from last_numbers where last_no > 0"), "17 41 2\r\n");
 }
 
-class EarlierDatabaseOnServer : public EarlierDatabase {};
+class EarlierDatabaseOnServer : public EarlierDatabase {
+protected:
+    // The object that takes the name numbering, as "KIND numbering".
+    std::string blocker() const { return GetParam() == "Sqlite" ? "index numbering" : "type numbering"; }
+    // Makes the database one that an earlier desk made, whose tables the desk cannot add; reports "earlier".
+    std::string made_earlier() const {
+        const std::string shape = GetParam() == "Sqlite" ? " on orders (order_no)" : " as (series int)";
+        return "proc check()\n    sql drop table numbering\n    sql drop table last_numbers\n    sql create " +
+               blocker() + shape + "\n    dbms commit\n    call report(\"earlier\")\n";
+    }
+};
 
 // One that the desk cannot give them, as when its user may not create tables (here another object has the name), is
 // numbered as the earlier desk numbered it. Before, every new customer and order was refused in the database's words.
 TEST_P(EarlierDatabaseOnServer, WithoutNumberingTakesNewCustomersAndOrders) {
-    const std::string blocker = GetParam() == "Sqlite" ? "create index numbering on orders (order_no)"
-                                                       : "create type numbering as (series int)";
-    ASSERT_NO_FATAL_FAILURE(takes_a_customer_and_an_order("proc check()\n    sql drop table numbering\n    sql " +
-                                                          blocker +
-                                                          "\n    dbms commit\n    call report(\"earlier\")\n"));
+    ASSERT_NO_FATAL_FAILURE(takes_a_customer_and_an_order(made_earlier()));
     EXPECT_EQ(numbers_taken("select count(*) from customers where customer_no > 17"), "17 41 0\r\n");
+}
+
+// Another program gives the database both tables, with 50 as the last order number given.
+constexpr const char* numbering_from_50 = R"(
+    sql create table numbering (series varchar(16) not null primary key)
+    sql insert into numbering values ('orders')
+    sql insert into numbering values ('customers')
+    sql create table last_numbers (series varchar(16) not null primary key, last_no int)
+    sql insert into last_numbers values ('orders', 50)
+    sql insert into last_numbers values ('customers', 16)
+    dbms commit
+    call report("made")
+)";
+
+// A desk that started without them numbers through them once another program has made them. Before, it numbered
+// the earlier way until it was started again, and took 41.
+TEST_P(EarlierDatabaseOnServer, NumbersThroughNumberingMadeWhileItRuns) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(made_earlier()), "earlier\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database("proc check()\n    sql drop " + blocker() + numbering_from_50), "made\r\n");
+    const HWND order = take("PO-87", "CH100", "$189.00");
+    ASSERT_TRUE(order);
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars taken
+    dbms alias taken
+    sql select order_no from orders where reference = 'PO-87'
+    dbms alias
+    call report(taken)
+)"),
+              "51\r\n");
 }
 
 class TakenName : public OnStore {};
@@ -877,6 +946,42 @@ proc check()
     call report(contact ## "|" ## phone ## "|" ## email ## "|" ## street ## "|" ## city)
 )"),
               "Al Tern|6175550111|al@tern.example|1 Quay Street|Lowell\r\n");
+}
+
+// A customer just saved shows selected, so that F4 takes their order: the search stays while it finds them, and gives
+// way to the whole list once it no longer does. Before, a new or renamed customer whom the search did not find was
+// not listed, and the first customer found showed selected, for whom F4 took the order.
+TEST_F(OrderDesk, ACustomerJustSavedShowsSelectedWhateverTheSearch) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("bakery", "0 found"));
+    press_on_keyboard(VK_F2);
+    const HWND added = window_titled("New Customer");
+    ASSERT_TRUE(added);
+    type_on_keyboard("Quarry Lane Bakery");
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(added));
+    ASSERT_TRUE(shows(customers(), "1 found"));
+    ASSERT_TRUE(shows(customers(), "Orders of Quarry Lane Bakery"));
+
+    press_on_keyboard(VK_F3);
+    const HWND renamed = window_titled("Customer 17");
+    ASSERT_TRUE(renamed);
+    ASSERT_TRUE(retyped("Riverside Books"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(renamed));
+    ASSERT_TRUE(shows(customers(), "17 found"));
+    ASSERT_TRUE(shows(customers(), "Orders of Riverside Books"));
+    const std::vector<HWND> fields = child_windows(customers(), "ThalvenMultitext");
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(shown_text(fields.front()), "");
+
+    press_on_keyboard(VK_F4);
+    const HWND order = window_titled("New Order");
+    ASSERT_TRUE(order);
+    EXPECT_TRUE(shows(order, "Riverside Books"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // Alt+Space opens the system menu of the window in front: the frame's over the Customers screen, and an order form's

@@ -464,6 +464,40 @@ TEST_F(ViewerTest, ALiveRunShowsOnlyThePagesItsInvocationAsksFor) {
     while (sm_keyhit(0)) sm_getkey();
 }
 
+// Pages turned by keys typed ahead of a live run, which the viewer reads while the run has written only its first
+// page, show once the run has written them; the document's end, or the last page its invocation asks for, stops them
+// at the last page. A page asked for back again, before the one awaited came, is the one that shows.
+TEST_F(ViewerTest, PagesTurnedAheadOfALiveRunShowOnceWritten) {
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        const char* options;
+        int page;
+    };
+    // One customer to a page.
+    const char* const five_pages = " lines=2 topmargin=0 bottommargin=0";
+    const Case cases[] = {
+        {"one page on", {SPGU}, five_pages, 2},
+        {"two pages on", {SPGU, SPGU}, five_pages, 3},
+        {"two on and one back", {SPGU, SPGU, SPGD}, five_pages, 2},
+        {"past the document's end", {SPGU, SPGU, SPGU, SPGU, SPGU, SPGU, SPGU}, five_pages, 5},
+        {"past the last page asked for", {SPGU, SPGU, SPGU}, " lines=2 topmargin=0 bottommargin=0 topage=2", 2},
+        {"a document of one page", {SPGU}, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const int key : c.keys) terminal.press(key);
+        const std::string invocation = std::string("names view") + c.options;
+        EXPECT_EQ(sm_rw_runreport(invocation.c_str()), 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        const rw_viewer_view view = rw_viewer_current();
+        EXPECT_EQ(view.current_page, c.page);
+        EXPECT_EQ(view.shown_page, c.page) << "the page turned to is the one drawn";
+        EXPECT_THAT(terminal.status_line(), testing::StartsWith("Page " + std::to_string(c.page) + " of "));
+        EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        while (sm_keyhit(0)) sm_getkey();
+    }
+}
+
 // With nobody at the keyboard the viewer only brings itself up to date after each page: the run never waits for
 // keys that do not come.
 TEST_F(ViewerTest, ALiveRunThatNobodyTouchesNeverWaitsForTheKeyboard) {
@@ -821,11 +855,12 @@ TEST_F(ViewerTest, ClosingTheViewerWhileARunLetGoWaitsStopsThatRun) {
     }
 }
 
-// A viewed run inside a viewed run fails, after its pages or before any, and its failure takes the one viewer with it.
+// A viewed run inside a viewed run fails, after its pages or before any (its report missing, too), and its failure
+// takes the one viewer with it, also one that was never opened.
 // The run outside, whose document the inner one took, then has nothing to show what it writes: it fails at its next
 // notice with the output's write error, after the inner run's errors, its later rows not run, however deep it is and
-// also when the inner run was started from its viewer's keys. A failed run inside it that is not viewed leaves the
-// viewer alone, and the run outside goes on to its end.
+// also when the inner run was started from its viewer's keys or from a printed run between the two, which goes on to
+// its end. A failed run inside it that is not viewed leaves the viewer alone, and the run outside goes on to its end.
 TEST_F(ViewerTest, AViewedRunWhoseViewerWentWithAFailedRunInsideItFails) {
     // "failing" lists the customers and fails at the row of `row`, once the row has printed.
     const auto failing_at = [](const std::string& row) {
@@ -840,6 +875,7 @@ TEST_F(ViewerTest, AViewedRunWhoseViewerWentWithAFailedRunInsideItFails) {
     const std::string failing_printed =
         "sm_rw_runreport(\"failing driver=text overwrite nocancel output=" + directory.path() + "/failing.txt\")";
     define_report("middle", showing_from_a_row(failing_viewed));
+    define_report("printing", showing_from_a_row(failing_viewed));
     sm_putjctrl(PF9, ("^" + failing_viewed).c_str(), 1);
     const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
     struct Case {
@@ -849,16 +885,23 @@ TEST_F(ViewerTest, AViewedRunWhoseViewerWentWithAFailedRunInsideItFails) {
         const char* notes;
         int result;
         int write_errors;  // of the runs outside the failed one
+        const char* inner_error = "no_such_proc";
     };
     const std::string two_deep = R"(sm_rw_runreport("middle view lines=2 topmargin=0 bottommargin=0"))";
+    const std::string printed_between =
+        "sm_rw_runreport(\"printing driver=text overwrite nocancel output=" + directory.path() + "/printing.txt\")";
     const Case cases[] = {
         {"after its pages, the outer viewer open", "Dora", showing_from_a_row(failing_viewed), "shown -1 Bernd", -1, 1},
         {"after its pages, before the outer viewer opened", "Dora", showing_from_a_row(failing_viewed, "Anna", true),
          "shown -1 Anna", -1, 1},
         {"before its first page", "Anna", showing_from_a_row(failing_viewed), "shown -1 Bernd", -1, 1},
+        {"a missing report, before the outer viewer opened", "Dora",
+         showing_from_a_row(R"(sm_rw_runreport("nosuch view"))", "Anna", true), "shown -1 Anna", -1, 1, "nosuch"},
         {"at the outer run's last row", "Dora", showing_from_a_row(failing_viewed, "Emil"), "shown -1 Emil last", -1,
          1},
         {"two runs deep", "Dora", showing_from_a_row(two_deep), "shown -1 Bernd shown -1 Bernd", -1, 2},
+        {"inside a printed run inside it", "Dora", showing_from_a_row(printed_between),
+         "shown -1 Bernd last shown 0 Bernd", -1, 1},
         {"started from the outer viewer's keys", "Dora", name_list, "", -1, 1},
         {"a printed run", "Dora", showing_from_a_row(failing_printed), "shown -1 Bernd last", 0, 0},
     };
@@ -883,7 +926,7 @@ TEST_F(ViewerTest, AViewedRunWhoseViewerWentWithAFailedRunInsideItFails) {
         EXPECT_EQ(notes, c.notes) << "the outer run's rows after the failure do not run";
         // The inner run's KPL error comes first; each run outside that fails then says why, last.
         ASSERT_GE(messages.size(), 2u);
-        EXPECT_THAT(messages.front(), HasSubstr("no_such_proc"));
+        EXPECT_THAT(messages.front(), HasSubstr(c.inner_error));
         EXPECT_EQ(std::ranges::count_if(
                       messages,
                       [](const std::string& text) { return text.find("Error writing file.") != std::string::npos; }),
@@ -1433,7 +1476,7 @@ TEST_F(ViewerTest, CancelOnTheOutputFileScreenPrintsNothing) {
 
 // The Cancel button of each dialog closes it, as Escape does.
 TEST_F(ViewerTest, CancelClosesTheDialogs) {
-    for (const char* dialog : {"brwbin", "brwargs", "rwviewfn"}) {
+    for (const char* dialog : {"brwbin", "brwargs", "rwviewfn", "rwviewgo", "rwviewpd", "rwviewps", "rwviewpl"}) {
         ASSERT_EQ(sm_r_window(dialog, 0, 0), 0) << dialog;
         terminal.then([] { sm_n_gofield("cancel_button"); }).press(XMIT);
         rw_modal_loop();

@@ -1576,6 +1576,30 @@ TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
     EXPECT_TRUE(wait_until([&] { return typed() == "zxY"; })) << typed();
 }
 
+// Holds the thread of a window's program while it lives: input typed meanwhile waits in that thread's queue, stamped
+// with the time it was typed, and is read once the object has gone.
+class HeldThread {
+public:
+    explicit HeldThread(HWND window)
+        : thread_(OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(window, nullptr))) {
+        if (thread_ && SuspendThread(thread_) == static_cast<DWORD>(-1)) {
+            CloseHandle(thread_);
+            thread_ = nullptr;
+        }
+    }
+    HeldThread(const HeldThread&) = delete;
+    HeldThread& operator=(const HeldThread&) = delete;
+    ~HeldThread() {
+        if (!thread_) return;
+        ResumeThread(thread_);
+        CloseHandle(thread_);
+    }
+    explicit operator bool() const { return thread_ != nullptr; }
+
+private:
+    HANDLE thread_;
+};
+
 // "Runs" over "Ready": F4 there plays a long document to a text file, then titles the frame "played" and the play's
 // answer.
 class KeysAheadOfARun : public ViewerWindow {
@@ -1593,6 +1617,17 @@ protected:
         if (::testing::Test::HasFatalFailure() || !screen("Ready")) return nullptr;
         press_key(VK_F3);
         return screen("Runs");
+    }
+
+    // Types the keys, F4 first, while kovrun is held: they are all older than the progress window, however fast it
+    // would have opened.
+    void type_before_the_window(const std::function<void()>& type) const {
+        const HeldThread held(frame());
+        ASSERT_TRUE(held) << "kovrun's thread is not held: " << GetLastError();
+        type();
+        // The window begins its hold at a later tick than the last key's.
+        const DWORD typed = GetTickCount();
+        ASSERT_TRUE(wait_until([&] { return GetTickCount() != typed; }));
     }
 
     bool run_has_ended() const {
@@ -1615,16 +1650,19 @@ TEST_P(EscTypedAhead, StopsTheRunOnceAndTheLettersAfterItReachTheWindowBehind) {
     ASSERT_TRUE(runs);
     const std::vector<HWND> fields = child_windows(runs, text_window_class);
     ASSERT_EQ(fields.size(), 1u);
-    press_key(VK_F4);
     if (GetParam() == TypedAhead::as_it_shows) {
+        press_key(VK_F4);
         ASSERT_TRUE(progress_cancel());
         const DWORD shown = GetTickCount();
         press_key(VK_ESCAPE);
         type_text("xyz");
         ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
     } else {
-        press_key(VK_ESCAPE);
-        type_text("xyz");
+        ASSERT_NO_FATAL_FAILURE(type_before_the_window([] {
+            press_key(VK_F4);
+            press_key(VK_ESCAPE);
+            type_text("xyz");
+        }));
     }
     ASSERT_TRUE(run_has_ended()) << window_text(frame());
     keep_picture("esc_typed_ahead");
@@ -1694,9 +1732,11 @@ TEST_F(KeysAheadOfARun, EnterTypedBeforeTheProgressWindowShowsWaitsForTheWindowB
     const HWND runs = open_runs();
     ASSERT_TRUE(runs);
     type_text("ab");
-    press_key(VK_F4);
-    press_key(VK_RETURN);
-    type_text("xyz");
+    ASSERT_NO_FATAL_FAILURE(type_before_the_window([] {
+        press_key(VK_F4);
+        press_key(VK_RETURN);
+        type_text("xyz");
+    }));
     ASSERT_TRUE(run_has_ended()) << window_text(frame());
     EXPECT_FALSE(run_was_stopped());
     const std::vector<HWND> fields = child_windows(runs, text_window_class);

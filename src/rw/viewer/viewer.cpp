@@ -147,6 +147,9 @@ struct ViewerState {
     rw_viewer_range live_range;
     // Set while the document is a run's output that the run still writes.
     bool live = false;
+    // A page the user turned to beyond the last that the run had written (a PgDn typed ahead of the run's second
+    // page): it shows once it is written, or the last page does at the run's end.
+    std::optional<int> awaited_page;
     // Set once that run has brought the viewer over its windows. Until then a viewer that was open already lies under
     // them (a stored document on show, or a run whose keys started this one).
     bool over_run = false;
@@ -224,6 +227,7 @@ void close_document(LetGo why) {
     viewer.last_page = 0;
     viewer.current_page = 0;
     viewer.shown_page = -1;
+    viewer.awaited_page.reset();
     viewer.live_range = {};
     // The next document, in this window or the next, shows from its top left.
     viewer.landing = Landing::top_left;
@@ -452,8 +456,18 @@ void land() {
 
 // ---- Commands
 
+// Whether the run that writes the document may still add pages to those the viewer shows.
+bool pages_may_come() {
+    return viewer.live && (viewer.live_range.last < 0 || viewer.last_page < viewer.live_range.last);
+}
+
+// The page that the user's last turn asked for: the one awaited, else the one on show.
+int asked_page() { return viewer.awaited_page.value_or(viewer.current_page); }
+
 void go_to(int target) {
     const Landing turn = std::exchange(viewer.scroll_turn, Landing::top);
+    viewer.awaited_page.reset();
+    if (target > viewer.last_page && pages_may_come()) viewer.awaited_page = target;
     if (target == viewer.current_page) return;
     const int page = std::clamp(target, viewer.first_page, std::max(viewer.last_page, viewer.first_page));
     if (page != viewer.current_page && viewer.landing != Landing::top_left) viewer.landing = turn;
@@ -569,8 +583,8 @@ int run_command(ViewCommand command) {
         case ViewCommand::file_save: file_save(); break;
         case ViewCommand::file_save_pdf: file_save_pdf(); break;
         case ViewCommand::first_page: go_to(viewer.first_page); break;
-        case ViewCommand::previous_page: go_to(viewer.current_page - 1); break;
-        case ViewCommand::next_page: go_to(viewer.current_page + 1); break;
+        case ViewCommand::previous_page: go_to(asked_page() - 1); break;
+        case ViewCommand::next_page: go_to(asked_page() + 1); break;
         case ViewCommand::last_page: go_to(viewer.last_page); break;
         case ViewCommand::go_to_page:
             go_to(sm_n_intval(page_field));
@@ -709,6 +723,17 @@ int stop_run() {
     return 0;
 }
 
+// Once the page the user turned to is written, or no more will come, the viewer turns to it (to the last page when
+// the document ended before it), as it would have when asked.
+void turn_to_awaited_page(bool document_complete) {
+    if (!viewer.awaited_page || (*viewer.awaited_page > viewer.last_page && !document_complete && pages_may_come()))
+        return;
+    const int page = std::min(*std::exchange(viewer.awaited_page, std::nullopt), viewer.last_page);
+    if (page <= viewer.current_page) return;
+    if (viewer.landing != Landing::top_left) viewer.landing = Landing::top;
+    viewer.current_page = page;
+}
+
 // The pages the run has finished so far, in the `written` bytes of its file when it tells, become the document's.
 void take_written_pages(ViewerStage stage, int64_t written) {
     viewer.metafile->refresh(written);
@@ -721,6 +746,7 @@ void take_written_pages(ViewerStage stage, int64_t written) {
         narrow_pages(pages, viewer.live_range);
     }
     if (viewer.current_page < viewer.first_page && !is_empty()) viewer.current_page = viewer.first_page;
+    turn_to_awaited_page(stage == ViewerStage::document_complete);
     if (viewer.metafile->current_page() != viewer.current_page) viewer.shown_page = -1;
     viewer.title_suffix = stage == ViewerStage::page_complete ? running_suffix : "";
 }
