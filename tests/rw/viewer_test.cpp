@@ -855,7 +855,8 @@ TEST_F(ViewerTest, ClosingTheViewerWhileARunLetGoWaitsStopsThatRun) {
     }
 }
 
-// A viewed run inside a viewed run fails, after its pages or before any, and its failure takes the one viewer with it.
+// A viewed run inside a viewed run fails, after its pages or before any (its report missing, too), and its failure
+// takes the one viewer with it, also one that was never opened.
 // The run outside, whose document the inner one took, then has nothing to show what it writes: it fails at its next
 // notice with the output's write error, after the inner run's errors, its later rows not run, however deep it is and
 // also when the inner run was started from its viewer's keys or from a printed run between the two, which goes on to
@@ -884,6 +885,7 @@ TEST_F(ViewerTest, AViewedRunWhoseViewerWentWithAFailedRunInsideItFails) {
         const char* notes;
         int result;
         int write_errors;  // of the runs outside the failed one
+        const char* inner_error = "no_such_proc";
     };
     const std::string two_deep = R"(sm_rw_runreport("middle view lines=2 topmargin=0 bottommargin=0"))";
     const std::string printed_between =
@@ -893,6 +895,8 @@ TEST_F(ViewerTest, AViewedRunWhoseViewerWentWithAFailedRunInsideItFails) {
         {"after its pages, before the outer viewer opened", "Dora", showing_from_a_row(failing_viewed, "Anna", true),
          "shown -1 Anna", -1, 1},
         {"before its first page", "Anna", showing_from_a_row(failing_viewed), "shown -1 Bernd", -1, 1},
+        {"a missing report, before the outer viewer opened", "Dora",
+         showing_from_a_row(R"(sm_rw_runreport("nosuch view"))", "Anna", true), "shown -1 Anna", -1, 1, "nosuch"},
         {"at the outer run's last row", "Dora", showing_from_a_row(failing_viewed, "Emil"), "shown -1 Emil last", -1,
          1},
         {"two runs deep", "Dora", showing_from_a_row(two_deep), "shown -1 Bernd shown -1 Bernd", -1, 2},
@@ -922,7 +926,7 @@ TEST_F(ViewerTest, AViewedRunWhoseViewerWentWithAFailedRunInsideItFails) {
         EXPECT_EQ(notes, c.notes) << "the outer run's rows after the failure do not run";
         // The inner run's KPL error comes first; each run outside that fails then says why, last.
         ASSERT_GE(messages.size(), 2u);
-        EXPECT_THAT(messages.front(), HasSubstr("no_such_proc"));
+        EXPECT_THAT(messages.front(), HasSubstr(c.inner_error));
         EXPECT_EQ(std::ranges::count_if(
                       messages,
                       [](const std::string& text) { return text.find("Error writing file.") != std::string::npos; }),
