@@ -211,6 +211,71 @@ print = [{area = "first"}, {kpl_call = "nest()"}, {area = "after"}]
     EXPECT_FALSE(child_with_text(frame(), "Nesting report"));
 }
 
+// A viewed run from the dialog whose KPL jumps to a form, which closes the report's screen, and then opens the dialog
+// again, which the user cancels: the run stops there without failing. It calls no KPL of its closed screen, which
+// would fail with a box, and prints no more; the viewer shows what it printed before, and once the user has closed
+// it, the keys reach the form.
+TEST_F(RunReportDialog, ARunWhoseKplJumpsAndOpensTheDialogAgainStopsThere) {
+    add_screen("other", R"(
+title = "Other"
+border = true
+field = [{name = "o", type = "single_line_text", line = 1, column = 1, length = 20}]
+)");
+    add_screen("jumps", R"toml(
+kpl = """
+proc jump()
+    call sm_jform("other")
+    call sm_rw_browse_menu("brwbin")
+    return 0
+proc later()
+    return 0
+"""
+[[label]]
+line = 0
+column = 0
+text = "Jumping report"
+[[box]]
+type = "area"
+name = "first"
+line = 1
+[[label]]
+line = 1
+column = 0
+text = "Jumping after"
+[[box]]
+type = "area"
+name = "after"
+line = 2
+[[report]]
+name = "jumps"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "first"}, {kpl_call = "jump()"}, {area = "after"}, {kpl_call = "later()"}]
+)toml");
+    const HWND dialog = open_dialog_with_file("jumps");
+    ASSERT_TRUE(dialog);
+    press_key(VK_TAB);
+    click(child_with_text(dialog, "Run"));
+    const HWND other = screen("Other");
+    ASSERT_TRUE(other);
+    const HWND again = screen("Run Report");
+    ASSERT_TRUE(again);
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(again) || !IsWindowVisible(again); }));
+    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), "Jumping report") != nullptr; }));
+    keep_picture("run_report_jump_and_dialog");
+    EXPECT_FALSE(program().window("#32770")) << "no box";
+    EXPECT_FALSE(child_with_text(frame(), "Jumping after")) << "the run printed on";
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), "Jumping report") == nullptr; }));
+    type_text("zy");
+    std::vector<HWND> fields;
+    ASSERT_TRUE(wait_until([&] { return (fields = child_windows(other, text_window_class)).size() == 1; }));
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("zy"); }))
+        << window_text(fields.front());
+}
+
 // A viewed run from the dialog shows its page count while the viewer is open; closed, the viewer gives the status line
 // back as it was before the run, without the note that the run was being generated.
 TEST_F(RunReportDialog, AViewerClosedAfterADialogsRunLeavesNoNoteOfTheRun) {
