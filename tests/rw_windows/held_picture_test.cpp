@@ -26,6 +26,7 @@
 #include "rw/viewer/print_commands.h"
 #include "support/scratch_directory.h"
 #include "support/windows/kovrun_test.h"
+#include "support/windows/picture.h"
 
 namespace kov::test {
 namespace {
@@ -242,6 +243,11 @@ PF2 = '^sm_rw_play_metafile("pages.rwm view")'
         ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), "Logo page") != nullptr; }));
     }
 
+    // Whether the page shows the picture in its own colour, which nothing else on the display has.
+    static bool picture_shows() {
+        return wait_until([] { return Picture::of_screen().count(RGB(0x1F, 0x3A, 0x68)) > 0; });
+    }
+
     static void menu(char menu_key, char item_key) {
         press_key(menu_key, {VK_MENU});
         press_key(item_key);
@@ -279,6 +285,7 @@ PF2 = '^sm_rw_play_metafile("pages.rwm view")'
 // Saved as PDF, the viewed page still prints and copies with its picture, and saves as PDF again.
 TEST_F(ViewedPicture, PrintsCopiesAndSavesAgainAfterASaveAsPdf) {
     ASSERT_NO_FATAL_FAILURE(open_viewer());
+    EXPECT_TRUE(picture_shows()) << "the stored rows keep their colours";
     ASSERT_NO_FATAL_FAILURE(save_as_pdf("first.pdf"));
     EXPECT_TRUE(pdf_has_picture("first.pdf"));
 
