@@ -1408,10 +1408,11 @@ private:
 // answer.
 class KeysAheadOfARun : public ViewerWindow {
 protected:
-    static constexpr int pages = 1000;
+    static constexpr int long_run = 1000;  // pages
 
-    // "Runs", or null.
-    HWND open_runs() {
+    // "Runs", or null; its run plays that many pages.
+    HWND open_runs(int pages = long_run) {
+        pages_ = pages;
         if (!write_pages("pages.rwm", pages, 40)) return nullptr;
         add_file("playlong",
                  "@app()->title = \"played \" ## "
@@ -1438,8 +1439,11 @@ protected:
         return wait_until([&] { return window_text(frame()).starts_with("played "); });
     }
     bool run_was_stopped() const {
-        return read_file("played.txt").value_or("").find(text_at(pages, 0, 0)) == std::string::npos;
+        return read_file("played.txt").value_or("").find(text_at(pages_, 0, 0)) == std::string::npos;
     }
+
+private:
+    int pages_ = 0;
 };
 
 // When Esc, then letters, were typed ahead of the progress window.
@@ -1533,7 +1537,9 @@ TEST_F(ViewerWindow, AnErrorWhileTheProgressWindowIsUpIsAcknowledgedAndStopsTheR
 // to its end, and the Enter and the letters after it reach that window in their order. The Enter goes to the next
 // field, on this screen the start of the same one, so the letters go in before "ab".
 TEST_F(KeysAheadOfARun, EnterTypedBeforeTheProgressWindowShowsWaitsForTheWindowBehind) {
-    const HWND runs = open_runs();
+    // The keys wait for the whole run, which need not be long: the window opens as it starts.
+    constexpr int pages = 50;
+    const HWND runs = open_runs(pages);
     ASSERT_TRUE(runs);
     type_text("ab");
     ASSERT_NO_FATAL_FAILURE(type_before_the_window([] {
