@@ -554,6 +554,53 @@ std::map<std::string, RECT> page_in_client(HWND viewer) {
     return page;
 }
 
+// The first page a viewer shows, whole, stands as it does when it comes again: where the page puts its texts, not
+// pushed together as the lines and columns of a screen. So too in a viewer opened again, which takes the size the
+// last one had.
+TEST_F(ViewerWindow, TheFirstPageShownStandsAsWhenItComesAgain) {
+    constexpr int lines = 30;
+    ASSERT_NO_FATAL_FAILURE(show(2, lines));
+    const auto page_is = [&](int page) {
+        const std::string shown = "Page " + std::to_string(page) + " of 2";
+        return wait_until([&] { return status_bar_text(frame()).starts_with(shown); });
+    };
+    const auto laid_out = [&](std::map<std::string, RECT>& shown) {
+        return wait_until([&] {
+            shown = page_in_client(viewer());
+            return shown.size() == lines * per_line && shown.contains(text_at(1, 0, 0));
+        });
+    };
+    for (const char* opening : {"opened", "opened again"}) {
+        SCOPED_TRACE(opening);
+        std::map<std::string, RECT> first;
+        ASSERT_TRUE(page_is(1) && laid_out(first)) << first.size();
+        keep_picture(std::string("viewer_first_page_") + opening);
+        press_key(VK_NEXT);
+        ASSERT_TRUE(page_is(2));
+        press_key(VK_PRIOR);
+        ASSERT_TRUE(page_is(1));
+        std::map<std::string, RECT> again;
+        const auto same_place = [&](int line) {
+            const std::string text = text_at(1, line, 0);
+            return EqualRect(&again.at(text), &first.at(text));
+        };
+        EXPECT_TRUE(wait_until([&] { return laid_out(again) && same_place(0) && same_place(lines - 1); }))
+            << "the first line at " << first.at(text_at(1, 0, 0)).top << ", the last at "
+            << first.at(text_at(1, lines - 1, 0)).top << "; in sight again at " << again.at(text_at(1, 0, 0)).top
+            << " and " << again.at(text_at(1, lines - 1, 0)).top;
+
+        menu('F', 'C');
+        ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) == nullptr; }));
+        ASSERT_TRUE(screen("Ready"));
+        press_key(VK_F2);
+        viewer_ = nullptr;
+        ASSERT_TRUE(wait_until([&] {
+            if (HWND text = child_with_text(frame(), text_at(1, 0, 0))) viewer_ = GetParent(text);
+            return viewer_ != nullptr;
+        }));
+    }
+}
+
 // How the user minimises the program and gives it back its window.
 enum class ByWay { system_menu, task_bar, keyboard };
 
@@ -654,12 +701,8 @@ proc bind()
             if (HWND text = child_with_text(frame(), text_at(1, 0, 0))) viewer_ = GetParent(text);
             return viewer_ != nullptr && page_is(1);
         }));
-        // The first page shown is laid out as any page is once it has come again.
-        press_key(VK_NEXT);
-        ASSERT_TRUE(page_is(2));
-        press_key(VK_PRIOR);
         std::map<std::string, RECT> shown;
-        ASSERT_TRUE(page_is(1) && laid_out(1, shown));
+        ASSERT_TRUE(laid_out(1, shown));
         const RECT above = above_the_page(c.settings[0] != '\0', shown);
         Picture before = Picture::of_screen().part(above);
         ASSERT_TRUE(wait_until([&] { return std::exchange(before, Picture::of_screen().part(above)) == before; }));
