@@ -630,7 +630,7 @@ TEST(Solver, HugeStartsAndSpansDoNotOverflow) {
 }
 // Lists that go by whole rows keep back what their share leaves of a row, so that the window's size alone decides
 // their heights: a window made smaller and large again, as a window covered by a maximised one and uncovered is, gives
-// them the heights they had; and a slow drag of its edge, a few pixels at a time, leaves each within a row of them.
+// them the heights they had, and so does a slow drag of its edge, a few pixels at a time.
 TEST_F(Layout, ListsGoingByWholeRowsKeepTheirSharesWhateverTheWindowWentThrough) {
     application().flags.set(AppFlag::auto_resize_by_frame_rows);
     item_height = 16;
@@ -653,15 +653,11 @@ field = [{name = "upper", type = "list_box", line = 1, column = 1, length = 20, 
     EXPECT_EQ(resize_by(100), large) << "large again";
     EXPECT_EQ(resize_by(-140), small) << "small again";
 
-    const auto near = [&](std::pair<int, int> seen, std::pair<int, int> wanted) {
-        return std::abs(seen.first - wanted.first) <= item_height &&
-               std::abs(seen.second - wanted.second) <= item_height;
-    };
     for (int growth = -140; growth < 100; growth += 7) resize_by(growth);
-    EXPECT_TRUE(near(resize_by(100), large)) << heights().first << " " << heights().second << " dragged larger";
+    EXPECT_EQ(resize_by(100), large) << "dragged larger";
     for (int growth = 100; growth > -140; growth -= 9) resize_by(growth);
-    EXPECT_TRUE(near(resize_by(-140), small)) << heights().first << " " << heights().second << " dragged smaller";
-    EXPECT_TRUE(near(resize_by(100), large)) << heights().first << " " << heights().second << " large once more";
+    EXPECT_EQ(resize_by(-140), small) << "dragged smaller";
+    EXPECT_EQ(resize_by(100), large) << "large once more";
     application().flags.clear(AppFlag::auto_resize_by_frame_rows);
 }
 
