@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace kov {
@@ -57,12 +56,23 @@ struct rw_text_extent_rec {
 
 namespace rw_picture_flag {
 inline constexpr int32_t windows = 0x1;  // data is the GUI's own picture, not raw rows
-inline constexpr int32_t release = 0x2;  // release it through GUI op 9
+inline constexpr int32_t release = 0x2;  // the record owns that picture and releases it through GUI op 9
 }  // namespace rw_picture_flag
 
 // A decoded picture. Rows are `row_bytes` wide with no padding; the palette has 4 bytes an entry (red, green,
 // blue, unused).
+//
+// A picture the GUI holds has one owner, the record flagged `release`, which gives it back through GUI op 9 when it
+// goes: moving the record hands the picture over, and records are never copied. A record flagged `windows` alone
+// only borrows the picture for as long as its owner keeps it, and releases nothing.
 struct rw_picture_rec {
+    rw_picture_rec() = default;
+    rw_picture_rec(rw_picture_rec&& other) noexcept;
+    rw_picture_rec& operator=(rw_picture_rec&& other) noexcept;
+    rw_picture_rec(const rw_picture_rec&) = delete;
+    rw_picture_rec& operator=(const rw_picture_rec&) = delete;
+    ~rw_picture_rec();
+
     int32_t row_bytes = 0;
     int32_t height = 0;
     int32_t width = 0;
@@ -73,10 +83,6 @@ struct rw_picture_rec {
     void* gui_picture = nullptr;  // with rw_picture_flag::windows
     int32_t flags = 0;
 };
-
-// A picture shared by the items that show it. When the last one lets go, a picture the GUI holds with
-// rw_picture_flag::release goes back to it (GUI op 9).
-std::shared_ptr<rw_picture_rec> rw_picture_share(rw_picture_rec picture);
 
 struct rw_picture_entry {
     std::string file;

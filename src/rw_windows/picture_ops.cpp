@@ -20,6 +20,13 @@ picture_rec* held_picture(const rw_picture_rec* picture) {
     return static_cast<picture_rec*>(picture->gui_picture);
 }
 
+// Only the record that owns the picture gives back its use; one that borrows it just lets go.
+void let_go(rw_picture_rec& picture) {
+    if (picture.flags & rw_picture_flag::release) mw_picture_release(held_picture(&picture));
+    picture.gui_picture = nullptr;
+    picture.flags &= ~held;
+}
+
 std::optional<Dib> plain_of(const rw_picture_rec* picture) {
     const picture_rec* windows = held_picture(picture);
     if (!windows) return std::nullopt;
@@ -182,11 +189,7 @@ int rw_gui_picture_grey(rw_picture_arg* argument) {
 }
 
 int rw_gui_picture_release(rw_picture_rec* picture) {
-    if (picture_rec* windows = held_picture(picture)) {
-        mw_picture_release(windows);
-        picture->gui_picture = nullptr;
-        picture->flags &= ~held;
-    }
+    if (held_picture(picture)) let_go(*picture);
     return 0;
 }
 
@@ -200,9 +203,7 @@ int rw_gui_picture_raw(rw_picture_rec* picture) {
     describe(*picture, *plain);
     picture->palette = palette_bytes(*plain);
     picture->rows = std::move(rows);
-    mw_picture_release(held_picture(picture));
-    picture->gui_picture = nullptr;
-    picture->flags &= ~held;
+    let_go(*picture);
     return 0;
 }
 

@@ -18,9 +18,10 @@ int rw_gui_picture_read(rw_picture_arg* argument);
 int rw_gui_picture_bmp(rw_picture_arg* argument);
 // The picture's grey levels as hexadecimal image data, top row first. Always 1.
 int rw_gui_picture_grey(rw_picture_arg* argument);
-// Lets go of a held picture. 0.
+// Lets go of a held picture, giving it back when the record owns it. 0.
 int rw_gui_picture_release(rw_picture_rec* picture);
-// Turns a held picture into palette and rows and lets go of it; unchanged when it cannot. 0.
+// Turns a held picture into palette and rows and lets go of it, giving it back when the record owns it; unchanged
+// when it cannot. 0.
 int rw_gui_picture_raw(rw_picture_rec* picture);
 
 }  // namespace kov

@@ -145,6 +145,15 @@ void back_to_table_view(int scope) {
     current->scope = scope;
 }
 
+// The end of a command whose close step was left (TM_EXIT_ACTION): by a failure, which the status holds, or by the
+// user's Cancel or a hook's choice. Nothing was closed then, and the changes are still pending, so the command fails
+// too, without a message of its own: a caller that took it for done would drop the changes that the user kept.
+int left_at_close() {
+    if (const int failed = status()) return failed;
+    sm_tm_iset(TM_PROPOSE_STATUS, -1);
+    return 0;
+}
+
 int raise_post(int event) {
     const int walked = do_request(event, WalkKind::server_views);
     return walked != 0 ? walked : status();
@@ -221,7 +230,7 @@ int run_fill(Run& run) {
         if (tm_command.validate && current) current->scope = TM_BELOW_TV;
         const int closed = do_close(command);
         if (tm_command.validate) restore_scope(scope);
-        if (tm_command.abandon) return status();
+        if (tm_command.abandon) return left_at_close();
         if (closed != 0) {
             note(DM_TM_CLOSE_ERROR);
             mode_from_value(run);
@@ -255,7 +264,7 @@ int run_continue(Run& run) {
     if (!(current = transaction())) return 0;
     const int scope = current->scope;
     const int closed = do_close(run.command);
-    if (tm_command.abandon) return status();
+    if (tm_command.abandon) return left_at_close();
     if (const int failed = mode_from_value(run)) return failed;
     if (closed != 0) {
         note(DM_TM_CLOSE_ERROR);
@@ -308,10 +317,14 @@ int run_close(Run& run) {
     const bool has_word = !tm_command.table_view.empty();
     if (!has_word) reset_to_root();
     const int closed = do_close(run.command);
-    if (tm_command.abandon) return status();
+    if (tm_command.abandon) return left_at_close();
     if (closed != 0) {
+        // A close whose save or discard failed leaves the changes pending in their mode, as the other commands'
+        // close does: they can be corrected and saved, or closed again. In the initial mode nothing could save them
+        // and the next close would drop them without asking.
         note(DM_TM_CLOSE_ERROR);
         run.step_result = closed;
+        return mode_from_value(run);
     }
     if (!has_word) return set_mode(run, TM_INITIAL_MODE);
     return mode_from_value(run);
@@ -320,6 +333,9 @@ int run_close(Run& run) {
 int run_save(Run& run) {
     const bool has_word = !tm_command.table_view.empty();
     if (!has_word) reset_to_root();
+    // The mode that an earlier command chose (a commit that closed the cursors chooses the initial one) is not this
+    // save's: a save that its own check refuses before anything is written keeps the changes in their mode.
+    if (tm_context_rec* const current = transaction()) current->value = -1;
     if (const int failed = do_request(TM_PRE_SAVE, WalkKind::server_views)) return failed;
     int saved = 0;
     if (status() == 0) {

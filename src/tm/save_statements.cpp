@@ -24,6 +24,10 @@ struct Regenerating {
     int occurrence = 0;
 } regenerating;
 
+// The cursor of a declaration that serves every row, while it holds a statement declared for one row instead: the
+// next row that the shared statement serves declares it again.
+std::string row_declared_cursor;
+
 std::string bind_name(std::string_view column) {
     std::string name(column.substr(0, bind_base_limit));
     std::ranges::replace_if(
@@ -58,6 +62,9 @@ struct Statement {
     const SaveRowAccess& rows;
     int mode;
     int occurrence;
+    // A row of a declaration that serves every row, declared for itself since a WHERE column's image is NULL, which
+    // no comparison with a bound value finds. Its key is compared as every row's is.
+    bool own_row = false;
 
     bool selective() const {
         const bool setting =
@@ -68,17 +75,24 @@ struct Statement {
     std::string before_value(std::string_view widget) const {
         return rows.before_image(record, widget, occurrence).value_or(rows.text(widget, occurrence));
     }
-    // Only a declaration made for one row tests for NULL.
-    bool before_is_null(std::string_view widget) const {
-        return mode != 0 && rows.is_null(widget, before_value(widget));
+    // Only a declaration made for one row tests for NULL; for a row of the shared one, only its WHERE columns.
+    bool before_is_null(std::string_view widget, bool key) const {
+        return (mode != 0 || (own_row && !key)) && rows.is_null(widget, before_value(widget));
     }
     // An empty text that the row was fetched with is NULL to other programs and '' as this one writes it, so both
     // are looked for: testing for NULL alone, a row saved empty could never be found again.
-    bool before_may_be_empty_text(std::string_view widget) const {
-        return before_is_null(widget) && rows.writes_empty_text(widget);
+    bool before_may_be_empty_text(std::string_view widget, bool key) const {
+        return before_is_null(widget, key) && rows.writes_empty_text(widget);
     }
-    bool before_is_bound(std::string_view widget) const {
-        return !before_is_null(widget) || rows.writes_empty_text(widget);
+    bool before_is_bound(std::string_view widget, bool key) const {
+        return !before_is_null(widget, key) || rows.writes_empty_text(widget);
+    }
+    // A row that the declaration for every row would not find.
+    bool needs_own_declaration() const {
+        if (mode != 0 || !has_where_columns()) return false;
+        return std::ranges::any_of(where_columns(), [this](const tv_column_rec& entry) {
+            return is_where_column(entry) && rows.is_null(widget_of(entry), before_value(widget_of(entry)));
+        });
     }
 
     bool holds_value(std::string_view widget) const {
@@ -144,9 +158,9 @@ void write_where(TextBuilder& out, const Statement& statement) {
         const std::string_view widget = widget_of(entry);
         if (key && !is_bound(entry)) {
             out << entry.column << " = " << entry.value;
-        } else if (statement.before_may_be_empty_text(widget)) {
+        } else if (statement.before_may_be_empty_text(widget, key)) {
             out << "(" << entry.column << " = ::w_" << bind_name(entry.column) << " or " << entry.column << " is NULL)";
-        } else if (statement.before_is_null(widget)) {
+        } else if (statement.before_is_null(widget, key)) {
             out << entry.column << " is NULL";
         } else {
             out << entry.column << " = ::w_" << bind_name(entry.column);
@@ -258,17 +272,17 @@ void write_value_bindings(std::vector<std::string>& out, const Statement& statem
 // The USING entries of the old key and the WHERE columns.
 void write_where_bindings(std::vector<std::string>& out, const Statement& statement) {
     const std::string occurrence = "[" + std::to_string(statement.occurrence) + "]";
-    const auto bind = [&](const tv_column_rec& entry) {
+    const auto bind = [&](const tv_column_rec& entry, bool key) {
         const std::string_view widget = widget_of(entry);
-        if (!statement.before_is_bound(widget)) return;
+        if (!statement.before_is_bound(widget, key)) return;
         out.push_back("w_" + bind_name(entry.column) + " = @bi(" + std::string(widget) + ")" + occurrence);
     };
     for (const tv_column_rec& entry : statement.record.key_list) {
-        if (is_bound(entry)) bind(entry);
+        if (is_bound(entry)) bind(entry, true);
     }
     if (!statement.has_where_columns()) return;
     for (const tv_column_rec& entry : statement.where_columns()) {
-        if (statement.is_where_column(entry)) bind(entry);
+        if (statement.is_where_column(entry)) bind(entry, false);
     }
 }
 
@@ -286,15 +300,21 @@ int gen_regeneration_mode(const tm_table_view_rec& record, SaveKind kind, const 
 int gen_declare(tm_table_view_rec& record, SaveKind kind, std::string_view cursor, const SaveRowAccess& rows,
                 const StatementSink& send) {
     const int occurrence = regenerating.executing ? regenerating.occurrence : 0;
+    if (cursor == row_declared_cursor) row_declared_cursor.clear();
     return declare({record, kind, cursor, rows, gen_regeneration_mode(record, kind, rows), occurrence}, send);
 }
 
 int gen_execute(tm_table_view_rec& record, SaveKind kind, std::string_view cursor, int occurrence,
                 const SaveRowAccess& rows, const StatementSink& send) {
-    const Statement statement{record, kind, cursor, rows, gen_regeneration_mode(record, kind, rows), occurrence};
+    Statement statement{record, kind, cursor, rows, gen_regeneration_mode(record, kind, rows), occurrence};
     if (statement.mode != 0) {
         const ScopedValue row(regenerating, Regenerating{true, occurrence});
         if (const int error = declare(statement, send)) return error;
+    } else if ((statement.own_row = statement.needs_own_declaration()) || cursor == row_declared_cursor) {
+        // The cursor changes its statement here; until the shared one is declared again, it holds another.
+        row_declared_cursor = cursor;
+        if (const int error = declare(statement, send)) return error;
+        if (!statement.own_row) row_declared_cursor.clear();
     }
     if (statement.driving().empty()) return 0;
 

@@ -640,6 +640,42 @@ TEST_P(SharedStore, ASaveThatWaitsShowsItAndKeepsTheKeysTypedMeanwhile) {
     EXPECT_EQ(ask_database(rows_and_numbers("orders", "order_no", "reference in ('PO-90', 'PO-91')")), "1 41\r\n");
 }
 
+// A save that the server refuses once it has waited too long (here its lock_timeout is 2 s) says why, and the keys
+// typed while it waited are dropped: they neither answer that message nor change the order. Before, the Enter typed
+// meanwhile closed the message as soon as it showed.
+TEST_P(SharedServer, ASaveRefusedAfterItsWaitIsNotAnsweredByTheKeysTypedMeanwhile) {
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql alter role current_user set lock_timeout = '2s'
+    dbms commit
+    call report("set")
+)"),
+              "set\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND order = take("PO-92", "CH100", "$189.00");
+    ASSERT_TRUE(order);
+    ASSERT_NO_FATAL_FAILURE(start_holder(holding_table(source(), "orders")));
+    ASSERT_TRUE(brought_forward(order));
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(wait_until([&] { return stopped_answering(order); }));
+    press_on_keyboard(VK_RETURN);
+    type_on_keyboard("7");
+    constexpr const char* refused = "The order was not saved: ERROR: canceling statement due to lock timeout";
+    ASSERT_TRUE(wait_until([&] { return box_saying(program(), refused) != nullptr; })) << boxes_and_front(program());
+    WaitForInputIdle(program().process(), INFINITE);
+    EXPECT_TRUE(box_saying(program(), refused)) << "the box went by itself: " << boxes_and_front(program());
+    ASSERT_TRUE(message_box_says(refused, "&OK"));
+    EXPECT_TRUE(shows(order, "$189.00"));
+    ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
+    EXPECT_TRUE(holder_->wait_for_exit());
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(rows_and_numbers("orders", "order_no", "reference = 'PO-92' and order_no = 41")),
+              "1 41\r\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(OnSharedStore, SharedStore, ::testing::Values("Sqlite", "Postgres"), store_name);
 INSTANTIATE_TEST_SUITE_P(OnSharedStore, SharedServer, ::testing::Values("Postgres"), store_name);
 INSTANTIATE_TEST_SUITE_P(OnSharedStore, SharedSqlite, ::testing::Values("Sqlite"), store_name);

@@ -60,7 +60,10 @@ protected:
         EXPECT_EQ(picture.gui_picture, nullptr);
         return picture;
     }
-    static rw_picture_rec raw(rw_picture_rec&& picture) { return raw(picture); }
+    static rw_picture_rec raw(rw_picture_rec&& picture) {
+        raw(picture);
+        return std::move(picture);
+    }
 
     // What an operation on a stream writes.
     static std::string written(GuiOp op, rw_picture_rec& picture, int expected) {

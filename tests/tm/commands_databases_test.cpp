@@ -2,6 +2,7 @@
 // example with its orders (a sequential child) and their products' prices (a server-joined lookup), then changed,
 // saved in one commit, refused whole and saved once corrected.
 #include <kov/fields.h>
+#include <kov/keys.h>
 #include <kov/screens.h>
 
 #include "dm/engine.h"
@@ -238,6 +239,102 @@ TEST_P(CommandsOnDatabases, ARefusedRowUndoesTheWholeSaveWhichSucceedsOnceCorrec
     EXPECT_EQ(customers(), "1,2 Anna,Bea");
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,14 1 P2 1");
     EXPECT_THAT(messages, testing::IsEmpty());
+}
+
+// The form's own hook: it may refuse every save, and choose what a close does with the changes (else the user is
+// asked).
+struct FormChoices {
+    bool refuses_save = false;
+    int close_action = TM_NO_ACTION;
+} form_choices;
+
+int form_hook(int event) {
+    if (event == TM_PRE_SAVE && form_choices.refuses_save) return TM_FAILURE;
+    if (event == TM_CLOSE && form_choices.close_action != TM_NO_ACTION) sm_tm_iset(TM_VALUE, form_choices.close_action);
+    return TM_PROCEED;
+}
+
+// A save refused by the database or by the form's own check leaves its changes pending. A close then asks about them
+// and fails while it keeps them, in their mode, so that they can still be corrected and saved.
+TEST_P(CommandsOnDatabases, AfterARefusedSaveACloseKeepsTheChangesUnlessTheyAreDropped) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    form_choices = {};
+    tm_table_view_rec& customer = *get_tv("cust");
+    customer.hook_name = "form_hook";
+    customer.hook_function = form_hook;
+    const auto close_answering = [this](int key) {
+        terminal.then([this] { EXPECT_THAT(terminal.text(), testing::HasSubstr(sm_msg_get(DM_TM_DISCARD_ALL))); })
+            .press(key);
+        messages.clear();
+        return sm_tm_command("close");
+    };
+    sm_i_putfield("name", 1, "Anna");
+    sm_i_putfield("order_no", 3, "12");  // the number of the other customer's order
+    sm_i_putfield("product", 3, "P2");
+    sm_i_putfield("quantity", 3, "1");
+    ASSERT_EQ(sm_tm_command("save"), -1);
+
+    // Cancel: nothing is closed, and the close says so without a message.
+    EXPECT_EQ(close_answering(CLWIN), -1);
+    EXPECT_THAT(messages, testing::IsEmpty());
+    EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_UPDATE_MODE);
+    // A close that saves and is refused again.
+    form_choices.close_action = TM_SAVE_ACTION;
+    EXPECT_EQ(sm_tm_command("close"), -1);
+    EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_UPDATE_MODE);
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    // Corrected, the same changes are saved.
+    form_choices.close_action = TM_NO_ACTION;
+    sm_i_putfield("order_no", 3, "14");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(customers(), "1,2 Anna,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,14 1 P2 1");
+
+    // The form refuses the save itself. A data source whose commits close cursors needs the row selected again.
+    if (sm_tm_inquire(TM_CURRENT_MODE) != TM_UPDATE_MODE) {
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    }
+    sm_i_putfield("name", 1, "Anne");
+    form_choices.refuses_save = true;
+    ASSERT_EQ(sm_tm_command("save"), -1);
+    EXPECT_EQ(close_answering(CLWIN), -1);
+    EXPECT_EQ(values_of("name"), "Anne");
+    EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_UPDATE_MODE);
+    // Dropped, they are gone.
+    EXPECT_EQ(close_answering('o'), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_INITIAL_MODE);
+    EXPECT_EQ(customers(), "1,2 Anna,Bea");
+}
+
+// Each order's quantity in the update's WHERE (and not written), one declaration serving every row: an order whose
+// quantity is NULL is found by a statement of its own, and the next order by the shared one again, in the same save.
+TEST_P(CommandsOnDatabases, OrdersWithAndWithoutANullInTheWhereAreSavedInOneSave) {
+    std::string form(orders_form);
+    const std::string written =
+        "column_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true";
+    form.replace(form.find(written), written.size(),
+                 "c_type = \"PV_INT\"\ncolumn_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\n"
+                 "in_update_where = true");
+    open_window(form, "checked");
+    dbms({"sql update orders set quantity = NULL where order_no = 10", "commit"});
+    sm_i_putfield("cust_id", 1, "1");
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(values_of("order_no") + " " + values_of("quantity"), "10,11 ,1");
+    sm_i_putfield("product", 1, "P2");
+    sm_i_putfield("product", 2, "P1");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 2);
+    EXPECT_EQ(orders(), "10 1 P2 ,11 1 P1 1,12 2 P1 5");
+
+    // Another program gave the order a quantity since: it is not saved over.
+    if (sm_tm_inquire(TM_CURRENT_MODE) != TM_UPDATE_MODE) {
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    }
+    dbms({"sql update orders set quantity = 3 where order_no = 10", "commit"});
+    sm_i_putfield("product", 1, "P1");
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_EQ(orders(), "10 1 P2 3,11 1 P1 1,12 2 P1 5");
 }
 
 // One field of the form, outside every table view, feeds two columns of each order: its first occurrence the

@@ -83,6 +83,43 @@ TEST_F(SaveStatementTest, OneDeclarationServesEveryRow) {
                             "with cursor s1 execute using w_cust_id = @bi(id)[2]"));
 }
 
+// One declaration compares each WHERE column with its bound image, which finds no NULL: a row whose image is empty is
+// declared for itself, as regeneration declares it, but for its key, and the next row declares the shared one again.
+TEST_F(SaveStatementTest, ARowWhoseWhereColumnWasEmptyIsDeclaredForItself) {
+    record.update_list.push_back(
+        {.column = "due", .flags = {ColumnFlag::widget, ColumnFlag::in_update_where}, .value = "due", .widget = "due"});
+    record.flags = {TvFlag::where_columns, TvFlag::update_where};
+    const std::string shared =
+        "declare s1 cursor for update customer set name = ::s_name, due = ::s_due where cust_id = ::w_cust_id and "
+        "due = ::w_due";
+    const auto execute = [this](int occurrence) {
+        sent.clear();
+        EXPECT_EQ(gen_execute(record, SaveKind::update_row, "s1", occurrence, rows, send), 0);
+        return sent;
+    };
+    for (const int occurrence : {2, 3, 4, 5}) texts[{"due", occurrence}] = "12/01/2026";
+    images = {{{"due", 2}, ""}, {{"id", 3}, ""}, {{"due", 3}, ""}, {{"due", 4}, "10/24/2026"}};
+    empty_texts = {"id"};
+    EXPECT_THAT(declare_and_execute(SaveKind::update_row),
+                ElementsAre(shared,
+                            "declare s1 cursor for update customer set name = ::s_name, due = ::s_due where cust_id "
+                            "= ::w_cust_id and due is NULL",
+                            "with cursor s1 execute using s_name = name[2], s_due = due[2], w_cust_id = @bi(id)[2]"));
+    // The key is compared as every row's is, also when its image is empty.
+    EXPECT_THAT(execute(3), ElementsAre(testing::EndsWith("where cust_id = ::w_cust_id and due is NULL"),
+                                        testing::EndsWith("w_cust_id = @bi(id)[3]")));
+    EXPECT_THAT(execute(4), ElementsAre(shared, testing::EndsWith("w_cust_id = @bi(id)[4], w_due = @bi(due)[4]")));
+    EXPECT_THAT(execute(5), ElementsAre(testing::StartsWith("with cursor s1 execute")));
+
+    // An empty text that is written as such is looked for as that text or NULL.
+    empty_texts = {"due"};
+    EXPECT_THAT(execute(2), ElementsAre(testing::EndsWith("and (due = ::w_due or due is NULL)"),
+                                        testing::EndsWith("w_cust_id = @bi(id)[2], w_due = @bi(due)[2]")));
+    // A declaration made anew for the cursor serves every row again.
+    EXPECT_THAT(declare_and_execute(SaveKind::update_row, 4),
+                ElementsAre(shared, testing::StartsWith("with cursor s1 execute")));
+}
+
 TEST_F(SaveStatementTest, RegenerationWritesEachRowsOwnStatement) {
     regenerate_text = "Y";
     texts[{"name", 2}] = "";
@@ -147,6 +184,7 @@ TEST_F(SaveStatementTest, VersionColumnsAreAlwaysWrittenAndTested) {
     record.update_list.push_back(
         {.column = "ver", .flags = {ColumnFlag::expression, ColumnFlag::version}, .value = "ver + 1", .widget = "ver"});
     record.flags = {TvFlag::where_columns, TvFlag::update_where};
+    texts[{"ver", 2}] = "3";
     EXPECT_THAT(
         declare_and_execute(SaveKind::update_row),
         ElementsAre("declare s1 cursor for update customer set name = ::s_name, ver = ver + 1 where cust_id = "
@@ -156,7 +194,6 @@ TEST_F(SaveStatementTest, VersionColumnsAreAlwaysWrittenAndTested) {
     gen_settings.selective_update = true;
     gen_settings.regenerate = true;
     images = {{{"name", 2}, "Smith"}, {{"id", 2}, "17"}, {{"ver", 2}, "3"}};
-    texts[{"ver", 2}] = "3";
     EXPECT_THAT(declare_and_execute(SaveKind::update_row),
                 ElementsAre("declare s1 cursor ",
                             "declare s1 cursor for update customer set ver = ver + 1 where cust_id = ::w_cust_id and "

@@ -100,7 +100,7 @@ protected:
                   ", '')",
               "sql insert into notes values (3, " + day_literal("10-26") + ", " + day_literal("10-26", "08:00:00") +
                   ", NULL)",
-              "commit"});
+              "sql insert into notes values (4, NULL, " + day_literal("10-27", "12:00:00") + ", 'wait')", "commit"});
         tm_hooks_install(true);
         tm_regenerate_update_sql(GetParam().regenerated ? 1 : 0);
         open_screen("");
@@ -156,17 +156,13 @@ TEST_P(UpdateWhere, RowsWrittenByPlainSqlAreSavedAgain) {
         std::string before;
     } rows[] = {{1, "10/24/2026|10/24/2026 09:30:00|call"},
                 {2, "10/25/2026|10/25/2026 17:05:00|"},
-                {3, "10/26/2026|10/26/2026 08:00:00|"}};
+                {3, "10/26/2026|10/26/2026 08:00:00|"},
+                {4, "|10/27/2026 12:00:00|wait"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.note);
         ASSERT_EQ(fetched(row.note), row.before);
-        // A declaration made once for every row compares each column with its image, and so finds no NULL.
-        const bool found = GetParam().regenerated || row.note != 3;
-        ASSERT_EQ(save("11/02/2026", "11/02/2026 10:15:00", "called back"), found ? 0 : -1) << last_message();
-        if (!found) {
-            clear_failure();
-            continue;
-        }
+        // NULL is found also where one declaration serves every row: such a row is declared for itself.
+        ASSERT_EQ(save("11/02/2026", "11/02/2026 10:15:00", "called back"), 0) << last_message();
         EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
         EXPECT_EQ(fetched(row.note), "11/02/2026|11/02/2026 10:15:00|called back");
     }
@@ -205,6 +201,7 @@ TEST_P(UpdateWhere, ARowAnotherProgramChangedIsNotSavedOver) {
         {3, "memo = 'phoned'"},
         {1, "due = " + day_literal("10-30")},
         {2, "stamp = " + day_literal("10-25", "17:06:00")},
+        {4, "due = " + day_literal("10-30")},
     };
     for (const auto& [note, change] : cases) {
         SCOPED_TRACE(change + " in note " + std::to_string(note));

@@ -536,11 +536,11 @@ void draw_image(PdfState& state, const rw_output_item& item, void* handle, int32
 }
 
 // A picture is made into an image once per document, and a picture that could not be is left out from then on.
-// It takes the RGB form itself: a picture held by the window system gives up its handle on the way, so a copy
-// converted in its place would leave the item's picture holding a released handle.
+// The image is made from RGB rows of its own: the item's picture stays as it was, held by the window system for the
+// outputs that draw it so.
 void draw_picture(PdfState& state, const rw_output_item& item, const rw_rect& r, int64_t left, int64_t bottom) {
     const rw_picture_data* data = item.picture();
-    rw_picture_rec* picture = data ? data->picture.get() : nullptr;
+    const rw_picture_rec* picture = data ? data->picture.get() : nullptr;
     if (!picture || picture->width <= 0 || picture->height <= 0 ||
         (picture->rows.empty() && !(picture->flags & rw_picture_flag::windows))) {
         return;
@@ -550,9 +550,10 @@ void draw_picture(PdfState& state, const rw_output_item& item, const rw_rect& r,
         if (found->second) draw_image(state, item, found->second, r.height, r.width, left, bottom);
         return;
     }
-    if (rw_picture_expand(*picture) != 0 || picture->rows.empty()) return;
+    std::optional<rw_picture_rec> rgb = rw_picture_raw(*picture);
+    if (!rgb || rw_picture_expand(*rgb) != 0 || rgb->rows.empty()) return;
     rw_pdf_context& record = state.record;
-    record.picture = picture;
+    record.picture = &*rgb;
     record.image = nullptr;
     call(record, PdfOp::image_new);
     record.picture = nullptr;

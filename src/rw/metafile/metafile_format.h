@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kov {
 
@@ -14,6 +15,14 @@ inline constexpr int rw_metafile_page_body = 36;
 inline constexpr int rw_metafile_object_header = 28;
 inline constexpr int rw_metafile_picture_header = 10;
 inline constexpr int32_t rw_metafile_max_length = 32767;  // a record's length is a signed 16-bit field
+
+// A picture block's rows of 24 bits a pixel hold blue, green and red, as the window system writes a picture it holds;
+// a picture kept in rows has red, green and blue. Whether the block's rows are so, and the swap between the two.
+inline bool rw_metafile_rows_swapped(int32_t bits, int32_t colours) { return bits == 24 && colours <= 0; }
+inline std::string rw_metafile_swap_red_blue(std::string rows) {
+    for (size_t at = 0; at + 2 < rows.size(); at += 3) std::swap(rows[at], rows[at + 2]);
+    return rows;
+}
 
 inline void put_le16(std::string& bytes, int32_t value) {
     bytes.push_back(static_cast<char>(value & 0xFF));

@@ -136,7 +136,7 @@ std::shared_ptr<rw_picture_rec> read_picture(Source& source, int64_t offset, con
     const int64_t here = source.tell();
     const bool elsewhere = offset != here;
     if (elsewhere && !source.seek(offset)) return nullptr;
-    std::shared_ptr<rw_picture_rec> picture = rw_picture_share({});
+    auto picture = std::make_shared<rw_picture_rec>();
     std::string header;
     bool ok = source.read(header, rw_metafile_picture_header);
     LeCursor cursor(header);
@@ -160,6 +160,8 @@ std::shared_ptr<rw_picture_rec> read_picture(Source& source, int64_t offset, con
         ok = (picture->colours <= 0 || source.read(picture->palette, int64_t{picture->colours} * 4)) &&
              source.read(picture->rows, int64_t{picture->row_bytes} * picture->height);
         if (!ok) picture->rows.clear();
+        if (ok && rw_metafile_rows_swapped(picture->bits, picture->colours))
+            picture->rows = rw_metafile_swap_red_blue(std::move(picture->rows));
     }
     if (elsewhere) source.seek(here);
     if (!gui && picture->rows.empty()) return nullptr;

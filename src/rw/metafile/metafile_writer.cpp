@@ -201,6 +201,8 @@ bool picture_block(MetaState& state, const rw_picture_rec* picture, const std::s
         state.owner().position.reset();  // the hook writes into the stream
         return rw_call_gui(GuiOp::picture_write, nullptr, &argument) == 0;
     }
+    if (rw_metafile_rows_swapped(picture->bits, picture->colours))
+        return put(state, picture->palette) && put(state, rw_metafile_swap_red_blue(picture->rows));
     return put(state, picture->palette) && put(state, picture->rows);
 }
 

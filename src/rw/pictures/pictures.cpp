@@ -90,10 +90,31 @@ bool rw_image_load(std::string_view name, rw_picture_rec& picture) {
     return true;
 }
 
+std::optional<rw_picture_rec> rw_picture_raw(const rw_picture_rec& picture) {
+    rw_picture_rec raw;
+    raw.row_bytes = picture.row_bytes;
+    raw.height = picture.height;
+    raw.width = picture.width;
+    raw.colours = picture.colours;
+    raw.bits = picture.bits;
+    if (picture.flags & rw_picture_flag::windows) {
+        // Borrowed: the GUI gives the rows and keeps the picture for its owner.
+        raw.gui_picture = picture.gui_picture;
+        raw.flags = rw_picture_flag::windows;
+        rw_call_gui(GuiOp::picture_raw, nullptr, &raw);
+        if (raw.flags & rw_picture_flag::windows) return std::nullopt;
+        return raw;
+    }
+    raw.palette = picture.palette;
+    raw.rows = picture.rows;
+    return raw;
+}
+
 int rw_picture_expand(rw_picture_rec& picture) {
     if (picture.flags & rw_picture_flag::windows) {
-        rw_call_gui(GuiOp::picture_raw, nullptr, &picture);
-        if (picture.flags & rw_picture_flag::windows) return -1;
+        std::optional<rw_picture_rec> raw = rw_picture_raw(picture);
+        if (!raw) return -1;
+        picture = std::move(*raw);
     }
     if (picture.bits == 24 && picture.palette.empty() && picture.row_bytes == picture.width * 3) return 0;
     if (picture.width <= 0 || picture.height <= 0) return 0;
@@ -162,13 +183,12 @@ bool compress(JpegWriter& writer, const rw_picture_rec& picture, std::FILE* stre
 
 int rw_picture_jpeg(const rw_picture_rec& picture, std::FILE* stream) {
     if (!stream || picture.width <= 0 || picture.height <= 0) return -1;
-    rw_picture_rec raw;
+    std::optional<rw_picture_rec> raw;
     const rw_picture_rec* source = &picture;
     if (picture.flags & rw_picture_flag::windows) {
-        raw = picture;
-        rw_call_gui(GuiOp::picture_raw, nullptr, &raw);
-        if (raw.flags & rw_picture_flag::windows) return -1;
-        source = &raw;
+        raw = rw_picture_raw(picture);
+        if (!raw) return -1;
+        source = &*raw;
     }
     if (source->rows.empty()) return -1;
     auto writer = std::make_unique<JpegWriter>();

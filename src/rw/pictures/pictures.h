@@ -23,9 +23,14 @@ std::optional<rw_image> rw_image_read(std::string_view name);
 // Decodes the file into the picture as red, green and blue rows; false when nothing could be read.
 bool rw_image_load(std::string_view name, rw_picture_rec& picture);
 
-// Brings a picture of any depth to 24-bit red, green and blue rows. -1 when it cannot be done.
+// The picture's palette and rows in a record of their own; a picture the GUI holds stays held as it was, for the
+// outputs that draw it so. None when the GUI cannot give its rows.
+std::optional<rw_picture_rec> rw_picture_raw(const rw_picture_rec& picture);
+// Brings a picture of any depth to 24-bit red, green and blue rows, in place: a picture the GUI held is let go.
+// -1 when it cannot be done.
 int rw_picture_expand(rw_picture_rec& picture);
-// Writes the picture as a JPEG stream; -1 without a picture or on a failure of the library.
+// Writes the picture as a JPEG stream; a picture the GUI holds stays held. -1 without a picture or on a failure of
+// the library.
 int rw_picture_jpeg(const rw_picture_rec& picture, std::FILE* stream);
 // Writes the picture as a BMP file; 0 on success, 1 on failure.
 int rw_picture_bmp(const rw_picture_entry& entry, std::string_view file);

@@ -48,8 +48,10 @@ protected:
         rw_output_put_item(out, std::move(hi));
         rw_output_put_item(out, line_item(5, rw_line_kind::horizontal, 3));
         rw_output_line(out, nullptr, 100);
-        auto picture = std::make_shared<rw_picture_rec>(
-            rw_picture_rec{.row_bytes = 1, .height = 1, .width = 1, .colours = 0, .bits = 8, .rows = "\x7f"});
+        auto picture = std::make_shared<rw_picture_rec>();
+        picture->row_bytes = picture->height = picture->width = 1;
+        picture->bits = 8;
+        picture->rows = "\x7f";
         rw_output_put_item(out, picture_item(0, 1, 0, "logo", picture));
         rw_output_put_item(out, picture_item(3, 1, 0, "logo", picture));
         rw_output_line(out, nullptr, 100);
@@ -96,6 +98,34 @@ TEST_F(Metafile, TheFileHoldsExactlyTheseBytes) {
     for (int i = 0; i < 4; ++i) b.data[page1_next + i] = static_cast<char>((page2 >> (8 * i)) & 0xFF);
     EXPECT_EQ(contents("r.rwm"), b.data);
     EXPECT_FALSE(file_exists("graph.tmp"));  // embedded, then deleted
+}
+
+// A picture's rows of 24 bits a pixel are stored blue, green and red, as the window system writes a picture it holds,
+// so that a document reads the same with it and without it; the picture itself has them red, green and blue.
+TEST_F(Metafile, TrueColourRowsAreStoredBlueGreenRed) {
+    ASSERT_TRUE(open("rwmetafile", "c.rwm", page(10, 20)));
+    auto picture = std::make_shared<rw_picture_rec>();
+    picture->width = 2;
+    picture->height = 1;
+    picture->row_bytes = 6;
+    picture->bits = 24;
+    picture->rows = "\x01\x02\x03\x04\x05\x06";
+    rw_output_put_item(out, picture_item(0, 1, 0, "rgb", picture));
+    rw_output_line(out, nullptr, 100);
+    rw_output_end_page(out, false);
+    ASSERT_EQ(finish(), 0);
+    const std::string block("\x06\0\x02\0\x01\0\0\0\x18\0\x03\x02\x01\x06\x05\x04", 16);
+    EXPECT_NE(contents("c.rwm").find(block), std::string::npos);
+
+    std::unique_ptr<rw_metafile_reader> reader = rw_metafile_reader::open("c.rwm");
+    ASSERT_NE(reader, nullptr);
+    std::string rows;
+    reader->page_walk([&](MetaRecord, const rw_metafile_page*, rw_metafile_object* object) {
+        if (object && object->item->picture() && object->item->picture()->picture)
+            rows = object->item->picture()->picture->rows;
+        return 0;
+    });
+    EXPECT_EQ(rows, picture->rows);
 }
 
 TEST_F(Metafile, TheReaderIndexesWalksAndScans) {
