@@ -990,6 +990,62 @@ TEST_F(ScrolledViewer, ReopenedItKeepsItsSizeWhateverItsScrollBarsShow) {
     keep_picture("viewer_reopened_keeps_its_size");
 }
 
+// The viewer closed at the page's size comes back as large as it was also where its window opens before the page is
+// drawn: for a viewed run, and for a file opened in the empty viewer. Before, it took the size of the page there, as
+// far as the frame had room: its caption buttons out of sight, and so for every viewer after it.
+TEST_F(ViewerWindow, ReopenedWhereItOpensBeforeItsPageItKeepsItsSize) {
+    add_screen("short", short_report());
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("short view")'
+PF3 = '^sm_rw_browse_menu("viewer")')")));
+    ASSERT_TRUE(screen("Ready"));
+    // The window that holds `text`, once it differs from `before`.
+    const auto shown = [&](std::string_view text, HWND before) {
+        HWND window = nullptr;
+        const bool seen = wait_until([&] {
+            const HWND label = child_with_text(frame(), text);
+            window = label && label != before ? label : nullptr;
+            return window != nullptr;
+        });
+        return seen ? window : nullptr;
+    };
+    const auto size_of = [](HWND label) {
+        RECT place{};
+        GetWindowRect(sized_window(GetParent(label)), &place);
+        return std::pair{place.right - place.left, place.bottom - place.top};
+    };
+    const auto close = [&](std::string_view text) {
+        menu('F', 'C');
+        return wait_until([&] { return !child_with_text(frame(), text); });
+    };
+    press_key(VK_F2);
+    HWND label = shown("Short report", nullptr);
+    ASSERT_TRUE(label);
+    menu('V', 'A');
+    label = shown("Short report", label);
+    ASSERT_TRUE(label) << "drawn at its size";
+    const auto first = size_of(label);
+    for (int opening = 1; opening <= 2; ++opening) {
+        ASSERT_TRUE(close("Short report"));
+        press_key(VK_F2);
+        ASSERT_TRUE(label = shown("Short report", nullptr));
+        EXPECT_EQ(size_of(label), first) << "a viewed run, opened again " << opening << " times";
+    }
+    ASSERT_TRUE(close("Short report"));
+    // The empty viewer, then File > Open.
+    press_key(VK_F3);
+    ASSERT_TRUE(wait_until([&] { return status_bar_text(frame()).starts_with("Empty File"); }))
+        << status_bar_text(frame());
+    menu('F', 'O');
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = program().window("#32770")) != nullptr; }));
+    type_text("pages.rwm");
+    press_key(VK_RETURN);
+    ASSERT_TRUE(label = shown(text_at(1, 0, 0), nullptr));
+    EXPECT_EQ(size_of(label), first) << "a file opened in the empty viewer";
+    keep_picture("viewer_reopened_before_its_page");
+}
+
 // The dialog "Asks" of one field, whose KPL is `kpl` and whose keys are bound by `keys` (lines of the keys table).
 std::string asks_dialog(std::string_view kpl, std::string_view keys) {
     return R"(
