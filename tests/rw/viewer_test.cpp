@@ -1533,6 +1533,64 @@ TEST_F(ViewerTest, TheRunReportDialogRefusesAReportNameWithABlank) {
     kept = {};
 }
 
+// A printed run from the run-report dialog whose KPL, at Bernd's row, jumps to a form, which closes the report's
+// screen, and then opens the dialog again. The dialog's own steps (filling its list of reports as it opens, refusing a
+// report name it cannot pass on) clear the error state, and the run stops at that row all the same: it prints no later
+// row, nor writes one into the form's field of the same name.
+TEST_F(ViewerTest, ARunFromTheDialogWhoseScreenWentStopsThoughTheDialogClearsTheErrors) {
+    define_screen("elsewhere", R"(field = [{name = "cname", line = 0, column = 0, length = 10}])");
+    define_report("jumping",
+                  "kpl = '''\nproc at_row\n    if cname == \"Bernd\"\n    {\n"
+                  "        call sm_jform(\"elsewhere\")\n        call sm_rw_browse_menu(\"brwbin\")\n"
+                  "    }\n    return 0\n'''\n" +
+                      cname_field +
+                      row_area_report("query = \"select cname from customers order by cname\"\n"
+                                      "print = [{area = \"row\"}, {kpl_call = \"at_row()\"}]\n"));
+    const std::string spool_file = directory.path() + "/printed.txt";
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_file = spool_file;
+    rw_print_settings.spool_command = "lpr";
+    rw_print_settings.pipe_output = 0;
+    const ScopeExit forget([] {
+        rw_print_settings = {};
+        rw_browse_kept() = {};
+    });
+    struct Case {
+        const char* what;
+        std::function<void()> then;  // in the dialog opened at Bernd's row, before its key
+        int key;
+        int messages;
+    };
+    const Case cases[] = {
+        {"the dialog cancelled", [] {}, EXIT, 0},
+        {"a report name refused", [] { sm_n_putfield("smrwrpt", "names list"); }, XMIT, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rw_browse_kept() = {.file = "jumping", .report = "(main)", .args = {}, .no_warnings = false, .send = 2};
+        std::filesystem::remove(spool_file);
+        messages.clear();
+        terminal.commands.clear();
+        // The dialog opens on its Run button: Enter runs the report.
+        terminal.press(XMIT).then(c.then).press(c.key);
+        rw_browse_menu("brwbin");
+        EXPECT_TRUE(terminal.script_finished());
+        ASSERT_THAT(messages, testing::SizeIs(c.messages));
+        if (c.messages) {
+            EXPECT_THAT(messages[0], HasSubstr("Named report not found."));
+        }
+        const std::string printed = read_file(spool_file).value_or("<none>");
+        EXPECT_THAT(printed, HasSubstr("Bernd"));
+        EXPECT_THAT(printed, testing::Not(HasSubstr("Chloe"))) << "printed on after its screen went";
+        EXPECT_EQ(terminal.commands.size(), 1u);
+        EXPECT_EQ(rw_error_lowest_class(), 0);
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, "elsewhere");
+        EXPECT_STREQ(sm_n_fptr("cname"), "");
+        sm_close_screen();
+    }
+}
+
 TEST_F(ViewerTest, TheReportMenuComesBeforeTheWindowMenu) {
     // As the program starts: the system menus first, then the report writer.
     ASSERT_EQ(sm_mnscript_load(MNL_APPLIC, "smsysmen"), 0);
