@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -23,8 +24,12 @@
 #include "rw/output/metafile_pages.h"
 #include "rw/output/output_item.h"
 #include "rw/pictures/pictures.h"
+#include "rw/report_tables.h"
+#include "rw/startup.h"
 #include "rw/viewer/print_commands.h"
 #include "support/scratch_directory.h"
+#include "support/screens.h"
+#include "support/session_test.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 
@@ -214,6 +219,66 @@ TEST_F(HeldPicture, AStoredPictureReplaysToHypertextAndEveryOtherOutput) {
         EXPECT_TRUE(pdf_has_picture("stored.pdf"));
         EXPECT_EQ(rw_play_to_driver("stored.rwm", "clipboard", "", 1, -1, ReplayProgress::none), 0);
         EXPECT_TRUE(clipboard_has_picture());
+    }
+}
+
+// A report that shows the picture and prints it again through a subreport of its own file to another output. The
+// subreport shares the report's screen and the pictures loaded for it, in whatever form the first output took them.
+class NestedPicture : public SessionTest {
+protected:
+    NestedPicture() {
+        sm_rw_gui_init();
+        EXPECT_EQ(rw_init(), 0);
+        directory_.write("logo.bmp", solid_bmp());
+        const auto calling = [](const char* name, const char* subreport) {
+            return report_tables(name, "instance = true\nprint = [{area = \"picture\"}, {subreport = \"logo!copy " +
+                                           std::string(subreport) + "\"}]\n");
+        };
+        define_report("logo", R"toml(
+pixel_cell = [10, 20]
+[[label]]
+text = "logo"
+active_pixmap = ')toml" + std::filesystem::absolute("logo.bmp").string() +
+                                  R"toml('
+line = 0
+column = 0
+pixels = [0, 0, 80, 40]
+[[box]]
+type = "area"
+name = "picture"
+line = 2
+pixels = [0, 40, 400, 0]
+)toml" + calling("to_printer", "driver=windows printer=kovtest overwrite output=copy.prn") +
+                                  calling("to_pdf", "driver=pdf overwrite output=copy.pdf") +
+                                  report_tables("copy", "instance = true\nprint = [{area = \"picture\"}]\n"));
+    }
+
+    const ScratchDirectory directory_;
+};
+
+TEST_F(NestedPicture, EachOutputOfTheRunDrawsIt) {
+    const std::string printed_image = "/ImageMatrix [" + std::to_string(picture_width) + " 0 0 -" +
+                                      std::to_string(picture_height) + " 0 " + std::to_string(picture_height) + "]";
+    const auto printed = [&] { return read_file("copy.prn").value_or("").find(printed_image) != std::string::npos; };
+    const auto saved = [] { return pdf_has_picture("copy.pdf"); };
+    struct Case {
+        const char* report;
+        const char* output;
+        std::function<bool()> subreport_draws;
+    };
+    for (const Case& run : std::initializer_list<Case>{
+             {"to_printer", "driver=pdf output=logo.pdf", printed},
+             {"to_printer", "driver=html output=logo.html", printed},
+             {"to_printer", "driver=postscript output=logo.ps", printed},
+             {"to_pdf", "driver=windows printer=kovtest output=logo.prn", saved},
+             {"to_pdf", "driver=html output=logo.html", saved},
+         }) {
+        SCOPED_TRACE(std::string(run.report) + " " + run.output);
+        remove_file("copy.prn");
+        remove_file("copy.pdf");
+        const std::string invocation = std::string("logo!") + run.report + " overwrite " + run.output;
+        ASSERT_EQ(sm_rw_runreport(invocation.c_str()), 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        EXPECT_TRUE(run.subreport_draws());
     }
 }
 
