@@ -194,13 +194,6 @@ void sm_PxMfcSysColorChange(runtime_service_table* table) try {
 } catch (...) {
 }
 
-void sm_PxMfcGetClientRect(RECT* rest, runtime_service_table* table) try {
-    mw_within_boundary([&] {
-        if (table->library->frame.window()) *rest = table->library->frame.lay_out();
-    });
-} catch (...) {
-}
-
 void sm_PxMfcAddStatusBar(HWND status_bar, runtime_service_table* table) try {
     mw_within_boundary([&] {
         if (IsWindow(status_bar)) table->library->frame.add_status_bar(status_bar);

@@ -60,6 +60,9 @@ struct toolbar_state_rec {
     std::list<std::shared_ptr<toolbar_rec>> placements;  // newest first
     std::list<ToolbarChain> chains;
     ToolbarChain* current = nullptr;
+    // A synchronisation while the frame was minimised put bars away, to be placed again before its client is laid
+    // out.
+    bool placements_held = false;
 };
 
 inline std::string_view text_of(const char* text) { return text ? text : ""; }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "kovmfc/library.h"
 #include "mswin/boundary.h"
@@ -64,6 +65,7 @@ Outcome synchronise(toolbar_state_rec& library, SMPxMwToolBar& toolbar, bool wai
     if (IsIconic(library.frame.window())) {
         placement.changed |= toolbar.is_shown();
         hide(toolbar);
+        library.placements_held |= placement.changed;
         return Outcome::nothing;
     }
     if (!placement.changed) return Outcome::nothing;
@@ -226,6 +228,20 @@ void sm_PxMfcDisplayToolBar(ToolbarChain* chain, runtime_service_table* table) t
             toolbar->placement().changed = true;
             toolbar->discard_buttons();
         }
+    });
+} catch (...) {
+}
+
+void sm_PxMfcGetClientRect(RECT* rest, runtime_service_table* table) try {
+    mw_within_boundary([&] {
+        toolbar_state_rec& library = *table->library;
+        if (!library.frame.window()) return;
+        // Bars that the minimised frame put away take their places again before the room they leave is measured.
+        // Measured without them, the client would be laid out once more at the next synchronisation: sized twice, and
+        // moved down under the bars with the pixels it showed, which leaves a picture of the bars over its windows.
+        if (!IsIconic(library.frame.window()) && std::exchange(library.placements_held, false))
+            apply_placements(library);
+        *rest = library.frame.lay_out();
     });
 } catch (...) {
 }

@@ -4,7 +4,9 @@
 # "postgres_fetch", the same server read through declared cursors, which end at a commit; otherwise both reach no
 # server. Both name the user, so that a program that gives none logs in too. When an argument mentions FullDisk, KOV_SMALL_DISK names the folder of a small filesystem of its own, for a
 # test to fill.
-set -euo pipefail
+set -Eeuo pipefail
+# A step that fails ends the test: it says which, since some fail without a word.
+trap 'echo "${0##*/}: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
 
 folder=$(mktemp -d)
 programs=$(printf '%s\n' /usr/lib/postgresql/*/bin | sort -V | tail -1)
@@ -83,4 +85,4 @@ Password = se;cret
 CommLog = 0
 UseDeclareFetch = 1
 END
-"$@"
+"$@" || exit

@@ -3,7 +3,9 @@
 # KOV_PDF_FOLDER names, then checks that the document is sound and that each EXPECTED is a text read from its pages;
 # an EXPECTED of the form font:NAME is a font the document uses, and NAME alone; image:WIDTHxHEIGHT is an image of the
 # document of that many pixels, drawn in its own proportions (as many pixels to the inch across as down).
-set -euo pipefail
+set -Eeuo pipefail
+# A step that fails ends the test: it says which, since some fail without a word.
+trap 'echo "${0##*/}: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
 
 expected=()
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
@@ -16,7 +18,7 @@ folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 export KOV_PDF_FOLDER=$folder
 
-"$@"
+"$@" || exit
 
 document=$folder/saved.pdf
 [ -s "$document" ] || { echo "no document was saved" >&2; exit 1; }

@@ -3,11 +3,13 @@
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "runtime/group_commit.h"
 #include "runtime/scope_guard.h"
 #include "rw/drivers/driver.h"
+#include "rw/engine/handles.h"
 #include "rw/output/device.h"
 #include "rw/report_fixture.h"
 #include "rw/report_tables.h"
@@ -73,6 +76,41 @@ void fail_allocation(long nth) {
 bool stop_failing_allocations() {
     allocations_to_failure = 0;
     return std::exchange(allocation_failed, false);
+}
+
+// Where a test lets allocations fail: from the count-th time a run passes one mark until it passes another.
+enum class Mark { device_open, screen_open, subreport_print, report_load, report_runs, report_unload, node_end };
+struct FailureWindow {
+    Mark from;
+    int count;
+    Mark until;
+};
+FailureWindow failure_window{};
+long window_allocation = 0;
+bool window_armed = false;
+bool window_failed = false;
+
+// The run passes a mark: the window opens or closes there.
+void mark(Mark passed) {
+    if (!window_armed && passed == failure_window.from && failure_window.count > 0 && --failure_window.count == 0) {
+        fail_allocation(window_allocation);
+        window_armed = true;
+    } else if (window_armed && passed == failure_window.until) {
+        window_failed = stop_failing_allocations() || window_failed;
+        window_armed = false;
+    }
+}
+// The nth allocation in the window fails.
+void arm_window(FailureWindow window, long nth) {
+    failure_window = window;
+    window_allocation = nth;
+    window_armed = window_failed = false;
+}
+// True when an allocation failed in the window.
+bool disarm_window() {
+    window_failed = stop_failing_allocations() || window_failed;
+    window_armed = false;
+    return std::exchange(window_failed, false);
 }
 
 // One customer to a line, two lines to a page; the row of `row` runs `kpl` after it prints.
@@ -317,6 +355,105 @@ TEST_F(RunEnds, MemoryRunningOutAsARunIsSetUpOrEndsClosesItsReportScreen) {
                                sm_wcount() == windows && rw_error_lowest_class() == 0 && rw_runs_in_progress() == 0;
             EXPECT_TRUE(ended) << "allocation " << allocation << ": " << result << " " << message << ", "
                                << sm_wcount() - windows << " windows left";
+            if (!ended) break;
+        }
+    }
+}
+
+// Memory runs out at each allocation in turn where a run has opened something that only its own end closes: from
+// the open of a printed run's device until its report screen opens (its print job recorded, its output set up on the
+// device), from a subreport's print until its screen opens (its output opened on its caller's, its file named in the
+// error's context), from the start of its report until it runs (the caller's groups copied) and from its end until
+// the caller's (the caller's file named again). The run fails as at any of its steps: every device it opened closes
+// and every run it made is freed. A printed run inside another leaves no job or print file behind, so that the outer
+// run's job is spooled and its file goes.
+TEST_F(RunEnds, MemoryRunningOutWhileAnOutputOrASubreportIsSetUpLeavesNothingOpen) {
+    define_report("names", names_running("Nobody", ""));
+    define_report("printing", names_running("Bernd", "call note(sm_rw_runreport(\"names print\"))"));
+    // Files whose names are too long to be kept without memory of their own.
+    define_report("names_of_the_customers", names_running("Nobody", ""));
+    const std::string calling_report =
+        "query = \"select cname from customers where cname = 'Anna'\"\n"
+        "print = [{area = \"row\"}, {name = \"sub\", subreport = \"names_of_the_customers!names\", "
+        "report_use_caller_groups = true}]\n"
+        "[[report.format.detail.group]]\nname = \"byname\"\nbreak_on = \"cname\"\n";
+    define_report("calling_for_the_names", cname_field + row_area_report(calling_report, "calling"));
+    const std::string calling = "calling_for_the_names driver=text overwrite output=" + directory.path() + "/out.txt";
+    // The text driver, counting its open devices and telling of each open.
+    static int devices_open = 0;
+    static rw_driver_entry text_driver = nullptr;
+    text_driver = rw_driver_find("text");
+    rw_driver_register("text", [](rw_device_rec* device, int operation, void* argument) {
+        const int result = text_driver(device, operation, argument);
+        if (static_cast<DriverOp>(operation) == DriverOp::close) --devices_open;
+        if (static_cast<DriverOp>(operation) == DriverOp::open && result == 0) {
+            ++devices_open;
+            mark(Mark::device_open);
+        }
+        return result;
+    });
+    const ScopeExit own_driver([] { rw_driver_register("text", text_driver); });
+    const ScopedValue screens(
+        display_hook, +[](unsigned code, int, void*) {
+            if (code == PX_EV_SUPPRESS_NEXT.code) mark(Mark::screen_open);
+            return 0;
+        });
+    const ScopedValue nodes(
+        trace_hook, +[](int event_class, int sub_event, const void* data, int) {
+            if (event_class != static_cast<int>(TraceClass::report)) return 0;
+            if (sub_event == static_cast<int>(ReportTrace::load)) mark(Mark::report_load);
+            if (sub_event == static_cast<int>(ReportTrace::unload)) mark(Mark::report_unload);
+            if (sub_event == static_cast<int>(ReportTrace::object_end)) mark(Mark::node_end);
+            if (sub_event != static_cast<int>(ReportTrace::object_begin)) return 0;
+            const std::string_view name = static_cast<const char*>(data);
+            if (name == "sub") mark(Mark::subreport_print);
+            if (name == "names") mark(Mark::report_runs);
+            return 0;
+        });
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_command = "lpr";
+    rw_print_settings.pipe_output = 0;
+    const ScopeExit forget_printing([] { rw_print_settings = {}; });
+    struct Case {
+        const char* what;
+        std::string invocation;
+        FailureWindow window;
+        int failed_result;  // of the run, when memory ran out inside it
+        const char* failed_notes;
+    };
+    const Case cases[] = {
+        {"a printed run inside another", std::string("printing print") + small_pages,
+         FailureWindow{Mark::device_open, 2, Mark::screen_open}, 0, "-1"},
+        {"a subreport's output", calling, FailureWindow{Mark::subreport_print, 1, Mark::screen_open}, -1, ""},
+        {"a subreport taking its caller's groups", calling, FailureWindow{Mark::report_load, 2, Mark::report_runs}, -1,
+         ""},
+        {"a subreport's end", calling, FailureWindow{Mark::report_unload, 1, Mark::node_end}, -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int windows = sm_wcount();
+        for (long allocation = 1;; ++allocation) {
+            arm_window(c.window, allocation);
+            notes.clear();
+            messages.clear();
+            devices_open = 0;
+            const int result = rw_run_text(RunMode::runreport, c.invocation, false);
+            if (!disarm_window()) {
+                EXPECT_EQ(result, 0) << sm_rw_error_message();
+                EXPECT_GT(allocation, 1) << "memory ran out";
+                break;
+            }
+            // Memory running out in the database manager is told in its own words.
+            const bool told = std::ranges::any_of(messages, [](const std::string& message) {
+                return message.find("Insufficient memory") != std::string::npos ||
+                       message.find("not enough memory") != std::string::npos;
+            });
+            const bool ended = result == c.failed_result && notes == c.failed_notes && told && devices_open == 0 &&
+                               rw_handle_slots(HandleType::run) == 0 && sm_wcount() == windows &&
+                               rw_error_lowest_class() == 0 && rw_runs_in_progress() == 0 && temporary.files().empty();
+            EXPECT_TRUE(ended) << "allocation " << allocation << ": " << result << " " << notes << (told ? " told" : "")
+                               << ", " << devices_open << " devices, " << rw_handle_slots(HandleType::run) << " runs, "
+                               << sm_wcount() - windows << " windows, " << temporary.files().size() << " files";
             if (!ended) break;
         }
     }

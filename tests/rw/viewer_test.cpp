@@ -855,7 +855,8 @@ TEST_F(ViewerTest, ClosingTheViewerWhileARunLetGoWaitsStopsThatRun) {
     }
 }
 
-// A viewed run inside a viewed run fails, after its pages or before any, and its failure takes the one viewer with it.
+// A viewed run inside a viewed run fails, after its pages or before any (its report missing, too), and its failure
+// takes the one viewer with it, also one that was never opened.
 // The run outside, whose document the inner one took, then has nothing to show what it writes: it fails at its next
 // notice with the output's write error, after the inner run's errors, its later rows not run, however deep it is and
 // also when the inner run was started from its viewer's keys or from a printed run between the two, which goes on to
@@ -884,6 +885,7 @@ TEST_F(ViewerTest, AViewedRunWhoseViewerWentWithAFailedRunInsideItFails) {
         const char* notes;
         int result;
         int write_errors;  // of the runs outside the failed one
+        const char* inner_error = "no_such_proc";
     };
     const std::string two_deep = R"(sm_rw_runreport("middle view lines=2 topmargin=0 bottommargin=0"))";
     const std::string printed_between =
@@ -893,6 +895,8 @@ TEST_F(ViewerTest, AViewedRunWhoseViewerWentWithAFailedRunInsideItFails) {
         {"after its pages, before the outer viewer opened", "Dora", showing_from_a_row(failing_viewed, "Anna", true),
          "shown -1 Anna", -1, 1},
         {"before its first page", "Anna", showing_from_a_row(failing_viewed), "shown -1 Bernd", -1, 1},
+        {"a missing report, before the outer viewer opened", "Dora",
+         showing_from_a_row(R"(sm_rw_runreport("nosuch view"))", "Anna", true), "shown -1 Anna", -1, 1, "nosuch"},
         {"at the outer run's last row", "Dora", showing_from_a_row(failing_viewed, "Emil"), "shown -1 Emil last", -1,
          1},
         {"two runs deep", "Dora", showing_from_a_row(two_deep), "shown -1 Bernd shown -1 Bernd", -1, 2},
@@ -922,7 +926,7 @@ TEST_F(ViewerTest, AViewedRunWhoseViewerWentWithAFailedRunInsideItFails) {
         EXPECT_EQ(notes, c.notes) << "the outer run's rows after the failure do not run";
         // The inner run's KPL error comes first; each run outside that fails then says why, last.
         ASSERT_GE(messages.size(), 2u);
-        EXPECT_THAT(messages.front(), HasSubstr("no_such_proc"));
+        EXPECT_THAT(messages.front(), HasSubstr(c.inner_error));
         EXPECT_EQ(std::ranges::count_if(
                       messages,
                       [](const std::string& text) { return text.find("Error writing file.") != std::string::npos; }),
@@ -1527,6 +1531,64 @@ TEST_F(ViewerTest, TheRunReportDialogRefusesAReportNameWithABlank) {
     EXPECT_THAT(messages[0], testing::AllOf(HasSubstr("names list"), HasSubstr("Named report not found.")));
     EXPECT_EQ(sm_wcount(), windows) << "no report screen, no viewer";
     kept = {};
+}
+
+// A printed run from the run-report dialog whose KPL, at Bernd's row, jumps to a form, which closes the report's
+// screen, and then opens the dialog again. The dialog's own steps (filling its list of reports as it opens, refusing a
+// report name it cannot pass on) clear the error state, and the run stops at that row all the same: it prints no later
+// row, nor writes one into the form's field of the same name.
+TEST_F(ViewerTest, ARunFromTheDialogWhoseScreenWentStopsThoughTheDialogClearsTheErrors) {
+    define_screen("elsewhere", R"(field = [{name = "cname", line = 0, column = 0, length = 10}])");
+    define_report("jumping",
+                  "kpl = '''\nproc at_row\n    if cname == \"Bernd\"\n    {\n"
+                  "        call sm_jform(\"elsewhere\")\n        call sm_rw_browse_menu(\"brwbin\")\n"
+                  "    }\n    return 0\n'''\n" +
+                      cname_field +
+                      row_area_report("query = \"select cname from customers order by cname\"\n"
+                                      "print = [{area = \"row\"}, {kpl_call = \"at_row()\"}]\n"));
+    const std::string spool_file = directory.path() + "/printed.txt";
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_file = spool_file;
+    rw_print_settings.spool_command = "lpr";
+    rw_print_settings.pipe_output = 0;
+    const ScopeExit forget([] {
+        rw_print_settings = {};
+        rw_browse_kept() = {};
+    });
+    struct Case {
+        const char* what;
+        std::function<void()> then;  // in the dialog opened at Bernd's row, before its key
+        int key;
+        int messages;
+    };
+    const Case cases[] = {
+        {"the dialog cancelled", [] {}, EXIT, 0},
+        {"a report name refused", [] { sm_n_putfield("smrwrpt", "names list"); }, XMIT, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rw_browse_kept() = {.file = "jumping", .report = "(main)", .args = {}, .no_warnings = false, .send = 2};
+        std::filesystem::remove(spool_file);
+        messages.clear();
+        terminal.commands.clear();
+        // The dialog opens on its Run button: Enter runs the report.
+        terminal.press(XMIT).then(c.then).press(c.key);
+        rw_browse_menu("brwbin");
+        EXPECT_TRUE(terminal.script_finished());
+        ASSERT_THAT(messages, testing::SizeIs(c.messages));
+        if (c.messages) {
+            EXPECT_THAT(messages[0], HasSubstr("Named report not found."));
+        }
+        const std::string printed = read_file(spool_file).value_or("<none>");
+        EXPECT_THAT(printed, HasSubstr("Bernd"));
+        EXPECT_THAT(printed, testing::Not(HasSubstr("Chloe"))) << "printed on after its screen went";
+        EXPECT_EQ(terminal.commands.size(), 1u);
+        EXPECT_EQ(rw_error_lowest_class(), 0);
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, "elsewhere");
+        EXPECT_STREQ(sm_n_fptr("cname"), "");
+        sm_close_screen();
+    }
 }
 
 TEST_F(ViewerTest, TheReportMenuComesBeforeTheWindowMenu) {

@@ -4,7 +4,9 @@
 # PostScript holds, or with "text:" in front a text that ghostscript reads from its pages, or "ink:LEFT BOTTOM RIGHT
 # TOP [HIGH]": every page's ink lies in that box, in points from the sheet's lower left corner, and reaches HIGH
 # ("inkN:..." page N's), or "jobs:N": the program sent the queue N jobs.
-set -euo pipefail
+set -Eeuo pipefail
+# A step that fails ends the test: it says which, since some fail without a word.
+trap 'echo "${0##*/}: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
 
 expected=()
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
@@ -13,7 +15,7 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do
 done
 shift
 
-"$@"
+"$@" || exit
 
 until lpstat -W completed -o kovtest | grep -q "^kovtest-"; do
     sleep 0.1

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/files.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 #include "support/windows/short_report.h"
@@ -29,9 +30,9 @@ PF5 = '^sm_rw_browse_menu("brwbin")'
 
 class RunReportDialog : public KovrunTest {
 protected:
-    // From "Ready", the run-report dialog with `file` typed into its file field.
-    HWND open_dialog_with_file(std::string_view file) {
-        start(ready_screen);
+    // From "Ready", the run-report dialog with `file` typed into its file field; `options` are the INI file's.
+    HWND open_dialog_with_file(std::string_view file, const std::string& options = "FrameTitle=test") {
+        start(ready_screen, options);
         if (::testing::Test::HasFatalFailure() || !screen("Ready")) return nullptr;
         press_key(VK_F5);
         const HWND dialog = screen("Run Report");
@@ -210,6 +211,71 @@ print = [{area = "first"}, {kpl_call = "nest()"}, {area = "after"}]
     EXPECT_FALSE(child_with_text(frame(), "Nesting report"));
 }
 
+// A viewed run from the dialog whose KPL jumps to a form, which closes the report's screen, and then opens the dialog
+// again, which the user cancels: the run stops there without failing. It calls no KPL of its closed screen, which
+// would fail with a box, and prints no more; the viewer shows what it printed before, and once the user has closed
+// it, the keys reach the form.
+TEST_F(RunReportDialog, ARunWhoseKplJumpsAndOpensTheDialogAgainStopsThere) {
+    add_screen("other", R"(
+title = "Other"
+border = true
+field = [{name = "o", type = "single_line_text", line = 1, column = 1, length = 20}]
+)");
+    add_screen("jumps", R"toml(
+kpl = """
+proc jump()
+    call sm_jform("other")
+    call sm_rw_browse_menu("brwbin")
+    return 0
+proc later()
+    return 0
+"""
+[[label]]
+line = 0
+column = 0
+text = "Jumping report"
+[[box]]
+type = "area"
+name = "first"
+line = 1
+[[label]]
+line = 1
+column = 0
+text = "Jumping after"
+[[box]]
+type = "area"
+name = "after"
+line = 2
+[[report]]
+name = "jumps"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "first"}, {kpl_call = "jump()"}, {area = "after"}, {kpl_call = "later()"}]
+)toml");
+    const HWND dialog = open_dialog_with_file("jumps");
+    ASSERT_TRUE(dialog);
+    press_key(VK_TAB);
+    click(child_with_text(dialog, "Run"));
+    const HWND other = screen("Other");
+    ASSERT_TRUE(other);
+    const HWND again = screen("Run Report");
+    ASSERT_TRUE(again);
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(again) || !IsWindowVisible(again); }));
+    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), "Jumping report") != nullptr; }));
+    keep_picture("run_report_jump_and_dialog");
+    EXPECT_FALSE(program().window("#32770")) << "no box";
+    EXPECT_FALSE(child_with_text(frame(), "Jumping after")) << "the run printed on";
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), "Jumping report") == nullptr; }));
+    type_text("zy");
+    std::vector<HWND> fields;
+    ASSERT_TRUE(wait_until([&] { return (fields = child_windows(other, text_window_class)).size() == 1; }));
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("zy"); }))
+        << window_text(fields.front());
+}
+
 // A viewed run from the dialog shows its page count while the viewer is open; closed, the viewer gives the status line
 // back as it was before the run, without the note that the run was being generated.
 TEST_F(RunReportDialog, AViewerClosedAfterADialogsRunLeavesNoNoteOfTheRun) {
@@ -229,6 +295,28 @@ TEST_F(RunReportDialog, AViewerClosedAfterADialogsRunLeavesNoNoteOfTheRun) {
     ASSERT_TRUE(screen("Ready"));
     keep_picture("run_report_viewer_closed");
     EXPECT_TRUE(wait_until([&] { return status().find_first_not_of(' ') == std::string::npos; })) << status();
+}
+
+// The INI file's default options serve the dialog's runs: its "landscape" turns a report whose page format gives no
+// orientation of its own, printed on the test printer.
+TEST_F(RunReportDialog, TheDefaultLandscapeTurnsAPrintedReportWhoseFormatGivesNoOrientation) {
+    const char* folder = std::getenv("KOV_PRINTER_FOLDER");
+    ASSERT_NE(folder, nullptr);
+    const std::string printed = std::string(folder) + "/output/out.ps";
+    add_screen("short", short_report());
+    const HWND dialog = open_dialog_with_file("short", "FrameTitle=test\nRunreportOptions=landscape");
+    ASSERT_TRUE(dialog);
+    press_key(VK_TAB);
+    const HWND print = child_with_text(dialog, "Print");
+    ASSERT_TRUE(print);
+    click(print);
+    ASSERT_TRUE(wait_until([&] { return SendMessageA(print, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    click(child_with_text(dialog, "Run"));
+    ASSERT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
+    const std::string postscript = read_file(printed).value_or("");
+    EXPECT_NE(postscript.find("%%Orientation: Landscape"), std::string::npos) << postscript.substr(0, 2000);
+    EXPECT_NE(postscript.find("-90 rotate"), std::string::npos);
+    EXPECT_TRUE(screen("Ready"));
 }
 
 }  // namespace

@@ -541,6 +541,200 @@ TEST_F(ViewerWindow, APageTurnedWhileMinimisedShowsWholeOnceRestored) {
     EXPECT_EQ(turned, span(shown, 1)) << "both pages are drawn whole in the restored window";
 }
 
+// The page's texts as they stand in the viewer's client area, by text.
+std::map<std::string, RECT> page_in_client(HWND viewer) {
+    std::map<std::string, RECT> page;
+    for (HWND child : child_windows(viewer, "Static")) {
+        const std::string text = window_text(child);
+        if (text.empty()) continue;
+        RECT& place = page[text];
+        GetWindowRect(child, &place);
+        MapWindowPoints(nullptr, viewer, reinterpret_cast<POINT*>(&place), 2);
+    }
+    return page;
+}
+
+// The first page a viewer shows, whole, stands as it does when it comes again: where the page puts its texts, not
+// pushed together as the lines and columns of a screen. So too in a viewer opened again, which takes the size the
+// last one had.
+TEST_F(ViewerWindow, TheFirstPageShownStandsAsWhenItComesAgain) {
+    constexpr int lines = 30;
+    ASSERT_NO_FATAL_FAILURE(show(2, lines));
+    const auto page_is = [&](int page) {
+        const std::string shown = "Page " + std::to_string(page) + " of 2";
+        return wait_until([&] { return status_bar_text(frame()).starts_with(shown); });
+    };
+    const auto laid_out = [&](std::map<std::string, RECT>& shown) {
+        return wait_until([&] {
+            shown = page_in_client(viewer());
+            return shown.size() == lines * per_line && shown.contains(text_at(1, 0, 0));
+        });
+    };
+    for (const char* opening : {"opened", "opened again"}) {
+        SCOPED_TRACE(opening);
+        std::map<std::string, RECT> first;
+        ASSERT_TRUE(page_is(1) && laid_out(first)) << first.size();
+        keep_picture(std::string("viewer_first_page_") + opening);
+        press_key(VK_NEXT);
+        ASSERT_TRUE(page_is(2));
+        press_key(VK_PRIOR);
+        ASSERT_TRUE(page_is(1));
+        std::map<std::string, RECT> again;
+        const auto same_place = [&](int line) {
+            const std::string text = text_at(1, line, 0);
+            return EqualRect(&again.at(text), &first.at(text));
+        };
+        EXPECT_TRUE(wait_until([&] { return laid_out(again) && same_place(0) && same_place(lines - 1); }))
+            << "the first line at " << first.at(text_at(1, 0, 0)).top << ", the last at "
+            << first.at(text_at(1, lines - 1, 0)).top << "; in sight again at " << again.at(text_at(1, 0, 0)).top
+            << " and " << again.at(text_at(1, lines - 1, 0)).top;
+
+        menu('F', 'C');
+        ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) == nullptr; }));
+        ASSERT_TRUE(screen("Ready"));
+        press_key(VK_F2);
+        viewer_ = nullptr;
+        ASSERT_TRUE(wait_until([&] {
+            if (HWND text = child_with_text(frame(), text_at(1, 0, 0))) viewer_ = GetParent(text);
+            return viewer_ != nullptr;
+        }));
+    }
+}
+
+// How the user minimises the program and gives it back its window.
+enum class ByWay { system_menu, task_bar, keyboard };
+
+void show_frame(HWND frame, ByWay way, bool minimised) {
+    switch (way) {
+        // The system menu, or a double click on the icon.
+        case ByWay::system_menu: PostMessageA(frame, WM_SYSCOMMAND, minimised ? SC_MINIMIZE : SC_RESTORE, 0); break;
+        // A task bar button shows the window minimised or restored.
+        case ByWay::task_bar: ShowWindowAsync(frame, minimised ? SW_MINIMIZE : SW_RESTORE); break;
+        // Alt+Space opens the system menu: N minimises, R restores.
+        case ByWay::keyboard:
+            press_key(VK_SPACE, {VK_MENU});
+            press_key(minimised ? 'N' : 'R');
+            break;
+    }
+}
+
+// With the whole program minimised, a page is laid out by each road that turns or lays out a page: the keys, the
+// first and last page and a zoom from keys that KPL bound, the go-to-page window, and a key over a maximised viewer.
+// Minimised and restored by the system menu, as a task bar does or by keys, the program shows the viewer as before,
+// its caption and the top of its page clear of any left-over picture of the tool bar, and the page's texts stand
+// where the same page, laid out again in sight, puts them.
+TEST_F(ViewerWindow, APageLaidOutWhileTheProgramIsMinimisedShowsAsInSightOnceRestored) {
+    constexpr int lines = 30;
+    constexpr int pages = 3;
+    // F4 binds, for every window, F3 to the last page, F5 to the first and F6 to the whole page.
+    const std::string binds = R"(kpl = '''
+proc bind()
+    call sm_putjctrl(PF3, "^lastpage", 1)
+    call sm_putjctrl(PF5, "^firstpage", 1)
+    call sm_putjctrl(PF6, "^wholepage", 1)
+'''
+)";
+    add_file("lastpage", "call sm_rw_view_menu(\"view_lastpage\")\n");
+    add_file("firstpage", "call sm_rw_view_menu(\"view_firstpage\")\n");
+    add_file("wholepage", "call sm_rw_view_menu(\"view_zoomfull\")\n");
+    const auto page_is = [&](int page) {
+        const std::string shown = "Page " + std::to_string(page) + " of " + std::to_string(pages);
+        return wait_until([&] { return status_bar_text(frame()).starts_with(shown); });
+    };
+    // The texts of `page`, once they all show.
+    const auto laid_out = [&](int page, std::map<std::string, RECT>& shown) {
+        return wait_until([&] {
+            shown = page_in_client(viewer());
+            return shown.size() == lines * per_line && shown.contains(text_at(page, 0, 0));
+        });
+    };
+    // The viewer's caption, unless it is maximised, and the page's top edge: what the viewer shows above the first
+    // text.
+    const auto above_the_page = [&](bool maximised, const std::map<std::string, RECT>& shown) {
+        RECT place{};
+        if (maximised) {
+            GetClientRect(viewer(), &place);
+            MapWindowPoints(viewer(), nullptr, reinterpret_cast<POINT*>(&place), 2);
+        } else {
+            GetWindowRect(sized_window(viewer()), &place);
+        }
+        POINT first{0, shown.at(text_at(1, 0, 0)).top};
+        ClientToScreen(viewer(), &first);
+        place.bottom = first.y;
+        return place;
+    };
+    const struct {
+        const char* what;
+        ByWay way;
+        std::function<void()> in_sight;   // before the program is minimised
+        std::function<void()> minimised;  // what lays the page out
+        int page;                         // that then shows
+        const char* settings = "";        // of "Ready"
+    } cases[] = {
+        {"PgDn", ByWay::system_menu, [] {}, [] { press_key(VK_NEXT); }, 2},
+        {"PgUp", ByWay::task_bar, [&] { press_key(VK_NEXT), void(page_is(2)); }, [] { press_key(VK_PRIOR); }, 1},
+        {"last page, a key bound from KPL", ByWay::keyboard, [] {}, [] { press_key(VK_F3); }, 3},
+        {"first page, a key bound from KPL", ByWay::task_bar, [&] { press_key(VK_F3), void(page_is(3)); },
+         [] { press_key(VK_F5); }, 1},
+        {"whole page after actual size, a key bound from KPL", ByWay::system_menu, [&] { menu('V', 'A'); },
+         [] { press_key(VK_F6); }, 1},
+        // A window over the viewer keeps the frame's own minimise from working.
+        {"go to page", ByWay::task_bar,
+         [&] {
+             menu('V', 'G');
+             ASSERT_TRUE(screen("Go To Page"));
+             type_text("3");
+         },
+         [] { press_key(VK_RETURN); }, 3},
+        {"PgDn over a maximised viewer", ByWay::task_bar, [] {}, [] { press_key(VK_NEXT); }, 2,
+         "start_maximized = true"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(write_pages("pages.rwm", pages, lines));
+        ASSERT_NO_FATAL_FAILURE(start(ready_screen(std::string(view_key) + "\nPF4 = \"^bind\"", binds + c.settings)));
+        ASSERT_TRUE(screen("Ready"));
+        press_key(VK_F4);
+        press_key(VK_F2);
+        viewer_ = nullptr;
+        ASSERT_TRUE(wait_until([&] {
+            if (HWND text = child_with_text(frame(), text_at(1, 0, 0))) viewer_ = GetParent(text);
+            return viewer_ != nullptr && page_is(1);
+        }));
+        std::map<std::string, RECT> shown;
+        ASSERT_TRUE(laid_out(1, shown));
+        const RECT above = above_the_page(c.settings[0] != '\0', shown);
+        Picture before = Picture::of_screen().part(above);
+        ASSERT_TRUE(wait_until([&] { return std::exchange(before, Picture::of_screen().part(above)) == before; }));
+        ASSERT_NO_FATAL_FAILURE(c.in_sight());
+
+        show_frame(frame(), c.way, true);
+        ASSERT_TRUE(wait_until([&] { return IsIconic(frame()) != FALSE; }));
+        c.minimised();
+        ASSERT_TRUE(page_is(c.page));
+        show_frame(frame(), c.way, false);
+        ASSERT_TRUE(wait_until([&] { return !IsIconic(frame()); }));
+        std::map<std::string, RECT> restored;
+        ASSERT_TRUE(laid_out(c.page, restored)) << restored.size();
+        keep_picture(std::string("viewer_laid_out_while_program_minimised_") + std::to_string(&c - cases));
+
+        // The same page laid out again in sight.
+        const int other = c.page < pages ? c.page + 1 : c.page - 1;
+        press_key(other > c.page ? VK_NEXT : VK_PRIOR);
+        ASSERT_TRUE(page_is(other));
+        press_key(other > c.page ? VK_PRIOR : VK_NEXT);
+        ASSERT_TRUE(page_is(c.page));
+        const std::string first = text_at(c.page, 0, 0);
+        const std::string last = text_at(c.page, lines - 1, 0);
+        EXPECT_TRUE(wait_until([&] {
+            return laid_out(c.page, shown) && EqualRect(&shown.at(first), &restored.at(first)) &&
+                   EqualRect(&shown.at(last), &restored.at(last));
+        })) << "first text at "
+            << restored.at(first).top << ", last at " << restored.at(last).top;
+        EXPECT_TRUE(Picture::of_screen().part(above) == before) << "the caption and the page's top edge show";
+    }
+}
+
 // The window of a stored file is titled by the file's name.
 TEST_F(ViewerWindow, IsTitledByTheFileItShows) {
     ASSERT_NO_FATAL_FAILURE(show(1, 3));
@@ -796,6 +990,62 @@ TEST_F(ScrolledViewer, ReopenedItKeepsItsSizeWhateverItsScrollBarsShow) {
     keep_picture("viewer_reopened_keeps_its_size");
 }
 
+// The viewer closed at the page's size comes back as large as it was also where its window opens before the page is
+// drawn: for a viewed run, and for a file opened in the empty viewer. Before, it took the size of the page there, as
+// far as the frame had room: its caption buttons out of sight, and so for every viewer after it.
+TEST_F(ViewerWindow, ReopenedWhereItOpensBeforeItsPageItKeepsItsSize) {
+    add_screen("short", short_report());
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("short view")'
+PF3 = '^sm_rw_browse_menu("viewer")')")));
+    ASSERT_TRUE(screen("Ready"));
+    // The window that holds `text`, once it differs from `before`.
+    const auto shown = [&](std::string_view text, HWND before) {
+        HWND window = nullptr;
+        const bool seen = wait_until([&] {
+            const HWND label = child_with_text(frame(), text);
+            window = label && label != before ? label : nullptr;
+            return window != nullptr;
+        });
+        return seen ? window : nullptr;
+    };
+    const auto size_of = [](HWND label) {
+        RECT place{};
+        GetWindowRect(sized_window(GetParent(label)), &place);
+        return std::pair{place.right - place.left, place.bottom - place.top};
+    };
+    const auto close = [&](std::string_view text) {
+        menu('F', 'C');
+        return wait_until([&] { return !child_with_text(frame(), text); });
+    };
+    press_key(VK_F2);
+    HWND label = shown("Short report", nullptr);
+    ASSERT_TRUE(label);
+    menu('V', 'A');
+    label = shown("Short report", label);
+    ASSERT_TRUE(label) << "drawn at its size";
+    const auto first = size_of(label);
+    for (int opening = 1; opening <= 2; ++opening) {
+        ASSERT_TRUE(close("Short report"));
+        press_key(VK_F2);
+        ASSERT_TRUE(label = shown("Short report", nullptr));
+        EXPECT_EQ(size_of(label), first) << "a viewed run, opened again " << opening << " times";
+    }
+    ASSERT_TRUE(close("Short report"));
+    // The empty viewer, then File > Open.
+    press_key(VK_F3);
+    ASSERT_TRUE(wait_until([&] { return status_bar_text(frame()).starts_with("Empty File"); }))
+        << status_bar_text(frame());
+    menu('F', 'O');
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = program().window("#32770")) != nullptr; }));
+    type_text("pages.rwm");
+    press_key(VK_RETURN);
+    ASSERT_TRUE(label = shown(text_at(1, 0, 0), nullptr));
+    EXPECT_EQ(size_of(label), first) << "a file opened in the empty viewer";
+    keep_picture("viewer_reopened_before_its_page");
+}
+
 // The dialog "Asks" of one field, whose KPL is `kpl` and whose keys are bound by `keys` (lines of the keys table).
 std::string asks_dialog(std::string_view kpl, std::string_view keys) {
     return R"(
@@ -902,6 +1152,51 @@ TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
     EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
     EXPECT_TRUE(screen("Ready"));
     EXPECT_EQ(child_with_text(frame(), "Short report"), nullptr);
+}
+
+// The pages of a live run come while the whole program is minimised: restored by keys, the program shows the viewer
+// as before, caption and all, and its page where the page laid out again in sight stands.
+TEST_F(ViewerWindow, ALiveRunsPagesWhileTheProgramIsMinimisedLeaveTheViewerAsInSight) {
+    add_screen("long", long_report("", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 20000));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F2);
+    HWND text = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (text = child_with_text(frame(), "Long row 1")) != nullptr; }));
+    viewer_ = GetParent(text);
+    const auto status = [&] { return status_bar_text(frame()); };
+    ASSERT_NE(status().find("(Running...)"), std::string::npos) << status();
+    RECT caption{};
+    GetWindowRect(sized_window(viewer()), &caption);
+    POINT client{};
+    ClientToScreen(viewer(), &client);
+    caption.bottom = client.y;
+    Picture before = Picture::of_screen().part(caption);
+    ASSERT_TRUE(wait_until([&] { return std::exchange(before, Picture::of_screen().part(caption)) == before; }));
+
+    show_frame(frame(), ByWay::system_menu, true);
+    ASSERT_TRUE(wait_until([&] { return IsIconic(frame()) != FALSE; }));
+    ASSERT_NE(status().find("(Running...)"), std::string::npos) << "the run goes on while minimised";
+    ASSERT_TRUE(wait_until([&] {
+        return status().starts_with("Page 1 of ") && status().find("Running") == std::string::npos;
+    })) << status();
+    show_frame(frame(), ByWay::keyboard, false);
+    ASSERT_TRUE(wait_until([&] { return !IsIconic(frame()); }));
+    const std::map<std::string, RECT> restored = page_in_client(viewer());
+    keep_picture("viewer_live_run_while_program_minimised");
+
+    press_key(VK_NEXT);
+    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 2 of "); })) << status();
+    press_key(VK_PRIOR);
+    std::map<std::string, RECT> again;
+    EXPECT_TRUE(wait_until([&] {
+        again = page_in_client(viewer());
+        return again.size() == restored.size() && std::ranges::all_of(restored, [&](const auto& each) {
+                   return again.contains(each.first) && EqualRect(&again.at(each.first), &each.second);
+               });
+    })) << restored.size()
+        << " texts restored, " << again.size() << " in sight";
+    EXPECT_TRUE(Picture::of_screen().part(caption) == before) << "the caption shows as before";
 }
 
 // The report's KPL ends the program while the viewer follows the run, with the run's live file open and, in the second
@@ -1380,14 +1675,39 @@ TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
     EXPECT_TRUE(wait_until([&] { return typed() == "zxY"; })) << typed();
 }
 
+// Holds the thread of a window's program while it lives: input typed meanwhile waits in that thread's queue, stamped
+// with the time it was typed, and is read once the object has gone.
+class HeldThread {
+public:
+    explicit HeldThread(HWND window)
+        : thread_(OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(window, nullptr))) {
+        if (thread_ && SuspendThread(thread_) == static_cast<DWORD>(-1)) {
+            CloseHandle(thread_);
+            thread_ = nullptr;
+        }
+    }
+    HeldThread(const HeldThread&) = delete;
+    HeldThread& operator=(const HeldThread&) = delete;
+    ~HeldThread() {
+        if (!thread_) return;
+        ResumeThread(thread_);
+        CloseHandle(thread_);
+    }
+    explicit operator bool() const { return thread_ != nullptr; }
+
+private:
+    HANDLE thread_;
+};
+
 // "Runs" over "Ready": F4 there plays a long document to a text file, then titles the frame "played" and the play's
 // answer.
 class KeysAheadOfARun : public ViewerWindow {
 protected:
-    static constexpr int pages = 1000;
+    static constexpr int long_run = 1000;  // pages
 
-    // "Runs", or null.
-    HWND open_runs() {
+    // "Runs", or null; its run plays that many pages.
+    HWND open_runs(int pages = long_run) {
+        pages_ = pages;
         if (!write_pages("pages.rwm", pages, 40)) return nullptr;
         add_file("playlong",
                  "@app()->title = \"played \" ## "
@@ -1399,12 +1719,26 @@ protected:
         return screen("Runs");
     }
 
+    // Types the keys, F4 first, while kovrun is held: they are all older than the progress window, however fast it
+    // would have opened.
+    void type_before_the_window(const std::function<void()>& type) const {
+        const HeldThread held(frame());
+        ASSERT_TRUE(held) << "kovrun's thread is not held: " << GetLastError();
+        type();
+        // The window begins its hold at a later tick than the last key's.
+        const DWORD typed = GetTickCount();
+        ASSERT_TRUE(wait_until([&] { return GetTickCount() != typed; }));
+    }
+
     bool run_has_ended() const {
         return wait_until([&] { return window_text(frame()).starts_with("played "); });
     }
     bool run_was_stopped() const {
-        return read_file("played.txt").value_or("").find(text_at(pages, 0, 0)) == std::string::npos;
+        return read_file("played.txt").value_or("").find(text_at(pages_, 0, 0)) == std::string::npos;
     }
+
+private:
+    int pages_ = 0;
 };
 
 // When Esc, then letters, were typed ahead of the progress window.
@@ -1419,16 +1753,19 @@ TEST_P(EscTypedAhead, StopsTheRunOnceAndTheLettersAfterItReachTheWindowBehind) {
     ASSERT_TRUE(runs);
     const std::vector<HWND> fields = child_windows(runs, text_window_class);
     ASSERT_EQ(fields.size(), 1u);
-    press_key(VK_F4);
     if (GetParam() == TypedAhead::as_it_shows) {
+        press_key(VK_F4);
         ASSERT_TRUE(progress_cancel());
         const DWORD shown = GetTickCount();
         press_key(VK_ESCAPE);
         type_text("xyz");
         ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
     } else {
-        press_key(VK_ESCAPE);
-        type_text("xyz");
+        ASSERT_NO_FATAL_FAILURE(type_before_the_window([] {
+            press_key(VK_F4);
+            press_key(VK_ESCAPE);
+            type_text("xyz");
+        }));
     }
     ASSERT_TRUE(run_has_ended()) << window_text(frame());
     keep_picture("esc_typed_ahead");
@@ -1495,12 +1832,16 @@ TEST_F(ViewerWindow, AnErrorWhileTheProgressWindowIsUpIsAcknowledgedAndStopsTheR
 // to its end, and the Enter and the letters after it reach that window in their order. The Enter goes to the next
 // field, on this screen the start of the same one, so the letters go in before "ab".
 TEST_F(KeysAheadOfARun, EnterTypedBeforeTheProgressWindowShowsWaitsForTheWindowBehind) {
-    const HWND runs = open_runs();
+    // The keys wait for the whole run, which need not be long: the window opens as it starts.
+    constexpr int pages = 50;
+    const HWND runs = open_runs(pages);
     ASSERT_TRUE(runs);
     type_text("ab");
-    press_key(VK_F4);
-    press_key(VK_RETURN);
-    type_text("xyz");
+    ASSERT_NO_FATAL_FAILURE(type_before_the_window([] {
+        press_key(VK_F4);
+        press_key(VK_RETURN);
+        type_text("xyz");
+    }));
     ASSERT_TRUE(run_has_ended()) << window_text(frame());
     EXPECT_FALSE(run_was_stopped());
     const std::vector<HWND> fields = child_windows(runs, text_window_class);

@@ -3,7 +3,9 @@
 # scratch folder, shares nothing and asks for no password; its queue "kovtest" is the default: a PostScript printer
 # (kovtest.ppd) that writes what it prints to output/out.ps in that folder; "kovother", the same, to output/other.ps.
 # The test finds the folder in KOV_PRINTER_FOLDER; CUPS_SERVER names the socket. The scheduler is stopped by the process id it started with, and the folder removed.
-set -euo pipefail
+set -Eeuo pipefail
+# A step that fails ends the test: it says which, since some fail without a word.
+trap 'echo "${0##*/}: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
 
 folder=$(mktemp -d)
 pid=
@@ -82,4 +84,4 @@ done
 }
 export KOV_PRINTER_FOLDER=$folder
 
-"$@"
+"$@" || exit

@@ -454,8 +454,9 @@ rw_output_rec* rw_output_open(rw_output_rec* parent, rw_output_request& request)
             output->device = device;
         }
     } catch (const std::exception&) {
-        // A device whose output could not be made (memory running out) closes again.
+        // A device whose output could not be made (memory running out) closes again, and its print job goes.
         rw_device_close(device, nullptr);
+        if (request.print == 1 && request.printtofile != 1 && rw_print_drop) rw_print_drop();
         throw;
     }
     // The page an earlier run left open ends with the footer of the run that now takes the output.

@@ -212,6 +212,32 @@ void end_report(rw_handle handle) {
     rw_handle_free(handle);
 }
 
+// A subreport's place in its caller: the layout and groups it takes over, the lines reserved for it, its indent.
+void set_up_subreport(rw_handle started, rw_handle caller, const rw_node_rec* node, rw_output_rec* output) {
+    rw_run_rec* child = rw_run_get(started);
+    const rw_run_rec* parent = rw_run_get(caller);
+    child->output = output;
+    if (child->parent) {
+        if (rw_node_flag(node, rw_attr_of::caller_layout)) child->flags |= rw_run_flag::caller_layout;
+        if (rw_node_flag(node, rw_attr_of::caller_groups)) child->flags |= rw_run_flag::caller_groups;
+    }
+    int32_t reserved = rw_output_length(output, rw_node_text_view(node, rw_attr_of::reserve_lines), true);
+    if (output && parent) {
+        const int32_t line = std::max(1, rw_output_layout(output).line_height);
+        reserved = reserved > 0 ? reserved / line : -1;
+        if (parent->reserved_lines >= 0 && (reserved < 0 || reserved >= parent->reserved_lines)) {
+            reserved = parent->reserved_lines;
+        }
+    }
+    child->reserved_lines = reserved;
+    child->indent =
+        rw_output_length(output, rw_node_text_view(node, rw_attr_of::indent), false) + (parent ? parent->indent : 0);
+    if (child->flags & rw_run_flag::caller_groups && parent) {
+        child->groups = parent->groups;
+        child->caller_groups = parent->groups.size();
+    }
+}
+
 int threshold_for(const rw_invocation_rec& invocation) {
     if (invocation.nowarnings == 1) return rw_error_set_threshold(1), 1;
     if (invocation.nowarnings == 0) return rw_error_set_threshold(16), 16;
@@ -333,17 +359,22 @@ int rw_run_subreport(rw_handle run_handle, const char* text, rw_node_rec* node) 
         rw_error_raise(rw_error(ErrorContext::structure, RwMessage::abnormal_termination));
         return 1;
     }
-    rw_output_rec* output = rw_output_open(run->output, invocation.request);
+    // Memory that runs out anywhere here fails the subreport as in its steps: what it opened still closes.
+    rw_output_rec* output = nullptr;
     std::vector<std::string> arguments;
-    if (output) rw_args_parse(invocation.argument_text, arguments);
+    report_step([&] {
+        output = rw_output_open(run->output, invocation.request);
+        if (output) rw_args_parse(invocation.argument_text, arguments);
+    });
     const int status = output ? rw_error_lowest_class() : 1;
     rw_handle created = 0;
     rw_handle started = 0;
     if (status == 0) {
         if (!invocation.file_name.empty()) {
-            rw_error_arg_text(ErrorSlot::report_file, invocation.file_name);
-            // Memory running out as its report screen loads fails the subreport, whose output still closes.
-            report_step([&] { created = run_new(invocation.file_name, run->mode, false, run_handle, output); });
+            report_step([&] {
+                rw_error_arg_text(ErrorSlot::report_file, invocation.file_name);
+                created = run_new(invocation.file_name, run->mode, false, run_handle, output);
+            });
             if (created) report_step([&] { started = start_report(created, invocation.report_name); });
             if (started) rw_run_get(started)->parent = run_handle;
         } else {
@@ -357,39 +388,24 @@ int rw_run_subreport(rw_handle run_handle, const char* text, rw_node_rec* node) 
     }
     if (started) {
         const ScopedValue nested(nesting, nesting + 1);
-        rw_run_rec* child = rw_run_get(started);
-        const rw_run_rec* parent = rw_run_get(run_handle);
-        child->output = output;
-        if (child->parent) {
-            if (rw_node_flag(node, rw_attr_of::caller_layout)) child->flags |= rw_run_flag::caller_layout;
-            if (rw_node_flag(node, rw_attr_of::caller_groups)) child->flags |= rw_run_flag::caller_groups;
-        }
-        int32_t reserved = rw_output_length(output, rw_node_text_view(node, rw_attr_of::reserve_lines), true);
-        if (output && parent) {
-            const int32_t line = std::max(1, rw_output_layout(output).line_height);
-            reserved = reserved > 0 ? reserved / line : -1;
-            if (parent->reserved_lines >= 0 && (reserved < 0 || reserved >= parent->reserved_lines)) {
-                reserved = parent->reserved_lines;
-            }
-        }
-        child->reserved_lines = reserved;
-        child->indent = rw_output_length(output, rw_node_text_view(node, rw_attr_of::indent), false) +
-                        (parent ? parent->indent : 0);
-        if (child->flags & rw_run_flag::caller_groups && parent) {
-            child->groups = parent->groups;
-            child->caller_groups = parent->groups.size();
-        }
+        bool set_up = false;
+        report_step([&] {
+            set_up_subreport(started, run_handle, node, output);
+            set_up = true;
+        });
         const int threshold = threshold_for(invocation);
-        report_step([&] { rw_exec_report(started, arguments); });
+        if (set_up) report_step([&] { rw_exec_report(started, arguments); });
         report_step([&] { end_report(started); });
         rw_error_set_threshold(threshold);
     }
     if (created) free_run(created);
-    if (const rw_run_rec* self = rw_run_get(run_handle)) {
-        if (const rw_report_screen_rec* screen = rw_report_screen_get(self->report_screen)) {
-            rw_error_arg_text(ErrorSlot::report_file, screen->file_name);
+    report_step([&] {
+        if (const rw_run_rec* self = rw_run_get(run_handle)) {
+            if (const rw_report_screen_rec* screen = rw_report_screen_get(self->report_screen)) {
+                rw_error_arg_text(ErrorSlot::report_file, screen->file_name);
+            }
         }
-    }
+    });
     if (output) rw_output_close(output);
     rw_descriptor_free(std::move(invocation.request.descriptor));
     return status;

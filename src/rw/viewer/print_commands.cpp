@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <kov/events.h>
 #include <kov/fields.h>
@@ -18,6 +19,7 @@
 #include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/files.h"
+#include "runtime/scope_guard.h"
 #include "rw/drivers/destination.h"
 #include "rw/errors/errors.h"
 #include "rw/gui_hooks.h"
@@ -155,7 +157,20 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
     rw_print_settings_take_defaults();
     rw_print_settings_rec& print = settings();
     print.output_path.reset();
-    bool temporary_output = false;
+    // Spooled as its output closes. A viewed run asked to print as well has a job with no file: its output is a
+    // document, which stays as written, and no print file.
+    const bool spooled = (kind == 1 || (kind == 0 && request.print == 1)) && request.printtofile != 1;
+    // Room first, so that a device once open always has its job.
+    std::vector<PrintJob>& jobs = jobs_under_way();
+    if (spooled) jobs.reserve(jobs.size() + 1);
+    PrintJob job;
+    // A print file made for a job that does not start would never be spooled, nor removed, memory running out
+    // before the device opens included.
+    ScopeExit unused_file([&print, &job] {
+        if (!job.temporary) return;
+        rt_boundary([&print] { remove_file(*print.output_path); });
+        print.output_path.reset();
+    });
     if (kind == 2) {
         if (!ask_output_file()) return nullptr;
     } else if (kind == 1 && !print.windows_printing && !print.pipe_output) {
@@ -163,11 +178,12 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
             print.output_path = print.spool_file;
         } else if (const char* temporary = sm_tmpnam()) {
             print.output_path = std::string(temporary);
-            temporary_output = true;
+            job.temporary = true;
         }
     } else if (kind == 0) {
         print.output_path = request.output;
     }
+    if (kind == 1) job.file = print.output_path;
     request.driver = kind == 0 ? metafile_driver : print.output_driver;
     // A report without a page of its own is laid out on the paper it will be printed on, viewed first or not.
     rw_page_spec page = rw_print_default_page();
@@ -183,18 +199,11 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
         request.overwrite = 1;
     }
     rw_device_rec* device = rw_device_open(nullptr, request);
-    // A print file made for a job that could not start would never be spooled, nor removed.
-    if (!device && temporary_output) {
-        remove_file(*print.output_path);
-        print.output_path.reset();
-    }
-    // Spooled as its output closes. A viewed run asked to print as well has a job with no file: its output is a
-    // document, which stays as written, and no print file.
-    if (device && kind == 1 && request.printtofile != 1)
-        jobs_under_way().push_back({print.output_path, temporary_output});
-    if (device && kind == 0 && request.print == 1 && request.printtofile != 1) jobs_under_way().push_back({});
+    if (!device) return nullptr;
+    unused_file.dismiss();
+    if (spooled) jobs.push_back(std::move(job));
     // A viewed run writes every page; the viewer shows those the invocation asks for.
-    if (device && kind == 0) rw_viewer_limit_live({request.frompage, request.topage});
+    if (kind == 0) rw_viewer_limit_live({request.frompage, request.topage});
     return device;
 }
 
@@ -219,12 +228,25 @@ int spool_print(rw_device_rec*) {
     return delivered ? 0 : 1;
 }
 
+// The innermost job, whose device closed before its output was set up, goes unspooled with a file made for it.
+void drop_print() {
+    std::vector<PrintJob>& jobs = jobs_under_way();
+    if (jobs.empty()) return;
+    const PrintJob job = std::move(jobs.back());
+    jobs.pop_back();
+    if (!job.cut_short && job.temporary && job.file) remove_file(*job.file);
+}
+
 rw_device_rec* print_open_slot(int kind, rw_output_request& request) {
     return rt_boundary<rw_device_rec*>(nullptr, [&] { return open_print(kind, request); });
 }
 
 int print_spool_slot(rw_device_rec* device) {
     return rt_boundary(1, [&] { return spool_print(device); });
+}
+
+void print_drop_slot() {
+    rt_boundary([] { drop_print(); });
 }
 
 // ---- The viewer's print command
@@ -358,6 +380,7 @@ void rw_print_commands_shutdown() {
 void rw_print_commands_start() {
     rw_print_open = print_open_slot;
     rw_print_spool = print_spool_slot;
+    rw_print_drop = print_drop_slot;
     install_kpl_functions({
         KPL_FUNCTION(sm_rw_view_printer_dialog, "(s)"),
         KPL_FUNCTION(sm_rw_view_print, "()"),

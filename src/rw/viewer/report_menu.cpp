@@ -104,8 +104,10 @@ std::vector<std::string> reports_of(const std::string& file) {
     return names;
 }
 
+// The dialog may be worked from a report's KPL while that run goes on: the errors of its own steps (loading a file for
+// its list of reports, refusing a name) are kept apart from the run's, which comes back whole, its stop included.
 void fill_dropdown() {
-    const int held = rw_error_set_threshold(0);
+    const rw_error_scope own_errors;
     const int dropdown = sm_prop_id(report_dropdown);
     sm_prop_set_int(dropdown, PR_DROP_DOWN_SOURCE, 1);
     sm_prop_set_int(dropdown, PR_DROP_DOWN_SOURCE, 0);
@@ -120,8 +122,6 @@ void fill_dropdown() {
         sm_prop_set_int(sm_prop_id("smrwrun"), PR_ACTIVE, 1);
         sm_n_gofield("smrwrun");
     }
-    rw_error_reset();
-    rw_error_set_threshold(held);
 }
 
 void keep_fields() {
@@ -147,11 +147,10 @@ int brwbin_entry(char*, int flags) {
 
 // The invocation cuts a report name at a blank: such a name is refused rather than run as another report.
 void refuse_report_name(const rw_browse_state& state) {
-    rw_error_reset();
+    const rw_error_scope own_errors;
     rw_error_arg_text(ErrorSlot::report_file, state.file);
     rw_error_arg_text(ErrorSlot::extra, state.report);
     rw_error_raise(rw_error(ErrorContext::general, RwMessage::report_not_found));
-    rw_error_reset();
 }
 
 int start_report() {

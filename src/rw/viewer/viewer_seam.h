@@ -39,11 +39,15 @@ using rw_viewer_run_ended_fn = void (*)();
 using rw_print_open_fn = rw_device_rec* (*)(int kind, rw_output_request& request);
 // After a printed output's device has closed: hands its file to the spool command. The device is gone (null).
 using rw_print_spool_fn = int (*)(rw_device_rec* device);
+// After a printed output's device has closed before the output on it was set up: its job ends unspooled, and a file
+// made for it goes.
+using rw_print_drop_fn = void (*)();
 
 inline rw_viewer_show_fn rw_viewer_show = nullptr;
 inline rw_viewer_progress_fn rw_viewer_progress = nullptr;
 inline rw_viewer_run_ended_fn rw_viewer_run_ended = nullptr;
 inline rw_print_open_fn rw_print_open = nullptr;
 inline rw_print_spool_fn rw_print_spool = nullptr;
+inline rw_print_drop_fn rw_print_drop = nullptr;
 
 }  // namespace kov
