@@ -984,9 +984,10 @@ TEST_F(OrderDesk, ACustomerJustSavedShowsSelectedWhateverTheSearch) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// One read brings the whole list's first thousand customers by name; a customer saved past them whom the search does
-// not find is found by their name, and shows selected. Before, the whole list did not hold them, and the first
-// customer showed selected, for whom F4 took the order.
+// One read brings only the whole list's first thousand or so customers by name, and the count says how many there are;
+// a customer saved past them whom the search does not find is found by their name, and shows selected. Before, the
+// count was that of the customers listed, the whole list did not hold them, and the first customer showed selected,
+// for whom F4 took the order.
 TEST_F(OrderDesk, ACustomerSavedPastTheWholeListsReachIsFoundByName) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -1000,6 +1001,13 @@ proc check()
 )"),
               "added\r\n");
     ASSERT_NO_FATAL_FAILURE(start(false));
+    const auto counted = [&](std::string_view count) {
+        return wait_until([&] {
+            return std::ranges::any_of(child_windows(customers()),
+                                       [&](HWND control) { return shown_text(control).ends_with(count); });
+        });
+    };
+    EXPECT_TRUE(counted(" of 1016 listed"));
     ASSERT_TRUE(search("bakery", "0 found"));
     press_on_keyboard(VK_F2);
     const HWND added = window_titled("New Customer");
