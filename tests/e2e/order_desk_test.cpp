@@ -984,6 +984,56 @@ TEST_F(OrderDesk, ACustomerJustSavedShowsSelectedWhateverTheSearch) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// One read brings only the whole list's first thousand or so customers by name, and the count says how many there are;
+// a customer saved past them whom the search does not find is found by their name, and shows selected. Before, the
+// count was that of the customers listed, the whole list did not hold them, and the first customer showed selected,
+// for whom F4 took the order.
+TEST_F(OrderDesk, ACustomerSavedPastTheWholeListsReachIsFoundByName) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    vars number
+    for number = 100 while number < 1100 step 1
+        sql insert into customers (customer_no, name, search_key, on_hold) values (:number, 'Able :number', 'ABLE :number', 0)
+    dbms commit
+    call report("added")
+)"),
+              "added\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    const auto counted = [&](std::string_view count) {
+        return wait_until([&] {
+            return std::ranges::any_of(child_windows(customers()),
+                                       [&](HWND control) { return shown_text(control).ends_with(count); });
+        });
+    };
+    EXPECT_TRUE(counted(" of 1016 listed"));
+    ASSERT_TRUE(search("bakery", "0 found"));
+    press_on_keyboard(VK_F2);
+    const HWND added = window_titled("New Customer");
+    ASSERT_TRUE(added);
+    type_on_keyboard("Quarry Lane Bakery");
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(added));
+    ASSERT_TRUE(shows(customers(), "1 found"));
+
+    press_on_keyboard(VK_F3);
+    const HWND renamed = window_titled("Customer 1100");
+    ASSERT_TRUE(renamed);
+    ASSERT_TRUE(retyped("Zed Books"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(renamed));
+    ASSERT_TRUE(shows(customers(), "Orders of Zed Books"));
+    EXPECT_TRUE(shows(customers(), "1 found"));
+    press_on_keyboard(VK_F4);
+    const HWND order = window_titled("New Order");
+    ASSERT_TRUE(order);
+    EXPECT_TRUE(shows(order, "Zed Books"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // Alt+Space opens the system menu of the window in front: the frame's over the Customers screen, and an order form's
 // own while that keeps the frame disabled, whose Close leaves the form as its close box does.
 TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {

@@ -628,5 +628,38 @@ TEST(Solver, HugeStartsAndSpansDoNotOverflow) {
     px_layout_solve(items, {rules, rules});
     EXPECT_GE(items[1].axes.horizontal.position, items[0].axes.horizontal.position + items[0].axes.horizontal.size);
 }
+// Lists that go by whole rows keep back what their share leaves of a row, so that the window's size alone decides
+// their heights: a window made smaller and large again, as a window covered by a maximised one and uncovered is, gives
+// them the heights they had, and so does a slow drag of its edge, a few pixels at a time.
+TEST_F(Layout, ListsGoingByWholeRowsKeepTheirSharesWhateverTheWindowWentThrough) {
+    application().flags.set(AppFlag::auto_resize_by_frame_rows);
+    item_height = 16;
+    open_form(R"(
+lines = 30
+columns = 30
+field = [{name = "upper", type = "list_box", line = 1, column = 1, length = 20, elements = 15, auto_vert_resize = true, vertical_anchor = "0"},
+         {name = "heading", type = "dynamic_label", line = 18, column = 1, length = 20},
+         {name = "lower", type = "list_box", line = 20, column = 1, length = 20, elements = 8, auto_vert_resize = true, vertical_anchor = "0"}]
+)");
+    px_sync();
+    const PixelSize before = form_window().rect.size;
+    const auto heights = [] { return std::pair{rect("upper").size.height, rect("lower").size.height}; };
+    const auto resize_by = [&](int growth) {
+        drag_window_to({before.width, before.height + growth});
+        return heights();
+    };
+    const auto large = resize_by(100);
+    const auto small = resize_by(-140);
+    EXPECT_EQ(resize_by(100), large) << "large again";
+    EXPECT_EQ(resize_by(-140), small) << "small again";
+
+    for (int growth = -140; growth < 100; growth += 7) resize_by(growth);
+    EXPECT_EQ(resize_by(100), large) << "dragged larger";
+    for (int growth = 100; growth > -140; growth -= 9) resize_by(growth);
+    EXPECT_EQ(resize_by(-140), small) << "dragged smaller";
+    EXPECT_EQ(resize_by(100), large) << "large once more";
+    application().flags.clear(AppFlag::auto_resize_by_frame_rows);
+}
+
 }  // namespace
 }  // namespace kov::test

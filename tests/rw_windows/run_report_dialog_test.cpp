@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/files.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 #include "support/windows/short_report.h"
@@ -29,9 +30,9 @@ PF5 = '^sm_rw_browse_menu("brwbin")'
 
 class RunReportDialog : public KovrunTest {
 protected:
-    // From "Ready", the run-report dialog with `file` typed into its file field.
-    HWND open_dialog_with_file(std::string_view file) {
-        start(ready_screen);
+    // From "Ready", the run-report dialog with `file` typed into its file field; `options` are the INI file's.
+    HWND open_dialog_with_file(std::string_view file, const std::string& options = "FrameTitle=test") {
+        start(ready_screen, options);
         if (::testing::Test::HasFatalFailure() || !screen("Ready")) return nullptr;
         press_key(VK_F5);
         const HWND dialog = screen("Run Report");
@@ -292,6 +293,28 @@ TEST_F(RunReportDialog, AViewerClosedAfterADialogsRunLeavesNoNoteOfTheRun) {
     ASSERT_TRUE(screen("Ready"));
     keep_picture("run_report_viewer_closed");
     EXPECT_TRUE(wait_until([&] { return status().find_first_not_of(' ') == std::string::npos; })) << status();
+}
+
+// The INI file's default options serve the dialog's runs: its "landscape" turns a report whose page format gives no
+// orientation of its own, printed on the test printer.
+TEST_F(RunReportDialog, TheDefaultLandscapeTurnsAPrintedReportWhoseFormatGivesNoOrientation) {
+    const char* folder = std::getenv("KOV_PRINTER_FOLDER");
+    ASSERT_NE(folder, nullptr);
+    const std::string printed = std::string(folder) + "/output/out.ps";
+    add_screen("short", short_report());
+    const HWND dialog = open_dialog_with_file("short", "FrameTitle=test\nRunreportOptions=landscape");
+    ASSERT_TRUE(dialog);
+    press_key(VK_TAB);
+    const HWND print = child_with_text(dialog, "Print");
+    ASSERT_TRUE(print);
+    click(print);
+    ASSERT_TRUE(wait_until([&] { return SendMessageA(print, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    click(child_with_text(dialog, "Run"));
+    ASSERT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
+    const std::string postscript = read_file(printed).value_or("");
+    EXPECT_NE(postscript.find("%%Orientation: Landscape"), std::string::npos) << postscript.substr(0, 2000);
+    EXPECT_NE(postscript.find("-90 rotate"), std::string::npos);
+    EXPECT_TRUE(screen("Ready"));
 }
 
 }  // namespace

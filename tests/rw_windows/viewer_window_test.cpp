@@ -554,6 +554,53 @@ std::map<std::string, RECT> page_in_client(HWND viewer) {
     return page;
 }
 
+// The first page a viewer shows, whole, stands as it does when it comes again: where the page puts its texts, not
+// pushed together as the lines and columns of a screen. So too in a viewer opened again, which takes the size the
+// last one had.
+TEST_F(ViewerWindow, TheFirstPageShownStandsAsWhenItComesAgain) {
+    constexpr int lines = 30;
+    ASSERT_NO_FATAL_FAILURE(show(2, lines));
+    const auto page_is = [&](int page) {
+        const std::string shown = "Page " + std::to_string(page) + " of 2";
+        return wait_until([&] { return status_bar_text(frame()).starts_with(shown); });
+    };
+    const auto laid_out = [&](std::map<std::string, RECT>& shown) {
+        return wait_until([&] {
+            shown = page_in_client(viewer());
+            return shown.size() == lines * per_line && shown.contains(text_at(1, 0, 0));
+        });
+    };
+    for (const char* opening : {"opened", "opened again"}) {
+        SCOPED_TRACE(opening);
+        std::map<std::string, RECT> first;
+        ASSERT_TRUE(page_is(1) && laid_out(first)) << first.size();
+        keep_picture(std::string("viewer_first_page_") + opening);
+        press_key(VK_NEXT);
+        ASSERT_TRUE(page_is(2));
+        press_key(VK_PRIOR);
+        ASSERT_TRUE(page_is(1));
+        std::map<std::string, RECT> again;
+        const auto same_place = [&](int line) {
+            const std::string text = text_at(1, line, 0);
+            return EqualRect(&again.at(text), &first.at(text));
+        };
+        EXPECT_TRUE(wait_until([&] { return laid_out(again) && same_place(0) && same_place(lines - 1); }))
+            << "the first line at " << first.at(text_at(1, 0, 0)).top << ", the last at "
+            << first.at(text_at(1, lines - 1, 0)).top << "; in sight again at " << again.at(text_at(1, 0, 0)).top
+            << " and " << again.at(text_at(1, lines - 1, 0)).top;
+
+        menu('F', 'C');
+        ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) == nullptr; }));
+        ASSERT_TRUE(screen("Ready"));
+        press_key(VK_F2);
+        viewer_ = nullptr;
+        ASSERT_TRUE(wait_until([&] {
+            if (HWND text = child_with_text(frame(), text_at(1, 0, 0))) viewer_ = GetParent(text);
+            return viewer_ != nullptr;
+        }));
+    }
+}
+
 // How the user minimises the program and gives it back its window.
 enum class ByWay { system_menu, task_bar, keyboard };
 
@@ -654,12 +701,8 @@ proc bind()
             if (HWND text = child_with_text(frame(), text_at(1, 0, 0))) viewer_ = GetParent(text);
             return viewer_ != nullptr && page_is(1);
         }));
-        // The first page shown is laid out as any page is once it has come again.
-        press_key(VK_NEXT);
-        ASSERT_TRUE(page_is(2));
-        press_key(VK_PRIOR);
         std::map<std::string, RECT> shown;
-        ASSERT_TRUE(page_is(1) && laid_out(1, shown));
+        ASSERT_TRUE(laid_out(1, shown));
         const RECT above = above_the_page(c.settings[0] != '\0', shown);
         Picture before = Picture::of_screen().part(above);
         ASSERT_TRUE(wait_until([&] { return std::exchange(before, Picture::of_screen().part(above)) == before; }));
@@ -945,6 +988,62 @@ TEST_F(ScrolledViewer, ReopenedItKeepsItsSizeWhateverItsScrollBarsShow) {
         EXPECT_EQ(size_of(sized_window(viewer())), first) << "opened again " << opening << " times";
     }
     keep_picture("viewer_reopened_keeps_its_size");
+}
+
+// The viewer closed at the page's size comes back as large as it was also where its window opens before the page is
+// drawn: for a viewed run, and for a file opened in the empty viewer. Before, it took the size of the page there, as
+// far as the frame had room: its caption buttons out of sight, and so for every viewer after it.
+TEST_F(ViewerWindow, ReopenedWhereItOpensBeforeItsPageItKeepsItsSize) {
+    add_screen("short", short_report());
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("short view")'
+PF3 = '^sm_rw_browse_menu("viewer")')")));
+    ASSERT_TRUE(screen("Ready"));
+    // The window that holds `text`, once it differs from `before`.
+    const auto shown = [&](std::string_view text, HWND before) {
+        HWND window = nullptr;
+        const bool seen = wait_until([&] {
+            const HWND label = child_with_text(frame(), text);
+            window = label && label != before ? label : nullptr;
+            return window != nullptr;
+        });
+        return seen ? window : nullptr;
+    };
+    const auto size_of = [](HWND label) {
+        RECT place{};
+        GetWindowRect(sized_window(GetParent(label)), &place);
+        return std::pair{place.right - place.left, place.bottom - place.top};
+    };
+    const auto close = [&](std::string_view text) {
+        menu('F', 'C');
+        return wait_until([&] { return !child_with_text(frame(), text); });
+    };
+    press_key(VK_F2);
+    HWND label = shown("Short report", nullptr);
+    ASSERT_TRUE(label);
+    menu('V', 'A');
+    label = shown("Short report", label);
+    ASSERT_TRUE(label) << "drawn at its size";
+    const auto first = size_of(label);
+    for (int opening = 1; opening <= 2; ++opening) {
+        ASSERT_TRUE(close("Short report"));
+        press_key(VK_F2);
+        ASSERT_TRUE(label = shown("Short report", nullptr));
+        EXPECT_EQ(size_of(label), first) << "a viewed run, opened again " << opening << " times";
+    }
+    ASSERT_TRUE(close("Short report"));
+    // The empty viewer, then File > Open.
+    press_key(VK_F3);
+    ASSERT_TRUE(wait_until([&] { return status_bar_text(frame()).starts_with("Empty File"); }))
+        << status_bar_text(frame());
+    menu('F', 'O');
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = program().window("#32770")) != nullptr; }));
+    type_text("pages.rwm");
+    press_key(VK_RETURN);
+    ASSERT_TRUE(label = shown(text_at(1, 0, 0), nullptr));
+    EXPECT_EQ(size_of(label), first) << "a file opened in the empty viewer";
+    keep_picture("viewer_reopened_before_its_page");
 }
 
 // The dialog "Asks" of one field, whose KPL is `kpl` and whose keys are bound by `keys` (lines of the keys table).
@@ -1604,10 +1703,11 @@ private:
 // answer.
 class KeysAheadOfARun : public ViewerWindow {
 protected:
-    static constexpr int pages = 1000;
+    static constexpr int long_run = 1000;  // pages
 
-    // "Runs", or null.
-    HWND open_runs() {
+    // "Runs", or null; its run plays that many pages.
+    HWND open_runs(int pages = long_run) {
+        pages_ = pages;
         if (!write_pages("pages.rwm", pages, 40)) return nullptr;
         add_file("playlong",
                  "@app()->title = \"played \" ## "
@@ -1634,8 +1734,11 @@ protected:
         return wait_until([&] { return window_text(frame()).starts_with("played "); });
     }
     bool run_was_stopped() const {
-        return read_file("played.txt").value_or("").find(text_at(pages, 0, 0)) == std::string::npos;
+        return read_file("played.txt").value_or("").find(text_at(pages_, 0, 0)) == std::string::npos;
     }
+
+private:
+    int pages_ = 0;
 };
 
 // When Esc, then letters, were typed ahead of the progress window.
@@ -1729,7 +1832,9 @@ TEST_F(ViewerWindow, AnErrorWhileTheProgressWindowIsUpIsAcknowledgedAndStopsTheR
 // to its end, and the Enter and the letters after it reach that window in their order. The Enter goes to the next
 // field, on this screen the start of the same one, so the letters go in before "ab".
 TEST_F(KeysAheadOfARun, EnterTypedBeforeTheProgressWindowShowsWaitsForTheWindowBehind) {
-    const HWND runs = open_runs();
+    // The keys wait for the whole run, which need not be long: the window opens as it starts.
+    constexpr int pages = 50;
+    const HWND runs = open_runs(pages);
     ASSERT_TRUE(runs);
     type_text("ab");
     ASSERT_NO_FATAL_FAILURE(type_before_the_window([] {

@@ -12,6 +12,7 @@
 #include "px/dispatch.h"
 #include "px/fields/pending_changes.h"
 #include "px/geometry.h"
+#include "px/layout/auto_resize.h"
 #include "px/settings/colors.h"
 #include "px/settings/memo.h"
 
@@ -92,6 +93,7 @@ struct px_array_rec : attr_rec {
     field_rec* field = nullptr;
     px_form_rec* form = nullptr;
     std::vector<px_field_rec> fields;  // never resized
+    RowsHeldBack rows_held_back;
     std::unique_ptr<px_field_box_rec> field_box;
     px_widget_kind kind = px_widget_kind::by_element;
     px_widget_memo_rec memo;

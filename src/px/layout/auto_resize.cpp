@@ -13,6 +13,10 @@
 namespace kov {
 namespace {
 
+// Parts of a pixel that the shares of heights going by whole rows are counted in, so that many small changes of the
+// window add up as one large one does.
+constexpr std::int64_t held_units = 1024;
+
 // One dimension of an object or a band, with its limits.
 struct Stretch {
     int size = 0;
@@ -20,10 +24,12 @@ struct Stretch {
     int most = max_pixels;
     int step = 1;
     int share = 0;
+    int held = 0;  // what the size would have but for the rounding of earlier shares to whole steps, in held_units
 };
 
 struct Resizable {
     object_rec* object = nullptr;
+    RowsHeldBack* held_back = nullptr;
     PixelPoint origin;
     PerAxis<Stretch> stretch;
     PerAxis<bool> follows;
@@ -32,8 +38,9 @@ struct Resizable {
 
 using Band = std::span<Resizable>;
 
-Resizable resizable(px_form_rec& form, object_rec& object, const px_widget_memo_rec& memo, const PixelRect& rect) {
-    Resizable result{&object, rect.origin, {}, memo.auto_resize, memo.anchor.vertical};
+Resizable resizable(px_form_rec& form, object_rec& object, const px_widget_memo_rec& memo, RowsHeldBack& held_back,
+                    const PixelRect& rect) {
+    Resizable result{&object, &held_back, rect.origin, {}, memo.auto_resize, memo.anchor.vertical};
     for (const Axis axis : both_axes) {
         const int size = rect.size[axis];
         const int least = px_size_to_pixels(form, memo.min_size[axis], axis).value_or(1);
@@ -52,7 +59,7 @@ void collect_field(px_array_rec& array, std::vector<Resizable>& all) {
     if (!follows_window(array.memo) || (!shows_rows && !one_line && first.kind != px_widget_kind::activex)) return;
     const std::optional<PixelRect> rect = px_field_rect(first);
     if (!rect) return;
-    Resizable& record = all.emplace_back(resizable(*array.form, *array.field, array.memo, *rect));
+    Resizable& record = all.emplace_back(resizable(*array.form, *array.field, array.memo, array.rows_held_back, *rect));
     if (one_line) record.follows.vertical = false;
     if (shows_rows) record.stretch.vertical.step = px_send(PX_OP_FIELD_METRIC, first.kind_code(), first);
 }
@@ -61,8 +68,8 @@ void collect_widget(px_widget_rec& widget, std::vector<Resizable>& all) {
     if (!follows_window(widget.memo) || widget.type == GraphType::box || widget.type == GraphType::bar) return;
     const std::optional<WidgetGeometry> geometry = px_widget_geometry(widget);
     if (!geometry) return;
-    all.emplace_back(resizable(*widget.form, *widget.widget, widget.memo, geometry->rect)).stretch.vertical.step =
-        geometry->grid_row_height;
+    all.emplace_back(resizable(*widget.form, *widget.widget, widget.memo, widget.rows_held_back, geometry->rect))
+        .stretch.vertical.step = geometry->grid_row_height;
 }
 
 std::vector<Resizable> collect(const px_form_rec& form) {
@@ -101,9 +108,10 @@ std::vector<Band> bands_of(std::vector<Resizable>& all) {
 Stretch* hand_out(const std::vector<Stretch*>& takers, std::int64_t delta, std::int64_t total) {
     Stretch* first_beyond = nullptr;
     for (Stretch* taker : takers) {
-        taker->share = total > 0 ? static_cast<int>(delta * taker->size / total) : 0;
+        const std::int64_t weight = taker->size + taker->held / held_units;
+        taker->share = total > 0 ? static_cast<int>(delta * weight / total) : 0;
         delta -= taker->share;
-        total -= taker->size;
+        total -= weight;
         const int size = taker->size + taker->share;
         if (!first_beyond && (size > taker->most || size < taker->least)) first_beyond = taker;
     }
@@ -114,7 +122,7 @@ Stretch* hand_out(const std::vector<Stretch*>& takers, std::int64_t delta, std::
 // allows and shared once more; what passes a limit then is held back when the sizes are applied. Answers the delta.
 int share_out(const std::vector<Stretch*>& takers, std::int64_t delta) {
     std::int64_t total = 0;
-    for (const Stretch* taker : takers) total += taker->size;
+    for (const Stretch* taker : takers) total += taker->size + taker->held / held_units;
     if (total <= 0) return 0;
     const Stretch* beyond = hand_out(takers, delta, total);
     if (!beyond || beyond->size <= 0) return static_cast<int>(delta);
@@ -132,6 +140,38 @@ int share_widths(Band band, int delta) {
     return share_out(takers, delta);
 }
 
+// Heights that go by whole rows keep back what their share leaves of a row. What a band kept back before counts in
+// its height for the proportions, and is already in the delta, since the contents did not take it. The shares are
+// taken as the limits allow, then counted again in parts of a pixel.
+int share_rows(const std::vector<Band>& taking, const std::vector<Stretch*>& takers, int delta) {
+    std::int64_t held = 0;
+    std::int64_t total = 0;
+    for (const Stretch* taker : takers) {
+        held += taker->held;
+        total += taker->size * held_units + taker->held;
+    }
+    std::int64_t left = share_out(takers, delta - static_cast<int>(held / held_units)) * held_units - held % held_units;
+    int shared = 0;
+    for (std::size_t index = 0; index < taking.size(); ++index) {
+        const Stretch& taker = *takers[index];
+        const std::int64_t weight = taker.size * held_units + taker.held;
+        const std::int64_t part = total > 0 ? left * weight / total : 0;
+        left -= part;
+        total -= weight;
+        const std::int64_t due = part + taker.held;
+        // A list of no known row height goes by whole pixels.
+        const std::int64_t row = std::max(taking[index].front().stretch.vertical.step, 1) * held_units;
+        const std::int64_t kept = (due % row + row) % row;
+        const int share = static_cast<int>((due - kept) / held_units);
+        for (Resizable& record : taking[index]) {
+            record.stretch.vertical.share = share;
+            record.held_back->pending = static_cast<int>(kept);
+        }
+        shared += share;
+    }
+    return shared;
+}
+
 int share_heights(const std::vector<Band>& bands, int delta) {
     std::vector<Band> taking;
     std::vector<Stretch*> takers;
@@ -142,13 +182,19 @@ int share_heights(const std::vector<Band>& bands, int delta) {
                               return r.stretch.vertical.size;
                           })->stretch.vertical);
     }
+    if (app_flag(AppFlag::auto_resize_by_frame_rows)) {
+        for (std::size_t index = 0; index < taking.size(); ++index)
+            takers[index]->held = taking[index].front().held_back->at_layout;
+        return share_rows(taking, takers, delta);
+    }
     share_out(takers, delta);
     int shared = 0;
     for (std::size_t index = 0; index < taking.size(); ++index) {
-        int share = takers[index]->share;
-        const int row = taking[index].front().stretch.vertical.step;
-        if (app_flag(AppFlag::auto_resize_by_frame_rows) && row > 0) share -= (share % row + row) % row;
-        for (Resizable& record : taking[index]) record.stretch.vertical.share = share;
+        const int share = takers[index]->share;
+        for (Resizable& record : taking[index]) {
+            record.stretch.vertical.share = share;
+            record.held_back->pending = 0;
+        }
         shared += share;
     }
     return shared;
@@ -163,6 +209,8 @@ bool apply(const Resizable& record, bool again) {
         size[axis] = std::clamp(stretch.size + stretch.share, stretch.least, std::max(stretch.most, stretch.least));
         changes[axis] = size[axis] != stretch.size || (again && record.follows[axis]);
     }
+    // Held at a limit, it has no part of a row to keep.
+    if (size.height != record.stretch.vertical.size + record.stretch.vertical.share) record.held_back->pending = 0;
     if (!changes.horizontal && !changes.vertical) return false;
     return px_object_resize_pixels(*record.object, size, changes) == px_ok;
 }
@@ -219,6 +267,9 @@ bool px_form_auto_resize(px_form_rec& form, PixelSize old_size, PixelSize new_si
     std::vector<Resizable> all = collect(form);
     const std::vector<Band> bands = bands_of(all);
     if (bands.empty()) return false;
+    // The layout has taken what the last resize left; one still waiting for it is replaced from where it started.
+    if (!again)
+        for (const Resizable& record : all) record.held_back->at_layout = record.held_back->pending;
     const PixelSize delta = contents_delta(form, bands, old_size, new_size);
     if (delta == PixelSize{} && !again) return false;
 

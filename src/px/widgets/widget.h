@@ -8,6 +8,7 @@
 #include "objects/box.h"
 #include "px/dispatch.h"
 #include "px/geometry.h"
+#include "px/layout/auto_resize.h"
 #include "px/settings/colors.h"
 #include "px/settings/memo.h"
 
@@ -60,6 +61,7 @@ struct px_widget_rec : attr_rec {
     PixelRect cells;  // the columns and lines that `rect` was made for
     PixelRect base;   // as the last layout left it
     std::optional<int> grid_row_height;
+    RowsHeldBack rows_held_back;
 };
 
 inline px_widget_rec* px_widget_rec_of_object(const box_rec& box) { return attr_find<px_widget_rec>(box); }

@@ -14,6 +14,7 @@
 #include "rw/engine/settings.h"
 #include "rw/exec/exec.h"
 #include "rw/output/output_context.h"
+#include "rw/output/page_spec.h"
 #include "rw/run/invocation.h"
 #include "rw/run/run.h"
 #include "rw/screens/report_screen.h"
@@ -49,6 +50,14 @@ void consume(std::initializer_list<ErrorClass> classes) {
     }
 }
 
+// Portrait or landscape when the Format says so; any other value says nothing, and the device's orientation serves.
+int32_t format_orientation(const rw_node_rec& format) {
+    const int32_t orientation = rw_node_int(&format, rw_attr_of::layout_orientation);
+    const bool given = orientation == static_cast<int32_t>(Orientation::portrait) ||
+                       orientation == static_cast<int32_t>(Orientation::landscape);
+    return given ? orientation : rw_unset;
+}
+
 // Tells the output that the Format's layout is in force.
 void apply_format(rw_run_rec& run, rw_handle handle, rw_node_rec& format) {
     rw_page_spec layout;
@@ -60,9 +69,8 @@ void apply_format(rw_run_rec& run, rw_handle handle, rw_node_rec& format) {
     if (page_size.empty() && (!lines.empty() || !columns.empty())) {
         page_size = std::string(columns.empty() ? "-1" : columns) + " x " + std::string(lines.empty() ? "-1" : lines);
     }
-    const int32_t orientation = rw_node_int(&format, rw_attr_of::layout_orientation);
     const int32_t duplex = rw_node_int(&format, rw_attr_of::duplex);
-    rw_layout_parse(layout, orientation, duplex == 0 ? -1 : duplex, page_size,
+    rw_layout_parse(layout, format_orientation(format), duplex == 0 ? rw_unset : duplex, page_size,
                     rw_node_text_view(&format, rw_attr_of::layout_leftmargin), {}, {}, {});
     if (layout.unit(LayoutLength::page_height) == LengthUnit::cells) layout.bottom = 0;
     layout.web = run.web.get();
@@ -137,6 +145,15 @@ std::string copied_text(const rw_report_screen_rec& screen, const rw_layout_item
     return text ? text : "";
 }
 
+// Where the screen's picture items find their pictures. The image readers go first for an output that takes pictures
+// as rows (hypertext, documents): asked of the run's own output, since a subreport of the same file shares the
+// screen and its pictures whatever it prints to.
+rw_layout_pictures pictures_for(const rw_run_rec& run, rw_report_screen_rec& screen) {
+    const bool rows = rw_output_capability(run.output, DeviceInquiry::hypertext) > 0 ||
+                      rw_output_capability(run.output, DeviceInquiry::document) > 0;
+    return {&screen.pictures, rows};
+}
+
 // Turns the items of one screen line into output objects and hands each to `take`, which answers false to stop the
 // line. A copy item takes its source's value first, and every field is validated before it prints. False when
 // `take` stopped it.
@@ -144,7 +161,7 @@ template <typename Take>
 bool line_objects(const rw_run_rec& run, rw_report_screen_rec& screen, const rw_area_line& line, Take&& take) {
     const rw_layout& layout = *screen.layout;
     if (!layout.line_has_items(line.line)) return true;
-    const rw_layout_pictures pictures = rw_report_screen_pictures(screen);
+    const rw_layout_pictures pictures = pictures_for(run, screen);
     const int32_t rows = rw_row_counter(run);
     for (int32_t index = layout.first[static_cast<size_t>(line.line)];
          index <= layout.last[static_cast<size_t>(line.line)]; ++index) {

@@ -6,6 +6,7 @@
 #include "objects/screen.h"
 #include "rw/engine/handles.h"
 #include "rw/output/output_item.h"
+#include "rw/output/page_spec.h"
 
 namespace kov {
 namespace {
@@ -129,6 +130,8 @@ rw_node_rec::rw_node_rec(NodeType node_type) : object_rec(object_kind), type(nod
     const AttributeCounts counts = counts_of(type);
     strings.resize(counts.texts);
     integers.resize(counts.integers);
+    // A new Format says nothing of its page's orientation, so that the invocation's serves; 0 is portrait.
+    if (type == NodeType::format) rw_node_set_int(this, rw_attr_of::layout_orientation, rw_unset);
 }
 
 rw_node_rec::~rw_node_rec() {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <kov/dialogue.h>
@@ -64,6 +65,8 @@ struct Display {
     Zoom mode = Zoom::none;
     // The window's size when it last showed, in pixels: a page laid out while the window is minimised fits that.
     std::optional<WindowViewport> shown_window;
+    // Whether the window has been laid out with no page in it since it opened.
+    bool laid_out_empty = false;
     Templates templates;
     // Whether the window system can make each face that a page named, as it answered.
     std::map<std::string, bool, std::less<>> faces;
@@ -402,6 +405,10 @@ int show_page(rw_metafile_reader& metafile, PresenterState* state) {
     screen_rec& screen = *current_screen;
     delete_files(*state);
     clear_page(screen);
+    // A window's first layout places its objects by their lines and columns, as a screen's are placed, and the texts
+    // of a page shown whole lie closer than that: laid out before its first such page, the window leaves the page's
+    // objects where the page puts them.
+    if (display.mode != Zoom::actual_size && !std::exchange(display.laid_out_empty, true)) sm_flush();
     const int32_t page_width = metafile.info(MetaInfo::page_width);
     const int32_t page_height = metafile.info(MetaInfo::page_height);
     if (page_width <= 0 || page_height <= 0) return 0;
@@ -475,6 +482,7 @@ void close_templates() {
 int open(void* state) {
     display.faces.clear();
     display.shown_window.reset();
+    display.laid_out_empty = false;
     if (rw_gui_hook) {
         rw_call_gui(GuiOp::resolution_x, nullptr, &display.base_x);
         rw_call_gui(GuiOp::resolution_y, nullptr, &display.base_y);

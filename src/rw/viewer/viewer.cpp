@@ -317,7 +317,10 @@ void keep_place() {
     viewer.pixels.reset();
 }
 
-void apply_viewport() {
+// Whether the window has just opened with no page drawn yet (for a run that has written nothing, or empty).
+enum class Opening { other, before_page };
+
+void apply_viewport(Opening opening = Opening::other) {
     if (!current_screen) return;
     if (!viewer.viewport) {
         if (display_hook) {
@@ -337,7 +340,9 @@ void apply_viewport() {
     }
     std::optional<WindowViewport> pixels = viewer.pixels;
     if (pixels) pixels->screen = current_screen;
-    if (pixels && viewer.zoom_mode == static_cast<int>(ViewCommand::whole_page)) {
+    // The size is the screen's own for the whole page, and for a window that opens before its page is drawn: else the
+    // page drawn at actual size would size that window to itself.
+    if (pixels && (opening == Opening::before_page || viewer.zoom_mode == static_cast<int>(ViewCommand::whole_page))) {
         const int screen = current_screen_id();
         sm_prop_set_str(screen, PR_GUI_WIDTH, (std::to_string(std::max(pixels->width - 1, 1)) + "p").c_str());
         sm_prop_set_str(screen, PR_GUI_HEIGHT, (std::to_string(std::max(pixels->height - 1, 1)) + "p").c_str());
@@ -646,7 +651,7 @@ bool bring_window_back() {
                 viewer.title_set = true;
             }
         }
-        apply_viewport();
+        apply_viewport(Opening::before_page);
         sm_flush();
         viewer.parked_window = current_screen;
         win_unlink(*viewer.parked_window);
@@ -1288,7 +1293,7 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
         return has_document() || file.empty() ? viewer_shown : viewer_failed;
     }
     if (rw_screen_open(rw_viewer_screen, window_flags) != 0) return viewer_failed;
-    apply_viewport();
+    apply_viewport(file.empty() ? Opening::before_page : Opening::other);
     return viewer_shown;
 }
 
