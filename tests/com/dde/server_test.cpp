@@ -87,7 +87,7 @@ TEST_F(DdeServer, TopicsAreScreenNamesAndAnAmpersandOpensAWindow) {
     // A request on a topic whose screen has gone says so on the status line, and gives nothing.
     // Asking on the report's topic brings its window up again, so that the command closes it.
     EXPECT_EQ(client.request(report, "total"), "42\r\n\0"s);
-    ASSERT_TRUE(shows(frame, "Report"));
+    ASSERT_TRUE(wait_until([&] { return shows(frame, "Report"); }));
     ASSERT_TRUE(client.execute(report, "^close"));
     ASSERT_TRUE(wait_until([&] { return !shows(frame, "Report"); }));
     EXPECT_EQ(client.request(report, "total"), std::nullopt);
