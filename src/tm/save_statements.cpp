@@ -95,6 +95,17 @@ struct Statement {
         });
     }
 
+    // What an UPDATE writes into the column. A version that the row was fetched without starts where an inserted
+    // row's does: one added to NULL stays NULL, and the next save, which compares the version that the form counted
+    // on, would no longer find the row.
+    const tv_column_rec& written(const tv_column_rec& entry) const {
+        if (!entry.flags.has(ColumnFlag::version) || !before_is_null(widget_of(entry), false)) return entry;
+        const auto initial = std::ranges::find_if(record.insert_list, [&](const tv_column_rec& inserted) {
+            return inserted.column == entry.column && inserted.flags.has(ColumnFlag::version);
+        });
+        return initial != record.insert_list.end() ? *initial : entry;
+    }
+
     bool holds_value(std::string_view widget) const {
         const std::string text = rows.text(widget, occurrence);
         return !rows.is_null(widget, text) && !text.empty();
@@ -117,9 +128,14 @@ struct Statement {
         }
         return record.key_list;
     }
+    // An insert finds no row, and so tests nothing.
     bool has_where_columns() const {
-        return kind == SaveKind::update_row ? record.flags.has(TvFlag::update_where)
-                                            : record.flags.has(TvFlag::delete_where);
+        switch (kind) {
+            case SaveKind::delete_row: return record.flags.has(TvFlag::delete_where);
+            case SaveKind::insert_row: return false;
+            case SaveKind::update_row: return record.flags.has(TvFlag::update_where);
+        }
+        return false;
     }
     const ColumnList& where_columns() const {
         return kind == SaveKind::update_row ? record.update_list : record.delete_where_list;
@@ -212,10 +228,11 @@ std::string update_text(const Statement& statement) {
     const tv_column_rec* previous = nullptr;
     for (const tv_column_rec& entry : list) {
         if (!statement.kept(entry)) continue;
+        const tv_column_rec& value = statement.written(entry);
         write_separator(out, first, previous, ", ");
         out << entry.column << " = ";
-        write_value(out, entry, "::s_");
-        previous = &entry;
+        write_value(out, value, "::s_");
+        previous = &value;
     }
     const auto first_written = std::ranges::find_if(list, is_written);
     if (first && first_written != list.end()) out << first_written->column << " = " << first_written->column;

@@ -96,6 +96,13 @@ TEST_F(ValuesTest, EachKindOfValueIsBoundInItsOwnForm) {
     };
     for (const auto& [value, parameter] : cases) EXPECT_EQ(bind(":a", value), parameter) << value;
 
+    // A date field that holds no date gives none; an engine that takes an empty date for one whose parts are all
+    // absent is given that.
+    sm_n_putfield("day", "");
+    EXPECT_EQ(bind(":a", "day"), "<32 0 >");
+    one.engine().flags2 |= DM_ENGINE_EMPTY_DATE_IS_ABSENT;
+    EXPECT_EQ(bind(":a", "day"), "<12 13 -100--1--2/-2>");
+
     EXPECT_EQ(dm_convert_empty(1), 0);
     EXPECT_EQ(bind(":a, :b", "b = count, a = list[2]"), "<2 1 ><3 1 0>");
     EXPECT_EQ(bind(":a out, :b inout", "name, name"), "<1002 9 ><4002 9 O'Brien>");

@@ -117,6 +117,27 @@ TEST_P(Databases, BoundValuesReadBackEqual) {
     EXPECT_EQ(ask("select label from v"), " ");
 }
 
+// Fields without a null edit that hold nothing: a date field gives no date, and a text or a number field bound to a
+// number column gives no number where the data source says that it takes numbers, written and compared alike.
+TEST_P(Databases, EmptyFieldsWithoutANullEditGiveNoDateAndNoNumber) {
+    open_screen(R"(
+        field = [
+            {name = "day", line = 0, length = 10, date_format = "n%0d.%0m.%4y"},
+            {name = "typed", line = 1, length = 6},
+            {name = "count", line = 2, length = 6, c_type = "FT_INT"},
+        ])");
+    dbms({is_kdb() ? "sql create table w (id int, day datetime, typed int, counted int)"
+                   : "sql create table w (id int, day date, typed int, counted int)",
+          "declare add cursor for insert into w values (::a, ::b, ::c, ::d)", "execute add using 1, day, typed, count",
+          "declare find cursor for select id from w where (typed = ::e or typed is NULL) and day is NULL",
+          "execute find using typed"});
+    EXPECT_EQ(values_of("id"), "1");
+    EXPECT_EQ(ask("select count(*) from w where day is NULL"), "1");
+    // A server that says the columns take numbers is given none; KDB reads the empty texts as 0, SQLite keeps them.
+    EXPECT_EQ(ask("select count(*) from w where typed is NULL and counted is NULL"),
+              GetParam() == "Postgres" ? "1" : "0");
+}
+
 TEST_P(Databases, BytesReadBackEqual) {
     if (is_kdb()) return expect_codes({{"binary picture", DM_NOTSUPPORTED}, {"begin", DM_NOTSUPPORTED}});
     std::string bytes(70'000, '\0');

@@ -306,6 +306,45 @@ TEST_P(CommandsOnDatabases, AfterARefusedSaveACloseKeepsTheChangesUnlessTheyAreD
     EXPECT_EQ(customers(), "1,2 Anna,Bea");
 }
 
+// Every command that closes first, with each action the form's hook may choose for the changes: leaving the command
+// keeps them and fails it without a message; dropping or saving them lets the command go on.
+TEST_P(CommandsOnDatabases, EachCommandThatClosesFirstFollowsTheActionTheFormChose) {
+    form_choices = {};
+    const struct {
+        const char* command;
+        int action;
+        int result;
+        const char* kept;
+    } cases[] = {
+        {"close", TM_EXIT_ACTION, -1, "Ann"},   {"select", TM_EXIT_ACTION, -1, "Ann"},
+        {"new", TM_EXIT_ACTION, -1, "Ann"},     {"continue", TM_EXIT_ACTION, -1, "Ann"},
+        {"close", TM_DISCARD_ACTION, 0, "Ann"}, {"select", TM_DISCARD_ACTION, 0, "Ann"},
+        {"new", TM_DISCARD_ACTION, 0, "Ann"},   {"continue", TM_DISCARD_ACTION, 0, "Ann"},
+        {"close", TM_SAVE_ACTION, 0, "Anna"},   {"select", TM_SAVE_ACTION, 0, "Anna"},
+        {"new", TM_SAVE_ACTION, 0, "Anna"},     {"continue", TM_SAVE_ACTION, 0, "Anna"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::string(row.command) + " with action " + std::to_string(row.action));
+        form_choices.close_action = TM_NO_ACTION;
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        tm_table_view_rec& customer = *get_tv("cust");
+        customer.hook_name = "form_hook";
+        customer.hook_function = form_hook;
+        sm_i_putfield("name", 1, "Anna");
+        form_choices.close_action = row.action;
+        messages.clear();
+        EXPECT_EQ(sm_tm_command(row.command), row.result) << last_message();
+        EXPECT_EQ(customers(), std::string("1,2 ") + row.kept + ",Bea");
+        if (row.action == TM_EXIT_ACTION) {
+            EXPECT_THAT(messages, testing::IsEmpty());
+            EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_UPDATE_MODE);
+            EXPECT_EQ(values_of("name"), "Anna");
+        }
+    }
+}
+
 // Each order's quantity in the update's WHERE (and not written), one declaration serving every row: an order whose
 // quantity is NULL is found by a statement of its own, and the next order by the shared one again, in the same save.
 TEST_P(CommandsOnDatabases, OrdersWithAndWithoutANullInTheWhereAreSavedInOneSave) {
@@ -335,6 +374,115 @@ TEST_P(CommandsOnDatabases, OrdersWithAndWithoutANullInTheWhereAreSavedInOneSave
     messages.clear();
     EXPECT_EQ(sm_tm_command("save"), -1);
     EXPECT_EQ(orders(), "10 1 P2 3,11 1 P1 1,12 2 P1 5");
+}
+
+// The same quantity in the delete's WHERE too, over orders whose quantity alternates between NULL and a value: each
+// change and each deletion finds its row, however often the cursor's statement changes within one save, and a
+// deleted order that another program changed meanwhile is not deleted.
+TEST_P(CommandsOnDatabases, OrdersAlternatingANullInTheWhereAreChangedAndDeletedInOneSave) {
+    std::string form(orders_form);
+    const std::string written =
+        "column_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true";
+    form.replace(form.find(written), written.size(),
+                 "c_type = \"PV_INT\"\ncolumn_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\n"
+                 "in_update_where = true\nin_delete_where = true");
+    open_window(form, "checked");
+    dbms({"sql update orders set quantity = NULL where order_no = 10",
+          "sql insert into orders values (13, 1, 'P1', NULL)", "sql insert into orders values (14, 1, 'P1', 4)",
+          "sql insert into orders values (15, 1, 'P1', NULL)", "sql insert into orders values (16, 1, 'P1', 6)",
+          "commit"});
+    const auto select = [this] {
+        sm_i_putfield("cust_id", 1, "1");
+        return sm_tm_command("select");
+    };
+    ASSERT_EQ(select(), 0) << last_message();
+    ASSERT_EQ(values_of("order_no") + " " + values_of("quantity"), "10,11,13,14,15,16 ,1,,4,,6");
+    for (int occurrence = 1; occurrence <= 6; ++occurrence) {
+        sm_i_putfield("product", occurrence, occurrence == 2 ? "P1" : "P2");
+    }
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 6);
+    EXPECT_EQ(orders(), "10 1 P2 ,11 1 P1 1,12 2 P1 5,13 1 P2 ,14 1 P2 4,15 1 P2 ,16 1 P2 6");
+
+    // Three deleted (NULL, a value, NULL) and the two between them changed.
+    ASSERT_EQ(select(), 0) << last_message();
+    for (const int occurrence : {5, 4, 1}) sm_i_doccur("order_no", occurrence, 1);
+    ASSERT_EQ(values_of("order_no"), "11,13,16");
+    sm_i_putfield("product", 1, "P2");
+    sm_i_putfield("product", 2, "P1");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 5);
+    EXPECT_EQ(orders(), "11 1 P2 1,12 2 P1 5,13 1 P1 ,16 1 P2 6");
+
+    // Another program gave an order a quantity since: deleting it is refused, and so is the whole save.
+    ASSERT_EQ(select(), 0) << last_message();
+    dbms({"sql update orders set quantity = 3 where order_no = 13", "commit"});
+    sm_i_putfield("product", 1, "P1");
+    sm_i_doccur("order_no", 2, 1);
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_EQ(orders(), "11 1 P2 1,12 2 P1 5,13 1 P1 3,16 1 P2 6");
+}
+
+// The quantity typed as a text over its integer column, in the WHERE of both the update and the delete: an order
+// without one is found, changed and deleted, and a new order may leave it out (KDB reads the empty text as 0).
+TEST_P(CommandsOnDatabases, AnEmptyTextOverANumberColumnIsFoundAndWritten) {
+    std::string form(orders_form);
+    const std::string written =
+        "column_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true";
+    form.replace(form.find(written), written.size(),
+                 "column_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\n"
+                 "in_update_where = true\nin_delete_where = true");
+    open_window(form, "checked");
+    dbms({"sql update orders set quantity = NULL where order_no = 10", "commit"});
+    const auto select = [this] {
+        sm_i_putfield("cust_id", 1, "1");
+        return sm_tm_command("select");
+    };
+    ASSERT_EQ(select(), 0) << last_message();
+    sm_i_putfield("product", 1, "P2");
+    sm_i_putfield("product", 2, "P1");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(orders(), "10 1 P2 ,11 1 P1 1,12 2 P1 5");
+
+    ASSERT_EQ(select(), 0) << last_message();
+    sm_i_doccur("order_no", 1, 1);
+    sm_i_putfield("order_no", 2, "17");
+    sm_i_putfield("product", 2, "P2");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(orders(), std::string("11 1 P1 1,12 2 P1 5,17 1 P2 ") + (GetParam() == "Kdb" ? "0" : ""));
+}
+
+// A version column that another program left empty: the row is found, and given the first version, so that each
+// later save finds it by the version that the form counts on.
+TEST_P(CommandsOnDatabases, ARowWithoutAVersionIsGivenItsFirst) {
+    dbms({"sql drop table customer", "commit",
+          "sql create table customer (cust_id int not null, name char(20), ver int)",
+          "sql insert into customer values (1, 'Ann', NULL)", "commit"});
+    std::string form(orders_form);
+    const std::string members = "members = [\"cust_id\", \"name\"]";
+    form.replace(form.find(members), members.size(), "members = [\"cust_id\", \"name\", \"ver\"]");
+    open_window(
+        "[[field]]\nname = \"ver\"\nline = 1\ncolumn = 0\nlength = 6\ncolumn_name = \"ver\"\n"
+        "use_in_select = true\nuse_in_update = true\nversion_column = true\nc_type = \"FT_INT\"\n" +
+            form,
+        "versioned");
+    const auto version = [this] {
+        run("global kept_ver(6)");
+        dbms({"alias kept_ver", "sql select ver from customer where cust_id = 1", "alias"});
+        return values_of("ver") + " " + values_of("kept_ver");
+    };
+    sm_i_putfield("cust_id", 1, "1");
+    for (const char* const name : {"Anna", "Anne", "Annie"}) {
+        SCOPED_TRACE(name);
+        if (sm_tm_inquire(TM_CURRENT_MODE) != TM_UPDATE_MODE) {
+            ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        }
+        sm_i_putfield("name", 1, name);
+        ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    }
+    EXPECT_EQ(version(), "3 3");
+    EXPECT_EQ(customers(), "1 Annie");
 }
 
 // One field of the form, outside every table view, feeds two columns of each order: its first occurrence the

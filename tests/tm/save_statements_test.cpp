@@ -120,6 +120,33 @@ TEST_F(SaveStatementTest, ARowWhoseWhereColumnWasEmptyIsDeclaredForItself) {
                 ElementsAre(shared, testing::StartsWith("with cursor s1 execute")));
 }
 
+// The same on the delete side, where deleted rows have images of their own; an insert, which tests nothing, keeps its
+// one declaration whatever its rows hold.
+TEST_F(SaveStatementTest, ADeletedRowWhoseWhereColumnWasEmptyIsDeclaredForItself) {
+    record.insert_list.push_back(widget("due", "due"));
+    record.delete_where_list = {
+        {.column = "due", .flags = {ColumnFlag::expression, ColumnFlag::in_delete_where}, .widget = "due"}};
+    record.flags = {TvFlag::where_columns, TvFlag::delete_where};
+    const auto execute = [this](SaveKind kind, int occurrence) {
+        sent.clear();
+        EXPECT_EQ(gen_execute(record, kind, "s1", occurrence, rows, send), 0);
+        return sent;
+    };
+    const std::string shared =
+        "declare s1 cursor for delete from customer where cust_id = ::w_cust_id and due = ::w_due";
+    images = {{{"id", -1}, "17"}, {{"due", -1}, ""}, {{"id", -2}, "18"}, {{"due", -2}, "10/24/2026"}};
+    EXPECT_THAT(
+        declare_and_execute(SaveKind::delete_row, -1),
+        ElementsAre(shared, "declare s1 cursor for delete from customer where cust_id = ::w_cust_id and due is NULL",
+                    "with cursor s1 execute using w_cust_id = @bi(id)[-1]"));
+    EXPECT_THAT(execute(SaveKind::delete_row, -2),
+                ElementsAre(shared, "with cursor s1 execute using w_cust_id = @bi(id)[-2], w_due = @bi(due)[-2]"));
+
+    EXPECT_THAT(declare_and_execute(SaveKind::insert_row, 2),
+                ElementsAre(testing::StartsWith("declare s1 cursor for insert"), testing::StartsWith("with cursor")));
+    EXPECT_THAT(execute(SaveKind::insert_row, 3), ElementsAre(testing::StartsWith("with cursor s1 execute")));
+}
+
 TEST_F(SaveStatementTest, RegenerationWritesEachRowsOwnStatement) {
     regenerate_text = "Y";
     texts[{"name", 2}] = "";
@@ -199,6 +226,22 @@ TEST_F(SaveStatementTest, VersionColumnsAreAlwaysWrittenAndTested) {
                             "declare s1 cursor for update customer set ver = ver + 1 where cust_id = ::w_cust_id and "
                             "ver = ::w_ver",
                             "with cursor s1 execute using w_cust_id = @bi(id)[2], w_ver = @bi(ver)[2]"));
+
+    // A row fetched without a version is given the first one, as an inserted row is, with or without regeneration.
+    record.insert_list.push_back(
+        {.column = "ver", .flags = {ColumnFlag::expression, ColumnFlag::version}, .value = "1", .widget = "ver"});
+    images[{"ver", 2}] = "";
+    EXPECT_THAT(declare_and_execute(SaveKind::update_row),
+                ElementsAre("declare s1 cursor ",
+                            "declare s1 cursor for update customer set ver = 1 where cust_id = ::w_cust_id and ver is "
+                            "NULL",
+                            "with cursor s1 execute using w_cust_id = @bi(id)[2]"));
+    gen_settings = {};
+    EXPECT_THAT(declare_and_execute(SaveKind::update_row),
+                ElementsAre(testing::EndsWith("ver = ver + 1 where cust_id = ::w_cust_id and ver = ::w_ver"),
+                            "declare s1 cursor for update customer set name = ::s_name, ver = 1 where cust_id = "
+                            "::w_cust_id and ver is NULL",
+                            testing::StartsWith("with cursor s1 execute")));
 }
 
 TEST_F(SaveStatementTest, LongColumnNamesBindByNumber) {

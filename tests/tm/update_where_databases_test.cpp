@@ -176,6 +176,26 @@ TEST_P(UpdateWhere, RowsWrittenByPlainSqlAreSavedAgain) {
     EXPECT_EQ(stored_memo(1), "call");
 }
 
+// A date field without a null edit that holds no date writes NULL: a row fetched without one saves its other
+// changes, a date the user takes away is gone, and a new row may leave it out.
+TEST_P(UpdateWhere, AnEmptyDateIsWrittenAsNoDate) {
+    ASSERT_EQ(fetched(4), "|10/27/2026 12:00:00|wait");
+    ASSERT_EQ(save("", "10/27/2026 12:00:00", "waited"), 0) << last_message();
+    EXPECT_EQ(fetched(4), "|10/27/2026 12:00:00|waited");
+
+    ASSERT_EQ(fetched(1), "10/24/2026|10/24/2026 09:30:00|call");
+    ASSERT_EQ(save("", "", "call"), 0) << last_message();
+    ASSERT_EQ(fetched(1), "||call");
+    ASSERT_EQ(save("", "", "called"), 0) << last_message();
+    EXPECT_EQ(fetched(1), "||called");
+
+    ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
+    sm_i_putfield("note_no", 1, "8");
+    ASSERT_EQ(save("", "12/01/2026 08:00:00", "new"), 0) << last_message();
+    EXPECT_EQ(fetched(8), "|12/01/2026 08:00:00|new");
+}
+
 TEST_P(UpdateWhere, RowsWrittenByTheRunTimeAreSavedAgainWithAnEmptyText) {
     ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
     sm_i_putfield("note_no", 1, "7");

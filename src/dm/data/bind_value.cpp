@@ -104,10 +104,19 @@ int convert(const BindSource& source, std::string& value) {
     return 0;
 }
 
+// A date field that holds no date gives none, as one with a null edit gives its null value: there is no date to read
+// in an empty text, and a row fetched without one could otherwise never be written again. An engine that takes an
+// empty date for one whose parts are all absent is given that.
+bool is_empty_date(const BindSource& source) {
+    if (source.type != DM_TYPE_DATE || !trim(source.text).empty()) return false;
+    return !(source.text.empty() && dm_current_engine->has(DM_ENGINE_EMPTY_DATE_IS_ABSENT));
+}
+
 int take_reference(Parameter& parameter, const BindSource& source) {
     if ((source.type & DM_TYPE_MASK) == DM_TYPE_HEX) return take_hex(parameter, source);
-    parameter.type = source.type | parameter.direction;
-    const bool is_null = (source.type & DM_TYPE_NULL) != 0;
+    const bool is_null =
+        (source.type & DM_TYPE_NULL) != 0 || (parameter.direction != DM_TYPE_OUTPUT && is_empty_date(source));
+    parameter.type = source.type | parameter.direction | (is_null ? DM_TYPE_NULL : 0);
     if (is_null && parameter.direction == 0) return parameter.set_value({});
 
     int room = 0;

@@ -214,6 +214,19 @@ void settle_empty_text(Given& given, SQLSMALLINT sql_type, const Dialect& dialec
     }
 }
 
+// No text is no date, and no number: an empty text given where the data source takes a number (a text field over a
+// number column) is NULL, written and compared as such, where a server that reads the text as a number refuses it.
+bool is_empty_value(const Given& given, SQLSMALLINT sql_type) {
+    if (!trim(given.bytes).empty()) return false;
+    switch (family_of(sql_type)) {
+        case TypeFamily::date_time: return true;
+        case TypeFamily::integer:
+        case TypeFamily::exact:
+        case TypeFamily::approximate: return given.type != DM_TYPE_BINARY;
+        default: return false;
+    }
+}
+
 std::string output_name(const Parameter& parameter, const dm_bind_rec& bind, int number) {
     std::string name(text_view(bind.written_name));
     if (name.empty()) name = parameter.described_name;
@@ -283,9 +296,7 @@ int bind_parameter(const StatementHandle& statement, DataSource& source, Paramet
     const Binding binding = convert(parameter, given, type.sql_type, source)
                                 ? converted_binding(parameter, given, type, source.dialect)
                                 : plain_binding(parameter, given, type.sql_type, source);
-    // No text is no date either.
-    const bool is_empty_date = family_of(type.sql_type) == TypeFamily::date_time && trim(given.bytes).empty();
-    if (given.is_null || (given.is_input && is_empty_date)) parameter.indicator = SQL_NULL_DATA;
+    if (given.is_null || (given.is_input && is_empty_value(given, type.sql_type))) parameter.indicator = SQL_NULL_DATA;
 
     void* const value = const_cast<void*>(binding.value);
     SQLRETURN code = SQLBindParameter(statement, position, parameter.direction, parameter.c_type, binding.type.sql_type,
