@@ -536,6 +536,27 @@ TEST_F(ViewerTest, APageGoneToAheadOfALiveRunShowsOnceWritten) {
     }
 }
 
+// Esc typed behind a page turned ahead of a live run is not lost to the wait for that page: it closes the viewer,
+// which stops the run.
+TEST_F(ViewerTest, EscapeBehindAPageTurnedAheadOfALiveRunClosesTheViewer) {
+    static int pages = 0;
+    static rw_viewer_progress_fn follow = nullptr;
+    pages = 0;
+    follow = rw_viewer_progress;
+    const ScopedValue counting(rw_viewer_progress, [](ViewerStage stage, std::string_view file, int64_t written) {
+        if (stage == ViewerStage::page_complete) ++pages;
+        return follow(stage, file, written);
+    });
+    const int opened = sm_wcount();
+    terminal.press({SPGU, SPGU, EXIT});
+    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    EXPECT_EQ(sm_wcount(), opened);
+    EXPECT_EQ(rw_viewer_current().last_page, 0) << "the document is let go";
+    EXPECT_LT(pages, 4) << "the run stops at the page where the viewer closed";
+    EXPECT_TRUE(terminal.script_finished());
+    while (sm_keyhit(0)) sm_getkey();
+}
+
 // With nobody at the keyboard the viewer only brings itself up to date after each page: the run never waits for
 // keys that do not come.
 TEST_F(ViewerTest, ALiveRunThatNobodyTouchesNeverWaitsForTheKeyboard) {
