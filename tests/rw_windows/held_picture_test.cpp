@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -22,9 +23,14 @@
 #include "rw/output/device.h"
 #include "rw/output/metafile_pages.h"
 #include "rw/output/output_item.h"
+#include "rw/pictures/image_readers.h"
 #include "rw/pictures/pictures.h"
+#include "rw/report_tables.h"
+#include "rw/startup.h"
 #include "rw/viewer/print_commands.h"
 #include "support/scratch_directory.h"
+#include "support/screens.h"
+#include "support/session_test.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 
@@ -38,19 +44,38 @@ void put_le(std::string& bytes, uint32_t value, int size) {
     for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-// A BMP file of one colour, 24 bits a pixel (rows of 48 bytes need no padding).
-std::string solid_bmp() {
+// A BMP file, 24 bits a pixel, of rows whose pixels `pixel` gives as blue, green and red (widths of a multiple of 4
+// need no padding).
+std::string bmp_of(int width, int height, const std::function<std::string(int x)>& pixel) {
     std::string rows;
-    for (int i = 0; i < picture_width * picture_height; ++i) rows += "\x68\x3A\x1F";  // blue, green, red
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) rows += pixel(x);
+    }
     std::string file = "BM";
     put_le(file, static_cast<uint32_t>(54 + rows.size()), 4);
     put_le(file, 0, 4);
     put_le(file, 54, 4);
-    for (uint32_t value : {40u, uint32_t{picture_width}, uint32_t{picture_height}}) put_le(file, value, 4);
+    for (int value : {40, width, height}) put_le(file, static_cast<uint32_t>(value), 4);
     put_le(file, 1, 2);
     put_le(file, 24, 2);
     for (uint32_t value : {0u, static_cast<uint32_t>(rows.size()), 0u, 0u, 0u, 0u}) put_le(file, value, 4);
     return file + rows;
+}
+
+// A picture of one colour, which nothing else on the display has.
+std::string solid_bmp() {
+    return bmp_of(picture_width, picture_height, [](int) { return std::string("\x68\x3A\x1F"); });
+}
+
+// Three bands of eight pixels each, red, green and blue from the left.
+constexpr int band_width = 8;
+constexpr COLORREF bands[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+std::string bands_bmp() {
+    return bmp_of(band_width * 3, picture_height, [](int x) {
+        const COLORREF colour = bands[x / band_width];
+        return std::string{static_cast<char>(GetBValue(colour)), static_cast<char>(GetGValue(colour)),
+                           static_cast<char>(GetRValue(colour))};
+    });
 }
 
 rw_page_spec a4() {
@@ -73,9 +98,8 @@ rw_output_item picture_item(std::shared_ptr<rw_picture_rec> picture, const std::
     return item;
 }
 
-// One page whose only object is the picture, through the driver into `output`; whether the output was made.
-bool put_picture(const std::string& driver, const std::string& output, std::shared_ptr<rw_picture_rec> picture,
-                 const std::string& name) {
+// One page of the objects, through the driver into `output`; whether the output was made.
+bool put_items(const std::string& driver, const std::string& output, std::vector<rw_output_item> items) {
     rw_output_request request;
     request.driver = driver;
     request.output = output;
@@ -86,12 +110,19 @@ bool put_picture(const std::string& driver, const std::string& output, std::shar
     rw_page_spec twips = request.layout;
     rw_layout_to_twips(twips, 144, 240);
     rw_device_set_position(device, 240, 480, twips);
-    rw_output_item item = picture_item(std::move(picture), name);
-    rw_device_put_item(device, item, twips);
+    for (rw_output_item& item : items) rw_device_put_item(device, item, twips);
     rw_device_operation(device, &twips, DriverOp::line_end);
     bool failed = false;
     rw_device_close(device, &failed);
     return !failed;
+}
+
+// One page whose only object is the picture.
+bool put_picture(const std::string& driver, const std::string& output, std::shared_ptr<rw_picture_rec> picture,
+                 const std::string& name) {
+    std::vector<rw_output_item> items;
+    items.push_back(picture_item(std::move(picture), name));
+    return put_items(driver, output, std::move(items));
 }
 
 // Whether the PDF holds the picture as an image of its size.
@@ -138,6 +169,81 @@ bool clipboard_has_picture() {
     }
     CloseClipboard();
     return bitmaps > 0;
+}
+
+// The JPEG files of the HTML document's pictures, in the order it shows them.
+std::vector<std::string> html_pictures(const std::string& file) {
+    const std::string html = read_file(file).value_or("");
+    std::vector<std::string> pictures;
+    const std::regex source(R"re(<img src="([^"]+\.jpg)")re");
+    for (auto found = std::sregex_iterator(html.begin(), html.end(), source); found != std::sregex_iterator();
+         ++found) {
+        pictures.push_back((std::filesystem::path(file).parent_path() / (*found)[1].str()).string());
+    }
+    return pictures;
+}
+
+// Whether each channel is within what the JPEG's compression may change.
+bool about(COLORREF got, COLORREF wanted) {
+    constexpr int slack = 48;
+    return std::abs(GetRValue(got) - GetRValue(wanted)) <= slack &&
+           std::abs(GetGValue(got) - GetGValue(wanted)) <= slack &&
+           std::abs(GetBValue(got) - GetBValue(wanted)) <= slack;
+}
+
+// The colour in the middle of each band of the JPEG picture; none when it does not decode.
+std::vector<COLORREF> jpeg_bands(const std::string& file) {
+    const std::optional<rw_image> image = rw_image_read_file(file, rw_jpeg_decode);
+    if (!image || image->width != band_width * 3 || image->true_colour()) return {};
+    std::vector<COLORREF> colours;
+    for (int band = 0; band < 3; ++band) {
+        const size_t pixel =
+            static_cast<size_t>(picture_height / 2 * image->width + band * band_width + band_width / 2);
+        const std::array<uint8_t, 3>& colour = image->colours[image->indices[pixel]];
+        colours.push_back(RGB(colour[0], colour[1], colour[2]));
+    }
+    return colours;
+}
+
+// The first row of grey samples of the PostScript document's first picture.
+std::string postscript_row(const std::string& file, int width) {
+    const std::string postscript = read_file(file).value_or("");
+    const size_t image = postscript.find("readstring} image\n");
+    if (image == std::string::npos) return {};
+    std::string row;
+    for (size_t at = image + 18; at < postscript.size() && row.size() < static_cast<size_t>(width) * 2; ++at) {
+        if (postscript[at] != '\n') row += postscript[at];
+    }
+    return row;
+}
+
+// The band colours, left to right, that the page on the clipboard shows across the middle of its picture.
+std::vector<COLORREF> clipboard_bands() {
+    constexpr int width = 1200;
+    constexpr int height = 1700;
+    std::vector<COLORREF> shown;
+    if (!OpenClipboard(nullptr)) return shown;
+    if (HANDLE block = GetClipboardData(CF_METAFILEPICT)) {
+        if (auto* page = static_cast<METAFILEPICT*>(GlobalLock(block))) {
+            const Picture played = Picture::drawn(width, height, [&](HDC dc) {
+                SetMapMode(dc, MM_ANISOTROPIC);
+                SetViewportExtEx(dc, width, height, nullptr);
+                PlayMetaFile(dc, page->hMF);
+            });
+            for (int y = 0; y < height && shown.empty(); ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const COLORREF colour = played.at({x, y});
+                    if (std::ranges::find(bands, colour) != std::end(bands) &&
+                        (shown.empty() || shown.back() != colour)) {
+                        shown.push_back(colour);
+                    }
+                }
+            }
+            GlobalUnlock(block);
+        }
+    }
+    CloseClipboard();
+    return shown;
 }
 
 class HeldPicture : public testing::Test {
@@ -214,6 +320,125 @@ TEST_F(HeldPicture, AStoredPictureReplaysToHypertextAndEveryOtherOutput) {
         EXPECT_TRUE(pdf_has_picture("stored.pdf"));
         EXPECT_EQ(rw_play_to_driver("stored.rwm", "clipboard", "", 1, -1, ReplayProgress::none), 0);
         EXPECT_TRUE(clipboard_has_picture());
+    }
+}
+
+// Red, green and blue keep their places in every output, whether the window system holds the picture or the image
+// readers decoded it, and when a stored document gives it back.
+TEST_F(HeldPicture, RedGreenAndBlueKeepTheirPlacesInEveryOutput) {
+    directory_.write("bands.bmp", bands_bmp());
+    const std::string file = std::filesystem::absolute("bands.bmp").string();
+    rw_picture_cache cache;
+    const std::shared_ptr<rw_picture_rec> held = cache.load(file, false);
+    ASSERT_TRUE(held->flags & rw_picture_flag::windows);
+    auto decoded = std::make_shared<rw_picture_rec>();
+    ASSERT_TRUE(rw_image_load(file, *decoded));
+    const std::vector<COLORREF> in_order(std::begin(bands), std::end(bands));
+    // Grey levels as the window system weighs red, green and blue.
+    const std::string greys =
+        "4c4c4c4c4c4c4c4c"
+        "9696969696969696"
+        "1c1c1c1c1c1c1c1c";
+    for (const auto& [kind, picture] : {std::pair{"held", held}, std::pair{"decoded", decoded}}) {
+        ASSERT_TRUE(put_picture("rwmetafile", "stored.rwm", picture, "bands.bmp"));
+        for (const bool stored : {false, true}) {
+            SCOPED_TRACE(std::string(kind) + (stored ? ", stored" : ""));
+            const auto output = [&](const char* driver, const char* name) {
+                return stored ? rw_play_to_driver("stored.rwm", driver, name, 1, -1, ReplayProgress::none) == 0
+                              : put_picture(driver, name, picture, "bands.bmp");
+            };
+            ASSERT_TRUE(output("html", "bands.html"));
+            const std::vector<std::string> pictures = html_pictures("bands.html");
+            ASSERT_EQ(pictures.size(), 1u);
+            const std::vector<COLORREF> exported = jpeg_bands(pictures.front());
+            EXPECT_TRUE(std::ranges::equal(exported, in_order, about)) << testing::PrintToString(exported);
+            // Decoded, the picture goes to PostScript as plain averages, which keep no order, and the clipboard
+            // leaves it out; read back from a document, the window system holds it.
+            if (!stored && picture == decoded) continue;
+            ASSERT_TRUE(output("postscript", "bands.ps"));
+            EXPECT_EQ(postscript_row("bands.ps", band_width * 3), greys);
+            ASSERT_TRUE(output("clipboard", ""));
+            EXPECT_EQ(clipboard_bands(), in_order);
+        }
+    }
+}
+
+// A stored page of two pictures replays to hypertext with each picture as itself, though the record read for the
+// second may take the place in memory of the first one's.
+TEST_F(HeldPicture, TwoStoredPicturesReplayToHypertextEachAsItself) {
+    directory_.write("bands.bmp", bands_bmp());
+    rw_picture_cache cache;
+    std::vector<rw_output_item> items;
+    items.push_back(picture_item(cache.load(logo_, false), "logo.bmp"));
+    items.push_back(picture_item(cache.load(std::filesystem::absolute("bands.bmp").string(), false), "bands.bmp"));
+    items.back().x = 1200;
+    ASSERT_TRUE(put_items("rwmetafile", "two.rwm", std::move(items)));
+    ASSERT_EQ(rw_play_to_driver("two.rwm", "html", "two.html", 1, -1, ReplayProgress::none), 0);
+    const std::vector<std::string> pictures = html_pictures("two.html");
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_NE(pictures[0], pictures[1]);
+    const std::vector<COLORREF> exported = jpeg_bands(pictures[1]);
+    EXPECT_TRUE(std::ranges::equal(exported, std::vector<COLORREF>(std::begin(bands), std::end(bands)), about))
+        << testing::PrintToString(exported);
+}
+
+// A report that shows the picture and prints it again through a subreport of its own file to another output. The
+// subreport shares the report's screen and the pictures loaded for it, in whatever form the first output took them.
+class NestedPicture : public SessionTest {
+protected:
+    NestedPicture() {
+        sm_rw_gui_init();
+        EXPECT_EQ(rw_init(), 0);
+        directory_.write("logo.bmp", solid_bmp());
+        const auto calling = [](const char* name, const char* subreport) {
+            return report_tables(name, "instance = true\nprint = [{area = \"picture\"}, {subreport = \"logo!copy " +
+                                           std::string(subreport) + "\"}]\n");
+        };
+        define_report("logo", R"toml(
+pixel_cell = [10, 20]
+[[label]]
+text = "logo"
+active_pixmap = ')toml" + std::filesystem::absolute("logo.bmp").string() +
+                                  R"toml('
+line = 0
+column = 0
+pixels = [0, 0, 80, 40]
+[[box]]
+type = "area"
+name = "picture"
+line = 2
+pixels = [0, 40, 400, 0]
+)toml" + calling("to_printer", "driver=windows printer=kovtest overwrite output=copy.prn") +
+                                  calling("to_pdf", "driver=pdf overwrite output=copy.pdf") +
+                                  report_tables("copy", "instance = true\nprint = [{area = \"picture\"}]\n"));
+    }
+
+    const ScratchDirectory directory_;
+};
+
+TEST_F(NestedPicture, EachOutputOfTheRunDrawsIt) {
+    const std::string printed_image = "/ImageMatrix [" + std::to_string(picture_width) + " 0 0 -" +
+                                      std::to_string(picture_height) + " 0 " + std::to_string(picture_height) + "]";
+    const auto printed = [&] { return read_file("copy.prn").value_or("").find(printed_image) != std::string::npos; };
+    const auto saved = [] { return pdf_has_picture("copy.pdf"); };
+    struct Case {
+        const char* report;
+        const char* output;
+        std::function<bool()> subreport_draws;
+    };
+    for (const Case& run : std::initializer_list<Case>{
+             {"to_printer", "driver=pdf output=logo.pdf", printed},
+             {"to_printer", "driver=html output=logo.html", printed},
+             {"to_printer", "driver=postscript output=logo.ps", printed},
+             {"to_pdf", "driver=windows printer=kovtest output=logo.prn", saved},
+             {"to_pdf", "driver=html output=logo.html", saved},
+         }) {
+        SCOPED_TRACE(std::string(run.report) + " " + run.output);
+        remove_file("copy.prn");
+        remove_file("copy.pdf");
+        const std::string invocation = std::string("logo!") + run.report + " overwrite " + run.output;
+        ASSERT_EQ(sm_rw_runreport(invocation.c_str()), 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        EXPECT_TRUE(run.subreport_draws());
     }
 }
 

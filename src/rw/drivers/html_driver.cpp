@@ -79,8 +79,10 @@ struct HtmlState : rw_driver_state {
     bool error = false;
     // What closes the open cell, innermost last: texts that live as long as the item or the document.
     std::vector<std::string_view> closing;
-    std::map<const rw_picture_rec*, std::string> exported;  // JPEG files of this document's pictures
-    rw_output_buffer pending;                               // written to the stream at the latest at page end
+    // The JPEG file of each picture of the document, by the picture's name: a stored document gives each page a
+    // record of its own, which may take the place in memory of another picture's.
+    std::map<std::string, std::string, std::less<>> exported;
+    rw_output_buffer pending;  // written to the stream at the latest at page end
     std::map<StyleKey, StyleDivision> styles;
     // Most texts of a page share their style: the last one asked for.
     const StyleDivision* last_style = nullptr;
@@ -486,7 +488,7 @@ void picture_item(HtmlState& state, const rw_output_item& item) {
     if (!data) return;
     const rw_picture_rec* picture = data->picture.get();
     std::string name = data->name;
-    if (auto found = state.exported.find(picture); picture && found != state.exported.end()) {
+    if (auto found = state.exported.find(data->name); picture && found != state.exported.end()) {
         name = found->second;
     } else if (picture) {
         const std::string file = html_temp_image_name("jpg");
@@ -496,7 +498,7 @@ void picture_item(HtmlState& state, const rw_output_item& item) {
             const bool closed = rt_fclose(std::move(out)) == 0;
             if (ok && closed) {
                 name = file;
-                state.exported[picture] = file;
+                state.exported[data->name] = file;
             } else {
                 remove_file(path);
             }

@@ -99,8 +99,8 @@ struct PsState : rw_driver_state {
     std::array<uint8_t, 3> last_rgb{};
     uint8_t last_grey = 0;
     bool write_failed = false;
-    // The samples of each picture of the document, made once and written wherever it is shown.
-    std::map<const rw_picture_rec*, std::string> samples;
+    // The samples of each picture of the document, by its name, made once and written wherever it is shown.
+    std::map<std::string, std::string, std::less<>> samples;
     // The faces of the fonts asked for, by name and style.
     std::map<std::pair<std::string, int32_t>, std::string> faces;
     std::map<std::string, std::string, std::less<>> tokens;  // font names as name tokens
@@ -311,7 +311,8 @@ std::string grey_samples(const rw_picture_rec& picture) {
     return samples;
 }
 
-void picture_data(PsState& state, const rw_picture_rec* picture) {
+void picture_data(PsState& state, const rw_picture_data* data) {
+    const rw_picture_rec* picture = data ? data->picture.get() : nullptr;
     if (!picture || picture->width <= 0 || picture->height <= 0 ||
         (picture->rows.empty() && !(picture->flags & rw_picture_flag::windows))) {
         put(state, "dummypic\n");
@@ -329,7 +330,7 @@ void picture_data(PsState& state, const rw_picture_rec* picture) {
         if (flush(state)) rw_call_gui(GuiOp::picture_grey, nullptr, &argument);
         return;
     }
-    std::string& samples = state.samples[picture];
+    std::string& samples = state.samples[data->name];
     if (samples.empty()) samples = grey_samples(*picture);
     put(state, samples);
 }
@@ -453,8 +454,7 @@ int item(PsState& state, rw_output_item& item) {
             put(state, "gsave\n" + points(r.x) + " " +
                            points(int64_t{state.page_height} * twips_per_point - (y + r.y)) + " translate\n" +
                            points(r.width) + " " + points(r.height) + " scale\n");
-            const rw_picture_data* picture = item.picture();
-            picture_data(state, picture ? picture->picture.get() : nullptr);
+            picture_data(state, item.picture());
             put(state, "\ngrestore\n");
             break;
         }

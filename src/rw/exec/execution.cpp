@@ -145,6 +145,15 @@ std::string copied_text(const rw_report_screen_rec& screen, const rw_layout_item
     return text ? text : "";
 }
 
+// Where the screen's picture items find their pictures. The image readers go first for an output that takes pictures
+// as rows (hypertext, documents): asked of the run's own output, since a subreport of the same file shares the
+// screen and its pictures whatever it prints to.
+rw_layout_pictures pictures_for(const rw_run_rec& run, rw_report_screen_rec& screen) {
+    const bool rows = rw_output_capability(run.output, DeviceInquiry::hypertext) > 0 ||
+                      rw_output_capability(run.output, DeviceInquiry::document) > 0;
+    return {&screen.pictures, rows};
+}
+
 // Turns the items of one screen line into output objects and hands each to `take`, which answers false to stop the
 // line. A copy item takes its source's value first, and every field is validated before it prints. False when
 // `take` stopped it.
@@ -152,7 +161,7 @@ template <typename Take>
 bool line_objects(const rw_run_rec& run, rw_report_screen_rec& screen, const rw_area_line& line, Take&& take) {
     const rw_layout& layout = *screen.layout;
     if (!layout.line_has_items(line.line)) return true;
-    const rw_layout_pictures pictures = rw_report_screen_pictures(screen);
+    const rw_layout_pictures pictures = pictures_for(run, screen);
     const int32_t rows = rw_row_counter(run);
     for (int32_t index = layout.first[static_cast<size_t>(line.line)];
          index <= layout.last[static_cast<size_t>(line.line)]; ++index) {

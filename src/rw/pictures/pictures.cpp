@@ -256,32 +256,50 @@ int rw_picture_bmp(const rw_picture_entry& entry, std::string_view file) {
 std::string rw_temp_name(std::string_view extension) { return create_temporary_file(extension).value_or(""); }
 
 std::shared_ptr<rw_picture_rec> rw_picture_cache::load(const std::string& name, bool readers_first) {
+    const bool gui_first = !readers_first && rw_gui_hook;
     if (auto found = items_.find(name); found != items_.end()) {
-        if (found->second.loaded) return found->second.picture;
+        Item& item = found->second;
+        if (item.loaded) {
+            // Decoded for an output that takes rows (a document run, say, before its subreport to the printer), it
+            // is loaded again through the GUI for an output that draws only what the GUI holds, unless the GUI
+            // could not load it.
+            if (!gui_first || item.gui_refused) return item.picture;
+            if (std::shared_ptr<rw_picture_rec> held = through_gui(name)) return held;
+            item.gui_refused = true;
+            return item.picture;
+        }
         items_.erase(found);
     }
+    if (gui_first) {
+        if (std::shared_ptr<rw_picture_rec> held = through_gui(name)) return held;
+        Item& item = through_readers(name);
+        item.gui_refused = true;
+        return item.picture;
+    }
+    Item& item = through_readers(name);
+    if (item.loaded) return item.picture;
+    std::shared_ptr<rw_picture_rec> held = through_gui(name);
+    if (!held) return item.picture;
+    items_.erase(name);
+    return held;
+}
+
+std::shared_ptr<rw_picture_rec> rw_picture_cache::through_gui(const std::string& name) {
+    if (!rw_gui_hook) return nullptr;
     auto picture = std::make_shared<rw_picture_rec>();
     rw_picture_entry entry{name, picture.get()};
-    const auto through_gui = [&] {
-        if (!rw_gui_hook) return false;
-        rw_picture_arg argument{nullptr, &entry};
-        if (rw_call_gui(GuiOp::picture_load, nullptr, &argument) != 0) return false;
-        picture->flags |= rw_picture_flag::windows | rw_picture_flag::release;
-        return true;
-    };
-    const auto through_readers = [&] {
-        ++decodes_;
-        const bool loaded = rw_image_load(name, *picture);
-        if (!loaded) *picture = rw_picture_rec{};
-        items_[name] = Item{{name, picture.get()}, picture, {}, loaded};
-        return loaded;
-    };
-    if (readers_first || !rw_gui_hook) {
-        if (!through_readers() && through_gui()) items_.erase(name);
-    } else if (!through_gui()) {
-        through_readers();
-    }
+    rw_picture_arg argument{nullptr, &entry};
+    if (rw_call_gui(GuiOp::picture_load, nullptr, &argument) != 0) return nullptr;
+    picture->flags |= rw_picture_flag::windows | rw_picture_flag::release;
     return picture;
+}
+
+rw_picture_cache::Item& rw_picture_cache::through_readers(const std::string& name) {
+    ++decodes_;
+    auto picture = std::make_shared<rw_picture_rec>();
+    const bool loaded = rw_image_load(name, *picture);
+    if (!loaded) *picture = rw_picture_rec{};
+    return items_[name] = Item{{name, picture.get()}, picture, {}, loaded};
 }
 
 rw_picture_cache::Item* rw_picture_cache::find(const rw_picture_rec* picture) {

@@ -46,15 +46,22 @@ public:
         std::shared_ptr<rw_picture_rec> picture;
         std::string exported_name;  // the JPEG the HTML output wrote it to
         bool loaded = false;
+        bool gui_refused = false;  // the GUI's picture layer could not load the file
     };
 
     // The picture of the file; with `readers_first`, the image readers are used before the GUI's picture layer
-    // (hypertext and document output). Never null: a picture that could not be read has no rows.
+    // (hypertext and document output). Never null: a picture that could not be read has no rows. A picture the GUI
+    // holds is the caller's alone; one the readers decoded is kept for every later load, whichever output it serves.
     std::shared_ptr<rw_picture_rec> load(const std::string& name, bool readers_first);
     Item* find(const rw_picture_rec* picture);
     size_t decodes() const { return decodes_; }
 
 private:
+    // The picture through the GUI's picture layer, held and owned; null when the GUI cannot load it.
+    std::shared_ptr<rw_picture_rec> through_gui(const std::string& name);
+    // The picture decoded by the image readers, kept; an item whose load failed has none.
+    Item& through_readers(const std::string& name);
+
     std::map<std::string, Item> items_;
     size_t decodes_ = 0;
 };

@@ -212,10 +212,6 @@ void rw_report_screen_compile(rw_report_screen_rec& record, bool character_layou
     record.updated.clear();
 }
 
-rw_layout_pictures rw_report_screen_pictures(rw_report_screen_rec& record) {
-    return {&record.pictures, (record.load_flags & (rw_load_flag::hypertext | rw_load_flag::document)) != 0};
-}
-
 const rw_area_rec* rw_area_find(const rw_report_screen_rec& record, std::string_view name) {
     const auto found = std::ranges::lower_bound(record.areas, name, {}, &rw_area_rec::name);
     return found != record.areas.end() && found->name == name ? &*found : nullptr;

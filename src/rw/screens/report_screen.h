@@ -93,8 +93,6 @@ bool rw_report_screen_closed(const screen_rec& screen);
 // Compiles the layout and the areas, in character cells or in the screen's own geometry. Links into the layout
 // are made again when next asked for.
 void rw_report_screen_compile(rw_report_screen_rec& record, bool character_layout);
-// Where the screen's picture items find their pictures.
-rw_layout_pictures rw_report_screen_pictures(rw_report_screen_rec& record);
 const rw_area_rec* rw_area_find(const rw_report_screen_rec& record, std::string_view name);
 // Areas from the dividers (boxes of kind area, in order), else from "<<name" tags.
 std::vector<rw_area_rec> rw_area_list_build(const screen_rec& screen, const rw_layout& layout);

@@ -2,6 +2,9 @@
 // keeps it, whatever the invocation asks. On the viewer's document, on text and on hypertext.
 #include <gmock/gmock.h>
 
+#include <string>
+#include <vector>
+
 #include "rw/metafile/metafile_reader.h"
 #include "rw/output/oriented_reports.h"
 
@@ -66,6 +69,77 @@ TEST_F(OrientedReports, HypertextPagesHaveTheCellsOfTheTurnedPage) {
     EXPECT_EQ(cells("unset", " landscape"), 110u);
     EXPECT_EQ(cells("portrait", " landscape"), 85u);
     EXPECT_EQ(cells("landscape", " portrait"), 110u);
+}
+
+// A report whose first page's KPL sets the orientation of the Format that lays out its second page.
+class TurnedFromKpl : public ReportTest {
+protected:
+    TurnedFromKpl() {
+        define_report("later", R"toml(
+kpl = '''
+proc turn(value)
+    call sm_prop_set_int(sm_prop_id("later!second"), PR_RW_LAYOUT_ORIENTATION, value)
+    call note(sm_prop_get_int(sm_prop_id("later!second"), PR_RW_LAYOUT_ORIENTATION))
+    return 0
+'''
+[[label]]
+line = 0
+column = 0
+text = "Turned"
+[[field]]
+name = "value"
+line = 2
+column = 0
+length = 4
+[[box]]
+type = "area"
+name = "all"
+line = 1
+[[report]]
+parameters = ["value"]
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "all"}, {kpl_call = "turn(:value)"}, {end_page = true}]
+[[report.format]]
+name = "second"
+[[report.format.detail]]
+instance = true
+print = [{area = "all"}]
+)toml");
+    }
+
+    // The orientation of each page of the viewer's document.
+    std::vector<int> orientations(const std::string& options) {
+        const std::string path = directory.path() + "/later.rwm";
+        const std::string invocation = "later" + options + " driver=rwmetafile overwrite output=" + path;
+        EXPECT_EQ(sm_rw_runreport(invocation.c_str()), 0) << invocation;
+        std::vector<int> pages;
+        std::unique_ptr<rw_metafile_reader> reader = rw_metafile_reader::open(path);
+        for (int page = 1; reader && page <= reader->page_count(); ++page) {
+            reader->goto_page(PageSeek::absolute, page);
+            pages.push_back(reader->info(MetaInfo::orientation));
+        }
+        return pages;
+    }
+};
+
+// 0 and 1 are what a Format says; -1, or any other value KPL gives it, says nothing, and the page is the
+// invocation's. KPL reads back what it set.
+TEST_F(TurnedFromKpl, OnlyPortraitOrLandscapeWinOverTheInvocation) {
+    struct Case {
+        int value;
+        const char* options;
+        int second_page;
+    };
+    for (const Case& c : {Case{1, "", 1}, Case{0, " landscape", 0}, Case{-1, " landscape", 1}, Case{-1, "", 0},
+                          Case{2, " landscape", 1}, Case{3, "", 0}}) {
+        notes.clear();
+        const std::string options = "(" + std::to_string(c.value) + ")" + c.options;
+        const int first_page = std::string_view(c.options) == " landscape" ? 1 : 0;
+        EXPECT_THAT(orientations(options), testing::ElementsAre(first_page, c.second_page)) << options;
+        EXPECT_EQ(notes, std::to_string(c.value)) << options;
+    }
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "pictures/decoders.h"
 #include "pictures/dib.h"
 #include "pictures/jpeg_bounds.h"
+#include "runtime/scope_guard.h"
+#include "rw/gui_hooks.h"
 #include "rw/pictures/picture_files.h"
 #include "rw/pictures/pictures.h"
 #include "support/paths.h"
@@ -647,6 +649,44 @@ TEST(Pictures, NamesWithoutExtensionAreTriedWithEachReadersAndLoadsAreCached) {
     // A failed load is tried again.
     EXPECT_EQ(cache.load(missing, true)->width, 7);
     EXPECT_EQ(cache.decodes(), 3u);
+}
+
+// The window system's picture layer as the cache meets it: it loads only files named "held", and counts each ask.
+int layer_asked = 0;
+int picture_layer(GuiOp op, void*, void* data) {
+    if (op != GuiOp::picture_load) return 0;
+    ++layer_asked;
+    const rw_picture_entry& entry = *static_cast<rw_picture_arg*>(data)->entry;
+    if (entry.file.find("held") == std::string::npos) return 1;
+    entry.picture->width = entry.picture->height = 1;
+    entry.picture->gui_picture = &layer_asked;
+    return 0;
+}
+
+// A subreport may print the report's pictures elsewhere than the report: what the readers decoded for a document is
+// loaded again through the window system for an output that draws only its pictures, unless it cannot load them.
+TEST(Pictures, EachOutputTakesItsPicturesAsItDrawsThem) {
+    ScratchDirectory directory;
+    const std::string held = directory.path() + "/held.gif";
+    const std::string plain = directory.path() + "/plain.gif";
+    ASSERT_TRUE(replace_file(held, sample("flag.gif")));
+    ASSERT_TRUE(replace_file(plain, sample("flag.gif")));
+    const ScopedValue hook(rw_gui_hook, &picture_layer);
+    layer_asked = 0;
+    rw_picture_cache cache;
+
+    const auto rows = cache.load(held, true);
+    EXPECT_EQ(rows->width, 7);
+    const auto drawn = cache.load(held, false);
+    EXPECT_TRUE(drawn->flags & rw_picture_flag::windows);
+    EXPECT_EQ(cache.load(held, true), rows);
+    EXPECT_EQ(cache.decodes(), 1u);
+
+    const auto decoded = cache.load(plain, false);
+    EXPECT_EQ(decoded->width, 7);
+    EXPECT_EQ(cache.load(plain, false), decoded);
+    EXPECT_EQ(cache.load(plain, true), decoded);
+    EXPECT_EQ(layer_asked, 2) << "a file the layer could not load is not offered to it again";
 }
 
 }  // namespace
