@@ -1,6 +1,7 @@
 #include "mswin/window_records.h"
 
 #include <array>
+#include <unordered_map>
 
 #include "objects/screen.h"
 #include "px/fields/field.h"
@@ -13,6 +14,26 @@ namespace {
 
 constexpr std::array<const char*, 3> property_names{"extoff", "fncoff", "edioff"};
 std::array<ATOM, property_names.size()> property_atoms{};
+
+// Each look-up of a window's property asks the window system, which may be another process; the message loop and
+// every window procedure look up records all the time. So the values set by this program are also kept here, and
+// looked up here. Windows are used on one thread.
+std::array<std::unordered_map<HWND, void*>, property_names.size()> property_values;
+
+std::unordered_map<HWND, void*>& values_of(WindowProperty property) {
+    return property_values[static_cast<size_t>(property)];
+}
+
+// A window that went without its properties removed (a child destroyed with its parent) loses them here at its next
+// look-up, or at the next sweep. A handle is made again only after many thousands of windows, so sweeping this often
+// keeps a new window from finding an old value.
+constexpr int sets_between_sweeps = 1024;
+int sets_since_sweep = 0;
+
+void sweep_windows_gone() {
+    for (auto& values : property_values)
+        std::erase_if(values, [](const auto& entry) { return !IsWindow(entry.first); });
+}
 
 const char* key_of(WindowProperty property) { return MAKEINTATOM(property_atoms[static_cast<size_t>(property)]); }
 
@@ -56,17 +77,29 @@ void mw_window_props_delete_atoms() {
 }
 
 void mw_window_prop_set(HWND window, WindowProperty property, void* value) {
-    SetPropA(window, key_of(property), value);
+    if (!SetPropA(window, key_of(property), value)) return;
+    if (++sets_since_sweep >= sets_between_sweeps) {
+        sets_since_sweep = 0;
+        sweep_windows_gone();
+    }
+    values_of(property)[window] = value;
 }
 
+// Another instance of the program sets the same properties on its windows, to pointers of its own: those are never
+// in this program's table.
 void* mw_window_prop_get(HWND window, WindowProperty property) {
-    // Another instance of the program sets the same properties, to pointers of its own.
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    return process == GetCurrentProcessId() ? GetPropA(window, key_of(property)) : nullptr;
+    std::unordered_map<HWND, void*>& values = values_of(property);
+    const auto found = values.find(window);
+    if (found == values.end()) return nullptr;
+    if (IsWindow(window)) return found->second;
+    values.erase(found);
+    return nullptr;
 }
 
-void mw_window_prop_remove(HWND window, WindowProperty property) { RemovePropA(window, key_of(property)); }
+void mw_window_prop_remove(HWND window, WindowProperty property) {
+    values_of(property).erase(window);
+    RemovePropA(window, key_of(property));
+}
 
 screen_rec* mw_window_screen(HWND window) {
     const mw_window_rec* record = mw_window_identify(window);

@@ -76,10 +76,11 @@ void object_freed(object_rec& object) {
 
 // Application code closes a report screen that a run works on (a jump to a form closes every window): that run keeps
 // the screen's records until it lets it go, and every run stops there without failing, as when the user closes the
-// viewer.
+// viewer, which goes with the windows even when it is off the stack.
 bool report_screen_closed(const screen_rec& screen) {
     if (!rw_report_screen_closed(screen)) return false;
     rw_error_raise(rw_stop(ErrorClass::stop_all));
+    rw_viewer_report_screen_closed();
     return true;
 }
 

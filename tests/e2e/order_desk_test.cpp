@@ -984,10 +984,10 @@ TEST_F(OrderDesk, ACustomerJustSavedShowsSelectedWhateverTheSearch) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// One read brings only the whole list's first thousand or so customers by name, and the count says how many there are;
-// a customer saved past them whom the search does not find is found by their name, and shows selected. Before, the
-// count was that of the customers listed, the whole list did not hold them, and the first customer showed selected,
-// for whom F4 took the order.
+// One read brings only the whole list's first thousand customers by name, and the count says how many there are; a
+// customer saved past them whom the search does not find is found by their name, and shows selected. Before, the count
+// was that of the customers listed, the whole list did not hold them, and the first customer showed selected, for whom
+// F4 took the order. The grid holds the whole thousand, not the 999 rows that a grid holds unless told otherwise.
 TEST_F(OrderDesk, ACustomerSavedPastTheWholeListsReachIsFoundByName) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -1007,7 +1007,7 @@ proc check()
                                        [&](HWND control) { return shown_text(control).ends_with(count); });
         });
     };
-    EXPECT_TRUE(counted(" of 1016 listed"));
+    EXPECT_TRUE(counted("1000 of 1016 listed"));
     ASSERT_TRUE(search("bakery", "0 found"));
     press_on_keyboard(VK_F2);
     const HWND added = window_titled("New Customer");
@@ -1016,6 +1016,8 @@ proc check()
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(added));
     ASSERT_TRUE(shows(customers(), "1 found"));
+    // The keyboard is back on Find, and the status line says what Find does (it was blank until the cursor moved).
+    EXPECT_TRUE(status_says("Lists the customers whose name"));
 
     press_on_keyboard(VK_F3);
     const HWND renamed = window_titled("Customer 1100");

@@ -89,15 +89,31 @@ FailureWindow failure_window{};
 long window_allocation = 0;
 bool window_armed = false;
 bool window_failed = false;
+DisplayHook display_outside_window = nullptr;
+
+void mark(Mark passed);
+
+// The display's notice as a screen opens. It is heard only while a window is open: outside, the display has no hook,
+// since with one the viewer would take the character display for a window system.
+int screen_notices(unsigned code, int, void*) {
+    if (code == PX_EV_SUPPRESS_NEXT.code) mark(Mark::screen_open);
+    return 0;
+}
+
+void close_window() {
+    window_failed = stop_failing_allocations() || window_failed;
+    if (window_armed) display_hook = display_outside_window;
+    window_armed = false;
+}
 
 // The run passes a mark: the window opens or closes there.
 void mark(Mark passed) {
     if (!window_armed && passed == failure_window.from && failure_window.count > 0 && --failure_window.count == 0) {
+        display_outside_window = std::exchange(display_hook, screen_notices);
         fail_allocation(window_allocation);
         window_armed = true;
     } else if (window_armed && passed == failure_window.until) {
-        window_failed = stop_failing_allocations() || window_failed;
-        window_armed = false;
+        close_window();
     }
 }
 // The nth allocation in the window fails.
@@ -108,8 +124,7 @@ void arm_window(FailureWindow window, long nth) {
 }
 // True when an allocation failed in the window.
 bool disarm_window() {
-    window_failed = stop_failing_allocations() || window_failed;
-    window_armed = false;
+    close_window();
     return std::exchange(window_failed, false);
 }
 
@@ -362,7 +377,8 @@ TEST_F(RunEnds, MemoryRunningOutAsARunIsSetUpOrEndsClosesItsReportScreen) {
 
 // Memory runs out at each allocation in turn where a run has opened something that only its own end closes: from
 // the open of a printed run's device until its report screen opens (its print job recorded, its output set up on the
-// device), from a subreport's print until its screen opens (its output opened on its caller's, its file named in the
+// device), inside another printed run or a viewed one, and of a viewed run that prints as well or a run printed to a
+// file, from a subreport's print until its screen opens (its output opened on its caller's, its file named in the
 // error's context), from the start of its report until it runs (the caller's groups copied) and from its end until
 // the caller's (the caller's file named again). The run fails as at any of its steps: every device it opened closes
 // and every run it made is freed. A printed run inside another leaves no job or print file behind, so that the outer
@@ -379,25 +395,35 @@ TEST_F(RunEnds, MemoryRunningOutWhileAnOutputOrASubreportIsSetUpLeavesNothingOpe
         "[[report.format.detail.group]]\nname = \"byname\"\nbreak_on = \"cname\"\n";
     define_report("calling_for_the_names", cname_field + row_area_report(calling_report, "calling"));
     const std::string calling = "calling_for_the_names driver=text overwrite output=" + directory.path() + "/out.txt";
-    // The text driver, counting its open devices and telling of each open.
+    // The text and metafile drivers, counting their open devices and telling of each open.
     static int devices_open = 0;
     static rw_driver_entry text_driver = nullptr;
+    static rw_driver_entry metafile_driver = nullptr;
     text_driver = rw_driver_find("text");
-    rw_driver_register("text", [](rw_device_rec* device, int operation, void* argument) {
-        const int result = text_driver(device, operation, argument);
+    metafile_driver = rw_driver_find("rwmetafile");
+    const auto counted = [](rw_driver_entry driver, rw_device_rec* device, int operation, void* argument) {
+        const int result = driver(device, operation, argument);
+        // A device that closes before the screen opened ends that set-up.
+        if (static_cast<DriverOp>(operation) == DriverOp::close && failure_window.until == Mark::screen_open)
+            close_window();
         if (static_cast<DriverOp>(operation) == DriverOp::close) --devices_open;
         if (static_cast<DriverOp>(operation) == DriverOp::open && result == 0) {
             ++devices_open;
             mark(Mark::device_open);
         }
         return result;
+    };
+    static decltype(counted) count = counted;
+    rw_driver_register("text", [](rw_device_rec* device, int operation, void* argument) {
+        return count(text_driver, device, operation, argument);
     });
-    const ScopeExit own_driver([] { rw_driver_register("text", text_driver); });
-    const ScopedValue screens(
-        display_hook, +[](unsigned code, int, void*) {
-            if (code == PX_EV_SUPPRESS_NEXT.code) mark(Mark::screen_open);
-            return 0;
-        });
+    rw_driver_register("rwmetafile", [](rw_device_rec* device, int operation, void* argument) {
+        return count(metafile_driver, device, operation, argument);
+    });
+    const ScopeExit own_drivers([] {
+        rw_driver_register("text", text_driver);
+        rw_driver_register("rwmetafile", metafile_driver);
+    });
     const ScopedValue nodes(
         trace_hook, +[](int event_class, int sub_event, const void* data, int) {
             if (event_class != static_cast<int>(TraceClass::report)) return 0;
@@ -421,9 +447,16 @@ TEST_F(RunEnds, MemoryRunningOutWhileAnOutputOrASubreportIsSetUpLeavesNothingOpe
         int failed_result;  // of the run, when memory ran out inside it
         const char* failed_notes;
     };
+    const std::string print_file = directory.path() + "/printed.txt";
     const Case cases[] = {
         {"a printed run inside another", std::string("printing print") + small_pages,
          FailureWindow{Mark::device_open, 2, Mark::screen_open}, 0, "-1"},
+        {"a printed run inside a viewed one", std::string("printing view") + small_pages,
+         FailureWindow{Mark::device_open, 2, Mark::screen_open}, 0, "-1"},
+        {"a viewed run that prints as well", std::string("names view print") + small_pages,
+         FailureWindow{Mark::device_open, 1, Mark::screen_open}, -1, ""},
+        {"a run printed to a file", std::string("names printtofile") + small_pages,
+         FailureWindow{Mark::device_open, 1, Mark::screen_open}, -1, ""},
         {"a subreport's output", calling, FailureWindow{Mark::subreport_print, 1, Mark::screen_open}, -1, ""},
         {"a subreport taking its caller's groups", calling, FailureWindow{Mark::report_load, 2, Mark::report_runs}, -1,
          ""},
@@ -437,8 +470,16 @@ TEST_F(RunEnds, MemoryRunningOutWhileAnOutputOrASubreportIsSetUpLeavesNothingOpe
             notes.clear();
             messages.clear();
             devices_open = 0;
+            // The output file screen of a print to a file asks for the file.
+            if (c.invocation.find("printtofile") != std::string::npos) {
+                std::filesystem::remove(print_file);
+                terminal.type(print_file).press(XMIT);
+            }
             const int result = rw_run_text(RunMode::runreport, c.invocation, false);
-            if (!disarm_window()) {
+            const bool failed = disarm_window();
+            // The user closes the viewer of a viewed run that did not fail.
+            rw_viewer_close();
+            if (!failed) {
                 EXPECT_EQ(result, 0) << sm_rw_error_message();
                 EXPECT_GT(allocation, 1) << "memory ran out";
                 break;

@@ -3,7 +3,10 @@
 // remove theirs, counted in a temporary folder of the test's own.
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <functional>
 #include <new>
+#include <string>
 
 #include <kov/keys.h>
 #include <kov/screens.h>
@@ -361,6 +364,73 @@ TEST_F(TemporaryFiles, APrintedSubreportIsAJobOfItsOwn) {
     EXPECT_EQ(terminal.commands.size(), 1u);
     EXPECT_EQ(read_file(file).value_or("<none>"), "outer\r\ninner\r\n");
     EXPECT_THAT(temporary.files(), IsEmpty());
+}
+
+// Print and printtofile together print to the file the user names, as the print dialog's print to file does: for a run
+// as for a stored document. The file holds the output, the spool command gets nothing and no print file is left.
+TEST_F(TemporaryFiles, PrintAndPrintToFileTogetherPrintToTheFileNamed) {
+    const std::string document = stored();
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_command = "lpr";
+    rw_print_settings.pipe_output = 0;
+    const std::string named = path("printed.txt");
+    struct Case {
+        const char* what;
+        std::function<int()> print;
+    };
+    const Case cases[] = {
+        {"a run", [this] { return run(std::string(" print printtofile") + small_pages); }},
+        {"a stored document",
+         [&document] { return sm_rw_play_metafile(("\"" + document + "\" printtofile print").c_str()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(named);
+        terminal.commands.clear();
+        messages.clear();
+        // The output file screen asks for the file.
+        terminal.type(named).press(XMIT);
+        EXPECT_EQ(c.print(), 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        EXPECT_TRUE(terminal.script_finished());
+        const std::string printed = read_file(named).value_or("<none>");
+        EXPECT_THAT(printed, testing::HasSubstr("Anna"));
+        EXPECT_THAT(printed, testing::HasSubstr("Emil"));
+        EXPECT_THAT(terminal.commands, IsEmpty());
+        EXPECT_THAT(messages, IsEmpty());
+        EXPECT_THAT(temporary.files(), IsEmpty());
+    }
+}
+
+// A run printed to a file whose user cancels the file's screen, or will not have the file named overwritten, prints
+// nothing and ends quietly, as a run does whose output file the user will not have overwritten.
+TEST_F(TemporaryFiles, APrintToFileTheUserCancelsEndsQuietly) {
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_command = "lpr";
+    rw_print_settings.pipe_output = 0;
+    const std::string kept = path("kept.txt");
+    ASSERT_TRUE(replace_file(kept, "kept"));
+    struct Case {
+        const char* what;
+        std::function<void()> user;
+    };
+    const Case cases[] = {
+        {"the file's screen cancelled", [this] { terminal.press(EXIT); }},
+        {"an existing file not overwritten", [&] { terminal.type(kept).press(XMIT).press(EXIT); }},
+    };
+    for (const char* options : {" printtofile", " print printtofile"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " with" + options);
+            messages.clear();
+            terminal.commands.clear();
+            c.user();
+            EXPECT_EQ(run(options + std::string(small_pages)), 0);
+            EXPECT_TRUE(terminal.script_finished());
+            EXPECT_THAT(messages, IsEmpty());
+            EXPECT_EQ(read_file(kept).value_or("<none>"), "kept");
+            EXPECT_THAT(terminal.commands, IsEmpty());
+            EXPECT_THAT(temporary.files(), IsEmpty());
+        }
+    }
 }
 
 // A viewed run asked to print as well keeps the document it names: that is no print file for the spool command.

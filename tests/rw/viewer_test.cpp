@@ -41,6 +41,7 @@
 #include "screen/messages/status_line.h"
 #include "screen/windows/viewport.h"
 #include "screen/windows/window_stack.h"
+#include "support/temporary_folder.h"
 
 namespace kov::test {
 namespace {
@@ -496,6 +497,65 @@ TEST_F(ViewerTest, PagesTurnedAheadOfALiveRunShowOnceWritten) {
         EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
         while (sm_keyhit(0)) sm_getkey();
     }
+}
+
+// A page asked for in the go-to-page window ahead of a live run shows once written, the last page when the document
+// ends before it; the first and the last page are those written when asked.
+TEST_F(ViewerTest, APageGoneToAheadOfALiveRunShowsOnceWritten) {
+    const auto go_to = [](const char* page) {
+        return [page] {
+            ASSERT_EQ(sm_r_window("rwviewgo", 2, 2), 0);
+            sm_n_putfield("viewpage", page);
+            EXPECT_EQ(rw_viewer_current().last_page, 1) << "asked while the run has written one page";
+            EXPECT_EQ(rw_viewer_command("view_page"), 0);
+        };
+    };
+    const auto command = [](const char* name) { return [name] { EXPECT_EQ(rw_viewer_command(name), 0); }; };
+    const struct {
+        const char* what;
+        std::function<void()> asked;
+        int page;
+    } cases[] = {
+        {"a page not written yet", go_to("4"), 4},
+        {"a page beyond the end", go_to("99"), 5},
+        {"the last page", command("view_lastpage"), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Asked once the viewer has read the key typed behind the one that started the run.
+        terminal.press(SPGD).then(c.asked);
+        EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+        while (sm_keyhit(0))
+            if (sm_getkey() == CLWIN) sm_close_window();
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, rw_viewer_screen);
+        EXPECT_EQ(rw_viewer_current().current_page, c.page);
+        sm_rw_view_update();
+        EXPECT_EQ(rw_viewer_current().shown_page, c.page);
+        EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        while (sm_keyhit(0)) sm_getkey();
+    }
+}
+
+// Esc typed behind a page turned ahead of a live run is not lost to the wait for that page: it closes the viewer,
+// which stops the run.
+TEST_F(ViewerTest, EscapeBehindAPageTurnedAheadOfALiveRunClosesTheViewer) {
+    static int pages = 0;
+    static rw_viewer_progress_fn follow = nullptr;
+    pages = 0;
+    follow = rw_viewer_progress;
+    const ScopedValue counting(rw_viewer_progress, [](ViewerStage stage, std::string_view file, int64_t written) {
+        if (stage == ViewerStage::page_complete) ++pages;
+        return follow(stage, file, written);
+    });
+    const int opened = sm_wcount();
+    terminal.press({SPGU, SPGU, EXIT});
+    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    EXPECT_EQ(sm_wcount(), opened);
+    EXPECT_EQ(rw_viewer_current().last_page, 0) << "the document is let go";
+    EXPECT_LT(pages, 4) << "the run stops at the page where the viewer closed";
+    EXPECT_TRUE(terminal.script_finished());
+    while (sm_keyhit(0)) sm_getkey();
 }
 
 // With nobody at the keyboard the viewer only brings itself up to date after each page: the run never waits for
@@ -1055,6 +1115,70 @@ TEST_F(ViewerTest, AJumpToAFormAtAPageStopsTheRunsAndLeavesTheForm) {
         EXPECT_EQ(sm_wcount(), 0);
         while (sm_keyhit(0)) sm_getkey();
         sm_close_screen();
+    }
+}
+
+// The report's KPL jumps to a form while a viewed run writes. The jump closes every window, and the viewer with them,
+// though between the run's pages it is off the stack: as with a jump by a key at a page, the run stops there without
+// failing, its output goes and the form stays alone in front, whether the viewer had shown a page yet, showed the
+// document of a viewed run started from a row before, or its run is nested in a printed one. A viewed run that the
+// KPL starts after the jump shows in a viewer of its own over the form.
+TEST_F(ViewerTest, AJumpToAFormFromAViewedRunsKplLeavesTheForm) {
+    const TemporaryFolder temporary{directory.path() + "/tmp"};
+    define_screen("elsewhere", R"(field = [{name = "where", line = 0, column = 0, length = 5}])");
+    const std::string viewed = " view lines=2 topmargin=0 bottommargin=0";
+    const std::string jump = "sm_jform(\"elsewhere\")";
+    const std::string viewed_names = "sm_rw_runreport(\"names" + viewed + "\")";
+    // The row's KPL makes the calls given for its customer, in turn.
+    const auto calling = [](std::initializer_list<std::pair<const char*, std::vector<std::string>>> rows) {
+        std::string kpl = "kpl = '''\nproc at_row\n";
+        for (const auto& [row, calls] : rows) {
+            kpl += "    if cname == \"" + std::string(row) + "\"\n    {\n";
+            for (const std::string& call : calls) kpl += "        call note(" + call + ")\n";
+            kpl += "    }\n";
+        }
+        return kpl + "    return 0\n'''\n" + cname_field +
+               row_area_report(
+                   "query = \"select cname from customers order by cname\"\n"
+                   "print = [{area = \"row\"}, {kpl_call = \"at_row()\"}]\n");
+    };
+    define_report("printing", calling({{"Anna", {"sm_rw_runreport(\"jumping" + viewed + "\")"}}}));
+    struct Case {
+        const char* what;
+        std::string report;  // the viewed run's
+        std::string invocation;
+        int pages;  // of the document of a viewer over the form after the run, if any
+    };
+    const Case cases[] = {
+        {"at the first row", calling({{"Anna", {jump}}}), "jumping" + viewed, 0},
+        {"after a page", calling({{"Chloe", {jump}}}), "jumping" + viewed, 0},
+        {"at the last row", calling({{"Emil", {jump}}}), "jumping" + viewed, 0},
+        {"after a viewed run from a row", calling({{"Anna", {viewed_names}}, {"Chloe", {jump}}}), "jumping" + viewed,
+         0},
+        {"nested in a printed run", calling({{"Bernd", {jump}}}), "printing driver=text overwrite output=printed.txt",
+         0},
+        {"then starting a viewed run", calling({{"Bernd", {jump, viewed_names}}}), "jumping" + viewed, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        define_report("jumping", c.report);
+        messages.clear();
+        EXPECT_EQ(sm_rw_runreport(c.invocation.c_str()), 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        EXPECT_THAT(messages, testing::IsEmpty());
+        EXPECT_EQ(rw_error_lowest_class(), 0);
+        std::vector<std::string> stack;
+        for (const screen_rec* window : win_open_screens()) stack.push_back(window->name);
+        if (c.pages == 0) {
+            EXPECT_THAT(stack, testing::ElementsAre("elsewhere"));
+            EXPECT_EQ(rw_viewer_current().last_page, 0);
+            EXPECT_THAT(temporary.files(), testing::IsEmpty()) << "the run's output goes";
+        } else {
+            EXPECT_THAT(stack, testing::ElementsAre("elsewhere", rw_viewer_screen));
+            EXPECT_EQ(rw_viewer_current().last_page, c.pages);
+        }
+        while (current_screen && sm_close_screen() == 0) {
+        }
+        EXPECT_THAT(temporary.files(), testing::IsEmpty());
     }
 }
 

@@ -213,8 +213,8 @@ print = [{area = "first"}, {kpl_call = "nest()"}, {area = "after"}]
 
 // A viewed run from the dialog whose KPL jumps to a form, which closes the report's screen, and then opens the dialog
 // again, which the user cancels: the run stops there without failing. It calls no KPL of its closed screen, which
-// would fail with a box, and prints no more; the viewer shows what it printed before, and once the user has closed
-// it, the keys reach the form.
+// would fail with a box, and prints no more; its viewer went with the jump, as every window did, and the keys reach
+// the form.
 TEST_F(RunReportDialog, ARunWhoseKplJumpsAndOpensTheDialogAgainStopsThere) {
     add_screen("other", R"(
 title = "Other"
@@ -263,17 +263,15 @@ print = [{area = "first"}, {kpl_call = "jump()"}, {area = "after"}, {kpl_call = 
     ASSERT_TRUE(again);
     press_key(VK_ESCAPE);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(again) || !IsWindowVisible(again); }));
-    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), "Jumping report") != nullptr; }));
-    keep_picture("run_report_jump_and_dialog");
-    EXPECT_FALSE(program().window("#32770")) << "no box";
-    EXPECT_FALSE(child_with_text(frame(), "Jumping after")) << "the run printed on";
-    press_key(VK_ESCAPE);
-    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), "Jumping report") == nullptr; }));
     type_text("zy");
     std::vector<HWND> fields;
     ASSERT_TRUE(wait_until([&] { return (fields = child_windows(other, text_window_class)).size() == 1; }));
     EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("zy"); }))
         << window_text(fields.front());
+    keep_picture("run_report_jump_and_dialog");
+    EXPECT_FALSE(program().window("#32770")) << "no box";
+    EXPECT_FALSE(child_with_text(frame(), "Jumping report")) << "the viewer came back over the form";
+    EXPECT_FALSE(child_with_text(frame(), "Jumping after")) << "the run printed on";
 }
 
 // A viewed run from the dialog shows its page count while the viewer is open; closed, the viewer gives the status line

@@ -178,20 +178,27 @@ void handle(MSG& message) {
 }
 
 // Without `wait`, only a message that is there is handled: one that was shown may have been taken meanwhile, by a
-// hook or a loop of its own, and the pump must not then wait for the next.
-void mw_pump_message(bool wait) {
+// hook or a loop of its own, and the pump must not then wait for the next. False when no message was there.
+bool mw_pump_message(bool wait) {
     MSG message{};
     for (;;) {
         if (!wait) {
-            if (!peek(message, PM_REMOVE)) return;
+            if (!peek(message, PM_REMOVE)) return false;
         } else if (!wait_for_message(message)) {
             break;
         }
         if (message.message != system_timer_message) break;
         DispatchMessageA(&message);
-        if (!wait) return;
+        if (!wait) return true;
     }
     handle(message);
+    return true;
+}
+
+// While the screen manager has read all input, any message may be taken, and one look takes it.
+bool pump_message_that_may_be_taken() {
+    if (px_inq_empty()) return mw_pump_message(false);
+    return may_take_next_message() && mw_pump_message(false);
 }
 
 bool keys_waiting() {
@@ -226,7 +233,7 @@ bool mw_drain_messages(bool wait) {
         mw_pump_message(true);
     }
     bool processed = wait;
-    for (; may_take_next_message(); processed = true) mw_pump_message(false);
+    while (pump_message_that_may_be_taken()) processed = true;
     return processed;
 }
 

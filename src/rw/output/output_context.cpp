@@ -437,7 +437,9 @@ void rw_output_set_engine(rw_page_engine* engine) { page_engine = engine; }
 
 rw_output_rec* rw_output_open(rw_output_rec* parent, rw_output_request& request) {
     rw_device_rec* device = nullptr;
-    const int viewer_kind = request.view == 1 ? 0 : request.print == 1 ? 1 : request.printtofile == 1 ? 2 : -1;
+    // Print and printtofile together print to a file, as the print dialog's print to file and a stored document's
+    // printing do: printing to a temporary file that is never spooled would lose the output.
+    const int viewer_kind = request.view == 1 ? 0 : request.printtofile == 1 ? 2 : request.print == 1 ? 1 : -1;
     if (viewer_kind >= 0 && rw_print_open)
         device = rw_print_open(viewer_kind, request);
     else

@@ -172,7 +172,12 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
         print.output_path.reset();
     });
     if (kind == 2) {
-        if (!ask_output_file()) return nullptr;
+        // The user who cancels the file, or will not have it overwritten, asked for nothing to be printed: as for an
+        // output file that the user will not have overwritten, that is no failure.
+        if (!ask_output_file()) {
+            rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled));
+            return nullptr;
+        }
     } else if (kind == 1 && !print.windows_printing && !print.pipe_output) {
         if (print.spool_file) {
             print.output_path = print.spool_file;

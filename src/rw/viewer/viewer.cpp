@@ -170,6 +170,9 @@ struct ViewerState {
     bool held_for_runs = false;
     // The viewer and the windows the user left over it, from the lowest up, once they went under those report screens.
     std::vector<ScreenHandle> held_group;
+    // Set when application code closed a report screen under a run (a jump to a form closes every window) while the
+    // viewer was off the stack, parked or not opened yet for the run's document: it goes as it would have on the stack.
+    bool gone_with_screen = false;
 };
 
 ViewerState viewer;
@@ -709,11 +712,12 @@ void park_window() {
     restore_run_order();
 }
 
-// A run that failed takes its viewer with it, and the windows the user left open over it. The viewer's exit has read
-// its viewport as it went: read now, it would be the place of the window that it uncovered. A window that closes may
-// run application code, which may close others, so windows are known by handle here.
-void close_failed_runs_viewer() {
-    const ScopedValue failing(viewer.leaving, LetGo::lost);
+// A run that failed takes its viewer with it, and the windows the user left open over it; so does a close of the
+// windows that the viewer was off the stack for. The viewer's exit has read its viewport as it went: read now, it would
+// be the place of the window that it uncovered. A window that closes may run application code, which may close
+// others, so windows are known by handle here.
+void close_viewer_and_windows_over_it(LetGo why) {
+    const ScopedValue leaving(viewer.leaving, why);
     while (current_screen && open_window() && !is_current_screen(viewer.window)) {
         const ScreenHandle top = current_screen->handle;
         rw_screen_close(rw_open_flag::without_tm);
@@ -1029,7 +1033,7 @@ void finish_run() {
     viewer.live = false;
     if (run_failed()) {
         viewer.parked_window = nullptr;
-        close_failed_runs_viewer();
+        close_viewer_and_windows_over_it(LetGo::lost);
     } else {
         leave_window();
     }
@@ -1051,8 +1055,24 @@ void end_failed_run() {
     finish_run();
 }
 
+// The viewer that application code's close of the windows missed, being off the stack, goes now, before it would come
+// back over what that code left: as when the user closes it, the runs that show in it stop, and the windows the user
+// had opened over it go with it, as they would have from the stack. One not opened yet lets its document go.
+void close_viewer_gone_with_screen() {
+    if (!std::exchange(viewer.gone_with_screen, false)) return;
+    if (window_parked()) {
+        if (!bring_window_back()) return;
+        viewer.parked_window = nullptr;
+        close_viewer_and_windows_over_it(LetGo::closed);
+    } else if (viewer.live && !viewer.parked_window && !open_window()) {
+        close_document(LetGo::closed);
+        forget_window();
+    }
+}
+
 int follow(ViewerStage stage, std::string_view output, int64_t written) {
     retry_pending_deletes();
+    close_viewer_gone_with_screen();
     if (!follows(output)) return follow_let_go(stage, output);
     viewer.closed = false;
     if (stage == ViewerStage::object_written) {
@@ -1242,6 +1262,7 @@ void run_ended_slot() {
 }  // namespace
 
 int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range range) {
+    close_viewer_gone_with_screen();
     const size_t runs_let_go = viewer.let_go_runs.size();
     if (!file.empty()) {
         if (!open_document(file)) return viewer_refused;
@@ -1281,6 +1302,10 @@ void rw_viewer_limit_live(rw_viewer_range range) {
 }
 
 bool rw_viewer_close() { return close_viewer_window(); }
+
+void rw_viewer_report_screen_closed() {
+    if (window_parked() || (viewer.live && !viewer.parked_window && !open_window())) viewer.gone_with_screen = true;
+}
 
 void rw_viewer_screen_freed(screen_rec& screen) {
     std::erase(viewer.parked_group, &screen);

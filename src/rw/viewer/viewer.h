@@ -72,6 +72,10 @@ int rw_viewer_command(std::string_view name);
 // answers true. A viewer that a run brought back over its screens was never entered, and a window that was not
 // entered runs no exit as it closes, so it is left here first. False, and nothing done, for any other screen.
 bool rw_viewer_close();
+// Told when application code closes a report screen under its run, as a jump to a form closes every window: a viewer
+// off the stack then (parked between a run's pages, or not opened yet for its document) goes before it would come back,
+// as it would have gone on the stack, and the runs that show in it stop.
+void rw_viewer_report_screen_closed();
 // Told of every screen whose records are freed, while they are whole: the viewer's window, freed by any road, is left
 // if nothing left it, and the viewer keeps no pointer to it.
 void rw_viewer_screen_freed(screen_rec& screen);

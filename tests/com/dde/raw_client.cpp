@@ -41,20 +41,10 @@ RawDdeClient::~RawDdeClient() {
     receiver = nullptr;
 }
 
-HDDEDATA CALLBACK RawDdeClient::callback(UINT type, UINT, HCONV conversation, HSZ, HSZ, HDDEDATA data, ULONG_PTR,
-                                         ULONG_PTR) {
+HDDEDATA CALLBACK RawDdeClient::callback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA data, ULONG_PTR, ULONG_PTR) {
     if (type != XTYP_ADVDATA || !receiver) return nullptr;
     receiver->advised_.push_back(data ? bytes_of(data) : std::string("(no data)"));
-    receiver->advised_to_.push_back(conversation);
     return reinterpret_cast<HDDEDATA>(DDE_FACK);
-}
-
-std::vector<std::string> RawDdeClient::advised(HCONV conversation) const {
-    std::vector<std::string> delivered;
-    for (std::size_t i = 0; i < advised_.size(); ++i) {
-        if (advised_to_[i] == conversation) delivered.push_back(advised_[i]);
-    }
-    return delivered;
 }
 
 HCONV RawDdeClient::connect(std::string_view service, std::string_view topic) {

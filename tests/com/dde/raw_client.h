@@ -35,8 +35,6 @@ public:
 
     // What advise loops have delivered, oldest first.
     const std::vector<std::string>& advised() const { return advised_; }
-    // The same, of one conversation's loops.
-    std::vector<std::string> advised(HCONV conversation) const;
     UINT xltable() const { return xltable_; }
 
 private:
@@ -45,7 +43,6 @@ private:
     DWORD instance_ = 0;
     UINT xltable_ = 0;
     std::vector<std::string> advised_;
-    std::vector<HCONV> advised_to_;  // the conversation of each of advised_
     std::vector<HCONV> conversations_;
 };
 
