@@ -136,6 +136,16 @@ TEST_P(Databases, EmptyFieldsWithoutANullEditGiveNoDateAndNoNumber) {
     // A server that says the columns take numbers is given none; KDB reads the empty texts as 0, SQLite keeps them.
     EXPECT_EQ(ask("select count(*) from w where typed is NULL and counted is NULL"),
               GetParam() == "Postgres" ? "1" : "0");
+
+    // Blanks are no date either; a column that must hold a date refuses the field that holds none, and keeps nothing.
+    sm_n_putfield("day", "   ");
+    dbms({"execute add using 2, day, typed, count"});
+    EXPECT_EQ(ask("select count(*) from w where day is NULL"), "2");
+    dbms({is_kdb() ? "sql create table m (id int, day datetime not null)"
+                   : "sql create table m (id int, day date not null)",
+          "declare put cursor for insert into m values (::f, ::g)"});
+    EXPECT_NE(code_of("execute put using 1, day"), 0);
+    EXPECT_EQ(ask("select count(*) from m"), "0");
 }
 
 TEST_P(Databases, BytesReadBackEqual) {

@@ -924,6 +924,33 @@ proc check()
               "PO-77 10 55\r\n");
 }
 
+// An order holds 99 lines, as its line numbers and columns do: Tab from the 99th line's quantity goes to Add Product,
+// not to a 100th line, and the order is saved with its 99 lines.
+TEST_F(OrderDesk, AnOrderHoldsNinetyNineLinesAndNoMore) {
+    constexpr int most_lines = 99;
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F4);
+    std::string lines = "PO-99\t\t";
+    for (int line = 1; line <= most_lines; ++line) lines += "ch100\t1\t";
+    type_on_keyboard(lines);
+    const HWND form = window_titled("New Order");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(status_says("Choose a product from the list"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars lines, units, last
+    dbms alias lines, units, last
+    sql select count(*), sum(quantity), max(line_no) from order_lines where order_no = 41
+    dbms alias
+    call report(lines ## " " ## units ## " " ## last)
+)"),
+              "99 99 99\r\n");
+}
+
 // A new customer typed ahead in one go, field after field with Tab, keeps each text in its field: Tab from the name
 // goes to the contact, past the cards' tabs, which Ctrl+Tab and the mouse turn.
 TEST_F(OrderDesk, ANewCustomerIsTypedAheadFieldByField) {
@@ -984,10 +1011,10 @@ TEST_F(OrderDesk, ACustomerJustSavedShowsSelectedWhateverTheSearch) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// One read brings only the whole list's first thousand or so customers by name, and the count says how many there are;
-// a customer saved past them whom the search does not find is found by their name, and shows selected. Before, the
-// count was that of the customers listed, the whole list did not hold them, and the first customer showed selected,
-// for whom F4 took the order.
+// One read brings only the whole list's first thousand customers by name, and the count says how many there are; a
+// customer saved past them whom the search does not find is found by their name, and shows selected. Before, the count
+// was that of the customers listed, the whole list did not hold them, and the first customer showed selected, for whom
+// F4 took the order. The grid holds the whole thousand, not the 999 rows that a grid holds unless told otherwise.
 TEST_F(OrderDesk, ACustomerSavedPastTheWholeListsReachIsFoundByName) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -1007,7 +1034,7 @@ proc check()
                                        [&](HWND control) { return shown_text(control).ends_with(count); });
         });
     };
-    EXPECT_TRUE(counted(" of 1016 listed"));
+    EXPECT_TRUE(counted("1000 of 1016 listed"));
     ASSERT_TRUE(search("bakery", "0 found"));
     press_on_keyboard(VK_F2);
     const HWND added = window_titled("New Customer");
@@ -1016,6 +1043,8 @@ proc check()
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(added));
     ASSERT_TRUE(shows(customers(), "1 found"));
+    // The keyboard is back on Find, and the status line says what Find does (it was blank until the cursor moved).
+    EXPECT_TRUE(status_says("Lists the customers whose name"));
 
     press_on_keyboard(VK_F3);
     const HWND renamed = window_titled("Customer 1100");

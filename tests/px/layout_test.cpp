@@ -661,5 +661,42 @@ field = [{name = "upper", type = "list_box", line = 1, column = 1, length = 20, 
     application().flags.clear(AppFlag::auto_resize_by_frame_rows);
 }
 
+// Three lists by whole rows, the middle one with a maximum: between the limits the window's size alone decides the
+// heights, in steps of a few pixels or large ones; past the maximum the others take the rest.
+TEST_F(Layout, ThreeListsByWholeRowsFollowOnlyTheWindowsSizeWithinTheirLimits) {
+    application().flags.set(AppFlag::auto_resize_by_frame_rows);
+    item_height = 16;
+    open_form(R"(
+lines = 40
+columns = 30
+field = [{name = "top", type = "list_box", line = 1, column = 1, length = 20, elements = 9, auto_vert_resize = true, vertical_anchor = "0"},
+         {name = "middle", type = "list_box", line = 12, column = 1, length = 20, elements = 5, auto_vert_resize = true, vertical_anchor = "0", vert_max_size = "130p"},
+         {name = "bottom", type = "list_box", line = 20, column = 1, length = 20, elements = 12, auto_vert_resize = true, vertical_anchor = "0"}]
+)");
+    px_sync();
+    const PixelSize before = form_window().rect.size;
+    const auto resize_to = [&](int growth) {
+        drag_window_to({before.width, before.height + growth});
+        return std::array{rect("top").size.height, rect("middle").size.height, rect("bottom").size.height};
+    };
+    const std::array growths{150, -250, 60, -31, 0, 170, -300};
+    std::vector<std::array<int, 3>> first;
+    for (const int growth : growths) first.push_back(resize_to(growth));
+    EXPECT_EQ(first[4], resize_to(0)) << "as it was";
+
+    unsigned seed = 7;
+    for (int step = 0; step < 300; ++step) {
+        seed = seed * 1103515245 + 12345;
+        resize_to(static_cast<int>(seed >> 16) % 470 - 300);
+    }
+    for (std::size_t index = 0; index < std::size(growths); ++index)
+        EXPECT_EQ(resize_to(growths[index]), first[index]) << growths[index];
+
+    const auto tall = resize_to(300);
+    EXPECT_EQ(tall[1], 130) << "the maximum";
+    EXPECT_GE(tall[0] + tall[2] - first[5][0] - first[5][2], 130 - item_height) << "the others take what it cannot";
+    application().flags.clear(AppFlag::auto_resize_by_frame_rows);
+}
+
 }  // namespace
 }  // namespace kov::test

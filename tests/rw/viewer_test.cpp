@@ -499,6 +499,65 @@ TEST_F(ViewerTest, PagesTurnedAheadOfALiveRunShowOnceWritten) {
     }
 }
 
+// A page asked for in the go-to-page window ahead of a live run shows once written, the last page when the document
+// ends before it; the first and the last page are those written when asked.
+TEST_F(ViewerTest, APageGoneToAheadOfALiveRunShowsOnceWritten) {
+    const auto go_to = [](const char* page) {
+        return [page] {
+            ASSERT_EQ(sm_r_window("rwviewgo", 2, 2), 0);
+            sm_n_putfield("viewpage", page);
+            EXPECT_EQ(rw_viewer_current().last_page, 1) << "asked while the run has written one page";
+            EXPECT_EQ(rw_viewer_command("view_page"), 0);
+        };
+    };
+    const auto command = [](const char* name) { return [name] { EXPECT_EQ(rw_viewer_command(name), 0); }; };
+    const struct {
+        const char* what;
+        std::function<void()> asked;
+        int page;
+    } cases[] = {
+        {"a page not written yet", go_to("4"), 4},
+        {"a page beyond the end", go_to("99"), 5},
+        {"the last page", command("view_lastpage"), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Asked once the viewer has read the key typed behind the one that started the run.
+        terminal.press(SPGD).then(c.asked);
+        EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+        while (sm_keyhit(0))
+            if (sm_getkey() == CLWIN) sm_close_window();
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, rw_viewer_screen);
+        EXPECT_EQ(rw_viewer_current().current_page, c.page);
+        sm_rw_view_update();
+        EXPECT_EQ(rw_viewer_current().shown_page, c.page);
+        EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        while (sm_keyhit(0)) sm_getkey();
+    }
+}
+
+// Esc typed behind a page turned ahead of a live run is not lost to the wait for that page: it closes the viewer,
+// which stops the run.
+TEST_F(ViewerTest, EscapeBehindAPageTurnedAheadOfALiveRunClosesTheViewer) {
+    static int pages = 0;
+    static rw_viewer_progress_fn follow = nullptr;
+    pages = 0;
+    follow = rw_viewer_progress;
+    const ScopedValue counting(rw_viewer_progress, [](ViewerStage stage, std::string_view file, int64_t written) {
+        if (stage == ViewerStage::page_complete) ++pages;
+        return follow(stage, file, written);
+    });
+    const int opened = sm_wcount();
+    terminal.press({SPGU, SPGU, EXIT});
+    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    EXPECT_EQ(sm_wcount(), opened);
+    EXPECT_EQ(rw_viewer_current().last_page, 0) << "the document is let go";
+    EXPECT_LT(pages, 4) << "the run stops at the page where the viewer closed";
+    EXPECT_TRUE(terminal.script_finished());
+    while (sm_keyhit(0)) sm_getkey();
+}
+
 // With nobody at the keyboard the viewer only brings itself up to date after each page: the run never waits for
 // keys that do not come.
 TEST_F(ViewerTest, ALiveRunThatNobodyTouchesNeverWaitsForTheKeyboard) {

@@ -490,44 +490,6 @@ TEST_F(Shell, OversizedScreenScrolls) {
     EXPECT_TRUE(wait_until(shows_the_end));
 }
 
-// A notch of the mouse wheel scrolls a screen larger than its window by three lines, as it scrolls a list; half a
-// notch scrolls nothing, and the wheel stops at either end.
-TEST_F(Shell, TheMouseWheelScrollsAScreenLargerThanItsWindow) {
-    start("title = 'Large'\nborder = true\nlabel = [{line = 99, column = 1, text = 'End'}]", "NormalSize=500 400");
-    HWND large = screen("Large");
-    ASSERT_TRUE(wait_until([&] { return GetWindowLongA(large, GWL_STYLE) & WS_VSCROLL; }));
-    // How far the contents lie scrolled up: the label's distance from where it first stood.
-    const auto label_top = [&] {
-        RECT label{};
-        GetWindowRect(GetTopWindow(large), &label);
-        return static_cast<int>(label.top);
-    };
-    const int unscrolled = label_top();
-    const auto turn = [&](int delta) {
-        EXPECT_EQ(SendMessageA(large, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(100, 100)), 0);
-        return unscrolled - label_top();
-    };
-    SendMessageA(large, WM_VSCROLL, SB_LINEDOWN, 0);
-    const int line = unscrolled - label_top();
-    ASSERT_GT(line, 0);
-    SendMessageA(large, WM_VSCROLL, SB_LINEUP, 0);
-    ASSERT_EQ(label_top(), unscrolled);
-
-    EXPECT_EQ(turn(-WHEEL_DELTA), 3 * line);
-    EXPECT_EQ(turn(-2 * WHEEL_DELTA), 9 * line);
-    EXPECT_EQ(turn(WHEEL_DELTA / 2), 9 * line);
-    EXPECT_EQ(turn(WHEEL_DELTA), 6 * line);
-    EXPECT_EQ(turn(10 * WHEEL_DELTA), 0);
-    EXPECT_EQ(turn(WHEEL_DELTA), 0);
-    int scrolled = 0;
-    for (int notch = 0; notch < 60; ++notch) scrolled = turn(-WHEEL_DELTA);
-    EXPECT_EQ(turn(-WHEEL_DELTA), scrolled) << "at the end";
-    RECT label, window;
-    EXPECT_TRUE(GetWindowRect(GetTopWindow(large), &label) && GetWindowRect(large, &window) &&
-                label.top < window.bottom)
-        << "the end shows";
-}
-
 TEST_F(Shell, MessageAnswersThePressedButton) {
     start(main_screen);
     ASSERT_TRUE(screen("Main"));

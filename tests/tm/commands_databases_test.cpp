@@ -485,6 +485,51 @@ TEST_P(CommandsOnDatabases, ARowWithoutAVersionIsGivenItsFirst) {
     EXPECT_EQ(customers(), "1 Annie");
 }
 
+// Orders with and without a version, changed in one save: each order without one is given the first, and the order
+// after it, written again by the statement that serves every row, counts on from its own. A second save counts on.
+TEST_P(CommandsOnDatabases, OrdersWithAndWithoutAVersionAreSavedInOneSave) {
+    dbms({"sql create table orders_v (order_no int not null, cust_id int, product char(6), quantity int, ver int)",
+          "sql insert into orders_v values (10, 1, 'P1', 2, NULL)",
+          "sql insert into orders_v values (11, 1, 'P2', 1, 5)",
+          "sql insert into orders_v values (13, 1, 'P1', 3, NULL)",
+          "sql insert into orders_v values (14, 1, 'P2', 4, 7)", "commit"});
+    std::string form(orders_form);
+    const std::string members = "members = [\"order_no\", \"product\", \"quantity\"]";
+    form.replace(form.find(members), members.size(), "members = [\"order_no\", \"product\", \"quantity\", \"ver\"]");
+    form.replace(form.find("table = \"orders\"\n"), 17, "table = \"orders_v\"\n");
+    open_window(
+        "[[field]]\nname = \"ver\"\nline = 2\ncolumn = 30\nlength = 6\nmax_occurrences = 6\ncolumn_name = \"ver\"\n"
+        "use_in_select = true\nuse_in_update = true\nversion_column = true\nc_type = \"FT_INT\"\n" +
+            form,
+        "versioned");
+    const auto versions = [this] {
+        run("global kept_no[9], kept_ver[9]");
+        dbms({"alias kept_no, kept_ver", "sql select order_no, ver from orders_v order by order_no", "alias"});
+        return values_of("ver") + " " + values_of("kept_ver");
+    };
+    sm_i_putfield("cust_id", 1, "1");
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(values_of("ver"), ",5,,7");
+    for (int occurrence = 1; occurrence <= 4; ++occurrence) sm_i_putfield("product", occurrence, "P3");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(versions(), "1,6,1,8 1,6,1,8");
+    // A data source whose commits close cursors ends the save in the initial mode.
+    if (sm_tm_inquire(TM_CURRENT_MODE) != TM_UPDATE_MODE) return;
+    for (int occurrence = 1; occurrence <= 4; ++occurrence) sm_i_putfield("product", occurrence, "P4");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(versions(), "2,7,2,9 2,7,2,9");
+}
+
+// A quantity that the order was fetched without, written back untouched as a text while the product changes: on
+// PostgreSQL it stays without one (KDB reads the empty text as 0).
+TEST_P(CommandsOnDatabases, AQuantityFetchedWithoutOneIsWrittenBackUntouched) {
+    dbms({"sql update orders set quantity = NULL where order_no = 10", "commit"});
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("product", 1, "P2");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(orders(), std::string("10 1 P2 ") + (GetParam() == "Kdb" ? "0" : "") + ",11 1 P2 1,12 2 P1 5");
+}
+
 // One field of the form, outside every table view, feeds two columns of each order: its first occurrence the
 // region and its second the branch. Each column gets its own occurrence, in new mode as after a select.
 TEST_P(CommandsOnDatabases, OneFieldFeedsTwoColumnsFromTheOccurrencesItsReferencesName) {

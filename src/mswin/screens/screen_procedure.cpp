@@ -156,7 +156,6 @@ Answer on_input(mw_screen_window_rec& record, const WindowMessage& event) {
             mw_form_scroll(record, event.message == WM_HSCROLL ? Axis::horizontal : Axis::vertical,
                            LOWORD(event.wparam));
             return 0;
-        case WM_MOUSEWHEEL: return answer_if(mw_form_wheel(record, GET_WHEEL_DELTA_WPARAM(event.wparam)), 0);
         case WM_INITMENU: mw_hooks.edit_menu_update(reinterpret_cast<HMENU>(event.wparam)); return 0;
         case WM_SETCURSOR: return on_set_cursor(record, event);
         default: return std::nullopt;

@@ -39,9 +39,6 @@ void mw_form_scrollbars_set(mw_screen_window_rec& record, PixelSize contents, bo
     }
 }
 
-// A wheel notch scrolls as many lines as one scrolls a text or a list: three, fewer in a window of three lines or less.
-constexpr int max_lines_per_notch = 3;
-
 int requested_position(const mw_screen_window_rec& record, Axis axis, int request, const SCROLLINFO& bar) {
     switch (request) {
         case SB_LINEUP: return bar.nPos - record.form->cell[axis];
@@ -52,17 +49,6 @@ int requested_position(const mw_screen_window_rec& record, Axis axis, int reques
         case SB_THUMBTRACK: return bar.nTrackPos;
         default: return bar.nPos;
     }
-}
-
-// Scrolls the contents along `axis` towards `requested`, as far as the bar goes.
-void scroll_within(mw_screen_window_rec& record, Axis axis, const SCROLLINFO& bar, int requested) {
-    const int limit = std::max(bar.nMax - static_cast<int>(bar.nPage) + 1, 0);
-    PixelPoint position = record.scroll;
-    position[axis] = std::clamp(requested, 0, limit);
-    if (position == record.scroll) return;
-
-    px_form_scrolled(*record.form, axis, position[axis], client_extent(record.window, axis));
-    mw_form_scroll_to(record, position);
 }
 
 }  // namespace
@@ -106,18 +92,13 @@ void mw_form_scroll(mw_screen_window_rec& record, Axis axis, int request) {
 
     SCROLLINFO bar{.cbSize = sizeof bar, .fMask = SIF_ALL};
     if (!GetScrollInfo(record.window, bar_of(axis), &bar)) return;
-    scroll_within(record, axis, bar, requested_position(record, axis, request, bar));
-}
+    const int limit = std::max(bar.nMax - static_cast<int>(bar.nPage) + 1, 0);
+    PixelPoint position = record.scroll;
+    position[axis] = std::clamp(requested_position(record, axis, request, bar), 0, limit);
+    if (position == record.scroll) return;
 
-bool mw_form_wheel(mw_screen_window_rec& record, int delta) {
-    SCROLLINFO bar{.cbSize = sizeof bar, .fMask = SIF_ALL};
-    if (!record.form->screen || !GetScrollInfo(record.window, SB_VERT, &bar)) return false;
-    // Without a range beyond its page the bar has nothing to scroll.
-    if (bar.nPage == 0 || bar.nMax < static_cast<int>(bar.nPage)) return false;
-    const int line = std::max(record.form->cell.height, 1);
-    const int step = std::clamp(client_extent(record.window, Axis::vertical) / line - 1, 1, max_lines_per_notch);
-    scroll_within(record, Axis::vertical, bar, bar.nPos - delta / WHEEL_DELTA * step * line);
-    return true;
+    px_form_scrolled(*record.form, axis, position[axis], client_extent(record.window, axis));
+    mw_form_scroll_to(record, position);
 }
 
 void mw_form_scroll_to(mw_screen_window_rec& record, PixelPoint position) {

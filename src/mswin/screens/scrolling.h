@@ -17,10 +17,6 @@ void mw_form_scrollbars_sync(mw_screen_window_rec& record);
 // An SB_ request of one of the bars.
 void mw_form_scroll(mw_screen_window_rec& record, Axis axis, int request);
 
-// A turn of the mouse wheel by `delta`: scrolls the contents up or down by lines, as a text or a list scrolls. False,
-// and nothing done, when the window has no vertical bar to scroll.
-bool mw_form_wheel(mw_screen_window_rec& record, int delta);
-
 // Moves the contents and the thumbs.
 void mw_form_scroll_to(mw_screen_window_rec& record, PixelPoint position);
 

@@ -16,6 +16,15 @@ namespace {
 // Parts of a pixel that the shares of heights going by whole rows are counted in, so that many small changes of the
 // window add up as one large one does.
 constexpr std::int64_t held_units = 1024;
+// How far below the end of a row the shares may fall by the parts of a pixel dropped in dividing them.
+constexpr std::int64_t dropped_parts_allowance = held_units / 16;
+
+// `dividend` / `divisor` (positive) rounded to the nearest whole number, so that the parts dropped do not all lean one
+// way.
+std::int64_t nearest_quotient(std::int64_t dividend, std::int64_t divisor) {
+    const std::int64_t half = divisor / 2;
+    return (dividend >= 0 ? dividend + half : dividend - half) / divisor;
+}
 
 // One dimension of an object or a band, with its limits.
 struct Stretch {
@@ -155,13 +164,16 @@ int share_rows(const std::vector<Band>& taking, const std::vector<Stretch*>& tak
     for (std::size_t index = 0; index < taking.size(); ++index) {
         const Stretch& taker = *takers[index];
         const std::int64_t weight = taker.size * held_units + taker.held;
-        const std::int64_t part = total > 0 ? left * weight / total : 0;
+        const std::int64_t part = total > 0 ? nearest_quotient(left * weight, total) : 0;
         left -= part;
         total -= weight;
         const std::int64_t due = part + taker.held;
         // A list of no known row height goes by whole pixels.
         const std::int64_t row = std::max(taking[index].front().stretch.vertical.step, 1) * held_units;
-        const std::int64_t kept = (due % row + row) % row;
+        std::int64_t kept = (due % row + row) % row;
+        // The parts of a pixel dropped on the way must not cost a whole row where the exact share ends on one, as it
+        // does when a window comes back to a size it had.
+        if (row - kept <= dropped_parts_allowance) kept -= row;
         const int share = static_cast<int>((due - kept) / held_units);
         for (Resizable& record : taking[index]) {
             record.stretch.vertical.share = share;
