@@ -547,6 +547,9 @@ bool from_dialog(MswState& state, bool defaults) {
     }
     if (!state.dc && !state.output.empty())
         rw_output_raise(rw_error(ErrorContext::file, RwMessage::no_default_printer));
+    // The user who cancels the dialog asked for nothing to be printed: as for a print to file cancelled, no failure.
+    else if (!chosen && !defaults && CommDlgExtendedError() == 0)
+        rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled));
     return state.dc != nullptr;
 }
 

@@ -924,6 +924,33 @@ proc check()
               "PO-77 10 55\r\n");
 }
 
+// An order holds 99 lines, as its line numbers and columns do: Tab from the 99th line's quantity goes to Add Product,
+// not to a 100th line, and the order is saved with its 99 lines.
+TEST_F(OrderDesk, AnOrderHoldsNinetyNineLinesAndNoMore) {
+    constexpr int most_lines = 99;
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F4);
+    std::string lines = "PO-99\t\t";
+    for (int line = 1; line <= most_lines; ++line) lines += "ch100\t1\t";
+    type_on_keyboard(lines);
+    const HWND form = window_titled("New Order");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(status_says("Choose a product from the list"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars lines, units, last
+    dbms alias lines, units, last
+    sql select count(*), sum(quantity), max(line_no) from order_lines where order_no = 41
+    dbms alias
+    call report(lines ## " " ## units ## " " ## last)
+)"),
+              "99 99 99\r\n");
+}
+
 // A new customer typed ahead in one go, field after field with Tab, keeps each text in its field: Tab from the name
 // goes to the contact, past the cards' tabs, which Ctrl+Tab and the mouse turn.
 TEST_F(OrderDesk, ANewCustomerIsTypedAheadFieldByField) {

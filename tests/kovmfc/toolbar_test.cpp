@@ -1,5 +1,10 @@
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <new>
+#include <ranges>
+#include <string>
+#include <vector>
 
 #include <kov/menus.h>
 
@@ -224,6 +229,86 @@ TEST_F(Toolbars, DockTargetIsPlacedFirstOrDoneWithout) {
     EXPECT_EQ(get(PR_TOOLBAR_X_POSITION, "A"), get(PR_TOOLBAR_X_POSITION, long_name));
     EXPECT_EQ(GetDlgCtrlID(GetParent(toolbar("B"))), 0xE81E);
     EXPECT_FALSE(toolbar("C"));
+}
+
+// Bars docked at the top and on the left and one floating, with the whole frame minimised while a synchronisation
+// puts them away: restored, the frame's client is laid out once, with every bar already in its place, and the next
+// synchronisation moves nothing. So too when the frame comes back maximised, when the application switches a bar off or
+// shows another set of bars or none while the frame is minimised, and for several restores in a row.
+TEST_F(Toolbars, BarsPutAwayWhileTheFrameIsMinimisedArePlacedBeforeItsClientIsLaidOutAgain) {
+    const std::vector<const char*> names{"Top", "Left", "Floating"};
+    const auto places = [&] {
+        std::map<std::string, RECT> shown;
+        for (const char* name : names) {
+            if (HWND bar = toolbar(name); bar && IsWindowVisible(bar)) shown[name] = window_rect(bar);
+        }
+        return shown;
+    };
+    const auto same = [](const std::map<std::string, RECT>& one, const std::map<std::string, RECT>& other) {
+        return std::ranges::equal(one, other, [](const auto& a, const auto& b) {
+            return a.first == b.first && EqualRect(&a.second, &b.second);
+        });
+    };
+    const struct {
+        const char* what;
+        int shown = SW_RESTORE;                                           // before the frame is minimised
+        std::function<void()> minimised = [] {};                          // what the application does meanwhile
+        std::vector<std::string> restored = {"Floating", "Left", "Top"};  // the bars that then show
+        int restores = 1;
+    } cases[] = {
+        {"restored"},
+        {"maximised", SW_MAXIMIZE},
+        {"a bar switched off", SW_RESTORE, [&] { sm_PxMwShowToolBar("Left", false, &table); }, {"Floating", "Top"}},
+        {"another set of bars",
+         SW_RESTORE,
+         [&] {
+             show_chain({"Top", "Floating"});
+         },
+         {"Floating", "Top"}},
+        {"a screen with no bars", SW_RESTORE, [&] { sm_PxMfcDisplayToolBar(nullptr, &table); }, {}},
+        {"restored three times", SW_RESTORE, [] {}, {"Floating", "Left", "Top"}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowWindow(frame, SW_RESTORE);
+        sm_PxMwShowToolBar("Left", true, &table);
+        sm_PxMwDockToolBar("Left", PV_TOOLBAR_LEFT, nullptr, &table);
+        sm_PxMwFloatToolBar("Floating", 300, 200, &table);
+        show_chain(names);
+        ShowWindow(frame, c.shown);
+        sync();
+        ASSERT_EQ(places().size(), names.size());
+        for (int restore = 0; restore < c.restores; ++restore) {
+            const RECT in_sight = client_area;
+            const std::map<std::string, RECT> bars = places();
+            ShowWindow(frame, SW_MINIMIZE);
+            pump_messages();
+            ASSERT_TRUE(IsIconic(frame));
+            c.minimised();
+            sync();
+            EXPECT_TRUE(places().empty()) << "bars show over the minimised frame";
+            const int before = layouts;
+            ShowWindow(frame, SW_RESTORE);
+            pump_messages();
+            EXPECT_EQ(IsZoomed(frame) != FALSE, c.shown == SW_MAXIMIZE);
+            const RECT restored = client_area;
+            const std::map<std::string, RECT> placed = places();
+            EXPECT_EQ(layouts - before, 1);
+
+            // Where the same bars are laid out in sight.
+            sync();
+            EXPECT_EQ(layouts - before, 1) << "the client was laid out again";
+            EXPECT_TRUE(EqualRect(&restored, &client_area))
+                << "laid out at " << restored.left << "," << restored.top << ", then at " << client_area.left << ","
+                << client_area.top;
+            EXPECT_TRUE(same(placed, places()));
+            EXPECT_TRUE(std::ranges::equal(std::views::keys(placed), c.restored));
+            if (placed.size() == names.size()) {
+                EXPECT_TRUE(EqualRect(&in_sight, &restored));
+                EXPECT_TRUE(same(bars, placed));
+            }
+        }
+    }
 }
 
 TEST_F(Toolbars, OldMenuStyleIsSmallAndStaysAtTheTop) {

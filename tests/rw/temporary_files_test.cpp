@@ -344,6 +344,28 @@ TEST_F(TemporaryFiles, APrintedRunThatPrintsAnotherSpoolsEachJobOnce) {
     EXPECT_THAT(temporary.files(), IsEmpty());
 }
 
+// A subreport printed from a run to a file is a job of its own, spooled once, apart from its report's file; a
+// subreport with no output of its own prints on its report's page.
+TEST_F(TemporaryFiles, APrintedSubreportIsAJobOfItsOwn) {
+    define_report("both", std::string("[[label]]\ntext = \"outer\"\nline = 0\ncolumn = 0\n"
+                                      "[[box]]\ntype = \"area\"\nname = \"outer\"\nline = 1\n"
+                                      "[[label]]\ntext = \"inner\"\nline = 2\ncolumn = 0\n"
+                                      "[[box]]\ntype = \"area\"\nname = \"inner\"\nline = 3\n") +
+                              report_tables("root",
+                                            "instance = true\nprint = [{area = \"outer\"}, {subreport = "
+                                            "\"both!sub print\"}, {subreport = \"both!sub\"}]\n") +
+                              report_tables("sub", "instance = true\nprint = [{area = \"inner\"}]\n"));
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_command = "lpr";
+    rw_print_settings.pipe_output = 0;
+    terminal.commands.clear();
+    const std::string file = path("root.txt");
+    EXPECT_EQ(sm_rw_runreport(("both!root overwrite driver=text output=" + file).c_str()), 0);
+    EXPECT_EQ(terminal.commands.size(), 1u);
+    EXPECT_EQ(read_file(file).value_or("<none>"), "outer\r\ninner\r\n");
+    EXPECT_THAT(temporary.files(), IsEmpty());
+}
+
 // Print and printtofile together print to the file the user names, as the print dialog's print to file does: for a run
 // as for a stored document. The file holds the output, the spool command gets nothing and no print file is left.
 TEST_F(TemporaryFiles, PrintAndPrintToFileTogetherPrintToTheFileNamed) {

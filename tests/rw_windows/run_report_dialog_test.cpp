@@ -317,5 +317,75 @@ TEST_F(RunReportDialog, TheDefaultLandscapeTurnsAPrintedReportWhoseFormatGivesNo
     EXPECT_TRUE(screen("Ready"));
 }
 
+// "Ready", whose F6 prints the short report to a file and F7 prints it on the printer the user picks; each puts its
+// answer in the frame's title.
+constexpr std::string_view printing_screen = R"toml(
+title = "Ready"
+border = true
+kpl = """
+proc to_file()
+    @app()->title = "printed " ## sm_rw_runreport("short print printtofile")
+    return 0
+proc to_chosen_printer()
+    @app()->title = "printed " ## sm_rw_runreport("short driver=windows printer=?")
+    return 0
+"""
+field = [{name = "f", type = "single_line_text", line = 1, column = 1, length = 20}]
+[keys]
+PF6 = '^to_file'
+PF7 = '^to_chosen_printer'
+)toml";
+
+// In Windows printing mode a run asked for print and printtofile prints to the file the user names in "Print To
+// File", through the printer, and spools nothing to the queue; one whose file the user cancels prints nothing and
+// answers 0 without a word.
+TEST_F(RunReportDialog, PrintWithPrintToFileWritesTheFileNamedThroughThePrinter) {
+    const char* folder = std::getenv("KOV_PRINTER_FOLDER");
+    ASSERT_NE(folder, nullptr);
+    const std::string queue = std::string(folder) + "/output/out.ps";
+    add_screen("short", short_report());
+    start(printing_screen);
+    ASSERT_TRUE(screen("Ready"));
+    const std::string named = std::filesystem::absolute("named.ps").string();
+    press_key(VK_F6);
+    HWND file_screen = screen("Print To File");
+    ASSERT_TRUE(file_screen);
+    type_text(named);
+    ASSERT_TRUE(wait_until([&] { return shows_in_a_field(file_screen, named); }));
+    press_key(VK_RETURN);
+    ASSERT_TRUE(frame_title_becomes("printed 0")) << window_text(frame());
+    EXPECT_TRUE(wait_until([&] { return read_file(named).value_or("").find("%%EOF") != std::string::npos; }));
+    EXPECT_TRUE(read_file(named).value_or("").starts_with("%!PS")) << "the printer's own PostScript";
+    EXPECT_EQ(read_file(queue).value_or("<none>"), "") << "nothing goes to the queue";
+    EXPECT_FALSE(program().window("#32770")) << "no box";
+
+    SetWindowTextA(frame(), "test");
+    press_key(VK_F6);
+    file_screen = screen("Print To File");
+    ASSERT_TRUE(file_screen);
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(frame_title_becomes("printed 0")) << window_text(frame());
+    EXPECT_FALSE(program().window("#32770")) << "no box";
+    EXPECT_TRUE(screen("Ready"));
+}
+
+// The printer dialog that a run asks for, cancelled, prints nothing and answers 0 without a word.
+TEST_F(RunReportDialog, ARunWhosePrinterDialogIsCancelledEndsQuietly) {
+    const char* folder = std::getenv("KOV_PRINTER_FOLDER");
+    ASSERT_NE(folder, nullptr);
+    add_screen("short", short_report());
+    start(printing_screen);
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F7);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(
+        wait_until([&] { return (dialog = program().window("#32770")) != nullptr && IsWindowVisible(dialog); }));
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(frame_title_becomes("printed 0")) << window_text(frame());
+    EXPECT_FALSE(program().window("#32770")) << "no box";
+    EXPECT_EQ(read_file(std::string(folder) + "/output/out.ps").value_or("<none>"), "");
+    EXPECT_TRUE(screen("Ready"));
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -2294,5 +2294,78 @@ TEST_P(FailedKplRun, ShowsItsErrorUntilAcknowledged) {
 INSTANTIATE_TEST_SUITE_P(ViewerWindow, FailedKplRun, testing::ValuesIn(failed_runs),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The first page shown whole stands as the same page laid out again at the next zoom also where it cannot be turned
+// away and back: a document of one page, in landscape, and a viewer opened while the whole program is minimised; so too
+// where the window opens before its page, for a viewed run and a file opened in the empty viewer.
+TEST_F(ViewerWindow, TheFirstPageShownWholeStandsAsLaidOutAgainOnEveryRoad) {
+    constexpr int lines = 30;
+    add_screen("long", long_report("", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 2000));
+    ASSERT_TRUE(write_metafile("landscape.rwm", "11 x 8.5in", 1, lines, line_twips,
+                               [&](rw_device_rec* device, int page, int line, const rw_page_spec& twips) {
+                                   put_texts(device, page, line, twips, "Arial");
+                               }));
+    ASSERT_TRUE(write_pages("pages.rwm", 2, lines));
+    const auto same = [](const std::map<std::string, RECT>& one, const std::map<std::string, RECT>& other) {
+        return std::ranges::equal(one, other, [](const auto& a, const auto& b) {
+            return a.first == b.first && EqualRect(&a.second, &b.second);
+        });
+    };
+    enum class Road { played, minimised, empty_viewer };
+    const struct {
+        const char* what;
+        const char* key;
+        std::string text;  // the first
+        Road road = Road::played;
+    } cases[] = {
+        {"a landscape document of one page", R"(PF2 = '^sm_rw_play_metafile("landscape.rwm view")')", text_at(1, 0, 0)},
+        {"opened while the program is minimised", view_key.data(), text_at(1, 0, 0), Road::minimised},
+        {"a viewed run", R"(PF2 = '^sm_rw_runreport("long view")')", "Long row 1"},
+        {"a file opened in the empty viewer", R"(PF2 = '^sm_rw_browse_menu("viewer")')", text_at(1, 0, 0),
+         Road::empty_viewer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(start(ready_screen(c.key)));
+        ASSERT_TRUE(screen("Ready"));
+        if (c.road == Road::minimised) {
+            ShowWindowAsync(frame(), SW_MINIMIZE);
+            ASSERT_TRUE(wait_until([&] { return IsIconic(frame()) != FALSE; }));
+        }
+        press_key(VK_F2);
+        if (c.road == Road::empty_viewer) {
+            ASSERT_TRUE(wait_until([&] { return status_bar_text(frame()).starts_with("Empty File"); }));
+            menu('F', 'O');
+            ASSERT_TRUE(wait_until([&] { return program().window("#32770") != nullptr; }));
+            type_text("pages.rwm");
+            press_key(VK_RETURN);
+        }
+        ASSERT_TRUE(wait_until([&] { return status_bar_text(frame()).starts_with("Page 1 of "); }));
+        if (c.road == Road::minimised) {
+            ShowWindowAsync(frame(), SW_RESTORE);
+            ASSERT_TRUE(wait_until([&] { return !IsIconic(frame()); }));
+        }
+        viewer_ = nullptr;
+        std::map<std::string, RECT> first, shown;
+        ASSERT_TRUE(wait_until([&] {
+            if (HWND text = child_with_text(frame(), c.text)) viewer_ = GetParent(text);
+            if (!viewer_) return false;
+            first = std::exchange(shown, page_in_client(viewer_));
+            return shown.contains(c.text) && same(first, shown) &&
+                   status_bar_text(frame()).find("Running") == std::string::npos;
+        }));
+        keep_picture(std::string("viewer_first_page_whole_") + std::to_string(&c - cases));
+
+        menu('V', 'A');
+        ASSERT_TRUE(wait_until([&] {
+            shown = page_in_client(viewer_);
+            return shown.contains(c.text) && !EqualRect(&shown.at(c.text), &first.at(c.text));
+        })) << "at actual size";
+        menu('V', 'W');
+        EXPECT_TRUE(wait_until([&] { return same(first, shown = page_in_client(viewer_)); }))
+            << "the first text at " << first.at(c.text).top << ", laid out again at "
+            << (shown.contains(c.text) ? shown.at(c.text).top : -1);
+    }
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -486,7 +486,9 @@ TEST_P(CommandsOnDatabases, ARowWithoutAVersionIsGivenItsFirst) {
 }
 
 // Orders with and without a version, changed in one save: each order without one is given the first, and the order
-// after it, written again by the statement that serves every row, counts on from its own. A second save counts on.
+// after it, written again by the statement that serves every row, counts on from its own. A second save counts on,
+// and a select made again finds the orders with their versions. Each order keeps a product that the products table
+// holds: the price lookup is an inner join, so an order of an unknown product is not selected.
 TEST_P(CommandsOnDatabases, OrdersWithAndWithoutAVersionAreSavedInOneSave) {
     dbms({"sql create table orders_v (order_no int not null, cust_id int, product char(6), quantity int, ver int)",
           "sql insert into orders_v values (10, 1, 'P1', 2, NULL)",
@@ -510,14 +512,23 @@ TEST_P(CommandsOnDatabases, OrdersWithAndWithoutAVersionAreSavedInOneSave) {
     sm_i_putfield("cust_id", 1, "1");
     ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
     ASSERT_EQ(values_of("ver"), ",5,,7");
-    for (int occurrence = 1; occurrence <= 4; ++occurrence) sm_i_putfield("product", occurrence, "P3");
+    for (int occurrence = 1; occurrence <= 4; ++occurrence)
+        sm_i_putfield("product", occurrence, occurrence % 2 ? "P2" : "P1");
     ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
     EXPECT_EQ(versions(), "1,6,1,8 1,6,1,8");
-    // A data source whose commits close cursors ends the save in the initial mode.
-    if (sm_tm_inquire(TM_CURRENT_MODE) != TM_UPDATE_MODE) return;
-    for (int occurrence = 1; occurrence <= 4; ++occurrence) sm_i_putfield("product", occurrence, "P4");
-    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
-    EXPECT_EQ(versions(), "2,7,2,9 2,7,2,9");
+    // A data source whose commits close cursors ends the save in the initial mode, where it is not saved again.
+    std::string saved = "1,6,1,8";
+    if (sm_tm_inquire(TM_CURRENT_MODE) == TM_UPDATE_MODE) {
+        for (int occurrence = 1; occurrence <= 4; ++occurrence)
+            sm_i_putfield("product", occurrence, occurrence % 2 ? "P1" : "P2");
+        ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+        EXPECT_EQ(versions(), "2,7,2,9 2,7,2,9");
+        saved = "2,7,2,9";
+    }
+    // Selected again, the orders come back with the versions they were saved with.
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    EXPECT_EQ(values_of("order_no"), "10,11,13,14");
+    EXPECT_EQ(values_of("ver"), saved);
 }
 
 // A quantity that the order was fetched without, written back untouched as a text while the product changes: on

@@ -154,6 +154,8 @@ bool rw_error_shown();
 const char* rw_error_last_text();
 // The message of the last code raised, shown or not.
 RwMessage rw_error_last_message();
+// Forgets the last code raised, so that what a step raises itself can be told apart.
+void rw_error_forget_last_message();
 // Forgets the last text shown (a run that succeeds clears it).
 void rw_error_clear_last_text();
 

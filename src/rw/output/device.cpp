@@ -93,7 +93,10 @@ std::string& carried_output() {
     return output;
 }
 
-bool opens_driver(rw_device_rec& device) { return rw_device_checked(&device, DriverOp::open, &device.state) == 0; }
+bool opens_driver(rw_device_rec& device) {
+    rw_error_forget_last_message();
+    return rw_device_checked(&device, DriverOp::open, &device.state) == 0;
+}
 
 // Geometry from files may be anything: computed wide and brought back into range.
 int32_t clamped(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
@@ -219,9 +222,10 @@ int rw_device_checked(rw_device_rec* device, DriverOp op, void* argument) {
         device->stopped = true;
         return result;
     }
-    // A step that raised its own message says enough. A device that names no file (a viewed run's output, which
-    // the user never named) gets no file line.
-    if (!rw_output_stopping()) {
+    // A step that raised its own message says enough; so does a driver whose own dialog the user cancelled. A device
+    // that names no file (a viewed run's output, which the user never named) gets no file line.
+    const bool cancelled = op == DriverOp::open && rw_error_last_message() == RwMessage::output_canceled;
+    if (!rw_output_stopping() && !cancelled) {
         const std::string& file = device->output.empty() ? device->spool : device->output;
         rw_output_raise(rw_error(ErrorClass::error, file.empty() ? ErrorContext::general : ErrorContext::file,
                                  RwMessage::write_error),

@@ -1,0 +1,139 @@
+// A subreport that names the printer or the clipboard as its driver, with no device file and no output file of its
+// own, prints its rows on its report's page, whatever that page is: it starts no print job and no clipboard page.
+#include <windows.h>
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <kov/report.h>
+
+#include "runtime/files.h"
+#include "rw/gui_hooks.h"
+#include "rw/report_tables.h"
+#include "rw/startup.h"
+#include "support/scratch_directory.h"
+#include "support/screens.h"
+#include "support/session_test.h"
+
+namespace kov::test {
+namespace {
+
+using testing::ElementsAre;
+
+// The texts of the page on the clipboard, in the order they were drawn; none when it holds no page.
+std::vector<std::string> clipboard_page_texts() {
+    static std::vector<std::string> texts;
+    texts.clear();
+    if (!OpenClipboard(nullptr)) return texts;
+    HANDLE block = GetClipboardData(CF_METAFILEPICT);
+    auto* picture = block ? static_cast<METAFILEPICT*>(GlobalLock(block)) : nullptr;
+    if (picture) {
+        HDC screen = GetDC(nullptr);
+        EnumMetaFile(
+            screen, picture->hMF,
+            [](HDC, HANDLETABLE*, METARECORD* record, int, LPARAM) -> int {
+                const auto* words = reinterpret_cast<const WORD*>(record->rdParm);
+                if (record->rdFunction == META_TEXTOUT) {
+                    texts.emplace_back(reinterpret_cast<const char*>(words + 1), words[0]);
+                } else if (record->rdFunction == META_EXTTEXTOUT) {
+                    const int skip = 4 + ((words[3] & (ETO_OPAQUE | ETO_CLIPPED)) ? 4 : 0);
+                    texts.emplace_back(reinterpret_cast<const char*>(words + skip), words[2]);
+                }
+                return 1;
+            },
+            0);
+        ReleaseDC(nullptr, screen);
+        GlobalUnlock(block);
+    }
+    CloseClipboard();
+    return texts;
+}
+
+// Leaves a text on the clipboard, which a page put there would replace.
+void put_text_on_clipboard() {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, 4);
+    if (void* bytes = GlobalLock(text)) {
+        std::memcpy(bytes, "abc", 4);
+        GlobalUnlock(text);
+    }
+    SetClipboardData(CF_TEXT, text);
+    CloseClipboard();
+}
+
+bool clipboard_holds_text() {
+    if (!OpenClipboard(nullptr)) return false;
+    const bool held = IsClipboardFormatAvailable(CF_TEXT) && !IsClipboardFormatAvailable(CF_METAFILEPICT);
+    CloseClipboard();
+    return held;
+}
+
+class SubreportDevice : public SessionTest {
+protected:
+    SubreportDevice() {
+        sm_rw_gui_init();
+        EXPECT_EQ(rw_init(), 0);
+    }
+
+    // The report "root" prints "outer words" and then the subreport "sub" of the same file, which prints "inner
+    // words" to the output its invocation names.
+    static void define(const std::string& subreport) {
+        const std::string calling =
+            "instance = true\nprint = [{area = \"outer\"}, {subreport = \"both!sub " + subreport + "\"}]\n";
+        define_report("both", areas + report_tables("root", calling) +
+                                  report_tables("sub", "instance = true\nprint = [{area = \"inner\"}]\n"));
+    }
+
+    static constexpr const char* areas = R"toml(
+[[label]]
+text = "outer words"
+line = 0
+column = 0
+[[box]]
+type = "area"
+name = "outer"
+line = 1
+[[label]]
+text = "inner words"
+line = 2
+column = 0
+[[box]]
+type = "area"
+name = "inner"
+line = 3
+)toml";
+
+    const ScratchDirectory directory_;
+};
+
+TEST_F(SubreportDevice, APrinterOrClipboardSubreportPrintsOnItsReportsFilePage) {
+    for (const char* subreport : {"driver=windows printer=kovtest", "driver=clipboard"}) {
+        SCOPED_TRACE(subreport);
+        define(subreport);
+        put_text_on_clipboard();
+        ASSERT_EQ(sm_rw_runreport("both!root overwrite driver=text output=root.txt"), 0) << sm_rw_error_message();
+        EXPECT_EQ(read_file("root.txt").value_or("<none>"), "outer words\r\ninner words\r\n");
+        EXPECT_TRUE(clipboard_holds_text()) << "no clipboard page of its own";
+    }
+}
+
+TEST_F(SubreportDevice, APrinterSubreportOfAClipboardReportIsOnTheClipboardPage) {
+    define("driver=windows printer=kovtest");
+    ASSERT_EQ(sm_rw_runreport("both!root driver=clipboard"), 0) << sm_rw_error_message();
+    EXPECT_THAT(clipboard_page_texts(), ElementsAre("outer words", "inner words"));
+}
+
+// Read back by check-printing.sh: one job, with both reports' rows.
+TEST_F(SubreportDevice, PrintJobOfAPrintedReportWithAClipboardSubreport) {
+    define("driver=clipboard");
+    put_text_on_clipboard();
+    ASSERT_EQ(sm_rw_runreport("both!root driver=windows printer=kovtest"), 0) << sm_rw_error_message();
+    EXPECT_TRUE(clipboard_holds_text()) << "no clipboard page of its own";
+}
+
+}  // namespace
+}  // namespace kov::test
