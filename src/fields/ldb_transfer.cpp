@@ -98,25 +98,29 @@ int put_entry(Designator designator, int occurrence, int handle, const char* tex
 }
 
 }  // namespace
-}  // namespace kov
 
-using namespace kov;
-
-int sm_allget(int keep_initial) try {
+int ldb_get_all(bool keep_initial) {
     trace(LdbTrace::allget);
     if (current_screen) current_screen->flags.clear(ScreenFlag::entry_pending);
-    return transfer_all([&](const reference_rec& target, const reference_rec& entry) {
-        fill_from_entry(target, entry, keep_initial != 0);
-    });
+    return transfer_all(
+        [&](const reference_rec& target, const reference_rec& entry) { fill_from_entry(target, entry, keep_initial); });
 }
-KOV_BOUNDARY(-1)
 
-int sm_lstore(void) try {
+int ldb_store_all() {
     trace(LdbTrace::lstore);
     return transfer_all([](const reference_rec& target, const reference_rec& entry) {
         if (!target.is_field() || !ldb_pending_entry(*target.field)) store_in_entry(target, entry);
     });
 }
+
+}  // namespace kov
+
+using namespace kov;
+
+int sm_allget(int keep_initial) try { return ldb_get_all(keep_initial != 0); }
+KOV_BOUNDARY(-1)
+
+int sm_lstore(void) try { return ldb_store_all(); }
 KOV_BOUNDARY(-1)
 
 int sm_h_ldb_fld_get(int keep_initial, int handle, int field) try {

@@ -34,4 +34,9 @@ screen_rec* ldb_find_block(int handle);
 // Unloads every block, also those that sm_ldb_push set aside.
 void ldb_unload_all();
 
+// sm_allget and sm_lstore for the screen manager's own use: memory running out is thrown to the caller, not
+// reported here.
+int ldb_get_all(bool keep_initial);
+int ldb_store_all();
+
 }  // namespace kov

@@ -1,5 +1,7 @@
 #include "rw/startup.h"
 
+#include <new>
+
 #include <kov/library.h>
 #include <kov/messages.h>
 #include <kov/report.h>
@@ -21,6 +23,7 @@
 #include "rw/run/page_engine.h"
 #include "rw/run/run.h"
 #include "rw/screens/report_screen.h"
+#include "rw/screens/screen_services.h"
 #include "rw/structure/stream.h"
 #include "rw/viewer/print_commands.h"
 #include "rw/viewer/print_settings.h"
@@ -46,7 +49,7 @@ bool open_report_library() {
 }
 
 // A screen that is being read gets its structure; once it is set up, its grid and cell size.
-void screen_entry(screen_rec& screen, bool reading) {
+void set_up_entered_screen(screen_rec& screen, bool reading) {
     if (reading) {
         rw_structure_load(screen);
         return;
@@ -56,6 +59,15 @@ void screen_entry(screen_rec& screen, bool reading) {
     rw_cell_size_compute(screen);
     scr_item_set(screen.items, static_cast<ItemCode>(84), std::string_view("\x02", 1));
     scr_item_set(screen.items, static_cast<ItemCode>(85), std::string_view("\x02", 1));
+}
+
+// The screen manager goes on with a screen whose set-up ran out of memory; the open that asked for it fails.
+void screen_entry(screen_rec& screen, bool reading) {
+    try {
+        set_up_entered_screen(screen, reading);
+    } catch (const std::bad_alloc&) {
+        rw_screen_entry_ran_out = true;
+    }
 }
 
 int walk_nodes(NodeWalk& walk) {

@@ -375,6 +375,66 @@ TEST_F(RunEnds, MemoryRunningOutAsARunIsSetUpOrEndsClosesItsReportScreen) {
     }
 }
 
+// Memory runs out at each allocation in turn while the screen manager opens a run's report screen: as it covers the
+// screen beneath, reads the screen and runs its entry. The run, a subreport or a run nested in another's KPL fails:
+// the screen is neither open nor left on the stack, and the nested run answers its caller -1.
+TEST_F(RunEnds, MemoryRunningOutWhileAReportScreenOpensFailsTheRun) {
+    define_report("names", names_running("Nobody", ""));
+    const std::string calling = "instance = true\nprint = [{area = \"own\"}, {subreport = \"names!names\"}]\n";
+    define_report("calling",
+                  "[[box]]\ntype = \"area\"\nname = \"own\"\nline = 0\n" + report_tables("calling", calling));
+    const std::string text = " driver=text overwrite output=" + directory.path() + "/out.txt";
+    define_report("nesting", names_running("Bernd", "call note(sm_rw_runreport(\"names" + text + "\"))"));
+    // The nth allocation fails from the report writer's notice before the `screen`th report screen opens until its
+    // notice once that screen is open.
+    static int screens_to_open = 0;
+    static long failing_allocation = 0;
+    static bool failed = false;
+    const ScopedValue arming(
+        display_hook, +[](unsigned code, int argument, void*) {
+            if (code != PX_EV_SUPPRESS_NEXT.code) return 0;
+            if (argument == 0 && --screens_to_open == 0) fail_allocation(failing_allocation);
+            if (argument == 1 && screens_to_open == 0) failed = stop_failing_allocations() || failed;
+            return 0;
+        });
+    struct Case {
+        const char* what;
+        std::string invocation;
+        int screen;  // counted from the root's
+        int failed_result;
+        const char* failed_notes;
+    };
+    const Case cases[] = {
+        {"a run", "names" + text, 1, -1, ""},
+        {"a subreport", "calling" + text, 2, -1, ""},
+        {"a nested run", "nesting" + text, 2, 0, "-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int windows = sm_wcount();
+        for (long allocation = 1;; ++allocation) {
+            screens_to_open = c.screen;
+            failing_allocation = allocation;
+            failed = false;
+            notes.clear();
+            const int result = rw_run_text(RunMode::runreport, c.invocation, false);
+            failed = stop_failing_allocations() || failed;
+            if (!failed) {
+                EXPECT_EQ(result, 0) << sm_rw_error_message();
+                EXPECT_GT(allocation, 1) << "memory ran out";
+                break;
+            }
+            const std::string message = sm_rw_error_message() ? sm_rw_error_message() : "";
+            const bool told = result == 0 || message.find("Insufficient memory") != std::string::npos;
+            const bool ended = result == c.failed_result && notes == c.failed_notes && told && sm_wcount() == windows &&
+                               rw_error_lowest_class() == 0 && rw_runs_in_progress() == 0;
+            EXPECT_TRUE(ended) << "allocation " << allocation << ": " << result << " " << notes << " " << message
+                               << ", " << sm_wcount() - windows << " windows left";
+            if (!ended) break;
+        }
+    }
+}
+
 // Memory runs out at each allocation in turn where a run has opened something that only its own end closes: from
 // the open of a printed run's device until its report screen opens (its print job recorded, its output set up on the
 // device), inside another printed run or a viewed one, and of a viewed run that prints as well or a run printed to a

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <kov/cursor.h>
@@ -32,7 +34,7 @@ constexpr int idle_key = APP20;
 int open_by_mode(std::string_view name, int32_t flags) {
     const std::string file(name);
     switch (flags & rw_open_flag::how_mask) {
-        case rw_open_flag::read_file: return sm_r_window(file.c_str(), 0, 0);
+        case rw_open_flag::read_file: return win_open_by_name(file, {0, 0});
         case rw_open_flag::from_memory: return win_open_image(name, win_open_name(), {0, 0});
         case rw_open_flag::select_window: return sm_n_wselect(file.c_str()) == -1 ? -1 : 0;
         default: return -1;
@@ -67,9 +69,11 @@ int rw_screen_open(std::string_view name, int32_t flags) {
     const ScopedValue quiet_tm(database_hook, (flags & rw_open_flag::without_tm) ? nullptr : database_hook);
     const bool notices = (flags & (rw_open_flag::select_window | rw_open_flag::no_notice)) == 0;
     if (notices) send_notice(PX_EV_SUPPRESS_NEXT, 0);
+    rw_screen_entry_ran_out = false;
     const int result = open_by_mode(name, flags);
     screen_rec* const opened = result == 0 ? current_screen : nullptr;
     try {
+        if (opened && std::exchange(rw_screen_entry_ran_out, false)) throw std::bad_alloc();
         if (notices) send_notice(PX_EV_SUPPRESS_NEXT, 1);
         if (!opened) return result != 0 ? result : -1;
         if (flags & rw_open_flag::centred) send_notice(PX_EV_FORM_CENTRE, 0, opened);

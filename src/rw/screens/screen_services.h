@@ -18,6 +18,10 @@ inline constexpr int32_t without_tm = 0x400;  // the transaction manager's hook 
 inline constexpr int32_t centred = 0x4000;    // the window is centred once open
 }  // namespace rw_open_flag
 
+// Set when memory ran out as the report writer set up a screen on its entry. rw_screen_open then closes the screen
+// and throws std::bad_alloc.
+inline bool rw_screen_entry_ran_out = false;
+
 // 0 when the screen is open and current. A hidden screen keeps its boxes' named line styles. With `from_memory`,
 // `name` holds the bytes of a screen file.
 int rw_screen_open(std::string_view name, int32_t flags);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -137,14 +138,21 @@ private:
         std::unique_ptr<screen_rec> made = was_opened() ? nullptr : scr_read_header(block);
         if (!made) return screen_damaged;
 
-        screen_rec& screen = *made.release();
+        screen_rec& screen = *made;
         screen.name = win_open_name();
         if (kind_ == FileKind::report && rt_busy_flags.empty() && !app_flag(AppFlag::kov70_disable_never_px)) {
             screen.flags.set(ScreenFlag::report_default);
         }
-        win_open_screen(screen, place_, false);
+        {
+            // The stack owns the record once it is linked, even when covering the screen beneath runs out.
+            const ScopeExit to_the_stack([&] {
+                if (win_stack_number(screen) < 0) return;
+                handle_ = screen.handle;
+                static_cast<void>(made.release());
+            });
+            win_open_screen(screen, place_, false);
+        }
         reading_.screen = &screen;
-        handle_ = screen.handle;
         opened_a_window_ = !screen.has(ScreenFlag::base_form);
 
         // Until the screen is whole, this also holds back the layout of its tabs and grids.
@@ -191,6 +199,13 @@ int message_of(int error) {
     }
 }
 
+void discard(const ScreenBuilder& builder) {
+    if (screen_rec* const screen = builder.screen()) {
+        current_screen = screen;
+        win_discard_screen();
+    }
+}
+
 // No request outlives the screen it was made for, not even into the windows that its messages and functions open.
 int fail(int error) {
     win_open_options = {};
@@ -211,18 +226,22 @@ int scr_read_screen_file(Stream stream, OpenPlace place) {
     }
 
     ScreenBuilder builder(ident, place);
-    const int error = builder.read(*stream);
-    stream.reset();
-    const bool deferred = std::exchange(win_open_options, {}).defer_entry;
-    screen_rec* const screen = builder.screen();
-    if (error == 0) {
-        if (screen) enter(*screen, deferred);
-        return 0;
+    int error = 0;
+    try {
+        error = builder.read(*stream);
+        stream.reset();
+        const bool deferred = std::exchange(win_open_options, {}).defer_entry;
+        if (error == 0) {
+            if (screen_rec* const screen = builder.screen()) enter(*screen, deferred);
+            return 0;
+        }
+    } catch (const std::bad_alloc&) {
+        // Memory ran out as the screen was read or entered: it goes, and the caller learns why.
+        discard(builder);
+        win_open_options = {};
+        throw;
     }
-    if (screen) {
-        current_screen = screen;
-        win_discard_screen();
-    }
+    discard(builder);
     const int reported = fail(error);
     return builder.opened_a_window() ? screen_window_closed : reported;
 }

@@ -7,6 +7,7 @@
 #include <kov/ldb.h>
 
 #include "fields/entry_exit.h"
+#include "fields/local_data_blocks.h"
 #include "kpl/functions/dispatcher.h"
 #include "kpl/object_modules.h"
 #include "kpl/trace/trace_hook.h"
@@ -129,7 +130,7 @@ void scr_refill_if_pending(screen_rec& screen) {
     const ScreenHandle handle = screen.handle;
     {
         const CurrentScreenScope scope(screen);
-        sm_allget(1);
+        ldb_get_all(true);
     }
     if (find_screen(handle)) screen.flags.clear(ScreenFlag::entry_pending);
 }
@@ -186,7 +187,7 @@ void scr_cover_current_screen() {
     const ScreenHandle handle = screen.handle;
     inp_leave_field(window_change_reason, false, nullptr);
     // A screen that waits for its refill holds older values than the blocks do.
-    if (is_current_screen(handle) && !screen.has(ScreenFlag::entry_pending)) sm_lstore();
+    if (is_current_screen(handle) && !screen.has(ScreenFlag::entry_pending)) ldb_store_all();
     if (is_current_screen(handle)) scr_announce_screen_event(screen, covered_flags);
     if (is_current_screen(handle) && screen_functions_see_exposure()) scr_run_screen_function(covered_flags);
 }
