@@ -286,36 +286,6 @@ TEST_F(InvoicePreview, PrintsToTheFileNamedInItsScreenAfterThePageSetUp) {
     ASSERT_NO_FATAL_FAILURE(close_all(form));
 }
 
-// The page's texts on the clipboard, as a program that pastes it would draw them.
-std::vector<std::string> clipboard_texts() {
-    static std::vector<std::string> texts;
-    texts.clear();
-    // Opening the clipboard before the page is there could keep the viewer from putting it there.
-    if (!IsClipboardFormatAvailable(CF_METAFILEPICT) || !OpenClipboard(nullptr)) return texts;
-    if (HANDLE block = GetClipboardData(CF_METAFILEPICT)) {
-        if (auto* picture = static_cast<METAFILEPICT*>(GlobalLock(block))) {
-            HDC screen = GetDC(nullptr);
-            EnumMetaFile(
-                screen, picture->hMF,
-                [](HDC, HANDLETABLE*, METARECORD* record, int, LPARAM) -> int {
-                    const auto* words = reinterpret_cast<const WORD*>(record->rdParm);
-                    if (record->rdFunction == META_TEXTOUT) {
-                        texts.emplace_back(reinterpret_cast<const char*>(words + 1), words[0]);
-                    } else if (record->rdFunction == META_EXTTEXTOUT) {
-                        const int skip = 4 + ((words[3] & (ETO_OPAQUE | ETO_CLIPPED)) ? 4 : 0);
-                        texts.emplace_back(reinterpret_cast<const char*>(words + skip), words[2]);
-                    }
-                    return 1;
-                },
-                0);
-            ReleaseDC(nullptr, screen);
-            GlobalUnlock(block);
-        }
-    }
-    CloseClipboard();
-    return texts;
-}
-
 // A click on Preview while the form is still reading the order is kept: the viewer comes, and stays after a save.
 TEST_F(InvoicePreview, KeepsAClickMadeWhileTheOrderIsRead) {
     const HWND form = preview(0, "Order 40", true);
@@ -339,7 +309,7 @@ TEST_F(InvoicePreview, SavesTheInvoiceAsPdfAndCopiesThePage) {
     press_on_keyboard('C');
     std::vector<std::string> copied;
     ASSERT_TRUE(wait_until([&] {
-        copied = clipboard_texts();
+        copied = clipboard_page_texts();
         return std::ranges::find(copied, "$2,636.28") != copied.end();
     })) << testing::PrintToString(copied);
     ASSERT_NO_FATAL_FAILURE(close_all(form));

@@ -235,6 +235,16 @@ bool OrderDesk::retyped(std::string_view text) const {
     return focus_shows(text);
 }
 
+::testing::AssertionResult OrderDesk::takes_new_order_for(std::string_view customer) const {
+    press_on_keyboard(VK_F4);
+    const HWND order = window_titled("New Order");
+    if (!order) return ::testing::AssertionFailure() << "F4 opened no New Order";
+    if (!shows(order, customer)) return ::testing::AssertionFailure() << "the new order is not for " << customer;
+    press_on_keyboard(VK_ESCAPE);
+    if (!closes(order)) return ::testing::AssertionFailure() << "Esc left the new order open";
+    return ::testing::AssertionSuccess();
+}
+
 bool OrderDesk::shows(HWND window, std::string_view text) const {
     const auto find = [&] {
         for (const HWND control : child_windows(window)) {

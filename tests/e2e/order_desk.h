@@ -60,6 +60,8 @@ protected:
     [[nodiscard]] bool retyped(std::string_view text) const;
     // Whether one of the window's controls comes to show that text.
     [[nodiscard]] bool shows(HWND window, std::string_view text) const;
+    // F4 on the Customers screen opens a new order for that customer; Esc then leaves it. A failure says which step.
+    [[nodiscard]] ::testing::AssertionResult takes_new_order_for(std::string_view customer) const;
     // Types into the empty search field, which has the keyboard, and clicks Find once the field shows the whole text
     // (a click can overtake keys still on their way), until the list says how many it found.
     ::testing::AssertionResult search(std::string_view text, std::string_view found);

@@ -790,12 +790,7 @@ TEST_F(OrderDesk, AnEmptyRowOpensNothingAndSaysWhy) {
     ASSERT_TRUE(status_says(in_orders));
     press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(message_box_says("Northfield Farms has no orders yet. F4 takes a new one.", "&OK"));
-    press_on_keyboard(VK_F4);
-    const HWND order = window_titled("New Order");
-    ASSERT_TRUE(order);
-    ASSERT_TRUE(shows(order, "Northfield Farms"));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(order));
+    ASSERT_TRUE(takes_new_order_for("Northfield Farms"));
 
     // The customer list's second row is empty, and so, below it, is the orders list.
     press_on_keyboard(VK_TAB, {VK_SHIFT});
@@ -1002,12 +997,7 @@ TEST_F(OrderDesk, ACustomerJustSavedShowsSelectedWhateverTheSearch) {
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(shown_text(fields.front()), "");
 
-    press_on_keyboard(VK_F4);
-    const HWND order = window_titled("New Order");
-    ASSERT_TRUE(order);
-    EXPECT_TRUE(shows(order, "Riverside Books"));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(order));
+    ASSERT_TRUE(takes_new_order_for("Riverside Books"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -1054,12 +1044,7 @@ proc check()
     ASSERT_TRUE(closes(renamed));
     ASSERT_TRUE(shows(customers(), "Orders of Zed Books"));
     EXPECT_TRUE(shows(customers(), "1 found"));
-    press_on_keyboard(VK_F4);
-    const HWND order = window_titled("New Order");
-    ASSERT_TRUE(order);
-    EXPECT_TRUE(shows(order, "Zed Books"));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(order));
+    ASSERT_TRUE(takes_new_order_for("Zed Books"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

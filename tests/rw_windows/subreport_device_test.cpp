@@ -17,40 +17,12 @@
 #include "support/scratch_directory.h"
 #include "support/screens.h"
 #include "support/session_test.h"
+#include "support/windows/desktop.h"
 
 namespace kov::test {
 namespace {
 
 using testing::ElementsAre;
-
-// The texts of the page on the clipboard, in the order they were drawn; none when it holds no page.
-std::vector<std::string> clipboard_page_texts() {
-    static std::vector<std::string> texts;
-    texts.clear();
-    if (!OpenClipboard(nullptr)) return texts;
-    HANDLE block = GetClipboardData(CF_METAFILEPICT);
-    auto* picture = block ? static_cast<METAFILEPICT*>(GlobalLock(block)) : nullptr;
-    if (picture) {
-        HDC screen = GetDC(nullptr);
-        EnumMetaFile(
-            screen, picture->hMF,
-            [](HDC, HANDLETABLE*, METARECORD* record, int, LPARAM) -> int {
-                const auto* words = reinterpret_cast<const WORD*>(record->rdParm);
-                if (record->rdFunction == META_TEXTOUT) {
-                    texts.emplace_back(reinterpret_cast<const char*>(words + 1), words[0]);
-                } else if (record->rdFunction == META_EXTTEXTOUT) {
-                    const int skip = 4 + ((words[3] & (ETO_OPAQUE | ETO_CLIPPED)) ? 4 : 0);
-                    texts.emplace_back(reinterpret_cast<const char*>(words + skip), words[2]);
-                }
-                return 1;
-            },
-            0);
-        ReleaseDC(nullptr, screen);
-        GlobalUnlock(block);
-    }
-    CloseClipboard();
-    return texts;
-}
 
 // Leaves a text on the clipboard, which a page put there would replace.
 void put_text_on_clipboard() {

@@ -231,4 +231,36 @@ HWND child_with_text(HWND parent, std::string_view text) {
     return found == windows.end() ? nullptr : *found;
 }
 
+namespace {
+
+int CALLBACK collect_page_text(HDC, HANDLETABLE*, METARECORD* record, int, LPARAM found) {
+    auto& texts = *reinterpret_cast<std::vector<std::string>*>(found);
+    const auto* words = reinterpret_cast<const WORD*>(record->rdParm);
+    if (record->rdFunction == META_TEXTOUT) {
+        texts.emplace_back(reinterpret_cast<const char*>(words + 1), words[0]);
+    } else if (record->rdFunction == META_EXTTEXTOUT) {
+        const int skip = 4 + ((words[3] & (ETO_OPAQUE | ETO_CLIPPED)) ? 4 : 0);
+        texts.emplace_back(reinterpret_cast<const char*>(words + skip), words[2]);
+    }
+    return 1;
+}
+
+}  // namespace
+
+std::vector<std::string> clipboard_page_texts() {
+    std::vector<std::string> texts;
+    // Opening the clipboard before the page is there could keep its writer from putting it there.
+    if (!IsClipboardFormatAvailable(CF_METAFILEPICT) || !OpenClipboard(nullptr)) return texts;
+    if (HANDLE block = GetClipboardData(CF_METAFILEPICT)) {
+        if (auto* picture = static_cast<METAFILEPICT*>(GlobalLock(block))) {
+            HDC screen = GetDC(nullptr);
+            EnumMetaFile(screen, picture->hMF, collect_page_text, reinterpret_cast<LPARAM>(&texts));
+            ReleaseDC(nullptr, screen);
+            GlobalUnlock(block);
+        }
+    }
+    CloseClipboard();
+    return texts;
+}
+
 }  // namespace kov::test

@@ -57,4 +57,8 @@ std::vector<HWND> child_windows(HWND parent, std::string_view class_name = {});
 // The first of them with that text; null when there is none.
 HWND child_with_text(HWND parent, std::string_view text);
 
+// The texts of the page on the clipboard, in the order a program that pastes it would draw them; none when it holds
+// no page.
+std::vector<std::string> clipboard_page_texts();
+
 }  // namespace kov::test
