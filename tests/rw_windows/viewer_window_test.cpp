@@ -1200,7 +1200,8 @@ TEST_F(ViewerWindow, ALiveRunsPagesWhileTheProgramIsMinimisedLeaveTheViewerAsInS
 }
 
 // While a live run has not reached a page gone to far ahead, the user still sees the page on show, and PgUp turns from
-// that one: it does not wait for the page before the far one.
+// that one: it does not wait for the page before the far one. The page on show after the go-to is the last written
+// then, however many the run had written by the time the go-to was read.
 TEST_F(ViewerWindow, PgUpAfterAPageGoneToFarAheadOfALiveRunTurnsFromThePageOnShow) {
     // More pages than the test waits for: closing the viewer stops the run.
     add_screen("long", long_report("", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 2000000));
@@ -1211,21 +1212,31 @@ TEST_F(ViewerWindow, PgUpAfterAPageGoneToFarAheadOfALiveRunTurnsFromThePageOnSho
     ASSERT_TRUE(wait_until([&] { return (text = child_with_text(frame(), "Long row 1")) != nullptr; }));
     viewer_ = GetParent(text);
     const auto status = [&] { return status_bar_text(frame()); };
+    // The page on show and the pages written, from "Page 2 of 14(Running...)".
+    const auto page_of = [&](int which) {
+        const std::string shown = status();
+        if (!shown.starts_with("Page ")) return 0;
+        const size_t of = shown.find(" of ");
+        return std::atoi(shown.substr(which == 0 ? 5 : of + 4).c_str());
+    };
     press_key(VK_NEXT);
     ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 2 of "); })) << status();
-    const auto pages = [&] { return std::atoi(status().substr(std::string_view("Page 2 of ").size()).c_str()); };
     menu('V', 'G');
     const HWND go_to = screen("Go To Page");
     ASSERT_TRUE(go_to);
     type_text("99999");
     press_key(VK_RETURN);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(go_to); }));
-    const int written = pages();
-    ASSERT_TRUE(wait_until([&] { return pages() > written; })) << "the run goes on: " << status();
-    ASSERT_TRUE(status().starts_with("Page 2 of ")) << status();
+    // The run waits while the go-to window is open; the status after the next page it writes shows the go-to's page.
+    const int written = page_of(1);
+    ASSERT_TRUE(wait_until([&] { return page_of(1) > written; })) << "the run goes on: " << status();
+    const int on_show = page_of(0);
+    ASSERT_GE(on_show, 2) << status();
+    ASSERT_TRUE(wait_until([&] { return page_of(1) > written + 1; })) << status();
+    ASSERT_EQ(page_of(0), on_show) << "the page on show stays while the far page is awaited: " << status();
     ASSERT_NE(status().find("(Running...)"), std::string::npos) << status();
     press_key(VK_PRIOR);
-    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of "); })) << status();
+    EXPECT_TRUE(wait_until([&] { return page_of(0) == on_show - 1; })) << status();
     keep_picture("viewer_page_up_after_far_go_to");
     EXPECT_NE(status().find("(Running...)"), std::string::npos) << status();
     press_key(VK_ESCAPE);
