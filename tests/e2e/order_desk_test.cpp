@@ -148,6 +148,43 @@ bool columns_fill(HWND grid) {
     return ::testing::AssertionFailure() << "the grid painted anew differs from what it showed";
 }
 
+// Whether the grid's row above the one that its cell editor stands on shows no text: down each column of its pixels,
+// all are dark where a line runs between cells, or none. Rows are told by the lines between them, which are dark for a
+// stretch that no text is.
+bool row_above_the_editor_is_empty(HWND grid) {
+    constexpr LONG line_stretch = 30;
+    const std::vector<HWND> editors = child_windows(grid);
+    if (editors.empty()) return false;
+    RECT frame{};
+    GetWindowRect(grid, &frame);
+    RECT editor{};
+    GetWindowRect(editors.front(), &editor);
+    OffsetRect(&editor, -frame.left, -frame.top);
+    RECT cells{};
+    GetClientRect(grid, &cells);
+    MapWindowPoints(grid, nullptr, reinterpret_cast<POINT*>(&cells), 2);
+    OffsetRect(&cells, -frame.left, -frame.top);
+    const Picture shown = Picture::of_screen(grid);
+    const auto is_line = [&](LONG y) {
+        for (LONG x = editor.right + 3; x < editor.right + 3 + line_stretch; ++x) {
+            if (!is_dark(shown.at({x, y}))) return false;
+        }
+        return true;
+    };
+    const auto line_from = [&](LONG y) {
+        while (y >= cells.top && !is_line(y)) --y;
+        return y;
+    };
+    const LONG bottom = line_from(editor.top - 1), top = line_from(bottom - 2);
+    if (top < cells.top) return false;
+    for (LONG x = cells.left; x < cells.right; ++x) {
+        LONG dark = 0;
+        for (LONG y = top + 1; y < bottom; ++y) dark += is_dark(shown.at({x, y}));
+        if (dark != 0 && dark != bottom - top - 1) return false;
+    }
+    return true;
+}
+
 class CustomerChange : public OnStore {};
 
 // The customer's name keeps its apostrophe, the date is refused until it is one, the list takes the cursor back without
@@ -986,9 +1023,10 @@ proc check()
               "99 99 99\r\n");
 }
 
-// A line typed earlier, in a list scrolled on, is changed and shows its new amount at once. The amounts, which no table
+// Lines typed earlier, in a list scrolled on, are changed and emptied, and show it at once. The amounts, which no table
 // view holds, used to stay where the list had been before the form selected, so a change of a line below those rows
-// reached the totals but not the list.
+// reached the totals but not the list; and a code emptied with Delete kept the line's description and price, since
+// the deletion left the code as validated.
 TEST_F(OrderDesk, LinesTypedEarlierShowTheirChanges) {
     ASSERT_NO_FATAL_FAILURE(start());
     press_on_keyboard(VK_F4);
@@ -1004,6 +1042,10 @@ TEST_F(OrderDesk, LinesTypedEarlierShowTheirChanges) {
     const std::vector<HWND> grids = grids_down(form);
     ASSERT_FALSE(grids.empty());
     EXPECT_TRUE(shows_what_a_repaint_shows(grids.front()));
+
+    press_on_keyboard(VK_UP);
+    ASSERT_TRUE(line_taken_away(form, "CH100", "$2,079.00"));
+    EXPECT_TRUE(wait_until([&] { return row_above_the_editor_is_empty(grids.front()); }));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
     ASSERT_TRUE(closes(form));
