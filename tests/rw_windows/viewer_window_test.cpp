@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -911,6 +912,48 @@ TEST_F(ScrolledViewer, PrintingLeavesThePageWhereItWasScrolled) {
     EXPECT_TRUE(comes_to([&](const PageView& seen) {
         return seen.page == 1 && seen.scrolled > scrolled.scrolled && seen.first_line > scrolled.first_line;
     }));
+}
+
+// File > Print with the print dialog's Print to file ticked asks for the file in "Print To File". Cancelled there, it
+// prints nothing and says nothing: the viewer goes on taking keys. Named there, the next time, the printer's output
+// goes to that file and not to the queue.
+TEST_F(ViewerWindow, APrintToFileThatTheUserCancelsPrintsNothingQuietly) {
+    ASSERT_NO_FATAL_FAILURE(show(2, 5));
+    const auto status = [&] { return status_bar_text(frame()); };
+    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
+    menu('F', 'P');
+    HWND dialog = nullptr;
+    HWND to_file = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        dialog = child_with_text(nullptr, "Print");
+        return dialog && (to_file = child_with_text(dialog, "Print to fi&le")) != nullptr;
+    }));
+    click(to_file);
+    ASSERT_TRUE(wait_until([&] { return SendMessageA(to_file, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    click(child_with_text(dialog, "OK"));
+    const HWND file_screen = screen("Print To File");
+    ASSERT_TRUE(file_screen);
+    keep_picture("viewer_print_to_file_asked");
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(file_screen) || !IsWindowVisible(file_screen); }));
+    press_key(VK_NEXT);
+    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 2 of 2"); })) << status();
+    EXPECT_FALSE(program().window("#32770")) << "no box";
+    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "");
+
+    menu('F', 'P');
+    ASSERT_TRUE(wait_until([&] {
+        dialog = child_with_text(nullptr, "Print");
+        return dialog && (to_file = child_with_text(dialog, "Print to fi&le")) != nullptr;
+    }));
+    EXPECT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), BST_CHECKED) << "the dialog keeps the choice";
+    click(child_with_text(dialog, "OK"));
+    ASSERT_TRUE(screen("Print To File"));
+    const std::string named = std::filesystem::absolute("named.ps").string();
+    type_text(named);
+    press_key(VK_RETURN);
+    EXPECT_TRUE(wait_until([&] { return read_file(named).value_or("").find("%%EOF") != std::string::npos; }));
+    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
 }
 
 // A page turned by keys or by the View menu shows from its top, whatever the page before was scrolled to; scrolling up
