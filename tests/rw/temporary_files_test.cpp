@@ -12,6 +12,7 @@
 #include <kov/screens.h>
 
 #include "kovchart/devices/gif_encoder.h"
+#include "kovpack/command_line.h"
 #include "kpl/functions/rows.h"
 #include "rw/drivers/pdf_driver.h"
 #include "rw/metafile/metafile_reader.h"
@@ -323,6 +324,45 @@ TEST_F(TemporaryFiles, PrintingRemovesItsPrintFile) {
         EXPECT_EQ(sm_rw_play_metafile(("\"" + document + "\" print").c_str()), -1);
         EXPECT_NE(run(std::string(" print") + small_pages), 0);
         EXPECT_THAT(temporary.files(), IsEmpty()) << "a printing device that cannot open";
+    }
+}
+
+// Printing with neither a spool command nor a spool file goes where the printing device file sends it, whether its
+// output was meant for a pipe or not; with nowhere to send it the print fails and says so, where a print file that
+// nothing reads would have printed nothing.
+TEST_F(TemporaryFiles, PrintingWithoutASpoolCommandGoesWhereTheDeviceFileSends) {
+    const std::string document = stored();
+    ASSERT_TRUE(replace_file(path("lp.toml"), "spool = \"print-it --now\"\n"));
+    const std::vector<std::string> packing{"device", path("lp.dev"), path("lp.toml")};
+    ASSERT_EQ(pack::run_command_line(packing).errors, "");
+    rw_print_settings.driver = rw_plain_text_printer;
+    const auto print_both = [&] {
+        return std::pair{sm_rw_play_metafile(("\"" + document + "\" print").c_str()),
+                         run(std::string(" print") + small_pages)};
+    };
+    for (const int pipe : {1, 0}) {
+        SCOPED_TRACE(pipe ? "through the pipe" : "through a file");
+        rw_print_settings.pipe_output = pipe;
+        rw_print_settings.device_file = path("lp.dev");
+        terminal.commands.clear();
+        EXPECT_EQ(print_both(), std::pair(0, 0)) << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        ASSERT_EQ(terminal.commands.size(), 2u);
+        for (const std::string& command : terminal.commands)
+            EXPECT_THAT(command, testing::StartsWith("print-it --now ")) << "the device file's spool command";
+        EXPECT_THAT(temporary.files(), IsEmpty());
+
+        rw_print_settings.device_file.reset();
+        messages.clear();
+        EXPECT_EQ(print_both(), std::pair(-1, -1));
+        EXPECT_EQ(terminal.commands.size(), 2u) << "nothing more spooled";
+        EXPECT_THAT(messages, testing::Each(testing::HasSubstr("No output file, SPOOL device capability")));
+        EXPECT_THAT(messages, testing::SizeIs(2));
+        EXPECT_THAT(temporary.files(), IsEmpty());
+
+        rw_print_settings.spool_file = path("printed.txt");
+        EXPECT_EQ(print_both(), std::pair(0, 0));
+        EXPECT_THAT(read_file(path("printed.txt")).value_or(""), testing::HasSubstr("Anna")) << "kept for the user";
+        rw_print_settings.spool_file.reset();
     }
 }
 
