@@ -1580,15 +1580,20 @@ TEST_F(ViewerTest, WhatIsSavedOrPrintedWhileALiveRunWritesIsTheWholeDocument) {
     EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
     while (sm_keyhit(0)) sm_getkey();
 
-    // Closed before the run has written the document, the viewer stops the run, and what was asked goes undone.
-    const std::string unsaved = directory.path() + "/unsaved.rwm";
+    // Closed before the run has written the document, the viewer saves the pages written so far as it goes, and the
+    // run stops.
+    const std::string part = directory.path() + "/part.rwm";
     terminal.press(SPGU).then([&] {
-        terminal.type(unsaved).press(NL);
+        terminal.type(part).press(NL);
         EXPECT_EQ(rw_viewer_command("file_save"), 0);
         terminal.press(EXIT);
     });
     EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
-    EXPECT_FALSE(std::filesystem::exists(unsaved));
+    const std::unique_ptr<rw_metafile_reader> written = rw_metafile_reader::open(part);
+    ASSERT_TRUE(written);
+    EXPECT_GE(written->page_count(), 1);
+    EXPECT_LT(written->page_count(), 5);
+    EXPECT_EQ(rw_viewer_current().last_page, 0) << "the document is let go";
     while (sm_keyhit(0)) sm_getkey();
 }
 

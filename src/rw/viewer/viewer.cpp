@@ -160,7 +160,7 @@ struct ViewerState {
     // page, or Go To Page): it shows once it is written, or the last page does at the run's end.
     std::optional<AwaitedPage> awaited_page;
     // What the user saved or printed while the run still wrote the document: done, in this order, once the run has
-    // written all of it. Set while they are done.
+    // written all of it, or as the user closes the viewer. Set while they are done.
     std::vector<std::function<void()>> when_complete;
     bool completing = false;
     // Set once that run has brought the viewer over its windows. Until then a viewer that was open already lies under
@@ -604,8 +604,23 @@ enum class Place { read, last_read };
 
 void on_exit(Place place = Place::read);
 
+// What the user saved or printed while the run wrote the document, done now: on all of it once the run has written it,
+// or on the pages written so far when the user closes the viewer first. One of them may let the document go (a print's
+// output file screen runs application code).
+void do_outputs_asked_while_running() {
+    const ScopedValue completing(viewer.completing, true);
+    for (const std::function<void()>& output : std::exchange(viewer.when_complete, {})) {
+        if (!has_document()) return;
+        output();
+    }
+}
+
 bool close_viewer_window() {
     if (!current_screen || current_screen->name != rw_viewer_screen) return false;
+    if (viewer.leaving != LetGo::lost && !viewer.when_complete.empty()) {
+        do_outputs_asked_while_running();
+        if (!current_screen || current_screen->name != rw_viewer_screen) return false;
+    }
     // A run that let the viewer come back over its screens brings it on top without entering it, and a window that
     // was never entered runs no exit when it closes: the viewer is left here, or the windows its presenter hid stay
     // hidden, its menu stays installed, the run it follows writes on, and the run keeps the closed window as parked.
@@ -1057,16 +1072,6 @@ void forget_window() {
 bool run_failed() {
     const int lowest = rw_error_lowest_class();
     return lowest >= static_cast<int>(ErrorClass::error) && lowest <= static_cast<int>(ErrorClass::end_report);
-}
-
-// The run has written the whole document that the viewer shows: what the user saved or printed meanwhile is done now,
-// on all of it. One of them may let the document go (a print's output file screen runs application code).
-void do_outputs_asked_while_running() {
-    const ScopedValue completing(viewer.completing, true);
-    for (const std::function<void()>& output : std::exchange(viewer.when_complete, {})) {
-        if (!has_document()) return;
-        output();
-    }
 }
 
 // The end of a viewed run; a failed run takes its viewer with it.
