@@ -1,6 +1,5 @@
 // The ends of a report run that the host lets a test watch: the threads and files a run leaves behind when memory runs
 // out midway, and the program ending under a run.
-#include <dlfcn.h>
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -34,49 +33,11 @@
 #include "rw/viewer/viewer_functions.h"
 #include "rw/viewer/viewer_seam.h"
 #include "screen/messages/status_line.h"
+#include "support/allocation/failing_allocator.h"
 #include "support/temporary_folder.h"
-
-// Every allocation of this program by new goes through here. Once a test has asked, the nth that its thread makes runs
-// out of memory; the others are the allocator's that the program has without this (the sanitizers' own), which also
-// frees them.
-namespace {
-thread_local long allocations_to_failure = 0;  // 0: none fails
-thread_local bool allocation_failed = false;
-
-using Allocator = void* (*)(std::size_t);
-
-void* allocate(std::size_t size, Allocator& next, const char* name) {
-    if (allocations_to_failure > 0 && --allocations_to_failure == 0) {
-        allocation_failed = true;
-        throw std::bad_alloc();
-    }
-    if (!next) next = reinterpret_cast<Allocator>(dlsym(RTLD_NEXT, name));
-    return next(size);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    static Allocator next = nullptr;
-    return allocate(size, next, "_Znwm");
-}
-void* operator new[](std::size_t size) {
-    static Allocator next = nullptr;
-    return allocate(size, next, "_Znam");
-}
 
 namespace kov::test {
 namespace {
-
-// From now on this thread's nth allocation runs out of memory.
-void fail_allocation(long nth) {
-    allocations_to_failure = nth;
-    allocation_failed = false;
-}
-// No allocation fails any more; true when one did since the last call.
-bool stop_failing_allocations() {
-    allocations_to_failure = 0;
-    return std::exchange(allocation_failed, false);
-}
 
 // Where a test lets allocations fail: from the count-th time a run passes one mark until it passes another.
 enum class Mark { device_open, screen_open, subreport_print, report_load, report_runs, report_unload, node_end };
