@@ -193,6 +193,8 @@ void win_close_all() {
 
 void win_discard_screen() { remove_current_window(Keeping::never); }
 
+void win_put_back_screen() { remove_current_window(Keeping::if_resident); }
+
 void scr_free_screen() {
     if (current_screen) free_current_screen(Keeping::if_resident);
 }

@@ -1,6 +1,7 @@
 // Bringing windows to the top and putting them back. A screen flagged as a sibling moves with the one below it.
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -102,7 +103,7 @@ void enter_new_top(const Order& order) {
         scr_expose_current_screen(Exposure::by_selecting);
         send_notice(PX_EV_CARET_RESET);
     }
-    if (is_current_screen(handle)) scr_refill_if_pending(top);
+    if (is_current_screen(handle)) scr_refill_come_back(top);
 }
 
 // False when application code closed the window before it could be moved.
@@ -158,13 +159,15 @@ std::optional<UndoPlaces> find_undo_places(Order& order, const Selection& select
     return places;
 }
 
-int undo(const Selection& selection) {
+// `settled` is set once the undo is decided; from then on the selection is used up.
+int undo(const Selection& selection, bool& settled) {
     Order order = win_open_screens();
     if (!find_undo_places(order, selection)) return -1;
 
     leave_top();
     order = win_open_screens();
     const std::optional<UndoPlaces> places = find_undo_places(order, selection);
+    settled = true;
     if (places) {
         const bool was_just_entered = order.back()->has(ScreenFlag::just_entered);
         std::rotate(places->next_sibling, order.end() - 1, order.end());
@@ -200,10 +203,23 @@ int sm_n_wselect(const char* name) try { return sm_wselect(ref_find_window_by_na
 KOV_BOUNDARY(-1)
 
 int sm_wdeselect() try {
-    const std::optional<Selection> selection = std::exchange(ring.level(), std::nullopt);
-    const int result = selection && current_screen ? undo(*selection) : -1;
-    ring.step_back();
-    return result;
+    std::optional<Selection>& level = ring.level();
+    const std::optional<Selection> selection = std::exchange(level, std::nullopt);
+    bool settled = false;
+    try {
+        const int result = selection && current_screen ? undo(*selection, settled) : -1;
+        ring.step_back();
+        return result;
+    } catch (const std::exception&) {
+        // Memory that runs out before the undo is settled has moved nothing: the selection is still to be undone, as
+        // if not asked.
+        if (settled) {
+            ring.step_back();
+        } else {
+            level = selection;
+        }
+        throw;
+    }
 }
 KOV_BOUNDARY(-1)
 
