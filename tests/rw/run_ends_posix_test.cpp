@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <kov/keys.h>
+#include <kov/ldb.h>
+#include <kov/messages.h>
 #include <kov/screens.h>
 
 #include "kpl/functions/rows.h"
@@ -518,6 +520,53 @@ TEST_F(RunEnds, MemoryRunningOutWhileAnOutputOrASubreportIsSetUpLeavesNothingOpe
                                << sm_wcount() - windows << " windows, " << temporary.files().size() << " files";
             if (!ended) break;
         }
+    }
+}
+
+// A viewed run over the open viewer ends and leaves the viewer on top, which then covers the form below as a
+// selection would, storing its fields in the local data blocks. Memory runs out at each allocation in turn from the
+// run's end: the viewer stays on top for the user, who is told once, and closes as any other.
+TEST_F(RunEnds, MemoryRunningOutAsARunsViewerComesBackLeavesItOnTop) {
+    define_report("names", names_running("Nobody", ""));
+    const char* const fields = "field = [{name = 'customer', length = 12}, {name = 'city', length = 12}]";
+    define_screen("block", fields);
+    ASSERT_GE(sm_ldb_load("block"), 0);
+    sm_ldb_state_set("block", LDB_ACTIVE, 1);
+    define_screen("desk", fields);
+    ASSERT_EQ(sm_r_form("desk"), 0);
+    sm_n_putfield("customer", "Anna Berg");
+    const std::string path = directory.path() + "/names.rwm";
+    ASSERT_EQ(sm_rw_runreport(("names driver=rwmetafile overwrite output=" + path + small_pages).c_str()), 0);
+    static long failing_allocation = 0;
+    static bool failed = false;
+    static rw_viewer_run_ended_fn ended = nullptr;
+    ended = rw_viewer_run_ended;
+    const ScopedValue failing_at_the_end(
+        rw_viewer_run_ended, +[] {
+            fail_allocation(std::exchange(failing_allocation, 0));
+            ended();
+            failed = stop_failing_allocations() || failed;
+        });
+    const int windows = sm_wcount();
+    for (long allocation = 1;; ++allocation) {
+        SCOPED_TRACE(allocation);
+        ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+        messages.clear();
+        failed = false;
+        failing_allocation = allocation;
+        EXPECT_EQ(sm_rw_runreport(("names view" + std::string(small_pages)).c_str()), 0);
+        failing_allocation = 0;
+        const bool on_top = current_screen && current_screen->name == rw_viewer_screen && sm_wcount() == windows + 1;
+        EXPECT_TRUE(on_top) << sm_wcount() - windows << " windows";
+        EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        EXPECT_EQ(sm_wcount(), windows);
+        if (!failed) {
+            EXPECT_THAT(messages, testing::IsEmpty());
+            EXPECT_GT(allocation, 1) << "memory ran out";
+            break;
+        }
+        EXPECT_THAT(messages, testing::ElementsAre(sm_msg_get(SM_MALLOC)));
+        if (!on_top) break;
     }
 }
 
