@@ -401,9 +401,10 @@ TEST_F(TemporaryFiles, PrintAndPrintToFileTogetherPrintToTheFileNamed) {
     }
 }
 
-// A run printed to a file whose user cancels the file's screen, or will not have the file named overwritten, prints
-// nothing and ends quietly, as a run does whose output file the user will not have overwritten.
+// A run or a stored document printed to a file whose user cancels the file's screen, or will not have the file named
+// overwritten, prints nothing and ends quietly; so does one whose output file the user will not have overwritten.
 TEST_F(TemporaryFiles, APrintToFileTheUserCancelsEndsQuietly) {
+    const std::string document = stored();
     rw_print_settings.driver = rw_plain_text_printer;
     rw_print_settings.spool_command = "lpr";
     rw_print_settings.pipe_output = 0;
@@ -411,19 +412,34 @@ TEST_F(TemporaryFiles, APrintToFileTheUserCancelsEndsQuietly) {
     ASSERT_TRUE(replace_file(kept, "kept"));
     struct Case {
         const char* what;
+        std::string options;
         std::function<void()> user;
     };
     const Case cases[] = {
-        {"the file's screen cancelled", [this] { terminal.press(EXIT); }},
-        {"an existing file not overwritten", [&] { terminal.type(kept).press(XMIT).press(EXIT); }},
+        {"the file's screen cancelled", " printtofile", [this] { terminal.press(EXIT); }},
+        {"the file's screen cancelled", " print printtofile", [this] { terminal.press(EXIT); }},
+        {"the file named not overwritten", " printtofile", [&] { terminal.type(kept).press(XMIT).press(EXIT); }},
+        {"the file named not overwritten", " print printtofile", [&] { terminal.type(kept).press(XMIT).press(EXIT); }},
+        {"the output file not overwritten", " driver=text output=" + kept, [this] { terminal.press(EXIT); }},
     };
-    for (const char* options : {" printtofile", " print printtofile"}) {
+    struct Road {
+        const char* what;
+        std::function<int(const std::string&)> print;
+    };
+    const Road roads[] = {
+        {"a run", [this](const std::string& options) { return run(options + small_pages); }},
+        {"a stored document",
+         [&document](const std::string& options) {
+             return sm_rw_play_metafile(("\"" + document + "\"" + options).c_str());
+         }},
+    };
+    for (const Road& road : roads) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + " with" + options);
+            SCOPED_TRACE(std::string(road.what) + ", " + c.what + " with" + c.options);
             messages.clear();
             terminal.commands.clear();
             c.user();
-            EXPECT_EQ(run(options + std::string(small_pages)), 0);
+            EXPECT_EQ(road.print(c.options), 0);
             EXPECT_TRUE(terminal.script_finished());
             EXPECT_THAT(messages, IsEmpty());
             EXPECT_EQ(read_file(kept).value_or("<none>"), "kept");

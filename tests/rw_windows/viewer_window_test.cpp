@@ -1199,6 +1199,40 @@ TEST_F(ViewerWindow, ALiveRunsPagesWhileTheProgramIsMinimisedLeaveTheViewerAsInS
     EXPECT_TRUE(Picture::of_screen().part(caption) == before) << "the caption shows as before";
 }
 
+// While a live run has not reached a page gone to far ahead, the user still sees the page on show, and PgUp turns from
+// that one: it does not wait for the page before the far one.
+TEST_F(ViewerWindow, PgUpAfterAPageGoneToFarAheadOfALiveRunTurnsFromThePageOnShow) {
+    // More pages than the test waits for: closing the viewer stops the run.
+    add_screen("long", long_report("", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 2000000));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F2);
+    HWND text = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (text = child_with_text(frame(), "Long row 1")) != nullptr; }));
+    viewer_ = GetParent(text);
+    const auto status = [&] { return status_bar_text(frame()); };
+    press_key(VK_NEXT);
+    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 2 of "); })) << status();
+    const auto pages = [&] { return std::atoi(status().substr(std::string_view("Page 2 of ").size()).c_str()); };
+    menu('V', 'G');
+    const HWND go_to = screen("Go To Page");
+    ASSERT_TRUE(go_to);
+    type_text("99999");
+    press_key(VK_RETURN);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(go_to); }));
+    const int written = pages();
+    ASSERT_TRUE(wait_until([&] { return pages() > written; })) << "the run goes on: " << status();
+    ASSERT_TRUE(status().starts_with("Page 2 of ")) << status();
+    ASSERT_NE(status().find("(Running...)"), std::string::npos) << status();
+    press_key(VK_PRIOR);
+    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of "); })) << status();
+    keep_picture("viewer_page_up_after_far_go_to");
+    EXPECT_NE(status().find("(Running...)"), std::string::npos) << status();
+    press_key(VK_ESCAPE);
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(viewer()); }));
+    EXPECT_TRUE(screen("Ready"));
+}
+
 // The report's KPL ends the program while the viewer follows the run, with the run's live file open and, in the second
 // case, a live file of a run viewed from inside it already written: the program ends at once with the code asked for,
 // and no live file stays behind.
