@@ -20,7 +20,6 @@
 #include "objects/java_hook.h"
 #include "objects/options.h"
 #include "objects/screen.h"
-#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/run_mode.h"
 #include "runtime/scope_guard.h"
@@ -136,10 +135,6 @@ void scr_refill_if_pending(screen_rec& screen) {
     if (find_screen(handle)) screen.flags.clear(ScreenFlag::entry_pending);
 }
 
-void scr_refill_come_back(screen_rec& screen) {
-    rt_boundary([&] { scr_refill_if_pending(screen); });
-}
-
 void scr_run_screen_function(int hook_flags) {
     if (current_screen && !rt_busy_flags.empty()) {
         run_automatic_function(*current_screen, hook_flags);
@@ -210,7 +205,7 @@ void scr_expose_current_screen(Exposure cause) {
     if (by_closing) screen.flags.set(ScreenFlag::just_entered);
 
     if (screen_functions_see_exposure()) scr_run_screen_function(uncovered_flags);
-    if (by_closing && is_current_screen(handle)) scr_refill_come_back(screen);
+    if (by_closing && is_current_screen(handle)) scr_refill_if_pending(screen);
     if (is_current_screen(handle) && !(by_closing && menu_char_is_open())) enter_current_field(screen, cause);
 }
 

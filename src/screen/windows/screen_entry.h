@@ -27,9 +27,4 @@ void scr_announce_screen_event(const screen_rec& screen, int hook_flags);
 // the screen then stays due for its refill.
 void scr_refill_if_pending(screen_rec& screen);
 
-// The same for a screen that has come to the top again as a window closed or moved, which no failure here undoes:
-// memory running out is reported, and the screen stays due, so that its fields are filled again at their next
-// chance and what they hold meanwhile never goes over the blocks.
-void scr_refill_come_back(screen_rec& screen);
-
 }  // namespace kov

@@ -88,9 +88,7 @@ void leave_top() {
     scr_cover_current_screen();
 }
 
-void enter_new_top(const Order& order) {
-    screen_rec* const old_top = stack_top;
-    win_restack(order);
+void enter_top(screen_rec* old_top) {
     screen_rec& top = *stack_top;
     const ScreenHandle handle = top.handle;
 
@@ -103,7 +101,15 @@ void enter_new_top(const Order& order) {
         scr_expose_current_screen(Exposure::by_selecting);
         send_notice(PX_EV_CARET_RESET);
     }
-    if (is_current_screen(handle)) scr_refill_come_back(top);
+    if (is_current_screen(handle)) scr_refill_if_pending(top);
+}
+
+void enter_new_top(const Order& order) {
+    screen_rec* const old_top = stack_top;
+    win_restack(order);
+    // The windows have moved whatever the new top makes of it: memory that runs out as that is entered is reported
+    // here, and a refill cut short stays due.
+    rt_boundary([old_top] { enter_top(old_top); });
 }
 
 // False when application code closed the window before it could be moved.

@@ -3,6 +3,7 @@
 // and what the left screen held reaches the screen on top once memory is back.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,8 +58,8 @@ struct Road {
     const char* what;
     std::function<void()> set_up;  // and types into the screen that the road leaves
     std::function<int()> take;
-    const char* taken;  // the stack once the road is taken
-    const char* left;   // the stack when it was refused
+    std::string taken;              // the stack once the road is taken
+    std::vector<std::string> left;  // the stacks it may leave when it fails
 };
 
 class MemoryRunningOut : public SessionTest {
@@ -86,23 +87,36 @@ protected:
 
 TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachTheTop) {
     const Road roads[] = {
-        {"a window closes", [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); }, sm_close_window, "a", "a b"},
-        {"a window opens", [] {}, [] { return sm_r_window("b", 1, 1); }, "a b", "a"},
+        {"a window closes", [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); }, sm_close_window, "a", {"a b"}},
+        {"a window opens", [] {}, [] { return sm_r_window("b", 1, 1); }, "a b", {"a"}},
+        // Each screen that closing all of them could not close stays whole; with all closed, the new one may fail.
+        {"a form opens in place of all",
+         [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); },
+         [] { return sm_r_form("a"); },
+         "a",
+         {"a b", "a", ""}},
         {"a kept window opens again",
          [] {
              sm_svscreen(resident, 1);
              ASSERT_EQ(sm_r_window("b", 1, 1), 0);
              ASSERT_EQ(sm_close_window(), 0);
          },
-         [] { return sm_r_window("b", 1, 1); }, "a b", "a"},
-        {"a window is selected", [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); },
-         [] { return sm_wselect(0) == 0 ? 0 : -1; }, "b a", "a b"},
+         [] { return sm_r_window("b", 1, 1); },
+         "a b",
+         {"a"}},
+        {"a window is selected",
+         [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); },
+         [] { return sm_wselect(0) == 0 ? 0 : -1; },
+         "b a",
+         {"a b"}},
         {"a selection is undone",
          [] {
              ASSERT_EQ(sm_r_window("b", 1, 1), 0);
              ASSERT_EQ(sm_wselect(0), 0);
          },
-         sm_wdeselect, "a b", "b a"},
+         sm_wdeselect,
+         "a b",
+         {"b a"}},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.what);
@@ -125,9 +139,10 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
                 break;
             }
             const bool taken = result == 0 && after == road.taken;
-            const bool left = result == -1 && after == road.left;
+            const bool left = result == -1 && std::ranges::count(road.left, after) == 1;
             const bool told = messages == std::vector<std::string>{sm_msg_get(SM_MALLOC)};
-            const bool current = current_screen == stack_top;
+            // The top is whole: current, with its cursor in a field.
+            const bool current = current_screen == stack_top && (!current_screen || current_screen->current_element);
 
             // Taken again once memory is back, the road brings up what the user typed.
             const int again = left ? road.take() : 0;
