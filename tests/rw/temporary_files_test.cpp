@@ -303,22 +303,27 @@ TEST_F(TemporaryFiles, TheViewerKeepsNoGraphOfAPageItShowed) {
 }
 
 // Printing through the spool command writes a print file of its own, which goes once the command has it, or at
-// once when the printing device cannot open.
+// once when the printing device cannot open. Output meant for the command's pipe goes the same way.
 TEST_F(TemporaryFiles, PrintingRemovesItsPrintFile) {
     const std::string document = stored();
     rw_print_settings.driver = rw_plain_text_printer;
     rw_print_settings.spool_command = "lpr -P office";
-    rw_print_settings.pipe_output = 0;
-    terminal.commands.clear();
-    EXPECT_EQ(sm_rw_play_metafile(("\"" + document + "\" print").c_str()), 0);
-    EXPECT_EQ(run(std::string(" print") + small_pages), 0);
-    EXPECT_EQ(terminal.commands.size(), 2u);
-    EXPECT_THAT(temporary.files(), IsEmpty()) << "printed";
+    for (const int pipe : {0, 1}) {
+        SCOPED_TRACE(pipe ? "through the pipe" : "through a file");
+        rw_print_settings.pipe_output = pipe;
+        rw_print_settings.device_file.reset();
+        terminal.commands.clear();
+        EXPECT_EQ(sm_rw_play_metafile(("\"" + document + "\" print").c_str()), 0);
+        EXPECT_EQ(run(std::string(" print") + small_pages), 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        ASSERT_EQ(terminal.commands.size(), 2u);
+        EXPECT_THAT(terminal.commands[1], testing::StartsWith("lpr -P office "));
+        EXPECT_THAT(temporary.files(), IsEmpty()) << "printed";
 
-    rw_print_settings.device_file = path("missing.dev");
-    EXPECT_EQ(sm_rw_play_metafile(("\"" + document + "\" print").c_str()), -1);
-    EXPECT_NE(run(std::string(" print") + small_pages), 0);
-    EXPECT_THAT(temporary.files(), IsEmpty()) << "a printing device that cannot open";
+        rw_print_settings.device_file = path("missing.dev");
+        EXPECT_EQ(sm_rw_play_metafile(("\"" + document + "\" print").c_str()), -1);
+        EXPECT_NE(run(std::string(" print") + small_pages), 0);
+        EXPECT_THAT(temporary.files(), IsEmpty()) << "a printing device that cannot open";
+    }
 }
 
 // A printed run whose KPL prints another report before its own output has closed: each job is spooled once, with a

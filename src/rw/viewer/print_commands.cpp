@@ -178,7 +178,9 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
             rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled));
             return nullptr;
         }
-    } else if (kind == 1 && !print.windows_printing && !print.pipe_output) {
+    } else if (kind == 1 && !print.windows_printing) {
+        // Output meant for the spool command's pipe reaches it as a file too, once the job ends: with neither file
+        // nor spool of its own, the printing device could not open.
         if (print.spool_file) {
             print.output_path = print.spool_file;
         } else if (const char* temporary = sm_tmpnam()) {
