@@ -993,7 +993,8 @@ proc check()
 }
 
 // An order holds 99 lines, as its line numbers and columns do: Tab from the 99th line's quantity goes to Add Product,
-// not to a 100th line, and the order is saved with its 99 lines.
+// not to a 100th line, a product chosen then is not added and the desk says why, and the order is saved with its 99
+// lines.
 TEST_F(OrderDesk, AnOrderHoldsNinetyNineLinesAndNoMore) {
     constexpr int most_lines = 99;
     ASSERT_NO_FATAL_FAILURE(start());
@@ -1008,6 +1009,14 @@ TEST_F(OrderDesk, AnOrderHoldsNinetyNineLinesAndNoMore) {
     const std::vector<HWND> grids = grids_down(form);
     ASSERT_FALSE(grids.empty());
     EXPECT_TRUE(shows_what_a_repaint_shows(grids.front()));
+    press_on_keyboard(VK_F7);
+    const HWND products = window_titled("Products");
+    ASSERT_TRUE(products);
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(products));
+    EXPECT_TRUE(
+        message_box_says("The order has 99 lines, as many as an order holds: Task chair was not added.", "&OK"));
+    ASSERT_TRUE(status_says("How many"));
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(form));
     ASSERT_NO_FATAL_FAILURE(quit());

@@ -12,6 +12,7 @@
 #include <kov/screens.h>
 
 #include "kovchart/devices/gif_encoder.h"
+#include "kovpack/command_line.h"
 #include "kpl/functions/rows.h"
 #include "rw/drivers/pdf_driver.h"
 #include "rw/metafile/metafile_reader.h"
@@ -326,6 +327,45 @@ TEST_F(TemporaryFiles, PrintingRemovesItsPrintFile) {
     }
 }
 
+// Printing with neither a spool command nor a spool file goes where the printing device file sends it, whether its
+// output was meant for a pipe or not; with nowhere to send it the print fails and says so, where a print file that
+// nothing reads would have printed nothing.
+TEST_F(TemporaryFiles, PrintingWithoutASpoolCommandGoesWhereTheDeviceFileSends) {
+    const std::string document = stored();
+    ASSERT_TRUE(replace_file(path("lp.toml"), "spool = \"print-it --now\"\n"));
+    const std::vector<std::string> packing{"device", path("lp.dev"), path("lp.toml")};
+    ASSERT_EQ(pack::run_command_line(packing).errors, "");
+    rw_print_settings.driver = rw_plain_text_printer;
+    const auto print_both = [&] {
+        return std::pair{sm_rw_play_metafile(("\"" + document + "\" print").c_str()),
+                         run(std::string(" print") + small_pages)};
+    };
+    for (const int pipe : {1, 0}) {
+        SCOPED_TRACE(pipe ? "through the pipe" : "through a file");
+        rw_print_settings.pipe_output = pipe;
+        rw_print_settings.device_file = path("lp.dev");
+        terminal.commands.clear();
+        EXPECT_EQ(print_both(), std::pair(0, 0)) << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        ASSERT_EQ(terminal.commands.size(), 2u);
+        for (const std::string& command : terminal.commands)
+            EXPECT_THAT(command, testing::StartsWith("print-it --now ")) << "the device file's spool command";
+        EXPECT_THAT(temporary.files(), IsEmpty());
+
+        rw_print_settings.device_file.reset();
+        messages.clear();
+        EXPECT_EQ(print_both(), std::pair(-1, -1));
+        EXPECT_EQ(terminal.commands.size(), 2u) << "nothing more spooled";
+        EXPECT_THAT(messages, testing::Each(testing::HasSubstr("No output file, SPOOL device capability")));
+        EXPECT_THAT(messages, testing::SizeIs(2));
+        EXPECT_THAT(temporary.files(), IsEmpty());
+
+        rw_print_settings.spool_file = path("printed.txt");
+        EXPECT_EQ(print_both(), std::pair(0, 0));
+        EXPECT_THAT(read_file(path("printed.txt")).value_or(""), testing::HasSubstr("Anna")) << "kept for the user";
+        rw_print_settings.spool_file.reset();
+    }
+}
+
 // A printed run whose KPL prints another report before its own output has closed: each job is spooled once, with a
 // print file of its own, and neither file stays.
 TEST_F(TemporaryFiles, APrintedRunThatPrintsAnotherSpoolsEachJobOnce) {
@@ -450,6 +490,50 @@ TEST_F(TemporaryFiles, APrintToFileTheUserCancelsEndsQuietly) {
             EXPECT_EQ(read_file(kept).value_or("<none>"), "kept");
             EXPECT_THAT(terminal.commands, IsEmpty());
             EXPECT_THAT(temporary.files(), IsEmpty());
+        }
+    }
+}
+
+// A print to a file that cannot be written, whether run or stored, fails and says why, also right after a print the
+// user cancelled.
+TEST_F(TemporaryFiles, APrintToAFileThatCannotBeWrittenFailsAndSaysSo) {
+    const std::string document = stored();
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_command = "lpr";
+    rw_print_settings.pipe_output = 0;
+    const std::string unwritable = path("no such folder/printed.txt");
+    struct Case {
+        std::string options;
+        std::function<void()> user;
+        const char* message;
+    };
+    std::vector<Case> cases = {
+        {" printtofile", [&] { terminal.type(unwritable).press(XMIT); }, "Cannot create file for output."},
+        {" print printtofile", [&] { terminal.type(unwritable).press(XMIT); }, "Cannot create file for output."},
+    };
+#ifndef _WIN32
+    // A disk that is full: the overwrite of the device is confirmed.
+    cases.push_back(
+        {" printtofile", [this] { terminal.type("/dev/full").press(XMIT).press('y'); }, "Error writing file."});
+    cases.push_back({" driver=text overwrite output=/dev/full", [] {}, "Error writing file."});
+#endif
+    const std::function<int(const std::string&)> roads[] = {
+        [this](const std::string& options) { return run(options + small_pages); },
+        [&document](const std::string& options) {
+            return sm_rw_play_metafile(("\"" + document + "\"" + options).c_str());
+        },
+    };
+    for (const auto& print : roads) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE((&print == &roads[0] ? "a run with" : "a stored document with") + c.options);
+            terminal.press(EXIT);
+            EXPECT_EQ(print(" printtofile"), 0) << "cancelled";
+            messages.clear();
+            c.user();
+            EXPECT_EQ(print(c.options), -1);
+            EXPECT_TRUE(terminal.script_finished());
+            EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr(c.message)));
+            EXPECT_THAT(terminal.commands, IsEmpty());
         }
     }
 }
