@@ -107,6 +107,7 @@ struct PdfState : rw_driver_state {
     std::unique_ptr<rw_pdf_image_cache> images;
     std::string text;  // the text of the last text operation
     std::string link;
+    rw_temp_file graph_file;  // each graph's picture in turn (see rw_graph_picture)
 };
 
 int call(rw_pdf_context& record, PdfOp op) { return bound_hook ? bound_hook(&record, static_cast<int32_t>(op)) : -1; }
@@ -570,7 +571,8 @@ void draw_graph(PdfState& state, const rw_output_item& item, const rw_rect& r, i
     const bool transparent = background && std::atoi(background->c_str()) == transparent_background;
     const int32_t height = r.height / twips_per_graph_pixel;
     const int32_t width = r.width / twips_per_graph_pixel;
-    std::shared_ptr<rw_picture_rec> picture = rw_graph_picture(file->chart.path(), height, width, transparent);
+    std::shared_ptr<rw_picture_rec> picture =
+        rw_graph_picture(file->chart.path(), height, width, transparent, state.graph_file);
     if (!picture || rw_picture_expand(*picture) != 0 || picture->rows.empty()) return;
     rw_pdf_context& record = state.record;
     record.picture = picture.get();
