@@ -475,10 +475,12 @@ void draw_text(PdfState& state, const rw_output_item& item, const rw_rect& r, in
     state.text = document_text(text->text);
     record.text = state.text.c_str();
     record.width = points(record.right_edge - xpos);
-    call(record, PdfOp::measure);
-    const float text_width = record.text_width;
+    // Only a text placed, underlined or linked by its width is measured here; showing a text measures it anyway.
+    const bool measured = justify != Justify::left || underlined || link;
+    if (measured) call(record, PdfOp::measure);
+    const float text_width = measured ? record.text_width : 0;
     float link_top = 0;
-    if (justify != Justify::left || underlined || link) {
+    if (measured) {
         const float width = points(r.width);
         if (justify == Justify::centre) x += (width - text_width) * 0.5f;
         if (justify == Justify::right) x += width - text_width;
