@@ -161,17 +161,21 @@ int ldb_copy_all(int flag) {
         field_rec* const member = pending_array(id);
         if (member && member->owner) members.push_back(member);
     }
-    // Arrays that are tied together already stay in their group: a screen that selects again and again would
-    // otherwise gather one empty group for each time.
-    sync_group_rec* const present = members.empty() ? nullptr : fld_sync_group_of(*members.front());
-    if (present && present->members.size() == members.size() &&
-        std::ranges::all_of(members, [&](const field_rec* member) { return fld_sync_group_of(*member) == present; })) {
-        return 0;
-    }
-    sync_group_rec* group = nullptr;
+    if (members.empty()) return 0;
+    // The arrays join a group that one of them is in already, and bring the rest of their groups along: an array
+    // tied to them before, such as a grid's column that no table view holds, would otherwise stop scrolling with
+    // them, and a screen that selects again and again would gather one empty group for each time.
+    screen_rec& screen = *members.front()->owner;
+    const auto group_on_screen = [&](const field_rec* member) {
+        sync_group_rec* const present = fld_sync_group_of(*member);
+        return present && present->owner == &screen ? present : nullptr;
+    };
+    const auto joined = std::ranges::find_if(members, group_on_screen);
+    sync_group_rec& group = joined != members.end() ? *group_on_screen(*joined) : fld_sync_new_group(screen);
     for (field_rec* const member : members) {
-        if (!group) group = &fld_sync_new_group(*member->owner);
-        fld_sync_add_array(*group, *member);
+        sync_group_rec* const present = group_on_screen(member);
+        const std::vector<field_rec*> tied = present && present != &group ? present->members : std::vector{member};
+        for (field_rec* const array : tied) fld_sync_add_array(group, *array);
     }
     return 0;
 }

@@ -15,6 +15,7 @@
 
 #include <kov/properties.h>
 #include <kov/report.h>
+#include <kov/status_line.h>
 
 #include "mswin/context.h"
 #include "mswin/gdi/modal_guard.h"
@@ -533,6 +534,9 @@ bool from_dialog(MswState& state, bool defaults) {
     dialog.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE;
     if (defaults) dialog.Flags |= PD_RETURNDEFAULT;
     dialog.nCopies = 1;
+    // The dialog's own message loop shows the windows as they stand: a window closed just before, such as the
+    // progress window of a run that has ended, goes first.
+    if (!defaults) sm_flush();
     BOOL chosen = FALSE;
     {
         const ModalGuard guard;
@@ -739,6 +743,7 @@ int print_dialog(rw_print_request_rec& request) {
         }
         write_mode(mode, *dm.get());
     }
+    if (!(request.flags & rw_print_flag::defaults)) sm_flush();
     BOOL chosen = FALSE;
     {
         const ModalGuard guard;

@@ -112,6 +112,79 @@ bool columns_fill(HWND grid) {
     return false;
 }
 
+// Waits until the window has painted all that it was asked to and its program has twice come back for messages, so
+// that the paint has reached the display.
+::testing::AssertionResult painted(HWND window) {
+    constexpr UINT answer_within_ms = 30'000;
+    if (!wait_until([&] { return !GetUpdateRect(window, nullptr, FALSE); }))
+        return ::testing::AssertionFailure() << "the window is not painted";
+    for (int round = 0; round < 2; ++round) {
+        DWORD_PTR answer = 0;
+        if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, answer_within_ms, &answer))
+            return ::testing::AssertionFailure() << "the program does not answer";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Whether the grid shows what it shows once painted anew, so that every change of a cell that it was told of has
+// reached the display. Its cell editor, whose caret blinks, is left out.
+::testing::AssertionResult shows_what_a_repaint_shows(HWND grid) {
+    RECT frame{};
+    GetWindowRect(grid, &frame);
+    RECT cells{};
+    GetClientRect(grid, &cells);
+    MapWindowPoints(grid, nullptr, reinterpret_cast<POINT*>(&cells), 2);
+    OffsetRect(&cells, -frame.left, -frame.top);
+    for (const HWND editor : child_windows(grid)) {
+        RECT place{};
+        GetWindowRect(editor, &place);
+        cells.left = std::max(cells.left, place.right - frame.left);
+    }
+    if (::testing::AssertionResult done = painted(grid); !done) return done;
+    const Picture shown = Picture::of_screen(grid).part(cells);
+    InvalidateRect(grid, nullptr, TRUE);
+    if (::testing::AssertionResult done = painted(grid); !done) return done;
+    if (Picture::of_screen(grid).part(cells) == shown) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the grid painted anew differs from what it showed";
+}
+
+// Whether the grid's row above the one that its cell editor stands on shows no text: down each column of its pixels,
+// all are dark where a line runs between cells, or none. Rows are told by the lines between them, which are dark for a
+// stretch that no text is.
+bool row_above_the_editor_is_empty(HWND grid) {
+    constexpr LONG line_stretch = 30;
+    const std::vector<HWND> editors = child_windows(grid);
+    if (editors.empty()) return false;
+    RECT frame{};
+    GetWindowRect(grid, &frame);
+    RECT editor{};
+    GetWindowRect(editors.front(), &editor);
+    OffsetRect(&editor, -frame.left, -frame.top);
+    RECT cells{};
+    GetClientRect(grid, &cells);
+    MapWindowPoints(grid, nullptr, reinterpret_cast<POINT*>(&cells), 2);
+    OffsetRect(&cells, -frame.left, -frame.top);
+    const Picture shown = Picture::of_screen(grid);
+    const auto is_line = [&](LONG y) {
+        for (LONG x = editor.right + 3; x < editor.right + 3 + line_stretch; ++x) {
+            if (!is_dark(shown.at({x, y}))) return false;
+        }
+        return true;
+    };
+    const auto line_from = [&](LONG y) {
+        while (y >= cells.top && !is_line(y)) --y;
+        return y;
+    };
+    const LONG bottom = line_from(editor.top - 1), top = line_from(bottom - 2);
+    if (top < cells.top) return false;
+    for (LONG x = cells.left; x < cells.right; ++x) {
+        LONG dark = 0;
+        for (LONG y = top + 1; y < bottom; ++y) dark += is_dark(shown.at({x, y}));
+        if (dark != 0 && dark != bottom - top - 1) return false;
+    }
+    return true;
+}
+
 class CustomerChange : public OnStore {};
 
 // The customer's name keeps its apostrophe, the date is refused until it is one, the list takes the cursor back without
@@ -920,7 +993,8 @@ proc check()
 }
 
 // An order holds 99 lines, as its line numbers and columns do: Tab from the 99th line's quantity goes to Add Product,
-// not to a 100th line, and the order is saved with its 99 lines.
+// not to a 100th line, a product chosen then is not added and the desk says why, and the order is saved with its 99
+// lines.
 TEST_F(OrderDesk, AnOrderHoldsNinetyNineLinesAndNoMore) {
     constexpr int most_lines = 99;
     ASSERT_NO_FATAL_FAILURE(start());
@@ -931,6 +1005,18 @@ TEST_F(OrderDesk, AnOrderHoldsNinetyNineLinesAndNoMore) {
     const HWND form = window_titled("New Order");
     ASSERT_TRUE(form);
     ASSERT_TRUE(status_says("Choose a product from the list"));
+    // The last line's amount, worked out as the cursor leaves the list, shows.
+    const std::vector<HWND> grids = grids_down(form);
+    ASSERT_FALSE(grids.empty());
+    EXPECT_TRUE(shows_what_a_repaint_shows(grids.front()));
+    press_on_keyboard(VK_F7);
+    const HWND products = window_titled("Products");
+    ASSERT_TRUE(products);
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(products));
+    EXPECT_TRUE(
+        message_box_says("The order has 99 lines, as many as an order holds: Task chair was not added.", "&OK"));
+    ASSERT_TRUE(status_says("How many"));
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(form));
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -944,6 +1030,35 @@ proc check()
     call report(lines ## " " ## units ## " " ## last)
 )"),
               "99 99 99\r\n");
+}
+
+// Lines typed earlier, in a list scrolled on, are changed and emptied, and show it at once. The amounts, which no table
+// view holds, used to stay where the list had been before the form selected, so a change of a line below those rows
+// reached the totals but not the list; and a code emptied with Delete kept the line's description and price, since
+// the deletion left the code as validated.
+TEST_F(OrderDesk, LinesTypedEarlierShowTheirChanges) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F4);
+    std::string lines = "PO-12\t\t";
+    for (int line = 1; line <= 12; ++line) lines += "ch100\t1\t";
+    type_on_keyboard(lines);
+    const HWND form = window_titled("New Order");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(shows(form, "$2,268.00"));
+    for (int line = 0; line < 3; ++line) press_on_keyboard(VK_UP);
+    type_on_keyboard("\t5\t");
+    ASSERT_TRUE(shows(form, "$3,024.00"));
+    const std::vector<HWND> grids = grids_down(form);
+    ASSERT_FALSE(grids.empty());
+    EXPECT_TRUE(shows_what_a_repaint_shows(grids.front()));
+
+    press_on_keyboard(VK_UP);
+    ASSERT_TRUE(line_taken_away(form, "CH100", "$2,079.00"));
+    EXPECT_TRUE(wait_until([&] { return row_above_the_editor_is_empty(grids.front()); }));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // A new customer typed ahead in one go, field after field with Tab, keeps each text in its field: Tab from the name

@@ -262,6 +262,33 @@ TEST_F(Access, PendingArraysAreTiedTogetherOrDropped) {
     EXPECT_EQ(group_count(), before + 1);
 }
 
+// Each SELECT ties a server view's arrays together again. An array tied to them that no table view holds, such as a
+// grid's column of amounts, goes on scrolling with them; arrays of two groups come together with all that either held.
+TEST_F(Access, ArraysTiedAgainKeepWhatWasTiedToThem) {
+    field_rec& item = field_named("item");
+    field_rec& qty = field_named("qty");
+    field_rec& fixed = field_named("fixed");
+    const auto group_count = [&] { return item.owner->sync_groups.size(); };
+    const size_t before = group_count();
+
+    ASSERT_EQ(sync_group_add(item), 0);
+    EXPECT_EQ(ldb_copy_all(0), 0);
+    EXPECT_EQ(fld_sync_group_of(qty), fld_sync_group_of(item));
+    EXPECT_EQ(group_count(), before);
+    sm_n_ascroll("item", 3);
+    EXPECT_STREQ(sm_e_fptr("qty", 1), "3");
+
+    ASSERT_EQ(sync_group_add(fixed), 0);
+    ASSERT_EQ(ldb_copy_all(0), 0);
+    ASSERT_EQ(group_count(), before + 1);
+    ASSERT_EQ(sync_group_add(fixed), 0);
+    ASSERT_EQ(sync_group_add(item), 0);
+    EXPECT_EQ(ldb_copy_all(0), 0);
+    EXPECT_EQ(fld_sync_group_of(item), fld_sync_group_of(fixed));
+    EXPECT_EQ(fld_sync_group_of(qty), fld_sync_group_of(fixed));
+    EXPECT_EQ(group_count(), before + 1);
+}
+
 TEST_F(Access, AWordWrappedFieldIsOneTextAndManyLines) {
     sm_n_putfield("notes", "one two three");
     EXPECT_THAT(texts("notes"), ElementsAre("one", "two", "three"));

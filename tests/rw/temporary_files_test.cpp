@@ -12,6 +12,7 @@
 #include <kov/screens.h>
 
 #include "kovchart/devices/gif_encoder.h"
+#include "kovpack/command_line.h"
 #include "kpl/functions/rows.h"
 #include "rw/drivers/pdf_driver.h"
 #include "rw/metafile/metafile_reader.h"
@@ -341,22 +342,66 @@ TEST_F(TemporaryFiles, TheViewerKeepsNoGraphOfAPageItShowed) {
 }
 
 // Printing through the spool command writes a print file of its own, which goes once the command has it, or at
-// once when the printing device cannot open.
+// once when the printing device cannot open. Output meant for the command's pipe goes the same way.
 TEST_F(TemporaryFiles, PrintingRemovesItsPrintFile) {
     const std::string document = stored();
     rw_print_settings.driver = rw_plain_text_printer;
     rw_print_settings.spool_command = "lpr -P office";
-    rw_print_settings.pipe_output = 0;
-    terminal.commands.clear();
-    EXPECT_EQ(sm_rw_play_metafile(("\"" + document + "\" print").c_str()), 0);
-    EXPECT_EQ(run(std::string(" print") + small_pages), 0);
-    EXPECT_EQ(terminal.commands.size(), 2u);
-    EXPECT_THAT(temporary.files(), IsEmpty()) << "printed";
+    for (const int pipe : {0, 1}) {
+        SCOPED_TRACE(pipe ? "through the pipe" : "through a file");
+        rw_print_settings.pipe_output = pipe;
+        rw_print_settings.device_file.reset();
+        terminal.commands.clear();
+        EXPECT_EQ(sm_rw_play_metafile(("\"" + document + "\" print").c_str()), 0);
+        EXPECT_EQ(run(std::string(" print") + small_pages), 0) << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        ASSERT_EQ(terminal.commands.size(), 2u);
+        EXPECT_THAT(terminal.commands[1], testing::StartsWith("lpr -P office "));
+        EXPECT_THAT(temporary.files(), IsEmpty()) << "printed";
 
-    rw_print_settings.device_file = path("missing.dev");
-    EXPECT_EQ(sm_rw_play_metafile(("\"" + document + "\" print").c_str()), -1);
-    EXPECT_NE(run(std::string(" print") + small_pages), 0);
-    EXPECT_THAT(temporary.files(), IsEmpty()) << "a printing device that cannot open";
+        rw_print_settings.device_file = path("missing.dev");
+        EXPECT_EQ(sm_rw_play_metafile(("\"" + document + "\" print").c_str()), -1);
+        EXPECT_NE(run(std::string(" print") + small_pages), 0);
+        EXPECT_THAT(temporary.files(), IsEmpty()) << "a printing device that cannot open";
+    }
+}
+
+// Printing with neither a spool command nor a spool file goes where the printing device file sends it, whether its
+// output was meant for a pipe or not; with nowhere to send it the print fails and says so, where a print file that
+// nothing reads would have printed nothing.
+TEST_F(TemporaryFiles, PrintingWithoutASpoolCommandGoesWhereTheDeviceFileSends) {
+    const std::string document = stored();
+    ASSERT_TRUE(replace_file(path("lp.toml"), "spool = \"print-it --now\"\n"));
+    const std::vector<std::string> packing{"device", path("lp.dev"), path("lp.toml")};
+    ASSERT_EQ(pack::run_command_line(packing).errors, "");
+    rw_print_settings.driver = rw_plain_text_printer;
+    const auto print_both = [&] {
+        return std::pair{sm_rw_play_metafile(("\"" + document + "\" print").c_str()),
+                         run(std::string(" print") + small_pages)};
+    };
+    for (const int pipe : {1, 0}) {
+        SCOPED_TRACE(pipe ? "through the pipe" : "through a file");
+        rw_print_settings.pipe_output = pipe;
+        rw_print_settings.device_file = path("lp.dev");
+        terminal.commands.clear();
+        EXPECT_EQ(print_both(), std::pair(0, 0)) << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        ASSERT_EQ(terminal.commands.size(), 2u);
+        for (const std::string& command : terminal.commands)
+            EXPECT_THAT(command, testing::StartsWith("print-it --now ")) << "the device file's spool command";
+        EXPECT_THAT(temporary.files(), IsEmpty());
+
+        rw_print_settings.device_file.reset();
+        messages.clear();
+        EXPECT_EQ(print_both(), std::pair(-1, -1));
+        EXPECT_EQ(terminal.commands.size(), 2u) << "nothing more spooled";
+        EXPECT_THAT(messages, testing::Each(testing::HasSubstr("No output file, SPOOL device capability")));
+        EXPECT_THAT(messages, testing::SizeIs(2));
+        EXPECT_THAT(temporary.files(), IsEmpty());
+
+        rw_print_settings.spool_file = path("printed.txt");
+        EXPECT_EQ(print_both(), std::pair(0, 0));
+        EXPECT_THAT(read_file(path("printed.txt")).value_or(""), testing::HasSubstr("Anna")) << "kept for the user";
+        rw_print_settings.spool_file.reset();
+    }
 }
 
 // A printed run whose KPL prints another report before its own output has closed: each job is spooled once, with a
@@ -439,9 +484,10 @@ TEST_F(TemporaryFiles, PrintAndPrintToFileTogetherPrintToTheFileNamed) {
     }
 }
 
-// A run printed to a file whose user cancels the file's screen, or will not have the file named overwritten, prints
-// nothing and ends quietly, as a run does whose output file the user will not have overwritten.
+// A run or a stored document printed to a file whose user cancels the file's screen, or will not have the file named
+// overwritten, prints nothing and ends quietly; so does one whose output file the user will not have overwritten.
 TEST_F(TemporaryFiles, APrintToFileTheUserCancelsEndsQuietly) {
+    const std::string document = stored();
     rw_print_settings.driver = rw_plain_text_printer;
     rw_print_settings.spool_command = "lpr";
     rw_print_settings.pipe_output = 0;
@@ -449,19 +495,34 @@ TEST_F(TemporaryFiles, APrintToFileTheUserCancelsEndsQuietly) {
     ASSERT_TRUE(replace_file(kept, "kept"));
     struct Case {
         const char* what;
+        std::string options;
         std::function<void()> user;
     };
     const Case cases[] = {
-        {"the file's screen cancelled", [this] { terminal.press(EXIT); }},
-        {"an existing file not overwritten", [&] { terminal.type(kept).press(XMIT).press(EXIT); }},
+        {"the file's screen cancelled", " printtofile", [this] { terminal.press(EXIT); }},
+        {"the file's screen cancelled", " print printtofile", [this] { terminal.press(EXIT); }},
+        {"the file named not overwritten", " printtofile", [&] { terminal.type(kept).press(XMIT).press(EXIT); }},
+        {"the file named not overwritten", " print printtofile", [&] { terminal.type(kept).press(XMIT).press(EXIT); }},
+        {"the output file not overwritten", " driver=text output=" + kept, [this] { terminal.press(EXIT); }},
     };
-    for (const char* options : {" printtofile", " print printtofile"}) {
+    struct Road {
+        const char* what;
+        std::function<int(const std::string&)> print;
+    };
+    const Road roads[] = {
+        {"a run", [this](const std::string& options) { return run(options + small_pages); }},
+        {"a stored document",
+         [&document](const std::string& options) {
+             return sm_rw_play_metafile(("\"" + document + "\"" + options).c_str());
+         }},
+    };
+    for (const Road& road : roads) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + " with" + options);
+            SCOPED_TRACE(std::string(road.what) + ", " + c.what + " with" + c.options);
             messages.clear();
             terminal.commands.clear();
             c.user();
-            EXPECT_EQ(run(options + std::string(small_pages)), 0);
+            EXPECT_EQ(road.print(c.options), 0);
             EXPECT_TRUE(terminal.script_finished());
             EXPECT_THAT(messages, IsEmpty());
             EXPECT_EQ(read_file(kept).value_or("<none>"), "kept");

@@ -484,6 +484,7 @@ TEST_F(ViewerTest, PagesTurnedAheadOfALiveRunShowOnceWritten) {
         {"past the document's end", {SPGU, SPGU, SPGU, SPGU, SPGU, SPGU, SPGU}, five_pages, 5},
         {"past the last page asked for", {SPGU, SPGU, SPGU}, " lines=2 topmargin=0 bottommargin=0 topage=2", 2},
         {"a document of one page", {SPGU}, "", 1},
+        {"before the first page asked for is written", {SPGU}, " lines=2 topmargin=0 bottommargin=0 frompage=3", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -532,6 +533,54 @@ TEST_F(ViewerTest, APageGoneToAheadOfALiveRunShowsOnceWritten) {
         EXPECT_EQ(rw_viewer_current().current_page, c.page);
         sm_rw_view_update();
         EXPECT_EQ(rw_viewer_current().shown_page, c.page);
+        EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        while (sm_keyhit(0)) sm_getkey();
+    }
+}
+
+// A page gone to far ahead of a live run is awaited only until the user turns a page: the user sees the page on show,
+// and the turn counts from that one.
+TEST_F(ViewerTest, ATurnAfterAPageGoneToFarAheadOfALiveRunCountsFromThePageOnShow) {
+    static std::function<void(int)> on_page;
+    static rw_viewer_progress_fn follow = nullptr;
+    static int pages = 0;
+    follow = rw_viewer_progress;
+    const ScopedValue watched(rw_viewer_progress, [](ViewerStage stage, std::string_view file, int64_t written) {
+        if (stage == ViewerStage::page_complete) on_page(++pages);
+        return follow(stage, file, written);
+    });
+    const ScopeExit forget([] { on_page = nullptr; });
+    const struct {
+        const char* what;
+        std::optional<int> key;
+        int page;
+    } cases[] = {
+        {"the page before", SPGD, 1},
+        {"the next page", SPGU, 3},
+        {"no turn: the last page at the end", std::nullopt, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pages = 0;
+        on_page = [this, &c](int written) {
+            // Once page 2 is written the user turns to it and asks for page 99, then turns once page 4 is written.
+            if (written == 2)
+                terminal.press(SPGU).then([] {
+                    ASSERT_EQ(sm_r_window("rwviewgo", 2, 2), 0);
+                    sm_n_putfield("viewpage", "99");
+                    EXPECT_EQ(rw_viewer_command("view_page"), 0);
+                });
+            if (written == 4 && c.key) terminal.press(*c.key);
+        };
+        EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+        while (sm_keyhit(0))
+            if (sm_getkey() == CLWIN) sm_close_window();
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, rw_viewer_screen);
+        EXPECT_EQ(rw_viewer_current().current_page, c.page);
+        sm_rw_view_update();
+        EXPECT_EQ(rw_viewer_current().shown_page, c.page);
+        EXPECT_THAT(terminal.status_line(), testing::StartsWith("Page " + std::to_string(c.page) + " of 5"));
         EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
         while (sm_keyhit(0)) sm_getkey();
     }

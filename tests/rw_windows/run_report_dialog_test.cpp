@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -318,13 +319,15 @@ TEST_F(RunReportDialog, TheDefaultLandscapeTurnsAPrintedReportWhoseFormatGivesNo
 }
 
 // "Ready", whose F6 prints the short report to a file and F7 prints it on the printer the user picks; each puts its
-// answer in the frame's title.
+// answer in the frame's title, F6 after the count of its runs.
 constexpr std::string_view printing_screen = R"toml(
 title = "Ready"
 border = true
 kpl = """
+vars runs = 0
 proc to_file()
-    @app()->title = "printed " ## sm_rw_runreport("short print printtofile")
+    runs = runs + 1
+    @app()->title = "printed " ## runs ## " " ## sm_rw_runreport("short print printtofile")
     return 0
 proc to_chosen_printer()
     @app()->title = "printed " ## sm_rw_runreport("short driver=windows printer=?")
@@ -353,18 +356,17 @@ TEST_F(RunReportDialog, PrintWithPrintToFileWritesTheFileNamedThroughThePrinter)
     type_text(named);
     ASSERT_TRUE(wait_until([&] { return shows_in_a_field(file_screen, named); }));
     press_key(VK_RETURN);
-    ASSERT_TRUE(frame_title_becomes("printed 0")) << window_text(frame());
+    ASSERT_TRUE(frame_title_becomes("printed 1 0")) << window_text(frame());
     EXPECT_TRUE(wait_until([&] { return read_file(named).value_or("").find("%%EOF") != std::string::npos; }));
     EXPECT_TRUE(read_file(named).value_or("").starts_with("%!PS")) << "the printer's own PostScript";
     EXPECT_EQ(read_file(queue).value_or("<none>"), "") << "nothing goes to the queue";
     EXPECT_FALSE(program().window("#32770")) << "no box";
 
-    SetWindowTextA(frame(), "test");
     press_key(VK_F6);
     file_screen = screen("Print To File");
     ASSERT_TRUE(file_screen);
     press_key(VK_ESCAPE);
-    ASSERT_TRUE(frame_title_becomes("printed 0")) << window_text(frame());
+    ASSERT_TRUE(frame_title_becomes("printed 2 0")) << window_text(frame());
     EXPECT_FALSE(program().window("#32770")) << "no box";
     EXPECT_TRUE(screen("Ready"));
 }
@@ -385,6 +387,129 @@ TEST_F(RunReportDialog, ARunWhosePrinterDialogIsCancelledEndsQuietly) {
     EXPECT_FALSE(program().window("#32770")) << "no box";
     EXPECT_EQ(read_file(std::string(folder) + "/output/out.ps").value_or("<none>"), "");
     EXPECT_TRUE(screen("Ready"));
+}
+
+// "Ready", whose F6 prints a stored document to a file, F7 prints it on the printer the user picks and F8 runs a report
+// whose subreport prints on the printer the user picks; each puts its answer in the frame's title. F6 and F7 first
+// store the document with a run of their own.
+constexpr std::string_view replaying_screen = R"toml(
+title = "Ready"
+border = true
+kpl = """
+proc stored_to_file()
+    call sm_rw_runreport("short driver=rwmetafile overwrite output=stored.rwm")
+    @app()->title = "to file " ## sm_rw_play_metafile("stored.rwm printtofile")
+    return 0
+proc stored_to_chosen_printer()
+    call sm_rw_runreport("short driver=rwmetafile overwrite output=stored.rwm")
+    @app()->title = "to printer " ## sm_rw_play_metafile("stored.rwm print printer=?")
+    return 0
+proc subreport_to_chosen_printer()
+    @app()->title = "ran " ## sm_rw_runreport("both!root driver=text overwrite output=root.txt")
+    return 0
+"""
+field = [{name = "f", type = "single_line_text", line = 1, column = 1, length = 20}]
+[keys]
+PF6 = '^stored_to_file'
+PF7 = '^stored_to_chosen_printer'
+PF8 = '^subreport_to_chosen_printer'
+)toml";
+
+// "root" prints "outer words", then runs "sub" printed on the printer the user picks, then prints "after words".
+constexpr std::string_view printing_subreport = R"toml(
+[[label]]
+text = "outer words"
+line = 0
+column = 0
+[[box]]
+type = "area"
+name = "outer"
+line = 1
+[[label]]
+text = "inner words"
+line = 2
+column = 0
+[[box]]
+type = "area"
+name = "inner"
+line = 3
+[[label]]
+text = "after words"
+line = 4
+column = 0
+[[box]]
+type = "area"
+name = "after"
+line = 5
+[[report]]
+name = "root"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "outer"}, {subreport = "both!sub print printer=?"}, {area = "after"}]
+[[report]]
+name = "sub"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "inner"}]
+)toml";
+
+// A stored document played to a file or to the printer, and a subreport printed, each whose file or printer dialog the
+// user cancels: nothing is printed and the run or replay answers 0 without a word, as a run's own print does. Behind
+// the printer dialog no window of the run that stored the document is left.
+TEST_F(RunReportDialog, APrintOfAStoredDocumentOrASubreportCancelledEndsQuietly) {
+    const char* folder = std::getenv("KOV_PRINTER_FOLDER");
+    ASSERT_NE(folder, nullptr);
+    add_screen("short", short_report());
+    add_screen("both", printing_subreport);
+    start(replaying_screen);
+    ASSERT_TRUE(screen("Ready"));
+    const auto printer_dialog = [this] {
+        HWND dialog = nullptr;
+        return wait_until([&] {
+            dialog = program().window("#32770");
+            return dialog && IsWindowVisible(dialog) && child_with_text(dialog, "Cancel");
+        });
+    };
+    // The storing run's progress window, titled with its report's name.
+    const auto storing_window_shows = [this] {
+        for (const HWND window : child_windows(nullptr, "kovdlg")) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process == GetProcessId(program().process()) && window_text(window) == "short" &&
+                IsWindowVisible(window))
+                return true;
+        }
+        return false;
+    };
+    struct Case {
+        const char* what;
+        WORD key;
+        std::function<bool()> asks;
+        const char* answer;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"a stored document to a file", VK_F6, [this] { return screen("Print To File") != nullptr; }, "to file 0",
+         "stored_print_to_file_cancelled"},
+        {"a stored document to the printer", VK_F7, printer_dialog, "to printer 0", "stored_print_dialog_cancelled"},
+        {"a subreport to the printer", VK_F8, printer_dialog, "ran 0", "subreport_print_dialog_cancelled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        press_key(c.key);
+        ASSERT_TRUE(c.asks());
+        keep_picture(c.picture);
+        EXPECT_FALSE(storing_window_shows());
+        press_key(VK_ESCAPE);
+        ASSERT_TRUE(frame_title_becomes(c.answer)) << window_text(frame());
+        EXPECT_FALSE(program().window("#32770")) << "no box";
+        EXPECT_EQ(read_file(std::string(folder) + "/output/out.ps").value_or("<none>"), "");
+        EXPECT_TRUE(screen("Ready"));
+    }
+    // The report whose subreport did not run ends there, quietly.
+    EXPECT_EQ(read_file("root.txt").value_or("<none>"), "outer words\r\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -913,6 +914,48 @@ TEST_F(ScrolledViewer, PrintingLeavesThePageWhereItWasScrolled) {
     }));
 }
 
+// File > Print with the print dialog's Print to file ticked asks for the file in "Print To File". Cancelled there, it
+// prints nothing and says nothing: the viewer goes on taking keys. Named there, the next time, the printer's output
+// goes to that file and not to the queue.
+TEST_F(ViewerWindow, APrintToFileThatTheUserCancelsPrintsNothingQuietly) {
+    ASSERT_NO_FATAL_FAILURE(show(2, 5));
+    const auto status = [&] { return status_bar_text(frame()); };
+    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
+    menu('F', 'P');
+    HWND dialog = nullptr;
+    HWND to_file = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        dialog = child_with_text(nullptr, "Print");
+        return dialog && (to_file = child_with_text(dialog, "Print to fi&le")) != nullptr;
+    }));
+    click(to_file);
+    ASSERT_TRUE(wait_until([&] { return SendMessageA(to_file, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    click(child_with_text(dialog, "OK"));
+    const HWND file_screen = screen("Print To File");
+    ASSERT_TRUE(file_screen);
+    keep_picture("viewer_print_to_file_asked");
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(file_screen) || !IsWindowVisible(file_screen); }));
+    press_key(VK_NEXT);
+    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 2 of 2"); })) << status();
+    EXPECT_FALSE(program().window("#32770")) << "no box";
+    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "");
+
+    menu('F', 'P');
+    ASSERT_TRUE(wait_until([&] {
+        dialog = child_with_text(nullptr, "Print");
+        return dialog && (to_file = child_with_text(dialog, "Print to fi&le")) != nullptr;
+    }));
+    EXPECT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), BST_CHECKED) << "the dialog keeps the choice";
+    click(child_with_text(dialog, "OK"));
+    ASSERT_TRUE(screen("Print To File"));
+    const std::string named = std::filesystem::absolute("named.ps").string();
+    type_text(named);
+    press_key(VK_RETURN);
+    EXPECT_TRUE(wait_until([&] { return read_file(named).value_or("").find("%%EOF") != std::string::npos; }));
+    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
+}
+
 // A page turned by keys or by the View menu shows from its top, whatever the page before was scrolled to; scrolling up
 // past a page's top shows the page before from its foot, and a zoom shows the page from its top.
 TEST_F(ScrolledViewer, ATurnedPageShowsFromItsTopAndScrollingUpFromItsFoot) {
@@ -1197,6 +1240,51 @@ TEST_F(ViewerWindow, ALiveRunsPagesWhileTheProgramIsMinimisedLeaveTheViewerAsInS
     })) << restored.size()
         << " texts restored, " << again.size() << " in sight";
     EXPECT_TRUE(Picture::of_screen().part(caption) == before) << "the caption shows as before";
+}
+
+// While a live run has not reached a page gone to far ahead, the user still sees the page on show, and PgUp turns from
+// that one: it does not wait for the page before the far one. The page on show after the go-to is the last written
+// then, however many the run had written by the time the go-to was read.
+TEST_F(ViewerWindow, PgUpAfterAPageGoneToFarAheadOfALiveRunTurnsFromThePageOnShow) {
+    // More pages than the test waits for: closing the viewer stops the run.
+    add_screen("long", long_report("", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 2000000));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F2);
+    HWND text = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (text = child_with_text(frame(), "Long row 1")) != nullptr; }));
+    viewer_ = GetParent(text);
+    const auto status = [&] { return status_bar_text(frame()); };
+    // The page on show and the pages written, from "Page 2 of 14(Running...)".
+    const auto page_of = [&](int which) {
+        const std::string shown = status();
+        if (!shown.starts_with("Page ")) return 0;
+        const size_t of = shown.find(" of ");
+        return std::atoi(shown.substr(which == 0 ? 5 : of + 4).c_str());
+    };
+    press_key(VK_NEXT);
+    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 2 of "); })) << status();
+    menu('V', 'G');
+    const HWND go_to = screen("Go To Page");
+    ASSERT_TRUE(go_to);
+    type_text("99999");
+    press_key(VK_RETURN);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(go_to); }));
+    // The run waits while the go-to window is open; the status after the next page it writes shows the go-to's page.
+    const int written = page_of(1);
+    ASSERT_TRUE(wait_until([&] { return page_of(1) > written; })) << "the run goes on: " << status();
+    const int on_show = page_of(0);
+    ASSERT_GE(on_show, 2) << status();
+    ASSERT_TRUE(wait_until([&] { return page_of(1) > written + 1; })) << status();
+    ASSERT_EQ(page_of(0), on_show) << "the page on show stays while the far page is awaited: " << status();
+    ASSERT_NE(status().find("(Running...)"), std::string::npos) << status();
+    press_key(VK_PRIOR);
+    EXPECT_TRUE(wait_until([&] { return page_of(0) == on_show - 1; })) << status();
+    keep_picture("viewer_page_up_after_far_go_to");
+    EXPECT_NE(status().find("(Running...)"), std::string::npos) << status();
+    press_key(VK_ESCAPE);
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(viewer()); }));
+    EXPECT_TRUE(screen("Ready"));
 }
 
 // The report's KPL ends the program while the viewer follows the run, with the run's live file open and, in the second

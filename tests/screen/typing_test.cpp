@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "input_test.h"
 #include "runtime/display_hook.h"
 #include "runtime/scope_guard.h"
@@ -26,6 +28,23 @@ TEST_F(TypingTest, InsertsOvertypesAndDeletes) {
     EXPECT_EQ(sm_n_bitop("t", BIT_TST, N_MDT), 1);
     press({'1', '2', '3', LARR, LARR, FERA});
     EXPECT_EQ(text("t"), "1");
+}
+
+// A character deleted from a field that passed validation makes it modified and not yet validated, as a typed one
+// does, so that leaving it validates it again. A key that deletes nothing leaves it as it was.
+TEST_F(TypingTest, ADeletionMakesAValidatedFieldBeValidatedAgain) {
+    const std::tuple<int, int, bool> cases[] = {{DELE, 0, true}, {BKSP, 1, true}, {DELE, 5, false}};
+    for (const auto& [key, position, changes] : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << key << " at " << position);
+        open_field("length = 8, text = 'abc'");
+        sm_n_bitop("t", BIT_SET, N_VALIDED);
+        sm_n_bitop("t", BIT_CLR, N_MDT);
+        sm_off_gofield(1, position);
+        press({key});
+        EXPECT_EQ(text("t"), changes ? "bc" : "abc");
+        EXPECT_EQ(sm_n_bitop("t", BIT_TST, N_VALIDED), changes ? 0 : 1);
+        EXPECT_EQ(sm_n_bitop("t", BIT_TST, N_MDT), changes ? 1 : 0);
+    }
 }
 
 TEST_F(TypingTest, AFilledFieldTabsOnUnlessItIsToldNotTo) {

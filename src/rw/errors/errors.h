@@ -156,6 +156,12 @@ const char* rw_error_last_text();
 RwMessage rw_error_last_message();
 // Forgets the last code raised, so that what a step raises itself can be told apart.
 void rw_error_forget_last_message();
+// Whether the user refused the output just opened (its file, its overwrite or the printer's dialog), asking for
+// nothing to be written: "Output canceled." is the last code raised and nothing that stops a run is recorded. The
+// opener forgets the last code first.
+inline bool rw_error_output_cancelled() {
+    return rw_error_lowest_class() == 0 && rw_error_last_message() == RwMessage::output_canceled;
+}
 // Forgets the last text shown (a run that succeeds clears it).
 void rw_error_clear_last_text();
 

@@ -38,11 +38,13 @@ int play(std::string_view text) {
     const int last = std::exchange(request.topage, -1);
     const bool printing = request.print == 1 || request.printtofile == 1;
     rw_device_rec* device = nullptr;
+    rw_error_forget_last_message();
     if (printing && rw_print_open)
         device = rw_print_open(request.printtofile == 1 ? 2 : 1, request);
     else
         device = rw_device_open(nullptr, request);
-    if (!device) return -1;
+    // The user who cancels the file, its overwrite or the printer's dialog asked for nothing: as for a run, no failure.
+    if (!device) return rw_error_output_cancelled() ? 0 : -1;
     rw_device_replay(device, *metafile, first, last);
     rw_device_close(device);
     if (request.print == 1 && request.printtofile != 1 && rw_print_spool) rw_print_spool(nullptr);

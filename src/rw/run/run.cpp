@@ -290,9 +290,10 @@ int run_local(rw_invocation_rec& invocation, RunMode mode, bool select) {
     if (invocation.nowarnings == -1 && prop_app_in_web()) invocation.nowarnings = 1;
     bool failed = false;
     rw_output_rec* output = nullptr;
+    rw_error_forget_last_message();
     report_step([&] { output = rw_output_open(nullptr, invocation.request); });
     if (!output) {
-        failed = !(rw_error_lowest_class() == 0 && rw_error_last_message() == RwMessage::output_canceled);
+        failed = !rw_error_output_cancelled();
     } else {
         report_step([&] { failed = run_on(output, invocation, mode, select); });
         rw_error_arg_text(ErrorSlot::report_file, nullptr);

@@ -147,6 +147,10 @@ std::vector<PrintJob>& jobs_under_way() {
     return jobs;
 }
 
+bool has_spool_command(const rw_print_settings_rec& print) {
+    return print.spool_command && !print.spool_command->empty();
+}
+
 bool ask_output_file() {
     rw_browse_menu("rwviewfn");
     const std::optional<std::string>& path = settings().output_path;
@@ -178,7 +182,11 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
             rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled));
             return nullptr;
         }
-    } else if (kind == 1 && !print.windows_printing && !print.pipe_output) {
+    } else if (kind == 1 && !print.windows_printing && (print.spool_file || has_spool_command(print))) {
+        // Output meant for the spool command's pipe reaches it as a file too, once the job ends: with neither file
+        // nor spool of its own, the printing device could not open. With neither a spool file nor a command, the
+        // output goes where the device file sends it, and with nowhere to go the device cannot open and says so: a
+        // print file that nothing would read would print nothing, as if it had printed.
         if (print.spool_file) {
             print.output_path = print.spool_file;
         } else if (const char* temporary = sm_tmpnam()) {
@@ -222,7 +230,7 @@ int spool_print(rw_device_rec*) {
     if (job.cut_short || print.windows_printing || !job.file) return 0;
     const std::string& path = *job.file;
     bool delivered = true;
-    if (print.spool_command && !print.spool_command->empty() && !path.empty()) {
+    if (has_spool_command(print) && !path.empty()) {
         const std::optional<StatusMessage> saved = scr_status_text_get();
         sm_d_msg_line("Sending output...", status_attribute);
         sm_m_flush();

@@ -95,6 +95,15 @@ enum class LetGo {
                // next notice fails
 };
 
+// How the user asked for a page: by turning to the next or the one before, or by its number.
+enum class Asked { by_turn, by_number };
+
+// A page asked for beyond those that the run has written so far.
+struct AwaitedPage {
+    int page = 0;
+    Asked how = Asked::by_turn;
+};
+
 struct LetGoRun {
     std::string output;
     // The run writes with the viewer not over its windows: off the stack (parked, or not opened yet), or under them.
@@ -147,9 +156,9 @@ struct ViewerState {
     rw_viewer_range live_range;
     // Set while the document is a run's output that the run still writes.
     bool live = false;
-    // A page the user turned to beyond the last that the run had written (a PgDn typed ahead of the run's second
-    // page): it shows once it is written, or the last page does at the run's end.
-    std::optional<int> awaited_page;
+    // A page the user asked for beyond the last that the run had written (a PgDn typed ahead of the run's second
+    // page, or Go To Page): it shows once it is written, or the last page does at the run's end.
+    std::optional<AwaitedPage> awaited_page;
     // Set once that run has brought the viewer over its windows. Until then a viewer that was open already lies under
     // them (a stored document on show, or a run whose keys started this one).
     bool over_run = false;
@@ -469,13 +478,19 @@ bool pages_may_come() {
     return viewer.live && (viewer.live_range.last < 0 || viewer.last_page < viewer.live_range.last);
 }
 
-// The page that the user's last turn asked for: the one awaited, else the one on show.
-int asked_page() { return viewer.awaited_page.value_or(viewer.current_page); }
+// The page a turn counts from: the one that turns typed ahead of the run await, so that every key counts; else the
+// page on show, which the user sees, also while a page asked for by its number (which may lie far ahead) is awaited.
+// Until the run has written the first page to show, a turn counts from that page.
+int turned_from() {
+    if (viewer.awaited_page && viewer.awaited_page->how == Asked::by_turn) return viewer.awaited_page->page;
+    return std::max(viewer.current_page, viewer.first_page);
+}
 
-void go_to(int target) {
+void go_to(int target, Asked how = Asked::by_number) {
     const Landing turn = std::exchange(viewer.scroll_turn, Landing::top);
     viewer.awaited_page.reset();
-    if (target > viewer.last_page && pages_may_come()) viewer.awaited_page = target;
+    if (target > std::max(viewer.last_page, viewer.first_page) && pages_may_come())
+        viewer.awaited_page = AwaitedPage{target, how};
     if (target == viewer.current_page) return;
     const int page = std::clamp(target, viewer.first_page, std::max(viewer.last_page, viewer.first_page));
     if (page != viewer.current_page && viewer.landing != Landing::top_left) viewer.landing = turn;
@@ -591,8 +606,8 @@ int run_command(ViewCommand command) {
         case ViewCommand::file_save: file_save(); break;
         case ViewCommand::file_save_pdf: file_save_pdf(); break;
         case ViewCommand::first_page: go_to(viewer.first_page); break;
-        case ViewCommand::previous_page: go_to(asked_page() - 1); break;
-        case ViewCommand::next_page: go_to(asked_page() + 1); break;
+        case ViewCommand::previous_page: go_to(turned_from() - 1, Asked::by_turn); break;
+        case ViewCommand::next_page: go_to(turned_from() + 1, Asked::by_turn); break;
         case ViewCommand::last_page: go_to(viewer.last_page); break;
         case ViewCommand::go_to_page:
             go_to(sm_n_intval(page_field));
@@ -735,9 +750,10 @@ int stop_run() {
 // Once the page the user turned to is written, or no more will come, the viewer turns to it (to the last page when
 // the document ended before it), as it would have when asked.
 void turn_to_awaited_page(bool document_complete) {
-    if (!viewer.awaited_page || (*viewer.awaited_page > viewer.last_page && !document_complete && pages_may_come()))
+    if (!viewer.awaited_page ||
+        (viewer.awaited_page->page > viewer.last_page && !document_complete && pages_may_come()))
         return;
-    const int page = std::min(*std::exchange(viewer.awaited_page, std::nullopt), viewer.last_page);
+    const int page = std::min(std::exchange(viewer.awaited_page, std::nullopt)->page, viewer.last_page);
     if (page <= viewer.current_page) return;
     if (viewer.landing != Landing::top_left) viewer.landing = Landing::top;
     viewer.current_page = page;

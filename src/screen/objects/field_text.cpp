@@ -82,6 +82,11 @@ int inp_delete_at_cursor(element_rec& element) {
     const reference_rec reference = ref_from_element(element);
     EditedText edited = edit_at_cursor(reference, Edit::erase);
     if (!edited.mask_accepts) return -1;
+    // A deletion changes the text as typing does, so the occurrence is validated again when it is left.
+    if (edited.data.text != ref_fetch(reference).text) {
+        edited.data.bits.set(ElementBit::modified);
+        edited.data.bits.clear(ElementBit::validated);
+    }
     return ref_commit(reference, std::move(edited.data));
 }
 
