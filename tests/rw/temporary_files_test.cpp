@@ -532,6 +532,50 @@ TEST_F(TemporaryFiles, APrintToFileTheUserCancelsEndsQuietly) {
     }
 }
 
+// A print to a file that cannot be written, whether run or stored, fails and says why, also right after a print the
+// user cancelled.
+TEST_F(TemporaryFiles, APrintToAFileThatCannotBeWrittenFailsAndSaysSo) {
+    const std::string document = stored();
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_command = "lpr";
+    rw_print_settings.pipe_output = 0;
+    const std::string unwritable = path("no such folder/printed.txt");
+    struct Case {
+        std::string options;
+        std::function<void()> user;
+        const char* message;
+    };
+    std::vector<Case> cases = {
+        {" printtofile", [&] { terminal.type(unwritable).press(XMIT); }, "Cannot create file for output."},
+        {" print printtofile", [&] { terminal.type(unwritable).press(XMIT); }, "Cannot create file for output."},
+    };
+#ifndef _WIN32
+    // A disk that is full: the overwrite of the device is confirmed.
+    cases.push_back(
+        {" printtofile", [this] { terminal.type("/dev/full").press(XMIT).press('y'); }, "Error writing file."});
+    cases.push_back({" driver=text overwrite output=/dev/full", [] {}, "Error writing file."});
+#endif
+    const std::function<int(const std::string&)> roads[] = {
+        [this](const std::string& options) { return run(options + small_pages); },
+        [&document](const std::string& options) {
+            return sm_rw_play_metafile(("\"" + document + "\"" + options).c_str());
+        },
+    };
+    for (const auto& print : roads) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE((&print == &roads[0] ? "a run with" : "a stored document with") + c.options);
+            terminal.press(EXIT);
+            EXPECT_EQ(print(" printtofile"), 0) << "cancelled";
+            messages.clear();
+            c.user();
+            EXPECT_EQ(print(c.options), -1);
+            EXPECT_TRUE(terminal.script_finished());
+            EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr(c.message)));
+            EXPECT_THAT(terminal.commands, IsEmpty());
+        }
+    }
+}
+
 // A viewed run asked to print as well keeps the document it names: that is no print file for the spool command.
 TEST_F(TemporaryFiles, AViewedRunAskedToPrintKeepsItsDocument) {
     rw_print_settings.driver = rw_plain_text_printer;
