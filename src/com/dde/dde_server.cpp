@@ -11,6 +11,7 @@
 #include "fields/globals.h"
 #include "fields/reference.h"
 #include "mswin/context.h"
+#include "px/fields/field.h"
 #include "px/input/queue.h"
 #include "runtime/file_name.h"
 #include "runtime/messages.h"
@@ -220,6 +221,29 @@ bool dde_post_advise(std::string_view screen_name, std::string_view field_name) 
                          std::string(field_name)};
     const ScopedValue posting_now(posting, &change);
     return DdePostAdvise(state->instance, change.topic, change.item) != 0;
+}
+
+bool dde_field_has_window(const field_rec& field) {
+    const px_field_rec* record = px_field_rec_of_field(&field.first());
+    return record && record->wdata;
+}
+
+void dde_hold_change(const DdeFieldKey& key) {
+    DdeState* state = dde_state();
+    if (state && std::ranges::find(state->held_changes, key) == state->held_changes.end())
+        state->held_changes.push_back(key);
+}
+
+void dde_post_held_change(const screen_rec& screen, field_rec& field) {
+    DdeState* state = dde_state();
+    if (!state || state->held_changes.empty()) return;
+    // Those of screens that have closed, or of fields deleted, are posted by nothing.
+    std::erase_if(state->held_changes,
+                  [](const DdeFieldKey& key) { return !find_screen(key.screen) || !obj_from_id(key.field); });
+    const auto held = std::ranges::find(state->held_changes, dde_field_key(screen, field));
+    if (held == state->held_changes.end()) return;
+    state->held_changes.erase(held);
+    dde_post_advise(screen.name, field.object_name());
 }
 
 bool dde_topic_closed(std::string_view screen_name) {

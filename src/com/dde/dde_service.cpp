@@ -115,7 +115,9 @@ WindowField window_field(mw_window_rec& record) {
 
 void field_window_opened(mw_window_rec& record) {
     const WindowField found = window_field(record);
-    if (found.field && !found.field->object_name().empty()) dde_client_link_from_ini(*found.screen, *found.field);
+    if (!found.field) return;
+    dde_post_held_change(*found.screen, *found.field);
+    if (!found.field->object_name().empty()) dde_client_link_from_ini(*found.screen, *found.field);
 }
 
 // A field's link lasts while its screen is open: a window made again for a new style or place goes on showing the

@@ -151,6 +151,10 @@ struct DdeState {
     // The string handles of the topics and items that changes were posted under, kept while DDE runs: a watched
     // field posts every change, and making and freeing two handles each time cost four round trips to the system.
     std::map<std::string, DdeString, CaselessLess> posted_names;
+    // Fields that took incoming data while they had no window, oldest first. Only a field's window posts its changes,
+    // and a window that is made shows the text without posting it; so each change is posted once, as its window is
+    // made, before any that the window posts.
+    std::vector<DdeFieldKey> held_changes;
 };
 
 // Null while DDE is not running.
@@ -179,6 +183,12 @@ HDDEDATA dde_server_transaction(UINT type, UINT format, HCONV conversation, HSZ 
                                 ULONG_PTR data1, ULONG_PTR data2);
 // Asks the management library to send the field's data to every advise loop on it.
 bool dde_post_advise(std::string_view screen_name, std::string_view field_name);
+// Whether the field has the window that posts its changes.
+bool dde_field_has_window(const field_rec& field);
+// Holds the change of a field written while it had no window, until its window is made.
+void dde_hold_change(const DdeFieldKey& key);
+// After a field's window was made: posts the change held for it.
+void dde_post_held_change(const screen_rec& screen, field_rec& field);
 // After a screen's window has gone. True when a client kept advise loops on it.
 bool dde_topic_closed(std::string_view screen_name);
 

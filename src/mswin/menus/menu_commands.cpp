@@ -107,10 +107,13 @@ void mw_menu_help(WPARAM word, HMENU menu) {
 }  // namespace
 
 void mw_edit_menu_update(HMENU menu) {
+    // Asking about the clipboard may take in messages that other programs send, and what they ask for (a DDE
+    // conversation on another screen) may replace the current screen. So it is asked before the current field is read.
+    const bool clipboard_has_text = IsClipboardFormatAvailable(CF_TEXT);
     element_rec* element = scr_current_element();
     const bool takes_entry = element && !inp_is_protected(*element, Protection::entry);
     const bool has_selection = element && px_edit_has_selection(*element);
-    const bool can_paste = takes_entry && IsClipboardFormatAvailable(CF_TEXT);
+    const bool can_paste = takes_entry && clipboard_has_text;
     const std::pair<UINT, bool> entries[] = {
         {MT_EDIT_CUT, takes_entry && has_selection},
         {MT_EDIT_DELETE, takes_entry && has_selection},

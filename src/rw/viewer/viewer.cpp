@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -1015,7 +1016,16 @@ void enter_viewer_left_on_top() {
     // Parked meanwhile: a document shown from the code that leaves the window below goes into it.
     viewer.parked_window = open;
     win_unlink(*open);
-    scr_cover_current_screen();
+    try {
+        scr_cover_current_screen();
+    } catch (const std::exception& failure) {
+        // Memory ran out as the window below was left: the viewer comes back all the same, unentered, as the run
+        // left it.
+        win_bring_back(*open);
+        viewer.parked_window = nullptr;
+        rt_boundary_report(failure);
+        return;
+    }
     win_bring_back(*open);
     viewer.parked_window = nullptr;
     scr_expose_current_screen(Exposure::by_selecting);

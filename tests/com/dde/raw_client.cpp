@@ -2,6 +2,9 @@
 
 #include <dde.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace kov::test {
 namespace {
 
@@ -195,6 +198,129 @@ bool dde_message_poke(std::string_view service, std::string_view topic, std::str
                                      PackDDElParam(WM_DDE_POKE, reinterpret_cast<UINT_PTR>(block), item_atom));
                     })
         .acknowledged;
+}
+
+DdeMessageWatcher::DdeMessageWatcher(std::string_view service, std::string_view topic, std::string_view item,
+                                     std::string_view first_value)
+    : item_(item), first_value_(first_value) {
+    WNDCLASSA watcher_class{
+        .lpfnWndProc = procedure, .hInstance = GetModuleHandleA(nullptr), .lpszClassName = "KovDdeWatcher"};
+    RegisterClassA(&watcher_class);
+    window_ =
+        CreateWindowA("KovDdeWatcher", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    const ATOM service_atom = GlobalAddAtomA(std::string(service).c_str());
+    const ATOM topic_atom = GlobalAddAtomA(std::string(topic).c_str());
+    SendMessageA(HWND_BROADCAST, WM_DDE_INITIATE, reinterpret_cast<WPARAM>(window_),
+                 MAKELPARAM(service_atom, topic_atom));
+    GlobalDeleteAtom(service_atom);
+    GlobalDeleteAtom(topic_atom);
+    if (server_) wait_for([&] { return acknowledgements_.size() >= sent_; });
+}
+
+DdeMessageWatcher::~DdeMessageWatcher() {
+    SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+    if (server_) PostMessageA(server_, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window_), 0);
+    DestroyWindow(window_);
+}
+
+bool DdeMessageWatcher::accepted() const {
+    return server_ && acknowledgements_.size() == sent_ && std::ranges::all_of(acknowledgements_, std::identity());
+}
+
+void DdeMessageWatcher::poke(std::string_view value) {
+    send_poke(value);
+    wait_for([&] { return acknowledgements_.size() >= sent_; });
+}
+
+const std::vector<std::string>& DdeMessageWatcher::advised(std::size_t count) {
+    wait_for([&] { return advised_.size() >= count; });
+    return advised_;
+}
+
+LRESULT CALLBACK DdeMessageWatcher::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    auto* watcher = reinterpret_cast<DdeMessageWatcher*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (!watcher) return DefWindowProcA(window, message, wparam, lparam);
+    switch (message) {
+        case WM_DDE_ACK: {
+            if (!watcher->server_) {
+                // The server's answer to the initiation, sent to us while it takes the conversation.
+                watcher->server_ = reinterpret_cast<HWND>(wparam);
+                GlobalDeleteAtom(LOWORD(lparam));
+                GlobalDeleteAtom(HIWORD(lparam));
+                HGLOBAL options = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, sizeof(DDEADVISE));
+                auto* advise = static_cast<DDEADVISE*>(GlobalLock(options));
+                *advise = DDEADVISE{};
+                advise->cfFormat = CF_TEXT;
+                GlobalUnlock(options);
+                const ATOM item = GlobalAddAtomA(watcher->item_.c_str());
+                PostMessageA(watcher->server_, WM_DDE_ADVISE, reinterpret_cast<WPARAM>(window),
+                             PackDDElParam(WM_DDE_ADVISE, reinterpret_cast<UINT_PTR>(options), item));
+                ++watcher->sent_;
+                watcher->send_poke(watcher->first_value_);
+                return 0;
+            }
+            UINT_PTR status = 0, item = 0;
+            UnpackDDElParam(message, lparam, &status, &item);
+            FreeDDElParam(message, lparam);
+            GlobalDeleteAtom(static_cast<ATOM>(item));
+            watcher->acknowledgements_.push_back((status & DDE_FACK) != 0);
+            return 0;
+        }
+        case WM_DDE_DATA: watcher->take_data(lparam); return 0;
+        default: return DefWindowProcA(window, message, wparam, lparam);
+    }
+}
+
+void DdeMessageWatcher::send_poke(std::string_view value) {
+    const std::string text = std::string(value) + '\0';
+    constexpr std::size_t head = 4;  // the flags word and the format
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, head + text.size());
+    auto* bytes = static_cast<unsigned char*>(GlobalLock(block));
+    bytes[0] = bytes[1] = 0;
+    bytes[2] = CF_TEXT;
+    bytes[3] = 0;
+    std::copy(text.begin(), text.end(), bytes + head);
+    GlobalUnlock(block);
+    const ATOM item = GlobalAddAtomA(item_.c_str());
+    PostMessageA(server_, WM_DDE_POKE, reinterpret_cast<WPARAM>(window_),
+                 PackDDElParam(WM_DDE_POKE, reinterpret_cast<UINT_PTR>(block), item));
+    ++sent_;
+}
+
+void DdeMessageWatcher::take_data(LPARAM lparam) {
+    UINT_PTR handle = 0, item = 0;
+    UnpackDDElParam(WM_DDE_DATA, lparam, &handle, &item);
+    FreeDDElParam(WM_DDE_DATA, lparam);
+    auto memory = reinterpret_cast<HGLOBAL>(handle);
+    bool wants_acknowledgement = false;
+    if (memory) {
+        const auto* data = static_cast<const DDEDATA*>(GlobalLock(memory));
+        constexpr std::size_t head = 4;
+        advised_.emplace_back(reinterpret_cast<const char*>(data) + head, GlobalSize(memory) - head);
+        wants_acknowledgement = data->fAckReq;
+        const bool ours_to_free = data->fRelease;
+        GlobalUnlock(memory);
+        if (ours_to_free) GlobalFree(memory);
+    }
+    if (!wants_acknowledgement) {
+        GlobalDeleteAtom(static_cast<ATOM>(item));
+        return;
+    }
+    PostMessageA(server_, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_), PackDDElParam(WM_DDE_ACK, DDE_FACK, item));
+}
+
+template <typename Condition>
+void DdeMessageWatcher::wait_for(Condition condition) {
+    const DWORD start = GetTickCount();
+    while (!condition() && GetTickCount() - start < timeout) {
+        MSG message;
+        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageA(&message);
+        } else {
+            Sleep(1);
+        }
+    }
 }
 
 }  // namespace kov::test

@@ -53,4 +53,38 @@ std::optional<std::string> dde_message_request(std::string_view service, std::st
 // One poke the same way, of exactly these bytes: whether the server acknowledged it positively.
 bool dde_message_poke(std::string_view service, std::string_view topic, std::string_view item, std::string_view value);
 
+// A conversation over the DDE messages that watches an item and pokes values into it. Its advise loop and first poke
+// are sent while the server is still taking the conversation, so that the server meets them before anything else it
+// has to do, such as showing a screen that the conversation opened.
+class DdeMessageWatcher {
+public:
+    DdeMessageWatcher(std::string_view service, std::string_view topic, std::string_view item,
+                      std::string_view first_value);
+    DdeMessageWatcher(const DdeMessageWatcher&) = delete;
+    DdeMessageWatcher& operator=(const DdeMessageWatcher&) = delete;
+    ~DdeMessageWatcher();
+
+    // Whether the server took the conversation, the advise loop and every poke.
+    bool accepted() const;
+    // Pokes a value (with its NUL) and waits for the answer.
+    void poke(std::string_view value);
+    // What the loop has delivered, oldest first, once it has delivered `count` values or the time-out has passed.
+    const std::vector<std::string>& advised(std::size_t count);
+
+private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    void send_poke(std::string_view value);
+    void take_data(LPARAM lparam);
+    template <typename Condition>
+    void wait_for(Condition condition);
+
+    std::string item_;
+    std::string first_value_;
+    HWND window_ = nullptr;
+    HWND server_ = nullptr;
+    std::size_t sent_ = 0;                // transactions, the advise loop's included
+    std::vector<bool> acknowledgements_;  // of the transactions, in order
+    std::vector<std::string> advised_;
+};
+
 }  // namespace kov::test

@@ -1,5 +1,6 @@
 // Another program's view of our server: the management library's own calls against a running kovrun.exe.
 #include <string>
+#include <vector>
 
 #include "com/dde/dde_fixture.h"
 
@@ -70,6 +71,41 @@ TEST_F(DdeServer, ChangesReachTheNextConversationThatWatchesAnItem) {
         EXPECT_EQ(client.advised().back(), value + "\r\n\0"s);
         ASSERT_TRUE(client.disconnect(next));
     }
+}
+
+// A conversation on a screen that another has taken the place of opens it again, and makes its windows after the
+// messages that wait: an advise loop and a poke that come first still bring the watcher the value, once, before the
+// next change.
+TEST_F(DdeServer, AValuePokedBeforeTheScreenHasItsWindowsReachesTheWatcherOnce) {
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(client.connect("alpha", "report"), nullptr);
+    DdeMessageWatcher watcher("alpha", "orders", "customer", "Bea");
+    ASSERT_TRUE(watcher.accepted());
+    EXPECT_EQ(watcher.advised(1), std::vector{"Bea\r\n\0"s});
+    watcher.poke("Cy");
+    EXPECT_TRUE(watcher.accepted());
+    EXPECT_EQ(watcher.advised(2), (std::vector{"Bea\r\n\0"s, "Cy\r\n\0"s}));
+}
+
+// The same through the management library's own client, whose poke waits for its acknowledgement while the server
+// has the change to post: every round's value reaches the watcher, once, and every poke is acknowledged.
+TEST_F(DdeServer, AChangeReachesTheWatcherOfAScreenThatItsConversationOpened) {
+    ASSERT_NE(frame, nullptr);
+    std::vector<std::string> expected;
+    for (const char* value : {"Ada", "Bea", "Cy", "Di", "Ed", "Flo", "Gus", "Hal"}) {
+        SCOPED_TRACE(value);
+        HCONV report = client.connect("alpha", "report");
+        ASSERT_NE(report, nullptr);
+        HCONV orders = client.connect("alpha", "orders");
+        ASSERT_NE(orders, nullptr);
+        ASSERT_TRUE(client.advise(orders, "customer"));
+        ASSERT_TRUE(client.poke(orders, "customer", value));
+        expected.push_back(value + "\r\n\0"s);
+        EXPECT_TRUE(wait_until([&] { return client.advised().size() >= expected.size(); }));
+        ASSERT_TRUE(client.disconnect(orders));
+        ASSERT_TRUE(client.disconnect(report));
+    }
+    EXPECT_EQ(client.advised(), expected);
 }
 
 TEST_F(DdeServer, TopicsAreScreenNamesAndAnAmpersandOpensAWindow) {
