@@ -54,6 +54,28 @@ int export_gif_map(const std::string&, const std::string& out, int width, int he
     return replace_file(out, blue_gif(width, height)) ? 0 : 1;
 }
 
+// Exports that number the graphs they draw; the third gives nothing, as EPS by failing, as a picture by answering
+// success all the same.
+int exports = 0;
+int numbered_eps(const std::string&, std::string_view, const std::string& out) {
+    if (++exports == 3) return 1;
+    return replace_file(out,
+                        "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 150 862 2400 2438\n%%Creator: test\n"
+                        "%%EndComments\n%%BeginProlog\n%%EndProlog\n% graph " +
+                            std::to_string(exports) + "\nshowpage\n")
+               ? 0
+               : 1;
+}
+int numbered_gif(const std::string& chart, int width, int height, bool transparent, const std::string& out) {
+    return ++exports == 3 ? 0 : export_gif(chart, width, height, transparent, out);
+}
+
+size_t count(const std::string& text, const std::string& piece) {
+    size_t n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+}
+
 // Answers the failing answer at the failing row, else 0.
 int row_call() { return ++rows_called == failing_row ? failing_answer : 0; }
 
@@ -195,6 +217,22 @@ TEST_F(TemporaryFiles, NoDriverLeavesAGraphOrASpoolFileBehind) {
         }
         EXPECT_TRUE(file_exists(path(c.output))) << c.driver;
     }
+}
+
+// PostScript and PDF take each graph of a document through one file of their own: a graph whose export gives
+// nothing is left out, and the graph before it does not show in its place.
+TEST_F(TemporaryFiles, AGraphWhoseExportGivesNothingIsLeftOut) {
+    rw_chart_hook.export_file = numbered_eps;
+    rw_chart_hook.export_image = numbered_gif;
+    exports = 0;
+    ASSERT_EQ(run(" driver=postscript overwrite output=" + path("out.ps") + small_pages), 0);
+    const std::string ps = read_file(path("out.ps")).value_or("");
+    for (int graph = 1; graph <= graph_count; ++graph)
+        EXPECT_EQ(count(ps, "% graph " + std::to_string(graph) + "\n"), graph == 3 ? 0u : 1u) << "graph " << graph;
+    exports = 0;
+    ASSERT_EQ(run(" driver=pdf overwrite output=" + path("out.pdf") + small_pages), 0);
+    EXPECT_EQ(count(read_file(path("out.pdf")).value_or(""), "/Subtype /Image"), graph_count - 1u);
+    EXPECT_THAT(temporary.files(), IsEmpty());
 }
 
 TEST_F(TemporaryFiles, ARunThatFailsOrStopsMidwayLeavesNone) {
@@ -490,6 +528,50 @@ TEST_F(TemporaryFiles, APrintToFileTheUserCancelsEndsQuietly) {
             EXPECT_EQ(read_file(kept).value_or("<none>"), "kept");
             EXPECT_THAT(terminal.commands, IsEmpty());
             EXPECT_THAT(temporary.files(), IsEmpty());
+        }
+    }
+}
+
+// A print to a file that cannot be written, whether run or stored, fails and says why, also right after a print the
+// user cancelled.
+TEST_F(TemporaryFiles, APrintToAFileThatCannotBeWrittenFailsAndSaysSo) {
+    const std::string document = stored();
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_command = "lpr";
+    rw_print_settings.pipe_output = 0;
+    const std::string unwritable = path("no such folder/printed.txt");
+    struct Case {
+        std::string options;
+        std::function<void()> user;
+        const char* message;
+    };
+    std::vector<Case> cases = {
+        {" printtofile", [&] { terminal.type(unwritable).press(XMIT); }, "Cannot create file for output."},
+        {" print printtofile", [&] { terminal.type(unwritable).press(XMIT); }, "Cannot create file for output."},
+    };
+#ifndef _WIN32
+    // A disk that is full: the overwrite of the device is confirmed.
+    cases.push_back(
+        {" printtofile", [this] { terminal.type("/dev/full").press(XMIT).press('y'); }, "Error writing file."});
+    cases.push_back({" driver=text overwrite output=/dev/full", [] {}, "Error writing file."});
+#endif
+    const std::function<int(const std::string&)> roads[] = {
+        [this](const std::string& options) { return run(options + small_pages); },
+        [&document](const std::string& options) {
+            return sm_rw_play_metafile(("\"" + document + "\"" + options).c_str());
+        },
+    };
+    for (const auto& print : roads) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE((&print == &roads[0] ? "a run with" : "a stored document with") + c.options);
+            terminal.press(EXIT);
+            EXPECT_EQ(print(" printtofile"), 0) << "cancelled";
+            messages.clear();
+            c.user();
+            EXPECT_EQ(print(c.options), -1);
+            EXPECT_TRUE(terminal.script_finished());
+            EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr(c.message)));
+            EXPECT_THAT(terminal.commands, IsEmpty());
         }
     }
 }

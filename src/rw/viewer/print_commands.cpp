@@ -268,7 +268,10 @@ void print_document() {
     rw_print_settings_rec& print = settings();
     rw_metafile_reader* metafile = rw_viewer_metafile();
     if (!metafile) return;
-    // A live run may still be writing what is printed: its errors are its own.
+    // Asked while a live run still writes the document, the print is of all of it, once the run has written it.
+    if (rw_viewer_when_complete(print_document)) return;
+    // Done while a run is in progress (in its last notice, or from a key read between its pages): the print's errors
+    // are its own.
     const rw_error_scope own_errors;
     rw_output_request request;
     rw_device_rec* device = open_print(print.print_to_file ? 2 : 1, request);
