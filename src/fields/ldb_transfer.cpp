@@ -1,5 +1,6 @@
 // Moving values between the current screen and the local data blocks.
 #include <algorithm>
+#include <exception>
 
 #include <kov/fields.h>
 #include <kov/ldb.h>
@@ -101,9 +102,20 @@ int put_entry(Designator designator, int occurrence, int handle, const char* tex
 
 int ldb_get_all(bool keep_initial) {
     trace(LdbTrace::allget);
-    if (current_screen) current_screen->flags.clear(ScreenFlag::entry_pending);
-    return transfer_all(
-        [&](const reference_rec& target, const reference_rec& entry) { fill_from_entry(target, entry, keep_initial); });
+    if (!current_screen) return -1;
+    // While the fields are filled they read and write their own values, not their entries'.
+    screen_rec& screen = *current_screen;
+    const bool was_pending = screen.has(ScreenFlag::entry_pending);
+    screen.flags.clear(ScreenFlag::entry_pending);
+    try {
+        return transfer_all([&](const reference_rec& target, const reference_rec& entry) {
+            fill_from_entry(target, entry, keep_initial);
+        });
+    } catch (const std::exception&) {
+        // Half filled, the screen is still due for its refill.
+        screen.flags.set(ScreenFlag::entry_pending, was_pending);
+        throw;
+    }
 }
 
 int ldb_store_all() {

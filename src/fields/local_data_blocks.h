@@ -35,7 +35,7 @@ screen_rec* ldb_find_block(int handle);
 void ldb_unload_all();
 
 // sm_allget and sm_lstore for the screen manager's own use: memory running out is thrown to the caller, not
-// reported here.
+// reported here. A screen that it leaves half filled stays due for its refill, as it was.
 int ldb_get_all(bool keep_initial);
 int ldb_store_all();
 

@@ -315,6 +315,17 @@ TEST_F(InvoicePreview, SavesTheInvoiceAsPdfAndCopiesThePage) {
     ASSERT_NO_FATAL_FAILURE(close_all(form));
 }
 
+// File > Print typed right behind the Preview reaches the viewer while the run has written only the first page: the
+// print is of the whole invoice, once the run has written it.
+TEST_F(InvoicePreview, PrintsBothPagesWhenAskedAsTheFirstShows) {
+    const HWND form = preview(1, "Order 27");
+    ASSERT_TRUE(form);
+    ASSERT_NO_FATAL_FAILURE(print());
+    EXPECT_NE(read_file(printed_file()).value_or("").find("%%Page: 2 2"), std::string::npos);
+    ASSERT_TRUE(status_says("Page 1 of 2"));
+    ASSERT_NO_FATAL_FAILURE(close_all(form));
+}
+
 // File > Close typed at once after a save or a print is for the viewer, though the output's progress window comes up
 // meanwhile: the viewer closes once the document is whole.
 TEST_F(InvoicePreview, KeepsFileCloseTypedWhileTheOutputRuns) {

@@ -1,6 +1,5 @@
 // The ends of a report run that the host lets a test watch: the threads and files a run leaves behind when memory runs
 // out midway, and the program ending under a run.
-#include <dlfcn.h>
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -14,6 +13,8 @@
 #include <vector>
 
 #include <kov/keys.h>
+#include <kov/ldb.h>
+#include <kov/messages.h>
 #include <kov/screens.h>
 
 #include "kpl/functions/rows.h"
@@ -34,49 +35,11 @@
 #include "rw/viewer/viewer_functions.h"
 #include "rw/viewer/viewer_seam.h"
 #include "screen/messages/status_line.h"
+#include "support/allocation/failing_allocator.h"
 #include "support/temporary_folder.h"
-
-// Every allocation of this program by new goes through here. Once a test has asked, the nth that its thread makes runs
-// out of memory; the others are the allocator's that the program has without this (the sanitizers' own), which also
-// frees them.
-namespace {
-thread_local long allocations_to_failure = 0;  // 0: none fails
-thread_local bool allocation_failed = false;
-
-using Allocator = void* (*)(std::size_t);
-
-void* allocate(std::size_t size, Allocator& next, const char* name) {
-    if (allocations_to_failure > 0 && --allocations_to_failure == 0) {
-        allocation_failed = true;
-        throw std::bad_alloc();
-    }
-    if (!next) next = reinterpret_cast<Allocator>(dlsym(RTLD_NEXT, name));
-    return next(size);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    static Allocator next = nullptr;
-    return allocate(size, next, "_Znwm");
-}
-void* operator new[](std::size_t size) {
-    static Allocator next = nullptr;
-    return allocate(size, next, "_Znam");
-}
 
 namespace kov::test {
 namespace {
-
-// From now on this thread's nth allocation runs out of memory.
-void fail_allocation(long nth) {
-    allocations_to_failure = nth;
-    allocation_failed = false;
-}
-// No allocation fails any more; true when one did since the last call.
-bool stop_failing_allocations() {
-    allocations_to_failure = 0;
-    return std::exchange(allocation_failed, false);
-}
 
 // Where a test lets allocations fail: from the count-th time a run passes one mark until it passes another.
 enum class Mark { device_open, screen_open, subreport_print, report_load, report_runs, report_unload, node_end };
@@ -557,6 +520,53 @@ TEST_F(RunEnds, MemoryRunningOutWhileAnOutputOrASubreportIsSetUpLeavesNothingOpe
                                << sm_wcount() - windows << " windows, " << temporary.files().size() << " files";
             if (!ended) break;
         }
+    }
+}
+
+// A viewed run over the open viewer ends and leaves the viewer on top, which then covers the form below as a
+// selection would, storing its fields in the local data blocks. Memory runs out at each allocation in turn from the
+// run's end: the viewer stays on top for the user, who is told once, and closes as any other.
+TEST_F(RunEnds, MemoryRunningOutAsARunsViewerComesBackLeavesItOnTop) {
+    define_report("names", names_running("Nobody", ""));
+    const char* const fields = "field = [{name = 'customer', length = 12}, {name = 'city', length = 12}]";
+    define_screen("block", fields);
+    ASSERT_GE(sm_ldb_load("block"), 0);
+    sm_ldb_state_set("block", LDB_ACTIVE, 1);
+    define_screen("desk", fields);
+    ASSERT_EQ(sm_r_form("desk"), 0);
+    sm_n_putfield("customer", "Anna Berg");
+    const std::string path = directory.path() + "/names.rwm";
+    ASSERT_EQ(sm_rw_runreport(("names driver=rwmetafile overwrite output=" + path + small_pages).c_str()), 0);
+    static long failing_allocation = 0;
+    static bool failed = false;
+    static rw_viewer_run_ended_fn ended = nullptr;
+    ended = rw_viewer_run_ended;
+    const ScopedValue failing_at_the_end(
+        rw_viewer_run_ended, +[] {
+            fail_allocation(std::exchange(failing_allocation, 0));
+            ended();
+            failed = stop_failing_allocations() || failed;
+        });
+    const int windows = sm_wcount();
+    for (long allocation = 1;; ++allocation) {
+        SCOPED_TRACE(allocation);
+        ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+        messages.clear();
+        failed = false;
+        failing_allocation = allocation;
+        EXPECT_EQ(sm_rw_runreport(("names view" + std::string(small_pages)).c_str()), 0);
+        failing_allocation = 0;
+        const bool on_top = current_screen && current_screen->name == rw_viewer_screen && sm_wcount() == windows + 1;
+        EXPECT_TRUE(on_top) << sm_wcount() - windows << " windows";
+        EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        EXPECT_EQ(sm_wcount(), windows);
+        if (!failed) {
+            EXPECT_THAT(messages, testing::IsEmpty());
+            EXPECT_GT(allocation, 1) << "memory ran out";
+            break;
+        }
+        EXPECT_THAT(messages, testing::ElementsAre(sm_msg_get(SM_MALLOC)));
+        if (!on_top) break;
     }
 }
 

@@ -54,6 +54,28 @@ int export_gif_map(const std::string&, const std::string& out, int width, int he
     return replace_file(out, blue_gif(width, height)) ? 0 : 1;
 }
 
+// Exports that number the graphs they draw; the third gives nothing, as EPS by failing, as a picture by answering
+// success all the same.
+int exports = 0;
+int numbered_eps(const std::string&, std::string_view, const std::string& out) {
+    if (++exports == 3) return 1;
+    return replace_file(out,
+                        "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 150 862 2400 2438\n%%Creator: test\n"
+                        "%%EndComments\n%%BeginProlog\n%%EndProlog\n% graph " +
+                            std::to_string(exports) + "\nshowpage\n")
+               ? 0
+               : 1;
+}
+int numbered_gif(const std::string& chart, int width, int height, bool transparent, const std::string& out) {
+    return ++exports == 3 ? 0 : export_gif(chart, width, height, transparent, out);
+}
+
+size_t count(const std::string& text, const std::string& piece) {
+    size_t n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+}
+
 // Answers the failing answer at the failing row, else 0.
 int row_call() { return ++rows_called == failing_row ? failing_answer : 0; }
 
@@ -195,6 +217,22 @@ TEST_F(TemporaryFiles, NoDriverLeavesAGraphOrASpoolFileBehind) {
         }
         EXPECT_TRUE(file_exists(path(c.output))) << c.driver;
     }
+}
+
+// PostScript and PDF take each graph of a document through one file of their own: a graph whose export gives
+// nothing is left out, and the graph before it does not show in its place.
+TEST_F(TemporaryFiles, AGraphWhoseExportGivesNothingIsLeftOut) {
+    rw_chart_hook.export_file = numbered_eps;
+    rw_chart_hook.export_image = numbered_gif;
+    exports = 0;
+    ASSERT_EQ(run(" driver=postscript overwrite output=" + path("out.ps") + small_pages), 0);
+    const std::string ps = read_file(path("out.ps")).value_or("");
+    for (int graph = 1; graph <= graph_count; ++graph)
+        EXPECT_EQ(count(ps, "% graph " + std::to_string(graph) + "\n"), graph == 3 ? 0u : 1u) << "graph " << graph;
+    exports = 0;
+    ASSERT_EQ(run(" driver=pdf overwrite output=" + path("out.pdf") + small_pages), 0);
+    EXPECT_EQ(count(read_file(path("out.pdf")).value_or(""), "/Subtype /Image"), graph_count - 1u);
+    EXPECT_THAT(temporary.files(), IsEmpty());
 }
 
 TEST_F(TemporaryFiles, ARunThatFailsOrStopsMidwayLeavesNone) {
@@ -358,11 +396,65 @@ TEST_F(TemporaryFiles, PrintingWithoutASpoolCommandGoesWhereTheDeviceFileSends) 
         EXPECT_THAT(messages, testing::Each(testing::HasSubstr("No output file, SPOOL device capability")));
         EXPECT_THAT(messages, testing::SizeIs(2));
         EXPECT_THAT(temporary.files(), IsEmpty());
+    }
+}
 
-        rw_print_settings.spool_file = path("printed.txt");
-        EXPECT_EQ(print_both(), std::pair(0, 0));
-        EXPECT_THAT(read_file(path("printed.txt")).value_or(""), testing::HasSubstr("Anna")) << "kept for the user";
-        rw_print_settings.spool_file.reset();
+// The spool file receives the printed output where it does not go through the pipe, and stays for the user. Printing
+// through the pipe leaves it alone, whether the spool command, the device file's command or nothing takes the output.
+TEST_F(TemporaryFiles, TheSpoolFileServesOnlyPrintingWithoutThePipe) {
+    const std::string document = stored();
+    ASSERT_TRUE(replace_file(path("lp.toml"), "spool = \"print-it --now\"\n"));
+    const std::vector<std::string> packing{"device", path("lp.dev"), path("lp.toml")};
+    ASSERT_EQ(pack::run_command_line(packing).errors, "");
+    rw_print_settings.driver = rw_plain_text_printer;
+    const std::string spooled = path("spooled.txt");
+    rw_print_settings.spool_file = spooled;
+    struct Case {
+        int pipe;
+        const char* spool_command;  // none when null
+        bool device_file;           // with a spool command of its own
+        int result;
+        const char* command;  // that receives each job, none when null
+        bool spool_file_written;
+    };
+    const Case cases[] = {
+        {0, "lpr -P office", false, 0, "lpr -P office ", true},
+        {0, nullptr, true, 0, nullptr, true},
+        {1, "lpr -P office", true, 0, "lpr -P office ", false},
+        {1, nullptr, true, 0, "print-it --now ", false},
+        {1, nullptr, false, -1, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pipe " << c.pipe << ", spool command "
+                                        << (c.spool_command ? c.spool_command : "none") << ", device file "
+                                        << c.device_file);
+        ASSERT_TRUE(replace_file(spooled, "the user's"));
+        rw_print_settings.pipe_output = c.pipe;
+        rw_print_settings.spool_command.reset();
+        if (c.spool_command) rw_print_settings.spool_command = c.spool_command;
+        rw_print_settings.device_file.reset();
+        if (c.device_file) rw_print_settings.device_file = path("lp.dev");
+        terminal.commands.clear();
+        messages.clear();
+        const std::pair printed{sm_rw_play_metafile(("\"" + document + "\" print").c_str()),
+                                run(std::string(" print") + small_pages)};
+        EXPECT_EQ(printed, std::pair(c.result, c.result)) << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        if (c.command) {
+            EXPECT_THAT(terminal.commands, testing::SizeIs(2));
+            EXPECT_THAT(terminal.commands, testing::Each(testing::StartsWith(c.command)));
+        } else {
+            EXPECT_THAT(terminal.commands, IsEmpty());
+        }
+        if (c.result != 0) {
+            EXPECT_THAT(messages, testing::Each(testing::HasSubstr("No output file, SPOOL")));
+        }
+        const std::string kept = read_file(spooled).value_or("");
+        if (c.spool_file_written) {
+            EXPECT_THAT(kept, testing::HasSubstr("Anna"));
+        } else {
+            EXPECT_EQ(kept, "the user's");
+        }
+        EXPECT_THAT(temporary.files(), IsEmpty());
     }
 }
 

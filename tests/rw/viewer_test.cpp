@@ -27,6 +27,7 @@
 #include "runtime/display_hook.h"
 #include "runtime/qz/libraries.h"
 #include "runtime/scope_guard.h"
+#include "rw/drivers/pdf_driver.h"
 #include "rw/metafile/metafile_reader.h"
 #include "rw/output/metafile_pages.h"
 #include "rw/output/output_fixture.h"
@@ -41,6 +42,7 @@
 #include "screen/messages/status_line.h"
 #include "screen/windows/viewport.h"
 #include "screen/windows/window_stack.h"
+#include "support/paths.h"
 #include "support/temporary_folder.h"
 
 namespace kov::test {
@@ -463,6 +465,48 @@ TEST_F(ViewerTest, ALiveRunShowsOnlyThePagesItsInvocationAsksFor) {
     }
     EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
     while (sm_keyhit(0)) sm_getkey();
+}
+
+// A range only narrows the document, live or stored alike: a first page beyond the document's end leaves all of it
+// to show, from its first page, once the run has ended.
+TEST_F(ViewerTest, ARangeBeyondTheEndShowsTheSamePagesLiveAndStored) {
+    const char* const five_pages = " lines=2 topmargin=0 bottommargin=0";
+    const std::string path = stored(five_pages);
+    struct Case {
+        const char* range;
+        int first;
+        int last;
+        std::vector<int> keys;  // typed ahead of the live run
+        int current;
+    };
+    const Case cases[] = {
+        {" frompage=9", 1, 5, {}, 1},           {" frompage=6 topage=9", 1, 5, {}, 1},
+        {" frompage=9 topage=3", 1, 3, {}, 1},  {" frompage=4 topage=2", 4, 5, {}, 4},
+        {" frompage=9", 1, 5, {SPGU, SPGU}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.range) + (c.keys.empty() ? "" : ", pages turned ahead"));
+        for (const int key : c.keys) terminal.press(key);
+        ASSERT_EQ(sm_rw_runreport((std::string("names view") + five_pages + c.range).c_str()), 0)
+            << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        const rw_viewer_view live = rw_viewer_current();
+        EXPECT_EQ(live.first_page, c.first) << "live";
+        EXPECT_EQ(live.last_page, c.last) << "live";
+        EXPECT_EQ(live.current_page, c.current) << "live";
+        EXPECT_EQ(live.shown_page, c.current) << "live";
+        EXPECT_THAT(terminal.status_line(),
+                    testing::StartsWith("Page " + std::to_string(c.current) + " of " + std::to_string(c.last)));
+        EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        while (sm_keyhit(0)) sm_getkey();
+        if (!c.keys.empty()) continue;
+        ASSERT_EQ(sm_rw_play_metafile((path + " view" + c.range).c_str()), 0);
+        const rw_viewer_view stored_view = rw_viewer_current();
+        EXPECT_EQ(stored_view.first_page, c.first) << "stored";
+        EXPECT_EQ(stored_view.last_page, c.last) << "stored";
+        EXPECT_EQ(stored_view.current_page, c.current) << "stored";
+        EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        while (sm_keyhit(0)) sm_getkey();
+    }
 }
 
 // Pages turned by keys typed ahead of a live run, which the viewer reads while the run has written only its first
@@ -1527,6 +1571,71 @@ TEST_F(ViewerTest, SavingAndPrintingWhileALiveRunWritesLeaveTheRunsErrorsAlone) 
     EXPECT_THAT(message, HasSubstr("Report File: "));
     EXPECT_THAT(message, HasSubstr("Error writing file."));
     while (current_screen && current_screen->name == rw_viewer_screen) sm_rw_view_menu("file_exit");
+    while (sm_keyhit(0)) sm_getkey();
+}
+
+// The pages of a PDF document, by its page objects.
+int pdf_pages(const std::string& path) {
+    const std::string pdf = read_file(path).value_or("");
+    int pages = 0;
+    for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+        if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+    return pages;
+}
+
+// A save, a PDF and a print asked while a live run has written only its first page (the user typed them right behind
+// the key that showed the report) hold the whole document: they are done once the run has written all of it.
+TEST_F(ViewerTest, WhatIsSavedOrPrintedWhileALiveRunWritesIsTheWholeDocument) {
+    const std::string saved = directory.path() + "/saved.rwm";
+    const std::string pdf = directory.path() + "/saved.pdf";
+    const std::string printed = directory.path() + "/printed.txt";
+#ifndef _WIN32
+    // Windows finds the plug-in beside the program.
+    const ScopedValue plugin(rw_pdf_library, dist_dir() + "/ThvPDF32.dll");
+#endif
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_file = printed;
+    rw_print_settings.pipe_output = 0;
+    int pages_when_asked = 0;
+    terminal.press(SPGU).then([&] {
+        pages_when_asked = rw_viewer_current().last_page;
+        terminal.type(saved).press(NL);
+        EXPECT_EQ(rw_viewer_command("file_save"), 0);
+        terminal.type(pdf).press(NL);
+        EXPECT_EQ(rw_viewer_command("file_save_pdf"), 0);
+        EXPECT_EQ(sm_rw_view_print(), 0);
+    });
+    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0)
+        << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    rw_print_settings = {};
+    EXPECT_EQ(pages_when_asked, 1);
+    const std::unique_ptr<rw_metafile_reader> copy = rw_metafile_reader::open(saved);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->page_count(), 5);
+    EXPECT_EQ(pdf_pages(pdf), 5);
+    const std::string text = read_file(printed).value_or("");
+    EXPECT_THAT(text, HasSubstr("Anna"));
+    EXPECT_THAT(text, HasSubstr("Emil")) << "the last page";
+    const rw_viewer_view view = rw_viewer_current();
+    EXPECT_EQ(view.last_page, 5);
+    EXPECT_EQ(view.current_page, 2) << "the page turned to while the run wrote";
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+
+    // Closed before the run has written the document, the viewer saves the pages written so far as it goes, and the
+    // run stops.
+    const std::string part = directory.path() + "/part.rwm";
+    terminal.press(SPGU).then([&] {
+        terminal.type(part).press(NL);
+        EXPECT_EQ(rw_viewer_command("file_save"), 0);
+        terminal.press(EXIT);
+    });
+    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    const std::unique_ptr<rw_metafile_reader> written = rw_metafile_reader::open(part);
+    ASSERT_TRUE(written);
+    EXPECT_GE(written->page_count(), 1);
+    EXPECT_LT(written->page_count(), 5);
+    EXPECT_EQ(rw_viewer_current().last_page, 0) << "the document is let go";
     while (sm_keyhit(0)) sm_getkey();
 }
 

@@ -107,6 +107,7 @@ struct PdfState : rw_driver_state {
     std::unique_ptr<rw_pdf_image_cache> images;
     std::string text;  // the text of the last text operation
     std::string link;
+    rw_temp_file graph_file;  // each graph's picture in turn (see rw_graph_picture)
 };
 
 int call(rw_pdf_context& record, PdfOp op) { return bound_hook ? bound_hook(&record, static_cast<int32_t>(op)) : -1; }
@@ -474,10 +475,12 @@ void draw_text(PdfState& state, const rw_output_item& item, const rw_rect& r, in
     state.text = document_text(text->text);
     record.text = state.text.c_str();
     record.width = points(record.right_edge - xpos);
-    call(record, PdfOp::measure);
-    const float text_width = record.text_width;
+    // Only a text placed, underlined or linked by its width is measured here; showing a text measures it anyway.
+    const bool measured = justify != Justify::left || underlined || link;
+    if (measured) call(record, PdfOp::measure);
+    const float text_width = measured ? record.text_width : 0;
     float link_top = 0;
-    if (justify != Justify::left || underlined || link) {
+    if (measured) {
         const float width = points(r.width);
         if (justify == Justify::centre) x += (width - text_width) * 0.5f;
         if (justify == Justify::right) x += width - text_width;
@@ -570,7 +573,8 @@ void draw_graph(PdfState& state, const rw_output_item& item, const rw_rect& r, i
     const bool transparent = background && std::atoi(background->c_str()) == transparent_background;
     const int32_t height = r.height / twips_per_graph_pixel;
     const int32_t width = r.width / twips_per_graph_pixel;
-    std::shared_ptr<rw_picture_rec> picture = rw_graph_picture(file->chart.path(), height, width, transparent);
+    std::shared_ptr<rw_picture_rec> picture =
+        rw_graph_picture(file->chart.path(), height, width, transparent, state.graph_file);
     if (!picture || rw_picture_expand(*picture) != 0 || picture->rows.empty()) return;
     rw_pdf_context& record = state.record;
     record.picture = picture.get();

@@ -20,6 +20,7 @@
 #include "rw/drivers/output_buffer.h"
 #include "rw/output/device.h"
 #include "rw/output/item_geometry.h"
+#include "rw/output/temporary_file.h"
 #include "rw/pictures/pictures.h"
 
 namespace kov {
@@ -111,6 +112,9 @@ struct PsState : rw_driver_state {
     std::string last_face_font;
     int32_t last_face_style = 0;
     rw_output_buffer pending;  // written to the stream when it grows large, before others write to it, and at the end
+    // The file that each graph is exported into in turn, made at the first and emptied once copied: on Windows,
+    // making and removing files of its own cost a graph more than its drawing.
+    rw_temp_file graph_file;
 };
 
 const std::array<std::string, 256>& colour_texts() {
@@ -335,9 +339,11 @@ void picture_data(PsState& state, const rw_picture_data* data) {
     put(state, samples);
 }
 
-void copy_eps(PsState& state, const std::string& name) {
-    File file = rt_fopen(name, OpenMode::read);
-    if (!file) return;
+// Copies the EPS without its header and its showpage, and empties the file for the next graph. False when it could
+// not be opened or emptied.
+bool copy_eps(PsState& state, const std::string& name) {
+    File file = rt_fopen(name, OpenMode::update);
+    if (!file) return false;
     int lines = 0;
     char piece[eps_piece + 1];
     bool line_start = true;
@@ -353,7 +359,8 @@ void copy_eps(PsState& state, const std::string& name) {
         line_start = ends_line;
     }
     if (!line_start) put(state, "\n");
-    rt_fclose(std::move(file));
+    const bool emptied = rt_ftruncate(file.get(), 0) == 0;
+    return rt_fclose(std::move(file)) == 0 && emptied;
 }
 
 void graph_item(PsState& state, const rw_output_item& item, int32_t y) {
@@ -364,9 +371,10 @@ void graph_item(PsState& state, const rw_output_item& item, int32_t y) {
                    " 2438 862 sub div def\nxs ys scale 150 neg 862 neg translate\n" + points(r.x) + " xs div " +
                    points(int64_t{state.page_height} * twips_per_point - (y + r.y)) + " " + points(r.height) +
                    " sub ys div translate\n");
-    const std::string eps = rw_graph_export(file->chart.path(), 0);
-    copy_eps(state, eps);
-    remove_file(eps);
+    if (state.graph_file.empty()) state.graph_file = rw_temp_file(rw_temp_name("eps"));
+    rw_graph_export_to(file->chart.path(), 0, state.graph_file.path());
+    // A file that could not be emptied could bring this graph back in place of the next: the next gets a new one.
+    if (!copy_eps(state, state.graph_file.path())) state.graph_file.remove();
     put(state, "\ngrestore\n");
 }
 

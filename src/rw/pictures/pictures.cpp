@@ -46,6 +46,18 @@ std::optional<rw_image> decode_any(const std::string& bytes) {
     return std::nullopt;
 }
 
+// The file's bytes, leaving it empty; none when it cannot be read or emptied.
+std::optional<std::string> take_contents(const std::string& path) {
+    File file = rt_fopen(path, OpenMode::update);
+    if (!file) return std::nullopt;
+    std::string bytes;
+    char piece[8192];
+    for (size_t count; (count = std::fread(piece, 1, sizeof piece, file.get())) > 0;) bytes.append(piece, count);
+    if (std::ferror(file.get()) || rt_ftruncate(file.get(), 0) != 0 || rt_fclose(std::move(file)) != 0)
+        return std::nullopt;
+    return bytes;
+}
+
 }  // namespace
 
 rw_chart_services rw_chart_hook;
@@ -323,20 +335,31 @@ std::string rw_graph_save(object_rec& widget) {
 std::string rw_graph_export(const std::string& chart, int kind) {
     const std::string out = rw_temp_name(kind == 1 ? "wmf" : "eps");
     if (!out.empty()) remove_file(out);
-    if (!out.empty() && rw_chart_hook.export_file) rw_chart_hook.export_file(chart, kind == 1 ? "wmf" : "eps", out);
-    remove_file(chart);
+    rw_graph_export_to(chart, kind, out);
     return out;
 }
 
-std::shared_ptr<rw_picture_rec> rw_graph_picture(const std::string& chart, int height, int width, bool transparent) {
+void rw_graph_export_to(const std::string& chart, int kind, const std::string& out) {
+    if (!out.empty() && rw_chart_hook.export_file) rw_chart_hook.export_file(chart, kind == 1 ? "wmf" : "eps", out);
+    remove_file(chart);
+}
+
+std::shared_ptr<rw_picture_rec> rw_graph_picture(const std::string& chart, int height, int width, bool transparent,
+                                                 rw_temp_file& through) {
     std::shared_ptr<rw_picture_rec> picture;
-    const std::string gif = rw_temp_name("gif");
+    if (through.empty()) through = rw_temp_file(rw_temp_name("gif"));
+    const std::string& gif = through.path();
+    std::optional<std::string> bytes;
     if (!gif.empty() && rw_chart_hook.export_image &&
         rw_chart_hook.export_image(chart, width, height, transparent, gif) == 0) {
-        picture = std::make_shared<rw_picture_rec>();
-        if (!rw_image_load(gif, *picture)) picture.reset();
+        bytes = take_contents(gif);
     }
-    if (!gif.empty()) remove_file(gif);
+    // What a failed export left there must not stand in for the next graph.
+    if (!bytes) through.remove();
+    if (const std::optional<rw_image> image = bytes ? decode_any(*bytes) : std::nullopt) {
+        picture = std::make_shared<rw_picture_rec>();
+        rw_image_to_picture(*image, *picture);
+    }
     remove_file(chart);
     return picture;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "rw/gui_hooks.h"
+#include "rw/output/temporary_file.h"
 #include "rw/pictures/image_readers.h"
 
 namespace kov {
@@ -89,7 +90,12 @@ std::string rw_graph_save(object_rec& widget);
 // Exports the chart file as "wmf" (kind 1) or "eps", deletes it and answers the export's name (whose file may be
 // missing when the export failed).
 std::string rw_graph_export(const std::string& chart, int kind);
-// The chart as a picture of red, green and blue rows; the chart file is deleted. Null on failure.
-std::shared_ptr<rw_picture_rec> rw_graph_picture(const std::string& chart, int height, int width, bool transparent);
+// The same into the file `out`, which the export replaces; a failed export may leave it as it was. For a document
+// that takes each of its graphs through one file of its own.
+void rw_graph_export_to(const std::string& chart, int kind, const std::string& out);
+// The chart as a picture of red, green and blue rows, drawn through the GIF file `through`: made when it holds none,
+// left empty for the next graph, and removed when it could not be. The chart file is deleted. Null on failure.
+std::shared_ptr<rw_picture_rec> rw_graph_picture(const std::string& chart, int height, int width, bool transparent,
+                                                 rw_temp_file& through);
 
 }  // namespace kov

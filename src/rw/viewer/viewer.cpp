@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -159,6 +160,10 @@ struct ViewerState {
     // A page the user asked for beyond the last that the run had written (a PgDn typed ahead of the run's second
     // page, or Go To Page): it shows once it is written, or the last page does at the run's end.
     std::optional<AwaitedPage> awaited_page;
+    // What the user saved or printed while the run still wrote the document: done, in this order, once the run has
+    // written all of it, or as the user closes the viewer. Set while they are done.
+    std::vector<std::function<void()>> when_complete;
+    bool completing = false;
     // Set once that run has brought the viewer over its windows. Until then a viewer that was open already lies under
     // them (a stored document on show, or a run whose keys started this one).
     bool over_run = false;
@@ -240,6 +245,7 @@ void close_document(LetGo why) {
     viewer.current_page = 0;
     viewer.shown_page = -1;
     viewer.awaited_page.reset();
+    viewer.when_complete.clear();
     viewer.live_range = {};
     // The next document, in this window or the next, shows from its top left.
     viewer.landing = Landing::top_left;
@@ -548,31 +554,41 @@ void file_open() {
     }
 }
 
-void file_save() {
+void save_copy(const std::string& name) {
     if (!has_document() || !viewer.file_name) return;
-    std::optional<std::string> name = choose_file(report_output_pattern, "Save output as", 1, ".rwm");
-    if (!name || !rw_confirm_overwrite(*name)) return;
-    if (sm_file_copy(viewer.file_name->c_str(), name->c_str(), "b") != 0) {
+    if (sm_file_copy(viewer.file_name->c_str(), name.c_str(), "b") != 0) {
         show_status("File save error", error_status_attribute);
         return;
     }
     // While the run still writes, the viewer stays with its output, which the saved copy does not follow. The copy
     // shows at the page the user was on, and the status line then says it was saved.
     const int page = viewer.current_page;
-    if (viewer.temp_file && !viewer.live && open_document(*name)) {
+    if (viewer.temp_file && !viewer.live && open_document(name)) {
         viewer.current_page = std::clamp(page, viewer.first_page, std::max(viewer.last_page, viewer.first_page));
         sm_rw_view_update();
     }
     show_status("File saved", status_attribute);
 }
 
+void file_save() {
+    if (!has_document() || !viewer.file_name) return;
+    std::optional<std::string> name = choose_file(report_output_pattern, "Save output as", 1, ".rwm");
+    if (!name || !rw_confirm_overwrite(*name)) return;
+    if (!rw_viewer_when_complete([name = *name] { save_copy(name); })) save_copy(*name);
+}
+
+void save_pdf(const std::string& name) {
+    if (!has_document() || !viewer.file_name) return;
+    // The names travel as values, never as invocation text, so no character in them can change what is asked.
+    if (rw_play_to_driver(*viewer.file_name, "pdf", name, 1, -1) == 0)
+        show_status("File saved as PDF", status_attribute);
+}
+
 void file_save_pdf() {
     if (!has_document() || !viewer.file_name) return;
     std::optional<std::string> name = choose_file("*.pdf", "Save output as pdf", 1, ".pdf");
     if (!name || !rw_confirm_overwrite(*name)) return;
-    // The names travel as values, never as invocation text, so no character in them can change what is asked.
-    if (rw_play_to_driver(*viewer.file_name, "pdf", *name, 1, -1) == 0)
-        show_status("File saved as PDF", status_attribute);
+    if (!rw_viewer_when_complete([name = *name] { save_pdf(name); })) save_pdf(*name);
 }
 
 void edit_copy() {
@@ -589,8 +605,23 @@ enum class Place { read, last_read };
 
 void on_exit(Place place = Place::read);
 
+// What the user saved or printed while the run wrote the document, done now: on all of it once the run has written it,
+// or on the pages written so far when the user closes the viewer first. One of them may let the document go (a print's
+// output file screen runs application code).
+void do_outputs_asked_while_running() {
+    const ScopedValue completing(viewer.completing, true);
+    for (const std::function<void()>& output : std::exchange(viewer.when_complete, {})) {
+        if (!has_document()) return;
+        output();
+    }
+}
+
 bool close_viewer_window() {
     if (!current_screen || current_screen->name != rw_viewer_screen) return false;
+    if (viewer.leaving != LetGo::lost && !viewer.when_complete.empty()) {
+        do_outputs_asked_while_running();
+        if (!current_screen || current_screen->name != rw_viewer_screen) return false;
+    }
     // A run that let the viewer come back over its screens brings it on top without entering it, and a window that
     // was never entered runs no exit when it closes: the viewer is left here, or the windows its presenter hid stay
     // hidden, its menu stays installed, the run it follows writes on, and the run keeps the closed window as parked.
@@ -763,15 +794,18 @@ void turn_to_awaited_page(bool document_complete) {
 void take_written_pages(ViewerStage stage, int64_t written) {
     viewer.metafile->refresh(written);
     const int pages = viewer.metafile->page_count();
-    // Until the first page asked for is written, none of the output is shown.
-    if (viewer.live_range.first > 1 && pages < viewer.live_range.first) {
+    // Until the first page asked for is written, none of the output is shown. A document that ends before it is
+    // narrowed as a stored one is: a range that lies beyond the document's end leaves all of it to show.
+    const bool complete = stage == ViewerStage::document_complete;
+    if (!complete && viewer.live_range.first > 1 && pages < viewer.live_range.first) {
         viewer.first_page = viewer.live_range.first;
         viewer.last_page = pages;
     } else {
         narrow_pages(pages, viewer.live_range);
     }
-    if (viewer.current_page < viewer.first_page && !is_empty()) viewer.current_page = viewer.first_page;
-    turn_to_awaited_page(stage == ViewerStage::document_complete);
+    // A page turned to while the first page asked for was awaited may lie past the end of a document that ended first.
+    if (!is_empty()) viewer.current_page = std::clamp(viewer.current_page, viewer.first_page, viewer.last_page);
+    turn_to_awaited_page(complete);
     if (viewer.metafile->current_page() != viewer.current_page) viewer.shown_page = -1;
     viewer.title_suffix = stage == ViewerStage::page_complete ? running_suffix : "";
 }
@@ -985,7 +1019,16 @@ void enter_viewer_left_on_top() {
     // Parked meanwhile: a document shown from the code that leaves the window below goes into it.
     viewer.parked_window = open;
     win_unlink(*open);
-    scr_cover_current_screen();
+    try {
+        scr_cover_current_screen();
+    } catch (const std::exception& failure) {
+        // Memory ran out as the window below was left: the viewer comes back all the same, unentered, as the run
+        // left it.
+        win_bring_back(*open);
+        viewer.parked_window = nullptr;
+        rt_boundary_report(failure);
+        return;
+    }
     win_bring_back(*open);
     viewer.parked_window = nullptr;
     scr_expose_current_screen(Exposure::by_selecting);
@@ -1121,7 +1164,10 @@ int follow(ViewerStage stage, std::string_view output, int64_t written) {
     }
     if (!bring_window_over_run()) {
         take_written_pages(stage, written);
-        if (stage == ViewerStage::document_complete) viewer.live = false;
+        if (stage == ViewerStage::document_complete) {
+            do_outputs_asked_while_running();
+            viewer.live = false;
+        }
         return 0;
     }
     // Busy while the viewer is on top, so that the status line stays the viewer's own the whole time.
@@ -1148,6 +1194,7 @@ int follow(ViewerStage stage, std::string_view output, int64_t written) {
         park_window();
         return 0;
     }
+    do_outputs_asked_while_running();
     finish_run();
     return 0;
 }
@@ -1346,6 +1393,12 @@ void rw_viewer_restore_behind(std::string_view note, const std::optional<StatusM
 }
 
 rw_metafile_reader* rw_viewer_metafile() { return viewer.metafile.get(); }
+
+bool rw_viewer_when_complete(std::function<void()> output) {
+    if (viewer.completing || !has_document() || !pages_may_come()) return false;
+    viewer.when_complete.push_back(std::move(output));
+    return true;
+}
 
 rw_viewer_view rw_viewer_current() {
     return {.file_name = viewer.file_name.value_or(""),

@@ -2,6 +2,7 @@
 // writing it, and saves, copies and prints what it shows. The page itself is drawn by the presenter in rw_view_hook.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,5 +87,11 @@ void rw_viewer_restore_behind(std::string_view note, const std::optional<StatusM
 
 rw_metafile_reader* rw_viewer_metafile();
 rw_viewer_view rw_viewer_current();
+// While the document is a run's output to which the run may still add pages, keeps `output` (a save or a print the
+// user asked for) to be done once the run has written the whole document, after those asked before it, and answers
+// true. Closed by the user first, the viewer does it then, with the pages written so far; a document let go otherwise
+// (another document shown, the run failed) takes it along undone. False when the document is whole, and `output` is
+// to be done now.
+bool rw_viewer_when_complete(std::function<void()> output);
 
 }  // namespace kov

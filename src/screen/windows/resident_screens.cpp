@@ -1,6 +1,7 @@
 #include "screen/windows/resident_screens.h"
 
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +83,17 @@ void reset_fields(screen_rec& screen) {
     }
 }
 
+// A kept record whose open ran out of memory goes back to its entry with all it held, off the stack, and the open
+// fails as one that read the screen would.
+void keep_again(screen_rec& screen) {
+    if (win_stack_number(screen) >= 0) {
+        current_screen = &screen;
+        win_put_back_screen();
+    } else if (!scr_resident_keep(screen)) {
+        scr_destroy_screen(screen);
+    }
+}
+
 }  // namespace
 
 bool scr_resident_reopen(std::string_view name, OpenPlace place) {
@@ -94,13 +106,18 @@ bool scr_resident_reopen(std::string_view name, OpenPlace place) {
     if (!entry || !entry->kept) return false;
 
     screen_rec& screen = *std::exchange(entry->kept, nullptr);
-    win_open_screen(screen, place, true);
-    const ScreenHandle handle = screen.handle;
-    scr_start_widget_timeouts(screen);
-    scr_install_screen_menu(screen);
-    if (is_current_screen(handle)) scr_screen_entry();
-    // Only now, so that what the entry function writes does not count as modified.
-    if (find_screen(handle)) reset_fields(screen);
+    try {
+        win_open_screen(screen, place, true);
+        const ScreenHandle handle = screen.handle;
+        scr_start_widget_timeouts(screen);
+        scr_install_screen_menu(screen);
+        if (is_current_screen(handle)) scr_screen_entry();
+        // Only now, so that what the entry function writes does not count as modified.
+        if (find_screen(handle)) reset_fields(screen);
+    } catch (const std::exception&) {
+        keep_again(screen);
+        throw;
+    }
     return true;
 }
 

@@ -55,8 +55,19 @@ void remove_field_menus(screen_rec& screen) {
     }
 }
 
+// The screen and all its objects, whose links are let go last first. Taken before anything of the screen goes, so
+// that memory running out here leaves it whole.
+std::vector<object_rec*> objects_of(screen_rec& screen) {
+    std::vector<object_rec*> objects;
+    obj_walk_screen(screen, [&](object_rec& object) {
+        objects.push_back(&object);
+        return 0;
+    });
+    return objects;
+}
+
 // Runs, while the screen is current and whole, all that other areas must do before its records go.
-void release_contents(screen_rec& screen) {
+void release_contents(screen_rec& screen, const std::vector<object_rec*>& objects) {
     screen.current_element = nullptr;
     screen.current_group = nullptr;
     scrl_item_release_all(screen);
@@ -64,11 +75,6 @@ void release_contents(screen_rec& screen) {
         if (box->has(BoxFlag::chart)) obj_chart_free(*box);
     }
 
-    std::vector<object_rec*> objects;
-    obj_walk_screen(screen, [&](object_rec& object) {
-        objects.push_back(&object);
-        return 0;
-    });
     for (auto object = objects.rbegin(); object != objects.rend(); ++object) {
         call_report_hook(ReportEvent::object_freed, 0, *object);
         obj_release_links(**object);
@@ -89,6 +95,7 @@ void free_current_screen(Keeping keeping) {
     splitter_free_screen(screen);
     if (!find_screen(handle)) return;
     current_screen = &screen;
+    const std::vector<object_rec*> objects = objects_of(screen);
 
     if (!display_hook) win_invalidate(screen);
     display_state.full_repaint = true;
@@ -102,7 +109,7 @@ void free_current_screen(Keeping keeping) {
     const bool had_menu = menu_has_menu_attr(screen);
     if (had_menu) sm_menu_remove(MNS_SCREEN);
     const bool freed = !kept && !held_by_run;
-    if (freed) release_contents(screen);
+    if (freed) release_contents(screen, objects);
 
     win_unlink(screen);
     if (freed) delete_record(screen);
@@ -136,9 +143,13 @@ void remove_current_window(Keeping keeping) {
     win_emphasis_off(screen);
     key_remove_widget_timeouts(screen.handle, 0);
     free_current_screen(keeping);
-    if (current_screen) win_emphasis_on(*current_screen);
-    scr_status_redraw();
-    if (!was_internal) scr_expose_current_screen(Exposure::by_closing);
+    // The window is gone whatever the screen beneath makes of it: memory that runs out as that is entered again is
+    // reported here, and a refill cut short stays due.
+    rt_boundary([was_internal] {
+        if (current_screen) win_emphasis_on(*current_screen);
+        scr_status_redraw();
+        if (!was_internal) scr_expose_current_screen(Exposure::by_closing);
+    });
     display_state.full_repaint = true;
     recount_submenus();
 }
@@ -193,6 +204,8 @@ void win_close_all() {
 
 void win_discard_screen() { remove_current_window(Keeping::never); }
 
+void win_put_back_screen() { remove_current_window(Keeping::if_resident); }
+
 void scr_free_screen() {
     if (current_screen) free_current_screen(Keeping::if_resident);
 }
@@ -201,10 +214,11 @@ void scr_destroy_screen(screen_rec& screen) {
     {
         const CurrentScreenScope scope(screen);
         splitter_free_screen(screen);
+        const std::vector<object_rec*> objects = objects_of(screen);
         kpl_detach_screen_module(screen);
         send_notice(PX_EV_FORM_CLOSE, 0, &screen);
         remove_field_menus(screen);
-        release_contents(screen);
+        release_contents(screen, objects);
     }
     delete_record(screen);
 }

@@ -23,6 +23,9 @@ void win_close_all();
 // Frees the current screen, which could not be read to its end, and returns to the window below.
 void win_discard_screen();
 
+// The same for a kept screen that could not be opened again: it is kept again, unless its name no longer is.
+void win_put_back_screen();
+
 // Takes the current screen off the stack without any exit processing and frees it, unless it is to be kept in memory.
 void scr_free_screen();
 

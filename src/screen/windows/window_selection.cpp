@@ -1,6 +1,7 @@
 // Bringing windows to the top and putting them back. A screen flagged as a sibling moves with the one below it.
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -87,9 +88,7 @@ void leave_top() {
     scr_cover_current_screen();
 }
 
-void enter_new_top(const Order& order) {
-    screen_rec* const old_top = stack_top;
-    win_restack(order);
+void enter_top(screen_rec* old_top) {
     screen_rec& top = *stack_top;
     const ScreenHandle handle = top.handle;
 
@@ -103,6 +102,14 @@ void enter_new_top(const Order& order) {
         send_notice(PX_EV_CARET_RESET);
     }
     if (is_current_screen(handle)) scr_refill_if_pending(top);
+}
+
+void enter_new_top(const Order& order) {
+    screen_rec* const old_top = stack_top;
+    win_restack(order);
+    // The windows have moved whatever the new top makes of it: memory that runs out as that is entered is reported
+    // here, and a refill cut short stays due.
+    rt_boundary([old_top] { enter_top(old_top); });
 }
 
 // False when application code closed the window before it could be moved.
@@ -158,13 +165,15 @@ std::optional<UndoPlaces> find_undo_places(Order& order, const Selection& select
     return places;
 }
 
-int undo(const Selection& selection) {
+// `settled` is set once the undo is decided; from then on the selection is used up.
+int undo(const Selection& selection, bool& settled) {
     Order order = win_open_screens();
     if (!find_undo_places(order, selection)) return -1;
 
     leave_top();
     order = win_open_screens();
     const std::optional<UndoPlaces> places = find_undo_places(order, selection);
+    settled = true;
     if (places) {
         const bool was_just_entered = order.back()->has(ScreenFlag::just_entered);
         std::rotate(places->next_sibling, order.end() - 1, order.end());
@@ -200,10 +209,23 @@ int sm_n_wselect(const char* name) try { return sm_wselect(ref_find_window_by_na
 KOV_BOUNDARY(-1)
 
 int sm_wdeselect() try {
-    const std::optional<Selection> selection = std::exchange(ring.level(), std::nullopt);
-    const int result = selection && current_screen ? undo(*selection) : -1;
-    ring.step_back();
-    return result;
+    std::optional<Selection>& level = ring.level();
+    const std::optional<Selection> selection = std::exchange(level, std::nullopt);
+    bool settled = false;
+    try {
+        const int result = selection && current_screen ? undo(*selection, settled) : -1;
+        ring.step_back();
+        return result;
+    } catch (const std::exception&) {
+        // Memory that runs out before the undo is settled has moved nothing: the selection is still to be undone, as
+        // if not asked.
+        if (settled) {
+            ring.step_back();
+        } else {
+            level = selection;
+        }
+        throw;
+    }
 }
 KOV_BOUNDARY(-1)
 

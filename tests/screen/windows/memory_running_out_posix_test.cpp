@@ -1,0 +1,161 @@
+// Memory running out at each allocation in turn while windows open, close and change places over screens that share
+// local data blocks. Whatever allocation fails, the window stack is either moved or left as it was, the user is told,
+// and what the left screen held reaches the screen on top once memory is back.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <kov/fields.h>
+#include <kov/ldb.h>
+#include <kov/messages.h>
+#include <kov/screens.h>
+
+#include "fields/local_data_blocks.h"
+#include "objects/screen.h"
+#include "screen/windows/screen_entry.h"
+#include "screen/windows/window_close.h"
+#include "screen/windows/window_stack.h"
+#include "support/allocation/failing_allocator.h"
+#include "support/screens.h"
+#include "support/session_test.h"
+
+namespace kov::test {
+namespace {
+
+constexpr const char* fields = R"(
+    field = [{name = "customer", line = 1, column = 1, length = 12, text = "initial"},
+             {name = "city", line = 2, column = 1, length = 12, text = "initial"},
+             {name = "lines", line = 3, column = 1, length = 8, elements = 3, text = "initial"}]
+)";
+
+const std::vector<std::string> typed = {"Anna Berg", "Oslo", "3", "1", "4"};
+
+// The names from the base form up.
+std::string stack() {
+    std::string names;
+    for (const screen_rec* screen : win_open_screens()) names += (names.empty() ? "" : " ") + screen->name;
+    return names;
+}
+
+std::vector<std::string> shown() {
+    std::vector<std::string> values = {sm_n_fptr("customer"), sm_n_fptr("city")};
+    for (int occurrence = 1; occurrence <= 3; ++occurrence) values.emplace_back(sm_i_fptr("lines", occurrence));
+    return values;
+}
+
+void type_into_current() {
+    sm_n_putfield("customer", typed[0].c_str());
+    sm_n_putfield("city", typed[1].c_str());
+    for (int occurrence = 1; occurrence <= 3; ++occurrence) {
+        sm_i_putfield("lines", occurrence, typed[static_cast<std::size_t>(occurrence) + 1].c_str());
+    }
+}
+
+struct Road {
+    const char* what;
+    std::function<void()> set_up;  // and types into the screen that the road leaves
+    std::function<int()> take;
+    std::string taken;              // the stack once the road is taken
+    std::vector<std::string> left;  // the stacks it may leave when it fails
+};
+
+class MemoryRunningOut : public SessionTest {
+protected:
+    MemoryRunningOut() {
+        define_screen("block", fields);
+        EXPECT_GE(sm_ldb_load("block"), 0);
+        sm_ldb_state_set("block", LDB_ACTIVE, 1);
+        for (const char* name : {"a", "b"}) define_screen(name, fields);
+    }
+    ~MemoryRunningOut() override { sm_unsvscreen(resident, 1); }
+
+    // The blocks hold the screens' initial values again, and the base form is open alone.
+    static void reset() {
+        win_close_all();
+        sm_unsvscreen(resident, 1);
+        for (const char* name : {"customer", "city"}) sm_n_ldb_putfield(name, "block", "initial");
+        for (int occurrence = 1; occurrence <= 3; ++occurrence)
+            sm_i_ldb_putfield("lines", occurrence, "block", "initial");
+        ASSERT_EQ(sm_r_form("a"), 0);
+    }
+
+    static constexpr const char* resident[] = {"b"};
+};
+
+TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachTheTop) {
+    const Road roads[] = {
+        {"a window closes", [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); }, sm_close_window, "a", {"a b"}},
+        {"a window opens", [] {}, [] { return sm_r_window("b", 1, 1); }, "a b", {"a"}},
+        // Each screen that closing all of them could not close stays whole; with all closed, the new one may fail.
+        {"a form opens in place of all",
+         [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); },
+         [] { return sm_r_form("a"); },
+         "a",
+         {"a b", "a", ""}},
+        {"a kept window opens again",
+         [] {
+             sm_svscreen(resident, 1);
+             ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+             ASSERT_EQ(sm_close_window(), 0);
+         },
+         [] { return sm_r_window("b", 1, 1); },
+         "a b",
+         {"a"}},
+        {"a window is selected",
+         [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); },
+         [] { return sm_wselect(0) == 0 ? 0 : -1; },
+         "b a",
+         {"a b"}},
+        {"a selection is undone",
+         [] {
+             ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+             ASSERT_EQ(sm_wselect(0), 0);
+         },
+         sm_wdeselect,
+         "a b",
+         {"b a"}},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        for (long allocation = 1;; ++allocation) {
+            SCOPED_TRACE(allocation);
+            reset();
+            road.set_up();
+            type_into_current();
+            messages.clear();
+
+            fail_allocation(allocation);
+            const int result = road.take();
+            const bool failed = stop_failing_allocations();
+            const std::string after = stack();
+            if (!failed) {
+                EXPECT_EQ(result, 0);
+                EXPECT_EQ(after, road.taken);
+                EXPECT_THAT(messages, testing::IsEmpty());
+                EXPECT_GT(allocation, 1) << "memory ran out";
+                break;
+            }
+            const bool taken = result == 0 && after == road.taken;
+            const bool left = result == -1 && std::ranges::count(road.left, after) == 1;
+            const bool told = messages == std::vector<std::string>{sm_msg_get(SM_MALLOC)};
+            // The top is whole: current, with its cursor in a field.
+            const bool current = current_screen == stack_top && (!current_screen || current_screen->current_element);
+
+            // Taken again once memory is back, the road brings up what the user typed.
+            const int again = left ? road.take() : 0;
+            if (current_screen && current_screen->has(ScreenFlag::entry_pending))
+                scr_refill_if_pending(*current_screen);
+            const bool sound =
+                (taken || left) && told && current && again == 0 && stack() == road.taken && shown() == typed;
+            EXPECT_TRUE(sound) << result << ", " << after << (told ? "" : ", not told once") << "; again " << again
+                               << ", " << stack() << ": " << testing::PrintToString(shown());
+            if (!sound) break;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kov::test
