@@ -217,6 +217,20 @@ TEST_F(ViewerTest, GoingToAPageClampsIntoTheRangeTheInvocationAllows) {
     EXPECT_EQ(rw_viewer_command("no_such_item"), -1);
 }
 
+// The page is a number: a letter typed into it is refused, and what was typed stays.
+TEST_F(ViewerTest, GoToPageTakesDigitsOnly) {
+    const std::string path = stored(" lines=3 topmargin=0 bottommargin=0");
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    sm_putjctrl(PF9, "&rwviewgo", 1);
+    const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
+    std::string typed;
+    terminal.press(PF9).type("a3b").then([&] { typed = sm_n_fptr("viewpage") ? sm_n_fptr("viewpage") : ""; });
+    terminal.press(XMIT).then([&] { EXPECT_EQ(rw_viewer_current().current_page, 3); });
+    terminal.press(EXIT);
+    work();
+    EXPECT_EQ(typed, "3");
+}
+
 TEST_F(ViewerTest, AnEmptyDocumentSaysSoAndOffersNothingToDo) {
     const std::string path = directory.path() + "/empty.rwm";
     directory.write("empty.rwm", std::string("RW\x06\x03", 4));
