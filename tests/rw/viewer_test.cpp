@@ -1611,6 +1611,46 @@ TEST_F(ViewerTest, WhatIsSavedOrPrintedWhileALiveRunWritesIsTheWholeDocument) {
     while (sm_keyhit(0)) sm_getkey();
 }
 
+// A stored document opened while a save waits for the run: the save is made first, of the pages written so far, and
+// a file that is no document changes nothing, the save still waiting for the run. The stored document is not said to
+// be running.
+TEST_F(ViewerTest, WhatWaitsForTheRunIsMadeAsTheUserOpensAnotherDocument) {
+    const std::string path = stored();
+    const std::string junk = directory.path() + "/junk.rwm";
+    directory.write("junk.rwm", "no document");
+    const std::string part = directory.path() + "/part.rwm";
+    const std::string whole = directory.path() + "/whole.rwm";
+    terminal.press(SPGU).then([&] {
+        terminal.type(whole).press(NL);
+        EXPECT_EQ(rw_viewer_command("file_save"), 0);
+        terminal.type(junk).press(NL).press(NL);
+        EXPECT_EQ(rw_viewer_command("file_open"), 0);
+        EXPECT_FALSE(std::filesystem::exists(whole)) << "the save still waits";
+    });
+    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+    const std::unique_ptr<rw_metafile_reader> copy = rw_metafile_reader::open(whole);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->page_count(), 5);
+
+    terminal.press(SPGU).then([&] {
+        terminal.type(part).press(NL);
+        EXPECT_EQ(rw_viewer_command("file_save"), 0);
+        terminal.type(path).press(NL);
+        EXPECT_EQ(rw_viewer_command("file_open"), 0);
+        EXPECT_EQ(rw_viewer_current().title_suffix, "") << "no run writes it";
+    });
+    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+    const std::unique_ptr<rw_metafile_reader> written = rw_metafile_reader::open(part);
+    ASSERT_TRUE(written);
+    EXPECT_GE(written->page_count(), 1);
+    EXPECT_LT(written->page_count(), 5);
+    EXPECT_THAT(rw_viewer_current().file_name, testing::EndsWith("names.rwm")) << "the document opened";
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+}
+
 TEST_F(ViewerTest, PrintingGoesThroughTheTextDriverToTheSpoolCommand) {
     const std::string path = stored();
     const std::string spool_file = directory.path() + "/printed.txt";
