@@ -4,6 +4,7 @@
 
 #include "kovpack/compilers.h"
 #include "support/windows/kovrun_test.h"
+#include "support/windows/picture.h"
 
 namespace kov::test {
 namespace {
@@ -145,6 +146,46 @@ TEST_F(KovrunTest, ScreenOpensInAPaneWhoseSizeIsAProperty) {
     drag(pane, {area.right + 3, 50}, {area.right + 63, 50});
     press_key(VK_F2);
     EXPECT_TRUE(frame_title_becomes("width 1"));
+}
+
+// What the frame's menu bar shows at its left end: the maximised child's icon.
+Picture menu_bar_icon(HWND frame) {
+    RECT outer{};
+    GetWindowRect(frame, &outer);
+    POINT client{};
+    ClientToScreen(frame, &client);
+    const int bottom = client.y - outer.top;
+    const int left = client.x - outer.left;
+    return Picture::of_screen(frame).part(
+        {left, bottom - GetSystemMetrics(SM_CYMENU), left + GetSystemMetrics(SM_CXSMICON) + 2, bottom});
+}
+
+TEST_F(KovrunTest, AScreenOpenedOverAMaximisedOneShowsItsIconInTheMenuBar) {
+    add_screen("figures", "lines = 5\ncolumns = 20");
+    add_screen("split", R"(
+        title = "Split"
+        system_menu = true
+        lines = 10
+        columns = 50
+        [[splitter]]
+        name = "halves"
+        rows = 1
+        columns = 2
+        pane = [{row = 0, column = 0, screen = "figures"}])");
+    start(R"(
+        title = "Main"
+        system_menu = true
+        lines = 10
+        columns = 50
+        keys = {PF6 = "&&split"})");
+    HWND main = screen("Main");
+    ASSERT_TRUE(main);
+    SendMessageA(GetParent(main), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(main), 0);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Main]"; }));
+    const Picture application_icon = menu_bar_icon(frame());
+    press_key(VK_F6);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Split]"; }));
+    EXPECT_TRUE(wait_until([&] { return menu_bar_icon(frame()) == application_icon; }));
 }
 
 }  // namespace

@@ -231,12 +231,23 @@ void follow_window_state(mw_screen_window_rec& record, const WindowMessage& even
     }
 }
 
+// The record that the creator of an MDI child passed with it; null for other windows.
+mw_screen_window_rec* mdi_child_record(LPARAM create_parameters) {
+    const auto* creation = reinterpret_cast<const CREATESTRUCTA*>(create_parameters);
+    if (!(creation->dwExStyle & WS_EX_MDICHILD) || !creation->lpCreateParams) return nullptr;
+    return reinterpret_cast<mw_screen_window_rec*>(
+        static_cast<const MDICREATESTRUCTA*>(creation->lpCreateParams)->lParam);
+}
+
 LRESULT CALLBACK form_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
         const WindowMessage event{window, message, wparam, lparam};
         if (message == WM_CREATE) {
             SCROLLINFO no_range{.cbSize = sizeof no_range, .fMask = SIF_RANGE | SIF_PAGE | SIF_POS};
             for (const int bar : {SB_HORZ, SB_VERT}) SetScrollInfo(window, bar, &no_range, FALSE);
+            if (mw_screen_window_rec* created = mdi_child_record(lparam)) {
+                created->icon.mw_form_icon(window, created->form->memo.picture);
+            }
         }
         mw_screen_window_rec* record = mw_screen_window(window);
         if (!record) return by_default(event);

@@ -59,14 +59,17 @@ HWND create_top_level(const px_form_rec& form, const char* title) {
                            owner, nullptr, mw_context().instance, nullptr);
 }
 
-HWND create_mdi_child(const px_form_rec& form, const char* title) {
+// The record rides along so that the child has its icon before the client maximises it, as it does when the active
+// child is maximised: the frame takes the icon for its menu bar at that moment.
+HWND create_mdi_child(mw_screen_window_rec& record, const char* title) {
     const MDICREATESTRUCTA description{
         .szClass = form_window_class,
         .szTitle = title,
         .hOwner = mw_context().instance,
         .cx = initial_size,
         .cy = initial_size,
-        .style = adjusted_style(WS_HSCROLL | WS_VSCROLL, px_form_style_flags(form), false)};
+        .style = adjusted_style(WS_HSCROLL | WS_VSCROLL, px_form_style_flags(*record.form), false),
+        .lParam = reinterpret_cast<LPARAM>(&record)};
     return reinterpret_cast<HWND>(
         SendMessageA(mw_context().client_wnd, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&description)));
 }
@@ -84,14 +87,14 @@ void take_focus(const mw_screen_window_rec& record, HWND window) {
     }
 }
 
-HWND create_own_window(const mw_screen_window_rec& record) {
+HWND create_own_window(mw_screen_window_rec& record) {
     const ShellFlagScope activating(ShellFlag::activating);
     const px_form_rec& form = *record.form;
     const std::string title = px_form_get_title(form);
     const Flags<FormStyle> flags = px_form_style_flags(form);
     const bool is_dialog = px_form_is_stacked(form);
-    HWND window =
-        flags.has(FormStyle::top_level) ? create_top_level(form, title.c_str()) : create_mdi_child(form, title.c_str());
+    HWND window = flags.has(FormStyle::top_level) ? create_top_level(form, title.c_str())
+                                                  : create_mdi_child(record, title.c_str());
     if (!window) return nullptr;
     adjust_system_menu(window, flags, is_dialog);
     if (!is_dialog) take_focus(record, window);
