@@ -1,6 +1,7 @@
 // The server: other programs read, watch and write the fields of our open screens and send us commands.
 #include <algorithm>
 #include <ranges>
+#include <utility>
 
 #include <kov/dialogue.h>
 #include <kov/messages.h>
@@ -10,9 +11,12 @@
 #include "com/dde_data.h"
 #include "fields/globals.h"
 #include "fields/reference.h"
+#include "mswin/boundary.h"
 #include "mswin/context.h"
+#include "objects/field.h"
 #include "px/fields/field.h"
 #include "px/input/queue.h"
+#include "runtime/boundary.h"
 #include "runtime/file_name.h"
 #include "runtime/messages.h"
 #include "runtime/qz/search.h"
@@ -111,6 +115,8 @@ bool start_advise(DdeState& state, HCONV conversation, HSZ item, UINT format) {
     std::string text = dde_string_text(state.instance, item);
     if (find_loop(*served, text, format) == served->advise_loops.end())
         served->advise_loops.insert(served->advise_loops.begin(), {std::move(text), format});
+    // What was last posted is known only while a loop watches: changes made with none are not among it.
+    state.posted_texts.clear();
     return true;
 }
 
@@ -244,6 +250,36 @@ void dde_post_window_change(screen_rec& screen, field_rec& field, bool first_win
 void dde_forget_posted_texts(ScreenHandle screen) {
     if (DdeState* state = dde_state())
         std::erase_if(state->posted_texts, [&](const auto& posted) { return posted.first.screen == screen; });
+}
+
+namespace {
+
+void CALLBACK post_unshown_changes(HWND, UINT, UINT_PTR id, DWORD) try {
+    mw_within_boundary([id] {
+        KillTimer(nullptr, id);
+        DdeState* state = dde_state();
+        if (!state || id != state->unshown_timer) return;
+        state->unshown_timer = 0;
+        // Posting runs other programs' requests, which may close screens or bring more changes.
+        for (const DdeFieldKey& key : std::exchange(state->unshown_changes, {})) {
+            screen_rec* screen = find_screen(key.screen);
+            field_rec* field = object_cast<field_rec>(obj_from_id(key.field));
+            if (screen && field && field->owner == screen && dde_state())
+                dde_post_window_change(*screen, *field, false);
+        }
+    });
+}
+KOV_BOUNDARY_VOID
+
+}  // namespace
+
+void dde_settle_change(const DdeFieldKey& key) {
+    DdeState* state = dde_state();
+    if (!state) return;
+    if (std::ranges::find(state->unshown_changes, key) == state->unshown_changes.end())
+        state->unshown_changes.push_back(key);
+    // Timer messages come once the messages that wait are taken, after the screen has shown what it changed.
+    if (!state->unshown_timer) state->unshown_timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, post_unshown_changes);
 }
 
 bool dde_field_has_window(const field_rec& field) {

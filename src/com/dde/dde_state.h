@@ -158,6 +158,10 @@ struct DdeState {
     // What each watched field held when a change of it was last posted. A field of several elements has a window for
     // each, and a change that several of them show is posted once.
     std::map<DdeFieldKey, std::vector<std::string>> posted_texts;
+    // Fields with windows that took incoming data, until the windows have shown it: a change to an occurrence beyond
+    // a scrolling field's shown rows changes no window, and is posted from a timer once the windows have posted theirs.
+    std::vector<DdeFieldKey> unshown_changes;
+    UINT_PTR unshown_timer = 0;
 };
 
 // Null while DDE is not running.
@@ -195,6 +199,8 @@ void dde_forget_posted_texts(ScreenHandle screen);
 bool dde_field_has_window(const field_rec& field);
 // Holds the change of a field written while it had no window, until its window is made.
 void dde_hold_change(const DdeFieldKey& key);
+// After incoming data changed a field that has windows: posts, soon after the windows have shown it, what they did not.
+void dde_settle_change(const DdeFieldKey& key);
 // After a field's window was made: posts the change held for it.
 void dde_post_held_change(screen_rec& screen, field_rec& field);
 // After a screen's window has gone. True when a client kept advise loops on it.

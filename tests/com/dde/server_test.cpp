@@ -123,6 +123,43 @@ TEST_F(DdeServer, AChangeThatAnyOfAFieldsWindowsShowsReachesTheWatcherOnce) {
               (std::vector{"one\r\nTWO\r\nthree\r\n\0"s, "ONE\r\nTWO\r\nTHREE\r\n\0"s, "ONE\r\nTWO\r\nthree\r\n\0"s}));
 }
 
+// What a conversation's watcher is sent does not depend on changes made while nobody watched: the second element's
+// change back to what the first watcher last got still reaches the next one.
+TEST_F(DdeServer, AChangeMadeWhileNobodyWatchedIsNotTakenForOneAlreadySent) {
+    ASSERT_NE(frame, nullptr);
+    HCONV first = client.connect("alpha", "orders");
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(client.advise(first, "lines"));
+    ASSERT_TRUE(client.poke(first, "lines", "one\r\nTWO\r\nthree"));
+    ASSERT_TRUE(wait_until([&] { return client.advised().size() == 1; }));
+    ASSERT_TRUE(client.disconnect(first));
+    ASSERT_TRUE(dde_message_poke("alpha", "orders", "lines", "one\r\ntwo\r\nthree"s + '\0'));
+    HCONV next = client.connect("alpha", "orders");
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(client.advise(next, "lines"));
+    ASSERT_TRUE(client.poke(next, "lines", "one\r\nTWO\r\nthree"));
+    EXPECT_TRUE(wait_until([&] { return client.advised().size() >= 2; }));
+    EXPECT_EQ(client.advised().back(), "one\r\nTWO\r\nthree\r\n\0"s);
+}
+
+// "rows" shows two of its four occurrences: a change to one that is not shown reaches the watcher, and each change
+// reaches it once, whichever occurrences show it.
+TEST_F(DdeServer, AChangeBeyondTheShownRowsOfAFieldReachesTheWatcherOnce) {
+    ASSERT_NE(frame, nullptr);
+    HCONV orders = client.connect("alpha", "orders");
+    ASSERT_NE(orders, nullptr);
+    ASSERT_TRUE(client.advise(orders, "rows"));
+    const std::vector<std::string> values{"r1\r\nr2\r\nr3\r\nR4", "R1\r\nr2\r\nr3\r\nR4", "R1\r\nr2\r\nR3\r\nr4"};
+    std::vector<std::string> expected;
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(client.poke(orders, "rows", value));
+        expected.push_back(value + "\r\n\0"s);
+        EXPECT_TRUE(wait_until([&] { return client.advised().size() >= expected.size(); }));
+    }
+    EXPECT_EQ(client.advised(), expected);
+}
+
 TEST_F(DdeServer, TopicsAreScreenNamesAndAnAmpersandOpensAWindow) {
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(client.connect("alpha", "report.unknown"), nullptr);
