@@ -143,7 +143,7 @@ TEST_F(DdeServer, AChangeMadeWhileNobodyWatchedIsNotTakenForOneAlreadySent) {
 }
 
 // "rows" shows two of its four occurrences: a change to one that is not shown reaches the watcher, and each change
-// reaches it once, whichever occurrences show it.
+// reaches it once, whichever occurrences show it; so does one that the application makes in the second row.
 TEST_F(DdeServer, AChangeBeyondTheShownRowsOfAFieldReachesTheWatcherOnce) {
     ASSERT_NE(frame, nullptr);
     HCONV orders = client.connect("alpha", "orders");
@@ -157,6 +157,9 @@ TEST_F(DdeServer, AChangeBeyondTheShownRowsOfAFieldReachesTheWatcherOnce) {
         expected.push_back(value + "\r\n\0"s);
         EXPECT_TRUE(wait_until([&] { return client.advised().size() >= expected.size(); }));
     }
+    ASSERT_TRUE(client.execute(orders, "^second_row"));
+    expected.push_back("R1\r\nR2\r\nR3\r\nr4\r\n\0"s);
+    EXPECT_TRUE(wait_until([&] { return client.advised().size() >= expected.size(); }));
     EXPECT_EQ(client.advised(), expected);
 }
 
