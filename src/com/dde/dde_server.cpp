@@ -229,7 +229,7 @@ bool dde_post_advise(std::string_view screen_name, std::string_view field_name) 
     return DdePostAdvise(state->instance, change.topic, change.item) != 0;
 }
 
-void dde_post_window_change(screen_rec& screen, field_rec& field, bool first_window) {
+void dde_post_window_change(screen_rec& screen, field_rec& field) {
     DdeState* state = dde_state();
     const std::string_view name = field.object_name();
     if (!state || name.empty() || !is_watched(*state, base_name(screen.name), name)) return;
@@ -242,7 +242,7 @@ void dde_post_window_change(screen_rec& screen, field_rec& field, bool first_win
             texts.push_back(ref_get_text(*reference));
     }
     std::vector<std::string>& posted = state->posted_texts[dde_field_key(screen, field)];
-    if (!first_window && texts == posted) return;
+    if (texts == posted) return;
     posted = std::move(texts);
     dde_post_advise(screen.name, name);
 }
@@ -264,8 +264,7 @@ void CALLBACK post_unshown_changes(HWND, UINT, UINT_PTR id, DWORD) try {
         for (const DdeFieldKey& key : std::exchange(state->unshown_changes, {})) {
             screen_rec* screen = find_screen(key.screen);
             field_rec* field = object_cast<field_rec>(obj_from_id(key.field));
-            if (screen && field && field->owner == screen && dde_state())
-                dde_post_window_change(*screen, *field, false);
+            if (screen && field && field->owner == screen && dde_state()) dde_post_window_change(*screen, *field);
         }
     });
 }
@@ -302,7 +301,7 @@ void dde_post_held_change(screen_rec& screen, field_rec& field) {
     const auto held = std::ranges::find(state->held_changes, dde_field_key(screen, field));
     if (held == state->held_changes.end()) return;
     state->held_changes.erase(held);
-    dde_post_window_change(screen, field, true);
+    dde_post_window_change(screen, field);
 }
 
 bool dde_topic_closed(std::string_view screen_name) {

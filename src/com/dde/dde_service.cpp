@@ -132,7 +132,7 @@ void field_window_closing(mw_window_rec& record, bool form_closing) {
 
 void field_text_changed(mw_window_rec& record) {
     const WindowField found = window_field(record);
-    if (found.field) dde_post_window_change(*found.screen, *found.field, found.first);
+    if (found.field) dde_post_window_change(*found.screen, *found.field);
 }
 
 // The field of that name on the lowest open screen of the current screen's name.
