@@ -467,6 +467,48 @@ TEST_F(ViewerTest, ALiveRunShowsOnlyThePagesItsInvocationAsksFor) {
     while (sm_keyhit(0)) sm_getkey();
 }
 
+// A range only narrows the document, live or stored alike: a first page beyond the document's end leaves all of it
+// to show, from its first page, once the run has ended.
+TEST_F(ViewerTest, ARangeBeyondTheEndShowsTheSamePagesLiveAndStored) {
+    const char* const five_pages = " lines=2 topmargin=0 bottommargin=0";
+    const std::string path = stored(five_pages);
+    struct Case {
+        const char* range;
+        int first;
+        int last;
+        std::vector<int> keys;  // typed ahead of the live run
+        int current;
+    };
+    const Case cases[] = {
+        {" frompage=9", 1, 5, {}, 1},           {" frompage=6 topage=9", 1, 5, {}, 1},
+        {" frompage=9 topage=3", 1, 3, {}, 1},  {" frompage=4 topage=2", 4, 5, {}, 4},
+        {" frompage=9", 1, 5, {SPGU, SPGU}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.range) + (c.keys.empty() ? "" : ", pages turned ahead"));
+        for (const int key : c.keys) terminal.press(key);
+        ASSERT_EQ(sm_rw_runreport((std::string("names view") + five_pages + c.range).c_str()), 0)
+            << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        const rw_viewer_view live = rw_viewer_current();
+        EXPECT_EQ(live.first_page, c.first) << "live";
+        EXPECT_EQ(live.last_page, c.last) << "live";
+        EXPECT_EQ(live.current_page, c.current) << "live";
+        EXPECT_EQ(live.shown_page, c.current) << "live";
+        EXPECT_THAT(terminal.status_line(),
+                    testing::StartsWith("Page " + std::to_string(c.current) + " of " + std::to_string(c.last)));
+        EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        while (sm_keyhit(0)) sm_getkey();
+        if (!c.keys.empty()) continue;
+        ASSERT_EQ(sm_rw_play_metafile((path + " view" + c.range).c_str()), 0);
+        const rw_viewer_view stored_view = rw_viewer_current();
+        EXPECT_EQ(stored_view.first_page, c.first) << "stored";
+        EXPECT_EQ(stored_view.last_page, c.last) << "stored";
+        EXPECT_EQ(stored_view.current_page, c.current) << "stored";
+        EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        while (sm_keyhit(0)) sm_getkey();
+    }
+}
+
 // Pages turned by keys typed ahead of a live run, which the viewer reads while the run has written only its first
 // page, show once the run has written them; the document's end, or the last page its invocation asks for, stops them
 // at the last page. A page asked for back again, before the one awaited came, is the one that shows.

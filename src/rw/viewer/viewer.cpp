@@ -794,15 +794,18 @@ void turn_to_awaited_page(bool document_complete) {
 void take_written_pages(ViewerStage stage, int64_t written) {
     viewer.metafile->refresh(written);
     const int pages = viewer.metafile->page_count();
-    // Until the first page asked for is written, none of the output is shown.
-    if (viewer.live_range.first > 1 && pages < viewer.live_range.first) {
+    // Until the first page asked for is written, none of the output is shown. A document that ends before it is
+    // narrowed as a stored one is: a range that lies beyond the document's end leaves all of it to show.
+    const bool complete = stage == ViewerStage::document_complete;
+    if (!complete && viewer.live_range.first > 1 && pages < viewer.live_range.first) {
         viewer.first_page = viewer.live_range.first;
         viewer.last_page = pages;
     } else {
         narrow_pages(pages, viewer.live_range);
     }
-    if (viewer.current_page < viewer.first_page && !is_empty()) viewer.current_page = viewer.first_page;
-    turn_to_awaited_page(stage == ViewerStage::document_complete);
+    // A page turned to while the first page asked for was awaited may lie past the end of a document that ended first.
+    if (!is_empty()) viewer.current_page = std::clamp(viewer.current_page, viewer.first_page, viewer.last_page);
+    turn_to_awaited_page(complete);
     if (viewer.metafile->current_page() != viewer.current_page) viewer.shown_page = -1;
     viewer.title_suffix = stage == ViewerStage::page_complete ? running_suffix : "";
 }
