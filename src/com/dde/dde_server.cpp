@@ -115,8 +115,6 @@ bool start_advise(DdeState& state, HCONV conversation, HSZ item, UINT format) {
     std::string text = dde_string_text(state.instance, item);
     if (find_loop(*served, text, format) == served->advise_loops.end())
         served->advise_loops.insert(served->advise_loops.begin(), {std::move(text), format});
-    // What was last posted is known only while a loop watches: changes made with none are not among it.
-    state.posted_texts.clear();
     return true;
 }
 
@@ -232,7 +230,12 @@ bool dde_post_advise(std::string_view screen_name, std::string_view field_name) 
 void dde_post_window_change(screen_rec& screen, field_rec& field) {
     DdeState* state = dde_state();
     const std::string_view name = field.object_name();
-    if (!state || name.empty() || !is_watched(*state, base_name(screen.name), name)) return;
+    if (!state || name.empty()) return;
+    if (!is_watched(*state, base_name(screen.name), name)) {
+        // A change that no loop watches is not among what was posted: the next watcher must get the field anew.
+        if (!state->posted_texts.empty()) state->posted_texts.erase(dde_field_key(screen, field));
+        return;
+    }
     std::vector<std::string> texts;
     {
         const CurrentScreenScope scope(screen);
