@@ -138,12 +138,15 @@ TEST_F(DdeServer, AChangeMadeWhileNobodyWatchedIsNotTakenForOneAlreadySent) {
     ASSERT_TRUE(wait_until([&] { return client.advised().size() == 1; }));
     ASSERT_TRUE(client.disconnect(first));
     ASSERT_TRUE(dde_message_poke("alpha", "orders", "lines", "one\r\ntwo\r\nthree"s + '\0'));
+    ASSERT_TRUE(wait_until([&] { return child_with_text(frame, "two") != nullptr; }));  // shown while nobody watched
     HCONV next = client.connect("alpha", "orders");
     ASSERT_NE(next, nullptr);
     ASSERT_TRUE(client.advise(next, "lines"));
-    ASSERT_TRUE(client.poke(next, "lines", "one\r\nTWO\r\nthree"));
-    EXPECT_TRUE(wait_until([&] { return client.advised().size() >= 2; }));
-    EXPECT_EQ(client.advised().back(), "one\r\nTWO\r\nthree\r\n\0"s);
+    // Poked on a conversation of its own: the change made unwatched may still reach the new loop, while the client's
+    // management library, waiting on a poke, would take that for the poke's answer.
+    ASSERT_TRUE(dde_message_poke("alpha", "orders", "lines", "one\r\nTWO\r\nthree"s + '\0'));
+    EXPECT_TRUE(wait_until([&] { return client.advised().back() == "one\r\nTWO\r\nthree\r\n\0"s; }))
+        << client.advised().back();
 }
 
 // "rows" shows two of its four occurrences: a change to one that is not shown reaches the watcher, and each change
