@@ -1,4 +1,5 @@
 // Another program's view of our server: the management library's own calls against a running kovrun.exe.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -137,16 +138,20 @@ TEST_F(DdeServer, AChangeMadeWhileNobodyWatchedIsNotTakenForOneAlreadySent) {
     ASSERT_TRUE(client.poke(first, "lines", "one\r\nTWO\r\nthree"));
     ASSERT_TRUE(wait_until([&] { return client.advised().size() == 1; }));
     ASSERT_TRUE(client.disconnect(first));
-    ASSERT_TRUE(dde_message_poke("alpha", "orders", "lines", "one\r\ntwo\r\nthree"s + '\0'));
-    ASSERT_TRUE(wait_until([&] { return child_with_text(frame, "two") != nullptr; }));  // shown while nobody watched
+    HCONV other = client.connect("alpha", "orders");
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(client.execute(other, "^second_line"));
+    // Shown while nobody watched.
+    ASSERT_TRUE(wait_until([&] {
+        return std::ranges::any_of(child_windows(frame), [](HWND w) { return window_text(w).starts_with("two"); });
+    }));
+    ASSERT_TRUE(client.disconnect(other));
     HCONV next = client.connect("alpha", "orders");
     ASSERT_NE(next, nullptr);
     ASSERT_TRUE(client.advise(next, "lines"));
-    // Poked on a conversation of its own: the change made unwatched may still reach the new loop, while the client's
-    // management library, waiting on a poke, would take that for the poke's answer.
-    ASSERT_TRUE(dde_message_poke("alpha", "orders", "lines", "one\r\nTWO\r\nthree"s + '\0'));
-    EXPECT_TRUE(wait_until([&] { return client.advised().back() == "one\r\nTWO\r\nthree\r\n\0"s; }))
-        << client.advised().back();
+    ASSERT_TRUE(client.poke(next, "lines", "one\r\nTWO\r\nthree"));
+    EXPECT_TRUE(wait_until([&] { return client.advised().size() == 2; }));
+    EXPECT_EQ(client.advised().back(), "one\r\nTWO\r\nthree\r\n\0"s);
 }
 
 // "rows" shows two of its four occurrences: a change to one that is not shown reaches the watcher, and each change
