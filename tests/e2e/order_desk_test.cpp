@@ -347,6 +347,17 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     type_on_keyboard("wb100");
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(shows(form, "$3,399.03"));
+    // A blank typed into a code that was looked up changes it, so it is looked up again.
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(focus_shows("WB100"));
+    press_on_keyboard(VK_HOME);
+    type_on_keyboard(" ");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(message_box_says("There is no product  WB100.", "&OK"));
+    press_on_keyboard('A', {VK_CONTROL});
+    type_on_keyboard("wb100");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("How many"));
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form));
     ASSERT_NO_FATAL_FAILURE(quit());
