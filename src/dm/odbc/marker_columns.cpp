@@ -230,9 +230,13 @@ TableColumns columns_of_table(const ConnectionHandle& connection, const std::str
 SQLSMALLINT type_in(const TableColumns& table, const MarkerColumn& marker) {
     if (marker.position > 0)
         return marker.position <= table.columns.size() ? table.columns[marker.position - 1].second : SQL_UNKNOWN_TYPE;
-    const auto found =
-        std::ranges::find_if(table.columns, [&](const auto& one) { return equals_caseless(one.first, marker.column); });
-    return found == table.columns.end() ? SQL_UNKNOWN_TYPE : found->second;
+    // Names that differ only by case (quoted ones can) do not tell which column is meant.
+    const auto named = [&](const auto& one) { return equals_caseless(one.first, marker.column); };
+    const auto found = std::ranges::find_if(table.columns, named);
+    if (found == table.columns.end() ||
+        std::ranges::find_if(std::next(found), table.columns.end(), named) != table.columns.end())
+        return SQL_UNKNOWN_TYPE;
+    return found->second;
 }
 
 }  // namespace
