@@ -1,6 +1,10 @@
 #include "mswin/ini.h"
 
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <set>
+#include <vector>
 
 #include <kov/dialogs.h>
 
@@ -13,21 +17,145 @@
 namespace kov {
 namespace {
 
-// Windows reports an answer that was cut as one character short of the buffer, or two for a list of keys.
-std::string read_profile(const char* section, const char* key, const char* fallback) {
-    constexpr size_t first_size = 256;
-    std::string text(first_size, '\0');
+constexpr size_t first_buffer_size = 256;
+
+// Windows reports an answer that was cut as one character short of the buffer, or two for a list of texts.
+template <typename Read>
+std::string read_whole(Read read) {
+    std::string text(first_buffer_size, '\0');
     for (;; text.resize(text.size() * 2)) {
-        const size_t length = GetPrivateProfileStringA(section, key, fallback, text.data(),
-                                                       static_cast<DWORD>(text.size()), mw_context().ini_file.c_str());
+        const size_t length = read(text.data(), static_cast<DWORD>(text.size()));
         if (length + 2 < text.size()) return text.substr(0, length);
     }
+}
+
+std::string read_profile(const char* section, const char* key, const char* fallback) {
+    return read_whole([&](char* buffer, DWORD size) {
+        return GetPrivateProfileStringA(section, key, fallback, buffer, size, mw_context().ini_file.c_str());
+    });
+}
+
+// Every read used to open and parse the file again: start-up alone reads some eighty values. So each section is read
+// whole once, and kept while the file keeps its size and time of last change. Changes, ours or another program's,
+// are seen at the next read. A file's time is coarse (two seconds on FAT), so a file changed more lately than that is
+// read a key at a time, as before.
+struct FileStamp {
+    FILETIME written{};
+    uint64_t size = 0;
+    bool operator==(const FileStamp& other) const {
+        return CompareFileTime(&written, &other.written) == 0 && size == other.size;
+    }
+};
+
+constexpr uint64_t ticks_per_second = 10'000'000;  // of a FILETIME
+constexpr uint64_t settled_ticks = 2 * ticks_per_second;
+
+uint64_t ticks(FILETIME time) { return (uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime; }
+
+// Whether a change within the same tick of the file's time can no longer come.
+bool is_settled(const std::optional<FileStamp>& stamp) {
+    if (!stamp) return true;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return ticks(now) >= ticks(stamp->written) + settled_ticks;
+}
+
+// None while the file does not exist. A name without a directory stands for a file in the Windows directory.
+std::optional<FileStamp> stamp_of(const std::string& file) {
+    std::string path = file;
+    if (path.find_first_of("\\/") == std::string::npos) {
+        char windows_directory[MAX_PATH] = "";
+        GetWindowsDirectoryA(windows_directory, MAX_PATH);
+        path = std::string(windows_directory) + "\\" + path;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    return FileStamp{data.ftLastWriteTime, (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow};
+}
+
+struct CaselessLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return rt_compare_caseless(a, b) < 0; }
+};
+
+// Windows gives at most this much of a section; a longer one is read a key at a time.
+constexpr size_t longest_section = 32767;
+
+// A section's lines as Windows gives them.
+struct Section {
+    std::vector<std::string> lines;
+    bool whole = true;
+};
+
+struct ProfileCache {
+    std::string file;
+    std::optional<FileStamp> stamp;
+    std::map<std::string, Section, CaselessLess> sections;
+};
+
+ProfileCache& profile_cache() { return immortal<ProfileCache>(); }
+
+// Null while the file is not settled.
+const Section* cached_section(const char* name) {
+    ProfileCache& cache = profile_cache();
+    const std::string& file = mw_context().ini_file;
+    const std::optional<FileStamp> stamp = stamp_of(file);
+    if (cache.file != file || cache.stamp != stamp) cache = {file, stamp, {}};
+    if (!is_settled(stamp)) return nullptr;
+    if (const auto found = cache.sections.find(std::string_view(name)); found != cache.sections.end())
+        return &found->second;
+
+    const std::string lines = read_whole(
+        [&](char* buffer, DWORD size) { return GetPrivateProfileSectionA(name, buffer, size, file.c_str()); });
+    Section section{.whole = lines.size() + 2 < longest_section};
+    for (size_t start = 0; start < lines.size(); start += section.lines.back().size() + 1)
+        section.lines.emplace_back(&lines[start]);
+    return &cache.sections.emplace(name, std::move(section)).first->second;
+}
+
+// A key's value as GetPrivateProfileString gives it, from the first line of the key; none without such a line. What
+// Windows may read otherwise (a line without an equals sign, a quoted value, a comment) is left to Windows itself.
+enum class Found { value, absent, ask_windows };
+
+// Windows trims a section or key name asked for with blanks around it when it reads one key, not a whole section.
+bool has_outer_blanks(std::string_view name) { return trim(name).size() != name.size(); }
+
+Found find_value(const char* section, std::string_view key, std::string& value) {
+    constexpr std::string_view quotes = "\"'";
+    constexpr char comment = ';';  // such lines are left out of a section, but found as keys
+    const bool windows_alone = key.starts_with(comment) || has_outer_blanks(key) || has_outer_blanks(section);
+    const Section* lines = windows_alone ? nullptr : cached_section(section);
+    if (!lines || !lines->whole) return Found::ask_windows;
+    for (const std::string& line : lines->lines) {
+        const size_t equals = line.find('=');
+        if (!equals_caseless(trim(std::string_view(line).substr(0, equals)), key)) continue;
+        if (equals == std::string::npos) return Found::ask_windows;
+        value = trim(std::string_view(line).substr(equals + 1));
+        return !value.empty() && quotes.find(value.front()) != std::string_view::npos ? Found::ask_windows
+                                                                                      : Found::value;
+    }
+    return Found::absent;
+}
+
+// Windows drops them from a default.
+std::string without_trailing_blanks(std::string_view text) {
+    return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
+}
+
+std::string read_value(const char* section, const char* key, const char* fallback) {
+    std::string value;
+    switch (find_value(section, key, value)) {
+        case Found::value: return value;
+        case Found::absent: return without_trailing_blanks(fallback ? fallback : "");
+        case Found::ask_windows: break;
+    }
+    return read_profile(section, key, fallback);
 }
 
 }  // namespace
 
 std::string mw_ini_get(const char* section, const char* key, const char* fallback) {
-    std::string value = read_profile(section, key, fallback);
+    std::string value = key ? read_value(section, key, fallback) : read_profile(section, key, fallback);
     if (key && !mw_setting_fits(std::string("[") + section + "] " + key, value)) return fallback ? fallback : "";
     return value;
 }
@@ -53,6 +181,8 @@ std::vector<std::string> mw_ini_keys(const char* section) {
 
 void mw_ini_put(const char* section, const char* key, const std::string& value) {
     WritePrivateProfileStringA(section, key, value.c_str(), mw_context().ini_file.c_str());
+    // The file's time may not change within its resolution.
+    profile_cache() = {};
 }
 
 std::string mw_ini_base_name() {

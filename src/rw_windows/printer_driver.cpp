@@ -42,6 +42,9 @@ constexpr size_t printer_name_length = 80;
 constexpr size_t face_name_length = 31;
 constexpr int placeable_header = 22;
 constexpr int32_t largest_metafile_extent = 32767;
+// A metafile picture's suggested size is in hundredths of a millimetre: 2540 to the inch, a twip being 1/1440 inch.
+constexpr int64_t hundredth_mm_per_inch = 2540;
+constexpr int64_t twips_per_inch = 1440;
 constexpr COLORREF black = RGB(0, 0, 0);
 constexpr COLORREF white = RGB(255, 255, 255);
 
@@ -810,6 +813,11 @@ int printer_operation(MswState* state, rw_device_rec* device, int operation, voi
 int32_t printable_width(const rw_page_spec& layout) { return std::max(layout.printable_width(), 1); }
 int32_t printable_height(const rw_page_spec& layout) { return std::max(layout.printable_length(), 1); }
 
+// The size at which other programs paste the page: its own size, also when it is drawn smaller to fit.
+LONG picture_extent(int32_t twips) {
+    return static_cast<LONG>((twips * hundredth_mm_per_inch + twips_per_inch / 2) / twips_per_inch);
+}
+
 int clipboard_page_start(MswState& state, const rw_page_spec& layout) {
     state.dc = CreateMetaFileA(nullptr);
     if (!state.dc) return -1;
@@ -843,8 +851,8 @@ int clipboard_put(MswState& state) {
     if (block) {
         if (Locked<METAFILEPICT> picture(block); picture) {
             picture->mm = MM_ANISOTROPIC;
-            picture->xExt = printable_width(state.layout);
-            picture->yExt = printable_height(state.layout);
+            picture->xExt = picture_extent(printable_width(state.layout));
+            picture->yExt = picture_extent(printable_height(state.layout));
             picture->hMF = metafile;
             put = true;
         }

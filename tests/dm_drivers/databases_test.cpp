@@ -126,20 +126,30 @@ TEST_P(Databases, EmptyFieldsWithoutANullEditGiveNoDateAndNoNumber) {
             {name = "typed", line = 1, length = 6},
             {name = "count", line = 2, length = 6, c_type = "FT_INT"},
         ])");
-    dbms({is_kdb() ? "sql create table w (id int, day datetime, typed int, counted int)"
-                   : "sql create table w (id int, day date, typed int, counted int)",
-          "declare add cursor for insert into w values (::a, ::b, ::c, ::d)", "execute add using 1, day, typed, count",
-          "declare find cursor for select id from w where (typed = ::e or typed is NULL) and day is NULL",
+    dbms({is_kdb() ? "sql create table w (id int, day datetime, typed int, counted int, label char(6))"
+                   : "sql create table w (id int, day date, typed int, counted int, label char(6))",
+          "declare add cursor for insert into w values (::a, ::b, ::c, ::d, ::e)",
+          "execute add using 1, day, typed, count, typed",
+          "declare find cursor for select id from w where (w.typed = ::f or typed is NULL) and day is NULL",
           "execute find using typed"});
     EXPECT_EQ(values_of("id"), "1");
     EXPECT_EQ(ask("select count(*) from w where day is NULL"), "1");
-    // A server that says the columns take numbers is given none; KDB reads the empty texts as 0, SQLite keeps them.
-    EXPECT_EQ(ask("select count(*) from w where typed is NULL and counted is NULL"),
-              GetParam() == "Postgres" ? "1" : "0");
+    // The number columns are given none, where the source describes them as numbers (PostgreSQL) and where it
+    // describes every parameter as a text (SQLite); KDB reads the empty texts as 0. The text column keeps its text.
+    const char* const without_numbers = is_kdb() ? "0" : "1";
+    EXPECT_EQ(ask("select count(*) from w where typed is NULL and counted is NULL"), without_numbers);
+    EXPECT_EQ(ask("select count(*) from w where label = ''"), "1");
+    dbms({"sql update w set typed = 4, counted = 5",
+          "declare put cursor for update w set counted = ::g, label = ::h where id = ::i and 1 = 1",
+          "execute put using typed, typed, 1", "declare more cursor for insert into w (counted, id) values (::j, 7)",
+          "execute more using count"});
+    EXPECT_EQ(ask("select count(*) from w where counted is NULL and label = ''"), without_numbers);
+    EXPECT_EQ(ask("select count(*) from w where id = 7 and counted is NULL"), without_numbers);
+    dbms({"sql delete from w where id = 7"});
 
     // Blanks are no date either; a column that must hold a date refuses the field that holds none, and keeps nothing.
     sm_n_putfield("day", "   ");
-    dbms({"execute add using 2, day, typed, count"});
+    dbms({"execute add using 2, day, typed, count, typed"});
     EXPECT_EQ(ask("select count(*) from w where day is NULL"), "2");
     dbms({is_kdb() ? "sql create table m (id int, day datetime not null)"
                    : "sql create table m (id int, day date not null)",

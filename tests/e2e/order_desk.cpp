@@ -109,6 +109,12 @@ void OrderDesk::quit() {
     program_.reset();
 }
 
+void OrderDesk::save_and_quit(HWND form) {
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 HWND OrderDesk::take(std::string_view reference, std::string_view product, std::string_view price) {
     press_on_keyboard(VK_F4);
     const HWND form = window_titled("New Order");

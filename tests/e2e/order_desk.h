@@ -36,6 +36,8 @@ protected:
     void start(bool every_customer = true);
     // Quits through the menu, says yes to the question, and waits for a clean end.
     void quit();
+    // Saves the form with Ctrl+T, and quits once it has closed.
+    void save_and_quit(HWND form);
     const Program& program() const { return *program_; }
     HWND frame() const { return frame_; }
     HWND customers() const { return customers_; }

@@ -347,6 +347,17 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     type_on_keyboard("wb100");
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(shows(form, "$3,399.03"));
+    // A blank typed into a code that was looked up changes it, so it is looked up again.
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(focus_shows("WB100"));
+    press_on_keyboard(VK_HOME);
+    type_on_keyboard(" ");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(message_box_says("There is no product  WB100.", "&OK"));
+    press_on_keyboard('A', {VK_CONTROL});
+    type_on_keyboard("wb100");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("How many"));
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form));
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -509,9 +520,7 @@ TEST_P(Deletion, ANumberOnceGivenIsNotGivenAgain) {
     ASSERT_TRUE(message_box_says("Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
     const HWND order = take("PO-86", "CH100", "$189.00");
     ASSERT_TRUE(order);
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(closes(order));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(order));
     EXPECT_EQ(ask_database(R"(
 proc check()
     vars taken, forty
@@ -686,9 +695,7 @@ TEST_P(EarlierDatabaseOnServer, NumbersThroughNumberingMadeWhileItRuns) {
     ASSERT_EQ(ask_database("proc check()\n    sql drop " + blocker() + numbering_from_50), "made\r\n");
     const HWND order = take("PO-87", "CH100", "$189.00");
     ASSERT_TRUE(order);
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(closes(order));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(order));
     EXPECT_EQ(ask_database(R"(
 proc check()
     vars taken
@@ -832,9 +839,7 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
     ASSERT_TRUE(retyped("2"));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(shows(form, "$907.20"));
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(closes(form));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 
     EXPECT_EQ(order_total_and_lines("order_no = 41 and reference = 'PO-8001'",
                                     "order_no = 41 and code = 'DK100' and quantity = 2"),
@@ -911,9 +916,7 @@ TEST_F(OrderDesk, ASavedOrderTakesAProductFromTheList) {
     click(preview);
     ASSERT_TRUE(message_box_says("Save the changes first", "&OK"));
     ASSERT_TRUE(wait_until([&] { return program().focus() == preview; }));
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(closes(form));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 
     EXPECT_EQ(
         order_total_and_lines("order_no = 40", "order_no = 40 and line_no = 3 and code = 'WB100' and quantity = 1"),
@@ -975,9 +978,7 @@ TEST_F(OrderDesk, AnOrderOfMoreLinesThanTheListShowsIsTypedAhead) {
     ASSERT_TRUE(form);
     ASSERT_TRUE(shows(form, "$11,226.60"));
     ASSERT_TRUE(status_says("A product code"));
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(closes(form));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 
     EXPECT_EQ(ask_database(R"(
 proc check()
@@ -1017,9 +1018,7 @@ TEST_F(OrderDesk, AnOrderHoldsNinetyNineLinesAndNoMore) {
     EXPECT_TRUE(
         message_box_says("The order has 99 lines, as many as an order holds: Task chair was not added.", "&OK"));
     ASSERT_TRUE(status_says("How many"));
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(closes(form));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 
     EXPECT_EQ(ask_database(R"(
 proc check()
@@ -1070,9 +1069,7 @@ TEST_F(OrderDesk, ANewCustomerIsTypedAheadFieldByField) {
     const HWND form = window_titled("New Customer");
     ASSERT_TRUE(form);
     ASSERT_TRUE(focus_shows("Lowell"));
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(closes(form));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 
     EXPECT_EQ(ask_database(R"(
 proc check()

@@ -396,11 +396,65 @@ TEST_F(TemporaryFiles, PrintingWithoutASpoolCommandGoesWhereTheDeviceFileSends) 
         EXPECT_THAT(messages, testing::Each(testing::HasSubstr("No output file, SPOOL device capability")));
         EXPECT_THAT(messages, testing::SizeIs(2));
         EXPECT_THAT(temporary.files(), IsEmpty());
+    }
+}
 
-        rw_print_settings.spool_file = path("printed.txt");
-        EXPECT_EQ(print_both(), std::pair(0, 0));
-        EXPECT_THAT(read_file(path("printed.txt")).value_or(""), testing::HasSubstr("Anna")) << "kept for the user";
-        rw_print_settings.spool_file.reset();
+// The spool file receives the printed output where it does not go through the pipe, and stays for the user. Printing
+// through the pipe leaves it alone, whether the spool command, the device file's command or nothing takes the output.
+TEST_F(TemporaryFiles, TheSpoolFileServesOnlyPrintingWithoutThePipe) {
+    const std::string document = stored();
+    ASSERT_TRUE(replace_file(path("lp.toml"), "spool = \"print-it --now\"\n"));
+    const std::vector<std::string> packing{"device", path("lp.dev"), path("lp.toml")};
+    ASSERT_EQ(pack::run_command_line(packing).errors, "");
+    rw_print_settings.driver = rw_plain_text_printer;
+    const std::string spooled = path("spooled.txt");
+    rw_print_settings.spool_file = spooled;
+    struct Case {
+        int pipe;
+        const char* spool_command;  // none when null
+        bool device_file;           // with a spool command of its own
+        int result;
+        const char* command;  // that receives each job, none when null
+        bool spool_file_written;
+    };
+    const Case cases[] = {
+        {0, "lpr -P office", false, 0, "lpr -P office ", true},
+        {0, nullptr, true, 0, nullptr, true},
+        {1, "lpr -P office", true, 0, "lpr -P office ", false},
+        {1, nullptr, true, 0, "print-it --now ", false},
+        {1, nullptr, false, -1, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pipe " << c.pipe << ", spool command "
+                                        << (c.spool_command ? c.spool_command : "none") << ", device file "
+                                        << c.device_file);
+        ASSERT_TRUE(replace_file(spooled, "the user's"));
+        rw_print_settings.pipe_output = c.pipe;
+        rw_print_settings.spool_command.reset();
+        if (c.spool_command) rw_print_settings.spool_command = c.spool_command;
+        rw_print_settings.device_file.reset();
+        if (c.device_file) rw_print_settings.device_file = path("lp.dev");
+        terminal.commands.clear();
+        messages.clear();
+        const std::pair printed{sm_rw_play_metafile(("\"" + document + "\" print").c_str()),
+                                run(std::string(" print") + small_pages)};
+        EXPECT_EQ(printed, std::pair(c.result, c.result)) << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        if (c.command) {
+            EXPECT_THAT(terminal.commands, testing::SizeIs(2));
+            EXPECT_THAT(terminal.commands, testing::Each(testing::StartsWith(c.command)));
+        } else {
+            EXPECT_THAT(terminal.commands, IsEmpty());
+        }
+        if (c.result != 0) {
+            EXPECT_THAT(messages, testing::Each(testing::HasSubstr("No output file, SPOOL")));
+        }
+        const std::string kept = read_file(spooled).value_or("");
+        if (c.spool_file_written) {
+            EXPECT_THAT(kept, testing::HasSubstr("Anna"));
+        } else {
+            EXPECT_EQ(kept, "the user's");
+        }
+        EXPECT_THAT(temporary.files(), IsEmpty());
     }
 }
 

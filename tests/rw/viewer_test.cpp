@@ -217,6 +217,20 @@ TEST_F(ViewerTest, GoingToAPageClampsIntoTheRangeTheInvocationAllows) {
     EXPECT_EQ(rw_viewer_command("no_such_item"), -1);
 }
 
+// The page is a number: a letter typed into it is refused, and what was typed stays.
+TEST_F(ViewerTest, GoToPageTakesDigitsOnly) {
+    const std::string path = stored(" lines=3 topmargin=0 bottommargin=0");
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    sm_putjctrl(PF9, "&rwviewgo", 1);
+    const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
+    std::string typed;
+    terminal.press(PF9).type("a3b").then([&] { typed = sm_n_fptr("viewpage") ? sm_n_fptr("viewpage") : ""; });
+    terminal.press(XMIT).then([&] { EXPECT_EQ(rw_viewer_current().current_page, 3); });
+    terminal.press(EXIT);
+    work();
+    EXPECT_EQ(typed, "3");
+}
+
 TEST_F(ViewerTest, AnEmptyDocumentSaysSoAndOffersNothingToDo) {
     const std::string path = directory.path() + "/empty.rwm";
     directory.write("empty.rwm", std::string("RW\x06\x03", 4));
@@ -465,6 +479,48 @@ TEST_F(ViewerTest, ALiveRunShowsOnlyThePagesItsInvocationAsksFor) {
     }
     EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
     while (sm_keyhit(0)) sm_getkey();
+}
+
+// A range only narrows the document, live or stored alike: a first page beyond the document's end leaves all of it
+// to show, from its first page, once the run has ended.
+TEST_F(ViewerTest, ARangeBeyondTheEndShowsTheSamePagesLiveAndStored) {
+    const char* const five_pages = " lines=2 topmargin=0 bottommargin=0";
+    const std::string path = stored(five_pages);
+    struct Case {
+        const char* range;
+        int first;
+        int last;
+        std::vector<int> keys;  // typed ahead of the live run
+        int current;
+    };
+    const Case cases[] = {
+        {" frompage=9", 1, 5, {}, 1},           {" frompage=6 topage=9", 1, 5, {}, 1},
+        {" frompage=9 topage=3", 1, 3, {}, 1},  {" frompage=4 topage=2", 4, 5, {}, 4},
+        {" frompage=9", 1, 5, {SPGU, SPGU}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.range) + (c.keys.empty() ? "" : ", pages turned ahead"));
+        for (const int key : c.keys) terminal.press(key);
+        ASSERT_EQ(sm_rw_runreport((std::string("names view") + five_pages + c.range).c_str()), 0)
+            << (sm_rw_error_message() ? sm_rw_error_message() : "");
+        const rw_viewer_view live = rw_viewer_current();
+        EXPECT_EQ(live.first_page, c.first) << "live";
+        EXPECT_EQ(live.last_page, c.last) << "live";
+        EXPECT_EQ(live.current_page, c.current) << "live";
+        EXPECT_EQ(live.shown_page, c.current) << "live";
+        EXPECT_THAT(terminal.status_line(),
+                    testing::StartsWith("Page " + std::to_string(c.current) + " of " + std::to_string(c.last)));
+        EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        while (sm_keyhit(0)) sm_getkey();
+        if (!c.keys.empty()) continue;
+        ASSERT_EQ(sm_rw_play_metafile((path + " view" + c.range).c_str()), 0);
+        const rw_viewer_view stored_view = rw_viewer_current();
+        EXPECT_EQ(stored_view.first_page, c.first) << "stored";
+        EXPECT_EQ(stored_view.last_page, c.last) << "stored";
+        EXPECT_EQ(stored_view.current_page, c.current) << "stored";
+        EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+        while (sm_keyhit(0)) sm_getkey();
+    }
 }
 
 // Pages turned by keys typed ahead of a live run, which the viewer reads while the run has written only its first
@@ -1594,6 +1650,46 @@ TEST_F(ViewerTest, WhatIsSavedOrPrintedWhileALiveRunWritesIsTheWholeDocument) {
     EXPECT_GE(written->page_count(), 1);
     EXPECT_LT(written->page_count(), 5);
     EXPECT_EQ(rw_viewer_current().last_page, 0) << "the document is let go";
+    while (sm_keyhit(0)) sm_getkey();
+}
+
+// A stored document opened while a save waits for the run: the save is made first, of the pages written so far, and
+// a file that is no document changes nothing, the save still waiting for the run. The stored document is not said to
+// be running.
+TEST_F(ViewerTest, WhatWaitsForTheRunIsMadeAsTheUserOpensAnotherDocument) {
+    const std::string path = stored();
+    const std::string junk = directory.path() + "/junk.rwm";
+    directory.write("junk.rwm", "no document");
+    const std::string part = directory.path() + "/part.rwm";
+    const std::string whole = directory.path() + "/whole.rwm";
+    terminal.press(SPGU).then([&] {
+        terminal.type(whole).press(NL);
+        EXPECT_EQ(rw_viewer_command("file_save"), 0);
+        terminal.type(junk).press(NL).press(NL);
+        EXPECT_EQ(rw_viewer_command("file_open"), 0);
+        EXPECT_FALSE(std::filesystem::exists(whole)) << "the save still waits";
+    });
+    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+    const std::unique_ptr<rw_metafile_reader> copy = rw_metafile_reader::open(whole);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->page_count(), 5);
+
+    terminal.press(SPGU).then([&] {
+        terminal.type(part).press(NL);
+        EXPECT_EQ(rw_viewer_command("file_save"), 0);
+        terminal.type(path).press(NL);
+        EXPECT_EQ(rw_viewer_command("file_open"), 0);
+        EXPECT_EQ(rw_viewer_current().title_suffix, "") << "no run writes it";
+    });
+    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+    const std::unique_ptr<rw_metafile_reader> written = rw_metafile_reader::open(part);
+    ASSERT_TRUE(written);
+    EXPECT_GE(written->page_count(), 1);
+    EXPECT_LT(written->page_count(), 5);
+    EXPECT_THAT(rw_viewer_current().file_name, testing::EndsWith("names.rwm")) << "the document opened";
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
     while (sm_keyhit(0)) sm_getkey();
 }
 

@@ -253,7 +253,10 @@ TEST_F(PrinterTest, TheClipboardHoldsTheLastPageAsAMetafilePicture) {
     auto* picture = static_cast<METAFILEPICT*>(GlobalLock(block));
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->mm, MM_ANISOTROPIC);
-    EXPECT_EQ(picture->xExt, 11906 - 1440);
+    // The picture's size is in hundredths of a millimetre, as other programs read it to paste the page at its size:
+    // A4 less an inch of margins, 10,466 by 15,398 twips, is 184.61 by 271.60 mm.
+    EXPECT_EQ(picture->xExt, 18461);
+    EXPECT_EQ(picture->yExt, 27160);
     // Plays the page and collects what it writes.
     static std::vector<std::string> texts;
     texts.clear();

@@ -1287,6 +1287,27 @@ TEST_F(ViewerWindow, PgUpAfterAPageGoneToFarAheadOfALiveRunTurnsFromThePageOnSho
     EXPECT_TRUE(screen("Ready"));
 }
 
+// A live run viewed from a first page beyond its end shows all of its pages once it has ended, from the first, as the
+// stored document shown with that range does.
+TEST_F(ViewerWindow, ALiveRunViewedFromAPageBeyondItsEndShowsItsPagesOnceEnded) {
+    add_screen("long", long_report("", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 300));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view frompage=99999")')")));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F2);
+    const auto status = [&] { return status_bar_text(frame()); };
+    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 1 of "); })) << status();
+    EXPECT_EQ(status().find("(Running...)"), std::string::npos) << status();
+    HWND text = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (text = child_with_text(frame(), "Long row 1")) != nullptr; }));
+    viewer_ = GetParent(text);
+    keep_picture("viewer_live_range_beyond_end");
+    press_key(VK_NEXT);
+    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 2 of "); })) << status();
+    press_key(VK_ESCAPE);
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(viewer()); }));
+    EXPECT_TRUE(screen("Ready"));
+}
+
 // The report's KPL ends the program while the viewer follows the run, with the run's live file open and, in the second
 // case, a live file of a run viewed from inside it already written: the program ends at once with the code asked for,
 // and no live file stays behind.

@@ -1,5 +1,3 @@
-#include <tuple>
-
 #include "input_test.h"
 #include "runtime/display_hook.h"
 #include "runtime/scope_guard.h"
@@ -30,21 +28,32 @@ TEST_F(TypingTest, InsertsOvertypesAndDeletes) {
     EXPECT_EQ(text("t"), "1");
 }
 
-// A character deleted from a field that passed validation makes it modified and not yet validated, as a typed one
-// does, so that leaving it validates it again. A key that deletes nothing leaves it as it was.
-TEST_F(TypingTest, ADeletionMakesAValidatedFieldBeValidatedAgain) {
-    const std::tuple<int, int, bool> cases[] = {{DELE, 0, true}, {BKSP, 1, true}, {DELE, 5, false}};
-    for (const auto& [key, position, changes] : cases) {
-        SCOPED_TRACE(testing::Message() << "key " << key << " at " << position);
+// A key that changes the text of a field that passed validation makes it modified and not yet validated, so that
+// leaving it validates it again: a character deleted, or a blank opened in insert mode. A key that changes nothing
+// leaves it as it was.
+TEST_F(TypingTest, AnEditMakesAValidatedFieldBeValidatedAgain) {
+    struct Case {
+        int key;
+        int position;
+        bool inserting;
+        const char* text;
+    };
+    const Case cases[] = {{DELE, 0, false, "bc"}, {BKSP, 1, false, "bc"}, {DELE, 5, false, "abc"},
+                          {' ', 1, true, "a bc"}, {'a', 0, false, "abc"}, {' ', 5, true, "abc"}};
+    for (const auto& [key, position, inserting, expected] : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << key << " at " << position << (inserting ? " inserting" : ""));
         open_field("length = 8, text = 'abc'");
+        if (inp_insert_mode() != inserting) inp_toggle_insert_mode();
         sm_n_bitop("t", BIT_SET, N_VALIDED);
         sm_n_bitop("t", BIT_CLR, N_MDT);
         sm_off_gofield(1, position);
         press({key});
-        EXPECT_EQ(text("t"), changes ? "bc" : "abc");
-        EXPECT_EQ(sm_n_bitop("t", BIT_TST, N_VALIDED), changes ? 0 : 1);
-        EXPECT_EQ(sm_n_bitop("t", BIT_TST, N_MDT), changes ? 1 : 0);
+        EXPECT_EQ(text("t"), expected);
+        const bool changed = text("t") != "abc";
+        EXPECT_EQ(sm_n_bitop("t", BIT_TST, N_VALIDED), changed ? 0 : 1);
+        EXPECT_EQ(sm_n_bitop("t", BIT_TST, N_MDT), changed ? 1 : 0);
     }
+    if (inp_insert_mode()) inp_toggle_insert_mode();
 }
 
 TEST_F(TypingTest, AFilledFieldTabsOnUnlessItIsToldNotTo) {

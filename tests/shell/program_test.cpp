@@ -1,3 +1,7 @@
+#include <windows.h>
+
+#include <psapi.h>
+
 #include <algorithm>
 #include <string>
 #include <tuple>
@@ -533,6 +537,27 @@ TEST_F(Shell, TheModuleHandleThatKplReceivesWorksWhenPassedBack) {
     const std::string first = named.substr(6, named.find(' ', 6) - 6);
     EXPECT_NE(first, "0");
     EXPECT_EQ(named, "named " + first + " " + first);
+}
+
+// Whether the process has loaded a module of that file name.
+bool has_module(HANDLE process, std::string_view name) {
+    constexpr size_t most_modules = 512;
+    HMODULE modules[most_modules];
+    DWORD bytes = 0;
+    if (!EnumProcessModules(process, modules, sizeof modules, &bytes)) return false;
+    return std::any_of(modules, modules + std::min<size_t>(bytes / sizeof(HMODULE), most_modules), [&](HMODULE module) {
+        char base[MAX_PATH] = "";
+        GetModuleBaseNameA(process, module, base, MAX_PATH);
+        return _stricmp(base, std::string(name).c_str()) == 0;
+    });
+}
+
+// The driver manager comes with the first data source: a program that opens none never loads it.
+TEST_F(Shell, TheOdbcDriverManagerIsNotLoadedAtStart) {
+    start(main_screen);
+    ASSERT_TRUE(screen("Main"));
+    ASSERT_TRUE(has_module(program().process(), "kovrun.exe"));
+    EXPECT_FALSE(has_module(program().process(), "odbc32.dll"));
 }
 
 TEST_F(Shell, HelpFileOfTheIniFileServesFromTheStart) {

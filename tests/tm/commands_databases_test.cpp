@@ -161,6 +161,12 @@ protected:
         }
         return all;
     }
+    // The orders whose quantity is NULL (not a text), by number.
+    std::string orders_without_quantity() {
+        run("global none_no[9]");
+        dbms({"alias none_no", "sql select order_no from orders where quantity is NULL order by order_no", "alias"});
+        return values_of("none_no");
+    }
     std::string customers() {
         run("global seen_id[9], seen_name[9](20)");
         dbms({"alias seen_id, seen_name", "sql select cust_id, name from customer order by cust_id", "alias"});
@@ -425,7 +431,8 @@ TEST_P(CommandsOnDatabases, OrdersAlternatingANullInTheWhereAreChangedAndDeleted
 }
 
 // The quantity typed as a text over its integer column, in the WHERE of both the update and the delete: an order
-// without one is found, changed and deleted, and a new order may leave it out (KDB reads the empty text as 0).
+// without one is found, changed and deleted, and a new order may leave it out, as NULL where the source is asked
+// through ODBC (KDB reads the empty text as 0).
 TEST_P(CommandsOnDatabases, AnEmptyTextOverANumberColumnIsFoundAndWritten) {
     std::string form(orders_form);
     const std::string written =
@@ -444,13 +451,29 @@ TEST_P(CommandsOnDatabases, AnEmptyTextOverANumberColumnIsFoundAndWritten) {
     sm_i_putfield("product", 2, "P1");
     ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
     EXPECT_EQ(orders(), "10 1 P2 ,11 1 P1 1,12 2 P1 5");
+    EXPECT_EQ(orders_without_quantity(), "10");
 
     ASSERT_EQ(select(), 0) << last_message();
     sm_i_doccur("order_no", 1, 1);
     sm_i_putfield("order_no", 2, "17");
     sm_i_putfield("product", 2, "P2");
     ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
-    EXPECT_EQ(orders(), std::string("11 1 P1 1,12 2 P1 5,17 1 P2 ") + (GetParam() == "Kdb" ? "0" : ""));
+    const bool is_kdb = GetParam() == "Kdb";
+    EXPECT_EQ(orders(), std::string("11 1 P1 1,12 2 P1 5,17 1 P2 ") + (is_kdb ? "0" : ""));
+    EXPECT_EQ(orders_without_quantity(), is_kdb ? "" : "17");
+
+    // SQLite keeps an empty text that an earlier save wrote as the quantity: such an order is still found by its
+    // before image, changed and deleted.
+    if (GetParam() != "Sqlite") return;
+    dbms({"sql update orders set quantity = '' where order_no = 11", "commit"});
+    ASSERT_EQ(select(), 0) << last_message();
+    sm_i_putfield("product", 1, "P2");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(orders(), "11 1 P2 ,12 2 P1 5,17 1 P2 ");
+    ASSERT_EQ(select(), 0) << last_message();
+    sm_i_doccur("order_no", 1, 1);
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(orders(), "12 2 P1 5,17 1 P2 ");
 }
 
 // A version column that another program left empty: the row is found, and given the first version, so that each
@@ -532,13 +555,15 @@ TEST_P(CommandsOnDatabases, OrdersWithAndWithoutAVersionAreSavedInOneSave) {
 }
 
 // A quantity that the order was fetched without, written back untouched as a text while the product changes: on
-// PostgreSQL it stays without one (KDB reads the empty text as 0).
+// PostgreSQL and SQLite it stays without one (KDB reads the empty text as 0).
 TEST_P(CommandsOnDatabases, AQuantityFetchedWithoutOneIsWrittenBackUntouched) {
     dbms({"sql update orders set quantity = NULL where order_no = 10", "commit"});
     ASSERT_NO_FATAL_FAILURE(select_ann());
     sm_i_putfield("product", 1, "P2");
     ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
-    EXPECT_EQ(orders(), std::string("10 1 P2 ") + (GetParam() == "Kdb" ? "0" : "") + ",11 1 P2 1,12 2 P1 5");
+    const bool is_kdb = GetParam() == "Kdb";
+    EXPECT_EQ(orders(), std::string("10 1 P2 ") + (is_kdb ? "0" : "") + ",11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(orders_without_quantity(), is_kdb ? "" : "10");
 }
 
 // One field of the form, outside every table view, feeds two columns of each order: its first occurrence the

@@ -223,6 +223,29 @@ bool dde_post_advise(std::string_view screen_name, std::string_view field_name) 
     return DdePostAdvise(state->instance, change.topic, change.item) != 0;
 }
 
+void dde_post_window_change(screen_rec& screen, field_rec& field, bool first_window) {
+    DdeState* state = dde_state();
+    const std::string_view name = field.object_name();
+    if (!state || name.empty() || !is_watched(*state, base_name(screen.name), name)) return;
+    std::vector<std::string> texts;
+    {
+        const CurrentScreenScope scope(screen);
+        std::optional<reference_rec> reference = ref_from_field(field);
+        const int count = reference ? ref_max_occurrences(*reference) : 0;
+        for (int occurrence = 1; occurrence <= count && ref_seek_occurrence(*reference, occurrence); ++occurrence)
+            texts.push_back(ref_get_text(*reference));
+    }
+    std::vector<std::string>& posted = state->posted_texts[dde_field_key(screen, field)];
+    if (!first_window && texts == posted) return;
+    posted = std::move(texts);
+    dde_post_advise(screen.name, name);
+}
+
+void dde_forget_posted_texts(ScreenHandle screen) {
+    if (DdeState* state = dde_state())
+        std::erase_if(state->posted_texts, [&](const auto& posted) { return posted.first.screen == screen; });
+}
+
 bool dde_field_has_window(const field_rec& field) {
     const px_field_rec* record = px_field_rec_of_field(&field.first());
     return record && record->wdata;
@@ -234,7 +257,7 @@ void dde_hold_change(const DdeFieldKey& key) {
         state->held_changes.push_back(key);
 }
 
-void dde_post_held_change(const screen_rec& screen, field_rec& field) {
+void dde_post_held_change(screen_rec& screen, field_rec& field) {
     DdeState* state = dde_state();
     if (!state || state->held_changes.empty()) return;
     // Those of screens that have closed, or of fields deleted, are posted by nothing.
@@ -243,7 +266,7 @@ void dde_post_held_change(const screen_rec& screen, field_rec& field) {
     const auto held = std::ranges::find(state->held_changes, dde_field_key(screen, field));
     if (held == state->held_changes.end()) return;
     state->held_changes.erase(held);
-    dde_post_advise(screen.name, field.object_name());
+    dde_post_window_change(screen, field, true);
 }
 
 bool dde_topic_closed(std::string_view screen_name) {

@@ -98,10 +98,11 @@ void dde_shutdown() {
     DdeUninitialize(instance);
 }
 
-// The field of a window record, when it is the first element of a named field of a screen.
+// The field of a window record, when it is a field of a screen.
 struct WindowField {
     screen_rec* screen = nullptr;
     field_rec* field = nullptr;
+    bool first = false;  // the window of the field's first element
 };
 
 WindowField window_field(mw_window_rec& record) {
@@ -109,13 +110,13 @@ WindowField window_field(mw_window_rec& record) {
     element_rec& element = record.field->element();
     field_rec& field = element.field ? *element.field : record.field->field();
     screen_rec* screen = static_cast<screen_rec*>(field.owner);
-    if (!screen || !element.is_first()) return {};
-    return {screen, &field};
+    if (!screen) return {};
+    return {screen, &field, element.is_first()};
 }
 
 void field_window_opened(mw_window_rec& record) {
     const WindowField found = window_field(record);
-    if (!found.field) return;
+    if (!found.first) return;
     dde_post_held_change(*found.screen, *found.field);
     if (!found.field->object_name().empty()) dde_client_link_from_ini(*found.screen, *found.field);
 }
@@ -124,12 +125,14 @@ void field_window_opened(mw_window_rec& record) {
 // item. When the screen closes, the links of all its fields end, of deleted ones too.
 void field_window_closing(mw_window_rec& record, bool form_closing) {
     const WindowField found = window_field(record);
-    if (found.field && form_closing) dde_client_screen_closing(found.screen->handle);
+    if (!found.first || !form_closing) return;
+    dde_client_screen_closing(found.screen->handle);
+    dde_forget_posted_texts(found.screen->handle);
 }
 
 void field_text_changed(mw_window_rec& record) {
     const WindowField found = window_field(record);
-    if (found.field) dde_post_advise(found.screen->name, found.field->object_name());
+    if (found.field) dde_post_window_change(*found.screen, *found.field, found.first);
 }
 
 // The field of that name on the lowest open screen of the current screen's name.

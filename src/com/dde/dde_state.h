@@ -155,6 +155,9 @@ struct DdeState {
     // and a window that is made shows the text without posting it; so each change is posted once, as its window is
     // made, before any that the window posts.
     std::vector<DdeFieldKey> held_changes;
+    // What each watched field held when a change of it was last posted. A field of several elements has a window for
+    // each, and a change that several of them show is posted once.
+    std::map<DdeFieldKey, std::vector<std::string>> posted_texts;
 };
 
 // Null while DDE is not running.
@@ -183,12 +186,17 @@ HDDEDATA dde_server_transaction(UINT type, UINT format, HCONV conversation, HSZ 
                                 ULONG_PTR data1, ULONG_PTR data2);
 // Asks the management library to send the field's data to every advise loop on it.
 bool dde_post_advise(std::string_view screen_name, std::string_view field_name);
+// After a window of the field shows a new text. The first element's window posts every change; the others post what
+// it did not.
+void dde_post_window_change(screen_rec& screen, field_rec& field, bool first_window);
+// After a screen has closed.
+void dde_forget_posted_texts(ScreenHandle screen);
 // Whether the field has the window that posts its changes.
 bool dde_field_has_window(const field_rec& field);
 // Holds the change of a field written while it had no window, until its window is made.
 void dde_hold_change(const DdeFieldKey& key);
 // After a field's window was made: posts the change held for it.
-void dde_post_held_change(const screen_rec& screen, field_rec& field);
+void dde_post_held_change(screen_rec& screen, field_rec& field);
 // After a screen's window has gone. True when a client kept advise loops on it.
 bool dde_topic_closed(std::string_view screen_name);
 

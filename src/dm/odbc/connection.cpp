@@ -58,6 +58,7 @@ Login login_of(const connection_rec& connection) {
 }
 
 int allocate(ConnectionHandle& handle, const Login& login) {
+    if (const int error = make_environment()) return error;
     const odbc_env_rec& shared = environment();
     if (const int error = shared.handle.check(handle.allocate(shared.handle))) return error;
     if (login.timeout) {

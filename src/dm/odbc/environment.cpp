@@ -25,15 +25,20 @@ constexpr JoinSyntax long_joins = join_syntax("--(*vendor(Microsoft), product(OD
 odbc_env_rec& environment() { return *static_cast<odbc_env_rec*>(dm_current_engine->private_area); }
 
 int open_environment(engine_rec& engine) {
+    std::construct_at(&environment());
+    apply_escape_style(engine);
+    return 0;
+}
+
+int make_environment() {
+    odbc_env_rec& shared = environment();
+    if (shared.handle) return 0;
     EnvironmentHandle handle;
     const SQLRETURN allocated = handle.allocate(SQL_NULL_HANDLE);
     if (const int error = handle.check(allocated)) return error;
-    const bool is_version_3_80 = SQLSetEnvAttr(handle, SQL_ATTR_ODBC_VERSION, sql_number(version_3_80), 0) != SQL_ERROR;
-    if (!is_version_3_80) SQLSetEnvAttr(handle, SQL_ATTR_ODBC_VERSION, sql_number(SQL_OV_ODBC3), 0);
-
-    std::construct_at(&environment())->handle = std::move(handle);
-    environment().is_version_3_80 = is_version_3_80;
-    apply_escape_style(engine);
+    shared.is_version_3_80 = SQLSetEnvAttr(handle, SQL_ATTR_ODBC_VERSION, sql_number(version_3_80), 0) != SQL_ERROR;
+    if (!shared.is_version_3_80) SQLSetEnvAttr(handle, SQL_ATTR_ODBC_VERSION, sql_number(SQL_OV_ODBC3), 0);
+    shared.handle = std::move(handle);
     return 0;
 }
 

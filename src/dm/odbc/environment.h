@@ -9,8 +9,9 @@ namespace kov::odbc {
 
 // The engine's private area.
 struct odbc_env_rec {
+    // Made at the first connection, so that a program that opens no data source never loads the driver manager.
     EnvironmentHandle handle;
-    bool is_version_3_80 = false;
+    bool is_version_3_80 = false;  // known once the handle is made
 
     // The driver options.
     int long_escapes = 0;
@@ -27,6 +28,8 @@ odbc_env_rec& environment();
 
 int open_environment(engine_rec& engine);
 void close_environment();
+// Makes the ODBC environment unless it is there: 0, or the error of making it.
+int make_environment();
 
 // Makes the engine spell outer joins in the escape style that is set.
 void apply_escape_style(engine_rec& engine);

@@ -214,10 +214,24 @@ void settle_empty_text(Given& given, SQLSMALLINT sql_type, const Dialect& dialec
     }
 }
 
+// Whether the source's description of a parameter may stand for any column: it gave none, or a long text, which is
+// how a source that knows no parameter types describes each (SQLite does).
+bool is_vague(const Parameter& parameter) {
+    if (!parameter.described) return true;
+    const SQLSMALLINT type = parameter.described->sql_type;
+    return type == SQL_LONGVARCHAR || type == SQL_WLONGVARCHAR;
+}
+
 // No text is no date, and no number: an empty text given where the data source takes a number (a text field over a
-// number column) is NULL, written and compared as such, where a server that reads the text as a number refuses it.
-bool is_empty_value(const Given& given, SQLSMALLINT sql_type) {
-    if (!trim(given.bytes).empty()) return false;
+// number column) is NULL, written and compared as such, where a server that reads the text as a number refuses it,
+// and one that keeps the text would hold a text among the numbers. Where the description is vague, the column that
+// the statement writes the value into decides; a value it compares stays a text, so that rows that hold the empty
+// text are still found.
+bool is_empty_value(const Parameter& parameter, const Given& given, SQLSMALLINT sql_type,
+                    const ColumnTypeOf& column_type) {
+    if (!given.is_input || given.is_null || !trim(given.bytes).empty()) return false;
+    if (family_of(sql_type) == TypeFamily::other && given.type != DM_TYPE_BINARY && is_vague(parameter))
+        sql_type = column_type();
     switch (family_of(sql_type)) {
         case TypeFamily::date_time: return true;
         case TypeFamily::integer:
@@ -282,7 +296,7 @@ dm_data_type output_type(SQLSMALLINT c_type) {
 }  // namespace
 
 int bind_parameter(const StatementHandle& statement, DataSource& source, Parameter& parameter, int number,
-                   const dm_bind_rec& bind) {
+                   const dm_bind_rec& bind, const ColumnTypeOf& column_type) {
     const auto position = static_cast<SQLUSMALLINT>(number);
     Given given(bind);
     describe(statement, parameter, position, given.is_output);
@@ -296,7 +310,8 @@ int bind_parameter(const StatementHandle& statement, DataSource& source, Paramet
     const Binding binding = convert(parameter, given, type.sql_type, source)
                                 ? converted_binding(parameter, given, type, source.dialect)
                                 : plain_binding(parameter, given, type.sql_type, source);
-    if (given.is_null || (given.is_input && is_empty_value(given, type.sql_type))) parameter.indicator = SQL_NULL_DATA;
+    if (given.is_null || is_empty_value(parameter, given, type.sql_type, column_type))
+        parameter.indicator = SQL_NULL_DATA;
 
     void* const value = const_cast<void*>(binding.value);
     SQLRETURN code = SQLBindParameter(statement, position, parameter.direction, parameter.c_type, binding.type.sql_type,

@@ -1,6 +1,7 @@
 // A statement's parameters: their values on the way in, and those that a procedure gives back.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "dm/odbc/data_source.h"
@@ -29,9 +30,13 @@ struct Parameter {
     std::string name;    // of an output
 };
 
+// The type of the column that a parameter's value is written into, or SQL_UNKNOWN_TYPE; asked only for an empty text
+// that the source describes vaguely.
+using ColumnTypeOf = std::function<SQLSMALLINT()>;
+
 // `number` counts from 1. 0 or DM_DRIVER_FAILED.
 int bind_parameter(const StatementHandle& statement, DataSource& source, Parameter& parameter, int number,
-                   const dm_bind_rec& bind);
+                   const dm_bind_rec& bind, const ColumnTypeOf& column_type);
 
 // Sends and receives the streamed parameters while `code` asks for it. Answers the code with which the call ends.
 SQLRETURN exchange_streams(const StatementHandle& statement, std::vector<Parameter>& parameters, SQLRETURN code);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "dm/engine.h"
+#include "dm/odbc/marker_columns.h"
 #include "dm/odbc/procedure_call.h"
 #include "runtime/text.h"
 
@@ -109,6 +110,7 @@ int prepare_text(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text)
     }
     statement.parameters.assign(static_cast<size_t>(cursor.bind_count), {});
     const std::optional<ProcedureCall> call = as_procedure_call(text, has_outputs(cursor));
+    statement.prepared_text = call ? "" : text;
     statement.has_return_value = call && call->has_return_value && cursor.binds;
     if (statement.has_return_value) cursor.binds->type |= DM_TYPE_OUTPUT;
     return handle.check(SQLPrepare(handle, call ? sql_text(call->text) : sql_text(text), SQL_NTS));
@@ -118,6 +120,8 @@ void forget_statement(odbc_stmt_rec& statement) {
     close_result(statement);
     if (!statement.parameters.empty()) SQLFreeStmt(statement.handle, SQL_RESET_PARAMS);
     statement.parameters.clear();
+    statement.prepared_text.clear();
+    statement.marker_types.reset();
     statement.catalog.reset();
     statement.unprepared_text.reset();
     statement.has_return_value = statement.result_is_waiting = false;
@@ -184,8 +188,20 @@ int bind_value(cursor_rec& cursor, int number, const dm_bind_rec& bind) {
     if (number < 1 || number > std::ssize(statement.parameters)) return DM_BIND_COUNT;
     // A result that is still open may write to the outputs as it closes.
     if (!(cursor.state & DM_CURSOR_MORE_RESULTS)) close_result(statement);
-    return bind_parameter(statement.handle, source, statement.parameters[static_cast<size_t>(number - 1)], number,
-                          bind);
+    const auto column_type = [&] {
+        if (!statement.marker_types) {
+            const StatementColumns columns = columns_of_markers(statement.prepared_text);
+            const bool fits = columns.markers.size() == statement.parameters.size();
+            const ConnectionHandle& connection =
+                statement.own_connection ? statement.own_connection : data_of(cursor.connection)->handle;
+            statement.marker_types = fits ? marker_column_types(connection, columns) : std::vector<SQLSMALLINT>{};
+        }
+        const auto index = static_cast<size_t>(number - 1);
+        return index < statement.marker_types->size() ? (*statement.marker_types)[index]
+                                                      : SQLSMALLINT{SQL_UNKNOWN_TYPE};
+    };
+    return bind_parameter(statement.handle, source, statement.parameters[static_cast<size_t>(number - 1)], number, bind,
+                          column_type);
 }
 
 int execute(cursor_rec& cursor) {

@@ -15,6 +15,9 @@ struct odbc_stmt_rec {
 
     std::optional<CatalogCall> catalog;
     std::vector<Parameter> parameters;
+    std::string prepared_text;  // empty for a procedure call
+    // The types of the columns that the markers stand for, once a value has needed them.
+    std::optional<std::vector<SQLSMALLINT>> marker_types;
     bool has_return_value = false;
     // The statement has run as an immediate one: it is not prepared, and its first result is waiting.
     std::optional<std::string> unprepared_text;

@@ -151,6 +151,9 @@ bool has_spool_command(const rw_print_settings_rec& print) {
     return print.spool_command && !print.spool_command->empty();
 }
 
+// The spool file receives printed output only where it does not go through the pipe.
+bool spool_file_in_use(const rw_print_settings_rec& print) { return print.spool_file && !print.pipe_output; }
+
 bool ask_output_file() {
     rw_browse_menu("rwviewfn");
     const std::optional<std::string>& path = settings().output_path;
@@ -182,12 +185,13 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
             rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled));
             return nullptr;
         }
-    } else if (kind == 1 && !print.windows_printing && (print.spool_file || has_spool_command(print))) {
+    } else if (kind == 1 && !print.windows_printing && (has_spool_command(print) || spool_file_in_use(print))) {
         // Output meant for the spool command's pipe reaches it as a file too, once the job ends: with neither file
-        // nor spool of its own, the printing device could not open. With neither a spool file nor a command, the
-        // output goes where the device file sends it, and with nowhere to go the device cannot open and says so: a
-        // print file that nothing would read would print nothing, as if it had printed.
-        if (print.spool_file) {
+        // nor spool of its own, the printing device could not open. That file is one of the job's own: the spool
+        // file serves printing without the pipe. With neither a spool file nor a command, the output goes where the
+        // device file sends it, and with nowhere to go the device cannot open and says so: a print file that
+        // nothing would read would print nothing, as if it had printed.
+        if (spool_file_in_use(print)) {
             print.output_path = print.spool_file;
         } else if (const char* temporary = sm_tmpnam()) {
             print.output_path = std::string(temporary);

@@ -161,7 +161,7 @@ struct ViewerState {
     // page, or Go To Page): it shows once it is written, or the last page does at the run's end.
     std::optional<AwaitedPage> awaited_page;
     // What the user saved or printed while the run still wrote the document: done, in this order, once the run has
-    // written all of it, or as the user closes the viewer. Set while they are done.
+    // written all of it, or as the viewer closes or another document takes it. Set while they are done.
     std::vector<std::function<void()>> when_complete;
     bool completing = false;
     // Set once that run has brought the viewer over its windows. Until then a viewer that was open already lies under
@@ -262,6 +262,22 @@ void narrow_pages(int pages, rw_viewer_range range) {
     if (range.last >= viewer.first_page && range.last < viewer.last_page) viewer.last_page = range.last;
 }
 
+// What the user saved or printed while the run wrote the document, done now: on all of it once the run has written it,
+// or on the pages written so far when the user closes the viewer or another document takes it first. One of them may
+// let the document go (a print's output file screen runs application code).
+void do_outputs_asked_while_running() {
+    const ScopedValue completing(viewer.completing, true);
+    for (const std::function<void()>& output : std::exchange(viewer.when_complete, {})) {
+        if (!has_document()) return;
+        output();
+    }
+}
+
+// Another document takes the viewer: what waits for the run is made now, of the pages written, or it would be lost.
+void do_outputs_before_replacing() {
+    if (!viewer.completing && !viewer.when_complete.empty()) do_outputs_asked_while_running();
+}
+
 // 1 when the file became the document; a file that is no metafile leaves the shown one as it was.
 int open_document(std::string_view name) {
     std::unique_ptr<rw_metafile_reader> metafile = rw_metafile_reader::open(name);
@@ -269,8 +285,11 @@ int open_document(std::string_view name) {
         sm_message_box("Unrecognized File Format !", "", exclamation_box, nullptr);
         return 0;
     }
+    do_outputs_before_replacing();
     close_document(LetGo::replaced);
     viewer.metafile = std::move(metafile);
+    // No run writes the file opened, also while the run that wrote the last document goes on.
+    viewer.title_suffix.clear();
     viewer.shown_page = -1;
     viewer.first_page = 1;
     viewer.last_page = viewer.metafile->page_count();
@@ -605,17 +624,6 @@ enum class Place { read, last_read };
 
 void on_exit(Place place = Place::read);
 
-// What the user saved or printed while the run wrote the document, done now: on all of it once the run has written it,
-// or on the pages written so far when the user closes the viewer first. One of them may let the document go (a print's
-// output file screen runs application code).
-void do_outputs_asked_while_running() {
-    const ScopedValue completing(viewer.completing, true);
-    for (const std::function<void()>& output : std::exchange(viewer.when_complete, {})) {
-        if (!has_document()) return;
-        output();
-    }
-}
-
 bool close_viewer_window() {
     if (!current_screen || current_screen->name != rw_viewer_screen) return false;
     if (viewer.leaving != LetGo::lost && !viewer.when_complete.empty()) {
@@ -794,15 +802,18 @@ void turn_to_awaited_page(bool document_complete) {
 void take_written_pages(ViewerStage stage, int64_t written) {
     viewer.metafile->refresh(written);
     const int pages = viewer.metafile->page_count();
-    // Until the first page asked for is written, none of the output is shown.
-    if (viewer.live_range.first > 1 && pages < viewer.live_range.first) {
+    // Until the first page asked for is written, none of the output is shown. A document that ends before it is
+    // narrowed as a stored one is: a range that lies beyond the document's end leaves all of it to show.
+    const bool complete = stage == ViewerStage::document_complete;
+    if (!complete && viewer.live_range.first > 1 && pages < viewer.live_range.first) {
         viewer.first_page = viewer.live_range.first;
         viewer.last_page = pages;
     } else {
         narrow_pages(pages, viewer.live_range);
     }
-    if (viewer.current_page < viewer.first_page && !is_empty()) viewer.current_page = viewer.first_page;
-    turn_to_awaited_page(stage == ViewerStage::document_complete);
+    // A page turned to while the first page asked for was awaited may lie past the end of a document that ended first.
+    if (!is_empty()) viewer.current_page = std::clamp(viewer.current_page, viewer.first_page, viewer.last_page);
+    turn_to_awaited_page(complete);
     if (viewer.metafile->current_page() != viewer.current_page) viewer.shown_page = -1;
     viewer.title_suffix = stage == ViewerStage::page_complete ? running_suffix : "";
 }
@@ -1327,6 +1338,7 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
     if (!file.empty()) {
         if (!open_document(file)) return viewer_refused;
     } else {
+        do_outputs_before_replacing();
         close_document(LetGo::replaced);
     }
     narrow_pages(viewer.last_page, range);

@@ -89,9 +89,8 @@ rw_metafile_reader* rw_viewer_metafile();
 rw_viewer_view rw_viewer_current();
 // While the document is a run's output to which the run may still add pages, keeps `output` (a save or a print the
 // user asked for) to be done once the run has written the whole document, after those asked before it, and answers
-// true. Closed by the user first, the viewer does it then, with the pages written so far; a document let go otherwise
-// (another document shown, the run failed) takes it along undone. False when the document is whole, and `output` is
-// to be done now.
+// true. Closed first, or taken by another document, the viewer does it then, with the pages written so far; a run that
+// fails takes it along undone. False when the document is whole, and `output` is to be done now.
 bool rw_viewer_when_complete(std::function<void()> output);
 
 }  // namespace kov

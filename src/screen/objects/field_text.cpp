@@ -56,6 +56,15 @@ EditedText edit_at_cursor(const reference_rec& reference, Edit edit) {
     return edited;
 }
 
+// An edit changes the text as typing does, so a changed occurrence is validated again when it is left.
+int store_edit(const reference_rec& reference, OccurrenceData data) {
+    if (data.text != ref_fetch(reference).text) {
+        data.bits.set(ElementBit::modified);
+        data.bits.clear(ElementBit::validated);
+    }
+    return ref_commit(reference, std::move(data));
+}
+
 bool takes_typing(const element_rec& element, int column) {
     return !val_mask_check_char(element, inp_shift_offset(*element.field) + column);
 }
@@ -82,19 +91,14 @@ int inp_delete_at_cursor(element_rec& element) {
     const reference_rec reference = ref_from_element(element);
     EditedText edited = edit_at_cursor(reference, Edit::erase);
     if (!edited.mask_accepts) return -1;
-    // A deletion changes the text as typing does, so the occurrence is validated again when it is left.
-    if (edited.data.text != ref_fetch(reference).text) {
-        edited.data.bits.set(ElementBit::modified);
-        edited.data.bits.clear(ElementBit::validated);
-    }
-    return ref_commit(reference, std::move(edited.data));
+    return store_edit(reference, std::move(edited.data));
 }
 
 int inp_open_at_cursor(const reference_rec& reference, bool store) {
     EditedText edited = edit_at_cursor(reference, Edit::open);
     if (!edited.blank_removed || !edited.mask_accepts) return -1;
     if (!store) return 0;
-    return ref_commit(reference, std::move(edited.data)) == 0 ? 1 : -1;
+    return store_edit(reference, std::move(edited.data)) == 0 ? 1 : -1;
 }
 
 }  // namespace kov

@@ -108,6 +108,21 @@ TEST_F(DdeServer, AChangeReachesTheWatcherOfAScreenThatItsConversationOpened) {
     EXPECT_EQ(client.advised(), expected);
 }
 
+// Each occurrence of "lines" has a window of its own: a change that only a later one shows reaches the watcher, and a
+// change that several show reaches it once.
+TEST_F(DdeServer, AChangeThatAnyOfAFieldsWindowsShowsReachesTheWatcherOnce) {
+    ASSERT_NE(frame, nullptr);
+    DdeMessageWatcher watcher("alpha", "orders", "lines", "one\r\nTWO\r\nthree");
+    ASSERT_TRUE(watcher.accepted());
+    EXPECT_EQ(watcher.advised(1), std::vector{"one\r\nTWO\r\nthree\r\n\0"s});
+    watcher.poke("ONE\r\nTWO\r\nTHREE");
+    ASSERT_EQ(watcher.advised(2).size(), 2u);
+    watcher.poke("ONE\r\nTWO\r\nthree");
+    EXPECT_TRUE(watcher.accepted());
+    EXPECT_EQ(watcher.advised(3),
+              (std::vector{"one\r\nTWO\r\nthree\r\n\0"s, "ONE\r\nTWO\r\nTHREE\r\n\0"s, "ONE\r\nTWO\r\nthree\r\n\0"s}));
+}
+
 TEST_F(DdeServer, TopicsAreScreenNamesAndAnAmpersandOpensAWindow) {
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(client.connect("alpha", "report.unknown"), nullptr);

@@ -1,0 +1,38 @@
+// Which column each marker of a statement stands for, as the statement's text shows it.
+#include "dm/odbc/marker_columns.h"
+
+#include <gtest/gtest.h>
+
+namespace kov::odbc {
+namespace {
+
+// Each marker as "table.column", "table.#n" (the table's n-th column) or "-" (none), joined by blanks.
+std::string read(std::string_view text) {
+    const StatementColumns found = columns_of_markers(text);
+    std::string all;
+    for (const MarkerColumn& marker : found.markers) {
+        all += all.empty() ? "" : " ";
+        if (!marker.is_known()) all += "-";
+        if (!marker.is_known()) continue;
+        all += marker.table + "." + (marker.position > 0 ? "#" + std::to_string(marker.position) : marker.column);
+    }
+    return all + " | " + found.table;
+}
+
+// Only a marker written into a column alone has one: a compared one is given as it is.
+TEST(MarkerColumns, AreThoseWrittenByInsertsAndUpdates) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"insert into orders (order_no, quantity) values (?, ?)", "orders.order_no orders.quantity | orders"},
+        {"INSERT INTO s.orders VALUES (?  , 'a?b', -- ?\n ?)", "orders.#1 orders.#3 | orders"},
+        {"insert into w (a, [b c], \"d\") values (upper(?), ?, ? + 1) /* ? */", "- w.b c - | w"},
+        {"update orders set quantity = ?, product = ? where order_no = ? and (quantity = ? or quantity is NULL)",
+         "orders.quantity orders.product - - | orders"},
+        {"update w o set o.x = coalesce(?, 1), y = ? where 'it''s = ?' = ?", "- w.y - | w"},
+        {"delete from orders where quantity = ?", "- | "},
+        {"select id from w where (typed = ? or typed is NULL)", "- | "},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(read(text), expected) << text;
+}
+
+}  // namespace
+}  // namespace kov::odbc
