@@ -117,10 +117,14 @@ const Section* cached_section(const char* name) {
 // Windows may read otherwise (a line without an equals sign, a quoted value, a comment) is left to Windows itself.
 enum class Found { value, absent, ask_windows };
 
+// Windows trims a section or key name asked for with blanks around it when it reads one key, not a whole section.
+bool has_outer_blanks(std::string_view name) { return trim(name).size() != name.size(); }
+
 Found find_value(const char* section, std::string_view key, std::string& value) {
     constexpr std::string_view quotes = "\"'";
     constexpr char comment = ';';  // such lines are left out of a section, but found as keys
-    const Section* lines = key.starts_with(comment) ? nullptr : cached_section(section);
+    const bool windows_alone = key.starts_with(comment) || has_outer_blanks(key) || has_outer_blanks(section);
+    const Section* lines = windows_alone ? nullptr : cached_section(section);
     if (!lines || !lines->whole) return Found::ask_windows;
     for (const std::string& line : lines->lines) {
         const size_t equals = line.find('=');

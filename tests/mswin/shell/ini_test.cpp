@@ -86,6 +86,45 @@ TEST_F(Ini, ValuesAreThoseThatWindowsReads) {
     EXPECT_EQ(mw_ini_get("Options", "Long").size(), long_value.size());
 }
 
+// Lines that a reader of its own could take otherwise than Windows: blanks of every kind, a key given twice, odd
+// section headers, letters beyond ASCII in either case, a file of other line ends.
+TEST_F(Ini, OddLinesAreReadAsWindowsReadsThem) {
+    const std::string files[] = {
+        "\xEF\xBB\xBF[Options]\r\n\tTabbed\t=\tvalue\t\r\nTwice\r\nTwice=second\r\nDup=first\r\ndup=second\r\n"
+        "=novalue\r\nBlanks=   \r\nEnd=\x1A\r\n\r\n"
+        "  [Other]  \r\nIndented=yes\r\n[ Spaced ]\r\nInside=yes\r\n[Junk] after\r\nAfter=yes\r\n[\r\nBroken=yes\r\n"
+        "[Letters]\r\n\xC4nderung=upper\r\nKey[1]=bracket\r\nQuote=\"\r\nHalf=\"open\r\nClosing=end\"\r\n"
+        "Mixed='one\"\r\nLast=no newline",
+        "[Options]\nTabbed=plain\n[Options]\nTwice=later section\n",
+    };
+    const struct {
+        const char* section;
+        const char* key;
+        const char* fallback;
+    } reads[] = {
+        {"Options", "Tabbed", ""},        {"Options", "Twice", "fb"},
+        {"Options", "Dup", ""},           {"Options", "", "fb"},
+        {"Options", "Blanks", "fb"},      {"Options", "End", "fb"},
+        {"Options", "Missing", "tab\t"},  {"Options", "Missing", " lead"},
+        {"Other", "Indented", "fb"},      {"Spaced", "Inside", "fb"},
+        {" Spaced ", "Inside", "fb"},     {"Junk", "After", "fb"},
+        {"Junk] after", "After", "fb"},   {"", "Broken", "fb"},
+        {"Options", "Broken", "fb"},      {"Letters", "\xC4nderung", "fb"},
+        {"Letters", "\xE4nderung", "fb"}, {"Letters", "Key[1]", "fb"},
+        {"Letters", "Quote", "fb"},       {"Letters", "Half", "fb"},
+        {"Letters", "Closing", "fb"},     {"Letters", "Mixed", "fb"},
+        {"Letters", "Last", "fb"},        {"Options", " Tabbed ", "fb"},
+    };
+    for (const std::string& contents : files) {
+        write(contents);
+        for (const auto& read : reads) {
+            const std::string expected = read_by_windows(read.section, read.key, read.fallback);
+            EXPECT_EQ(mw_ini_get(read.section, read.key, read.fallback), expected)
+                << "[" << read.section << "] " << read.key;
+        }
+    }
+}
+
 TEST_F(Ini, AChangedFileIsReadAgain) {
     write("[Options]\nTitle=first\n", 3);
     EXPECT_EQ(mw_ini_get("Options", "Title"), "first");

@@ -1,6 +1,11 @@
 // PDF documents as qpdf, poppler and their readers see them.
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <map>
+#include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -65,6 +70,82 @@ TEST_F(Pdf, PagesTextsColoursLinesAndLinksAsTheToolsReadThem) {
     EXPECT_THAT(objects, HasSubstr("/S /URI"));
     EXPECT_THAT(objects, HasSubstr("/URI (http://example.com/a?b=\\(1\\))"));
     EXPECT_THAT(tool("pdffonts r.pdf"), HasSubstr("Helvetica-Bold"));
+}
+
+// A word's box as pdftotext -bbox lists it, in points: left, top, right, bottom; none when it is not there.
+std::optional<std::array<double, 4>> word_box(const std::string& boxes, const std::string& word) {
+    const size_t end = boxes.find(">" + word + "</word>");
+    const size_t start = end == std::string::npos ? end : boxes.rfind("<word", end);
+    if (start == std::string::npos) return std::nullopt;
+    const std::string tag = boxes.substr(start, end - start);
+    std::array<double, 4> box{};
+    const char* names[] = {"xMin", "yMin", "xMax", "yMax"};
+    for (size_t i = 0; i < box.size(); ++i) {
+        const size_t at = tag.find(std::string(names[i]) + "=\"");
+        if (at == std::string::npos) return std::nullopt;
+        box[i] = std::stod(tag.substr(at + std::strlen(names[i]) + 2));
+    }
+    return box;
+}
+
+rw_item_ptr placed(rw_item_ptr item, Placement placement, int cell_chars) {
+    item->placement = placement;
+    item->width = cell_chars * 100;
+    item->width_chars = cell_chars;
+    return item;
+}
+
+// Centred and right-aligned texts, underlines and links take the width of their text: two texts of a cell share
+// its centre or its right edge, an underline runs under the whole word and a link covers it.
+TEST_F(Pdf, TextsPlacedByTheirWidthSitWhereTheirWidthPutsThem) {
+    constexpr int cell = 40;
+    ASSERT_TRUE(open("pdf", "w.pdf", letter()));
+    put(placed(pdf_text(0, "Rightmost"), Placement::float_right, cell));
+    end_line();
+    put(placed(pdf_text(0, "Ri"), Placement::float_right, cell));
+    end_line();
+    put(placed(pdf_text(0, "Centremost"), Placement::centred, cell));
+    end_line();
+    put(placed(pdf_text(0, "Ce"), Placement::centred, cell));
+    end_line();
+    put(pdf_text(0, "underscored", rw_style::underline));
+    end_line();
+    put(with_link(pdf_text(0, "hyperlinked"), "http://example.com/"));
+    end_line();
+    ASSERT_EQ(finish(), 0);
+
+    const std::string boxes = tool("pdftotext -bbox w.pdf -");
+    std::map<std::string, std::array<double, 4>> box;
+    for (const char* word : {"Rightmost", "Ri", "Centremost", "Ce", "underscored", "hyperlinked"}) {
+        const auto found = word_box(boxes, word);
+        ASSERT_TRUE(found) << word << " in\n" << boxes;
+        box[word] = *found;
+    }
+    constexpr double near = 0.5;  // points
+    EXPECT_NEAR(box["Rightmost"][2], box["Ri"][2], near);
+    EXPECT_GT(box["Ri"][0] - box["Rightmost"][0], 20);
+    EXPECT_NEAR(box["Centremost"][0] + box["Centremost"][2], box["Ce"][0] + box["Ce"][2], 2 * near);
+    EXPECT_GT(box["Ce"][0] - box["Centremost"][0], 10);
+
+    // The link's rectangle spans the word.
+    const std::string objects = tool("qpdf --qdf --object-streams=disable w.pdf - | tr -d '\\r'");
+    std::smatch rect;
+    ASSERT_TRUE(std::regex_search(objects, rect, std::regex(R"(/Rect \[\s*([-0-9.]+)\s+[-0-9.]+\s+([-0-9.]+)\s)")))
+        << objects;
+    EXPECT_NEAR(std::stod(rect[1]), box["hyperlinked"][0], 1);
+    EXPECT_NEAR(std::stod(rect[2]), box["hyperlinked"][2], 1);
+
+    // The underline: a dark row under the word, as wide as it.
+    ASSERT_EQ(tool("pdftoppm -r 72 -f 1 -l 1 -singlefile w.pdf under").substr(0, 2), "0:");
+    const std::string ppm = read_file("under.ppm").value_or("");
+    const auto [left, top, right, bottom] = box["underscored"];
+    int widest = 0;
+    for (int y = static_cast<int>(top); y <= static_cast<int>(bottom) + 3; ++y) {
+        int dark = 0;
+        for (int x = static_cast<int>(left); x <= static_cast<int>(right); ++x) dark += ppm_pixel(ppm, x, y)[0] < 128;
+        widest = std::max(widest, dark);
+    }
+    EXPECT_GE(widest, static_cast<int>((right - left) * 0.9)) << "of " << right - left;
 }
 
 // What the report writer showed, one text a report.
