@@ -158,10 +158,14 @@ TEST_P(Databases, EmptyFieldsWithoutANullEditGiveNoDateAndNoNumber) {
     EXPECT_EQ(ask("select count(*) from m"), "0");
 }
 
+// Of the stores here, only PostgreSQL has schemas and column names that differ only by case.
+class SchemaDatabases : public Databases {};
+
+INSTANTIATE_TEST_SUITE_P(On, SchemaDatabases, testing::Values("Postgres"), [](const auto& row) { return row.param; });
+
 // The column that a marker writes is the statement's own table's, never one of that name in a table of the same name
 // in another schema, nor one whose name differs only by case: a text column keeps the empty text written into it.
-TEST_P(Databases, AnEmptyTextKeepsATextColumnThatAnotherTableOrCaseNamesAlike) {
-    if (GetParam() != "Postgres") GTEST_SKIP() << "only PostgreSQL has schemas here";
+TEST_P(SchemaDatabases, AnEmptyTextKeepsATextColumnThatAnotherTableOrCaseNamesAlike) {
     open_screen(R"(field = [{name = "typed", line = 1, length = 6}])");
     dbms({"sql create schema archive", "sql create table archive.w (id int, \"LABEL\" int, label text, note text)",
           "sql create table w (id int, label int, note int)",

@@ -30,6 +30,10 @@ TEST(MarkerColumns, AreThoseWrittenByInsertsAndUpdates) {
         {"update orders set quantity = ?, product = ? where order_no = ? and (quantity = ? or quantity is NULL)",
          "orders.quantity orders.product - - | orders"},
         {"update w o set o.x = coalesce(?, 1), y = ? where 'it''s = ?' = ?", "- w.y - | w"},
+        {"insert into t values (?, (select max(a) from u where b = ?), ?), (?, ?)", "t.#1 - t.#3 - - | t"},
+        {"insert into t (a) values (?) on conflict (a) do update set a = ?", "t.a - | t"},
+        {"insert or replace into t values (?)", "- | "},
+        {"update t set a = ? from u where t.id = u.id", "- | "},
         {"delete from orders where quantity = ?", "- | "},
         {"select id from w where (typed = ? or typed is NULL)", "- | "},
     };
