@@ -158,6 +158,25 @@ TEST_P(Databases, EmptyFieldsWithoutANullEditGiveNoDateAndNoNumber) {
     EXPECT_EQ(ask("select count(*) from m"), "0");
 }
 
+// Of the stores here, only PostgreSQL has schemas and column names that differ only by case.
+class SchemaDatabases : public Databases {};
+
+INSTANTIATE_TEST_SUITE_P(On, SchemaDatabases, testing::Values("Postgres"), [](const auto& row) { return row.param; });
+
+// The column that a marker writes is the statement's own table's, never one of that name in a table of the same name
+// in another schema, nor one whose name differs only by case: a text column keeps the empty text written into it.
+TEST_P(SchemaDatabases, AnEmptyTextKeepsATextColumnThatAnotherTableOrCaseNamesAlike) {
+    open_screen(R"(field = [{name = "typed", line = 1, length = 6}])");
+    dbms({"sql create schema archive", "sql create table archive.w (id int, \"LABEL\" int, label text, note text)",
+          "sql create table w (id int, label int, note int)",
+          "declare add cursor for insert into archive.w values (::a, 0, ::b, ::c)", "execute add using 1, typed, typed",
+          "declare put cursor for update archive.w set note = ::d where id = ::e", "execute put using typed, 1",
+          "declare more cursor for insert into \"archive\".w (id, label) values (::f, ::g)",
+          "execute more using 2, typed"});
+    EXPECT_EQ(ask("select count(*) from archive.w where label = '' and note = ''"), "1");
+    EXPECT_EQ(ask("select count(*) from archive.w where id = 2 and label = ''"), "1");
+}
+
 TEST_P(Databases, BytesReadBackEqual) {
     if (is_kdb()) return expect_codes({{"binary picture", DM_NOTSUPPORTED}, {"begin", DM_NOTSUPPORTED}});
     std::string bytes(70'000, '\0');

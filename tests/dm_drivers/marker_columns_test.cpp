@@ -16,18 +16,24 @@ std::string read(std::string_view text) {
         if (!marker.is_known()) continue;
         all += marker.table + "." + (marker.position > 0 ? "#" + std::to_string(marker.position) : marker.column);
     }
-    return all + " | " + found.table;
+    return all + " | " + (found.schema.empty() ? "" : found.schema + ".") + found.table;
 }
 
 // Only a marker written into a column alone has one: a compared one is given as it is.
 TEST(MarkerColumns, AreThoseWrittenByInsertsAndUpdates) {
     const std::pair<const char*, const char*> cases[] = {
         {"insert into orders (order_no, quantity) values (?, ?)", "orders.order_no orders.quantity | orders"},
-        {"INSERT INTO s.orders VALUES (?  , 'a?b', -- ?\n ?)", "orders.#1 orders.#3 | orders"},
+        {"INSERT INTO s.orders VALUES (?  , 'a?b', -- ?\n ?)", "orders.#1 orders.#3 | s.orders"},
+        {"update \"Old Orders\".\"w\" set a = ? where b = ?", "w.a - | Old Orders.w"},
+        {"insert into shop.s.w (a) values (?)", "w.a | s.w"},
         {"insert into w (a, [b c], \"d\") values (upper(?), ?, ? + 1) /* ? */", "- w.b c - | w"},
         {"update orders set quantity = ?, product = ? where order_no = ? and (quantity = ? or quantity is NULL)",
          "orders.quantity orders.product - - | orders"},
         {"update w o set o.x = coalesce(?, 1), y = ? where 'it''s = ?' = ?", "- w.y - | w"},
+        {"insert into t values (?, (select max(a) from u where b = ?), ?), (?, ?)", "t.#1 - t.#3 - - | t"},
+        {"insert into t (a) values (?) on conflict (a) do update set a = ?", "t.a - | t"},
+        {"insert or replace into t values (?)", "- | "},
+        {"update t set a = ? from u where t.id = u.id", "- | "},
         {"delete from orders where quantity = ?", "- | "},
         {"select id from w where (typed = ? or typed is NULL)", "- | "},
     };

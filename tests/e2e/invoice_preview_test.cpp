@@ -2,6 +2,7 @@
 // on the test printer, saved as PDF, left by closing.
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "runtime/files.h"
 #include "support/windows/desktop.h"
 #include "support/windows/picture.h"
+#include "support/windows/program.h"
 
 namespace kov::test {
 namespace {
@@ -30,8 +32,10 @@ std::string saved_pdf() {
 class InvoicePreview : public OrderDesk {
 protected:
     // Opens the order on that row of Alder & Finch's orders, the newest first (40, 27, 14, 1), and previews its
-    // invoice, once the form has read the order or, early, as soon as its button shows.
-    HWND preview(int row, std::string_view title, bool early = false) {
+    // invoice, once the form has read the order or, early, as soon as its button shows. Keys typed by `typed_ahead`
+    // are typed while kovrun is held right after the click: it finds them all waiting behind it.
+    HWND preview(int row, std::string_view title, bool early = false,
+                 const std::function<void()>& typed_ahead = nullptr) {
         // No form, and why, which the caller's check of the form alone would not tell.
         const auto none_because = [](const ::testing::AssertionResult& why) -> HWND {
             ADD_FAILURE() << why.message();
@@ -58,7 +62,15 @@ protected:
         if (const auto read = early ? ::testing::AssertionSuccess() : status_says("The customer's own number"); !read)
             return none_because(read);
         GetWindowRect(form, &form_place_);
-        click(child_with_text(form, "Preview"));
+        const HWND button = child_with_text(form, "Preview");
+        if (!typed_ahead) {
+            click(button);
+            return form;
+        }
+        const HeldThread held(form);
+        if (!held) return none_because(::testing::AssertionFailure() << "kovrun's thread is not held");
+        click(button);
+        typed_ahead();
         return form;
     }
 
@@ -80,17 +92,20 @@ protected:
     }
 
     // File > Print, confirmed in the print dialog, until the test printer has the whole document.
-    void print() {
-        ASSERT_NO_FATAL_FAILURE(start_print());
+    void print(bool asked = false) {
+        ASSERT_NO_FATAL_FAILURE(start_print(asked));
         const std::string printed = printed_file();
         ASSERT_FALSE(printed.empty());
         ASSERT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
     }
 
-    // File > Print, confirmed in the print dialog, until the dialog closes.
-    void start_print() {
-        press_on_keyboard('F', {VK_MENU});
-        press_on_keyboard('P');
+    // File > Print, confirmed in the print dialog, until the dialog closes; asked already, the dialog is only
+    // confirmed.
+    void start_print(bool asked = false) {
+        if (!asked) {
+            press_on_keyboard('F', {VK_MENU});
+            press_on_keyboard('P');
+        }
         HWND dialog = nullptr;
         ASSERT_TRUE(wait_until([&] { return (dialog = window_titled("Print")) != nullptr; }));
         press_on_keyboard(VK_RETURN);
@@ -318,9 +333,12 @@ TEST_F(InvoicePreview, SavesTheInvoiceAsPdfAndCopiesThePage) {
 // File > Print typed right behind the Preview reaches the viewer while the run has written only the first page: the
 // print is of the whole invoice, once the run has written it.
 TEST_F(InvoicePreview, PrintsBothPagesWhenAskedAsTheFirstShows) {
-    const HWND form = preview(1, "Order 27");
+    const HWND form = preview(1, "Order 27", false, [] {
+        press_on_keyboard('F', {VK_MENU});
+        press_on_keyboard('P');
+    });
     ASSERT_TRUE(form);
-    ASSERT_NO_FATAL_FAILURE(print());
+    ASSERT_NO_FATAL_FAILURE(print(true));
     EXPECT_NE(read_file(printed_file()).value_or("").find("%%Page: 2 2"), std::string::npos);
     ASSERT_TRUE(status_says("Page 1 of 2"));
     ASSERT_NO_FATAL_FAILURE(close_all(form));

@@ -1784,30 +1784,6 @@ TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
     EXPECT_TRUE(wait_until([&] { return typed() == "zxY"; })) << typed();
 }
 
-// Holds the thread of a window's program while it lives: input typed meanwhile waits in that thread's queue, stamped
-// with the time it was typed, and is read once the object has gone.
-class HeldThread {
-public:
-    explicit HeldThread(HWND window)
-        : thread_(OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(window, nullptr))) {
-        if (thread_ && SuspendThread(thread_) == static_cast<DWORD>(-1)) {
-            CloseHandle(thread_);
-            thread_ = nullptr;
-        }
-    }
-    HeldThread(const HeldThread&) = delete;
-    HeldThread& operator=(const HeldThread&) = delete;
-    ~HeldThread() {
-        if (!thread_) return;
-        ResumeThread(thread_);
-        CloseHandle(thread_);
-    }
-    explicit operator bool() const { return thread_ != nullptr; }
-
-private:
-    HANDLE thread_;
-};
-
 // "Runs" over "Ready": F4 there plays a long document to a text file, then titles the frame "played" and the play's
 // answer.
 class KeysAheadOfARun : public ViewerWindow {

@@ -487,17 +487,19 @@ bool write_values(screen_rec& screen, const std::string& field_name, std::string
         const int count = ref_max_occurrences(*field);
         if (count < 1) return false;
         const std::vector<std::string_view> values = dde_split_values(data, count);
-        // A field without a window posts no change, so a change to it is held until the window is made.
-        const std::optional<DdeFieldKey> unposted =
-            dde_field_has_window(*field->field) ? std::nullopt : std::optional(dde_field_key(screen, *field->field));
         bool changed = false;
         for (std::size_t index = 0; index < values.size(); ++index) {
             if (!ref_seek_occurrence(*field, static_cast<int>(index) + 1)) continue;
-            const std::string before = unposted ? ref_get_text(*field) : std::string();
+            const std::string before = ref_get_text(*field);
             fld_put_ref(*field, values[index]);
-            changed = changed || (unposted && ref_get_text(*field) != before);
+            changed = changed || ref_get_text(*field) != before;
         }
-        if (changed) dde_hold_change(*unposted);
+        // Only a field's windows post its changes: a field without one holds the change until its window is made, and
+        // a change that no window shows (beyond a scrolling field's shown rows) is posted after the windows' own.
+        if (changed) {
+            const DdeFieldKey key = dde_field_key(screen, *field->field);
+            dde_field_has_window(*field->field) ? dde_settle_change(key) : dde_hold_change(key);
+        }
     }
     if (&screen == stack_top || !find_screen(screen.handle)) return true;
     std::optional<reference_rec> entry = ref_resolve(field_name);

@@ -1,6 +1,7 @@
 // The server: other programs read, watch and write the fields of our open screens and send us commands.
 #include <algorithm>
 #include <ranges>
+#include <utility>
 
 #include <kov/dialogue.h>
 #include <kov/messages.h>
@@ -10,9 +11,12 @@
 #include "com/dde_data.h"
 #include "fields/globals.h"
 #include "fields/reference.h"
+#include "mswin/boundary.h"
 #include "mswin/context.h"
+#include "objects/field.h"
 #include "px/fields/field.h"
 #include "px/input/queue.h"
+#include "runtime/boundary.h"
 #include "runtime/file_name.h"
 #include "runtime/messages.h"
 #include "runtime/qz/search.h"
@@ -223,10 +227,15 @@ bool dde_post_advise(std::string_view screen_name, std::string_view field_name) 
     return DdePostAdvise(state->instance, change.topic, change.item) != 0;
 }
 
-void dde_post_window_change(screen_rec& screen, field_rec& field, bool first_window) {
+void dde_post_window_change(screen_rec& screen, field_rec& field) {
     DdeState* state = dde_state();
     const std::string_view name = field.object_name();
-    if (!state || name.empty() || !is_watched(*state, base_name(screen.name), name)) return;
+    if (!state || name.empty()) return;
+    if (!is_watched(*state, base_name(screen.name), name)) {
+        // A change that no loop watches is not among what was posted: the next watcher must get the field anew.
+        if (!state->posted_texts.empty()) state->posted_texts.erase(dde_field_key(screen, field));
+        return;
+    }
     std::vector<std::string> texts;
     {
         const CurrentScreenScope scope(screen);
@@ -236,7 +245,7 @@ void dde_post_window_change(screen_rec& screen, field_rec& field, bool first_win
             texts.push_back(ref_get_text(*reference));
     }
     std::vector<std::string>& posted = state->posted_texts[dde_field_key(screen, field)];
-    if (!first_window && texts == posted) return;
+    if (texts == posted) return;
     posted = std::move(texts);
     dde_post_advise(screen.name, name);
 }
@@ -244,6 +253,35 @@ void dde_post_window_change(screen_rec& screen, field_rec& field, bool first_win
 void dde_forget_posted_texts(ScreenHandle screen) {
     if (DdeState* state = dde_state())
         std::erase_if(state->posted_texts, [&](const auto& posted) { return posted.first.screen == screen; });
+}
+
+namespace {
+
+void CALLBACK post_unshown_changes(HWND, UINT, UINT_PTR id, DWORD) try {
+    mw_within_boundary([id] {
+        KillTimer(nullptr, id);
+        DdeState* state = dde_state();
+        if (!state || id != state->unshown_timer) return;
+        state->unshown_timer = 0;
+        // Posting runs other programs' requests, which may close screens or bring more changes.
+        for (const DdeFieldKey& key : std::exchange(state->unshown_changes, {})) {
+            screen_rec* screen = find_screen(key.screen);
+            field_rec* field = object_cast<field_rec>(obj_from_id(key.field));
+            if (screen && field && field->owner == screen && dde_state()) dde_post_window_change(*screen, *field);
+        }
+    });
+}
+KOV_BOUNDARY_VOID
+
+}  // namespace
+
+void dde_settle_change(const DdeFieldKey& key) {
+    DdeState* state = dde_state();
+    if (!state) return;
+    if (std::ranges::find(state->unshown_changes, key) == state->unshown_changes.end())
+        state->unshown_changes.push_back(key);
+    // Timer messages come once the messages that wait are taken, after the screen has shown what it changed.
+    if (!state->unshown_timer) state->unshown_timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, post_unshown_changes);
 }
 
 bool dde_field_has_window(const field_rec& field) {
@@ -266,7 +304,7 @@ void dde_post_held_change(screen_rec& screen, field_rec& field) {
     const auto held = std::ranges::find(state->held_changes, dde_field_key(screen, field));
     if (held == state->held_changes.end()) return;
     state->held_changes.erase(held);
-    dde_post_window_change(screen, field, true);
+    dde_post_window_change(screen, field);
 }
 
 bool dde_topic_closed(std::string_view screen_name) {

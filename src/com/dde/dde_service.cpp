@@ -132,7 +132,7 @@ void field_window_closing(mw_window_rec& record, bool form_closing) {
 
 void field_text_changed(mw_window_rec& record) {
     const WindowField found = window_field(record);
-    if (found.field) dde_post_window_change(*found.screen, *found.field, found.first);
+    if (found.field) dde_post_window_change(*found.screen, *found.field);
 }
 
 // The field of that name on the lowest open screen of the current screen's name.
@@ -171,12 +171,14 @@ bool start_pasted_link(field_rec& field, const DdeLink& link, DdeLinkType type) 
 
 int paste(const char* field_name, DdeLinkType type) {
     const std::string name(text_view(field_name));
+    // Read first: reading the clipboard may take in other programs' messages, and a DDE conversation taken in there may
+    // replace the current screen.
+    const std::optional<DdeLink> link = mw_clip_get_link();
     const LinkedField found = find_field(name);
-    DdeState* state = dde_state();
-    if (!found.field || !state) return 0;
+    if (!link || !found.field || !dde_state()) return 0;
     const std::string key = format_text("%s!%s", base_name(found.screen->name), name);
-    if (mw_dde_paste_link(*found.field, name, type) < 0) return 0;
-    if (const std::optional<DdeLink> link = mw_clip_get_link()) state->ini_links[key] = *link;
+    if (mw_dde_paste_link(*found.field, name, *link, type) < 0) return 0;
+    if (DdeState* state = dde_state()) state->ini_links[key] = *link;
     return 1;
 }
 

@@ -155,9 +155,14 @@ struct DdeState {
     // and a window that is made shows the text without posting it; so each change is posted once, as its window is
     // made, before any that the window posts.
     std::vector<DdeFieldKey> held_changes;
-    // What each watched field held when a change of it was last posted. A field of several elements has a window for
-    // each, and a change that several of them show is posted once.
+    // What each watched field held when a change of it was last posted, and so what its loops last got. A field of
+    // several elements has a window for each, and a change that several of them show, or that its windows and the
+    // timer below both see, is posted once.
     std::map<DdeFieldKey, std::vector<std::string>> posted_texts;
+    // Fields with windows that took incoming data, until the windows have shown it: a change to an occurrence beyond
+    // a scrolling field's shown rows changes no window, and is posted from a timer once the windows have posted theirs.
+    std::vector<DdeFieldKey> unshown_changes;
+    UINT_PTR unshown_timer = 0;
 };
 
 // Null while DDE is not running.
@@ -186,15 +191,17 @@ HDDEDATA dde_server_transaction(UINT type, UINT format, HCONV conversation, HSZ 
                                 ULONG_PTR data1, ULONG_PTR data2);
 // Asks the management library to send the field's data to every advise loop on it.
 bool dde_post_advise(std::string_view screen_name, std::string_view field_name);
-// After a window of the field shows a new text. The first element's window posts every change; the others post what
-// it did not.
-void dde_post_window_change(screen_rec& screen, field_rec& field, bool first_window);
+// After a window of the field shows a new text, or the field took data that no window shows: posts the field unless
+// its loops were last sent the field as it now is.
+void dde_post_window_change(screen_rec& screen, field_rec& field);
 // After a screen has closed.
 void dde_forget_posted_texts(ScreenHandle screen);
 // Whether the field has the window that posts its changes.
 bool dde_field_has_window(const field_rec& field);
 // Holds the change of a field written while it had no window, until its window is made.
 void dde_hold_change(const DdeFieldKey& key);
+// After incoming data changed a field that has windows: posts, soon after the windows have shown it, what they did not.
+void dde_settle_change(const DdeFieldKey& key);
 // After a field's window was made: posts the change held for it.
 void dde_post_held_change(screen_rec& screen, field_rec& field);
 // After a screen's window has gone. True when a client kept advise loops on it.

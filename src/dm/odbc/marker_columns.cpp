@@ -84,6 +84,12 @@ bool is_punctuation(const Token& token, char character) {
     return token.kind == TokenKind::other && token.text.front() == character;
 }
 
+struct QualifiedName {
+    std::string qualifier;  // the schema, or empty
+    std::string last;
+    size_t next = 0;
+};
+
 // The tokens of a statement, read from the front.
 class Reader {
 public:
@@ -91,11 +97,17 @@ public:
 
     const std::vector<Token>& tokens() const { return tokens_; }
 
-    // The last part of a name, perhaps qualified, that begins at `at`, with the index after the name.
-    std::optional<std::pair<std::string, size_t>> name_at(size_t at) const {
+    // The name, perhaps qualified, that begins at `at`: its last part, the part before that, and the index after it.
+    std::optional<QualifiedName> name_at(size_t at) const {
         if (at >= tokens_.size() || !is_name(tokens_[at])) return std::nullopt;
-        while (at + 2 < tokens_.size() && is_punctuation(tokens_[at + 1], '.') && is_name(tokens_[at + 2])) at += 2;
-        return std::pair{std::string(tokens_[at].text), at + 1};
+        QualifiedName name;
+        while (at + 2 < tokens_.size() && is_punctuation(tokens_[at + 1], '.') && is_name(tokens_[at + 2])) {
+            name.qualifier = tokens_[at].text;
+            at += 2;
+        }
+        name.last = tokens_[at].text;
+        name.next = at + 1;
+        return name;
     }
 
 private:
@@ -119,7 +131,7 @@ void read_insert(const Reader& reader, std::vector<std::optional<MarkerColumn>>&
     if (tokens.size() < 3 || !is_keyword(tokens[0], "insert") || !is_keyword(tokens[1], "into")) return;
     const auto table = reader.name_at(2);
     if (!table) return;
-    size_t at = table->second;
+    size_t at = table->next;
     std::vector<std::string> names;
     if (at < tokens.size() && is_punctuation(tokens[at], '(')) {
         const size_t end = after_parentheses(tokens, at);
@@ -137,9 +149,9 @@ void read_insert(const Reader& reader, std::vector<std::optional<MarkerColumn>>&
         if (!ends_item) continue;
         if (next == item_start + 1 && tokens[item_start].kind == TokenKind::marker) {
             if (names.empty()) {
-                columns[item_start] = MarkerColumn{table->first, {}, item + 1};
+                columns[item_start] = MarkerColumn{table->qualifier, table->last, {}, item + 1};
             } else if (item < names.size()) {
-                columns[item_start] = MarkerColumn{table->first, names[item]};
+                columns[item_start] = MarkerColumn{table->qualifier, table->last, names[item]};
             }
         }
         ++item;
@@ -153,13 +165,13 @@ void read_update(const Reader& reader, std::vector<std::optional<MarkerColumn>>&
     if (tokens.empty() || !is_keyword(tokens[0], "update")) return;
     const auto table = reader.name_at(1);
     if (!table) return;
-    size_t at = table->second;
+    size_t at = table->next;
     if (at < tokens.size() && tokens[at].kind == TokenKind::word && !is_keyword(tokens[at], "set")) ++at;  // an alias
     if (at >= tokens.size() || !is_keyword(tokens[at], "set")) return;
     for (++at; at < tokens.size() && !is_keyword(tokens[at], "where");) {
         const auto name = reader.name_at(at);
         if (!name) return;
-        at = name->second;
+        at = name->next;
         if (at + 1 >= tokens.size() || tokens[at].text != "=") return;
         const size_t value = at + 1;
         at = value;
@@ -167,33 +179,50 @@ void read_update(const Reader& reader, std::vector<std::optional<MarkerColumn>>&
             at = is_punctuation(tokens[at], '(') ? after_parentheses(tokens, at) : at + 1;
         }
         if (at == value + 1 && tokens[value].kind == TokenKind::marker)
-            columns[value] = MarkerColumn{table->first, name->first};
+            columns[value] = MarkerColumn{table->qualifier, table->last, name->last};
         if (at < tokens.size() && is_punctuation(tokens[at], ',')) ++at;
     }
 }
 
 struct TableColumns {
-    std::string table;
     std::vector<std::pair<std::string, SQLSMALLINT>> columns;  // in their order
 };
 
-constexpr SQLUSMALLINT table_name_column = 3, column_name_column = 4, data_type_column = 5;
+constexpr SQLUSMALLINT schema_name_column = 2, table_name_column = 3, column_name_column = 4, data_type_column = 5;
 constexpr size_t longest_catalog_name = 255;
 
-// Table names are patterns to the catalog, in which "_" stands for any character: rows of other tables are left out.
-TableColumns columns_of_table(const ConnectionHandle& connection, const std::string& table) {
-    TableColumns found{table, {}};
+// A catalog name of a row of SQLColumns, empty where the source has none.
+std::string catalog_text(const StatementHandle& statement, SQLUSMALLINT column) {
+    char text[longest_catalog_name + 1] = "";
+    SQLLEN length = 0;
+    if (!succeeded(SQLGetData(statement, column, SQL_C_CHAR, text, sizeof text, &length)) || length == SQL_NULL_DATA)
+        return "";
+    return text;
+}
+
+// The columns of the one table that the statement names. Names are patterns to the catalog, in which "_" stands for
+// any character, so rows of other tables are left out. A source that answers for tables of that name in more than one
+// schema does not tell which of them the statement writes: no column is taken then, so no text column's value is lost.
+TableColumns columns_of_table(const ConnectionHandle& connection, const std::string& schema, const std::string& table) {
+    TableColumns found;
     StatementHandle statement;
     if (!succeeded(statement.allocate(connection))) return found;
-    if (!succeeded(SQLColumns(statement, nullptr, 0, nullptr, 0, sql_text(table), SQL_NTS, nullptr, 0))) return found;
+    const SQLSMALLINT schema_length = schema.empty() ? 0 : SQLSMALLINT{SQL_NTS};
+    if (!succeeded(SQLColumns(statement, nullptr, 0, schema.empty() ? nullptr : sql_text(schema), schema_length,
+                              sql_text(table), SQL_NTS, nullptr, 0)))
+        return found;
+    std::optional<std::pair<std::string, std::string>> found_table;
     while (succeeded(SQLFetch(statement))) {
-        char table_name[longest_catalog_name + 1] = "", column_name[longest_catalog_name + 1] = "";
+        std::pair row_table{catalog_text(statement, schema_name_column), catalog_text(statement, table_name_column)};
+        const std::string column_name = catalog_text(statement, column_name_column);
         SQLSMALLINT type = SQL_UNKNOWN_TYPE;
         SQLLEN length = 0;
-        SQLGetData(statement, table_name_column, SQL_C_CHAR, table_name, sizeof table_name, &length);
-        SQLGetData(statement, column_name_column, SQL_C_CHAR, column_name, sizeof column_name, &length);
         SQLGetData(statement, data_type_column, SQL_C_SSHORT, &type, sizeof type, &length);
-        if (equals_caseless(table_name, table)) found.columns.emplace_back(column_name, modern_type(type));
+        if (!equals_caseless(row_table.second, table) || (!schema.empty() && !equals_caseless(row_table.first, schema)))
+            continue;
+        if (found_table && *found_table != row_table) return {};
+        found_table = std::move(row_table);
+        found.columns.emplace_back(column_name, modern_type(type));
     }
     return found;
 }
@@ -201,9 +230,13 @@ TableColumns columns_of_table(const ConnectionHandle& connection, const std::str
 SQLSMALLINT type_in(const TableColumns& table, const MarkerColumn& marker) {
     if (marker.position > 0)
         return marker.position <= table.columns.size() ? table.columns[marker.position - 1].second : SQL_UNKNOWN_TYPE;
-    const auto found =
-        std::ranges::find_if(table.columns, [&](const auto& one) { return equals_caseless(one.first, marker.column); });
-    return found == table.columns.end() ? SQL_UNKNOWN_TYPE : found->second;
+    // Names that differ only by case (quoted ones can) do not tell which column is meant.
+    const auto named = [&](const auto& one) { return equals_caseless(one.first, marker.column); };
+    const auto found = std::ranges::find_if(table.columns, named);
+    if (found == table.columns.end() ||
+        std::ranges::find_if(std::next(found), table.columns.end(), named) != table.columns.end())
+        return SQL_UNKNOWN_TYPE;
+    return found->second;
 }
 
 }  // namespace
@@ -219,7 +252,9 @@ StatementColumns columns_of_markers(std::string_view text) {
     for (size_t at = 0; at < tokens.size(); ++at) {
         if (tokens[at].kind != TokenKind::marker) continue;
         statement.markers.push_back(columns[at].value_or(MarkerColumn{}));
-        if (columns[at]) statement.table = columns[at]->table;
+        if (!columns[at]) continue;
+        statement.schema = columns[at]->schema;
+        statement.table = columns[at]->table;
     }
     return statement;
 }
@@ -227,7 +262,7 @@ StatementColumns columns_of_markers(std::string_view text) {
 std::vector<SQLSMALLINT> marker_column_types(const ConnectionHandle& connection, const StatementColumns& columns) {
     std::vector<SQLSMALLINT> types(columns.markers.size(), SQL_UNKNOWN_TYPE);
     if (columns.table.empty()) return types;
-    const TableColumns table = columns_of_table(connection, columns.table);
+    const TableColumns table = columns_of_table(connection, columns.schema, columns.table);
     for (size_t marker = 0; marker < types.size(); ++marker) {
         if (columns.markers[marker].is_known()) types[marker] = type_in(table, columns.markers[marker]);
     }

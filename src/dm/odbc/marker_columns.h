@@ -15,12 +15,14 @@ namespace kov::odbc {
 struct MarkerColumn {
     bool is_known() const { return !column.empty() || position > 0; }
 
+    std::string schema;  // as the statement qualifies the table, or empty
     std::string table;
     std::string column;   // by name,
     size_t position = 0;  // or, when an INSERT names no columns, as the table's n-th (from 1)
 };
 
 struct StatementColumns {
+    std::string schema;                 // of the table, where the statement names one
     std::string table;                  // the one written, or empty
     std::vector<MarkerColumn> markers;  // one for each "?" outside quotes and comments, in order
 };

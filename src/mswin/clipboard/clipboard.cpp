@@ -144,11 +144,10 @@ std::optional<DdeLink> mw_clip_get_link() {
     return usable ? std::optional(link) : std::nullopt;
 }
 
-int mw_dde_paste_link(field_rec& field, std::string_view field_name, DdeLinkType type) {
+int mw_dde_paste_link(field_rec& field, std::string_view field_name, const DdeLink& link, DdeLinkType type) {
     const std::string key = format_text("%s!%s", base_name(field.owner->name), field_name);
-    const std::optional<DdeLink> link = mw_clip_get_link();
-    if (!link || !dde_link_start_hook || !dde_link_start_hook(field, *link, type)) return dde_link_failed;
-    mw_ini_put("Corvane Dde", key.c_str(), format_text("%s|%s!%s", link->service, link->topic, link->item));
+    if (!dde_link_start_hook || !dde_link_start_hook(field, link, type)) return dde_link_failed;
+    mw_ini_put("Corvane Dde", key.c_str(), format_text("%s|%s!%s", link.service, link.topic, link.item));
     return 0;
 }
 

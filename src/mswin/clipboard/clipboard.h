@@ -28,8 +28,9 @@ enum class DdeLinkType { cold, warm, hot };
 inline bool (*dde_link_start_hook)(field_rec& field, const DdeLink& link, DdeLinkType type) = nullptr;
 
 inline constexpr int dde_link_failed = -15;
-// Binds a field to the link on the clipboard, and notes that in the INI file. 0 or dde_link_failed.
-int mw_dde_paste_link(field_rec& field, std::string_view field_name, DdeLinkType type);
+// Binds a field to a link that the clipboard offered, and notes that in the INI file. 0 or dde_link_failed. Reading the
+// clipboard may take in other programs' messages, which may close the field's screen: read it before finding the field.
+int mw_dde_paste_link(field_rec& field, std::string_view field_name, const DdeLink& link, DdeLinkType type);
 
 // Adds the clipboard's opcodes and KPL functions, and has OLE started and stopped with the shell.
 void mw_install_clipboard();

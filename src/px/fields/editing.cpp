@@ -215,8 +215,16 @@ int px_edit_paste(element_rec& element, PasteSource source) {
     SelectionRequest request = px_edit_request(element, false);
     if (!request.field) return px_no_window;
     const bool from_clipboard = source == PasteSource::clipboard;
+    // Reading the clipboard may take in messages that other programs send, and what they ask for (a DDE conversation
+    // on another screen) may close the element's screen or make another current: the text then goes nowhere.
+    const screen_rec* screen = element.field->owner;
+    const ScreenHandle handle = screen->handle;
+    const bool was_current = current_screen == screen && screen->current_element == &element;
     px_send(from_clipboard ? PX_OP_CLIP_GET : PX_OP_DROP_GET, 0, request);
     if (!request.text) return px_system_failure;
+    const bool still_current =
+        current_screen && current_screen->handle == handle && current_screen->current_element == &element;
+    if (from_clipboard && was_current && !still_current) return px_no_window;
     const bool replaces_selection = px_edit_delete(element, 0) != 0;
     queue_pasted_text(request, replaces_selection);
     px_send(from_clipboard ? PX_OP_CLIP_FREE : PX_OP_DROP_FREE, 0, request);

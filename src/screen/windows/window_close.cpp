@@ -1,5 +1,7 @@
 #include "screen/windows/window_close.h"
 
+#include <exception>
+
 #include <kov/events.h>
 #include <kov/ldb.h>
 #include <kov/menus.h>
@@ -166,8 +168,27 @@ int close_top(int exit_flags) {
         inp_submenu_latch = true;
         if (win_submenu_depth > 0) --win_submenu_depth;
     }
-    if (!screen.has(ScreenFlag::internal) && !run_exit_processing(screen, exit_flags)) return -1;
-    remove_current_window(Keeping::if_resident);
+    if (screen.has(ScreenFlag::internal)) {
+        remove_current_window(Keeping::if_resident);
+        return 0;
+    }
+    const ScreenHandle handle = screen.handle;
+    if (!run_exit_processing(screen, exit_flags)) return -1;
+    try {
+        remove_current_window(Keeping::if_resident);
+    } catch (const std::exception&) {
+        // Memory ran out before the window went: it stays, entered again as when a window over it closes. Told once,
+        // by the caller.
+        if (is_current_screen(handle) && current_screen == stack_top) {
+            rt_boundary_with(
+                [&screen] {
+                    win_emphasis_on(screen);
+                    scr_expose_current_screen(Exposure::by_closing);
+                },
+                [] {});
+        }
+        throw;
+    }
     return 0;
 }
 

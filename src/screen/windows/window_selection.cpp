@@ -112,13 +112,26 @@ void enter_new_top(const Order& order) {
     rt_boundary([old_top] { enter_top(old_top); });
 }
 
+// Leaves the top so that the windows can move, and answers their order then. Memory that runs out before they move
+// leaves them where they were, with the top entered again.
+Order leave_top_for_move() {
+    try {
+        leave_top();
+        return win_open_screens();
+    } catch (const std::exception&) {
+        // Told once, by the caller; a refill cut short stays due.
+        if (!win_quiet_reorder && stack_top && current_screen == stack_top) {
+            rt_boundary_with([] { enter_top(stack_top); }, [] {});
+        }
+        throw;
+    }
+}
+
 // False when application code closed the window before it could be moved.
 bool bring_to_top(ScreenHandle handle, Move move) {
     // Exit functions may select windows too; this selection's level is the one in force now.
     std::optional<Selection>& record = ring.level();
-    leave_top();
-
-    Order order = win_open_screens();
+    Order order = leave_top_for_move();
     const Place target = place_of(order, handle);
     if (target == order.end()) {
         if (!order.empty()) enter_new_top(order);
@@ -170,8 +183,7 @@ int undo(const Selection& selection, bool& settled) {
     Order order = win_open_screens();
     if (!find_undo_places(order, selection)) return -1;
 
-    leave_top();
-    order = win_open_screens();
+    order = leave_top_for_move();
     const std::optional<UndoPlaces> places = find_undo_places(order, selection);
     settled = true;
     if (places) {

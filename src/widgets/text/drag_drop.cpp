@@ -74,6 +74,13 @@ bool paste_drop(IDataObject& data, POINTL point) {
     FORMATETC format = global_memory_format(CF_TEXT);
     STGMEDIUM medium{};
     if (FAILED(data.GetData(&format, &medium)) || !medium.hGlobal) return false;
+    // Another program's data takes in the messages that other programs send while it is read, and what they ask for
+    // (a DDE conversation on another screen) may close the field's screen: the field is found again by its window.
+    control = input_field_at(point);
+    if (!control || control->text_window() != window) {
+        ReleaseStgMedium(&medium);
+        return false;
+    }
     dropped_text = medium.hGlobal;
     click_at(window, place);
     if (TextControl* text = at_home ? TextControl::of(window) : nullptr) {

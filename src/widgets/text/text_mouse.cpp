@@ -56,11 +56,13 @@ void TextControl::on_mouse(UINT message, WPARAM keys, LPARAM point) {
     place_caret();
     UpdateWindow(window_);
 
-    // Scrolling goes on for as long as the pointer stays outside.
+    // Scrolling goes on for as long as the pointer stays outside. Looking at the queue takes in messages that other
+    // programs send, which may close the screen and this control with it: only the window's handle is used after.
+    const HWND window = window_;
     MSG waiting;
     if (message == WM_MOUSEMOVE && view != std::pair{top_, offset_} &&
-        !PeekMessageA(&waiting, window_, WM_MOUSEMOVE, WM_MOUSEWHEEL, PM_NOREMOVE)) {
-        PostMessageA(window_, message, keys, point);
+        !PeekMessageA(&waiting, window, WM_MOUSEMOVE, WM_MOUSEWHEEL, PM_NOREMOVE)) {
+        PostMessageA(window, message, keys, point);
     }
 }
 

@@ -25,17 +25,23 @@ inline std::string entry_screen(std::string_view title, std::string_view fields,
            std::string(fields) + "]\nkpl = \"\"\"\nproc on_entry(screen, flags)\n" + std::string(entry) + "\"\"\"\n";
 }
 
-// "orders" of the program "alpha": a customer, three lines, a pair and a status; ^mark writes "executed" into the
-// status, ^copy copies the customer with its link, ^quit ends the program.
+// "orders" of the program "alpha": a customer, three lines, a pair, a status and four rows shown two at a time; ^mark
+// writes "executed" into the status, ^second_row "R2" into the second row, ^second_line "two" into the second
+// line, ^copy copies the customer with its link, ^quit ends the program.
 inline constexpr const char* orders_screen = R"(title = "Orders"
 border = true
 field = [{name = "customer", type = "single_line_text", line = 1, column = 1, length = 12, text = "Byron"},
          {name = "lines", type = "single_line_text", line = 3, column = 1, length = 8, elements = 3, max_occurrences = 3, text = ["one", "two", "three"]},
          {name = "pair", type = "single_line_text", line = 3, column = 12, length = 4, elements = 2, max_occurrences = 2, text = ["ab", "c"]},
-         {name = "status", type = "single_line_text", line = 7, column = 1, length = 12}]
+         {name = "status", type = "single_line_text", line = 7, column = 1, length = 12},
+         {name = "rows", type = "single_line_text", line = 9, column = 1, length = 6, elements = 2, max_occurrences = 4, text = ["r1", "r2", "r3", "r4"]}]
 kpl = """
 proc mark
     status = "executed"
+proc second_row
+    rows[2] = "R2"
+proc second_line
+    lines[2] = "two"
 proc copy
     call sm_n_PxMwCopyToClipboard("customer")
 proc quit

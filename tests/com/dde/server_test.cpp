@@ -1,6 +1,11 @@
 // Another program's view of our server: the management library's own calls against a running kovrun.exe.
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <kov/menus.h>
 
 #include "com/dde/dde_fixture.h"
 
@@ -121,6 +126,109 @@ TEST_F(DdeServer, AChangeThatAnyOfAFieldsWindowsShowsReachesTheWatcherOnce) {
     EXPECT_TRUE(watcher.accepted());
     EXPECT_EQ(watcher.advised(3),
               (std::vector{"one\r\nTWO\r\nthree\r\n\0"s, "ONE\r\nTWO\r\nTHREE\r\n\0"s, "ONE\r\nTWO\r\nthree\r\n\0"s}));
+}
+
+// What a conversation's watcher is sent does not depend on changes made while nobody watched: the second element's
+// change back to what the first watcher last got still reaches the next one.
+TEST_F(DdeServer, AChangeMadeWhileNobodyWatchedIsNotTakenForOneAlreadySent) {
+    ASSERT_NE(frame, nullptr);
+    HCONV first = client.connect("alpha", "orders");
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(client.advise(first, "lines"));
+    ASSERT_TRUE(client.poke(first, "lines", "one\r\nTWO\r\nthree"));
+    ASSERT_TRUE(wait_until([&] { return client.advised().size() == 1; }));
+    ASSERT_TRUE(client.disconnect(first));
+    HCONV other = client.connect("alpha", "orders");
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(client.execute(other, "^second_line"));
+    // Shown while nobody watched.
+    ASSERT_TRUE(wait_until([&] {
+        return std::ranges::any_of(child_windows(frame), [](HWND w) { return window_text(w).starts_with("two"); });
+    }));
+    ASSERT_TRUE(client.disconnect(other));
+    HCONV next = client.connect("alpha", "orders");
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(client.advise(next, "lines"));
+    ASSERT_TRUE(client.poke(next, "lines", "one\r\nTWO\r\nthree"));
+    EXPECT_TRUE(wait_until([&] { return client.advised().size() == 2; }));
+    EXPECT_EQ(client.advised().back(), "one\r\nTWO\r\nthree\r\n\0"s);
+}
+
+// "rows" shows two of its four occurrences: a change to one that is not shown reaches the watcher, and each change
+// reaches it once, whichever occurrences show it; so does one that the application makes in the second row.
+TEST_F(DdeServer, AChangeBeyondTheShownRowsOfAFieldReachesTheWatcherOnce) {
+    ASSERT_NE(frame, nullptr);
+    HCONV orders = client.connect("alpha", "orders");
+    ASSERT_NE(orders, nullptr);
+    ASSERT_TRUE(client.advise(orders, "rows"));
+    const std::vector<std::string> values{"r1\r\nr2\r\nr3\r\nR4", "R1\r\nr2\r\nr3\r\nR4", "R1\r\nr2\r\nR3\r\nr4"};
+    std::vector<std::string> expected;
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(client.poke(orders, "rows", value));
+        expected.push_back(value + "\r\n\0"s);
+        EXPECT_TRUE(wait_until([&] { return client.advised().size() >= expected.size(); }));
+    }
+    ASSERT_TRUE(client.execute(orders, "^second_row"));
+    expected.push_back("R1\r\nR2\r\nR3\r\nr4\r\n\0"s);
+    EXPECT_TRUE(wait_until([&] { return client.advised().size() >= expected.size(); }));
+    EXPECT_EQ(client.advised(), expected);
+}
+
+// Owns the clipboard and renders its data only when a program asks for it, having first run `on_render`.
+class RenderingClipboard {
+public:
+    RenderingClipboard(UINT format, std::string bytes, std::function<void()> on_render)
+        : bytes_(std::move(bytes)), on_render_(std::move(on_render)) {
+        WNDCLASSA owner_class{
+            .lpfnWndProc = procedure, .hInstance = GetModuleHandleA(nullptr), .lpszClassName = "KovClipboardOwner"};
+        RegisterClassA(&owner_class);
+        window_ = CreateWindowA("KovClipboardOwner", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+        SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        if (OpenClipboard(window_)) {
+            EmptyClipboard();
+            SetClipboardData(format, nullptr);
+            CloseClipboard();
+        }
+    }
+    RenderingClipboard(const RenderingClipboard&) = delete;
+    RenderingClipboard& operator=(const RenderingClipboard&) = delete;
+    ~RenderingClipboard() { DestroyWindow(window_); }
+
+    bool rendered() const { return rendered_; }
+
+private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+        auto* self = reinterpret_cast<RenderingClipboard*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (message != WM_RENDERFORMAT || !self) return DefWindowProcA(window, message, wparam, lparam);
+        self->on_render_();
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, self->bytes_.size());
+        std::memcpy(GlobalLock(block), self->bytes_.data(), self->bytes_.size());
+        GlobalUnlock(block);
+        SetClipboardData(static_cast<UINT>(wparam), block);
+        self->rendered_ = true;
+        return 0;
+    }
+
+    std::string bytes_;
+    std::function<void()> on_render_;
+    HWND window_ = nullptr;
+    bool rendered_ = false;
+};
+
+// A partner that opens another screen in place of ours while we read the clipboard for a paste (here, while the
+// clipboard's owner renders its text) leaves the paste with nowhere to go: the program goes on, and the text goes into
+// no field of the screen that took our screen's place.
+TEST_F(DdeServer, APasteWhoseScreenIsReplacedWhileTheClipboardIsReadGoesNowhere) {
+    ASSERT_NE(frame, nullptr);
+    HCONV report = nullptr;
+    const RenderingClipboard clipboard(CF_TEXT, "pasted"s + '\0', [&] { report = client.connect("alpha", "report"); });
+    PostMessageA(frame, WM_COMMAND, MT_EDIT_PASTE, 0);
+    ASSERT_TRUE(wait_until([&] { return clipboard.rendered(); }));
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(wait_until([&] { return shows(frame, "Report"); }));
+    EXPECT_EQ(dde_message_request("alpha", "report", "total", CF_TEXT), "42\r\n\0"s);
 }
 
 TEST_F(DdeServer, TopicsAreScreenNamesAndAnAmpersandOpensAWindow) {

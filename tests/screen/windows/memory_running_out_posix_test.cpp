@@ -25,7 +25,12 @@
 namespace kov::test {
 namespace {
 
+// The module stands for all that closing a screen lets go of.
 constexpr const char* fields = R"(
+    kpl = """
+    proc unused()
+        return 0
+    """
     field = [{name = "customer", line = 1, column = 1, length = 12, text = "initial"},
              {name = "city", line = 2, column = 1, length = 12, text = "initial"},
              {name = "lines", line = 3, column = 1, length = 8, elements = 3, text = "initial"}]
@@ -141,8 +146,10 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
             const bool taken = result == 0 && after == road.taken;
             const bool left = result == -1 && std::ranges::count(road.left, after) == 1;
             const bool told = messages == std::vector<std::string>{sm_msg_get(SM_MALLOC)};
-            // The top is whole: current, with its cursor in a field.
-            const bool current = current_screen == stack_top && (!current_screen || current_screen->current_element);
+            // The top is whole and entered: current, with its cursor in a field and its module.
+            const bool current = current_screen == stack_top &&
+                                 (!current_screen || (current_screen->current_element && current_screen->kpl_module &&
+                                                      current_screen->has(ScreenFlag::entered)));
 
             // Taken again once memory is back, the road brings up what the user typed.
             const int again = left ? road.take() : 0;

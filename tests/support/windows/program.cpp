@@ -79,4 +79,18 @@ std::string Program::state() const {
     return text.str();
 }
 
+HeldThread::HeldThread(HWND window)
+    : thread_(OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(window, nullptr))) {
+    if (thread_ && SuspendThread(thread_) == static_cast<DWORD>(-1)) {
+        CloseHandle(thread_);
+        thread_ = nullptr;
+    }
+}
+
+HeldThread::~HeldThread() {
+    if (!thread_) return;
+    ResumeThread(thread_);
+    CloseHandle(thread_);
+}
+
 }  // namespace kov::test

@@ -44,4 +44,19 @@ private:
     PROCESS_INFORMATION process_{};
 };
 
+// Holds the thread of a window's program while it lives: input typed meanwhile waits in that thread's queue, stamped
+// with the time it was typed, and is read once the object has gone. Nothing may ask that window anything meanwhile
+// (its text, a message sent to it): the question would wait for the thread.
+class HeldThread {
+public:
+    explicit HeldThread(HWND window);
+    HeldThread(const HeldThread&) = delete;
+    HeldThread& operator=(const HeldThread&) = delete;
+    ~HeldThread();
+    explicit operator bool() const { return thread_ != nullptr; }
+
+private:
+    HANDLE thread_;
+};
+
 }  // namespace kov::test
