@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -112,6 +113,24 @@ int open_files() { return entries("/proc/self/fd"); }
 
 class RunEnds : public ReportTest {
 protected:
+    // Runs `run` with its first, second, ... allocation failing, until a run meets no failure: that one must answer 0,
+    // after memory ran out at least once. `ended` judges each run that memory stopped; one it refuses ends the sweep.
+    // `failed` is what the test's hooks set once the failing allocation has come.
+    static void fail_each_allocation(bool& failed, const std::function<int(long)>& run,
+                                     const std::function<bool(long, int)>& ended) {
+        for (long allocation = 1;; ++allocation) {
+            failed = false;
+            const int result = run(allocation);
+            failed = stop_failing_allocations() || failed;
+            if (!failed) {
+                EXPECT_EQ(result, 0) << sm_rw_error_message();
+                EXPECT_GT(allocation, 1) << "memory ran out";
+                return;
+            }
+            if (!ended(allocation, result)) return;
+        }
+    }
+
     RunEnds() { make_customers(); }
     ~RunEnds() override {
         while (current_screen && sm_close_screen() == 0) {
@@ -315,26 +334,22 @@ TEST_F(RunEnds, MemoryRunningOutAsARunIsSetUpOrEndsClosesItsReportScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int windows = sm_wcount();
-        long allocation = 1;
-        for (;; ++allocation) {
-            screens_to_open = reports_to_start = c.screen;
-            at_the_end = c.screen == 0;
-            failing_allocation = allocation;
-            failed = false;
-            const int result = rw_run_text(c.mode, c.invocation, false);
-            failed = stop_failing_allocations() || failed;
-            if (!failed) {
-                EXPECT_EQ(result, 0) << sm_rw_error_message();
-                EXPECT_GT(allocation, 1) << "memory ran out";
-                break;
-            }
-            const std::string message = sm_rw_error_message() ? sm_rw_error_message() : "";
-            const bool ended = result == -1 && message.find("Insufficient memory") != std::string::npos &&
-                               sm_wcount() == windows && rw_error_lowest_class() == 0 && rw_runs_in_progress() == 0;
-            EXPECT_TRUE(ended) << "allocation " << allocation << ": " << result << " " << message << ", "
-                               << sm_wcount() - windows << " windows left";
-            if (!ended) break;
-        }
+        fail_each_allocation(
+            failed,
+            [&](long allocation) {
+                screens_to_open = reports_to_start = c.screen;
+                at_the_end = c.screen == 0;
+                failing_allocation = allocation;
+                return rw_run_text(c.mode, c.invocation, false);
+            },
+            [&](long allocation, int result) {
+                const std::string message = sm_rw_error_message() ? sm_rw_error_message() : "";
+                const bool ended = result == -1 && message.find("Insufficient memory") != std::string::npos &&
+                                   sm_wcount() == windows && rw_error_lowest_class() == 0 && rw_runs_in_progress() == 0;
+                EXPECT_TRUE(ended) << "allocation " << allocation << ": " << result << " " << message << ", "
+                                   << sm_wcount() - windows << " windows left";
+                return ended;
+            });
     }
 }
 
@@ -375,26 +390,23 @@ TEST_F(RunEnds, MemoryRunningOutWhileAReportScreenOpensFailsTheRun) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int windows = sm_wcount();
-        for (long allocation = 1;; ++allocation) {
-            screens_to_open = c.screen;
-            failing_allocation = allocation;
-            failed = false;
-            notes.clear();
-            const int result = rw_run_text(RunMode::runreport, c.invocation, false);
-            failed = stop_failing_allocations() || failed;
-            if (!failed) {
-                EXPECT_EQ(result, 0) << sm_rw_error_message();
-                EXPECT_GT(allocation, 1) << "memory ran out";
-                break;
-            }
-            const std::string message = sm_rw_error_message() ? sm_rw_error_message() : "";
-            const bool told = result == 0 || message.find("Insufficient memory") != std::string::npos;
-            const bool ended = result == c.failed_result && notes == c.failed_notes && told && sm_wcount() == windows &&
-                               rw_error_lowest_class() == 0 && rw_runs_in_progress() == 0;
-            EXPECT_TRUE(ended) << "allocation " << allocation << ": " << result << " " << notes << " " << message
-                               << ", " << sm_wcount() - windows << " windows left";
-            if (!ended) break;
-        }
+        fail_each_allocation(
+            failed,
+            [&](long allocation) {
+                screens_to_open = c.screen;
+                failing_allocation = allocation;
+                notes.clear();
+                return rw_run_text(RunMode::runreport, c.invocation, false);
+            },
+            [&](long allocation, int result) {
+                const std::string message = sm_rw_error_message() ? sm_rw_error_message() : "";
+                const bool told = result == 0 || message.find("Insufficient memory") != std::string::npos;
+                const bool ended = result == c.failed_result && notes == c.failed_notes && told &&
+                                   sm_wcount() == windows && rw_error_lowest_class() == 0 && rw_runs_in_progress() == 0;
+                EXPECT_TRUE(ended) << "allocation " << allocation << ": " << result << " " << notes << " " << message
+                                   << ", " << sm_wcount() - windows << " windows left";
+                return ended;
+            });
     }
 }
 

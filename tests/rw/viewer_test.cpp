@@ -92,6 +92,19 @@ protected:
         }
     }
 
+    // Views the five-page names report, closes the windows that keys typed behind it ask to close, and checks that the
+    // viewer is left showing `page`.
+    void view_names_and_expect_page(int page) {
+        EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+        while (sm_keyhit(0))
+            if (sm_getkey() == CLWIN) sm_close_window();
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, rw_viewer_screen);
+        EXPECT_EQ(rw_viewer_current().current_page, page);
+        sm_rw_view_update();
+        EXPECT_EQ(rw_viewer_current().shown_page, page);
+    }
+
     // Writes the report to a metafile and answers its name.
     std::string stored(const std::string& options = small_pages) {
         const std::string path = directory.path() + "/names.rwm";
@@ -583,14 +596,7 @@ TEST_F(ViewerTest, APageGoneToAheadOfALiveRunShowsOnceWritten) {
         SCOPED_TRACE(c.what);
         // Asked once the viewer has read the key typed behind the one that started the run.
         terminal.press(SPGD).then(c.asked);
-        EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
-        while (sm_keyhit(0))
-            if (sm_getkey() == CLWIN) sm_close_window();
-        ASSERT_TRUE(current_screen);
-        EXPECT_EQ(current_screen->name, rw_viewer_screen);
-        EXPECT_EQ(rw_viewer_current().current_page, c.page);
-        sm_rw_view_update();
-        EXPECT_EQ(rw_viewer_current().shown_page, c.page);
+        ASSERT_NO_FATAL_FAILURE(view_names_and_expect_page(c.page));
         EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
         while (sm_keyhit(0)) sm_getkey();
     }
@@ -630,14 +636,7 @@ TEST_F(ViewerTest, ATurnAfterAPageGoneToFarAheadOfALiveRunCountsFromThePageOnSho
                 });
             if (written == 4 && c.key) terminal.press(*c.key);
         };
-        EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
-        while (sm_keyhit(0))
-            if (sm_getkey() == CLWIN) sm_close_window();
-        ASSERT_TRUE(current_screen);
-        EXPECT_EQ(current_screen->name, rw_viewer_screen);
-        EXPECT_EQ(rw_viewer_current().current_page, c.page);
-        sm_rw_view_update();
-        EXPECT_EQ(rw_viewer_current().shown_page, c.page);
+        ASSERT_NO_FATAL_FAILURE(view_names_and_expect_page(c.page));
         EXPECT_THAT(terminal.status_line(), testing::StartsWith("Page " + std::to_string(c.page) + " of 5"));
         EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
         while (sm_keyhit(0)) sm_getkey();
