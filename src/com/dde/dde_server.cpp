@@ -295,6 +295,20 @@ void dde_hold_change(const DdeFieldKey& key) {
         state->held_changes.push_back(key);
 }
 
+void dde_note_unshown_change(field_rec& field) {
+    DdeState* state = dde_state();
+    auto* screen = static_cast<screen_rec*>(field.owner);
+    const std::string_view name = field.object_name();
+    if (!state || !screen || name.empty()) return;
+    if (!is_watched(*state, base_name(screen->name), name)) {
+        if (!state->posted_texts.empty()) state->posted_texts.erase(dde_field_key(*screen, field));
+        return;
+    }
+    // Told before the change is made, and inside the application's own work: posted later, like incoming data.
+    const DdeFieldKey key = dde_field_key(*screen, field);
+    dde_field_has_window(field) ? dde_settle_change(key) : dde_hold_change(key);
+}
+
 void dde_post_held_change(screen_rec& screen, field_rec& field) {
     DdeState* state = dde_state();
     if (!state || state->held_changes.empty()) return;

@@ -26,8 +26,9 @@ inline std::string entry_screen(std::string_view title, std::string_view fields,
 }
 
 // "orders" of the program "alpha": a customer, three lines, a pair, a status and four rows shown two at a time; ^mark
-// writes "executed" into the status, ^second_row "R2" into the second row, ^second_line "two" into the second
-// line, ^copy copies the customer with its link, ^quit ends the program.
+// writes "executed" into the status, ^second_row "R2" into the second row, ^fourth_row "R4" and ^fourth_back "r4"
+// into the fourth, ^third_row "r3" into the third through the C interface, ^second_line "two" into the second line,
+// ^copy copies the customer with its link, ^quit ends the program.
 inline constexpr const char* orders_screen = R"(title = "Orders"
 border = true
 field = [{name = "customer", type = "single_line_text", line = 1, column = 1, length = 12, text = "Byron"},
@@ -40,6 +41,12 @@ proc mark
     status = "executed"
 proc second_row
     rows[2] = "R2"
+proc fourth_row
+    rows[4] = "R4"
+proc fourth_back
+    rows[4] = "r4"
+proc third_row
+    call sm_i_putfield("rows", 3, "r3")
 proc second_line
     lines[2] = "two"
 proc copy

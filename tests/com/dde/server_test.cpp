@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <kov/menus.h>
@@ -128,34 +129,53 @@ TEST_F(DdeServer, AChangeThatAnyOfAFieldsWindowsShowsReachesTheWatcherOnce) {
               (std::vector{"one\r\nTWO\r\nthree\r\n\0"s, "ONE\r\nTWO\r\nTHREE\r\n\0"s, "ONE\r\nTWO\r\nthree\r\n\0"s}));
 }
 
-// What a conversation's watcher is sent does not depend on changes made while nobody watched: the second element's
-// change back to what the first watcher last got still reaches the next one.
+// What a conversation's watcher is sent does not depend on changes that the application made while nobody watched:
+// a change back to what the first watcher last got still reaches the next one. "lines" shows the change in its second
+// element; "rows" shows only two of its four occurrences, so no window shows the change in its fourth.
 TEST_F(DdeServer, AChangeMadeWhileNobodyWatchedIsNotTakenForOneAlreadySent) {
     ASSERT_NE(frame, nullptr);
-    HCONV first = client.connect("alpha", "orders");
-    ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(client.advise(first, "lines"));
-    ASSERT_TRUE(client.poke(first, "lines", "one\r\nTWO\r\nthree"));
-    ASSERT_TRUE(wait_until([&] { return client.advised().size() == 1; }));
-    ASSERT_TRUE(client.disconnect(first));
-    HCONV other = client.connect("alpha", "orders");
-    ASSERT_NE(other, nullptr);
-    ASSERT_TRUE(client.execute(other, "^second_line"));
-    // Shown while nobody watched.
-    ASSERT_TRUE(wait_until([&] {
+    struct Case {
+        const char* item;
+        std::string watched;  // what both watchers are sent
+        const char* command;  // run while nobody watches, changes it back to what the screen first showed
+        std::string unwatched;
+        std::function<bool()> shown;  // once the change is on the screen
+    };
+    const auto line_shown = [&] {
         return std::ranges::any_of(child_windows(frame), [](HWND w) { return window_text(w).starts_with("two"); });
-    }));
-    ASSERT_TRUE(client.disconnect(other));
-    HCONV next = client.connect("alpha", "orders");
-    ASSERT_NE(next, nullptr);
-    ASSERT_TRUE(client.advise(next, "lines"));
-    ASSERT_TRUE(client.poke(next, "lines", "one\r\nTWO\r\nthree"));
-    EXPECT_TRUE(wait_until([&] { return client.advised().size() == 2; }));
-    EXPECT_EQ(client.advised().back(), "one\r\nTWO\r\nthree\r\n\0"s);
+    };
+    const auto row_taken = [] {
+        return dde_message_request("alpha", "orders", "rows", CF_TEXT) == "r1\r\nr2\r\nr3\r\nr4\r\n\0"s;
+    };
+    const Case cases[] = {{"lines", "one\r\nTWO\r\nthree", "^second_line", "one\r\ntwo\r\nthree", line_shown},
+                          {"rows", "r1\r\nr2\r\nr3\r\nR4", "^fourth_back", "r1\r\nr2\r\nr3\r\nr4", row_taken}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const std::size_t before = client.advised().size();
+        HCONV first = client.connect("alpha", "orders");
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(client.advise(first, c.item));
+        ASSERT_TRUE(client.poke(first, c.item, c.watched));
+        ASSERT_TRUE(wait_until([&] { return client.advised().size() == before + 1; }));
+        ASSERT_TRUE(client.disconnect(first));
+        HCONV other = client.connect("alpha", "orders");
+        ASSERT_NE(other, nullptr);
+        ASSERT_TRUE(client.execute(other, c.command));
+        ASSERT_TRUE(wait_until(c.shown));
+        ASSERT_TRUE(client.disconnect(other));
+        HCONV next = client.connect("alpha", "orders");
+        ASSERT_NE(next, nullptr);
+        ASSERT_TRUE(client.advise(next, c.item));
+        ASSERT_TRUE(client.poke(next, c.item, c.watched));
+        EXPECT_TRUE(wait_until([&] { return client.advised().size() == before + 2; }));
+        EXPECT_EQ(client.advised().back(), c.watched + "\r\n\0"s);
+        ASSERT_TRUE(client.disconnect(next));
+    }
 }
 
 // "rows" shows two of its four occurrences: a change to one that is not shown reaches the watcher, and each change
-// reaches it once, whichever occurrences show it; so does one that the application makes in the second row.
+// reaches it once, whichever occurrences show it; so does each that the application makes, in a shown row or not, by
+// KPL or through the C interface.
 TEST_F(DdeServer, AChangeBeyondTheShownRowsOfAFieldReachesTheWatcherOnce) {
     ASSERT_NE(frame, nullptr);
     HCONV orders = client.connect("alpha", "orders");
@@ -169,9 +189,15 @@ TEST_F(DdeServer, AChangeBeyondTheShownRowsOfAFieldReachesTheWatcherOnce) {
         expected.push_back(value + "\r\n\0"s);
         EXPECT_TRUE(wait_until([&] { return client.advised().size() >= expected.size(); }));
     }
-    ASSERT_TRUE(client.execute(orders, "^second_row"));
-    expected.push_back("R1\r\nR2\r\nR3\r\nr4\r\n\0"s);
-    EXPECT_TRUE(wait_until([&] { return client.advised().size() >= expected.size(); }));
+    const std::pair<const char*, std::string> commands[] = {{"^second_row", "R1\r\nR2\r\nR3\r\nr4"},
+                                                            {"^fourth_row", "R1\r\nR2\r\nR3\r\nR4"},
+                                                            {"^third_row", "R1\r\nR2\r\nr3\r\nR4"}};
+    for (const auto& [command, value] : commands) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(client.execute(orders, command));
+        expected.push_back(value + "\r\n\0"s);
+        EXPECT_TRUE(wait_until([&] { return client.advised().size() >= expected.size(); }));
+    }
     EXPECT_EQ(client.advised(), expected);
 }
 
