@@ -257,6 +257,42 @@ TEST_F(DdeServer, APasteWhoseScreenIsReplacedWhileTheClipboardIsReadGoesNowhere)
     EXPECT_EQ(dde_message_request("alpha", "report", "total", CF_TEXT), "42\r\n\0"s);
 }
 
+// A procedure that waits in a dialog holds its screen. A partner's conversation taken meanwhile opens no screen in its
+// place nor over it (the partner may connect again once the dialog is gone); one on the open screen and a poke are
+// taken, and the procedure goes on with its screen once the dialog is answered. A command taken meanwhile runs after
+// it, rather than being read by the dialog as one of its keys.
+TEST_F(DdeServer, AConversationOpensNoScreenWhileAProcedureWaitsInADialog) {
+    ASSERT_NE(frame, nullptr);
+    HCONV orders = client.connect("alpha", "orders");
+    ASSERT_NE(orders, nullptr);
+    struct Dialog {
+        const char* command;
+        WPARAM answer;
+        std::string poked;
+    };
+    const Dialog dialogs[] = {
+        {"^ask_box", IDCANCEL, "box"}, {"^ask_question", IDNO, "question"}, {"^ask_file", IDCANCEL, "file"}};
+    for (const auto& [command, answer, poked] : dialogs) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(client.execute(orders, command));
+        HWND dialog = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (dialog = window_of(0, "#32770")) != nullptr; }));
+        EXPECT_EQ(client.connect("alpha", "report"), nullptr);
+        EXPECT_EQ(client.connect("alpha", "&report"), nullptr);
+        EXPECT_TRUE(client.poke(orders, "customer", poked));
+        EXPECT_EQ(dde_message_request("alpha", "orders", "customer", CF_TEXT), poked + "\r\n\0"s);
+        EXPECT_TRUE(client.execute(orders, "^mark"));
+        PostMessageA(dialog, WM_COMMAND, answer, 0);
+        EXPECT_TRUE(wait_until([&] { return window_text(frame).starts_with("answered "); })) << window_text(frame);
+        EXPECT_TRUE(wait_until([] {
+            return dde_message_request("alpha", "orders", "status", CF_TEXT) == "executed\r\n\0"s;
+        })) << dde_message_request("alpha", "orders", "status", CF_TEXT).value_or("nothing");
+        EXPECT_EQ(dde_message_request("alpha", "orders", "customer", CF_TEXT), poked + "\r\n\0"s);
+        EXPECT_FALSE(shows(frame, "Report"));
+        SetWindowTextA(frame, "");
+    }
+}
+
 TEST_F(DdeServer, TopicsAreScreenNamesAndAnAmpersandOpensAWindow) {
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(client.connect("alpha", "report.unknown"), nullptr);
