@@ -9,6 +9,7 @@
 #include <kov/menus.h>
 
 #include "com/dde/dde_fixture.h"
+#include "com/dde/held_server.h"
 
 namespace kov::test {
 namespace {
@@ -255,6 +256,24 @@ TEST_F(DdeServer, APasteWhoseScreenIsReplacedWhileTheClipboardIsReadGoesNowhere)
     ASSERT_NE(report, nullptr);
     ASSERT_TRUE(wait_until([&] { return shows(frame, "Report"); }));
     EXPECT_EQ(dde_message_request("alpha", "report", "total", CF_TEXT), "42\r\n\0"s);
+}
+
+// The same while a procedure pastes a link: the link goes nowhere, and the partner it names is not asked.
+TEST_F(DdeServer, APastedLinkWhoseScreenIsReplacedWhileTheClipboardIsReadGoesNowhere) {
+    ASSERT_NE(frame, nullptr);
+    HeldDdeServer peer("slow");
+    HCONV orders = client.connect("alpha", "orders");
+    ASSERT_NE(orders, nullptr);
+    HCONV report = nullptr;
+    const RenderingClipboard clipboard(RegisterClipboardFormatA("Link"), "slow\0prices\0ready\0\0"s,
+                                       [&] { report = client.connect("alpha", "report"); });
+    ASSERT_TRUE(client.execute(orders, "^paste_link"));
+    EXPECT_TRUE(title_becomes(frame, "pasted 0")) << window_text(frame);
+    EXPECT_TRUE(clipboard.rendered());
+    EXPECT_NE(report, nullptr);
+    EXPECT_EQ(dde_message_request("alpha", "report", "total", CF_TEXT), "42\r\n\0"s);
+    EXPECT_EQ(peer.received(), std::vector<std::string>{});
+    EXPECT_EQ(ini_text("alpha").find("!status="), std::string::npos) << ini_text("alpha");
 }
 
 // A procedure that waits in a dialog holds its screen. A partner's conversation taken meanwhile opens no screen in its
