@@ -24,6 +24,7 @@
 #include "rw/output/metafile_pages.h"
 #include "rw/pictures/pictures.h"
 #include "rw/report_tables.h"
+#include "rw_windows/test_printer.h"
 #include "support/temporary_folder.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
@@ -879,12 +880,6 @@ protected:
     PageView resting_;
     LONG resting_top_ = 0;
 };
-
-// Where the test printer writes what it prints.
-std::string printed_file() {
-    const char* folder = std::getenv("KOV_PRINTER_FOLDER");
-    return folder ? std::string(folder) + "/output/out.ps" : std::string();
-}
 
 // Printing the document from File > Print leaves the page where the user scrolled it: the print dialog and the
 // printer's progress window come and go over it, and the next scroll goes on from there.
