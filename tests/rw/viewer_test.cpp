@@ -1692,6 +1692,32 @@ TEST_F(ViewerTest, WhatWaitsForTheRunIsMadeAsTheUserOpensAnotherDocument) {
     while (sm_keyhit(0)) sm_getkey();
 }
 
+// The file that a waiting save overwrites, opened while the run writes: the save is made first, and the document
+// opened is the copy of the pages written so far, not the file as it was.
+TEST_F(ViewerTest, TheFileAWaitingSaveOverwritesOpensAsSaved) {
+    const std::string path = stored(" lines=2 topmargin=0 bottommargin=0");
+    ASSERT_EQ(rw_metafile_reader::open(path)->page_count(), 5);
+    rw_viewer_view opened;
+    terminal.press(SPGU).then([&] {
+        // The name, then Yes to overwrite it.
+        terminal.type(path).press(NL).press(NL);
+        EXPECT_EQ(rw_viewer_command("file_save"), 0);
+        terminal.type(path).press(NL);
+        EXPECT_EQ(rw_viewer_command("file_open"), 0);
+        opened = rw_viewer_current();
+    });
+    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+    const std::unique_ptr<rw_metafile_reader> saved = rw_metafile_reader::open(path);
+    ASSERT_TRUE(saved);
+    EXPECT_LT(saved->page_count(), 5) << "the pages written when the file was opened";
+    EXPECT_THAT(opened.file_name, testing::EndsWith("names.rwm"));
+    EXPECT_FALSE(opened.temporary);
+    EXPECT_EQ(opened.last_page, saved->page_count());
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+}
+
 TEST_F(ViewerTest, PrintingGoesThroughTheTextDriverToTheSpoolCommand) {
     const std::string path = stored();
     const std::string spool_file = directory.path() + "/printed.txt";

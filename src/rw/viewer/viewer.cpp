@@ -273,19 +273,27 @@ void do_outputs_asked_while_running() {
     }
 }
 
-// Another document takes the viewer: what waits for the run is made now, of the pages written, or it would be lost.
-void do_outputs_before_replacing() {
-    if (!viewer.completing && !viewer.when_complete.empty()) do_outputs_asked_while_running();
+// Whether outputs wait for the run that another document is about to replace: they are made first, of the pages
+// written, or they would be lost.
+bool outputs_wait() { return !viewer.completing && !viewer.when_complete.empty(); }
+
+std::unique_ptr<rw_metafile_reader> open_metafile(std::string_view name) {
+    std::unique_ptr<rw_metafile_reader> metafile = rw_metafile_reader::open(name);
+    if (!metafile) sm_message_box("Unrecognized File Format !", "", exclamation_box, nullptr);
+    return metafile;
 }
 
 // 1 when the file became the document; a file that is no metafile leaves the shown one as it was.
 int open_document(std::string_view name) {
-    std::unique_ptr<rw_metafile_reader> metafile = rw_metafile_reader::open(name);
-    if (!metafile) {
-        sm_message_box("Unrecognized File Format !", "", exclamation_box, nullptr);
-        return 0;
+    std::unique_ptr<rw_metafile_reader> metafile = open_metafile(name);
+    if (!metafile) return 0;
+    if (outputs_wait()) {
+        // A waiting save may overwrite this very file: it is read as they leave it.
+        metafile.reset();
+        do_outputs_asked_while_running();
+        metafile = open_metafile(name);
+        if (!metafile) return 0;
     }
-    do_outputs_before_replacing();
     close_document(LetGo::replaced);
     viewer.metafile = std::move(metafile);
     // No run writes the file opened, also while the run that wrote the last document goes on.
@@ -1338,7 +1346,7 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
     if (!file.empty()) {
         if (!open_document(file)) return viewer_refused;
     } else {
-        do_outputs_before_replacing();
+        if (outputs_wait()) do_outputs_asked_while_running();
         close_document(LetGo::replaced);
     }
     narrow_pages(viewer.last_page, range);
