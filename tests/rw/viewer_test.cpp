@@ -372,6 +372,39 @@ TEST_F(ViewerTest, SavingARunsOutputKeepsThePageAndSaysSo) {
     EXPECT_THAT(terminal.status_line(), testing::StartsWith("File saved"));
 }
 
+// What a save said on the status line goes with the next print or copy: the page on show is shown again.
+TEST_F(ViewerTest, APrintOrACopyAfterASaveShowsThePageAgain) {
+    const std::string path = stored();
+    const std::string pdf = directory.path() + "/saved.pdf";
+#ifndef _WIN32
+    const ScopedValue plugin(rw_pdf_library, dist_dir() + "/ThvPDF32.dll");
+#endif
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_file = directory.path() + "/printed.txt";
+    rw_print_settings.pipe_output = 0;
+    const ScopeExit reset([] { rw_print_settings = {}; });
+    // The window system's clipboard driver, which takes the page and draws it nowhere.
+    const rw_driver_entry clipboard = rw_driver_register("clipboard", [](rw_device_rec*, int, void*) { return 0; });
+    const ScopeExit unregister([clipboard] { rw_driver_register("clipboard", clipboard); });
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    ASSERT_EQ(sm_rw_view_menu("view_nextpage"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+    sm_rw_view_update();
+    const std::vector<std::pair<const char*, std::function<void()>>> commands = {
+        {"print", [] { sm_rw_view_print(); }},
+        {"copy", [] { sm_rw_view_menu("edit_copy"); }},
+    };
+    for (const auto& [name, command] : commands) {
+        terminal.type(pdf).press(NL);
+        if (std::filesystem::exists(pdf)) terminal.press(NL);
+        EXPECT_EQ(sm_rw_view_menu("file_save_pdf"), 0);
+        ASSERT_THAT(terminal.status_line(), testing::StartsWith("File saved as PDF")) << name;
+        command();
+        EXPECT_THAT(terminal.status_line(), testing::StartsWith("Page 2 of 2")) << name;
+    }
+    EXPECT_THAT(read_file(directory.path() + "/printed.txt").value_or(""), HasSubstr("Emil"));
+}
+
 TEST_F(ViewerTest, TheCharacterDisplayHasNoZoomItems) {
     EXPECT_EQ(item_active("meta_view", "view_zoomfull"), -1);
     EXPECT_EQ(item_active("meta_view", "view_actsize"), -1);

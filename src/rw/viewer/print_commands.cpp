@@ -290,6 +290,7 @@ void print_document() {
         if (!print.print_to_file) spool_print(nullptr);
     }
     rw_error_flush();
+    rw_viewer_show_page_status();
 }
 
 // ---- The character-mode dialogs' screen functions

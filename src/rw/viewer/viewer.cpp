@@ -331,6 +331,11 @@ std::string status_text() {
            viewer.title_suffix;
 }
 
+// The page on show, on the viewer's status line: what a save said there is over once the user prints or copies.
+void show_page_status() {
+    if (viewer.window && is_current_screen(viewer.window)) show_status(status_text(), status_attribute);
+}
+
 // ---- The viewport
 
 bool pixel_window(WindowViewport& window) {
@@ -624,6 +629,7 @@ void edit_copy() {
     // are meant for the viewer (a dialog refuses the menu keys among them).
     rw_play_to_driver(*viewer.file_name, "clipboard", "", viewer.current_page, viewer.current_page,
                       ReplayProgress::none);
+    show_page_status();
 }
 
 // Where the next viewer opens: read from the window as it leaves, or, once the window system has let it go, the place
@@ -1410,6 +1416,8 @@ void rw_viewer_restore_behind(std::string_view note, const std::optional<StatusM
 }
 
 rw_metafile_reader* rw_viewer_metafile() { return viewer.metafile.get(); }
+
+void rw_viewer_show_page_status() { show_page_status(); }
 
 bool rw_viewer_when_complete(std::function<void()> output) {
     if (viewer.completing || !has_document() || !pages_may_come()) return false;
