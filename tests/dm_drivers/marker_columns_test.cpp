@@ -36,6 +36,7 @@ TEST(MarkerColumns, AreThoseWrittenByInsertsAndUpdates) {
          "t.b t.a - t.a | t"},
         {"insert into t select ? x, (select ? from u), max(?) from u group by ? order by ?", "- - - - - | "},
         {"insert into t select distinct on (a) ?, ? from u", "- - | "},
+        {"insert into t (a, b) select u.*, ? from u union select ?, ? * 2 from v", "- t.a - | t"},
         {"insert into t (a) select ? on conflict (a) do update set a = ?", "t.a - | t"},
         {"insert into t (a) values (?) on conflict (a) do update set a = ?", "t.a - | t"},
         {"insert or replace into t values (?)", "- | "},

@@ -201,23 +201,34 @@ bool is_one_of(const Token& token, std::span<const std::string_view> words) {
     return std::ranges::any_of(words, [&](std::string_view word) { return is_keyword(token, word); });
 }
 
+// "*" or "t.*", which stand for as many columns as the query has.
+bool is_all_columns(const std::vector<Token>& tokens, size_t begin, size_t end) {
+    const bool is_star = end > begin && is_punctuation(tokens[end - 1], '*');
+    return is_star && (end == begin + 1 || (end == begin + 3 && is_punctuation(tokens[begin + 1], '.')));
+}
+
 // SELECT item, ... [FROM ...] [UNION [ALL] SELECT ...]: the items of each select list, from the SELECT at `at`. A
-// marker elsewhere (compared, or in a query that it reads from) writes no column.
+// marker elsewhere (compared, or in a query that it reads from) writes no column, nor does any of a list in which
+// "*" leaves the places unknown.
 void read_select_lists(const std::vector<Token>& tokens, size_t at, const InsertedRow& row) {
     while (is_keyword_at(tokens, at, "select")) {
         ++at;
         if (is_keyword_at(tokens, at, "all")) ++at;
         // DISTINCT ON (...) names no column of the row.
         if (is_keyword_at(tokens, at, "distinct") && is_keyword_at(tokens, ++at, "on")) return;
-        size_t item = 0, item_start = at;
-        for (; at < tokens.size() && !is_one_of(tokens[at], list_ends);) {
-            if (is_punctuation(tokens[at], ',')) {
-                row.take(tokens, item++, item_start, at);
-                item_start = at + 1;
-            }
-            at = is_punctuation(tokens[at], '(') ? after_parentheses(tokens, at) : at + 1;
+        std::vector<std::pair<size_t, size_t>> items;
+        for (size_t item_start = at;; ++at) {
+            while (at < tokens.size() && !is_punctuation(tokens[at], ',') && !is_one_of(tokens[at], list_ends))
+                at = is_punctuation(tokens[at], '(') ? after_parentheses(tokens, at) : at + 1;
+            items.emplace_back(item_start, at);
+            if (at >= tokens.size() || !is_punctuation(tokens[at], ',')) break;
+            item_start = at + 1;
         }
-        row.take(tokens, item, item_start, at);
+        const auto stars = [&](const auto& item) { return is_all_columns(tokens, item.first, item.second); };
+        if (std::ranges::none_of(items, stars)) {
+            for (size_t item = 0; item < items.size(); ++item)
+                row.take(tokens, item, items[item].first, items[item].second);
+        }
         while (at < tokens.size() && !is_one_of(tokens[at], compounds))
             at = is_punctuation(tokens[at], '(') ? after_parentheses(tokens, at) : at + 1;
         if (++at < tokens.size() && (is_keyword(tokens[at], "all") || is_keyword(tokens[at], "distinct"))) ++at;
