@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <kov/properties.h>
@@ -30,6 +31,7 @@
 #include "rw/output/raise.h"
 #include "rw/pictures/pictures.h"
 #include "rw/viewer/device_mode.h"
+#include "rw/viewer/print_commands.h"
 #include "rw/viewer/print_settings.h"
 
 namespace kov {
@@ -560,6 +562,26 @@ bool from_dialog(MswState& state, bool defaults) {
     return state.dc != nullptr;
 }
 
+// Whether the job would print to the FILE port, which stands for a file: where the print dialog's Print to file was
+// ticked, or the printer chosen is on that port.
+bool prints_to_file_port(const MswState& state) {
+    const std::string port = state.document_output.empty() ? names_of(state.names).port : state.document_output;
+    return port.substr(0, port.find(':')) == file_port;
+}
+
+// A job for the FILE port that names no output file writes the file that the user names now, as a print to file from
+// the viewer does, rather than one named after the port. False, quietly, when the user gives no name or will not have
+// the file overwritten.
+bool name_print_file(MswState& state) {
+    std::optional<std::string> file = rw_print_ask_output_file();
+    if (!file) {
+        rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled));
+        return false;
+    }
+    state.document_output = std::move(*file);
+    return true;
+}
+
 int open_printer(rw_device_rec* device, void* argument) {
     auto state = std::make_unique<MswState>();
     state->device = device;
@@ -590,6 +612,10 @@ int open_printer(rw_device_rec* device, void* argument) {
             from_printer_name(*state, printer);
         } else {
             from_dialog(*state, !state->output.empty() || (!printer.empty() && printer.front() == '!'));
+        }
+        if (state->dc && state->output.empty() && prints_to_file_port(*state) && !name_print_file(*state)) {
+            DeleteDC(state->dc);
+            state->dc = nullptr;
         }
         if (state->dc) {
             fill_layout_defaults(*state);

@@ -956,6 +956,45 @@ TEST_F(ViewerWindow, APrintToFileThatTheUserCancelsPrintsNothingQuietly) {
     EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
 }
 
+// A run's own print dialog (printer=?) with Print to file ticked asks for the file in "Print To File", as File > Print
+// does. Cancelled there, the run prints nothing and says nothing. Named there, the printer's output goes to that file,
+// not to the queue nor to a file named after the printer's port.
+TEST_F(ViewerWindow, ARunsOwnPrintDialogAsksForTheFileToPrintTo) {
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 5));
+    ASSERT_NO_FATAL_FAILURE(
+        start(ready_screen(R"(PF2 = '^sm_rw_play_metafile("pages.rwm driver=windows printer=?")')")));
+    ASSERT_TRUE(screen("Ready"));
+    const auto print_to_file = [&] {
+        press_key(VK_F2);
+        HWND dialog = nullptr;
+        HWND to_file = nullptr;
+        ASSERT_TRUE(wait_until([&] {
+            dialog = child_with_text(nullptr, "Print");
+            return dialog && (to_file = child_with_text(dialog, "Print to fi&le")) != nullptr;
+        }));
+        if (SendMessageA(to_file, BM_GETCHECK, 0, 0) != BST_CHECKED) click(to_file);
+        ASSERT_TRUE(wait_until([&] { return SendMessageA(to_file, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+        click(child_with_text(dialog, "OK"));
+    };
+    ASSERT_NO_FATAL_FAILURE(print_to_file());
+    const HWND file_screen = screen("Print To File");
+    ASSERT_TRUE(file_screen);
+    keep_picture("run_print_to_file_asked");
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(file_screen) || !IsWindowVisible(file_screen); }));
+    EXPECT_FALSE(program().window("#32770")) << "no box";
+
+    ASSERT_NO_FATAL_FAILURE(print_to_file());
+    ASSERT_TRUE(screen("Print To File"));
+    const std::string named = std::filesystem::absolute("run.ps").string();
+    type_text(named);
+    press_key(VK_RETURN);
+    EXPECT_TRUE(wait_until([&] { return read_file(named).value_or("").find("%%EOF") != std::string::npos; }));
+    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("."))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("FILE")) << entry.path();
+}
+
 // A page turned by keys or by the View menu shows from its top, whatever the page before was scrolled to; scrolling up
 // past a page's top shows the page before from its foot, and a zoom shows the page from its top.
 TEST_F(ScrolledViewer, ATurnedPageShowsFromItsTopAndScrollingUpFromItsFoot) {
