@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <kov/menus.h>
@@ -20,6 +21,20 @@ protected:
         add_screen("orders", orders_screen);
         add_screen("report", report_screen);
         frame = start("alpha", "orders");
+    }
+
+    // One conversation on `topic` that watches `item`, pokes `value` into it under the name `poked_as` and, once the
+    // watcher has been sent the value, ends.
+    void watch_one_poke(std::string_view topic, std::string_view item, std::string_view poked_as,
+                        const std::string& value) {
+        const std::size_t before = client.advised().size();
+        HCONV conversation = client.connect("alpha", topic);
+        ASSERT_NE(conversation, nullptr);
+        ASSERT_TRUE(client.advise(conversation, item));
+        ASSERT_TRUE(client.poke(conversation, poked_as, value));
+        ASSERT_TRUE(wait_until([&] { return client.advised().size() == before + 1; }));
+        EXPECT_EQ(client.advised().back(), value + "\r\n\0"s);
+        ASSERT_TRUE(client.disconnect(conversation));
     }
 
     HWND frame = nullptr;
@@ -59,22 +74,10 @@ TEST_F(DdeServer, AdviseLoopsSendEveryChangeAsTextOrTable) {
 // that watches the item, under other case and with its first watcher's names gone from the system, gets every change.
 TEST_F(DdeServer, ChangesReachTheNextConversationThatWatchesAnItem) {
     ASSERT_NE(frame, nullptr);
-    HCONV first = client.connect("alpha", "orders");
-    ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(client.advise(first, "customer"));
-    ASSERT_TRUE(client.poke(first, "customer", "Ada"));
-    ASSERT_TRUE(wait_until([&] { return client.advised().size() == 1; }));
-    ASSERT_TRUE(client.disconnect(first));
+    ASSERT_NO_FATAL_FAILURE(watch_one_poke("orders", "customer", "customer", "Ada"));
     for (const char* value : {"Bea", "Cy"}) {
         SCOPED_TRACE(value);
-        const std::size_t before = client.advised().size();
-        HCONV next = client.connect("alpha", "ORDERS");
-        ASSERT_NE(next, nullptr);
-        ASSERT_TRUE(client.advise(next, "Customer"));
-        ASSERT_TRUE(client.poke(next, "CUSTOMER", value));
-        ASSERT_TRUE(wait_until([&] { return client.advised().size() == before + 1; }));
-        EXPECT_EQ(client.advised().back(), value + "\r\n\0"s);
-        ASSERT_TRUE(client.disconnect(next));
+        ASSERT_NO_FATAL_FAILURE(watch_one_poke("ORDERS", "Customer", "CUSTOMER", value));
     }
 }
 
@@ -132,12 +135,7 @@ TEST_F(DdeServer, AChangeThatAnyOfAFieldsWindowsShowsReachesTheWatcherOnce) {
 // change back to what the first watcher last got still reaches the next one.
 TEST_F(DdeServer, AChangeMadeWhileNobodyWatchedIsNotTakenForOneAlreadySent) {
     ASSERT_NE(frame, nullptr);
-    HCONV first = client.connect("alpha", "orders");
-    ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(client.advise(first, "lines"));
-    ASSERT_TRUE(client.poke(first, "lines", "one\r\nTWO\r\nthree"));
-    ASSERT_TRUE(wait_until([&] { return client.advised().size() == 1; }));
-    ASSERT_TRUE(client.disconnect(first));
+    ASSERT_NO_FATAL_FAILURE(watch_one_poke("orders", "lines", "lines", "one\r\nTWO\r\nthree"));
     HCONV other = client.connect("alpha", "orders");
     ASSERT_NE(other, nullptr);
     ASSERT_TRUE(client.execute(other, "^second_line"));
@@ -146,12 +144,7 @@ TEST_F(DdeServer, AChangeMadeWhileNobodyWatchedIsNotTakenForOneAlreadySent) {
         return std::ranges::any_of(child_windows(frame), [](HWND w) { return window_text(w).starts_with("two"); });
     }));
     ASSERT_TRUE(client.disconnect(other));
-    HCONV next = client.connect("alpha", "orders");
-    ASSERT_NE(next, nullptr);
-    ASSERT_TRUE(client.advise(next, "lines"));
-    ASSERT_TRUE(client.poke(next, "lines", "one\r\nTWO\r\nthree"));
-    EXPECT_TRUE(wait_until([&] { return client.advised().size() == 2; }));
-    EXPECT_EQ(client.advised().back(), "one\r\nTWO\r\nthree\r\n\0"s);
+    watch_one_poke("orders", "lines", "lines", "one\r\nTWO\r\nthree");
 }
 
 // "rows" shows two of its four occurrences: a change to one that is not shown reaches the watcher, and each change
