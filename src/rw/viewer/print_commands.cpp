@@ -290,6 +290,7 @@ void print_document() {
         if (!print.print_to_file) spool_print(nullptr);
     }
     rw_error_flush();
+    rw_viewer_show_page_status();
 }
 
 // ---- The character-mode dialogs' screen functions
@@ -345,6 +346,11 @@ int rw_page_setup_entry(char*, int flags) {
 }
 
 }  // namespace
+
+std::optional<std::string> rw_print_ask_output_file() {
+    if (!ask_output_file()) return std::nullopt;
+    return settings().output_path;
+}
 
 rw_page_spec rw_print_default_page() {
     rw_print_settings_take_defaults();

@@ -273,19 +273,27 @@ void do_outputs_asked_while_running() {
     }
 }
 
-// Another document takes the viewer: what waits for the run is made now, of the pages written, or it would be lost.
-void do_outputs_before_replacing() {
-    if (!viewer.completing && !viewer.when_complete.empty()) do_outputs_asked_while_running();
+// Whether outputs wait for the run that another document is about to replace: they are made first, of the pages
+// written, or they would be lost.
+bool outputs_wait() { return !viewer.completing && !viewer.when_complete.empty(); }
+
+std::unique_ptr<rw_metafile_reader> open_metafile(std::string_view name) {
+    std::unique_ptr<rw_metafile_reader> metafile = rw_metafile_reader::open(name);
+    if (!metafile) sm_message_box("Unrecognized File Format !", "", exclamation_box, nullptr);
+    return metafile;
 }
 
 // 1 when the file became the document; a file that is no metafile leaves the shown one as it was.
 int open_document(std::string_view name) {
-    std::unique_ptr<rw_metafile_reader> metafile = rw_metafile_reader::open(name);
-    if (!metafile) {
-        sm_message_box("Unrecognized File Format !", "", exclamation_box, nullptr);
-        return 0;
+    std::unique_ptr<rw_metafile_reader> metafile = open_metafile(name);
+    if (!metafile) return 0;
+    if (outputs_wait()) {
+        // A waiting save may overwrite this very file: it is read as they leave it.
+        metafile.reset();
+        do_outputs_asked_while_running();
+        metafile = open_metafile(name);
+        if (!metafile) return 0;
     }
-    do_outputs_before_replacing();
     close_document(LetGo::replaced);
     viewer.metafile = std::move(metafile);
     // No run writes the file opened, also while the run that wrote the last document goes on.
@@ -321,6 +329,11 @@ std::string status_text() {
         return viewer.title_suffix.empty() ? std::string("Empty File") : viewer.title_suffix;
     return "Page " + std::to_string(viewer.current_page) + " of " + std::to_string(viewer.last_page) +
            viewer.title_suffix;
+}
+
+// The page on show, on the viewer's status line: what a save said there is over once the user prints or copies.
+void show_page_status() {
+    if (viewer.window && is_current_screen(viewer.window)) show_status(status_text(), status_attribute);
 }
 
 // ---- The viewport
@@ -616,6 +629,7 @@ void edit_copy() {
     // are meant for the viewer (a dialog refuses the menu keys among them).
     rw_play_to_driver(*viewer.file_name, "clipboard", "", viewer.current_page, viewer.current_page,
                       ReplayProgress::none);
+    show_page_status();
 }
 
 // Where the next viewer opens: read from the window as it leaves, or, once the window system has let it go, the place
@@ -1338,7 +1352,7 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
     if (!file.empty()) {
         if (!open_document(file)) return viewer_refused;
     } else {
-        do_outputs_before_replacing();
+        if (outputs_wait()) do_outputs_asked_while_running();
         close_document(LetGo::replaced);
     }
     narrow_pages(viewer.last_page, range);
@@ -1402,6 +1416,8 @@ void rw_viewer_restore_behind(std::string_view note, const std::optional<StatusM
 }
 
 rw_metafile_reader* rw_viewer_metafile() { return viewer.metafile.get(); }
+
+void rw_viewer_show_page_status() { show_page_status(); }
 
 bool rw_viewer_when_complete(std::function<void()> output) {
     if (viewer.completing || !has_document() || !pages_may_come()) return false;

@@ -13,6 +13,7 @@
 #include "objects/field.h"
 #include "px/fields/editing.h"
 #include "px/opcodes.h"
+#include "runtime/scope_guard.h"
 #include "widgets/fields/control.h"
 #include "widgets/text/text_control.h"
 
@@ -73,14 +74,16 @@ bool paste_drop(IDataObject& data, POINTL point) {
     }
     FORMATETC format = global_memory_format(CF_TEXT);
     STGMEDIUM medium{};
-    if (FAILED(data.GetData(&format, &medium)) || !medium.hGlobal) return false;
+    if (FAILED(data.GetData(&format, &medium))) return false;
+    const ScopeExit release([&] {
+        dropped_text = nullptr;
+        ReleaseStgMedium(&medium);
+    });
+    if (!medium.hGlobal) return false;
     // Another program's data takes in the messages that other programs send while it is read, and what they ask for
     // (a DDE conversation on another screen) may close the field's screen: the field is found again by its window.
     control = input_field_at(point);
-    if (!control || control->text_window() != window) {
-        ReleaseStgMedium(&medium);
-        return false;
-    }
+    if (!control || control->text_window() != window) return false;
     dropped_text = medium.hGlobal;
     click_at(window, place);
     if (TextControl* text = at_home ? TextControl::of(window) : nullptr) {
@@ -96,10 +99,7 @@ bool paste_drop(IDataObject& data, POINTL point) {
             click_at(window, back);
         }
     }
-    const bool pasted = px_edit_paste(control->element(), PasteSource::drop) == 0;
-    dropped_text = nullptr;
-    ReleaseStgMedium(&medium);
-    return pasted;
+    return px_edit_paste(control->element(), PasteSource::drop) == 0;
 }
 
 class DropTarget final : public IDropTarget {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,20 @@ protected:
         add_screen("orders", orders_screen);
         add_screen("report", report_screen);
         frame = start("alpha", "orders");
+    }
+
+    // One conversation on `topic` that watches `item`, pokes `value` into it under the name `poked_as` and, once the
+    // watcher has been sent the value, ends.
+    void watch_one_poke(std::string_view topic, std::string_view item, std::string_view poked_as,
+                        const std::string& value) {
+        const std::size_t before = client.advised().size();
+        HCONV conversation = client.connect("alpha", topic);
+        ASSERT_NE(conversation, nullptr);
+        ASSERT_TRUE(client.advise(conversation, item));
+        ASSERT_TRUE(client.poke(conversation, poked_as, value));
+        ASSERT_TRUE(wait_until([&] { return client.advised().size() == before + 1; }));
+        EXPECT_EQ(client.advised().back(), value + "\r\n\0"s);
+        ASSERT_TRUE(client.disconnect(conversation));
     }
 
     HWND frame = nullptr;
@@ -61,22 +76,10 @@ TEST_F(DdeServer, AdviseLoopsSendEveryChangeAsTextOrTable) {
 // that watches the item, under other case and with its first watcher's names gone from the system, gets every change.
 TEST_F(DdeServer, ChangesReachTheNextConversationThatWatchesAnItem) {
     ASSERT_NE(frame, nullptr);
-    HCONV first = client.connect("alpha", "orders");
-    ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(client.advise(first, "customer"));
-    ASSERT_TRUE(client.poke(first, "customer", "Ada"));
-    ASSERT_TRUE(wait_until([&] { return client.advised().size() == 1; }));
-    ASSERT_TRUE(client.disconnect(first));
+    ASSERT_NO_FATAL_FAILURE(watch_one_poke("orders", "customer", "customer", "Ada"));
     for (const char* value : {"Bea", "Cy"}) {
         SCOPED_TRACE(value);
-        const std::size_t before = client.advised().size();
-        HCONV next = client.connect("alpha", "ORDERS");
-        ASSERT_NE(next, nullptr);
-        ASSERT_TRUE(client.advise(next, "Customer"));
-        ASSERT_TRUE(client.poke(next, "CUSTOMER", value));
-        ASSERT_TRUE(wait_until([&] { return client.advised().size() == before + 1; }));
-        EXPECT_EQ(client.advised().back(), value + "\r\n\0"s);
-        ASSERT_TRUE(client.disconnect(next));
+        ASSERT_NO_FATAL_FAILURE(watch_one_poke("ORDERS", "Customer", "CUSTOMER", value));
     }
 }
 
@@ -137,10 +140,9 @@ TEST_F(DdeServer, AChangeMadeWhileNobodyWatchedIsNotTakenForOneAlreadySent) {
     ASSERT_NE(frame, nullptr);
     struct Case {
         const char* item;
-        std::string watched;  // what both watchers are sent
-        const char* command;  // run while nobody watches, changes it back to what the screen first showed
-        std::string unwatched;
-        std::function<bool()> shown;  // once the change is on the screen
+        std::string watched;          // what both watchers are sent
+        const char* command;          // run while nobody watches: changes it back to what the screen first showed
+        std::function<bool()> shown;  // once that change is on the screen
     };
     const auto line_shown = [&] {
         return std::ranges::any_of(child_windows(frame), [](HWND w) { return window_text(w).starts_with("two"); });
@@ -148,29 +150,17 @@ TEST_F(DdeServer, AChangeMadeWhileNobodyWatchedIsNotTakenForOneAlreadySent) {
     const auto row_taken = [] {
         return dde_message_request("alpha", "orders", "rows", CF_TEXT) == "r1\r\nr2\r\nr3\r\nr4\r\n\0"s;
     };
-    const Case cases[] = {{"lines", "one\r\nTWO\r\nthree", "^second_line", "one\r\ntwo\r\nthree", line_shown},
-                          {"rows", "r1\r\nr2\r\nr3\r\nR4", "^fourth_back", "r1\r\nr2\r\nr3\r\nr4", row_taken}};
+    const Case cases[] = {{"lines", "one\r\nTWO\r\nthree", "^second_line", line_shown},
+                          {"rows", "r1\r\nr2\r\nr3\r\nR4", "^fourth_back", row_taken}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
-        const std::size_t before = client.advised().size();
-        HCONV first = client.connect("alpha", "orders");
-        ASSERT_NE(first, nullptr);
-        ASSERT_TRUE(client.advise(first, c.item));
-        ASSERT_TRUE(client.poke(first, c.item, c.watched));
-        ASSERT_TRUE(wait_until([&] { return client.advised().size() == before + 1; }));
-        ASSERT_TRUE(client.disconnect(first));
+        ASSERT_NO_FATAL_FAILURE(watch_one_poke("orders", c.item, c.item, c.watched));
         HCONV other = client.connect("alpha", "orders");
         ASSERT_NE(other, nullptr);
         ASSERT_TRUE(client.execute(other, c.command));
         ASSERT_TRUE(wait_until(c.shown));
         ASSERT_TRUE(client.disconnect(other));
-        HCONV next = client.connect("alpha", "orders");
-        ASSERT_NE(next, nullptr);
-        ASSERT_TRUE(client.advise(next, c.item));
-        ASSERT_TRUE(client.poke(next, c.item, c.watched));
-        EXPECT_TRUE(wait_until([&] { return client.advised().size() == before + 2; }));
-        EXPECT_EQ(client.advised().back(), c.watched + "\r\n\0"s);
-        ASSERT_TRUE(client.disconnect(next));
+        ASSERT_NO_FATAL_FAILURE(watch_one_poke("orders", c.item, c.item, c.watched));
     }
 }
 
