@@ -241,20 +241,6 @@ private:
     bool taken_ = false;
 };
 
-// A partner that opens another screen in place of ours while we read the clipboard for a paste (here, while the
-// clipboard's owner renders its text) leaves the paste with nowhere to go: the program goes on, and the text goes into
-// no field of the screen that took our screen's place.
-TEST_F(DdeServer, APasteWhoseScreenIsReplacedWhileTheClipboardIsReadGoesNowhere) {
-    ASSERT_NE(frame, nullptr);
-    HCONV report = nullptr;
-    const RenderingClipboard clipboard(CF_TEXT, "pasted"s + '\0', [&] { report = client.connect("alpha", "report"); });
-    PostMessageA(frame, WM_COMMAND, MT_EDIT_PASTE, 0);
-    ASSERT_TRUE(wait_until([&] { return clipboard.rendered(); }));
-    ASSERT_NE(report, nullptr);
-    ASSERT_TRUE(wait_until([&] { return shows(frame, "Report"); }));
-    EXPECT_EQ(dde_message_request("alpha", "report", "total", CF_TEXT), "42\r\n\0"s);
-}
-
 // Alpha with "orders", started with Wine's heap checks, which fill what is freed: a read of freed memory then fails
 // at once rather than by chance.
 class DdeServerCheckingItsHeap : public DdeTest {
@@ -271,6 +257,20 @@ protected:
 
     HWND frame = nullptr;
 };
+
+// A partner that opens another screen in place of ours while we read the clipboard for a paste (here, while the
+// clipboard's owner renders its text) leaves the paste with nowhere to go: the program goes on, and the text goes into
+// no field of the screen that took our screen's place.
+TEST_F(DdeServerCheckingItsHeap, APasteWhoseScreenIsReplacedWhileTheClipboardIsReadGoesNowhere) {
+    ASSERT_NE(frame, nullptr);
+    HCONV report = nullptr;
+    const RenderingClipboard clipboard(CF_TEXT, "pasted"s + '\0', [&] { report = client.connect("alpha", "report"); });
+    PostMessageA(frame, WM_COMMAND, MT_EDIT_PASTE, 0);
+    ASSERT_TRUE(wait_until([&] { return clipboard.rendered(); }));
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(wait_until([&] { return shows(frame, "Report"); }));
+    EXPECT_EQ(dde_message_request("alpha", "report", "total", CF_TEXT), "42\r\n\0"s);
+}
 
 // A partner that opens another screen in place of ours while we take the clipboard to cut a selection (here, as the
 // clipboard's owner is told that it has lost it) leaves the cut with nothing to delete: the program goes on.
@@ -293,7 +293,7 @@ TEST_F(DdeServerCheckingItsHeap, ACutWhoseScreenIsReplacedWhileTheClipboardIsTak
 }
 
 // The same while a procedure pastes a link: the link goes nowhere, and the partner it names is not asked.
-TEST_F(DdeServer, APastedLinkWhoseScreenIsReplacedWhileTheClipboardIsReadGoesNowhere) {
+TEST_F(DdeServerCheckingItsHeap, APastedLinkWhoseScreenIsReplacedWhileTheClipboardIsReadGoesNowhere) {
     ASSERT_NE(frame, nullptr);
     HeldDdeServer peer("slow");
     HCONV orders = client.connect("alpha", "orders");
@@ -314,7 +314,7 @@ TEST_F(DdeServer, APastedLinkWhoseScreenIsReplacedWhileTheClipboardIsReadGoesNow
 // place nor over it (the partner may connect again once the dialog is gone); one on the open screen and a poke are
 // taken, and the procedure goes on with its screen once the dialog is answered. A command taken meanwhile runs after
 // it, rather than being read by the dialog as one of its keys.
-TEST_F(DdeServer, AConversationOpensNoScreenWhileAProcedureWaitsInADialog) {
+TEST_F(DdeServerCheckingItsHeap, AConversationOpensNoScreenWhileAProcedureWaitsInADialog) {
     ASSERT_NE(frame, nullptr);
     HCONV orders = client.connect("alpha", "orders");
     ASSERT_NE(orders, nullptr);
