@@ -171,8 +171,9 @@ INSTANTIATE_TEST_SUITE_P(On, OdbcDatabases, testing::Values("Sqlite", "Postgres"
 TEST_P(OdbcDatabases, AnEmptyTextWrittenIntoANumberColumnIsNoNumberInEveryFormOfInsert) {
     open_screen(R"(field = [{name = "typed", line = 1, length = 6}])");
     const bool is_sqlite = GetParam() == "Sqlite";
+    // A database in memory, which colons would name to the database manager's expansion.
+    EXPECT_EQ(dm_dbms_noexp(is_sqlite ? "sql attach database ':memory:' as archive" : "sql create schema archive"), 0);
     dbms({"sql create table w (id int, counted int, label varchar(6))",
-          is_sqlite ? "sql attach database 'archive.db' as archive" : "sql create schema archive",
           "sql create table archive.w (id int, label int, counted varchar(6))",
           "declare rows cursor for insert into w (id, counted, label) values (1, ::a, ::b), (::c, ::d, ::e)",
           "execute rows using typed, typed, 2, typed, typed",

@@ -24,6 +24,7 @@
 #include "rw/output/metafile_pages.h"
 #include "rw/pictures/pictures.h"
 #include "rw/report_tables.h"
+#include "rw_windows/test_printer.h"
 #include "support/temporary_folder.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
@@ -193,6 +194,9 @@ protected:
         ASSERT_EQ(fields.size(), 1u);
         EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }));
     }
+
+    // From "Ready", runs the report "long" of `rows` rows with view on F2, until its first page shows in the viewer.
+    void view_live_run(int rows);
 
     // The window that shows the page's texts.
     HWND viewer() const { return viewer_; }
@@ -880,12 +884,6 @@ protected:
     LONG resting_top_ = 0;
 };
 
-// Where the test printer writes what it prints.
-std::string printed_file() {
-    const char* folder = std::getenv("KOV_PRINTER_FOLDER");
-    return folder ? std::string(folder) + "/output/out.ps" : std::string();
-}
-
 // Printing the document from File > Print leaves the page where the user scrolled it: the print dialog and the
 // printer's progress window come and go over it, and the next scroll goes on from there.
 TEST_F(ScrolledViewer, PrintingLeavesThePageWhereItWasScrolled) {
@@ -1240,6 +1238,16 @@ proc from_row()
                             print, name);
 }
 
+void ViewerWindow::view_live_run(int rows) {
+    add_screen("long", long_report("", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", rows));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F2);
+    HWND text = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (text = child_with_text(frame(), "Long row 1")) != nullptr; }));
+    viewer_ = GetParent(text);
+}
+
 // A long report whose row 150 runs another report with view from its KPL, as a print action may, and puts the answer
 // in the frame's title; its last row adds that it got there.
 const std::string nesting_report = long_report(R"kpl(    if counter == 150
@@ -1275,13 +1283,7 @@ TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
 // The pages of a live run come while the whole program is minimised: restored by keys, the program shows the viewer
 // as before, caption and all, and its page where the page laid out again in sight stands.
 TEST_F(ViewerWindow, ALiveRunsPagesWhileTheProgramIsMinimisedLeaveTheViewerAsInSight) {
-    add_screen("long", long_report("", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 20000));
-    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
-    ASSERT_TRUE(screen("Ready"));
-    press_key(VK_F2);
-    HWND text = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (text = child_with_text(frame(), "Long row 1")) != nullptr; }));
-    viewer_ = GetParent(text);
+    ASSERT_NO_FATAL_FAILURE(view_live_run(20000));
     const auto status = [&] { return status_bar_text(frame()); };
     ASSERT_NE(status().find("(Running...)"), std::string::npos) << status();
     RECT caption{};
@@ -1322,13 +1324,7 @@ TEST_F(ViewerWindow, ALiveRunsPagesWhileTheProgramIsMinimisedLeaveTheViewerAsInS
 // then, however many the run had written by the time the go-to was read.
 TEST_F(ViewerWindow, PgUpAfterAPageGoneToFarAheadOfALiveRunTurnsFromThePageOnShow) {
     // More pages than the test waits for: closing the viewer stops the run.
-    add_screen("long", long_report("", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 2000000));
-    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
-    ASSERT_TRUE(screen("Ready"));
-    press_key(VK_F2);
-    HWND text = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (text = child_with_text(frame(), "Long row 1")) != nullptr; }));
-    viewer_ = GetParent(text);
+    ASSERT_NO_FATAL_FAILURE(view_live_run(2000000));
     const auto status = [&] { return status_bar_text(frame()); };
     // The page on show and the pages written, from "Page 2 of 14(Running...)".
     const auto page_of = [&](int which) {
