@@ -1,4 +1,6 @@
 // Dragging selected text between text fields in the running program, under real input.
+#include <windows.h>
+
 #include <ddeml.h>
 #include <ole2.h>
 
