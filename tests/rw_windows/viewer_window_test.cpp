@@ -993,6 +993,42 @@ TEST_F(ViewerWindow, ARunsOwnPrintDialogAsksForTheFileToPrintTo) {
         EXPECT_FALSE(entry.path().filename().string().starts_with("FILE")) << entry.path();
 }
 
+// The printer settings that a print dialog with Print to file ticked keeps serve a later print that names no printer:
+// it too asks for its file in "Print To File", rather than writing a file named after the printer's port.
+TEST_F(ViewerWindow, APrintOnSettingsKeptForPrintingToFileAsksForTheFile) {
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 5));
+    const std::string prints = std::string(view_key) + "\nPF3 = '^sm_rw_play_metafile(\"pages.rwm print\")'";
+    ASSERT_NO_FATAL_FAILURE(open_viewer(ready_screen(prints)));
+    menu('F', 'P');
+    HWND dialog = nullptr;
+    HWND to_file = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        dialog = child_with_text(nullptr, "Print");
+        return dialog && (to_file = child_with_text(dialog, "Print to fi&le")) != nullptr;
+    }));
+    click(to_file);
+    ASSERT_TRUE(wait_until([&] { return SendMessageA(to_file, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    click(child_with_text(dialog, "OK"));
+    ASSERT_TRUE(screen("Print To File"));
+    const std::string viewed = std::filesystem::absolute("viewed.ps").string();
+    type_text(viewed);
+    press_key(VK_RETURN);
+    ASSERT_TRUE(wait_until([&] { return read_file(viewed).value_or("").find("%%EOF") != std::string::npos; }));
+    menu('F', 'C');
+    ASSERT_TRUE(wait_until([&] { return texts().empty(); }));
+
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F3);
+    ASSERT_TRUE(screen("Print To File"));
+    const std::string printed = std::filesystem::absolute("printed.ps").string();
+    type_text(printed);
+    press_key(VK_RETURN);
+    EXPECT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
+    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("."))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("FILE")) << entry.path();
+}
+
 // A page turned by keys or by the View menu shows from its top, whatever the page before was scrolled to; scrolling up
 // past a page's top shows the page before from its foot, and a zoom shows the page from its top.
 TEST_F(ScrolledViewer, ATurnedPageShowsFromItsTopAndScrollingUpFromItsFoot) {

@@ -235,12 +235,29 @@ void read_select_lists(const std::vector<Token>& tokens, size_t at, const Insert
     }
 }
 
+// Where the table's name begins in INSERT INTO, INSERT OR REPLACE INTO (and SQLite's other ways out of a conflict)
+// or REPLACE INTO; none for any other statement.
+std::optional<size_t> inserted_table_at(const std::vector<Token>& tokens) {
+    constexpr std::string_view conflicts[] = {"abort", "fail", "ignore", "replace", "rollback"};
+    size_t at = 0;
+    if (is_keyword_at(tokens, at, "insert")) {
+        ++at;
+        if (is_keyword_at(tokens, at, "or") && at + 1 < tokens.size() && is_one_of(tokens[at + 1], conflicts)) at += 2;
+    } else if (is_keyword_at(tokens, at, "replace")) {
+        ++at;
+    } else {
+        return std::nullopt;
+    }
+    return is_keyword_at(tokens, at, "into") ? std::optional(at + 1) : std::nullopt;
+}
+
 // INSERT INTO t [(c, ...)] VALUES (v, ...), ... or INSERT INTO t [(c, ...)] SELECT ...: each value that is a marker
 // alone goes into its column; without a column list, into the table's columns in their order.
 void read_insert(const Reader& reader, std::vector<std::optional<MarkerColumn>>& columns) {
     const std::vector<Token>& tokens = reader.tokens();
-    if (tokens.size() < 3 || !is_keyword(tokens[0], "insert") || !is_keyword(tokens[1], "into")) return;
-    const auto table = reader.name_at(2);
+    const std::optional<size_t> table_at = inserted_table_at(tokens);
+    if (!table_at) return;
+    const auto table = reader.name_at(*table_at);
     if (!table) return;
     size_t at = table->next;
     std::vector<std::string> names;
