@@ -323,8 +323,10 @@ TEST_F(DdeServerCheckingItsHeap, AConversationOpensNoScreenWhileAProcedureWaitsI
         WPARAM answer;
         std::string poked;
     };
-    const Dialog dialogs[] = {
-        {"^ask_box", IDCANCEL, "box"}, {"^ask_question", IDNO, "question"}, {"^ask_file", IDCANCEL, "file"}};
+    const Dialog dialogs[] = {{"^ask_box", IDCANCEL, "box"},
+                              {"^ask_question", IDNO, "question"},
+                              {"^ask_file", IDCANCEL, "file"},
+                              {"^ask_printer", IDCANCEL, "printer"}};
     for (const auto& [command, answer, poked] : dialogs) {
         SCOPED_TRACE(command);
         ASSERT_TRUE(client.execute(orders, command));
