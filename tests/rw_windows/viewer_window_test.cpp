@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <ddeml.h>
 #include <gtest/gtest.h>
+#include <winspool.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -991,6 +992,19 @@ TEST_F(ViewerWindow, ARunsOwnPrintDialogAsksForTheFileToPrintTo) {
     EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
     for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("."))
         EXPECT_FALSE(entry.path().filename().string().starts_with("FILE")) << entry.path();
+
+    // Cancelled once a file has been named, the print takes nothing from the print before: no question whether to
+    // overwrite that file stands in the way of the next print, and the file is as it was.
+    const std::string printed = read_file(named).value_or("<none>");
+    ASSERT_NO_FATAL_FAILURE(print_to_file());
+    const HWND again = screen("Print To File");
+    ASSERT_TRUE(again);
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(again) || !IsWindowVisible(again); }));
+    ASSERT_NO_FATAL_FAILURE(print_to_file());
+    ASSERT_TRUE(screen("Print To File"));
+    press_key(VK_ESCAPE);
+    EXPECT_EQ(read_file(named).value_or("<none>"), printed);
 }
 
 // The printer settings that a print dialog with Print to file ticked keeps serve a later print that names no printer:

@@ -154,7 +154,10 @@ bool has_spool_command(const rw_print_settings_rec& print) {
 // The spool file receives printed output only where it does not go through the pipe.
 bool spool_file_in_use(const rw_print_settings_rec& print) { return print.spool_file && !print.pipe_output; }
 
+// The name comes only from what the user confirms now: a name given for an earlier job is not taken again when the
+// user cancels this one.
 bool ask_output_file() {
+    settings().output_path.reset();
     rw_browse_menu("rwviewfn");
     const std::optional<std::string>& path = settings().output_path;
     return path && !path->empty() && rw_confirm_overwrite(*path);
