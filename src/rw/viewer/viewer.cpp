@@ -1240,6 +1240,9 @@ void on_exit(Place place) {
     sm_keyoption(SPGU, KEY_ROUTING, viewer.saved_routing[1]);
     scr_status_text_restore(viewer.saved_status);
     viewer.closed = true;
+    // Closed by a road that made nothing of what waits for the run (a jump to a form, the program's end), the viewer
+    // makes it now, unless it goes with a run that failed.
+    if (viewer.leaving != LetGo::lost) do_outputs_before_letting_go(ReplayProgress::none);
     close_document(viewer.leaving);
     if (place == Place::read) keep_place();
     forget_window();
@@ -1453,6 +1456,9 @@ void rw_viewer_start() {
 }
 
 void rw_viewer_shutdown() {
+    // The program ends while a run writes the document, its window off the stack: what waits is made of the pages
+    // written, as when the viewer closes first.
+    do_outputs_before_letting_go(ReplayProgress::none);
     close_document(LetGo::closed);
     retry_pending_deletes();
     viewer.let_go_runs.clear();
