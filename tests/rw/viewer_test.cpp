@@ -1532,6 +1532,47 @@ TEST_F(ViewerTest, AViewedRunWhoseOutputTheViewerRefusedFails) {
     EXPECT_THAT(messages[0], testing::Not(HasSubstr("File IO error")));
 }
 
+// A viewed run that fails takes its viewer with it and shows its error, whether or not it reached the first page its
+// invocation asks for, at its first row or later, with keys typed ahead or not: it never ends as an empty document,
+// and its output goes.
+TEST_F(ViewerTest, ALiveRunThatFailsBeforeItsFirstPageAskedForShowsItsErrorAsAnyFailedRun) {
+    static std::string output;
+    static rw_viewer_show_fn show = nullptr;
+    show = rw_viewer_show;
+    const ScopedValue watched(rw_viewer_show,
+                              [](std::string_view file, bool temporary, bool live, rw_viewer_range range) {
+                                  if (live) output = file;
+                                  return show(file, temporary, live, range);
+                              });
+    for (const std::string row : {"Anna", "Dora"}) {
+        define_report("failing", "kpl = '''\nproc from_row\n    if cname == \"" + row +
+                                     "\"\n        call no_such_proc()\n    return 0\n'''\n" + cname_field +
+                                     row_area_report("query = \"select cname from customers order by cname\"\nprint = "
+                                                     "[{area = \"row\"}, {kpl_call = \"from_row()\"}]\n",
+                                                     "failing"));
+        for (const std::string range : {"", " frompage=2", " frompage=9", " frompage=9 topage=12"}) {
+            for (const bool typed_ahead : {false, true}) {
+                SCOPED_TRACE(row + range + (typed_ahead ? ", a page turned ahead" : ""));
+                const int windows = sm_wcount();
+                output.clear();
+                messages.clear();
+                if (typed_ahead) terminal.press(SPGU);
+                EXPECT_EQ(sm_rw_runreport(("failing view lines=2 topmargin=0 bottommargin=0" + range).c_str()), -1);
+                ASSERT_FALSE(messages.empty());
+                EXPECT_THAT(messages.front(), HasSubstr("no_such_proc"));
+                EXPECT_EQ(std::ranges::count(win_open_screens(), std::string_view(rw_viewer_screen), &screen_rec::name),
+                          0);
+                EXPECT_EQ(sm_wcount(), windows);
+                EXPECT_EQ(rw_viewer_current().last_page, 0);
+                EXPECT_THAT(terminal.status_line(), testing::Not(HasSubstr("Empty File")));
+                ASSERT_FALSE(output.empty());
+                EXPECT_FALSE(std::filesystem::exists(output));
+                while (sm_keyhit(0)) sm_getkey();
+            }
+        }
+    }
+}
+
 TEST_F(ViewerTest, ClosingALiveViewerStopsTheRunWithoutFailure) {
     terminal.press(EXIT);
     const int result = sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0");
