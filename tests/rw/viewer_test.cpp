@@ -1573,6 +1573,27 @@ TEST_F(ViewerTest, ALiveRunThatFailsBeforeItsFirstPageAskedForShowsItsErrorAsAny
     }
 }
 
+// The user closes the application while a viewed run writes, with a save waiting for the run: the viewer goes as when
+// closed by hand (the run stops without failing, the save is made of the pages written), and the application then
+// hears the key, which would otherwise have been lost between two pages.
+TEST_F(ViewerTest, ClosingTheApplicationWhileALiveRunWritesClosesTheViewerAndPassesTheKeyOn) {
+    const std::string part = directory.path() + "/part.rwm";
+    terminal.press(SPGU).then([&] {
+        terminal.type(part).press(NL);
+        EXPECT_EQ(rw_viewer_command("file_save"), 0);
+        terminal.press(CLAPP);
+    });
+    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    EXPECT_EQ(rw_error_lowest_class(), 0);
+    EXPECT_EQ(std::ranges::count(win_open_screens(), std::string_view(rw_viewer_screen), &screen_rec::name), 0);
+    const std::unique_ptr<rw_metafile_reader> written = rw_metafile_reader::open(part);
+    ASSERT_TRUE(written) << "the save was made";
+    EXPECT_GE(written->page_count(), 1);
+    EXPECT_LT(written->page_count(), 5);
+    ASSERT_TRUE(sm_keyhit(0));
+    EXPECT_EQ(sm_getkey(), CLAPP);
+}
+
 TEST_F(ViewerTest, ClosingALiveViewerStopsTheRunWithoutFailure) {
     terminal.press(EXIT);
     const int result = sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0");
