@@ -372,6 +372,39 @@ TEST_F(ViewerTest, SavingARunsOutputKeepsThePageAndSaysSo) {
     EXPECT_THAT(terminal.status_line(), testing::StartsWith("File saved"));
 }
 
+// What a save said on the status line goes with the next print or copy: the page on show is shown again.
+TEST_F(ViewerTest, APrintOrACopyAfterASaveShowsThePageAgain) {
+    const std::string path = stored();
+    const std::string pdf = directory.path() + "/saved.pdf";
+#ifndef _WIN32
+    const ScopedValue plugin(rw_pdf_library, dist_dir() + "/ThvPDF32.dll");
+#endif
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.spool_file = directory.path() + "/printed.txt";
+    rw_print_settings.pipe_output = 0;
+    const ScopeExit reset([] { rw_print_settings = {}; });
+    // The window system's clipboard driver, which takes the page and draws it nowhere.
+    const rw_driver_entry clipboard = rw_driver_register("clipboard", [](rw_device_rec*, int, void*) { return 0; });
+    const ScopeExit unregister([clipboard] { rw_driver_register("clipboard", clipboard); });
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    ASSERT_EQ(sm_rw_view_menu("view_nextpage"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+    sm_rw_view_update();
+    const std::vector<std::pair<const char*, std::function<void()>>> commands = {
+        {"print", [] { sm_rw_view_print(); }},
+        {"copy", [] { sm_rw_view_menu("edit_copy"); }},
+    };
+    for (const auto& [name, command] : commands) {
+        terminal.type(pdf).press(NL);
+        if (std::filesystem::exists(pdf)) terminal.press(NL);
+        EXPECT_EQ(sm_rw_view_menu("file_save_pdf"), 0);
+        ASSERT_THAT(terminal.status_line(), testing::StartsWith("File saved as PDF")) << name;
+        command();
+        EXPECT_THAT(terminal.status_line(), testing::StartsWith("Page 2 of 2")) << name;
+    }
+    EXPECT_THAT(read_file(directory.path() + "/printed.txt").value_or(""), HasSubstr("Emil"));
+}
+
 TEST_F(ViewerTest, TheCharacterDisplayHasNoZoomItems) {
     EXPECT_EQ(item_active("meta_view", "view_zoomfull"), -1);
     EXPECT_EQ(item_active("meta_view", "view_actsize"), -1);
@@ -1806,6 +1839,32 @@ TEST_F(ViewerTest, WhatWaitsForTheRunIsMadeAsTheUserOpensAnotherDocument) {
     EXPECT_GE(written->page_count(), 1);
     EXPECT_LT(written->page_count(), 5);
     EXPECT_THAT(rw_viewer_current().file_name, testing::EndsWith("names.rwm")) << "the document opened";
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+}
+
+// The file that a waiting save overwrites, opened while the run writes: the save is made first, and the document
+// opened is the copy of the pages written so far, not the file as it was.
+TEST_F(ViewerTest, TheFileAWaitingSaveOverwritesOpensAsSaved) {
+    const std::string path = stored(" lines=2 topmargin=0 bottommargin=0");
+    ASSERT_EQ(rw_metafile_reader::open(path)->page_count(), 5);
+    rw_viewer_view opened;
+    terminal.press(SPGU).then([&] {
+        // The name, then Yes to overwrite it.
+        terminal.type(path).press(NL).press(NL);
+        EXPECT_EQ(rw_viewer_command("file_save"), 0);
+        terminal.type(path).press(NL);
+        EXPECT_EQ(rw_viewer_command("file_open"), 0);
+        opened = rw_viewer_current();
+    });
+    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+    const std::unique_ptr<rw_metafile_reader> saved = rw_metafile_reader::open(path);
+    ASSERT_TRUE(saved);
+    EXPECT_LT(saved->page_count(), 5) << "the pages written when the file was opened";
+    EXPECT_THAT(opened.file_name, testing::EndsWith("names.rwm"));
+    EXPECT_FALSE(opened.temporary);
+    EXPECT_EQ(opened.last_page, saved->page_count());
     EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
     while (sm_keyhit(0)) sm_getkey();
 }

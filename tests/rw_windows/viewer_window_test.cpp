@@ -24,6 +24,7 @@
 #include "rw/output/metafile_pages.h"
 #include "rw/pictures/pictures.h"
 #include "rw/report_tables.h"
+#include "rw_windows/test_printer.h"
 #include "support/temporary_folder.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
@@ -193,6 +194,9 @@ protected:
         ASSERT_EQ(fields.size(), 1u);
         EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }));
     }
+
+    // From "Ready", runs the report "long" of `rows` rows with view on F2, until its first page shows in the viewer.
+    void view_live_run(int rows);
 
     // The window that shows the page's texts.
     HWND viewer() const { return viewer_; }
@@ -880,12 +884,6 @@ protected:
     LONG resting_top_ = 0;
 };
 
-// Where the test printer writes what it prints.
-std::string printed_file() {
-    const char* folder = std::getenv("KOV_PRINTER_FOLDER");
-    return folder ? std::string(folder) + "/output/out.ps" : std::string();
-}
-
 // Printing the document from File > Print leaves the page where the user scrolled it: the print dialog and the
 // printer's progress window come and go over it, and the next scroll goes on from there.
 TEST_F(ScrolledViewer, PrintingLeavesThePageWhereItWasScrolled) {
@@ -954,6 +952,81 @@ TEST_F(ViewerWindow, APrintToFileThatTheUserCancelsPrintsNothingQuietly) {
     press_key(VK_RETURN);
     EXPECT_TRUE(wait_until([&] { return read_file(named).value_or("").find("%%EOF") != std::string::npos; }));
     EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
+}
+
+// A run's own print dialog (printer=?) with Print to file ticked asks for the file in "Print To File", as File > Print
+// does. Cancelled there, the run prints nothing and says nothing. Named there, the printer's output goes to that file,
+// not to the queue nor to a file named after the printer's port.
+TEST_F(ViewerWindow, ARunsOwnPrintDialogAsksForTheFileToPrintTo) {
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 5));
+    ASSERT_NO_FATAL_FAILURE(
+        start(ready_screen(R"(PF2 = '^sm_rw_play_metafile("pages.rwm driver=windows printer=?")')")));
+    ASSERT_TRUE(screen("Ready"));
+    const auto print_to_file = [&] {
+        press_key(VK_F2);
+        HWND dialog = nullptr;
+        HWND to_file = nullptr;
+        ASSERT_TRUE(wait_until([&] {
+            dialog = child_with_text(nullptr, "Print");
+            return dialog && (to_file = child_with_text(dialog, "Print to fi&le")) != nullptr;
+        }));
+        if (SendMessageA(to_file, BM_GETCHECK, 0, 0) != BST_CHECKED) click(to_file);
+        ASSERT_TRUE(wait_until([&] { return SendMessageA(to_file, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+        click(child_with_text(dialog, "OK"));
+    };
+    ASSERT_NO_FATAL_FAILURE(print_to_file());
+    const HWND file_screen = screen("Print To File");
+    ASSERT_TRUE(file_screen);
+    keep_picture("run_print_to_file_asked");
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(file_screen) || !IsWindowVisible(file_screen); }));
+    EXPECT_FALSE(program().window("#32770")) << "no box";
+
+    ASSERT_NO_FATAL_FAILURE(print_to_file());
+    ASSERT_TRUE(screen("Print To File"));
+    const std::string named = std::filesystem::absolute("run.ps").string();
+    type_text(named);
+    press_key(VK_RETURN);
+    EXPECT_TRUE(wait_until([&] { return read_file(named).value_or("").find("%%EOF") != std::string::npos; }));
+    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("."))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("FILE")) << entry.path();
+}
+
+// The printer settings that a print dialog with Print to file ticked keeps serve a later print that names no printer:
+// it too asks for its file in "Print To File", rather than writing a file named after the printer's port.
+TEST_F(ViewerWindow, APrintOnSettingsKeptForPrintingToFileAsksForTheFile) {
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 5));
+    const std::string prints = std::string(view_key) + "\nPF3 = '^sm_rw_play_metafile(\"pages.rwm print\")'";
+    ASSERT_NO_FATAL_FAILURE(open_viewer(ready_screen(prints)));
+    menu('F', 'P');
+    HWND dialog = nullptr;
+    HWND to_file = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        dialog = child_with_text(nullptr, "Print");
+        return dialog && (to_file = child_with_text(dialog, "Print to fi&le")) != nullptr;
+    }));
+    click(to_file);
+    ASSERT_TRUE(wait_until([&] { return SendMessageA(to_file, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    click(child_with_text(dialog, "OK"));
+    ASSERT_TRUE(screen("Print To File"));
+    const std::string viewed = std::filesystem::absolute("viewed.ps").string();
+    type_text(viewed);
+    press_key(VK_RETURN);
+    ASSERT_TRUE(wait_until([&] { return read_file(viewed).value_or("").find("%%EOF") != std::string::npos; }));
+    menu('F', 'C');
+    ASSERT_TRUE(wait_until([&] { return texts().empty(); }));
+
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F3);
+    ASSERT_TRUE(screen("Print To File"));
+    const std::string printed = std::filesystem::absolute("printed.ps").string();
+    type_text(printed);
+    press_key(VK_RETURN);
+    EXPECT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
+    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("."))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("FILE")) << entry.path();
 }
 
 // A page turned by keys or by the View menu shows from its top, whatever the page before was scrolled to; scrolling up
@@ -1165,6 +1238,16 @@ proc from_row()
                             print, name);
 }
 
+void ViewerWindow::view_live_run(int rows) {
+    add_screen("long", long_report("", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", rows));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F2);
+    HWND text = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (text = child_with_text(frame(), "Long row 1")) != nullptr; }));
+    viewer_ = GetParent(text);
+}
+
 // A long report whose row 150 runs another report with view from its KPL, as a print action may, and puts the answer
 // in the frame's title; its last row adds that it got there.
 const std::string nesting_report = long_report(R"kpl(    if counter == 150
@@ -1200,13 +1283,7 @@ TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
 // The pages of a live run come while the whole program is minimised: restored by keys, the program shows the viewer
 // as before, caption and all, and its page where the page laid out again in sight stands.
 TEST_F(ViewerWindow, ALiveRunsPagesWhileTheProgramIsMinimisedLeaveTheViewerAsInSight) {
-    add_screen("long", long_report("", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 20000));
-    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
-    ASSERT_TRUE(screen("Ready"));
-    press_key(VK_F2);
-    HWND text = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (text = child_with_text(frame(), "Long row 1")) != nullptr; }));
-    viewer_ = GetParent(text);
+    ASSERT_NO_FATAL_FAILURE(view_live_run(20000));
     const auto status = [&] { return status_bar_text(frame()); };
     ASSERT_NE(status().find("(Running...)"), std::string::npos) << status();
     RECT caption{};
@@ -1247,13 +1324,7 @@ TEST_F(ViewerWindow, ALiveRunsPagesWhileTheProgramIsMinimisedLeaveTheViewerAsInS
 // then, however many the run had written by the time the go-to was read.
 TEST_F(ViewerWindow, PgUpAfterAPageGoneToFarAheadOfALiveRunTurnsFromThePageOnShow) {
     // More pages than the test waits for: closing the viewer stops the run.
-    add_screen("long", long_report("", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 2000000));
-    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
-    ASSERT_TRUE(screen("Ready"));
-    press_key(VK_F2);
-    HWND text = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (text = child_with_text(frame(), "Long row 1")) != nullptr; }));
-    viewer_ = GetParent(text);
+    ASSERT_NO_FATAL_FAILURE(view_live_run(2000000));
     const auto status = [&] { return status_bar_text(frame()); };
     // The page on show and the pages written, from "Page 2 of 14(Running...)".
     const auto page_of = [&](int which) {

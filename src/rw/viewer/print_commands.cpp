@@ -341,6 +341,7 @@ void make_print(PrintOrder& order, ReplayProgress progress) {
         if (!print.print_to_file) spool_print(print);
     }
     rw_error_flush();
+    rw_viewer_show_page_status();
 }
 
 void print_document() {
@@ -354,6 +355,7 @@ void print_document() {
             const rw_error_scope own_errors;
             rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled));
             rw_error_flush();
+            rw_viewer_show_page_status();
             return;
         }
     }
@@ -416,6 +418,11 @@ int rw_page_setup_entry(char*, int flags) {
 }
 
 }  // namespace
+
+std::optional<std::string> rw_print_ask_output_file() {
+    if (!ask_output_file()) return std::nullopt;
+    return settings().output_path;
+}
 
 rw_page_spec rw_print_default_page() {
     rw_print_settings_take_defaults();

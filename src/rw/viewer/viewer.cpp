@@ -273,21 +273,33 @@ void do_outputs_asked_while_running(ReplayProgress progress = ReplayProgress::sh
     }
 }
 
-// Another document takes the viewer, or the viewer goes: what waits for the run is made now, of the pages written,
-// or it would be lost. Made as the viewer's window goes (the program's end closes every window), no progress window
-// opens over the window that closes.
-void do_outputs_before_letting_go(ReplayProgress progress = ReplayProgress::shown) {
-    if (!viewer.completing && !viewer.when_complete.empty()) do_outputs_asked_while_running(progress);
+// Whether outputs wait for the run that another document is about to replace, or that the viewer lets go: they are
+// made first, of the pages written, or they would be lost.
+bool outputs_wait() { return !viewer.completing && !viewer.when_complete.empty(); }
+
+// The viewer goes: what waits for the run is made now, of the pages written. Made as the viewer's window goes (the
+// program's end closes every window), no progress window opens over the window that closes.
+void do_outputs_before_letting_go(ReplayProgress progress) {
+    if (outputs_wait()) do_outputs_asked_while_running(progress);
+}
+
+std::unique_ptr<rw_metafile_reader> open_metafile(std::string_view name) {
+    std::unique_ptr<rw_metafile_reader> metafile = rw_metafile_reader::open(name);
+    if (!metafile) sm_message_box("Unrecognized File Format !", "", exclamation_box, nullptr);
+    return metafile;
 }
 
 // 1 when the file became the document; a file that is no metafile leaves the shown one as it was.
 int open_document(std::string_view name) {
-    std::unique_ptr<rw_metafile_reader> metafile = rw_metafile_reader::open(name);
-    if (!metafile) {
-        sm_message_box("Unrecognized File Format !", "", exclamation_box, nullptr);
-        return 0;
+    std::unique_ptr<rw_metafile_reader> metafile = open_metafile(name);
+    if (!metafile) return 0;
+    if (outputs_wait()) {
+        // A waiting save may overwrite this very file: it is read as they leave it.
+        metafile.reset();
+        do_outputs_asked_while_running();
+        metafile = open_metafile(name);
+        if (!metafile) return 0;
     }
-    do_outputs_before_letting_go();
     close_document(LetGo::replaced);
     viewer.metafile = std::move(metafile);
     // No run writes the file opened, also while the run that wrote the last document goes on.
@@ -323,6 +335,11 @@ std::string status_text() {
         return viewer.title_suffix.empty() ? std::string("Empty File") : viewer.title_suffix;
     return "Page " + std::to_string(viewer.current_page) + " of " + std::to_string(viewer.last_page) +
            viewer.title_suffix;
+}
+
+// The page on show, on the viewer's status line: what a save said there is over once the user prints or copies.
+void show_page_status() {
+    if (viewer.window && is_current_screen(viewer.window)) show_status(status_text(), status_attribute);
 }
 
 // ---- The viewport
@@ -620,6 +637,7 @@ void edit_copy() {
     // are meant for the viewer (a dialog refuses the menu keys among them).
     rw_play_to_driver(*viewer.file_name, "clipboard", "", viewer.current_page, viewer.current_page,
                       ReplayProgress::none);
+    show_page_status();
 }
 
 // Where the next viewer opens: read from the window as it leaves, or, once the window system has let it go, the place
@@ -1233,6 +1251,9 @@ void on_entry() {
 }
 
 void on_exit(Place place) {
+    // Closed by a road that made nothing of what waits for the run (a jump to a form, the program's end), the viewer
+    // makes it first, as the user's close does, unless it goes with a run that failed.
+    if (viewer.leaving != LetGo::lost) do_outputs_before_letting_go(ReplayProgress::none);
     call_presenter(ViewOp::close, &viewer.presenter_state);
     viewer.presenter_state = nullptr;
     sm_menu_remove(MNS_OVERRIDE);
@@ -1240,9 +1261,6 @@ void on_exit(Place place) {
     sm_keyoption(SPGU, KEY_ROUTING, viewer.saved_routing[1]);
     scr_status_text_restore(viewer.saved_status);
     viewer.closed = true;
-    // Closed by a road that made nothing of what waits for the run (a jump to a form, the program's end), the viewer
-    // makes it now, unless it goes with a run that failed.
-    if (viewer.leaving != LetGo::lost) do_outputs_before_letting_go(ReplayProgress::none);
     close_document(viewer.leaving);
     if (place == Place::read) keep_place();
     forget_window();
@@ -1345,7 +1363,7 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
     if (!file.empty()) {
         if (!open_document(file)) return viewer_refused;
     } else {
-        do_outputs_before_letting_go();
+        if (outputs_wait()) do_outputs_asked_while_running();
         close_document(LetGo::replaced);
     }
     narrow_pages(viewer.last_page, range);
@@ -1409,6 +1427,8 @@ void rw_viewer_restore_behind(std::string_view note, const std::optional<StatusM
 }
 
 rw_metafile_reader* rw_viewer_metafile() { return viewer.metafile.get(); }
+
+void rw_viewer_show_page_status() { show_page_status(); }
 
 bool rw_viewer_when_complete(std::function<void(ReplayProgress)> output) {
     if (viewer.completing || !has_document() || !pages_may_come()) return false;
