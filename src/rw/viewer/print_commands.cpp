@@ -419,10 +419,7 @@ int rw_page_setup_entry(char*, int flags) {
 
 }  // namespace
 
-std::optional<std::string> rw_print_ask_output_file() {
-    if (!ask_output_file()) return std::nullopt;
-    return settings().output_path;
-}
+std::optional<std::string> rw_print_ask_output_file() { return ask_output_file(); }
 
 rw_page_spec rw_print_default_page() {
     rw_print_settings_take_defaults();
