@@ -1451,6 +1451,44 @@ TEST_F(ViewerWindow, ALiveRunViewedFromAPageBeyondItsEndShowsItsPagesOnceEnded) 
     EXPECT_TRUE(screen("Ready"));
 }
 
+// A live run viewed from a page beyond what it writes before it fails ends as a failed run does: its error is shown
+// and the viewer goes with it, rather than staying as an empty document.
+TEST_F(ViewerWindow, ALiveRunThatFailsBeforeThePageAskedForShowsItsErrorAndTakesTheViewer) {
+    add_screen("long", long_report("    if counter == 300\n        call no_such_procedure()",
+                                   R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 3000));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view frompage=99999")')")));
+    const HWND ready = screen("Ready");
+    ASSERT_TRUE(ready);
+    press_key(VK_F2);
+    const HWND client = FindWindowExA(frame(), nullptr, "MDIClient", nullptr);
+    const auto status = [&] { return status_bar_text(frame()); };
+    const auto viewer_gone = [&] { return GetTopWindow(client) == ready && !program().window("#32770"); };
+    std::vector<std::string> said;
+    for (;;) {
+        HWND box = nullptr;
+        std::string text;
+        ASSERT_TRUE(wait_until([&] {
+            box = program().window("#32770");
+            text.clear();
+            if (box)
+                for (const HWND line : child_windows(box, "Static")) text += window_text(line);
+            return !text.empty() || (!said.empty() && viewer_gone());
+        })) << "a box shows the error; the status line says "
+            << status();
+        if (text.empty()) break;
+        if (said.empty()) keep_picture("failed_before_range_error");
+        EXPECT_EQ(status().find("Empty File"), std::string::npos) << status();
+        said.push_back(text);
+        ASSERT_LT(said.size(), 4u) << text;
+        press_key(VK_RETURN);
+        ASSERT_TRUE(wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); })) << text;
+    }
+    EXPECT_NE(said.front().find("no_such_procedure"), std::string::npos) << said.front();
+    keep_picture("failed_before_range_after");
+    EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr) << "the viewer has gone";
+    EXPECT_EQ(status().find("Empty File"), std::string::npos) << status();
+}
+
 // The report's KPL ends the program while the viewer follows the run, with the run's live file open and, in the second
 // case, a live file of a run viewed from inside it already written: the program ends at once with the code asked for,
 // and no live file stays behind.
