@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <ddeml.h>
 #include <gtest/gtest.h>
+#include <winspool.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -995,6 +996,20 @@ TEST_F(ViewerWindow, ARunsOwnPrintDialogAsksForTheFileToPrintTo) {
 
     ASSERT_NO_FATAL_FAILURE(print_to_file_from_f2());
     print_into("run.ps");
+
+    // Cancelled once a file has been named, the print takes nothing from the print before: no question whether to
+    // overwrite that file stands in the way of the next print, and the file is as it was.
+    const std::string named = std::filesystem::absolute("run.ps").string();
+    const std::string printed = read_file(named).value_or("<none>");
+    ASSERT_NO_FATAL_FAILURE(print_to_file_from_f2());
+    const HWND again = screen("Print To File");
+    ASSERT_TRUE(again);
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(again) || !IsWindowVisible(again); }));
+    ASSERT_NO_FATAL_FAILURE(print_to_file_from_f2());
+    ASSERT_TRUE(screen("Print To File"));
+    press_key(VK_ESCAPE);
+    EXPECT_EQ(read_file(named).value_or("<none>"), printed);
 }
 
 // The printer settings that a print dialog with Print to file ticked keeps serve a later print that names no printer:
@@ -1016,6 +1031,57 @@ TEST_F(ViewerWindow, APrintOnSettingsKeptForPrintingToFileAsksForTheFile) {
     ASSERT_TRUE(screen("Ready"));
     press_key(VK_F3);
     print_into("printed.ps");
+}
+
+// A printer of the test printer's make on the FILE port, the default while it lives. The prefix outlives the test:
+// the printer goes again, and the test printer is the default once more.
+class FilePortPrinter {
+public:
+    FilePortPrinter() {
+        HANDLE test_printer = nullptr;
+        if (!OpenPrinterA(const_cast<char*>("kovtest"), &test_printer, nullptr)) return;
+        DWORD size = 0;
+        GetPrinterA(test_printer, 2, nullptr, 0, &size);
+        std::vector<BYTE> bytes(size);
+        const bool read = size && GetPrinterA(test_printer, 2, bytes.data(), size, &size);
+        ClosePrinter(test_printer);
+        if (!read) return;
+        PRINTER_INFO_2A info = *reinterpret_cast<const PRINTER_INFO_2A*>(bytes.data());
+        info.pPrinterName = const_cast<char*>(name);
+        info.pShareName = nullptr;
+        info.pPortName = const_cast<char*>("FILE:");
+        info.Attributes &= ~PRINTER_ATTRIBUTE_DEFAULT;
+        printer_ = AddPrinterA(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+        if (printer_ && !SetDefaultPrinterA(name)) ADD_FAILURE() << "the printer on the FILE port is no default";
+    }
+    FilePortPrinter(const FilePortPrinter&) = delete;
+    FilePortPrinter& operator=(const FilePortPrinter&) = delete;
+    ~FilePortPrinter() {
+        if (!printer_) return;
+        SetDefaultPrinterA("kovtest");
+        DeletePrinter(printer_);
+        ClosePrinter(printer_);
+    }
+    explicit operator bool() const { return printer_ != nullptr; }
+
+    static constexpr const char* name = "kovfile";
+
+private:
+    HANDLE printer_ = nullptr;
+};
+
+// A run that prints on the default printer (printer=!), where that printer is on the FILE port, asks for the file in
+// "Print To File" as a print to file does, and writes its pages there: not to a file named after the port.
+TEST_F(ViewerWindow, ARunOnADefaultPrinterOnTheFilePortAsksForTheFile) {
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 5));
+    ASSERT_NO_FATAL_FAILURE(
+        start(ready_screen(R"(PF2 = '^sm_rw_play_metafile("pages.rwm driver=windows printer=!")')")));
+    ASSERT_TRUE(screen("Ready"));
+    // Made once the program runs: the printing system's own default would be taken again as it starts.
+    const FilePortPrinter printer;
+    ASSERT_TRUE(printer) << "the prefix takes no printer on the FILE port";
+    press_key(VK_F2);
+    print_into("default.ps");
 }
 
 // A page turned by keys or by the View menu shows from its top, whatever the page before was scrolled to; scrolling up
@@ -1366,6 +1432,44 @@ TEST_F(ViewerWindow, ALiveRunViewedFromAPageBeyondItsEndShowsItsPagesOnceEnded) 
     press_key(VK_ESCAPE);
     EXPECT_TRUE(wait_until([&] { return !IsWindow(viewer()); }));
     EXPECT_TRUE(screen("Ready"));
+}
+
+// A live run viewed from a page beyond what it writes before it fails ends as a failed run does: its error is shown
+// and the viewer goes with it, rather than staying as an empty document.
+TEST_F(ViewerWindow, ALiveRunThatFailsBeforeThePageAskedForShowsItsErrorAndTakesTheViewer) {
+    add_screen("long", long_report("    if counter == 300\n        call no_such_procedure()",
+                                   R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 3000));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view frompage=99999")')")));
+    const HWND ready = screen("Ready");
+    ASSERT_TRUE(ready);
+    press_key(VK_F2);
+    const HWND client = FindWindowExA(frame(), nullptr, "MDIClient", nullptr);
+    const auto status = [&] { return status_bar_text(frame()); };
+    const auto viewer_gone = [&] { return GetTopWindow(client) == ready && !program().window("#32770"); };
+    std::vector<std::string> said;
+    for (;;) {
+        HWND box = nullptr;
+        std::string text;
+        ASSERT_TRUE(wait_until([&] {
+            box = program().window("#32770");
+            text.clear();
+            if (box)
+                for (const HWND line : child_windows(box, "Static")) text += window_text(line);
+            return !text.empty() || (!said.empty() && viewer_gone());
+        })) << "a box shows the error; the status line says "
+            << status();
+        if (text.empty()) break;
+        if (said.empty()) keep_picture("failed_before_range_error");
+        EXPECT_EQ(status().find("Empty File"), std::string::npos) << status();
+        said.push_back(text);
+        ASSERT_LT(said.size(), 4u) << text;
+        press_key(VK_RETURN);
+        ASSERT_TRUE(wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); })) << text;
+    }
+    EXPECT_NE(said.front().find("no_such_procedure"), std::string::npos) << said.front();
+    keep_picture("failed_before_range_after");
+    EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr) << "the viewer has gone";
+    EXPECT_EQ(status().find("Empty File"), std::string::npos) << status();
 }
 
 // The report's KPL ends the program while the viewer follows the run, with the run's live file open and, in the second
