@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <ddeml.h>
 #include <gtest/gtest.h>
+#include <winspool.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -991,6 +992,19 @@ TEST_F(ViewerWindow, ARunsOwnPrintDialogAsksForTheFileToPrintTo) {
     EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
     for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("."))
         EXPECT_FALSE(entry.path().filename().string().starts_with("FILE")) << entry.path();
+
+    // Cancelled once a file has been named, the print takes nothing from the print before: no question whether to
+    // overwrite that file stands in the way of the next print, and the file is as it was.
+    const std::string printed = read_file(named).value_or("<none>");
+    ASSERT_NO_FATAL_FAILURE(print_to_file());
+    const HWND again = screen("Print To File");
+    ASSERT_TRUE(again);
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(again) || !IsWindowVisible(again); }));
+    ASSERT_NO_FATAL_FAILURE(print_to_file());
+    ASSERT_TRUE(screen("Print To File"));
+    press_key(VK_ESCAPE);
+    EXPECT_EQ(read_file(named).value_or("<none>"), printed);
 }
 
 // The printer settings that a print dialog with Print to file ticked keeps serve a later print that names no printer:
@@ -1024,6 +1038,64 @@ TEST_F(ViewerWindow, APrintOnSettingsKeptForPrintingToFileAsksForTheFile) {
     type_text(printed);
     press_key(VK_RETURN);
     EXPECT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
+    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("."))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("FILE")) << entry.path();
+}
+
+// A printer of the test printer's make on the FILE port, the default while it lives. The prefix outlives the test:
+// the printer goes again, and the test printer is the default once more.
+class FilePortPrinter {
+public:
+    FilePortPrinter() {
+        HANDLE test_printer = nullptr;
+        if (!OpenPrinterA(const_cast<char*>("kovtest"), &test_printer, nullptr)) return;
+        DWORD size = 0;
+        GetPrinterA(test_printer, 2, nullptr, 0, &size);
+        std::vector<BYTE> bytes(size);
+        const bool read = size && GetPrinterA(test_printer, 2, bytes.data(), size, &size);
+        ClosePrinter(test_printer);
+        if (!read) return;
+        PRINTER_INFO_2A info = *reinterpret_cast<const PRINTER_INFO_2A*>(bytes.data());
+        info.pPrinterName = const_cast<char*>(name);
+        info.pShareName = nullptr;
+        info.pPortName = const_cast<char*>("FILE:");
+        info.Attributes &= ~PRINTER_ATTRIBUTE_DEFAULT;
+        printer_ = AddPrinterA(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+        if (printer_ && !SetDefaultPrinterA(name)) ADD_FAILURE() << "the printer on the FILE port is no default";
+    }
+    FilePortPrinter(const FilePortPrinter&) = delete;
+    FilePortPrinter& operator=(const FilePortPrinter&) = delete;
+    ~FilePortPrinter() {
+        if (!printer_) return;
+        SetDefaultPrinterA("kovtest");
+        DeletePrinter(printer_);
+        ClosePrinter(printer_);
+    }
+    explicit operator bool() const { return printer_ != nullptr; }
+
+    static constexpr const char* name = "kovfile";
+
+private:
+    HANDLE printer_ = nullptr;
+};
+
+// A run that prints on the default printer (printer=!), where that printer is on the FILE port, asks for the file in
+// "Print To File" as a print to file does, and writes its pages there: not to a file named after the port.
+TEST_F(ViewerWindow, ARunOnADefaultPrinterOnTheFilePortAsksForTheFile) {
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 5));
+    ASSERT_NO_FATAL_FAILURE(
+        start(ready_screen(R"(PF2 = '^sm_rw_play_metafile("pages.rwm driver=windows printer=!")')")));
+    ASSERT_TRUE(screen("Ready"));
+    // Made once the program runs: the printing system's own default would be taken again as it starts.
+    const FilePortPrinter printer;
+    ASSERT_TRUE(printer) << "the prefix takes no printer on the FILE port";
+    press_key(VK_F2);
+    ASSERT_TRUE(screen("Print To File"));
+    const std::string named = std::filesystem::absolute("default.ps").string();
+    type_text(named);
+    press_key(VK_RETURN);
+    EXPECT_TRUE(wait_until([&] { return read_file(named).value_or("").find("%%EOF") != std::string::npos; }));
     EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
     for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("."))
         EXPECT_FALSE(entry.path().filename().string().starts_with("FILE")) << entry.path();
