@@ -1451,10 +1451,7 @@ TEST_F(ViewerWindow, ALiveRunThatFailsBeforeThePageAskedForShowsItsErrorAndTakes
         HWND box = nullptr;
         std::string text;
         ASSERT_TRUE(wait_until([&] {
-            box = program().window("#32770");
-            text.clear();
-            if (box)
-                for (const HWND line : child_windows(box, "Static")) text += window_text(line);
+            text = box_text(box);
             return !text.empty() || (!said.empty() && viewer_gone());
         })) << "a box shows the error; the status line says "
             << status();
@@ -2050,10 +2047,7 @@ TEST_F(ViewerWindow, AnErrorWhileTheProgressWindowIsUpIsAcknowledgedAndStopsTheR
         HWND box = nullptr;
         std::string text;
         ASSERT_TRUE(wait_until([&] {
-            box = program().window("#32770");
-            text.clear();
-            if (box)
-                for (const HWND line : child_windows(box, "Static")) text += window_text(line);
+            text = box_text(box);
             return !text.empty() || window_text(frame()).starts_with("ran ");
         })) << "a box shows the error";
         if (text.empty()) break;
@@ -2507,11 +2501,7 @@ TEST_P(FailedKplRun, ShowsItsErrorUntilAcknowledged) {
         HWND box = nullptr;
         std::string text;
         ASSERT_TRUE(wait_until([&] {
-            box = program().window("#32770");
-            text.clear();
-            if (box) {
-                for (const HWND line : child_windows(box, "Static")) text += window_text(line);
-            }
+            text = box_text(box);
             return !text.empty();
         })) << "a box shows the run's error";
         const bool last = &parts == &GetParam().said.back();
