@@ -116,6 +116,11 @@ TEST_F(TypingTest, AValueTypedWithItsPunctuationStepsOverItsLiterals) {
         type("(503) 555-0199");
         EXPECT_EQ(text("t"), "5035550199");
         EXPECT_EQ(terminal.bells, bells);
+        // A fresh field is replaced by the first digit.
+        open_field(phone + ", text = '5035550142', select_on_entry = true");
+        type("(971) 555-0123");
+        EXPECT_EQ(text("t"), "9715550123");
+        EXPECT_EQ(terminal.bells, bells);
     }
 
     if (inp_insert_mode()) inp_toggle_insert_mode();

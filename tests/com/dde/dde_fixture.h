@@ -28,9 +28,9 @@ inline std::string entry_screen(std::string_view title, std::string_view fields,
 // "orders" of the program "alpha": a customer, three lines, a pair, a status and four rows shown two at a time; ^mark
 // writes "executed" into the status, ^second_row "R2" into the second row, ^fourth_row "R4" and ^fourth_back "r4"
 // into the fourth, ^third_row "r3" into the third through the C interface, ^second_line "two" into the second line,
-// ^copy copies the customer with its link, ^paste_link pastes a link into the status, ^ask_box, ^ask_question and
-// ^ask_file wait in a message box, a question and a file box and write the answer into the status and the title,
-// ^quit ends the program.
+// ^copy copies the customer with its link, ^paste_link pastes a link into the status, ^ask_box, ^ask_question,
+// ^ask_file and ^ask_printer wait in a message box, a question, a file box and the printer dialog of a screen print
+// and write the answer into the status and the title, ^quit ends the program.
 inline constexpr const char* orders_screen = R"(title = "Orders"
 border = true
 field = [{name = "customer", type = "single_line_text", line = 1, column = 1, length = 12, text = "Byron"},
@@ -61,6 +61,10 @@ proc ask_question
     @app()->title = "answered " ## status
 proc ask_file
     status = sm_jfilebox("status", "", "*.txt", "Pick", 0)
+    @app()->title = "answered " ## status
+proc ask_printer
+    call sm_mw_PrintScreen(0, 1, 0, 0)
+    status = "printed"
     @app()->title = "answered " ## status
 proc paste_link
     @app()->title = "pasted " ## sm_dde_client_paste_link_hot("status")

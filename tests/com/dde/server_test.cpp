@@ -140,25 +140,30 @@ TEST_F(DdeServer, AChangeMadeWhileNobodyWatchedIsNotTakenForOneAlreadySent) {
     ASSERT_NE(frame, nullptr);
     struct Case {
         const char* item;
-        std::string watched;          // what both watchers are sent
-        const char* command;          // run while nobody watches: changes it back to what the screen first showed
-        std::function<bool()> shown;  // once that change is on the screen
+        std::string watched;  // what both watchers are sent
+        const char* command;  // run while nobody watches: changes it back to what the screen first showed
+        std::function<bool()> watched_shown;  // once the screen shows what the first watcher was sent
+        std::function<bool()> command_shown;  // once it shows the command's change
     };
-    const auto line_shown = [&] {
-        return std::ranges::any_of(child_windows(frame), [](HWND w) { return window_text(w).starts_with("two"); });
+    const auto shows_line = [&](std::string_view text) {
+        return [this, text] {
+            return std::ranges::any_of(child_windows(frame), [&](HWND w) { return window_text(w).starts_with(text); });
+        };
     };
+    const auto always = [] { return true; };
     const auto row_taken = [] {
         return dde_message_request("alpha", "orders", "rows", CF_TEXT) == "r1\r\nr2\r\nr3\r\nr4\r\n\0"s;
     };
-    const Case cases[] = {{"lines", "one\r\nTWO\r\nthree", "^second_line", line_shown},
-                          {"rows", "r1\r\nr2\r\nr3\r\nR4", "^fourth_back", row_taken}};
+    const Case cases[] = {{"lines", "one\r\nTWO\r\nthree", "^second_line", shows_line("TWO"), shows_line("two")},
+                          {"rows", "r1\r\nr2\r\nr3\r\nR4", "^fourth_back", always, row_taken}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         ASSERT_NO_FATAL_FAILURE(watch_one_poke("orders", c.item, c.item, c.watched));
+        ASSERT_TRUE(wait_until(c.watched_shown));
         HCONV other = client.connect("alpha", "orders");
         ASSERT_NE(other, nullptr);
         ASSERT_TRUE(client.execute(other, c.command));
-        ASSERT_TRUE(wait_until(c.shown));
+        ASSERT_TRUE(wait_until(c.command_shown));
         ASSERT_TRUE(client.disconnect(other));
         ASSERT_NO_FATAL_FAILURE(watch_one_poke("orders", c.item, c.item, c.watched));
     }
@@ -192,11 +197,13 @@ TEST_F(DdeServer, AChangeBeyondTheShownRowsOfAFieldReachesTheWatcherOnce) {
     EXPECT_EQ(client.advised(), expected);
 }
 
-// Owns the clipboard and renders its data only when a program asks for it, having first run `on_render`.
+// Owns the clipboard and renders its data only when a program asks for it, having first run `on_render`; runs
+// `on_taken` when another program takes the clipboard from it.
 class RenderingClipboard {
 public:
-    RenderingClipboard(UINT format, std::string bytes, std::function<void()> on_render)
-        : bytes_(std::move(bytes)), on_render_(std::move(on_render)) {
+    RenderingClipboard(UINT format, std::string bytes, std::function<void()> on_render,
+                       std::function<void()> on_taken = {})
+        : bytes_(std::move(bytes)), on_render_(std::move(on_render)), on_taken_(std::move(on_taken)) {
         WNDCLASSA owner_class{
             .lpfnWndProc = procedure, .hInstance = GetModuleHandleA(nullptr), .lpszClassName = "KovClipboardOwner"};
         RegisterClassA(&owner_class);
@@ -214,10 +221,13 @@ public:
     ~RenderingClipboard() { DestroyWindow(window_); }
 
     bool rendered() const { return rendered_; }
+    bool taken() const { return taken_; }
 
 private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         auto* self = reinterpret_cast<RenderingClipboard*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (message == WM_DESTROYCLIPBOARD && self && !std::exchange(self->taken_, true) && self->on_taken_)
+            self->on_taken_();
         if (message != WM_RENDERFORMAT || !self) return DefWindowProcA(window, message, wparam, lparam);
         self->on_render_();
         HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, self->bytes_.size());
@@ -230,14 +240,33 @@ private:
 
     std::string bytes_;
     std::function<void()> on_render_;
+    std::function<void()> on_taken_;
     HWND window_ = nullptr;
     bool rendered_ = false;
+    bool taken_ = false;
+};
+
+// Alpha with "orders", started with Wine's heap checks, which fill what is freed: a read of freed memory then fails
+// at once rather than by chance.
+class DdeServerCheckingItsHeap : public DdeTest {
+protected:
+    DdeServerCheckingItsHeap() {
+        add_screen("orders", orders_screen);
+        add_screen("report", report_screen);
+        char saved[256] = "";
+        const DWORD had = GetEnvironmentVariableA("WINEDEBUG", saved, sizeof saved);
+        SetEnvironmentVariableA("WINEDEBUG", "warn+heap");
+        frame = start("alpha", "orders");
+        SetEnvironmentVariableA("WINEDEBUG", had > 0 && had < sizeof saved ? saved : nullptr);
+    }
+
+    HWND frame = nullptr;
 };
 
 // A partner that opens another screen in place of ours while we read the clipboard for a paste (here, while the
 // clipboard's owner renders its text) leaves the paste with nowhere to go: the program goes on, and the text goes into
 // no field of the screen that took our screen's place.
-TEST_F(DdeServer, APasteWhoseScreenIsReplacedWhileTheClipboardIsReadGoesNowhere) {
+TEST_F(DdeServerCheckingItsHeap, APasteWhoseScreenIsReplacedWhileTheClipboardIsReadGoesNowhere) {
     ASSERT_NE(frame, nullptr);
     HCONV report = nullptr;
     const RenderingClipboard clipboard(CF_TEXT, "pasted"s + '\0', [&] { report = client.connect("alpha", "report"); });
@@ -248,8 +277,31 @@ TEST_F(DdeServer, APasteWhoseScreenIsReplacedWhileTheClipboardIsReadGoesNowhere)
     EXPECT_EQ(dde_message_request("alpha", "report", "total", CF_TEXT), "42\r\n\0"s);
 }
 
+// A partner that opens another screen in place of ours while we take the clipboard to cut a selection (here, as the
+// clipboard's owner is told that it has lost it) leaves the cut with nothing to delete: the program goes on.
+TEST_F(DdeServerCheckingItsHeap, ACutWhoseScreenIsReplacedWhileTheClipboardIsTakenDeletesNothing) {
+    ASSERT_NE(frame, nullptr);
+    HWND customer = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        for (HWND text : child_windows(frame, "ThalvenMultitext")) {
+            if (window_text(text).starts_with("Byron")) customer = text;
+        }
+        return customer != nullptr;
+    }));
+    SendMessageA(customer, EM_SETSEL, 0, 3);
+    HCONV report = nullptr;
+    const RenderingClipboard clipboard(
+        CF_TEXT, "old"s + '\0', [] {}, [&] { report = client.connect("alpha", "report"); });
+    PostMessageA(frame, WM_COMMAND, MT_EDIT_CUT, 0);
+    ASSERT_TRUE(wait_until([&] { return clipboard.taken(); }));
+    EXPECT_NE(report, nullptr);
+    EXPECT_TRUE(wait_until([&] { return shows(frame, "Report"); }));
+    EXPECT_EQ(dde_message_request("alpha", "report", "total", CF_TEXT), "42\r\n\0"s);
+    EXPECT_TRUE(IsWindow(frame));
+}
+
 // The same while a procedure pastes a link: the link goes nowhere, and the partner it names is not asked.
-TEST_F(DdeServer, APastedLinkWhoseScreenIsReplacedWhileTheClipboardIsReadGoesNowhere) {
+TEST_F(DdeServerCheckingItsHeap, APastedLinkWhoseScreenIsReplacedWhileTheClipboardIsReadGoesNowhere) {
     ASSERT_NE(frame, nullptr);
     HeldDdeServer peer("slow");
     HCONV orders = client.connect("alpha", "orders");
@@ -270,7 +322,7 @@ TEST_F(DdeServer, APastedLinkWhoseScreenIsReplacedWhileTheClipboardIsReadGoesNow
 // place nor over it (the partner may connect again once the dialog is gone); one on the open screen and a poke are
 // taken, and the procedure goes on with its screen once the dialog is answered. A command taken meanwhile runs after
 // it, rather than being read by the dialog as one of its keys.
-TEST_F(DdeServer, AConversationOpensNoScreenWhileAProcedureWaitsInADialog) {
+TEST_F(DdeServerCheckingItsHeap, AConversationOpensNoScreenWhileAProcedureWaitsInADialog) {
     ASSERT_NE(frame, nullptr);
     HCONV orders = client.connect("alpha", "orders");
     ASSERT_NE(orders, nullptr);
@@ -279,8 +331,10 @@ TEST_F(DdeServer, AConversationOpensNoScreenWhileAProcedureWaitsInADialog) {
         WPARAM answer;
         std::string poked;
     };
-    const Dialog dialogs[] = {
-        {"^ask_box", IDCANCEL, "box"}, {"^ask_question", IDNO, "question"}, {"^ask_file", IDCANCEL, "file"}};
+    const Dialog dialogs[] = {{"^ask_box", IDCANCEL, "box"},
+                              {"^ask_question", IDNO, "question"},
+                              {"^ask_file", IDCANCEL, "file"},
+                              {"^ask_printer", IDCANCEL, "printer"}};
     for (const auto& [command, answer, poked] : dialogs) {
         SCOPED_TRACE(command);
         ASSERT_TRUE(client.execute(orders, command));
