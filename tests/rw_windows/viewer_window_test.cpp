@@ -1092,6 +1092,7 @@ TEST_F(ViewerWindow, ARunOnADefaultPrinterOnTheFilePortAsksForTheFile) {
     ASSERT_TRUE(printer) << "the prefix takes no printer on the FILE port";
     press_key(VK_F2);
     ASSERT_TRUE(screen("Print To File"));
+    keep_picture("default_printer_on_file_port_asked");
     const std::string named = std::filesystem::absolute("default.ps").string();
     type_text(named);
     press_key(VK_RETURN);
