@@ -185,6 +185,13 @@ TEST_P(OdbcDatabases, AnEmptyTextWrittenIntoANumberColumnIsNoNumberInEveryFormOf
           "declare other cursor for insert into archive.w (id, counted) values (6, ::j)", "execute other using typed"});
     EXPECT_EQ(ask("select count(*) from w where counted is NULL and label = ''"), "5");
     EXPECT_EQ(ask("select count(*) from archive.w where id = 6 and counted = ''"), "1");
+
+    // A generated column takes no value: in SQLite a row of values that names no columns passes it by.
+    dbms({"sql create table g (id int, twice int generated always as (id * 2)" +
+              std::string(is_sqlite ? "" : " stored") + ", label varchar(6))",
+          "declare generated cursor for insert into g values (7, " + std::string(is_sqlite ? "" : "default, ") + "::k)",
+          "execute generated using typed"});
+    EXPECT_EQ(ask("select count(*) from g where twice = 14 and label = ''"), "1");
 }
 
 // Of the stores here, only PostgreSQL has schemas and column names that differ only by case.

@@ -199,6 +199,34 @@ protected:
     // From "Ready", runs the report "long" of `rows` rows with view on F2, until its first page shows in the viewer.
     void view_live_run(int rows);
 
+    // The print dialog that a print opened, and its Print to file box; false when it does not show.
+    static bool print_dialog_shows(HWND& dialog, HWND& to_file) {
+        return wait_until([&] {
+            dialog = child_with_text(nullptr, "Print");
+            return dialog && (to_file = child_with_text(dialog, "Print to fi&le")) != nullptr;
+        });
+    }
+
+    // Ticks the print dialog's Print to file, where it is not ticked, and confirms the dialog.
+    static void print_to_file(HWND dialog, HWND to_file) {
+        if (SendMessageA(to_file, BM_GETCHECK, 0, 0) != BST_CHECKED) click(to_file);
+        ASSERT_TRUE(wait_until([&] { return SendMessageA(to_file, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+        click(child_with_text(dialog, "OK"));
+    }
+
+    // Names `file` in "Print To File", which the print asks for, and waits until the printed document there is whole:
+    // nothing goes to the printer's queue, and no file named after the printer's port is left.
+    void print_into(const std::string& file) {
+        ASSERT_TRUE(screen("Print To File"));
+        const std::string named = std::filesystem::absolute(file).string();
+        type_text(named);
+        press_key(VK_RETURN);
+        EXPECT_TRUE(wait_until([&] { return read_file(named).value_or("").find("%%EOF") != std::string::npos; }));
+        EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("."))
+            EXPECT_FALSE(entry.path().filename().string().starts_with("FILE")) << entry.path();
+    }
+
     // The window that shows the page's texts.
     HWND viewer() const { return viewer_; }
 
@@ -923,13 +951,9 @@ TEST_F(ViewerWindow, APrintToFileThatTheUserCancelsPrintsNothingQuietly) {
     menu('F', 'P');
     HWND dialog = nullptr;
     HWND to_file = nullptr;
-    ASSERT_TRUE(wait_until([&] {
-        dialog = child_with_text(nullptr, "Print");
-        return dialog && (to_file = child_with_text(dialog, "Print to fi&le")) != nullptr;
-    }));
-    click(to_file);
-    ASSERT_TRUE(wait_until([&] { return SendMessageA(to_file, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
-    click(child_with_text(dialog, "OK"));
+    ASSERT_TRUE(print_dialog_shows(dialog, to_file));
+    ASSERT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    ASSERT_NO_FATAL_FAILURE(print_to_file(dialog, to_file));
     const HWND file_screen = screen("Print To File");
     ASSERT_TRUE(file_screen);
     keep_picture("viewer_print_to_file_asked");
@@ -941,18 +965,10 @@ TEST_F(ViewerWindow, APrintToFileThatTheUserCancelsPrintsNothingQuietly) {
     EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "");
 
     menu('F', 'P');
-    ASSERT_TRUE(wait_until([&] {
-        dialog = child_with_text(nullptr, "Print");
-        return dialog && (to_file = child_with_text(dialog, "Print to fi&le")) != nullptr;
-    }));
+    ASSERT_TRUE(print_dialog_shows(dialog, to_file));
     EXPECT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), BST_CHECKED) << "the dialog keeps the choice";
     click(child_with_text(dialog, "OK"));
-    ASSERT_TRUE(screen("Print To File"));
-    const std::string named = std::filesystem::absolute("named.ps").string();
-    type_text(named);
-    press_key(VK_RETURN);
-    EXPECT_TRUE(wait_until([&] { return read_file(named).value_or("").find("%%EOF") != std::string::npos; }));
-    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
+    print_into("named.ps");
 }
 
 // A run's own print dialog (printer=?) with Print to file ticked asks for the file in "Print To File", as File > Print
@@ -963,19 +979,14 @@ TEST_F(ViewerWindow, ARunsOwnPrintDialogAsksForTheFileToPrintTo) {
     ASSERT_NO_FATAL_FAILURE(
         start(ready_screen(R"(PF2 = '^sm_rw_play_metafile("pages.rwm driver=windows printer=?")')")));
     ASSERT_TRUE(screen("Ready"));
-    const auto print_to_file = [&] {
+    const auto print_to_file_from_f2 = [&] {
         press_key(VK_F2);
         HWND dialog = nullptr;
         HWND to_file = nullptr;
-        ASSERT_TRUE(wait_until([&] {
-            dialog = child_with_text(nullptr, "Print");
-            return dialog && (to_file = child_with_text(dialog, "Print to fi&le")) != nullptr;
-        }));
-        if (SendMessageA(to_file, BM_GETCHECK, 0, 0) != BST_CHECKED) click(to_file);
-        ASSERT_TRUE(wait_until([&] { return SendMessageA(to_file, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
-        click(child_with_text(dialog, "OK"));
+        ASSERT_TRUE(print_dialog_shows(dialog, to_file));
+        ASSERT_NO_FATAL_FAILURE(print_to_file(dialog, to_file));
     };
-    ASSERT_NO_FATAL_FAILURE(print_to_file());
+    ASSERT_NO_FATAL_FAILURE(print_to_file_from_f2());
     const HWND file_screen = screen("Print To File");
     ASSERT_TRUE(file_screen);
     keep_picture("run_print_to_file_asked");
@@ -983,25 +994,19 @@ TEST_F(ViewerWindow, ARunsOwnPrintDialogAsksForTheFileToPrintTo) {
     ASSERT_TRUE(wait_until([&] { return !IsWindow(file_screen) || !IsWindowVisible(file_screen); }));
     EXPECT_FALSE(program().window("#32770")) << "no box";
 
-    ASSERT_NO_FATAL_FAILURE(print_to_file());
-    ASSERT_TRUE(screen("Print To File"));
-    const std::string named = std::filesystem::absolute("run.ps").string();
-    type_text(named);
-    press_key(VK_RETURN);
-    EXPECT_TRUE(wait_until([&] { return read_file(named).value_or("").find("%%EOF") != std::string::npos; }));
-    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
-    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("."))
-        EXPECT_FALSE(entry.path().filename().string().starts_with("FILE")) << entry.path();
+    ASSERT_NO_FATAL_FAILURE(print_to_file_from_f2());
+    print_into("run.ps");
 
     // Cancelled once a file has been named, the print takes nothing from the print before: no question whether to
     // overwrite that file stands in the way of the next print, and the file is as it was.
+    const std::string named = std::filesystem::absolute("run.ps").string();
     const std::string printed = read_file(named).value_or("<none>");
-    ASSERT_NO_FATAL_FAILURE(print_to_file());
+    ASSERT_NO_FATAL_FAILURE(print_to_file_from_f2());
     const HWND again = screen("Print To File");
     ASSERT_TRUE(again);
     press_key(VK_ESCAPE);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(again) || !IsWindowVisible(again); }));
-    ASSERT_NO_FATAL_FAILURE(print_to_file());
+    ASSERT_NO_FATAL_FAILURE(print_to_file_from_f2());
     ASSERT_TRUE(screen("Print To File"));
     press_key(VK_ESCAPE);
     EXPECT_EQ(read_file(named).value_or("<none>"), printed);
@@ -1016,31 +1021,16 @@ TEST_F(ViewerWindow, APrintOnSettingsKeptForPrintingToFileAsksForTheFile) {
     menu('F', 'P');
     HWND dialog = nullptr;
     HWND to_file = nullptr;
-    ASSERT_TRUE(wait_until([&] {
-        dialog = child_with_text(nullptr, "Print");
-        return dialog && (to_file = child_with_text(dialog, "Print to fi&le")) != nullptr;
-    }));
-    click(to_file);
-    ASSERT_TRUE(wait_until([&] { return SendMessageA(to_file, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
-    click(child_with_text(dialog, "OK"));
-    ASSERT_TRUE(screen("Print To File"));
-    const std::string viewed = std::filesystem::absolute("viewed.ps").string();
-    type_text(viewed);
-    press_key(VK_RETURN);
-    ASSERT_TRUE(wait_until([&] { return read_file(viewed).value_or("").find("%%EOF") != std::string::npos; }));
+    ASSERT_TRUE(print_dialog_shows(dialog, to_file));
+    ASSERT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    ASSERT_NO_FATAL_FAILURE(print_to_file(dialog, to_file));
+    ASSERT_NO_FATAL_FAILURE(print_into("viewed.ps"));
     menu('F', 'C');
     ASSERT_TRUE(wait_until([&] { return texts().empty(); }));
 
     ASSERT_TRUE(screen("Ready"));
     press_key(VK_F3);
-    ASSERT_TRUE(screen("Print To File"));
-    const std::string printed = std::filesystem::absolute("printed.ps").string();
-    type_text(printed);
-    press_key(VK_RETURN);
-    EXPECT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
-    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
-    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("."))
-        EXPECT_FALSE(entry.path().filename().string().starts_with("FILE")) << entry.path();
+    print_into("printed.ps");
 }
 
 // A printer of the test printer's make on the FILE port, the default while it lives. The prefix outlives the test:
@@ -1092,13 +1082,8 @@ TEST_F(ViewerWindow, ARunOnADefaultPrinterOnTheFilePortAsksForTheFile) {
     ASSERT_TRUE(printer) << "the prefix takes no printer on the FILE port";
     press_key(VK_F2);
     ASSERT_TRUE(screen("Print To File"));
-    const std::string named = std::filesystem::absolute("default.ps").string();
-    type_text(named);
-    press_key(VK_RETURN);
-    EXPECT_TRUE(wait_until([&] { return read_file(named).value_or("").find("%%EOF") != std::string::npos; }));
-    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
-    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("."))
-        EXPECT_FALSE(entry.path().filename().string().starts_with("FILE")) << entry.path();
+    keep_picture("default_printer_on_file_port_asked");
+    print_into("default.ps");
 }
 
 // A page turned by keys or by the View menu shows from its top, whatever the page before was scrolled to; scrolling up
