@@ -1081,6 +1081,8 @@ TEST_F(ViewerWindow, ARunOnADefaultPrinterOnTheFilePortAsksForTheFile) {
     const FilePortPrinter printer;
     ASSERT_TRUE(printer) << "the prefix takes no printer on the FILE port";
     press_key(VK_F2);
+    ASSERT_TRUE(screen("Print To File"));
+    keep_picture("default_printer_on_file_port_asked");
     print_into("default.ps");
 }
 
