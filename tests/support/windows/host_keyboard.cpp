@@ -64,10 +64,12 @@ std::vector<std::string> focus_on(HWND window) {
 // no active window. So the keys go first to the window in front, or rather to its root owner, the program's lasting
 // window, since a box in front may be closing: any window of that program hands them to its window with the keyboard.
 std::vector<std::string> to_program_in_front() {
+    // The X server refuses the focus to a window that it does not show.
+    const auto shown = [](HWND window) { return window && IsWindowVisible(window) && !IsIconic(window); };
     const HWND front = GetForegroundWindow();
     const HWND lasting = front ? GetAncestor(front, GA_ROOTOWNER) : nullptr;
-    if (!lasting || !IsWindowVisible(lasting)) return {};
-    return focus_on(lasting);
+    if (shown(lasting)) return focus_on(lasting);
+    return shown(front) ? focus_on(front) : std::vector<std::string>{};
 }
 
 // Each argument is given to the X server's key sender as one word; the program is ended before the call returns.
