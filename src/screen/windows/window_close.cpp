@@ -173,12 +173,12 @@ int close_top(int exit_flags) {
         return 0;
     }
     const ScreenHandle handle = screen.handle;
-    if (!run_exit_processing(screen, exit_flags)) return -1;
     try {
+        if (!run_exit_processing(screen, exit_flags)) return -1;
         remove_current_window(Keeping::if_resident);
     } catch (const std::exception&) {
-        // Memory ran out before the window went: it stays, entered again as when a window over it closes. Told once,
-        // by the caller.
+        // Memory ran out before the window went: it stays, entered again as when a window over it closes (what it had
+        // not left yet stays as it is). Told once, by the caller.
         if (is_current_screen(handle) && current_screen == stack_top) {
             rt_boundary_with(
                 [&screen] {

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,8 +14,12 @@
 #include <kov/messages.h>
 #include <kov/screens.h>
 
+#include "fields/entry_exit.h"
 #include "fields/local_data_blocks.h"
+#include "kpl/functions/registry.h"
+#include "kpl/trace/trace_hook.h"
 #include "objects/screen.h"
+#include "runtime/scope_guard.h"
 #include "screen/windows/screen_entry.h"
 #include "screen/windows/window_close.h"
 #include "screen/windows/window_stack.h"
@@ -31,12 +36,35 @@ constexpr const char* fields = R"(
     proc unused()
         return 0
     """
-    field = [{name = "customer", line = 1, column = 1, length = 12, text = "initial"},
+    field = [{name = "customer", line = 1, column = 1, length = 12, text = "initial", entry_function = "count", exit_function = "count"},
              {name = "city", line = 2, column = 1, length = 12, text = "initial"},
              {name = "lines", line = 3, column = 1, length = 8, elements = 3, text = "initial"}]
 )";
 
 const std::vector<std::string> typed = {"Anna Berg", "Oslo", "3", "1", "4"};
+
+// How many times the customer field of each screen was entered and not left since, kept without allocating.
+std::array<std::pair<ScreenHandle, int>, 16> entries{};
+
+int count(int, char*, int, int flags) {
+    const ScreenHandle screen = current_screen->handle;
+    auto slot = std::ranges::find(entries, screen, &std::pair<ScreenHandle, int>::first);
+    if (slot == entries.end()) slot = std::ranges::find(entries, std::pair<ScreenHandle, int>{});
+    slot->first = screen;
+    slot->second += flags & K_ENTRY ? 1 : -1;
+    return 0;
+}
+
+// Each open screen's field has had its entry and exit function run alike, and once more on entry while it counts as
+// entered: none is skipped and none runs twice.
+bool entries_balanced() {
+    for (const screen_rec* screen : win_open_screens()) {
+        const auto slot = std::ranges::find(entries, screen->handle, &std::pair<ScreenHandle, int>::first);
+        const int open_entries = slot == entries.end() ? 0 : slot->second;
+        if (open_entries != (screen->entered.field_number != 0 ? 1 : 0)) return false;
+    }
+    return true;
+}
 
 // The names from the base form up.
 std::string stack() {
@@ -51,7 +79,9 @@ std::vector<std::string> shown() {
     return values;
 }
 
+// As the user does: in the field that the cursor entered.
 void type_into_current() {
+    if (current_screen->entered.field_number == 0) val_field_entry();
     sm_n_putfield("customer", typed[0].c_str());
     sm_n_putfield("city", typed[1].c_str());
     for (int occurrence = 1; occurrence <= 3; ++occurrence) {
@@ -74,12 +104,14 @@ protected:
         EXPECT_GE(sm_ldb_load("block"), 0);
         sm_ldb_state_set("block", LDB_ACTIVE, 1);
         for (const char* name : {"a", "b"}) define_screen(name, fields);
+        install_functions(HookKind::field, {hook_row("count", count)});
     }
     ~MemoryRunningOut() override { sm_unsvscreen(resident, 1); }
 
     // The blocks hold the screens' initial values again, and the base form is open alone.
     static void reset() {
         win_close_all();
+        entries = {};
         sm_unsvscreen(resident, 1);
         for (const char* name : {"customer", "city"}) sm_n_ldb_putfield(name, "block", "initial");
         for (int occurrence = 1; occurrence <= 3; ++occurrence)
@@ -146,6 +178,7 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
             const bool taken = result == 0 && after == road.taken;
             const bool left = result == -1 && std::ranges::count(road.left, after) == 1;
             const bool told = messages == std::vector<std::string>{sm_msg_get(SM_MALLOC)};
+            const bool balanced = entries_balanced();
             // The top is whole and entered: current, with its cursor in a field and its module.
             const bool current = current_screen == stack_top &&
                                  (!current_screen || (current_screen->current_element && current_screen->kpl_module &&
@@ -155,13 +188,36 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
             const int again = left ? road.take() : 0;
             if (current_screen && current_screen->has(ScreenFlag::entry_pending))
                 scr_refill_if_pending(*current_screen);
-            const bool sound =
-                (taken || left) && told && current && again == 0 && stack() == road.taken && shown() == typed;
-            EXPECT_TRUE(sound) << result << ", " << after << (told ? "" : ", not told once") << "; again " << again
-                               << ", " << stack() << ": " << testing::PrintToString(shown());
+            const bool sound = (taken || left) && told && current && balanced && again == 0 && stack() == road.taken &&
+                               shown() == typed;
+            EXPECT_TRUE(sound) << result << ", " << after << (told ? "" : ", not told once")
+                               << (balanced ? "" : ", field functions unbalanced") << "; again " << again << ", "
+                               << stack() << ": " << testing::PrintToString(shown());
             if (!sound) break;
         }
     }
+}
+
+TEST_F(MemoryRunningOut, TheScreenBeneathIsEnteredWhenItsRefillRunsOut) {
+    reset();
+    ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+    type_into_current();
+    messages.clear();
+
+    const ScopedValue refill_runs_out(
+        trace_hook, +[](int event_class, int event, const void*, int) {
+            if (event_class == static_cast<int>(TraceClass::ldb) && event == static_cast<int>(LdbTrace::allget)) {
+                fail_allocation(1);
+            }
+            return 0;
+        });
+    EXPECT_EQ(sm_close_window(), 0);
+    EXPECT_TRUE(stop_failing_allocations());
+    EXPECT_EQ(stack(), "a");
+    EXPECT_NE(current_screen->entered.field_number, 0);
+    EXPECT_TRUE(entries_balanced());
+    EXPECT_TRUE(current_screen->has(ScreenFlag::entry_pending)) << "refilled at its next chance";
+    EXPECT_THAT(messages, testing::ElementsAre(sm_msg_get(SM_MALLOC)));
 }
 
 }  // namespace
