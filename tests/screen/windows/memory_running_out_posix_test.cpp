@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
 #include <kov/fields.h>
 #include <kov/ldb.h>
+#include <kov/menus.h>
 #include <kov/messages.h>
 #include <kov/screens.h>
 
@@ -18,8 +20,11 @@
 #include "fields/local_data_blocks.h"
 #include "kpl/functions/registry.h"
 #include "kpl/trace/trace_hook.h"
+#include "menus/menu/manager.h"
+#include "objects/ids.h"
 #include "objects/screen.h"
 #include "runtime/scope_guard.h"
+#include "screen/windows/extension_hooks.h"
 #include "screen/windows/screen_entry.h"
 #include "screen/windows/window_close.h"
 #include "screen/windows/window_stack.h"
@@ -66,6 +71,33 @@ bool entries_balanced() {
     return true;
 }
 
+// The screens that the database hook was last told closed, kept without allocating.
+std::array<ScreenHandle, 16> told_closed{};
+
+int watch_database(DatabaseEvent event, int flags, int, int, const void*) {
+    if (event != DatabaseEvent::screen_event || !current_screen || (flags & K_EXPOSE)) return 0;
+    const ScreenHandle screen = current_screen->handle;
+    const auto told = std::ranges::find(told_closed, screen);
+    if (flags & K_EXIT && told == told_closed.end()) *std::ranges::find(told_closed, ScreenHandle{}) = screen;
+    if (flags & K_ENTRY && told != told_closed.end()) *told = ScreenHandle{};
+    return 0;
+}
+
+// No open screen has been told closed to the database hook.
+bool none_told_closed() {
+    const std::vector<screen_rec*> open = win_open_screens();
+    return std::ranges::none_of(
+        open, [](const screen_rec* screen) { return std::ranges::count(told_closed, screen->handle) != 0; });
+}
+
+// Each record is an allocation of its own.
+std::list<int> traced;
+
+int record_trace(int event_class, int event, const void*, int) {
+    traced.push_back(event_class * 100 + event);
+    return 0;
+}
+
 // The names from the base form up.
 std::string stack() {
     std::string names;
@@ -104,14 +136,23 @@ protected:
         EXPECT_GE(sm_ldb_load("block"), 0);
         sm_ldb_state_set("block", LDB_ACTIVE, 1);
         for (const char* name : {"a", "b"}) define_screen(name, fields);
+        EXPECT_GE(sm_mnscript_load(MNL_APPLIC, system_menu_script), 0);
+        define_screen("m", std::string(fields) + "menu_name = '" + system_main_menu + "'\n");
         install_functions(HookKind::field, {hook_row("count", count)});
+        database_hook = watch_database;
     }
-    ~MemoryRunningOut() override { sm_unsvscreen(resident, 1); }
+    ~MemoryRunningOut() override {
+        database_hook = nullptr;
+        trace_hook = nullptr;
+        sm_unsvscreen(resident, 1);
+    }
 
     // The blocks hold the screens' initial values again, and the base form is open alone.
     static void reset() {
+        trace_hook = nullptr;
         win_close_all();
         entries = {};
+        told_closed = {};
         sm_unsvscreen(resident, 1);
         for (const char* name : {"customer", "city"}) sm_n_ldb_putfield(name, "block", "initial");
         for (int occurrence = 1; occurrence <= 3; ++occurrence)
@@ -125,6 +166,40 @@ protected:
 TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachTheTop) {
     const Road roads[] = {
         {"a window closes", [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); }, sm_close_window, "a", {"a b"}},
+        // A tracer records every event, to the screen's freeing.
+        {"a traced window closes",
+         [] {
+             trace_hook = record_trace;
+             ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+         },
+         sm_close_window,
+         "a",
+         {"a b"}},
+        // Another area lets go of what it hangs on one of the screen's fields.
+        {"a window whose field is watched closes",
+         [] {
+             ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+             obj_add_free_callback(*current_screen->field(2), [](object_rec&) { traced.push_back(0); });
+         },
+         sm_close_window,
+         "a",
+         {"a b"}},
+        // Its menu goes with it, and the menu bar is made again.
+        {"a window with a menu closes", [] { ASSERT_EQ(sm_r_window("m", 1, 1), 0); }, sm_close_window, "a", {"a m"}},
+        // The kept record goes back on the stack, a second instance is read and kept as it closes, and the first one
+        // closing replaces it.
+        {"a kept window closes in place of another",
+         [] {
+             sm_svscreen(resident, 1);
+             ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+             ASSERT_EQ(sm_close_window(), 0);
+             ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+             ASSERT_EQ(sm_r_window("b", 2, 2), 0);
+             ASSERT_EQ(sm_close_window(), 0);
+         },
+         sm_close_window,
+         "a",
+         {"a b"}},
         {"a window opens", [] {}, [] { return sm_r_window("b", 1, 1); }, "a b", {"a"}},
         // Each screen that closing all of them could not close stays whole; with all closed, the new one may fail.
         {"a form opens in place of all",
@@ -178,7 +253,7 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
             const bool taken = result == 0 && after == road.taken;
             const bool left = result == -1 && std::ranges::count(road.left, after) == 1;
             const bool told = messages == std::vector<std::string>{sm_msg_get(SM_MALLOC)};
-            const bool balanced = entries_balanced();
+            const bool balanced = entries_balanced() && none_told_closed();
             // The top is whole and entered: current, with its cursor in a field and its module.
             const bool current = current_screen == stack_top &&
                                  (!current_screen || (current_screen->current_element && current_screen->kpl_module &&
@@ -191,8 +266,8 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
             const bool sound = (taken || left) && told && current && balanced && again == 0 && stack() == road.taken &&
                                shown() == typed;
             EXPECT_TRUE(sound) << result << ", " << after << (told ? "" : ", not told once")
-                               << (balanced ? "" : ", field functions unbalanced") << "; again " << again << ", "
-                               << stack() << ": " << testing::PrintToString(shown());
+                               << (balanced ? "" : ", field functions or database hook unbalanced") << "; again "
+                               << again << ", " << stack() << ": " << testing::PrintToString(shown());
             if (!sound) break;
         }
     }
