@@ -117,6 +117,7 @@ bool scr_resident_reopen(std::string_view name, OpenPlace place) {
         // Only now, so that what the entry function writes does not count as modified.
         if (find_screen(handle)) reset_fields(screen);
     } catch (const std::exception&) {
+        const FailureOnItsWay told_by_the_caller;
         keep_again(screen);
         throw;
     }

@@ -13,6 +13,7 @@
 #include <kov/menus.h>
 #include <kov/screens.h>
 
+#include "fields/local_data_blocks.h"
 #include "kpl/object_modules.h"
 #include "kpl/trace/trace_hook.h"
 #include "menus/arrays/items.h"
@@ -59,6 +60,9 @@ class Unstoppable {
 public:
     template <typename Step>
     void operator()(Step&& step) noexcept {
+        // After a failure the steps tell nothing more: that one is told, once, for all.
+        std::optional<FailureOnItsWay> told_later;
+        if (failure_) told_later.emplace();
         try {
             step();
         } catch (const std::exception&) {
@@ -225,7 +229,8 @@ bool run_exit_processing(screen_rec& screen, int exit_flags, std::optional<Freei
 
     inp_leave_field(K_OTHER, false, nullptr);
     if (!is_current_screen(handle) || tab_hide_all_cards(K_OTHER) != 0) return false;
-    if (!screen.below || !screen.below->has(ScreenFlag::entry_pending)) sm_lstore();
+    // A store that runs out of memory keeps the screen, as a cover does.
+    if (!screen.below || !screen.below->has(ScreenFlag::entry_pending)) ldb_store_all();
     if (is_current_screen(handle)) scr_run_screen_function(exit_flags);
     if (!is_current_screen(handle)) return false;
     freeing.emplace(screen, Keeping::if_resident);
@@ -243,6 +248,7 @@ void recount_submenus() {
 // Frees the current screen, which has been left, and returns to the one below. Memory that runs out before the screen
 // begins to go is thrown, with the screen whole.
 void remove_current_window(Freeing& freeing) {
+    const OneReport told_once;
     screen_rec& screen = *current_screen;
     const ScreenHandle handle = screen.handle;
     const bool was_internal = screen.has(ScreenFlag::internal);
@@ -298,6 +304,7 @@ int close_top(int exit_flags) {
         // Memory ran out before the window went: it stays, entered again as when a window over it closes (what it had
         // not left yet stays as it is). Told once, by the caller.
         if (is_current_screen(handle) && current_screen == stack_top) {
+            const FailureOnItsWay told_by_the_caller;
             rt_boundary_with(
                 [&screen] {
                     win_emphasis_on(screen);

@@ -56,6 +56,7 @@ void cover_current_window() {
         // Memory ran out before the window opened: the screen stays on top, entered again as when it is selected (what
         // it had not left yet stays as it is). Told once, by the caller.
         if (is_current_screen(handle) && current_screen == stack_top) {
+            const FailureOnItsWay told_by_the_caller;
             rt_boundary_with([] { scr_expose_current_screen(Exposure::by_selecting); }, [] {});
         }
         throw;

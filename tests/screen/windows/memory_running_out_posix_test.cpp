@@ -47,6 +47,7 @@ constexpr const char* fields = R"(
 )";
 
 const std::vector<std::string> typed = {"Anna Berg", "Oslo", "3", "1", "4"};
+constexpr const char* resident[] = {"b"};
 
 // How many times the customer field of each screen was entered and not left since, kept without allocating.
 std::array<std::pair<ScreenHandle, int>, 16> entries{};
@@ -127,6 +128,7 @@ struct Road {
     std::function<int()> take;
     std::string taken;              // the stack once the road is taken
     std::vector<std::string> left;  // the stacks it may leave when it fails
+    bool twice = false;             // also swept with a second failure soon after the first
 };
 
 class MemoryRunningOut : public SessionTest {
@@ -159,13 +161,11 @@ protected:
             sm_i_ldb_putfield("lines", occurrence, "block", "initial");
         ASSERT_EQ(sm_r_form("a"), 0);
     }
-
-    static constexpr const char* resident[] = {"b"};
 };
 
-TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachTheTop) {
-    const Road roads[] = {
-        {"a window closes", [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); }, sm_close_window, "a", {"a b"}},
+const std::vector<Road>& roads() {
+    static const std::vector<Road> all = {
+        {"a window closes", [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); }, sm_close_window, "a", {"a b"}, true},
         // A tracer records every event, to the screen's freeing.
         {"a traced window closes",
          [] {
@@ -183,9 +183,15 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
          },
          sm_close_window,
          "a",
-         {"a b"}},
+         {"a b"},
+         true},
         // Its menu goes with it, and the menu bar is made again.
-        {"a window with a menu closes", [] { ASSERT_EQ(sm_r_window("m", 1, 1), 0); }, sm_close_window, "a", {"a m"}},
+        {"a window with a menu closes",
+         [] { ASSERT_EQ(sm_r_window("m", 1, 1), 0); },
+         sm_close_window,
+         "a",
+         {"a m"},
+         true},
         // The kept record goes back on the stack, a second instance is read and kept as it closes, and the first one
         // closing replaces it.
         {"a kept window closes in place of another",
@@ -220,7 +226,8 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
          [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); },
          [] { return sm_wselect(0) == 0 ? 0 : -1; },
          "b a",
-         {"a b"}},
+         {"a b"},
+         true},
         {"a selection is undone",
          [] {
              ASSERT_EQ(sm_r_window("b", 1, 1), 0);
@@ -230,7 +237,11 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
          "a b",
          {"b a"}},
     };
-    for (const Road& road : roads) {
+    return all;
+}
+
+TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachTheTop) {
+    for (const Road& road : roads()) {
         SCOPED_TRACE(road.what);
         for (long allocation = 1;; ++allocation) {
             SCOPED_TRACE(allocation);
@@ -293,6 +304,42 @@ TEST_F(MemoryRunningOut, TheScreenBeneathIsEnteredWhenItsRefillRunsOut) {
     EXPECT_TRUE(entries_balanced());
     EXPECT_TRUE(current_screen->has(ScreenFlag::entry_pending)) << "refilled at its next chance";
     EXPECT_THAT(messages, testing::ElementsAre(sm_msg_get(SM_MALLOC)));
+}
+
+// Memory that runs out again while the first failure is put right is told with it: never twice.
+TEST_F(MemoryRunningOut, ASecondFailureIsToldWithTheFirst) {
+    constexpr long soon_after = 8;
+    for (const Road& road : roads()) {
+        if (!road.twice) continue;
+        SCOPED_TRACE(road.what);
+        for (long first = 1, then = 1;; ++then) {
+            SCOPED_TRACE(testing::Message() << first << " and " << then << " after");
+            reset();
+            road.set_up();
+            type_into_current();
+            messages.clear();
+
+            fail_allocation(first, then);
+            const int result = road.take();
+            const int failures = stop_failing_allocations();
+            if (failures == 0) break;
+            if (failures == 1 || then == soon_after) {
+                // The road ran to its end before the second, or the second is no longer soon: the next first failure.
+                ++first;
+                then = 0;
+                continue;
+            }
+            const std::string after = stack();
+            const bool taken = result == 0 && after == road.taken;
+            const bool left = result == -1 && std::ranges::count(road.left, after) == 1;
+            // Not at all when the second failure was in telling the first: showing a message takes memory too.
+            const bool told_once_at_most =
+                messages.empty() || messages == std::vector<std::string>{sm_msg_get(SM_MALLOC)};
+            const bool sound = (taken || left) && told_once_at_most && current_screen == stack_top;
+            EXPECT_TRUE(sound) << result << ", " << after << ": " << testing::PrintToString(messages);
+            if (!sound) break;
+        }
+    }
 }
 
 }  // namespace
