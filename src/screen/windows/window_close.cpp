@@ -126,7 +126,9 @@ public:
     const std::vector<object_rec*>& objects(screen_rec& screen) {
         if (listed_at_ != obj_made_or_freed) {
             objects_ = objects_of(screen);
-            if (replaced_) replaced_objects_ = objects_of(*replaced_);
+            // The kept record may have gone meanwhile, or another taken its place.
+            replaced_ = resident_key_ ? scr_resident_kept(*resident_key_) : nullptr;
+            replaced_objects_ = replaced_ ? objects_of(*replaced_) : std::vector<object_rec*>();
             listed_at_ = obj_made_or_freed;
         }
         return objects_;
