@@ -12,6 +12,7 @@
 #include <kov/fields.h>
 #include <kov/system.h>
 
+#include "dm/odbc/driver_manager.h"
 #include "runtime/memory.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
@@ -49,7 +50,7 @@ const char* app_environment_value(const char* name) {
 
 int app_list_data_sources(const char* prefix, const char* target) {
     SQLHENV environment = SQL_NULL_HENV;
-    if (!SQL_SUCCEEDED(SQLAllocEnv(&environment))) return 1;
+    if (odbc::load_driver_manager() != 0 || !SQL_SUCCEEDED(SQLAllocEnv(&environment))) return 1;
     const ScopeExit free_environment([environment] { SQLFreeEnv(environment); });
 
     for (int occurrence = 0;;) {

@@ -12,6 +12,7 @@
 #include "runtime/file_name.h"
 #include "runtime/format.h"
 #include "runtime/memory.h"
+#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -36,28 +37,33 @@ std::string read_profile(const char* section, const char* key, const char* fallb
 }
 
 // Every read used to open and parse the file again: start-up alone reads some eighty values. So each section is read
-// whole once, and kept while the file keeps its size and time of last change. Changes, ours or another program's,
-// are seen at the next read. A file's time is coarse (two seconds on FAT), so a file changed more lately than that is
-// read a key at a time, as before.
+// whole once, and kept while the file keeps its size and its times of last writing and of last change. Changes, ours
+// or another program's, are seen at the next read: the file system moves the time of change with every write, and
+// with another file put in its place, even where the time of writing comes out as before (a copy that keeps its
+// source's time). A file's time of writing is coarse (two seconds on FAT, which keeps no time of change), so a file
+// written more lately than that is read a key at a time, as before.
 struct FileStamp {
-    FILETIME written{};
-    uint64_t size = 0;
+    LARGE_INTEGER written{};
+    LARGE_INTEGER changed{};
+    LARGE_INTEGER size{};
+    bool is_known = true;  // false while another program holds the file so that it cannot be asked
     bool operator==(const FileStamp& other) const {
-        return CompareFileTime(&written, &other.written) == 0 && size == other.size;
+        return written.QuadPart == other.written.QuadPart && changed.QuadPart == other.changed.QuadPart &&
+               size.QuadPart == other.size.QuadPart && is_known == other.is_known;
     }
 };
 
-constexpr uint64_t ticks_per_second = 10'000'000;  // of a FILETIME
-constexpr uint64_t settled_ticks = 2 * ticks_per_second;
-
-uint64_t ticks(FILETIME time) { return (uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime; }
+constexpr int64_t ticks_per_second = 10'000'000;  // of a file time
+constexpr int64_t settled_ticks = 2 * ticks_per_second;
 
 // Whether a change within the same tick of the file's time can no longer come.
 bool is_settled(const std::optional<FileStamp>& stamp) {
     if (!stamp) return true;
+    if (!stamp->is_known) return false;
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
-    return ticks(now) >= ticks(stamp->written) + settled_ticks;
+    const ULARGE_INTEGER ticks{{now.dwLowDateTime, now.dwHighDateTime}};
+    return static_cast<int64_t>(ticks.QuadPart) >= stamp->written.QuadPart + settled_ticks;
 }
 
 // None while the file does not exist. A name without a directory stands for a file in the Windows directory.
@@ -68,9 +74,22 @@ std::optional<FileStamp> stamp_of(const std::string& file) {
         GetWindowsDirectoryA(windows_directory, MAX_PATH);
         path = std::string(windows_directory) + "\\" + path;
     }
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
-    return FileStamp{data.ftLastWriteTime, (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow};
+    // Asking for its attributes alone lets every other program read, write, rename and delete it meanwhile.
+    const HANDLE handle =
+        CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+        return FileStamp{.is_known = false};
+    }
+    const ScopeExit close([handle] { CloseHandle(handle); });
+    FILE_BASIC_INFO times{};
+    FILE_STANDARD_INFO sizes{};
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times) ||
+        !GetFileInformationByHandleEx(handle, FileStandardInfo, &sizes, sizeof sizes))
+        return FileStamp{.is_known = false};
+    return FileStamp{times.LastWriteTime, times.ChangeTime, sizes.EndOfFile};
 }
 
 struct CaselessLess {
@@ -100,7 +119,11 @@ const Section* cached_section(const char* name) {
     ProfileCache& cache = profile_cache();
     const std::string& file = mw_context().ini_file;
     const std::optional<FileStamp> stamp = stamp_of(file);
-    if (cache.file != file || cache.stamp != stamp) cache = {file, stamp, {}};
+    if (cache.file != file || cache.stamp != stamp) {
+        // Some versions of Windows keep a copy of their own while the file's time of writing stays: it is dropped.
+        if (cache.file == file) WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
+        cache = {file, stamp, {}};
+    }
     if (!is_settled(stamp)) return nullptr;
     if (const auto found = cache.sections.find(std::string_view(name)); found != cache.sections.end())
         return &found->second;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <kov/properties.h>
@@ -30,6 +31,7 @@
 #include "rw/output/raise.h"
 #include "rw/pictures/pictures.h"
 #include "rw/viewer/device_mode.h"
+#include "rw/viewer/print_commands.h"
 #include "rw/viewer/print_settings.h"
 
 namespace kov {
@@ -369,6 +371,20 @@ int32_t le16(const std::string& bytes, size_t at) {
     return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
 }
 
+int32_t printable_width(const rw_page_spec& layout) { return std::max(layout.printable_width(), 1); }
+int32_t printable_height(const rw_page_spec& layout) { return std::max(layout.printable_length(), 1); }
+
+// The window of a clipboard page's metafile: the printable page in twips, drawn smaller where it would pass the
+// sixteen bits of a metafile's coordinates.
+double metafile_fit(const rw_page_spec& layout) {
+    return std::min(1.0, static_cast<double>(largest_metafile_extent) /
+                             std::max(printable_width(layout), printable_height(layout)));
+}
+SIZE metafile_window(const rw_page_spec& layout) {
+    const double fit = metafile_fit(layout);
+    return {static_cast<LONG>(printable_width(layout) * fit), static_cast<LONG>(printable_height(layout) * fit)};
+}
+
 void graph_object(MswState& state, const rw_output_item& item, int32_t y) {
     const rw_file_data* file = item.file();
     if (!file || file->chart.empty()) return;
@@ -400,9 +416,9 @@ void graph_object(MswState& state, const rw_output_item& item, int32_t y) {
         if (w > 0 && h > 0) {
             SetWindowOrgEx(state.dc, -area.left * cx / w, -area.top * cy / h, nullptr);
             SetWindowExtEx(state.dc, cx, cy, nullptr);
-            const int32_t pw = std::max(state.layout.printable_width(), 1);
-            const int32_t ph = std::max(state.layout.printable_length(), 1);
-            ScaleViewportExtEx(state.dc, w, pw, h, ph, nullptr);
+            // The viewport spans the page's window, which a page too long for the metafile's coordinates shrinks.
+            const SIZE page = metafile_window(state.layout);
+            ScaleViewportExtEx(state.dc, w, std::max<LONG>(page.cx, 1), h, std::max<LONG>(page.cy, 1), nullptr);
         }
     }
     PlayMetaFile(state.dc, metafile);
@@ -560,6 +576,26 @@ bool from_dialog(MswState& state, bool defaults) {
     return state.dc != nullptr;
 }
 
+// Whether the job would print to the FILE port, which stands for a file: where the print dialog's Print to file was
+// ticked, or the printer chosen is on that port.
+bool prints_to_file_port(const MswState& state) {
+    const std::string port = state.document_output.empty() ? names_of(state.names).port : state.document_output;
+    return port.substr(0, port.find(':')) == file_port;
+}
+
+// A job for the FILE port that names no output file writes the file that the user names now, as a print to file from
+// the viewer does, rather than one named after the port. False, quietly, when the user gives no name or will not have
+// the file overwritten.
+bool name_print_file(MswState& state) {
+    std::optional<std::string> file = rw_print_ask_output_file();
+    if (!file) {
+        rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled));
+        return false;
+    }
+    state.document_output = std::move(*file);
+    return true;
+}
+
 int open_printer(rw_device_rec* device, void* argument) {
     auto state = std::make_unique<MswState>();
     state->device = device;
@@ -579,17 +615,25 @@ int open_printer(rw_device_rec* device, void* argument) {
         state->document_output = parent.document_output;
         state->document_pending = parent.document_pending;
         state->document_started = parent.document_started;
+        // The page the parent began is the one this device goes on drawing on, and ends when it turns the page.
+        state->page_open = parent.page_open;
         if (state->dc) fill_layout_defaults(*state);
     } else {
-        // The settings kept from the print dialogs serve a job that names no printer of its own.
+        // The settings chosen in the print dialogs serve a job that names no printer of its own: those the job
+        // brings (a print that kept what was chosen for it), else those kept now.
         if (printer.empty()) rw_print_settings_take_defaults();
-        const auto* kept = static_cast<const PrinterHandles*>(rw_print_settings.device_data);
+        const void* chosen = rw_device_printer_settings(device);
+        const auto* kept = static_cast<const PrinterHandles*>(chosen ? chosen : rw_print_settings.device_data);
         if (kept && printer.empty() && kept->names && kept->mode) {
             from_kept_handles(*state, *kept);
         } else if (!printer.empty() && printer.front() != '?' && printer.front() != '!') {
             from_printer_name(*state, printer);
         } else {
             from_dialog(*state, !state->output.empty() || (!printer.empty() && printer.front() == '!'));
+        }
+        if (state->dc && state->output.empty() && prints_to_file_port(*state) && !name_print_file(*state)) {
+            DeleteDC(state->dc);
+            state->dc = nullptr;
         }
         if (state->dc) {
             fill_layout_defaults(*state);
@@ -670,6 +714,7 @@ int close_printer(void* argument) {
         state->parent->document_output = state->document_output;
         state->parent->document_pending = state->document_pending;
         state->parent->document_started = state->document_started;
+        state->parent->page_open = state->page_open;
         slot.reset();
         return 0;
     }
@@ -711,6 +756,23 @@ int release_settings(rw_print_request_rec& request) {
     }
     request.settings = nullptr;
     return 0;
+}
+
+int copy_settings(rw_print_request_rec& request) {
+    const PrinterHandles* kept = handles_of(request);
+    request.settings = nullptr;
+    if (!kept) return 0;
+    auto copy = std::unique_ptr<PrinterHandles>(new (std::nothrow) PrinterHandles);
+    if (!copy) return 0;
+    copy->names = copy_block(kept->names);
+    copy->mode = copy_block(kept->mode);
+    if ((kept->names && !copy->names) || (kept->mode && !copy->mode)) {
+        if (copy->names) GlobalFree(copy->names);
+        if (copy->mode) GlobalFree(copy->mode);
+        return 0;
+    }
+    request.settings = copy.release();
+    return 1;
 }
 
 int print_dialog(rw_print_request_rec& request) {
@@ -791,6 +853,8 @@ int printer_operation(MswState* state, rw_device_rec* device, int operation, voi
         return argument ? print_dialog(*static_cast<rw_print_request_rec*>(argument)) : 0;
     if (operation == rw_printer_release_operation)
         return argument ? release_settings(*static_cast<rw_print_request_rec*>(argument)) : 0;
+    if (operation == rw_printer_copy_operation)
+        return argument ? copy_settings(*static_cast<rw_print_request_rec*>(argument)) : 0;
     switch (static_cast<DriverOp>(operation)) {
         case DriverOp::open: return open_printer(device, argument);
         case DriverOp::close: return close_printer(argument);
@@ -810,9 +874,6 @@ int printer_operation(MswState* state, rw_device_rec* device, int operation, voi
 
 // ---- The clipboard
 
-int32_t printable_width(const rw_page_spec& layout) { return std::max(layout.printable_width(), 1); }
-int32_t printable_height(const rw_page_spec& layout) { return std::max(layout.printable_length(), 1); }
-
 // The size at which other programs paste the page: its own size, also when it is drawn smaller to fit.
 LONG picture_extent(int32_t twips) {
     return static_cast<LONG>((twips * hundredth_mm_per_inch + twips_per_inch / 2) / twips_per_inch);
@@ -822,14 +883,12 @@ int clipboard_page_start(MswState& state, const rw_page_spec& layout) {
     state.dc = CreateMetaFileA(nullptr);
     if (!state.dc) return -1;
     state.layout = layout;
-    const int32_t width = printable_width(layout);
-    const int32_t height = printable_height(layout);
     // A metafile's coordinates have sixteen bits: a larger page is drawn smaller, in the same picture.
-    const double fit = std::min(1.0, static_cast<double>(largest_metafile_extent) / std::max(width, height));
-    state.scale_x = state.scale_y = fit;
+    state.scale_x = state.scale_y = metafile_fit(layout);
     state.origin_x = state.origin_y = 0;
+    const SIZE window = metafile_window(layout);
     SetWindowOrgEx(state.dc, 0, 0, nullptr);
-    SetWindowExtEx(state.dc, static_cast<int>(width * fit), static_cast<int>(height * fit), nullptr);
+    SetWindowExtEx(state.dc, window.cx, window.cy, nullptr);
     SetBkMode(state.dc, TRANSPARENT);
     return 0;
 }

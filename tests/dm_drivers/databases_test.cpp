@@ -2,6 +2,7 @@
 #include <kov/dm_data.h>
 
 #include "dm/connection.h"
+#include "dm/odbc/connection.h"
 #include "dm_drivers/driver_test.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
@@ -158,6 +159,41 @@ TEST_P(Databases, EmptyFieldsWithoutANullEditGiveNoDateAndNoNumber) {
     EXPECT_EQ(ask("select count(*) from m"), "0");
 }
 
+// The data sources reached through ODBC.
+class OdbcDatabases : public Databases {};
+
+INSTANTIATE_TEST_SUITE_P(On, OdbcDatabases, testing::Values("Sqlite", "Postgres"),
+                         [](const auto& row) { return row.param; });
+
+// A field that holds nothing gives no number also where a statement writes several rows of values, writes what a query
+// selects, or names its table with the schema: SQLite's "main", or a database attached beside it, whose table of the
+// same name has other columns.
+TEST_P(OdbcDatabases, AnEmptyTextWrittenIntoANumberColumnIsNoNumberInEveryFormOfInsert) {
+    open_screen(R"(field = [{name = "typed", line = 1, length = 6}])");
+    const bool is_sqlite = GetParam() == "Sqlite";
+    // A database in memory, which colons would name to the database manager's expansion.
+    EXPECT_EQ(dm_dbms_noexp(is_sqlite ? "sql attach database ':memory:' as archive" : "sql create schema archive"), 0);
+    dbms({"sql create table w (id int, counted int, label varchar(6))",
+          "sql create table archive.w (id int, label int, counted varchar(6))",
+          "declare rows cursor for insert into w (id, counted, label) values (1, ::a, ::b), (::c, ::d, ::e)",
+          "execute rows using typed, typed, 2, typed, typed",
+          "declare copy cursor for insert into w (label, counted, id) select ::f, ::g, id + 2 from w",
+          "execute copy using typed, typed",
+          "declare named cursor for insert into " + std::string(is_sqlite ? "main" : "public") +
+              ".w values (5, ::h, ::i)",
+          "execute named using typed, typed",
+          "declare other cursor for insert into archive.w (id, counted) values (6, ::j)", "execute other using typed"});
+    EXPECT_EQ(ask("select count(*) from w where counted is NULL and label = ''"), "5");
+    EXPECT_EQ(ask("select count(*) from archive.w where id = 6 and counted = ''"), "1");
+
+    // A generated column takes no value: in SQLite a row of values that names no columns passes it by.
+    dbms({"sql create table g (id int, twice int generated always as (id * 2)" +
+              std::string(is_sqlite ? "" : " stored") + ", label varchar(6))",
+          "declare generated cursor for insert into g values (7, " + std::string(is_sqlite ? "" : "default, ") + "::k)",
+          "execute generated using typed"});
+    EXPECT_EQ(ask("select count(*) from g where twice = 14 and label = ''"), "1");
+}
+
 // Of the stores here, only PostgreSQL has schemas and column names that differ only by case.
 class SchemaDatabases : public Databases {};
 
@@ -175,6 +211,29 @@ TEST_P(SchemaDatabases, AnEmptyTextKeepsATextColumnThatAnotherTableOrCaseNamesAl
           "execute more using 2, typed"});
     EXPECT_EQ(ask("select count(*) from archive.w where label = '' and note = ''"), "1");
     EXPECT_EQ(ask("select count(*) from archive.w where id = 2 and label = ''"), "1");
+}
+
+// PostgreSQL describes a text column's marker as any text, so an empty text written into one asks for the table's
+// columns. They are asked once while the transaction holds the table, and again once a statement of the connection may
+// have changed it, or the transaction has ended and another program may have: a number column that became a text column
+// keeps the empty text written into it.
+TEST_P(SchemaDatabases, TheWrittenTablesColumnsAreAskedOnceUntilTheyMayHaveChanged) {
+    open_screen(R"(field = [{name = "typed", line = 1, length = 6}])");
+    const auto questions = [] { return odbc::data_of(dm_connection_find("c"))->columns.questions(); };
+    const int before = questions();
+    dbms({"sql create table w (id int, label text, a int, b int)", "commit",
+          "declare add cursor for insert into w (id, label) values (1, ::a)", "execute add using typed",
+          "declare put cursor for update w set label = ::b where id = ::c", "execute put using typed, 1",
+          "execute put using typed, 2"});
+    EXPECT_EQ(questions(), before + 1);
+
+    dbms({"sql alter table w alter column a type text", "declare put cursor for insert into w (id, a) values (2, ::d)",
+          "execute put using typed", "commit"});
+    dbms({"declare d connection " + postgres_login, "sql alter table w alter column b type text", "commit",
+          "close connection d", "connection c", "declare put cursor for insert into w (id, b) values (3, ::e)",
+          "execute put using typed"});
+    EXPECT_EQ(questions(), before + 3);
+    EXPECT_EQ(ask("select count(*) from w where a = '' or b = ''"), "2");
 }
 
 TEST_P(Databases, BytesReadBackEqual) {

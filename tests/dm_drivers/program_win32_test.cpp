@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <system_error>
 
+#include <kov/messages.h>
+
+#include "runtime/format.h"
+#include "runtime/os.h"
+#include "runtime/setup/setup.h"
+#include "runtime/text.h"
 #include "support/kdb_connection.h"
 #include "support/paths.h"
 #include "support/scratch_directory.h"
@@ -48,6 +56,65 @@ proc work(connection)
     const Program program('"' + dist_dir() + "/kovrun.exe\"");
     EXPECT_TRUE(program.wait_for_exit());
     EXPECT_EQ(read_file("out.txt"), "2 2O'Brien\r\n2 2O'Brien\r\n2 2O'Brien\r\n");
+}
+
+// Wine's own setting of the libraries that it does not load for programs of one name, for as long as the object lives.
+class HiddenLibrary {
+public:
+    HiddenLibrary(const std::string& program, const char* library) : key_("Software\\Wine\\AppDefaults\\" + program) {
+        HKEY overrides = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (key_ + "\\DllOverrides").c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                                  nullptr, &overrides, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExA(overrides, library, 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1), ERROR_SUCCESS);
+        RegCloseKey(overrides);
+    }
+    HiddenLibrary(const HiddenLibrary&) = delete;
+    HiddenLibrary& operator=(const HiddenLibrary&) = delete;
+    ~HiddenLibrary() { RegDeleteTreeA(HKEY_CURRENT_USER, key_.c_str()); }
+
+private:
+    std::string key_;
+};
+
+// A copy of the program under a name of its own, which finds its libraries and files where the installation has them.
+// A setting for that name that a test ended midway leaves in the prefix touches no other program.
+std::string program_of_its_own(const ScratchDirectory& directory, const char* name) {
+    const std::string copy = directory.path() + "\\" + name;
+    EXPECT_TRUE(CopyFileA((dist_dir() + "/kovrun.exe").c_str(), copy.c_str(), FALSE));
+    const char* const path = std::getenv("PATH");
+    os::set_environment("PATH", dist_dir() + ";" + (path ? path : ""));
+    os::set_environment(std::string(setup_variable::base_directory), dist_dir());
+    return copy;
+}
+
+// On a machine without the ODBC driver manager (hidden from the program here) a data source cannot be connected: the
+// connection fails and says why, the data-source list is empty, and the program goes on with its built-in engine.
+TEST(Program, WithoutTheOdbcDriverManagerAConnectionFailsAndTheProgramGoesOn) {
+    const ScratchDirectory directory;
+    directory.write("start.kpl", R"kpl(
+vars file = sm_fio_open("out.txt", "w"), code, names[2]
+dbms onerror continue
+dbms retvar code
+dbms declare a connection with datasource='sqlite'
+call sm_fio_puts(code ## ' ' ## @dmengerrcode[1] ## ' ' ## @dmengerrmsg[1], file)
+call sm_fio_puts(getODBCDataSourceNames("", "names") ## ' [' ## names[1] ## ']', file)
+dbms engine kdb
+dbms declare s connection with database='@system'
+call sm_fio_puts(code, file)
+call sm_fio_close(file)
+call sm_cancel(0)
+)kpl");
+    SetEnvironmentVariableA("SMINITKPL", "start.kpl");
+    constexpr const char* name = "kovrun-without-odbc.exe";
+    const std::string copy = program_of_its_own(directory, name);
+    const HiddenLibrary hidden(name, "odbc32");
+    const Program program('"' + copy + '"');
+    EXPECT_EQ(program.wait_for_exit(), 0u) << program.state();
+    const std::string not_found = std::system_category().message(ERROR_MOD_NOT_FOUND);
+    EXPECT_EQ(read_file("out.txt"), format_text("%d 126 The library ODBC32.dll cannot be loaded. LoadLibrary = 126.  "
+                                                "%s\r\n1 []\r\n0\r\n",
+                                                DM_LOGON_DENIED, trim(not_found)));
 }
 
 using DatabaseMenu = KovrunTest;

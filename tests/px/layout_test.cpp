@@ -43,6 +43,29 @@ protected:
         px_form_resized(*px_form_of_object(current_screen));
         px_sync();
     }
+
+    ~Layout() override { application().flags.clear(AppFlag::auto_resize_by_frame_rows); }
+
+    // Opens and lays out the form, whose window's size then is where `drag_height_by` measures from.
+    void lay_out(std::string_view toml) {
+        open_form(toml);
+        px_sync();
+        opened_size_ = form_window().rect.size;
+    }
+
+    // The same with its lists' heights going by whole rows of `row` pixels (0: rows of a height the window system
+    // cannot tell), until the test ends.
+    void lay_out_by_whole_rows(std::string_view toml, int row = 16) {
+        application().flags.set(AppFlag::auto_resize_by_frame_rows);
+        item_height = row;
+        lay_out(toml);
+    }
+
+    // Drags the window's bottom edge to `growth` pixels below where it was laid out.
+    void drag_height_by(int growth) const { drag_window_to({opened_size_.width, opened_size_.height + growth}); }
+
+private:
+    PixelSize opened_size_;
 };
 
 constexpr std::string_view boxed_form = R"(
@@ -263,7 +286,7 @@ field = [{name = "list", type = "list_box", line = 2, column = 12, length = 20, 
 }
 
 TEST_F(Layout, ListsAboveEachOtherShareTheWindowsHeight) {
-    open_form(R"(
+    lay_out(R"(
 lines = 14
 columns = 30
 label = [{name = "title", line = 0, column = 1, text = "Customers"}]
@@ -271,11 +294,9 @@ field = [{name = "upper", type = "list_box", line = 1, column = 1, length = 20, 
          {name = "lower", type = "list_box", line = 7, column = 1, length = 20, elements = 4, auto_vert_resize = true},
          {name = "ok", type = "push_button", line = 12, column = 1, text = "OK"}]
 )");
-    px_sync();
-    const PixelSize before = form_window().rect.size;
     const int top = rect("ok").origin.y;
     for (const int growth : {100, 40, -40, 0}) {
-        drag_window_to({before.width, before.height + growth});
+        drag_height_by(growth);
         expect_tidy({"title", "upper", "lower", "ok"});
         EXPECT_EQ(rect("ok").origin.y, top + growth) << growth;
         EXPECT_EQ(form_window().contents, form_window().rect.size) << growth;
@@ -284,9 +305,7 @@ field = [{name = "upper", type = "list_box", line = 1, column = 1, length = 20, 
 
 // Grown by whole rows, a list keeps back some of its share; what lies below it still moves by what it took.
 TEST_F(Layout, ListsGrownByWholeRowsPushWhatLiesBelowThem) {
-    application().flags.set(AppFlag::auto_resize_by_frame_rows);
-    item_height = 16;
-    open_form(R"(
+    lay_out_by_whole_rows(R"(
 lines = 16
 columns = 30
 field = [{name = "upper", type = "list_box", line = 1, column = 1, length = 20, elements = 4, auto_vert_resize = true, vertical_anchor = "0"},
@@ -294,17 +313,14 @@ field = [{name = "upper", type = "list_box", line = 1, column = 1, length = 20, 
          {name = "lower", type = "list_box", line = 8, column = 1, length = 20, elements = 4, auto_vert_resize = true, vertical_anchor = "0"},
          {name = "ok", type = "push_button", line = 14, column = 1, text = "OK"}]
 )");
-    px_sync();
-    const PixelSize before = form_window().rect.size;
     const int gap = rect("heading").origin.y - rect("upper").end(Axis::vertical);
     for (const int growth : {100, 37, 250, 0}) {
-        drag_window_to({before.width, before.height + growth});
+        drag_height_by(growth);
         expect_tidy({"upper", "heading", "lower", "ok"});
         EXPECT_EQ(rect("heading").origin.y - rect("upper").end(Axis::vertical), gap) << growth;
         for (const char* list : {"upper", "lower"})
             EXPECT_EQ((rect(list).size.height - field_frame.height) % item_height, 0) << list << growth;
     }
-    application().flags.clear(AppFlag::auto_resize_by_frame_rows);
 }
 
 // A window often changes twice before the form is laid out again: maximised, then its frame's bars come and go.
@@ -328,17 +344,15 @@ TEST_F(Layout, ResizesThatComeBeforeTheLayoutAddUp) {
 
 // A list whose window system gives no row height still follows the window when the heights go by whole rows.
 TEST_F(Layout, HeightsByRowsOfNoKnownHeightAreNotRounded) {
-    application().flags.set(AppFlag::auto_resize_by_frame_rows);
-    open_form(R"(
+    lay_out_by_whole_rows(R"(
 lines = 8
 columns = 30
 field = [{name = "list", type = "list_box", line = 1, column = 1, length = 20, elements = 4, auto_vert_resize = true}]
-)");
-    px_sync();
+)",
+                          0);
     const PixelRect list = rect("list");
-    drag_window_to({form_window().rect.size.width, form_window().rect.size.height + 37});
+    drag_height_by(37);
     EXPECT_EQ(rect("list").size.height, list.size.height + 37);
-    application().flags.clear(AppFlag::auto_resize_by_frame_rows);
 }
 
 // Bands of resizing widgets must line up; one that starts inside another's band stops them all.
@@ -632,21 +646,16 @@ TEST(Solver, HugeStartsAndSpansDoNotOverflow) {
 // their heights: a window made smaller and large again, as a window covered by a maximised one and uncovered is, gives
 // them the heights they had, and so does a slow drag of its edge, a few pixels at a time.
 TEST_F(Layout, ListsGoingByWholeRowsKeepTheirSharesWhateverTheWindowWentThrough) {
-    application().flags.set(AppFlag::auto_resize_by_frame_rows);
-    item_height = 16;
-    open_form(R"(
+    lay_out_by_whole_rows(R"(
 lines = 30
 columns = 30
 field = [{name = "upper", type = "list_box", line = 1, column = 1, length = 20, elements = 15, auto_vert_resize = true, vertical_anchor = "0"},
          {name = "heading", type = "dynamic_label", line = 18, column = 1, length = 20},
          {name = "lower", type = "list_box", line = 20, column = 1, length = 20, elements = 8, auto_vert_resize = true, vertical_anchor = "0"}]
 )");
-    px_sync();
-    const PixelSize before = form_window().rect.size;
-    const auto heights = [] { return std::pair{rect("upper").size.height, rect("lower").size.height}; };
     const auto resize_by = [&](int growth) {
-        drag_window_to({before.width, before.height + growth});
-        return heights();
+        drag_height_by(growth);
+        return std::pair{rect("upper").size.height, rect("lower").size.height};
     };
     const auto large = resize_by(100);
     const auto small = resize_by(-140);
@@ -658,25 +667,20 @@ field = [{name = "upper", type = "list_box", line = 1, column = 1, length = 20, 
     for (int growth = 100; growth > -140; growth -= 9) resize_by(growth);
     EXPECT_EQ(resize_by(-140), small) << "dragged smaller";
     EXPECT_EQ(resize_by(100), large) << "large once more";
-    application().flags.clear(AppFlag::auto_resize_by_frame_rows);
 }
 
 // Three lists by whole rows, the middle one with a maximum: between the limits the window's size alone decides the
 // heights, in steps of a few pixels or large ones; past the maximum the others take the rest.
 TEST_F(Layout, ThreeListsByWholeRowsFollowOnlyTheWindowsSizeWithinTheirLimits) {
-    application().flags.set(AppFlag::auto_resize_by_frame_rows);
-    item_height = 16;
-    open_form(R"(
+    lay_out_by_whole_rows(R"(
 lines = 40
 columns = 30
 field = [{name = "top", type = "list_box", line = 1, column = 1, length = 20, elements = 9, auto_vert_resize = true, vertical_anchor = "0"},
          {name = "middle", type = "list_box", line = 12, column = 1, length = 20, elements = 5, auto_vert_resize = true, vertical_anchor = "0", vert_max_size = "130p"},
          {name = "bottom", type = "list_box", line = 20, column = 1, length = 20, elements = 12, auto_vert_resize = true, vertical_anchor = "0"}]
 )");
-    px_sync();
-    const PixelSize before = form_window().rect.size;
     const auto resize_to = [&](int growth) {
-        drag_window_to({before.width, before.height + growth});
+        drag_height_by(growth);
         return std::array{rect("top").size.height, rect("middle").size.height, rect("bottom").size.height};
     };
     const std::array growths{150, -250, 60, -31, 0, 170, -300};
@@ -695,7 +699,6 @@ field = [{name = "top", type = "list_box", line = 1, column = 1, length = 20, el
     const auto tall = resize_to(300);
     EXPECT_EQ(tall[1], 130) << "the maximum";
     EXPECT_GE(tall[0] + tall[2] - first[5][0] - first[5][2], 130 - item_height) << "the others take what it cannot";
-    application().flags.clear(AppFlag::auto_resize_by_frame_rows);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 #include <kov/keys.h>
 #include <kov/screens.h>
@@ -139,6 +140,29 @@ protected:
     int run(const std::string& options) {
         rows_called = 0;
         return sm_rw_runreport(("graphs" + options).c_str());
+    }
+
+    // Printing goes as plain text to the spool command "lpr", given a print file.
+    static void print_plain_text_through_lpr() {
+        rw_print_settings.driver = rw_plain_text_printer;
+        rw_print_settings.spool_command = "lpr";
+        rw_print_settings.pipe_output = 0;
+    }
+
+    // The two roads of a print given the same options: a run of "graphs" on small pages, and a replay of the stored
+    // `document`.
+    struct Road {
+        const char* what;
+        std::function<int(const std::string& options)> print;
+    };
+    std::vector<Road> roads(const std::string& document) {
+        return {
+            {"a run", [this](const std::string& options) { return run(options + small_pages); }},
+            {"a stored document",
+             [document](const std::string& options) {
+                 return sm_rw_play_metafile(("\"" + document + "\"" + options).c_str());
+             }},
+        };
     }
 
     // The stored document, its graphs embedded.
@@ -471,9 +495,7 @@ TEST_F(TemporaryFiles, APrintedRunThatPrintsAnotherSpoolsEachJobOnce) {
     };
     define_report("inner", names("@app()->title = \"inner\""));
     define_report("outer", names("call sm_rw_runreport(\"inner print\")"));
-    rw_print_settings.driver = rw_plain_text_printer;
-    rw_print_settings.spool_command = "lpr";
-    rw_print_settings.pipe_output = 0;
+    print_plain_text_through_lpr();
     terminal.commands.clear();
     EXPECT_EQ(sm_rw_runreport((std::string("outer print") + small_pages).c_str()), 0);
     ASSERT_EQ(terminal.commands.size(), 2u);
@@ -492,9 +514,7 @@ TEST_F(TemporaryFiles, APrintedSubreportIsAJobOfItsOwn) {
                                             "instance = true\nprint = [{area = \"outer\"}, {subreport = "
                                             "\"both!sub print\"}, {subreport = \"both!sub\"}]\n") +
                               report_tables("sub", "instance = true\nprint = [{area = \"inner\"}]\n"));
-    rw_print_settings.driver = rw_plain_text_printer;
-    rw_print_settings.spool_command = "lpr";
-    rw_print_settings.pipe_output = 0;
+    print_plain_text_through_lpr();
     terminal.commands.clear();
     const std::string file = path("root.txt");
     EXPECT_EQ(sm_rw_runreport(("both!root overwrite driver=text output=" + file).c_str()), 0);
@@ -507,9 +527,7 @@ TEST_F(TemporaryFiles, APrintedSubreportIsAJobOfItsOwn) {
 // as for a stored document. The file holds the output, the spool command gets nothing and no print file is left.
 TEST_F(TemporaryFiles, PrintAndPrintToFileTogetherPrintToTheFileNamed) {
     const std::string document = stored();
-    rw_print_settings.driver = rw_plain_text_printer;
-    rw_print_settings.spool_command = "lpr";
-    rw_print_settings.pipe_output = 0;
+    print_plain_text_through_lpr();
     const std::string named = path("printed.txt");
     struct Case {
         const char* what;
@@ -542,9 +560,7 @@ TEST_F(TemporaryFiles, PrintAndPrintToFileTogetherPrintToTheFileNamed) {
 // overwritten, prints nothing and ends quietly; so does one whose output file the user will not have overwritten.
 TEST_F(TemporaryFiles, APrintToFileTheUserCancelsEndsQuietly) {
     const std::string document = stored();
-    rw_print_settings.driver = rw_plain_text_printer;
-    rw_print_settings.spool_command = "lpr";
-    rw_print_settings.pipe_output = 0;
+    print_plain_text_through_lpr();
     const std::string kept = path("kept.txt");
     ASSERT_TRUE(replace_file(kept, "kept"));
     struct Case {
@@ -559,18 +575,7 @@ TEST_F(TemporaryFiles, APrintToFileTheUserCancelsEndsQuietly) {
         {"the file named not overwritten", " print printtofile", [&] { terminal.type(kept).press(XMIT).press(EXIT); }},
         {"the output file not overwritten", " driver=text output=" + kept, [this] { terminal.press(EXIT); }},
     };
-    struct Road {
-        const char* what;
-        std::function<int(const std::string&)> print;
-    };
-    const Road roads[] = {
-        {"a run", [this](const std::string& options) { return run(options + small_pages); }},
-        {"a stored document",
-         [&document](const std::string& options) {
-             return sm_rw_play_metafile(("\"" + document + "\"" + options).c_str());
-         }},
-    };
-    for (const Road& road : roads) {
+    for (const Road& road : roads(document)) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(road.what) + ", " + c.what + " with" + c.options);
             messages.clear();
@@ -590,9 +595,7 @@ TEST_F(TemporaryFiles, APrintToFileTheUserCancelsEndsQuietly) {
 // user cancelled.
 TEST_F(TemporaryFiles, APrintToAFileThatCannotBeWrittenFailsAndSaysSo) {
     const std::string document = stored();
-    rw_print_settings.driver = rw_plain_text_printer;
-    rw_print_settings.spool_command = "lpr";
-    rw_print_settings.pipe_output = 0;
+    print_plain_text_through_lpr();
     const std::string unwritable = path("no such folder/printed.txt");
     struct Case {
         std::string options;
@@ -609,20 +612,14 @@ TEST_F(TemporaryFiles, APrintToAFileThatCannotBeWrittenFailsAndSaysSo) {
         {" printtofile", [this] { terminal.type("/dev/full").press(XMIT).press('y'); }, "Error writing file."});
     cases.push_back({" driver=text overwrite output=/dev/full", [] {}, "Error writing file."});
 #endif
-    const std::function<int(const std::string&)> roads[] = {
-        [this](const std::string& options) { return run(options + small_pages); },
-        [&document](const std::string& options) {
-            return sm_rw_play_metafile(("\"" + document + "\"" + options).c_str());
-        },
-    };
-    for (const auto& print : roads) {
+    for (const Road& road : roads(document)) {
         for (const Case& c : cases) {
-            SCOPED_TRACE((&print == &roads[0] ? "a run with" : "a stored document with") + c.options);
+            SCOPED_TRACE(std::string(road.what) + " with" + c.options);
             terminal.press(EXIT);
-            EXPECT_EQ(print(" printtofile"), 0) << "cancelled";
+            EXPECT_EQ(road.print(" printtofile"), 0) << "cancelled";
             messages.clear();
             c.user();
-            EXPECT_EQ(print(c.options), -1);
+            EXPECT_EQ(road.print(c.options), -1);
             EXPECT_TRUE(terminal.script_finished());
             EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr(c.message)));
             EXPECT_THAT(terminal.commands, IsEmpty());
@@ -632,9 +629,7 @@ TEST_F(TemporaryFiles, APrintToAFileThatCannotBeWrittenFailsAndSaysSo) {
 
 // A viewed run asked to print as well keeps the document it names: that is no print file for the spool command.
 TEST_F(TemporaryFiles, AViewedRunAskedToPrintKeepsItsDocument) {
-    rw_print_settings.driver = rw_plain_text_printer;
-    rw_print_settings.spool_command = "lpr";
-    rw_print_settings.pipe_output = 0;
+    print_plain_text_through_lpr();
     terminal.commands.clear();
     const std::string named = path("named.rwm");
     EXPECT_EQ(run(" view print output=" + named + small_pages), 0);

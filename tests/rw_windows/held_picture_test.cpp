@@ -28,6 +28,7 @@
 #include "rw/report_tables.h"
 #include "rw/startup.h"
 #include "rw/viewer/print_commands.h"
+#include "rw_windows/test_printer.h"
 #include "support/scratch_directory.h"
 #include "support/screens.h"
 #include "support/session_test.h"
@@ -131,6 +132,13 @@ bool pdf_has_picture(const std::string& file) {
     return pdf.find("/Subtype /Image") != std::string::npos &&
            pdf.find("/Width " + std::to_string(picture_width)) != std::string::npos &&
            pdf.find("/Height " + std::to_string(picture_height)) != std::string::npos;
+}
+
+// Whether the printer's PostScript draws the picture as an image of its size.
+bool postscript_has_picture(const std::string& postscript) {
+    const std::string matrix = "/ImageMatrix [" + std::to_string(picture_width) + " 0 0 -" +
+                               std::to_string(picture_height) + " 0 " + std::to_string(picture_height) + "]";
+    return postscript.find(matrix) != std::string::npos;
 }
 
 // Whether the HTML document shows a JPEG picture that stands beside it.
@@ -417,9 +425,7 @@ pixels = [0, 40, 400, 0]
 };
 
 TEST_F(NestedPicture, EachOutputOfTheRunDrawsIt) {
-    const std::string printed_image = "/ImageMatrix [" + std::to_string(picture_width) + " 0 0 -" +
-                                      std::to_string(picture_height) + " 0 " + std::to_string(picture_height) + "]";
-    const auto printed = [&] { return read_file("copy.prn").value_or("").find(printed_image) != std::string::npos; };
+    const auto printed = [] { return postscript_has_picture(read_file("copy.prn").value_or("")); };
     const auto saved = [] { return pdf_has_picture("copy.pdf"); };
     struct Case {
         const char* report;
@@ -496,8 +502,7 @@ PF2 = '^sm_rw_play_metafile("pages.rwm view")'
         EXPECT_TRUE(wait_until([&] { return (dialog = child_with_text(nullptr, "Print")) != nullptr; }));
         press_key(VK_RETURN);
         EXPECT_TRUE(wait_until([&] { return !IsWindow(dialog); }));
-        const char* folder = std::getenv("KOV_PRINTER_FOLDER");
-        const std::string printed = folder ? std::string(folder) + "/output/out.ps" : std::string();
+        const std::string printed = printed_file();
         std::string postscript;
         EXPECT_TRUE(wait_until([&] {
             postscript = read_file(printed).value_or("");
@@ -514,10 +519,7 @@ TEST_F(ViewedPicture, PrintsCopiesAndSavesAgainAfterASaveAsPdf) {
     ASSERT_NO_FATAL_FAILURE(save_as_pdf("first.pdf"));
     EXPECT_TRUE(pdf_has_picture("first.pdf"));
 
-    const std::string printed = print();
-    const std::string image = "/ImageMatrix [" + std::to_string(picture_width) + " 0 0 -" +
-                              std::to_string(picture_height) + " 0 " + std::to_string(picture_height) + "]";
-    EXPECT_NE(printed.find(image), std::string::npos) << "the printed page draws the picture";
+    EXPECT_TRUE(postscript_has_picture(print())) << "the printed page draws the picture";
 
     menu('E', 'C');
     EXPECT_TRUE(wait_until(clipboard_has_picture)) << "the copied page draws the picture";

@@ -5,14 +5,17 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <kov/report.h>
 
+#include "kovpack/command_line.h"
 #include "mswin/context.h"
 #include "runtime/files.h"
+#include "runtime/scope_guard.h"
 #include "rw/drivers/driver.h"
 #include "rw/errors/errors.h"
 #include "rw/gui_hooks.h"
@@ -210,6 +213,36 @@ TEST_F(PrinterTest, APrinterNamedByTheJobWinsOverTheOneTheDialogKept) {
     rw_print_settings.device_data = nullptr;
 }
 
+// Read back by check-printing.sh: a device of its own (its own device file, no output of its own) prints into its
+// parent's job, and each new page it turns to is a sheet of its own: the parent's page, then the child's two.
+TEST_F(PrinterTest, PrintJobOfAChildDeviceThatTurnsItsParentsPage) {
+    test::ScratchDirectory::write("child.toml", "driver = \"windows\"\n");
+    const std::vector<std::string> arguments{"device", "child.dev", "child.toml"};
+    ASSERT_EQ(pack::run_command_line(arguments).errors, "");
+    rw_page_spec twips = paper("210 x 297mm", 0);
+    rw_layout_to_twips(twips, 144, 240);
+    const auto line = [&](rw_device_rec* device, int32_t position, std::string_view words) {
+        rw_device_set_position(device, 240, position, twips);
+        rw_output_item item = std::move(*text(2, words));
+        rw_device_put_item(device, item, twips);
+        rw_device_operation(device, &twips, DriverOp::line_end);
+    };
+    rw_device_rec* parent = print("kovtest", {{paper("210 x 297mm", 0), "Parent page one"}});
+    ASSERT_NE(parent, nullptr);
+    rw_output_request own{.device_file = "child.dev"};
+    rw_device_rec* child = rw_device_open(parent, own);
+    ASSERT_NE(child, nullptr);
+    ASSERT_NE(child, parent) << "a device of its own";
+    line(child, 1440, "Child page one");
+    rw_device_new_page(child);
+    line(child, 720, "Child page two");
+    bool failed = true;
+    rw_device_close(child, &failed);
+    EXPECT_FALSE(failed);
+    rw_device_close(parent, &failed);
+    EXPECT_FALSE(failed);
+}
+
 // Read back by check-printing.sh: a job that the program's end cuts short (its first page written) is cancelled, not
 // printed, and the job after it prints alone.
 TEST_F(PrinterTest, PrintJobCutShortByTheProgramsEnd) {
@@ -311,6 +344,137 @@ TEST_F(PrinterTest, GraphsPrintedOrCopiedLeaveNothingInTheTemporaryFolder) {
             EXPECT_EQ(sm_rw_play_metafile(invocation.c_str()), 0) << invocation;
             EXPECT_THAT(temporary.files(), testing::IsEmpty()) << invocation;
         }
+    }
+}
+
+// Where the pieces of a page land when another program pastes it from the clipboard, in that program's pixels.
+struct Pasted {
+    SIZE size{};               // the whole page
+    std::vector<POINT> texts;  // where each text starts
+    std::vector<RECT> graphs;  // the area each graph is played into
+};
+
+int CALLBACK paste_record(HDC dc, HANDLETABLE* table, METARECORD* record, int objects, LPARAM data) {
+    auto& pasted = *reinterpret_cast<Pasted*>(data);
+    PlayMetaFileRecord(dc, table, record, static_cast<UINT>(objects));
+    const auto* words = reinterpret_cast<const SHORT*>(record->rdParm);
+    if (record->rdFunction == META_SCALEVIEWPORTEXT) {
+        // A graph's own frame: its window's origin and extent, which the page set just before.
+        SIZE extent{};
+        GetWindowExtEx(dc, &extent);
+        POINT corners[2] = {{0, 0}, {extent.cx, extent.cy}};
+        LPtoDP(dc, corners, 2);
+        pasted.graphs.push_back({corners[0].x, corners[0].y, corners[1].x, corners[1].y});
+        return 1;
+    }
+    POINT at{};
+    if (record->rdFunction == META_TEXTOUT) {
+        const int text_words = (words[0] + 1) / 2;
+        at = {words[2 + text_words], words[1 + text_words]};
+    } else if (record->rdFunction == META_EXTTEXTOUT) {
+        at = {words[1], words[0]};
+    } else {
+        return 1;
+    }
+    LPtoDP(dc, &at, 1);
+    pasted.texts.push_back(at);
+    return 1;
+}
+
+// Pastes the clipboard's page as a program does: played at the size the picture gives, in hundredths of a
+// millimetre, on the display.
+Pasted paste_clipboard_page() {
+    Pasted pasted;
+    if (!OpenClipboard(nullptr)) return pasted;
+    HANDLE block = GetClipboardData(CF_METAFILEPICT);
+    if (auto* picture = block ? static_cast<METAFILEPICT*>(GlobalLock(block)) : nullptr) {
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        pasted.size = {MulDiv(picture->xExt, GetDeviceCaps(screen, LOGPIXELSX), 2540),
+                       MulDiv(picture->yExt, GetDeviceCaps(screen, LOGPIXELSY), 2540)};
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetViewportExtEx(dc, pasted.size.cx, pasted.size.cy, nullptr);
+        EnumMetaFile(dc, picture->hMF, paste_record, reinterpret_cast<LPARAM>(&pasted));
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+        GlobalUnlock(block);
+    }
+    CloseClipboard();
+    return pasted;
+}
+
+// Draws every graph as a placeable metafile of a rectangle two units to the inch, four wide and one high.
+int export_rectangle(const std::string&, std::string_view, const std::string& out) {
+    HDC dc = CreateMetaFileA(nullptr);
+    Rectangle(dc, 0, 0, 8, 2);
+    HMETAFILE metafile = CloseMetaFile(dc);
+    std::string bits(GetMetaFileBitsEx(metafile, 0, nullptr), '\0');
+    GetMetaFileBitsEx(metafile, static_cast<UINT>(bits.size()), bits.data());
+    DeleteMetaFile(metafile);
+    std::string header(22, '\0');
+    const auto put = [&](size_t at, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) header[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    put(0, 0x9AC6CDD7, 4);
+    put(10, 8, 2);  // right
+    put(12, 2, 2);  // bottom
+    put(14, 2, 2);  // units per inch
+    return replace_file(out, header + bits) ? 0 : 1;
+}
+
+// A page copied to the clipboard pastes at its own size: its texts and its graph lie as far apart, in inches, as on the
+// page, upright or turned, and on a page longer than a metafile's sixteen-bit coordinates reach, which is drawn
+// smaller to fit them.
+TEST_F(PrinterTest, ACopiedPagePastesAtItsOwnSize) {
+    struct Page {
+        const char* paper;
+        int32_t orientation;
+        int inches_down;  // from the first text to the second and the graph
+    };
+    HDC screen = GetDC(nullptr);
+    const int dpi_x = GetDeviceCaps(screen, LOGPIXELSX);
+    const int dpi_y = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    rw_chart_hook.export_file = export_rectangle;
+    const ScopeExit no_charts([] { rw_chart_hook = {}; });
+    for (const Page& page :
+         {Page{"210 x 297mm", 0, 7}, Page{"8.5 x 11in", 1, 5}, Page{"8.5 x 14in", 0, 12}, Page{"8.5 x 30in", 0, 25}}) {
+        rw_output_request request;
+        request.driver = "clipboard";
+        request.layout = paper(page.paper, page.orientation);
+        rw_device_rec* device = rw_device_open(nullptr, request);
+        ASSERT_NE(device, nullptr);
+        rw_page_spec twips = request.layout;
+        rw_layout_to_twips(twips, 144, 240);
+        const int32_t down = page.inches_down * 1440;
+        rw_device_set_position(device, 240, 0, twips);
+        rw_output_item top = std::move(*text(0, "top"));
+        rw_device_put_item(device, top, twips);
+        rw_device_operation(device, &twips, DriverOp::line_end);
+        rw_device_set_position(device, 240, down, twips);
+        // Five inches in: 50 characters of 144 twips.
+        rw_output_item across = std::move(*text(50, "across"));
+        rw_device_put_item(device, across, twips);
+        rw_output_item graph = test::page_graph("chart", 240);
+        rw_device_put_item(device, graph, twips);
+        rw_device_operation(device, &twips, DriverOp::line_end);
+        rw_device_close(device);
+
+        const Pasted pasted = paste_clipboard_page();
+        EXPECT_NEAR(pasted.size.cx, twips.printable_width() * dpi_x / 1440, 1) << page.paper;
+        EXPECT_NEAR(pasted.size.cy, twips.printable_length() * dpi_y / 1440, 1) << page.paper;
+        ASSERT_EQ(pasted.texts.size(), 2u) << page.paper;
+        EXPECT_NEAR(pasted.texts[1].x - pasted.texts[0].x, 5 * dpi_x, 2) << page.paper;
+        EXPECT_NEAR(pasted.texts[1].y - pasted.texts[0].y, page.inches_down * dpi_y, 2) << page.paper;
+        ASSERT_EQ(pasted.graphs.size(), 1u) << page.paper;
+        const RECT& drawn = pasted.graphs.front();
+        EXPECT_NEAR(drawn.left, pasted.texts[0].x, 2) << page.paper;
+        // Placed through its own units, whose scale comes in whole pixels: at the display's few pixels to its height,
+        // a graph far down a page may lie a little above or below its line.
+        EXPECT_NEAR(drawn.top, pasted.texts[1].y, pasted.texts[1].y / 10) << page.paper;
+        // Twenty characters wide, a line high.
+        EXPECT_NEAR(drawn.right - drawn.left, 2 * dpi_x, 2) << page.paper;
+        EXPECT_NEAR(drawn.bottom - drawn.top, dpi_y / 6, 2) << page.paper;
     }
 }
 

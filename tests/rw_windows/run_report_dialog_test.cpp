@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "runtime/files.h"
+#include "rw_windows/nested_report.h"
+#include "rw_windows/test_printer.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 #include "support/windows/short_report.h"
@@ -61,6 +63,16 @@ protected:
             return !text.empty();
         };
         return wait_until(find) ? text : std::string();
+    }
+
+    // Cancels the file or printer dialog that a print asked for: the print ends quietly, answering `answer` in the
+    // frame's title, with no box and nothing sent to the printer, and "Ready" is current again.
+    void cancel_and_expect_quiet_end(const std::string& answer) {
+        press_key(VK_ESCAPE);
+        ASSERT_TRUE(frame_title_becomes(answer)) << window_text(frame());
+        EXPECT_FALSE(program().window("#32770")) << "no box";
+        EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "");
+        EXPECT_TRUE(screen("Ready"));
     }
 
     // Acknowledges the box and waits for it to close.
@@ -299,9 +311,8 @@ TEST_F(RunReportDialog, AViewerClosedAfterADialogsRunLeavesNoNoteOfTheRun) {
 // The INI file's default options serve the dialog's runs: its "landscape" turns a report whose page format gives no
 // orientation of its own, printed on the test printer.
 TEST_F(RunReportDialog, TheDefaultLandscapeTurnsAPrintedReportWhoseFormatGivesNoOrientation) {
-    const char* folder = std::getenv("KOV_PRINTER_FOLDER");
-    ASSERT_NE(folder, nullptr);
-    const std::string printed = std::string(folder) + "/output/out.ps";
+    const std::string printed = printed_file();
+    ASSERT_FALSE(printed.empty());
     add_screen("short", short_report());
     const HWND dialog = open_dialog_with_file("short", "FrameTitle=test\nRunreportOptions=landscape");
     ASSERT_TRUE(dialog);
@@ -318,8 +329,8 @@ TEST_F(RunReportDialog, TheDefaultLandscapeTurnsAPrintedReportWhoseFormatGivesNo
     EXPECT_TRUE(screen("Ready"));
 }
 
-// "Ready", whose F6 prints the short report to a file and F7 prints it on the printer the user picks; each puts its
-// answer in the frame's title, F6 after the count of its runs.
+// "Ready", whose F6 prints the short report to a file and puts its answer in the frame's title, after the count of its
+// runs.
 constexpr std::string_view printing_screen = R"toml(
 title = "Ready"
 border = true
@@ -329,23 +340,16 @@ proc to_file()
     runs = runs + 1
     @app()->title = "printed " ## runs ## " " ## sm_rw_runreport("short print printtofile")
     return 0
-proc to_chosen_printer()
-    @app()->title = "printed " ## sm_rw_runreport("short driver=windows printer=?")
-    return 0
 """
 field = [{name = "f", type = "single_line_text", line = 1, column = 1, length = 20}]
 [keys]
 PF6 = '^to_file'
-PF7 = '^to_chosen_printer'
 )toml";
 
 // In Windows printing mode a run asked for print and printtofile prints to the file the user names in "Print To
 // File", through the printer, and spools nothing to the queue; one whose file the user cancels prints nothing and
 // answers 0 without a word.
 TEST_F(RunReportDialog, PrintWithPrintToFileWritesTheFileNamedThroughThePrinter) {
-    const char* folder = std::getenv("KOV_PRINTER_FOLDER");
-    ASSERT_NE(folder, nullptr);
-    const std::string queue = std::string(folder) + "/output/out.ps";
     add_screen("short", short_report());
     start(printing_screen);
     ASSERT_TRUE(screen("Ready"));
@@ -359,39 +363,17 @@ TEST_F(RunReportDialog, PrintWithPrintToFileWritesTheFileNamedThroughThePrinter)
     ASSERT_TRUE(frame_title_becomes("printed 1 0")) << window_text(frame());
     EXPECT_TRUE(wait_until([&] { return read_file(named).value_or("").find("%%EOF") != std::string::npos; }));
     EXPECT_TRUE(read_file(named).value_or("").starts_with("%!PS")) << "the printer's own PostScript";
-    EXPECT_EQ(read_file(queue).value_or("<none>"), "") << "nothing goes to the queue";
+    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
     EXPECT_FALSE(program().window("#32770")) << "no box";
 
     press_key(VK_F6);
-    file_screen = screen("Print To File");
-    ASSERT_TRUE(file_screen);
-    press_key(VK_ESCAPE);
-    ASSERT_TRUE(frame_title_becomes("printed 2 0")) << window_text(frame());
-    EXPECT_FALSE(program().window("#32770")) << "no box";
-    EXPECT_TRUE(screen("Ready"));
+    ASSERT_TRUE(screen("Print To File"));
+    cancel_and_expect_quiet_end("printed 2 0");
 }
 
-// The printer dialog that a run asks for, cancelled, prints nothing and answers 0 without a word.
-TEST_F(RunReportDialog, ARunWhosePrinterDialogIsCancelledEndsQuietly) {
-    const char* folder = std::getenv("KOV_PRINTER_FOLDER");
-    ASSERT_NE(folder, nullptr);
-    add_screen("short", short_report());
-    start(printing_screen);
-    ASSERT_TRUE(screen("Ready"));
-    press_key(VK_F7);
-    HWND dialog = nullptr;
-    ASSERT_TRUE(
-        wait_until([&] { return (dialog = program().window("#32770")) != nullptr && IsWindowVisible(dialog); }));
-    press_key(VK_ESCAPE);
-    ASSERT_TRUE(frame_title_becomes("printed 0")) << window_text(frame());
-    EXPECT_FALSE(program().window("#32770")) << "no box";
-    EXPECT_EQ(read_file(std::string(folder) + "/output/out.ps").value_or("<none>"), "");
-    EXPECT_TRUE(screen("Ready"));
-}
-
-// "Ready", whose F6 prints a stored document to a file, F7 prints it on the printer the user picks and F8 runs a report
-// whose subreport prints on the printer the user picks; each puts its answer in the frame's title. F6 and F7 first
-// store the document with a run of their own.
+// "Ready", whose F6 prints a stored document to a file, F7 prints it on the printer the user picks, F8 runs a report
+// whose subreport prints on the printer the user picks and F9 runs the short report on the printer the user picks;
+// each puts its answer in the frame's title. F6 and F7 first store the document with a run of their own.
 constexpr std::string_view replaying_screen = R"toml(
 title = "Ready"
 border = true
@@ -407,62 +389,24 @@ proc stored_to_chosen_printer()
 proc subreport_to_chosen_printer()
     @app()->title = "ran " ## sm_rw_runreport("both!root driver=text overwrite output=root.txt")
     return 0
+proc run_to_chosen_printer()
+    @app()->title = "run " ## sm_rw_runreport("short driver=windows printer=?")
+    return 0
 """
 field = [{name = "f", type = "single_line_text", line = 1, column = 1, length = 20}]
 [keys]
 PF6 = '^stored_to_file'
 PF7 = '^stored_to_chosen_printer'
 PF8 = '^subreport_to_chosen_printer'
+PF9 = '^run_to_chosen_printer'
 )toml";
 
-// "root" prints "outer words", then runs "sub" printed on the printer the user picks, then prints "after words".
-constexpr std::string_view printing_subreport = R"toml(
-[[label]]
-text = "outer words"
-line = 0
-column = 0
-[[box]]
-type = "area"
-name = "outer"
-line = 1
-[[label]]
-text = "inner words"
-line = 2
-column = 0
-[[box]]
-type = "area"
-name = "inner"
-line = 3
-[[label]]
-text = "after words"
-line = 4
-column = 0
-[[box]]
-type = "area"
-name = "after"
-line = 5
-[[report]]
-name = "root"
-[[report.format]]
-[[report.format.detail]]
-instance = true
-print = [{area = "outer"}, {subreport = "both!sub print printer=?"}, {area = "after"}]
-[[report]]
-name = "sub"
-[[report.format]]
-[[report.format.detail]]
-instance = true
-print = [{area = "inner"}]
-)toml";
-
-// A stored document played to a file or to the printer, and a subreport printed, each whose file or printer dialog the
-// user cancels: nothing is printed and the run or replay answers 0 without a word, as a run's own print does. Behind
-// the printer dialog no window of the run that stored the document is left.
-TEST_F(RunReportDialog, APrintOfAStoredDocumentOrASubreportCancelledEndsQuietly) {
-    const char* folder = std::getenv("KOV_PRINTER_FOLDER");
-    ASSERT_NE(folder, nullptr);
+// A stored document played to a file or to the printer, a subreport printed and a run printed, each whose file or
+// printer dialog the user cancels: nothing is printed and the run or replay answers 0 without a word. Behind the
+// printer dialog no window of the run that stored the document is left.
+TEST_F(RunReportDialog, APrintWhoseFileOrPrinterDialogIsCancelledEndsQuietly) {
     add_screen("short", short_report());
-    add_screen("both", printing_subreport);
+    add_screen("both", nested_report_file("print printer=?", true));
     start(replaying_screen);
     ASSERT_TRUE(screen("Ready"));
     const auto printer_dialog = [this] {
@@ -472,7 +416,7 @@ TEST_F(RunReportDialog, APrintOfAStoredDocumentOrASubreportCancelledEndsQuietly)
             return dialog && IsWindowVisible(dialog) && child_with_text(dialog, "Cancel");
         });
     };
-    // The storing run's progress window, titled with its report's name.
+    // The progress window of a run of "short", titled with its report's name.
     const auto storing_window_shows = [this] {
         for (const HWND window : child_windows(nullptr, "kovdlg")) {
             DWORD process = 0;
@@ -495,6 +439,7 @@ TEST_F(RunReportDialog, APrintOfAStoredDocumentOrASubreportCancelledEndsQuietly)
          "stored_print_to_file_cancelled"},
         {"a stored document to the printer", VK_F7, printer_dialog, "to printer 0", "stored_print_dialog_cancelled"},
         {"a subreport to the printer", VK_F8, printer_dialog, "ran 0", "subreport_print_dialog_cancelled"},
+        {"a run to the printer", VK_F9, printer_dialog, "run 0", "run_print_dialog_cancelled"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -502,11 +447,7 @@ TEST_F(RunReportDialog, APrintOfAStoredDocumentOrASubreportCancelledEndsQuietly)
         ASSERT_TRUE(c.asks());
         keep_picture(c.picture);
         EXPECT_FALSE(storing_window_shows());
-        press_key(VK_ESCAPE);
-        ASSERT_TRUE(frame_title_becomes(c.answer)) << window_text(frame());
-        EXPECT_FALSE(program().window("#32770")) << "no box";
-        EXPECT_EQ(read_file(std::string(folder) + "/output/out.ps").value_or("<none>"), "");
-        EXPECT_TRUE(screen("Ready"));
+        ASSERT_NO_FATAL_FAILURE(cancel_and_expect_quiet_end(c.answer));
     }
     // The report whose subreport did not run ends there, quietly.
     EXPECT_EQ(read_file("root.txt").value_or("<none>"), "outer words\r\n");

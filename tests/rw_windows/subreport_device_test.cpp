@@ -6,14 +6,15 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <kov/report.h>
 
 #include "runtime/files.h"
 #include "rw/gui_hooks.h"
-#include "rw/report_tables.h"
 #include "rw/startup.h"
+#include "rw_windows/nested_report.h"
 #include "support/scratch_directory.h"
 #include "support/screens.h"
 #include "support/session_test.h"
@@ -51,33 +52,7 @@ protected:
         EXPECT_EQ(rw_init(), 0);
     }
 
-    // The report "root" prints "outer words" and then the subreport "sub" of the same file, which prints "inner
-    // words" to the output its invocation names.
-    static void define(const std::string& subreport) {
-        const std::string calling =
-            "instance = true\nprint = [{area = \"outer\"}, {subreport = \"both!sub " + subreport + "\"}]\n";
-        define_report("both", areas + report_tables("root", calling) +
-                                  report_tables("sub", "instance = true\nprint = [{area = \"inner\"}]\n"));
-    }
-
-    static constexpr const char* areas = R"toml(
-[[label]]
-text = "outer words"
-line = 0
-column = 0
-[[box]]
-type = "area"
-name = "outer"
-line = 1
-[[label]]
-text = "inner words"
-line = 2
-column = 0
-[[box]]
-type = "area"
-name = "inner"
-line = 3
-)toml";
+    static void define(std::string_view subreport) { define_report("both", nested_report_file(subreport)); }
 
     const ScratchDirectory directory_;
 };

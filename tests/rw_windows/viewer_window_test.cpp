@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <ddeml.h>
 #include <gtest/gtest.h>
+#include <winspool.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "rw/output/metafile_pages.h"
 #include "rw/pictures/pictures.h"
 #include "rw/report_tables.h"
+#include "rw_windows/test_printer.h"
 #include "support/temporary_folder.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
@@ -192,6 +194,37 @@ protected:
         const std::vector<HWND> fields = child_windows(runs, text_window_class);
         ASSERT_EQ(fields.size(), 1u);
         EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }));
+    }
+
+    // From "Ready", runs the report "long" of `rows` rows with view on F2, until its first page shows in the viewer.
+    void view_live_run(int rows);
+
+    // The print dialog that a print opened, and its Print to file box; false when it does not show.
+    static bool print_dialog_shows(HWND& dialog, HWND& to_file) {
+        return wait_until([&] {
+            dialog = child_with_text(nullptr, "Print");
+            return dialog && (to_file = child_with_text(dialog, "Print to fi&le")) != nullptr;
+        });
+    }
+
+    // Ticks the print dialog's Print to file, where it is not ticked, and confirms the dialog.
+    static void print_to_file(HWND dialog, HWND to_file) {
+        if (SendMessageA(to_file, BM_GETCHECK, 0, 0) != BST_CHECKED) click(to_file);
+        ASSERT_TRUE(wait_until([&] { return SendMessageA(to_file, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+        click(child_with_text(dialog, "OK"));
+    }
+
+    // Names `file` in "Print To File", which the print asks for, and waits until the printed document there is whole:
+    // nothing goes to the printer's queue, and no file named after the printer's port is left.
+    void print_into(const std::string& file) {
+        ASSERT_TRUE(screen("Print To File"));
+        const std::string named = std::filesystem::absolute(file).string();
+        type_text(named);
+        press_key(VK_RETURN);
+        EXPECT_TRUE(wait_until([&] { return read_file(named).value_or("").find("%%EOF") != std::string::npos; }));
+        EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("."))
+            EXPECT_FALSE(entry.path().filename().string().starts_with("FILE")) << entry.path();
     }
 
     // The window that shows the page's texts.
@@ -880,12 +913,6 @@ protected:
     LONG resting_top_ = 0;
 };
 
-// Where the test printer writes what it prints.
-std::string printed_file() {
-    const char* folder = std::getenv("KOV_PRINTER_FOLDER");
-    return folder ? std::string(folder) + "/output/out.ps" : std::string();
-}
-
 // Printing the document from File > Print leaves the page where the user scrolled it: the print dialog and the
 // printer's progress window come and go over it, and the next scroll goes on from there.
 TEST_F(ScrolledViewer, PrintingLeavesThePageWhereItWasScrolled) {
@@ -924,13 +951,9 @@ TEST_F(ViewerWindow, APrintToFileThatTheUserCancelsPrintsNothingQuietly) {
     menu('F', 'P');
     HWND dialog = nullptr;
     HWND to_file = nullptr;
-    ASSERT_TRUE(wait_until([&] {
-        dialog = child_with_text(nullptr, "Print");
-        return dialog && (to_file = child_with_text(dialog, "Print to fi&le")) != nullptr;
-    }));
-    click(to_file);
-    ASSERT_TRUE(wait_until([&] { return SendMessageA(to_file, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
-    click(child_with_text(dialog, "OK"));
+    ASSERT_TRUE(print_dialog_shows(dialog, to_file));
+    ASSERT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    ASSERT_NO_FATAL_FAILURE(print_to_file(dialog, to_file));
     const HWND file_screen = screen("Print To File");
     ASSERT_TRUE(file_screen);
     keep_picture("viewer_print_to_file_asked");
@@ -942,18 +965,123 @@ TEST_F(ViewerWindow, APrintToFileThatTheUserCancelsPrintsNothingQuietly) {
     EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "");
 
     menu('F', 'P');
-    ASSERT_TRUE(wait_until([&] {
-        dialog = child_with_text(nullptr, "Print");
-        return dialog && (to_file = child_with_text(dialog, "Print to fi&le")) != nullptr;
-    }));
+    ASSERT_TRUE(print_dialog_shows(dialog, to_file));
     EXPECT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), BST_CHECKED) << "the dialog keeps the choice";
     click(child_with_text(dialog, "OK"));
+    print_into("named.ps");
+}
+
+// A run's own print dialog (printer=?) with Print to file ticked asks for the file in "Print To File", as File > Print
+// does. Cancelled there, the run prints nothing and says nothing. Named there, the printer's output goes to that file,
+// not to the queue nor to a file named after the printer's port.
+TEST_F(ViewerWindow, ARunsOwnPrintDialogAsksForTheFileToPrintTo) {
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 5));
+    ASSERT_NO_FATAL_FAILURE(
+        start(ready_screen(R"(PF2 = '^sm_rw_play_metafile("pages.rwm driver=windows printer=?")')")));
+    ASSERT_TRUE(screen("Ready"));
+    const auto print_to_file_from_f2 = [&] {
+        press_key(VK_F2);
+        HWND dialog = nullptr;
+        HWND to_file = nullptr;
+        ASSERT_TRUE(print_dialog_shows(dialog, to_file));
+        ASSERT_NO_FATAL_FAILURE(print_to_file(dialog, to_file));
+    };
+    ASSERT_NO_FATAL_FAILURE(print_to_file_from_f2());
+    const HWND file_screen = screen("Print To File");
+    ASSERT_TRUE(file_screen);
+    keep_picture("run_print_to_file_asked");
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(file_screen) || !IsWindowVisible(file_screen); }));
+    EXPECT_FALSE(program().window("#32770")) << "no box";
+
+    ASSERT_NO_FATAL_FAILURE(print_to_file_from_f2());
+    print_into("run.ps");
+
+    // Cancelled once a file has been named, the print takes nothing from the print before: no question whether to
+    // overwrite that file stands in the way of the next print, and the file is as it was.
+    const std::string named = std::filesystem::absolute("run.ps").string();
+    const std::string printed = read_file(named).value_or("<none>");
+    ASSERT_NO_FATAL_FAILURE(print_to_file_from_f2());
+    const HWND again = screen("Print To File");
+    ASSERT_TRUE(again);
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(again) || !IsWindowVisible(again); }));
+    ASSERT_NO_FATAL_FAILURE(print_to_file_from_f2());
     ASSERT_TRUE(screen("Print To File"));
-    const std::string named = std::filesystem::absolute("named.ps").string();
-    type_text(named);
-    press_key(VK_RETURN);
-    EXPECT_TRUE(wait_until([&] { return read_file(named).value_or("").find("%%EOF") != std::string::npos; }));
-    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
+    press_key(VK_ESCAPE);
+    EXPECT_EQ(read_file(named).value_or("<none>"), printed);
+}
+
+// The printer settings that a print dialog with Print to file ticked keeps serve a later print that names no printer:
+// it too asks for its file in "Print To File", rather than writing a file named after the printer's port.
+TEST_F(ViewerWindow, APrintOnSettingsKeptForPrintingToFileAsksForTheFile) {
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 5));
+    const std::string prints = std::string(view_key) + "\nPF3 = '^sm_rw_play_metafile(\"pages.rwm print\")'";
+    ASSERT_NO_FATAL_FAILURE(open_viewer(ready_screen(prints)));
+    menu('F', 'P');
+    HWND dialog = nullptr;
+    HWND to_file = nullptr;
+    ASSERT_TRUE(print_dialog_shows(dialog, to_file));
+    ASSERT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    ASSERT_NO_FATAL_FAILURE(print_to_file(dialog, to_file));
+    ASSERT_NO_FATAL_FAILURE(print_into("viewed.ps"));
+    menu('F', 'C');
+    ASSERT_TRUE(wait_until([&] { return texts().empty(); }));
+
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F3);
+    print_into("printed.ps");
+}
+
+// A printer of the test printer's make on the FILE port, the default while it lives. The prefix outlives the test:
+// the printer goes again, and the test printer is the default once more.
+class FilePortPrinter {
+public:
+    FilePortPrinter() {
+        HANDLE test_printer = nullptr;
+        if (!OpenPrinterA(const_cast<char*>("kovtest"), &test_printer, nullptr)) return;
+        DWORD size = 0;
+        GetPrinterA(test_printer, 2, nullptr, 0, &size);
+        std::vector<BYTE> bytes(size);
+        const bool read = size && GetPrinterA(test_printer, 2, bytes.data(), size, &size);
+        ClosePrinter(test_printer);
+        if (!read) return;
+        PRINTER_INFO_2A info = *reinterpret_cast<const PRINTER_INFO_2A*>(bytes.data());
+        info.pPrinterName = const_cast<char*>(name);
+        info.pShareName = nullptr;
+        info.pPortName = const_cast<char*>("FILE:");
+        info.Attributes &= ~PRINTER_ATTRIBUTE_DEFAULT;
+        printer_ = AddPrinterA(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+        if (printer_ && !SetDefaultPrinterA(name)) ADD_FAILURE() << "the printer on the FILE port is no default";
+    }
+    FilePortPrinter(const FilePortPrinter&) = delete;
+    FilePortPrinter& operator=(const FilePortPrinter&) = delete;
+    ~FilePortPrinter() {
+        if (!printer_) return;
+        SetDefaultPrinterA("kovtest");
+        DeletePrinter(printer_);
+        ClosePrinter(printer_);
+    }
+    explicit operator bool() const { return printer_ != nullptr; }
+
+    static constexpr const char* name = "kovfile";
+
+private:
+    HANDLE printer_ = nullptr;
+};
+
+// A run that prints on the default printer (printer=!), where that printer is on the FILE port, asks for the file in
+// "Print To File" as a print to file does, and writes its pages there: not to a file named after the port.
+TEST_F(ViewerWindow, ARunOnADefaultPrinterOnTheFilePortAsksForTheFile) {
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 5));
+    ASSERT_NO_FATAL_FAILURE(
+        start(ready_screen(R"(PF2 = '^sm_rw_play_metafile("pages.rwm driver=windows printer=!")')")));
+    ASSERT_TRUE(screen("Ready"));
+    // Made once the program runs: the printing system's own default would be taken again as it starts.
+    const FilePortPrinter printer;
+    ASSERT_TRUE(printer) << "the prefix takes no printer on the FILE port";
+    press_key(VK_F2);
+    print_into("default.ps");
 }
 
 // A page turned by keys or by the View menu shows from its top, whatever the page before was scrolled to; scrolling up
@@ -1165,6 +1293,16 @@ proc from_row()
                             print, name);
 }
 
+void ViewerWindow::view_live_run(int rows) {
+    add_screen("long", long_report("", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", rows));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F2);
+    HWND text = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (text = child_with_text(frame(), "Long row 1")) != nullptr; }));
+    viewer_ = GetParent(text);
+}
+
 // A long report whose row 150 runs another report with view from its KPL, as a print action may, and puts the answer
 // in the frame's title; its last row adds that it got there.
 const std::string nesting_report = long_report(R"kpl(    if counter == 150
@@ -1200,13 +1338,7 @@ TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
 // The pages of a live run come while the whole program is minimised: restored by keys, the program shows the viewer
 // as before, caption and all, and its page where the page laid out again in sight stands.
 TEST_F(ViewerWindow, ALiveRunsPagesWhileTheProgramIsMinimisedLeaveTheViewerAsInSight) {
-    add_screen("long", long_report("", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 20000));
-    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
-    ASSERT_TRUE(screen("Ready"));
-    press_key(VK_F2);
-    HWND text = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (text = child_with_text(frame(), "Long row 1")) != nullptr; }));
-    viewer_ = GetParent(text);
+    ASSERT_NO_FATAL_FAILURE(view_live_run(20000));
     const auto status = [&] { return status_bar_text(frame()); };
     ASSERT_NE(status().find("(Running...)"), std::string::npos) << status();
     RECT caption{};
@@ -1247,13 +1379,7 @@ TEST_F(ViewerWindow, ALiveRunsPagesWhileTheProgramIsMinimisedLeaveTheViewerAsInS
 // then, however many the run had written by the time the go-to was read.
 TEST_F(ViewerWindow, PgUpAfterAPageGoneToFarAheadOfALiveRunTurnsFromThePageOnShow) {
     // More pages than the test waits for: closing the viewer stops the run.
-    add_screen("long", long_report("", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 2000000));
-    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
-    ASSERT_TRUE(screen("Ready"));
-    press_key(VK_F2);
-    HWND text = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (text = child_with_text(frame(), "Long row 1")) != nullptr; }));
-    viewer_ = GetParent(text);
+    ASSERT_NO_FATAL_FAILURE(view_live_run(2000000));
     const auto status = [&] { return status_bar_text(frame()); };
     // The page on show and the pages written, from "Page 2 of 14(Running...)".
     const auto page_of = [&](int which) {
@@ -1306,6 +1432,44 @@ TEST_F(ViewerWindow, ALiveRunViewedFromAPageBeyondItsEndShowsItsPagesOnceEnded) 
     press_key(VK_ESCAPE);
     EXPECT_TRUE(wait_until([&] { return !IsWindow(viewer()); }));
     EXPECT_TRUE(screen("Ready"));
+}
+
+// A live run viewed from a page beyond what it writes before it fails ends as a failed run does: its error is shown
+// and the viewer goes with it, rather than staying as an empty document.
+TEST_F(ViewerWindow, ALiveRunThatFailsBeforeThePageAskedForShowsItsErrorAndTakesTheViewer) {
+    add_screen("long", long_report("    if counter == 300\n        call no_such_procedure()",
+                                   R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 3000));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view frompage=99999")')")));
+    const HWND ready = screen("Ready");
+    ASSERT_TRUE(ready);
+    press_key(VK_F2);
+    const HWND client = FindWindowExA(frame(), nullptr, "MDIClient", nullptr);
+    const auto status = [&] { return status_bar_text(frame()); };
+    const auto viewer_gone = [&] { return GetTopWindow(client) == ready && !program().window("#32770"); };
+    std::vector<std::string> said;
+    for (;;) {
+        HWND box = nullptr;
+        std::string text;
+        ASSERT_TRUE(wait_until([&] {
+            box = program().window("#32770");
+            text.clear();
+            if (box)
+                for (const HWND line : child_windows(box, "Static")) text += window_text(line);
+            return !text.empty() || (!said.empty() && viewer_gone());
+        })) << "a box shows the error; the status line says "
+            << status();
+        if (text.empty()) break;
+        if (said.empty()) keep_picture("failed_before_range_error");
+        EXPECT_EQ(status().find("Empty File"), std::string::npos) << status();
+        said.push_back(text);
+        ASSERT_LT(said.size(), 4u) << text;
+        press_key(VK_RETURN);
+        ASSERT_TRUE(wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); })) << text;
+    }
+    EXPECT_NE(said.front().find("no_such_procedure"), std::string::npos) << said.front();
+    keep_picture("failed_before_range_after");
+    EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr) << "the viewer has gone";
+    EXPECT_EQ(status().find("Empty File"), std::string::npos) << status();
 }
 
 // The report's KPL ends the program while the viewer follows the run, with the run's live file open and, in the second

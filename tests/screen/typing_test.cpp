@@ -104,6 +104,37 @@ TEST_F(TypingTest, MaskLiteralsAreSteppedOver) {
     EXPECT_EQ(text("t"), "19");
 }
 
+// A value typed with its punctuation takes each literal that the cursor has just passed over for that literal. A blank
+// typed over a digit still blanks it, and a literal that the cursor has not passed is refused.
+TEST_F(TypingTest, AValueTypedWithItsPunctuationStepsOverItsLiterals) {
+    const std::string phone =
+        "length = 14, keystroke_filter = 'PV_EDIT_MASK', edit_mask = '(999) 999-9999', autotab = false";
+    for (int mode = 0; mode < 2; ++mode, inp_toggle_insert_mode()) {
+        SCOPED_TRACE(inp_insert_mode() ? "inserting" : "overtyping");
+        open_field(phone);
+        const int bells = terminal.bells;
+        type("(503) 555-0199");
+        EXPECT_EQ(text("t"), "5035550199");
+        EXPECT_EQ(terminal.bells, bells);
+        // A fresh field is replaced by the first digit.
+        open_field(phone + ", text = '5035550142', select_on_entry = true");
+        type("(971) 555-0123");
+        EXPECT_EQ(text("t"), "9715550123");
+        EXPECT_EQ(terminal.bells, bells);
+    }
+
+    if (inp_insert_mode()) inp_toggle_insert_mode();
+    open_field(phone + ", text = '5035550199'");
+    sm_off_gofield(1, 6);
+    type(" ");
+    EXPECT_EQ(terminal.line(0), " (503)  55-0199");
+    const int bells = terminal.bells;
+    sm_off_gofield(1, 2);
+    type(")");
+    EXPECT_EQ(terminal.line(0), " (503)  55-0199");
+    EXPECT_EQ(terminal.bells, bells + 1);
+}
+
 TEST_F(TypingTest, ARightJustifiedFieldGrowsToTheLeft) {
     for (int mode = 0; mode < 2; ++mode, inp_toggle_insert_mode()) {
         open_field("length = 4, justification = 'PV_RIGHT', autotab = true");

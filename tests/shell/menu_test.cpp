@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <utility>
+
 #include "kovpack/compilers.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
@@ -160,8 +162,11 @@ Picture menu_bar_icon(HWND frame) {
         {left, bottom - GetSystemMetrics(SM_CYMENU), left + GetSystemMetrics(SM_CXSMICON) + 2, bottom});
 }
 
+// The client maximises a screen opened over a maximised one while creating it, and the frame takes the icon for its
+// menu bar then: the standard one, or the screen's own, as it shows when the screen is maximised after it was opened.
 TEST_F(KovrunTest, AScreenOpenedOverAMaximisedOneShowsItsIconInTheMenuBar) {
-    add_screen("figures", "lines = 5\ncolumns = 20");
+    // The split screen's pane is its current screen, which takes the keys.
+    add_screen("figures", "lines = 5\ncolumns = 20\nkeys = {PF7 = \"&&warned\"}");
     add_screen("split", R"(
         title = "Split"
         system_menu = true
@@ -172,6 +177,12 @@ TEST_F(KovrunTest, AScreenOpenedOverAMaximisedOneShowsItsIconInTheMenuBar) {
         rows = 1
         columns = 2
         pane = [{row = 0, column = 0, screen = "figures"}])");
+    add_screen("warned", R"(
+        title = "Warned"
+        system_menu = true
+        icon = "IDI_WARNING"
+        lines = 10
+        columns = 50)");
     start(R"(
         title = "Main"
         system_menu = true
@@ -180,12 +191,29 @@ TEST_F(KovrunTest, AScreenOpenedOverAMaximisedOneShowsItsIconInTheMenuBar) {
         keys = {PF6 = "&&split"})");
     HWND main = screen("Main");
     ASSERT_TRUE(main);
-    SendMessageA(GetParent(main), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(main), 0);
+    HWND client = GetParent(main);
+    SendMessageA(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(main), 0);
     ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Main]"; }));
     const Picture application_icon = menu_bar_icon(frame());
     press_key(VK_F6);
     ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Split]"; }));
     EXPECT_TRUE(wait_until([&] { return menu_bar_icon(frame()) == application_icon; }));
+
+    press_key(VK_F7);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Warned]"; }));
+    // Another icon, read once the menu bar has settled.
+    Picture opened_maximised;
+    ASSERT_TRUE(wait_until([&] {
+        const Picture now = menu_bar_icon(frame());
+        const bool settled = now == std::exchange(opened_maximised, now);
+        return settled && now != application_icon;
+    }));
+    HWND warned = screen("Warned");
+    SendMessageA(client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(warned), 0);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test"; }));
+    SendMessageA(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(warned), 0);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Warned]"; }));
+    EXPECT_TRUE(wait_until([&] { return menu_bar_icon(frame()) == opened_maximised; }));
 }
 
 }  // namespace

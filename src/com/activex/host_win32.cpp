@@ -71,18 +71,6 @@ int screen_dpi(int axis) {
     return dpi > 0 ? dpi : usual_dpi;
 }
 
-std::optional<CLSID> clsid_of_text(std::string_view text) {
-    std::string braced(text);
-    if (text.size() == 36) braced = "{" + braced + "}";
-    if (braced.size() != 38) return std::nullopt;
-    const Bstr wide(braced);
-    CLSID clsid;
-    if (FAILED(CLSIDFromString(wide.text, &clsid))) return std::nullopt;
-    CLSID replacement;
-    if (OleGetAutoConvert(clsid, &replacement) == S_OK) clsid = replacement;
-    return clsid;
-}
-
 // A screen that no window shows: the display-only view, or a screen kept from view by its "hidden" property, as the
 // report writer opens its screens. Its controls are not in user mode.
 bool shown_by_no_window(const screen_rec& screen) {
@@ -126,7 +114,7 @@ public:
         build_font();
         const std::string_view text = scr_px_flag_get(widget(), PxSetting::activex_class_id);
         if (text.empty()) return 0;
-        const std::optional<CLSID> clsid = clsid_of_text(text);
+        const std::optional<CLSID> clsid = com_clsid_of_text(text);
         if (!clsid || FAILED(make_control(*clsid))) {
             release_control();
             return control_not_created;

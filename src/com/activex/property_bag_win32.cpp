@@ -79,21 +79,6 @@ KovPropertyBag* KovPropertyBag::make(const field_rec& widget) {
     return bag;
 }
 
-STDMETHODIMP KovPropertyBag::QueryInterface(REFIID iid, void** result) {
-    if (!result) return E_POINTER;
-    *result = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IPropertyBag) return E_NOINTERFACE;
-    *result = static_cast<IPropertyBag*>(this);
-    AddRef();
-    return S_OK;
-}
-
-STDMETHODIMP_(ULONG) KovPropertyBag::Release() {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-}
-
 KovPropertyBag::Entry* KovPropertyBag::find(std::string_view name) {
     const auto found = std::ranges::lower_bound(
         entries_, name, [](std::string_view a, std::string_view b) { return rt_compare_caseless(a, b) < 0; },

@@ -9,20 +9,18 @@
 #include <vector>
 
 #include "com/activex/properties.h"
+#include "mswin/com_object.h"
 
 namespace kov {
 
 struct field_rec;
 
-class KovPropertyBag final : public IPropertyBag {
+class KovPropertyBag final : public ComObject<IPropertyBag, IID_IPropertyBag> {
 public:
     // The widget's property items of the stored sub-codes, in their order, sorted by name without case. Items
     // without a value are left out. One reference for the caller.
     static KovPropertyBag* make(const field_rec& widget);
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** result) override;
-    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-    STDMETHODIMP_(ULONG) Release() override;
     STDMETHODIMP Read(LPCOLESTR name, VARIANT* value, IErrorLog* log) override;
     STDMETHODIMP Write(LPCOLESTR name, VARIANT* value) override;
 
@@ -38,10 +36,9 @@ private:
     };
 
     KovPropertyBag() = default;
-    ~KovPropertyBag() = default;
+    ~KovPropertyBag() override = default;
     Entry* find(std::string_view name);
 
-    ULONG references_ = 1;
     std::vector<Entry> entries_;
 };
 

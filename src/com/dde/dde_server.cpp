@@ -13,6 +13,7 @@
 #include "fields/reference.h"
 #include "mswin/boundary.h"
 #include "mswin/context.h"
+#include "mswin/gdi/modal_guard.h"
 #include "objects/field.h"
 #include "px/fields/field.h"
 #include "px/input/queue.h"
@@ -90,9 +91,12 @@ bool accept_connect(DdeState& state, HSZ topic, HSZ service, bool same_instance)
     const std::string text = dde_string_text(state.instance, topic);
     const std::string_view name = topic_name_of(text);
     const screen_rec* found = select_topic(name);
-    if (text.starts_with('&')) return !state.busy && screen_exists(name) && sm_jwindow(text.c_str()) == 0;
+    // No screen is opened while the program connects, nor while a dialog is up: the code that waits in it goes on
+    // with its screen once it is answered, and a screen opened over it or in its place would take that work.
+    const auto may_open = [&] { return !state.busy && !ModalGuard::any_running() && screen_exists(name); };
+    if (text.starts_with('&')) return may_open() && sm_jwindow(text.c_str()) == 0;
     if (found && current_screen == found) return true;
-    return !state.busy && screen_exists(name) && sm_r_form(text.c_str()) == 0;
+    return may_open() && sm_r_form(text.c_str()) == 0;
 }
 
 void confirm(DdeState& state, HCONV conversation, HSZ topic) {
@@ -176,10 +180,32 @@ HDDEDATA item_data(DdeState& state, HSZ topic, HSZ item, UINT format) {
     return data;
 }
 
-HDDEDATA execute(HDDEDATA data) {
+constexpr UINT held_commands_period = 50;  // milliseconds
+
+void CALLBACK queue_held_commands(HWND, UINT, UINT_PTR id, DWORD) try {
+    mw_within_boundary([id] {
+        DdeState* state = dde_state();
+        if (state && id == state->held_commands_timer && ModalGuard::any_running()) return;
+        KillTimer(nullptr, id);
+        if (!state || id != state->held_commands_timer) return;
+        state->held_commands_timer = 0;
+        for (const std::string& command : std::exchange(state->held_commands, {})) px_pkt_ctrl_string(command);
+    });
+}
+KOV_BOUNDARY_VOID
+
+HDDEDATA execute(DdeState& state, HDDEDATA data) {
     if (!data || DdeGetData(data, nullptr, 0, 0) == 0) return DDE_FNOTPROCESSED;
     const std::string bytes = dde_data_bytes(data);
-    px_pkt_ctrl_string(std::string_view(bytes).substr(0, bytes.find('\0')));
+    std::string command = bytes.substr(0, bytes.find('\0'));
+    // A dialog that waits for its answer reads the keys, and would take the command's packet for one of them.
+    if (ModalGuard::any_running() || !state.held_commands.empty()) {
+        state.held_commands.push_back(std::move(command));
+        if (!state.held_commands_timer)
+            state.held_commands_timer = SetTimer(nullptr, 0, held_commands_period, queue_held_commands);
+        return acknowledged;
+    }
+    px_pkt_ctrl_string(command);
     return acknowledged;
 }
 
@@ -209,7 +235,7 @@ HDDEDATA dde_server_transaction(UINT type, UINT format, HCONV conversation, HSZ 
         case XTYP_ADVSTOP: stop_advise(*state, conversation, item, format); return nullptr;
         case XTYP_REQUEST:
         case XTYP_ADVREQ: return item_data(*state, topic, item, format);
-        case XTYP_EXECUTE: return execute(data);
+        case XTYP_EXECUTE: return execute(*state, data);
         case XTYP_POKE: return poke(*state, topic, item, data);
         default: return nullptr;
     }
@@ -293,6 +319,20 @@ void dde_hold_change(const DdeFieldKey& key) {
     DdeState* state = dde_state();
     if (state && std::ranges::find(state->held_changes, key) == state->held_changes.end())
         state->held_changes.push_back(key);
+}
+
+void dde_note_unshown_change(field_rec& field) {
+    DdeState* state = dde_state();
+    auto* screen = static_cast<screen_rec*>(field.owner);
+    const std::string_view name = field.object_name();
+    if (!state || !screen || name.empty()) return;
+    if (!is_watched(*state, base_name(screen->name), name)) {
+        if (!state->posted_texts.empty()) state->posted_texts.erase(dde_field_key(*screen, field));
+        return;
+    }
+    // Told before the change is made, and inside the application's own work: posted later, like incoming data.
+    const DdeFieldKey key = dde_field_key(*screen, field);
+    dde_field_has_window(field) ? dde_settle_change(key) : dde_hold_change(key);
 }
 
 void dde_post_held_change(screen_rec& screen, field_rec& field) {

@@ -14,6 +14,7 @@
 #include "mswin/shell_hooks.h"
 #include "objects/names.h"
 #include "px/fields/field.h"
+#include "px/fields/field_changes.h"
 #include "runtime/boundary.h"
 #include "runtime/file_name.h"
 #include "runtime/format.h"
@@ -194,6 +195,7 @@ void dde_install() {
     wc_hooks.field_window_opened = field_window_opened;
     wc_hooks.field_window_closing = field_window_closing;
     wc_hooks.field_text_changed = field_text_changed;
+    px_unshown_text_hook = dde_note_unshown_change;
     mw_hooks.screen_window_destroyed = [](const std::string& name) { dde_topic_closed(name); };
     dde_link_start_hook = start_pasted_link;
     install_kpl_functions({

@@ -163,6 +163,10 @@ struct DdeState {
     // a scrolling field's shown rows changes no window, and is posted from a timer once the windows have posted theirs.
     std::vector<DdeFieldKey> unshown_changes;
     UINT_PTR unshown_timer = 0;
+    // Commands taken while a dialog was up, oldest first: a dialog that reads keys would take their packets for its
+    // own, so they are queued once no dialog is up.
+    std::vector<std::string> held_commands;
+    UINT_PTR held_commands_timer = 0;
 };
 
 // Null while DDE is not running.
@@ -202,6 +206,9 @@ bool dde_field_has_window(const field_rec& field);
 void dde_hold_change(const DdeFieldKey& key);
 // After incoming data changed a field that has windows: posts, soon after the windows have shown it, what they did not.
 void dde_settle_change(const DdeFieldKey& key);
+// Before an occurrence of the field that no window shows changes, or its rows are refreshed as a whole: has the change
+// posted once it is made, or forgets what was last posted of a field that nobody watches.
+void dde_note_unshown_change(field_rec& field);
 // After a field's window was made: posts the change held for it.
 void dde_post_held_change(screen_rec& screen, field_rec& field);
 // After a screen's window has gone. True when a client kept advise loops on it.

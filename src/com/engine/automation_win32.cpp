@@ -135,23 +135,11 @@ std::optional<std::string> registry_text(HKEY key, const char* subkey) {
     return std::string(buffer, std::strlen(buffer));
 }
 
-std::optional<CLSID> clsid_from_text(std::string_view text) {
-    std::string braced(text);
-    if (text.size() == 36) braced = "{" + braced + "}";
-    if (braced.size() != 38) return std::nullopt;
-    const Bstr wide(braced);
-    CLSID clsid;
-    if (FAILED(CLSIDFromString(wide.text, &clsid))) return std::nullopt;
-    CLSID replacement;
-    if (OleGetAutoConvert(clsid, &replacement) == S_OK) clsid = replacement;
-    return clsid;
-}
-
 // A class's id from its ProgID, else from the names registered with every class.
 std::optional<CLSID> clsid_of_name(std::string_view name) {
     const std::string key = std::string(name) + "\\CLSID";
     if (const auto direct = registry_text(HKEY_CLASSES_ROOT, key.c_str()); direct && direct->size() == 38) {
-        return clsid_from_text(*direct);
+        return com_clsid_of_text(*direct);
     }
     HKEY classes = nullptr;
     if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID", 0, KEY_READ, &classes) != ERROR_SUCCESS) return std::nullopt;
@@ -169,7 +157,7 @@ std::optional<CLSID> clsid_of_name(std::string_view name) {
             for (const char* names : {"VersionIndependentProgID", "ProgID", static_cast<const char*>(nullptr)}) {
                 const auto registered = registry_text(entry, names);
                 if (registered && equals_caseless(*registered, name)) {
-                    found = clsid_from_text(subkey);
+                    found = com_clsid_of_text(subkey);
                     break;
                 }
             }
@@ -497,7 +485,7 @@ int run_path(object_rec* target, const char* path, const char* argument_text, In
 
 int create(com_request_rec& request, ComRequest code) {
     request.object_id = not_created;
-    std::optional<CLSID> clsid = code == ComRequest::create_from_clsid ? clsid_from_text(text_view(request.name))
+    std::optional<CLSID> clsid = code == ComRequest::create_from_clsid ? com_clsid_of_text(text_view(request.name))
                                                                        : clsid_of_name(text_view(request.name));
     if (!clsid) {
         com_set_result(code == ComRequest::create_from_clsid ? E_NOINTERFACE : REGDB_E_CLASSNOTREG);
@@ -688,6 +676,18 @@ std::string com_ansi_of(const wchar_t* text, std::size_t length) {
 BSTR com_new_bstr(std::string_view text) {
     const ComWideChar* wide = com_ansi_to_wide(text);
     return SysAllocStringLen(wide, static_cast<UINT>(std::wcslen(wide)));
+}
+
+std::optional<CLSID> com_clsid_of_text(std::string_view text) {
+    std::string braced(text);
+    if (text.size() == 36) braced = "{" + braced + "}";
+    if (braced.size() != 38) return std::nullopt;
+    const Bstr wide(braced);
+    CLSID clsid;
+    if (FAILED(CLSIDFromString(wide.text, &clsid))) return std::nullopt;
+    CLSID replacement;
+    if (OleGetAutoConvert(clsid, &replacement) == S_OK) clsid = replacement;
+    return clsid;
 }
 
 ObjectId com_object_from_pointer(IUnknown* unknown, HRESULT& result) {

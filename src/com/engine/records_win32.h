@@ -11,6 +11,7 @@
 #include <deque>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,6 +47,9 @@ std::string com_ansi_of(const wchar_t* text, std::size_t length);
 inline std::string com_ansi_of(BSTR text) { return text ? com_ansi_of(text, SysStringLen(text)) : std::string(); }
 // A new BSTR of the text, for COM to own.
 BSTR com_new_bstr(std::string_view text);
+// The class a GUID written with or without its braces names, or the class the system converts that one to; nothing
+// for a text that is no GUID.
+std::optional<CLSID> com_clsid_of_text(std::string_view text);
 
 enum class InvokeKind : int { not_found = -1, any = 0, get = 1, put = 2, method = 3 };
 

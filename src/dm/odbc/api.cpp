@@ -78,6 +78,14 @@ int record_diagnostics(SQLRETURN code, SQLSMALLINT kind, SQLHANDLE handle) {
     return failed ? DM_DRIVER_FAILED : 0;
 }
 
+int record_error(int native_code, std::string_view text) {
+    Diagnostic diagnostic;
+    diagnostic.code = native_code;
+    copy_text(diagnostic.text, text);
+    note(diagnostic, DM_NOTE_ERROR);
+    return DM_DRIVER_FAILED;
+}
+
 bool has_diagnostic(SQLSMALLINT kind, SQLHANDLE handle, std::string_view state) {
     Diagnostic diagnostic;
     for (int number = 1; diagnostic.read(kind, handle, number); ++number) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace kov::odbc {
@@ -40,6 +41,8 @@ TypeFamily family_of(SQLSMALLINT type);
 
 // Notes the errors or warnings of the last call on a handle, which answered `code`. 0 or DM_DRIVER_FAILED.
 int record_diagnostics(SQLRETURN code, SQLSMALLINT kind, SQLHANDLE handle);
+// Notes an error that the interface could not report itself. DM_DRIVER_FAILED.
+int record_error(int native_code, std::string_view text);
 // Whether one of that call's diagnostics has the SQLSTATE.
 bool has_diagnostic(SQLSMALLINT kind, SQLHANDLE handle, std::string_view state);
 

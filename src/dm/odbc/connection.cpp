@@ -202,6 +202,7 @@ int disconnect(connection_rec& connection) {
 
 int prepare_for_pool(odbc_conn_rec& data) {
     data.immediate = {};
+    data.columns.forget();
     data.wants_autocommit = data.in_transaction = false;
     const int ended = transact(data.handle, data.disconnect_behavior == always_commit ? SQL_COMMIT : SQL_ROLLBACK);
     return ended != 0 ? ended : switch_autocommit(data, data.handle, false);
@@ -216,6 +217,8 @@ int begin_transaction(connection_rec& connection) {
 
 int end_transaction(connection_rec& connection, SQLSMALLINT how) {
     odbc_conn_rec& data = *data_of(&connection);
+    // Other programs may change the tables once the transaction no longer holds them.
+    data.columns.forget();
     const odbc_stmt_rec* const statement = data_of(connection.engine->current_cursor);
     const ConnectionHandle& handle = statement && statement->own_connection ? statement->own_connection : data.handle;
     const int result = transact(handle, how);
@@ -233,6 +236,7 @@ int end_transaction(connection_rec& connection, SQLSMALLINT how) {
 int set_autocommit(connection_rec& connection, bool on) {
     odbc_conn_rec& data = *data_of(&connection);
     if (data.wants_autocommit == on) return 0;
+    if (on) data.columns.forget();
     const int result = data.in_transaction ? 0 : switch_autocommit_everywhere(connection, on);
     if (result == 0) data.wants_autocommit = on;
     return result;

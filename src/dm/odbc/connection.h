@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dm/odbc/data_source.h"
+#include "dm/odbc/marker_columns.h"
 
 namespace kov::odbc {
 
@@ -25,6 +26,10 @@ struct odbc_conn_rec {
     DisconnectBehavior disconnect_behavior = always_commit;
     bool wants_autocommit = false;
     bool in_transaction = false;
+
+    // Kept until the transaction ends or a statement may change the tables: meanwhile the tables that the
+    // connection has written are its own.
+    ColumnCatalog columns;
 
     StatementHandle immediate;
     // The statement that just ran on `immediate` has rows, which the default cursor is about to take over.

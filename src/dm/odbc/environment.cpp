@@ -2,8 +2,13 @@
 
 #include <array>
 #include <memory>
+#include <system_error>
 
 #include "dm/engine.h"
+#include "dm/odbc/driver_manager.h"
+#include "runtime/format.h"
+#include "runtime/messages.h"
+#include "runtime/text.h"
 
 namespace kov::odbc {
 namespace {
@@ -33,6 +38,11 @@ int open_environment(engine_rec& engine) {
 int make_environment() {
     odbc_env_rec& shared = environment();
     if (shared.handle) return 0;
+    if (const int error = load_driver_manager()) {
+        return record_error(
+            error, msg_format(SM_DLL_LOAD_ERR, driver_manager_library) +
+                       format_text(" LoadLibrary = %d.  %s", error, trim(std::system_category().message(error))));
+    }
     EnvironmentHandle handle;
     const SQLRETURN allocated = handle.allocate(SQL_NULL_HANDLE);
     if (const int error = handle.check(allocated)) return error;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <span>
 
+#include "dm/odbc/data_source.h"
 #include "runtime/text.h"
 
 namespace kov::odbc {
@@ -87,13 +89,14 @@ bool is_punctuation(const Token& token, char character) {
 struct QualifiedName {
     std::string qualifier;  // the schema, or empty
     std::string last;
+    std::string written;  // the whole name as the statement spells it
     size_t next = 0;
 };
 
 // The tokens of a statement, read from the front.
 class Reader {
 public:
-    explicit Reader(std::string_view text) : tokens_(tokens_of(text)) {}
+    explicit Reader(std::string_view text) : text_(text), tokens_(tokens_of(text)) {}
 
     const std::vector<Token>& tokens() const { return tokens_; }
 
@@ -101,16 +104,29 @@ public:
     std::optional<QualifiedName> name_at(size_t at) const {
         if (at >= tokens_.size() || !is_name(tokens_[at])) return std::nullopt;
         QualifiedName name;
+        const size_t first = at;
         while (at + 2 < tokens_.size() && is_punctuation(tokens_[at + 1], '.') && is_name(tokens_[at + 2])) {
             name.qualifier = tokens_[at].text;
             at += 2;
         }
         name.last = tokens_[at].text;
         name.next = at + 1;
+        const size_t begin = written_begin(tokens_[first]);
+        name.written = text_.substr(begin, written_end(tokens_[at]) - begin);
         return name;
     }
 
 private:
+    // Where a token starts and ends in the text, a quoted name's quotes included.
+    size_t written_begin(const Token& token) const {
+        return static_cast<size_t>(token.text.data() - text_.data()) - (token.kind == TokenKind::quoted_name);
+    }
+    size_t written_end(const Token& token) const {
+        const size_t end = static_cast<size_t>(token.text.data() - text_.data()) + token.text.size();
+        return std::min(end + (token.kind == TokenKind::quoted_name), text_.size());
+    }
+
+    std::string_view text_;
     std::vector<Token> tokens_;
 };
 
@@ -124,39 +140,157 @@ size_t after_parentheses(const std::vector<Token>& tokens, size_t open) {
     return tokens.size();
 }
 
-// INSERT INTO t [(c, ...)] VALUES (v, ...): each value that is a marker alone goes into its column; without a column
-// list, into the table's columns in their order.
-void read_insert(const Reader& reader, std::vector<std::optional<MarkerColumn>>& columns) {
-    const std::vector<Token>& tokens = reader.tokens();
-    if (tokens.size() < 3 || !is_keyword(tokens[0], "insert") || !is_keyword(tokens[1], "into")) return;
-    const auto table = reader.name_at(2);
-    if (!table) return;
-    size_t at = table->next;
-    std::vector<std::string> names;
-    if (at < tokens.size() && is_punctuation(tokens[at], '(')) {
-        const size_t end = after_parentheses(tokens, at);
-        for (++at; at + 1 < end; ++at) {
-            if (is_name(tokens[at])) names.emplace_back(tokens[at].text);
-        }
-        at = end;
+// The tokens [first, second) of one item of a list.
+using Item = std::pair<size_t, size_t>;
+
+struct ListItems {
+    std::vector<Item> items;
+    size_t next = 0;  // where the list stopped
+};
+
+bool is_one_of(const Token& token, std::span<const std::string_view> words) {
+    return std::ranges::any_of(words, [&](std::string_view word) { return is_keyword(token, word); });
+}
+
+// The items of a list from `at`, split at the commas outside parentheses, up to `end` or a word that `ends` it.
+ListItems items_of_list(const std::vector<Token>& tokens, size_t at, size_t end,
+                        std::span<const std::string_view> ends = {}) {
+    ListItems list;
+    for (size_t item_start = at;; ++at) {
+        while (at < end && !is_punctuation(tokens[at], ',') && !is_one_of(tokens[at], ends))
+            at = is_punctuation(tokens[at], '(') ? after_parentheses(tokens, at) : at + 1;
+        list.items.emplace_back(item_start, std::min(at, end));
+        if (at >= end || !is_punctuation(tokens[at], ',')) break;
+        item_start = at + 1;
     }
-    if (at + 1 >= tokens.size() || !is_keyword(tokens[at], "values") || !is_punctuation(tokens[at + 1], '(')) return;
-    const size_t end = after_parentheses(tokens, at + 1);
-    size_t item = 0, item_start = at + 2;
-    for (size_t next = at + 2; next < end; ++next) {
-        const bool ends_item = next + 1 == end || is_punctuation(tokens[next], ',');
-        if (is_punctuation(tokens[next], '(')) next = after_parentheses(tokens, next) - 1;
-        if (!ends_item) continue;
-        if (next == item_start + 1 && tokens[item_start].kind == TokenKind::marker) {
-            if (names.empty()) {
-                columns[item_start] = MarkerColumn{table->qualifier, table->last, {}, item + 1};
-            } else if (item < names.size()) {
-                columns[item_start] = MarkerColumn{table->qualifier, table->last, names[item]};
+    list.next = std::min(at, end);
+    return list;
+}
+
+// The values that an INSERT gives its table's columns, by their place in a row of values or a select list.
+class InsertedRow {
+public:
+    InsertedRow(const QualifiedName& table, std::vector<std::string> names,
+                std::vector<std::optional<MarkerColumn>>& columns)
+        : table_(table), names_(std::move(names)), columns_(columns) {}
+
+    // The value of the row's n-th column (from 0) is its n-th item: a marker alone, or one named by AS, goes into
+    // that column, without a list of names into the table's n-th.
+    void take(const std::vector<Token>& tokens, const std::vector<Item>& row) const {
+        for (size_t item = 0; item < row.size(); ++item) {
+            const auto [begin, end] = row[item];
+            const bool is_marker = begin < end && tokens[begin].kind == TokenKind::marker;
+            const bool is_alone = end == begin + 1 || (end == begin + 3 && is_keyword(tokens[begin + 1], "as") &&
+                                                       is_name(tokens[begin + 2]));
+            if (!is_marker || !is_alone) continue;
+            if (names_.empty()) {
+                columns_[begin] = MarkerColumn{table_.qualifier, table_.last, table_.written, {}, item + 1, row.size()};
+            } else if (item < names_.size() && !names_[item].empty()) {
+                columns_[begin] = MarkerColumn{table_.qualifier, table_.last, table_.written, names_[item]};
             }
         }
-        ++item;
-        item_start = next + 1;
     }
+
+private:
+    const QualifiedName& table_;
+    std::vector<std::string> names_;
+    std::vector<std::optional<MarkerColumn>>& columns_;
+};
+
+bool is_punctuation_at(const std::vector<Token>& tokens, size_t at, char character) {
+    return at < tokens.size() && is_punctuation(tokens[at], character);
+}
+
+bool is_keyword_at(const std::vector<Token>& tokens, size_t at, std::string_view keyword) {
+    return at < tokens.size() && is_keyword(tokens[at], keyword);
+}
+
+// The items of the parenthesis at `open`, and the index after it.
+ListItems items_in_parentheses(const std::vector<Token>& tokens, size_t open) {
+    const size_t end = after_parentheses(tokens, open);
+    ListItems list = items_of_list(tokens, open + 1, end - is_punctuation_at(tokens, end - 1, ')'));
+    list.next = end;
+    return list;
+}
+
+// VALUES (v, ...), (v, ...) ...: the rows from the parenthesis at `at`.
+void read_value_rows(const std::vector<Token>& tokens, size_t at, const InsertedRow& row) {
+    while (is_punctuation_at(tokens, at, '(')) {
+        const ListItems values = items_in_parentheses(tokens, at);
+        row.take(tokens, values.items);
+        if (!is_punctuation_at(tokens, values.next, ',')) return;
+        at = values.next + 1;
+    }
+}
+
+// The words that end a select list, and those that join another SELECT to it.
+constexpr std::string_view list_ends[] = {"from",  "where",     "group", "having",    "order",
+                                          "limit", "offset",    "fetch", "window",    "into",
+                                          "on",    "returning", "union", "intersect", "except"};
+constexpr std::string_view compounds[] = {"union", "intersect", "except"};
+
+// "*", "t.*" or "s.t.*", which stand for as many columns as the query has.
+bool is_all_columns(const std::vector<Token>& tokens, const Item& item) {
+    const auto [begin, end] = item;
+    if (end <= begin || !is_punctuation(tokens[end - 1], '*')) return false;
+    return end == begin + 1 || is_punctuation(tokens[end - 2], '.');
+}
+
+// SELECT item, ... [FROM ...] [UNION [ALL] SELECT ...]: the items of each select list, from the SELECT at `at`. A
+// marker elsewhere (compared, or in a query that it reads from) writes no column, nor does any of a list in which
+// "*" leaves the places unknown.
+void read_select_lists(const std::vector<Token>& tokens, size_t at, const InsertedRow& row) {
+    while (is_keyword_at(tokens, at, "select")) {
+        ++at;
+        if (is_keyword_at(tokens, at, "all")) ++at;
+        // DISTINCT ON (...) names no column of the row.
+        if (is_keyword_at(tokens, at, "distinct") && is_keyword_at(tokens, ++at, "on")) return;
+        const ListItems list = items_of_list(tokens, at, tokens.size(), list_ends);
+        const auto stars = [&](const Item& item) { return is_all_columns(tokens, item); };
+        if (std::ranges::none_of(list.items, stars)) row.take(tokens, list.items);
+        at = list.next;
+        while (at < tokens.size() && !is_one_of(tokens[at], compounds))
+            at = is_punctuation(tokens[at], '(') ? after_parentheses(tokens, at) : at + 1;
+        if (++at < tokens.size() && (is_keyword(tokens[at], "all") || is_keyword(tokens[at], "distinct"))) ++at;
+    }
+}
+
+// Where the table's name begins in INSERT INTO, INSERT OR REPLACE INTO (and SQLite's other ways out of a conflict)
+// or REPLACE INTO; none for any other statement.
+std::optional<size_t> inserted_table_at(const std::vector<Token>& tokens) {
+    constexpr std::string_view conflicts[] = {"abort", "fail", "ignore", "replace", "rollback"};
+    size_t at = 0;
+    if (is_keyword_at(tokens, at, "insert")) {
+        ++at;
+        if (is_keyword_at(tokens, at, "or") && at + 1 < tokens.size() && is_one_of(tokens[at + 1], conflicts)) at += 2;
+    } else if (is_keyword_at(tokens, at, "replace")) {
+        ++at;
+    } else {
+        return std::nullopt;
+    }
+    return is_keyword_at(tokens, at, "into") ? std::optional(at + 1) : std::nullopt;
+}
+
+// INSERT INTO t [(c, ...)] VALUES (v, ...), ... or INSERT INTO t [(c, ...)] SELECT ...: each value that is a marker
+// alone goes into its column; without a column list, into the table's columns in their order.
+void read_insert(const Reader& reader, std::vector<std::optional<MarkerColumn>>& columns) {
+    const std::vector<Token>& tokens = reader.tokens();
+    const std::optional<size_t> table_at = inserted_table_at(tokens);
+    if (!table_at) return;
+    const auto table = reader.name_at(*table_at);
+    if (!table) return;
+    size_t at = table->next;
+    // A column named with more than its name (a field of it, an element) tells no column's type.
+    std::vector<std::string> names;
+    if (is_punctuation_at(tokens, at, '(')) {
+        const ListItems list = items_in_parentheses(tokens, at);
+        for (const auto& [begin, end] : list.items)
+            names.emplace_back(end == begin + 1 && is_name(tokens[begin]) ? tokens[begin].text : "");
+        at = list.next;
+    }
+    const InsertedRow row(*table, std::move(names), columns);
+    if (is_keyword_at(tokens, at, "values")) read_value_rows(tokens, at + 1, row);
+    read_select_lists(tokens, at, row);
 }
 
 // UPDATE t SET c = ?, ... [WHERE ...]: each marker that a column is set to alone goes into that column.
@@ -179,14 +313,10 @@ void read_update(const Reader& reader, std::vector<std::optional<MarkerColumn>>&
             at = is_punctuation(tokens[at], '(') ? after_parentheses(tokens, at) : at + 1;
         }
         if (at == value + 1 && tokens[value].kind == TokenKind::marker)
-            columns[value] = MarkerColumn{table->qualifier, table->last, name->last};
+            columns[value] = MarkerColumn{table->qualifier, table->last, table->written, name->last};
         if (at < tokens.size() && is_punctuation(tokens[at], ',')) ++at;
     }
 }
-
-struct TableColumns {
-    std::vector<std::pair<std::string, SQLSMALLINT>> columns;  // in their order
-};
 
 constexpr SQLUSMALLINT schema_name_column = 2, table_name_column = 3, column_name_column = 4, data_type_column = 5;
 constexpr size_t longest_catalog_name = 255;
@@ -203,7 +333,8 @@ std::string catalog_text(const StatementHandle& statement, SQLUSMALLINT column) 
 // The columns of the one table that the statement names. Names are patterns to the catalog, in which "_" stands for
 // any character, so rows of other tables are left out. A source that answers for tables of that name in more than one
 // schema does not tell which of them the statement writes: no column is taken then, so no text column's value is lost.
-TableColumns columns_of_table(const ConnectionHandle& connection, const std::string& schema, const std::string& table) {
+TableColumns columns_in_catalog(const ConnectionHandle& connection, const std::string& schema,
+                                const std::string& table) {
     TableColumns found;
     StatementHandle statement;
     if (!succeeded(statement.allocate(connection))) return found;
@@ -222,19 +353,49 @@ TableColumns columns_of_table(const ConnectionHandle& connection, const std::str
             continue;
         if (found_table && *found_table != row_table) return {};
         found_table = std::move(row_table);
-        found.columns.emplace_back(column_name, modern_type(type));
+        found.emplace_back(column_name, modern_type(type));
     }
     return found;
 }
 
+// A source without schemas may still know qualified names (SQLite's attached databases) that its catalog does not
+// tell apart: it answers for the table of that last name in its main database. The columns of the table that the
+// statement itself names are those of a query over it, which is prepared to be described and never run.
+TableColumns columns_in_query(const ConnectionHandle& connection, const std::string& written_table) {
+    TableColumns found;
+    StatementHandle statement;
+    const std::string query = "SELECT * FROM " + written_table + " WHERE 1 = 0";
+    SQLSMALLINT count = 0;
+    if (!succeeded(statement.allocate(connection)) || !succeeded(SQLPrepare(statement, sql_text(query), SQL_NTS)) ||
+        !succeeded(SQLNumResultCols(statement, &count)))
+        return found;
+    for (SQLSMALLINT column = 1; column <= count; ++column) {
+        char name[longest_catalog_name + 1] = "";
+        SQLSMALLINT name_length = 0, type = SQL_UNKNOWN_TYPE, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        if (!succeeded(SQLDescribeCol(statement, static_cast<SQLUSMALLINT>(column), sql_text(name), sizeof name,
+                                      &name_length, &type, &size, &digits, &nullable)))
+            return {};
+        found.emplace_back(name, modern_type(type));
+    }
+    return found;
+}
+
+bool has_schemas(const ConnectionHandle& connection) {
+    SQLUINTEGER usage = 0;
+    // One that cannot tell is asked as one that has them, by name and schema.
+    return !succeeded(get_info(connection, SQL_SCHEMA_USAGE, usage)) || usage != 0;
+}
+
 SQLSMALLINT type_in(const TableColumns& table, const MarkerColumn& marker) {
+    // A row that gives fewer values than the table shows columns skips some (generated ones take none): its places do
+    // not tell which.
     if (marker.position > 0)
-        return marker.position <= table.columns.size() ? table.columns[marker.position - 1].second : SQL_UNKNOWN_TYPE;
+        return marker.row_size == table.size() ? table[marker.position - 1].second : SQL_UNKNOWN_TYPE;
     // Names that differ only by case (quoted ones can) do not tell which column is meant.
     const auto named = [&](const auto& one) { return equals_caseless(one.first, marker.column); };
-    const auto found = std::ranges::find_if(table.columns, named);
-    if (found == table.columns.end() ||
-        std::ranges::find_if(std::next(found), table.columns.end(), named) != table.columns.end())
+    const auto found = std::ranges::find_if(table, named);
+    if (found == table.end() || std::ranges::find_if(std::next(found), table.end(), named) != table.end())
         return SQL_UNKNOWN_TYPE;
     return found->second;
 }
@@ -255,18 +416,43 @@ StatementColumns columns_of_markers(std::string_view text) {
         if (!columns[at]) continue;
         statement.schema = columns[at]->schema;
         statement.table = columns[at]->table;
+        statement.written_table = columns[at]->written_table;
     }
     return statement;
 }
 
-std::vector<SQLSMALLINT> marker_column_types(const ConnectionHandle& connection, const StatementColumns& columns) {
-    std::vector<SQLSMALLINT> types(columns.markers.size(), SQL_UNKNOWN_TYPE);
-    if (columns.table.empty()) return types;
-    const TableColumns table = columns_of_table(connection, columns.schema, columns.table);
+bool may_change_tables(std::string_view text) {
+    const Reader reader(text);
+    const std::vector<Token>& tokens = reader.tokens();
+    size_t at = 0;
+    while (at < tokens.size() && (is_punctuation(tokens[at], '(') || is_punctuation(tokens[at], '{'))) ++at;
+    constexpr std::string_view reading_or_writing_rows[] = {"select", "insert", "update", "delete", "with"};
+    return at >= tokens.size() || !is_one_of(tokens[at], reading_or_writing_rows);
+}
+
+const TableColumns& ColumnCatalog::columns_of(const ConnectionHandle& connection, const StatementColumns& statement) {
+    const auto key = std::tuple(static_cast<SQLHANDLE>(connection), statement.schema, statement.written_table);
+    if (const auto found = tables_.find(key); found != tables_.end()) return found->second;
+    if (!has_schemas_) has_schemas_ = has_schemas(connection);
+    TableColumns columns = *has_schemas_ ? columns_in_catalog(connection, statement.schema, statement.table)
+                                         : columns_in_query(connection, statement.written_table);
+    ++questions_;
+    // A table that is not there yet may come; the statement that writes it fails meanwhile.
+    static const TableColumns none;
+    return columns.empty() ? none : tables_.emplace(key, std::move(columns)).first->second;
+}
+
+std::vector<SQLSMALLINT> ColumnCatalog::marker_column_types(const ConnectionHandle& connection,
+                                                            const StatementColumns& statement) {
+    std::vector<SQLSMALLINT> types(statement.markers.size(), SQL_UNKNOWN_TYPE);
+    if (statement.table.empty()) return types;
+    const TableColumns& table = columns_of(connection, statement);
     for (size_t marker = 0; marker < types.size(); ++marker) {
-        if (columns.markers[marker].is_known()) types[marker] = type_in(table, columns.markers[marker]);
+        if (statement.markers[marker].is_known()) types[marker] = type_in(table, statement.markers[marker]);
     }
     return types;
 }
+
+void ColumnCatalog::forget() { tables_.clear(); }
 
 }  // namespace kov::odbc

@@ -3,8 +3,12 @@
 // column or stands for no number.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "dm/odbc/api.h"
@@ -17,23 +21,50 @@ struct MarkerColumn {
 
     std::string schema;  // as the statement qualifies the table, or empty
     std::string table;
-    std::string column;   // by name,
-    size_t position = 0;  // or, when an INSERT names no columns, as the table's n-th (from 1)
+    std::string written_table;  // qualified and quoted as the statement has it
+    std::string column;         // by name,
+    size_t position = 0;        // or, when an INSERT names no columns, as the table's n-th (from 1)
+    size_t row_size = 0;        // of its row of values, for one by position
 };
 
 struct StatementColumns {
     std::string schema;                 // of the table, where the statement names one
     std::string table;                  // the one written, or empty
+    std::string written_table;          // qualified and quoted as the statement has it
     std::vector<MarkerColumn> markers;  // one for each "?" outside quotes and comments, in order
 };
 
-// Reads "INSERT INTO t [(c, ...)] VALUES (?, ...)" and "UPDATE t SET c = ?, ...": a value that is a marker alone is
-// written into its column. A marker that is compared, or is part of an expression, writes no column: an empty text
-// compared with a number column still finds the rows that hold that text.
+// Reads "INSERT INTO t [(c, ...)] VALUES (?, ...), ...", "INSERT INTO t [(c, ...)] SELECT ?, ... [UNION SELECT ...]"
+// and "UPDATE t SET c = ?, ...": a value that is a marker alone is written into its column. A marker that is compared,
+// or is part of an expression, writes no column: an empty text compared with a number column still finds the rows
+// that hold that text, and one that an expression measures or tests keeps what it gives there.
 StatementColumns columns_of_markers(std::string_view text);
 
-// The SQL type of each marker's column (SQL_UNKNOWN_TYPE where none is known), the columns of the table asked of the
-// source once. Nothing is asked when no marker writes a column.
-std::vector<SQLSMALLINT> marker_column_types(const ConnectionHandle& connection, const StatementColumns& columns);
+// Whether a statement may create, change or drop tables: any but one that reads or writes rows.
+bool may_change_tables(std::string_view text);
+
+// A table's columns with their SQL types, in their order.
+using TableColumns = std::vector<std::pair<std::string, SQLSMALLINT>>;
+
+// What a connection has learnt of the columns of the tables that its statements write.
+class ColumnCatalog {
+public:
+    // The SQL type of each marker's column (SQL_UNKNOWN_TYPE where none is known), the columns of the table asked of
+    // the source once until forget(). Nothing is asked when no marker writes a column.
+    std::vector<SQLSMALLINT> marker_column_types(const ConnectionHandle& connection, const StatementColumns& columns);
+
+    // For when the tables may have changed.
+    void forget();
+    // How many times the source was asked.
+    int questions() const { return questions_; }
+
+private:
+    const TableColumns& columns_of(const ConnectionHandle& connection, const StatementColumns& statement);
+
+    // By the connection handle, the schema and the table as the statement names it.
+    std::map<std::tuple<SQLHANDLE, std::string, std::string>, TableColumns> tables_;
+    std::optional<bool> has_schemas_;
+    int questions_ = 0;
+};
 
 }  // namespace kov::odbc

@@ -116,6 +116,16 @@ int prepare_text(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text)
     return handle.check(SQLPrepare(handle, call ? sql_text(call->text) : sql_text(text), SQL_NTS));
 }
 
+// Then other programs' changes to the tables may come between any two statements.
+bool commits_each_statement(const odbc_conn_rec& data) {
+    return !data.source.has_autocommit || (data.wants_autocommit && !data.in_transaction);
+}
+
+// What the connection knows of its tables' columns lasts while no statement of its own may have changed them.
+void note_statement(odbc_conn_rec& data, const char* text) {
+    if (!is_catalog_statement(text) && may_change_tables(text)) data.columns.forget();
+}
+
 void forget_statement(odbc_stmt_rec& statement) {
     close_result(statement);
     if (!statement.parameters.empty()) SQLFreeStmt(statement.handle, SQL_RESET_PARAMS);
@@ -129,6 +139,7 @@ void forget_statement(odbc_stmt_rec& statement) {
 
 int prepare_in(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text) {
     odbc_conn_rec& data = *data_of(cursor.connection);
+    note_statement(data, text);
     forget_statement(statement);
     if (std::exchange(data.immediate_has_rows, false) && &cursor == cursor.connection->default_cursor) {
         drop_handle(statement);
@@ -160,6 +171,7 @@ void set_concurrency(const StatementHandle& handle, int concurrency) {
 int execute_immediate(odbc_conn_rec& data, const char* text) {
     data.immediate_has_rows = false;
     if (data.source.has_one_active_statement || is_catalog_statement(text)) return DM_DRIVER_NEEDS_CURSOR;
+    note_statement(data, text);
     if (const int error = close_or_allocate(data.immediate, data.handle, data)) return error;
     const SQLRETURN code = SQLExecDirect(data.immediate, sql_text(text), SQL_NTS);
     const int result = inspect_result(data.immediate, code, data.immediate_has_rows);
@@ -190,11 +202,13 @@ int bind_value(cursor_rec& cursor, int number, const dm_bind_rec& bind) {
     if (!(cursor.state & DM_CURSOR_MORE_RESULTS)) close_result(statement);
     const auto column_type = [&] {
         if (!statement.marker_types) {
+            odbc_conn_rec& data = *data_of(cursor.connection);
             const StatementColumns columns = columns_of_markers(statement.prepared_text);
             const bool fits = columns.markers.size() == statement.parameters.size();
-            const ConnectionHandle& connection =
-                statement.own_connection ? statement.own_connection : data_of(cursor.connection)->handle;
-            statement.marker_types = fits ? marker_column_types(connection, columns) : std::vector<SQLSMALLINT>{};
+            const ConnectionHandle& connection = statement.own_connection ? statement.own_connection : data.handle;
+            statement.marker_types =
+                fits ? data.columns.marker_column_types(connection, columns) : std::vector<SQLSMALLINT>{};
+            if (commits_each_statement(data)) data.columns.forget();
         }
         const auto index = static_cast<size_t>(number - 1);
         return index < statement.marker_types->size() ? (*statement.marker_types)[index]
@@ -234,7 +248,10 @@ int close(cursor_rec& cursor) {
     if (&cursor == cursor.connection->default_cursor) data.immediate = {};
     if (!statement) return 0;
     statement->handle = {};
-    return statement->own_connection ? disconnect_handle(data, statement->own_connection) : 0;
+    if (!statement->own_connection) return 0;
+    // Its transaction ends, and another connection may come to have the same handle.
+    data.columns.forget();
+    return disconnect_handle(data, statement->own_connection);
 }
 
 int take_output_count(odbc_stmt_rec& statement) {

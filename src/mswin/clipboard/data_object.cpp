@@ -7,26 +7,14 @@
 #include <utility>
 
 #include "mswin/boundary.h"
+#include "mswin/com_object.h"
 
 namespace kov {
 namespace {
 
-class KovDataObject final : public IDataObject {
+class KovDataObject final : public ComObject<IDataObject, IID_IDataObject> {
 public:
     explicit KovDataObject(std::vector<ClipboardEntry> entries) : entries_(std::move(entries)) {}
-
-    STDMETHODIMP QueryInterface(REFIID wanted, void** result) override {
-        const bool known = wanted == IID_IUnknown || wanted == IID_IDataObject;
-        *result = known ? this : nullptr;
-        if (known) AddRef();
-        return known ? S_OK : E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
 
     STDMETHODIMP GetData(FORMATETC* format, STGMEDIUM* medium) override {
         const ClipboardEntry* const entry = find(*format);
@@ -73,7 +61,6 @@ private:
     }
 
     std::vector<ClipboardEntry> entries_;
-    ULONG references_ = 1;
 };
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <commdlg.h>
 
 #include <cstdint>
+#include <optional>
 
 #include <kov/common_dialogs.h>
 #include <kov/status_line.h>
 
 #include "mswin/context.h"
 #include "mswin/gdi/bitmaps.h"
+#include "mswin/gdi/modal_guard.h"
 #include "mswin/window_records.h"
 #include "objects/screen.h"
 #include "runtime/boundary.h"
@@ -53,7 +55,12 @@ OwnedDc choose_printer(bool with_dialog) {
     if (!with_dialog) dialog.Flags |= PD_RETURNDEFAULT | PD_NOSELECTION;
     dialog.nCopies = 1;
 
-    if (!PrintDlgA(&dialog)) {
+    const bool chosen = [&] {
+        std::optional<ModalGuard> modal;  // the dialog holds the screens until it is answered
+        if (with_dialog) modal.emplace();
+        return PrintDlgA(&dialog) != 0;
+    }();
+    if (!chosen) {
         const DWORD error = CommDlgExtendedError();
         if (error != 0 && error != PDERR_NODEVICES && error != PDERR_NODEFAULTPRN) {
             msg_show(with_dialog ? "Unexpected error getting the printer."

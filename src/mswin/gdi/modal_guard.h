@@ -16,7 +16,12 @@ public:
     // The window that was active, to own the dialog.
     HWND owner() const { return owner_; }
 
+    // Whether such a dialog is up. The code that opened it goes on with the screens it held once it is answered.
+    static bool any_running() { return running_ > 0; }
+
 private:
+    static inline int running_ = 0;
+
     HWND owner_;
     HWND focus_;
     int busy_cursor_;

@@ -206,7 +206,15 @@ int px_edit_copy(element_rec& element) {
 }
 
 int px_edit_cut(element_rec& element) {
+    // Taking the clipboard tells the program that held it, and messages that other programs send are taken in
+    // meanwhile: what they ask for (a DDE conversation on another screen) may close the element's screen or make
+    // another current, and the selection is then not deleted.
+    const ScreenHandle handle = element.field->owner->handle;
+    const bool was_current = current_screen == element.field->owner && current_screen->current_element == &element;
     if (px_edit_copy(element) != px_ok) return px_failed;
+    const screen_rec* screen = find_screen(handle);
+    if (!screen || (was_current && (current_screen != screen || screen->current_element != &element)))
+        return px_no_window;
     px_edit_delete(element, 0);
     return px_ok;
 }

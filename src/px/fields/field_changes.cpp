@@ -138,6 +138,7 @@ int px_field_note_text(int occurrence, const TextChange& change) {
     element_rec& element = *change.element;
     if (!px_field_rec_of_field(&element) || px_field_is_wordwrap(element)) return px_no_object;
     px_chart_field_changed(*element.field);
+    if (occurrence != 0 && px_unshown_text_hook) px_unshown_text_hook(*element.field);
     field_rec& zoomed = fld_mirror_field(*element.field);
     if (&zoomed != element.field) {
         const int shown = occurrence != 0 ? occurrence : fld_occurrence_of_element(element);
@@ -245,6 +246,7 @@ int px_field_note_mnemonic(element_rec& element) {
 }
 
 int px_field_note_look(element_rec& element) {
+    if (px_unshown_text_hook && element.field) px_unshown_text_hook(*element.field);
     return with_record(element, [](auto& changes) { changes.look = true; });
 }
 

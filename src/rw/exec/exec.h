@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -92,6 +93,10 @@ void rw_widgets_update(const rw_report_screen_rec& screen, const rw_node_rec& no
 void rw_widget_write_number(const rw_layout_item& item, int occurrence, double value);
 // Page-number fields of a screen count one page more.
 void rw_page_numbers_advance(const rw_report_screen_rec& screen);
+// Visits the layout items on the lines of each area that a print action of the list `prints` prints, in order, until
+// `visit` answers true: whether it did.
+bool rw_printed_items_visit(const rw_report_screen_rec& screen, const rw_node_rec* prints,
+                            const std::function<bool(const rw_layout_item&)>& visit);
 
 // Detail rows: the row counter of the run's current source.
 int32_t rw_row_counter(const rw_run_rec& run);

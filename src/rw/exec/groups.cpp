@@ -243,23 +243,11 @@ std::pair<int32_t, int32_t> field_of(const rw_report_screen_rec& screen, const r
 
 void collect_area_fields(const rw_report_screen_rec& screen, const rw_node_rec* list,
                          std::vector<std::pair<int32_t, int32_t>>& fields) {
-    const rw_layout& layout = *screen.layout;
-    for (const rw_node_rec* print = list; print; print = print->next.get()) {
-        if (print->action() != Action::print_area) continue;
-        const rw_area_rec* area = rw_area_find(screen, rw_node_text_view(print, rw_attr_of::action_string));
-        if (!area) continue;
-        for (const rw_area_line& line : area->lines) {
-            if (!layout.line_has_items(line.line)) continue;
-            for (int32_t index = layout.first[static_cast<size_t>(line.line)];
-                 index <= layout.last[static_cast<size_t>(line.line)]; ++index) {
-                const rw_layout_item& item = layout.items[static_cast<size_t>(index)];
-                if (item.field && item.settings.context == rw_no_context &&
-                    item.settings.value != ReportValue::page_number) {
-                    fields.push_back(field_of(screen, item));
-                }
-            }
-        }
-    }
+    rw_printed_items_visit(screen, list, [&](const rw_layout_item& item) {
+        if (item.field && item.settings.context == rw_no_context && item.settings.value != ReportValue::page_number)
+            fields.push_back(field_of(screen, item));
+        return false;
+    });
 }
 
 const std::vector<std::pair<int32_t, int32_t>>& context_fields(rw_report_screen_rec& screen, const rw_node_rec& node) {

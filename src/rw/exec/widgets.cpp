@@ -25,20 +25,8 @@ rw_node_rec* node_named(rw_node_rec* root, std::string_view name) {
 }
 
 bool list_shows(const rw_report_screen_rec& screen, const rw_node_rec* list, int32_t field_number) {
-    const rw_layout& layout = *screen.layout;
-    for (const rw_node_rec* print = list; print; print = print->next.get()) {
-        if (print->action() != Action::print_area) continue;
-        const rw_area_rec* area = rw_area_find(screen, rw_node_text_view(print, rw_attr_of::action_string));
-        if (!area) continue;
-        for (const rw_area_line& line : area->lines) {
-            if (!layout.line_has_items(line.line)) continue;
-            for (int32_t index = layout.first[static_cast<size_t>(line.line)];
-                 index <= layout.last[static_cast<size_t>(line.line)]; ++index) {
-                if (layout.items[static_cast<size_t>(index)].field_number() == field_number) return true;
-            }
-        }
-    }
-    return false;
+    return rw_printed_items_visit(screen, list,
+                                  [&](const rw_layout_item& item) { return item.field_number() == field_number; });
 }
 
 // The node whose footer prints the widget: a Group, a Format or a Detail.
@@ -102,6 +90,24 @@ int source_occurrences(const rw_layout_item& item) {
 }
 
 }  // namespace
+
+bool rw_printed_items_visit(const rw_report_screen_rec& screen, const rw_node_rec* prints,
+                            const std::function<bool(const rw_layout_item&)>& visit) {
+    const rw_layout& layout = *screen.layout;
+    for (const rw_node_rec* print = prints; print; print = print->next.get()) {
+        if (print->action() != Action::print_area) continue;
+        const rw_area_rec* area = rw_area_find(screen, rw_node_text_view(print, rw_attr_of::action_string));
+        if (!area) continue;
+        for (const rw_area_line& line : area->lines) {
+            if (!layout.line_has_items(line.line)) continue;
+            for (int32_t index = layout.first[static_cast<size_t>(line.line)];
+                 index <= layout.last[static_cast<size_t>(line.line)]; ++index) {
+                if (visit(layout.items[static_cast<size_t>(index)])) return true;
+            }
+        }
+    }
+    return false;
+}
 
 void rw_widget_write_number(const rw_layout_item& item, int occurrence, double value) {
     bool own_format = false;

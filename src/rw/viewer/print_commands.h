@@ -2,6 +2,8 @@
 // device a print job opens, and the spool command that receives its file afterwards.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "rw/output/page_spec.h"
@@ -15,6 +17,10 @@ void rw_print_commands_start();
 // At the program's end, once the devices have ended: the printing run under way is never spooled, and the file made
 // for it is removed.
 void rw_print_commands_shutdown();
+
+// Asks the user for the file that a print to file writes ("rwviewfn"), and whether an existing one may be
+// overwritten: the name, or none when the user gave none or will not have the file overwritten.
+std::optional<std::string> rw_print_ask_output_file();
 
 // The page the settings describe, in thousandths with unit bits, as a report's own layout would be.
 rw_page_spec rw_print_default_page();

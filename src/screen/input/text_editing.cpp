@@ -75,6 +75,7 @@ public:
     KeyResult type(int& key) {
         element_rec& element = *watch_.element();
         if (position_ > last_position(element) || val_mask_check_char(element, position_)) return KeyResult::refused;
+        if (retypes_passed_literal(element, key)) return KeyResult::handled;
 
         const bool fresh = inp_field_entry_check(element);
         const int character = val_check_char(key, fresh);
@@ -91,6 +92,25 @@ public:
     }
 
 private:
+    // A value typed with its punctuation, "(503) 555-0199", retypes the literals that the cursor has just passed over:
+    // such a character steps over its literal and changes nothing. A blank, which a position of the mask takes, does so
+    // only while nothing has been typed from the cursor on; elsewhere it blanks the position.
+    bool retypes_passed_literal(const element_rec& element, int key) const {
+        if (right_ || element.bits.char_edit() != CharEdit::edit_mask) return false;
+        const char typed = static_cast<char>(key);
+        bool passed = false;
+        for (int at = position_ - 1; !passed && at >= 0 && val_mask_check_char(element, at); --at) {
+            passed = element.data[static_cast<size_t>(at)] == typed;
+        }
+        if (!passed) return false;
+        const field_rec& field = *element.field;
+        if (typed != ' ' && !val_mask_slot_takes(val_mask_slot(field, position_), typed)) return true;
+        for (size_t at = static_cast<size_t>(position_); at < element.data.size(); ++at) {
+            if (val_mask_slot(field, static_cast<int>(at)) != 0 && element.data[at] != ' ') return false;
+        }
+        return true;
+    }
+
     bool is_stuck_at_end(const element_rec& element) const {
         return option(IN_ENDCHAR) != 0 && !next_ && !right_ && element.bits.has(ElementBit::no_auto_tab) &&
                element.data[static_cast<size_t>(position_)] != ' ';

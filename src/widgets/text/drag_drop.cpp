@@ -8,11 +8,13 @@
 
 #include "mswin/boundary.h"
 #include "mswin/clipboard/data_object.h"
+#include "mswin/com_object.h"
 #include "mswin/context.h"
 #include "objects/com_hook.h"
 #include "objects/field.h"
 #include "px/fields/editing.h"
 #include "px/opcodes.h"
+#include "runtime/scope_guard.h"
 #include "widgets/fields/control.h"
 #include "widgets/text/text_control.h"
 
@@ -73,14 +75,16 @@ bool paste_drop(IDataObject& data, POINTL point) {
     }
     FORMATETC format = global_memory_format(CF_TEXT);
     STGMEDIUM medium{};
-    if (FAILED(data.GetData(&format, &medium)) || !medium.hGlobal) return false;
+    if (FAILED(data.GetData(&format, &medium))) return false;
+    const ScopeExit release([&] {
+        dropped_text = nullptr;
+        ReleaseStgMedium(&medium);
+    });
+    if (!medium.hGlobal) return false;
     // Another program's data takes in the messages that other programs send while it is read, and what they ask for
     // (a DDE conversation on another screen) may close the field's screen: the field is found again by its window.
     control = input_field_at(point);
-    if (!control || control->text_window() != window) {
-        ReleaseStgMedium(&medium);
-        return false;
-    }
+    if (!control || control->text_window() != window) return false;
     dropped_text = medium.hGlobal;
     click_at(window, place);
     if (TextControl* text = at_home ? TextControl::of(window) : nullptr) {
@@ -96,28 +100,11 @@ bool paste_drop(IDataObject& data, POINTL point) {
             click_at(window, back);
         }
     }
-    const bool pasted = px_edit_paste(control->element(), PasteSource::drop) == 0;
-    dropped_text = nullptr;
-    ReleaseStgMedium(&medium);
-    return pasted;
+    return px_edit_paste(control->element(), PasteSource::drop) == 0;
 }
 
-class DropTarget final : public IDropTarget {
+class DropTarget final : public ComObject<IDropTarget, IID_IDropTarget> {
 public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** result) override {
-        if (!result) return E_POINTER;
-        const bool known = iid == IID_IUnknown || iid == IID_IDropTarget;
-        *result = known ? static_cast<IDropTarget*>(this) : nullptr;
-        if (known) AddRef();
-        return known ? S_OK : E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
-
     STDMETHODIMP DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override {
         note_position(point);
         hold(data);
@@ -145,7 +132,7 @@ public:
     }
 
 private:
-    ~DropTarget() { hold(nullptr); }
+    ~DropTarget() override { hold(nullptr); }
 
     static void note_position(POINTL point) {
         if (own_drag.running && beyond_threshold(own_drag.start, point)) own_drag.moved = true;
@@ -156,27 +143,13 @@ private:
         held_ = data;
     }
 
-    ULONG references_ = 1;
     IDataObject* held_ = nullptr;
 };
 
 DropTarget* shared_target = nullptr;
 
-class DropSource final : public IDropSource {
+class DropSource final : public ComObject<IDropSource, IID_IDropSource> {
 public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** result) override {
-        if (!result) return E_POINTER;
-        const bool known = iid == IID_IUnknown || iid == IID_IDropSource;
-        *result = known ? static_cast<IDropSource*>(this) : nullptr;
-        if (known) AddRef();
-        return known ? S_OK : E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
     STDMETHODIMP QueryContinueDrag(BOOL escape, DWORD keys) override {
         if (escape) return DRAGDROP_S_CANCEL;
         return (keys & MK_LBUTTON) == 0 ? DRAGDROP_S_DROP : S_OK;
@@ -184,8 +157,7 @@ public:
     STDMETHODIMP GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 
 private:
-    ~DropSource() = default;
-    ULONG references_ = 1;
+    ~DropSource() override = default;
 };
 
 // CR LF becomes LF; a CR before anything else stays.

@@ -26,8 +26,11 @@ inline std::string entry_screen(std::string_view title, std::string_view fields,
 }
 
 // "orders" of the program "alpha": a customer, three lines, a pair, a status and four rows shown two at a time; ^mark
-// writes "executed" into the status, ^second_row "R2" into the second row, ^second_line "two" into the second
-// line, ^copy copies the customer with its link, ^quit ends the program.
+// writes "executed" into the status, ^second_row "R2" into the second row, ^fourth_row "R4" and ^fourth_back "r4"
+// into the fourth, ^third_row "r3" into the third through the C interface, ^second_line "two" into the second line,
+// ^copy copies the customer with its link, ^paste_link pastes a link into the status, ^ask_box, ^ask_question,
+// ^ask_file and ^ask_printer wait in a message box, a question, a file box and the printer dialog of a screen print
+// and write the answer into the status and the title, ^quit ends the program.
 inline constexpr const char* orders_screen = R"(title = "Orders"
 border = true
 field = [{name = "customer", type = "single_line_text", line = 1, column = 1, length = 12, text = "Byron"},
@@ -40,10 +43,31 @@ proc mark
     status = "executed"
 proc second_row
     rows[2] = "R2"
+proc fourth_row
+    rows[4] = "R4"
+proc fourth_back
+    rows[4] = "r4"
+proc third_row
+    call sm_i_putfield("rows", 3, "r3")
 proc second_line
     lines[2] = "two"
 proc copy
     call sm_n_PxMwCopyToClipboard("customer")
+proc ask_box
+    status = sm_message_box("Go on?", "Question", 0, "")
+    @app()->title = "answered " ## status
+proc ask_question
+    status = sm_query_msg("Go on?")
+    @app()->title = "answered " ## status
+proc ask_file
+    status = sm_jfilebox("status", "", "*.txt", "Pick", 0)
+    @app()->title = "answered " ## status
+proc ask_printer
+    call sm_mw_PrintScreen(0, 1, 0, 0)
+    status = "printed"
+    @app()->title = "answered " ## status
+proc paste_link
+    @app()->title = "pasted " ## sm_dde_client_paste_link_hot("status")
 proc quit
     call sm_cancel(0)
 """
@@ -164,6 +188,11 @@ protected:
         auto program = std::next(programs_.begin(), static_cast<std::ptrdiff_t>(index));
         TerminateProcess(program->process(), 1);
         WaitForSingleObject(program->process(), INFINITE);
+    }
+
+    // A visible top-level window of that class of the program that was started `index`-th, from 0; null for none.
+    HWND window_of(std::size_t index, std::string_view class_name) const {
+        return std::next(programs_.begin(), static_cast<std::ptrdiff_t>(index))->window(class_name);
     }
 
     // Whether the program that was started `index`-th, from 0, ends of itself.

@@ -9,6 +9,8 @@ namespace kov::test {
 namespace {
 
 constexpr DWORD timeout = 5000;
+// What a block of data or of a poke holds before its bytes: the flags word and the format.
+constexpr std::size_t block_head = 4;
 
 RawDdeClient* receiver = nullptr;
 
@@ -28,6 +30,44 @@ std::string bytes_of(HDDEDATA data) {
     std::string bytes(DdeGetData(data, nullptr, 0, 0), '\0');
     DdeGetData(data, reinterpret_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0);
     return bytes;
+}
+
+// Asks every top-level window for the conversation; a server answers `window` with WM_DDE_ACK while this is sent.
+void initiate(HWND window, std::string_view service, std::string_view topic) {
+    const ATOM service_atom = GlobalAddAtomA(std::string(service).c_str());
+    const ATOM topic_atom = GlobalAddAtomA(std::string(topic).c_str());
+    SendMessageA(HWND_BROADCAST, WM_DDE_INITIATE, reinterpret_cast<WPARAM>(window),
+                 MAKELPARAM(service_atom, topic_atom));
+    GlobalDeleteAtom(service_atom);
+    GlobalDeleteAtom(topic_atom);
+}
+
+// Posts a poke of exactly these bytes as text; the server owns the block once it has the message.
+void post_text_poke(HWND server, HWND window, std::string_view item, std::string_view bytes) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, block_head + bytes.size());
+    auto* data = static_cast<unsigned char*>(GlobalLock(block));
+    data[0] = data[1] = 0;
+    data[2] = CF_TEXT;
+    data[3] = 0;
+    std::copy(bytes.begin(), bytes.end(), data + block_head);
+    GlobalUnlock(block);
+    const ATOM item_atom = GlobalAddAtomA(std::string(item).c_str());
+    PostMessageA(server, WM_DDE_POKE, reinterpret_cast<WPARAM>(window),
+                 PackDDElParam(WM_DDE_POKE, reinterpret_cast<UINT_PTR>(block), item_atom));
+}
+
+// Dispatches this thread's messages until `done` holds or the time-out has passed.
+template <typename Condition>
+void pump_until(Condition done) {
+    const DWORD start = GetTickCount();
+    while (!done() && GetTickCount() - start < timeout) {
+        MSG message;
+        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageA(&message);
+        } else {
+            Sleep(1);
+        }
+    }
 }
 
 }  // namespace
@@ -125,8 +165,7 @@ LRESULT CALLBACK probe_procedure(HWND window, UINT message, WPARAM wparam, LPARA
         if (message == WM_DDE_ACK) exchange->acknowledged = (low & 0x8000) != 0;
         if (message == WM_DDE_DATA && low) {
             const auto* bytes = static_cast<const char*>(GlobalLock(reinterpret_cast<HGLOBAL>(low)));
-            constexpr std::size_t head = 4;  // the flags word and the format
-            exchange->data = std::string(bytes + head, GlobalSize(reinterpret_cast<HGLOBAL>(low)) - head);
+            exchange->data = std::string(bytes + block_head, GlobalSize(reinterpret_cast<HGLOBAL>(low)) - block_head);
             GlobalUnlock(reinterpret_cast<HGLOBAL>(low));
             GlobalFree(reinterpret_cast<HGLOBAL>(low));
         }
@@ -146,23 +185,10 @@ MessageExchange converse(std::string_view service, std::string_view topic, Send 
         CreateWindowA("KovDdeProbe", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     MessageExchange state;
     exchange = &state;
-    const ATOM service_atom = GlobalAddAtomA(std::string(service).c_str());
-    const ATOM topic_atom = GlobalAddAtomA(std::string(topic).c_str());
-    SendMessageA(HWND_BROADCAST, WM_DDE_INITIATE, reinterpret_cast<WPARAM>(window),
-                 MAKELPARAM(service_atom, topic_atom));
-    GlobalDeleteAtom(service_atom);
-    GlobalDeleteAtom(topic_atom);
+    initiate(window, service, topic);
     if (state.server) {
         send(state.server, window);
-        const DWORD give_up = GetTickCount() + timeout;
-        while (!state.answered && GetTickCount() < give_up) {
-            MSG message;
-            if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                DispatchMessageA(&message);
-            } else {
-                Sleep(1);
-            }
-        }
+        pump_until([&] { return state.answered; });
         PostMessageA(state.server, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window), 0);
     }
     exchange = nullptr;
@@ -183,20 +209,7 @@ std::optional<std::string> dde_message_request(std::string_view service, std::st
 }
 
 bool dde_message_poke(std::string_view service, std::string_view topic, std::string_view item, std::string_view value) {
-    return converse(service, topic,
-                    [&](HWND server, HWND window) {
-                        constexpr std::size_t head = 4;
-                        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, head + value.size());
-                        auto* bytes = static_cast<unsigned char*>(GlobalLock(block));
-                        bytes[0] = bytes[1] = 0;
-                        bytes[2] = CF_TEXT;
-                        bytes[3] = 0;
-                        std::copy(value.begin(), value.end(), bytes + head);
-                        GlobalUnlock(block);
-                        const ATOM item_atom = GlobalAddAtomA(std::string(item).c_str());
-                        PostMessageA(server, WM_DDE_POKE, reinterpret_cast<WPARAM>(window),
-                                     PackDDElParam(WM_DDE_POKE, reinterpret_cast<UINT_PTR>(block), item_atom));
-                    })
+    return converse(service, topic, [&](HWND server, HWND window) { post_text_poke(server, window, item, value); })
         .acknowledged;
 }
 
@@ -209,13 +222,8 @@ DdeMessageWatcher::DdeMessageWatcher(std::string_view service, std::string_view 
     window_ =
         CreateWindowA("KovDdeWatcher", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    const ATOM service_atom = GlobalAddAtomA(std::string(service).c_str());
-    const ATOM topic_atom = GlobalAddAtomA(std::string(topic).c_str());
-    SendMessageA(HWND_BROADCAST, WM_DDE_INITIATE, reinterpret_cast<WPARAM>(window_),
-                 MAKELPARAM(service_atom, topic_atom));
-    GlobalDeleteAtom(service_atom);
-    GlobalDeleteAtom(topic_atom);
-    if (server_) wait_for([&] { return acknowledgements_.size() >= sent_; });
+    initiate(window_, service, topic);
+    if (server_) pump_until([&] { return acknowledgements_.size() >= sent_; });
 }
 
 DdeMessageWatcher::~DdeMessageWatcher() {
@@ -230,11 +238,11 @@ bool DdeMessageWatcher::accepted() const {
 
 void DdeMessageWatcher::poke(std::string_view value) {
     send_poke(value);
-    wait_for([&] { return acknowledgements_.size() >= sent_; });
+    pump_until([&] { return acknowledgements_.size() >= sent_; });
 }
 
 const std::vector<std::string>& DdeMessageWatcher::advised(std::size_t count) {
-    wait_for([&] { return advised_.size() >= count; });
+    pump_until([&] { return advised_.size() >= count; });
     return advised_;
 }
 
@@ -273,18 +281,7 @@ LRESULT CALLBACK DdeMessageWatcher::procedure(HWND window, UINT message, WPARAM 
 }
 
 void DdeMessageWatcher::send_poke(std::string_view value) {
-    const std::string text = std::string(value) + '\0';
-    constexpr std::size_t head = 4;  // the flags word and the format
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, head + text.size());
-    auto* bytes = static_cast<unsigned char*>(GlobalLock(block));
-    bytes[0] = bytes[1] = 0;
-    bytes[2] = CF_TEXT;
-    bytes[3] = 0;
-    std::copy(text.begin(), text.end(), bytes + head);
-    GlobalUnlock(block);
-    const ATOM item = GlobalAddAtomA(item_.c_str());
-    PostMessageA(server_, WM_DDE_POKE, reinterpret_cast<WPARAM>(window_),
-                 PackDDElParam(WM_DDE_POKE, reinterpret_cast<UINT_PTR>(block), item));
+    post_text_poke(server_, window_, item_, std::string(value) + '\0');
     ++sent_;
 }
 
@@ -296,8 +293,7 @@ void DdeMessageWatcher::take_data(LPARAM lparam) {
     bool wants_acknowledgement = false;
     if (memory) {
         const auto* data = static_cast<const DDEDATA*>(GlobalLock(memory));
-        constexpr std::size_t head = 4;
-        advised_.emplace_back(reinterpret_cast<const char*>(data) + head, GlobalSize(memory) - head);
+        advised_.emplace_back(reinterpret_cast<const char*>(data) + block_head, GlobalSize(memory) - block_head);
         wants_acknowledgement = data->fAckReq;
         const bool ours_to_free = data->fRelease;
         GlobalUnlock(memory);
@@ -308,19 +304,6 @@ void DdeMessageWatcher::take_data(LPARAM lparam) {
         return;
     }
     PostMessageA(server_, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_), PackDDElParam(WM_DDE_ACK, DDE_FACK, item));
-}
-
-template <typename Condition>
-void DdeMessageWatcher::wait_for(Condition condition) {
-    const DWORD start = GetTickCount();
-    while (!condition() && GetTickCount() - start < timeout) {
-        MSG message;
-        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageA(&message);
-        } else {
-            Sleep(1);
-        }
-    }
 }
 
 }  // namespace kov::test

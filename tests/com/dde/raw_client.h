@@ -75,8 +75,6 @@ private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     void send_poke(std::string_view value);
     void take_data(LPARAM lparam);
-    template <typename Condition>
-    void wait_for(Condition condition);
 
     std::string item_;
     std::string first_value_;

@@ -3,11 +3,14 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <kov/menus.h>
 
 #include "com/dde/dde_fixture.h"
+#include "com/dde/held_server.h"
 
 namespace kov::test {
 namespace {
@@ -20,6 +23,20 @@ protected:
         add_screen("orders", orders_screen);
         add_screen("report", report_screen);
         frame = start("alpha", "orders");
+    }
+
+    // One conversation on `topic` that watches `item`, pokes `value` into it under the name `poked_as` and, once the
+    // watcher has been sent the value, ends.
+    void watch_one_poke(std::string_view topic, std::string_view item, std::string_view poked_as,
+                        const std::string& value) {
+        const std::size_t before = client.advised().size();
+        HCONV conversation = client.connect("alpha", topic);
+        ASSERT_NE(conversation, nullptr);
+        ASSERT_TRUE(client.advise(conversation, item));
+        ASSERT_TRUE(client.poke(conversation, poked_as, value));
+        ASSERT_TRUE(wait_until([&] { return client.advised().size() == before + 1; }));
+        EXPECT_EQ(client.advised().back(), value + "\r\n\0"s);
+        ASSERT_TRUE(client.disconnect(conversation));
     }
 
     HWND frame = nullptr;
@@ -59,22 +76,10 @@ TEST_F(DdeServer, AdviseLoopsSendEveryChangeAsTextOrTable) {
 // that watches the item, under other case and with its first watcher's names gone from the system, gets every change.
 TEST_F(DdeServer, ChangesReachTheNextConversationThatWatchesAnItem) {
     ASSERT_NE(frame, nullptr);
-    HCONV first = client.connect("alpha", "orders");
-    ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(client.advise(first, "customer"));
-    ASSERT_TRUE(client.poke(first, "customer", "Ada"));
-    ASSERT_TRUE(wait_until([&] { return client.advised().size() == 1; }));
-    ASSERT_TRUE(client.disconnect(first));
+    ASSERT_NO_FATAL_FAILURE(watch_one_poke("orders", "customer", "customer", "Ada"));
     for (const char* value : {"Bea", "Cy"}) {
         SCOPED_TRACE(value);
-        const std::size_t before = client.advised().size();
-        HCONV next = client.connect("alpha", "ORDERS");
-        ASSERT_NE(next, nullptr);
-        ASSERT_TRUE(client.advise(next, "Customer"));
-        ASSERT_TRUE(client.poke(next, "CUSTOMER", value));
-        ASSERT_TRUE(wait_until([&] { return client.advised().size() == before + 1; }));
-        EXPECT_EQ(client.advised().back(), value + "\r\n\0"s);
-        ASSERT_TRUE(client.disconnect(next));
+        ASSERT_NO_FATAL_FAILURE(watch_one_poke("ORDERS", "Customer", "CUSTOMER", value));
     }
 }
 
@@ -128,34 +133,45 @@ TEST_F(DdeServer, AChangeThatAnyOfAFieldsWindowsShowsReachesTheWatcherOnce) {
               (std::vector{"one\r\nTWO\r\nthree\r\n\0"s, "ONE\r\nTWO\r\nTHREE\r\n\0"s, "ONE\r\nTWO\r\nthree\r\n\0"s}));
 }
 
-// What a conversation's watcher is sent does not depend on changes made while nobody watched: the second element's
-// change back to what the first watcher last got still reaches the next one.
+// What a conversation's watcher is sent does not depend on changes that the application made while nobody watched:
+// a change back to what the first watcher last got still reaches the next one. "lines" shows the change in its second
+// element; "rows" shows only two of its four occurrences, so no window shows the change in its fourth.
 TEST_F(DdeServer, AChangeMadeWhileNobodyWatchedIsNotTakenForOneAlreadySent) {
     ASSERT_NE(frame, nullptr);
-    HCONV first = client.connect("alpha", "orders");
-    ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(client.advise(first, "lines"));
-    ASSERT_TRUE(client.poke(first, "lines", "one\r\nTWO\r\nthree"));
-    ASSERT_TRUE(wait_until([&] { return client.advised().size() == 1; }));
-    ASSERT_TRUE(client.disconnect(first));
-    HCONV other = client.connect("alpha", "orders");
-    ASSERT_NE(other, nullptr);
-    ASSERT_TRUE(client.execute(other, "^second_line"));
-    // Shown while nobody watched.
-    ASSERT_TRUE(wait_until([&] {
-        return std::ranges::any_of(child_windows(frame), [](HWND w) { return window_text(w).starts_with("two"); });
-    }));
-    ASSERT_TRUE(client.disconnect(other));
-    HCONV next = client.connect("alpha", "orders");
-    ASSERT_NE(next, nullptr);
-    ASSERT_TRUE(client.advise(next, "lines"));
-    ASSERT_TRUE(client.poke(next, "lines", "one\r\nTWO\r\nthree"));
-    EXPECT_TRUE(wait_until([&] { return client.advised().size() == 2; }));
-    EXPECT_EQ(client.advised().back(), "one\r\nTWO\r\nthree\r\n\0"s);
+    struct Case {
+        const char* item;
+        std::string watched;  // what both watchers are sent
+        const char* command;  // run while nobody watches: changes it back to what the screen first showed
+        std::function<bool()> watched_shown;  // once the screen shows what the first watcher was sent
+        std::function<bool()> command_shown;  // once it shows the command's change
+    };
+    const auto shows_line = [&](std::string_view text) {
+        return [this, text] {
+            return std::ranges::any_of(child_windows(frame), [&](HWND w) { return window_text(w).starts_with(text); });
+        };
+    };
+    const auto always = [] { return true; };
+    const auto row_taken = [] {
+        return dde_message_request("alpha", "orders", "rows", CF_TEXT) == "r1\r\nr2\r\nr3\r\nr4\r\n\0"s;
+    };
+    const Case cases[] = {{"lines", "one\r\nTWO\r\nthree", "^second_line", shows_line("TWO"), shows_line("two")},
+                          {"rows", "r1\r\nr2\r\nr3\r\nR4", "^fourth_back", always, row_taken}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        ASSERT_NO_FATAL_FAILURE(watch_one_poke("orders", c.item, c.item, c.watched));
+        ASSERT_TRUE(wait_until(c.watched_shown));
+        HCONV other = client.connect("alpha", "orders");
+        ASSERT_NE(other, nullptr);
+        ASSERT_TRUE(client.execute(other, c.command));
+        ASSERT_TRUE(wait_until(c.command_shown));
+        ASSERT_TRUE(client.disconnect(other));
+        ASSERT_NO_FATAL_FAILURE(watch_one_poke("orders", c.item, c.item, c.watched));
+    }
 }
 
 // "rows" shows two of its four occurrences: a change to one that is not shown reaches the watcher, and each change
-// reaches it once, whichever occurrences show it; so does one that the application makes in the second row.
+// reaches it once, whichever occurrences show it; so does each that the application makes, in a shown row or not, by
+// KPL or through the C interface.
 TEST_F(DdeServer, AChangeBeyondTheShownRowsOfAFieldReachesTheWatcherOnce) {
     ASSERT_NE(frame, nullptr);
     HCONV orders = client.connect("alpha", "orders");
@@ -169,17 +185,25 @@ TEST_F(DdeServer, AChangeBeyondTheShownRowsOfAFieldReachesTheWatcherOnce) {
         expected.push_back(value + "\r\n\0"s);
         EXPECT_TRUE(wait_until([&] { return client.advised().size() >= expected.size(); }));
     }
-    ASSERT_TRUE(client.execute(orders, "^second_row"));
-    expected.push_back("R1\r\nR2\r\nR3\r\nr4\r\n\0"s);
-    EXPECT_TRUE(wait_until([&] { return client.advised().size() >= expected.size(); }));
+    const std::pair<const char*, std::string> commands[] = {{"^second_row", "R1\r\nR2\r\nR3\r\nr4"},
+                                                            {"^fourth_row", "R1\r\nR2\r\nR3\r\nR4"},
+                                                            {"^third_row", "R1\r\nR2\r\nr3\r\nR4"}};
+    for (const auto& [command, value] : commands) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(client.execute(orders, command));
+        expected.push_back(value + "\r\n\0"s);
+        EXPECT_TRUE(wait_until([&] { return client.advised().size() >= expected.size(); }));
+    }
     EXPECT_EQ(client.advised(), expected);
 }
 
-// Owns the clipboard and renders its data only when a program asks for it, having first run `on_render`.
+// Owns the clipboard and renders its data only when a program asks for it, having first run `on_render`; runs
+// `on_taken` when another program takes the clipboard from it.
 class RenderingClipboard {
 public:
-    RenderingClipboard(UINT format, std::string bytes, std::function<void()> on_render)
-        : bytes_(std::move(bytes)), on_render_(std::move(on_render)) {
+    RenderingClipboard(UINT format, std::string bytes, std::function<void()> on_render,
+                       std::function<void()> on_taken = {})
+        : bytes_(std::move(bytes)), on_render_(std::move(on_render)), on_taken_(std::move(on_taken)) {
         WNDCLASSA owner_class{
             .lpfnWndProc = procedure, .hInstance = GetModuleHandleA(nullptr), .lpszClassName = "KovClipboardOwner"};
         RegisterClassA(&owner_class);
@@ -197,10 +221,13 @@ public:
     ~RenderingClipboard() { DestroyWindow(window_); }
 
     bool rendered() const { return rendered_; }
+    bool taken() const { return taken_; }
 
 private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         auto* self = reinterpret_cast<RenderingClipboard*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (message == WM_DESTROYCLIPBOARD && self && !std::exchange(self->taken_, true) && self->on_taken_)
+            self->on_taken_();
         if (message != WM_RENDERFORMAT || !self) return DefWindowProcA(window, message, wparam, lparam);
         self->on_render_();
         HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, self->bytes_.size());
@@ -213,14 +240,33 @@ private:
 
     std::string bytes_;
     std::function<void()> on_render_;
+    std::function<void()> on_taken_;
     HWND window_ = nullptr;
     bool rendered_ = false;
+    bool taken_ = false;
+};
+
+// Alpha with "orders", started with Wine's heap checks, which fill what is freed: a read of freed memory then fails
+// at once rather than by chance.
+class DdeServerCheckingItsHeap : public DdeTest {
+protected:
+    DdeServerCheckingItsHeap() {
+        add_screen("orders", orders_screen);
+        add_screen("report", report_screen);
+        char saved[256] = "";
+        const DWORD had = GetEnvironmentVariableA("WINEDEBUG", saved, sizeof saved);
+        SetEnvironmentVariableA("WINEDEBUG", "warn+heap");
+        frame = start("alpha", "orders");
+        SetEnvironmentVariableA("WINEDEBUG", had > 0 && had < sizeof saved ? saved : nullptr);
+    }
+
+    HWND frame = nullptr;
 };
 
 // A partner that opens another screen in place of ours while we read the clipboard for a paste (here, while the
 // clipboard's owner renders its text) leaves the paste with nowhere to go: the program goes on, and the text goes into
 // no field of the screen that took our screen's place.
-TEST_F(DdeServer, APasteWhoseScreenIsReplacedWhileTheClipboardIsReadGoesNowhere) {
+TEST_F(DdeServerCheckingItsHeap, APasteWhoseScreenIsReplacedWhileTheClipboardIsReadGoesNowhere) {
     ASSERT_NE(frame, nullptr);
     HCONV report = nullptr;
     const RenderingClipboard clipboard(CF_TEXT, "pasted"s + '\0', [&] { report = client.connect("alpha", "report"); });
@@ -229,6 +275,85 @@ TEST_F(DdeServer, APasteWhoseScreenIsReplacedWhileTheClipboardIsReadGoesNowhere)
     ASSERT_NE(report, nullptr);
     ASSERT_TRUE(wait_until([&] { return shows(frame, "Report"); }));
     EXPECT_EQ(dde_message_request("alpha", "report", "total", CF_TEXT), "42\r\n\0"s);
+}
+
+// A partner that opens another screen in place of ours while we take the clipboard to cut a selection (here, as the
+// clipboard's owner is told that it has lost it) leaves the cut with nothing to delete: the program goes on.
+TEST_F(DdeServerCheckingItsHeap, ACutWhoseScreenIsReplacedWhileTheClipboardIsTakenDeletesNothing) {
+    ASSERT_NE(frame, nullptr);
+    HWND customer = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        for (HWND text : child_windows(frame, "ThalvenMultitext")) {
+            if (window_text(text).starts_with("Byron")) customer = text;
+        }
+        return customer != nullptr;
+    }));
+    SendMessageA(customer, EM_SETSEL, 0, 3);
+    HCONV report = nullptr;
+    const RenderingClipboard clipboard(
+        CF_TEXT, "old"s + '\0', [] {}, [&] { report = client.connect("alpha", "report"); });
+    PostMessageA(frame, WM_COMMAND, MT_EDIT_CUT, 0);
+    ASSERT_TRUE(wait_until([&] { return clipboard.taken(); }));
+    EXPECT_NE(report, nullptr);
+    EXPECT_TRUE(wait_until([&] { return shows(frame, "Report"); }));
+    EXPECT_EQ(dde_message_request("alpha", "report", "total", CF_TEXT), "42\r\n\0"s);
+    EXPECT_TRUE(IsWindow(frame));
+}
+
+// The same while a procedure pastes a link: the link goes nowhere, and the partner it names is not asked.
+TEST_F(DdeServerCheckingItsHeap, APastedLinkWhoseScreenIsReplacedWhileTheClipboardIsReadGoesNowhere) {
+    ASSERT_NE(frame, nullptr);
+    HeldDdeServer peer("slow");
+    HCONV orders = client.connect("alpha", "orders");
+    ASSERT_NE(orders, nullptr);
+    HCONV report = nullptr;
+    const RenderingClipboard clipboard(RegisterClipboardFormatA("Link"), "slow\0prices\0ready\0\0"s,
+                                       [&] { report = client.connect("alpha", "report"); });
+    ASSERT_TRUE(client.execute(orders, "^paste_link"));
+    EXPECT_TRUE(title_becomes(frame, "pasted 0")) << window_text(frame);
+    EXPECT_TRUE(clipboard.rendered());
+    EXPECT_NE(report, nullptr);
+    EXPECT_EQ(dde_message_request("alpha", "report", "total", CF_TEXT), "42\r\n\0"s);
+    EXPECT_EQ(peer.received(), std::vector<std::string>{});
+    EXPECT_EQ(ini_text("alpha").find("!status="), std::string::npos) << ini_text("alpha");
+}
+
+// A procedure that waits in a dialog holds its screen. A partner's conversation taken meanwhile opens no screen in its
+// place nor over it (the partner may connect again once the dialog is gone); one on the open screen and a poke are
+// taken, and the procedure goes on with its screen once the dialog is answered. A command taken meanwhile runs after
+// it, rather than being read by the dialog as one of its keys.
+TEST_F(DdeServerCheckingItsHeap, AConversationOpensNoScreenWhileAProcedureWaitsInADialog) {
+    ASSERT_NE(frame, nullptr);
+    HCONV orders = client.connect("alpha", "orders");
+    ASSERT_NE(orders, nullptr);
+    struct Dialog {
+        const char* command;
+        WPARAM answer;
+        std::string poked;
+    };
+    const Dialog dialogs[] = {{"^ask_box", IDCANCEL, "box"},
+                              {"^ask_question", IDNO, "question"},
+                              {"^ask_file", IDCANCEL, "file"},
+                              {"^ask_printer", IDCANCEL, "printer"}};
+    for (const auto& [command, answer, poked] : dialogs) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(client.execute(orders, command));
+        HWND dialog = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (dialog = window_of(0, "#32770")) != nullptr; }));
+        EXPECT_EQ(client.connect("alpha", "report"), nullptr);
+        EXPECT_EQ(client.connect("alpha", "&report"), nullptr);
+        EXPECT_TRUE(client.poke(orders, "customer", poked));
+        EXPECT_EQ(dde_message_request("alpha", "orders", "customer", CF_TEXT), poked + "\r\n\0"s);
+        EXPECT_TRUE(client.execute(orders, "^mark"));
+        PostMessageA(dialog, WM_COMMAND, answer, 0);
+        EXPECT_TRUE(wait_until([&] { return window_text(frame).starts_with("answered "); })) << window_text(frame);
+        EXPECT_TRUE(wait_until([] {
+            return dde_message_request("alpha", "orders", "status", CF_TEXT) == "executed\r\n\0"s;
+        })) << dde_message_request("alpha", "orders", "status", CF_TEXT).value_or("nothing");
+        EXPECT_EQ(dde_message_request("alpha", "orders", "customer", CF_TEXT), poked + "\r\n\0"s);
+        EXPECT_FALSE(shows(frame, "Report"));
+        SetWindowTextA(frame, "");
+    }
 }
 
 TEST_F(DdeServer, TopicsAreScreenNamesAndAnAmpersandOpensAWindow) {

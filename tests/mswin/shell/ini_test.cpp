@@ -16,17 +16,26 @@ namespace {
 
 constexpr ULONGLONG ticks_per_hour = 36'000'000'000;
 
-// Gives the file a time of last change in the past, as a file that has not been touched for hours has.
-void age(const std::string& file, int hours) {
+void set_written_time(const std::string& file, FILETIME time) {
     const HANDLE handle = CreateFileA(file.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(SetFileTime(handle, nullptr, nullptr, &time));
+    CloseHandle(handle);
+}
+
+FILETIME written_time(const std::string& file) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    EXPECT_TRUE(GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data));
+    return data.ftLastWriteTime;
+}
+
+// Gives the file a time of last change in the past, as a file that has not been touched for hours has.
+void age(const std::string& file, int hours) {
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
     ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
     time.QuadPart -= hours * ticks_per_hour;
-    const FILETIME then{time.LowPart, time.HighPart};
-    EXPECT_TRUE(SetFileTime(handle, nullptr, nullptr, &then));
-    CloseHandle(handle);
+    set_written_time(file, {time.LowPart, time.HighPart});
 }
 
 std::string read_by_windows(const char* section, const char* key, const char* fallback) {
@@ -142,6 +151,22 @@ TEST_F(Ini, AChangedFileIsReadAgain) {
 
     std::filesystem::remove(file);
     EXPECT_EQ(mw_ini_get("Options", "Title", "gone"), "gone");
+}
+
+// A file of the same size and time of last writing is seen too: another one put in its place, and one written over it
+// whose time is then set back, as a copy that keeps its source's time does.
+TEST_F(Ini, AFileOfTheSameSizeAndTimeIsReadAgain) {
+    write("[Options]\nTitle=first\n", 3);
+    EXPECT_EQ(mw_ini_get("Options", "Title"), "first");
+    const FILETIME then = written_time(file);
+    const std::string other = std::filesystem::absolute("other.ini").string();
+    test::ScratchDirectory::write(other, "[Options]\nTitle=moved\n");
+    set_written_time(other, then);
+    ASSERT_TRUE(MoveFileExA(other.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(mw_ini_get("Options", "Title"), "moved") << "another file in its place";
+    test::ScratchDirectory::write(file, "[Options]\nTitle=again\n");
+    set_written_time(file, then);
+    EXPECT_EQ(mw_ini_get("Options", "Title"), "again") << "written over";
 }
 
 TEST_F(Ini, ASectionLongerThanWindowsGivesWholeIsReadKeyByKey) {
