@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "objects/screen.h"
 #include "runtime/scope_guard.h"
 #include "screen/windows/extension_hooks.h"
+#include "screen/windows/resident_screens.h"
 #include "screen/windows/screen_entry.h"
 #include "screen/windows/window_close.h"
 #include "screen/windows/window_stack.h"
@@ -338,6 +340,47 @@ TEST_F(MemoryRunningOut, ASecondFailureIsToldWithTheFirst) {
             const bool sound = (taken || left) && told_once_at_most && current_screen == stack_top;
             EXPECT_TRUE(sound) << result << ", " << after << ": " << testing::PrintToString(messages);
             if (!sound) break;
+        }
+    }
+}
+
+// Application code that hears of the close may drop the record that the closing screen would replace, or register its
+// name again: the close frees or keeps the screen by what the list holds then, never by the record it noted before.
+TEST_F(MemoryRunningOut, AKeptRecordThatTheCloseReplacesMayGoAsTheCloseIsHeard) {
+    static bool register_again = false;
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "dropped and registered again" : "dropped");
+        reset();
+        sm_svscreen(resident, 1);
+        ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+        ASSERT_EQ(sm_close_window(), 0);
+        ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+        ASSERT_EQ(sm_r_window("b", 2, 2), 0);
+        ASSERT_EQ(sm_close_window(), 0);
+        const std::optional<std::string> key = scr_resident_key(*current_screen);
+        ASSERT_TRUE(key);
+        ASSERT_NE(scr_resident_kept(*key), nullptr) << "the second instance is kept";
+        messages.clear();
+
+        register_again = again;
+        const ScopedValue drops(
+            database_hook, +[](DatabaseEvent event, int flags, int, int, const void*) {
+                if (event == DatabaseEvent::screen_event && (flags & K_EXIT) && !(flags & K_EXPOSE)) {
+                    sm_unsvscreen(resident, 1);
+                    if (register_again) sm_svscreen(resident, 1);
+                }
+                return 0;
+            });
+        const ScreenHandle closing = current_screen->handle;
+        EXPECT_EQ(sm_close_window(), 0);
+        EXPECT_EQ(stack(), "a");
+        EXPECT_THAT(messages, testing::IsEmpty());
+        screen_rec* const kept = scr_resident_kept(*key);
+        if (again) {
+            ASSERT_NE(kept, nullptr);
+            EXPECT_EQ(kept->handle, closing) << "the closing screen is kept under the name registered again";
+        } else {
+            EXPECT_EQ(kept, nullptr);
         }
     }
 }
