@@ -77,8 +77,23 @@ bool entries_balanced() {
 // The screens that the database hook was last told closed, kept without allocating.
 std::array<ScreenHandle, 16> told_closed{};
 
+// The screens that the database hook was last told covered, kept without allocating.
+std::array<ScreenHandle, 16> told_covered{};
+
+// Notes in `list` what `adds` tells of the current screen, and forgets it again on `removes`.
+void note_screen_event(std::array<ScreenHandle, 16>& list, int flags, int adds, int removes) {
+    const ScreenHandle screen = current_screen->handle;
+    const auto told = std::ranges::find(list, screen);
+    if ((flags & adds) == adds && told == list.end()) *std::ranges::find(list, ScreenHandle{}) = screen;
+    if ((flags & removes) == removes && told != list.end()) *told = ScreenHandle{};
+}
+
 int watch_database(DatabaseEvent event, int flags, int, int, const void*) {
-    if (event != DatabaseEvent::screen_event || !current_screen || (flags & K_EXPOSE)) return 0;
+    if (event != DatabaseEvent::screen_event || !current_screen) return 0;
+    if (flags & K_EXPOSE) {
+        note_screen_event(told_covered, flags, K_EXPOSE | K_EXIT, K_EXPOSE | K_ENTRY);
+        return 0;
+    }
     const ScreenHandle screen = current_screen->handle;
     const auto told = std::ranges::find(told_closed, screen);
     if (flags & K_EXIT && told == told_closed.end()) *std::ranges::find(told_closed, ScreenHandle{}) = screen;
@@ -86,11 +101,12 @@ int watch_database(DatabaseEvent event, int flags, int, int, const void*) {
     return 0;
 }
 
-// No open screen has been told closed to the database hook.
+// No open screen has been told closed to the database hook, and the one on top was not left told covered.
 bool none_told_closed() {
     const std::vector<screen_rec*> open = win_open_screens();
     return std::ranges::none_of(
-        open, [](const screen_rec* screen) { return std::ranges::count(told_closed, screen->handle) != 0; });
+               open, [](const screen_rec* screen) { return std::ranges::count(told_closed, screen->handle) != 0; }) &&
+           (!current_screen || std::ranges::count(told_covered, current_screen->handle) == 0);
 }
 
 // Each record is an allocation of its own.
@@ -157,6 +173,7 @@ protected:
         win_close_all();
         entries = {};
         told_closed = {};
+        told_covered = {};
         sm_unsvscreen(resident, 1);
         for (const char* name : {"customer", "city"}) sm_n_ldb_putfield(name, "block", "initial");
         for (int occurrence = 1; occurrence <= 3; ++occurrence)
@@ -306,6 +323,51 @@ TEST_F(MemoryRunningOut, TheScreenBeneathIsEnteredWhenItsRefillRunsOut) {
     EXPECT_TRUE(entries_balanced());
     EXPECT_TRUE(current_screen->has(ScreenFlag::entry_pending)) << "refilled at its next chance";
     EXPECT_THAT(messages, testing::ElementsAre(sm_msg_get(SM_MALLOC)));
+}
+
+// The screen whose store into the local data blocks runs out, as a window opens over it or as it closes, stays on top,
+// entered again, with what the user typed, and the user is told once; taken again, the road brings the values up.
+TEST_F(MemoryRunningOut, AScreenWhoseStoreRunsOutStaysEnteredWithWhatWasTyped) {
+    const struct {
+        const char* what;
+        std::function<void()> set_up;
+        std::function<int()> take;
+        std::string left;
+        std::string taken;
+    } cases[] = {
+        {"a window opens over it", [] {}, [] { return sm_r_window("b", 1, 1); }, "a", "a b"},
+        {"it closes", [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); }, sm_close_window, "a b", "a"},
+    };
+    for (const auto& road : cases) {
+        SCOPED_TRACE(road.what);
+        reset();
+        road.set_up();
+        type_into_current();
+        messages.clear();
+
+        {
+            const ScopedValue store_runs_out(
+                trace_hook, +[](int event_class, int event, const void*, int) {
+                    if (event_class == static_cast<int>(TraceClass::ldb) &&
+                        event == static_cast<int>(LdbTrace::lstore)) {
+                        fail_allocation(1);
+                    }
+                    return 0;
+                });
+            EXPECT_EQ(road.take(), -1);
+            EXPECT_EQ(stop_failing_allocations(), 1);
+        }
+        EXPECT_EQ(stack(), road.left);
+        EXPECT_THAT(messages, testing::ElementsAre(sm_msg_get(SM_MALLOC)));
+        EXPECT_NE(current_screen->entered.field_number, 0) << "entered again";
+        EXPECT_TRUE(entries_balanced());
+        EXPECT_EQ(shown(), typed);
+
+        EXPECT_EQ(road.take(), 0);
+        EXPECT_EQ(stack(), road.taken);
+        if (current_screen->has(ScreenFlag::entry_pending)) scr_refill_if_pending(*current_screen);
+        EXPECT_EQ(shown(), typed);
+    }
 }
 
 // Memory that runs out again while the first failure is put right is told with it: never twice.
