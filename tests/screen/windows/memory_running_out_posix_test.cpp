@@ -146,7 +146,7 @@ struct Road {
     std::function<int()> take;
     std::string taken;              // the stack once the road is taken
     std::vector<std::string> left;  // the stacks it may leave when it fails
-    bool twice = false;             // also swept with a second failure soon after the first
+    long twice = 0;                 // also swept with a second failure up to this many allocations after the first
 };
 
 class MemoryRunningOut : public SessionTest {
@@ -184,7 +184,7 @@ protected:
 
 const std::vector<Road>& roads() {
     static const std::vector<Road> all = {
-        {"a window closes", [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); }, sm_close_window, "a", {"a b"}, true},
+        {"a window closes", [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); }, sm_close_window, "a", {"a b"}, 8},
         // A tracer records every event, to the screen's freeing.
         {"a traced window closes",
          [] {
@@ -203,14 +203,15 @@ const std::vector<Road>& roads() {
          sm_close_window,
          "a",
          {"a b"},
-         true},
-        // Its menu goes with it, and the menu bar is made again.
+         8},
+        // Its menu goes with it, and the menu bar is made again. A second failure as late as 12 after the first reaches
+        // the menus as they are freed.
         {"a window with a menu closes",
          [] { ASSERT_EQ(sm_r_window("m", 1, 1), 0); },
          sm_close_window,
          "a",
          {"a m"},
-         true},
+         12},
         // The kept record goes back on the stack, a second instance is read and kept as it closes, and the first one
         // closing replaces it.
         {"a kept window closes in place of another",
@@ -246,7 +247,7 @@ const std::vector<Road>& roads() {
          [] { return sm_wselect(0) == 0 ? 0 : -1; },
          "b a",
          {"a b"},
-         true},
+         8},
         {"a selection is undone",
          [] {
              ASSERT_EQ(sm_r_window("b", 1, 1), 0);
@@ -372,9 +373,8 @@ TEST_F(MemoryRunningOut, AScreenWhoseStoreRunsOutStaysEnteredWithWhatWasTyped) {
 
 // Memory that runs out again while the first failure is put right is told with it: never twice.
 TEST_F(MemoryRunningOut, ASecondFailureIsToldWithTheFirst) {
-    constexpr long soon_after = 8;
     for (const Road& road : roads()) {
-        if (!road.twice) continue;
+        if (road.twice == 0) continue;
         SCOPED_TRACE(road.what);
         for (long first = 1, then = 1;; ++then) {
             SCOPED_TRACE(testing::Message() << first << " and " << then << " after");
@@ -387,7 +387,7 @@ TEST_F(MemoryRunningOut, ASecondFailureIsToldWithTheFirst) {
             const int result = road.take();
             const int failures = stop_failing_allocations();
             if (failures == 0) break;
-            if (failures == 1 || then == soon_after) {
+            if (failures == 1 || then == road.twice) {
                 // The road ran to its end before the second, or the second is no longer soon: the next first failure.
                 ++first;
                 then = 0;
