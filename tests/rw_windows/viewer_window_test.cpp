@@ -1081,6 +1081,8 @@ TEST_F(ViewerWindow, ARunOnADefaultPrinterOnTheFilePortAsksForTheFile) {
     const FilePortPrinter printer;
     ASSERT_TRUE(printer) << "the prefix takes no printer on the FILE port";
     press_key(VK_F2);
+    ASSERT_TRUE(screen("Print To File"));
+    keep_picture("default_printer_on_file_port_asked");
     print_into("default.ps");
 }
 
@@ -1451,10 +1453,7 @@ TEST_F(ViewerWindow, ALiveRunThatFailsBeforeThePageAskedForShowsItsErrorAndTakes
         HWND box = nullptr;
         std::string text;
         ASSERT_TRUE(wait_until([&] {
-            box = program().window("#32770");
-            text.clear();
-            if (box)
-                for (const HWND line : child_windows(box, "Static")) text += window_text(line);
+            text = box_text(box);
             return !text.empty() || (!said.empty() && viewer_gone());
         })) << "a box shows the error; the status line says "
             << status();
@@ -2050,10 +2049,7 @@ TEST_F(ViewerWindow, AnErrorWhileTheProgressWindowIsUpIsAcknowledgedAndStopsTheR
         HWND box = nullptr;
         std::string text;
         ASSERT_TRUE(wait_until([&] {
-            box = program().window("#32770");
-            text.clear();
-            if (box)
-                for (const HWND line : child_windows(box, "Static")) text += window_text(line);
+            text = box_text(box);
             return !text.empty() || window_text(frame()).starts_with("ran ");
         })) << "a box shows the error";
         if (text.empty()) break;
@@ -2507,11 +2503,7 @@ TEST_P(FailedKplRun, ShowsItsErrorUntilAcknowledged) {
         HWND box = nullptr;
         std::string text;
         ASSERT_TRUE(wait_until([&] {
-            box = program().window("#32770");
-            text.clear();
-            if (box) {
-                for (const HWND line : child_windows(box, "Static")) text += window_text(line);
-            }
+            text = box_text(box);
             return !text.empty();
         })) << "a box shows the run's error";
         const bool last = &parts == &GetParam().said.back();
