@@ -214,6 +214,16 @@ protected:
         click(child_with_text(dialog, "OK"));
     }
 
+    // File > Print, with Print to file ticked in the print dialog, which shows it unticked, and the dialog confirmed.
+    void print_to_file_from_the_menu() {
+        menu('F', 'P');
+        HWND dialog = nullptr;
+        HWND to_file = nullptr;
+        ASSERT_TRUE(print_dialog_shows(dialog, to_file));
+        ASSERT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        ASSERT_NO_FATAL_FAILURE(print_to_file(dialog, to_file));
+    }
+
     // Names `file` in "Print To File", which the print asks for, and waits until the printed document there is whole:
     // nothing goes to the printer's queue, and no file named after the printer's port is left.
     void print_into(const std::string& file) {
@@ -948,12 +958,7 @@ TEST_F(ViewerWindow, APrintToFileThatTheUserCancelsPrintsNothingQuietly) {
     ASSERT_NO_FATAL_FAILURE(show(2, 5));
     const auto status = [&] { return status_bar_text(frame()); };
     ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
-    menu('F', 'P');
-    HWND dialog = nullptr;
-    HWND to_file = nullptr;
-    ASSERT_TRUE(print_dialog_shows(dialog, to_file));
-    ASSERT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), BST_UNCHECKED);
-    ASSERT_NO_FATAL_FAILURE(print_to_file(dialog, to_file));
+    ASSERT_NO_FATAL_FAILURE(print_to_file_from_the_menu());
     const HWND file_screen = screen("Print To File");
     ASSERT_TRUE(file_screen);
     keep_picture("viewer_print_to_file_asked");
@@ -965,6 +970,8 @@ TEST_F(ViewerWindow, APrintToFileThatTheUserCancelsPrintsNothingQuietly) {
     EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "");
 
     menu('F', 'P');
+    HWND dialog = nullptr;
+    HWND to_file = nullptr;
     ASSERT_TRUE(print_dialog_shows(dialog, to_file));
     EXPECT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), BST_CHECKED) << "the dialog keeps the choice";
     click(child_with_text(dialog, "OK"));
@@ -1018,12 +1025,7 @@ TEST_F(ViewerWindow, APrintOnSettingsKeptForPrintingToFileAsksForTheFile) {
     ASSERT_TRUE(write_pages("pages.rwm", 1, 5));
     const std::string prints = std::string(view_key) + "\nPF3 = '^sm_rw_play_metafile(\"pages.rwm print\")'";
     ASSERT_NO_FATAL_FAILURE(open_viewer(ready_screen(prints)));
-    menu('F', 'P');
-    HWND dialog = nullptr;
-    HWND to_file = nullptr;
-    ASSERT_TRUE(print_dialog_shows(dialog, to_file));
-    ASSERT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), BST_UNCHECKED);
-    ASSERT_NO_FATAL_FAILURE(print_to_file(dialog, to_file));
+    ASSERT_NO_FATAL_FAILURE(print_to_file_from_the_menu());
     ASSERT_NO_FATAL_FAILURE(print_into("viewed.ps"));
     menu('F', 'C');
     ASSERT_TRUE(wait_until([&] { return texts().empty(); }));
@@ -1453,10 +1455,7 @@ TEST_F(ViewerWindow, ALiveRunThatFailsBeforeThePageAskedForShowsItsErrorAndTakes
         HWND box = nullptr;
         std::string text;
         ASSERT_TRUE(wait_until([&] {
-            box = program().window("#32770");
-            text.clear();
-            if (box)
-                for (const HWND line : child_windows(box, "Static")) text += window_text(line);
+            text = box_text(box);
             return !text.empty() || (!said.empty() && viewer_gone());
         })) << "a box shows the error; the status line says "
             << status();
@@ -2110,10 +2109,7 @@ TEST_F(ViewerWindow, AnErrorWhileTheProgressWindowIsUpIsAcknowledgedAndStopsTheR
         HWND box = nullptr;
         std::string text;
         ASSERT_TRUE(wait_until([&] {
-            box = program().window("#32770");
-            text.clear();
-            if (box)
-                for (const HWND line : child_windows(box, "Static")) text += window_text(line);
+            text = box_text(box);
             return !text.empty() || window_text(frame()).starts_with("ran ");
         })) << "a box shows the error";
         if (text.empty()) break;
@@ -2567,11 +2563,7 @@ TEST_P(FailedKplRun, ShowsItsErrorUntilAcknowledged) {
         HWND box = nullptr;
         std::string text;
         ASSERT_TRUE(wait_until([&] {
-            box = program().window("#32770");
-            text.clear();
-            if (box) {
-                for (const HWND line : child_windows(box, "Static")) text += window_text(line);
-            }
+            text = box_text(box);
             return !text.empty();
         })) << "a box shows the run's error";
         const bool last = &parts == &GetParam().said.back();
