@@ -356,6 +356,45 @@ TEST_F(DdeServerCheckingItsHeap, AConversationOpensNoScreenWhileAProcedureWaitsI
     }
 }
 
+// Commands held while a dialog is up run in turn once it is answered, also when one of them opens a dialog of its
+// own: the commands behind it wait for that one too, and are not read by it as its keys. The built-in dialogs that
+// ask for a screen to open and for a command hold the screens as the system's dialogs do.
+TEST_F(DdeServerCheckingItsHeap, CommandsHeldByADialogRunInTurnAlsoWhenOneOpensADialog) {
+    ASSERT_NE(frame, nullptr);
+    HCONV orders = client.connect("alpha", "orders");
+    ASSERT_NE(orders, nullptr);
+    ASSERT_TRUE(client.execute(orders, "^ask_question"));
+    HWND first = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (first = window_of(0, "#32770")) != nullptr; }));
+    ASSERT_TRUE(client.execute(orders, "^ask_box"));
+    ASSERT_TRUE(client.execute(orders, "^mark"));
+    PostMessageA(first, WM_COMMAND, IDNO, 0);
+    HWND second = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (second = window_of(0, "#32770")) != nullptr && second != first; }));
+    PostMessageA(second, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(wait_until([] {
+        return dde_message_request("alpha", "orders", "status", CF_TEXT) == "executed\r\n\0"s;
+    })) << dde_message_request("alpha", "orders", "status", CF_TEXT).value_or("nothing");
+
+    const std::pair<const char*, const char*> built_ins[] = {{"^km_goform", " Go to Screen "},
+                                                             {"^km_system", " System Command "}};
+    for (const auto& [built_in, title] : built_ins) {
+        SCOPED_TRACE(built_in);
+        ASSERT_TRUE(client.execute(orders, built_in));
+        ASSERT_TRUE(wait_until([&] { return child_with_text(nullptr, title) != nullptr; }));
+        EXPECT_EQ(client.connect("alpha", "report"), nullptr);
+        EXPECT_EQ(client.connect("alpha", "&report"), nullptr);
+        ASSERT_TRUE(client.poke(orders, "status", "waiting"));
+        ASSERT_TRUE(client.execute(orders, "^mark"));
+        press_key(VK_ESCAPE);
+        EXPECT_TRUE(wait_until([&] { return !child_with_text(nullptr, title); }));
+        EXPECT_TRUE(wait_until([] {
+            return dde_message_request("alpha", "orders", "status", CF_TEXT) == "executed\r\n\0"s;
+        })) << dde_message_request("alpha", "orders", "status", CF_TEXT).value_or("nothing");
+        EXPECT_FALSE(shows(frame, "Report"));
+    }
+}
+
 TEST_F(DdeServer, TopicsAreScreenNamesAndAnAmpersandOpensAWindow) {
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(client.connect("alpha", "report.unknown"), nullptr);
