@@ -11,6 +11,7 @@
 
 #include "com/dde/dde_fixture.h"
 #include "com/dde/held_server.h"
+#include "kovpack/compilers.h"
 
 namespace kov::test {
 namespace {
@@ -246,6 +247,25 @@ private:
     bool taken_ = false;
 };
 
+// "picked" of "alpha" (a window that ^mark, or its right-click menu's Mark, marks) and its menu.
+constexpr const char* popup_menus = R"(
+[[menu]]
+name = "pick"
+item = [{name = "mark", label = "&Mark", control = "^mark", display_on = "both"}]
+)";
+constexpr const char* picked_screen = R"(title = "Picked"
+border = true
+lines = 4
+columns = 30
+menu_script_file = "bar"
+popup_menu = "pick"
+field = [{name = "status", type = "single_line_text", line = 1, column = 1, length = 12}]
+kpl = """
+proc mark
+    status = "marked"
+"""
+)";
+
 // Alpha with "orders", started with Wine's heap checks, which fill what is freed: a read of freed memory then fails
 // at once rather than by chance.
 class DdeServerCheckingItsHeap : public DdeTest {
@@ -253,6 +273,8 @@ protected:
     DdeServerCheckingItsHeap() {
         add_screen("orders", orders_screen);
         add_screen("report", report_screen);
+        add_file("bar", pack::compile_menus({"bar.toml", popup_menus}));
+        add_screen("picked", picked_screen);
         char saved[256] = "";
         const DWORD had = GetEnvironmentVariableA("WINEDEBUG", saved, sizeof saved);
         SetEnvironmentVariableA("WINEDEBUG", "warn+heap");
@@ -393,6 +415,24 @@ TEST_F(DdeServerCheckingItsHeap, CommandsHeldByADialogRunInTurnAlsoWhenOneOpensA
         })) << dde_message_request("alpha", "orders", "status", CF_TEXT).value_or("nothing");
         EXPECT_FALSE(shows(frame, "Report"));
     }
+}
+
+// The right-click menu holds the screens as a dialog does: its own message loop takes other programs' messages.
+TEST_F(DdeServerCheckingItsHeap, AConversationOpensNoScreenWhileTheRightClickMenuIsUp) {
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(client.connect("alpha", "&picked"), nullptr);
+    HWND picked = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        return (picked = child_with_text(frame, "Picked")) || (picked = child_with_text(nullptr, "Picked"));
+    })) << window_text(frame);
+    click(picked, {20, 4}, test::Button::right);
+    ASSERT_TRUE(wait_until([] { return !child_windows(nullptr, "#32768").empty(); }));
+    EXPECT_EQ(client.connect("alpha", "report"), nullptr);
+    EXPECT_EQ(client.connect("alpha", "&report"), nullptr);
+    press_key('M');
+    EXPECT_TRUE(wait_until([] { return dde_message_request("alpha", "picked", "status", CF_TEXT) == "marked\r\n\0"s; }))
+        << dde_message_request("alpha", "picked", "status", CF_TEXT).value_or("nothing");
+    EXPECT_FALSE(shows(frame, "Report"));
 }
 
 TEST_F(DdeServer, TopicsAreScreenNamesAndAnAmpersandOpensAWindow) {
