@@ -615,6 +615,8 @@ int open_printer(rw_device_rec* device, void* argument) {
         state->document_output = parent.document_output;
         state->document_pending = parent.document_pending;
         state->document_started = parent.document_started;
+        // The page the parent began is the one this device goes on drawing on, and ends when it turns the page.
+        state->page_open = parent.page_open;
         if (state->dc) fill_layout_defaults(*state);
     } else {
         // The settings chosen in the print dialogs serve a job that names no printer of its own: those the job
@@ -712,6 +714,7 @@ int close_printer(void* argument) {
         state->parent->document_output = state->document_output;
         state->parent->document_pending = state->document_pending;
         state->parent->document_started = state->document_started;
+        state->parent->page_open = state->page_open;
         slot.reset();
         return 0;
     }

@@ -527,6 +527,26 @@ TEST_F(ViewerTest, ALiveRunShowsOnlyThePagesItsInvocationAsksFor) {
     while (sm_keyhit(0)) sm_getkey();
 }
 
+// Until a live run has written the first page its invocation asks for, the viewer shows none of its output, as a
+// stored document with no page in its range shows none: the page before it is not drawn under "(Running...)".
+TEST_F(ViewerTest, ALiveRunShowsNoPageBeforeTheFirstItsInvocationAsksFor) {
+    std::string shown;
+    std::string status;
+    terminal.press(SPGU).then([&] {
+        sm_rw_view_update();
+        shown = shown_text();
+        status = terminal.status_line();
+    });
+    ASSERT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0 frompage=4"), 0);
+    EXPECT_THAT(status, HasSubstr("(Running...)"));
+    EXPECT_THAT(shown, testing::Not(HasSubstr("Anna")));
+    EXPECT_THAT(shown, testing::Not(HasSubstr("Customers")));
+    sm_rw_view_update();
+    EXPECT_THAT(shown_text(), HasSubstr("Emil")) << "the page turned to while the first was awaited, once written";
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+}
+
 // A range only narrows the document, live or stored alike: a first page beyond the document's end leaves all of it
 // to show, from its first page, once the run has ended.
 TEST_F(ViewerTest, ARangeBeyondTheEndShowsTheSamePagesLiveAndStored) {

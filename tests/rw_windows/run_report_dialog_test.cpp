@@ -57,9 +57,7 @@ protected:
     std::string message_box_text(HWND& box) const {
         std::string text;
         const auto find = [&] {
-            box = program().window("#32770");
-            if (!box) return false;
-            for (const HWND control : child_windows(box, "Static")) text += window_text(control);
+            text = box_text(box);
             return !text.empty();
         };
         return wait_until(find) ? text : std::string();

@@ -1311,7 +1311,13 @@ void update() {
     const bool empty = is_empty();
     const int busy = sm_delay_cursor(delay_cursor_on);
     if (has_document() && !empty) viewer.metafile->goto_page(PageSeek::absolute, viewer.current_page);
-    call_presenter(ViewOp::show_page, viewer.presenter_state);
+    // Pages that the range leaves out (a live run's before the first one asked for is written) are not drawn: the
+    // presenter gets no document and only clears the page, as a stored document with no page in range shows none.
+    if (empty && has_document() && viewer.metafile->page_count() > 0) {
+        if (rw_view_hook) rw_view_hook(ViewOp::show_page, nullptr, viewer.presenter_state);
+    } else {
+        call_presenter(ViewOp::show_page, viewer.presenter_state);
+    }
     viewer.shown_page = empty ? -1 : viewer.current_page;
     land();
     sm_delay_cursor(busy);
