@@ -101,6 +101,9 @@ inline constexpr int32_t release = 0x4;
 inline constexpr int32_t all_pages = 0x8;
 inline constexpr int32_t defaults = 0x10;
 inline constexpr int32_t to_file = 0x20;
+// Makes `settings` a copy of its own of the printer settings it names (none on failure), for a print that keeps what
+// was chosen for it while later dialogs change the kept ones; it releases the copy as any other.
+inline constexpr int32_t copy = 0x40;
 }  // namespace rw_print_flag
 
 struct rw_print_request_rec {

@@ -67,8 +67,9 @@ int print_dialog(rw_print_request_rec* request) {
     if (std::find(names.begin(), names.end(), printer_driver_name) == names.end()) return 0;
     const rw_driver_entry driver = rw_driver_find(printer_driver_name);
     if (request->flags & rw_print_flag::defaults) request->driver = printer_driver_name;
-    const int operation =
-        request->flags & rw_print_flag::release ? rw_printer_release_operation : rw_printer_dialog_operation;
+    const int operation = request->flags & rw_print_flag::release ? rw_printer_release_operation
+                          : request->flags & rw_print_flag::copy  ? rw_printer_copy_operation
+                                                                  : rw_printer_dialog_operation;
     return driver(nullptr, operation, request);
 }
 

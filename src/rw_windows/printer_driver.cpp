@@ -615,11 +615,15 @@ int open_printer(rw_device_rec* device, void* argument) {
         state->document_output = parent.document_output;
         state->document_pending = parent.document_pending;
         state->document_started = parent.document_started;
+        // The page the parent began is the one this device goes on drawing on, and ends when it turns the page.
+        state->page_open = parent.page_open;
         if (state->dc) fill_layout_defaults(*state);
     } else {
-        // The settings kept from the print dialogs serve a job that names no printer of its own.
+        // The settings chosen in the print dialogs serve a job that names no printer of its own: those the job
+        // brings (a print that kept what was chosen for it), else those kept now.
         if (printer.empty()) rw_print_settings_take_defaults();
-        const auto* kept = static_cast<const PrinterHandles*>(rw_print_settings.device_data);
+        const void* chosen = rw_device_printer_settings(device);
+        const auto* kept = static_cast<const PrinterHandles*>(chosen ? chosen : rw_print_settings.device_data);
         if (kept && printer.empty() && kept->names && kept->mode) {
             from_kept_handles(*state, *kept);
         } else if (!printer.empty() && printer.front() != '?' && printer.front() != '!') {
@@ -710,6 +714,7 @@ int close_printer(void* argument) {
         state->parent->document_output = state->document_output;
         state->parent->document_pending = state->document_pending;
         state->parent->document_started = state->document_started;
+        state->parent->page_open = state->page_open;
         slot.reset();
         return 0;
     }
@@ -751,6 +756,23 @@ int release_settings(rw_print_request_rec& request) {
     }
     request.settings = nullptr;
     return 0;
+}
+
+int copy_settings(rw_print_request_rec& request) {
+    const PrinterHandles* kept = handles_of(request);
+    request.settings = nullptr;
+    if (!kept) return 0;
+    auto copy = std::unique_ptr<PrinterHandles>(new (std::nothrow) PrinterHandles);
+    if (!copy) return 0;
+    copy->names = copy_block(kept->names);
+    copy->mode = copy_block(kept->mode);
+    if ((kept->names && !copy->names) || (kept->mode && !copy->mode)) {
+        if (copy->names) GlobalFree(copy->names);
+        if (copy->mode) GlobalFree(copy->mode);
+        return 0;
+    }
+    request.settings = copy.release();
+    return 1;
 }
 
 int print_dialog(rw_print_request_rec& request) {
@@ -831,6 +853,8 @@ int printer_operation(MswState* state, rw_device_rec* device, int operation, voi
         return argument ? print_dialog(*static_cast<rw_print_request_rec*>(argument)) : 0;
     if (operation == rw_printer_release_operation)
         return argument ? release_settings(*static_cast<rw_print_request_rec*>(argument)) : 0;
+    if (operation == rw_printer_copy_operation)
+        return argument ? copy_settings(*static_cast<rw_print_request_rec*>(argument)) : 0;
     switch (static_cast<DriverOp>(operation)) {
         case DriverOp::open: return open_printer(device, argument);
         case DriverOp::close: return close_printer(argument);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <system_error>
 
 #include <kov/messages.h>
 
 #include "runtime/format.h"
+#include "runtime/os.h"
+#include "runtime/setup/setup.h"
 #include "runtime/text.h"
 #include "support/kdb_connection.h"
 #include "support/paths.h"
@@ -55,7 +58,7 @@ proc work(connection)
     EXPECT_EQ(read_file("out.txt"), "2 2O'Brien\r\n2 2O'Brien\r\n2 2O'Brien\r\n");
 }
 
-// Wine's own setting of the libraries that it does not load for one program, for as long as the object lives.
+// Wine's own setting of the libraries that it does not load for programs of one name, for as long as the object lives.
 class HiddenLibrary {
 public:
     HiddenLibrary(const std::string& program, const char* library) : key_("Software\\Wine\\AppDefaults\\" + program) {
@@ -73,6 +76,17 @@ public:
 private:
     std::string key_;
 };
+
+// A copy of the program under a name of its own, which finds its libraries and files where the installation has them.
+// A setting for that name that a test ended midway leaves in the prefix touches no other program.
+std::string program_of_its_own(const ScratchDirectory& directory, const char* name) {
+    const std::string copy = directory.path() + "\\" + name;
+    EXPECT_TRUE(CopyFileA((dist_dir() + "/kovrun.exe").c_str(), copy.c_str(), FALSE));
+    const char* const path = std::getenv("PATH");
+    os::set_environment("PATH", dist_dir() + ";" + (path ? path : ""));
+    os::set_environment(std::string(setup_variable::base_directory), dist_dir());
+    return copy;
+}
 
 // On a machine without the ODBC driver manager (hidden from the program here) a data source cannot be connected: the
 // connection fails and says why, the data-source list is empty, and the program goes on with its built-in engine.
@@ -92,8 +106,10 @@ call sm_fio_close(file)
 call sm_cancel(0)
 )kpl");
     SetEnvironmentVariableA("SMINITKPL", "start.kpl");
-    const HiddenLibrary hidden("kovrun.exe", "odbc32");
-    const Program program('"' + dist_dir() + "/kovrun.exe\"");
+    constexpr const char* name = "kovrun-without-odbc.exe";
+    const std::string copy = program_of_its_own(directory, name);
+    const HiddenLibrary hidden(name, "odbc32");
+    const Program program('"' + copy + '"');
     EXPECT_EQ(program.wait_for_exit(), 0u) << program.state();
     const std::string not_found = std::system_category().message(ERROR_MOD_NOT_FOUND);
     EXPECT_EQ(read_file("out.txt"), format_text("%d 126 The library ODBC32.dll cannot be loaded. LoadLibrary = 126.  "

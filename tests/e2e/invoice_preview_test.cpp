@@ -316,6 +316,11 @@ TEST_F(InvoicePreview, SavesTheInvoiceAsPdfAndCopiesThePage) {
     ASSERT_TRUE(status_says("Page 1 of 1"));
     ASSERT_NO_FATAL_FAILURE(save_as_pdf());
 
+    // A page that an earlier test of this display left on the clipboard would have the reading below open the
+    // clipboard while kovrun puts the page there, which then fails.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
     press_on_keyboard('E', {VK_MENU});
     press_on_keyboard('C');
     std::vector<std::string> copied;

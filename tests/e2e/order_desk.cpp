@@ -210,6 +210,20 @@ std::string boxes_and_front(const Program& program) {
     return said + "; in front: \"" + window_text(GetForegroundWindow()) + '"';
 }
 
+std::string desk_state(const Program& program) {
+    std::string state = program.state();
+    if (program.exit_code()) return state;
+    if (const HWND front = GetForegroundWindow(); front && belongs_to(front, program)) state += ", in front";
+    const HWND any = program.window();
+    GUITHREADINFO info{.cbSize = sizeof info};
+    if (!any || !GetGUIThreadInfo(GetWindowThreadProcessId(any, nullptr), &info)) return state;
+    if (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) state += ", a menu open";
+    if (info.hwndActive) state += ", active \"" + window_text(info.hwndActive) + '"';
+    if (info.hwndFocus)
+        state += ", the keyboard in " + window_class(info.hwndFocus) + " \"" + shown_text(info.hwndFocus) + '"';
+    return state;
+}
+
 ::testing::AssertionResult OrderDesk::message_box_says(std::string_view text_start, std::string_view button) const {
     return message_box_says(*program_, text_start, button);
 }

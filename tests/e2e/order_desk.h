@@ -157,5 +157,8 @@ HWND box_saying(const Program& program, std::string_view text_start);
 bool reaches(HWND window);
 // For a failure's message: what the program's message box says, each text quoted, and which window is in front.
 std::string boxes_and_front(const Program& program);
+// For a failure's message: whether the program runs, whether it is in front, has a menu open, and which of its
+// windows has the keyboard, with what that window shows.
+std::string desk_state(const Program& program);
 
 }  // namespace kov::test

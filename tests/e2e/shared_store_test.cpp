@@ -135,7 +135,8 @@ protected:
             press_on_keyboard('F', {VK_MENU});
             press_on_keyboard('X');
             ASSERT_TRUE(wait_until([&] { return box_saying(desk, question) || box_saying(other, question); }))
-                << "neither desk asks: " << boxes_and_front(desk);
+                << "neither desk asks: " << boxes_and_front(desk) << "; the desk quit: " << desk_state(desk)
+                << "; the other: " << desk_state(other);
             if (box_saying(desk, question)) break;
             ASSERT_LT(tried, tries) << "the other desk keeps taking the keys";
             ASSERT_TRUE(message_box_says(other, question, "&No"));
@@ -600,6 +601,20 @@ proc check()
     call report(number)
 )"),
               "42\r\n");
+}
+
+// The display may keep its keyboard focus on the other desk's window, as it does when that desk was the last to take
+// it: the keys still go to the desk in front and quit it. Before, the other desk, which had no active window, dropped
+// them, and neither asked.
+TEST_P(SharedSqlite, KeysGoToTheDeskInFrontWhereverTheDisplayHasItsFocus) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(start_second());
+    ASSERT_TRUE(brought_forward(second_frame_));
+    give_display_focus(frame());
+    ASSERT_NO_FATAL_FAILURE(quit_desk(*second_, second_frame_, program()));
+    second_.reset();
+    ASSERT_TRUE(brought_forward(frame()));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 const auto store_name = [](const auto& store) { return store.param; };

@@ -26,7 +26,9 @@
 #include "runtime/group_commit.h"
 #include "runtime/scope_guard.h"
 #include "rw/drivers/driver.h"
+#include "rw/drivers/pdf_driver.h"
 #include "rw/engine/handles.h"
+#include "rw/metafile/metafile_reader.h"
 #include "rw/output/device.h"
 #include "rw/report_fixture.h"
 #include "rw/report_tables.h"
@@ -37,6 +39,7 @@
 #include "rw/viewer/viewer_seam.h"
 #include "screen/messages/status_line.h"
 #include "support/allocation/failing_allocator.h"
+#include "support/paths.h"
 #include "support/temporary_folder.h"
 
 namespace kov::test {
@@ -600,6 +603,51 @@ TEST_F(RunEnds, AProgramThatEndsUnderARunLeavesNoTemporaryFile) {
         EXPECT_THAT(temporary.files(), testing::IsEmpty());
     }
     EXPECT_GT(std::filesystem::file_size(directory.path() + "/kept.rwm"), 4u);
+}
+
+// The program ends while a save, a PDF and a print wait for the viewed run to write its document, ended from the
+// viewer's keys between pages or from the report's KPL while the viewer is off the stack: as when the viewer is closed
+// first, each is made of the pages written, and nothing the run or the outputs held stays in the temporary folder.
+TEST_F(RunEnds, AProgramThatEndsWhileOutputsWaitForTheRunMakesThemOfThePagesWritten) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string saved = directory.path() + "/saved.rwm";
+    const std::string pdf = directory.path() + "/saved.pdf";
+    const std::string printed = directory.path() + "/printed.txt";
+    const ScopedValue plugin(rw_pdf_library, dist_dir() + "/ThvPDF32.dll");
+    const ScopeExit forget_printing([] { rw_print_settings = {}; });
+    for (const bool from_keys : {true, false}) {
+        SCOPED_TRACE(from_keys ? "from the viewer's keys" : "from the report's KPL");
+        for (const std::string& path : {saved, pdf, printed}) std::filesystem::remove(path);
+        define_report("names", names_running("Dora", from_keys ? "" : "call sm_cancel(3)"));
+        rw_print_settings.driver = rw_plain_text_printer;
+        rw_print_settings.spool_file = printed;
+        rw_print_settings.pipe_output = 0;
+        // The child asks for the outputs as the first page shows.
+        EXPECT_EXIT(
+            {
+                terminal.press(SPGU).then([&] {
+                    terminal.type(saved).press(NL);
+                    rw_viewer_command("file_save");
+                    terminal.type(pdf).press(NL);
+                    rw_viewer_command("file_save_pdf");
+                    sm_rw_view_print();
+                    // Still waiting when the program ends.
+                    if (std::filesystem::exists(saved) || std::filesystem::exists(pdf) ||
+                        std::filesystem::exists(printed))
+                        std::exit(1);
+                    if (from_keys) sm_cancel(3);
+                });
+                sm_rw_runreport((std::string("names view") + small_pages).c_str());
+                std::exit(0);
+            },
+            testing::ExitedWithCode(3), "");
+        const std::unique_ptr<rw_metafile_reader> copy = rw_metafile_reader::open(saved);
+        ASSERT_TRUE(copy) << "the save was made";
+        EXPECT_GE(copy->page_count(), 1);
+        EXPECT_GE(std::filesystem::exists(pdf) ? std::filesystem::file_size(pdf) : 0u, 100u) << "the PDF was made";
+        EXPECT_THAT(read_file(printed).value_or("<none>"), testing::HasSubstr("Anna")) << "the print was made";
+        EXPECT_THAT(temporary.files(), testing::IsEmpty());
+    }
 }
 
 int end_report_writer() { return call_report_hook(ReportEvent::shutting_down); }

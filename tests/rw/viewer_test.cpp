@@ -564,6 +564,26 @@ TEST_F(ViewerTest, ALiveRunShowsOnlyThePagesItsInvocationAsksFor) {
     while (sm_keyhit(0)) sm_getkey();
 }
 
+// Until a live run has written the first page its invocation asks for, the viewer shows none of its output, as a
+// stored document with no page in its range shows none: the page before it is not drawn under "(Running...)".
+TEST_F(ViewerTest, ALiveRunShowsNoPageBeforeTheFirstItsInvocationAsksFor) {
+    std::string shown;
+    std::string status;
+    terminal.press(SPGU).then([&] {
+        sm_rw_view_update();
+        shown = shown_text();
+        status = terminal.status_line();
+    });
+    ASSERT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0 frompage=4"), 0);
+    EXPECT_THAT(status, HasSubstr("(Running...)"));
+    EXPECT_THAT(shown, testing::Not(HasSubstr("Anna")));
+    EXPECT_THAT(shown, testing::Not(HasSubstr("Customers")));
+    sm_rw_view_update();
+    EXPECT_THAT(shown_text(), HasSubstr("Emil")) << "the page turned to while the first was awaited, once written";
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+}
+
 // A range only narrows the document, live or stored alike: a first page beyond the document's end leaves all of it
 // to show, from its first page, once the run has ended.
 TEST_F(ViewerTest, ARangeBeyondTheEndShowsTheSamePagesLiveAndStored) {
@@ -1602,6 +1622,68 @@ TEST_F(ViewerTest, AViewedRunWhoseOutputTheViewerRefusedFails) {
     EXPECT_THAT(messages[0], testing::Not(HasSubstr("File IO error")));
 }
 
+// A viewed run that fails takes its viewer with it and shows its error, whether or not it reached the first page its
+// invocation asks for, at its first row or later, with keys typed ahead or not: it never ends as an empty document,
+// and its output goes.
+TEST_F(ViewerTest, ALiveRunThatFailsBeforeItsFirstPageAskedForShowsItsErrorAsAnyFailedRun) {
+    static std::string output;
+    static rw_viewer_show_fn show = nullptr;
+    show = rw_viewer_show;
+    const ScopedValue watched(rw_viewer_show,
+                              [](std::string_view file, bool temporary, bool live, rw_viewer_range range) {
+                                  if (live) output = file;
+                                  return show(file, temporary, live, range);
+                              });
+    for (const std::string row : {"Anna", "Dora"}) {
+        define_report("failing", "kpl = '''\nproc from_row\n    if cname == \"" + row +
+                                     "\"\n        call no_such_proc()\n    return 0\n'''\n" + cname_field +
+                                     row_area_report("query = \"select cname from customers order by cname\"\nprint = "
+                                                     "[{area = \"row\"}, {kpl_call = \"from_row()\"}]\n",
+                                                     "failing"));
+        for (const std::string range : {"", " frompage=2", " frompage=9", " frompage=9 topage=12"}) {
+            for (const bool typed_ahead : {false, true}) {
+                SCOPED_TRACE(row + range + (typed_ahead ? ", a page turned ahead" : ""));
+                const int windows = sm_wcount();
+                output.clear();
+                messages.clear();
+                if (typed_ahead) terminal.press(SPGU);
+                EXPECT_EQ(sm_rw_runreport(("failing view lines=2 topmargin=0 bottommargin=0" + range).c_str()), -1);
+                ASSERT_FALSE(messages.empty());
+                EXPECT_THAT(messages.front(), HasSubstr("no_such_proc"));
+                EXPECT_EQ(std::ranges::count(win_open_screens(), std::string_view(rw_viewer_screen), &screen_rec::name),
+                          0);
+                EXPECT_EQ(sm_wcount(), windows);
+                EXPECT_EQ(rw_viewer_current().last_page, 0);
+                EXPECT_THAT(terminal.status_line(), testing::Not(HasSubstr("Empty File")));
+                ASSERT_FALSE(output.empty());
+                EXPECT_FALSE(std::filesystem::exists(output));
+                while (sm_keyhit(0)) sm_getkey();
+            }
+        }
+    }
+}
+
+// The user closes the application while a viewed run writes, with a save waiting for the run: the viewer goes as when
+// closed by hand (the run stops without failing, the save is made of the pages written), and the application then
+// hears the key, which would otherwise have been lost between two pages.
+TEST_F(ViewerTest, ClosingTheApplicationWhileALiveRunWritesClosesTheViewerAndPassesTheKeyOn) {
+    const std::string part = directory.path() + "/part.rwm";
+    terminal.press(SPGU).then([&] {
+        terminal.type(part).press(NL);
+        EXPECT_EQ(rw_viewer_command("file_save"), 0);
+        terminal.press(CLAPP);
+    });
+    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    EXPECT_EQ(rw_error_lowest_class(), 0);
+    EXPECT_EQ(std::ranges::count(win_open_screens(), std::string_view(rw_viewer_screen), &screen_rec::name), 0);
+    const std::unique_ptr<rw_metafile_reader> written = rw_metafile_reader::open(part);
+    ASSERT_TRUE(written) << "the save was made";
+    EXPECT_GE(written->page_count(), 1);
+    EXPECT_LT(written->page_count(), 5);
+    ASSERT_TRUE(sm_keyhit(0));
+    EXPECT_EQ(sm_getkey(), CLAPP);
+}
+
 TEST_F(ViewerTest, ClosingALiveViewerStopsTheRunWithoutFailure) {
     terminal.press(EXIT);
     const int result = sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0");
@@ -1722,6 +1804,62 @@ TEST_F(ViewerTest, WhatIsSavedOrPrintedWhileALiveRunWritesIsTheWholeDocument) {
     while (sm_keyhit(0)) sm_getkey();
 }
 
+// Prints asked while a live run writes keep what was chosen for each as it was asked: two prints with their own page
+// ranges and spool files, and a print to the file named as it was asked, are made at the run's end each as chosen,
+// whatever the settings hold by then. A print to a file whose name is cancelled waits for nothing, and the other
+// prints are made all the same.
+TEST_F(ViewerTest, PrintsAskedWhileALiveRunWritesEachKeepWhatWasChosenForThem) {
+    const std::string first = directory.path() + "/first.txt";
+    const std::string third = directory.path() + "/third.txt";
+    const std::string to_file = directory.path() + "/to_file.txt";
+    const std::string cancelled = directory.path() + "/cancelled.txt";
+    const std::string later = directory.path() + "/later.txt";
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.pipe_output = 0;
+    int pages_when_asked = 0;
+    bool file_screen_asked = false;
+    terminal.press(SPGU).then([&] {
+        pages_when_asked = rw_viewer_current().last_page;
+        rw_print_settings.use_range = true;
+        rw_print_settings.spool_file = first;
+        rw_print_settings.from_page = rw_print_settings.to_page = 1;
+        EXPECT_EQ(sm_rw_view_print(), 0);
+        rw_print_settings.spool_file = third;
+        rw_print_settings.from_page = rw_print_settings.to_page = 3;
+        EXPECT_EQ(sm_rw_view_print(), 0);
+        // Asked for its file at once; the name is kept for it.
+        rw_print_settings.print_to_file = true;
+        rw_print_settings.use_range = false;
+        terminal.then([&] { file_screen_asked = current_screen && current_screen->name == "rwviewfn"; })
+            .type(to_file)
+            .press(XMIT);
+        EXPECT_EQ(sm_rw_view_print(), 0);
+        terminal.type(cancelled).press(EXIT);
+        EXPECT_EQ(sm_rw_view_print(), 0);
+        // What the settings hold once the run has ended serves none of them.
+        rw_print_settings.print_to_file = false;
+        rw_print_settings.spool_file = later;
+        rw_print_settings.from_page = rw_print_settings.to_page = 5;
+    });
+    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0)
+        << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    rw_print_settings = {};
+    EXPECT_EQ(pages_when_asked, 1);
+    EXPECT_TRUE(file_screen_asked) << "the output file is asked for as the print is";
+    const std::string page_one = read_file(first).value_or("<none>");
+    EXPECT_THAT(page_one, HasSubstr("Anna"));
+    EXPECT_THAT(page_one, testing::Not(HasSubstr("Chloe")));
+    const std::string page_three = read_file(third).value_or("<none>");
+    EXPECT_THAT(page_three, HasSubstr("Chloe"));
+    EXPECT_THAT(page_three, testing::Not(HasSubstr("Anna")));
+    EXPECT_THAT(read_file(to_file).value_or("<none>"), testing::AllOf(HasSubstr("Anna"), HasSubstr("Emil")))
+        << "all pages, once written";
+    EXPECT_FALSE(std::filesystem::exists(cancelled));
+    EXPECT_FALSE(std::filesystem::exists(later));
+    EXPECT_THAT(messages, testing::IsEmpty());
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+}
 // A stored document opened while a save waits for the run: the save is made first, of the pages written so far, and
 // a file that is no document changes nothing, the save still waiting for the run. The stored document is not said to
 // be running.

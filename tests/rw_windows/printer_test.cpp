@@ -12,6 +12,7 @@
 
 #include <kov/report.h>
 
+#include "kovpack/command_line.h"
 #include "mswin/context.h"
 #include "runtime/files.h"
 #include "runtime/scope_guard.h"
@@ -210,6 +211,36 @@ TEST_F(PrinterTest, APrinterNamedByTheJobWinsOverTheOneTheDialogKept) {
     defaults.flags = rw_print_flag::release;
     rw_call_gui(GuiOp::print_dialog, nullptr, &defaults);
     rw_print_settings.device_data = nullptr;
+}
+
+// Read back by check-printing.sh: a device of its own (its own device file, no output of its own) prints into its
+// parent's job, and each new page it turns to is a sheet of its own: the parent's page, then the child's two.
+TEST_F(PrinterTest, PrintJobOfAChildDeviceThatTurnsItsParentsPage) {
+    test::ScratchDirectory::write("child.toml", "driver = \"windows\"\n");
+    const std::vector<std::string> arguments{"device", "child.dev", "child.toml"};
+    ASSERT_EQ(pack::run_command_line(arguments).errors, "");
+    rw_page_spec twips = paper("210 x 297mm", 0);
+    rw_layout_to_twips(twips, 144, 240);
+    const auto line = [&](rw_device_rec* device, int32_t position, std::string_view words) {
+        rw_device_set_position(device, 240, position, twips);
+        rw_output_item item = std::move(*text(2, words));
+        rw_device_put_item(device, item, twips);
+        rw_device_operation(device, &twips, DriverOp::line_end);
+    };
+    rw_device_rec* parent = print("kovtest", {{paper("210 x 297mm", 0), "Parent page one"}});
+    ASSERT_NE(parent, nullptr);
+    rw_output_request own{.device_file = "child.dev"};
+    rw_device_rec* child = rw_device_open(parent, own);
+    ASSERT_NE(child, nullptr);
+    ASSERT_NE(child, parent) << "a device of its own";
+    line(child, 1440, "Child page one");
+    rw_device_new_page(child);
+    line(child, 720, "Child page two");
+    bool failed = true;
+    rw_device_close(child, &failed);
+    EXPECT_FALSE(failed);
+    rw_device_close(parent, &failed);
+    EXPECT_FALSE(failed);
 }
 
 // Read back by check-printing.sh: a job that the program's end cuts short (its first page written) is cancelled, not

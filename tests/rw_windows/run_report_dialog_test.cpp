@@ -57,9 +57,7 @@ protected:
     std::string message_box_text(HWND& box) const {
         std::string text;
         const auto find = [&] {
-            box = program().window("#32770");
-            if (!box) return false;
-            for (const HWND control : child_windows(box, "Static")) text += window_text(control);
+            text = box_text(box);
             return !text.empty();
         };
         return wait_until(find) ? text : std::string();
@@ -329,8 +327,8 @@ TEST_F(RunReportDialog, TheDefaultLandscapeTurnsAPrintedReportWhoseFormatGivesNo
     EXPECT_TRUE(screen("Ready"));
 }
 
-// "Ready", whose F6 prints the short report to a file and F7 prints it on the printer the user picks; each puts its
-// answer in the frame's title, F6 after the count of its runs.
+// "Ready", whose F6 prints the short report to a file and puts its answer in the frame's title, after the count of its
+// runs.
 constexpr std::string_view printing_screen = R"toml(
 title = "Ready"
 border = true
@@ -340,14 +338,10 @@ proc to_file()
     runs = runs + 1
     @app()->title = "printed " ## runs ## " " ## sm_rw_runreport("short print printtofile")
     return 0
-proc to_chosen_printer()
-    @app()->title = "printed " ## sm_rw_runreport("short driver=windows printer=?")
-    return 0
 """
 field = [{name = "f", type = "single_line_text", line = 1, column = 1, length = 20}]
 [keys]
 PF6 = '^to_file'
-PF7 = '^to_chosen_printer'
 )toml";
 
 // In Windows printing mode a run asked for print and printtofile prints to the file the user names in "Print To
@@ -375,21 +369,9 @@ TEST_F(RunReportDialog, PrintWithPrintToFileWritesTheFileNamedThroughThePrinter)
     cancel_and_expect_quiet_end("printed 2 0");
 }
 
-// The printer dialog that a run asks for, cancelled, prints nothing and answers 0 without a word.
-TEST_F(RunReportDialog, ARunWhosePrinterDialogIsCancelledEndsQuietly) {
-    add_screen("short", short_report());
-    start(printing_screen);
-    ASSERT_TRUE(screen("Ready"));
-    press_key(VK_F7);
-    HWND dialog = nullptr;
-    ASSERT_TRUE(
-        wait_until([&] { return (dialog = program().window("#32770")) != nullptr && IsWindowVisible(dialog); }));
-    cancel_and_expect_quiet_end("printed 0");
-}
-
-// "Ready", whose F6 prints a stored document to a file, F7 prints it on the printer the user picks and F8 runs a report
-// whose subreport prints on the printer the user picks; each puts its answer in the frame's title. F6 and F7 first
-// store the document with a run of their own.
+// "Ready", whose F6 prints a stored document to a file, F7 prints it on the printer the user picks, F8 runs a report
+// whose subreport prints on the printer the user picks and F9 runs the short report on the printer the user picks;
+// each puts its answer in the frame's title. F6 and F7 first store the document with a run of their own.
 constexpr std::string_view replaying_screen = R"toml(
 title = "Ready"
 border = true
@@ -405,18 +387,22 @@ proc stored_to_chosen_printer()
 proc subreport_to_chosen_printer()
     @app()->title = "ran " ## sm_rw_runreport("both!root driver=text overwrite output=root.txt")
     return 0
+proc run_to_chosen_printer()
+    @app()->title = "run " ## sm_rw_runreport("short driver=windows printer=?")
+    return 0
 """
 field = [{name = "f", type = "single_line_text", line = 1, column = 1, length = 20}]
 [keys]
 PF6 = '^stored_to_file'
 PF7 = '^stored_to_chosen_printer'
 PF8 = '^subreport_to_chosen_printer'
+PF9 = '^run_to_chosen_printer'
 )toml";
 
-// A stored document played to a file or to the printer, and a subreport printed, each whose file or printer dialog the
-// user cancels: nothing is printed and the run or replay answers 0 without a word, as a run's own print does. Behind
-// the printer dialog no window of the run that stored the document is left.
-TEST_F(RunReportDialog, APrintOfAStoredDocumentOrASubreportCancelledEndsQuietly) {
+// A stored document played to a file or to the printer, a subreport printed and a run printed, each whose file or
+// printer dialog the user cancels: nothing is printed and the run or replay answers 0 without a word. Behind the
+// printer dialog no window of the run that stored the document is left.
+TEST_F(RunReportDialog, APrintWhoseFileOrPrinterDialogIsCancelledEndsQuietly) {
     add_screen("short", short_report());
     add_screen("both", nested_report_file("print printer=?", true));
     start(replaying_screen);
@@ -428,7 +414,7 @@ TEST_F(RunReportDialog, APrintOfAStoredDocumentOrASubreportCancelledEndsQuietly)
             return dialog && IsWindowVisible(dialog) && child_with_text(dialog, "Cancel");
         });
     };
-    // The storing run's progress window, titled with its report's name.
+    // The progress window of a run of "short", titled with its report's name.
     const auto storing_window_shows = [this] {
         for (const HWND window : child_windows(nullptr, "kovdlg")) {
             DWORD process = 0;
@@ -451,6 +437,7 @@ TEST_F(RunReportDialog, APrintOfAStoredDocumentOrASubreportCancelledEndsQuietly)
          "stored_print_to_file_cancelled"},
         {"a stored document to the printer", VK_F7, printer_dialog, "to printer 0", "stored_print_dialog_cancelled"},
         {"a subreport to the printer", VK_F8, printer_dialog, "ran 0", "subreport_print_dialog_cancelled"},
+        {"a run to the printer", VK_F9, printer_dialog, "run 0", "run_print_dialog_cancelled"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

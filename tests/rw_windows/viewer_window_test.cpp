@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <ddeml.h>
 #include <gtest/gtest.h>
+#include <winspool.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -197,6 +198,44 @@ protected:
 
     // From "Ready", runs the report "long" of `rows` rows with view on F2, until its first page shows in the viewer.
     void view_live_run(int rows);
+
+    // The print dialog that a print opened, and its Print to file box; false when it does not show.
+    static bool print_dialog_shows(HWND& dialog, HWND& to_file) {
+        return wait_until([&] {
+            dialog = child_with_text(nullptr, "Print");
+            return dialog && (to_file = child_with_text(dialog, "Print to fi&le")) != nullptr;
+        });
+    }
+
+    // Ticks the print dialog's Print to file, where it is not ticked, and confirms the dialog.
+    static void print_to_file(HWND dialog, HWND to_file) {
+        if (SendMessageA(to_file, BM_GETCHECK, 0, 0) != BST_CHECKED) click(to_file);
+        ASSERT_TRUE(wait_until([&] { return SendMessageA(to_file, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+        click(child_with_text(dialog, "OK"));
+    }
+
+    // File > Print, with Print to file ticked in the print dialog, which shows it unticked, and the dialog confirmed.
+    void print_to_file_from_the_menu() {
+        menu('F', 'P');
+        HWND dialog = nullptr;
+        HWND to_file = nullptr;
+        ASSERT_TRUE(print_dialog_shows(dialog, to_file));
+        ASSERT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        ASSERT_NO_FATAL_FAILURE(print_to_file(dialog, to_file));
+    }
+
+    // Names `file` in "Print To File", which the print asks for, and waits until the printed document there is whole:
+    // nothing goes to the printer's queue, and no file named after the printer's port is left.
+    void print_into(const std::string& file) {
+        ASSERT_TRUE(screen("Print To File"));
+        const std::string named = std::filesystem::absolute(file).string();
+        type_text(named);
+        press_key(VK_RETURN);
+        EXPECT_TRUE(wait_until([&] { return read_file(named).value_or("").find("%%EOF") != std::string::npos; }));
+        EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("."))
+            EXPECT_FALSE(entry.path().filename().string().starts_with("FILE")) << entry.path();
+    }
 
     // The window that shows the page's texts.
     HWND viewer() const { return viewer_; }
@@ -919,16 +958,7 @@ TEST_F(ViewerWindow, APrintToFileThatTheUserCancelsPrintsNothingQuietly) {
     ASSERT_NO_FATAL_FAILURE(show(2, 5));
     const auto status = [&] { return status_bar_text(frame()); };
     ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
-    menu('F', 'P');
-    HWND dialog = nullptr;
-    HWND to_file = nullptr;
-    ASSERT_TRUE(wait_until([&] {
-        dialog = child_with_text(nullptr, "Print");
-        return dialog && (to_file = child_with_text(dialog, "Print to fi&le")) != nullptr;
-    }));
-    click(to_file);
-    ASSERT_TRUE(wait_until([&] { return SendMessageA(to_file, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
-    click(child_with_text(dialog, "OK"));
+    ASSERT_NO_FATAL_FAILURE(print_to_file_from_the_menu());
     const HWND file_screen = screen("Print To File");
     ASSERT_TRUE(file_screen);
     keep_picture("viewer_print_to_file_asked");
@@ -940,18 +970,12 @@ TEST_F(ViewerWindow, APrintToFileThatTheUserCancelsPrintsNothingQuietly) {
     EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "");
 
     menu('F', 'P');
-    ASSERT_TRUE(wait_until([&] {
-        dialog = child_with_text(nullptr, "Print");
-        return dialog && (to_file = child_with_text(dialog, "Print to fi&le")) != nullptr;
-    }));
+    HWND dialog = nullptr;
+    HWND to_file = nullptr;
+    ASSERT_TRUE(print_dialog_shows(dialog, to_file));
     EXPECT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), BST_CHECKED) << "the dialog keeps the choice";
     click(child_with_text(dialog, "OK"));
-    ASSERT_TRUE(screen("Print To File"));
-    const std::string named = std::filesystem::absolute("named.ps").string();
-    type_text(named);
-    press_key(VK_RETURN);
-    EXPECT_TRUE(wait_until([&] { return read_file(named).value_or("").find("%%EOF") != std::string::npos; }));
-    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
+    print_into("named.ps");
 }
 
 // A run's own print dialog (printer=?) with Print to file ticked asks for the file in "Print To File", as File > Print
@@ -962,19 +986,14 @@ TEST_F(ViewerWindow, ARunsOwnPrintDialogAsksForTheFileToPrintTo) {
     ASSERT_NO_FATAL_FAILURE(
         start(ready_screen(R"(PF2 = '^sm_rw_play_metafile("pages.rwm driver=windows printer=?")')")));
     ASSERT_TRUE(screen("Ready"));
-    const auto print_to_file = [&] {
+    const auto print_to_file_from_f2 = [&] {
         press_key(VK_F2);
         HWND dialog = nullptr;
         HWND to_file = nullptr;
-        ASSERT_TRUE(wait_until([&] {
-            dialog = child_with_text(nullptr, "Print");
-            return dialog && (to_file = child_with_text(dialog, "Print to fi&le")) != nullptr;
-        }));
-        if (SendMessageA(to_file, BM_GETCHECK, 0, 0) != BST_CHECKED) click(to_file);
-        ASSERT_TRUE(wait_until([&] { return SendMessageA(to_file, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
-        click(child_with_text(dialog, "OK"));
+        ASSERT_TRUE(print_dialog_shows(dialog, to_file));
+        ASSERT_NO_FATAL_FAILURE(print_to_file(dialog, to_file));
     };
-    ASSERT_NO_FATAL_FAILURE(print_to_file());
+    ASSERT_NO_FATAL_FAILURE(print_to_file_from_f2());
     const HWND file_screen = screen("Print To File");
     ASSERT_TRUE(file_screen);
     keep_picture("run_print_to_file_asked");
@@ -982,15 +1001,22 @@ TEST_F(ViewerWindow, ARunsOwnPrintDialogAsksForTheFileToPrintTo) {
     ASSERT_TRUE(wait_until([&] { return !IsWindow(file_screen) || !IsWindowVisible(file_screen); }));
     EXPECT_FALSE(program().window("#32770")) << "no box";
 
-    ASSERT_NO_FATAL_FAILURE(print_to_file());
-    ASSERT_TRUE(screen("Print To File"));
+    ASSERT_NO_FATAL_FAILURE(print_to_file_from_f2());
+    print_into("run.ps");
+
+    // Cancelled once a file has been named, the print takes nothing from the print before: no question whether to
+    // overwrite that file stands in the way of the next print, and the file is as it was.
     const std::string named = std::filesystem::absolute("run.ps").string();
-    type_text(named);
-    press_key(VK_RETURN);
-    EXPECT_TRUE(wait_until([&] { return read_file(named).value_or("").find("%%EOF") != std::string::npos; }));
-    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
-    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("."))
-        EXPECT_FALSE(entry.path().filename().string().starts_with("FILE")) << entry.path();
+    const std::string printed = read_file(named).value_or("<none>");
+    ASSERT_NO_FATAL_FAILURE(print_to_file_from_f2());
+    const HWND again = screen("Print To File");
+    ASSERT_TRUE(again);
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(again) || !IsWindowVisible(again); }));
+    ASSERT_NO_FATAL_FAILURE(print_to_file_from_f2());
+    ASSERT_TRUE(screen("Print To File"));
+    press_key(VK_ESCAPE);
+    EXPECT_EQ(read_file(named).value_or("<none>"), printed);
 }
 
 // The printer settings that a print dialog with Print to file ticked keeps serve a later print that names no printer:
@@ -999,34 +1025,67 @@ TEST_F(ViewerWindow, APrintOnSettingsKeptForPrintingToFileAsksForTheFile) {
     ASSERT_TRUE(write_pages("pages.rwm", 1, 5));
     const std::string prints = std::string(view_key) + "\nPF3 = '^sm_rw_play_metafile(\"pages.rwm print\")'";
     ASSERT_NO_FATAL_FAILURE(open_viewer(ready_screen(prints)));
-    menu('F', 'P');
-    HWND dialog = nullptr;
-    HWND to_file = nullptr;
-    ASSERT_TRUE(wait_until([&] {
-        dialog = child_with_text(nullptr, "Print");
-        return dialog && (to_file = child_with_text(dialog, "Print to fi&le")) != nullptr;
-    }));
-    click(to_file);
-    ASSERT_TRUE(wait_until([&] { return SendMessageA(to_file, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
-    click(child_with_text(dialog, "OK"));
-    ASSERT_TRUE(screen("Print To File"));
-    const std::string viewed = std::filesystem::absolute("viewed.ps").string();
-    type_text(viewed);
-    press_key(VK_RETURN);
-    ASSERT_TRUE(wait_until([&] { return read_file(viewed).value_or("").find("%%EOF") != std::string::npos; }));
+    ASSERT_NO_FATAL_FAILURE(print_to_file_from_the_menu());
+    ASSERT_NO_FATAL_FAILURE(print_into("viewed.ps"));
     menu('F', 'C');
     ASSERT_TRUE(wait_until([&] { return texts().empty(); }));
 
     ASSERT_TRUE(screen("Ready"));
     press_key(VK_F3);
+    print_into("printed.ps");
+}
+
+// A printer of the test printer's make on the FILE port, the default while it lives. The prefix outlives the test:
+// the printer goes again, and the test printer is the default once more.
+class FilePortPrinter {
+public:
+    FilePortPrinter() {
+        HANDLE test_printer = nullptr;
+        if (!OpenPrinterA(const_cast<char*>("kovtest"), &test_printer, nullptr)) return;
+        DWORD size = 0;
+        GetPrinterA(test_printer, 2, nullptr, 0, &size);
+        std::vector<BYTE> bytes(size);
+        const bool read = size && GetPrinterA(test_printer, 2, bytes.data(), size, &size);
+        ClosePrinter(test_printer);
+        if (!read) return;
+        PRINTER_INFO_2A info = *reinterpret_cast<const PRINTER_INFO_2A*>(bytes.data());
+        info.pPrinterName = const_cast<char*>(name);
+        info.pShareName = nullptr;
+        info.pPortName = const_cast<char*>("FILE:");
+        info.Attributes &= ~PRINTER_ATTRIBUTE_DEFAULT;
+        printer_ = AddPrinterA(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+        if (printer_ && !SetDefaultPrinterA(name)) ADD_FAILURE() << "the printer on the FILE port is no default";
+    }
+    FilePortPrinter(const FilePortPrinter&) = delete;
+    FilePortPrinter& operator=(const FilePortPrinter&) = delete;
+    ~FilePortPrinter() {
+        if (!printer_) return;
+        SetDefaultPrinterA("kovtest");
+        DeletePrinter(printer_);
+        ClosePrinter(printer_);
+    }
+    explicit operator bool() const { return printer_ != nullptr; }
+
+    static constexpr const char* name = "kovfile";
+
+private:
+    HANDLE printer_ = nullptr;
+};
+
+// A run that prints on the default printer (printer=!), where that printer is on the FILE port, asks for the file in
+// "Print To File" as a print to file does, and writes its pages there: not to a file named after the port.
+TEST_F(ViewerWindow, ARunOnADefaultPrinterOnTheFilePortAsksForTheFile) {
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 5));
+    ASSERT_NO_FATAL_FAILURE(
+        start(ready_screen(R"(PF2 = '^sm_rw_play_metafile("pages.rwm driver=windows printer=!")')")));
+    ASSERT_TRUE(screen("Ready"));
+    // Made once the program runs: the printing system's own default would be taken again as it starts.
+    const FilePortPrinter printer;
+    ASSERT_TRUE(printer) << "the prefix takes no printer on the FILE port";
+    press_key(VK_F2);
     ASSERT_TRUE(screen("Print To File"));
-    const std::string printed = std::filesystem::absolute("printed.ps").string();
-    type_text(printed);
-    press_key(VK_RETURN);
-    EXPECT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
-    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
-    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("."))
-        EXPECT_FALSE(entry.path().filename().string().starts_with("FILE")) << entry.path();
+    keep_picture("default_printer_on_file_port_asked");
+    print_into("default.ps");
 }
 
 // A page turned by keys or by the View menu shows from its top, whatever the page before was scrolled to; scrolling up
@@ -1377,6 +1436,41 @@ TEST_F(ViewerWindow, ALiveRunViewedFromAPageBeyondItsEndShowsItsPagesOnceEnded) 
     press_key(VK_ESCAPE);
     EXPECT_TRUE(wait_until([&] { return !IsWindow(viewer()); }));
     EXPECT_TRUE(screen("Ready"));
+}
+
+// A live run viewed from a page beyond what it writes before it fails ends as a failed run does: its error is shown
+// and the viewer goes with it, rather than staying as an empty document.
+TEST_F(ViewerWindow, ALiveRunThatFailsBeforeThePageAskedForShowsItsErrorAndTakesTheViewer) {
+    add_screen("long", long_report("    if counter == 300\n        call no_such_procedure()",
+                                   R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 3000));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view frompage=99999")')")));
+    const HWND ready = screen("Ready");
+    ASSERT_TRUE(ready);
+    press_key(VK_F2);
+    const HWND client = FindWindowExA(frame(), nullptr, "MDIClient", nullptr);
+    const auto status = [&] { return status_bar_text(frame()); };
+    const auto viewer_gone = [&] { return GetTopWindow(client) == ready && !program().window("#32770"); };
+    std::vector<std::string> said;
+    for (;;) {
+        HWND box = nullptr;
+        std::string text;
+        ASSERT_TRUE(wait_until([&] {
+            text = box_text(box);
+            return !text.empty() || (!said.empty() && viewer_gone());
+        })) << "a box shows the error; the status line says "
+            << status();
+        if (text.empty()) break;
+        if (said.empty()) keep_picture("failed_before_range_error");
+        EXPECT_EQ(status().find("Empty File"), std::string::npos) << status();
+        said.push_back(text);
+        ASSERT_LT(said.size(), 4u) << text;
+        press_key(VK_RETURN);
+        ASSERT_TRUE(wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); })) << text;
+    }
+    EXPECT_NE(said.front().find("no_such_procedure"), std::string::npos) << said.front();
+    keep_picture("failed_before_range_after");
+    EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr) << "the viewer has gone";
+    EXPECT_EQ(status().find("Empty File"), std::string::npos) << status();
 }
 
 // The report's KPL ends the program while the viewer follows the run, with the run's live file open and, in the second
@@ -1957,10 +2051,7 @@ TEST_F(ViewerWindow, AnErrorWhileTheProgressWindowIsUpIsAcknowledgedAndStopsTheR
         HWND box = nullptr;
         std::string text;
         ASSERT_TRUE(wait_until([&] {
-            box = program().window("#32770");
-            text.clear();
-            if (box)
-                for (const HWND line : child_windows(box, "Static")) text += window_text(line);
+            text = box_text(box);
             return !text.empty() || window_text(frame()).starts_with("ran ");
         })) << "a box shows the error";
         if (text.empty()) break;
@@ -2414,11 +2505,7 @@ TEST_P(FailedKplRun, ShowsItsErrorUntilAcknowledged) {
         HWND box = nullptr;
         std::string text;
         ASSERT_TRUE(wait_until([&] {
-            box = program().window("#32770");
-            text.clear();
-            if (box) {
-                for (const HWND line : child_windows(box, "Static")) text += window_text(line);
-            }
+            text = box_text(box);
             return !text.empty();
         })) << "a box shows the run's error";
         const bool last = &parts == &GetParam().said.back();

@@ -87,6 +87,19 @@ public:
     STDMETHODIMP RequestNewObjectLayout() override { return answer(E_NOTIMPL); }
 };
 
+// A site whose interface is a window's: the container's window, with no help of its own.
+template <typename Interface>
+class KovOleWindowBase : public KovOleBase<Interface> {
+public:
+    using KovOleBase<Interface>::KovOleBase;
+    STDMETHODIMP GetWindow(HWND* window) override {
+        if (!window) return E_POINTER;
+        *window = this->gone() ? nullptr : this->container_->window;
+        return this->answer(S_OK);
+    }
+    STDMETHODIMP ContextSensitiveHelp(BOOL) override { return this->answer(E_NOTIMPL); }
+};
+
 RECT client_rect(HWND window) {
     RECT rect{};
     GetClientRect(window, &rect);
@@ -94,15 +107,9 @@ RECT client_rect(HWND window) {
 }
 
 // Windowless activation is declined, so controls activate with a window of their own.
-class KovOleInPlaceSiteEx final : public KovOleBase<IOleInPlaceSiteWindowless> {
+class KovOleInPlaceSiteEx final : public KovOleWindowBase<IOleInPlaceSiteWindowless> {
 public:
-    using KovOleBase::KovOleBase;
-    STDMETHODIMP GetWindow(HWND* window) override {
-        if (!window) return E_POINTER;
-        *window = gone() ? nullptr : container_->window;
-        return answer(S_OK);
-    }
-    STDMETHODIMP ContextSensitiveHelp(BOOL) override { return answer(E_NOTIMPL); }
+    using KovOleWindowBase::KovOleWindowBase;
     STDMETHODIMP CanInPlaceActivate() override { return answer(S_OK); }
     STDMETHODIMP OnInPlaceActivate() override { return answer(S_OK); }
     STDMETHODIMP OnUIActivate() override { return answer(S_OK); }
@@ -153,15 +160,9 @@ public:
     }
 };
 
-class KovOleInPlaceFrame final : public KovOleBase<IOleInPlaceFrame> {
+class KovOleInPlaceFrame final : public KovOleWindowBase<IOleInPlaceFrame> {
 public:
-    using KovOleBase::KovOleBase;
-    STDMETHODIMP GetWindow(HWND* window) override {
-        if (!window) return E_POINTER;
-        *window = gone() ? nullptr : container_->window;
-        return answer(S_OK);
-    }
-    STDMETHODIMP ContextSensitiveHelp(BOOL) override { return answer(E_NOTIMPL); }
+    using KovOleWindowBase::KovOleWindowBase;
     STDMETHODIMP GetBorder(LPRECT) override { return answer(E_NOTIMPL); }
     STDMETHODIMP RequestBorderSpace(LPCBORDERWIDTHS) override { return answer(E_NOTIMPL); }
     STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS) override { return answer(E_NOTIMPL); }

@@ -93,10 +93,10 @@ bool accept_connect(DdeState& state, HSZ topic, HSZ service, bool same_instance)
     const screen_rec* found = select_topic(name);
     // No screen is opened while the program connects, nor while a dialog is up: the code that waits in it goes on
     // with its screen once it is answered, and a screen opened over it or in its place would take that work.
-    const bool may_open = !state.busy && !ModalGuard::any_running() && screen_exists(name);
-    if (text.starts_with('&')) return may_open && sm_jwindow(text.c_str()) == 0;
+    const auto may_open = [&] { return !state.busy && !ModalGuard::any_running() && screen_exists(name); };
+    if (text.starts_with('&')) return may_open() && sm_jwindow(text.c_str()) == 0;
     if (found && current_screen == found) return true;
-    return may_open && sm_r_form(text.c_str()) == 0;
+    return may_open() && sm_r_form(text.c_str()) == 0;
 }
 
 void confirm(DdeState& state, HCONV conversation, HSZ topic) {

@@ -140,6 +140,33 @@ size_t after_parentheses(const std::vector<Token>& tokens, size_t open) {
     return tokens.size();
 }
 
+// The tokens [first, second) of one item of a list.
+using Item = std::pair<size_t, size_t>;
+
+struct ListItems {
+    std::vector<Item> items;
+    size_t next = 0;  // where the list stopped
+};
+
+bool is_one_of(const Token& token, std::span<const std::string_view> words) {
+    return std::ranges::any_of(words, [&](std::string_view word) { return is_keyword(token, word); });
+}
+
+// The items of a list from `at`, split at the commas outside parentheses, up to `end` or a word that `ends` it.
+ListItems items_of_list(const std::vector<Token>& tokens, size_t at, size_t end,
+                        std::span<const std::string_view> ends = {}) {
+    ListItems list;
+    for (size_t item_start = at;; ++at) {
+        while (at < end && !is_punctuation(tokens[at], ',') && !is_one_of(tokens[at], ends))
+            at = is_punctuation(tokens[at], '(') ? after_parentheses(tokens, at) : at + 1;
+        list.items.emplace_back(item_start, std::min(at, end));
+        if (at >= end || !is_punctuation(tokens[at], ',')) break;
+        item_start = at + 1;
+    }
+    list.next = std::min(at, end);
+    return list;
+}
+
 // The values that an INSERT gives its table's columns, by their place in a row of values or a select list.
 class InsertedRow {
 public:
@@ -147,17 +174,20 @@ public:
                 std::vector<std::optional<MarkerColumn>>& columns)
         : table_(table), names_(std::move(names)), columns_(columns) {}
 
-    // The value of the row's n-th column (from 0) is the tokens [begin, end): a marker alone, or one named by AS,
-    // goes into that column, without a list of names into the table's n-th.
-    void take(const std::vector<Token>& tokens, size_t item, size_t begin, size_t end) const {
-        const bool is_marker = begin < end && tokens[begin].kind == TokenKind::marker;
-        const bool is_alone =
-            end == begin + 1 || (end == begin + 3 && is_keyword(tokens[begin + 1], "as") && is_name(tokens[begin + 2]));
-        if (!is_marker || !is_alone) return;
-        if (names_.empty()) {
-            columns_[begin] = MarkerColumn{table_.qualifier, table_.last, table_.written, {}, item + 1};
-        } else if (item < names_.size()) {
-            columns_[begin] = MarkerColumn{table_.qualifier, table_.last, table_.written, names_[item]};
+    // The value of the row's n-th column (from 0) is its n-th item: a marker alone, or one named by AS, goes into
+    // that column, without a list of names into the table's n-th.
+    void take(const std::vector<Token>& tokens, const std::vector<Item>& row) const {
+        for (size_t item = 0; item < row.size(); ++item) {
+            const auto [begin, end] = row[item];
+            const bool is_marker = begin < end && tokens[begin].kind == TokenKind::marker;
+            const bool is_alone = end == begin + 1 || (end == begin + 3 && is_keyword(tokens[begin + 1], "as") &&
+                                                       is_name(tokens[begin + 2]));
+            if (!is_marker || !is_alone) continue;
+            if (names_.empty()) {
+                columns_[begin] = MarkerColumn{table_.qualifier, table_.last, table_.written, {}, item + 1, row.size()};
+            } else if (item < names_.size() && !names_[item].empty()) {
+                columns_[begin] = MarkerColumn{table_.qualifier, table_.last, table_.written, names_[item]};
+            }
         }
     }
 
@@ -175,19 +205,21 @@ bool is_keyword_at(const std::vector<Token>& tokens, size_t at, std::string_view
     return at < tokens.size() && is_keyword(tokens[at], keyword);
 }
 
+// The items of the parenthesis at `open`, and the index after it.
+ListItems items_in_parentheses(const std::vector<Token>& tokens, size_t open) {
+    const size_t end = after_parentheses(tokens, open);
+    ListItems list = items_of_list(tokens, open + 1, end - is_punctuation_at(tokens, end - 1, ')'));
+    list.next = end;
+    return list;
+}
+
 // VALUES (v, ...), (v, ...) ...: the rows from the parenthesis at `at`.
 void read_value_rows(const std::vector<Token>& tokens, size_t at, const InsertedRow& row) {
     while (is_punctuation_at(tokens, at, '(')) {
-        const size_t end = after_parentheses(tokens, at);
-        size_t item = 0, item_start = at + 1;
-        for (size_t next = at + 1; next < end; ++next) {
-            if (is_punctuation(tokens[next], '(')) next = after_parentheses(tokens, next) - 1;
-            if (next + 1 != end && !is_punctuation(tokens[next], ',')) continue;
-            row.take(tokens, item++, item_start, next);
-            item_start = next + 1;
-        }
-        if (!is_punctuation_at(tokens, end, ',')) return;
-        at = end + 1;
+        const ListItems values = items_in_parentheses(tokens, at);
+        row.take(tokens, values.items);
+        if (!is_punctuation_at(tokens, values.next, ',')) return;
+        at = values.next + 1;
     }
 }
 
@@ -197,14 +229,11 @@ constexpr std::string_view list_ends[] = {"from",  "where",     "group", "having
                                           "on",    "returning", "union", "intersect", "except"};
 constexpr std::string_view compounds[] = {"union", "intersect", "except"};
 
-bool is_one_of(const Token& token, std::span<const std::string_view> words) {
-    return std::ranges::any_of(words, [&](std::string_view word) { return is_keyword(token, word); });
-}
-
-// "*" or "t.*", which stand for as many columns as the query has.
-bool is_all_columns(const std::vector<Token>& tokens, size_t begin, size_t end) {
-    const bool is_star = end > begin && is_punctuation(tokens[end - 1], '*');
-    return is_star && (end == begin + 1 || (end == begin + 3 && is_punctuation(tokens[begin + 1], '.')));
+// "*", "t.*" or "s.t.*", which stand for as many columns as the query has.
+bool is_all_columns(const std::vector<Token>& tokens, const Item& item) {
+    const auto [begin, end] = item;
+    if (end <= begin || !is_punctuation(tokens[end - 1], '*')) return false;
+    return end == begin + 1 || is_punctuation(tokens[end - 2], '.');
 }
 
 // SELECT item, ... [FROM ...] [UNION [ALL] SELECT ...]: the items of each select list, from the SELECT at `at`. A
@@ -216,19 +245,10 @@ void read_select_lists(const std::vector<Token>& tokens, size_t at, const Insert
         if (is_keyword_at(tokens, at, "all")) ++at;
         // DISTINCT ON (...) names no column of the row.
         if (is_keyword_at(tokens, at, "distinct") && is_keyword_at(tokens, ++at, "on")) return;
-        std::vector<std::pair<size_t, size_t>> items;
-        for (size_t item_start = at;; ++at) {
-            while (at < tokens.size() && !is_punctuation(tokens[at], ',') && !is_one_of(tokens[at], list_ends))
-                at = is_punctuation(tokens[at], '(') ? after_parentheses(tokens, at) : at + 1;
-            items.emplace_back(item_start, at);
-            if (at >= tokens.size() || !is_punctuation(tokens[at], ',')) break;
-            item_start = at + 1;
-        }
-        const auto stars = [&](const auto& item) { return is_all_columns(tokens, item.first, item.second); };
-        if (std::ranges::none_of(items, stars)) {
-            for (size_t item = 0; item < items.size(); ++item)
-                row.take(tokens, item, items[item].first, items[item].second);
-        }
+        const ListItems list = items_of_list(tokens, at, tokens.size(), list_ends);
+        const auto stars = [&](const Item& item) { return is_all_columns(tokens, item); };
+        if (std::ranges::none_of(list.items, stars)) row.take(tokens, list.items);
+        at = list.next;
         while (at < tokens.size() && !is_one_of(tokens[at], compounds))
             at = is_punctuation(tokens[at], '(') ? after_parentheses(tokens, at) : at + 1;
         if (++at < tokens.size() && (is_keyword(tokens[at], "all") || is_keyword(tokens[at], "distinct"))) ++at;
@@ -260,13 +280,13 @@ void read_insert(const Reader& reader, std::vector<std::optional<MarkerColumn>>&
     const auto table = reader.name_at(*table_at);
     if (!table) return;
     size_t at = table->next;
+    // A column named with more than its name (a field of it, an element) tells no column's type.
     std::vector<std::string> names;
     if (is_punctuation_at(tokens, at, '(')) {
-        const size_t end = after_parentheses(tokens, at);
-        for (++at; at + 1 < end; ++at) {
-            if (is_name(tokens[at])) names.emplace_back(tokens[at].text);
-        }
-        at = end;
+        const ListItems list = items_in_parentheses(tokens, at);
+        for (const auto& [begin, end] : list.items)
+            names.emplace_back(end == begin + 1 && is_name(tokens[begin]) ? tokens[begin].text : "");
+        at = list.next;
     }
     const InsertedRow row(*table, std::move(names), columns);
     if (is_keyword_at(tokens, at, "values")) read_value_rows(tokens, at + 1, row);
@@ -368,8 +388,10 @@ bool has_schemas(const ConnectionHandle& connection) {
 }
 
 SQLSMALLINT type_in(const TableColumns& table, const MarkerColumn& marker) {
+    // A row that gives fewer values than the table shows columns skips some (generated ones take none): its places do
+    // not tell which.
     if (marker.position > 0)
-        return marker.position <= table.size() ? table[marker.position - 1].second : SQL_UNKNOWN_TYPE;
+        return marker.row_size == table.size() ? table[marker.position - 1].second : SQL_UNKNOWN_TYPE;
     // Names that differ only by case (quoted ones can) do not tell which column is meant.
     const auto named = [&](const auto& one) { return equals_caseless(one.first, marker.column); };
     const auto found = std::ranges::find_if(table, named);

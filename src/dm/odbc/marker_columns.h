@@ -24,6 +24,7 @@ struct MarkerColumn {
     std::string written_table;  // qualified and quoted as the statement has it
     std::string column;         // by name,
     size_t position = 0;        // or, when an INSERT names no columns, as the table's n-th (from 1)
+    size_t row_size = 0;        // of its row of values, for one by position
 };
 
 struct StatementColumns {

@@ -248,7 +248,10 @@ int close(cursor_rec& cursor) {
     if (&cursor == cursor.connection->default_cursor) data.immediate = {};
     if (!statement) return 0;
     statement->handle = {};
-    return statement->own_connection ? disconnect_handle(data, statement->own_connection) : 0;
+    if (!statement->own_connection) return 0;
+    // Its transaction ends, and another connection may come to have the same handle.
+    data.columns.forget();
+    return disconnect_handle(data, statement->own_connection);
 }
 
 int take_output_count(odbc_stmt_rec& statement) {

@@ -283,6 +283,7 @@ rw_device_rec* rw_device_open(rw_device_rec* parent, rw_output_request& request)
     device->no_colour = is_set(request.nocolor);
     device->background_of_empty = is_set(request.bgcolor_empty);
     device->paper_source = request.paper_source;
+    device->printer_settings = request.printer_settings;
     if (request.copies > 0) device->copies = request.copies;
     device->pdf_user_password = request.pdf_user_password;
     device->pdf_owner_password = request.pdf_owner_password;
@@ -495,6 +496,12 @@ const std::string& rw_device_text(const rw_device_rec* device, DeviceInquiry cod
     const void* out = nullptr;
     if (rw_device_inquire(device, code, &out) != 0 || !out) return empty;
     return *static_cast<const std::string*>(out);
+}
+
+const void* rw_device_printer_settings(const rw_device_rec* device) {
+    for (; device; device = device->parent)
+        if (device->printer_settings) return device->printer_settings;
+    return nullptr;
 }
 
 int rw_device_inquire_list(const rw_device_rec* device, std::initializer_list<rw_text_inquiry> inquiries) {

@@ -35,6 +35,9 @@ struct rw_output_request {
     int32_t bgcolor_empty = -1;
     int32_t copies = -1;
     std::string paper_source;
+    // The window system's printer settings that a print job chose in its dialog, kept by its owner (the print
+    // settings, or a print that waits for its document) for at least the device's life. None: the driver's own choice.
+    const void* printer_settings = nullptr;
     std::string pdf_user_password;
     std::string pdf_owner_password;
     int32_t pdf_permissions = 0;
@@ -103,6 +106,8 @@ int32_t rw_device_position(const rw_device_rec* device);
 int rw_device_number(const rw_device_rec* device, DeviceInquiry code);
 // The text of a text inquiry; empty for none.
 const std::string& rw_device_text(const rw_device_rec* device, DeviceInquiry code);
+// The printer settings its request gave the device (the kept printer handles), or null.
+const void* rw_device_printer_settings(const rw_device_rec* device);
 rw_driver_state* rw_device_driver_state(const rw_device_rec* device);
 rw_driver_state* rw_device_parent_driver_state(const rw_device_rec* device);
 const rw_page_spec& rw_device_layout(const rw_device_rec* device);

@@ -51,6 +51,7 @@ struct rw_device_rec {
     std::string portrait_sequence;
     std::array<std::string, 12> box{"|", "|", "|", "|", "|", "-", "|", "|", "|", "|", "|", "-"};
     std::string paper_source;
+    const void* printer_settings = nullptr;  // not owned
     int preview_countdown = 0;
     int no_grid = -1;
     int32_t copies = 1;

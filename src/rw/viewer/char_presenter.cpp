@@ -190,7 +190,10 @@ int rw_char_presenter(ViewOp op, void* metafile, void* state) {
             *static_cast<void**>(state) = new PageSize;
             return 0;
         }
-        case ViewOp::show_page: return reader ? show_page(*reader, static_cast<PageSize*>(state)) : 0;
+        case ViewOp::show_page:
+            // No document: nothing of the last page stays.
+            if (!reader && current_screen) clear_page(*current_screen);
+            return reader ? show_page(*reader, static_cast<PageSize*>(state)) : 0;
         case ViewOp::show_rest: return reader ? show_rest(*reader, static_cast<PageSize*>(state)) : 0;
         case ViewOp::close: {
             if (!state) return 0;

@@ -432,6 +432,14 @@ int show_page(rw_metafile_reader& metafile, PresenterState* state) {
     return 0;
 }
 
+// No document to draw from: nothing of the last page stays.
+int show_no_page(PresenterState* state) {
+    if (!current_screen || !state) return 0;
+    delete_files(*state);
+    clear_page(*current_screen);
+    return 0;
+}
+
 // Draws what follows the present position of the metafile onto the page on show, in its placement and scale.
 int show_rest(rw_metafile_reader& metafile, PresenterState* state) {
     if (!current_screen || !state) return 0;
@@ -523,7 +531,9 @@ int rw_graphic_presenter(ViewOp op, void* metafile, void* state) {
     auto* reader = static_cast<rw_metafile_reader*>(metafile);
     switch (op) {
         case ViewOp::open: return open(state);
-        case ViewOp::show_page: return reader ? show_page(*reader, static_cast<PresenterState*>(state)) : 0;
+        case ViewOp::show_page:
+            if (!reader) return show_no_page(static_cast<PresenterState*>(state));
+            return show_page(*reader, static_cast<PresenterState*>(state));
         case ViewOp::close: return close(state);
         case ViewOp::show_rest: return reader ? show_rest(*reader, static_cast<PresenterState*>(state)) : 0;
         case ViewOp::actual_size: display.mode = Zoom::actual_size; return 0;

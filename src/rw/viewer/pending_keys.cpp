@@ -65,6 +65,13 @@ int rw_viewer_pending_keys(int tenths) {
             app_run_control_string(*control);
         } else if (key == CLWIN || key == EXIT) {
             if (!rw_viewer_close()) sm_close_window();
+        } else if (key == CLAPP) {
+            // The user closes the application while the run writes: the viewer goes as when closed by hand, which
+            // stops the run and makes what waited for it, and the application hears the key once the run has
+            // stopped, as it would with no run going on.
+            rw_viewer_close();
+            sm_ungetkey(CLAPP);
+            break;
         } else {
             break;
         }

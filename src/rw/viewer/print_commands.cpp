@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <kov/events.h>
@@ -66,8 +67,7 @@ void set_output_driver() {
     print.output_driver = print.driver && *print.driver != rw_plain_text_printer ? "postscript" : "text";
 }
 
-std::string paper_text() {
-    const rw_print_settings_rec& print = settings();
+std::string paper_text(const rw_print_settings_rec& print = settings()) {
     if (print.paper_size && *print.paper_size == custom_paper) return text_of(print.custom_paper_size);
     return text_of(print.paper_size);
 }
@@ -154,15 +154,32 @@ bool has_spool_command(const rw_print_settings_rec& print) {
 // The spool file receives printed output only where it does not go through the pipe.
 bool spool_file_in_use(const rw_print_settings_rec& print) { return print.spool_file && !print.pipe_output; }
 
-bool ask_output_file() {
+// The output file of a print to a file, asked in its screen; none when the user cancels it, or will not have it
+// overwritten.
+std::optional<std::string> ask_output_file() {
+    settings().output_path.reset();
     rw_browse_menu("rwviewfn");
-    const std::optional<std::string>& path = settings().output_path;
-    return path && !path->empty() && rw_confirm_overwrite(*path);
+    std::optional<std::string> path = std::exchange(settings().output_path, std::nullopt);
+    if (!path || path->empty() || !rw_confirm_overwrite(*path)) return std::nullopt;
+    return path;
 }
 
-rw_device_rec* open_print(int kind, rw_output_request& request) {
-    rw_print_settings_take_defaults();
-    rw_print_settings_rec& print = settings();
+rw_page_spec default_page(const rw_print_settings_rec& print) {
+    rw_page_spec page;
+    page.units = 0;
+    page.page_width = 8500;
+    page.page_height = 11000;
+    page.set_unit(LayoutLength::page_width, LengthUnit::inches);
+    page.set_unit(LayoutLength::page_height, LengthUnit::inches);
+    rw_layout_parse(page, print.orientation, print.duplex, paper_text(print), text_of(print.left_margin),
+                    text_of(print.right_margin), text_of(print.top_margin), text_of(print.bottom_margin));
+    return page;
+}
+
+// Opens the device of a job on the settings `print`, whose window-system defaults have been taken. A print to a file
+// goes to `chosen_file` when it was named already, else the user is asked for it now.
+rw_device_rec* open_print(int kind, rw_output_request& request, rw_print_settings_rec& print,
+                          const std::optional<std::string>& chosen_file = std::nullopt) {
     print.output_path.reset();
     // Spooled as its output closes. A viewed run asked to print as well has a job with no file: its output is a
     // document, which stays as written, and no print file.
@@ -181,7 +198,8 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
     if (kind == 2) {
         // The user who cancels the file, or will not have it overwritten, asked for nothing to be printed: as for an
         // output file that the user will not have overwritten, that is no failure.
-        if (!ask_output_file()) {
+        print.output_path = chosen_file ? chosen_file : ask_output_file();
+        if (!print.output_path) {
             rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled));
             return nullptr;
         }
@@ -203,7 +221,7 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
     if (kind == 1) job.file = print.output_path;
     request.driver = kind == 0 ? metafile_driver : print.output_driver;
     // A report without a page of its own is laid out on the paper it will be printed on, viewed first or not.
-    rw_page_spec page = rw_print_default_page();
+    rw_page_spec page = default_page(print);
     override_with(page, request.layout);
     page.descriptor = request.layout.descriptor;
     page.web = request.layout.web;
@@ -214,6 +232,7 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
         request.spool.clear();
         if (print.device_file) request.device_file = *print.device_file;
         request.overwrite = 1;
+        request.printer_settings = print.device_data;
     }
     rw_device_rec* device = rw_device_open(nullptr, request);
     if (!device) return nullptr;
@@ -224,8 +243,7 @@ rw_device_rec* open_print(int kind, rw_output_request& request) {
     return device;
 }
 
-int spool_print(rw_device_rec*) {
-    rw_print_settings_rec& print = settings();
+int spool_print(const rw_print_settings_rec& print) {
     std::vector<PrintJob>& jobs = jobs_under_way();
     if (jobs.empty()) return 0;
     const PrintJob job = std::move(jobs.back());
@@ -255,11 +273,14 @@ void drop_print() {
 }
 
 rw_device_rec* print_open_slot(int kind, rw_output_request& request) {
-    return rt_boundary<rw_device_rec*>(nullptr, [&] { return open_print(kind, request); });
+    return rt_boundary<rw_device_rec*>(nullptr, [&] {
+        rw_print_settings_take_defaults();
+        return open_print(kind, request, settings());
+    });
 }
 
-int print_spool_slot(rw_device_rec* device) {
-    return rt_boundary(1, [&] { return spool_print(device); });
+int print_spool_slot(rw_device_rec*) {
+    return rt_boundary(1, [&] { return spool_print(settings()); });
 }
 
 void print_drop_slot() {
@@ -268,17 +289,47 @@ void print_drop_slot() {
 
 // ---- The viewer's print command
 
-void print_document() {
-    rw_print_settings_rec& print = settings();
+// A print as the user asked for it: the settings in force then, with a copy of its own of the window system's
+// printer settings, which later dialogs replace in the settings, and the output file of a print to a file. It may
+// wait for a live run to write its document; it gives back its printer settings as it goes.
+class PrintOrder {
+public:
+    PrintOrder() : settings_(rw_print_settings) {
+        settings_.device_data = nullptr;
+        if (!rw_print_settings.device_data) return;
+        rw_print_request_rec copy;
+        copy.flags = rw_print_flag::copy;
+        copy.settings = rw_print_settings.device_data;
+        rw_call_gui(GuiOp::print_dialog, nullptr, &copy);
+        settings_.device_data = copy.settings;
+    }
+    ~PrintOrder() {
+        if (!settings_.device_data) return;
+        rw_print_request_rec release;
+        release.flags = rw_print_flag::release;
+        release.settings = settings_.device_data;
+        rw_call_gui(GuiOp::print_dialog, nullptr, &release);
+    }
+    PrintOrder(const PrintOrder&) = delete;
+    PrintOrder& operator=(const PrintOrder&) = delete;
+
+    rw_print_settings_rec& settings() { return settings_; }
+    std::optional<std::string> output_file;
+
+private:
+    rw_print_settings_rec settings_;
+};
+
+void make_print(PrintOrder& order, ReplayProgress progress) {
     rw_metafile_reader* metafile = rw_viewer_metafile();
     if (!metafile) return;
-    // Asked while a live run still writes the document, the print is of all of it, once the run has written it.
-    if (rw_viewer_when_complete(print_document)) return;
     // Done while a run is in progress (in its last notice, or from a key read between its pages): the print's errors
     // are its own.
     const rw_error_scope own_errors;
+    rw_print_settings_rec& print = order.settings();
     rw_output_request request;
-    rw_device_rec* device = open_print(print.print_to_file ? 2 : 1, request);
+    if (progress == ReplayProgress::none) request.nocancel = 1;
+    rw_device_rec* device = open_print(print.print_to_file ? 2 : 1, request, print, order.output_file);
     if (device) {
         if (rw_gui_hook && display_hook) {
             for (screen_rec* screen : win_open_screens()) send_notice(charts_dirty, 0, screen);
@@ -287,10 +338,31 @@ void print_document() {
         const int last = print.use_range ? print.to_page : -1;
         rw_device_replay(device, *metafile, first, last);
         rw_device_close(device);
-        if (!print.print_to_file) spool_print(nullptr);
+        if (!print.print_to_file) spool_print(print);
     }
     rw_error_flush();
     rw_viewer_show_page_status();
+}
+
+void print_document() {
+    if (!rw_viewer_metafile()) return;
+    rw_print_settings_take_defaults();
+    auto order = std::make_shared<PrintOrder>();
+    // The output file is named as the print is asked for, while the user is at it.
+    if (order->settings().print_to_file) {
+        order->output_file = ask_output_file();
+        if (!order->output_file) {
+            const rw_error_scope own_errors;
+            rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled));
+            rw_error_flush();
+            rw_viewer_show_page_status();
+            return;
+        }
+    }
+    // Asked while a live run still writes the document, the print is of all of it, once the run has written it, as it
+    // was chosen.
+    if (rw_viewer_when_complete([order](ReplayProgress progress) { make_print(*order, progress); })) return;
+    make_print(*order, ReplayProgress::shown);
 }
 
 // ---- The character-mode dialogs' screen functions
@@ -347,23 +419,11 @@ int rw_page_setup_entry(char*, int flags) {
 
 }  // namespace
 
-std::optional<std::string> rw_print_ask_output_file() {
-    if (!ask_output_file()) return std::nullopt;
-    return settings().output_path;
-}
+std::optional<std::string> rw_print_ask_output_file() { return ask_output_file(); }
 
 rw_page_spec rw_print_default_page() {
     rw_print_settings_take_defaults();
-    const rw_print_settings_rec& print = settings();
-    rw_page_spec page;
-    page.units = 0;
-    page.page_width = 8500;
-    page.page_height = 11000;
-    page.set_unit(LayoutLength::page_width, LengthUnit::inches);
-    page.set_unit(LayoutLength::page_height, LengthUnit::inches);
-    rw_layout_parse(page, print.orientation, print.duplex, paper_text(), text_of(print.left_margin),
-                    text_of(print.right_margin), text_of(print.top_margin), text_of(print.bottom_margin));
-    return page;
+    return default_page(settings());
 }
 
 bool rw_print_windows_mode(bool ask) {

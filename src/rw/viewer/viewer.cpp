@@ -162,7 +162,7 @@ struct ViewerState {
     std::optional<AwaitedPage> awaited_page;
     // What the user saved or printed while the run still wrote the document: done, in this order, once the run has
     // written all of it, or as the viewer closes or another document takes it. Set while they are done.
-    std::vector<std::function<void()>> when_complete;
+    std::vector<std::function<void(ReplayProgress)>> when_complete;
     bool completing = false;
     // Set once that run has brought the viewer over its windows. Until then a viewer that was open already lies under
     // them (a stored document on show, or a run whose keys started this one).
@@ -263,19 +263,25 @@ void narrow_pages(int pages, rw_viewer_range range) {
 }
 
 // What the user saved or printed while the run wrote the document, done now: on all of it once the run has written it,
-// or on the pages written so far when the user closes the viewer or another document takes it first. One of them may
-// let the document go (a print's output file screen runs application code).
-void do_outputs_asked_while_running() {
+// or on the pages written so far when the viewer goes or another document takes it first. One of them may let the
+// document go (a replay's progress window takes the user's keys meanwhile).
+void do_outputs_asked_while_running(ReplayProgress progress = ReplayProgress::shown) {
     const ScopedValue completing(viewer.completing, true);
-    for (const std::function<void()>& output : std::exchange(viewer.when_complete, {})) {
+    for (const std::function<void(ReplayProgress)>& output : std::exchange(viewer.when_complete, {})) {
         if (!has_document()) return;
-        output();
+        output(progress);
     }
 }
 
-// Whether outputs wait for the run that another document is about to replace: they are made first, of the pages
-// written, or they would be lost.
+// Whether outputs wait for the run that another document is about to replace, or that the viewer lets go: they are
+// made first, of the pages written, or they would be lost.
 bool outputs_wait() { return !viewer.completing && !viewer.when_complete.empty(); }
+
+// The viewer goes: what waits for the run is made now, of the pages written. Made as the viewer's window goes (the
+// program's end closes every window), no progress window opens over the window that closes.
+void do_outputs_before_letting_go(ReplayProgress progress) {
+    if (outputs_wait()) do_outputs_asked_while_running(progress);
+}
 
 std::unique_ptr<rw_metafile_reader> open_metafile(std::string_view name) {
     std::unique_ptr<rw_metafile_reader> metafile = rw_metafile_reader::open(name);
@@ -586,7 +592,7 @@ void file_open() {
     }
 }
 
-void save_copy(const std::string& name) {
+void save_copy(const std::string& name, ReplayProgress) {
     if (!has_document() || !viewer.file_name) return;
     if (sm_file_copy(viewer.file_name->c_str(), name.c_str(), "b") != 0) {
         show_status("File save error", error_status_attribute);
@@ -606,13 +612,14 @@ void file_save() {
     if (!has_document() || !viewer.file_name) return;
     std::optional<std::string> name = choose_file(report_output_pattern, "Save output as", 1, ".rwm");
     if (!name || !rw_confirm_overwrite(*name)) return;
-    if (!rw_viewer_when_complete([name = *name] { save_copy(name); })) save_copy(*name);
+    if (!rw_viewer_when_complete([name = *name](ReplayProgress progress) { save_copy(name, progress); }))
+        save_copy(*name, ReplayProgress::shown);
 }
 
-void save_pdf(const std::string& name) {
+void save_pdf(const std::string& name, ReplayProgress progress) {
     if (!has_document() || !viewer.file_name) return;
     // The names travel as values, never as invocation text, so no character in them can change what is asked.
-    if (rw_play_to_driver(*viewer.file_name, "pdf", name, 1, -1) == 0)
+    if (rw_play_to_driver(*viewer.file_name, "pdf", name, 1, -1, progress) == 0)
         show_status("File saved as PDF", status_attribute);
 }
 
@@ -620,7 +627,8 @@ void file_save_pdf() {
     if (!has_document() || !viewer.file_name) return;
     std::optional<std::string> name = choose_file("*.pdf", "Save output as pdf", 1, ".pdf");
     if (!name || !rw_confirm_overwrite(*name)) return;
-    if (!rw_viewer_when_complete([name = *name] { save_pdf(name); })) save_pdf(*name);
+    if (!rw_viewer_when_complete([name = *name](ReplayProgress progress) { save_pdf(name, progress); }))
+        save_pdf(*name, ReplayProgress::shown);
 }
 
 void edit_copy() {
@@ -1243,6 +1251,9 @@ void on_entry() {
 }
 
 void on_exit(Place place) {
+    // Closed by a road that made nothing of what waits for the run (a jump to a form, the program's end), the viewer
+    // makes it first, as the user's close does, unless it goes with a run that failed.
+    if (viewer.leaving != LetGo::lost) do_outputs_before_letting_go(ReplayProgress::none);
     call_presenter(ViewOp::close, &viewer.presenter_state);
     viewer.presenter_state = nullptr;
     sm_menu_remove(MNS_OVERRIDE);
@@ -1300,7 +1311,13 @@ void update() {
     const bool empty = is_empty();
     const int busy = sm_delay_cursor(delay_cursor_on);
     if (has_document() && !empty) viewer.metafile->goto_page(PageSeek::absolute, viewer.current_page);
-    call_presenter(ViewOp::show_page, viewer.presenter_state);
+    // Pages that the range leaves out (a live run's before the first one asked for is written) are not drawn: the
+    // presenter gets no document and only clears the page, as a stored document with no page in range shows none.
+    if (empty && has_document() && viewer.metafile->page_count() > 0) {
+        if (rw_view_hook) rw_view_hook(ViewOp::show_page, nullptr, viewer.presenter_state);
+    } else {
+        call_presenter(ViewOp::show_page, viewer.presenter_state);
+    }
     viewer.shown_page = empty ? -1 : viewer.current_page;
     land();
     sm_delay_cursor(busy);
@@ -1419,7 +1436,7 @@ rw_metafile_reader* rw_viewer_metafile() { return viewer.metafile.get(); }
 
 void rw_viewer_show_page_status() { show_page_status(); }
 
-bool rw_viewer_when_complete(std::function<void()> output) {
+bool rw_viewer_when_complete(std::function<void(ReplayProgress)> output) {
     if (viewer.completing || !has_document() || !pages_may_come()) return false;
     viewer.when_complete.push_back(std::move(output));
     return true;
@@ -1465,6 +1482,9 @@ void rw_viewer_start() {
 }
 
 void rw_viewer_shutdown() {
+    // The program ends while a run writes the document, its window off the stack: what waits is made of the pages
+    // written, as when the viewer closes first.
+    do_outputs_before_letting_go(ReplayProgress::none);
     close_document(LetGo::closed);
     retry_pending_deletes();
     viewer.let_go_runs.clear();

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "rw/viewer/print_commands.h"
 #include "rw/viewer/viewer_seam.h"
 #include "screen/messages/status_line.h"
 
@@ -92,8 +93,9 @@ void rw_viewer_show_page_status();
 rw_viewer_view rw_viewer_current();
 // While the document is a run's output to which the run may still add pages, keeps `output` (a save or a print the
 // user asked for) to be done once the run has written the whole document, after those asked before it, and answers
-// true. Closed first, or taken by another document, the viewer does it then, with the pages written so far; a run that
-// fails takes it along undone. False when the document is whole, and `output` is to be done now.
-bool rw_viewer_when_complete(std::function<void()> output);
+// true. Closed first by any road, the program's end included, or taken by another document, the viewer does it then,
+// with the pages written so far; a run that fails takes it along undone. `output` is told whether it may show a
+// progress window. False when the document is whole, and `output` is to be done now.
+bool rw_viewer_when_complete(std::function<void(ReplayProgress)> output);
 
 }  // namespace kov

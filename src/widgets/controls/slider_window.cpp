@@ -13,6 +13,7 @@
 #include "runtime/boundary.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
+#include "widgets/record_window.h"
 
 namespace kov {
 namespace {
@@ -177,28 +178,15 @@ private:
     int precision_ = scale_.precision();
 };
 
-bool create(HWND window, const CREATESTRUCTA& request) {
-    const auto* scale = static_cast<const SliderScale*>(request.lpCreateParams);
-    if (!scale) return false;
-    auto slider = std::make_unique<wc_slider_rec>(window, *scale);
-    if (!slider->create_children()) return false;
-    SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(slider.release()));
-    return true;
-}
-
 LRESULT CALLBACK slider_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
+    const auto create = [window](const CREATESTRUCTA& request) -> std::unique_ptr<wc_slider_rec> {
+        const auto* scale = static_cast<const SliderScale*>(request.lpCreateParams);
+        if (!scale) return nullptr;
+        auto slider = std::make_unique<wc_slider_rec>(window, *scale);
+        return slider->create_children() ? std::move(slider) : nullptr;
+    };
     return mw_within_boundary(
-        [&]() -> LRESULT {
-            if (message == WM_CREATE) return create(window, *reinterpret_cast<const CREATESTRUCTA*>(lparam)) ? 0 : -1;
-            wc_slider_rec* slider = wc_slider_rec::of(window);
-            if (message == WM_DESTROY) {
-                SetWindowLongPtrA(window, 0, 0);
-                delete slider;
-                return 0;
-            }
-            const std::optional<LRESULT> answer = slider ? slider->handle(message, wparam, lparam) : std::nullopt;
-            return answer ? *answer : DefWindowProcA(window, message, wparam, lparam);
-        },
+        [&] { return wc_record_window_message<wc_slider_rec>(window, message, wparam, lparam, create); },
         message == WM_CREATE ? -1 : 0);
 }
 KOV_BOUNDARY(0)

@@ -7,6 +7,7 @@
 #include "runtime/boundary.h"
 #include "runtime/text.h"
 #include "widgets/fields/placement.h"
+#include "widgets/record_window.h"
 #include "widgets/text/text_control.h"
 
 namespace kov {
@@ -14,29 +15,14 @@ namespace {
 
 ATOM class_atom = 0;
 
-void store_control(HWND window, TextControl* control) {
-    SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(control));
-}
-
 LRESULT CALLBACK text_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
+    const auto create = [window](const CREATESTRUCTA& request) -> std::unique_ptr<TextControl> {
+        const auto* settings = static_cast<const wc_text_create_rec*>(request.lpCreateParams);
+        if (!settings || !settings->owner) return nullptr;
+        return std::make_unique<TextControl>(window, *settings);
+    };
     return mw_within_boundary(
-        [&]() -> LRESULT {
-            if (message == WM_CREATE) {
-                const auto* settings =
-                    static_cast<wc_text_create_rec*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
-                if (!settings || !settings->owner) return -1;
-                store_control(window, new TextControl(window, *settings));
-                return 0;
-            }
-            TextControl* control = TextControl::of(window);
-            if (message == WM_DESTROY) {
-                store_control(window, nullptr);
-                delete control;
-                return 0;
-            }
-            const std::optional<LRESULT> answer = control ? control->handle(message, wparam, lparam) : std::nullopt;
-            return answer ? *answer : DefWindowProcA(window, message, wparam, lparam);
-        },
+        [&] { return wc_record_window_message<TextControl>(window, message, wparam, lparam, create); },
         message == WM_CREATE ? -1 : 0);
 }
 KOV_BOUNDARY(0)

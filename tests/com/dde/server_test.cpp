@@ -140,25 +140,30 @@ TEST_F(DdeServer, AChangeMadeWhileNobodyWatchedIsNotTakenForOneAlreadySent) {
     ASSERT_NE(frame, nullptr);
     struct Case {
         const char* item;
-        std::string watched;          // what both watchers are sent
-        const char* command;          // run while nobody watches: changes it back to what the screen first showed
-        std::function<bool()> shown;  // once that change is on the screen
+        std::string watched;  // what both watchers are sent
+        const char* command;  // run while nobody watches: changes it back to what the screen first showed
+        std::function<bool()> watched_shown;  // once the screen shows what the first watcher was sent
+        std::function<bool()> command_shown;  // once it shows the command's change
     };
-    const auto line_shown = [&] {
-        return std::ranges::any_of(child_windows(frame), [](HWND w) { return window_text(w).starts_with("two"); });
+    const auto shows_line = [&](std::string_view text) {
+        return [this, text] {
+            return std::ranges::any_of(child_windows(frame), [&](HWND w) { return window_text(w).starts_with(text); });
+        };
     };
+    const auto always = [] { return true; };
     const auto row_taken = [] {
         return dde_message_request("alpha", "orders", "rows", CF_TEXT) == "r1\r\nr2\r\nr3\r\nr4\r\n\0"s;
     };
-    const Case cases[] = {{"lines", "one\r\nTWO\r\nthree", "^second_line", line_shown},
-                          {"rows", "r1\r\nr2\r\nr3\r\nR4", "^fourth_back", row_taken}};
+    const Case cases[] = {{"lines", "one\r\nTWO\r\nthree", "^second_line", shows_line("TWO"), shows_line("two")},
+                          {"rows", "r1\r\nr2\r\nr3\r\nR4", "^fourth_back", always, row_taken}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         ASSERT_NO_FATAL_FAILURE(watch_one_poke("orders", c.item, c.item, c.watched));
+        ASSERT_TRUE(wait_until(c.watched_shown));
         HCONV other = client.connect("alpha", "orders");
         ASSERT_NE(other, nullptr);
         ASSERT_TRUE(client.execute(other, c.command));
-        ASSERT_TRUE(wait_until(c.shown));
+        ASSERT_TRUE(wait_until(c.command_shown));
         ASSERT_TRUE(client.disconnect(other));
         ASSERT_NO_FATAL_FAILURE(watch_one_poke("orders", c.item, c.item, c.watched));
     }
@@ -276,11 +281,14 @@ TEST_F(DdeServerCheckingItsHeap, APasteWhoseScreenIsReplacedWhileTheClipboardIsR
 // clipboard's owner is told that it has lost it) leaves the cut with nothing to delete: the program goes on.
 TEST_F(DdeServerCheckingItsHeap, ACutWhoseScreenIsReplacedWhileTheClipboardIsTakenDeletesNothing) {
     ASSERT_NE(frame, nullptr);
-    std::vector<HWND> texts;
-    ASSERT_TRUE(wait_until([&] { return !(texts = child_windows(frame, "ThalvenMultitext")).empty(); }));
-    const auto customer = std::ranges::find_if(texts, [](HWND w) { return window_text(w).starts_with("Byron"); });
-    ASSERT_NE(customer, texts.end());
-    SendMessageA(*customer, EM_SETSEL, 0, 3);
+    HWND customer = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        for (HWND text : child_windows(frame, "ThalvenMultitext")) {
+            if (window_text(text).starts_with("Byron")) customer = text;
+        }
+        return customer != nullptr;
+    }));
+    SendMessageA(customer, EM_SETSEL, 0, 3);
     HCONV report = nullptr;
     const RenderingClipboard clipboard(
         CF_TEXT, "old"s + '\0', [] {}, [&] { report = client.connect("alpha", "report"); });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,33 @@ std::string name_of(int virtual_key) {
     return "space";
 }
 
+// The X server's name of the window, which Wine keeps with it.
+std::uintptr_t x_window_of(HWND window) {
+    return reinterpret_cast<std::uintptr_t>(GetPropA(window, "__wine_x11_whole_window"));
+}
+
+// The key sender's words that give the window the X server's focus, when Wine has shown it there; with --sync the key
+// sender stops there, before any key, should the window have gone meanwhile.
+std::vector<std::string> focus_on(HWND window) {
+    const std::uintptr_t x_window = x_window_of(window);
+    if (x_window == 0) return {};
+    return {"windowfocus", "--sync", std::to_string(x_window)};
+}
+
+// Under Wine the X server hands the keys to the X window that has its focus, and Wine gives them to the program that
+// owns that window, not to the one in front. A program put in front asks the X server for that focus itself, and under
+// load that comes too late or not at all: the keys then go to the program that had it, which drops them when it has
+// no active window. So the keys go first to the window in front, or rather to its root owner, the program's lasting
+// window, since a box in front may be closing: any window of that program hands them to its window with the keyboard.
+std::vector<std::string> to_program_in_front() {
+    const HWND front = GetForegroundWindow();
+    const HWND lasting = front ? GetAncestor(front, GA_ROOTOWNER) : nullptr;
+    if (!lasting || !IsWindowVisible(lasting)) return {};
+    return focus_on(lasting);
+}
+
 // Each argument is given to the X server's key sender as one word; the program is ended before the call returns.
-void send_through_x(std::initializer_list<std::string> arguments) {
+void run_key_sender(const std::vector<std::string>& arguments) {
     std::string line = std::string("start.exe /wait /unix ") + key_sender;
     for (const std::string& argument : arguments) {
         std::string quoted = "\"";
@@ -63,6 +89,13 @@ void send_through_x(std::initializer_list<std::string> arguments) {
     CloseHandle(process.hProcess);
 }
 
+// The same, to the program in front.
+void send_through_x(std::vector<std::string> arguments) {
+    const std::vector<std::string> focus = to_program_in_front();
+    arguments.insert(arguments.begin(), focus.begin(), focus.end());
+    run_key_sender(arguments);
+}
+
 }  // namespace
 
 void type_on_keyboard(std::string_view text) {
@@ -75,6 +108,11 @@ void press_on_keyboard(int virtual_key, std::initializer_list<int> modifiers) {
     std::string chord;
     for (const int modifier : modifiers) chord += name_of(modifier) + "+";
     send_through_x({"key", "--delay", "0", chord + name_of(virtual_key)});
+}
+
+void give_display_focus(HWND window) {
+    if (!under_wine()) return;
+    if (const std::vector<std::string> focus = focus_on(window); !focus.empty()) run_key_sender(focus);
 }
 
 HeldOnKeyboard::HeldOnKeyboard(std::initializer_list<int> modifiers) : modifiers_(modifiers) {

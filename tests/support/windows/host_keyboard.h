@@ -1,7 +1,7 @@
 // Keys that reach a program under Wine as a real keyboard's would. Wine brings its idea of which keys are down into
 // line with the X server's now and then, for instance when the focus moves; a modifier sent by SendInput, which the X
 // server never saw, is then let go in the middle of a word. Under Wine these send the keys through the X server with
-// xdotool; on Windows they are the same as type_text and press_key.
+// xdotool, to the program whose window is in front; on Windows they are the same as type_text and press_key.
 #pragma once
 
 #include <initializer_list>
@@ -17,6 +17,9 @@ namespace kov::test {
 void type_on_keyboard(std::string_view text);
 // Keys and modifiers as for press_key: letters, digits and the keys of the keyboard's edges.
 void press_on_keyboard(int virtual_key, std::initializer_list<int> modifiers = {});
+// Under Wine, gives the X server's keyboard focus to the window, as its program does when it takes the focus itself;
+// on Windows it does nothing. For tests of where the keys go.
+void give_display_focus(HWND window);
 
 // Keeps modifiers such as VK_CONTROL down until the scope ends, for clicks and drags that another program must see
 // with them. Held by SendInput, Wine lets them go whenever it reads the X server's keyboard, and a click may then come

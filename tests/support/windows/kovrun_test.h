@@ -45,6 +45,16 @@ protected:
         return wait_until([&] { return window_text(frame_) == title; });
     }
 
+    // The message box that the program shows now, and the texts of its lines; empty when it shows none.
+    std::string box_text(HWND& box) const {
+        box = program_->window("#32770");
+        std::string text;
+        if (box) {
+            for (const HWND line : child_windows(box, "Static")) text += window_text(line);
+        }
+        return text;
+    }
+
     std::string ini_file() const { return std::filesystem::absolute("test.ini").string(); }
     const Program& program() const { return *program_; }
     HWND frame() const { return frame_; }
