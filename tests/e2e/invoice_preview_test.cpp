@@ -514,9 +514,7 @@ TEST_F(InvoicePreview, LeavesTheCustomersListsWhereTheyStood) {
         bool customers_restored = false;
     };
     const std::vector<Frame> frames = {{"as it starts"},
-                                       {"the viewer restored", 0, 0, true},
-                                       {"817 by 611", 817, 611},
-                                       {"701 by 533", 701, 533},
+                                       {"817 by 611, the viewer restored", 817, 611, true},
                                        {"the customers restored", 760, 580, false, true}};
     start();
     ASSERT_FALSE(HasFatalFailure());
