@@ -1473,6 +1473,64 @@ TEST_F(ViewerWindow, ALiveRunThatFailsBeforeThePageAskedForShowsItsErrorAndTakes
     EXPECT_EQ(status().find("Empty File"), std::string::npos) << status();
 }
 
+// Two prints asked while a live run writes, each in its own print dialog: page 1 on the default printer, then page 3
+// on the second queue. The viewer closed before the run's end makes them of the pages written, each on the printer
+// and with the page that its own dialog chose, although the second dialog replaced the printer settings it kept.
+TEST_F(ViewerWindow, TwoPrintsAskedWhileALiveRunWritesEachGoWhereTheirDialogSent) {
+    add_screen("long", long_report("", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 2000000));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F2);
+    HWND text = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (text = child_with_text(frame(), "Long row 1")) != nullptr; }));
+    viewer_ = GetParent(text);
+    // The dialogs offer the pages written so far: page 3 is there once the status line counts more than that.
+    ASSERT_TRUE(wait_until([&] {
+        const std::string status = status_bar_text(frame());
+        const size_t of = status.find(" of ");
+        return status.find("(Running...)") != std::string::npos && of != std::string::npos &&
+               std::atoi(status.c_str() + of + 4) > 3;
+    })) << status_bar_text(frame());
+    // Wine's print dialog: the printer list, the Pages button and the page fields.
+    constexpr int printer_list = 0x473;
+    constexpr int pages_button = 0x422;
+    constexpr int from_field = 0x480;
+    constexpr int to_field = 0x481;
+    const auto print_page = [&](const char* printer, const char* page) {
+        menu('F', 'P');
+        HWND dialog = nullptr;
+        ASSERT_TRUE(wait_until([&] {
+            dialog = child_with_text(nullptr, "Print");
+            return dialog && GetDlgItem(dialog, printer_list) && IsWindowVisible(dialog);
+        }));
+        const HWND list = GetDlgItem(dialog, printer_list);
+        const LRESULT found =
+            SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(printer));
+        ASSERT_NE(found, CB_ERR) << printer;
+        SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(printer_list, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        SendMessageA(GetDlgItem(dialog, pages_button), BM_CLICK, 0, 0);
+        SetWindowTextA(GetDlgItem(dialog, from_field), page);
+        SetWindowTextA(GetDlgItem(dialog, to_field), page);
+        click(child_with_text(dialog, "OK"));
+        ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
+    };
+    ASSERT_NO_FATAL_FAILURE(print_page("kovtest", "1"));
+    ASSERT_NO_FATAL_FAILURE(print_page("kovother", "3"));
+    EXPECT_NE(status_bar_text(frame()).find("(Running...)"), std::string::npos) << "the run still writes";
+    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "the prints wait for the run";
+    menu('F', 'C');
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(viewer()); }));
+    const std::string other = printed_file().substr(0, printed_file().size() - 6) + "other.ps";
+    for (const std::string& queue : {printed_file(), other}) {
+        std::string job;
+        EXPECT_TRUE(wait_until([&] {
+            return (job = read_file(queue).value_or("")).find("%%EOF") != std::string::npos;
+        })) << queue;
+        EXPECT_NE(job.find("%%Page: 1 1"), std::string::npos) << queue;
+        EXPECT_EQ(job.find("%%Page: 2 2"), std::string::npos) << queue << ": one page";
+    }
+}
 // The report's KPL ends the program while the viewer follows the run, with the run's live file open and, in the second
 // case, a live file of a run viewed from inside it already written: the program ends at once with the code asked for,
 // and no live file stays behind.
