@@ -1088,6 +1088,64 @@ TEST_F(ViewerWindow, ARunOnADefaultPrinterOnTheFilePortAsksForTheFile) {
     print_into("default.ps");
 }
 
+// A printer named on the FILE port, played with no output file, prints nothing and says nothing: the play answers
+// 0 with no box, and no file is written for the port. With an output file it prints there; an output file that
+// cannot be made, and a printer that is not there, are still told.
+TEST_F(ViewerWindow, APrinterNamedOnTheFilePortWithNoOutputFileRefusesQuietly) {
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 5));
+    const auto play = [](const std::string& options) {
+        return "@app()->title = \"played \" ## sm_rw_play_metafile(\"pages.rwm driver=windows " + options + "\")\n";
+    };
+    const std::string on_file_port = "printer=" + std::string(FilePortPrinter::name);
+    add_file("quiet", play(on_file_port));
+    add_file("named", play(on_file_port + " output=named.ps"));
+    add_file("unwritable", play(on_file_port + " output=nosuchfolder/named.ps"));
+    add_file("missing", play("printer=nosuchprinter"));
+    ASSERT_NO_FATAL_FAILURE(
+        start(ready_screen("PF2 = '^quiet'\nPF3 = '^named'\nPF4 = '^unwritable'\nPF5 = '^missing'")));
+    ASSERT_TRUE(screen("Ready"));
+    const FilePortPrinter printer;
+    ASSERT_TRUE(printer) << "the prefix takes no printer on the FILE port";
+    struct Case {
+        const char* what;
+        WORD key;
+        const char* answer;
+        const char* said;  // the box's text; null for none
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"no output file", VK_F2, "played 0", nullptr, "file_port_printer_refused_quietly"},
+        {"an output file", VK_F3, "played 0", nullptr, "file_port_printer_printed_to_file"},
+        {"an output file that cannot be made", VK_F4, "played -1", "Cannot create file for output.",
+         "file_port_printer_output_not_made"},
+        {"a printer that is not there", VK_F5, "played -1", "Could not open printer.", "missing_printer_told"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetWindowTextA(frame(), "test");
+        press_key(c.key);
+        HWND box = nullptr;
+        std::string text;
+        ASSERT_TRUE(wait_until([&] {
+            text = box_text(box);
+            return !text.empty() || window_text(frame()).starts_with("played ");
+        }));
+        keep_picture(c.picture);
+        if (c.said)
+            EXPECT_NE(text.find(c.said), std::string::npos) << text;
+        else
+            EXPECT_EQ(text, "");
+        if (!text.empty()) press_key(VK_RETURN);
+        EXPECT_TRUE(frame_title_becomes(c.answer)) << window_text(frame());
+        EXPECT_FALSE(program().window("#32770")) << "no box is left";
+        EXPECT_TRUE(screen("Ready"));
+    }
+    EXPECT_NE(read_file("named.ps").value_or("").find("%!PS"), std::string::npos) << "the named file is printed";
+    for (const char* port_file : {"FILE", "FILE:", "kovfile"})
+        EXPECT_FALSE(read_file(port_file)) << port_file << ": no file for the port";
+    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
+}
+
 // A page turned by keys or by the View menu shows from its top, whatever the page before was scrolled to; scrolling up
 // past a page's top shows the page before from its foot, and a zoom shows the page from its top.
 TEST_F(ScrolledViewer, ATurnedPageShowsFromItsTopAndScrollingUpFromItsFoot) {
