@@ -1,5 +1,7 @@
 #include "fields/entry_exit.h"
 
+#include <exception>
+#include <optional>
 #include <utility>
 
 #include <kov/events.h>
@@ -27,6 +29,25 @@ int staying_on_screen(Step step) {
     const ScreenHandle handle = current_screen->handle;
     step();
     return current_screen && current_screen->handle == handle ? 0 : screen_changed;
+}
+
+// Runs the steps that lead to a field's entry or exit function, once the screen counts the field as entered or left.
+// Memory that runs out before the function has run puts that back, so that the entry or exit is still due rather than
+// counted as done.
+template <typename Steps>
+int with_field_change_undone_on_failure(const EnteredState& before, Steps steps) {
+    screen_rec& screen = *current_screen;
+    const ScreenHandle handle = screen.handle;
+    const int changed_to = screen.entered.field_number;
+    try {
+        return steps();
+    } catch (const std::exception&) {
+        if (&screen == current_screen && find_screen(handle) && screen.entered.field_number == changed_to) {
+            screen.entered.field_number = before.field_number;
+            screen.entered.occurrence = before.occurrence;
+        }
+        throw;
+    }
 }
 
 element_rec* cursor_element() { return current_screen ? current_screen->current_element : nullptr; }
@@ -91,18 +112,21 @@ int val_field_entry() {
     element_rec* element = cursor_element();
     if (!element) return 0;
     const reference_rec reference = ref_from_element(*element);
+    const EnteredState before = current_screen->entered;
     current_screen->entered.field_number = element->field_number;
     current_screen->entered.occurrence = reference.occurrence;
 
-    inp_begin_field_entry_state();
-    fld_push_button_focus(*element);
-    scr_mark_field_changed(*element);
-
     const int flags = K_ENTRY | inp_move_reason;
-    trace(FieldTrace::entry, *element, reference.occurrence);
-    call_database_hook(DatabaseEvent::field_event, val_occurrence_flags(reference, flags), element->field_number,
-                       reference.occurrence);
-    const int result = staying_on_screen([&] { val_run_field_function(reference, ItemCode::entry_function, flags); });
+    const int result = with_field_change_undone_on_failure(before, [&] {
+        inp_begin_field_entry_state();
+        fld_push_button_focus(*element);
+        scr_mark_field_changed(*element);
+
+        trace(FieldTrace::entry, *element, reference.occurrence);
+        call_database_hook(DatabaseEvent::field_event, val_occurrence_flags(reference, flags), element->field_number,
+                           reference.occurrence);
+        return staying_on_screen([&] { val_run_field_function(reference, ItemCode::entry_function, flags); });
+    });
     inp_move_reason = K_OTHER;
     if (result == 0) {
         if (element_rec* entered = cursor_element(); entered && entered == element) {
@@ -123,17 +147,20 @@ int val_current_field(int reason, bool validate) {
     }
 
     // Forgotten first, so that a window which the exit function opens does not leave the field once more.
+    const EnteredState before = current_screen->entered;
     current_screen->entered.field_number = 0;
     current_screen->entered.occurrence = 0;
     release_button_focus(*current_screen);
     if (!reference) return 0;
 
-    if ((reason & K_EXPOSE) == 0) scr_mark_field_changed(*reference->element());
-    trace(FieldTrace::exit, *reference->element(), reference->occurrence);
-    const ObjectWatch watch(*reference->field);
-    const int result =
-        staying_on_screen([&] { val_run_field_function(*reference, ItemCode::exit_function, K_EXIT | reason); });
-    if (result == 0 && watch.is_at_hand()) {
+    std::optional<ObjectWatch> watch;
+    const int result = with_field_change_undone_on_failure(before, [&] {
+        if ((reason & K_EXPOSE) == 0) scr_mark_field_changed(*reference->element());
+        trace(FieldTrace::exit, *reference->element(), reference->occurrence);
+        watch.emplace(*reference->field);
+        return staying_on_screen([&] { val_run_field_function(*reference, ItemCode::exit_function, K_EXIT | reason); });
+    });
+    if (result == 0 && watch->is_at_hand()) {
         java_offer(JavaEvent::field_exit, *reference->field, reference->element(), K_EXIT | reason);
     }
     return result;

@@ -37,11 +37,16 @@ enum class ObjectKind : std::uint16_t {
 enum class HiddenState : std::uint8_t { shown = 0, hidden = 1, always_hidden = 2 };
 
 // What every object begins with. Objects never move; an object's ids die with it.
+// Counts every object made and freed, so that a list of objects taken earlier can tell that it is still whole.
+inline std::uint64_t obj_made_or_freed = 0;
+
 struct object_rec {
-    explicit object_rec(ObjectKind object_kind, screen_rec* screen = nullptr) : kind(object_kind), owner(screen) {}
+    explicit object_rec(ObjectKind object_kind, screen_rec* screen = nullptr) : kind(object_kind), owner(screen) {
+        ++obj_made_or_freed;
+    }
     object_rec(const object_rec&) = delete;
     object_rec& operator=(const object_rec&) = delete;
-    virtual ~object_rec() = default;
+    virtual ~object_rec() { ++obj_made_or_freed; }
 
     // Empty for an unnamed object. A screen is known by `screen_rec::name` instead.
     std::string_view object_name() const { return items.text(ItemCode::name); }

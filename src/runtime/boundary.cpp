@@ -1,5 +1,7 @@
 #include "runtime/boundary.h"
 
+#include <utility>
+
 #include <kov/messages.h>
 
 #include "runtime/messages.h"
@@ -7,10 +9,31 @@
 
 namespace kov {
 
+namespace {
+
+int failures_on_their_way = 0;
+
+struct OneReportState {
+    int depth = 0;
+    bool shown = false;
+};
+OneReportState one_report;
+
+}  // namespace
+
+FailureOnItsWay::FailureOnItsWay() noexcept { ++failures_on_their_way; }
+FailureOnItsWay::~FailureOnItsWay() { --failures_on_their_way; }
+
+OneReport::OneReport() noexcept {
+    if (one_report.depth++ == 0) one_report.shown = false;
+}
+OneReport::~OneReport() { --one_report.depth; }
+
 void rt_boundary_report(const std::exception&) noexcept {
     // Showing the message runs exports too; should one of them fail as well, the message is being shown already.
     static bool reporting = false;
-    if (reporting) return;
+    if (reporting || failures_on_their_way > 0) return;
+    if (one_report.depth > 0 && std::exchange(one_report.shown, true)) return;
     const ScopedValue guard(reporting, true);
     try {
         report_message(SM_MALLOC);

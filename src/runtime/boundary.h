@@ -13,6 +13,25 @@ namespace kov {
 // Shows the out-of-memory message. It throws nothing, even when showing it runs out of memory too.
 void rt_boundary_report(const std::exception& failure) noexcept;
 
+// While one lives, a failure is on its way to the boundary that will tell it: the work that puts things back
+// meanwhile tells the user nothing, even when it runs out of memory too.
+class [[nodiscard]] FailureOnItsWay {
+public:
+    FailureOnItsWay() noexcept;
+    ~FailureOnItsWay();
+    FailureOnItsWay(const FailureOnItsWay&) = delete;
+    FailureOnItsWay& operator=(const FailureOnItsWay&) = delete;
+};
+
+// Within one (the outermost counts), the out-of-memory message is shown at most once, however often the work runs out.
+class [[nodiscard]] OneReport {
+public:
+    OneReport() noexcept;
+    ~OneReport();
+    OneReport(const OneReport&) = delete;
+    OneReport& operator=(const OneReport&) = delete;
+};
+
 // The body's result, or `on_failure`'s when the body throws. `on_failure` takes the report's place: it shows what
 // it needs itself.
 template <typename Body, typename OnFailure>

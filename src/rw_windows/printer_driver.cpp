@@ -521,6 +521,10 @@ bool from_printer_name(MswState& state, const std::string& given) {
                 state.document_output = state.output;
             else
                 state.document_output = value.substr(comma == std::string::npos ? value.size() : comma + 1);
+        } else {
+            // A printer named on the FILE port, with no file to print into, is refused without a word: nothing is
+            // printed, and the output layer says nothing of a failure either.
+            rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled));
         }
     }
     HANDLE printer = nullptr;

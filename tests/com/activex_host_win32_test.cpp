@@ -241,7 +241,9 @@ TEST_F(ActiveXHost, TheControlLoadsItsPropertiesTakesTypedKeysAndLetsTabLeave) {
     EXPECT_TRUE(IsChild(host_, control_));
     // The bag gives the caption; what the control did not read is set by name.
     EXPECT_TRUE(shows(VK_F2, "<Hello|bag|7||>")) << window_text(frame());
-    EXPECT_TRUE(shows(VK_F4, "accelerators=6 mdi=1 windowless=80004002 can_windowless=00000001 locale=1024 ui_dead=0"))
+    EXPECT_TRUE(shows(VK_F4,
+                      "accelerators=6 mdi=1 windowless=80004002 can_windowless=00000001 locale=1024 ui_dead=0 "
+                      "window=parent/parent"))
         << window_text(frame());
     EXPECT_TRUE(shows(VK_F3, "armed 0")) << window_text(frame());
 
@@ -257,7 +259,7 @@ TEST_F(ActiveXHost, TheControlLoadsItsPropertiesTakesTypedKeysAndLetsTabLeave) {
     type_text("xy");
     EXPECT_TRUE(shows(VK_F2, "<Hello|bag|7|ABC|xy>")) << window_text(frame());
     // Everything is released at exit, and the frame that the control kept past its end answers a late call so.
-    EXPECT_EQ(live_at_exit(), "live=0\nlate=8000ffff\n");
+    EXPECT_EQ(live_at_exit(), "live=0\nlate=8000ffff window=8000ffff\n");
 }
 
 TEST_F(ActiveXHost, WithoutTheBagTheControlStartsNewAndTakesEveryPropertyByName) {
@@ -266,7 +268,7 @@ TEST_F(ActiveXHost, WithoutTheBagTheControlStartsNewAndTakesEveryPropertyByName)
     // Escape is the screen manager's even while the control has the focus.
     press_key(VK_TAB);
     ASSERT_TRUE(wait_until([&] { return program().focus() == control_; }));
-    EXPECT_EQ(live_at_exit(), "live=0\nlate=8000ffff\n");
+    EXPECT_EQ(live_at_exit(), "live=0\nlate=8000ffff window=8000ffff\n");
 }
 
 TEST_F(ActiveXHost, AClassThatCannotBeCreatedLeavesAnEmptyWindowWithItsStoredProperties) {
@@ -363,7 +365,7 @@ TEST_F(ActiveXHost, DeletingTheWidgetByIdTearsItsControlDown) {
     EXPECT_TRUE(shows(VK_F9, "gone 0 -4")) << window_text(frame());
     EXPECT_TRUE(wait_until([&] { return !IsWindow(control_); }));
     // The widget's sites were let go with it; the frame that the control kept answers a late call so.
-    EXPECT_EQ(live_at_exit(), "live=0\nlate=8000ffff\n");
+    EXPECT_EQ(live_at_exit(), "live=0\nlate=8000ffff window=8000ffff\n");
 }
 
 }  // namespace

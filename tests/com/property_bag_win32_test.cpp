@@ -11,6 +11,7 @@
 #include "com_fixture.h"
 #include "objects/field.h"
 #include "support/screens.h"
+#include "support/windows/com_unknown.h"
 
 namespace kov::test {
 namespace {
@@ -87,6 +88,11 @@ TEST_F(PropertyBagTest, WritesKeepTheirOwnEntriesAndSkipBookkeeping) {
     std::vector<std::string> names;
     for (const AxPropertyItem& item : bag_->unread()) names.push_back(item.name);
     EXPECT_THAT(names, ElementsAre("Back", "Caption", "Count", "Day", "Extra", "Last", "Shown"));
+}
+
+// The control may ask the bag for IUnknown and IPropertyBag, and gets itself with a reference more; nothing else.
+TEST_F(PropertyBagTest, AnswersForItsOwnInterfacesOnly) {
+    expect_unknown_answers(static_cast<IPropertyBag*>(bag_), IID_IPropertyBag, IID_IPropertyBag2);
 }
 
 }  // namespace

@@ -221,7 +221,7 @@ TEST_P(SchemaDatabases, TheWrittenTablesColumnsAreAskedOnceUntilTheyMayHaveChang
     open_screen(R"(field = [{name = "typed", line = 1, length = 6}])");
     const auto questions = [] { return odbc::data_of(dm_connection_find("c"))->columns.questions(); };
     const int before = questions();
-    dbms({"sql create table w (id int, label text, a int, b int)", "commit",
+    dbms({"sql create table w (id int, label text, a int, b int, c int)", "commit",
           "declare add cursor for insert into w (id, label) values (1, ::a)", "execute add using typed",
           "declare put cursor for update w set label = ::b where id = ::c", "execute put using typed, 1",
           "execute put using typed, 2"});
@@ -229,11 +229,18 @@ TEST_P(SchemaDatabases, TheWrittenTablesColumnsAreAskedOnceUntilTheyMayHaveChang
 
     dbms({"sql alter table w alter column a type text", "declare put cursor for insert into w (id, a) values (2, ::d)",
           "execute put using typed", "commit"});
-    dbms({"declare d connection " + postgres_login, "sql alter table w alter column b type text", "commit",
-          "close connection d", "connection c", "declare put cursor for insert into w (id, b) values (3, ::e)",
-          "execute put using typed"});
+    dbms({"declare d connection " + postgres_login, "connection d", "sql alter table w alter column b type text",
+          "commit", "close connection d", "connection c",
+          "declare put cursor for insert into w (id, b) values (3, ::e)", "execute put using typed"});
     EXPECT_EQ(questions(), before + 3);
     EXPECT_EQ(ask("select count(*) from w where a = '' or b = ''"), "2");
+
+    // With autocommit on, another program may change the table between any two statements.
+    dbms({"autocommit on", "declare put cursor for insert into w (id, label, c) values (4, ::f, ::g)",
+          "execute put using typed, 5", "declare d connection " + postgres_login, "connection d",
+          "sql alter table w alter column c type text", "commit", "close connection d", "connection c",
+          "declare put cursor for insert into w (id, c) values (5, ::h)", "execute put using typed"});
+    EXPECT_EQ(ask("select count(*) from w where c = ''"), "1");
 }
 
 TEST_P(Databases, BytesReadBackEqual) {

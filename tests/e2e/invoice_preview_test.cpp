@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "order_desk.h"
@@ -45,14 +46,9 @@ protected:
         if (HasFatalFailure()) return nullptr;
         if (!shows(customers(), "Orders of Alder && Finch Architects"))
             return none_because(::testing::AssertionFailure() << "the customers show no orders of Alder & Finch");
-        std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
+        const std::vector<HWND> grids = grids_down(customers());
         if (grids.size() != 2)
             return none_because(::testing::AssertionFailure() << "the customers show " << grids.size() << " lists");
-        std::ranges::sort(grids, {}, [](HWND grid) {
-            RECT place{};
-            GetWindowRect(grid, &place);
-            return place.top;
-        });
         double_click_current_row(grids.back(), row);
         if (HasFatalFailure()) return nullptr;
         const HWND form = window_titled(title);
@@ -465,6 +461,119 @@ TEST_F(InvoicePreview, ComesBackMaximisedAfterClosingMaximised) {
     EXPECT_LT(place.bottom - place.top, area.bottom - area.top) << "restored, it is smaller than the frame";
     ASSERT_TRUE(page_shows("Page"));
     ASSERT_NO_FATAL_FAILURE(close_all(form));
+}
+
+// Where the customers' two lists stand in their window, as "left,top-right,bottom" each.
+std::string lists_place(HWND customers) {
+    std::string places;
+    for (HWND grid : grids_down(customers)) {
+        RECT place{};
+        GetWindowRect(grid, &place);
+        MapWindowPoints(nullptr, customers, reinterpret_cast<POINT*>(&place), 2);
+        places += std::to_string(place.left) + "," + std::to_string(place.top) + "-" + std::to_string(place.right) +
+                  "," + std::to_string(place.bottom) + " ";
+    }
+    return places;
+}
+
+// However the viewer is left, maximised or not, minimised first or not, in a frame of any size, the customers come back
+// with their two lists where they stood.
+TEST_F(InvoicePreview, LeavesTheCustomersListsWhereTheyStood) {
+    struct Way {
+        const char* name;
+        std::function<void(HWND viewer)> close;
+    };
+    const auto minimise = [](HWND window) {
+        PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        ASSERT_TRUE(wait_until([&] { return IsIconic(window) != 0; }));
+    };
+    const std::vector<Way> ways = {
+        {"File > Close", [this](HWND) { close_viewer(); }},
+        {"Esc", [](HWND) { press_on_keyboard(VK_ESCAPE); }},
+        {"Ctrl+F4", [](HWND) { press_on_keyboard(VK_F4, {VK_CONTROL}); }},
+        {"its close box", [](HWND viewer) { PostMessageA(viewer, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"minimised, then closed",
+         [&](HWND viewer) {
+             minimise(viewer);
+             PostMessageA(viewer, WM_SYSCOMMAND, SC_CLOSE, 0);
+         }},
+        {"the frame minimised and restored, then closed",
+         [&](HWND viewer) {
+             minimise(frame());
+             PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
+             ASSERT_TRUE(wait_until([&] { return !IsIconic(frame()); }));
+             press_on_keyboard(VK_ESCAPE);
+             (void)viewer;
+         }},
+    };
+    struct Frame {
+        const char* name;
+        int width = 0;  // 0: as it starts
+        int height = 0;
+        bool viewer_restored = false;
+        bool customers_restored = false;
+    };
+    const std::vector<Frame> frames = {{"as it starts"},
+                                       {"817 by 611, the viewer restored", 817, 611, true},
+                                       {"the customers restored", 760, 580, false, true}};
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Frame& size : frames) {
+        if (size.width) {
+            // The lists give way to the smaller frame.
+            const std::string larger = lists_place(customers());
+            // A frame of its own size, which comes back to that size from its icon.
+            if (IsZoomed(frame())) {
+                PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
+                ASSERT_TRUE(wait_until([&] { return !IsZoomed(frame()); }));
+            }
+            SetWindowPos(frame(), nullptr, 0, 0, size.width, size.height, SWP_NOZORDER | SWP_NOACTIVATE);
+            ASSERT_TRUE(wait_until([&] {
+                RECT place{};
+                GetWindowRect(frame(), &place);
+                return place.right - place.left == size.width && place.bottom - place.top == size.height;
+            }));
+            ASSERT_TRUE(wait_until([&] { return lists_place(customers()) != larger; }));
+        }
+        if (size.customers_restored) {
+            PostMessageA(customers(), WM_SYSCOMMAND, SC_RESTORE, 0);
+            ASSERT_TRUE(wait_until([&] { return !IsZoomed(customers()); }));
+        }
+        // Settled: the same for a few looks running.
+        std::string before;
+        int same = 0;
+        ASSERT_TRUE(wait_until([&] {
+            same = std::exchange(before, lists_place(customers())) == before ? same + 1 : 0;
+            return same == 5;
+        }));
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + ", " + size.name);
+            double_click_current_row(order_grid());
+            const HWND form = window_titled("Order 40");
+            ASSERT_TRUE(form);
+            ASSERT_TRUE(status_says("The customer's own number"));
+            click(child_with_text(form, "Preview"));
+            ASSERT_TRUE(status_says("Page 1 of 1"));
+            ASSERT_TRUE(page_shows("$2,636.28"));
+            HWND viewer = nullptr;
+            for (HWND window : child_windows(frame(), "kovform"))
+                if (window_text(window) == "Report Viewer") viewer = window;
+            ASSERT_TRUE(viewer);
+            if (size.viewer_restored) {
+                PostMessageA(viewer, WM_SYSCOMMAND, SC_RESTORE, 0);
+                ASSERT_TRUE(wait_until([&] { return !IsZoomed(viewer); }));
+            }
+            ASSERT_NO_FATAL_FAILURE(way.close(viewer));
+            ASSERT_NO_FATAL_FAILURE(viewer_gone());
+            ASSERT_TRUE(wait_until([&] { return IsWindowVisible(form) && GetForegroundWindow() == form; }))
+                << window_text(GetForegroundWindow());
+            press_on_keyboard(VK_ESCAPE);
+            ASSERT_TRUE(closes(form));
+            ASSERT_TRUE(wait_until([&] { return lists_place(customers()) == before; }))
+                << "the lists stood at " << before << "and stand at " << lists_place(customers());
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // The customer list from the File menu, on each store: the viewer shows every city with its customers and their number,

@@ -28,6 +28,7 @@
 #include "rw/drivers/driver.h"
 #include "rw/drivers/pdf_driver.h"
 #include "rw/engine/handles.h"
+#include "rw/gui_hooks.h"
 #include "rw/metafile/metafile_reader.h"
 #include "rw/output/device.h"
 #include "rw/report_fixture.h"
@@ -647,6 +648,94 @@ TEST_F(RunEnds, AProgramThatEndsWhileOutputsWaitForTheRunMakesThemOfThePagesWrit
         EXPECT_GE(std::filesystem::exists(pdf) ? std::filesystem::file_size(pdf) : 0u, 100u) << "the PDF was made";
         EXPECT_THAT(read_file(printed).value_or("<none>"), testing::HasSubstr("Anna")) << "the print was made";
         EXPECT_THAT(temporary.files(), testing::IsEmpty());
+    }
+}
+
+// The window system's printer settings as a fake hook keeps them: the settings kept between prints, and each copy
+// a print asks for, live until it is given back.
+int kept_printer = 0;
+std::vector<void*> live_copies;
+int copies_made = 0;
+int wrong_releases = 0;
+int printer_settings(GuiOp op, void*, void* data) {
+    if (op != GuiOp::print_dialog) return 0;
+    auto& request = *static_cast<rw_print_request_rec*>(data);
+    if (request.flags & rw_print_flag::copy) {
+        request.settings = nullptr;
+        int* copy = new (std::nothrow) int(0);
+        if (!copy) return 0;
+        live_copies.push_back(copy);
+        ++copies_made;
+        request.settings = copy;
+        return 1;
+    }
+    if (request.flags & rw_print_flag::release) {
+        const auto copy = std::find(live_copies.begin(), live_copies.end(), request.settings);
+        if (copy == live_copies.end()) {
+            ++wrong_releases;  // the kept settings, or a copy given back already
+            return 0;
+        }
+        delete static_cast<int*>(*copy);
+        live_copies.erase(copy);
+        request.settings = nullptr;
+    }
+    return 0;
+}
+
+// Each print asked while a viewed run writes keeps a copy of the printer settings of its own, and gives it back exactly
+// once on every road: made once the run has written the document, taken along by a run that fails, and when memory
+// runs out at each allocation in turn as the print is asked. The kept settings are never given back by a print.
+TEST_F(RunEnds, EveryPrintAskedWhileARunWritesGivesItsPrinterSettingsBackOnce) {
+    const std::string printed = directory.path() + "/printed.txt";
+    const ScopedValue hook(rw_gui_hook, &printer_settings);
+    const ScopeExit forget_printing([] { rw_print_settings = {}; });
+    int failed = 0;
+    const auto ask_to_print = [&](long failing) {
+        rw_print_settings = {};
+        rw_print_settings.driver = rw_plain_text_printer;
+        rw_print_settings.spool_file = printed;
+        rw_print_settings.pipe_output = 0;
+        rw_print_settings.device_data = &kept_printer;
+        terminal.press(SPGU).then([failing, &failed] {
+            if (failing) fail_allocation(failing);
+            sm_rw_view_print();
+            sm_rw_view_print();
+            if (failing) failed = stop_failing_allocations();
+        });
+    };
+    const auto given_back = [&](int made) {
+        EXPECT_EQ(copies_made, made);
+        EXPECT_THAT(live_copies, testing::IsEmpty()) << "a copy is never given back";
+        EXPECT_EQ(wrong_releases, 0);
+        for (void* copy : std::exchange(live_copies, {})) delete static_cast<int*>(copy);
+        copies_made = wrong_releases = 0;
+        std::filesystem::remove(printed);
+    };
+    define_report("names", names_running("Nobody", ""));
+    ask_to_print(0);
+    EXPECT_EQ(sm_rw_runreport((std::string("names view") + small_pages).c_str()), 0);
+    EXPECT_THAT(read_file(printed).value_or("<none>"), testing::HasSubstr("Emil")) << "made once the run has ended";
+    given_back(2);
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+
+    define_report("names", names_running("Dora", "call no_such_proc()"));
+    ask_to_print(0);
+    EXPECT_EQ(sm_rw_runreport((std::string("names view") + small_pages).c_str()), -1);
+    EXPECT_FALSE(std::filesystem::exists(printed)) << "taken along by the run that failed";
+    given_back(2);
+
+    define_report("names", names_running("Nobody", ""));
+    for (long allocation = 1;; ++allocation) {
+        SCOPED_TRACE(allocation);
+        ask_to_print(allocation);
+        sm_rw_runreport((std::string("names view") + small_pages).c_str());
+        if (current_screen && current_screen->name == rw_viewer_screen) sm_rw_view_menu("file_exit");
+        while (sm_keyhit(0)) sm_getkey();
+        given_back(copies_made);
+        if (!failed) {
+            EXPECT_GT(allocation, 2) << "memory ran out as the prints were asked";
+            break;
+        }
     }
 }
 

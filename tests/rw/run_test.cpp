@@ -104,17 +104,26 @@ protected:
     }
 };
 
-TEST_F(RunTest, GroupsPrintHeadersFootersAndTotals) {
-    const std::string output = run_report("custlist");
-    EXPECT_EQ(output,
-              "Berlin\r\n"
-              "  Anna        12.50\r\n"
-              "  Bernd       7.25\r\n"
-              "Last Bernd    19.75\r\n"
-              "Paris\r\n"
-              "  Chloe       100.00\r\n"
-              "Last Chloe    100.00\r\n"
-              "All           119.75\r\n");
+const std::string customer_list_printed =
+    "Berlin\r\n"
+    "  Anna        12.50\r\n"
+    "  Bernd       7.25\r\n"
+    "Last Bernd    19.75\r\n"
+    "Paris\r\n"
+    "  Chloe       100.00\r\n"
+    "Last Chloe    100.00\r\n"
+    "All           119.75\r\n";
+
+TEST_F(RunTest, GroupsPrintHeadersFootersAndTotals) { EXPECT_EQ(run_report("custlist"), customer_list_printed); }
+
+// A total that names no node to start in starts in the Group whose footer prints it, and adds up that Group's rows.
+TEST_F(RunTest, ATotalThatNamesNoNodeStartsInTheGroupWhoseFooterPrintsIt) {
+    std::string report = customer_list;
+    const std::string named = "initialize_in = \"bycity\"\n";
+    ASSERT_NE(report.find(named), std::string::npos);
+    report.erase(report.find(named), named.size());
+    define_report("unnamed", report);
+    EXPECT_EQ(run_report("unnamed"), customer_list_printed);
 }
 
 // A report of one area per row, whose Detail's query and Calls the test gives.

@@ -21,6 +21,7 @@
 #include <kov/properties.h>
 #include <kov/screens.h>
 
+#include "kovpack/command_line.h"
 #include "objects/box.h"
 #include "objects/ids.h"
 #include "objects/label.h"
@@ -403,6 +404,42 @@ TEST_F(ViewerTest, APrintOrACopyAfterASaveShowsThePageAgain) {
         EXPECT_THAT(terminal.status_line(), testing::StartsWith("Page 2 of 2")) << name;
     }
     EXPECT_THAT(read_file(directory.path() + "/printed.txt").value_or(""), HasSubstr("Emil"));
+}
+
+// A save as PDF without the plug-in, or a print to a file whose driver cannot open, leaves no file of its own behind
+// and keeps the one it was to replace.
+TEST_F(ViewerTest, ASaveOrPrintToFileThatCannotOpenLeavesTheFilesAsTheyWere) {
+    const std::string path = stored();
+    const ScopedValue plugin(rw_pdf_library, std::string("no-such-plugin.dll"));
+    // Printed output meant for a procedure that is not installed.
+    ScratchDirectory::write("proc.toml", "procedure = \"not_there\"\n");
+    const std::vector<std::string> arguments{"device", directory.path() + "/proc.dev", "proc.toml"};
+    ASSERT_EQ(pack::run_command_line(arguments).errors, "");
+    rw_print_settings = {};
+    rw_print_settings.print_to_file = true;
+    rw_print_settings.device_file = directory.path() + "/proc.dev";
+    const ScopeExit reset([] { rw_print_settings = {}; });
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    while (sm_keyhit(0)) sm_getkey();
+    const std::string old = directory.path() + "/old.out";
+    for (const std::string name : {"pdf", "print"}) {
+        const auto command = [&](const std::string& file) {
+            terminal.type(file).press(name == "pdf" ? NL : XMIT);
+            if (std::filesystem::exists(file)) terminal.press(NL);  // yes, overwrite it
+            if (name == "pdf")
+                EXPECT_EQ(sm_rw_view_menu("file_save_pdf"), 0);
+            else
+                sm_rw_view_print();
+        };
+        const std::string fresh = directory.path() + "/fresh.out";
+        command(fresh);
+        EXPECT_FALSE(std::filesystem::exists(fresh)) << name;
+        EXPECT_THAT(terminal.status_line(), testing::Not(testing::StartsWith("File saved as PDF"))) << name;
+        ScratchDirectory::write(old, "old");
+        command(old);
+        EXPECT_EQ(read_file(old), "old") << name;
+    }
+    EXPECT_EQ(terminal.keys_missed(), 0);
 }
 
 TEST_F(ViewerTest, TheCharacterDisplayHasNoZoomItems) {

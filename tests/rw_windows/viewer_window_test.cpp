@@ -214,6 +214,16 @@ protected:
         click(child_with_text(dialog, "OK"));
     }
 
+    // File > Print, with Print to file ticked in the print dialog, which shows it unticked, and the dialog confirmed.
+    void print_to_file_from_the_menu() {
+        menu('F', 'P');
+        HWND dialog = nullptr;
+        HWND to_file = nullptr;
+        ASSERT_TRUE(print_dialog_shows(dialog, to_file));
+        ASSERT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        ASSERT_NO_FATAL_FAILURE(print_to_file(dialog, to_file));
+    }
+
     // Names `file` in "Print To File", which the print asks for, and waits until the printed document there is whole:
     // nothing goes to the printer's queue, and no file named after the printer's port is left.
     void print_into(const std::string& file) {
@@ -948,12 +958,7 @@ TEST_F(ViewerWindow, APrintToFileThatTheUserCancelsPrintsNothingQuietly) {
     ASSERT_NO_FATAL_FAILURE(show(2, 5));
     const auto status = [&] { return status_bar_text(frame()); };
     ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
-    menu('F', 'P');
-    HWND dialog = nullptr;
-    HWND to_file = nullptr;
-    ASSERT_TRUE(print_dialog_shows(dialog, to_file));
-    ASSERT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), BST_UNCHECKED);
-    ASSERT_NO_FATAL_FAILURE(print_to_file(dialog, to_file));
+    ASSERT_NO_FATAL_FAILURE(print_to_file_from_the_menu());
     const HWND file_screen = screen("Print To File");
     ASSERT_TRUE(file_screen);
     keep_picture("viewer_print_to_file_asked");
@@ -965,6 +970,8 @@ TEST_F(ViewerWindow, APrintToFileThatTheUserCancelsPrintsNothingQuietly) {
     EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "");
 
     menu('F', 'P');
+    HWND dialog = nullptr;
+    HWND to_file = nullptr;
     ASSERT_TRUE(print_dialog_shows(dialog, to_file));
     EXPECT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), BST_CHECKED) << "the dialog keeps the choice";
     click(child_with_text(dialog, "OK"));
@@ -1018,12 +1025,7 @@ TEST_F(ViewerWindow, APrintOnSettingsKeptForPrintingToFileAsksForTheFile) {
     ASSERT_TRUE(write_pages("pages.rwm", 1, 5));
     const std::string prints = std::string(view_key) + "\nPF3 = '^sm_rw_play_metafile(\"pages.rwm print\")'";
     ASSERT_NO_FATAL_FAILURE(open_viewer(ready_screen(prints)));
-    menu('F', 'P');
-    HWND dialog = nullptr;
-    HWND to_file = nullptr;
-    ASSERT_TRUE(print_dialog_shows(dialog, to_file));
-    ASSERT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), BST_UNCHECKED);
-    ASSERT_NO_FATAL_FAILURE(print_to_file(dialog, to_file));
+    ASSERT_NO_FATAL_FAILURE(print_to_file_from_the_menu());
     ASSERT_NO_FATAL_FAILURE(print_into("viewed.ps"));
     menu('F', 'C');
     ASSERT_TRUE(wait_until([&] { return texts().empty(); }));
@@ -1084,6 +1086,64 @@ TEST_F(ViewerWindow, ARunOnADefaultPrinterOnTheFilePortAsksForTheFile) {
     ASSERT_TRUE(screen("Print To File"));
     keep_picture("default_printer_on_file_port_asked");
     print_into("default.ps");
+}
+
+// A printer named on the FILE port, played with no output file, prints nothing and says nothing: the play answers
+// 0 with no box, and no file is written for the port. With an output file it prints there; an output file that
+// cannot be made, and a printer that is not there, are still told.
+TEST_F(ViewerWindow, APrinterNamedOnTheFilePortWithNoOutputFileRefusesQuietly) {
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 5));
+    const auto play = [](const std::string& options) {
+        return "@app()->title = \"played \" ## sm_rw_play_metafile(\"pages.rwm driver=windows " + options + "\")\n";
+    };
+    const std::string on_file_port = "printer=" + std::string(FilePortPrinter::name);
+    add_file("quiet", play(on_file_port));
+    add_file("named", play(on_file_port + " output=named.ps"));
+    add_file("unwritable", play(on_file_port + " output=nosuchfolder/named.ps"));
+    add_file("missing", play("printer=nosuchprinter"));
+    ASSERT_NO_FATAL_FAILURE(
+        start(ready_screen("PF2 = '^quiet'\nPF3 = '^named'\nPF4 = '^unwritable'\nPF5 = '^missing'")));
+    ASSERT_TRUE(screen("Ready"));
+    const FilePortPrinter printer;
+    ASSERT_TRUE(printer) << "the prefix takes no printer on the FILE port";
+    struct Case {
+        const char* what;
+        WORD key;
+        const char* answer;
+        const char* said;  // the box's text; null for none
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"no output file", VK_F2, "played 0", nullptr, "file_port_printer_refused_quietly"},
+        {"an output file", VK_F3, "played 0", nullptr, "file_port_printer_printed_to_file"},
+        {"an output file that cannot be made", VK_F4, "played -1", "Cannot create file for output.",
+         "file_port_printer_output_not_made"},
+        {"a printer that is not there", VK_F5, "played -1", "Could not open printer.", "missing_printer_told"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetWindowTextA(frame(), "test");
+        press_key(c.key);
+        HWND box = nullptr;
+        std::string text;
+        ASSERT_TRUE(wait_until([&] {
+            text = box_text(box);
+            return !text.empty() || window_text(frame()).starts_with("played ");
+        }));
+        keep_picture(c.picture);
+        if (c.said)
+            EXPECT_NE(text.find(c.said), std::string::npos) << text;
+        else
+            EXPECT_EQ(text, "");
+        if (!text.empty()) press_key(VK_RETURN);
+        EXPECT_TRUE(frame_title_becomes(c.answer)) << window_text(frame());
+        EXPECT_FALSE(program().window("#32770")) << "no box is left";
+        EXPECT_TRUE(screen("Ready"));
+    }
+    EXPECT_NE(read_file("named.ps").value_or("").find("%!PS"), std::string::npos) << "the named file is printed";
+    for (const char* port_file : {"FILE", "FILE:", "kovfile"})
+        EXPECT_FALSE(read_file(port_file)) << port_file << ": no file for the port";
+    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
 }
 
 // A page turned by keys or by the View menu shows from its top, whatever the page before was scrolled to; scrolling up
@@ -1471,6 +1531,64 @@ TEST_F(ViewerWindow, ALiveRunThatFailsBeforeThePageAskedForShowsItsErrorAndTakes
     EXPECT_EQ(status().find("Empty File"), std::string::npos) << status();
 }
 
+// Two prints asked while a live run writes, each in its own print dialog: page 1 on the default printer, then page 3
+// on the second queue. The viewer closed before the run's end makes them of the pages written, each on the printer
+// and with the page that its own dialog chose, although the second dialog replaced the printer settings it kept.
+TEST_F(ViewerWindow, TwoPrintsAskedWhileALiveRunWritesEachGoWhereTheirDialogSent) {
+    add_screen("long", long_report("", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 2000000));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F2);
+    HWND text = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (text = child_with_text(frame(), "Long row 1")) != nullptr; }));
+    viewer_ = GetParent(text);
+    // The dialogs offer the pages written so far: page 3 is there once the status line counts more than that.
+    ASSERT_TRUE(wait_until([&] {
+        const std::string status = status_bar_text(frame());
+        const size_t of = status.find(" of ");
+        return status.find("(Running...)") != std::string::npos && of != std::string::npos &&
+               std::atoi(status.c_str() + of + 4) > 3;
+    })) << status_bar_text(frame());
+    // Wine's print dialog: the printer list, the Pages button and the page fields.
+    constexpr int printer_list = 0x473;
+    constexpr int pages_button = 0x422;
+    constexpr int from_field = 0x480;
+    constexpr int to_field = 0x481;
+    const auto print_page = [&](const char* printer, const char* page) {
+        menu('F', 'P');
+        HWND dialog = nullptr;
+        ASSERT_TRUE(wait_until([&] {
+            dialog = child_with_text(nullptr, "Print");
+            return dialog && GetDlgItem(dialog, printer_list) && IsWindowVisible(dialog);
+        }));
+        const HWND list = GetDlgItem(dialog, printer_list);
+        const LRESULT found =
+            SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(printer));
+        ASSERT_NE(found, CB_ERR) << printer;
+        SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(printer_list, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        SendMessageA(GetDlgItem(dialog, pages_button), BM_CLICK, 0, 0);
+        SetWindowTextA(GetDlgItem(dialog, from_field), page);
+        SetWindowTextA(GetDlgItem(dialog, to_field), page);
+        click(child_with_text(dialog, "OK"));
+        ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
+    };
+    ASSERT_NO_FATAL_FAILURE(print_page("kovtest", "1"));
+    ASSERT_NO_FATAL_FAILURE(print_page("kovother", "3"));
+    EXPECT_NE(status_bar_text(frame()).find("(Running...)"), std::string::npos) << "the run still writes";
+    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "the prints wait for the run";
+    menu('F', 'C');
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(viewer()); }));
+    const std::string other = printed_file().substr(0, printed_file().size() - 6) + "other.ps";
+    for (const std::string& queue : {printed_file(), other}) {
+        std::string job;
+        EXPECT_TRUE(wait_until([&] {
+            return (job = read_file(queue).value_or("")).find("%%EOF") != std::string::npos;
+        })) << queue;
+        EXPECT_NE(job.find("%%Page: 1 1"), std::string::npos) << queue;
+        EXPECT_EQ(job.find("%%Page: 2 2"), std::string::npos) << queue << ": one page";
+    }
+}
 // The report's KPL ends the program while the viewer follows the run, with the run's live file open and, in the second
 // case, a live file of a run viewed from inside it already written: the program ends at once with the code asked for,
 // and no live file stays behind.

@@ -11,6 +11,7 @@
 #include "mswin/clipboard/data_object.h"
 #include "shell/two_fields.h"
 #include "support/session_test.h"
+#include "support/windows/com_unknown.h"
 #include "support/windows/kovrun_test.h"
 
 namespace kov::test {
@@ -133,6 +134,13 @@ TEST(DataObject, HandsOutCopiesOfWhatItOffers) {
     EXPECT_EQ(object->SetData(&wanted, &medium, FALSE), E_FAIL);
     DWORD connection = 0;
     EXPECT_EQ(object->DAdvise(&wanted, 0, nullptr, &connection), OLE_E_ADVISENOTSUPPORTED);
+}
+
+// The object answers for IUnknown and IDataObject with itself, for nothing else, and is gone at its last Release.
+TEST(DataObject, AnswersForItsOwnInterfacesAndCountsItsReferences) {
+    DataObjectPointer object = make_data_object({{CF_TEXT, "text\0"s}});
+    expect_unknown_answers(object.get(), IID_IDataObject, IID_IDropTarget);
+    EXPECT_EQ(object.release()->Release(), 0u);
 }
 
 using ClipboardKeys = KovrunTest;

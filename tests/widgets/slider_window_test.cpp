@@ -64,6 +64,14 @@ LRESULT CALLBACK recording_parent(HWND window, UINT message, WPARAM wparam, LPAR
     return DefWindowProcA(window, message, wparam, lparam);
 }
 
+// A slider needs its scale to be made; without one no window is left.
+TEST(SliderWithoutAScale, IsRefused) {
+    wc_slider_register_class(GetModuleHandleA(nullptr));
+    EXPECT_EQ(CreateWindowExA(0, slider_window_class, "", WS_POPUP, 0, 0, 200, 60, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr),
+              nullptr);
+}
+
 TEST(SliderParent, HearsOfEveryStepOfAVerticalBarAsAHorizontalScroll) {
     wc_slider_register_class(GetModuleHandleA(nullptr));
     const WNDCLASSA parent_class{

@@ -57,6 +57,17 @@ protected:
     SIZE cell{};
 };
 
+// A text control needs its settings and their owner to be made; without them no window is left.
+TEST(TextControlWithoutAnOwner, IsRefused) {
+    ASSERT_TRUE(wc_text_register_class(GetModuleHandleA(nullptr)));
+    wc_text_create_rec no_owner{nullptr, 0, 30, false, false, {}};
+    for (wc_text_create_rec* settings : {static_cast<wc_text_create_rec*>(nullptr), &no_owner}) {
+        EXPECT_EQ(CreateWindowA(text_window_class, "", WS_POPUP, 0, 0, 100, 50, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), settings),
+                  nullptr);
+    }
+}
+
 TEST_F(TextControlTest, ScrollsByPagesNotchesAndTheCaret) {
     create(ES_MULTILINE);
     const struct {

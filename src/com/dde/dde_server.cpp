@@ -13,7 +13,6 @@
 #include "fields/reference.h"
 #include "mswin/boundary.h"
 #include "mswin/context.h"
-#include "mswin/gdi/modal_guard.h"
 #include "objects/field.h"
 #include "px/fields/field.h"
 #include "px/input/queue.h"
@@ -23,6 +22,7 @@
 #include "runtime/qz/search.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
+#include "screen/dialogs/dialog_hold.h"
 #include "screen/messages/message_display.h"
 #include "screen/windows/window_stack.h"
 
@@ -93,7 +93,7 @@ bool accept_connect(DdeState& state, HSZ topic, HSZ service, bool same_instance)
     const screen_rec* found = select_topic(name);
     // No screen is opened while the program connects, nor while a dialog is up: the code that waits in it goes on
     // with its screen once it is answered, and a screen opened over it or in its place would take that work.
-    const auto may_open = [&] { return !state.busy && !ModalGuard::any_running() && screen_exists(name); };
+    const auto may_open = [&] { return !state.busy && !DialogHold::any() && screen_exists(name); };
     if (text.starts_with('&')) return may_open() && sm_jwindow(text.c_str()) == 0;
     if (found && current_screen == found) return true;
     return may_open() && sm_r_form(text.c_str()) == 0;
@@ -182,14 +182,23 @@ HDDEDATA item_data(DdeState& state, HSZ topic, HSZ item, UINT format) {
 
 constexpr UINT held_commands_period = 50;  // milliseconds
 
+// A dialog that waits for its answer reads the keys, and would take a command's packet for one of them; so would one
+// that a command still waiting in the queue opens.
+bool command_must_wait() { return DialogHold::any() || px_pkt_ctrl_string_waiting(); }
+
 void CALLBACK queue_held_commands(HWND, UINT, UINT_PTR id, DWORD) try {
     mw_within_boundary([id] {
         DdeState* state = dde_state();
-        if (state && id == state->held_commands_timer && ModalGuard::any_running()) return;
+        if (!state || id != state->held_commands_timer) {
+            KillTimer(nullptr, id);
+            return;
+        }
+        if (command_must_wait()) return;
+        px_pkt_ctrl_string(state->held_commands.front());
+        state->held_commands.pop_front();
+        if (!state->held_commands.empty()) return;
         KillTimer(nullptr, id);
-        if (!state || id != state->held_commands_timer) return;
         state->held_commands_timer = 0;
-        for (const std::string& command : std::exchange(state->held_commands, {})) px_pkt_ctrl_string(command);
     });
 }
 KOV_BOUNDARY_VOID
@@ -198,8 +207,7 @@ HDDEDATA execute(DdeState& state, HDDEDATA data) {
     if (!data || DdeGetData(data, nullptr, 0, 0) == 0) return DDE_FNOTPROCESSED;
     const std::string bytes = dde_data_bytes(data);
     std::string command = bytes.substr(0, bytes.find('\0'));
-    // A dialog that waits for its answer reads the keys, and would take the command's packet for one of them.
-    if (ModalGuard::any_running() || !state.held_commands.empty()) {
+    if (command_must_wait() || !state.held_commands.empty()) {
         state.held_commands.push_back(std::move(command));
         if (!state.held_commands_timer)
             state.held_commands_timer = SetTimer(nullptr, 0, held_commands_period, queue_held_commands);

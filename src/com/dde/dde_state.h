@@ -163,9 +163,10 @@ struct DdeState {
     // a scrolling field's shown rows changes no window, and is posted from a timer once the windows have posted theirs.
     std::vector<DdeFieldKey> unshown_changes;
     UINT_PTR unshown_timer = 0;
-    // Commands taken while a dialog was up, oldest first: a dialog that reads keys would take their packets for its
-    // own, so they are queued once no dialog is up.
-    std::vector<std::string> held_commands;
+    // Commands taken while a dialog was up or another command waited to be read, oldest first: a dialog that reads
+    // keys, also one that the command before opens, would take their packets for its own. So each is queued once no
+    // dialog is up and no command waits.
+    std::deque<std::string> held_commands;
     UINT_PTR held_commands_timer = 0;
 };
 

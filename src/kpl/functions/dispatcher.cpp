@@ -41,31 +41,41 @@ CallContext context_of(const HookCall& call) {
     return concerns_a_field(call.kind) ? CallContext{{call.field_number, call.occurrence}, call.number} : CallContext();
 }
 
+// Each argument is made in its place. A braced list copies its texts once more, and a copy of a text variant that runs
+// out of memory midway leaves, with the toolchain's library, a variant that cannot even be destroyed.
+template <typename... Values>
+NativeArguments list_of(const Values&... values) {
+    NativeArguments list;
+    list.reserve(sizeof...(Values));
+    (list.emplace_back(values), ...);
+    return list;
+}
+
 // Nothing for the kinds that have no standard call.
 std::optional<NativeArguments> standard_arguments(const HookCall& call) {
     using enum HookKind;
-    using List = NativeArguments;
     switch (call.kind) {
-        case startup: return List{call.text};
+        case startup: return list_of(call.text);
         case shutdown:
         case key_playback:
         case key_timeout:
-        case status_line: return List();
+        case status_line: return NativeArguments();
         case character_output:
-        case source_control: return List{call.number, call.record};
-        case check_digit: return List{call.field_number, call.text, call.occurrence, call.modulus, call.minimum_digits};
+        case source_control: return list_of(call.number, call.record);
+        case check_digit:
+            return list_of(call.field_number, call.text, call.occurrence, call.modulus, call.minimum_digits);
         case key_change:
         case insert_mode:
         case key_record:
         case key_filter:
         case idle_timer:
-        case periodic_timer: return List{NativeArgument(call.number)};
-        case message: return List{call.number, call.text, int{call.quiet}};
-        case field: return List{call.field_number, call.text, call.occurrence, call.number};
+        case periodic_timer: return list_of(call.number);
+        case message: return list_of(call.number, call.text, int{call.quiet});
+        case field: return list_of(call.field_number, call.text, call.occurrence, call.number);
         case screen:
-        case group: return List{call.text, call.number};
-        case grid: return List{call.field_number, call.occurrence, call.number};
-        case tab_card: return List{call.object_id, call.number};
+        case group: return list_of(call.text, call.number);
+        case grid: return list_of(call.field_number, call.occurrence, call.number);
+        case tab_card: return list_of(call.object_id, call.number);
         default: return std::nullopt;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "runtime/boundary.h"
 #include "runtime/flags.h"
 
 namespace kov {
@@ -48,9 +49,11 @@ enum class GridTrace { entry = 0, exit = 1, row_entry = 2, row_exit = 3, validat
 enum class StatementTrace { start = 1, error = 2, end = 3, warning = 4 };
 enum class ReportTrace { init = 0, exit, load, unload, output_file, output, object_begin, object_end };
 
+// A tracer that runs out of memory loses the event, and the user is told; what was traced goes on.
 template <typename SubEvent = int>
 void trace_event(TraceClass event_class, SubEvent sub_event = {}, const void* data = nullptr, int extra = 0) {
-    if (trace_hook) trace_hook(static_cast<int>(event_class), static_cast<int>(sub_event), data, extra);
+    if (!trace_hook) return;
+    rt_boundary([&] { trace_hook(static_cast<int>(event_class), static_cast<int>(sub_event), data, extra); });
 }
 
 inline void trace(ScreenTrace event, const char* screen_name) { trace_event(TraceClass::screen, event, screen_name); }

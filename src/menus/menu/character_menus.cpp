@@ -1,6 +1,7 @@
 #include "menus/menu/character_menus.h"
 
 #include <algorithm>
+#include <exception>
 
 #include <kov/cursor.h>
 #include <kov/ldb.h>
@@ -134,11 +135,18 @@ std::optional<std::string_view> MenuSettings::image_named(std::string_view name)
     return MenuMode::current->image_named(name);
 }
 
+// Memory that runs out before the bar's window goes leaves it in place, whole.
 void free_bar() {
-    if (screen_rec* const window = bar().window.release()) {
-        window->above = nullptr;
+    screen_rec* const window = bar().window.get();
+    if (!window) return;
+    screen_rec* const above = std::exchange(window->above, nullptr);
+    try {
         scr_destroy_screen(*window);
+    } catch (const std::exception&) {
+        window->above = above;
+        throw;
     }
+    (void)bar().window.release();
 }
 
 void build_bar() {

@@ -7,6 +7,7 @@
 #include "menus/menu/menu_file.h"
 #include "menus/menu/trees.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "runtime/memory.h"
 #include "runtime/qz/search.h"
 
@@ -35,12 +36,18 @@ bool is_named(const menu_rec& menu, const char* name) { return !name || menu.nam
 
 }  // namespace
 
+// A destructor throws nothing: when memory runs out as the installs are put in order, the user is told, and installs
+// left without their menu are dropped at the next change.
 menu_attr_rec::~menu_attr_rec() {
-    menu_withdraw_install(std::move(install));
-    free_scripts(std::move(scripts));
+    rt_boundary([this] {
+        menu_withdraw_install(std::move(install));
+        free_scripts(std::move(scripts));
+    });
 }
 
-popup_attr_rec::~popup_attr_rec() { menu_withdraw_install(std::move(install)); }
+popup_attr_rec::~popup_attr_rec() {
+    rt_boundary([this] { menu_withdraw_install(std::move(install)); });
+}
 
 object_rec* menu_location_holder(int location) {
     if (!current_screen) return nullptr;

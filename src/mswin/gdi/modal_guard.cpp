@@ -14,7 +14,6 @@ ModalGuard::ModalGuard()
       busy_cursor_(mw_busy_cursor(0)),
       was_activating_(mw_context().has(ShellFlag::activating)),
       disabled_frame_(IsWindowEnabled(mw_context().frame_wnd)) {
-    ++running_;
     // The dialog's own message loop would leave the bar as it was until the dialog ends, and take the keys typed for
     // the windows behind it.
     mw_frame_menu_redraw_pending();
@@ -27,7 +26,6 @@ ModalGuard::ModalGuard()
 }
 
 ModalGuard::~ModalGuard() {
-    --running_;
     ShellContext& context = mw_context();
     mw_busy_cursor(busy_cursor_);
     if (disabled_frame_) {

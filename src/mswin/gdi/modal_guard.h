@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "screen/dialogs/dialog_hold.h"
+
 namespace kov {
 
 // The state in which a modal dialog of the system runs, until the scope ends: the frame is disabled, the busy cursor
@@ -16,12 +18,8 @@ public:
     // The window that was active, to own the dialog.
     HWND owner() const { return owner_; }
 
-    // Whether such a dialog is up. The code that opened it goes on with the screens it held once it is answered.
-    static bool any_running() { return running_ > 0; }
-
 private:
-    static inline int running_ = 0;
-
+    DialogHold hold_;
     HWND owner_;
     HWND focus_;
     int busy_cursor_;

@@ -7,6 +7,7 @@
 #include "mswin/menus/native_menus.h"
 #include "px/menus/menus.h"
 #include "runtime/memory.h"
+#include "screen/dialogs/dialog_hold.h"
 
 namespace kov {
 namespace {
@@ -76,8 +77,10 @@ void mw_popup_menu_show(int fill) {
     POINT pointer{};
     GetCursorPos(&pointer);
     if (HWND frame = mw_context().frame_wnd) {
-        // The menu's own message loop would leave the bar as it was until the menu closes.
+        // The menu's own message loop would leave the bar as it was until the menu closes, and takes other programs'
+        // messages: the menu holds the screens, as a dialog does, so that its choice goes to the screen it was for.
         mw_frame_menu_redraw_pending();
+        const DialogHold hold;
         TrackPopupMenu(state().popup, TPM_RIGHTBUTTON, pointer.x, pointer.y, 0, frame, nullptr);
     }
 }

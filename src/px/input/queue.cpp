@@ -1,5 +1,6 @@
 #include "px/input/queue.h"
 
+#include <algorithm>
 #include <deque>
 #include <iterator>
 #include <utility>
@@ -105,6 +106,11 @@ void px_pkt_button_press(const screen_rec& screen, int field_number, int occurre
 
 void px_pkt_ctrl_string(std::string_view control_string) {
     px_packet_put({PX_KEY_CTRL_STRING, std::string(control_string)});
+}
+
+bool px_pkt_ctrl_string_waiting() {
+    return std::ranges::any_of(queue().entries,
+                               [](const px_packet_rec& packet) { return packet.key == PX_KEY_CTRL_STRING; });
 }
 
 void px_pkt_close_optmenu(const screen_rec& screen, int field_number) {

@@ -38,9 +38,9 @@ bool check_output_file(rw_device_rec& device, rw_output_request& request) {
                             ErrorSlot::file, path);
             return false;
         }
+        // The old file stays until the driver writes the new one anew: a driver that cannot open loses nothing.
         request.overwrite = 1;
         device.new_file = true;
-        rw_remove_output(path);
         sm_rescreen();
         return true;
     }
@@ -49,6 +49,7 @@ bool check_output_file(rw_device_rec& device, rw_output_request& request) {
                         ErrorSlot::file, path);
         return false;
     }
+    device.made_output = true;
     return true;
 }
 
@@ -85,6 +86,22 @@ void free_device(rw_device_rec* device) {
     std::erase(open_devices(), device);
     if (device->descriptor) rw_descriptor_free(std::move(device->descriptor));
     delete device;
+}
+
+// A file made only to see that it can be made is no output: a device that never opened leaves none behind, nor does
+// one that failed before it wrote a byte.
+void remove_made_output(const rw_device_rec& device, bool only_when_empty) {
+    if (!device.made_output) return;
+    if (only_when_empty) {
+        const File file = rt_fopen(device.output, OpenMode::read);
+        if (!file || rt_file_size(file.get()) != 0) return;
+    }
+    rw_remove_output(device.output);
+}
+
+void drop_unopened(rw_device_rec* device) {
+    remove_made_output(*device, false);
+    free_device(device);
 }
 
 // The output that the carried start position belongs to: only a device on that same output continues the page.
@@ -295,7 +312,7 @@ rw_device_rec* rw_device_open(rw_device_rec* parent, rw_output_request& request)
         device->layout.descriptor = device->descriptor.get();
     }
     if (!opens_driver(*device)) {
-        free_device(device.release());
+        drop_unopened(device.release());
         return nullptr;
     }
     return device.release();
@@ -330,6 +347,7 @@ rw_device_rec* rw_device_close(rw_device_rec* device, bool* failed) {
     else
         rw_progress_close(*device);
     const int result = rw_device_checked(device, DriverOp::close, &device->state);
+    if (result != 0 || device->failed) remove_made_output(*device, true);
     if (failed) *failed = result != 0 || device->failed;
     return parent;
 }

@@ -8,11 +8,12 @@
 #include "objects/screen.h"
 #include "runtime/run_mode.h"
 #include "runtime/scope_guard.h"
+#include "screen/dialogs/dialog_hold.h"
 #include "screen/windows/window_open.h"
 
 namespace kov {
 
-// An internal window, open for the length of a scope. The screens below it do not notice.
+// An internal window, open for the length of a scope, which holds the screens below it: they do not notice.
 class [[nodiscard]] DialogWindow {
 public:
     // Without a place it opens at the cursor.
@@ -30,6 +31,7 @@ public:
     void centre() const;
 
 private:
+    DialogHold hold_;  // from before the window opens until it has closed
     ScopedValue<Flags<BusyFlag>> not_busy_{rt_busy_flags, {}};
     bool zoom_resumed_;
     int open_result_ = 0;

@@ -13,6 +13,7 @@
 #include "menus/splitters/splitter_file.h"
 #include "menus/wrap/wrap.h"
 #include "objects/application.h"
+#include "runtime/boundary.h"
 #include "runtime/messages.h"
 #include "runtime/qz/blocks.h"
 #include "runtime/run_mode.h"
@@ -237,6 +238,7 @@ int scr_read_screen_file(Stream stream, OpenPlace place) {
         }
     } catch (const std::bad_alloc&) {
         // Memory ran out as the screen was read or entered: it goes, and the caller learns why.
+        const FailureOnItsWay told_by_the_caller;
         discard(builder);
         win_open_options = {};
         throw;

@@ -47,14 +47,16 @@ bool same_screen_name(std::string_view one, std::string_view other) {
 }
 
 // Valid until the list changes.
-memory_resident_rec* find_entry(std::string_view name) {
-    if (residents().empty() || name.empty()) return nullptr;
-
-    const std::string wanted = normal_name(name);
+memory_resident_rec* find_normal_entry(std::string_view normal) {
     for (memory_resident_rec& entry : residents()) {
-        if (rt_name_compare(entry.name, wanted) == 0) return &entry;
+        if (rt_name_compare(entry.name, normal) == 0) return &entry;
     }
     return nullptr;
+}
+
+memory_resident_rec* find_entry(std::string_view name) {
+    if (residents().empty() || name.empty()) return nullptr;
+    return find_normal_entry(normal_name(name));
 }
 
 bool is_open(std::string_view name) {
@@ -115,17 +117,35 @@ bool scr_resident_reopen(std::string_view name, OpenPlace place) {
         // Only now, so that what the entry function writes does not count as modified.
         if (find_screen(handle)) reset_fields(screen);
     } catch (const std::exception&) {
+        const FailureOnItsWay told_by_the_caller;
         keep_again(screen);
         throw;
     }
     return true;
 }
 
-bool scr_resident_keep(screen_rec& screen) {
-    memory_resident_rec* const entry = find_entry(screen.name);
-    if (!entry) return false;
+std::optional<std::string> scr_resident_key(const screen_rec& screen) {
+    const memory_resident_rec* const entry = find_entry(screen.name);
+    return entry ? std::optional(entry->name) : std::nullopt;
+}
 
-    if (screen_rec* const replaced = std::exchange(entry->kept, &screen)) scr_destroy_screen(*replaced);
+screen_rec* scr_resident_kept(std::string_view key) {
+    const memory_resident_rec* const entry = find_normal_entry(key);
+    return entry ? entry->kept : nullptr;
+}
+
+bool scr_resident_keep(screen_rec& screen, std::string_view key, screen_rec*& replaced) {
+    memory_resident_rec* const entry = find_normal_entry(key);
+    if (!entry) return false;
+    replaced = std::exchange(entry->kept, &screen);
+    return true;
+}
+
+bool scr_resident_keep(screen_rec& screen) {
+    const std::optional<std::string> key = scr_resident_key(screen);
+    screen_rec* replaced = nullptr;
+    if (!key || !scr_resident_keep(screen, *key, replaced)) return false;
+    if (replaced) scr_destroy_screen(*replaced);
     return true;
 }
 

@@ -1,6 +1,8 @@
 // Screens that the application asked to keep in memory between uses.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "screen/windows/window_open.h"
@@ -11,7 +13,18 @@ namespace kov {
 // is no such record.
 bool scr_resident_reopen(std::string_view name, OpenPlace place);
 
-// Takes over a closing screen when its name is registered.
+// The name under which a closing screen would be kept, taken before the close goes on (it may run out of memory);
+// nothing when no name is registered.
+std::optional<std::string> scr_resident_key(const screen_rec& screen);
+
+// The record kept under that key, which keeping another screen under it would replace; null when none.
+screen_rec* scr_resident_kept(std::string_view key);
+
+// Takes over a closing screen when its key is still registered; needs no memory. A record that it replaces is handed
+// back, for the caller to free.
+bool scr_resident_keep(screen_rec& screen, std::string_view key, screen_rec*& replaced);
+
+// Takes over a closing screen when its name is registered, freeing a record that it replaces.
 bool scr_resident_keep(screen_rec& screen);
 
 // Drops every name and frees the kept records.

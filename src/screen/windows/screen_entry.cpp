@@ -1,5 +1,6 @@
 #include "screen/windows/screen_entry.h"
 
+#include <exception>
 #include <string>
 
 #include <kov/cursor.h>
@@ -99,20 +100,32 @@ void place_first_cursor(screen_rec& screen) {
     win_keep_cursor_visible();
 }
 
-// From the outside in, each step only while the one before let the cursor stay.
+// From the outside in, each step only while the one before let the cursor stay. What is still entered, because memory
+// ran out before a cover or close left it, is not entered twice.
 void enter_current_field(screen_rec& screen, Exposure cause) {
     if (!screen.current_element || screen.has(ScreenFlag::display_only)) return;
 
+    const EnteredState target = inp_target_position(screen.current_element);
+    const EnteredState& entered = screen.entered;
     const bool whole_chain = cause == Exposure::by_closing;
     if (whole_chain) {
         const field_rec& field = *screen.current_element->field;
         tab_card_rec* card = tab_get_card_record(field);
         if (!card) card = tab_get_card_of_widget(field);
-        if (card && tab_enter_card_chain(*card, window_change_reason) != 0) return;
-        if (val_grid_entry(window_change_reason) != 0) return;
+        const bool card_entered = entered.tab_card && entered.tab_card == target.tab_card;
+        if (card && !card_entered && tab_enter_card_chain(*card, window_change_reason) != 0) return;
+        const bool grid_entered = entered.grid && entered.grid == target.grid;
+        if (!grid_entered && val_grid_entry(window_change_reason) != 0) return;
     }
-    if (val_group_entry(window_change_reason) != 0) return;
-    if (whole_chain && val_grid_row_entry(window_change_reason) != 0) return;
+    const bool group_entered = entered.group && entered.group == screen.current_group;
+    if (!group_entered && val_group_entry(window_change_reason) != 0) return;
+    const bool row_entered =
+        entered.grid_row != 0 && entered.grid_row == target.grid_row && entered.grid == target.grid;
+    if (whole_chain && !row_entered && val_grid_row_entry(window_change_reason) != 0) return;
+    if (entered.field_number != 0 && entered.field_number == target.field_number &&
+        entered.occurrence == target.occurrence) {
+        return;
+    }
     inp_move_reason = window_change_reason;
     val_field_entry();
 }
@@ -205,8 +218,18 @@ void scr_expose_current_screen(Exposure cause) {
     if (by_closing) screen.flags.set(ScreenFlag::just_entered);
 
     if (screen_functions_see_exposure()) scr_run_screen_function(uncovered_flags);
-    if (by_closing && is_current_screen(handle)) scr_refill_if_pending(screen);
+    // A refill that runs out leaves the screen due for it; its field is entered all the same, and the failure goes on
+    // to the caller after that.
+    std::exception_ptr refill_failure;
+    if (by_closing && is_current_screen(handle)) {
+        try {
+            scr_refill_if_pending(screen);
+        } catch (const std::exception&) {
+            refill_failure = std::current_exception();
+        }
+    }
     if (is_current_screen(handle) && !(by_closing && menu_char_is_open())) enter_current_field(screen, cause);
+    if (refill_failure) std::rethrow_exception(refill_failure);
 }
 
 }  // namespace kov

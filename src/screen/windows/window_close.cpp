@@ -1,12 +1,19 @@
 #include "screen/windows/window_close.h"
 
+#include <cstdint>
 #include <exception>
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <kov/events.h>
 #include <kov/ldb.h>
 #include <kov/menus.h>
 #include <kov/screens.h>
 
+#include "fields/local_data_blocks.h"
 #include "kpl/object_modules.h"
 #include "kpl/trace/trace_hook.h"
 #include "menus/arrays/items.h"
@@ -47,49 +54,143 @@ constexpr int close_attempts_per_screen = 8;
 
 enum class Keeping { if_resident, never };
 
-void remove_field_menus(screen_rec& screen) {
+// The steps of freeing a screen once it has begun to go: each runs whatever memory does in the ones before, and the
+// first failure is thrown again once they all have, when the screen is gone.
+class Unstoppable {
+public:
+    template <typename Step>
+    void operator()(Step&& step) noexcept {
+        // After a failure the steps tell nothing more: that one is told, once, for all.
+        std::optional<FailureOnItsWay> told_later;
+        if (failure_) told_later.emplace();
+        try {
+            step();
+        } catch (const std::exception&) {
+            keep(std::current_exception());
+        }
+    }
+    // Keeps a failure met outside the steps, unless one came first.
+    void keep(std::exception_ptr failure) noexcept {
+        if (!failure_) failure_ = std::move(failure);
+    }
+    void rethrow() const {
+        if (failure_) std::rethrow_exception(failure_);
+    }
+
+private:
+    std::exception_ptr failure_;
+};
+
+void remove_field_menus(screen_rec& screen, Unstoppable& step) {
     for (const auto& field : screen.fields) {
         if (menu_install_of(*field)) {
             const ScopedValue on_field(screen.current_element, &field->first());
-            sm_menu_remove(MNS_FIELD);
+            step([] { sm_menu_remove(MNS_FIELD); });
         }
-        if (menu_has_menu_attr(*field)) menu_free_screen_menus(*field);
+        if (menu_has_menu_attr(*field)) step([&field] { menu_free_screen_menus(*field); });
     }
 }
 
-// The screen and all its objects, whose links are let go last first. Taken before anything of the screen goes, so
-// that memory running out here leaves it whole.
+// The screen and all its objects, whose links are let go last first.
 std::vector<object_rec*> objects_of(screen_rec& screen) {
     std::vector<object_rec*> objects;
+    // A walk that other areas extend may stop at a failure of its own: it is found here, not let go by.
+    bool whole = true;
     obj_walk_screen(screen, [&](object_rec& object) {
-        objects.push_back(&object);
-        return 0;
+        try {
+            objects.push_back(&object);
+            return 0;
+        } catch (const std::exception&) {
+            whole = false;
+            return 1;
+        }
     });
+    if (!whole) throw std::bad_alloc();
     return objects;
 }
 
+void destroy_listed(screen_rec& screen, const std::vector<object_rec*>& objects);
+
+// What freeing a screen takes that memory can refuse. Taken while a refusal leaves the screen whole; for a close,
+// before the database hook hears of it.
+class Freeing {
+public:
+    Freeing(screen_rec& screen, Keeping keeping)
+        : objects_(objects_of(screen)),
+          resident_key_(keeping == Keeping::if_resident ? scr_resident_key(screen) : std::nullopt),
+          replaced_(resident_key_ ? scr_resident_kept(*resident_key_) : nullptr),
+          replaced_objects_(replaced_ ? objects_of(*replaced_) : std::vector<object_rec*>()),
+          listed_at_(obj_made_or_freed) {}
+
+    // The screen's objects now: listed again only when any object was made or freed meanwhile.
+    const std::vector<object_rec*>& objects(screen_rec& screen) {
+        if (listed_at_ != obj_made_or_freed) {
+            objects_ = objects_of(screen);
+            // The kept record may have gone meanwhile, or another taken its place.
+            replaced_ = resident_key_ ? scr_resident_kept(*resident_key_) : nullptr;
+            replaced_objects_ = replaced_ ? objects_of(*replaced_) : std::vector<object_rec*>();
+            listed_at_ = obj_made_or_freed;
+        }
+        return objects_;
+    }
+
+    // Whether the resident list takes the screen over; a record that it replaces is freed.
+    bool keep(screen_rec& screen, Unstoppable& step) {
+        screen_rec* replaced = nullptr;
+        if (!resident_key_ || !scr_resident_keep(screen, *resident_key_, replaced)) return false;
+        if (replaced && replaced == replaced_ && listed_at_ == obj_made_or_freed) {
+            step([this] { destroy_listed(*replaced_, replaced_objects_); });
+        } else if (replaced) {
+            step([replaced] { scr_destroy_screen(*replaced); });
+        }
+        return true;
+    }
+
+private:
+    std::vector<object_rec*> objects_;
+    std::optional<std::string> resident_key_;
+    screen_rec* replaced_;  // the record that keeping the screen would replace
+    std::vector<object_rec*> replaced_objects_;
+    std::uint64_t listed_at_;
+};
+
 // Runs, while the screen is current and whole, all that other areas must do before its records go.
-void release_contents(screen_rec& screen, const std::vector<object_rec*>& objects) {
+void release_contents(screen_rec& screen, const std::vector<object_rec*>& objects, Unstoppable& step) {
     screen.current_element = nullptr;
     screen.current_group = nullptr;
-    scrl_item_release_all(screen);
+    step([&screen] { scrl_item_release_all(screen); });
     for (const auto& box : screen.boxes) {
-        if (box->has(BoxFlag::chart)) obj_chart_free(*box);
+        if (box->has(BoxFlag::chart)) step([&box] { obj_chart_free(*box); });
     }
 
     for (auto object = objects.rbegin(); object != objects.rend(); ++object) {
-        call_report_hook(ReportEvent::object_freed, 0, *object);
-        obj_release_links(**object);
+        step([object] { call_report_hook(ReportEvent::object_freed, 0, *object); });
+        step([object] { obj_release_links(**object); });
     }
-    menu_free_screen_menus(screen);
+    step([&screen] { menu_free_screen_menus(screen); });
 }
 
-void delete_record(screen_rec& screen) {
-    trace_screen_freed(screen);
+void delete_record(screen_rec& screen, Unstoppable& step) {
+    step([&screen] { trace_screen_freed(screen); });
     delete &screen;
 }
 
-void free_current_screen(Keeping keeping) {
+// Frees a screen that is on no stack, whose objects are listed, whatever memory does; the first failure is thrown once
+// it is gone.
+void destroy_listed(screen_rec& screen, const std::vector<object_rec*>& objects) {
+    Unstoppable step;
+    {
+        const CurrentScreenScope scope(screen);
+        step([&screen] { kpl_detach_screen_module(screen); });
+        step([&screen] { send_notice(PX_EV_FORM_CLOSE, 0, &screen); });
+        remove_field_menus(screen, step);
+        release_contents(screen, objects, step);
+    }
+    delete_record(screen, step);
+    step.rethrow();
+}
+
+void free_current_screen(Freeing& freeing) {
     screen_rec& screen = *current_screen;
     const ScreenHandle handle = screen.handle;
 
@@ -97,36 +198,45 @@ void free_current_screen(Keeping keeping) {
     splitter_free_screen(screen);
     if (!find_screen(handle)) return;
     current_screen = &screen;
-    const std::vector<object_rec*> objects = objects_of(screen);
+    const std::vector<object_rec*>& objects = freeing.objects(screen);
 
-    if (!display_hook) win_invalidate(screen);
+    // From here on the screen goes, whatever memory does.
+    Unstoppable step;
+    step([&screen] {
+        if (!display_hook) win_invalidate(screen);
+    });
     display_state.full_repaint = true;
-    kpl_detach_screen_module(screen);
+    step([&screen] { kpl_detach_screen_module(screen); });
 
     // A report run that works on the screen frees its records itself, once it has stopped.
     const bool held_by_run = call_report_hook(ReportEvent::screen_closed, 0, &screen) == 1;
-    const bool kept = !held_by_run && keeping == Keeping::if_resident && scr_resident_keep(screen);
-    send_notice(PX_EV_FORM_CLOSE, kept, &screen);
-    if (!kept) remove_field_menus(screen);
+    const bool kept = !held_by_run && freeing.keep(screen, step);
+    step([&screen, kept] { send_notice(PX_EV_FORM_CLOSE, kept, &screen); });
+    if (!kept) remove_field_menus(screen, step);
     const bool had_menu = menu_has_menu_attr(screen);
-    if (had_menu) sm_menu_remove(MNS_SCREEN);
+    if (had_menu) step([] { sm_menu_remove(MNS_SCREEN); });
     const bool freed = !kept && !held_by_run;
-    if (freed) release_contents(screen, objects);
+    if (freed) release_contents(screen, objects, step);
 
     win_unlink(screen);
-    if (freed) delete_record(screen);
-    if (had_menu) menu_activate_first_menu_bar();
+    if (freed) delete_record(screen, step);
+    if (had_menu) step([] { menu_activate_first_menu_bar(); });
+    step.rethrow();
 }
 
-// False when application code closed or covered the screen, or a tab card refused.
-bool run_exit_processing(screen_rec& screen, int exit_flags) {
+// False when application code closed or covered the screen, or a tab card refused. Once the screen is to go, what
+// freeing it takes is made ready before the database hook hears of it.
+bool run_exit_processing(screen_rec& screen, int exit_flags, std::optional<Freeing>& freeing) {
     const ScreenHandle handle = screen.handle;
 
     inp_leave_field(K_OTHER, false, nullptr);
     if (!is_current_screen(handle) || tab_hide_all_cards(K_OTHER) != 0) return false;
-    if (!screen.below || !screen.below->has(ScreenFlag::entry_pending)) sm_lstore();
+    // A store that runs out of memory keeps the screen, as a cover does.
+    if (!screen.below || !screen.below->has(ScreenFlag::entry_pending)) ldb_store_all();
     if (is_current_screen(handle)) scr_run_screen_function(exit_flags);
-    if (is_current_screen(handle)) scr_announce_screen_event(screen, closing_flags);
+    if (!is_current_screen(handle)) return false;
+    freeing.emplace(screen, Keeping::if_resident);
+    scr_announce_screen_event(screen, closing_flags);
     return is_current_screen(handle);
 }
 
@@ -137,23 +247,38 @@ void recount_submenus() {
     }
 }
 
-// Frees the current screen, which has been left, and returns to the one below.
-void remove_current_window(Keeping keeping) {
+// Frees the current screen, which has been left, and returns to the one below. Memory that runs out before the screen
+// begins to go is thrown, with the screen whole.
+void remove_current_window(Freeing& freeing) {
+    const OneReport told_once;
     screen_rec& screen = *current_screen;
+    const ScreenHandle handle = screen.handle;
     const bool was_internal = screen.has(ScreenFlag::internal);
 
     win_emphasis_off(screen);
     key_remove_widget_timeouts(screen.handle, 0);
-    free_current_screen(keeping);
-    // The window is gone whatever the screen beneath makes of it: memory that runs out as that is entered again is
-    // reported here, and a refill cut short stays due.
-    rt_boundary([was_internal] {
+    // The window is gone whatever the rest of its freeing or the screen beneath makes of it: memory that runs out then
+    // is told here, once, and a refill cut short stays due.
+    Unstoppable step;
+    try {
+        free_current_screen(freeing);
+    } catch (const std::exception&) {
+        if (find_screen(handle)) throw;
+        step.keep(std::current_exception());
+    }
+    step([was_internal] {
         if (current_screen) win_emphasis_on(*current_screen);
         scr_status_redraw();
         if (!was_internal) scr_expose_current_screen(Exposure::by_closing);
     });
     display_state.full_repaint = true;
     recount_submenus();
+    rt_boundary([&step] { step.rethrow(); });
+}
+
+void remove_current_window(Keeping keeping) {
+    Freeing freeing(*current_screen, keeping);
+    remove_current_window(freeing);
 }
 
 int close_top(int exit_flags) {
@@ -173,13 +298,15 @@ int close_top(int exit_flags) {
         return 0;
     }
     const ScreenHandle handle = screen.handle;
-    if (!run_exit_processing(screen, exit_flags)) return -1;
     try {
-        remove_current_window(Keeping::if_resident);
+        std::optional<Freeing> freeing;
+        if (!run_exit_processing(screen, exit_flags, freeing)) return -1;
+        remove_current_window(*freeing);
     } catch (const std::exception&) {
-        // Memory ran out before the window went: it stays, entered again as when a window over it closes. Told once,
-        // by the caller.
+        // Memory ran out before the window went: it stays, entered again as when a window over it closes (what it had
+        // not left yet stays as it is). Told once, by the caller.
         if (is_current_screen(handle) && current_screen == stack_top) {
+            const FailureOnItsWay told_by_the_caller;
             rt_boundary_with(
                 [&screen] {
                     win_emphasis_on(screen);
@@ -228,20 +355,20 @@ void win_discard_screen() { remove_current_window(Keeping::never); }
 void win_put_back_screen() { remove_current_window(Keeping::if_resident); }
 
 void scr_free_screen() {
-    if (current_screen) free_current_screen(Keeping::if_resident);
+    if (!current_screen) return;
+    Freeing freeing(*current_screen, Keeping::if_resident);
+    free_current_screen(freeing);
 }
 
 void scr_destroy_screen(screen_rec& screen) {
+    std::vector<object_rec*> objects;
     {
         const CurrentScreenScope scope(screen);
         splitter_free_screen(screen);
-        const std::vector<object_rec*> objects = objects_of(screen);
-        kpl_detach_screen_module(screen);
-        send_notice(PX_EV_FORM_CLOSE, 0, &screen);
-        remove_field_menus(screen);
-        release_contents(screen, objects);
+        // Memory that runs out before anything of it goes leaves the record whole, never half freed.
+        objects = objects_of(screen);
     }
-    delete_record(screen);
+    rt_boundary([&] { destroy_listed(screen, objects); });
 }
 
 }  // namespace kov

@@ -29,7 +29,8 @@ void win_put_back_screen();
 // Takes the current screen off the stack without any exit processing and frees it, unless it is to be kept in memory.
 void scr_free_screen();
 
-// Frees a screen that is on no stack, with all it holds.
+// Frees a screen that is on no stack, with all it holds. Memory that runs out before anything of it goes is thrown,
+// with the record whole; once it goes it goes, and a failure then is told here.
 void scr_destroy_screen(screen_rec& screen);
 
 }  // namespace kov

@@ -1,6 +1,7 @@
 #include "screen/windows/window_open.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 #include <kov/screens.h>
@@ -47,7 +48,19 @@ void cover_current_window() {
             zoom_close_all();
         }
     }
-    if (!scr_internal_open) scr_cover_current_screen();
+    if (scr_internal_open) return;
+    const ScreenHandle handle = current_screen->handle;
+    try {
+        scr_cover_current_screen();
+    } catch (const std::exception&) {
+        // Memory ran out before the window opened: the screen stays on top, entered again as when it is selected (what
+        // it had not left yet stays as it is). Told once, by the caller.
+        if (is_current_screen(handle) && current_screen == stack_top) {
+            const FailureOnItsWay told_by_the_caller;
+            rt_boundary_with([] { scr_expose_current_screen(Exposure::by_selecting); }, [] {});
+        }
+        throw;
+    }
 }
 
 // Runs the application code that precedes an open. Windows that it opens do not take the requests meant for this one.

@@ -159,6 +159,7 @@ proc close
 class DdeTest : public ::testing::Test {
 protected:
     void add_screen(const std::string& name, std::string_view toml) { directory_.write(name, compile_screen(toml)); }
+    void add_file(const std::string& name, const std::string& bytes) { directory_.write(name, bytes); }
 
     // Starts kovrun.exe with `name`.ini, showing the screen `first`; its frame window.
     HWND start(const std::string& name, const std::string& first, const std::string& sections = "") {

@@ -11,6 +11,7 @@
 
 #include "com/dde/dde_fixture.h"
 #include "com/dde/held_server.h"
+#include "kovpack/compilers.h"
 
 namespace kov::test {
 namespace {
@@ -246,6 +247,25 @@ private:
     bool taken_ = false;
 };
 
+// "picked" of "alpha" (a window that ^mark, or its right-click menu's Mark, marks) and its menu.
+constexpr const char* popup_menus = R"(
+[[menu]]
+name = "pick"
+item = [{name = "mark", label = "&Mark", control = "^mark", display_on = "both"}]
+)";
+constexpr const char* picked_screen = R"(title = "Picked"
+border = true
+lines = 4
+columns = 30
+menu_script_file = "bar"
+popup_menu = "pick"
+field = [{name = "status", type = "single_line_text", line = 1, column = 1, length = 12}]
+kpl = """
+proc mark
+    status = "marked"
+"""
+)";
+
 // Alpha with "orders", started with Wine's heap checks, which fill what is freed: a read of freed memory then fails
 // at once rather than by chance.
 class DdeServerCheckingItsHeap : public DdeTest {
@@ -253,6 +273,8 @@ protected:
     DdeServerCheckingItsHeap() {
         add_screen("orders", orders_screen);
         add_screen("report", report_screen);
+        add_file("bar", pack::compile_menus({"bar.toml", popup_menus}));
+        add_screen("picked", picked_screen);
         char saved[256] = "";
         const DWORD had = GetEnvironmentVariableA("WINEDEBUG", saved, sizeof saved);
         SetEnvironmentVariableA("WINEDEBUG", "warn+heap");
@@ -354,6 +376,63 @@ TEST_F(DdeServerCheckingItsHeap, AConversationOpensNoScreenWhileAProcedureWaitsI
         EXPECT_FALSE(shows(frame, "Report"));
         SetWindowTextA(frame, "");
     }
+}
+
+// Commands held while a dialog is up run in turn once it is answered, also when one of them opens a dialog of its
+// own: the commands behind it wait for that one too, and are not read by it as its keys. The built-in dialogs that
+// ask for a screen to open and for a command hold the screens as the system's dialogs do.
+TEST_F(DdeServerCheckingItsHeap, CommandsHeldByADialogRunInTurnAlsoWhenOneOpensADialog) {
+    ASSERT_NE(frame, nullptr);
+    HCONV orders = client.connect("alpha", "orders");
+    ASSERT_NE(orders, nullptr);
+    ASSERT_TRUE(client.execute(orders, "^ask_question"));
+    HWND first = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (first = window_of(0, "#32770")) != nullptr; }));
+    ASSERT_TRUE(client.execute(orders, "^ask_box"));
+    ASSERT_TRUE(client.execute(orders, "^mark"));
+    PostMessageA(first, WM_COMMAND, IDNO, 0);
+    HWND second = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (second = window_of(0, "#32770")) != nullptr && second != first; }));
+    PostMessageA(second, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(wait_until([] {
+        return dde_message_request("alpha", "orders", "status", CF_TEXT) == "executed\r\n\0"s;
+    })) << dde_message_request("alpha", "orders", "status", CF_TEXT).value_or("nothing");
+
+    const std::pair<const char*, const char*> built_ins[] = {{"^km_goform", " Go to Screen "},
+                                                             {"^km_system", " System Command "}};
+    for (const auto& [built_in, title] : built_ins) {
+        SCOPED_TRACE(built_in);
+        ASSERT_TRUE(client.execute(orders, built_in));
+        ASSERT_TRUE(wait_until([&] { return child_with_text(nullptr, title) != nullptr; }));
+        EXPECT_EQ(client.connect("alpha", "report"), nullptr);
+        EXPECT_EQ(client.connect("alpha", "&report"), nullptr);
+        ASSERT_TRUE(client.poke(orders, "status", "waiting"));
+        ASSERT_TRUE(client.execute(orders, "^mark"));
+        press_key(VK_ESCAPE);
+        EXPECT_TRUE(wait_until([&] { return !child_with_text(nullptr, title); }));
+        EXPECT_TRUE(wait_until([] {
+            return dde_message_request("alpha", "orders", "status", CF_TEXT) == "executed\r\n\0"s;
+        })) << dde_message_request("alpha", "orders", "status", CF_TEXT).value_or("nothing");
+        EXPECT_FALSE(shows(frame, "Report"));
+    }
+}
+
+// The right-click menu holds the screens as a dialog does: its own message loop takes other programs' messages.
+TEST_F(DdeServerCheckingItsHeap, AConversationOpensNoScreenWhileTheRightClickMenuIsUp) {
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(client.connect("alpha", "&picked"), nullptr);
+    HWND picked = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        return (picked = child_with_text(frame, "Picked")) || (picked = child_with_text(nullptr, "Picked"));
+    })) << window_text(frame);
+    click(picked, {20, 4}, test::Button::right);
+    ASSERT_TRUE(wait_until([] { return !child_windows(nullptr, "#32768").empty(); }));
+    EXPECT_EQ(client.connect("alpha", "report"), nullptr);
+    EXPECT_EQ(client.connect("alpha", "&report"), nullptr);
+    press_key('M');
+    EXPECT_TRUE(wait_until([] { return dde_message_request("alpha", "picked", "status", CF_TEXT) == "marked\r\n\0"s; }))
+        << dde_message_request("alpha", "picked", "status", CF_TEXT).value_or("nothing");
+    EXPECT_FALSE(shows(frame, "Report"));
 }
 
 TEST_F(DdeServer, TopicsAreScreenNamesAndAnAmpersandOpensAWindow) {

@@ -44,7 +44,11 @@ void report_live_objects() {
     if (!file) return;
     std::fprintf(file, "live=%ld\n", live_objects);
     if (kept_frame) {
-        std::fprintf(file, "late=%08lx\n", static_cast<unsigned long>(kept_frame->SetStatusText(L"late")));
+        const HRESULT status = kept_frame->SetStatusText(L"late");
+        HWND window = GetDesktopWindow();  // to see it cleared
+        const HRESULT window_answer = kept_frame->GetWindow(&window);
+        std::fprintf(file, "late=%08lx window=%08lx%s\n", static_cast<unsigned long>(status),
+                     static_cast<unsigned long>(window_answer), window ? " and a window" : "");
         kept_frame->Release();
         kept_frame = nullptr;
     }

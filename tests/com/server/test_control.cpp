@@ -297,12 +297,21 @@ STDMETHODIMP TestControl::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, H
         can_windowless = as_windowless->CanWindowlessActivate();
         extended->Release();
     }
+    // Which window the site and the frame answer for: the parent they gave, for a real control to live in.
+    const auto window_of = [parent](IOleWindow* object) -> std::wstring {
+        HWND window = nullptr;
+        if (!object) return L"none";
+        if (object->GetWindow(nullptr) != E_POINTER) return L"unchecked";
+        if (FAILED(object->GetWindow(&window))) return L"failed";
+        return window == parent ? L"parent" : L"other";
+    };
+    const std::wstring windows = window_of(in_place) + L"/" + window_of(frame_);
     VARIANT locale = ambient(ambient_locale);
     VARIANT dead = ambient(ambient_ui_dead);
     site_text_ = L"accelerators=" + std::to_wstring(info.cAccelEntries) + L" mdi=" + std::to_wstring(info.fMDIApp) +
                  L" windowless=" + hex(windowless_answer) + L" can_windowless=" + hex(can_windowless) + L" locale=" +
                  std::to_wstring(locale.vt == VT_I4 ? locale.lVal : -1) + L" ui_dead=" +
-                 std::to_wstring(dead.vt == VT_BOOL && dead.boolVal != 0);
+                 std::to_wstring(dead.vt == VT_BOOL && dead.boolVal != 0) + L" window=" + windows;
 
     register_window_class();
     window_ = CreateWindowExW(0, window_class, L"", WS_CHILD | WS_VISIBLE, position->left, position->top,

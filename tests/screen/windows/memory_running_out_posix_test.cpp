@@ -4,17 +4,29 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <kov/fields.h>
 #include <kov/ldb.h>
+#include <kov/menus.h>
 #include <kov/messages.h>
 #include <kov/screens.h>
 
+#include "fields/entry_exit.h"
 #include "fields/local_data_blocks.h"
+#include "kpl/functions/registry.h"
+#include "kpl/trace/trace_hook.h"
+#include "menus/menu/manager.h"
+#include "objects/ids.h"
 #include "objects/screen.h"
+#include "runtime/scope_guard.h"
+#include "screen/windows/extension_hooks.h"
+#include "screen/windows/resident_screens.h"
 #include "screen/windows/screen_entry.h"
 #include "screen/windows/window_close.h"
 #include "screen/windows/window_stack.h"
@@ -31,12 +43,79 @@ constexpr const char* fields = R"(
     proc unused()
         return 0
     """
-    field = [{name = "customer", line = 1, column = 1, length = 12, text = "initial"},
+    field = [{name = "customer", line = 1, column = 1, length = 12, text = "initial", entry_function = "count", exit_function = "count"},
              {name = "city", line = 2, column = 1, length = 12, text = "initial"},
              {name = "lines", line = 3, column = 1, length = 8, elements = 3, text = "initial"}]
 )";
 
 const std::vector<std::string> typed = {"Anna Berg", "Oslo", "3", "1", "4"};
+constexpr const char* resident[] = {"b"};
+
+// How many times the customer field of each screen was entered and not left since, kept without allocating.
+std::array<std::pair<ScreenHandle, int>, 16> entries{};
+
+int count(int, char*, int, int flags) {
+    const ScreenHandle screen = current_screen->handle;
+    auto slot = std::ranges::find(entries, screen, &std::pair<ScreenHandle, int>::first);
+    if (slot == entries.end()) slot = std::ranges::find(entries, std::pair<ScreenHandle, int>{});
+    slot->first = screen;
+    slot->second += flags & K_ENTRY ? 1 : -1;
+    return 0;
+}
+
+// Each open screen's field has had its entry and exit function run alike, and once more on entry while it counts as
+// entered: none is skipped and none runs twice.
+bool entries_balanced() {
+    for (const screen_rec* screen : win_open_screens()) {
+        const auto slot = std::ranges::find(entries, screen->handle, &std::pair<ScreenHandle, int>::first);
+        const int open_entries = slot == entries.end() ? 0 : slot->second;
+        if (open_entries != (screen->entered.field_number != 0 ? 1 : 0)) return false;
+    }
+    return true;
+}
+
+// The screens that the database hook was last told closed, kept without allocating.
+std::array<ScreenHandle, 16> told_closed{};
+
+// The screens that the database hook was last told covered, kept without allocating.
+std::array<ScreenHandle, 16> told_covered{};
+
+// Notes in `list` what `adds` tells of the current screen, and forgets it again on `removes`.
+void note_screen_event(std::array<ScreenHandle, 16>& list, int flags, int adds, int removes) {
+    const ScreenHandle screen = current_screen->handle;
+    const auto told = std::ranges::find(list, screen);
+    if ((flags & adds) == adds && told == list.end()) *std::ranges::find(list, ScreenHandle{}) = screen;
+    if ((flags & removes) == removes && told != list.end()) *told = ScreenHandle{};
+}
+
+int watch_database(DatabaseEvent event, int flags, int, int, const void*) {
+    if (event != DatabaseEvent::screen_event || !current_screen) return 0;
+    if (flags & K_EXPOSE) {
+        note_screen_event(told_covered, flags, K_EXPOSE | K_EXIT, K_EXPOSE | K_ENTRY);
+        return 0;
+    }
+    const ScreenHandle screen = current_screen->handle;
+    const auto told = std::ranges::find(told_closed, screen);
+    if (flags & K_EXIT && told == told_closed.end()) *std::ranges::find(told_closed, ScreenHandle{}) = screen;
+    if (flags & K_ENTRY && told != told_closed.end()) *told = ScreenHandle{};
+    return 0;
+}
+
+// No open screen has been told closed to the database hook, and the one on top was not left told covered.
+bool none_told_closed() {
+    const std::vector<screen_rec*> open = win_open_screens();
+    return std::ranges::none_of(
+               open, [](const screen_rec* screen) { return std::ranges::count(told_closed, screen->handle) != 0; }) &&
+           (!current_screen || std::ranges::count(told_covered, current_screen->handle) == 0);
+}
+
+// Each record is an allocation of its own.
+std::list<int> traced;
+
+int record_trace(int event_class, int event, const void*, int) {
+    traced.push_back(event_class * 100 + event);
+    return 0;
+}
 
 // The names from the base form up.
 std::string stack() {
@@ -51,7 +130,9 @@ std::vector<std::string> shown() {
     return values;
 }
 
+// As the user does: in the field that the cursor entered.
 void type_into_current() {
+    if (current_screen->entered.field_number == 0) val_field_entry();
     sm_n_putfield("customer", typed[0].c_str());
     sm_n_putfield("city", typed[1].c_str());
     for (int occurrence = 1; occurrence <= 3; ++occurrence) {
@@ -65,6 +146,7 @@ struct Road {
     std::function<int()> take;
     std::string taken;              // the stack once the road is taken
     std::vector<std::string> left;  // the stacks it may leave when it fails
+    long twice = 0;                 // also swept with a second failure up to this many allocations after the first
 };
 
 class MemoryRunningOut : public SessionTest {
@@ -74,25 +156,76 @@ protected:
         EXPECT_GE(sm_ldb_load("block"), 0);
         sm_ldb_state_set("block", LDB_ACTIVE, 1);
         for (const char* name : {"a", "b"}) define_screen(name, fields);
+        EXPECT_GE(sm_mnscript_load(MNL_APPLIC, system_menu_script), 0);
+        define_screen("m", std::string(fields) + "menu_name = '" + system_main_menu + "'\n");
+        install_functions(HookKind::field, {hook_row("count", count)});
+        database_hook = watch_database;
     }
-    ~MemoryRunningOut() override { sm_unsvscreen(resident, 1); }
+    ~MemoryRunningOut() override {
+        database_hook = nullptr;
+        trace_hook = nullptr;
+        sm_unsvscreen(resident, 1);
+    }
 
     // The blocks hold the screens' initial values again, and the base form is open alone.
     static void reset() {
+        trace_hook = nullptr;
         win_close_all();
+        entries = {};
+        told_closed = {};
+        told_covered = {};
         sm_unsvscreen(resident, 1);
         for (const char* name : {"customer", "city"}) sm_n_ldb_putfield(name, "block", "initial");
         for (int occurrence = 1; occurrence <= 3; ++occurrence)
             sm_i_ldb_putfield("lines", occurrence, "block", "initial");
         ASSERT_EQ(sm_r_form("a"), 0);
     }
-
-    static constexpr const char* resident[] = {"b"};
 };
 
-TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachTheTop) {
-    const Road roads[] = {
-        {"a window closes", [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); }, sm_close_window, "a", {"a b"}},
+const std::vector<Road>& roads() {
+    static const std::vector<Road> all = {
+        {"a window closes", [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); }, sm_close_window, "a", {"a b"}, 8},
+        // A tracer records every event, to the screen's freeing.
+        {"a traced window closes",
+         [] {
+             trace_hook = record_trace;
+             ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+         },
+         sm_close_window,
+         "a",
+         {"a b"}},
+        // Another area lets go of what it hangs on one of the screen's fields.
+        {"a window whose field is watched closes",
+         [] {
+             ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+             obj_add_free_callback(*current_screen->field(2), [](object_rec&) { traced.push_back(0); });
+         },
+         sm_close_window,
+         "a",
+         {"a b"},
+         8},
+        // Its menu goes with it, and the menu bar is made again. A second failure as late as 12 after the first reaches
+        // the menus as they are freed.
+        {"a window with a menu closes",
+         [] { ASSERT_EQ(sm_r_window("m", 1, 1), 0); },
+         sm_close_window,
+         "a",
+         {"a m"},
+         12},
+        // The kept record goes back on the stack, a second instance is read and kept as it closes, and the first one
+        // closing replaces it.
+        {"a kept window closes in place of another",
+         [] {
+             sm_svscreen(resident, 1);
+             ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+             ASSERT_EQ(sm_close_window(), 0);
+             ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+             ASSERT_EQ(sm_r_window("b", 2, 2), 0);
+             ASSERT_EQ(sm_close_window(), 0);
+         },
+         sm_close_window,
+         "a",
+         {"a b"}},
         {"a window opens", [] {}, [] { return sm_r_window("b", 1, 1); }, "a b", {"a"}},
         // Each screen that closing all of them could not close stays whole; with all closed, the new one may fail.
         {"a form opens in place of all",
@@ -113,7 +246,8 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
          [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); },
          [] { return sm_wselect(0) == 0 ? 0 : -1; },
          "b a",
-         {"a b"}},
+         {"a b"},
+         8},
         {"a selection is undone",
          [] {
              ASSERT_EQ(sm_r_window("b", 1, 1), 0);
@@ -123,7 +257,11 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
          "a b",
          {"b a"}},
     };
-    for (const Road& road : roads) {
+    return all;
+}
+
+TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachTheTop) {
+    for (const Road& road : roads()) {
         SCOPED_TRACE(road.what);
         for (long allocation = 1;; ++allocation) {
             SCOPED_TRACE(allocation);
@@ -146,6 +284,7 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
             const bool taken = result == 0 && after == road.taken;
             const bool left = result == -1 && std::ranges::count(road.left, after) == 1;
             const bool told = messages == std::vector<std::string>{sm_msg_get(SM_MALLOC)};
+            const bool balanced = entries_balanced() && none_told_closed();
             // The top is whole and entered: current, with its cursor in a field and its module.
             const bool current = current_screen == stack_top &&
                                  (!current_screen || (current_screen->current_element && current_screen->kpl_module &&
@@ -155,11 +294,155 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
             const int again = left ? road.take() : 0;
             if (current_screen && current_screen->has(ScreenFlag::entry_pending))
                 scr_refill_if_pending(*current_screen);
-            const bool sound =
-                (taken || left) && told && current && again == 0 && stack() == road.taken && shown() == typed;
-            EXPECT_TRUE(sound) << result << ", " << after << (told ? "" : ", not told once") << "; again " << again
-                               << ", " << stack() << ": " << testing::PrintToString(shown());
+            const bool sound = (taken || left) && told && current && balanced && again == 0 && stack() == road.taken &&
+                               shown() == typed;
+            EXPECT_TRUE(sound) << result << ", " << after << (told ? "" : ", not told once")
+                               << (balanced ? "" : ", field functions or database hook unbalanced") << "; again "
+                               << again << ", " << stack() << ": " << testing::PrintToString(shown());
             if (!sound) break;
+        }
+    }
+}
+
+TEST_F(MemoryRunningOut, TheScreenBeneathIsEnteredWhenItsRefillRunsOut) {
+    reset();
+    ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+    type_into_current();
+    messages.clear();
+
+    const ScopedValue refill_runs_out(
+        trace_hook, +[](int event_class, int event, const void*, int) {
+            if (event_class == static_cast<int>(TraceClass::ldb) && event == static_cast<int>(LdbTrace::allget)) {
+                fail_allocation(1);
+            }
+            return 0;
+        });
+    EXPECT_EQ(sm_close_window(), 0);
+    EXPECT_TRUE(stop_failing_allocations());
+    EXPECT_EQ(stack(), "a");
+    EXPECT_NE(current_screen->entered.field_number, 0);
+    EXPECT_TRUE(entries_balanced());
+    EXPECT_TRUE(current_screen->has(ScreenFlag::entry_pending)) << "refilled at its next chance";
+    EXPECT_THAT(messages, testing::ElementsAre(sm_msg_get(SM_MALLOC)));
+}
+
+// The screen whose store into the local data blocks runs out, as a window opens over it or as it closes, stays on top,
+// entered again, with what the user typed, and the user is told once; taken again, the road brings the values up.
+TEST_F(MemoryRunningOut, AScreenWhoseStoreRunsOutStaysEnteredWithWhatWasTyped) {
+    const struct {
+        const char* what;
+        std::function<void()> set_up;
+        std::function<int()> take;
+        std::string left;
+        std::string taken;
+    } cases[] = {
+        {"a window opens over it", [] {}, [] { return sm_r_window("b", 1, 1); }, "a", "a b"},
+        {"it closes", [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); }, sm_close_window, "a b", "a"},
+    };
+    for (const auto& road : cases) {
+        SCOPED_TRACE(road.what);
+        reset();
+        road.set_up();
+        type_into_current();
+        messages.clear();
+
+        {
+            const ScopedValue store_runs_out(
+                trace_hook, +[](int event_class, int event, const void*, int) {
+                    if (event_class == static_cast<int>(TraceClass::ldb) &&
+                        event == static_cast<int>(LdbTrace::lstore)) {
+                        fail_allocation(1);
+                    }
+                    return 0;
+                });
+            EXPECT_EQ(road.take(), -1);
+            EXPECT_EQ(stop_failing_allocations(), 1);
+        }
+        EXPECT_EQ(stack(), road.left);
+        EXPECT_THAT(messages, testing::ElementsAre(sm_msg_get(SM_MALLOC)));
+        EXPECT_NE(current_screen->entered.field_number, 0) << "entered again";
+        EXPECT_TRUE(entries_balanced());
+        EXPECT_EQ(shown(), typed);
+
+        EXPECT_EQ(road.take(), 0);
+        EXPECT_EQ(stack(), road.taken);
+        if (current_screen->has(ScreenFlag::entry_pending)) scr_refill_if_pending(*current_screen);
+        EXPECT_EQ(shown(), typed);
+    }
+}
+
+// Memory that runs out again while the first failure is put right is told with it: never twice.
+TEST_F(MemoryRunningOut, ASecondFailureIsToldWithTheFirst) {
+    for (const Road& road : roads()) {
+        if (road.twice == 0) continue;
+        SCOPED_TRACE(road.what);
+        for (long first = 1, then = 1;; ++then) {
+            SCOPED_TRACE(testing::Message() << first << " and " << then << " after");
+            reset();
+            road.set_up();
+            type_into_current();
+            messages.clear();
+
+            fail_allocation(first, then);
+            const int result = road.take();
+            const int failures = stop_failing_allocations();
+            if (failures == 0) break;
+            if (failures == 1 || then == road.twice) {
+                // The road ran to its end before the second, or the second is no longer soon: the next first failure.
+                ++first;
+                then = 0;
+                continue;
+            }
+            const std::string after = stack();
+            const bool taken = result == 0 && after == road.taken;
+            const bool left = result == -1 && std::ranges::count(road.left, after) == 1;
+            // Not at all when the second failure was in telling the first: showing a message takes memory too.
+            const bool told_once_at_most =
+                messages.empty() || messages == std::vector<std::string>{sm_msg_get(SM_MALLOC)};
+            const bool sound = (taken || left) && told_once_at_most && current_screen == stack_top;
+            EXPECT_TRUE(sound) << result << ", " << after << ": " << testing::PrintToString(messages);
+            if (!sound) break;
+        }
+    }
+}
+
+// Application code that hears of the close may drop the record that the closing screen would replace, or register its
+// name again: the close frees or keeps the screen by what the list holds then, never by the record it noted before.
+TEST_F(MemoryRunningOut, AKeptRecordThatTheCloseReplacesMayGoAsTheCloseIsHeard) {
+    static bool register_again = false;
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "dropped and registered again" : "dropped");
+        reset();
+        sm_svscreen(resident, 1);
+        ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+        ASSERT_EQ(sm_close_window(), 0);
+        ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+        ASSERT_EQ(sm_r_window("b", 2, 2), 0);
+        ASSERT_EQ(sm_close_window(), 0);
+        const std::optional<std::string> key = scr_resident_key(*current_screen);
+        ASSERT_TRUE(key);
+        ASSERT_NE(scr_resident_kept(*key), nullptr) << "the second instance is kept";
+        messages.clear();
+
+        register_again = again;
+        const ScopedValue drops(
+            database_hook, +[](DatabaseEvent event, int flags, int, int, const void*) {
+                if (event == DatabaseEvent::screen_event && (flags & K_EXIT) && !(flags & K_EXPOSE)) {
+                    sm_unsvscreen(resident, 1);
+                    if (register_again) sm_svscreen(resident, 1);
+                }
+                return 0;
+            });
+        const ScreenHandle closing = current_screen->handle;
+        EXPECT_EQ(sm_close_window(), 0);
+        EXPECT_EQ(stack(), "a");
+        EXPECT_THAT(messages, testing::IsEmpty());
+        screen_rec* const kept = scr_resident_kept(*key);
+        if (again) {
+            ASSERT_NE(kept, nullptr);
+            EXPECT_EQ(kept->handle, closing) << "the closing screen is kept under the name registered again";
+        } else {
+            EXPECT_EQ(kept, nullptr);
         }
     }
 }

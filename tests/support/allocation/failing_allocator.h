@@ -5,10 +5,11 @@
 
 namespace kov::test {
 
-// From now on this thread's nth allocation runs out of memory (std::bad_alloc); 0 lets none fail.
-void fail_allocation(long nth);
+// From now on this thread's nth allocation runs out of memory (std::bad_alloc); 0 lets none fail. With `then`, the
+// allocation that many after it fails too.
+void fail_allocation(long nth, long then = 0);
 
-// No allocation fails any more; true when one did since the last call of either function.
-bool stop_failing_allocations();
+// No allocation fails any more; how many did since the last call of either function.
+int stop_failing_allocations();
 
 }  // namespace kov::test

@@ -10,13 +10,15 @@
 // program has without this (the sanitizers' own), which also frees them.
 namespace {
 thread_local long allocations_to_failure = 0;  // 0: none fails
-thread_local bool allocation_failed = false;
+thread_local long then_to_failure = 0;         // after that one
+thread_local int allocations_failed = 0;
 
 using Allocator = void* (*)(std::size_t);
 
 void* allocate(std::size_t size, Allocator& next, const char* name) {
     if (allocations_to_failure > 0 && --allocations_to_failure == 0) {
-        allocation_failed = true;
+        allocations_to_failure = std::exchange(then_to_failure, 0);
+        ++allocations_failed;
         throw std::bad_alloc();
     }
     if (!next) next = reinterpret_cast<Allocator>(dlsym(RTLD_NEXT, name));
@@ -35,14 +37,16 @@ void* operator new[](std::size_t size) {
 
 namespace kov::test {
 
-void fail_allocation(long nth) {
+void fail_allocation(long nth, long then) {
     allocations_to_failure = nth;
-    allocation_failed = false;
+    then_to_failure = then;
+    allocations_failed = 0;
 }
 
-bool stop_failing_allocations() {
+int stop_failing_allocations() {
     allocations_to_failure = 0;
-    return std::exchange(allocation_failed, false);
+    then_to_failure = 0;
+    return std::exchange(allocations_failed, 0);
 }
 
 }  // namespace kov::test

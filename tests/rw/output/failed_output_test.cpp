@@ -1,0 +1,110 @@
+// Output that fails before it writes: a file the run made for it goes again, and a file it was to replace stays.
+#include <gmock/gmock.h>
+
+#include <functional>
+
+#include "kov/keys.h"
+#include "kovpack/command_line.h"
+#include "runtime/scope_guard.h"
+#include "rw/drivers/drivers.h"
+#include "rw/drivers/pdf_driver.h"
+#include "rw/output/destinations.h"
+#include "support/paths.h"
+
+namespace kov::test {
+namespace {
+
+using testing::HasSubstr;
+
+// A driver whose library is not there: its open fails before it touches the file.
+int unloadable_driver(rw_device_rec*, int operation, void*) {
+    if (operation != static_cast<int>(DriverOp::open)) return 0;
+    rw_error_raise(rw_error(ErrorContext::general, RwMessage::pdf_library_missing));
+    return 1;
+}
+
+// A driver that opens, then cannot begin its first page (a printer that refuses the job).
+int refusing_driver(rw_device_rec*, int operation, void*) {
+    return operation == static_cast<int>(DriverOp::page_begin);
+}
+
+class FailedOutput : public Destinations {
+protected:
+    FailedOutput() {
+        rw_driver_register("unloadable", unloadable_driver);
+        rw_driver_register("refusing", refusing_driver);
+        // The text driver with an output procedure that is not installed: it fails as it opens.
+        ScratchDirectory::write("proc.toml", "procedure = \"not_there\"\n");
+        const std::vector<std::string> arguments{"device", "proc.dev", "proc.toml"};
+        EXPECT_EQ(pack::run_command_line(arguments).errors, "");
+    }
+
+    struct Road {
+        const char* name;
+        const char* driver;
+        const char* device_file;
+        const char* error;
+
+        rw_output_request request(const char* output) const {
+            return {.driver = driver, .device_file = device_file, .output = output};
+        }
+    };
+    static constexpr Road roads[] = {
+        {"a plug-in that cannot be loaded", "unloadable", "", "Unable to load PDF shared library"},
+        {"the PDF plug-in missing", "pdf", "", "Unable to load PDF shared library ThvPDF32.dll ."},
+        {"a text procedure that is not there", "text", "proc.dev", "not installed"},
+        {"a csv procedure that is not there", "csv", "proc.dev", "not installed"},
+        {"a first page refused", "refusing", "", ""},
+    };
+
+    const ScopedValue<std::string> plugin{rw_pdf_library, "no-such-plugin.dll"};
+};
+
+TEST_F(FailedOutput, ANewFileIsNotLeftBehind) {
+    for (const Road& road : roads) {
+        rw_error_reset();
+        rw_output_request request = road.request("new.out");
+        EXPECT_NE(report(request, {"x"}), 0) << road.name;
+        EXPECT_THAT(last_error(), HasSubstr(road.error)) << road.name;
+        EXPECT_FALSE(file_exists("new.out")) << road.name;
+    }
+}
+
+// Whether the user allowed the overwrite when asked, or the run said overwrite: the old file is kept.
+TEST_F(FailedOutput, TheFileToBeReplacedIsKept) {
+    for (const bool asked : {true, false}) {
+        for (const Road& road : roads) {
+            rw_error_reset();
+            ScratchDirectory::write("old.out", "old");
+            rw_output_request request = road.request("old.out");
+            request.overwrite = asked ? -1 : 1;
+            if (asked) terminal.press(NL);
+            EXPECT_NE(report(request, {"x"}), 0) << road.name;
+            EXPECT_EQ(read_file("old.out"), "old") << road.name << (asked ? ", asked" : "");
+        }
+    }
+    EXPECT_EQ(terminal.keys_missed(), 0);
+}
+
+// A driver that fails once it has written keeps what it wrote, and a run that writes nothing keeps its empty file.
+TEST_F(FailedOutput, OnlyAFailureBeforeTheFirstByteRemovesTheFile) {
+    rw_output_request written{.driver = "text", .output = "written.out", .overwrite = 1};
+    written.layout = OutputTest_page(1);
+    // The text driver, refusing its second page.
+    rw_driver_register("text", [](rw_device_rec* device, int operation, void* argument) {
+        static int pages = 0;
+        if (operation == static_cast<int>(DriverOp::open)) pages = 0;
+        if (operation == static_cast<int>(DriverOp::page_begin) && ++pages == 2) return 1;
+        return rw_text_driver(device, operation, argument);
+    });
+    EXPECT_NE(report(written, {"one", "two"}), 0);
+    EXPECT_THAT(read_file("written.out").value_or(""), HasSubstr("one"));
+
+    rw_driver_list_init();
+    rw_output_request nothing{.driver = "text", .output = "empty.out"};
+    EXPECT_EQ(report(nothing, {}, false), 0);
+    EXPECT_EQ(read_file("empty.out"), "");
+}
+
+}  // namespace
+}  // namespace kov::test
