@@ -1533,13 +1533,7 @@ TEST_F(ViewerWindow, ALiveRunThatFailsBeforeThePageAskedForShowsItsErrorAndTakes
 // on the second queue. The viewer closed before the run's end makes them of the pages written, each on the printer
 // and with the page that its own dialog chose, although the second dialog replaced the printer settings it kept.
 TEST_F(ViewerWindow, TwoPrintsAskedWhileALiveRunWritesEachGoWhereTheirDialogSent) {
-    add_screen("long", long_report("", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 2000000));
-    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
-    ASSERT_TRUE(screen("Ready"));
-    press_key(VK_F2);
-    HWND text = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (text = child_with_text(frame(), "Long row 1")) != nullptr; }));
-    viewer_ = GetParent(text);
+    ASSERT_NO_FATAL_FAILURE(view_live_run(2000000));
     // The dialogs offer the pages written so far: page 3 is there once the status line counts more than that.
     ASSERT_TRUE(wait_until([&] {
         const std::string status = status_bar_text(frame());
