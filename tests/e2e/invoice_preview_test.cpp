@@ -476,6 +476,9 @@ std::string lists_place(HWND customers) {
     return places;
 }
 
+// How long kovrun's thread may take to answer, busy as it may be.
+constexpr UINT answer_within_ms = 30000;
+
 // However the viewer is left, maximised or not, minimised first or not, in a frame of any size, the customers come back
 // with their two lists where they stood.
 TEST_F(InvoicePreview, LeavesTheCustomersListsWhereTheyStood) {
@@ -539,7 +542,12 @@ TEST_F(InvoicePreview, LeavesTheCustomersListsWhereTheyStood) {
             PostMessageA(customers(), WM_SYSCOMMAND, SC_RESTORE, 0);
             ASSERT_TRUE(wait_until([&] { return !IsZoomed(customers()); }));
         }
-        // Settled: the same for a few looks running.
+        // Settled: kovrun's thread has answered twice since, so the change of size has gone through its window and the
+        // lists have been laid out for it when the user's input was next read; then the same for a few looks running.
+        for (int turn = 0; turn < 2; ++turn) {
+            DWORD_PTR answer = 0;
+            ASSERT_TRUE(SendMessageTimeoutA(customers(), WM_NULL, 0, 0, SMTO_NORMAL, answer_within_ms, &answer));
+        }
         std::string before;
         int same = 0;
         ASSERT_TRUE(wait_until([&] {
