@@ -224,6 +224,16 @@ protected:
         ASSERT_NO_FATAL_FAILURE(print_to_file(dialog, to_file));
     }
 
+    // Cancels "Print To File", which the print asks for, and waits until it has gone; `picture`, where given, keeps
+    // what it showed.
+    void cancel_print_to_file(const char* picture = nullptr) {
+        const HWND file_screen = screen("Print To File");
+        ASSERT_TRUE(file_screen);
+        if (picture) keep_picture(picture);
+        press_key(VK_ESCAPE);
+        ASSERT_TRUE(wait_until([&] { return !IsWindow(file_screen) || !IsWindowVisible(file_screen); }));
+    }
+
     // Names `file` in "Print To File", which the print asks for, and waits until the printed document there is whole:
     // nothing goes to the printer's queue, and no file named after the printer's port is left.
     void print_into(const std::string& file) {
@@ -959,11 +969,7 @@ TEST_F(ViewerWindow, APrintToFileThatTheUserCancelsPrintsNothingQuietly) {
     const auto status = [&] { return status_bar_text(frame()); };
     ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
     ASSERT_NO_FATAL_FAILURE(print_to_file_from_the_menu());
-    const HWND file_screen = screen("Print To File");
-    ASSERT_TRUE(file_screen);
-    keep_picture("viewer_print_to_file_asked");
-    press_key(VK_ESCAPE);
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(file_screen) || !IsWindowVisible(file_screen); }));
+    ASSERT_NO_FATAL_FAILURE(cancel_print_to_file("viewer_print_to_file_asked"));
     press_key(VK_NEXT);
     EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 2 of 2"); })) << status();
     EXPECT_FALSE(program().window("#32770")) << "no box";
@@ -994,11 +1000,7 @@ TEST_F(ViewerWindow, ARunsOwnPrintDialogAsksForTheFileToPrintTo) {
         ASSERT_NO_FATAL_FAILURE(print_to_file(dialog, to_file));
     };
     ASSERT_NO_FATAL_FAILURE(print_to_file_from_f2());
-    const HWND file_screen = screen("Print To File");
-    ASSERT_TRUE(file_screen);
-    keep_picture("run_print_to_file_asked");
-    press_key(VK_ESCAPE);
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(file_screen) || !IsWindowVisible(file_screen); }));
+    ASSERT_NO_FATAL_FAILURE(cancel_print_to_file("run_print_to_file_asked"));
     EXPECT_FALSE(program().window("#32770")) << "no box";
 
     ASSERT_NO_FATAL_FAILURE(print_to_file_from_f2());
@@ -1009,13 +1011,9 @@ TEST_F(ViewerWindow, ARunsOwnPrintDialogAsksForTheFileToPrintTo) {
     const std::string named = std::filesystem::absolute("run.ps").string();
     const std::string printed = read_file(named).value_or("<none>");
     ASSERT_NO_FATAL_FAILURE(print_to_file_from_f2());
-    const HWND again = screen("Print To File");
-    ASSERT_TRUE(again);
-    press_key(VK_ESCAPE);
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(again) || !IsWindowVisible(again); }));
+    ASSERT_NO_FATAL_FAILURE(cancel_print_to_file());
     ASSERT_NO_FATAL_FAILURE(print_to_file_from_f2());
-    ASSERT_TRUE(screen("Print To File"));
-    press_key(VK_ESCAPE);
+    ASSERT_NO_FATAL_FAILURE(cancel_print_to_file());
     EXPECT_EQ(read_file(named).value_or("<none>"), printed);
 }
 
@@ -1535,13 +1533,7 @@ TEST_F(ViewerWindow, ALiveRunThatFailsBeforeThePageAskedForShowsItsErrorAndTakes
 // on the second queue. The viewer closed before the run's end makes them of the pages written, each on the printer
 // and with the page that its own dialog chose, although the second dialog replaced the printer settings it kept.
 TEST_F(ViewerWindow, TwoPrintsAskedWhileALiveRunWritesEachGoWhereTheirDialogSent) {
-    add_screen("long", long_report("", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", 2000000));
-    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
-    ASSERT_TRUE(screen("Ready"));
-    press_key(VK_F2);
-    HWND text = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (text = child_with_text(frame(), "Long row 1")) != nullptr; }));
-    viewer_ = GetParent(text);
+    ASSERT_NO_FATAL_FAILURE(view_live_run(2000000));
     // The dialogs offer the pages written so far: page 3 is there once the status line counts more than that.
     ASSERT_TRUE(wait_until([&] {
         const std::string status = status_bar_text(frame());

@@ -51,6 +51,16 @@ constexpr const char* fields = R"(
 const std::vector<std::string> typed = {"Anna Berg", "Oslo", "3", "1", "4"};
 constexpr const char* resident[] = {"b"};
 
+// Leaves "b" resident and open from its kept record, over which a second instance was read and kept as it closed.
+void open_b_over_its_kept_second_instance() {
+    sm_svscreen(resident, 1);
+    ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+    ASSERT_EQ(sm_close_window(), 0);
+    ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+    ASSERT_EQ(sm_r_window("b", 2, 2), 0);
+    ASSERT_EQ(sm_close_window(), 0);
+}
+
 // How many times the customer field of each screen was entered and not left since, kept without allocating.
 std::array<std::pair<ScreenHandle, int>, 16> entries{};
 
@@ -215,14 +225,7 @@ const std::vector<Road>& roads() {
         // The kept record goes back on the stack, a second instance is read and kept as it closes, and the first one
         // closing replaces it.
         {"a kept window closes in place of another",
-         [] {
-             sm_svscreen(resident, 1);
-             ASSERT_EQ(sm_r_window("b", 1, 1), 0);
-             ASSERT_EQ(sm_close_window(), 0);
-             ASSERT_EQ(sm_r_window("b", 1, 1), 0);
-             ASSERT_EQ(sm_r_window("b", 2, 2), 0);
-             ASSERT_EQ(sm_close_window(), 0);
-         },
+         open_b_over_its_kept_second_instance,
          sm_close_window,
          "a",
          {"a b"}},
@@ -413,12 +416,7 @@ TEST_F(MemoryRunningOut, AKeptRecordThatTheCloseReplacesMayGoAsTheCloseIsHeard) 
     for (const bool again : {false, true}) {
         SCOPED_TRACE(again ? "dropped and registered again" : "dropped");
         reset();
-        sm_svscreen(resident, 1);
-        ASSERT_EQ(sm_r_window("b", 1, 1), 0);
-        ASSERT_EQ(sm_close_window(), 0);
-        ASSERT_EQ(sm_r_window("b", 1, 1), 0);
-        ASSERT_EQ(sm_r_window("b", 2, 2), 0);
-        ASSERT_EQ(sm_close_window(), 0);
+        ASSERT_NO_FATAL_FAILURE(open_b_over_its_kept_second_instance());
         const std::optional<std::string> key = scr_resident_key(*current_screen);
         ASSERT_TRUE(key);
         ASSERT_NE(scr_resident_kept(*key), nullptr) << "the second instance is kept";
