@@ -106,6 +106,20 @@ protected:
         EXPECT_EQ(rw_viewer_current().shown_page, page);
     }
 
+    // Views the names report, two lines to a page, while the run writes: as the viewer reads a page key, the pages
+    // written so far are saved into part.rwm, typed where the save asks for its file, and `key` is pressed. Answers the
+    // file's path.
+    std::string view_saving_as_the_run_writes(int key) {
+        std::string part = directory.path() + "/part.rwm";
+        terminal.press(SPGU).then([&] {
+            terminal.type(part).press(NL);
+            EXPECT_EQ(rw_viewer_command("file_save"), 0);
+            terminal.press(key);
+        });
+        EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+        return part;
+    }
+
     // Writes the report to a metafile and answers its name.
     std::string stored(const std::string& options = small_pages) {
         const std::string path = directory.path() + "/names.rwm";
@@ -1667,13 +1681,7 @@ TEST_F(ViewerTest, ALiveRunThatFailsBeforeItsFirstPageAskedForShowsItsErrorAsAny
 // closed by hand (the run stops without failing, the save is made of the pages written), and the application then
 // hears the key, which would otherwise have been lost between two pages.
 TEST_F(ViewerTest, ClosingTheApplicationWhileALiveRunWritesClosesTheViewerAndPassesTheKeyOn) {
-    const std::string part = directory.path() + "/part.rwm";
-    terminal.press(SPGU).then([&] {
-        terminal.type(part).press(NL);
-        EXPECT_EQ(rw_viewer_command("file_save"), 0);
-        terminal.press(CLAPP);
-    });
-    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    const std::string part = view_saving_as_the_run_writes(CLAPP);
     EXPECT_EQ(rw_error_lowest_class(), 0);
     EXPECT_EQ(std::ranges::count(win_open_screens(), std::string_view(rw_viewer_screen), &screen_rec::name), 0);
     const std::unique_ptr<rw_metafile_reader> written = rw_metafile_reader::open(part);
@@ -1789,13 +1797,7 @@ TEST_F(ViewerTest, WhatIsSavedOrPrintedWhileALiveRunWritesIsTheWholeDocument) {
 
     // Closed before the run has written the document, the viewer saves the pages written so far as it goes, and the
     // run stops.
-    const std::string part = directory.path() + "/part.rwm";
-    terminal.press(SPGU).then([&] {
-        terminal.type(part).press(NL);
-        EXPECT_EQ(rw_viewer_command("file_save"), 0);
-        terminal.press(EXIT);
-    });
-    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    const std::string part = view_saving_as_the_run_writes(EXIT);
     const std::unique_ptr<rw_metafile_reader> written = rw_metafile_reader::open(part);
     ASSERT_TRUE(written);
     EXPECT_GE(written->page_count(), 1);

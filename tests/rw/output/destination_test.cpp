@@ -16,7 +16,8 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 
 TEST_F(Destinations, AnExistingFileIsWrittenAnewOnlyWhenTheUserSaysYes) {
-    ScratchDirectory::write("r.txt", "old");
+    // Longer than what replaces it: the file is written anew, not over.
+    ScratchDirectory::write("r.txt", "the old report, longer than the new one");
     terminal.press(NL);
     rw_output_request yes{.output = "r.txt"};
     EXPECT_EQ(report(yes, {"new"}), 0);
