@@ -514,11 +514,8 @@ TEST_F(InvoicePreview, LeavesTheCustomersListsWhereTheyStood) {
         int width = 0;  // 0: as it starts
         int height = 0;
         bool viewer_restored = false;
-        bool customers_restored = false;
     };
-    const std::vector<Frame> frames = {{"as it starts"},
-                                       {"817 by 611, the viewer restored", 817, 611, true},
-                                       {"the customers restored", 760, 580, false, true}};
+    const std::vector<Frame> frames = {{"as it starts"}, {"817 by 611, the viewer restored", 817, 611, true}};
     start();
     ASSERT_FALSE(HasFatalFailure());
     for (const Frame& size : frames) {
@@ -537,10 +534,6 @@ TEST_F(InvoicePreview, LeavesTheCustomersListsWhereTheyStood) {
                 return place.right - place.left == size.width && place.bottom - place.top == size.height;
             }));
             ASSERT_TRUE(wait_until([&] { return lists_place(customers()) != larger; }));
-        }
-        if (size.customers_restored) {
-            PostMessageA(customers(), WM_SYSCOMMAND, SC_RESTORE, 0);
-            ASSERT_TRUE(wait_until([&] { return !IsZoomed(customers()); }));
         }
         // Settled: kovrun's thread has answered twice since, so the change of size has gone through its window and the
         // lists have been laid out for it when the user's input was next read; then the same for a few looks running.

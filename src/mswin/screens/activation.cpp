@@ -72,15 +72,11 @@ void activate_top_level(HWND window) {
     EnableWindow(mw_context().frame_wnd, !outermost || !px_form_is_stacked(*outermost->form));
 }
 
-// Nothing for a window that is as it should be. The screen's start state is for its first showing: a window hidden for
-// a while comes back as the user left it, though another window maximised meanwhile has restored it.
-std::optional<int> show_command(const px_form_rec& form, const mw_screen_window_rec& record, bool comes_back) {
-    HWND window = record.window;
+// Nothing for a window that is as it should be.
+std::optional<int> show_command(const px_form_rec& form, HWND window) {
     const Flags<FormStyle> style = px_form_style_flags(form);
-    if ((!comes_back && style.has(FormStyle::start_minimized)) || form.has(FormFlag::iconic)) return SW_SHOWMINIMIZED;
-    const bool maximised =
-        comes_back ? record.has(ScreenWindowFlag::hidden_maximised) : style.has(FormStyle::start_maximized);
-    if (maximised && !style.has(FormStyle::no_maximize)) return SW_SHOWMAXIMIZED;
+    if (style.has(FormStyle::start_minimized) || form.has(FormFlag::iconic)) return SW_SHOWMINIMIZED;
+    if (style.has(FormStyle::start_maximized)) return SW_SHOWMAXIMIZED;
     if (IsZoomed(window)) return style.has(FormStyle::no_maximize) ? SW_RESTORE : SW_SHOWNA;
     if (IsWindowVisible(window)) return std::nullopt;
     return SW_SHOWNOACTIVATE;
@@ -121,8 +117,7 @@ void mw_form_show(mw_screen_window_rec& record) {
 
     const ShellFlagScope activating(ShellFlag::activating);
     px_send(PX_OP_SCREEN_CHARTS_DIRTY, 0, form.screen);
-    const std::optional<int> command =
-        show_command(form, record, was_hidden && record.has(ScreenWindowFlag::hidden_after_showing));
+    const std::optional<int> command = show_command(form, window);
     if (!command) {
         InvalidateRect(window, nullptr, TRUE);
         return;
@@ -142,10 +137,6 @@ void mw_form_hide(mw_screen_window_rec& record) {
     const ShellFlagScope activating(ShellFlag::activating);
     HWND window = record.window;
     record.form->flags.set(FormFlag::iconic, IsIconic(window) != 0);
-    if (IsWindowVisible(window)) {
-        record.flags.set(ScreenWindowFlag::hidden_after_showing);
-        record.flags.set(ScreenWindowFlag::hidden_maximised, IsZoomed(window) != 0);
-    }
     record.flags.set(ScreenWindowFlag::kept_inactive);
     record.flags.clear(ScreenWindowFlag::placed);
 

@@ -21,9 +21,7 @@ enum class ScreenWindowFlag : unsigned {
     placed = 0x2,
     closing = 0x4,  // nothing is painted any more
     three_d = 0x8,
-    kept_inactive = 0x10,         // hidden; it is not given the focus
-    hidden_after_showing = 0x20,  // hidden once it had shown: it comes back as it was, not in its start state
-    hidden_maximised = 0x100,     // and it was maximised then
+    kept_inactive = 0x10,  // hidden; it is not given the focus
     wallpaper_centred = 0x40,
     keep_content_size = 0x80,  // during a restore or maximise from the system menu
 };
