@@ -17,6 +17,7 @@
 #include <kov/ldb.h>
 #include <kov/menus.h>
 #include <kov/messages.h>
+#include <kov/mouse.h>
 #include <kov/screens.h>
 
 #include "fields/entry_exit.h"
@@ -240,6 +241,7 @@ const std::vector<Road>& roads() {
          "a",
          {"a b"}},
         {"a window opens", [] {}, [] { return sm_r_window("b", 1, 1); }, "a b", {"a"}, 8},
+        {"a window with a menu opens", [] {}, [] { return sm_r_window("m", 1, 1); }, "a m", {"a"}, 12},
         // Each screen that closing all of them could not close stays whole; with all closed, the new one may fail.
         {"a form opens in place of all",
          [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); },
@@ -466,6 +468,32 @@ TEST_F(MemoryRunningOut, ARefusedSelectionLeavesTheOneBeforeToUndo) {
         EXPECT_EQ(stack(), "b a");
         EXPECT_EQ(sm_wdeselect(), 0);
         EXPECT_EQ(stack(), "a b");
+    }
+}
+
+// The markers that show a window being moved from the keyboard are windows of their own: whatever allocation fails,
+// none of them is left on the stack.
+TEST_F(MemoryRunningOut, TheMarkersOfAWindowBeingMovedGoWhateverMemoryDoes) {
+    for (long allocation = 1;; ++allocation) {
+        SCOPED_TRACE(allocation);
+        reset();
+        ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+        terminal.press(XMIT);
+        messages.clear();
+
+        fail_allocation(allocation);
+        const int result = sm_winsize();
+        const bool failed = stop_failing_allocations();
+        while (!terminal.script_finished()) sm_getkey();
+        EXPECT_EQ(stack(), "a b");
+        if (!failed) {
+            EXPECT_EQ(result, 0);
+            break;
+        }
+        // Memory that ran out in what shows the sizing may still let the window move; a status text that it could
+        // not expand is shown as it stands.
+        EXPECT_THAT(result, testing::AnyOf(0, -1));
+        EXPECT_THAT(messages, testing::AnyOf(testing::IsEmpty(), testing::ElementsAre(sm_msg_get(SM_MALLOC))));
     }
 }
 
