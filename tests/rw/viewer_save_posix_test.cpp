@@ -24,7 +24,8 @@ class ViewerSave : public ReportTest {
 protected:
     std::vector<std::string> files() const {
         std::vector<std::string> names;
-        for (const DirectoryEntry& entry : read_directory(directory.path()).value_or(std::vector<DirectoryEntry>{})) names.push_back(entry.name);
+        for (const DirectoryEntry& entry : read_directory(directory.path()).value_or(std::vector<DirectoryEntry>{}))
+            names.push_back(entry.name);
         std::ranges::sort(names);
         return names;
     }
