@@ -148,8 +148,10 @@ std::string context_line(ErrorContext context) {
             if (!state.page) return "Page Size = ";
             return format_text("Page Size = %d x %d", state.page->page_height, state.page->page_width);
         case ErrorContext::file: {
+            // A failure that names no file (a printer that cannot be opened, an output that was never named) says so
+            // in its message alone: an empty file line would only point at nothing.
             const std::string* file = slot_text(ErrorSlot::file);
-            return "File IO error: '" + (file ? *file : std::string()) + "' ";
+            return file ? "File IO error: '" + *file + "' " : "";
         }
         default: return "";
     }
