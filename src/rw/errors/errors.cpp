@@ -89,6 +89,7 @@ constexpr MessageText message_texts[] = {
     {RwMessage::pdf_library_missing, "Unable to load PDF shared library ThvPDF32.dll ."},
     {RwMessage::xml_needs_output, "An output file must be specified when using the XML driver."},
     {RwMessage::xml_tag_missing, "Parent report does not have XML Tag."},
+    {RwMessage::clipboard_failed, "The page could not be put on the clipboard."},
     {RwMessage::internal, "Internal error!"},
 };
 
