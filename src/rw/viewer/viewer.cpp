@@ -635,8 +635,13 @@ void edit_copy() {
     if (!has_document() || is_empty()) return;
     // One page, copied in a moment: a progress window would only flash up and take the keys typed meanwhile, which
     // are meant for the viewer (a dialog refuses the menu keys among them).
-    rw_play_to_driver(*viewer.file_name, "clipboard", "", viewer.current_page, viewer.current_page,
-                      ReplayProgress::none);
+    const int copied = rw_play_to_driver(*viewer.file_name, "clipboard", "", viewer.current_page, viewer.current_page,
+                                         ReplayProgress::none);
+    // The error told why; the status line no longer shows the page as a copy that worked would.
+    if (copied != 0) {
+        if (viewer.window && is_current_screen(viewer.window)) show_status("Page not copied", error_status_attribute);
+        return;
+    }
     show_page_status();
 }
 
