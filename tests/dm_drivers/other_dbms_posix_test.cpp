@@ -167,6 +167,11 @@ TEST_F(OtherDbms, ParametersAreBoundAsEachWantsThem) {
         {"Any", 0, SQL_UNKNOWN_TYPE, "'abc'", {SQL_C_CHAR, SQL_CHAR, 3, 0, 3}},
         {"Any", 0, SQL_UNKNOWN_TYPE, "12", {SQL_C_SLONG, SQL_INTEGER, 15, 0, 4}},
         {"Any", 0, SQL_BIGINT, "12", {SQL_C_SBIGINT, SQL_BIGINT, 9, 0, 8}},
+        {"Any", 0, SQL_INTEGER, "' 12.00 '", {SQL_C_SLONG, SQL_INTEGER, 9, 0, 4}},
+        // What is no number of the kind goes as it is, for the source to refuse, never as another number.
+        {"Any", 0, SQL_INTEGER, "'abc'", {SQL_C_CHAR, SQL_INTEGER, 3, 0, 3}},
+        {"Any", 0, SQL_INTEGER, "'12.5'", {SQL_C_CHAR, SQL_INTEGER, 4, 0, 4}},
+        {"Any", 0, SQL_DOUBLE, "'1.5x'", {SQL_C_CHAR, SQL_DOUBLE, 4, 0, 4}},
         {"Any", 0, SQL_DECIMAL, "1.5", {SQL_C_DOUBLE, SQL_DECIMAL, 9, 0, 8}},
         {"Any", SQL_CVT_DECIMAL, SQL_DECIMAL, "1.5", {SQL_C_CHAR, SQL_DECIMAL, 3, 0, 3}},
         {"Microsoft SQL Server", SQL_CVT_DECIMAL, SQL_DECIMAL, "-1.125", {SQL_C_CHAR, SQL_DECIMAL, 6, 3, 6}},
