@@ -44,6 +44,8 @@ constexpr size_t printer_name_length = 80;
 constexpr size_t face_name_length = 31;
 constexpr int placeable_header = 22;
 constexpr int32_t largest_metafile_extent = 32767;
+constexpr int clipboard_attempts = 10;
+constexpr DWORD clipboard_retry_pause_ms = 20;
 // A metafile picture's suggested size is in hundredths of a millimetre: 2540 to the inch, a twip being 1/1440 inch.
 constexpr int64_t hundredth_mm_per_inch = 2540;
 constexpr int64_t twips_per_inch = 1440;
@@ -97,6 +99,8 @@ struct MswState : rw_driver_state {
     double scale_y = 1;
     rw_page_spec layout;
     std::string output;
+    std::string printer;     // the name of the printer chosen, which a failure to print on it names
+    bool into_file = false;  // the job goes into a file the user named, not to the printer's port
     std::string document_output;
     bool document_pending = false;
     bool page_open = false;
@@ -428,6 +432,15 @@ void graph_object(MswState& state, const rw_output_item& item, int32_t y) {
 
 // ---- Choosing the printer
 
+// Says that the printer `name` cannot be printed on: its name on a line of its own, and message 85. No file is the
+// matter, whatever a step before left named.
+void refuse_printer(std::string_view name) {
+    if (!name.empty())
+        rw_error_arg_text(ErrorSlot::extra, "Printer: " + std::string(name.substr(0, printer_name_length)));
+    rw_error_arg_text(ErrorSlot::file, nullptr);
+    rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_open_printer));
+}
+
 void fill_layout_defaults(MswState& state) {
     auto& layout = const_cast<rw_page_spec&>(rw_device_layout(state.device));
     rw_device_mode mode;
@@ -494,14 +507,20 @@ void recreate_dc(MswState& state, HGLOBAL kept_names) {
     }
 }
 
+// The printer the print dialog chose; false after message 85 when it is there no more.
 bool from_kept_handles(MswState& state, const PrinterHandles& handles) {
     const Names names = names_of(handles.names);
     Locked<DEVMODEA> dm(handles.mode);
+    state.printer = names.device;
     state.dc = CreateDCA(names.driver.c_str(), names.device.c_str(), nullptr, dm.get());
+    if (!state.dc) {
+        refuse_printer(names.device);
+        return false;
+    }
     state.document_output = state.output.empty() ? names.port : state.output;
     state.names = copy_block(handles.names);
     state.mode = copy_block(handles.mode);
-    return state.dc != nullptr;
+    return true;
 }
 
 // The printer the profile names; false after message 85 when it cannot be opened.
@@ -510,6 +529,8 @@ bool from_printer_name(MswState& state, const std::string& given) {
     GetProfileStringA("devices", given.c_str(), "?", entry, sizeof entry);
     const std::string value = entry;
     const bool found = value != "?";
+    bool refused_quietly = false;
+    state.printer = given;
     if (found) {
         const size_t comma = value.find(',');
         const std::string driver = value.substr(0, comma);
@@ -525,14 +546,16 @@ bool from_printer_name(MswState& state, const std::string& given) {
             // A printer named on the FILE port, with no file to print into, is refused without a word: nothing is
             // printed, and the output layer says nothing of a failure either.
             rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled));
+            refused_quietly = true;
         }
     }
     HANDLE printer = nullptr;
     std::string name = found ? given : std::string();
-    if (!OpenPrinterA(name.data(), &printer, nullptr)) {
-        const std::string shown = "Printer: " + (name.empty() ? given : name).substr(0, printer_name_length);
-        rw_error_arg_text(ErrorSlot::extra, shown);
-        rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_open_printer));
+    // A printer that the profile does not list, or whose device context cannot be made, cannot be printed on either,
+    // whatever the spooler answers for its name.
+    if (!OpenPrinterA(name.data(), &printer, nullptr) || (!state.dc && !refused_quietly)) {
+        if (printer) ClosePrinter(printer);
+        refuse_printer(name.empty() ? given : name);
         if (state.dc) DeleteDC(state.dc);
         state.dc = nullptr;
         return false;
@@ -570,14 +593,25 @@ bool from_dialog(MswState& state, bool defaults) {
         state.dc = dialog.hDC;
         state.mode = dialog.hDevMode;
         state.names = dialog.hDevNames;
+        state.printer = names_of(state.names).device;
         if (defaults && !state.output.empty()) state.document_output = state.output;
     }
-    if (!state.dc && !state.output.empty())
+    if (state.dc) return true;
+    const DWORD dialog_error = chosen ? 0 : CommDlgExtendedError();
+    if (chosen) {
+        refuse_printer(state.printer);
+    } else if (defaults || dialog_error == PDERR_NODEFAULTPRN) {
+        // The default printer asked for ("!", or an output file to print into) is not there, or the dialog has no
+        // printer to offer.
         rw_output_raise(rw_error(ErrorContext::file, RwMessage::no_default_printer));
-    // The user who cancels the dialog asked for nothing to be printed: as for a print to file cancelled, no failure.
-    else if (!chosen && !defaults && CommDlgExtendedError() == 0)
+    } else if (dialog_error == 0) {
+        // The user who cancels the dialog asked for nothing to be printed: as for a print to file cancelled, no
+        // failure.
         rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled));
-    return state.dc != nullptr;
+    } else {
+        refuse_printer({});
+    }
+    return false;
 }
 
 // Whether the job would print to the FILE port, which stands for a file: where the print dialog's Print to file was
@@ -597,6 +631,7 @@ bool name_print_file(MswState& state) {
         return false;
     }
     state.document_output = std::move(*file);
+    state.into_file = true;
     return true;
 }
 
@@ -609,6 +644,7 @@ int open_printer(rw_device_rec* device, void* argument) {
     state->parent = dynamic_cast<MswState*>(rw_device_parent_driver_state(device));
     state->colour_allowed = rw_device_number(device, DeviceInquiry::no_colour) != 1;
     if (state->output.empty()) state->output = spool;
+    state->into_file = !state->output.empty();
 
     if (state->parent && state->output.empty()) {
         MswState& parent = *state->parent;
@@ -616,6 +652,8 @@ int open_printer(rw_device_rec* device, void* argument) {
         state->dc = parent.dc;
         state->mode = parent.mode;
         state->names = parent.names;
+        state->printer = parent.printer;
+        state->into_file = parent.into_file;
         state->document_output = parent.document_output;
         state->document_pending = parent.document_pending;
         state->document_started = parent.document_started;
@@ -680,6 +718,9 @@ bool start_document(MswState& state) {
     if (StartDocA(state.dc, &info) <= 0) {
         if (!state.shares_parent) DeleteDC(state.dc);
         state.dc = nullptr;
+        // The printer takes no job (it may have gone since it was chosen). A file printed into is the output layer's to
+        // name.
+        if (!state.into_file) refuse_printer(state.printer);
         return false;
     }
     state.document_started = true;
@@ -725,7 +766,12 @@ int close_printer(void* argument) {
     bool failed = false;
     if (state->dc) {
         if (state->page_open && EndPage(state->dc) <= 0) failed = true;
-        if (state->document_started && EndDoc(state->dc) <= 0) failed = true;
+        // A printer that went since it was chosen (a print asked while a run wrote, its printer deleted before the run
+        // ended) takes no job. A file printed into is the output layer's to name.
+        if (state->document_started && EndDoc(state->dc) <= 0) {
+            failed = true;
+            if (!state->into_file) refuse_printer(state->printer);
+        }
         state->document_started = false;
     }
     slot.reset();
@@ -897,14 +943,30 @@ int clipboard_page_start(MswState& state, const rw_page_spec& layout) {
     return 0;
 }
 
+// Another program that reads or writes the clipboard holds it open for a moment: the page waits for it a little.
+bool open_clipboard(HWND owner) {
+    for (int attempt = 1;; ++attempt) {
+        if (OpenClipboard(owner)) return true;
+        if (attempt == clipboard_attempts) return false;
+        Sleep(clipboard_retry_pause_ms);
+    }
+}
+
+// The page did not reach the clipboard: said here, since the output layer's own words would speak of a file.
+void refuse_clipboard(const char* reason) {
+    rw_error_arg_text(ErrorSlot::extra, reason);
+    rw_output_raise(rw_error(ErrorContext::general, RwMessage::clipboard_failed));
+}
+
 int clipboard_put(MswState& state) {
     if (!state.dc) return 0;
     flush_placement(state);
-    const bool opened = OpenClipboard(mw_context().frame_wnd) != 0;
+    const bool opened = open_clipboard(mw_context().frame_wnd);
     HMETAFILE metafile = CloseMetaFile(state.dc);
     state.dc = nullptr;
     if (!opened) {
         if (metafile) DeleteMetaFile(metafile);
+        refuse_clipboard("The clipboard is in use by another program.");
         return -1;
     }
     // Older formats would stay beside the page and be pasted instead of it.
@@ -923,7 +985,9 @@ int clipboard_put(MswState& state) {
         if (!put) GlobalFree(block);
     }
     if (!put && metafile) DeleteMetaFile(metafile);
-    return CloseClipboard() ? 0 : -1;
+    const bool closed = CloseClipboard() != 0;
+    if (!put) refuse_clipboard(nullptr);
+    return put && closed ? 0 : -1;
 }
 
 }  // namespace
