@@ -240,6 +240,18 @@ const std::vector<Road>& roads() {
          sm_close_window,
          "a",
          {"a b"}},
+        // The submenu on top is closed first, then the window beneath it.
+        {"a window closes under a submenu",
+         [] {
+             ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+             ASSERT_EQ(sm_r_window("b", 2, 2), 0);
+             current_screen->flags.set(ScreenFlag::submenu);
+             win_submenu_depth = 1;
+         },
+         sm_close_window,
+         "a",
+         {"a b b", "a b"},
+         8},
         {"a window opens", [] {}, [] { return sm_r_window("b", 1, 1); }, "a b", {"a"}, 8},
         {"a window with a menu opens", [] {}, [] { return sm_r_window("m", 1, 1); }, "a m", {"a"}, 12},
         // Each screen that closing all of them could not close stays whole; with all closed, the new one may fail.
