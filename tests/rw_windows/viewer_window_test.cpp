@@ -599,6 +599,50 @@ TEST_F(ViewerWindow, AWholePageFitsTheWindowAgainWhenItIsMaximisedOrRestored) {
     EXPECT_TRUE(wait_until([&] { return scroll_bars_of(viewer()) == 0; }));
 }
 
+// A screen that starts maximised, minimised by the user before the viewer opens over it, is hidden while the viewer
+// shows and comes back minimised, as the user left it, once the viewer closes, though it takes the keys again. Restored
+// from its icon it is maximised again; shown again when it was not minimised, it comes back maximised.
+TEST_F(ViewerWindow, AScreenMinimisedUnderTheViewerComesBackMinimised) {
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(view_key, "start_maximized = true")));
+    const HWND ready = screen("Ready");
+    ASSERT_TRUE(ready);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(ready); }));
+    // Until kovrun's thread has answered twice, so that what the last change asked of its windows has been done.
+    const auto settled = [&] {
+        for (int turn = 0; turn < 2; ++turn) {
+            DWORD_PTR answer = 0;
+            if (!SendMessageTimeoutA(ready, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer)) return false;
+        }
+        return true;
+    };
+    const auto view_and_close = [&] {
+        press_key(VK_F2);
+        ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) != nullptr; }));
+        EXPECT_FALSE(IsWindowVisible(ready)) << "hidden while the viewer shows";
+        press_key(VK_ESCAPE);
+        ASSERT_TRUE(wait_until([&] { return !child_with_text(frame(), text_at(1, 0, 0)) && IsWindowVisible(ready); }));
+        ASSERT_TRUE(settled());
+    };
+
+    PostMessageA(ready, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(wait_until([&] { return IsIconic(ready) != FALSE; }));
+    for (int time = 1; time <= 2; ++time) {
+        ASSERT_NO_FATAL_FAILURE(view_and_close());
+        keep_picture("screen_minimised_under_viewer_" + std::to_string(time));
+        EXPECT_TRUE(IsIconic(ready)) << "viewed " << time << " times";
+    }
+
+    PostMessageA(ready, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(ready) != FALSE; }));
+    type_text("typed");
+    const std::vector<HWND> fields = child_windows(ready, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("typed"); }));
+    ASSERT_NO_FATAL_FAILURE(view_and_close());
+    EXPECT_TRUE(IsZoomed(ready));
+}
+
 // A page turned while the viewer is minimised shows whole when it is restored, at the scale of the page before.
 TEST_F(ViewerWindow, APageTurnedWhileMinimisedShowsWholeOnceRestored) {
     constexpr int lines = 30;
@@ -1437,7 +1481,8 @@ TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
 TEST_F(ViewerWindow, ALiveRunsPagesWhileTheProgramIsMinimisedLeaveTheViewerAsInSight) {
     ASSERT_NO_FATAL_FAILURE(view_live_run(20000));
     const auto status = [&] { return status_bar_text(frame()); };
-    ASSERT_NE(status().find("(Running...)"), std::string::npos) << status();
+    // The status line follows the first page.
+    ASSERT_TRUE(wait_until([&] { return status().find("(Running...)") != std::string::npos; })) << status();
     RECT caption{};
     GetWindowRect(sized_window(viewer()), &caption);
     POINT client{};
