@@ -423,6 +423,14 @@ void win_close_all() {
     free_set_aside();
 }
 
+void win_discard_all() noexcept {
+    while (stack_top) {
+        current_screen = stack_top;
+        take_away_current_window(Keeping::never);
+    }
+    free_set_aside();
+}
+
 void win_discard_screen() noexcept { take_away_current_window(Keeping::never); }
 
 void win_put_back_screen() noexcept { take_away_current_window(Keeping::if_resident); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <kov/cursor.h>
+#include <kov/dialogue.h>
 #include <kov/fields.h>
 #include <kov/keys.h>
 #include <kov/ldb.h>
@@ -28,6 +29,7 @@
 #include "objects/ids.h"
 #include "objects/screen.h"
 #include "runtime/scope_guard.h"
+#include "screen/dialogue/screen_manager.h"
 #include "screen/windows/extension_hooks.h"
 #include "screen/windows/resident_screens.h"
 #include "screen/windows/screen_entry.h"
@@ -506,6 +508,27 @@ TEST_F(MemoryRunningOut, TheMarkersOfAWindowBeingMovedGoWhateverMemoryDoes) {
         // not expand is shown as it stands.
         EXPECT_THAT(result, testing::AnyOf(0, -1));
         EXPECT_THAT(messages, testing::AnyOf(testing::IsEmpty(), testing::ElementsAre(sm_msg_get(SM_MALLOC))));
+    }
+}
+
+// The screen manager stops whatever memory does as its screens are closed and the rest is shut down: no screen is left
+// on the stack, and it can start again.
+TEST_F(MemoryRunningOut, TheScreenManagerStopsWhateverMemoryDoes) {
+    for (long allocation = 1;; ++allocation) {
+        SCOPED_TRACE(allocation);
+        reset();
+        ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+        messages.clear();
+
+        fail_allocation(allocation);
+        sm_jresetcrt();
+        const bool failed = stop_failing_allocations();
+        EXPECT_FALSE(rt_screen_manager_running());
+        EXPECT_EQ(stack(), "");
+        EXPECT_LE(messages.size(), 1U);
+        sm_mncrinit6();
+        ASSERT_EQ(sm_jinitcrt(""), 0);
+        if (!failed) break;
     }
 }
 
