@@ -613,8 +613,9 @@ TEST_P(SharedServer, WithoutNumberingTwoOrdersSavedAsTheHighestGoesAreBothKept) 
     ASSERT_TRUE(search(*second_, second_list_, "bayview", "1 found"));
     const HWND second = second_takes("PO-98");
     ASSERT_TRUE(second);
-    ASSERT_NO_FATAL_FAILURE(start_holder(holding(
-        source(), "delete from order_lines where order_no = 40\nsql delete from orders where order_no = 40", "commit")));
+    ASSERT_NO_FATAL_FAILURE(start_holder(
+        holding(source(), "delete from order_lines where order_no = 40\nsql delete from orders where order_no = 40",
+                "commit")));
     ASSERT_NO_FATAL_FAILURE(save_both_while_held(first, second));
     EXPECT_EQ(ask_database(rows_and_numbers("orders", "order_no", "reference in ('PO-97', 'PO-98')")), "2 41\r\n");
 }

@@ -1481,7 +1481,8 @@ TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
 TEST_F(ViewerWindow, ALiveRunsPagesWhileTheProgramIsMinimisedLeaveTheViewerAsInSight) {
     ASSERT_NO_FATAL_FAILURE(view_live_run(20000));
     const auto status = [&] { return status_bar_text(frame()); };
-    ASSERT_NE(status().find("(Running...)"), std::string::npos) << status();
+    // The status line follows the first page.
+    ASSERT_TRUE(wait_until([&] { return status().find("(Running...)") != std::string::npos; })) << status();
     RECT caption{};
     GetWindowRect(sized_window(viewer()), &caption);
     POINT client{};
