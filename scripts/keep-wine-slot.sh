@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
 # Started by scripts/wine: keeps a slot's display, Wine server and desktop running until it has been idle for a while.
-readonly slot=$KOV_WINE_SLOT idle_seconds=45 start_seconds=35 screen=1024x768x24
+#
+# The slot is ready while its file "ready" names a running process: the one that holds its desktop open. Only the
+# keeper writes that file, for the desktop it has just seen start, and removes it before it ends a desktop, so no run
+# starts on a Wine server that is going. A desktop that ends by itself (its server killed) is started again. The
+# slot's log tells each try that was given up and each new start.
+readonly slot=$KOV_WINE_SLOT idle_seconds=45 start_seconds=35 tries=3 screen=1024x768x24
+
+say() { echo "$(date -u +%T) $*"; }
 
 exec 8>"$slot/keeper"
 flock 8
@@ -11,27 +18,72 @@ while [ ! -s "$slot/display" ] && kill -0 $xvfb; do sleep 0.02; done
 DISPLAY=:$(<"$slot/display")
 export DISPLAY
 
-# The desktop stays open as long as one program uses it: this one waits for a line that never comes.
-open_desktop() {
-    wineserver --kill
+holder=
+# Ends the desktop and its Wine server. Once the server has gone nothing of theirs is left to write in the slot, and
+# the marks of the tries go too.
+close_desktop() {
+    rm -f "$slot/ready"
+    if [ -n "$holder" ]; then
+        kill -KILL "$holder" 2>/dev/null
+        wait "$holder" 2>/dev/null
+        holder=
+    fi
+    wineserver --kill 2>/dev/null
     wineserver --wait
+    rm -f "$slot"/started-*
+} 8>&- 9>&-
+
+# One try at a desktop. Its command shell marks the start in a file of this try's own, then holds the desktop open by
+# waiting for a line that never comes. A try given up can never mark the slot ready: only the keeper does, and only for
+# the try it waits for.
+open_desktop() {
+    local mark=started-$1 deadline=$((SECONDS + start_seconds))
+    close_desktop
     wineserver --persistent
     rm -f "$slot/hold" && mkfifo "$slot/hold"
-    wine cmd /c 'start /wait explorer /desktop & echo.>%WINECONFIGDIR:~4%\..\ready & set /p line=' <>"$slot/hold" &
-    local deadline=$((SECONDS + start_seconds))
-    until [ -e "$slot/ready" ]; do
-        [ $SECONDS -lt $deadline ] || return
+    wine cmd /c "start /wait explorer /desktop & echo.>%WINECONFIGDIR:~4%\\..\\$mark & set /p line=" <>"$slot/hold" &
+    holder=$!
+    until [ -e "$slot/$mark" ]; do
+        if ! kill -0 $holder 2>/dev/null; then
+            say "try $1 of $tries: the desktop ended as it started"
+            return 1
+        fi
+        if [ $SECONDS -ge $deadline ]; then
+            say "try $1 of $tries: the desktop did not start within $start_seconds seconds"
+            return 1
+        fi
         sleep 0.1
     done
-} 8>&-
+    echo $holder >"$slot/ready.new" && mv "$slot/ready.new" "$slot/ready"
+} 8>&- 9>&-
+
 # On a busy machine Wine's start sometimes hangs.
-open_desktop || open_desktop || open_desktop
+start_desktop() {
+    local try
+    for ((try = 1; try <= tries; ++try)); do
+        ! open_desktop $try || return 0
+    done
+    close_desktop
+    say "the desktop did not start in $tries tries"
+    return 1
+}
 
 exec 9>"$slot/lock"
-while sleep 3 && [ -d "$slot" ]; do
-    flock --nonblock 9 || continue
-    [ $(($(date +%s) - $(stat -c %Y "$slot/used"))) -lt $idle_seconds ] || break
-    flock --unlock 9
-done
-wineserver --kill 8>&- 9>&-
+if start_desktop; then
+    ticks=0
+    while sleep 1 && [ -d "$slot" ]; do
+        if ! kill -0 $holder 2>/dev/null; then
+            say "the desktop ended, its Wine server killed or gone; starting it again"
+            start_desktop || break
+            continue
+        fi
+        # Every third second: has nobody used the slot for a while?
+        (((++ticks) % 3 == 0)) || continue
+        flock --nonblock 9 || continue
+        [ $(($(date +%s) - $(stat -c %Y "$slot/used"))) -lt $idle_seconds ] || break
+        flock --unlock 9
+    done
+fi
+close_desktop
 kill $xvfb
+wait $xvfb

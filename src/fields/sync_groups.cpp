@@ -40,7 +40,7 @@ bool set_maximum(scroll_rec& scroll, int maximum) {
 bool follow(scroll_rec& scroll, scroll_rec& leader) {
     const int count = std::max(scroll.item_count, leader.item_count);
     if (count > leader.maximum) scrl_set_ring_maximum(leader, count);
-    scrl_set_ring_maximum(scroll, leader.maximum);
+    scrl_set_ring_maximum(scroll, leader.asked_maximum);
     scroll.page_step = leader.page_step;
     scroll.flags.set(ScrollFlag::circular, leader.is_circular());
     return scrl_sync_item_counts(scroll, count) == 0 && scrl_sync_item_counts(leader, count) == 0 &&

@@ -242,6 +242,8 @@ void on_button_up(Grid& grid, POINT point, bool cancelled) {
 
     if (state == TrackState::row_size || state == TrackState::column_size) {
         ClipCursor(nullptr);
+        // The size is where the button is let go: a move reported late, from before the last, cannot change it.
+        grid.tracking.position = point;
         if (!cancelled) report_new_size(grid, state);
     } else if (state == TrackState::column_move && !cancelled) {
         report_drop(grid, point);

@@ -46,13 +46,14 @@ struct SourceKind {
     std::string_view word;
     FileKind kind;
     std::string (*compile)(const Source&);
+    bool is_toml = true;
 };
 
 constexpr SourceKind source_kinds[] = {
     {"screen", FileKind::screen, compile_screen},
     {"report", FileKind::report, compile_screen},
     {"menu", FileKind::menu, compile_menus},
-    {"kpl", FileKind::kpl, compile_kpl},
+    {"kpl", FileKind::kpl, compile_kpl, false},
     {"keys", FileKind::keys, compile_keys},
     {"colors", FileKind::color_map, compile_color_map},
     {"video", FileKind::video, compile_video},
@@ -62,10 +63,18 @@ constexpr SourceKind source_kinds[] = {
      [](const Source& source) {
          return compile_messages({&source, 1});
      }},
-    {"file", FileKind::binary, [](const Source& source) { return source.text; }},
+    {"file", FileKind::binary, [](const Source& source) { return source.text; }, false},
     // After "file", which names the kind of binary members in listings.
     {"styles", FileKind::binary, compile_styles},
 };
+
+// A compiler fails on a bare word where it asks for a value, saying what the value had to be; one that it never asked
+// for fails here.
+std::string compile_source(const SourceKind& kind, const Source& source) {
+    std::string contents = kind.compile(source);
+    if (kind.is_toml) check_toml(source);
+    return contents;
+}
 
 const SourceKind& source_kind(std::string_view word) {
     const auto* const found = std::ranges::find(source_kinds, word, &SourceKind::word);
@@ -80,7 +89,7 @@ std::string_view kind_word(FileKind kind) {
 }
 
 MemberFile compile_member(const SourceKind& kind, const std::string& path) {
-    MemberFile member{std::string(base_name(path)), FileKind::binary, kind.compile(read_source(path))};
+    MemberFile member{std::string(base_name(path)), FileKind::binary, compile_source(kind, read_source(path))};
     // The run-time looks for its styles under one name.
     if (kind.compile == compile_styles) member.name = "styles.sty";
     if (kind.kind == FileKind::binary) return member;
@@ -116,7 +125,10 @@ std::string compile(std::string_view command, Arguments paths) {
     }
     std::vector<Source> sources;
     for (const std::string& path : paths) sources.push_back(read_source(path));
-    return kind.kind == FileKind::messages ? compile_messages(sources) : kind.compile(sources.front());
+    if (kind.kind != FileKind::messages) return compile_source(kind, sources.front());
+    std::string contents = compile_messages(sources);
+    for (const Source& source : sources) check_toml(source);
+    return contents;
 }
 
 std::string list_library(const std::string& path) {

@@ -37,6 +37,7 @@ std::string_view problem_of(int error) {
 }  // namespace
 
 int32_t constant_value(const Value& value) {
+    value.check_readable("an integer, true or false, or constants in quotes");
     if (value.type() == Value::Type::boolean) return value.boolean();
     if (value.type() != Value::Type::text) return value.integer();
     if (value.text() == "unlimited") return INT32_MAX;

@@ -76,7 +76,12 @@ void Value::allow_only(std::initializer_list<std::string_view> keys) const {
 
 void Value::fail(std::string_view problem) const { throw PackError(file_, line_, problem); }
 
+void Value::check_readable(std::string_view wanted) const {
+    if (type_ == Type::unreadable) fail(format_text("\"%s\" must be %s, not %s", key_, wanted, text_));
+}
+
 void Value::expect(Type type, std::string_view description) const {
+    check_readable(type == Type::text ? format_text("%s in quotes", description) : std::string(description));
     if (type_ != type) fail(format_text("\"%s\" must be %s", key_, description));
 }
 

@@ -27,7 +27,9 @@ Source read_source(const std::string& path);
 // A value of a TOML source. An accessor that does not suit its type fails with the value's key and place.
 class Value {
 public:
-    enum class Type { text, integer, real, boolean, array, table };
+    // An unreadable value is a bare word where TOML wants a value, such as `lines = ten`. Every accessor fails on it,
+    // saying what the value had to be.
+    enum class Type { text, integer, real, boolean, array, table, unreadable };
 
     Type type() const { return type_; }
     // Its key in its table; an element has its array's.
@@ -56,6 +58,8 @@ public:
     void allow_only(std::initializer_list<std::string_view> keys) const;
 
     [[noreturn]] void fail(std::string_view problem) const;
+    // Fails on an unreadable value, saying that it had to be `wanted`.
+    void check_readable(std::string_view wanted) const;
 
 private:
     friend class TomlReader;
@@ -72,7 +76,9 @@ private:
     std::vector<Value> children_;
 };
 
-// The source's top-level table.
+// The source's top-level table. Bare words where values belong are read as unreadable values.
 Value parse_toml(const Source& source);
+// Fails as TOML does on a source that holds what parse_toml reads as unreadable values.
+void check_toml(const Source& source);
 
 }  // namespace kov::pack

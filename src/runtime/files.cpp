@@ -1,5 +1,6 @@
 #include "runtime/files.h"
 
+#include <array>
 #include <iterator>
 #include <random>
 
@@ -17,6 +18,7 @@ namespace {
 
 constexpr std::string_view base_directory_mark = "$ZAVOZI";
 constexpr const char* stdio_modes[] = {"r", "rb", "w", "wb", "a", "ab", "r+b", "w+b", "a+b"};
+constexpr size_t copy_piece_size = 4096;
 
 int result_of(bool success) { return success ? 0 : -1; }
 
@@ -63,6 +65,18 @@ bool replace_file(std::string_view path, std::string_view contents) {
     if (!stream) return false;
     qz_write(*stream, contents);
     return qz_close(std::move(stream)) == 0;
+}
+
+bool replace_file_with_copy(std::string_view path, std::string_view source) {
+    if (!file_exists(source) || os::same_file(expand_path(source), expand_path(path))) return false;
+    const Stream from = qz_disk_open(source, DiskAccess::read);
+    Stream to = from ? qz_disk_open(path, DiskAccess::replace) : nullptr;
+    if (!to) return false;
+    std::array<char, copy_piece_size> piece;
+    for (int count; (count = qz_read(*from, piece.data(), static_cast<int>(piece.size()))) > 0;) {
+        if (qz_write(*to, {piece.data(), static_cast<size_t>(count)}) != 0) break;
+    }
+    return qz_close(std::move(to), qz_error(*from) != 0) == 0 && qz_error(*from) == 0;
 }
 
 std::optional<NewFile> create_unique_file(std::string_view directory, std::string_view extension, WhileOpen others) {

@@ -50,6 +50,9 @@ bool rename_file(std::string_view from, std::string_view to);
 std::optional<std::string> read_file(std::string_view path);
 // Writes beside the file and then renames, so that a failure leaves the old contents.
 bool replace_file(std::string_view path, std::string_view contents);
+// The same with the bytes of the file `source`, read in pieces. False, and nothing beside the target, when the source
+// cannot be read whole, the copy cannot be written whole, or both name one file.
+bool replace_file_with_copy(std::string_view path, std::string_view source);
 
 struct NewFile {
     std::string path;

@@ -33,9 +33,18 @@
 #include "rw/viewer/device_mode.h"
 #include "rw/viewer/print_commands.h"
 #include "rw/viewer/print_settings.h"
+#include "rw_windows/printer_calls.h"
 
 namespace kov {
+
+rw_printer_calls& rw_printer_calls_in_use() {
+    static rw_printer_calls calls;
+    return calls;
+}
+
 namespace {
+
+const rw_printer_calls& gdi() { return rw_printer_calls_in_use(); }
 
 constexpr const char* default_document_name = "Thalven Report Output";
 constexpr const char* progress_label = "Windows";
@@ -44,6 +53,8 @@ constexpr size_t printer_name_length = 80;
 constexpr size_t face_name_length = 31;
 constexpr int placeable_header = 22;
 constexpr int32_t largest_metafile_extent = 32767;
+constexpr int clipboard_attempts = 10;
+constexpr DWORD clipboard_retry_pause_ms = 20;
 // A metafile picture's suggested size is in hundredths of a millimetre: 2540 to the inch, a twip being 1/1440 inch.
 constexpr int64_t hundredth_mm_per_inch = 2540;
 constexpr int64_t twips_per_inch = 1440;
@@ -76,7 +87,12 @@ struct MswState : rw_driver_state {
         // A job that its close did not end (the program ends under the run) is cancelled: half a report never prints.
         if (dc && document_started) AbortDoc(dc);
         document_started = false;
-        if (dc) DeleteDC(dc);
+        if (clipboard && dc) {
+            // A clipboard page that its end did not put on the clipboard: its drawing ends as a metafile, which goes.
+            if (HMETAFILE unfinished = CloseMetaFile(dc)) DeleteMetaFile(unfinished);
+        } else if (dc) {
+            DeleteDC(dc);
+        }
         dc = nullptr;
         if (mode) GlobalFree(mode);
         if (names) GlobalFree(names);
@@ -97,12 +113,15 @@ struct MswState : rw_driver_state {
     double scale_y = 1;
     rw_page_spec layout;
     std::string output;
+    std::string printer;     // the name of the printer chosen, which a failure to print on it names
+    bool into_file = false;  // the job goes into a file the user named, not to the printer's port
     std::string document_output;
     bool document_pending = false;
     bool page_open = false;
     bool document_started = false;
     bool colour_allowed = true;
     bool clipboard = false;
+    bool page_spoiled = false;  // a text of the clipboard's page could not be drawn
     std::vector<FontEntry> fonts;
 };
 
@@ -301,7 +320,8 @@ bool draw_text(MswState& state, const rw_output_item& item, int32_t x, int32_t y
         }
     }
     const int length = std::min<int>(static_cast<int>(text->text.size()), std::max(item.printed_width, 0));
-    const bool drawn = TextOutA(state.dc, device_x(state, x), device_y(state, y), text->text.c_str(), length) != 0;
+    const bool drawn =
+        gdi().text_out(state.dc, device_x(state, x), device_y(state, y), text->text.c_str(), length) != 0;
     SelectObject(state.dc, previous);
     if (coloured) SetTextColor(state.dc, black);
     if (filled) {
@@ -428,6 +448,15 @@ void graph_object(MswState& state, const rw_output_item& item, int32_t y) {
 
 // ---- Choosing the printer
 
+// Says that the printer `name` cannot be printed on: its name on a line of its own, and message 85. No file is the
+// matter, whatever a step before left named.
+void refuse_printer(std::string_view name) {
+    if (!name.empty())
+        rw_error_arg_text(ErrorSlot::extra, "Printer: " + std::string(name.substr(0, printer_name_length)));
+    rw_error_arg_text(ErrorSlot::file, nullptr);
+    rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_open_printer));
+}
+
 void fill_layout_defaults(MswState& state) {
     auto& layout = const_cast<rw_page_spec&>(rw_device_layout(state.device));
     rw_device_mode mode;
@@ -480,28 +509,33 @@ bool apply_settings(MswState& state, std::string_view printer) {
     return changed;
 }
 
-void recreate_dc(MswState& state, HGLOBAL kept_names) {
+// Makes the device context anew for the settings put into the device mode; false when the printer does not take them.
+bool recreate_dc(MswState& state, HGLOBAL kept_names) {
     Locked<DEVMODEA> dm(state.mode);
     HGLOBAL names_block = state.names ? state.names : kept_names;
-    if (names_block) {
-        const Names names = names_of(names_block);
-        if (HDC fresh = CreateDCA(names.driver.c_str(), names.device.c_str(), nullptr, dm.get())) {
-            DeleteDC(state.dc);
-            state.dc = fresh;
-        }
-    } else if (dm) {
-        ResetDCA(state.dc, dm.get());
-    }
+    if (!names_block) return !dm || gdi().reset_dc(state.dc, dm.get()) != nullptr;
+    const Names names = names_of(names_block);
+    HDC fresh = gdi().create_dc(names.driver.c_str(), names.device.c_str(), nullptr, dm.get());
+    if (!fresh) return false;
+    DeleteDC(state.dc);
+    state.dc = fresh;
+    return true;
 }
 
+// The printer the print dialog chose; false after message 85 when it is there no more.
 bool from_kept_handles(MswState& state, const PrinterHandles& handles) {
     const Names names = names_of(handles.names);
     Locked<DEVMODEA> dm(handles.mode);
-    state.dc = CreateDCA(names.driver.c_str(), names.device.c_str(), nullptr, dm.get());
+    state.printer = names.device;
+    state.dc = gdi().create_dc(names.driver.c_str(), names.device.c_str(), nullptr, dm.get());
+    if (!state.dc) {
+        refuse_printer(names.device);
+        return false;
+    }
     state.document_output = state.output.empty() ? names.port : state.output;
     state.names = copy_block(handles.names);
     state.mode = copy_block(handles.mode);
-    return state.dc != nullptr;
+    return true;
 }
 
 // The printer the profile names; false after message 85 when it cannot be opened.
@@ -510,13 +544,15 @@ bool from_printer_name(MswState& state, const std::string& given) {
     GetProfileStringA("devices", given.c_str(), "?", entry, sizeof entry);
     const std::string value = entry;
     const bool found = value != "?";
+    bool refused_quietly = false;
+    state.printer = given;
     if (found) {
         const size_t comma = value.find(',');
         const std::string driver = value.substr(0, comma);
         std::string port = comma == std::string::npos ? std::string() : value.substr(comma + 1);
         port = port.substr(0, port.find(':'));
         if (!(state.output.empty() && port == file_port)) {
-            state.dc = CreateDCA(driver.c_str(), given.c_str(), nullptr, nullptr);
+            state.dc = gdi().create_dc(driver.c_str(), given.c_str(), nullptr, nullptr);
             if (!state.output.empty())
                 state.document_output = state.output;
             else
@@ -525,14 +561,16 @@ bool from_printer_name(MswState& state, const std::string& given) {
             // A printer named on the FILE port, with no file to print into, is refused without a word: nothing is
             // printed, and the output layer says nothing of a failure either.
             rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled));
+            refused_quietly = true;
         }
     }
     HANDLE printer = nullptr;
     std::string name = found ? given : std::string();
-    if (!OpenPrinterA(name.data(), &printer, nullptr)) {
-        const std::string shown = "Printer: " + (name.empty() ? given : name).substr(0, printer_name_length);
-        rw_error_arg_text(ErrorSlot::extra, shown);
-        rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_open_printer));
+    // A printer that the profile does not list, or whose device context cannot be made, cannot be printed on either,
+    // whatever the spooler answers for its name.
+    if (!OpenPrinterA(name.data(), &printer, nullptr) || (!state.dc && !refused_quietly)) {
+        if (printer) ClosePrinter(printer);
+        refuse_printer(name.empty() ? given : name);
         if (state.dc) DeleteDC(state.dc);
         state.dc = nullptr;
         return false;
@@ -551,6 +589,14 @@ bool from_printer_name(MswState& state, const std::string& given) {
     return true;
 }
 
+// What a print dialog that was not confirmed may still have handed back beside the settings it was given: none of it
+// is kept.
+void let_go_of_unconfirmed(const PRINTDLGA& dialog, const PrinterHandles& given) {
+    if (dialog.hDevMode && dialog.hDevMode != given.mode) GlobalFree(dialog.hDevMode);
+    if (dialog.hDevNames && dialog.hDevNames != given.names) GlobalFree(dialog.hDevNames);
+    if (dialog.hDC) DeleteDC(dialog.hDC);
+}
+
 bool from_dialog(MswState& state, bool defaults) {
     PRINTDLGA dialog{};
     dialog.lStructSize = sizeof dialog;
@@ -564,20 +610,33 @@ bool from_dialog(MswState& state, bool defaults) {
     {
         const ModalGuard guard;
         dialog.hwndOwner = guard.owner();
-        chosen = PrintDlgA(&dialog);
+        chosen = gdi().print_dialog(&dialog);
     }
+    const DWORD dialog_error = chosen ? 0 : CommDlgExtendedError();
     if (chosen) {
         state.dc = dialog.hDC;
         state.mode = dialog.hDevMode;
         state.names = dialog.hDevNames;
+        state.printer = names_of(state.names).device;
         if (defaults && !state.output.empty()) state.document_output = state.output;
+    } else {
+        let_go_of_unconfirmed(dialog, {});
     }
-    if (!state.dc && !state.output.empty())
+    if (state.dc) return true;
+    if (chosen) {
+        refuse_printer(state.printer);
+    } else if (defaults || dialog_error == PDERR_NODEFAULTPRN) {
+        // The default printer asked for ("!", or an output file to print into) is not there, or the dialog has no
+        // printer to offer.
         rw_output_raise(rw_error(ErrorContext::file, RwMessage::no_default_printer));
-    // The user who cancels the dialog asked for nothing to be printed: as for a print to file cancelled, no failure.
-    else if (!chosen && !defaults && CommDlgExtendedError() == 0)
+    } else if (dialog_error == 0) {
+        // The user who cancels the dialog asked for nothing to be printed: as for a print to file cancelled, no
+        // failure.
         rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled));
-    return state.dc != nullptr;
+    } else {
+        refuse_printer({});
+    }
+    return false;
 }
 
 // Whether the job would print to the FILE port, which stands for a file: where the print dialog's Print to file was
@@ -597,6 +656,7 @@ bool name_print_file(MswState& state) {
         return false;
     }
     state.document_output = std::move(*file);
+    state.into_file = true;
     return true;
 }
 
@@ -609,6 +669,7 @@ int open_printer(rw_device_rec* device, void* argument) {
     state->parent = dynamic_cast<MswState*>(rw_device_parent_driver_state(device));
     state->colour_allowed = rw_device_number(device, DeviceInquiry::no_colour) != 1;
     if (state->output.empty()) state->output = spool;
+    state->into_file = !state->output.empty();
 
     if (state->parent && state->output.empty()) {
         MswState& parent = *state->parent;
@@ -616,6 +677,8 @@ int open_printer(rw_device_rec* device, void* argument) {
         state->dc = parent.dc;
         state->mode = parent.mode;
         state->names = parent.names;
+        state->printer = parent.printer;
+        state->into_file = parent.into_file;
         state->document_output = parent.document_output;
         state->document_pending = parent.document_pending;
         state->document_started = parent.document_started;
@@ -641,10 +704,14 @@ int open_printer(rw_device_rec* device, void* argument) {
         }
         if (state->dc) {
             fill_layout_defaults(*state);
+            // Copies, a bin or a paper that the printer does not take would otherwise print as they were, quietly.
             if (apply_settings(*state, printer.empty() || printer.front() == '!' || printer.front() == '?'
                                            ? names_of(state->names).device
-                                           : printer))
-                recreate_dc(*state, kept && printer.empty() ? kept->names : nullptr);
+                                           : printer) &&
+                !recreate_dc(*state, kept && printer.empty() ? kept->names : nullptr)) {
+                refuse_printer(state->printer);
+                return 1;
+            }
             SetBkMode(state->dc, TRANSPARENT);
             state->document_pending = true;
         }
@@ -654,19 +721,23 @@ int open_printer(rw_device_rec* device, void* argument) {
     return 0;
 }
 
-// Puts the page's paper, orientation and duplex into the device; the device hears only what changed.
-void put_page_into_device(MswState& state, const rw_page_spec& layout) {
+// Puts the page's paper, orientation and duplex into the device; the device hears only what changed. False when it
+// does not take them: the device mode then keeps what the device has.
+bool put_page_into_device(MswState& state, const rw_page_spec& layout) {
     Locked<DEVMODEA> dm(state.mode);
-    if (!dm) return;
-    rw_device_mode mode = read_mode(*dm.get());
+    if (!dm) return true;
+    const rw_device_mode before = read_mode(*dm.get());
+    rw_device_mode mode = before;
     const uint32_t changed = rw_layout_to_device_mode(layout, mode);
     write_mode(mode, *dm.get());
-    if (!changed) return;
+    if (!changed) return true;
     DEVMODEA* reset = dm.get();
     const DWORD fields = reset->dmFields;
     reset->dmFields = changed;
-    ResetDCA(state.dc, reset);
+    const bool taken = gdi().reset_dc(state.dc, reset) != nullptr;
     reset->dmFields = fields;
+    if (!taken) write_mode(before, *dm.get());
+    return taken;
 }
 
 // False when the document could not be started; the device context is then gone.
@@ -680,6 +751,9 @@ bool start_document(MswState& state) {
     if (StartDocA(state.dc, &info) <= 0) {
         if (!state.shares_parent) DeleteDC(state.dc);
         state.dc = nullptr;
+        // The printer takes no job (it may have gone since it was chosen). A file printed into is the output layer's to
+        // name.
+        if (!state.into_file) refuse_printer(state.printer);
         return false;
     }
     state.document_started = true;
@@ -690,7 +764,12 @@ int page_start(MswState& state, const rw_page_spec& layout) {
     // Each page may have its own paper. The first page's is the document's: it is in place before the document
     // starts, since a printer may take the sheet for the whole job from its start.
     state.layout = layout;
-    put_page_into_device(state, layout);
+    if (!put_page_into_device(state, layout)) {
+        // The page would come out on the paper, in the orientation and on the sides of the page before. Said once: the
+        // output asks again for each item it still has.
+        if (!rw_output_stopping()) refuse_printer(state.printer);
+        return 1;
+    }
     if (state.document_pending && !start_document(state)) return -1;
     state.scale_x = GetDeviceCaps(state.dc, LOGPIXELSX) / 1440.0f;
     state.scale_y = GetDeviceCaps(state.dc, LOGPIXELSY) / 1440.0f;
@@ -725,11 +804,34 @@ int close_printer(void* argument) {
     bool failed = false;
     if (state->dc) {
         if (state->page_open && EndPage(state->dc) <= 0) failed = true;
-        if (state->document_started && EndDoc(state->dc) <= 0) failed = true;
+        // A printer that went since it was chosen (a print asked while a run wrote, its printer deleted before the run
+        // ended) takes no job. A file printed into is the output layer's to name.
+        if (state->document_started && EndDoc(state->dc) <= 0) {
+            failed = true;
+            if (!state->into_file) refuse_printer(state->printer);
+        }
         state->document_started = false;
     }
     slot.reset();
     return failed ? 1 : 0;
+}
+
+// The page did not reach the clipboard: said here, since the output layer's own words would speak of a file. Said once
+// for a page: a page whose drawing failed has said so already when it comes to be put on the clipboard.
+void refuse_clipboard(const char* reason) {
+    if (rw_output_stopping()) return;
+    rw_error_arg_text(ErrorSlot::extra, reason);
+    rw_output_raise(rw_error(ErrorContext::general, RwMessage::clipboard_failed));
+}
+
+// A text that could not be drawn fails the operation. A clipboard page with a text missing is not put on the
+// clipboard, which the driver says itself.
+int drawing_failed(MswState& state) {
+    if (state.clipboard) {
+        state.page_spoiled = true;
+        refuse_clipboard(nullptr);
+    }
+    return 1;
 }
 
 int object(MswState& state, rw_output_item& item) {
@@ -744,9 +846,11 @@ int object(MswState& state, rw_output_item& item) {
         case rw_item_flag::picture: picture_object(state, item, y); break;
         default: graph_object(state, item, y); break;
     }
-    if (!drawn) return 1;
+    if (!drawn) return drawing_failed(state);
     return rw_device_preview_poll(state.device, progress_label);
 }
+
+int band_end(MswState& state) { return flush_placement(state) ? 0 : drawing_failed(state); }
 
 // ---- The print dialogs of the viewer
 
@@ -817,9 +921,12 @@ int print_dialog(rw_print_request_rec& request) {
     {
         const ModalGuard guard;
         dialog.hwndOwner = guard.owner();
-        chosen = PrintDlgA(&dialog);
+        chosen = gdi().print_dialog(&dialog);
     }
-    if (!chosen) return 0;
+    if (!chosen) {
+        let_go_of_unconfirmed(dialog, handles ? *handles : PrinterHandles{});
+        return 0;
+    }
     if (!handles) {
         handles = new (std::nothrow) PrinterHandles;
         if (!handles) {
@@ -862,7 +969,7 @@ int printer_operation(MswState* state, rw_device_rec* device, int operation, voi
     switch (static_cast<DriverOp>(operation)) {
         case DriverOp::open: return open_printer(device, argument);
         case DriverOp::close: return close_printer(argument);
-        case DriverOp::line_end: return state && !flush_placement(*state) ? 1 : 0;
+        case DriverOp::line_end: return state ? band_end(*state) : 0;
         case DriverOp::page_end: return state ? page_end(*state) : 0;
         case DriverOp::page_begin: return state ? page_start(*state, *static_cast<rw_page_spec*>(argument)) : 0;
         case DriverOp::item: return state ? object(*state, *static_cast<rw_output_item*>(argument)) : 0;
@@ -884,8 +991,11 @@ LONG picture_extent(int32_t twips) {
 }
 
 int clipboard_page_start(MswState& state, const rw_page_spec& layout) {
-    state.dc = CreateMetaFileA(nullptr);
-    if (!state.dc) return -1;
+    state.dc = gdi().create_metafile(nullptr);
+    if (!state.dc) {
+        refuse_clipboard(nullptr);
+        return -1;
+    }
     state.layout = layout;
     // A metafile's coordinates have sixteen bits: a larger page is drawn smaller, in the same picture.
     state.scale_x = state.scale_y = metafile_fit(layout);
@@ -897,33 +1007,61 @@ int clipboard_page_start(MswState& state, const rw_page_spec& layout) {
     return 0;
 }
 
+// Another program that reads or writes the clipboard holds it open for a moment: the page waits for it a little.
+bool open_clipboard(HWND owner) {
+    for (int attempt = 1;; ++attempt) {
+        if (OpenClipboard(owner)) return true;
+        if (attempt == clipboard_attempts) return false;
+        Sleep(clipboard_retry_pause_ms);
+    }
+}
+
+// The page as a metafile picture in a block of its own, for the clipboard; null when memory runs out.
+HGLOBAL metafile_picture(const rw_page_spec& layout, HMETAFILE metafile) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, sizeof(METAFILEPICT));
+    if (!block) return nullptr;
+    Locked<METAFILEPICT> picture(block);
+    if (!picture) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    picture->mm = MM_ANISOTROPIC;
+    picture->xExt = picture_extent(printable_width(layout));
+    picture->yExt = picture_extent(printable_height(layout));
+    picture->hMF = metafile;
+    return block;
+}
+
+// Puts the page on the clipboard in place of what it held. A page that is not whole, or cannot go on it, leaves the
+// clipboard as it was.
 int clipboard_put(MswState& state) {
     if (!state.dc) return 0;
-    flush_placement(state);
-    const bool opened = OpenClipboard(mw_context().frame_wnd) != 0;
+    const bool drawn = flush_placement(state) && !state.page_spoiled;
+    state.page_spoiled = false;
     HMETAFILE metafile = CloseMetaFile(state.dc);
     state.dc = nullptr;
-    if (!opened) {
+    HGLOBAL block = drawn && metafile ? metafile_picture(state.layout, metafile) : nullptr;
+    if (!block) {
         if (metafile) DeleteMetaFile(metafile);
+        refuse_clipboard(nullptr);
+        return -1;
+    }
+    if (!open_clipboard(mw_context().frame_wnd)) {
+        GlobalFree(block);
+        DeleteMetaFile(metafile);
+        refuse_clipboard("The clipboard is in use by another program.");
         return -1;
     }
     // Older formats would stay beside the page and be pasted instead of it.
     EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, sizeof(METAFILEPICT));
-    bool put = false;
-    if (block) {
-        if (Locked<METAFILEPICT> picture(block); picture) {
-            picture->mm = MM_ANISOTROPIC;
-            picture->xExt = picture_extent(printable_width(state.layout));
-            picture->yExt = picture_extent(printable_height(state.layout));
-            picture->hMF = metafile;
-            put = true;
-        }
-        if (put) put = SetClipboardData(CF_METAFILEPICT, block) != nullptr;
-        if (!put) GlobalFree(block);
+    const bool put = SetClipboardData(CF_METAFILEPICT, block) != nullptr;
+    if (!put) {
+        GlobalFree(block);
+        DeleteMetaFile(metafile);
     }
-    if (!put && metafile) DeleteMetaFile(metafile);
-    return CloseClipboard() ? 0 : -1;
+    const bool closed = CloseClipboard() != 0;
+    if (!put) refuse_clipboard(nullptr);
+    return put && closed ? 0 : -1;
 }
 
 }  // namespace

@@ -194,6 +194,42 @@ TEST_P(OdbcDatabases, AnEmptyTextWrittenIntoANumberColumnIsNoNumberInEveryFormOf
     EXPECT_EQ(ask("select count(*) from g where twice = 14 and label = ''"), "1");
 }
 
+// A statement prepared once is run in many transactions, between which another program may change the columns of
+// its table: from the next transaction on, it writes and reads them as they now are. A number column that became a
+// text column keeps the empty text and the word written into it, and a text column that became a date column gives
+// dates.
+TEST_P(OdbcDatabases, APreparedStatementTakesAnotherProgramsColumnChangesFromTheNextTransactionOn) {
+    open_screen(R"(
+        field = [
+            {name = "typed", line = 0, length = 6},
+            {name = "day", line = 1, length = 10, date_format = "n%0d.%0m.%4y", elements = 3},
+        ])");
+    const bool is_sqlite = GetParam() == "Sqlite";
+    dbms({"sql create table w (id int, label int, day varchar(10))", "sql insert into w values (0, 1, '2024-05-06')",
+          "commit", "declare add cursor for insert into w (id, label) values (::a, ::b)",
+          "declare get cursor for select day from w where id = ::c", "execute add using 1, typed",
+          "execute get using 0"});
+    EXPECT_EQ(ask("select count(*) from w where label is NULL"), "1");
+    dbms({"commit"});
+
+    // SQLite changes a column's type by making the table anew.
+    const std::vector<std::string> change =
+        is_sqlite ? std::vector<std::string>{"sql create table v (id int, label text, day date)",
+                                             "sql insert into v select * from w", "sql drop table w",
+                                             "sql alter table v rename to w"}
+                  : std::vector<std::string>{"sql alter table w alter column label type text",
+                                             "sql alter table w alter column day type date using cast(day as date)"};
+    dbms({"declare d connection " + std::string(is_sqlite ? sqlite_login : postgres_login), "connection d"});
+    for (const std::string& statement : change) dbms({statement});
+    dbms({"commit", "close connection d", "connection c"});
+
+    sm_n_putfield("day", "");
+    dbms({"execute add using 2, typed", "execute add using 3, 'one'", "execute get using 0"});
+    EXPECT_EQ(values_of("day"), "06.05.2024");
+    dbms({"commit"});
+    EXPECT_EQ(ask("select count(*) from w where label = '' or label = 'one'"), "2");
+}
+
 // Of the stores here, only PostgreSQL has schemas and column names that differ only by case.
 class SchemaDatabases : public Databases {};
 

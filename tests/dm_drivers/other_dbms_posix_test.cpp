@@ -2,6 +2,7 @@
 #include <malloc.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <new>
 #include <set>
@@ -38,6 +39,7 @@ struct Disguise {
     bool connections_refused = false;
     bool memory_runs_out = false;  // the next end of a transaction throws as an allocation would
     std::string streamed_output;
+    std::function<void()> before_execute;  // once
 
     std::string binding;  // C type, SQL type, size, decimal digits and indicator
     std::string streamed_input;
@@ -115,6 +117,7 @@ WRAP(SQLMoreResults, SQLHSTMT handle) {
 }
 
 WRAP(SQLExecute, SQLHSTMT handle) {
+    if (const auto before = std::exchange(disguise.before_execute, {})) before();
     const SQLRETURN code = __real_SQLExecute(handle);
     return disguise.stream_requests.empty() ? code : SQLRETURN{SQL_NEED_DATA};
 }
@@ -164,6 +167,11 @@ TEST_F(OtherDbms, ParametersAreBoundAsEachWantsThem) {
         {"Any", 0, SQL_UNKNOWN_TYPE, "'abc'", {SQL_C_CHAR, SQL_CHAR, 3, 0, 3}},
         {"Any", 0, SQL_UNKNOWN_TYPE, "12", {SQL_C_SLONG, SQL_INTEGER, 15, 0, 4}},
         {"Any", 0, SQL_BIGINT, "12", {SQL_C_SBIGINT, SQL_BIGINT, 9, 0, 8}},
+        {"Any", 0, SQL_INTEGER, "' 12.00 '", {SQL_C_SLONG, SQL_INTEGER, 9, 0, 4}},
+        // What is no number of the kind goes as it is, for the source to refuse, never as another number.
+        {"Any", 0, SQL_INTEGER, "'abc'", {SQL_C_CHAR, SQL_INTEGER, 3, 0, 3}},
+        {"Any", 0, SQL_INTEGER, "'12.5'", {SQL_C_CHAR, SQL_INTEGER, 4, 0, 4}},
+        {"Any", 0, SQL_DOUBLE, "'1.5x'", {SQL_C_CHAR, SQL_DOUBLE, 4, 0, 4}},
         {"Any", 0, SQL_DECIMAL, "1.5", {SQL_C_DOUBLE, SQL_DECIMAL, 9, 0, 8}},
         {"Any", SQL_CVT_DECIMAL, SQL_DECIMAL, "1.5", {SQL_C_CHAR, SQL_DECIMAL, 3, 0, 3}},
         {"Microsoft SQL Server", SQL_CVT_DECIMAL, SQL_DECIMAL, "-1.125", {SQL_C_CHAR, SQL_DECIMAL, 6, 3, 6}},
@@ -283,6 +291,52 @@ TEST_F(OtherDbms, TextOutputsAreStreamedFromVersion380On) {
     EXPECT_EQ(disguise.streamed_input, "sent");
     EXPECT_EQ(values_of("word"), "received..");
     EXPECT_EQ(disguise.streamed_output, "");
+}
+
+// A prepared statement is described again once in each transaction that runs it, and after a statement that may have
+// changed the tables; never twice within one.
+TEST_F(OtherDbms, AStatementIsPreparedAgainOnceInEachTransaction) {
+    connect();
+    dbms({"declare k cursor for insert into t values (::n)"});
+    const auto preparations_by = [&](std::initializer_list<std::string> statements) {
+        const int before = disguise.preparations;
+        dbms(statements);
+        return disguise.preparations - before;
+    };
+    EXPECT_EQ(preparations_by({"execute k using 1", "execute k using 2", "sql insert into t values (1)"}), 0);
+    EXPECT_EQ(preparations_by({"commit", "execute k using 1", "execute k using 2"}), 1);
+    EXPECT_EQ(preparations_by({"rollback", "execute k using 1", "sql create table u (v)", "execute k using 2"}), 2);
+    EXPECT_EQ(preparations_by({"autocommit on", "execute k using 1", "execute k using 2"}), 2);
+}
+
+// PostgreSQL refuses a statement whose result changed its types between its preparation and its run. Where the
+// statement is a transaction of its own it runs again, prepared anew.
+TEST_F(OtherDbms, OnPostgresAStatementWhoseResultChangedAsItWasToRunRunsAgain) {
+    dbms({"declare c connection " + postgres_login, "sql create table w (id int, r int)",
+          "sql insert into w values (1, 7)", "commit", "autocommit on",
+          "declare get cursor for select r as answer from w where id = ::a", "execute get using 1"});
+    EXPECT_EQ(values_of("answer"), "7");
+    disguise.before_execute = [] {
+        SQLHENV environment = nullptr;
+        SQLHDBC other = nullptr;
+        SQLHSTMT statement = nullptr;
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
+        SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, odbc::sql_number(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, environment, &other);
+        ASSERT_TRUE(odbc::succeeded(SQLDriverConnect(other, nullptr, odbc::sql_text("DSN=postgres;"), SQL_NTS, nullptr,
+                                                     0, nullptr, SQL_DRIVER_NOPROMPT)));
+        SQLAllocHandle(SQL_HANDLE_STMT, other, &statement);
+        for (const char* const change :
+             {"set lock_timeout = '10s'", "alter table w alter column r type text", "update w set r = 'x' || r"}) {
+            EXPECT_TRUE(odbc::succeeded(SQLExecDirect(statement, odbc::sql_text(change), SQL_NTS))) << change;
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        SQLDisconnect(other);
+        SQLFreeHandle(SQL_HANDLE_DBC, other);
+        SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    };
+    dbms({"execute get using 1"});
+    EXPECT_EQ(values_of("answer"), "x7");
 }
 
 TEST_F(OtherDbms, RepeatedStatementsAreNotPreparedAgainAndTakeNoMemory) {

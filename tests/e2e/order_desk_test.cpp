@@ -1160,6 +1160,29 @@ proc check()
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Customers that another program wrote without a search key are listed by the empty search, and counted with the
+// rest. Before, the count left them out and said "1000 found" of 1,016 customers.
+TEST_F(OrderDesk, CustomersWithoutASearchKeyAreCounted) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    vars number
+    for number = 100 while number < 1100 step 1
+        sql insert into customers (customer_no, name, on_hold) values (:number, 'Able :number', 0)
+    dbms commit
+    call report("added")
+)"),
+              "added\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    EXPECT_TRUE(wait_until([&] {
+        return std::ranges::any_of(child_windows(customers()),
+                                   [&](HWND control) { return shown_text(control).ends_with("1000 of 1016 listed"); });
+    }));
+    ASSERT_TRUE(search("bayview", "1 found"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // Alt+Space opens the system menu of the window in front: the frame's over the Customers screen, and an order form's
 // own while that keeps the frame disabled, whose Close leaves the form as its close box does.
 TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {

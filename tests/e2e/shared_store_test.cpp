@@ -47,12 +47,12 @@ bool stopped_answering(HWND window) {
     return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, patience_ms, &result) == 0;
 }
 
-// Another program runs the statement `hold` on the data source, in a transaction that it keeps open until its box is
-// answered.
-std::string holding(const std::string& source, std::string_view hold) {
+// Another program runs the statements `hold` on the data source, in a transaction that it keeps open until its box
+// is answered, and then ends with `end`.
+std::string holding(const std::string& source, std::string_view hold, std::string_view end = "rollback") {
     return "dbms with engine odbc declare holder connection with datasource = '" + source +
            "'\ndbms connection holder\nsql " + std::string(hold) + "\ncall sm_message_box(\"" + rows_held +
-           "\", \"Holder\", 0, \"\")\ndbms rollback\ncall sm_cancel(0)\n";
+           "\", \"Holder\", 0, \"\")\ndbms " + std::string(end) + "\ncall sm_cancel(0)\n";
 }
 
 // Another program writes to the table: SQLite then lets no other desk write, and PostgreSQL lets no other desk add a
@@ -556,6 +556,95 @@ TEST_P(SharedServer, AnOrderDeletedWhileItsChangesAreSavedGoesWhole) {
     WaitForInputIdle(second_->process(), settling_ms);
     if (second_->window("#32770")) ADD_FAILURE() << "the second desk: " << boxes_and_front(*second_);
     ASSERT_NO_FATAL_FAILURE(quit_both());
+}
+
+// A desk of an earlier version takes order 41 as it did, holding the highest order, and keeps it once its box is
+// answered.
+std::string earlier_desk_takes_41(const std::string& source) {
+    return holding(source,
+                   "update orders set reference = reference where order_no = 40\n"
+                   "sql insert into orders values (41, 1, NULL, 'PO-4641', 0, 0, 0)",
+                   "commit");
+}
+
+// A new order saved while a desk of an earlier version takes a number waits for it, and takes the next. Before, both
+// took 41: the desk held only the row of numbering, which the earlier desk knows nothing of, and the server refused
+// its save by the key.
+TEST_P(SharedStore, AnOrderSavedWhileAnEarlierDeskTakesANumberTakesTheNext) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND order = take("PO-96", "CH100", "$189.00");
+    ASSERT_TRUE(order);
+    ASSERT_NO_FATAL_FAILURE(start_holder(earlier_desk_takes_41(source())));
+    ASSERT_TRUE(brought_forward(order));
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(wait_until([&] { return stopped_answering(order); }));
+    ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
+    EXPECT_TRUE(holder_->wait_for_exit());
+    ASSERT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(rows_and_numbers("orders", "order_no", "reference = 'PO-96' and order_no = 42")),
+              "1 42\r\n");
+}
+
+// The database as a desk left it that could not give it numbering, as when its user may not create tables (here
+// another object has the name).
+constexpr const char* without_numbering = R"(
+proc check()
+    sql drop table numbering
+    sql drop table last_numbers
+    sql create type numbering as (series int)
+    dbms commit
+    call report("earlier")
+)";
+
+// Without numbering, two new orders of two customers saved while another program deletes the highest order: both
+// wait, and take numbers of their own. Before, both waited for the order that went, then took the number after the
+// one below it, 40, and the server refused the later by the key.
+TEST_P(SharedServer, WithoutNumberingTwoOrdersSavedAsTheHighestGoesAreBothKept) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(without_numbering), "earlier\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND first = take("PO-97", "CH100", "$189.00");
+    ASSERT_TRUE(first);
+    ASSERT_NO_FATAL_FAILURE(start_second());
+    ASSERT_TRUE(search(*second_, second_list_, "bayview", "1 found"));
+    const HWND second = second_takes("PO-98");
+    ASSERT_TRUE(second);
+    ASSERT_NO_FATAL_FAILURE(start_holder(
+        holding(source(), "delete from order_lines where order_no = 40\nsql delete from orders where order_no = 40",
+                "commit")));
+    ASSERT_NO_FATAL_FAILURE(save_both_while_held(first, second));
+    EXPECT_EQ(ask_database(rows_and_numbers("orders", "order_no", "reference in ('PO-97', 'PO-98')")), "2 41\r\n");
+}
+
+// Without numbering, the very first orders of two customers saved at once: there is no order to hold, and both take
+// numbers of their own. Before, both took 1, and the server refused the later by the key.
+TEST_P(SharedServer, WithoutNumberingTheFirstOrdersOfTwoCustomersAreBothKept) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql delete from order_lines
+    sql delete from orders
+    dbms commit
+    call report("none")
+)"),
+              "none\r\n");
+    ASSERT_EQ(ask_database(without_numbering), "earlier\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND first = take("PO-83", "CH100", "$189.00");
+    ASSERT_TRUE(first);
+    ASSERT_NO_FATAL_FAILURE(start_second());
+    ASSERT_TRUE(search(*second_, second_list_, "bayview", "1 found"));
+    const HWND second = second_takes("PO-84");
+    ASSERT_TRUE(second);
+    ASSERT_NO_FATAL_FAILURE(start_holder(holding_table(source(), "orders")));
+    ASSERT_NO_FATAL_FAILURE(save_both_while_held(first, second));
+    EXPECT_EQ(ask_database(rows_and_numbers("orders", "order_no", "order_no in (1, 2)")), "2 2\r\n");
 }
 
 class SharedSqlite : public SharedStore {};

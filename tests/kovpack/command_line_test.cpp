@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "kdb/kdb.h"
+#include "kovpack/source.h"
 #include "runtime/messages.h"
 #include "runtime/qz/libraries.h"
 #include "runtime/qz/search.h"
@@ -97,6 +98,11 @@ TEST_F(Packer, AnErrorNamesFileLineAndCulpritAndLeavesTheOutput) {
         {"keys", "[[table]]\nkeys = {NOKEY = 'a'}", "NOKEY"},
         {"keys", "[[table]]\nkeys = {TAB = 'far too long'}", "TAB"},
         {"video", "\nbar_set = 'short'", "bar_set"},
+        // A bare word, which TOML cannot read, is judged as what it had to be.
+        {"screen", "title = 'Stock'\nlines = ten", "\"lines\" must be an integer, not ten"},
+        {"screen", "[[field]]\nattribute = HIGHLIGHT\nname = 'a'", "or constants in quotes, not HIGHLIGHT"},
+        {"menu", "[[menu]]\nname = m", "\"name\" must be a text in quotes, not m"},
+        {"video", "\nemphasis = [1, two]", "\"emphasis\" must be an integer, not two"},
         {"menu", "[[menu]]\ncolour = 1\nname = 'm'", "colour"},
         {"menu", "[[menu]]\nitem = [{type = 'separator', label = 'x'}]\nname = 'm'", "label"},
         {"menu", "[[menu]]\nitem = [{name = 'twin'}, {name = 'twin'}]\nname = 'm'", "twin"},
@@ -116,6 +122,22 @@ TEST_F(Packer, AnErrorNamesFileLineAndCulpritAndLeavesTheOutput) {
         EXPECT_THAT(outcome.errors, testing::AllOf(testing::StartsWith("in.toml:2: "), HasSubstr(culprit)));
         EXPECT_EQ(read_file("out.bin"), "as it was");
     }
+}
+
+// A bare word that no compiler asks for fails all the same, as no value.
+TEST(TomlSources, ABareWordFailsWhereverItStands) {
+    const auto problem = [](std::string text) {
+        try {
+            pack::check_toml({"in.toml", std::move(text)});
+        } catch (const pack::PackError& error) {
+            return std::string(error.what());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(problem("a = 1\nb = ['x', \"y\"] # a comment = c\n"), "");
+    EXPECT_THAT(problem("a = 1\nb = {c = 'é', d = ten}"),
+                testing::StartsWith("in.toml:2: column 19 holds a bare word"));
+    EXPECT_THAT(problem("a = 1\nb = 'unended"), testing::StartsWith("in.toml:2: Error while parsing literal string"));
 }
 
 // Only what cannot change before the module runs is judged: a text that colon expansion changes is not.

@@ -327,6 +327,27 @@ TEST_F(PropertiesTest, ReshapingAnArrayKeepsItsDataItsPlaceAndTheCursor) {
     }
 }
 
+// Rows beyond the maximum hold occurrences while they show; once fewer show, the maximum is the one set, and the
+// occurrences beyond it go. Before, the maximum stayed at the most rows shown.
+TEST_F(SessionTest, AnArrayThatShowedMoreRowsThanItsMaximumKeepsThatMaximum) {
+    open_screen(R"(
+lines = 12
+columns = 20
+field = [{name = "short", line = 0, column = 0, length = 4, elements = 2, max_occurrences = 4, text = ["a", "b", "c"]}]
+)");
+    const int array = id("short");
+    ASSERT_EQ(sm_prop_set_int(array, PR_ARRAY_SIZE, 6), 0);
+    EXPECT_EQ(sm_prop_get_int(array, PR_MAX_OCCURRENCES), 4);
+    EXPECT_EQ(sm_i_putfield("short", 6, "f"), 0);
+    ASSERT_EQ(sm_prop_set_int(array, PR_ARRAY_SIZE, 3), 0);
+    EXPECT_EQ(sm_prop_get_int(array, PR_MAX_OCCURRENCES), 4);
+    EXPECT_EQ(sm_n_max_occur("short"), 4);
+    EXPECT_LT(sm_i_putfield("short", 5, "e"), 0);
+    EXPECT_EQ(sm_n_num_occurs("short"), 3);
+    for (int occurrence = 1; occurrence <= 3; ++occurrence)
+        EXPECT_EQ(text_of(array, PR_VALUE, occurrence), std::string(1, "abc"[occurrence - 1]));
+}
+
 TEST_F(PropertiesTest, MasksAndWordWrapReshapeTheTextThatIsThere) {
     sm_n_putfield("text", "1234");
     ASSERT_EQ(sm_prop_set_str(id("text"), PR_EDIT_MASK, "99-99"), 0);

@@ -50,6 +50,20 @@ TEST_F(Streams, AReplacedFileChangesOnlyWhenClosed) {
     EXPECT_FALSE(file_exists("discarded"));
 }
 
+// A copy takes the old file's place once it is whole; a copy that cannot be made leaves it and nothing beside it.
+TEST_F(Streams, ACopyReplacesAFileOnlyWhenWhole) {
+    write("old", "old");
+    write("new", std::string(10'000, 'n'));
+    EXPECT_TRUE(replace_file_with_copy("old", "new"));
+    EXPECT_EQ(read_file("old"), std::string(10'000, 'n'));
+    write("old", "old");
+    EXPECT_FALSE(replace_file_with_copy("old", "missing"));
+    EXPECT_FALSE(replace_file_with_copy("old", "old"));
+    EXPECT_FALSE(replace_file_with_copy("no such folder/old", "new"));
+    EXPECT_EQ(read_file("old"), "old");
+    EXPECT_EQ(read_directory(".")->size(), 4u) << "nothing is left beside the files";
+}
+
 TEST_F(Streams, EveryFileOperationExpandsTheBaseDirectory) {
     cfg_set_preset(0, path());
     ASSERT_TRUE(rt_fopen("$ZAVOZI/a", OpenMode::write));

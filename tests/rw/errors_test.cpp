@@ -61,6 +61,19 @@ TEST_F(ErrorsTest, TheTextIsComposedFromTheSlots) {
     EXPECT_NE(std::string(sm_rw_error_message()).find("Abnormal termination."), std::string::npos);
 }
 
+// A file error names its file on a line of its own; one that names none (a printer that cannot be opened) has no
+// empty file line.
+TEST_F(ErrorsTest, AFileErrorHasAFileLineOnlyWhenItNamesAFile) {
+    rw_error_arg_text(ErrorSlot::file, "out.txt");
+    rw_error_raise(rw_error(ErrorContext::file, RwMessage::cannot_create_output));
+    EXPECT_STREQ(sm_rw_error_message(),
+                 "Report Execution%NFile IO error: 'out.txt' %NMessage: Cannot create file for output.%N");
+    rw_error_reset();
+    rw_error_arg_text(ErrorSlot::extra, "Printer: gone");
+    rw_error_raise(rw_error(ErrorContext::file, RwMessage::cannot_open_printer));
+    EXPECT_STREQ(sm_rw_error_message(), "Report Execution%NPrinter: gone%NMessage: Could not open printer.%N");
+}
+
 // Work done in a scope, and in a scope within it, shows its own errors and leaves the state around it as it was: the
 // threshold, the report file that later errors name, and the lowest class (a stop inside does not stop the run).
 TEST_F(ErrorsTest, AnErrorScopeWithinAnotherGivesEachStateBackWhole) {

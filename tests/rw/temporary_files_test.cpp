@@ -173,6 +173,15 @@ protected:
         return document;
     }
 
+    // A printing device file whose own spool command is "print-it --now", packed beside the test's files.
+    std::string spooling_device() {
+        const std::string device = path("lp.dev");
+        EXPECT_TRUE(replace_file(path("lp.toml"), "spool = \"print-it --now\"\n"));
+        const std::vector<std::string> packing{"device", device, path("lp.toml")};
+        EXPECT_EQ(pack::run_command_line(packing).errors, "");
+        return device;
+    }
+
     const TemporaryFolder temporary{path("tmp")};
 };
 
@@ -394,9 +403,8 @@ TEST_F(TemporaryFiles, PrintingRemovesItsPrintFile) {
 // nothing reads would have printed nothing.
 TEST_F(TemporaryFiles, PrintingWithoutASpoolCommandGoesWhereTheDeviceFileSends) {
     const std::string document = stored();
-    ASSERT_TRUE(replace_file(path("lp.toml"), "spool = \"print-it --now\"\n"));
-    const std::vector<std::string> packing{"device", path("lp.dev"), path("lp.toml")};
-    ASSERT_EQ(pack::run_command_line(packing).errors, "");
+    const std::string device = spooling_device();
+    ASSERT_FALSE(HasFailure());
     rw_print_settings.driver = rw_plain_text_printer;
     const auto print_both = [&] {
         return std::pair{sm_rw_play_metafile(("\"" + document + "\" print").c_str()),
@@ -405,7 +413,7 @@ TEST_F(TemporaryFiles, PrintingWithoutASpoolCommandGoesWhereTheDeviceFileSends) 
     for (const int pipe : {1, 0}) {
         SCOPED_TRACE(pipe ? "through the pipe" : "through a file");
         rw_print_settings.pipe_output = pipe;
-        rw_print_settings.device_file = path("lp.dev");
+        rw_print_settings.device_file = device;
         terminal.commands.clear();
         EXPECT_EQ(print_both(), std::pair(0, 0)) << (sm_rw_error_message() ? sm_rw_error_message() : "");
         ASSERT_EQ(terminal.commands.size(), 2u);
@@ -427,9 +435,8 @@ TEST_F(TemporaryFiles, PrintingWithoutASpoolCommandGoesWhereTheDeviceFileSends) 
 // through the pipe leaves it alone, whether the spool command, the device file's command or nothing takes the output.
 TEST_F(TemporaryFiles, TheSpoolFileServesOnlyPrintingWithoutThePipe) {
     const std::string document = stored();
-    ASSERT_TRUE(replace_file(path("lp.toml"), "spool = \"print-it --now\"\n"));
-    const std::vector<std::string> packing{"device", path("lp.dev"), path("lp.toml")};
-    ASSERT_EQ(pack::run_command_line(packing).errors, "");
+    const std::string device = spooling_device();
+    ASSERT_FALSE(HasFailure());
     rw_print_settings.driver = rw_plain_text_printer;
     const std::string spooled = path("spooled.txt");
     rw_print_settings.spool_file = spooled;
@@ -457,7 +464,7 @@ TEST_F(TemporaryFiles, TheSpoolFileServesOnlyPrintingWithoutThePipe) {
         rw_print_settings.spool_command.reset();
         if (c.spool_command) rw_print_settings.spool_command = c.spool_command;
         rw_print_settings.device_file.reset();
-        if (c.device_file) rw_print_settings.device_file = path("lp.dev");
+        if (c.device_file) rw_print_settings.device_file = device;
         terminal.commands.clear();
         messages.clear();
         const std::pair printed{sm_rw_play_metafile(("\"" + document + "\" print").c_str()),

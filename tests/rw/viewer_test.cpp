@@ -420,6 +420,25 @@ TEST_F(ViewerTest, APrintOrACopyAfterASaveShowsThePageAgain) {
     EXPECT_THAT(read_file(directory.path() + "/printed.txt").value_or(""), HasSubstr("Emil"));
 }
 
+// A copy whose page does not reach the clipboard says so, on the status line too, which does not show the page as
+// after a copy that worked.
+TEST_F(ViewerTest, ACopyThatFailsSaysSoAndDoesNotShowThePageAsCopied) {
+    const std::string path = stored();
+    // The window system's clipboard driver, when another program keeps the clipboard.
+    const rw_driver_entry clipboard = rw_driver_register("clipboard", [](rw_device_rec*, int operation, void*) {
+        return operation == static_cast<int>(DriverOp::close) ? -1 : 0;
+    });
+    const ScopeExit unregister([clipboard] { rw_driver_register("clipboard", clipboard); });
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    while (sm_keyhit(0)) sm_getkey();
+    sm_rw_view_update();
+    ASSERT_THAT(terminal.status_line(), testing::StartsWith("Page 1 of 2"));
+    messages.clear();
+    EXPECT_EQ(sm_rw_view_menu("edit_copy"), 0);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_THAT(terminal.status_line(), testing::StartsWith("Page not copied"));
+}
+
 // A save as PDF without the plug-in, or a print to a file whose driver cannot open, leaves no file of its own behind
 // and keeps the one it was to replace.
 TEST_F(ViewerTest, ASaveOrPrintToFileThatCannotOpenLeavesTheFilesAsTheyWere) {

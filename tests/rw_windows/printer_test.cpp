@@ -5,8 +5,10 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
+#include <future>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -51,6 +53,37 @@ rw_page_spec paper(std::string_view size, int32_t orientation) {
     rw_page_spec layout;
     rw_layout_parse(layout, orientation, -1, size, "0.5in", "0.5in", "0.5in", "0.5in");
     return layout;
+}
+
+// The texts of the page that the clipboard holds, as playing its metafile writes them.
+std::vector<std::string> clipboard_texts() {
+    static std::vector<std::string> texts;
+    texts.clear();
+    if (!OpenClipboard(nullptr)) return {"<the clipboard cannot be opened>"};
+    HANDLE block = GetClipboardData(CF_METAFILEPICT);
+    if (auto* picture = block ? static_cast<METAFILEPICT*>(GlobalLock(block)) : nullptr) {
+        HDC screen = GetDC(nullptr);
+        EnumMetaFile(
+            screen, picture->hMF,
+            [](HDC, HANDLETABLE*, METARECORD* record, int, LPARAM) -> int {
+                if (record->rdFunction == META_TEXTOUT) {
+                    const auto* words = reinterpret_cast<const WORD*>(record->rdParm);
+                    texts.emplace_back(reinterpret_cast<const char*>(words + 1), words[0]);
+                } else if (record->rdFunction == META_EXTTEXTOUT) {
+                    const auto* words = reinterpret_cast<const WORD*>(record->rdParm);
+                    const WORD length = words[2];
+                    const WORD options = words[3];
+                    const int skip = 4 + ((options & (ETO_OPAQUE | ETO_CLIPPED)) ? 4 : 0);
+                    texts.emplace_back(reinterpret_cast<const char*>(words + skip), length);
+                }
+                return 1;
+            },
+            0);
+        ReleaseDC(nullptr, screen);
+        GlobalUnlock(block);
+    }
+    CloseClipboard();
+    return texts;
 }
 
 class PrinterTest : public testing::Test {
@@ -135,6 +168,33 @@ TEST_F(PrinterTest, AnUnknownPrinterIsNamedAndRefused) {
     EXPECT_EQ(rw_error_last_message(), RwMessage::cannot_open_printer);
     ASSERT_NE(rw_error_last_text(), nullptr);
     EXPECT_THAT(rw_error_last_text(), HasSubstr("Printer: nosuchprinter"));
+}
+
+// "!" asks for the default printer: without one, the job says so, as a print into a file does, and names no file.
+TEST_F(PrinterTest, TheDefaultPrinterAskedForWhenThereIsNoneIsSaidToBeMissing) {
+    constexpr const char* windows_key = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, windows_key, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    char device[256] = {};
+    DWORD size = sizeof device;
+    ASSERT_EQ(RegQueryValueExA(key, "Device", nullptr, nullptr, reinterpret_cast<BYTE*>(device), &size), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteValueA(key, "Device"), ERROR_SUCCESS);
+    const ScopeExit restored([&] {
+        RegSetValueExA(key, "Device", 0, REG_SZ, reinterpret_cast<const BYTE*>(device), size);
+        RegCloseKey(key);
+    });
+    for (const char* output : {"", "printed.ps"}) {
+        rw_error_reset();
+        rw_output_request request;
+        request.driver = "windows";
+        request.printer = "!";
+        request.output = output;
+        request.overwrite = 1;
+        EXPECT_EQ(rw_device_open(nullptr, request), nullptr) << output;
+        EXPECT_EQ(rw_error_last_message(), RwMessage::no_default_printer) << output;
+        ASSERT_NE(rw_error_last_text(), nullptr);
+        EXPECT_THAT(rw_error_last_text(), testing::Not(HasSubstr("File IO error"))) << output;
+    }
 }
 
 // Read back by check-printing.sh: an A4 portrait page, a Letter landscape page, two copies, two-sided.
@@ -290,30 +350,83 @@ TEST_F(PrinterTest, TheClipboardHoldsTheLastPageAsAMetafilePicture) {
     // A4 less an inch of margins, 10,466 by 15,398 twips, is 184.61 by 271.60 mm.
     EXPECT_EQ(picture->xExt, 18461);
     EXPECT_EQ(picture->yExt, 27160);
-    // Plays the page and collects what it writes.
-    static std::vector<std::string> texts;
-    texts.clear();
-    HDC screen = GetDC(nullptr);
-    EnumMetaFile(
-        screen, picture->hMF,
-        [](HDC, HANDLETABLE*, METARECORD* record, int, LPARAM) -> int {
-            if (record->rdFunction == META_TEXTOUT) {
-                const auto* words = reinterpret_cast<const WORD*>(record->rdParm);
-                texts.emplace_back(reinterpret_cast<const char*>(words + 1), words[0]);
-            } else if (record->rdFunction == META_EXTTEXTOUT) {
-                const auto* words = reinterpret_cast<const WORD*>(record->rdParm);
-                const WORD length = words[2];
-                const WORD options = words[3];
-                const int skip = 4 + ((options & (ETO_OPAQUE | ETO_CLIPPED)) ? 4 : 0);
-                texts.emplace_back(reinterpret_cast<const char*>(words + skip), length);
-            }
-            return 1;
-        },
-        0);
-    ReleaseDC(nullptr, screen);
     GlobalUnlock(block);
     CloseClipboard();
-    EXPECT_THAT(texts, testing::ElementsAre("last page"));
+    EXPECT_THAT(clipboard_texts(), testing::ElementsAre("last page"));
+}
+
+// Another program that holds the clipboard open, from a thread of its own, until it lets go or `hold` has passed.
+class ClipboardHolder {
+public:
+    explicit ClipboardHolder(DWORD hold) : let_go_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+        std::promise<bool> opened;
+        std::future<bool> held = opened.get_future();
+        thread_ = std::thread([this, hold, opened = std::move(opened)]() mutable {
+            // The clipboard is open for a window: that of the other program.
+            HWND window =
+                CreateWindowExA(0, "STATIC", "holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+            const bool open = window && OpenClipboard(window) != 0;
+            opened.set_value(open);
+            WaitForSingleObject(let_go_, hold);
+            if (open) CloseClipboard();
+            if (window) DestroyWindow(window);
+        });
+        held_ = held.get();
+    }
+    ~ClipboardHolder() {
+        SetEvent(let_go_);
+        thread_.join();
+        CloseHandle(let_go_);
+    }
+    ClipboardHolder(const ClipboardHolder&) = delete;
+    ClipboardHolder& operator=(const ClipboardHolder&) = delete;
+
+    bool held() const { return held_; }
+
+private:
+    HANDLE let_go_;
+    std::thread thread_;
+    bool held_ = false;
+};
+
+// A page copied while another program holds the clipboard for a moment waits for it; one that another program keeps
+// the clipboard from says so, not that a file could not be written, and the driver answers the failure.
+TEST_F(PrinterTest, ACopyWaitsForTheClipboardAMomentAndSaysWhenItCannotHaveIt) {
+    const auto copy = [](const char* words) {
+        rw_output_request request;
+        request.driver = "clipboard";
+        request.layout = paper("210 x 297mm", 0);
+        rw_device_rec* device = rw_device_open(nullptr, request);
+        EXPECT_NE(device, nullptr);
+        if (!device) return false;
+        rw_page_spec twips = request.layout;
+        rw_layout_to_twips(twips, 144, 240);
+        rw_device_set_position(device, 240, 480, twips);
+        rw_output_item item = std::move(*text(1, words));
+        rw_device_put_item(device, item, twips);
+        rw_device_operation(device, &twips, DriverOp::line_end);
+        bool failed = true;
+        rw_device_close(device, &failed);
+        return !failed;
+    };
+    {
+        const ClipboardHolder holder(40);
+        ASSERT_TRUE(holder.held());
+        EXPECT_TRUE(copy("after a moment"));
+    }
+    EXPECT_THAT(clipboard_texts(), testing::ElementsAre("after a moment"));
+    EXPECT_EQ(rw_error_lowest_class(), 0);
+
+    {
+        const ClipboardHolder holder(INFINITE);
+        ASSERT_TRUE(holder.held());
+        EXPECT_FALSE(copy("never copied"));
+        EXPECT_EQ(rw_error_last_message(), RwMessage::clipboard_failed);
+        ASSERT_NE(rw_error_last_text(), nullptr);
+        EXPECT_THAT(rw_error_last_text(), HasSubstr("The clipboard is in use by another program."));
+        EXPECT_THAT(rw_error_last_text(), testing::Not(HasSubstr("Error writing file.")));
+    }
+    EXPECT_THAT(clipboard_texts(), testing::ElementsAre("after a moment")) << "the page before stays";
 }
 
 }  // namespace

@@ -247,6 +247,43 @@ protected:
             EXPECT_FALSE(entry.path().filename().string().starts_with("FILE")) << entry.path();
     }
 
+    // File > Print, with `printer` chosen in the print dialog and the one page `page` asked for, and the dialog
+    // confirmed.
+    void print_page(const char* printer, const char* page) {
+        // Wine's print dialog: the printer list, the Pages button and the page fields.
+        constexpr int printer_list = 0x473;
+        constexpr int pages_button = 0x422;
+        constexpr int from_field = 0x480;
+        constexpr int to_field = 0x481;
+        menu('F', 'P');
+        HWND dialog = nullptr;
+        ASSERT_TRUE(wait_until([&] {
+            dialog = child_with_text(nullptr, "Print");
+            return dialog && GetDlgItem(dialog, printer_list) && IsWindowVisible(dialog);
+        }));
+        const HWND list = GetDlgItem(dialog, printer_list);
+        const LRESULT found =
+            SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(printer));
+        ASSERT_NE(found, CB_ERR) << printer;
+        SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(printer_list, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        SendMessageA(GetDlgItem(dialog, pages_button), BM_CLICK, 0, 0);
+        SetWindowTextA(GetDlgItem(dialog, from_field), page);
+        SetWindowTextA(GetDlgItem(dialog, to_field), page);
+        click(child_with_text(dialog, "OK"));
+        ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
+    }
+
+    // Waits until the live run's status line counts more than `pages` pages written.
+    bool run_has_written_more_than(int pages) const {
+        return wait_until([&] {
+            const std::string status = status_bar_text(frame());
+            const size_t of = status.find(" of ");
+            return status.find("(Running...)") != std::string::npos && of != std::string::npos &&
+                   std::atoi(status.c_str() + of + 4) > pages;
+        });
+    }
+
     // The window that shows the page's texts.
     HWND viewer() const { return viewer_; }
 
@@ -560,6 +597,50 @@ TEST_F(ViewerWindow, AWholePageFitsTheWindowAgainWhenItIsMaximisedOrRestored) {
     ASSERT_TRUE(drawn_again());
     EXPECT_EQ(span(), restored);
     EXPECT_TRUE(wait_until([&] { return scroll_bars_of(viewer()) == 0; }));
+}
+
+// A screen that starts maximised, minimised by the user before the viewer opens over it, is hidden while the viewer
+// shows and comes back minimised, as the user left it, once the viewer closes, though it takes the keys again. Restored
+// from its icon it is maximised again; shown again when it was not minimised, it comes back maximised.
+TEST_F(ViewerWindow, AScreenMinimisedUnderTheViewerComesBackMinimised) {
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(view_key, "start_maximized = true")));
+    const HWND ready = screen("Ready");
+    ASSERT_TRUE(ready);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(ready); }));
+    // Until kovrun's thread has answered twice, so that what the last change asked of its windows has been done.
+    const auto settled = [&] {
+        for (int turn = 0; turn < 2; ++turn) {
+            DWORD_PTR answer = 0;
+            if (!SendMessageTimeoutA(ready, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer)) return false;
+        }
+        return true;
+    };
+    const auto view_and_close = [&] {
+        press_key(VK_F2);
+        ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) != nullptr; }));
+        EXPECT_FALSE(IsWindowVisible(ready)) << "hidden while the viewer shows";
+        press_key(VK_ESCAPE);
+        ASSERT_TRUE(wait_until([&] { return !child_with_text(frame(), text_at(1, 0, 0)) && IsWindowVisible(ready); }));
+        ASSERT_TRUE(settled());
+    };
+
+    PostMessageA(ready, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(wait_until([&] { return IsIconic(ready) != FALSE; }));
+    for (int time = 1; time <= 2; ++time) {
+        ASSERT_NO_FATAL_FAILURE(view_and_close());
+        keep_picture("screen_minimised_under_viewer_" + std::to_string(time));
+        EXPECT_TRUE(IsIconic(ready)) << "viewed " << time << " times";
+    }
+
+    PostMessageA(ready, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(ready) != FALSE; }));
+    type_text("typed");
+    const std::vector<HWND> fields = child_windows(ready, text_window_class);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("typed"); }));
+    ASSERT_NO_FATAL_FAILURE(view_and_close());
+    EXPECT_TRUE(IsZoomed(ready));
 }
 
 // A page turned while the viewer is minimised shows whole when it is restored, at the scale of the page before.
@@ -1400,7 +1481,8 @@ TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
 TEST_F(ViewerWindow, ALiveRunsPagesWhileTheProgramIsMinimisedLeaveTheViewerAsInSight) {
     ASSERT_NO_FATAL_FAILURE(view_live_run(20000));
     const auto status = [&] { return status_bar_text(frame()); };
-    ASSERT_NE(status().find("(Running...)"), std::string::npos) << status();
+    // The status line follows the first page.
+    ASSERT_TRUE(wait_until([&] { return status().find("(Running...)") != std::string::npos; })) << status();
     RECT caption{};
     GetWindowRect(sized_window(viewer()), &caption);
     POINT client{};
@@ -1535,36 +1617,7 @@ TEST_F(ViewerWindow, ALiveRunThatFailsBeforeThePageAskedForShowsItsErrorAndTakes
 TEST_F(ViewerWindow, TwoPrintsAskedWhileALiveRunWritesEachGoWhereTheirDialogSent) {
     ASSERT_NO_FATAL_FAILURE(view_live_run(2000000));
     // The dialogs offer the pages written so far: page 3 is there once the status line counts more than that.
-    ASSERT_TRUE(wait_until([&] {
-        const std::string status = status_bar_text(frame());
-        const size_t of = status.find(" of ");
-        return status.find("(Running...)") != std::string::npos && of != std::string::npos &&
-               std::atoi(status.c_str() + of + 4) > 3;
-    })) << status_bar_text(frame());
-    // Wine's print dialog: the printer list, the Pages button and the page fields.
-    constexpr int printer_list = 0x473;
-    constexpr int pages_button = 0x422;
-    constexpr int from_field = 0x480;
-    constexpr int to_field = 0x481;
-    const auto print_page = [&](const char* printer, const char* page) {
-        menu('F', 'P');
-        HWND dialog = nullptr;
-        ASSERT_TRUE(wait_until([&] {
-            dialog = child_with_text(nullptr, "Print");
-            return dialog && GetDlgItem(dialog, printer_list) && IsWindowVisible(dialog);
-        }));
-        const HWND list = GetDlgItem(dialog, printer_list);
-        const LRESULT found =
-            SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(printer));
-        ASSERT_NE(found, CB_ERR) << printer;
-        SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
-        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(printer_list, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-        SendMessageA(GetDlgItem(dialog, pages_button), BM_CLICK, 0, 0);
-        SetWindowTextA(GetDlgItem(dialog, from_field), page);
-        SetWindowTextA(GetDlgItem(dialog, to_field), page);
-        click(child_with_text(dialog, "OK"));
-        ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
-    };
+    ASSERT_TRUE(run_has_written_more_than(3)) << status_bar_text(frame());
     ASSERT_NO_FATAL_FAILURE(print_page("kovtest", "1"));
     ASSERT_NO_FATAL_FAILURE(print_page("kovother", "3"));
     EXPECT_NE(status_bar_text(frame()).find("(Running...)"), std::string::npos) << "the run still writes";
@@ -1581,6 +1634,65 @@ TEST_F(ViewerWindow, TwoPrintsAskedWhileALiveRunWritesEachGoWhereTheirDialogSent
         EXPECT_EQ(job.find("%%Page: 2 2"), std::string::npos) << queue << ": one page";
     }
 }
+// A print asked while a live run writes, whose printer is deleted before the run ends, says that it could not open
+// that printer, and names no file: it wrote none.
+TEST_F(ViewerWindow, AHeldPrintWhosePrinterWentSaysItCouldNotOpenThePrinter) {
+    const char* folder = std::getenv("KOV_PRINTER_FOLDER");
+    const char* server = std::getenv("CUPS_SERVER");
+    ASSERT_TRUE(folder && server) << "the test runs beside a printer of its own";
+    ASSERT_NO_FATAL_FAILURE(view_live_run(2000000));
+    ASSERT_TRUE(run_has_written_more_than(1)) << status_bar_text(frame());
+    ASSERT_NO_FATAL_FAILURE(print_page("kovother", "1"));
+    // The printing system lets the printer go; the program knew it when it started, and its dialog offered it.
+    const std::string gone = std::string(folder) + "/kovother.gone";
+    std::string command =
+        std::string("start.exe /unix /bin/sh -c \"lpadmin -h '") + server + "' -x kovother && touch '" + gone + "'\"";
+    PROCESS_INFORMATION process{};
+    ASSERT_EQ(start_process(command, false, 0, {}, process), 0u);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    ASSERT_TRUE(wait_until([&] { return std::filesystem::exists("Z:" + gone); }));
+    menu('F', 'C');
+    HWND box = nullptr;
+    std::string said;
+    ASSERT_TRUE(wait_until([&] { return !(said = box_text(box)).empty(); }));
+    keep_picture("held_print_printer_gone");
+    EXPECT_NE(said.find("Printer: kovother"), std::string::npos) << said;
+    EXPECT_NE(said.find("Could not open printer."), std::string::npos) << said;
+    EXPECT_EQ(said.find("Error writing file."), std::string::npos) << said;
+    EXPECT_EQ(said.find("File IO error"), std::string::npos) << said;
+    press_key(VK_RETURN);
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
+}
+
+// Another program, here the test, keeps the clipboard open while Edit > Copy asks for it: the copy says it could not
+// have it, and the status line does not show the page as after a copy. Once the clipboard is free the copy is made.
+TEST_F(ViewerWindow, ACopyWhileAnotherProgramKeepsTheClipboardSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(show(1, 3));
+    ASSERT_TRUE(wait_until([&] { return status_bar_text(frame()).starts_with("Page 1 of 1"); }));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    menu('E', 'C');
+    HWND box = nullptr;
+    std::string said;
+    const bool told = wait_until([&] { return !(said = box_text(box)).empty(); });
+    CloseClipboard();
+    ASSERT_TRUE(told);
+    keep_picture("copy_clipboard_in_use");
+    EXPECT_NE(said.find("The clipboard is in use by another program."), std::string::npos) << said;
+    EXPECT_EQ(said.find("Error writing file."), std::string::npos) << said;
+    press_key(VK_RETURN);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
+    EXPECT_TRUE(wait_until([&] { return status_bar_text(frame()).starts_with("Page not copied"); }))
+        << status_bar_text(frame());
+    keep_picture("copy_not_copied_status");
+
+    menu('E', 'C');
+    EXPECT_TRUE(wait_until([&] { return status_bar_text(frame()).starts_with("Page 1 of 1"); }))
+        << status_bar_text(frame());
+    EXPECT_TRUE(wait_until([] { return IsClipboardFormatAvailable(CF_METAFILEPICT) != 0; }));
+}
+
 // The report's KPL ends the program while the viewer follows the run, with the run's live file open and, in the second
 // case, a live file of a run viewed from inside it already written: the program ends at once with the code asked for,
 // and no live file stays behind.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "kovpack/compilers.h"
@@ -143,16 +144,28 @@ TEST_F(TextFieldTest, AWrappedTextScrollsAsItGrows) {
 }
 
 TEST_F(TextFieldTest, EditCommandsChangeExactlyTheSelectedCharacters) {
-    // A clipboard without an owner takes no data.
+    // A clipboard without an owner takes no data. Another program, such as the desktop passing the last change on
+    // to the display, may hold the clipboard open for a moment.
     HWND owner = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     const auto copy = [&](const char* text) {
-        ASSERT_TRUE(OpenClipboard(owner));
+        ASSERT_TRUE(wait_until([&] { return OpenClipboard(owner) != FALSE; }));
         EmptyClipboard();
         HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, std::strlen(text) + 1);
         std::strcpy(static_cast<char*>(GlobalLock(memory)), text);
         GlobalUnlock(memory);
         EXPECT_NE(SetClipboardData(CF_TEXT, memory), nullptr);
         CloseClipboard();
+    };
+    // The clipboard's text, when it can be opened.
+    const auto copied = [&]() -> std::optional<std::string> {
+        if (!OpenClipboard(owner)) return std::nullopt;
+        std::optional<std::string> text;
+        if (HANDLE memory = GetClipboardData(CF_TEXT)) {
+            text = static_cast<const char*>(GlobalLock(memory));
+            GlobalUnlock(memory);
+        }
+        CloseClipboard();
+        return text;
     };
     struct Key {
         std::function<void()> press;
@@ -194,6 +207,8 @@ TEST_F(TextFieldTest, EditCommandsChangeExactlyTheSelectedCharacters) {
                 const int end = HIWORD(selection()) - data;
                 ASSERT_TRUE(start >= 0 && end == start + 2 && end <= 4) << name << ": " << start << "-" << end;
                 starts.insert(start);
+                // A paste finds the clipboard free and holding what was copied.
+                ASSERT_TRUE(wait_until([&] { return copied() == "XY"; })) << copied().value_or("(none)");
                 key.press();
                 press_key(field == who ? VK_F2 : VK_F4);
                 std::string expected = "abcd";

@@ -381,12 +381,6 @@ TableColumns columns_in_query(const ConnectionHandle& connection, const std::str
     return found;
 }
 
-bool has_schemas(const ConnectionHandle& connection) {
-    SQLUINTEGER usage = 0;
-    // One that cannot tell is asked as one that has them, by name and schema.
-    return !succeeded(get_info(connection, SQL_SCHEMA_USAGE, usage)) || usage != 0;
-}
-
 SQLSMALLINT type_in(const TableColumns& table, const MarkerColumn& marker) {
     // A row that gives fewer values than the table shows columns skips some (generated ones take none): its places do
     // not tell which.
@@ -430,12 +424,27 @@ bool may_change_tables(std::string_view text) {
     return at >= tokens.size() || !is_one_of(tokens[at], reading_or_writing_rows);
 }
 
+bool ColumnCatalog::has_schemas(const ConnectionHandle& connection) {
+    SQLUINTEGER usage = 0;
+    // One that cannot tell is asked as one that has them, by name and schema.
+    if (!has_schemas_) has_schemas_ = !succeeded(get_info(connection, SQL_SCHEMA_USAGE, usage)) || usage != 0;
+    return *has_schemas_;
+}
+
+void ColumnCatalog::catch_up(const ConnectionHandle& connection) {
+    if (has_schemas(connection) || !caught_up_.insert(connection).second) return;
+    // A list of the tables of no name, which the source reads from its catalog.
+    StatementHandle statement;
+    if (succeeded(statement.allocate(connection)))
+        SQLTables(statement, nullptr, 0, nullptr, 0, sql_text(""), SQL_NTS, nullptr, 0);
+}
+
 const TableColumns& ColumnCatalog::columns_of(const ConnectionHandle& connection, const StatementColumns& statement) {
     const auto key = std::tuple(static_cast<SQLHANDLE>(connection), statement.schema, statement.written_table);
     if (const auto found = tables_.find(key); found != tables_.end()) return found->second;
-    if (!has_schemas_) has_schemas_ = has_schemas(connection);
-    TableColumns columns = *has_schemas_ ? columns_in_catalog(connection, statement.schema, statement.table)
-                                         : columns_in_query(connection, statement.written_table);
+    catch_up(connection);
+    TableColumns columns = has_schemas(connection) ? columns_in_catalog(connection, statement.schema, statement.table)
+                                                   : columns_in_query(connection, statement.written_table);
     ++questions_;
     // A table that is not there yet may come; the statement that writes it fails meanwhile.
     static const TableColumns none;
@@ -453,6 +462,10 @@ std::vector<SQLSMALLINT> ColumnCatalog::marker_column_types(const ConnectionHand
     return types;
 }
 
-void ColumnCatalog::forget() { tables_.clear(); }
+void ColumnCatalog::forget() {
+    tables_.clear();
+    caught_up_.clear();
+    ++generation_;
+}
 
 }  // namespace kov::odbc

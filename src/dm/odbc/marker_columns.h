@@ -3,8 +3,10 @@
 // column or stands for no number.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -53,17 +55,27 @@ public:
     // the source once until forget(). Nothing is asked when no marker writes a column.
     std::vector<SQLSMALLINT> marker_column_types(const ConnectionHandle& connection, const StatementColumns& columns);
 
+    // A source without schemas (SQLite) describes statements by the tables as the connection last read them, which
+    // the changes of other programs reach only once the connection reads its catalog again. That is done once each
+    // generation, before the source describes anything at it.
+    void catch_up(const ConnectionHandle& connection);
+
     // For when the tables may have changed.
     void forget();
+    // Grows at each forget(): what was learnt of the tables at another generation may no longer hold.
+    std::uint64_t generation() const { return generation_; }
     // How many times the source was asked.
     int questions() const { return questions_; }
 
 private:
     const TableColumns& columns_of(const ConnectionHandle& connection, const StatementColumns& statement);
+    bool has_schemas(const ConnectionHandle& connection);
 
     // By the connection handle, the schema and the table as the statement names it.
     std::map<std::tuple<SQLHANDLE, std::string, std::string>, TableColumns> tables_;
     std::optional<bool> has_schemas_;
+    std::set<SQLHANDLE> caught_up_;
+    std::uint64_t generation_ = 0;
     int questions_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "dm/odbc/dates.h"
 #include "dm/odbc/environment.h"
 #include "fields/numbers.h"
+#include "runtime/messages.h"
 #include "runtime/text.h"
 
 namespace kov::odbc {
@@ -37,6 +38,8 @@ struct Given {
     }
 
     size_t room() const { return std::max({is_output ? length : 0, bytes.size(), size_t{1}}); }
+    // An output or NULL has none.
+    bool has_text() const { return is_input && !is_null; }
 
     int type;
     bool is_output, is_input, is_null;
@@ -99,13 +102,22 @@ Value held(const Parameter& parameter) {
     return value;
 }
 
-// False when the text is beyond 64 bits.
+// Whether nothing but blanks, or a decimal point and zeros, follows a whole number.
+bool is_whole_after(std::string_view rest) {
+    rest = trim(rest);
+    if (rest.starts_with('.') || rest.starts_with(rt_decimal_char())) rest.remove_prefix(1);
+    return rest.find_first_not_of('0') == std::string_view::npos;
+}
+
+// False when the text is no whole number of 64 bits: it goes as it is, for the source to take or refuse, never as
+// some other number ("12abc" as 12, "abc" as 0, "12.5" as 12).
 bool hold_integer(Parameter& parameter, const Given& given, SQLSMALLINT sql_type) {
-    std::string_view text = rt_skip_blanks(given.bytes);
+    std::string_view text = trim(given.bytes);
     if (text.starts_with('+')) text.remove_prefix(1);
     int64_t number = 0;
-    if (std::from_chars(text.data(), text.data() + text.size(), number).ec == std::errc::result_out_of_range)
-        return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    const bool is_whole = error == std::errc() && is_whole_after(text.substr(static_cast<size_t>(end - text.data())));
+    if (!is_whole && given.has_text()) return false;
     if (sql_type != SQL_BIGINT && given.type == DM_TYPE_UNSIGNED && std::in_range<uint32_t>(number)) {
         hold(parameter, SQL_C_ULONG, static_cast<uint32_t>(number));
     } else if (sql_type != SQL_BIGINT && std::in_range<int32_t>(number)) {
@@ -144,6 +156,8 @@ bool convert(Parameter& parameter, const Given& given, SQLSMALLINT sql_type, con
         case TypeFamily::approximate: {
             std::string_view text = given.bytes;
             const double number = val_scan_double(text);
+            const bool is_number = trim(text).empty() && text.size() < given.bytes.size();
+            if (!is_number && given.has_text()) return false;
             if (sql_type == SQL_REAL) {
                 hold(parameter, SQL_C_FLOAT, static_cast<float>(number));
             } else {

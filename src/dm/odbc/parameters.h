@@ -17,6 +17,12 @@ struct ParameterType {
 // ODBC keeps the addresses of its members.
 struct Parameter {
     bool is_output() const { return direction != SQL_PARAM_INPUT; }
+    // For a statement prepared again.
+    void forget_description() {
+        was_described = false;
+        described.reset();
+        described_name.clear();
+    }
 
     // The source is asked once for each preparation; it may not know.
     bool was_described = false;

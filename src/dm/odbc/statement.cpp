@@ -98,11 +98,16 @@ bool has_outputs(const cursor_rec& cursor) {
     return false;
 }
 
-int prepare_text(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text) {
+void set_up_handle(const cursor_rec& cursor, odbc_stmt_rec& statement) {
     const StatementHandle& handle = statement.handle;
     SQLSetStmtAttr(handle, SQL_ATTR_ENABLE_AUTO_IPD, sql_number(cursor.bind_count > 0), SQL_IS_UINTEGER);
     if (!text_view(cursor.name).empty() && !std::exchange(statement.has_cursor_name, true))
         SQLSetCursorName(handle, sql_text(cursor.name), SQL_NTS);
+}
+
+int prepare_text(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text) {
+    const StatementHandle& handle = statement.handle;
+    set_up_handle(cursor, statement);
 
     if (is_catalog_statement(text)) {
         statement.catalog = CatalogCall::of(text);
@@ -111,14 +116,65 @@ int prepare_text(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text)
     statement.parameters.assign(static_cast<size_t>(cursor.bind_count), {});
     const std::optional<ProcedureCall> call = as_procedure_call(text, has_outputs(cursor));
     statement.prepared_text = call ? "" : text;
+    statement.sent_text = call ? call->text : text;
+    statement.changes_tables = may_change_tables(text);
     statement.has_return_value = call && call->has_return_value && cursor.binds;
     if (statement.has_return_value) cursor.binds->type |= DM_TYPE_OUTPUT;
-    return handle.check(SQLPrepare(handle, call ? sql_text(call->text) : sql_text(text), SQL_NTS));
+    statement.described_at = data_of(cursor.connection)->columns.generation();
+    return handle.check(SQLPrepare(handle, sql_text(statement.sent_text), SQL_NTS));
 }
 
 // Then other programs' changes to the tables may come between any two statements.
 bool commits_each_statement(const odbc_conn_rec& data) {
     return !data.source.has_autocommit || (data.wants_autocommit && !data.in_transaction);
+}
+
+// What the source told of a prepared statement's parameters and result columns holds while the tables stay as they
+// were. Once they may have changed (another program may change them once a transaction has ended), the statement is
+// prepared again and its parameters described again before it next runs: within a transaction nothing is asked again.
+int renew_description(const cursor_rec& cursor, odbc_stmt_rec& statement) {
+    odbc_conn_rec& data = *data_of(cursor.connection);
+    const std::uint64_t now = data.columns.generation();
+    if (statement.sent_text.empty() || statement.described_at == now) return 0;
+    const ConnectionHandle& connection = statement.own_connection ? statement.own_connection : data.handle;
+    data.columns.catch_up(connection);
+    close_result(statement);
+    for (Parameter& parameter : statement.parameters) parameter.forget_description();
+    statement.marker_types.reset();
+    // A source may keep on the handle what it once described: PostgreSQL's keeps the parameters' types.
+    drop_handle(statement);
+    if (const int error = close_or_allocate(statement.handle, connection, data)) return error;
+    set_up_handle(cursor, statement);
+    const StatementHandle& handle = statement.handle;
+    if (const int error = handle.check(SQLPrepare(handle, sql_text(statement.sent_text), SQL_NTS))) return error;
+    statement.described_at = now;
+    return 0;
+}
+
+// Prepares the statement again and binds its values by their new types.
+int describe_again(cursor_rec& cursor, odbc_stmt_rec& statement) {
+    statement.described_at.reset();
+    int number = 0;
+    for (const dm_bind_rec* bind = cursor.binds; bind; bind = bind->next) {
+        if (const int error = bind_value(cursor, ++number, *bind)) return error;
+    }
+    return renew_description(cursor, statement);
+}
+
+SQLRETURN run(odbc_stmt_rec& statement) {
+    statement.was_executed = true;
+    const SQLRETURN code = statement.unprepared_text
+                               ? SQLExecDirect(statement.handle, sql_text(*statement.unprepared_text), SQL_NTS)
+                               : SQLExecute(statement.handle);
+    return exchange_streams(statement.handle, statement.parameters, code);
+}
+
+// How PostgreSQL refuses to run a statement whose result columns changed their types after it was prepared. Other
+// features that a source lacks give it too: a statement prepared anew meets them again.
+constexpr std::string_view columns_changed_state = "0A000";
+
+bool found_columns_changed(const odbc_stmt_rec& statement, SQLRETURN code) {
+    return code == SQL_ERROR && !statement.sent_text.empty() && statement.handle.reported(columns_changed_state);
 }
 
 // What the connection knows of its tables' columns lasts while no statement of its own may have changed them.
@@ -131,6 +187,9 @@ void forget_statement(odbc_stmt_rec& statement) {
     if (!statement.parameters.empty()) SQLFreeStmt(statement.handle, SQL_RESET_PARAMS);
     statement.parameters.clear();
     statement.prepared_text.clear();
+    statement.sent_text.clear();
+    statement.changes_tables = false;
+    statement.described_at.reset();
     statement.marker_types.reset();
     statement.catalog.reset();
     statement.unprepared_text.reset();
@@ -175,6 +234,7 @@ int execute_immediate(odbc_conn_rec& data, const char* text) {
     if (const int error = close_or_allocate(data.immediate, data.handle, data)) return error;
     const SQLRETURN code = SQLExecDirect(data.immediate, sql_text(text), SQL_NTS);
     const int result = inspect_result(data.immediate, code, data.immediate_has_rows);
+    if (commits_each_statement(data)) data.columns.forget();
     return data.immediate_has_rows ? DM_DRIVER_NEEDS_CURSOR : result;
 }
 
@@ -199,7 +259,10 @@ int bind_value(cursor_rec& cursor, int number, const dm_bind_rec& bind) {
     if (statement.catalog) return statement.catalog->set_argument(number, bind, source);
     if (number < 1 || number > std::ssize(statement.parameters)) return DM_BIND_COUNT;
     // A result that is still open may write to the outputs as it closes.
-    if (!(cursor.state & DM_CURSOR_MORE_RESULTS)) close_result(statement);
+    if (!(cursor.state & DM_CURSOR_MORE_RESULTS)) {
+        close_result(statement);
+        if (const int error = renew_description(cursor, statement)) return error;
+    }
     const auto column_type = [&] {
         if (!statement.marker_types) {
             odbc_conn_rec& data = *data_of(cursor.connection);
@@ -208,7 +271,6 @@ int bind_value(cursor_rec& cursor, int number, const dm_bind_rec& bind) {
             const ConnectionHandle& connection = statement.own_connection ? statement.own_connection : data.handle;
             statement.marker_types =
                 fits ? data.columns.marker_column_types(connection, columns) : std::vector<SQLSMALLINT>{};
-            if (commits_each_statement(data)) data.columns.forget();
         }
         const auto index = static_cast<size_t>(number - 1);
         return index < statement.marker_types->size() ? (*statement.marker_types)[index]
@@ -224,12 +286,24 @@ int execute(cursor_rec& cursor) {
     if (std::exchange(statement.result_is_waiting, false)) return enter_result(cursor, statement, SQL_SUCCESS);
     if (cursor.state & DM_CURSOR_MORE_RESULTS) return next_result(cursor, statement);
 
+    odbc_conn_rec& data = *data_of(cursor.connection);
+    const bool is_own_transaction = commits_each_statement(data);
     close_result(statement);
-    statement.was_executed = true;
-    const SQLRETURN code = statement.unprepared_text
-                               ? SQLExecDirect(statement.handle, sql_text(*statement.unprepared_text), SQL_NTS)
-                               : SQLExecute(statement.handle);
-    return enter_result(cursor, statement, exchange_streams(statement.handle, statement.parameters, code));
+    if (const int error = renew_description(cursor, statement)) return error;
+    SQLRETURN code = run(statement);
+    // Another program changed the table between the statement's preparation and its run. Prepared anew it runs again
+    // where it is a transaction of its own; within a larger one, whose earlier work the refusal may have undone, the
+    // refusal stands, and the next run is prepared anew.
+    if (found_columns_changed(statement, code)) {
+        statement.described_at.reset();
+        if (is_own_transaction) {
+            if (const int error = describe_again(cursor, statement)) return error;
+            code = run(statement);
+        }
+    }
+    const int result = enter_result(cursor, statement, code);
+    if (statement.changes_tables || is_own_transaction) data.columns.forget();
+    return result;
 }
 
 int reset(cursor_rec& cursor) {

@@ -16,6 +16,11 @@ struct odbc_stmt_rec {
     std::optional<CatalogCall> catalog;
     std::vector<Parameter> parameters;
     std::string prepared_text;  // empty for a procedure call
+    std::string sent_text;      // as the source was given it to prepare; empty where it prepared nothing
+    bool changes_tables = false;
+    // The generation of the connection's column catalog at which the source described the parameters and the columns;
+    // none when it must be asked again.
+    std::optional<std::uint64_t> described_at;
     // The types of the columns that the markers stand for, once a value has needed them.
     std::optional<std::vector<SQLSMALLINT>> marker_types;
     bool has_return_value = false;

@@ -48,7 +48,8 @@ scroll_rec* scrl_make_scrolling(field_rec& field, const ScrollSettings& settings
     if (is_new) field.scroll = &attr_insert(field, std::make_unique<scroll_rec>(field));
 
     scroll_rec& scroll = *field.scroll;
-    scroll.maximum = std::max({settings.maximum, scroll.rows(), scroll.item_count});
+    scroll.asked_maximum = std::max(settings.maximum, scroll.item_count);
+    scroll.maximum = std::max(scroll.asked_maximum, scroll.rows());
     scroll.page_step = static_cast<std::uint8_t>(std::clamp(settings.page_step, 0, UINT8_MAX));
     scroll.flags = settings.flags.without(ScrollFlag::last_used_valid) | (scroll.flags & ScrollFlag::last_used_valid);
     if (is_new && scrl_method_install(scroll) != 0) detach_record(scroll);

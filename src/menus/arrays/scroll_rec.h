@@ -60,8 +60,9 @@ struct scroll_rec : attr_rec {
     std::int32_t item_count = 0;       // at least `rows()` once a method is installed
     std::int32_t last_used = 0;        // an upper bound (0: none) unless `last_used_valid` is set
     std::int32_t first_shown = 1;
-    std::int32_t maximum = unlimited_occurrences;
-    ElementBits attribute_template;  // the first element's bits when the method was installed
+    std::int32_t maximum = unlimited_occurrences;        // `asked_maximum`, or the rows while they are more
+    std::int32_t asked_maximum = unlimited_occurrences;  // as the screen or the application set it
+    ElementBits attribute_template;                      // the first element's bits when the method was installed
     Flags<ScrollFlag> flags;
     std::uint8_t page_step = 0;
     std::uint8_t thumb = 0;                // lines below the bar's first; `no_thumb` while it has no position

@@ -142,7 +142,10 @@ int scrl_show_occurrence(element_rec& element, int occurrence) {
 
 void scrl_set_ring_maximum(scroll_rec& scroll, int maximum) {
     const std::vector<scroll_rec*> ring = scrl_ring(scroll);
-    for (scroll_rec* member : ring) member->maximum = maximum;
+    for (scroll_rec* member : ring) {
+        member->asked_maximum = maximum;
+        member->maximum = std::max(maximum, member->rows());
+    }
     for (scroll_rec* member : ring) {
         if (member->field->group) scr_group_count_members(*member->field->group);
         if (member->is_wrapped()) scrl_wrap_resize_store(*member);

@@ -24,7 +24,7 @@ const scroll_rec* leader_of(const sync_group_rec& group) {
 }
 
 bool has_settings(const scroll_rec& array, const GridSettings& settings) {
-    return array.rows() == settings.onscreen_rows && array.maximum == settings.max_occurrences &&
+    return array.rows() == settings.onscreen_rows && array.asked_maximum == settings.max_occurrences &&
            array.page_step == settings.page_step && array.is_circular() == settings.circular;
 }
 
@@ -67,7 +67,7 @@ int join(grid_rec& grid, field_rec& member, int position) {
         member.scroll->flags.set(ScrollFlag::circular, grid.circular);
     }
     grid.thumb_state = 0;
-    if (member.scroll) grid.max_occurrences = member.scroll->maximum;
+    if (member.scroll) grid.max_occurrences = member.scroll->asked_maximum;
     grid_relayout(*grid.box);
     tab_add_widget_to_card(tab_get_card_of_widget(*grid.box), member);
     return 0;

@@ -55,9 +55,10 @@ void activate_mdi_child(mw_screen_window_rec& record, HWND window) {
     }
     if (GetTopWindow(context.client_wnd) != window) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, order_only);
 
+    // A minimised window is shown as its screen takes the input, unless it starts minimised or the user had minimised
+    // it when it was hidden: it came back so, and stays so.
     px_form_rec& form = *record.form;
-    if (IsIconic(window) && !px_form_style_flags(form).has(FormStyle::start_minimized)) {
-        form.flags.clear(FormFlag::iconic);
+    if (IsIconic(window) && !px_form_style_flags(form).has(FormStyle::start_minimized) && !form.has(FormFlag::iconic)) {
         ShowWindow(window, SW_RESTORE);
     }
     if (form.screen) order_siblings_behind(*form.screen, window);

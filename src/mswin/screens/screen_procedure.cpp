@@ -212,7 +212,11 @@ void follow_window_state(mw_screen_window_rec& record, const WindowMessage& even
         case WM_MOVE:
             if (IsWindowVisible(window) && !IsIconic(window)) px_form_moved(*record.form);
             break;
-        case WM_SIZE: on_size(record); break;
+        case WM_SIZE:
+            // Restored or maximised, it is no longer the minimised window that it was when it was last hidden.
+            if (event.wparam != SIZE_MINIMIZED) record.form->flags.clear(FormFlag::iconic);
+            on_size(record);
+            break;
         case WM_ENTERSIZEMOVE:
             window_in_size_loop = window;
             if (record.form->screen) mw_type_ahead_drag_begins(record.form->screen->handle);

@@ -89,6 +89,7 @@ constexpr MessageText message_texts[] = {
     {RwMessage::pdf_library_missing, "Unable to load PDF shared library ThvPDF32.dll ."},
     {RwMessage::xml_needs_output, "An output file must be specified when using the XML driver."},
     {RwMessage::xml_tag_missing, "Parent report does not have XML Tag."},
+    {RwMessage::clipboard_failed, "The page could not be put on the clipboard."},
     {RwMessage::internal, "Internal error!"},
 };
 
@@ -148,8 +149,10 @@ std::string context_line(ErrorContext context) {
             if (!state.page) return "Page Size = ";
             return format_text("Page Size = %d x %d", state.page->page_height, state.page->page_width);
         case ErrorContext::file: {
+            // A failure that names no file (a printer that cannot be opened, an output that was never named) says so
+            // in its message alone: an empty file line would only point at nothing.
             const std::string* file = slot_text(ErrorSlot::file);
-            return "File IO error: '" + (file ? *file : std::string()) + "' ";
+            return file ? "File IO error: '" + *file + "' " : "";
         }
         default: return "";
     }

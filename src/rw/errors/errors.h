@@ -89,6 +89,7 @@ enum class RwMessage : uint16_t {
     pdf_library_missing = 90,
     xml_needs_output = 91,
     xml_tag_missing = 92,
+    clipboard_failed = 93,
     internal = 999,
 };
 

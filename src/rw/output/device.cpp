@@ -49,6 +49,9 @@ bool check_output_file(rw_device_rec& device, rw_output_request& request) {
                         ErrorSlot::file, path);
         return false;
     }
+    // Made only to see that it can be made, it goes at once: the driver makes its own as it opens, and one that
+    // cannot open says why with no empty file of ours standing there meanwhile.
+    rw_remove_output(path);
     device.made_output = true;
     return true;
 }
@@ -88,8 +91,8 @@ void free_device(rw_device_rec* device) {
     delete device;
 }
 
-// A file made only to see that it can be made is no output: a device that never opened leaves none behind, nor does
-// one that failed before it wrote a byte.
+// A file that was not there before the device is no output until written: a device that never opened leaves none
+// behind, nor does one that failed before it wrote a byte.
 void remove_made_output(const rw_device_rec& device, bool only_when_empty) {
     if (!device.made_output) return;
     if (only_when_empty) {

@@ -19,7 +19,7 @@ struct rw_device_rec {
     int32_t position = 0;
     bool new_file = true;
     std::string output;
-    bool made_output = false;  // the output file did not exist: the open made it, and a failed device removes it
+    bool made_output = false;  // the output file did not exist: a device that fails removes the one its driver made
     bool new_page_pending = false;
     int32_t page_count = 0;
     bool page_begun = false;

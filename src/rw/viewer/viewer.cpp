@@ -15,7 +15,6 @@
 #include <kov/dialogs.h>
 #include <kov/events.h>
 #include <kov/fields.h>
-#include <kov/file_operations.h>
 #include <kov/keys.h>
 #include <kov/menu_item_changes.h>
 #include <kov/menus.h>
@@ -594,7 +593,8 @@ void file_open() {
 
 void save_copy(const std::string& name, ReplayProgress) {
     if (!has_document() || !viewer.file_name) return;
-    if (sm_file_copy(viewer.file_name->c_str(), name.c_str(), "b") != 0) {
+    // The copy is written beside the file it replaces, which stays whole until the copy is.
+    if (!replace_file_with_copy(name, *viewer.file_name)) {
         show_status("File save error", error_status_attribute);
         return;
     }
@@ -635,8 +635,13 @@ void edit_copy() {
     if (!has_document() || is_empty()) return;
     // One page, copied in a moment: a progress window would only flash up and take the keys typed meanwhile, which
     // are meant for the viewer (a dialog refuses the menu keys among them).
-    rw_play_to_driver(*viewer.file_name, "clipboard", "", viewer.current_page, viewer.current_page,
-                      ReplayProgress::none);
+    const int copied = rw_play_to_driver(*viewer.file_name, "clipboard", "", viewer.current_page, viewer.current_page,
+                                         ReplayProgress::none);
+    // The error told why; the status line no longer shows the page as a copy that worked would.
+    if (copied != 0) {
+        if (viewer.window && is_current_screen(viewer.window)) show_status("Page not copied", error_status_attribute);
+        return;
+    }
     show_page_status();
 }
 

@@ -79,7 +79,8 @@ bool scr_write_scroll_params(KFILE& stream, const screen_rec& screen) {
         const scroll_rec* const scroll = field->scroll;
         if (!scroll && !field->shift) continue;
 
-        block.u16(field->number()).u16(scroll && scroll->maximum < first_unlimited_maximum ? scroll->maximum : 0);
+        block.u16(field->number())
+            .u16(scroll && scroll->asked_maximum < first_unlimited_maximum ? scroll->asked_maximum : 0);
         // Without a page step the array would not come back as one that scrolls, and would lose its data.
         const bool needs_step = scroll && !scroll->is_wrapped() && scroll->maximum > scroll->rows();
         block.u8(scroll ? std::max<int>(scroll->page_step, needs_step) : 0);

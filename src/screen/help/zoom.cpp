@@ -125,6 +125,7 @@ void take_from_originals(const screen_rec& window) {
     for (const auto [copy, original] : pairs) {
         copy->scroll->store = original->scroll->store;
         copy->scroll->maximum = original->scroll->maximum;
+        copy->scroll->asked_maximum = original->scroll->asked_maximum;
         take_over(*copy->scroll, *original->scroll);
     }
 }

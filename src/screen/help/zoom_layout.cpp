@@ -164,6 +164,7 @@ scroll_rec& add_array(screen_rec& window, const ZoomLayout& layout, const ZoomCo
     scroll.store = original.scroll->store;
     scroll.attribute_template = original.scroll->attribute_template;
     scroll.maximum = original.scroll->maximum;
+    scroll.asked_maximum = original.scroll->asked_maximum;
     scroll.page_step = original.scroll->page_step;
     scroll.first_shown = std::max(1, std::min(original.scroll->first_shown, scroll.maximum - layout.rows + 1));
     scroll.flags = original.scroll->flags;

@@ -160,9 +160,12 @@ int last_to_show(field_rec& field) {
 }
 
 // Makes the items cover the rows. Rows that come back below the last occurrence to show bring back those above the
-// first rather than empty ones. The rule depends on nothing that differs within a ring.
+// first rather than empty ones. More rows than the maximum that was set hold occurrences of their own while they
+// show; once fewer show, the maximum is the one that was set again, and what lay beyond it goes. The rule depends on
+// nothing that differs within a ring.
 void fill_rows(scroll_rec& scroll, int last_to_show) {
-    scroll.maximum = std::max(scroll.maximum, scroll.rows());
+    scroll.maximum = std::max(scroll.asked_maximum, scroll.rows());
+    if (scroll.item_count > scroll.maximum) scrl_sync_item_counts(scroll, scroll.maximum);
     const int last = std::min(scroll.item_count, last_to_show);
     scroll.first_shown = std::max(1, std::min(scroll.first_shown, last - scroll.rows() + 1));
     if (scroll.item_count < scroll.rows()) scrl_set_item_count(scroll, scroll.rows());

@@ -107,7 +107,7 @@ void enter_current_field(screen_rec& screen, Exposure cause) {
 
     const EnteredState target = inp_target_position(screen.current_element);
     const EnteredState& entered = screen.entered;
-    const bool whole_chain = cause == Exposure::by_closing;
+    const bool whole_chain = cause != Exposure::by_selecting;
     if (whole_chain) {
         const field_rec& field = *screen.current_element->field;
         tab_card_rec* card = tab_get_card_record(field);

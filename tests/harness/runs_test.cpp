@@ -1,0 +1,27 @@
+// The runs that cut-run.sh makes under scripts/wine. Each tells the slot it runs in, a line at a time.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void tell_the_slot() {
+    const char* const slot = std::getenv("KOV_WINE_SLOT");
+    std::printf("slot: %s\n", slot ? slot : "none");
+    std::fflush(stdout);
+}
+
+TEST(Runs, Pass) { tell_the_slot(); }
+
+// Waits for its Wine server to be killed, which ends it. A server that lives on fails the run in the end.
+TEST(Runs, WaitToBeCutShort) {
+    tell_the_slot();
+    constexpr DWORD patience_ms = 120'000, step_ms = 100;
+    for (DWORD waited = 0; waited < patience_ms; waited += step_ms) Sleep(step_ms);
+    FAIL() << "the Wine server was not killed";
+}
+
+}  // namespace
