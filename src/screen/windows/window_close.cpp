@@ -258,8 +258,10 @@ bool run_exit_processing(screen_rec& screen, int exit_flags, std::optional<Freei
 
     inp_leave_field(K_OTHER, false, nullptr);
     if (!is_current_screen(handle) || tab_hide_all_cards(K_OTHER) != 0) return false;
-    // A store that runs out of memory keeps the screen, as a cover does.
-    if (!screen.below || !screen.below->has(ScreenFlag::entry_pending)) ldb_store_all();
+    // A store that runs out of memory keeps the screen, as a cover does. A screen that still waits for its refill, as
+    // memory ran out before, holds older values than the blocks do.
+    const bool below_pending = screen.below && screen.below->has(ScreenFlag::entry_pending);
+    if (!below_pending && !screen.has(ScreenFlag::entry_pending)) ldb_store_all();
     if (is_current_screen(handle)) scr_run_screen_function(exit_flags);
     if (!is_current_screen(handle)) return false;
     freeing.emplace(screen, Keeping::if_resident);
@@ -358,15 +360,18 @@ int close_top(int exit_flags) {
     if (current_screen->has(ScreenFlag::zoom_open)) zoom_close_all();
 
     screen_rec& screen = *current_screen;
-    if (screen.has(ScreenFlag::submenu)) {
-        inp_submenu_latch = true;
-        if (win_submenu_depth > 0) --win_submenu_depth;
-    }
+    const ScreenHandle handle = screen.handle;
+    const bool counted_off = screen.has(ScreenFlag::submenu) && win_submenu_depth > 0;
+    if (screen.has(ScreenFlag::submenu)) inp_submenu_latch = true;
+    if (counted_off) --win_submenu_depth;
+    // Memory that runs out before the window goes leaves it counted as a submenu, as it was.
+    const ScopeExit count_again([handle, counted_off, unwinding = std::uncaught_exceptions()] {
+        if (counted_off && std::uncaught_exceptions() > unwinding && find_screen(handle)) ++win_submenu_depth;
+    });
     if (screen.has(ScreenFlag::internal)) {
         remove_current_window(Keeping::if_resident);
         return 0;
     }
-    const ScreenHandle handle = screen.handle;
     try {
         std::optional<Freeing> freeing;
         if (!run_exit_processing(screen, exit_flags, freeing)) return -1;
@@ -420,6 +425,14 @@ void win_close_all() {
     free_set_aside();
 }
 
+void win_discard_all() noexcept {
+    while (stack_top) {
+        current_screen = stack_top;
+        take_away_current_window(Keeping::never);
+    }
+    free_set_aside();
+}
+
 void win_discard_screen() noexcept { take_away_current_window(Keeping::never); }
 
 void win_put_back_screen() noexcept { take_away_current_window(Keeping::if_resident); }
@@ -453,23 +466,35 @@ void scr_free_when_possible(screen_rec& screen) noexcept {
 
 using namespace kov;
 
-int sm_submenu_close() try {
+namespace {
+
+// The submenu depth left. Memory that runs out is thrown: the window beneath the submenus is not closed in their place.
+int close_submenus() {
     while (win_submenu_depth > 0 && current_screen && current_screen->has(ScreenFlag::submenu)) {
         if (win_close_one() != 0) break;
     }
     if (win_submenu_depth == 0) inp_submenu_latch = option(OP_SUBMENU) != 0;
     return win_submenu_depth;
 }
+
+}  // namespace
+
+// Each closes one window or more: memory that runs out is told once for all of them.
+int sm_submenu_close() try { return rt_one_report(close_submenus); }
 KOV_BOUNDARY(-1)
 
 int sm_close_window() try {
-    sm_submenu_close();
-    return close_windows(cfg_close_mode_option() ? CloseScope::any_screen : CloseScope::window, closing_flags);
+    return rt_one_report([] {
+        close_submenus();
+        return close_windows(cfg_close_mode_option() ? CloseScope::any_screen : CloseScope::window, closing_flags);
+    });
 }
 KOV_BOUNDARY(-1)
 
 int sm_close_screen() try {
-    sm_submenu_close();
-    return close_windows(CloseScope::any_screen, closing_flags);
+    return rt_one_report([] {
+        close_submenus();
+        return close_windows(CloseScope::any_screen, closing_flags);
+    });
 }
 KOV_BOUNDARY(-1)
