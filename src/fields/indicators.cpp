@@ -70,6 +70,11 @@ void fld_mark_redisplay(element_rec& element) {
     }
 }
 
+void fld_mark_array_redisplay(element_rec& element) {
+    scr_mark_field_changed(element);
+    if (element.field->scroll) update_scroll_indicators(*element.field->scroll);
+}
+
 void fld_update_shift_indicators(field_rec& field) {
     if (!field.shift) return;
     shift_rec& shift = *field.shift;

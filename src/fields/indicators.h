@@ -18,6 +18,8 @@ inline constexpr std::uint8_t more_at_end = 0x02;
 // Marks the element for redisplay and brings the scroll indicators of its array, and of the arrays that scroll with it,
 // up to date.
 void fld_mark_redisplay(element_rec& element);
+// The same for the element's own array alone, when nothing moved the arrays that scroll with it.
+void fld_mark_array_redisplay(element_rec& element);
 
 void fld_update_shift_indicators(field_rec& field);
 

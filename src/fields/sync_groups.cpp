@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -36,19 +37,27 @@ bool set_maximum(scroll_rec& scroll, int maximum) {
     return true;
 }
 
-// Makes an array that is alone in its ring move as `leader` does. Neither loses an occurrence.
+// Makes an array that is alone in its ring move as `leader` does. Neither loses an occurrence. The arrays of a ring
+// hold as many items as each other, so the leader's ring is visited only when it must grow: a group is made of any
+// number of arrays in time that grows with them.
 bool follow(scroll_rec& scroll, scroll_rec& leader) {
     const int count = std::max(scroll.item_count, leader.item_count);
     if (count > leader.maximum) scrl_set_ring_maximum(leader, count);
     scrl_set_ring_maximum(scroll, leader.asked_maximum);
     scroll.page_step = leader.page_step;
     scroll.flags.set(ScrollFlag::circular, leader.is_circular());
-    return scrl_sync_item_counts(scroll, count) == 0 && scrl_sync_item_counts(leader, count) == 0 &&
+    return scrl_sync_item_counts(scroll, count) == 0 &&
+           (count == leader.item_count || scrl_sync_item_counts(leader, count) == 0) &&
            scrl_scroll_to(scroll, leader.first_shown) == 0;
 }
 
-// By id, which names nothing once its array is closed.
-std::vector<ObjectId>& pending_group() { return immortal<std::vector<ObjectId>, struct PendingSyncGroup>(); }
+// By id, which names nothing once its array is closed: the arrays in the order they came, and the same as a set.
+struct PendingGroup {
+    std::vector<ObjectId> arrays;
+    std::unordered_set<ObjectId> ids;
+};
+
+PendingGroup& pending_group() { return immortal<PendingGroup, struct PendingSyncGroup>(); }
 
 field_rec* pending_array(ObjectId id) { return object_cast<field_rec>(obj_from_id(id)); }
 
@@ -84,13 +93,14 @@ int fld_sync_add_array(sync_group_rec& group, field_rec& field) {
     }
     if (leader && !follow(*field.scroll, *leader->scroll)) return -1;
 
-    const auto place = std::find_if(group.members.begin(), group.members.end(),
-                                    [&](const field_rec* member) { return member->number() > field.number(); });
+    // The members are in the order of their numbers, and so is their ring.
+    const auto place = std::ranges::upper_bound(group.members, field.number(), {}, &field_rec::number);
     if (leader)
         scrl_ring_join(*field.scroll, *(place == group.members.begin() ? group.members.back() : place[-1])->scroll);
     group.members.insert(place, &field);
     field.scroll->sync_group = &group;
-    fld_mark_redisplay(field.first());
+    // Joining moved none of the others: what changed in them has been marked where it changed.
+    fld_mark_array_redisplay(field.first());
     return 0;
 }
 
@@ -138,26 +148,29 @@ bool fld_set_scroll_limit(field_rec& field, SyncLimit limit, int value) {
 int sync_group_add(field_rec& member) {
     constexpr int out_of_memory = -1;
     constexpr int mixed_wrapping = -2;
-    std::vector<ObjectId>& pending = pending_group();
+    PendingGroup& pending = pending_group();
     const ObjectId id = obj_id_of(member);
-    if (std::ranges::find(pending, id) != pending.end()) return 0;
-    const auto joined = std::ranges::find_if(pending, [](ObjectId one) { return pending_array(one) != nullptr; });
-    if (joined != pending.end() && is_word_wrapped(*pending_array(*joined)) != is_word_wrapped(member)) {
+    if (pending.ids.contains(id)) return 0;
+    const auto joined =
+        std::ranges::find_if(pending.arrays, [](ObjectId one) { return pending_array(one) != nullptr; });
+    if (joined != pending.arrays.end() && is_word_wrapped(*pending_array(*joined)) != is_word_wrapped(member)) {
         return mixed_wrapping;
     }
     try {
-        pending.push_back(id);
+        pending.arrays.push_back(id);
+        pending.ids.insert(id);
     } catch (const std::bad_alloc&) {
+        if (pending.arrays.size() > pending.ids.size()) pending.arrays.pop_back();
         return out_of_memory;
     }
     return 0;
 }
 
 int ldb_copy_all(int flag) {
-    const std::vector<ObjectId> pending = std::exchange(pending_group(), {});
+    const PendingGroup pending = std::exchange(pending_group(), {});
     if (flag != 0) return 0;
     std::vector<field_rec*> members;
-    for (const ObjectId id : pending) {
+    for (const ObjectId id : pending.arrays) {
         field_rec* const member = pending_array(id);
         if (member && member->owner) members.push_back(member);
     }

@@ -159,6 +159,8 @@ struct screen_rec : object_rec {
     ScreenHandle owner_handle = no_screen_handle;
     screen_rec* below = nullptr;
     screen_rec* above = nullptr;
+    // While the screen waits off the stack to be freed, because memory ran out as it had to go: the next one waiting.
+    screen_rec* next_set_aside = nullptr;
 };
 
 // The window stack, linked through `below` and `above`. `current_screen` is the screen that the data calls address:

@@ -29,10 +29,12 @@ OneReport::OneReport() noexcept {
 }
 OneReport::~OneReport() { --one_report.depth; }
 
-void rt_boundary_report(const std::exception&) noexcept {
+bool OneReport::told() const noexcept { return one_report.shown; }
+
+void rt_boundary_report(const std::exception& failure) noexcept {
     // Showing the message runs exports too; should one of them fail as well, the message is being shown already.
     static bool reporting = false;
-    if (reporting || failures_on_their_way > 0) return;
+    if (reporting || failures_on_their_way > 0 || dynamic_cast<const ToldFailure*>(&failure)) return;
     if (one_report.depth > 0 && std::exchange(one_report.shown, true)) return;
     const ScopedValue guard(reporting, true);
     try {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <exception>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -30,7 +31,32 @@ public:
     ~OneReport();
     OneReport(const OneReport&) = delete;
     OneReport& operator=(const OneReport&) = delete;
+
+    // Whether the message has been shown within it.
+    bool told() const noexcept;
 };
+
+// Memory that ran out where the message has been shown already: the boundary that catches it shows nothing more.
+class ToldFailure : public std::bad_alloc {
+public:
+    const char* what() const noexcept override { return "out of memory, told"; }
+};
+
+// Runs the body as one report: the out-of-memory message is shown at most once within it, and a failure that leaves it
+// once the message has been shown goes on as a ToldFailure.
+template <typename Body>
+requires std::is_invocable_v<Body&>
+auto rt_one_report(Body&& body) -> std::invoke_result_t<Body&> {
+    const OneReport told_once;
+    try {
+        return body();
+    } catch (const ToldFailure&) {
+        throw;
+    } catch (const std::exception&) {
+        if (told_once.told()) throw ToldFailure();
+        throw;
+    }
+}
 
 // The body's result, or `on_failure`'s when the body throws. `on_failure` takes the report's place: it shows what
 // it needs itself.

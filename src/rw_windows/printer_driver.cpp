@@ -33,9 +33,18 @@
 #include "rw/viewer/device_mode.h"
 #include "rw/viewer/print_commands.h"
 #include "rw/viewer/print_settings.h"
+#include "rw_windows/printer_calls.h"
 
 namespace kov {
+
+rw_printer_calls& rw_printer_calls_in_use() {
+    static rw_printer_calls calls;
+    return calls;
+}
+
 namespace {
+
+const rw_printer_calls& gdi() { return rw_printer_calls_in_use(); }
 
 constexpr const char* default_document_name = "Thalven Report Output";
 constexpr const char* progress_label = "Windows";
@@ -78,7 +87,12 @@ struct MswState : rw_driver_state {
         // A job that its close did not end (the program ends under the run) is cancelled: half a report never prints.
         if (dc && document_started) AbortDoc(dc);
         document_started = false;
-        if (dc) DeleteDC(dc);
+        if (clipboard && dc) {
+            // A clipboard page that its end did not put on the clipboard: its drawing ends as a metafile, which goes.
+            if (HMETAFILE unfinished = CloseMetaFile(dc)) DeleteMetaFile(unfinished);
+        } else if (dc) {
+            DeleteDC(dc);
+        }
         dc = nullptr;
         if (mode) GlobalFree(mode);
         if (names) GlobalFree(names);
@@ -107,6 +121,7 @@ struct MswState : rw_driver_state {
     bool document_started = false;
     bool colour_allowed = true;
     bool clipboard = false;
+    bool page_spoiled = false;  // a text of the clipboard's page could not be drawn
     std::vector<FontEntry> fonts;
 };
 
@@ -305,7 +320,8 @@ bool draw_text(MswState& state, const rw_output_item& item, int32_t x, int32_t y
         }
     }
     const int length = std::min<int>(static_cast<int>(text->text.size()), std::max(item.printed_width, 0));
-    const bool drawn = TextOutA(state.dc, device_x(state, x), device_y(state, y), text->text.c_str(), length) != 0;
+    const bool drawn =
+        gdi().text_out(state.dc, device_x(state, x), device_y(state, y), text->text.c_str(), length) != 0;
     SelectObject(state.dc, previous);
     if (coloured) SetTextColor(state.dc, black);
     if (filled) {
@@ -493,18 +509,17 @@ bool apply_settings(MswState& state, std::string_view printer) {
     return changed;
 }
 
-void recreate_dc(MswState& state, HGLOBAL kept_names) {
+// Makes the device context anew for the settings put into the device mode; false when the printer does not take them.
+bool recreate_dc(MswState& state, HGLOBAL kept_names) {
     Locked<DEVMODEA> dm(state.mode);
     HGLOBAL names_block = state.names ? state.names : kept_names;
-    if (names_block) {
-        const Names names = names_of(names_block);
-        if (HDC fresh = CreateDCA(names.driver.c_str(), names.device.c_str(), nullptr, dm.get())) {
-            DeleteDC(state.dc);
-            state.dc = fresh;
-        }
-    } else if (dm) {
-        ResetDCA(state.dc, dm.get());
-    }
+    if (!names_block) return !dm || gdi().reset_dc(state.dc, dm.get()) != nullptr;
+    const Names names = names_of(names_block);
+    HDC fresh = gdi().create_dc(names.driver.c_str(), names.device.c_str(), nullptr, dm.get());
+    if (!fresh) return false;
+    DeleteDC(state.dc);
+    state.dc = fresh;
+    return true;
 }
 
 // The printer the print dialog chose; false after message 85 when it is there no more.
@@ -512,7 +527,7 @@ bool from_kept_handles(MswState& state, const PrinterHandles& handles) {
     const Names names = names_of(handles.names);
     Locked<DEVMODEA> dm(handles.mode);
     state.printer = names.device;
-    state.dc = CreateDCA(names.driver.c_str(), names.device.c_str(), nullptr, dm.get());
+    state.dc = gdi().create_dc(names.driver.c_str(), names.device.c_str(), nullptr, dm.get());
     if (!state.dc) {
         refuse_printer(names.device);
         return false;
@@ -537,7 +552,7 @@ bool from_printer_name(MswState& state, const std::string& given) {
         std::string port = comma == std::string::npos ? std::string() : value.substr(comma + 1);
         port = port.substr(0, port.find(':'));
         if (!(state.output.empty() && port == file_port)) {
-            state.dc = CreateDCA(driver.c_str(), given.c_str(), nullptr, nullptr);
+            state.dc = gdi().create_dc(driver.c_str(), given.c_str(), nullptr, nullptr);
             if (!state.output.empty())
                 state.document_output = state.output;
             else
@@ -574,6 +589,14 @@ bool from_printer_name(MswState& state, const std::string& given) {
     return true;
 }
 
+// What a print dialog that was not confirmed may still have handed back beside the settings it was given: none of it
+// is kept.
+void let_go_of_unconfirmed(const PRINTDLGA& dialog, const PrinterHandles& given) {
+    if (dialog.hDevMode && dialog.hDevMode != given.mode) GlobalFree(dialog.hDevMode);
+    if (dialog.hDevNames && dialog.hDevNames != given.names) GlobalFree(dialog.hDevNames);
+    if (dialog.hDC) DeleteDC(dialog.hDC);
+}
+
 bool from_dialog(MswState& state, bool defaults) {
     PRINTDLGA dialog{};
     dialog.lStructSize = sizeof dialog;
@@ -587,17 +610,19 @@ bool from_dialog(MswState& state, bool defaults) {
     {
         const ModalGuard guard;
         dialog.hwndOwner = guard.owner();
-        chosen = PrintDlgA(&dialog);
+        chosen = gdi().print_dialog(&dialog);
     }
+    const DWORD dialog_error = chosen ? 0 : CommDlgExtendedError();
     if (chosen) {
         state.dc = dialog.hDC;
         state.mode = dialog.hDevMode;
         state.names = dialog.hDevNames;
         state.printer = names_of(state.names).device;
         if (defaults && !state.output.empty()) state.document_output = state.output;
+    } else {
+        let_go_of_unconfirmed(dialog, {});
     }
     if (state.dc) return true;
-    const DWORD dialog_error = chosen ? 0 : CommDlgExtendedError();
     if (chosen) {
         refuse_printer(state.printer);
     } else if (defaults || dialog_error == PDERR_NODEFAULTPRN) {
@@ -679,10 +704,14 @@ int open_printer(rw_device_rec* device, void* argument) {
         }
         if (state->dc) {
             fill_layout_defaults(*state);
+            // Copies, a bin or a paper that the printer does not take would otherwise print as they were, quietly.
             if (apply_settings(*state, printer.empty() || printer.front() == '!' || printer.front() == '?'
                                            ? names_of(state->names).device
-                                           : printer))
-                recreate_dc(*state, kept && printer.empty() ? kept->names : nullptr);
+                                           : printer) &&
+                !recreate_dc(*state, kept && printer.empty() ? kept->names : nullptr)) {
+                refuse_printer(state->printer);
+                return 1;
+            }
             SetBkMode(state->dc, TRANSPARENT);
             state->document_pending = true;
         }
@@ -692,19 +721,23 @@ int open_printer(rw_device_rec* device, void* argument) {
     return 0;
 }
 
-// Puts the page's paper, orientation and duplex into the device; the device hears only what changed.
-void put_page_into_device(MswState& state, const rw_page_spec& layout) {
+// Puts the page's paper, orientation and duplex into the device; the device hears only what changed. False when it
+// does not take them: the device mode then keeps what the device has.
+bool put_page_into_device(MswState& state, const rw_page_spec& layout) {
     Locked<DEVMODEA> dm(state.mode);
-    if (!dm) return;
-    rw_device_mode mode = read_mode(*dm.get());
+    if (!dm) return true;
+    const rw_device_mode before = read_mode(*dm.get());
+    rw_device_mode mode = before;
     const uint32_t changed = rw_layout_to_device_mode(layout, mode);
     write_mode(mode, *dm.get());
-    if (!changed) return;
+    if (!changed) return true;
     DEVMODEA* reset = dm.get();
     const DWORD fields = reset->dmFields;
     reset->dmFields = changed;
-    ResetDCA(state.dc, reset);
+    const bool taken = gdi().reset_dc(state.dc, reset) != nullptr;
     reset->dmFields = fields;
+    if (!taken) write_mode(before, *dm.get());
+    return taken;
 }
 
 // False when the document could not be started; the device context is then gone.
@@ -731,7 +764,12 @@ int page_start(MswState& state, const rw_page_spec& layout) {
     // Each page may have its own paper. The first page's is the document's: it is in place before the document
     // starts, since a printer may take the sheet for the whole job from its start.
     state.layout = layout;
-    put_page_into_device(state, layout);
+    if (!put_page_into_device(state, layout)) {
+        // The page would come out on the paper, in the orientation and on the sides of the page before. Said once: the
+        // output asks again for each item it still has.
+        if (!rw_output_stopping()) refuse_printer(state.printer);
+        return 1;
+    }
     if (state.document_pending && !start_document(state)) return -1;
     state.scale_x = GetDeviceCaps(state.dc, LOGPIXELSX) / 1440.0f;
     state.scale_y = GetDeviceCaps(state.dc, LOGPIXELSY) / 1440.0f;
@@ -778,6 +816,24 @@ int close_printer(void* argument) {
     return failed ? 1 : 0;
 }
 
+// The page did not reach the clipboard: said here, since the output layer's own words would speak of a file. Said once
+// for a page: a page whose drawing failed has said so already when it comes to be put on the clipboard.
+void refuse_clipboard(const char* reason) {
+    if (rw_output_stopping()) return;
+    rw_error_arg_text(ErrorSlot::extra, reason);
+    rw_output_raise(rw_error(ErrorContext::general, RwMessage::clipboard_failed));
+}
+
+// A text that could not be drawn fails the operation. A clipboard page with a text missing is not put on the
+// clipboard, which the driver says itself.
+int drawing_failed(MswState& state) {
+    if (state.clipboard) {
+        state.page_spoiled = true;
+        refuse_clipboard(nullptr);
+    }
+    return 1;
+}
+
 int object(MswState& state, rw_output_item& item) {
     if (!state.dc) return 1;
     const int32_t y = rw_device_number(state.device, DeviceInquiry::position);
@@ -790,9 +846,11 @@ int object(MswState& state, rw_output_item& item) {
         case rw_item_flag::picture: picture_object(state, item, y); break;
         default: graph_object(state, item, y); break;
     }
-    if (!drawn) return 1;
+    if (!drawn) return drawing_failed(state);
     return rw_device_preview_poll(state.device, progress_label);
 }
+
+int band_end(MswState& state) { return flush_placement(state) ? 0 : drawing_failed(state); }
 
 // ---- The print dialogs of the viewer
 
@@ -863,9 +921,12 @@ int print_dialog(rw_print_request_rec& request) {
     {
         const ModalGuard guard;
         dialog.hwndOwner = guard.owner();
-        chosen = PrintDlgA(&dialog);
+        chosen = gdi().print_dialog(&dialog);
     }
-    if (!chosen) return 0;
+    if (!chosen) {
+        let_go_of_unconfirmed(dialog, handles ? *handles : PrinterHandles{});
+        return 0;
+    }
     if (!handles) {
         handles = new (std::nothrow) PrinterHandles;
         if (!handles) {
@@ -908,7 +969,7 @@ int printer_operation(MswState* state, rw_device_rec* device, int operation, voi
     switch (static_cast<DriverOp>(operation)) {
         case DriverOp::open: return open_printer(device, argument);
         case DriverOp::close: return close_printer(argument);
-        case DriverOp::line_end: return state && !flush_placement(*state) ? 1 : 0;
+        case DriverOp::line_end: return state ? band_end(*state) : 0;
         case DriverOp::page_end: return state ? page_end(*state) : 0;
         case DriverOp::page_begin: return state ? page_start(*state, *static_cast<rw_page_spec*>(argument)) : 0;
         case DriverOp::item: return state ? object(*state, *static_cast<rw_output_item*>(argument)) : 0;
@@ -930,8 +991,11 @@ LONG picture_extent(int32_t twips) {
 }
 
 int clipboard_page_start(MswState& state, const rw_page_spec& layout) {
-    state.dc = CreateMetaFileA(nullptr);
-    if (!state.dc) return -1;
+    state.dc = gdi().create_metafile(nullptr);
+    if (!state.dc) {
+        refuse_clipboard(nullptr);
+        return -1;
+    }
     state.layout = layout;
     // A metafile's coordinates have sixteen bits: a larger page is drawn smaller, in the same picture.
     state.scale_x = state.scale_y = metafile_fit(layout);
@@ -952,39 +1016,49 @@ bool open_clipboard(HWND owner) {
     }
 }
 
-// The page did not reach the clipboard: said here, since the output layer's own words would speak of a file.
-void refuse_clipboard(const char* reason) {
-    rw_error_arg_text(ErrorSlot::extra, reason);
-    rw_output_raise(rw_error(ErrorContext::general, RwMessage::clipboard_failed));
+// The page as a metafile picture in a block of its own, for the clipboard; null when memory runs out.
+HGLOBAL metafile_picture(const rw_page_spec& layout, HMETAFILE metafile) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, sizeof(METAFILEPICT));
+    if (!block) return nullptr;
+    Locked<METAFILEPICT> picture(block);
+    if (!picture) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    picture->mm = MM_ANISOTROPIC;
+    picture->xExt = picture_extent(printable_width(layout));
+    picture->yExt = picture_extent(printable_height(layout));
+    picture->hMF = metafile;
+    return block;
 }
 
+// Puts the page on the clipboard in place of what it held. A page that is not whole, or cannot go on it, leaves the
+// clipboard as it was.
 int clipboard_put(MswState& state) {
     if (!state.dc) return 0;
-    flush_placement(state);
-    const bool opened = open_clipboard(mw_context().frame_wnd);
+    const bool drawn = flush_placement(state) && !state.page_spoiled;
+    state.page_spoiled = false;
     HMETAFILE metafile = CloseMetaFile(state.dc);
     state.dc = nullptr;
-    if (!opened) {
+    HGLOBAL block = drawn && metafile ? metafile_picture(state.layout, metafile) : nullptr;
+    if (!block) {
         if (metafile) DeleteMetaFile(metafile);
+        refuse_clipboard(nullptr);
+        return -1;
+    }
+    if (!open_clipboard(mw_context().frame_wnd)) {
+        GlobalFree(block);
+        DeleteMetaFile(metafile);
         refuse_clipboard("The clipboard is in use by another program.");
         return -1;
     }
     // Older formats would stay beside the page and be pasted instead of it.
     EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, sizeof(METAFILEPICT));
-    bool put = false;
-    if (block) {
-        if (Locked<METAFILEPICT> picture(block); picture) {
-            picture->mm = MM_ANISOTROPIC;
-            picture->xExt = picture_extent(printable_width(state.layout));
-            picture->yExt = picture_extent(printable_height(state.layout));
-            picture->hMF = metafile;
-            put = true;
-        }
-        if (put) put = SetClipboardData(CF_METAFILEPICT, block) != nullptr;
-        if (!put) GlobalFree(block);
+    const bool put = SetClipboardData(CF_METAFILEPICT, block) != nullptr;
+    if (!put) {
+        GlobalFree(block);
+        DeleteMetaFile(metafile);
     }
-    if (!put && metafile) DeleteMetaFile(metafile);
     const bool closed = CloseClipboard() != 0;
     if (!put) refuse_clipboard(nullptr);
     return put && closed ? 0 : -1;

@@ -70,6 +70,7 @@ void FormIcon::mw_form_icon(HWND window, std::string_view name) {
     const HICON icon = mw_window_icon();
     set_window_icon(window, ICON_SMALL, icon, {GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)}, small_);
     set_window_icon(window, ICON_BIG, icon, {GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)}, big_);
+    window_ = window;
 }
 
 HICON FormIcon::mw_window_icon() const { return icon_ ? icon_.get() : LoadIconA(nullptr, IDI_APPLICATION); }

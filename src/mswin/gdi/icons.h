@@ -19,6 +19,8 @@ public:
     // Gives the window a standard icon ("IDI_WARNING") or a named one, in both sizes. A name that gives nothing keeps
     // the previous icon; an empty one goes back to the standard application icon.
     void mw_form_icon(HWND window, std::string_view name);
+    // Whether the window has been given its icons.
+    bool mw_form_icon_given(HWND window) const { return window && window == window_; }
     // What a minimised window draws; the standard application icon until there is another.
     HICON mw_window_icon() const;
 
@@ -26,6 +28,7 @@ private:
     Icon icon_;
     Icon small_;
     Icon big_;
+    HWND window_ = nullptr;
 };
 
 }  // namespace kov

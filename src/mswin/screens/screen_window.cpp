@@ -129,7 +129,8 @@ int mw_form_create_window(mw_screen_window_rec& record) {
     mw_window_attach(record.window, record);
     if (mw_text_code_page() != 0) mw_window_set_text(record.window, px_form_get_title(form));
     record.cursor = mw_form_cursor(form.memo.cursor, record.cursor);
-    record.icon.mw_form_icon(record.window, form.memo.picture);
+    // An MDI child has its icons from its creation, so that a maximised one shows it in the frame's bar at once.
+    if (!record.icon.mw_form_icon_given(record.window)) record.icon.mw_form_icon(record.window, form.memo.picture);
     px_send(MW_HOST_FORM_WINDOW_CREATED, 0, record);
     PostMessageA(record.window, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     return px_ok;

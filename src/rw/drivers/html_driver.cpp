@@ -3,6 +3,7 @@
 // and an index of pages ends the document. Pictures are written beside it as JPEG files, graphs as GIF files with
 // an image map.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -49,7 +50,8 @@ constexpr NavigationPicture navigation[] = {
 };
 enum NavigationIndex { previous, previous_inactive, next, top, top_inactive, index_page };
 
-// A text's style division, made once for each colour, family, size and attribute word.
+// A text's style division, made once for each colour, family, size and attribute word, with its line feeds as the
+// file has them.
 using StyleKey = std::tuple<std::string, std::string, int, uint32_t>;
 struct StyleDivision {
     std::string open;
@@ -77,8 +79,10 @@ struct HtmlState : rw_driver_state {
     bool colour_allowed = true;
     uint32_t pictures_used = 0;
     bool error = false;
-    // What closes the open cell, innermost last: texts that live as long as the item or the document.
+    // What closes the open cell, innermost last, with its line feeds as the file has them: texts that live as long
+    // as the document, or the cell's own suffix.
     std::vector<std::string_view> closing;
+    std::string suffix;
     // The JPEG file of each picture of the document, by the picture's name: a stored document gives each page a
     // record of its own, which may take the place in memory of another picture's.
     std::map<std::string, std::string, std::less<>> exported;
@@ -87,6 +91,9 @@ struct HtmlState : rw_driver_state {
     // Most texts of a page share their style: the last one asked for.
     const StyleDivision* last_style = nullptr;
     StyleKey last_style_key;
+    // The first row of a page's table, for the number of columns it was made for.
+    std::string column_row;
+    int32_t column_row_columns = -1;
 };
 
 void append_number(rw_output_buffer& out, int32_t value) { out.commit(rw_put_number(out.room(20), value)); }
@@ -114,6 +121,13 @@ char* put_lines(char* at, std::string_view text) {
     return at;
 }
 
+// The text as the file has it.
+std::string with_line_ends(std::string_view text) {
+    std::string out(text.size() * 2, '\0');
+    out.resize(static_cast<size_t>(put_lines(out.data(), text) - out.data()));
+    return out;
+}
+
 // Line feeds reach the file as carriage return and line feed on every build. The text waits in memory for a page
 // at most.
 void put(HtmlState& state, std::string_view text) {
@@ -129,6 +143,15 @@ void put_plain(HtmlState& state, std::string_view text) {
     flush_when_large(state);
 }
 
+// What `put_text` writes in place of a character, by the index that `entity_of` gives it; 0 for the character itself.
+constexpr std::string_view entities[] = {{}, "&nbsp;", "&quot;", "&amp;", "&lt;", "&gt;", "\r\n"};
+constexpr std::array<uint8_t, 256> entity_of = [] {
+    std::array<uint8_t, 256> index{};
+    const unsigned char replaced[] = {' ', '"', '&', '<', '>', '\n'};
+    for (uint8_t n = 0; n < std::size(replaced); ++n) index[replaced[n]] = static_cast<uint8_t>(n + 1);
+    return index;
+}();
+
 // A text of the report as `put` would write it escaped: its first `most_text` characters with their entities,
 // blanks as "&nbsp;", line feeds as carriage return and line feed.
 void put_text(HtmlState& state, std::string_view text) {
@@ -136,18 +159,15 @@ void put_text(HtmlState& state, std::string_view text) {
     text = text.substr(0, std::min(text.size(), most_text));
     constexpr size_t longest_entity = 6;
     char* at = state.pending.room(text.size() * longest_entity);
-    for (const char c : text) {
-        switch (c) {
-            case ' ': at = rw_put_text(at, "&nbsp;"); break;
-            case '"': at = rw_put_text(at, "&quot;"); break;
-            case '&': at = rw_put_text(at, "&amp;"); break;
-            case '<': at = rw_put_text(at, "&lt;"); break;
-            case '>': at = rw_put_text(at, "&gt;"); break;
-            case '\n': at = rw_put_text(at, "\r\n"); break;
-            default: *at++ = c; break;
-        }
+    // The characters between two that are replaced go as one piece.
+    size_t piece = 0;
+    for (size_t next = 0; next < text.size(); ++next) {
+        const uint8_t entity = entity_of[static_cast<unsigned char>(text[next])];
+        if (entity == 0) continue;
+        at = rw_put_text(rw_put_text(at, text.substr(piece, next - piece)), entities[entity]);
+        piece = next + 1;
     }
-    state.pending.commit(at);
+    state.pending.commit(rw_put_text(at, text.substr(piece)));
     flush_when_large(state);
 }
 
@@ -155,7 +175,10 @@ void put_text(HtmlState& state, std::string_view text) {
 // are cut to their most.
 std::string escaped(std::string_view text) { return web_html_escape(text, text.size(), false); }
 
-const std::string* property(const rw_output_item& item, int id) { return rw_web_property(item.web.get(), id); }
+// Most objects have no web properties at all.
+const std::string* property(const rw_output_item& item, int id) {
+    return item.web ? rw_web_property(item.web.get(), id) : nullptr;
+}
 
 std::string property_text(const rw_output_item& item, int id) {
     const std::string* text = property(item, id);
@@ -297,12 +320,16 @@ int page_begin(HtmlState& state, const rw_page_spec& layout) {
     state.column = 0;
     state.row = 0;
     if (state.lines > 0) navigation_bar(state);
-    std::string table = "<table cellspacing=0 cellpadding=0>\n<tr>\n";
-    for (int32_t c = 0; c < state.columns; ++c) {
-        if (c > 0 && c % 10 == 0) table += "\n";
-        table += "<td>&nbsp;</td>";
+    if (state.column_row_columns != state.columns) {
+        std::string table = "<table cellspacing=0 cellpadding=0>\n<tr>\n";
+        for (int32_t c = 0; c < state.columns; ++c) {
+            if (c > 0 && c % 10 == 0) table += "\n";
+            table += "<td>&nbsp;</td>";
+        }
+        state.column_row = with_line_ends(table + "</tr>\n");
+        state.column_row_columns = state.columns;
     }
-    put(state, table + "</tr>\n");
+    put_plain(state, state.column_row);
     state.rows = 1;
     state.column = 0;
     state.row_open = false;
@@ -325,8 +352,9 @@ const StyleDivision& style_division(HtmlState& state, const std::string& colour,
     state.last_style_key = StyleKey{colour, font, size, attributes};
     auto [style, added] = state.styles.try_emplace(state.last_style_key);
     if (added) {
-        style->second.open = html_style_open(colour, web_html_escape(font, most_text, false), size, attributes);
-        style->second.close = html_style_close(!style->second.open.empty());
+        const std::string open = html_style_open(colour, web_html_escape(font, most_text, false), size, attributes);
+        style->second.open = with_line_ends(open);
+        style->second.close = with_line_ends(html_style_close(!open.empty()));
     }
     state.last_style = &style->second;
     return style->second;
@@ -427,7 +455,7 @@ void open_cell(HtmlState& state, const rw_output_item& item, bool text) {
             if ((data->style & rw_style::underline_mask) == rw_style::underline)
                 attributes |= html_attribute::underline;
             const StyleDivision& style = style_division(state, colour, data->font, size, attributes);
-            if (!style.open.empty()) put(state, style.open);
+            if (!style.open.empty()) put_plain(state, style.open);
             if (!style.close.empty()) state.closing.push_back(style.close);
         }
     }
@@ -442,16 +470,18 @@ void open_cell(HtmlState& state, const rw_output_item& item, bool text) {
         state.closing.push_back("</a>");
     }
     if (const std::string* prefix = property(item, PR_PREFIX_MARKUP)) put(state, *prefix);
-    if (const std::string* suffix = property(item, PR_SUFFIX_MARKUP); suffix && !suffix->empty())
-        state.closing.push_back(*suffix);
+    if (const std::string* suffix = property(item, PR_SUFFIX_MARKUP); suffix && !suffix->empty()) {
+        state.suffix = with_line_ends(*suffix);
+        state.closing.push_back(state.suffix);
+    }
 }
 
 void close_cell(HtmlState& state) {
     if (!state.error && state.stream) {
         size_t size = 1;
         for (const std::string_view text : state.closing) size += text.size();
-        char* at = state.pending.room(size * 2);
-        for (auto text = state.closing.rbegin(); text != state.closing.rend(); ++text) at = put_lines(at, *text);
+        char* at = state.pending.room(size + 1);
+        for (auto text = state.closing.rbegin(); text != state.closing.rend(); ++text) at = rw_put_text(at, *text);
         state.pending.commit(rw_put_text(at, "\r\n"));
         flush_when_large(state);
     }

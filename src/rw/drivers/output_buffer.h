@@ -39,8 +39,29 @@ private:
     size_t used_ = 0;
 };
 
-// Writes the number in decimal at `at`, which has room for 20 characters; answers the end.
-inline char* rw_put_number(char* at, int64_t value) { return std::to_chars(at, at + 20, value).ptr; }
+// Writes the number in decimal at `at`, which has room for 20 characters; answers the end. Most numbers of a page,
+// its positions in points and its column spans, are below 10,000: they take their digits in pairs from a table.
+inline char* rw_put_number(char* at, int64_t value) {
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    if (value < 0 || value >= 10000) return std::to_chars(at, at + 20, value).ptr;
+    const auto number = static_cast<unsigned>(value);
+    const auto put_pair = [&](unsigned pair) { std::memcpy(at, pairs + 2 * pair, 2), at += 2; };
+    if (number < 10) {
+        *at++ = static_cast<char>('0' + number);
+    } else if (number < 100) {
+        put_pair(number);
+    } else if (number < 1000) {
+        *at++ = static_cast<char>('0' + number / 100);
+        put_pair(number % 100);
+    } else {
+        put_pair(number / 100);
+        put_pair(number % 100);
+    }
+    return at;
+}
 
 // Copies the text to `at` and answers the end. Most texts are a few bytes: two overlapping copies of fixed size
 // take them without a call.

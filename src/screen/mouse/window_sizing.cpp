@@ -73,7 +73,8 @@ struct SizingAxis {
     int display_end;
 };
 
-// The stars that show the window's four corners and the handle that the keys work on. Each is a window of its own.
+// The stars that show the window's four corners and the handle that the keys work on. Each is a window of its own;
+// memory that runs out as they are made takes away those made already.
 class SizingMarkers {
     static constexpr size_t marker_count = 5;
 
@@ -81,28 +82,17 @@ public:
     SizingMarkers() {
         const ScopedValue internal(scr_internal_open, true);
         const ScopedValue plain_window(win_open_options, {});
-        for (ScreenHandle& handle : handles_) {
-            auto marker = std::make_unique<screen_rec>();
-            marker->lines = marker->columns = 1;
-            marker->attribute = WHITE;
-            marker->flags.set(ScreenFlag::cursor_hidden);
-            screen_rec& opened = *marker.release();
-            win_open_screen(opened, {0, 0}, false);
-            scr_label_create(opened, 0, 0, 1, HILIGHT | WHITE, "*");
-            handle = opened.handle;
+        try {
+            for (ScreenHandle& handle : handles_) open_marker(handle);
+        } catch (const std::exception&) {
+            take_away();
+            throw;
         }
     }
     SizingMarkers(const SizingMarkers&) = delete;
     SizingMarkers& operator=(const SizingMarkers&) = delete;
 
-    ~SizingMarkers() {
-        for (auto handle = handles_.rbegin(); handle != handles_.rend(); ++handle) {
-            if (screen_rec* marker = find_screen(*handle)) {
-                current_screen = marker;
-                scr_free_screen();
-            }
-        }
-    }
+    ~SizingMarkers() { take_away(); }
 
     void place(const SizingAxis& lines, const SizingAxis& columns, SizingMode mode) const {
         const int middle_line = (lines.position + lines.last()) / 2;
@@ -121,6 +111,33 @@ public:
     }
 
 private:
+    static void open_marker(ScreenHandle& handle) {
+        auto marker = std::make_unique<screen_rec>();
+        marker->lines = marker->columns = 1;
+        marker->attribute = WHITE;
+        marker->flags.set(ScreenFlag::cursor_hidden);
+        {
+            // The stack owns the marker once it is on it.
+            const ScopeExit to_the_stack([&] {
+                if (win_stack_number(*marker) < 0) return;
+                handle = marker->handle;
+                static_cast<void>(marker.release());
+            });
+            win_open_screen(*marker, {0, 0}, false);
+        }
+        scr_label_create(*find_screen(handle), 0, 0, 1, HILIGHT | WHITE, "*");
+    }
+
+    // Whatever memory does.
+    void take_away() noexcept {
+        for (auto handle = handles_.rbegin(); handle != handles_.rend(); ++handle) {
+            if (screen_rec* marker = find_screen(*handle)) {
+                current_screen = marker;
+                win_discard_screen();
+            }
+        }
+    }
+
     std::array<ScreenHandle, marker_count> handles_{};
 };
 

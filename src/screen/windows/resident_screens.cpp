@@ -70,7 +70,8 @@ void drop(std::string_view name) {
 
     screen_rec* const kept = entry->kept;
     residents().erase(residents().begin() + (entry - residents().data()));
-    if (kept) scr_destroy_screen(*kept);
+    ++scr_resident_names_changed;
+    if (kept) scr_free_when_possible(*kept);
 }
 
 void reset_fields(screen_rec& screen) {
@@ -85,15 +86,17 @@ void reset_fields(screen_rec& screen) {
     }
 }
 
-// A kept record whose open ran out of memory goes back to its entry with all it held, off the stack, and the open
-// fails as one that read the screen would.
-void keep_again(screen_rec& screen) {
+// A kept record whose open ran out of memory goes back to its entry under `key` with all it held, off the stack, and
+// the open fails as one that read the screen would.
+void keep_again(screen_rec& screen, std::string_view key) noexcept {
     if (win_stack_number(screen) >= 0) {
         current_screen = &screen;
         win_put_back_screen();
-    } else if (!scr_resident_keep(screen)) {
-        scr_destroy_screen(screen);
+        return;
     }
+    screen_rec* replaced = nullptr;
+    if (!scr_resident_keep(screen, key, replaced)) replaced = &screen;
+    if (replaced) scr_free_when_possible(*replaced);
 }
 
 }  // namespace
@@ -107,6 +110,8 @@ bool scr_resident_reopen(std::string_view name, OpenPlace place) {
     memory_resident_rec* const entry = find_entry(name);
     if (!entry || !entry->kept) return false;
 
+    // Taken while memory running out leaves the record where it is: putting it back then needs none.
+    const std::string key = entry->name;
     screen_rec& screen = *std::exchange(entry->kept, nullptr);
     try {
         win_open_screen(screen, place, true);
@@ -118,7 +123,7 @@ bool scr_resident_reopen(std::string_view name, OpenPlace place) {
         if (find_screen(handle)) reset_fields(screen);
     } catch (const std::exception&) {
         const FailureOnItsWay told_by_the_caller;
-        keep_again(screen);
+        keep_again(screen, key);
         throw;
     }
     return true;
@@ -141,17 +146,10 @@ bool scr_resident_keep(screen_rec& screen, std::string_view key, screen_rec*& re
     return true;
 }
 
-bool scr_resident_keep(screen_rec& screen) {
-    const std::optional<std::string> key = scr_resident_key(screen);
-    screen_rec* replaced = nullptr;
-    if (!key || !scr_resident_keep(screen, *key, replaced)) return false;
-    if (replaced) scr_destroy_screen(*replaced);
-    return true;
-}
-
 void scr_resident_clear() {
+    ++scr_resident_names_changed;
     for (const memory_resident_rec& entry : std::exchange(residents(), {})) {
-        if (entry.kept) scr_destroy_screen(*entry.kept);
+        if (entry.kept) scr_free_when_possible(*entry.kept);
     }
 }
 
@@ -159,12 +157,22 @@ void scr_resident_clear() {
 
 using namespace kov;
 
+// A name that memory does not let it register is told, once for all, and the others are registered all the same.
 int sm_svscreen(const char* const* names, int count) try {
+    const OneReport told_once;
+    int result = 0;
     for (int index = 0; names && index < count; ++index) {
         const std::string_view name = text_view(names[index]);
-        if (!name.empty() && !find_entry(name)) residents().push_back({normal_name(name)});
+        const bool registered = rt_boundary(false, [name] {
+            if (!name.empty() && !find_entry(name)) {
+                residents().push_back({normal_name(name)});
+                ++scr_resident_names_changed;
+            }
+            return true;
+        });
+        if (!registered) result = 1;
     }
-    return 0;
+    return result;
 }
 KOV_BOUNDARY(-1)
 
@@ -177,9 +185,9 @@ int sm_issv(const char* name) try { return find_entry(text_view(name)) != nullpt
 KOV_BOUNDARY(-1)
 
 int sm_load_screen(const char* name) try {
-    if (sm_issv(name)) return 0;
+    if (find_entry(text_view(name))) return 0;
 
-    sm_svscreen(&name, 1);
+    if (sm_svscreen(&name, 1) != 0) return -3;
     if (!display_hook || (current_screen && same_screen_name(current_screen->name, text_view(name)))) return 0;
 
     const std::string wanted(text_view(name));

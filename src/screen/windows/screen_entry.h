@@ -15,7 +15,11 @@ void scr_run_screen_function(int hook_flags);
 // Leaves the current field and the current screen, which another is about to cover.
 void scr_cover_current_screen();
 
-enum class Exposure { by_closing, by_selecting };
+enum class Exposure {
+    by_closing,    // the window above it closed
+    by_selecting,  // it was brought to the top
+    by_staying     // it stays on top, as a cover or a move that memory refused left it: all that it left is entered
+};
 
 // Enters the current screen, which has just come to the top again, and its current field.
 void scr_expose_current_screen(Exposure cause);

@@ -54,6 +54,25 @@ constexpr int close_attempts_per_screen = 8;
 
 enum class Keeping { if_resident, never };
 
+// The screens that had to leave the stack before memory let them be freed: whole, as kept records are, linked through
+// `next_set_aside`. They are freed at the next close.
+screen_rec* set_aside = nullptr;
+
+void set_aside_screen(screen_rec& screen) noexcept { screen.next_set_aside = std::exchange(set_aside, &screen); }
+
+// As far as memory lets it now; the others wait for the next close.
+void free_set_aside() noexcept {
+    while (set_aside) {
+        screen_rec& screen = *std::exchange(set_aside, std::exchange(set_aside->next_set_aside, nullptr));
+        try {
+            scr_destroy_screen(screen);
+        } catch (const std::exception&) {
+            set_aside_screen(screen);
+            return;
+        }
+    }
+}
+
 // The steps of freeing a screen once it has begun to go: each runs whatever memory does in the ones before, and the
 // first failure is thrown again once they all have, when the screen is gone.
 class Unstoppable {
@@ -116,20 +135,26 @@ void destroy_listed(screen_rec& screen, const std::vector<object_rec*>& objects)
 class Freeing {
 public:
     Freeing(screen_rec& screen, Keeping keeping)
-        : objects_(objects_of(screen)),
+        : keeping_(keeping),
+          objects_(objects_of(screen)),
           resident_key_(keeping == Keeping::if_resident ? scr_resident_key(screen) : std::nullopt),
           replaced_(resident_key_ ? scr_resident_kept(*resident_key_) : nullptr),
           replaced_objects_(replaced_ ? objects_of(*replaced_) : std::vector<object_rec*>()),
-          listed_at_(obj_made_or_freed) {}
+          listed_at_(obj_made_or_freed),
+          names_at_(scr_resident_names_changed) {}
 
-    // The screen's objects now: listed again only when any object was made or freed meanwhile.
+    // The screen's objects now: listed again only when any object was made or freed, or a name registered or dropped,
+    // meanwhile.
     const std::vector<object_rec*>& objects(screen_rec& screen) {
-        if (listed_at_ != obj_made_or_freed) {
+        const bool names_changed = names_at_ != scr_resident_names_changed;
+        if (names_changed && keeping_ == Keeping::if_resident) resident_key_ = scr_resident_key(screen);
+        if (names_changed || listed_at_ != obj_made_or_freed) {
             objects_ = objects_of(screen);
             // The kept record may have gone meanwhile, or another taken its place.
             replaced_ = resident_key_ ? scr_resident_kept(*resident_key_) : nullptr;
             replaced_objects_ = replaced_ ? objects_of(*replaced_) : std::vector<object_rec*>();
             listed_at_ = obj_made_or_freed;
+            names_at_ = scr_resident_names_changed;
         }
         return objects_;
     }
@@ -141,17 +166,19 @@ public:
         if (replaced && replaced == replaced_ && listed_at_ == obj_made_or_freed) {
             step([this] { destroy_listed(*replaced_, replaced_objects_); });
         } else if (replaced) {
-            step([replaced] { scr_destroy_screen(*replaced); });
+            scr_free_when_possible(*replaced);
         }
         return true;
     }
 
 private:
+    Keeping keeping_;
     std::vector<object_rec*> objects_;
     std::optional<std::string> resident_key_;
     screen_rec* replaced_;  // the record that keeping the screen would replace
     std::vector<object_rec*> replaced_objects_;
     std::uint64_t listed_at_;
+    std::uint64_t names_at_;
 };
 
 // Runs, while the screen is current and whole, all that other areas must do before its records go.
@@ -231,8 +258,10 @@ bool run_exit_processing(screen_rec& screen, int exit_flags, std::optional<Freei
 
     inp_leave_field(K_OTHER, false, nullptr);
     if (!is_current_screen(handle) || tab_hide_all_cards(K_OTHER) != 0) return false;
-    // A store that runs out of memory keeps the screen, as a cover does.
-    if (!screen.below || !screen.below->has(ScreenFlag::entry_pending)) ldb_store_all();
+    // A store that runs out of memory keeps the screen, as a cover does. A screen that still waits for its refill, as
+    // memory ran out before, holds older values than the blocks do.
+    const bool below_pending = screen.below && screen.below->has(ScreenFlag::entry_pending);
+    if (!below_pending && !screen.has(ScreenFlag::entry_pending)) ldb_store_all();
     if (is_current_screen(handle)) scr_run_screen_function(exit_flags);
     if (!is_current_screen(handle)) return false;
     freeing.emplace(screen, Keeping::if_resident);
@@ -245,6 +274,17 @@ void recount_submenus() {
     for (const screen_rec* screen = stack_top; screen && screen->has(ScreenFlag::submenu); screen = screen->below) {
         ++win_submenu_depth;
     }
+}
+
+// Once a window has gone: the one beneath comes back to the top.
+void return_to_window_beneath(bool was_internal, Unstoppable& step) {
+    step([was_internal] {
+        if (current_screen) win_emphasis_on(*current_screen);
+        scr_status_redraw();
+        if (!was_internal) scr_expose_current_screen(Exposure::by_closing);
+    });
+    display_state.full_repaint = true;
+    recount_submenus();
 }
 
 // Frees the current screen, which has been left, and returns to the one below. Memory that runs out before the screen
@@ -266,19 +306,50 @@ void remove_current_window(Freeing& freeing) {
         if (find_screen(handle)) throw;
         step.keep(std::current_exception());
     }
-    step([was_internal] {
-        if (current_screen) win_emphasis_on(*current_screen);
-        scr_status_redraw();
-        if (!was_internal) scr_expose_current_screen(Exposure::by_closing);
-    });
-    display_state.full_repaint = true;
-    recount_submenus();
+    return_to_window_beneath(was_internal, step);
+    free_set_aside();
     rt_boundary([&step] { step.rethrow(); });
 }
 
 void remove_current_window(Keeping keeping) {
     Freeing freeing(*current_screen, keeping);
     remove_current_window(freeing);
+}
+
+// Takes the current screen away, though it was not closed: it could not be read to its end, or a kept record could not
+// be opened again. Should memory not let it be freed, it leaves the stack all the same, whole, and waits to be freed
+// at a later close. Memory that runs out is told, once, unless a failure is on its way to be told already.
+void take_away_current_window(Keeping keeping) noexcept {
+    const OneReport told_once;
+    const ScreenHandle handle = current_screen->handle;
+    const bool was_internal = current_screen->has(ScreenFlag::internal);
+    try {
+        remove_current_window(keeping);
+        return;
+    } catch (const std::exception& failure) {
+        rt_boundary_report(failure);
+    }
+    screen_rec* const screen = find_screen(handle);
+    if (!screen) return;
+
+    // What the screen's window and menu must not keep while it waits; its records stay whole.
+    Unstoppable step;
+    step([screen] { win_emphasis_off(*screen); });
+    key_remove_widget_timeouts(handle, 0);
+    step([screen] { send_notice(PX_EV_FORM_CLOSE, 1, screen); });
+    const bool had_menu = menu_has_menu_attr(*screen);
+    if (had_menu) {
+        step([screen] {
+            const CurrentScreenScope scope(*screen);
+            sm_menu_remove(MNS_SCREEN);
+        });
+    }
+    display_state.full_repaint = true;
+    const bool was_top = screen == stack_top;
+    win_unlink(*screen);
+    set_aside_screen(*screen);
+    if (had_menu) step([] { menu_activate_first_menu_bar(); });
+    if (was_top) return_to_window_beneath(was_internal, step);
 }
 
 int close_top(int exit_flags) {
@@ -289,15 +360,18 @@ int close_top(int exit_flags) {
     if (current_screen->has(ScreenFlag::zoom_open)) zoom_close_all();
 
     screen_rec& screen = *current_screen;
-    if (screen.has(ScreenFlag::submenu)) {
-        inp_submenu_latch = true;
-        if (win_submenu_depth > 0) --win_submenu_depth;
-    }
+    const ScreenHandle handle = screen.handle;
+    const bool counted_off = screen.has(ScreenFlag::submenu) && win_submenu_depth > 0;
+    if (screen.has(ScreenFlag::submenu)) inp_submenu_latch = true;
+    if (counted_off) --win_submenu_depth;
+    // Memory that runs out before the window goes leaves it counted as a submenu, as it was.
+    const ScopeExit count_again([handle, counted_off, unwinding = std::uncaught_exceptions()] {
+        if (counted_off && std::uncaught_exceptions() > unwinding && find_screen(handle)) ++win_submenu_depth;
+    });
     if (screen.has(ScreenFlag::internal)) {
         remove_current_window(Keeping::if_resident);
         return 0;
     }
-    const ScreenHandle handle = screen.handle;
     try {
         std::optional<Freeing> freeing;
         if (!run_exit_processing(screen, exit_flags, freeing)) return -1;
@@ -348,11 +422,20 @@ void win_close_all() {
             scr_free_screen();
         }
     }
+    free_set_aside();
 }
 
-void win_discard_screen() { remove_current_window(Keeping::never); }
+void win_discard_all() noexcept {
+    while (stack_top) {
+        current_screen = stack_top;
+        take_away_current_window(Keeping::never);
+    }
+    free_set_aside();
+}
 
-void win_put_back_screen() { remove_current_window(Keeping::if_resident); }
+void win_discard_screen() noexcept { take_away_current_window(Keeping::never); }
+
+void win_put_back_screen() noexcept { take_away_current_window(Keeping::if_resident); }
 
 void scr_free_screen() {
     if (!current_screen) return;
@@ -371,27 +454,47 @@ void scr_destroy_screen(screen_rec& screen) {
     rt_boundary([&] { destroy_listed(screen, objects); });
 }
 
+void scr_free_when_possible(screen_rec& screen) noexcept {
+    try {
+        scr_destroy_screen(screen);
+    } catch (const std::exception&) {
+        set_aside_screen(screen);
+    }
+}
+
 }  // namespace kov
 
 using namespace kov;
 
-int sm_submenu_close() try {
+namespace {
+
+// The submenu depth left. Memory that runs out is thrown: the window beneath the submenus is not closed in their place.
+int close_submenus() {
     while (win_submenu_depth > 0 && current_screen && current_screen->has(ScreenFlag::submenu)) {
         if (win_close_one() != 0) break;
     }
     if (win_submenu_depth == 0) inp_submenu_latch = option(OP_SUBMENU) != 0;
     return win_submenu_depth;
 }
+
+}  // namespace
+
+// Each closes one window or more: memory that runs out is told once for all of them.
+int sm_submenu_close() try { return rt_one_report(close_submenus); }
 KOV_BOUNDARY(-1)
 
 int sm_close_window() try {
-    sm_submenu_close();
-    return close_windows(cfg_close_mode_option() ? CloseScope::any_screen : CloseScope::window, closing_flags);
+    return rt_one_report([] {
+        close_submenus();
+        return close_windows(cfg_close_mode_option() ? CloseScope::any_screen : CloseScope::window, closing_flags);
+    });
 }
 KOV_BOUNDARY(-1)
 
 int sm_close_screen() try {
-    sm_submenu_close();
-    return close_windows(CloseScope::any_screen, closing_flags);
+    return rt_one_report([] {
+        close_submenus();
+        return close_windows(CloseScope::any_screen, closing_flags);
+    });
 }
 KOV_BOUNDARY(-1)

@@ -20,11 +20,17 @@ int win_close_one(CloseScope scope = CloseScope::window);
 // Closes every screen from the top down.
 void win_close_all();
 
-// Frees the current screen, which could not be read to its end, and returns to the window below.
-void win_discard_screen();
+// Takes every screen away without asking them, as the program ends, whatever memory does.
+void win_discard_all() noexcept;
 
-// The same for a kept screen that could not be opened again: it is kept again, unless its name no longer is.
-void win_put_back_screen();
+// Frees the current screen, which could not be read to its end, and returns to the window below. Should memory not
+// let it be freed, it leaves the stack all the same and is freed at a later close. Memory that runs out is told, unless
+// a failure is on its way to be told already.
+void win_discard_screen() noexcept;
+
+// The same for a kept screen that could not be opened again: it is kept again, unless its name no longer is (or
+// memory does not let it be kept).
+void win_put_back_screen() noexcept;
 
 // Takes the current screen off the stack without any exit processing and frees it, unless it is to be kept in memory.
 void scr_free_screen();
@@ -32,5 +38,8 @@ void scr_free_screen();
 // Frees a screen that is on no stack, with all it holds. Memory that runs out before anything of it goes is thrown,
 // with the record whole; once it goes it goes, and a failure then is told here.
 void scr_destroy_screen(screen_rec& screen);
+
+// The same, when memory lets it; otherwise the record waits, whole, to be freed at a later close.
+void scr_free_when_possible(screen_rec& screen) noexcept;
 
 }  // namespace kov

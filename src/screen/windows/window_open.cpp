@@ -53,11 +53,11 @@ void cover_current_window() {
     try {
         scr_cover_current_screen();
     } catch (const std::exception&) {
-        // Memory ran out before the window opened: the screen stays on top, entered again as when it is selected (what
-        // it had not left yet stays as it is). Told once, by the caller.
+        // Memory ran out before the window opened: the screen stays on top, entered again (what it had not left yet
+        // stays as it is). Told once, by the caller.
         if (is_current_screen(handle) && current_screen == stack_top) {
             const FailureOnItsWay told_by_the_caller;
-            rt_boundary_with([] { scr_expose_current_screen(Exposure::by_selecting); }, [] {});
+            rt_boundary_with([] { scr_expose_current_screen(Exposure::by_staying); }, [] {});
         }
         throw;
     }
@@ -151,12 +151,16 @@ OpenPlace win_cursor_position() {
             std::max(place.column + screen->display_column_offset, 0)};
 }
 
+// An open tells the user once that memory ran out, however often it does as the screens go that it closes, and as
+// the new one is read.
 int win_open_by_name(std::string_view name, OpenPlace place) {
-    // The caller's text may belong to a screen that this open closes.
-    const std::string wanted(name);
-    const ScopedValue open_name(win_open_name(), wanted);
-    if (scr_resident_reopen(wanted, place)) return 0;
-    return read_found_stream(qz_find_open(wanted, FileKind::screen), place);
+    return rt_one_report([name, place] {
+        // The caller's text may belong to a screen that this open closes.
+        const std::string wanted(name);
+        const ScopedValue open_name(win_open_name(), wanted);
+        if (scr_resident_reopen(wanted, place)) return 0;
+        return read_found_stream(qz_find_open(wanted, FileKind::screen), place);
+    });
 }
 
 int win_open_image(std::string_view image, std::string_view name, OpenPlace place) {
@@ -164,8 +168,10 @@ int win_open_image(std::string_view image, std::string_view name, OpenPlace plac
 }
 
 int scr_read_named_stream(Stream stream, std::string_view name, OpenPlace place) {
-    const ScopedValue open_name(win_open_name(), std::string(name));
-    return scr_read_screen_file(std::move(stream), place);
+    return rt_one_report([&stream, name, place] {
+        const ScopedValue open_name(win_open_name(), std::string(name));
+        return scr_read_screen_file(std::move(stream), place);
+    });
 }
 
 void win_open_screen(screen_rec& screen, OpenPlace place, bool kept) {

@@ -45,10 +45,22 @@ constexpr std::size_t remembered_selections = 21;
 
 class SelectionRing {
 public:
+    // What an advance overwrote, to take it back.
+    struct Advance {
+        std::size_t index;
+        std::optional<Selection> overwritten;
+    };
+
     std::optional<Selection>& level() { return levels_[index_]; }
-    void advance() {
+    Advance advance() {
         index_ = (index_ + 1) % levels_.size();
-        level().reset();
+        return {index_, std::exchange(level(), std::nullopt)};
+    }
+    // Unless other selections have advanced the ring since.
+    void take_back(const Advance& advance) {
+        if (index_ != advance.index) return;
+        level() = advance.overwritten;
+        step_back();
     }
     void step_back() { index_ = (index_ + levels_.size() - 1) % levels_.size(); }
 
@@ -88,7 +100,7 @@ void leave_top() {
     scr_cover_current_screen();
 }
 
-void enter_top(screen_rec* old_top) {
+void enter_top(screen_rec* old_top, Exposure cause = Exposure::by_selecting) {
     screen_rec& top = *stack_top;
     const ScreenHandle handle = top.handle;
 
@@ -98,7 +110,7 @@ void enter_top(screen_rec* old_top) {
     if (!win_quiet_reorder) {
         menu_activate_first_menu_bar();
         scr_status_redraw();
-        scr_expose_current_screen(Exposure::by_selecting);
+        scr_expose_current_screen(cause);
         send_notice(PX_EV_CARET_RESET);
     }
     if (is_current_screen(handle)) scr_refill_if_pending(top);
@@ -122,7 +134,7 @@ Order leave_top_for_move() {
         // Told once, by the caller; a refill cut short stays due.
         if (!win_quiet_reorder && stack_top && current_screen == stack_top) {
             const FailureOnItsWay told_by_the_caller;
-            rt_boundary_with([] { enter_top(stack_top); }, [] {});
+            rt_boundary_with([] { enter_top(stack_top, Exposure::by_staying); }, [] {});
         }
         throw;
     }
@@ -210,11 +222,17 @@ using namespace kov;
 int sm_wselect(int number) try {
     if (!current_screen || number < 0) return -1;
 
-    ring.advance();
-    const Order order = win_open_screens();
-    const int top_number = static_cast<int>(order.size()) - 1;
-    if (number >= top_number) return top_number;
-    return bring_to_top(order[number]->handle, Move::lift) ? number : -1;
+    const SelectionRing::Advance advance = ring.advance();
+    try {
+        const Order order = win_open_screens();
+        const int top_number = static_cast<int>(order.size()) - 1;
+        if (number >= top_number) return top_number;
+        return bring_to_top(order[number]->handle, Move::lift) ? number : -1;
+    } catch (const std::exception&) {
+        // Memory that runs out before the windows move leaves the last selection the one to undo.
+        ring.take_back(advance);
+        throw;
+    }
 }
 KOV_BOUNDARY(-1)
 

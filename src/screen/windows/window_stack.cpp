@@ -70,8 +70,9 @@ bool covered_on_terminal(const screen_rec& screen, const CellRect& cells) {
     });
 }
 
-// Notes the picture of a screen about to be taken off the stack, when the terminal shows it whole.
-void note_parked_picture(const screen_rec& screen) {
+// Notes the picture of a screen about to be taken off the stack, when the terminal shows it whole. A picture that
+// memory does not let it note is drawn again when the screen comes back.
+void note_parked_picture(const screen_rec& screen) noexcept {
     std::erase_if(parked_pictures,
                   [&](const ParkedPicture& picture) { return scr_written_since(picture.cells, picture.writes); });
     forget_parked_picture(screen);
@@ -79,7 +80,11 @@ void note_parked_picture(const screen_rec& screen) {
     if (display_hook || screen.handle == 0 || screen.first_visible_line == screen_rec::unplaced) return;
     const CellRect cells = covered_cells(screen);
     if (covered_on_terminal(screen, cells)) return;
-    parked_pictures.push_back({screen.handle, cells, scr_terminal_writes()});
+    try {
+        parked_pictures.push_back({screen.handle, cells, scr_terminal_writes()});
+    } catch (const std::exception&) {
+        // Only a repaint is lost.
+    }
 }
 
 // The menu bar of the character display lies under the whole stack without being part of it.
@@ -148,7 +153,7 @@ void win_bring_back(screen_rec& screen) {
     }
 }
 
-void win_unlink(screen_rec& screen) {
+void win_unlink(screen_rec& screen) noexcept {
     if (win_stack_number(screen) < 0) return;
     note_parked_picture(screen);
     detach(screen);

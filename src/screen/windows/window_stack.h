@@ -42,8 +42,8 @@ void win_link_on_top(screen_rec& screen);
 void win_bring_back(screen_rec& screen);
 
 // Takes a screen off the stack and hands it to the caller, as the loader of a local data block does. When it was
-// current, the new top becomes current.
-void win_unlink(screen_rec& screen);
+// current, the new top becomes current. Needs no memory.
+void win_unlink(screen_rec& screen) noexcept;
 
 // Puts the open screens into another order, from the base form up, and makes the new top current.
 void win_restack(const std::vector<screen_rec*>& order);

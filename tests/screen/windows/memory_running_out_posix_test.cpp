@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include <kov/cursor.h>
+#include <kov/dialogue.h>
 #include <kov/fields.h>
+#include <kov/keys.h>
 #include <kov/ldb.h>
 #include <kov/menus.h>
 #include <kov/messages.h>
+#include <kov/mouse.h>
 #include <kov/screens.h>
 
 #include "fields/entry_exit.h"
@@ -25,6 +29,7 @@
 #include "objects/ids.h"
 #include "objects/screen.h"
 #include "runtime/scope_guard.h"
+#include "screen/dialogue/screen_manager.h"
 #include "screen/windows/extension_hooks.h"
 #include "screen/windows/resident_screens.h"
 #include "screen/windows/screen_entry.h"
@@ -39,6 +44,8 @@ namespace {
 
 // The module stands for all that closing a screen lets go of.
 constexpr const char* fields = R"(
+    entry_function = "count_screen"
+    exit_function = "count_screen"
     kpl = """
     proc unused()
         return 0
@@ -71,6 +78,28 @@ int count(int, char*, int, int flags) {
     slot->first = screen;
     slot->second += flags & K_ENTRY ? 1 : -1;
     return 0;
+}
+
+// How many times each screen was entered and not left since, kept without allocating.
+std::array<std::pair<ScreenHandle, int>, 16> screen_entries{};
+
+int count_screen(char*, int flags) {
+    const ScreenHandle screen = current_screen->handle;
+    auto slot = std::ranges::find(screen_entries, screen, &std::pair<ScreenHandle, int>::first);
+    if (slot == screen_entries.end()) slot = std::ranges::find(screen_entries, std::pair<ScreenHandle, int>{});
+    slot->first = screen;
+    slot->second += flags & K_ENTRY ? 1 : -1;
+    return 0;
+}
+
+// Each open screen has had its entry and exit function run alike, and once more on entry while it counts as entered.
+bool screens_balanced() {
+    for (const screen_rec* screen : win_open_screens()) {
+        const auto slot = std::ranges::find(screen_entries, screen->handle, &std::pair<ScreenHandle, int>::first);
+        const int open_entries = slot == screen_entries.end() ? 0 : slot->second;
+        if (open_entries != (screen->has(ScreenFlag::entered) ? 1 : 0)) return false;
+    }
+    return true;
 }
 
 // Each open screen's field has had its entry and exit function run alike, and once more on entry while it counts as
@@ -127,6 +156,14 @@ int record_trace(int event_class, int event, const void*, int) {
     return 0;
 }
 
+// A tracer under which memory runs out as the fields are stored into the local data blocks.
+int store_runs_out(int event_class, int event, const void*, int) {
+    if (event_class == static_cast<int>(TraceClass::ldb) && event == static_cast<int>(LdbTrace::lstore)) {
+        fail_allocation(1);
+    }
+    return 0;
+}
+
 // The names from the base form up.
 std::string stack() {
     std::string names;
@@ -169,6 +206,7 @@ protected:
         EXPECT_GE(sm_mnscript_load(MNL_APPLIC, system_menu_script), 0);
         define_screen("m", std::string(fields) + "menu_name = '" + system_main_menu + "'\n");
         install_functions(HookKind::field, {hook_row("count", count)});
+        install_functions(HookKind::screen, {hook_row("count_screen", count_screen)});
         database_hook = watch_database;
     }
     ~MemoryRunningOut() override {
@@ -182,6 +220,7 @@ protected:
         trace_hook = nullptr;
         win_close_all();
         entries = {};
+        screen_entries = {};
         told_closed = {};
         told_covered = {};
         sm_unsvscreen(resident, 1);
@@ -229,13 +268,27 @@ const std::vector<Road>& roads() {
          sm_close_window,
          "a",
          {"a b"}},
-        {"a window opens", [] {}, [] { return sm_r_window("b", 1, 1); }, "a b", {"a"}},
+        // The submenu on top is closed first, then the window beneath it.
+        {"a window closes under a submenu",
+         [] {
+             ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+             ASSERT_EQ(sm_r_window("b", 2, 2), 0);
+             current_screen->flags.set(ScreenFlag::submenu);
+             win_submenu_depth = 1;
+         },
+         sm_close_window,
+         "a",
+         {"a b b", "a b"},
+         8},
+        {"a window opens", [] {}, [] { return sm_r_window("b", 1, 1); }, "a b", {"a"}, 8},
+        {"a window with a menu opens", [] {}, [] { return sm_r_window("m", 1, 1); }, "a m", {"a"}, 12},
         // Each screen that closing all of them could not close stays whole; with all closed, the new one may fail.
         {"a form opens in place of all",
          [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); },
          [] { return sm_r_form("a"); },
          "a",
-         {"a b", "a", ""}},
+         {"a b", "a", ""},
+         8},
         {"a kept window opens again",
          [] {
              sm_svscreen(resident, 1);
@@ -244,7 +297,8 @@ const std::vector<Road>& roads() {
          },
          [] { return sm_r_window("b", 1, 1); },
          "a b",
-         {"a"}},
+         {"a"},
+         8},
         {"a window is selected",
          [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); },
          [] { return sm_wselect(0) == 0 ? 0 : -1; },
@@ -287,11 +341,11 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
             const bool taken = result == 0 && after == road.taken;
             const bool left = result == -1 && std::ranges::count(road.left, after) == 1;
             const bool told = messages == std::vector<std::string>{sm_msg_get(SM_MALLOC)};
-            const bool balanced = entries_balanced() && none_told_closed();
-            // The top is whole and entered: current, with its cursor in a field and its module.
+            const bool balanced = entries_balanced() && screens_balanced() && none_told_closed();
+            // The top is whole: current, with its cursor in a field and its module. It is entered, unless memory ran
+            // out before its entry function could run (the screens' functions balance).
             const bool current = current_screen == stack_top &&
-                                 (!current_screen || (current_screen->current_element && current_screen->kpl_module &&
-                                                      current_screen->has(ScreenFlag::entered)));
+                                 (!current_screen || (current_screen->current_element && current_screen->kpl_module));
 
             // Taken again once memory is back, the road brings up what the user typed.
             const int again = left ? road.take() : 0;
@@ -300,8 +354,8 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
             const bool sound = (taken || left) && told && current && balanced && again == 0 && stack() == road.taken &&
                                shown() == typed;
             EXPECT_TRUE(sound) << result << ", " << after << (told ? "" : ", not told once")
-                               << (balanced ? "" : ", field functions or database hook unbalanced") << "; again "
-                               << again << ", " << stack() << ": " << testing::PrintToString(shown());
+                               << (balanced ? "" : ", screen or field functions or database hook unbalanced")
+                               << "; again " << again << ", " << stack() << ": " << testing::PrintToString(shown());
             if (!sound) break;
         }
     }
@@ -350,14 +404,7 @@ TEST_F(MemoryRunningOut, AScreenWhoseStoreRunsOutStaysEnteredWithWhatWasTyped) {
         messages.clear();
 
         {
-            const ScopedValue store_runs_out(
-                trace_hook, +[](int event_class, int event, const void*, int) {
-                    if (event_class == static_cast<int>(TraceClass::ldb) &&
-                        event == static_cast<int>(LdbTrace::lstore)) {
-                        fail_allocation(1);
-                    }
-                    return 0;
-                });
+            const ScopedValue tracer(trace_hook, store_runs_out);
             EXPECT_EQ(road.take(), -1);
             EXPECT_EQ(stop_failing_allocations(), 1);
         }
@@ -371,6 +418,143 @@ TEST_F(MemoryRunningOut, AScreenWhoseStoreRunsOutStaysEnteredWithWhatWasTyped) {
         EXPECT_EQ(stack(), road.taken);
         if (current_screen->has(ScreenFlag::entry_pending)) scr_refill_if_pending(*current_screen);
         EXPECT_EQ(shown(), typed);
+    }
+}
+
+// A screen that stays on top because memory refused to cover it or to move it is entered again at once as it was: its
+// tab card, grid, group, grid row and field, not only some of them with the rest left to the next key.
+TEST_F(MemoryRunningOut, AScreenThatStaysOnTopIsEnteredAgainWhole) {
+    define_screen("g", R"toml(
+        [[box]]
+        type = "tab_control"
+        line = 1
+        column = 0
+        lines = 9
+        columns = 30
+        members = ["card"]
+        [[box]]
+        type = "grid"
+        line = 3
+        column = 2
+        lines = 4
+        columns = 12
+        members = ["cell"]
+        card = "card"
+        [[group]]
+        members = ["cell"]
+        choice = "any"
+        [[field]]
+        name = "customer"
+        line = 0
+        column = 0
+        length = 12
+        [[field]]
+        name = "card"
+        type = "tab_card"
+        text = "Card"
+        [[field]]
+        name = "cell"
+        type = "list_box"
+        length = 5
+        text = ["a", "b"]
+        )toml");
+    const struct {
+        const char* what;
+        std::function<int()> take;
+    } cases[] = {
+        {"a window opens over it", [] { return sm_r_window("b", 1, 1); }},
+        {"the window beneath is selected", [] { return sm_wselect(0); }},
+    };
+    for (const auto& road : cases) {
+        SCOPED_TRACE(road.what);
+        reset();
+        ASSERT_EQ(sm_r_window("g", 1, 1), 0);
+        ASSERT_EQ(sm_n_gofield("cell"), 0);
+        sm_input(IN_AUTO);
+        const EnteredState entered = current_screen->entered;
+        ASSERT_NE(entered.tab_card, nullptr);
+        ASSERT_NE(entered.grid_row, 0);
+        messages.clear();
+
+        {
+            const ScopedValue tracer(trace_hook, store_runs_out);
+            EXPECT_EQ(road.take(), -1);
+            EXPECT_EQ(stop_failing_allocations(), 1);
+        }
+        EXPECT_EQ(stack(), "a g");
+        EXPECT_THAT(messages, testing::ElementsAre(sm_msg_get(SM_MALLOC)));
+        const EnteredState& again = current_screen->entered;
+        EXPECT_EQ(again.tab_card, entered.tab_card);
+        EXPECT_EQ(again.grid, entered.grid);
+        EXPECT_EQ(again.grid_row, entered.grid_row);
+        EXPECT_EQ(again.group, entered.group);
+        EXPECT_EQ(again.field_number, entered.field_number);
+    }
+}
+
+// A selection that memory refuses leaves the one before it as the selection to undo.
+TEST_F(MemoryRunningOut, ARefusedSelectionLeavesTheOneBeforeToUndo) {
+    for (long allocation = 1;; ++allocation) {
+        SCOPED_TRACE(allocation);
+        reset();
+        ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+        ASSERT_EQ(sm_wselect(0), 0);
+
+        fail_allocation(allocation);
+        const int result = sm_wselect(0);
+        if (!stop_failing_allocations()) break;
+        // Memory that ran out once the windows had moved is told with a selection made.
+        if (result == 0) continue;
+        EXPECT_EQ(stack(), "b a");
+        EXPECT_EQ(sm_wdeselect(), 0);
+        EXPECT_EQ(stack(), "a b");
+    }
+}
+
+// The markers that show a window being moved from the keyboard are windows of their own: whatever allocation fails,
+// none of them is left on the stack.
+TEST_F(MemoryRunningOut, TheMarkersOfAWindowBeingMovedGoWhateverMemoryDoes) {
+    for (long allocation = 1;; ++allocation) {
+        SCOPED_TRACE(allocation);
+        reset();
+        ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+        terminal.press(XMIT);
+        messages.clear();
+
+        fail_allocation(allocation);
+        const int result = sm_winsize();
+        const bool failed = stop_failing_allocations();
+        while (!terminal.script_finished()) sm_getkey();
+        EXPECT_EQ(stack(), "a b");
+        if (!failed) {
+            EXPECT_EQ(result, 0);
+            break;
+        }
+        // Memory that ran out in what shows the sizing may still let the window move; a status text that it could
+        // not expand is shown as it stands.
+        EXPECT_THAT(result, testing::AnyOf(0, -1));
+        EXPECT_THAT(messages, testing::AnyOf(testing::IsEmpty(), testing::ElementsAre(sm_msg_get(SM_MALLOC))));
+    }
+}
+
+// The screen manager stops whatever memory does as its screens are closed and the rest is shut down: no screen is left
+// on the stack, and it can start again.
+TEST_F(MemoryRunningOut, TheScreenManagerStopsWhateverMemoryDoes) {
+    for (long allocation = 1;; ++allocation) {
+        SCOPED_TRACE(allocation);
+        reset();
+        ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+        messages.clear();
+
+        fail_allocation(allocation);
+        sm_jresetcrt();
+        const bool failed = stop_failing_allocations();
+        EXPECT_FALSE(rt_screen_manager_running());
+        EXPECT_EQ(stack(), "");
+        EXPECT_LE(messages.size(), 1U);
+        sm_mncrinit6();
+        ASSERT_EQ(sm_jinitcrt(""), 0);
+        if (!failed) break;
     }
 }
 
@@ -442,6 +626,93 @@ TEST_F(MemoryRunningOut, AKeptRecordThatTheCloseReplacesMayGoAsTheCloseIsHeard) 
         } else {
             EXPECT_EQ(kept, nullptr);
         }
+    }
+}
+
+// A name registered while its screen closes is seen by the close, which keeps the screen instead of freeing it.
+TEST_F(MemoryRunningOut, ANameRegisteredAsItsScreenClosesKeepsTheScreen) {
+    reset();
+    ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+    static std::optional<std::string> key;
+    key.reset();
+    const ScopedValue registers(
+        database_hook, +[](DatabaseEvent event, int flags, int, int, const void*) {
+            if (event == DatabaseEvent::screen_event && (flags & K_EXIT) && !(flags & K_EXPOSE)) {
+                sm_svscreen(resident, 1);
+                key = scr_resident_key(*current_screen);
+            }
+            return 0;
+        });
+    const ScreenHandle closing = current_screen->handle;
+    EXPECT_EQ(sm_close_window(), 0);
+    EXPECT_EQ(stack(), "a");
+    ASSERT_TRUE(key);
+    const screen_rec* const kept = scr_resident_kept(*key);
+    ASSERT_NE(kept, nullptr) << "freed";
+    EXPECT_EQ(kept->handle, closing);
+}
+
+// Each name that memory does not let it register is told, once for all, and the others are registered all the same;
+// a screen whose name could not be registered for loading is not counted as loaded.
+TEST_F(MemoryRunningOut, ANameThatCannotBeRegisteredIsToldAndLeftOut) {
+    constexpr const char* names[] = {"a", "b"};
+    for (long allocation = 1;; ++allocation) {
+        SCOPED_TRACE(allocation);
+        sm_unsvscreen(names, 2);
+        messages.clear();
+        fail_allocation(allocation);
+        const int result = sm_svscreen(names, 2);
+        const bool failed = stop_failing_allocations();
+        const int registered = sm_issv("a") + sm_issv("b");
+        if (!failed) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(registered, 2);
+            break;
+        }
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(registered, 1);
+        EXPECT_THAT(messages, testing::ElementsAre(sm_msg_get(SM_MALLOC)));
+    }
+    for (long allocation = 1;; ++allocation) {
+        SCOPED_TRACE(allocation);
+        sm_unsvscreen(names, 2);
+        messages.clear();
+        fail_allocation(allocation);
+        const int result = sm_load_screen("b");
+        const bool failed = stop_failing_allocations();
+        if (!failed) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(sm_issv("b"), 1);
+            break;
+        }
+        EXPECT_THAT(result, testing::AnyOf(-1, -3));
+        EXPECT_EQ(sm_issv("b"), 0);
+        EXPECT_THAT(messages, testing::ElementsAre(sm_msg_get(SM_MALLOC)));
+    }
+}
+
+// A kept record that memory does not let go as its name is dropped goes all the same, at the next close at the latest.
+TEST_F(MemoryRunningOut, AKeptRecordWhoseNameIsDroppedGoesOnceMemoryLetsIt) {
+    for (long allocation = 1;; ++allocation) {
+        SCOPED_TRACE(allocation);
+        reset();
+        sm_svscreen(resident, 1);
+        ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+        const ObjectId kept = obj_id_of(*current_screen);
+        ASSERT_EQ(sm_close_window(), 0);
+        ASSERT_NE(obj_from_id(kept), nullptr);
+
+        fail_allocation(allocation);
+        sm_unsvscreen(resident, 1);
+        const bool failed = stop_failing_allocations();
+        EXPECT_EQ(sm_issv("b"), 0);
+        if (!failed) {
+            EXPECT_EQ(obj_from_id(kept), nullptr);
+            break;
+        }
+        ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+        ASSERT_EQ(sm_close_window(), 0);
+        EXPECT_EQ(obj_from_id(kept), nullptr) << "never freed";
     }
 }
 

@@ -1,0 +1,23 @@
+// The window system's calls by which the printer and clipboard drivers make and change their drawing contexts, draw
+// their texts and ask the print dialog: the ones whose failures the drivers must answer. The program always uses the
+// system's own; a test puts one of its own in their place to make a call fail, and puts the system's back.
+#pragma once
+
+#include <windows.h>
+
+#include <commdlg.h>
+
+namespace kov {
+
+struct rw_printer_calls {
+    decltype(&CreateDCA) create_dc = CreateDCA;
+    decltype(&ResetDCA) reset_dc = ResetDCA;
+    decltype(&CreateMetaFileA) create_metafile = CreateMetaFileA;
+    decltype(&TextOutA) text_out = TextOutA;
+    decltype(&PrintDlgA) print_dialog = PrintDlgA;
+};
+
+// The calls the drivers make; the system's until a test replaces them.
+rw_printer_calls& rw_printer_calls_in_use();
+
+}  // namespace kov

@@ -1,0 +1,280 @@
+// The printer and clipboard drivers when the window system refuses them: a device context that cannot be made again
+// or reset for the settings, a page metafile that cannot be made, a text that cannot be drawn, a print dialog that
+// hands back blocks although it was not confirmed, and a copy cut short by the program's end.
+#include <windows.h>
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <kov/report.h>
+
+#include "rw/drivers/driver.h"
+#include "rw/errors/errors.h"
+#include "rw/gui_hooks.h"
+#include "rw/output/device.h"
+#include "rw/output/output_context.h"
+#include "rw/viewer/print_settings.h"
+#include "rw_windows/printer_calls.h"
+#include "rw_windows/printer_driver.h"
+
+namespace kov {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+// The calls a test replaces, with the system's put back at its end.
+class ReplacedCalls {
+public:
+    ReplacedCalls() : saved_(rw_printer_calls_in_use()) {}
+    ~ReplacedCalls() { rw_printer_calls_in_use() = saved_; }
+    ReplacedCalls(const ReplacedCalls&) = delete;
+    ReplacedCalls& operator=(const ReplacedCalls&) = delete;
+
+    rw_printer_calls* operator->() const { return &rw_printer_calls_in_use(); }
+
+private:
+    rw_printer_calls saved_;
+};
+
+// A replaced call lets `calls_left` calls through to the system, then fails.
+int calls_left = 0;
+
+HDC WINAPI create_dc_then_fail(LPCSTR driver, LPCSTR device, LPCSTR port, const DEVMODEA* mode) {
+    return calls_left-- > 0 ? CreateDCA(driver, device, port, mode) : nullptr;
+}
+HDC WINAPI reset_dc_fails(HDC, const DEVMODEA*) { return nullptr; }
+HDC WINAPI metafile_fails(LPCSTR) { return nullptr; }
+BOOL WINAPI text_out_fails(HDC, int, int, LPCSTR, int) { return FALSE; }
+
+// The page metafile the clipboard driver made last.
+HDC made_metafile = nullptr;
+HDC WINAPI recorded_metafile(LPCSTR file) { return made_metafile = CreateMetaFileA(file); }
+
+// A print dialog that the user cancels after it has made the blocks of the printer it showed.
+HGLOBAL shown_mode = nullptr;
+HGLOBAL shown_names = nullptr;
+BOOL WINAPI dialog_cancelled_with_blocks(PRINTDLGA* dialog) {
+    if (!dialog->hDevMode) dialog->hDevMode = shown_mode = GlobalAlloc(GMEM_MOVEABLE, sizeof(DEVMODEA));
+    if (!dialog->hDevNames) dialog->hDevNames = shown_names = GlobalAlloc(GMEM_MOVEABLE, 64);
+    return FALSE;
+}
+
+bool is_freed(HGLOBAL block) { return GlobalFlags(block) == GMEM_INVALID_HANDLE; }
+
+rw_page_spec twips_of(std::string_view size, int32_t orientation) {
+    rw_page_spec layout;
+    rw_layout_parse(layout, orientation, -1, size, "0.5in", "0.5in", "0.5in", "0.5in");
+    rw_layout_to_twips(layout, 144, 240);
+    return layout;
+}
+
+rw_output_item text(std::string_view words, Placement placement = Placement::fixed) {
+    rw_output_item item;
+    item.flags = rw_item_flag::text;
+    item.placement = placement;
+    item.x = 200;
+    item.width = static_cast<int32_t>(words.size()) * 100;
+    item.width_chars = item.printed_width = static_cast<int32_t>(words.size());
+    item.char_width = 144;
+    item.line_height = 240;
+    item.data = rw_text_data{.text = std::string(words), .font = "Arial", .height = 240};
+    return item;
+}
+
+// Whether the device took a line of `words` on a page of that layout; with `ended`, the line's band is ended too.
+bool put_line(rw_device_rec* device, const rw_page_spec& layout, std::string_view words,
+              Placement placement = Placement::fixed, bool ended = true) {
+    rw_device_set_position(device, 240, 720, layout);
+    rw_output_item item = text(words, placement);
+    const bool put = rw_device_put_item(device, item, layout) == 0;
+    if (!ended) return put;
+    return rw_device_operation(device, const_cast<rw_page_spec*>(&layout), DriverOp::line_end) == 0 && put;
+}
+
+std::string last_error() { return rw_error_last_text() ? rw_error_last_text() : "<none>"; }
+
+// Puts a text alone on the clipboard, as another program does.
+void put_on_clipboard(const char* words) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const size_t size = std::char_traits<char>::length(words) + 1;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    std::memcpy(GlobalLock(block), words, size);
+    GlobalUnlock(block);
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+}
+// The clipboard's text, or "<a page>" when it holds a page.
+std::string clipboard_text() {
+    if (!OpenClipboard(nullptr)) return "<the clipboard cannot be opened>";
+    std::string words = "<no text>";
+    HANDLE block = GetClipboardData(CF_TEXT);
+    if (const char* data = block ? static_cast<const char*>(GlobalLock(block)) : nullptr) {
+        words = data;
+        GlobalUnlock(block);
+    }
+    const bool page = IsClipboardFormatAvailable(CF_METAFILEPICT);
+    CloseClipboard();
+    return page ? "<a page>" : words;
+}
+
+class PrinterFailures : public testing::Test {
+protected:
+    PrinterFailures() {
+        sm_rw_gui_init();
+        rw_driver_list_init();
+        rw_error_reset();
+    }
+    ~PrinterFailures() override { rw_error_reset(); }
+
+    ReplacedCalls calls_;
+};
+
+// Copies, a paper bin or a paper that the printer does not take, when it makes its device context again or resets it
+// for them, fail the job with the printer's name: it does not print on what it had.
+TEST_F(PrinterFailures, SettingsThePrinterDoesNotTakeFailTheJobWithThePrintersName) {
+    struct Case {
+        const char* name;
+        bool kept_settings;  // the print dialog's settings, whose context is made anew; else reset
+    };
+    for (const Case& c : {Case{"reset for a named printer", false}, Case{"made anew from kept settings", true}}) {
+        SCOPED_TRACE(c.name);
+        rw_error_reset();
+        rw_print_request_rec defaults;
+        if (c.kept_settings) {
+            defaults.flags = rw_print_flag::defaults;
+            ASSERT_EQ(rw_call_gui(GuiOp::print_dialog, nullptr, &defaults), 1);
+            ASSERT_NE(defaults.settings, nullptr) << "the default printer, kovtest";
+            calls_left = 1;
+            calls_->create_dc = create_dc_then_fail;
+        } else {
+            calls_->reset_dc = reset_dc_fails;
+        }
+        rw_output_request request;
+        request.driver = "windows";
+        request.printer = c.kept_settings ? "" : "kovtest";
+        request.printer_settings = defaults.settings;
+        request.copies = 3;
+        request.layout = twips_of("210 x 297mm", 0);
+        EXPECT_EQ(rw_device_open(nullptr, request), nullptr);
+        EXPECT_EQ(rw_error_last_message(), RwMessage::cannot_open_printer);
+        EXPECT_THAT(last_error(), HasSubstr("Printer: kovtest"));
+        EXPECT_THAT(last_error(), Not(HasSubstr("Error writing file.")));
+        calls_->create_dc = CreateDCA;
+        calls_->reset_dc = ResetDCA;
+        defaults.flags = rw_print_flag::release;
+        rw_call_gui(GuiOp::print_dialog, nullptr, &defaults);
+    }
+}
+
+// A landscape page after a portrait one that the printer cannot be reset for is not drawn on the portrait sheet: the
+// job fails there, with the printer's name.
+TEST_F(PrinterFailures, APageThePrinterCannotBeResetForIsNotDrawn) {
+    rw_output_request request;
+    request.driver = "windows";
+    request.printer = "kovtest";
+    const rw_page_spec portrait = twips_of("210 x 297mm", 0);
+    const rw_page_spec landscape = twips_of("210 x 297mm", 1);
+    request.layout = portrait;
+    rw_device_rec* device = rw_device_open(nullptr, request);
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(put_line(device, portrait, "Portrait page"));
+    rw_device_new_page(device);
+    calls_->reset_dc = reset_dc_fails;
+    EXPECT_FALSE(put_line(device, landscape, "Landscape page"));
+    EXPECT_FALSE(put_line(device, landscape, "Another line"));
+    EXPECT_EQ(rw_error_last_message(), RwMessage::cannot_open_printer);
+    EXPECT_THAT(last_error(), HasSubstr("Printer: kovtest"));
+    EXPECT_THAT(last_error(), Not(HasSubstr("Error writing file.")));
+    bool failed = false;
+    rw_device_close(device, &failed);
+    EXPECT_TRUE(failed);
+}
+
+// A clipboard page that has nothing to be drawn in, or whose text cannot be drawn (as it is placed, or for a text
+// that floats right at the band's end or the page's), is not put on the clipboard, which keeps what it held; the copy
+// says why it failed, not that a file could not be written.
+TEST_F(PrinterFailures, AClipboardPageNotWhollyDrawnLeavesTheClipboardAsItWas) {
+    struct Case {
+        const char* name;
+        decltype(&CreateMetaFileA) metafile;
+        Placement placement;
+        bool band_ended;
+    };
+    for (const Case& c :
+         {Case{"no metafile", metafile_fails, Placement::fixed, true},
+          Case{"a text that fails", CreateMetaFileA, Placement::fixed, true},
+          Case{"a text floating right, at the band's end", CreateMetaFileA, Placement::float_right, true},
+          Case{"a text floating right, at the page's end", CreateMetaFileA, Placement::float_right, false}}) {
+        SCOPED_TRACE(c.name);
+        rw_error_reset();
+        put_on_clipboard("held before");
+        calls_->create_metafile = c.metafile;
+        calls_->text_out = text_out_fails;
+        rw_output_request request;
+        request.driver = "clipboard";
+        request.layout = twips_of("210 x 297mm", 0);
+        rw_device_rec* device = rw_device_open(nullptr, request);
+        ASSERT_NE(device, nullptr);
+        put_line(device, request.layout, "never copied", c.placement, c.band_ended);
+        bool failed = false;
+        rw_device_close(device, &failed);
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(rw_error_last_message(), RwMessage::clipboard_failed);
+        EXPECT_THAT(last_error(), Not(HasSubstr("Error writing file.")));
+        EXPECT_EQ(clipboard_text(), "held before");
+    }
+}
+
+// A copy whose page the program's end cuts short lets the page's metafile go, as a metafile, and puts nothing on the
+// clipboard.
+TEST_F(PrinterFailures, ACopyCutShortByTheProgramsEndLetsItsPageGo) {
+    put_on_clipboard("held before");
+    calls_->create_metafile = recorded_metafile;
+    made_metafile = nullptr;
+    rw_output_request request;
+    request.driver = "clipboard";
+    request.layout = twips_of("210 x 297mm", 0);
+    rw_device_rec* device = rw_device_open(nullptr, request);
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(put_line(device, request.layout, "cut short"));
+    ASSERT_NE(made_metafile, nullptr);
+    ASSERT_EQ(GetObjectType(made_metafile), static_cast<DWORD>(OBJ_METADC));
+    rw_device_end_all();
+    EXPECT_EQ(GetObjectType(made_metafile), 0u) << "the page's metafile is let go";
+    EXPECT_EQ(clipboard_text(), "held before");
+}
+
+// A print dialog that is not confirmed may still hand back the blocks of the printer it showed: the program does not
+// keep them, when the dialog is the print command's or the job's own, and keeps the request as it was.
+TEST_F(PrinterFailures, ACancelledPrintDialogKeepsNoBlocksItHandedBack) {
+    calls_->print_dialog = dialog_cancelled_with_blocks;
+
+    rw_print_request_rec request;
+    request.flags = rw_print_flag::all_pages;
+    EXPECT_EQ(rw_call_gui(GuiOp::print_dialog, nullptr, &request), 0);
+    EXPECT_EQ(request.settings, nullptr);
+    ASSERT_NE(shown_mode, nullptr);
+    EXPECT_TRUE(is_freed(shown_mode));
+    EXPECT_TRUE(is_freed(shown_names));
+
+    shown_mode = shown_names = nullptr;
+    rw_output_request job;
+    job.driver = "windows";
+    job.printer = "?";
+    job.layout = twips_of("210 x 297mm", 0);
+    EXPECT_EQ(rw_device_open(nullptr, job), nullptr);
+    EXPECT_EQ(rw_error_lowest_class(), 0) << "cancelled, no failure";
+    ASSERT_NE(shown_mode, nullptr);
+    EXPECT_TRUE(is_freed(shown_mode));
+    EXPECT_TRUE(is_freed(shown_names));
+}
+
+}  // namespace
+}  // namespace kov
