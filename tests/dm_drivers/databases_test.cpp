@@ -199,6 +199,7 @@ TEST_P(OdbcDatabases, AnEmptyTextWrittenIntoANumberColumnIsNoNumberInEveryFormOf
 // text column keeps the empty text and the word written into it, and a text column that became a date column gives
 // dates.
 TEST_P(OdbcDatabases, APreparedStatementTakesAnotherProgramsColumnChangesFromTheNextTransactionOn) {
+    // Room for more rows than the query finds, so that its result ends: an open one would hold SQLite's file.
     open_screen(R"(
         field = [
             {name = "typed", line = 0, length = 6},
