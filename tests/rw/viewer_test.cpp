@@ -387,7 +387,8 @@ TEST_F(ViewerTest, SavingARunsOutputKeepsThePageAndSaysSo) {
     EXPECT_THAT(terminal.status_line(), testing::StartsWith("File saved"));
 }
 
-// What a save said on the status line goes with the next print or copy: the page on show is shown again.
+// What a save said on the status line goes with the next print, copy or save as PDF that fails: the page on show is
+// shown again.
 TEST_F(ViewerTest, APrintOrACopyAfterASaveShowsThePageAgain) {
     const std::string path = stored();
     const std::string pdf = directory.path() + "/saved.pdf";
@@ -408,6 +409,11 @@ TEST_F(ViewerTest, APrintOrACopyAfterASaveShowsThePageAgain) {
     const std::vector<std::pair<const char*, std::function<void()>>> commands = {
         {"print", [] { sm_rw_view_print(); }},
         {"copy", [] { sm_rw_view_menu("edit_copy"); }},
+        {"a save as PDF that fails",
+         [&] {
+             terminal.type(directory.path() + "/no such folder/saved.pdf").press(NL);
+             sm_rw_view_menu("file_save_pdf");
+         }},
     };
     for (const auto& [name, command] : commands) {
         terminal.type(pdf).press(NL);

@@ -18,6 +18,7 @@
 #include "runtime/format.h"
 #include "runtime/text.h"
 #include "screen/messages/message_display.h"
+#include "screen/windows/screen_hold.h"
 
 namespace kov {
 namespace {
@@ -242,14 +243,10 @@ void advance(DdeState& state, HCONV server) {
     if (DdeState* now = dde_state()) send_next(*now, server);
 }
 
-// A timer message may still arrive after the timer was stopped, or DDE shut down.
 void CALLBACK run_background(HWND, UINT, UINT_PTR id, DWORD) try {
     mw_within_boundary([id] {
-        DdeState* state = dde_state();
-        if (!state || id != state->background_timer) {
-            KillTimer(nullptr, id);
-            return;
-        }
+        DdeState* state = dde_state_of_timer(&DdeState::background_timer, id);
+        if (!state) return;
         std::vector<HCONV> servers;
         for (const auto& [server, work] : state->background) servers.push_back(server);
         for (HCONV server : servers) {
@@ -266,8 +263,10 @@ void queue_background(DdeState& state, HCONV server, DdeQueuedTransaction transa
     schedule_background(state);
 }
 
-// Lets the management library take the messages of its conversations, for at most that long.
+// Lets the management library take the messages of its conversations, for at most that long. The program waits
+// for another one's answer meanwhile, and holds its screens as a dialog does.
 void take_dde_messages(DWORD timeout) {
+    const ScreenHold hold;
     if (MsgWaitForMultipleObjects(0, nullptr, FALSE, timeout, QS_POSTMESSAGE | QS_SENDMESSAGE) != WAIT_OBJECT_0) return;
     MSG message;
     while (PeekMessageA(&message, nullptr, WM_DDE_FIRST, WM_DDE_LAST, PM_REMOVE)) DispatchMessageA(&message);
@@ -304,6 +303,7 @@ bool settle(HCONV server) {
 }
 
 HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nullptr, DWORD* result = nullptr) {
+    const ScreenHold hold;
     return DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
                                 data ? static_cast<DWORD>(data->size()) : 0, server, item, CF_TEXT, type,
                                 transaction_timeout, result);

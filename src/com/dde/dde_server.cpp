@@ -22,8 +22,9 @@
 #include "runtime/qz/search.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
-#include "screen/dialogs/dialog_hold.h"
+#include "screen/dialogue/control_strings.h"
 #include "screen/messages/message_display.h"
+#include "screen/windows/screen_hold.h"
 #include "screen/windows/window_stack.h"
 
 namespace kov {
@@ -57,11 +58,12 @@ bool names_screen(const screen_rec& screen, std::string_view name) {
     return equals_caseless(base_name(screen.name), name);
 }
 
-// The topmost open screen of that name, its window selected.
+// The topmost open screen of that name, its window selected; while something holds the screens, as they stand.
 screen_rec* select_topic(std::string_view name) {
     std::vector<screen_rec*> screens = win_open_screens();
     for (screen_rec* screen : std::views::reverse(screens)) {
         if (!names_screen(*screen, name)) continue;
+        if (ScreenHold::any()) return screen;
         const ScreenHandle handle = screen->handle;
         win_select_screen(*screen);
         return find_screen(handle);
@@ -91,11 +93,13 @@ bool accept_connect(DdeState& state, HSZ topic, HSZ service, bool same_instance)
     const std::string text = dde_string_text(state.instance, topic);
     const std::string_view name = topic_name_of(text);
     const screen_rec* found = select_topic(name);
-    // No screen is opened while the program connects, nor while a dialog is up: the code that waits in it goes on
-    // with its screen once it is answered, and a screen opened over it or in its place would take that work.
-    const auto may_open = [&] { return !state.busy && !DialogHold::any() && screen_exists(name); };
+    // No screen is opened while the program connects, nor brought up or opened while a dialog is up or another
+    // program is called: the code that waits there goes on with its screens once it is answered, and a screen over
+    // them or in their place would take that work. A conversation on a screen that is open is taken all the same.
+    const bool held = ScreenHold::any();
+    const auto may_open = [&] { return !state.busy && !held && screen_exists(name); };
     if (text.starts_with('&')) return may_open() && sm_jwindow(text.c_str()) == 0;
-    if (found && current_screen == found) return true;
+    if (found && (held || current_screen == found)) return true;
     return may_open() && sm_r_form(text.c_str()) == 0;
 }
 
@@ -183,38 +187,51 @@ HDDEDATA item_data(DdeState& state, HSZ topic, HSZ item, UINT format) {
 constexpr UINT held_commands_period = 50;  // milliseconds
 
 // A dialog that waits for its answer reads the keys, and would take a command's packet for one of them; so would one
-// that a command still waiting in the queue opens.
-bool command_must_wait() { return DialogHold::any() || px_pkt_ctrl_string_waiting(); }
+// that the command before opens, while its packet waits to be read or while it runs.
+bool command_must_wait() { return ScreenHold::any() || px_pkt_ctrl_string_waiting() || app_control_string_running(); }
 
-void CALLBACK queue_held_commands(HWND, UINT, UINT_PTR id, DWORD) try {
+HDDEDATA take_command(HDDEDATA data) {
+    const std::string bytes = dde_data_bytes(data);
+    px_pkt_ctrl_string(std::string_view(bytes).substr(0, bytes.find('\0')));
+    return acknowledged;
+}
+
+// Lets the oldest held conversation hand its next transaction again, once commands may run; a conversation that has
+// none left waiting is let go for good.
+void CALLBACK let_held_command_go(HWND, UINT, UINT_PTR id, DWORD) try {
     mw_within_boundary([id] {
-        DdeState* state = dde_state();
-        if (!state || id != state->held_commands_timer) {
-            KillTimer(nullptr, id);
-            return;
+        DdeState* state = dde_state_of_timer(&DdeState::held_commands_timer, id);
+        if (!state || command_must_wait()) return;
+        if (!state->held_commands.empty()) {
+            HCONV conversation = state->held_commands.front();
+            if (DdeEnableCallback(state->instance, conversation, EC_QUERYWAITING)) {
+                const ScopedValue letting_go(state->letting_go, conversation);
+                DdeEnableCallback(state->instance, conversation, EC_ENABLEONE);
+                return;
+            }
+            state->held_commands.pop_front();
+            DdeEnableCallback(state->instance, conversation, EC_ENABLEALL);
         }
-        if (command_must_wait()) return;
-        px_pkt_ctrl_string(state->held_commands.front());
-        state->held_commands.pop_front();
-        if (!state->held_commands.empty()) return;
-        KillTimer(nullptr, id);
-        state->held_commands_timer = 0;
+        // Enabling runs the callback, which may have ended DDE.
+        DdeState* now = dde_state();
+        if (now && now->held_commands.empty()) KillTimer(nullptr, std::exchange(now->held_commands_timer, 0));
     });
 }
 KOV_BOUNDARY_VOID
 
-HDDEDATA execute(DdeState& state, HDDEDATA data) {
+// A command that must wait is not answered until it is taken: its conversation is held back, and the management
+// library hands the command again once it is let go. So the partner waits, as for any slow server, and is never told
+// that a command was taken that then never runs, as when the program ends first. Held commands are taken in the
+// order they came.
+HDDEDATA execute(DdeState& state, HCONV conversation, HDDEDATA data) {
     if (!data || DdeGetData(data, nullptr, 0, 0) == 0) return DDE_FNOTPROCESSED;
-    const std::string bytes = dde_data_bytes(data);
-    std::string command = bytes.substr(0, bytes.find('\0'));
-    if (command_must_wait() || !state.held_commands.empty()) {
-        state.held_commands.push_back(std::move(command));
-        if (!state.held_commands_timer)
-            state.held_commands_timer = SetTimer(nullptr, 0, held_commands_period, queue_held_commands);
-        return acknowledged;
-    }
-    px_pkt_ctrl_string(command);
-    return acknowledged;
+    if (state.letting_go == conversation) return take_command(data);
+    if (!command_must_wait() && state.held_commands.empty()) return take_command(data);
+    if (std::ranges::find(state.held_commands, conversation) == state.held_commands.end())
+        state.held_commands.push_back(conversation);
+    if (!state.held_commands_timer)
+        state.held_commands_timer = SetTimer(nullptr, 0, held_commands_period, let_held_command_go);
+    return CBR_BLOCK;
 }
 
 // A poke names its screen in full, as it was opened. It is acknowledged only when the field took the data.
@@ -243,7 +260,7 @@ HDDEDATA dde_server_transaction(UINT type, UINT format, HCONV conversation, HSZ 
         case XTYP_ADVSTOP: stop_advise(*state, conversation, item, format); return nullptr;
         case XTYP_REQUEST:
         case XTYP_ADVREQ: return item_data(*state, topic, item, format);
-        case XTYP_EXECUTE: return execute(*state, data);
+        case XTYP_EXECUTE: return execute(*state, conversation, data);
         case XTYP_POKE: return poke(*state, topic, item, data);
         default: return nullptr;
     }
@@ -293,10 +310,9 @@ namespace {
 
 void CALLBACK post_unshown_changes(HWND, UINT, UINT_PTR id, DWORD) try {
     mw_within_boundary([id] {
-        KillTimer(nullptr, id);
-        DdeState* state = dde_state();
-        if (!state || id != state->unshown_timer) return;
-        state->unshown_timer = 0;
+        DdeState* state = dde_state_of_timer(&DdeState::unshown_timer, id);
+        if (!state) return;
+        KillTimer(nullptr, std::exchange(state->unshown_timer, 0));
         // Posting runs other programs' requests, which may close screens or bring more changes.
         for (const DdeFieldKey& key : std::exchange(state->unshown_changes, {})) {
             screen_rec* screen = find_screen(key.screen);

@@ -48,9 +48,11 @@ HDDEDATA CALLBACK dde_callback(UINT type, UINT format, HCONV conversation, HSZ h
                 return nullptr;
             case XTYP_DISCONNECT: {
                 DdeState* state = dde_state();
-                if (state)
+                if (state) {
                     std::erase_if(state->server_conversations,
                                   [&](const auto& c) { return c.conversation == conversation; });
+                    std::erase(state->held_commands, conversation);
+                }
                 dde_client_conversation_ended(conversation);
                 return nullptr;
             }
@@ -186,6 +188,13 @@ int paste(const char* field_name, DdeLinkType type) {
 }  // namespace
 
 DdeState* dde_state() { return running_state().get(); }
+
+DdeState* dde_state_of_timer(UINT_PTR DdeState::*timer, UINT_PTR id) {
+    DdeState* state = dde_state();
+    if (state && state->*timer == id) return state;
+    KillTimer(nullptr, id);
+    return nullptr;
+}
 
 bool dde_callback_running() { return callbacks_running > 0; }
 

@@ -163,15 +163,19 @@ struct DdeState {
     // a scrolling field's shown rows changes no window, and is posted from a timer once the windows have posted theirs.
     std::vector<DdeFieldKey> unshown_changes;
     UINT_PTR unshown_timer = 0;
-    // Commands taken while a dialog was up or another command waited to be read, oldest first: a dialog that reads
-    // keys, also one that the command before opens, would take their packets for its own. So each is queued once no
-    // dialog is up and no command waits.
-    std::deque<std::string> held_commands;
+    // The conversations whose commands wait, oldest first, each held back by the management library until it is let
+    // go: while a dialog is up, or another command waits to be read or runs. A dialog that reads keys, also one that
+    // the command before opens, would take a command's packet for its own.
+    std::deque<HCONV> held_commands;
+    HCONV letting_go = nullptr;  // while its held command is handed again
     UINT_PTR held_commands_timer = 0;
 };
 
 // Null while DDE is not running.
 DdeState* dde_state();
+// The state, when a timer's message is for the timer that the state keeps in `timer`. Otherwise null, and the timer is
+// stopped: its message may still come after it was stopped or replaced, or after DDE shut down.
+DdeState* dde_state_of_timer(UINT_PTR DdeState::*timer, UINT_PTR id);
 // Whether the management library is calling the program back.
 bool dde_callback_running();
 

@@ -34,6 +34,7 @@
 #include "objects/ids.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
+#include "screen/windows/screen_hold.h"
 
 namespace kov {
 namespace {
@@ -566,6 +567,9 @@ int set_handler(com_request_rec& request) {
 }
 
 int dispatch(ComRequest code, com_request_rec& request) {
+    // A call to an object of another program takes in messages while it waits for the answer, however long: the
+    // caller goes on with its screens once it is answered, so the call holds them as a dialog does.
+    const ScreenHold hold;
     switch (code) {
         case ComRequest::release_interfaces:
         case ComRequest::call_method:

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "screen/dialogs/dialog_hold.h"
+#include "screen/windows/screen_hold.h"
 
 namespace kov {
 
@@ -19,7 +19,7 @@ public:
     HWND owner() const { return owner_; }
 
 private:
-    DialogHold hold_;
+    ScreenHold hold_;
     HWND owner_;
     HWND focus_;
     int busy_cursor_;

@@ -7,7 +7,7 @@
 #include "mswin/menus/native_menus.h"
 #include "px/menus/menus.h"
 #include "runtime/memory.h"
-#include "screen/dialogs/dialog_hold.h"
+#include "screen/windows/screen_hold.h"
 
 namespace kov {
 namespace {
@@ -79,9 +79,12 @@ void mw_popup_menu_show(int fill) {
     if (HWND frame = mw_context().frame_wnd) {
         // The menu's own message loop would leave the bar as it was until the menu closes, and takes other programs'
         // messages: the menu holds the screens, as a dialog does, so that its choice goes to the screen it was for.
+        // The choice is taken before the hold ends, rather than posted to be taken with the messages that come next.
         mw_frame_menu_redraw_pending();
-        const DialogHold hold;
-        TrackPopupMenu(state().popup, TPM_RIGHTBUTTON, pointer.x, pointer.y, 0, frame, nullptr);
+        const ScreenHold hold;
+        const auto chosen = static_cast<UINT>(
+            TrackPopupMenu(state().popup, TPM_RIGHTBUTTON | TPM_RETURNCMD, pointer.x, pointer.y, 0, frame, nullptr));
+        if (chosen != 0) SendMessageA(frame, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
     }
 }
 

@@ -28,6 +28,7 @@
 #include "px/input/queue.h"
 #include "runtime/boundary.h"
 #include "runtime/text.h"
+#include "screen/windows/screen_hold.h"
 
 namespace kov {
 namespace {
@@ -149,6 +150,12 @@ Answer on_input(mw_screen_window_rec& record, const WindowMessage& event) {
         case WM_CONTEXTMENU: return on_context_menu(*record.form, event);
         case WM_COMMAND: return on_command(event);
         case WM_SYSCOMMAND: return on_system_command(record, event);
+        case WM_CLOSE:
+            // Another program's close is the user's, as by the close box: the screen manager closes the screen, and
+            // with it the window. Nothing closes while something holds the screens, as the close box of a disabled
+            // window does not.
+            if (!ScreenHold::any()) request_close(*record.form);
+            return 0;
         case WM_NOTIFY: return on_notify(event);
         case WM_HSCROLL:
         case WM_VSCROLL:

@@ -98,6 +98,7 @@ struct PdfState : rw_driver_state {
     rw_pdf_context record{};
     PdfState* parent = nullptr;  // whose document this one prints into
     rw_temp_file spool;          // before the stream, which closes first
+    rw_temp_file beside;         // the new document, beside the file it replaces; before the stream too
     File own;
     std::string version;
     std::string user_password;
@@ -650,8 +651,15 @@ bool open_destination(PdfState& state) {
     const std::string& output = rw_device_text(device, DeviceInquiry::output);
     const std::string& spool = rw_device_text(device, DeviceInquiry::spool);
     if (!output.empty()) {
-        // A document is always written anew: an appended one would open in no reader.
-        state.own = rt_fopen(output, OpenMode::write);
+        // A document is always written anew: an appended one would open in no reader. One that replaces a file is
+        // written beside it and takes its place once whole, so that a document that fails leaves the old one.
+        if (file_exists(output)) {
+            if (std::optional<NewFile> file = create_unique_file(directory_part(absolute_path(output)), "tmp")) {
+                state.beside = rw_temp_file(file->path);
+                state.own = std::move(file->file);
+            }
+        }
+        if (!state.own) state.own = rt_fopen(output, OpenMode::write);
         if (!state.own) {
             rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_create_output), ErrorSlot::file, output);
             return false;
@@ -811,15 +819,24 @@ int close(void* argument) {
     report_fonts(*state);
     const bool written = write_document(*state);
     call(record, PdfOp::document_free);
+    bool failed = record.first_error != 0 || !written || (record.stream && std::ferror(record.stream));
+    const std::string& output = rw_device_text(state->device, DeviceInquiry::output);
+    bool stored = true;
+    if (state->own) {
+        const bool synced = state->beside.empty() || rt_fsync(state->own.get()) == 0;
+        stored = rt_fclose(std::move(state->own)) == 0 && synced;
+        // A new document takes the place of the file it replaces only when whole; either way it is no longer beside
+        // it by the time the user is told what failed.
+        if (stored && !failed && !state->beside.empty()) stored = rename_file(state->beside.path(), output);
+        state->beside.remove();
+    }
     if (record.first_error != 0) {
         std::string text = "Libharu error no: " + std::to_string(record.first_error);
         if (record.first_detail != 0) text += " detail no: " + std::to_string(record.first_detail);
         rw_error_arg_text(ErrorSlot::extra, text);
         rw_output_raise(rw_error(ErrorContext::general, RwMessage::pdf_library_error));
     }
-    bool failed = record.first_error != 0 || !written || (record.stream && std::ferror(record.stream));
-    const std::string& output = rw_device_text(state->device, DeviceInquiry::output);
-    if (state->own && rt_fclose(std::move(state->own)) != 0) {
+    if (!stored) {
         rw_output_raise(rw_error(ErrorContext::file, RwMessage::write_error), ErrorSlot::file,
                         output.empty() ? state->spool.path() : output);
         failed = true;

@@ -619,8 +619,11 @@ void file_save() {
 void save_pdf(const std::string& name, ReplayProgress progress) {
     if (!has_document() || !viewer.file_name) return;
     // The names travel as values, never as invocation text, so no character in them can change what is asked.
+    // A save that failed has told why, and leaves no word of an earlier one that worked on the status line.
     if (rw_play_to_driver(*viewer.file_name, "pdf", name, 1, -1, progress) == 0)
         show_status("File saved as PDF", status_attribute);
+    else
+        show_page_status();
 }
 
 void file_save_pdf() {

@@ -8,7 +8,7 @@
 #include "objects/screen.h"
 #include "runtime/run_mode.h"
 #include "runtime/scope_guard.h"
-#include "screen/dialogs/dialog_hold.h"
+#include "screen/windows/screen_hold.h"
 #include "screen/windows/window_open.h"
 
 namespace kov {
@@ -31,7 +31,7 @@ public:
     void centre() const;
 
 private:
-    DialogHold hold_;  // from before the window opens until it has closed
+    ScreenHold hold_;  // from before the window opens until it has closed
     ScopedValue<Flags<BusyFlag>> not_busy_{rt_busy_flags, {}};
     bool zoom_resumed_;
     int open_result_ = 0;

@@ -80,6 +80,7 @@ std::optional<int> read_input() {
     const int key = [] {
         // The command is looked up on the submenu, so that must still be open.
         const ScopedValue submenus_stay(options[IN_SUBMENU], 1);
+        const DialogueWait waiting;
         return sm_input(IN_AUTO);
     }();
     if (!current_screen) return key;

@@ -125,10 +125,12 @@ void start_terminal() {
     key_reader_start();
 }
 
+// Every screen goes: one whose close runs out of memory is taken away unasked.
 void close_screens() {
-    win_close_all();
+    rt_boundary([] { win_close_all(); });
+    win_discard_all();
     scr_resident_clear();
-    ldb_unload_all();
+    rt_boundary([] { ldb_unload_all(); });
     fbx_forget();
     help_forget();
 }
@@ -179,15 +181,15 @@ void rt_shutdown_screen_manager() {
     if (phase != Phase::running) return;
     phase = Phase::stopping;
 
-    for (auto area = area_lifecycles().rbegin(); area != area_lifecycles().rend(); ++area) area->stop();
-    key_timers_clear();
-    close_screens();
-    menu_shut_down();
-    scrl_shut_down_methods();
-    tell_components();
-    trc_close_files();
-    fio_close_all();
-    stop_terminal();
+    // Each step runs whatever memory does in the ones before, and memory running out is told once.
+    const OneReport told_once;
+    for (auto area = area_lifecycles().rbegin(); area != area_lifecycles().rend(); ++area) {
+        rt_boundary([area] { area->stop(); });
+    }
+    for (void (*const step)() : {key_timers_clear, close_screens, menu_shut_down, scrl_shut_down_methods,
+                                 tell_components, trc_close_files, fio_close_all, stop_terminal}) {
+        rt_boundary(step);
+    }
 
     // A new start begins with the options that a first one has.
     options = initial_options();

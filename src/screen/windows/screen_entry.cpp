@@ -56,18 +56,37 @@ void run_named_function(const screen_rec& screen, ItemCode item, int hook_flags)
     if (!text.empty()) run_hook(text, HookCall::screen(screen.name, hook_flags));
 }
 
+// Runs the steps that lead to a screen's entry or exit function, once the screen counts as entered or left. Memory
+// that runs out before the function has run puts that back, so that the entry or exit is still due rather than counted
+// as done.
+template <typename Steps>
+void with_screen_change_undone_on_failure(screen_rec& screen, Steps steps) {
+    const ScreenHandle handle = screen.handle;
+    const bool changed_to = screen.has(ScreenFlag::entered);
+    try {
+        steps();
+    } catch (const std::exception&) {
+        if (find_screen(handle) == &screen && screen.has(ScreenFlag::entered) == changed_to) {
+            screen.flags.set(ScreenFlag::entered, !changed_to);
+        }
+        throw;
+    }
+}
+
 void run_entry_functions(screen_rec& screen, int hook_flags) {
     const ScreenHandle handle = screen.handle;
     trace(ScreenTrace::entry, screen.name.c_str());
     screen.flags.set(ScreenFlag::entered);
 
-    if (!(hook_flags & K_EXPOSE) && screen.items.has(ItemCode::kpl_source) &&
-        call_database_hook(DatabaseEvent::is_only_listing) == 0) {
-        kpl_run_screen_module(screen);
-    }
-    if (is_current_screen(handle)) scr_announce_screen_event(screen, hook_flags);
-    if (is_current_screen(handle) && has_automatic_function(screen)) run_automatic_function(screen, hook_flags);
-    if (is_current_screen(handle)) run_named_function(screen, ItemCode::screen_entry_function, hook_flags);
+    with_screen_change_undone_on_failure(screen, [&] {
+        if (!(hook_flags & K_EXPOSE) && screen.items.has(ItemCode::kpl_source) &&
+            call_database_hook(DatabaseEvent::is_only_listing) == 0) {
+            kpl_run_screen_module(screen);
+        }
+        if (is_current_screen(handle)) scr_announce_screen_event(screen, hook_flags);
+        if (is_current_screen(handle) && has_automatic_function(screen)) run_automatic_function(screen, hook_flags);
+        if (is_current_screen(handle)) run_named_function(screen, ItemCode::screen_entry_function, hook_flags);
+    });
     if (is_current_screen(handle)) java_offer(JavaEvent::screen_entry, screen, &screen, hook_flags);
 }
 
@@ -76,7 +95,8 @@ void run_exit_functions(screen_rec& screen, int hook_flags) {
     trace(ScreenTrace::exit, screen.name.c_str());
     screen.flags.clear(ScreenFlag::entered);
 
-    run_named_function(screen, ItemCode::screen_exit_function, hook_flags);
+    with_screen_change_undone_on_failure(
+        screen, [&] { run_named_function(screen, ItemCode::screen_exit_function, hook_flags); });
     if (is_current_screen(handle) && has_automatic_function(screen)) run_automatic_function(screen, hook_flags);
     if (find_screen(handle)) java_offer(JavaEvent::screen_exit, screen, &screen, hook_flags);
 }
@@ -212,7 +232,9 @@ void scr_expose_current_screen(Exposure cause) {
     const ScreenHandle handle = screen.handle;
     const bool by_closing = cause == Exposure::by_closing;
 
-    if (by_closing || !screen_functions_see_exposure()) scr_announce_screen_event(screen, uncovered_flags);
+    // The screen function tells the database hook itself, unless the screen still counts as entered.
+    const bool function_tells = screen_functions_see_exposure() && !screen.has(ScreenFlag::entered);
+    if (by_closing || !function_tells) scr_announce_screen_event(screen, uncovered_flags);
     if (!is_current_screen(handle)) return;
     screen.flags.set(ScreenFlag::entry_pending);
     if (by_closing) screen.flags.set(ScreenFlag::just_entered);

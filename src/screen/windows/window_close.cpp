@@ -258,8 +258,10 @@ bool run_exit_processing(screen_rec& screen, int exit_flags, std::optional<Freei
 
     inp_leave_field(K_OTHER, false, nullptr);
     if (!is_current_screen(handle) || tab_hide_all_cards(K_OTHER) != 0) return false;
-    // A store that runs out of memory keeps the screen, as a cover does.
-    if (!screen.below || !screen.below->has(ScreenFlag::entry_pending)) ldb_store_all();
+    // A store that runs out of memory keeps the screen, as a cover does. A screen that still waits for its refill, as
+    // memory ran out before, holds older values than the blocks do.
+    const bool below_pending = screen.below && screen.below->has(ScreenFlag::entry_pending);
+    if (!below_pending && !screen.has(ScreenFlag::entry_pending)) ldb_store_all();
     if (is_current_screen(handle)) scr_run_screen_function(exit_flags);
     if (!is_current_screen(handle)) return false;
     freeing.emplace(screen, Keeping::if_resident);
@@ -314,9 +316,10 @@ void remove_current_window(Keeping keeping) {
     remove_current_window(freeing);
 }
 
-// Takes the current screen away, though it was not closed: it could not be read to its end, or a kept record could not
-// be opened again. Should memory not let it be freed, it leaves the stack all the same, whole, and waits to be freed
-// at a later close. Memory that runs out is told, once, unless a failure is on its way to be told already.
+// Takes the current screen away without its exit processing: it could not be read to its end, a kept record could not
+// be opened again, or it must go unasked. Should memory not let it be freed, it leaves the stack all the same, whole,
+// and waits to be freed at a later close. Memory that runs out is told, once, unless a failure is on its way to be
+// told already.
 void take_away_current_window(Keeping keeping) noexcept {
     const OneReport told_once;
     const ScreenHandle handle = current_screen->handle;
@@ -419,6 +422,14 @@ void win_close_all() {
         } else {
             scr_free_screen();
         }
+    }
+    free_set_aside();
+}
+
+void win_discard_all() noexcept {
+    while (stack_top) {
+        current_screen = stack_top;
+        take_away_current_window(Keeping::never);
     }
     free_set_aside();
 }

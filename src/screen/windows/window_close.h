@@ -20,6 +20,9 @@ int win_close_one(CloseScope scope = CloseScope::window);
 // Closes every screen from the top down.
 void win_close_all();
 
+// Takes every screen away without asking them, as the program ends, whatever memory does.
+void win_discard_all() noexcept;
+
 // Frees the current screen, which could not be read to its end, and returns to the window below. Should memory not
 // let it be freed, it leaves the stack all the same and is freed at a later close. Memory that runs out is told, unless
 // a failure is on its way to be told already.

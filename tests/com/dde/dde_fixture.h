@@ -30,7 +30,9 @@ inline std::string entry_screen(std::string_view title, std::string_view fields,
 // into the fourth, ^third_row "r3" into the third through the C interface, ^second_line "two" into the second line,
 // ^copy copies the customer with its link, ^paste_link pastes a link into the status, ^ask_box, ^ask_question,
 // ^ask_file and ^ask_printer wait in a message box, a question, a file box and the printer dialog of a screen print
-// and write the answer into the status and the title, ^quit ends the program.
+// and write the answer into the status and the title, ^ask_when_told does so once the status is "go" (taking in
+// messages until then), ^ask_and_quit ends the program once its message box is answered, ^call_far calls the test
+// objects' local server, which holds the call until the test lets it go, ^quit ends the program.
 inline constexpr const char* orders_screen = R"(title = "Orders"
 border = true
 field = [{name = "customer", type = "single_line_text", line = 1, column = 1, length = 12, text = "Byron"},
@@ -65,6 +67,18 @@ proc ask_file
 proc ask_printer
     call sm_mw_PrintScreen(0, 1, 0, 0)
     status = "printed"
+    @app()->title = "answered " ## status
+proc ask_when_told
+    while status != "go"
+        call sm_sleep("1")
+    status = sm_message_box("Go on?", "Question", 0, "")
+    @app()->title = "answered " ## status
+proc ask_and_quit
+    call sm_message_box("Quit?", "Question", 0, "")
+    call sm_cancel(0)
+proc call_far
+    vars far = sm_com_obj_create("KovTest.Server")
+    status = "called " ## sm_com_call(far, "Hold")
     @app()->title = "answered " ## status
 proc paste_link
     @app()->title = "pasted " ## sm_dde_client_paste_link_hot("status")
@@ -206,6 +220,7 @@ protected:
     }
 
     RawDdeClient client;
+    RawDdeClient other;  // for a second conversation on a topic
 
 private:
     ScratchDirectory directory_;

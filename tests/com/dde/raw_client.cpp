@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace kov::test {
 namespace {
@@ -12,7 +14,8 @@ constexpr DWORD timeout = 5000;
 // What a block of data or of a poke holds before its bytes: the flags word and the format.
 constexpr std::size_t block_head = 4;
 
-RawDdeClient* receiver = nullptr;
+// Every client, oldest first. The management library tells a callback nothing of its client but the conversation.
+std::vector<RawDdeClient*> clients;
 
 class Name {
 public:
@@ -75,19 +78,33 @@ void pump_until(Condition done) {
 RawDdeClient::RawDdeClient() {
     DdeInitializeA(&instance_, callback, APPCMD_CLIENTONLY, 0);
     xltable_ = RegisterClipboardFormatA("XLTABLE");
-    receiver = this;
+    clients.push_back(this);
 }
 
 RawDdeClient::~RawDdeClient() {
     for (HCONV conversation : conversations_) DdeDisconnect(conversation);
     DdeUninitialize(instance_);
-    receiver = nullptr;
+    std::erase(clients, this);
 }
 
-HDDEDATA CALLBACK RawDdeClient::callback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA data, ULONG_PTR, ULONG_PTR) {
-    if (type != XTYP_ADVDATA || !receiver) return nullptr;
-    receiver->advised_.push_back(data ? bytes_of(data) : std::string("(no data)"));
-    return reinterpret_cast<HDDEDATA>(DDE_FACK);
+HDDEDATA CALLBACK RawDdeClient::callback(UINT type, UINT, HCONV conversation, HSZ, HSZ, HDDEDATA data, ULONG_PTR data1,
+                                         ULONG_PTR) {
+    const auto owner = std::ranges::find_if(clients, [&](const RawDdeClient* client) {
+        return std::ranges::find(client->conversations_, conversation) != client->conversations_.end();
+    });
+    RawDdeClient* receiver = owner != clients.end() ? *owner : clients.empty() ? nullptr : clients.front();
+    if (!receiver) return nullptr;
+    switch (type) {
+        case XTYP_ADVDATA:
+            receiver->advised_.push_back(data ? bytes_of(data) : std::string("(no data)"));
+            return reinterpret_cast<HDDEDATA>(DDE_FACK);
+        case XTYP_XACT_COMPLETE:
+            receiver->answers_[static_cast<DWORD>(data1)] = data != nullptr;
+            receiver->answered_.push_back(conversation);
+            return nullptr;
+        case XTYP_DISCONNECT: receiver->ended_.push_back(conversation); return nullptr;
+        default: return nullptr;
+    }
 }
 
 HCONV RawDdeClient::connect(std::string_view service, std::string_view topic) {
@@ -124,6 +141,29 @@ bool RawDdeClient::execute(HCONV conversation, std::string_view command) {
     return DdeClientTransaction(reinterpret_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size() + 1),
                                 conversation, nullptr, CF_TEXT, XTYP_EXECUTE, timeout, &result) &&
            (result & DDE_FACK) != 0;
+}
+
+DWORD RawDdeClient::execute_later(HCONV conversation, std::string_view command) {
+    std::string bytes(command);
+    DWORD transaction = 0;
+    if (!DdeClientTransaction(reinterpret_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size() + 1), conversation,
+                              nullptr, CF_TEXT, XTYP_EXECUTE, TIMEOUT_ASYNC, &transaction)) {
+        return 0;
+    }
+    return transaction;
+}
+
+std::optional<bool> RawDdeClient::answer(DWORD transaction) {
+    for (const HCONV conversation : std::exchange(answered_, {})) DdeAbandonTransaction(instance_, conversation, 0);
+    const auto found = answers_.find(transaction);
+    return found != answers_.end() ? std::optional(found->second) : std::nullopt;
+}
+
+bool RawDdeClient::ended(HCONV conversation) const {
+    CONVINFO info{};
+    info.cb = sizeof info;
+    return std::ranges::find(ended_, conversation) != ended_.end() ||
+           !DdeQueryConvInfo(conversation, QID_SYNC, &info) || !IsWindow(info.hwndPartner);
 }
 
 bool RawDdeClient::poke(HCONV conversation, std::string_view item, std::string_view value) {

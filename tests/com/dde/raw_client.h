@@ -1,13 +1,16 @@
-// A client that speaks to the programs through the DDE management library directly, as any other program would.
+// A client that speaks to the programs through the DDE management library directly, as any other program would. A
+// client holds one conversation on a service and topic at a time; another client holds another.
 #pragma once
 
 #include <windows.h>
 
 #include <ddeml.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kov::test {
@@ -29,6 +32,15 @@ public:
     std::optional<std::string> request(HCONV conversation, std::string_view item, UINT format = CF_TEXT);
     bool advise(HCONV conversation, std::string_view item, UINT format = CF_TEXT);
     bool execute(HCONV conversation, std::string_view command);
+    // Sends the command without waiting for its answer: the transaction, 0 when it could not be sent.
+    DWORD execute_later(HCONV conversation, std::string_view command);
+    // Once the answer to such a command has come: whether the server took the command. The library holds a command
+    // that has been answered until it is given up, and takes the answer to the next transaction on the conversation
+    // for that one's: this gives up the transactions of every conversation that had a command answered, which is
+    // then the only one open on it.
+    std::optional<bool> answer(DWORD transaction);
+    // Whether the server has ended the conversation, or its program has gone.
+    bool ended(HCONV conversation) const;
     // The value with its NUL, or the bytes exactly as they are.
     bool poke(HCONV conversation, std::string_view item, std::string_view value);
     bool poke_bytes(HCONV conversation, std::string_view item, std::string_view bytes);
@@ -38,12 +50,16 @@ public:
     UINT xltable() const { return xltable_; }
 
 private:
-    static HDDEDATA CALLBACK callback(UINT type, UINT format, HCONV, HSZ, HSZ, HDDEDATA data, ULONG_PTR, ULONG_PTR);
+    static HDDEDATA CALLBACK callback(UINT type, UINT format, HCONV conversation, HSZ, HSZ, HDDEDATA data,
+                                      ULONG_PTR data1, ULONG_PTR data2);
 
     DWORD instance_ = 0;
     UINT xltable_ = 0;
     std::vector<std::string> advised_;
+    std::map<DWORD, bool> answers_;
+    std::vector<HCONV> answered_;  // with commands answered and not yet given up
     std::vector<HCONV> conversations_;
+    std::vector<HCONV> ended_;
 };
 
 // One request over the DDE messages themselves, below the management library: it carries data of every format as

@@ -11,7 +11,10 @@
 
 #include "com/dde/dde_fixture.h"
 #include "com/dde/held_server.h"
+#include "com/server/registration.h"
+#include "com/server/test_object.h"
 #include "kovpack/compilers.h"
+#include "runtime/scope_guard.h"
 
 namespace kov::test {
 namespace {
@@ -366,12 +369,14 @@ TEST_F(DdeServerCheckingItsHeap, AConversationOpensNoScreenWhileAProcedureWaitsI
         EXPECT_EQ(client.connect("alpha", "&report"), nullptr);
         EXPECT_TRUE(client.poke(orders, "customer", poked));
         EXPECT_EQ(dde_message_request("alpha", "orders", "customer", CF_TEXT), poked + "\r\n\0"s);
-        EXPECT_TRUE(client.execute(orders, "^mark"));
+        const DWORD mark = client.execute_later(orders, "^mark");
+        ASSERT_NE(mark, 0u);
         PostMessageA(dialog, WM_COMMAND, answer, 0);
         EXPECT_TRUE(wait_until([&] { return window_text(frame).starts_with("answered "); })) << window_text(frame);
         EXPECT_TRUE(wait_until([] {
             return dde_message_request("alpha", "orders", "status", CF_TEXT) == "executed\r\n\0"s;
         })) << dde_message_request("alpha", "orders", "status", CF_TEXT).value_or("nothing");
+        EXPECT_TRUE(wait_until([&] { return client.answer(mark) == true; }));
         EXPECT_EQ(dde_message_request("alpha", "orders", "customer", CF_TEXT), poked + "\r\n\0"s);
         EXPECT_FALSE(shows(frame, "Report"));
         SetWindowTextA(frame, "");
@@ -385,18 +390,25 @@ TEST_F(DdeServerCheckingItsHeap, CommandsHeldByADialogRunInTurnAlsoWhenOneOpensA
     ASSERT_NE(frame, nullptr);
     HCONV orders = client.connect("alpha", "orders");
     ASSERT_NE(orders, nullptr);
+    HCONV boxes = other.connect("alpha", "orders");
+    ASSERT_NE(boxes, nullptr);
     ASSERT_TRUE(client.execute(orders, "^ask_question"));
     HWND first = nullptr;
     ASSERT_TRUE(wait_until([&] { return (first = window_of(0, "#32770")) != nullptr; }));
-    ASSERT_TRUE(client.execute(orders, "^ask_box"));
-    ASSERT_TRUE(client.execute(orders, "^mark"));
+    // Neither is taken until it runs.
+    const DWORD box = other.execute_later(boxes, "^ask_box");
+    const DWORD mark = client.execute_later(orders, "^mark");
+    ASSERT_NE(mark, 0u);
     PostMessageA(first, WM_COMMAND, IDNO, 0);
     HWND second = nullptr;
     ASSERT_TRUE(wait_until([&] { return (second = window_of(0, "#32770")) != nullptr && second != first; }));
+    EXPECT_EQ(other.answer(box), true);
+    EXPECT_EQ(client.answer(mark), std::nullopt);
     PostMessageA(second, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(wait_until([] {
         return dde_message_request("alpha", "orders", "status", CF_TEXT) == "executed\r\n\0"s;
     })) << dde_message_request("alpha", "orders", "status", CF_TEXT).value_or("nothing");
+    EXPECT_TRUE(wait_until([&] { return client.answer(mark) == true; }));
 
     const std::pair<const char*, const char*> built_ins[] = {{"^km_goform", " Go to Screen "},
                                                              {"^km_system", " System Command "}};
@@ -407,12 +419,14 @@ TEST_F(DdeServerCheckingItsHeap, CommandsHeldByADialogRunInTurnAlsoWhenOneOpensA
         EXPECT_EQ(client.connect("alpha", "report"), nullptr);
         EXPECT_EQ(client.connect("alpha", "&report"), nullptr);
         ASSERT_TRUE(client.poke(orders, "status", "waiting"));
-        ASSERT_TRUE(client.execute(orders, "^mark"));
+        const DWORD held = client.execute_later(orders, "^mark");
+        ASSERT_NE(held, 0u);
         press_key(VK_ESCAPE);
         EXPECT_TRUE(wait_until([&] { return !child_with_text(nullptr, title); }));
         EXPECT_TRUE(wait_until([] {
             return dde_message_request("alpha", "orders", "status", CF_TEXT) == "executed\r\n\0"s;
         })) << dde_message_request("alpha", "orders", "status", CF_TEXT).value_or("nothing");
+        EXPECT_TRUE(wait_until([&] { return client.answer(held) == true; }));
         EXPECT_FALSE(shows(frame, "Report"));
     }
 }
@@ -433,6 +447,143 @@ TEST_F(DdeServerCheckingItsHeap, AConversationOpensNoScreenWhileTheRightClickMen
     EXPECT_TRUE(wait_until([] { return dde_message_request("alpha", "picked", "status", CF_TEXT) == "marked\r\n\0"s; }))
         << dde_message_request("alpha", "picked", "status", CF_TEXT).value_or("nothing");
     EXPECT_FALSE(shows(frame, "Report"));
+}
+
+// A command that takes in messages before its dialog comes up holds the commands behind it until it is done, dialog
+// and all: the dialog does not read them as its keys, and they run after it.
+TEST_F(DdeServer, ACommandWaitsUntilTheCommandBeforeItIsDone) {
+    ASSERT_NE(frame, nullptr);
+    HCONV orders = client.connect("alpha", "orders");
+    HCONV marks = other.connect("alpha", "orders");
+    ASSERT_NE(marks, nullptr);
+    ASSERT_TRUE(client.execute(orders, "^ask_when_told"));
+    const DWORD mark = other.execute_later(marks, "^mark");
+    ASSERT_NE(mark, 0u);
+    ASSERT_TRUE(client.poke(orders, "status", "go"));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (dialog = window_of(0, "#32770")) != nullptr; }));
+    EXPECT_EQ(other.answer(mark), std::nullopt);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(wait_until([&] { return window_text(frame).starts_with("answered "); })) << window_text(frame);
+    EXPECT_TRUE(wait_until([] {
+        return dde_message_request("alpha", "orders", "status", CF_TEXT) == "executed\r\n\0"s;
+    })) << dde_message_request("alpha", "orders", "status", CF_TEXT).value_or("nothing");
+    EXPECT_TRUE(wait_until([&] { return other.answer(mark) == true; }));
+}
+
+// A command is answered once it is taken: one that still waits when the program ends was never taken, and its
+// partner is not told that it was.
+TEST_F(DdeServer, ACommandThatWaitsWhenTheProgramEndsIsNotAcknowledged) {
+    ASSERT_NE(frame, nullptr);
+    HCONV orders = client.connect("alpha", "orders");
+    HCONV marks = other.connect("alpha", "orders");
+    ASSERT_NE(marks, nullptr);
+    ASSERT_TRUE(client.execute(orders, "^ask_and_quit"));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (dialog = window_of(0, "#32770")) != nullptr; }));
+    const DWORD mark = other.execute_later(marks, "^mark");
+    ASSERT_NE(mark, 0u);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(ended(0));
+    EXPECT_TRUE(wait_until([&] { return other.ended(marks) || other.answer(mark).has_value(); }));
+    EXPECT_NE(other.answer(mark), true);
+}
+
+// While a dialog is up, a conversation on a screen that is open is taken, as at any time, but brings up no screen:
+// the procedure that waits in the dialog goes on with its own. So in the system's dialogs and in its built-in ones.
+TEST_F(DdeServer, AConversationOnAnOpenScreenIsTakenWhileADialogIsUpAndBringsNothingUp) {
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(client.connect("alpha", "&report"), nullptr);
+    HCONV orders = client.connect("alpha", "orders");  // brings "orders" up over the report
+    ASSERT_NE(orders, nullptr);
+    ASSERT_TRUE(client.execute(orders, "^ask_box"));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (dialog = window_of(0, "#32770")) != nullptr; }));
+    HCONV report = other.connect("alpha", "report");
+    EXPECT_NE(report, nullptr);
+    EXPECT_EQ(dde_message_request("alpha", "report", "total", CF_TEXT), "42\r\n\0"s);
+    other.disconnect(report);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame).starts_with("answered "); })) << window_text(frame);
+    const std::string answer = window_text(frame).substr(std::string_view("answered ").size());
+    EXPECT_FALSE(answer.empty());
+    EXPECT_EQ(dde_message_request("alpha", "orders", "status", CF_TEXT), answer + "\r\n\0"s);
+
+    ASSERT_TRUE(client.execute(orders, "^km_goform"));
+    ASSERT_TRUE(wait_until([&] { return child_with_text(nullptr, " Go to Screen ") != nullptr; }));
+    EXPECT_NE(other.connect("alpha", "orders"), nullptr);
+    EXPECT_NE(other.connect("alpha", "report"), nullptr);
+    EXPECT_EQ(dde_message_request("alpha", "report", "total", CF_TEXT), "42\r\n\0"s);
+    EXPECT_NE(child_with_text(nullptr, " Go to Screen "), nullptr);
+    press_key(VK_ESCAPE);
+    EXPECT_TRUE(wait_until([&] { return !child_with_text(nullptr, " Go to Screen "); }));
+    ASSERT_TRUE(client.execute(orders, "^mark"));
+    EXPECT_TRUE(wait_until([] {
+        return dde_message_request("alpha", "orders", "status", CF_TEXT) == "executed\r\n\0"s;
+    })) << dde_message_request("alpha", "orders", "status", CF_TEXT).value_or("nothing");
+}
+
+// A call to another program's object takes in messages while it waits for the answer, and holds the screens as a
+// dialog does: a conversation opens no screen in place of the caller's, and a command waits for the call.
+TEST_F(DdeServer, AConversationOpensNoScreenWhileAProcedureWaitsForAnotherProgramsObject) {
+    ASSERT_NE(frame, nullptr);
+    register_test_server("Z:" KOV_TEST_LOCAL_SERVER);
+    HANDLE holding = CreateEventA(nullptr, TRUE, FALSE, kovtest::hold_started_event);
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, kovtest::hold_release_event);
+    const ScopeExit close_events([&] {
+        SetEvent(release);
+        CloseHandle(release);
+        CloseHandle(holding);
+    });
+    HCONV orders = client.connect("alpha", "orders");
+    HCONV marks = other.connect("alpha", "orders");
+    ASSERT_NE(marks, nullptr);
+    ASSERT_TRUE(client.execute(orders, "^call_far"));
+    ASSERT_TRUE(wait_until([&] { return WaitForSingleObject(holding, 0) == WAIT_OBJECT_0; }));
+    EXPECT_EQ(client.connect("alpha", "report"), nullptr);
+    EXPECT_EQ(client.connect("alpha", "&report"), nullptr);
+    EXPECT_TRUE(client.poke(orders, "customer", "far"));
+    const DWORD mark = other.execute_later(marks, "^mark");
+    ASSERT_NE(mark, 0u);
+    SetEvent(release);
+    EXPECT_TRUE(wait_until([&] { return window_text(frame) == "answered called"; })) << window_text(frame);
+    EXPECT_TRUE(wait_until([] {
+        return dde_message_request("alpha", "orders", "status", CF_TEXT) == "executed\r\n\0"s;
+    })) << dde_message_request("alpha", "orders", "status", CF_TEXT).value_or("nothing");
+    EXPECT_TRUE(wait_until([&] { return other.answer(mark) == true; }));
+    EXPECT_EQ(dde_message_request("alpha", "orders", "customer", CF_TEXT), "far\r\n\0"s);
+    EXPECT_FALSE(shows(frame, "Report"));
+}
+
+// Another program's close of a screen's window is the user's, as by its close box: the screen closes, and with it the
+// window. While a dialog is up, nothing closes.
+TEST_F(DdeServer, AScreensWindowThatAnotherProgramClosesClosesItsScreen) {
+    ASSERT_NE(frame, nullptr);
+    const auto window_titled = [&](std::string_view title) {
+        HWND found = nullptr;
+        EXPECT_TRUE(wait_until([&] {
+            return (found = child_with_text(frame, title)) || (found = child_with_text(nullptr, title));
+        })) << title;
+        return found;
+    };
+    HCONV report = client.connect("alpha", "&report");
+    ASSERT_NE(report, nullptr);
+    HWND report_window = window_titled("Report");
+    SendMessageA(report_window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(report_window); }));
+    EXPECT_EQ(client.request(report, "total"), std::nullopt);
+
+    HWND orders_window = window_titled("Orders");
+    HCONV orders = client.connect("alpha", "orders");
+    ASSERT_NE(orders, nullptr);
+    ASSERT_TRUE(client.execute(orders, "^ask_box"));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (dialog = window_of(0, "#32770")) != nullptr; }));
+    SendMessageA(orders_window, WM_CLOSE, 0, 0);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame).starts_with("answered "); })) << window_text(frame);
+    EXPECT_TRUE(IsWindow(orders_window));
+    EXPECT_EQ(dde_message_request("alpha", "orders", "customer", CF_TEXT), "Byron\r\n\0"s);
 }
 
 TEST_F(DdeServer, TopicsAreScreenNamesAndAnAmpersandOpensAWindow) {

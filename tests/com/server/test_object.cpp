@@ -38,6 +38,7 @@ enum Member : DISPID {
     fire_short,
     fire_change,
     quit,
+    hold,
 };
 
 enum Event : DISPID { ping = 1, change = 2, hand = 3 };
@@ -528,6 +529,16 @@ HRESULT TestObject::run(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* 
             return S_OK;
         }
         case Member::quit: PostQuitMessage(0); return S_OK;
+        case Member::hold: {
+            // Tells that it has the call, and answers once told to (or after ten seconds): a caller that waits.
+            HANDLE holding = CreateEventA(nullptr, TRUE, FALSE, hold_started_event);
+            HANDLE release = CreateEventA(nullptr, TRUE, FALSE, hold_release_event);
+            SetEvent(holding);
+            WaitForSingleObject(release, 10000);
+            CloseHandle(release);
+            CloseHandle(holding);
+            return S_OK;
+        }
         default: return DISP_E_MEMBERNOTFOUND;
     }
 }

@@ -20,6 +20,10 @@ inline constexpr IID diid_test = {0x7628cbcf, 0xa11c, 0x4659, {0xb1, 0xac, 0xea,
 inline constexpr IID diid_events = {0xd284c99a, 0xc7f4, 0x4a5f, {0xa2, 0x56, 0x81, 0x03, 0x4a, 0x90, 0xb8, 0x42}};
 inline constexpr GUID library_id = {0xc9e2fddd, 0xb9b7, 0x4bfb, {0xbf, 0xeb, 0xea, 0xae, 0x26, 0xe8, 0xc7, 0xbf}};
 
+// The events by which Hold tells that it has a call, and is told to answer it.
+inline constexpr const char* hold_started_event = "KovTestHolding";
+inline constexpr const char* hold_release_event = "KovTestRelease";
+
 // The module whose type library resource describes the objects.
 extern HMODULE module;
 // Objects alive in this process, and the locks on its class factory.

@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string_view>
+#include <vector>
 
+#include "runtime/messages.h"
 #include "runtime/scope_guard.h"
 #include "rw/drivers/pdf_driver.h"
 #include "rw/output/destinations.h"
@@ -40,6 +43,44 @@ TEST_F(Destinations, AFullDiskIsAnErrorNotASuccess) {
         EXPECT_EQ(rw_error_lowest_class(), 1) << driver;
         EXPECT_THAT(last_error(), testing::HasSubstr("Error writing file.")) << driver;
         EXPECT_THAT(last_error(), testing::HasSubstr("r.out")) << driver;
+    }
+}
+
+// A document that does not fit where it was to replace one leaves the old one whole, and nothing beside it, also while
+// the error is shown; with room it takes the old one's place.
+TEST_F(Destinations, APdfThatDoesNotFitKeepsTheDocumentItWasToReplace) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    rw_pdf_library = dist_dir() + "/ThvPDF32.dll";
+    ScratchDirectory::write("r.pdf", "last week's document");
+    static size_t files = 0;
+    files = read_directory(".")->size();
+    static std::vector<size_t> files_while_shown;
+    static void (*show)(Report, std::string_view) = nullptr;
+    show = rt_reporter;
+    const ScopedValue<void (*)(Report, std::string_view)> looking(rt_reporter, [](Report how, std::string_view text) {
+        files_while_shown.push_back(read_directory(".")->size());
+        if (show) show(how, text);
+    });
+    const std::string_view line = "a line of a report that does not fit on the disk, a line that does not fit";
+    for (const bool room : {false, true}) {
+        rw_error_reset();
+        rw_output_request request{.driver = "pdf", .output = "r.pdf", .overwrite = 1};
+        rw_layout_parse(request.layout, -1, -1, "100 x 100", "0", "0", "0", "0");
+        const rlimit small{512, limit.rlim_max};
+        if (!room) setrlimit(RLIMIT_FSIZE, &small);
+        const int result = report(request, {line, line, line, line, line, line, line, line});
+        setrlimit(RLIMIT_FSIZE, &limit);
+        EXPECT_EQ(result, room ? 0 : 1) << room;
+        EXPECT_EQ(read_directory(".")->size(), files) << room << ": nothing is left beside the document";
+        if (room) {
+            EXPECT_THAT(read_file("r.pdf").value_or(""), testing::StartsWith("%PDF"));
+        } else {
+            EXPECT_EQ(read_file("r.pdf"), "last week's document");
+            EXPECT_THAT(files_while_shown, testing::Not(testing::IsEmpty()));
+            EXPECT_THAT(files_while_shown, testing::Each(files));
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <kov/cursor.h>
+#include <kov/dialogue.h>
 #include <kov/fields.h>
 #include <kov/keys.h>
 #include <kov/ldb.h>
@@ -28,6 +29,7 @@
 #include "objects/ids.h"
 #include "objects/screen.h"
 #include "runtime/scope_guard.h"
+#include "screen/dialogue/screen_manager.h"
 #include "screen/windows/extension_hooks.h"
 #include "screen/windows/resident_screens.h"
 #include "screen/windows/screen_entry.h"
@@ -42,6 +44,8 @@ namespace {
 
 // The module stands for all that closing a screen lets go of.
 constexpr const char* fields = R"(
+    entry_function = "count_screen"
+    exit_function = "count_screen"
     kpl = """
     proc unused()
         return 0
@@ -74,6 +78,28 @@ int count(int, char*, int, int flags) {
     slot->first = screen;
     slot->second += flags & K_ENTRY ? 1 : -1;
     return 0;
+}
+
+// How many times each screen was entered and not left since, kept without allocating.
+std::array<std::pair<ScreenHandle, int>, 16> screen_entries{};
+
+int count_screen(char*, int flags) {
+    const ScreenHandle screen = current_screen->handle;
+    auto slot = std::ranges::find(screen_entries, screen, &std::pair<ScreenHandle, int>::first);
+    if (slot == screen_entries.end()) slot = std::ranges::find(screen_entries, std::pair<ScreenHandle, int>{});
+    slot->first = screen;
+    slot->second += flags & K_ENTRY ? 1 : -1;
+    return 0;
+}
+
+// Each open screen has had its entry and exit function run alike, and once more on entry while it counts as entered.
+bool screens_balanced() {
+    for (const screen_rec* screen : win_open_screens()) {
+        const auto slot = std::ranges::find(screen_entries, screen->handle, &std::pair<ScreenHandle, int>::first);
+        const int open_entries = slot == screen_entries.end() ? 0 : slot->second;
+        if (open_entries != (screen->has(ScreenFlag::entered) ? 1 : 0)) return false;
+    }
+    return true;
 }
 
 // Each open screen's field has had its entry and exit function run alike, and once more on entry while it counts as
@@ -180,6 +206,7 @@ protected:
         EXPECT_GE(sm_mnscript_load(MNL_APPLIC, system_menu_script), 0);
         define_screen("m", std::string(fields) + "menu_name = '" + system_main_menu + "'\n");
         install_functions(HookKind::field, {hook_row("count", count)});
+        install_functions(HookKind::screen, {hook_row("count_screen", count_screen)});
         database_hook = watch_database;
     }
     ~MemoryRunningOut() override {
@@ -193,6 +220,7 @@ protected:
         trace_hook = nullptr;
         win_close_all();
         entries = {};
+        screen_entries = {};
         told_closed = {};
         told_covered = {};
         sm_unsvscreen(resident, 1);
@@ -313,11 +341,11 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
             const bool taken = result == 0 && after == road.taken;
             const bool left = result == -1 && std::ranges::count(road.left, after) == 1;
             const bool told = messages == std::vector<std::string>{sm_msg_get(SM_MALLOC)};
-            const bool balanced = entries_balanced() && none_told_closed();
-            // The top is whole and entered: current, with its cursor in a field and its module.
+            const bool balanced = entries_balanced() && screens_balanced() && none_told_closed();
+            // The top is whole: current, with its cursor in a field and its module. It is entered, unless memory ran
+            // out before its entry function could run (the screens' functions balance).
             const bool current = current_screen == stack_top &&
-                                 (!current_screen || (current_screen->current_element && current_screen->kpl_module &&
-                                                      current_screen->has(ScreenFlag::entered)));
+                                 (!current_screen || (current_screen->current_element && current_screen->kpl_module));
 
             // Taken again once memory is back, the road brings up what the user typed.
             const int again = left ? road.take() : 0;
@@ -326,8 +354,8 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
             const bool sound = (taken || left) && told && current && balanced && again == 0 && stack() == road.taken &&
                                shown() == typed;
             EXPECT_TRUE(sound) << result << ", " << after << (told ? "" : ", not told once")
-                               << (balanced ? "" : ", field functions or database hook unbalanced") << "; again "
-                               << again << ", " << stack() << ": " << testing::PrintToString(shown());
+                               << (balanced ? "" : ", screen or field functions or database hook unbalanced")
+                               << "; again " << again << ", " << stack() << ": " << testing::PrintToString(shown());
             if (!sound) break;
         }
     }
@@ -506,6 +534,49 @@ TEST_F(MemoryRunningOut, TheMarkersOfAWindowBeingMovedGoWhateverMemoryDoes) {
         // not expand is shown as it stands.
         EXPECT_THAT(result, testing::AnyOf(0, -1));
         EXPECT_THAT(messages, testing::AnyOf(testing::IsEmpty(), testing::ElementsAre(sm_msg_get(SM_MALLOC))));
+    }
+}
+
+// A local data block that memory does not let go as it is unloaded stays loaded, whole, and goes when asked again.
+TEST_F(MemoryRunningOut, ALocalDataBlockThatCannotGoStaysLoaded) {
+    define_screen("other", R"(field = [{name = "remark", line = 1, column = 1, length = 12}])");
+    for (long allocation = 1;; ++allocation) {
+        SCOPED_TRACE(allocation);
+        ASSERT_GE(sm_ldb_load("other"), 0);
+        const ObjectId block = obj_id_of(*ldb_find_block(std::string_view("other")));
+
+        fail_allocation(allocation);
+        const int result = sm_ldb_unload("other");
+        const bool failed = stop_failing_allocations();
+        if (result == 0) {
+            EXPECT_EQ(sm_ldb_is_loaded("other"), 0);
+            if (!failed) break;
+            continue;
+        }
+        EXPECT_EQ(sm_ldb_is_loaded("other"), 1) << "lost";
+        EXPECT_EQ(sm_ldb_unload("other"), 0);
+        EXPECT_EQ(obj_from_id(block), nullptr) << "never freed";
+    }
+}
+
+// The screen manager stops whatever memory does as its screens are closed and the rest is shut down: no screen is left
+// on the stack, and it can start again.
+TEST_F(MemoryRunningOut, TheScreenManagerStopsWhateverMemoryDoes) {
+    for (long allocation = 1;; ++allocation) {
+        SCOPED_TRACE(allocation);
+        reset();
+        ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+        messages.clear();
+
+        fail_allocation(allocation);
+        sm_jresetcrt();
+        const bool failed = stop_failing_allocations();
+        EXPECT_FALSE(rt_screen_manager_running());
+        EXPECT_EQ(stack(), "");
+        EXPECT_LE(messages.size(), 1U);
+        sm_mncrinit6();
+        ASSERT_EQ(sm_jinitcrt(""), 0);
+        if (!failed) break;
     }
 }
 
