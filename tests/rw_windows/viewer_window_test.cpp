@@ -655,6 +655,7 @@ proc restore()
     press_key(VK_F5);
     ASSERT_TRUE(wait_until([&] { return IsIconic(ready) != FALSE; }));
     ASSERT_NO_FATAL_FAILURE(view_and_close());
+    keep_picture("screen_minimised_by_application_under_maximised_viewer");
     EXPECT_TRUE(IsIconic(ready)) << "minimised by the application";
     press_key(VK_F6);
     ASSERT_TRUE(wait_until([&] { return IsZoomed(ready) != FALSE; }));
