@@ -5,7 +5,8 @@
 # keeper writes that file, for the desktop it has just seen start, and removes it before it ends a desktop, so no run
 # starts on a Wine server that is going. A desktop that ends by itself (its server killed) is started again. The
 # slot's log tells each try that was given up and each new start.
-readonly slot=$KOV_WINE_SLOT idle_seconds=45 start_seconds=35 tries=3 screen=1024x768x24
+# KOV_WINE_START_SECONDS says how long a desktop may take to start.
+readonly slot=$KOV_WINE_SLOT idle_seconds=45 start_seconds=${KOV_WINE_START_SECONDS:-35} tries=3 screen=1024x768x24
 
 say() { echo "$(date -u +%T) $*"; }
 

@@ -57,11 +57,23 @@ int load_block(Open open) {
     return block.handle;
 }
 
+// Memory that runs out before the block goes leaves it loaded where it was, whole.
 void unload_block(screen_rec& block) {
-    std::erase(store().loaded, &block);
+    Blocks& loaded = store().loaded;
+    const auto place = std::ranges::find(loaded, &block);
+    const auto index = place - loaded.begin();
+    const bool was_loaded = place != loaded.end();
+    if (was_loaded) loaded.erase(place);
     ldb_entries_changed();
     const ScopedValue unseen(display_hook, nullptr);
-    scr_destroy_screen(block);
+    try {
+        scr_destroy_screen(block);
+    } catch (const std::exception&) {
+        // Within the room that the block took, so this needs no memory.
+        if (was_loaded) loaded.insert(loaded.begin() + index, &block);
+        ldb_entries_changed();
+        throw;
+    }
 }
 
 void unload_present_blocks() {

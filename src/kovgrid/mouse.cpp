@@ -235,6 +235,10 @@ void on_button_down(Grid& grid, WPARAM keys, POINT point) {
 void on_button_up(Grid& grid, POINT point, bool cancelled) {
     if (GetCapture() == grid.window) ReleaseCapture();
     KillTimer(grid.window, timer_id(grid));
+    // A size or a column dragged ends where the button is let go, as the release reports: no move need have come
+    // there before it.
+    const TrackState dragged = grid.tracking.state;
+    if (!cancelled && (dragged == TrackState::row_size || grid.tracking.moves_columns())) on_mouse_move(grid, point);
     show_feedback(grid, false);
     grid.tracking.hit = KG_HIT_NONE;
     const TrackState state = std::exchange(grid.tracking.state, TrackState::none);
@@ -242,8 +246,6 @@ void on_button_up(Grid& grid, POINT point, bool cancelled) {
 
     if (state == TrackState::row_size || state == TrackState::column_size) {
         ClipCursor(nullptr);
-        // The size is where the button is let go: a move reported late, from before the last, cannot change it.
-        grid.tracking.position = point;
         if (!cancelled) report_new_size(grid, state);
     } else if (state == TrackState::column_move && !cancelled) {
         report_drop(grid, point);

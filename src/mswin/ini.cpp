@@ -1,5 +1,8 @@
 #include "mswin/ini.h"
 
+#include <winternl.h>
+
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -12,7 +15,6 @@
 #include "runtime/file_name.h"
 #include "runtime/format.h"
 #include "runtime/memory.h"
-#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -66,30 +68,53 @@ bool is_settled(const std::optional<FileStamp>& stamp) {
     return static_cast<int64_t>(ticks.QuadPart) >= stamp->written.QuadPart + settled_ticks;
 }
 
-// None while the file does not exist. A name without a directory stands for a file in the Windows directory.
+// The system's name of a file ("\\??\\C:\\..."), which names it without opening it.
+std::wstring system_name(const std::string& path) {
+    std::wstring wide(path.size() + 1, L'\0');
+    wide.resize(static_cast<size_t>(
+        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), static_cast<int>(wide.size()))));
+    if (wide.empty()) return {};
+    // Asked with no room, it answers the room that the name takes.
+    std::wstring full(GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
+    const DWORD length =
+        full.empty() ? 0 : GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0 || length >= full.size()) return {};
+    full.resize(length);
+    if (full.starts_with(L"\\\\?\\")) return L"\\??\\" + full.substr(4);
+    if (full.starts_with(L"\\\\")) return L"\\??\\UNC\\" + full.substr(2);
+    return L"\\??\\" + full;
+}
+
+// None while the file does not exist. A name without a directory stands for a file in the Windows directory. The
+// file is asked by its name, in one call into the system: that lets every other program read, write, rename and
+// delete it meanwhile, and costs less than opening it and asking the open file, which start-up would do for every
+// value it reads.
 std::optional<FileStamp> stamp_of(const std::string& file) {
+    using QueryByName = LONG(WINAPI*)(POBJECT_ATTRIBUTES, PFILE_NETWORK_OPEN_INFORMATION);
+    constexpr LONG name_not_found = static_cast<LONG>(0xC0000034);
+    constexpr LONG path_not_found = static_cast<LONG>(0xC000003A);
+    static const auto query_by_name = reinterpret_cast<QueryByName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryFullAttributesFile")));
+
     std::string path = file;
     if (path.find_first_of("\\/") == std::string::npos) {
         char windows_directory[MAX_PATH] = "";
         GetWindowsDirectoryA(windows_directory, MAX_PATH);
         path = std::string(windows_directory) + "\\" + path;
     }
-    // Asking for its attributes alone lets every other program read, write, rename and delete it meanwhile.
-    const HANDLE handle =
-        CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    std::wstring name = system_name(path);
+    if (!query_by_name || name.empty() || name.size() * sizeof(wchar_t) > USHRT_MAX - sizeof(wchar_t))
         return FileStamp{.is_known = false};
-    }
-    const ScopeExit close([handle] { CloseHandle(handle); });
-    FILE_BASIC_INFO times{};
-    FILE_STANDARD_INFO sizes{};
-    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times) ||
-        !GetFileInformationByHandleEx(handle, FileStandardInfo, &sizes, sizeof sizes))
-        return FileStamp{.is_known = false};
-    return FileStamp{times.LastWriteTime, times.ChangeTime, sizes.EndOfFile};
+    UNICODE_STRING counted{.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t)),
+                           .MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t)),
+                           .Buffer = name.data()};
+    OBJECT_ATTRIBUTES attributes{
+        .Length = sizeof attributes, .ObjectName = &counted, .Attributes = OBJ_CASE_INSENSITIVE};
+    FILE_NETWORK_OPEN_INFORMATION found{};
+    const LONG status = query_by_name(&attributes, &found);
+    if (status == name_not_found || status == path_not_found) return std::nullopt;
+    if (status < 0) return FileStamp{.is_known = false};
+    return FileStamp{found.LastWriteTime, found.ChangeTime, found.EndOfFile};
 }
 
 struct CaselessLess {

@@ -316,9 +316,10 @@ void remove_current_window(Keeping keeping) {
     remove_current_window(freeing);
 }
 
-// Takes the current screen away, though it was not closed: it could not be read to its end, or a kept record could not
-// be opened again. Should memory not let it be freed, it leaves the stack all the same, whole, and waits to be freed
-// at a later close. Memory that runs out is told, once, unless a failure is on its way to be told already.
+// Takes the current screen away without its exit processing: it could not be read to its end, a kept record could not
+// be opened again, or it must go unasked. Should memory not let it be freed, it leaves the stack all the same, whole,
+// and waits to be freed at a later close. Memory that runs out is told, once, unless a failure is on its way to be
+// told already.
 void take_away_current_window(Keeping keeping) noexcept {
     const OneReport told_once;
     const ScreenHandle handle = current_screen->handle;

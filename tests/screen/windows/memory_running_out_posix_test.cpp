@@ -537,6 +537,28 @@ TEST_F(MemoryRunningOut, TheMarkersOfAWindowBeingMovedGoWhateverMemoryDoes) {
     }
 }
 
+// A local data block that memory does not let go as it is unloaded stays loaded, whole, and goes when asked again.
+TEST_F(MemoryRunningOut, ALocalDataBlockThatCannotGoStaysLoaded) {
+    define_screen("other", R"(field = [{name = "remark", line = 1, column = 1, length = 12}])");
+    for (long allocation = 1;; ++allocation) {
+        SCOPED_TRACE(allocation);
+        ASSERT_GE(sm_ldb_load("other"), 0);
+        const ObjectId block = obj_id_of(*ldb_find_block(std::string_view("other")));
+
+        fail_allocation(allocation);
+        const int result = sm_ldb_unload("other");
+        const bool failed = stop_failing_allocations();
+        if (result == 0) {
+            EXPECT_EQ(sm_ldb_is_loaded("other"), 0);
+            if (!failed) break;
+            continue;
+        }
+        EXPECT_EQ(sm_ldb_is_loaded("other"), 1) << "lost";
+        EXPECT_EQ(sm_ldb_unload("other"), 0);
+        EXPECT_EQ(obj_from_id(block), nullptr) << "never freed";
+    }
+}
+
 // The screen manager stops whatever memory does as its screens are closed and the rest is shut down: no screen is left
 // on the stack, and it can start again.
 TEST_F(MemoryRunningOut, TheScreenManagerStopsWhateverMemoryDoes) {
