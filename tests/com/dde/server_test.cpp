@@ -1,6 +1,7 @@
 // Another program's view of our server: the management library's own calls against a running kovrun.exe.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -552,6 +553,26 @@ TEST_F(DdeServer, AConversationOpensNoScreenWhileAProcedureWaitsForAnotherProgra
     })) << dde_message_request("alpha", "orders", "status", CF_TEXT).value_or("nothing");
     EXPECT_TRUE(wait_until([&] { return other.answer(mark) == true; }));
     EXPECT_EQ(dde_message_request("alpha", "orders", "customer", CF_TEXT), "far\r\n\0"s);
+    EXPECT_FALSE(shows(frame, "Report"));
+}
+
+// A command that runs another program and waits for it holds the screens as a dialog does: a conversation opens no
+// screen in place of the one the command goes on with, and one on an open screen brings nothing up.
+TEST_F(DdeServer, AConversationOpensNoScreenWhileACommandWaitsForTheProgramItRan) {
+    ASSERT_NE(frame, nullptr);
+    add_file("wait.bat", "@echo off\r\necho.>started.txt\r\n:again\r\nif not exist go.txt goto again\r\n");
+    HCONV orders = client.connect("alpha", "orders");
+    ASSERT_NE(orders, nullptr);
+    ASSERT_TRUE(client.execute(orders, "!cmd /c wait.bat"));
+    ASSERT_TRUE(wait_until([] { return std::filesystem::exists("started.txt"); })) << "the program runs";
+    EXPECT_EQ(other.connect("alpha", "report"), nullptr);
+    EXPECT_EQ(other.connect("alpha", "&report"), nullptr);
+    EXPECT_NE(other.connect("alpha", "orders"), nullptr);
+    add_file("go.txt", "");
+    ASSERT_TRUE(client.execute(orders, "^mark"));
+    EXPECT_TRUE(wait_until([] {
+        return dde_message_request("alpha", "orders", "status", CF_TEXT) == "executed\r\n\0"s;
+    })) << dde_message_request("alpha", "orders", "status", CF_TEXT).value_or("nothing");
     EXPECT_FALSE(shows(frame, "Report"));
 }
 
