@@ -530,8 +530,7 @@ TEST_F(MemoryRunningOut, TheMarkersOfAWindowBeingMovedGoWhateverMemoryDoes) {
             EXPECT_EQ(result, 0);
             break;
         }
-        // Memory that ran out in what shows the sizing may still let the window move; a status text that it could
-        // not expand is shown as it stands.
+        // Memory that ran out in what shows the sizing may still let the window move.
         EXPECT_THAT(result, testing::AnyOf(0, -1));
         EXPECT_THAT(messages, testing::AnyOf(testing::IsEmpty(), testing::ElementsAre(sm_msg_get(SM_MALLOC))));
     }
