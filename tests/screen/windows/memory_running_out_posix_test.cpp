@@ -28,6 +28,7 @@
 #include "menus/menu/manager.h"
 #include "objects/ids.h"
 #include "objects/screen.h"
+#include "runtime/display_hook.h"
 #include "runtime/scope_guard.h"
 #include "screen/dialogue/screen_manager.h"
 #include "screen/windows/extension_hooks.h"
@@ -734,6 +735,43 @@ TEST_F(MemoryRunningOut, AKeptRecordWhoseNameIsDroppedGoesOnceMemoryLetsIt) {
         ASSERT_EQ(sm_r_window("b", 1, 1), 0);
         ASSERT_EQ(sm_close_window(), 0);
         EXPECT_EQ(obj_from_id(kept), nullptr) << "never freed";
+    }
+}
+
+// Loading a screen opens it and closes it again at once, under a window system that does not draw it meanwhile.
+// Whatever allocation fails, the call answers 0 only when the screen has been read and closed: one that memory did not
+// let close stays open as any other screen, drawn again, and the call fails.
+class LoadingRunsOut : public NoticeSessionTest {};
+
+TEST_F(LoadingRunsOut, AScreenThatCannotCloseAgainIsNotCountedAsLoaded) {
+    for (const char* name : {"a", "b"}) {
+        define_screen(name, R"(field = [{name = "customer", line = 1, column = 1, length = 12}])");
+    }
+    for (long allocation = 1;; ++allocation) {
+        SCOPED_TRACE(allocation);
+        win_close_all();
+        sm_unsvscreen(resident, 1);
+        ASSERT_EQ(sm_r_form("a"), 0);
+        messages.clear();
+        notices.clear();
+
+        fail_allocation(allocation);
+        const int result = sm_load_screen("b");
+        const bool failed = stop_failing_allocations();
+        const std::string after = stack();
+        if (!failed) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(after, "a");
+            EXPECT_GT(allocation, 1) << "memory ran out";
+            break;
+        }
+        EXPECT_THAT(messages, testing::ElementsAre(sm_msg_get(SM_MALLOC)));
+        EXPECT_THAT(after, testing::AnyOf("a", "a b"));
+        if (after == "a b") {
+            EXPECT_NE(result, 0) << "counted as loaded while it stays open";
+            const SentNotice resumed{PX_EV_FORM_LOADING.code, 0};
+            EXPECT_THAT(notices, testing::Contains(resumed)) << "left undrawn";
+        }
     }
 }
 
