@@ -23,6 +23,7 @@
 
 #include "fields/entry_exit.h"
 #include "fields/local_data_blocks.h"
+#include "kovpack/compilers.h"
 #include "kpl/functions/registry.h"
 #include "kpl/trace/trace_hook.h"
 #include "menus/menu/manager.h"
@@ -54,6 +55,17 @@ constexpr const char* fields = R"(
     field = [{name = "customer", line = 1, column = 1, length = 12, text = "initial", entry_function = "count", exit_function = "count"},
              {name = "city", line = 2, column = 1, length = 12, text = "initial"},
              {name = "lines", line = 3, column = 1, length = 8, elements = 3, text = "initial"}]
+)";
+
+// A bar with a submenu: a menu to install and free as the screen that names it opens and closes, small enough that
+// memory can run out at each of its allocations in turn with a second failure after each.
+constexpr const char* menus = R"(
+    [[menu]]
+    name = "bar"
+    item = [{name = "file", label = "&File", submenu = "file"}, {name = "print", label = "&Print", control = "^print"}]
+    [[menu]]
+    name = "file"
+    item = [{name = "save", label = "&Save", control = "^save"}]
 )";
 
 const std::vector<std::string> typed = {"Anna Berg", "Oslo", "3", "1", "4"};
@@ -204,8 +216,9 @@ protected:
         EXPECT_GE(sm_ldb_load("block"), 0);
         sm_ldb_state_set("block", LDB_ACTIVE, 1);
         for (const char* name : {"a", "b"}) define_screen(name, fields);
-        EXPECT_GE(sm_mnscript_load(MNL_APPLIC, system_menu_script), 0);
-        define_screen("m", std::string(fields) + "menu_name = '" + system_main_menu + "'\n");
+        define_memory_image("menus", pack::compile_menus({"menus", menus}));
+        EXPECT_GE(sm_mnscript_load(MNL_APPLIC, "menus"), 0);
+        define_screen("m", std::string(fields) + "menu_name = 'bar'\n");
         install_functions(HookKind::field, {hook_row("count", count)});
         install_functions(HookKind::screen, {hook_row("count_screen", count_screen)});
         database_hook = watch_database;
@@ -281,7 +294,8 @@ const std::vector<Road>& roads() {
          "a",
          {"a b b", "a b"},
          8},
-        {"a window opens", [] {}, [] { return sm_r_window("b", 1, 1); }, "a b", {"a"}, 8},
+        // With a second failure only as the one with a menu opens, which does all that this one does, and more.
+        {"a window opens", [] {}, [] { return sm_r_window("b", 1, 1); }, "a b", {"a"}},
         {"a window with a menu opens", [] {}, [] { return sm_r_window("m", 1, 1); }, "a m", {"a"}, 12},
         // Each screen that closing all of them could not close stays whole; with all closed, the new one may fail.
         {"a form opens in place of all",
