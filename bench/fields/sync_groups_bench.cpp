@@ -1,5 +1,5 @@
 // Tying arrays together, as every SELECT does with the columns of its server views, must grow with the arrays: the
-// first time, when the group is made, and every time after, when they are in it already.
+// first time, when the group is made, and every time after, when they are in it already; and so must closing them.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -63,6 +63,19 @@ void tie_arrays_again(benchmark::State& state) {
     if (current_screen->sync_groups.size() != 1) state.SkipWithError("a group was made again");
 }
 BENCHMARK(tie_arrays_again)->Arg(160)->Arg(1600)->Unit(benchmark::kMillisecond);
+
+// Closing a screen releases its groups: the time is that of a small form taking the place of the tied arrays' one.
+void close_tied_arrays(benchmark::State& state) {
+    const Session session;
+    const std::string small_form = arrays_screen(1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        tie(arrays_of(open_form(arrays_screen(state.range()))), state);
+        state.ResumeTiming();
+        open_form(small_form);
+    }
+}
+BENCHMARK(close_tied_arrays)->Arg(160)->Arg(1600)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kov::test

@@ -71,7 +71,7 @@ sync_group_rec& fld_sync_new_group(screen_rec& screen, std::string_view name) {
 }
 
 void fld_sync_free_group(sync_group_rec& group) {
-    while (!group.members.empty()) fld_sync_remove_array(*group.members.back());
+    fld_sync_remove_all(group);
     obj_release_links(group);
     std::erase_if(group.owner->sync_groups, [&](const auto& owned) { return owned.get() == &group; });
 }
@@ -110,6 +110,32 @@ void fld_sync_remove_array(field_rec& field) {
     std::erase(group->members, &field);
     field.scroll->sync_group = nullptr;
     scrl_ring_leave(*field.scroll);
+}
+
+void fld_sync_remove_all(sync_group_rec& group) {
+    std::vector<field_rec*>& members = group.members;
+    // Where the ring is the members and nothing else, each can be left alone in it at once; one at a time, each
+    // would be looked for among the members and around the ring.
+    std::unordered_set<const scroll_rec*> scrolls;
+    for (const field_rec* member : members) scrolls.insert(member->scroll);
+    size_t ring_size = 0;
+    if (!members.empty()) {
+        const scroll_rec* const start = members.front()->scroll;
+        const scroll_rec* scroll = start;
+        do {
+            if (!scrolls.contains(scroll) || ++ring_size > members.size()) break;
+            scroll = scroll->ring_next;
+        } while (scroll != start);
+    }
+    if (ring_size != members.size() || scrolls.size() != members.size()) {
+        while (!members.empty()) fld_sync_remove_array(*members.back());
+        return;
+    }
+    for (field_rec* const member : members) {
+        member->scroll->sync_group = nullptr;
+        member->scroll->ring_next = member->scroll;
+    }
+    members.clear();
 }
 
 int fld_sync_set_limit(sync_group_rec& group, SyncLimit limit, int value) {

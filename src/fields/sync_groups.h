@@ -22,6 +22,8 @@ sync_group_rec* fld_sync_group_of(const field_rec& field);
 int fld_sync_add_array(sync_group_rec& group, field_rec& field);
 // The group stays, even if empty.
 void fld_sync_remove_array(field_rec& field);
+// Removes every member at once; the group stays, empty.
+void fld_sync_remove_all(sync_group_rec& group);
 
 // Arrays can be gathered first and tied together at the end. sync_group_add adds the member's array to the pending
 // group: 0; -1 when memory runs out; -2 when only one of it and the pending arrays is word-wrapped.

@@ -172,6 +172,10 @@ TEST_F(OtherDbms, ParametersAreBoundAsEachWantsThem) {
         {"Any", 0, SQL_INTEGER, "'abc'", {SQL_C_CHAR, SQL_INTEGER, 3, 0, 3}},
         {"Any", 0, SQL_INTEGER, "'12.5'", {SQL_C_CHAR, SQL_INTEGER, 4, 0, 4}},
         {"Any", 0, SQL_DOUBLE, "'1.5x'", {SQL_C_CHAR, SQL_DOUBLE, 4, 0, 4}},
+        // Nor as the largest number of the kind, or an infinity, when it lies beyond them.
+        {"Any", 0, SQL_DOUBLE, "'1e309'", {SQL_C_CHAR, SQL_DOUBLE, 5, 0, 5}},
+        {"Any", 0, SQL_REAL, "'-1e39'", {SQL_C_CHAR, SQL_REAL, 5, 0, 5}},
+        {"Any", 0, SQL_REAL, "'-1e38'", {SQL_C_FLOAT, SQL_REAL, 9, 0, 4}},
         {"Any", 0, SQL_DECIMAL, "1.5", {SQL_C_DOUBLE, SQL_DECIMAL, 9, 0, 8}},
         {"Any", SQL_CVT_DECIMAL, SQL_DECIMAL, "1.5", {SQL_C_CHAR, SQL_DECIMAL, 3, 0, 3}},
         {"Microsoft SQL Server", SQL_CVT_DECIMAL, SQL_DECIMAL, "-1.125", {SQL_C_CHAR, SQL_DECIMAL, 6, 3, 6}},

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cut-run.sh WINE PROGRAM: runs PROGRAM's tests through the script WINE, in slots of their own. A run whose slot's Wine
 # server is killed midway fails and says so in a line that names the slot, as does a program that ends with 1 having
-# written nothing. The next run, as a second try makes it, passes in the slot whose server was killed.
+# written nothing. The next run, as a second try makes it, passes in the slot whose server was killed. A program that
+# Wine ends before it starts is started again.
 set -Eeuo pipefail
 trap 'echo "${0##*/}: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
 wine=$1 program=$2
@@ -66,3 +67,23 @@ cat "$logs/silent"
 [ $status = 1 ] || fail "a program that ended with 1 came back with $status"
 grep -q "^scripts/wine: cmd ended with status 1 and wrote nothing (slot private-[0-9]*)$" "$logs/silent" ||
     fail "a program that wrote nothing was not told as such"
+
+# Wine ends a program before any of its code runs when it finds the place of the program's shared memory taken.
+mkdir "$logs/fake"
+cat >"$logs/fake/wine" <<'END'
+#!/usr/bin/env bash
+if [ ! -e "${0%/*}/failed" ] && [[ " $* " == *" --gtest_filter=Runs.Pass "* ]]; then
+    touch "${0%/*}/failed"
+    echo "err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018" >&2
+    exit 1
+fi
+exec /usr/bin/wine "$@"
+END
+chmod +x "$logs/fake/wine"
+PATH=$logs/fake:$PATH "$wine" --private "$program" --gtest_filter=Runs.Pass >"$logs/again" 2>&1 || {
+    cat "$logs/again" >&2
+    fail "a program that Wine ended before it started failed"
+}
+cat "$logs/again"
+grep -q "^scripts/wine: Wine ended .* before it started; starting it again (slot private-[0-9]*)$" "$logs/again" ||
+    fail "the second start was not told"

@@ -281,6 +281,23 @@ TEST_F(GridTest, AShrinkNearTheEndKeepsTheCursorsRowAndAddsNoRows) {
     }
 }
 
+// A grid taller than its maximum shows a row, numbered in full, for each line, while its maximum stays the one set;
+// one set to the rows that show is kept once fewer show.
+TEST_F(GridTest, RowsBeyondTheMaximumLeaveItAsSet) {
+    box_rec& frame = open(20, "max_occurrences = 6\nrow_titles = 'PV_AUTO_NUMBER'");
+    const int grid_id = sm_prop_id("grid");
+    ASSERT_EQ(grid_set_size(frame, 11, 20), 0);
+    EXPECT_EQ(sm_prop_get_int(grid_id, PR_MAX_OCCURRENCES), 6);
+    EXPECT_EQ(sm_prop_get_int(sm_prop_id("a"), PR_MAX_OCCURRENCES), 6);
+    EXPECT_EQ(grid_row_title_text(frame, 10), "10");
+    EXPECT_EQ(grid_row_title_text(frame, 9), " 9");
+
+    ASSERT_EQ(sm_prop_set_int(grid_id, PR_MAX_OCCURRENCES, 11), 0);
+    ASSERT_EQ(grid_set_size(frame, 3, 20), 0);
+    EXPECT_EQ(sm_prop_get_int(grid_id, PR_MAX_OCCURRENCES), 11);
+    for (const char* name : {"a", "b", "c"}) EXPECT_EQ(sm_n_max_occur(name), 11) << name;
+}
+
 TEST(GridSettings, AreStoredByteForByte) {
     const std::string stored("\5\x1e\1\x7f\xff\4\2\1\0\1\1\0\1\0\2\3\6\2\1\0\0\0\0\0", 24);
     box_rec frame;

@@ -328,7 +328,7 @@ TEST_F(PropertiesTest, ReshapingAnArrayKeepsItsDataItsPlaceAndTheCursor) {
 }
 
 // Rows beyond the maximum hold occurrences while they show; once fewer show, the maximum is the one set, and the
-// occurrences beyond it go. Before, the maximum stayed at the most rows shown.
+// occurrences beyond it go. Before, the maximum stayed at the most rows shown, and a copy took that as its own.
 TEST_F(SessionTest, AnArrayThatShowedMoreRowsThanItsMaximumKeepsThatMaximum) {
     open_screen(R"(
 lines = 12
@@ -339,6 +339,11 @@ field = [{name = "short", line = 0, column = 0, length = 4, elements = 2, max_oc
     ASSERT_EQ(sm_prop_set_int(array, PR_ARRAY_SIZE, 6), 0);
     EXPECT_EQ(sm_prop_get_int(array, PR_MAX_OCCURRENCES), 4);
     EXPECT_EQ(sm_i_putfield("short", 6, "f"), 0);
+    // A copy made meanwhile has the maximum that was set, too.
+    const int copy = sm_obj_copy_id(PR_CURRENT_SCREEN, array);
+    EXPECT_EQ(sm_prop_get_int(copy, PR_MAX_OCCURRENCES), 4);
+    ASSERT_EQ(sm_prop_set_int(copy, PR_ARRAY_SIZE, 3), 0);
+    EXPECT_EQ(sm_max_occur(sm_prop_get_int(copy, PR_FLDNUM)), 4);
     ASSERT_EQ(sm_prop_set_int(array, PR_ARRAY_SIZE, 3), 0);
     EXPECT_EQ(sm_prop_get_int(array, PR_MAX_OCCURRENCES), 4);
     EXPECT_EQ(sm_n_max_occur("short"), 4);

@@ -18,7 +18,6 @@
 #include "runtime/format.h"
 #include "runtime/text.h"
 #include "screen/messages/message_display.h"
-#include "screen/windows/screen_hold.h"
 
 namespace kov {
 namespace {
@@ -263,10 +262,8 @@ void queue_background(DdeState& state, HCONV server, DdeQueuedTransaction transa
     schedule_background(state);
 }
 
-// Lets the management library take the messages of its conversations, for at most that long. The program waits
-// for another one's answer meanwhile, and holds its screens as a dialog does.
+// Lets the management library take the messages of its conversations, for at most that long.
 void take_dde_messages(DWORD timeout) {
-    const ScreenHold hold;
     if (MsgWaitForMultipleObjects(0, nullptr, FALSE, timeout, QS_POSTMESSAGE | QS_SENDMESSAGE) != WAIT_OBJECT_0) return;
     MSG message;
     while (PeekMessageA(&message, nullptr, WM_DDE_FIRST, WM_DDE_LAST, PM_REMOVE)) DispatchMessageA(&message);
@@ -303,7 +300,6 @@ bool settle(HCONV server) {
 }
 
 HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nullptr, DWORD* result = nullptr) {
-    const ScreenHold hold;
     return DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
                                 data ? static_cast<DWORD>(data->size()) : 0, server, item, CF_TEXT, type,
                                 transaction_timeout, result);

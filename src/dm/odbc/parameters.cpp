@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "dm/data/result_shape.h"
 #include "dm/odbc/dates.h"
@@ -156,7 +158,11 @@ bool convert(Parameter& parameter, const Given& given, SQLSMALLINT sql_type, con
         case TypeFamily::approximate: {
             std::string_view text = given.bytes;
             const double number = val_scan_double(text);
-            const bool is_number = trim(text).empty() && text.size() < given.bytes.size();
+            // Beyond the range of the kind, the scan gives the largest double and a float would be an infinity.
+            const double largest =
+                sql_type == SQL_REAL ? std::numeric_limits<float>::max() : std::numeric_limits<double>::max();
+            const bool is_number =
+                trim(text).empty() && text.size() < given.bytes.size() && std::fabs(number) < largest;
             if (!is_number && given.has_text()) return false;
             if (sql_type == SQL_REAL) {
                 hold(parameter, SQL_C_FLOAT, static_cast<float>(number));

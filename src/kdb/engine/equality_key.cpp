@@ -57,15 +57,22 @@ uint32_t KeyIndex::hash_of(std::string_view key) {
     return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
-// The unsorted rest stays short, and the sorting grows the sorted part by an eighth at least.
 void KeyIndex::add(std::string_view key, size_t number) {
-    constexpr size_t longest_short_rest = 32;
     entries_.push_back({hash_of(key), static_cast<uint32_t>(number)});
-    if (entries_.size() - sorted_ > std::max(sorted_ / 8, longest_short_rest)) seal();
 }
 
+// The rest that lookups search one by one stays short, and each sorting grows the sorted part by an eighth at least.
+// Records added with no lookup between them are sorted once.
+bool KeyIndex::rest_is_long() const {
+    constexpr size_t longest_short_rest = 32;
+    return entries_.size() - sorted_ > std::max(sorted_ / 8, longest_short_rest);
+}
+
+// Only the rest is sorted; the sorted part is merged with it.
 void KeyIndex::seal() {
-    std::ranges::sort(entries_);
+    const auto rest = entries_.begin() + static_cast<std::ptrdiff_t>(sorted_);
+    std::sort(rest, entries_.end());
+    std::inplace_merge(entries_.begin(), rest, entries_.end());
     sorted_ = entries_.size();
 }
 

@@ -27,11 +27,12 @@ public:
     static constexpr size_t entry_size = 2 * sizeof(uint32_t);
 
     void add(std::string_view key, size_t number);
-    // Makes the lookups that follow quicker.
+    // Makes the lookups that follow quicker. Lookups also do it when many records came since.
     void seal();
     // Whether `is_it` holds for one of the numbers that the key may find, tried in their order.
     template <typename Predicate>
-    bool any_of(std::string_view key, Predicate is_it) const {
+    bool any_of(std::string_view key, Predicate is_it) {
+        if (rest_is_long()) seal();
         const uint32_t hash = hash_of(key);
         for (const Entry& entry : sorted_range(hash)) {
             if (is_it(entry.number)) return true;
@@ -51,6 +52,7 @@ private:
     };
 
     static uint32_t hash_of(std::string_view key);
+    bool rest_is_long() const;
     std::span<const Entry> sorted_range(uint32_t hash) const;
 
     std::vector<Entry> entries_;

@@ -1,6 +1,7 @@
 #include "kdb/storage/block_store.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "kdb/failure.h"
 #include "kdb/storage/encoding.h"
@@ -67,16 +68,21 @@ void BlockStore::write(Position position, std::string_view bytes) {
     changed_.insert(position / block_size);
 }
 
-// Neighbours go in one write.
+// Neighbours go in one write; a block alone is written from where it is kept.
 void BlockStore::write_back() {
     std::string run;
     while (!changed_.empty()) {
         const int first = *changed_.begin();
-        auto next = changed_.begin();
-        run.clear();
-        for (int number = first; next != changed_.end() && *next == number; ++next, ++number)
-            run += bytes_of(*blocks_[number]);
-        file_.write(first * block_size, run);
+        auto next = std::next(changed_.begin());
+        int count = 1;
+        for (; next != changed_.end() && *next == first + count; ++next) ++count;
+        if (count == 1) {
+            file_.write(first * block_size, bytes_of(*blocks_[first]));
+        } else {
+            run.clear();
+            for (int number = first; number < first + count; ++number) run += bytes_of(*blocks_[number]);
+            file_.write(first * block_size, run);
+        }
         changed_.erase(changed_.begin(), next);
     }
 }

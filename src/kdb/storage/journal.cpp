@@ -67,7 +67,9 @@ void Journal::add(Record type, std::initializer_list<std::string_view> fields) {
     require(start < (fields.size() == 0 ? limit_for_marks : limit_for_changes), kdb_file_error);
     pending_ += static_cast<char>(type);
     for (const std::string_view field : fields) pending_ += field;
-    pending_ += long_bytes(start);
+    char link[long_size];
+    encode_number<long_size>(link, start);
+    pending_.append(link, long_size);
 }
 
 void Journal::flush() {

@@ -95,6 +95,7 @@ void scrl_item_release(scroll_rec& scroll) {
 }
 
 void scrl_item_release_all(screen_rec& screen) {
+    for (const std::unique_ptr<sync_group_rec>& group : screen.sync_groups) fld_sync_remove_all(*group);
     for (const std::unique_ptr<field_rec>& field : screen.fields) {
         if (field->scroll) scrl_item_release(*field->scroll);
     }

@@ -23,9 +23,11 @@ int title_lines(const GridSettings& grid) {
     return grid.row_separators ? 2 : 1;
 }
 
+// Numbers as wide as the maximum's, or as the last row's where more rows show than the maximum.
 int row_title_width(const grid_rec& grid) {
     if (grid.row_titles == RowTitles::numbers) {
-        return std::min(static_cast<int>(std::to_string(grid.max_occurrences).size()), widest_row_number);
+        const int last_number = std::max(grid.max_occurrences, grid.onscreen_rows);
+        return std::min(static_cast<int>(std::to_string(last_number).size()), widest_row_number);
     }
     return grid.has_title_column() ? grid.members.front().field->length : 0;
 }

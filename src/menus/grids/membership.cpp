@@ -124,7 +124,7 @@ void grid_apply_group_settings(box_rec& grid, const sync_group_rec& group) {
 
     record->page_step = leader->page_step;
     record->circular = leader->is_circular();
-    if (std::exchange(record->max_occurrences, leader->maximum) != leader->maximum) grid_relayout(grid);
+    if (std::exchange(record->max_occurrences, leader->asked_maximum) != leader->asked_maximum) grid_relayout(grid);
     grid_adopt_rows(grid, leader->rows());
 }
 
@@ -137,11 +137,15 @@ int grid_push_settings_to_group(const grid_rec& grid, sync_group_rec& group) {
     const auto set = [&](SyncLimit limit, int present, int value) {
         return present == value || fld_sync_set_limit(group, limit, value) == 0;
     };
-    const bool accepted =
-        set(SyncLimit::rows, leader->rows(), wanted.onscreen_rows) &&
-        set(SyncLimit::maximum, leader->maximum, std::max(wanted.max_occurrences, leader->item_count)) &&
-        set(SyncLimit::page_step, leader->page_step, std::max(wanted.page_step, 1)) &&
-        set(SyncLimit::circular, leader->is_circular(), wanted.circular);
+    // The maximum compares with the one that was set: rows beyond it raise the one in force, and are no reason to
+    // raise the set one. A new one still covers the items held.
+    const auto set_maximum = [&] {
+        return leader->asked_maximum == wanted.max_occurrences ||
+               fld_sync_set_limit(group, SyncLimit::maximum, std::max(wanted.max_occurrences, leader->item_count)) == 0;
+    };
+    const bool accepted = set(SyncLimit::rows, leader->rows(), wanted.onscreen_rows) && set_maximum() &&
+                          set(SyncLimit::page_step, leader->page_step, std::max(wanted.page_step, 1)) &&
+                          set(SyncLimit::circular, leader->is_circular(), wanted.circular);
     return accepted ? 0 : -1;
 }
 

@@ -142,7 +142,7 @@ field_rec* fld_copy_to_screen(screen_rec& screen, const field_rec& field) {
         const ScopedValue no_database(database_hook, nullptr);
         if (const scroll_rec* scroll = field.scroll) {
             scrl_make_scrolling(
-                copy, {scroll->maximum, scroll->page_step, scroll->flags.without(ScrollFlag::last_used_valid)});
+                copy, {scroll->asked_maximum, scroll->page_step, scroll->flags.without(ScrollFlag::last_used_valid)});
         }
         copy_occurrences(field, copy);
         copy_occurrence_values(field, copy);
