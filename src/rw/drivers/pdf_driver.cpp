@@ -748,7 +748,7 @@ constexpr std::string_view font_file_text(int32_t error, int32_t reason) {
     }
 }
 
-// Font troubles are reported when the document is finished; the texts used the standard or the default font.
+// Font troubles are reported when the document is stored; the texts used the standard or the default font.
 void report_fonts(const PdfState& state) {
     const auto& files = state.font_files->entries;
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
@@ -816,7 +816,6 @@ int close(void* argument) {
         return 0;
     }
     rw_pdf_context& record = state->record;
-    report_fonts(*state);
     const bool written = write_document(*state);
     call(record, PdfOp::document_free);
     bool failed = record.first_error != 0 || !written || (record.stream && std::ferror(record.stream));
@@ -830,6 +829,9 @@ int close(void* argument) {
         if (stored && !failed && !state->beside.empty()) stored = rename_file(state->beside.path(), output);
         state->beside.remove();
     }
+    // Told once the document stands where it goes, whole, or has failed to: the user who opens it while reading finds
+    // it there, and no empty file of ours beside it.
+    report_fonts(*state);
     if (record.first_error != 0) {
         std::string text = "Libharu error no: " + std::to_string(record.first_error);
         if (record.first_detail != 0) text += " detail no: " + std::to_string(record.first_detail);
