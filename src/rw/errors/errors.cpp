@@ -274,6 +274,8 @@ rw_error_scope::~rw_error_scope() {
 
 void rw_error_hold_stop(int depth) { held_stops.push_back(depth); }
 
+void rw_error_make_room_for_holds(std::size_t holds) { held_stops.reserve(holds); }
+
 void rw_error_release_stop(int depth) {
     const auto held = std::ranges::find(held_stops, depth);
     if (held != held_stops.end()) held_stops.erase(held);
