@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <kov/system.h>
 
 #include "runtime/files.h"
@@ -84,6 +86,24 @@ TEST_F(Streams, EveryFileOperationExpandsTheBaseDirectory) {
     ASSERT_TRUE(rt_fopen("$ZAVOZI/a", OpenMode::write));
     EXPECT_TRUE(rename_file("$ZAVOZI/a", "$ZAVOZI/b") && file_exists("b"));
     EXPECT_TRUE(remove_file("$ZAVOZI/b") && !file_exists("b"));
+}
+
+// A device or port is told from a file, a folder and a name that leads nowhere, also through a link.
+TEST_F(Streams, ADeviceIsNeitherAFileNorAFolder) {
+    ASSERT_TRUE(rt_fopen("plain.rwm", OpenMode::write));
+    ASSERT_TRUE(std::filesystem::create_directory("folder"));
+#ifdef _WIN32
+    const char* device = "NUL";
+    EXPECT_TRUE(names_a_device("nul.rwm")) << "a device's name with an extension";
+#else
+    const char* device = "/dev/null";
+    std::filesystem::create_symlink(device, "to_device.rwm");
+    std::filesystem::create_symlink("plain.rwm", "to_plain.rwm");
+    EXPECT_TRUE(names_a_device("to_device.rwm"));
+    EXPECT_FALSE(names_a_device("to_plain.rwm"));
+#endif
+    EXPECT_TRUE(names_a_device(device));
+    for (const char* other : {"plain.rwm", "folder", "missing.rwm", ""}) EXPECT_FALSE(names_a_device(other)) << other;
 }
 
 TEST_F(Streams, TemporaryFilesAreNewAndExclusive) {

@@ -26,6 +26,7 @@
 #include "objects/ids.h"
 #include "objects/label.h"
 #include "runtime/display_hook.h"
+#include "runtime/files.h"
 #include "runtime/qz/libraries.h"
 #include "runtime/scope_guard.h"
 #include "rw/drivers/pdf_driver.h"
@@ -345,6 +346,33 @@ TEST_F(ViewerWaitsTest, AFileThatIsNoMetafileIsToldOnceOnEveryRoad) {
     EXPECT_EQ(current_screen->name, rw_viewer_screen);
     EXPECT_EQ(rw_viewer_current().last_page, 0);
 }
+
+#ifdef _WIN32
+// A run's output saved to a device or port is written there without a question, and the output stays on show at the
+// page the user was on: there is no saved copy to open in its place. (The file box adds ".rwm", which Windows ignores
+// after a device's name.)
+TEST_F(ViewerWaitsTest, ARunsOutputSavedToADeviceStaysOnShow) {
+    const std::string device = "NUL";
+    ASSERT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    ASSERT_EQ(sm_rw_view_menu("view_nextpage"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+    sm_rw_view_update();
+    const rw_viewer_view before = rw_viewer_current();
+    ASSERT_TRUE(before.temporary);
+    ASSERT_EQ(before.current_page, 2);
+
+    terminal.type(device).press(NL);
+    EXPECT_THAT(told_during([] { EXPECT_EQ(sm_rw_view_menu("file_save"), 0); }), testing::IsEmpty());
+    const rw_viewer_view after = rw_viewer_current();
+    EXPECT_EQ(after.file_name, before.file_name);
+    EXPECT_TRUE(after.temporary);
+    EXPECT_EQ(after.current_page, 2);
+    EXPECT_EQ(after.last_page, before.last_page);
+    EXPECT_THAT(terminal.status_line(), testing::StartsWith("File saved"));
+    EXPECT_TRUE(file_exists(before.file_name));
+    EXPECT_EQ(terminal.keys_missed(), 0);
+}
+#endif
 
 std::vector<std::string> file_type_calls;
 int record_file_types(const char* description, const char* pattern) {

@@ -282,7 +282,8 @@ int rw_device_checked(rw_device_rec* device, DriverOp op, void* argument) {
 }
 
 bool rw_confirm_overwrite(std::string_view path) {
-    if (path.empty() || !rt_fopen(path, OpenMode::read)) return true;
+    // A device or port holds no file to lose, and opening one to look may wait on it.
+    if (path.empty() || names_a_device(path) || !rt_fopen(path, OpenMode::read)) return true;
     std::string question = "Overwrite existing file '" + std::string(path) + "' ?";
     return sm_message_box(question.c_str(), "", 0x34, nullptr) == 6;
 }
@@ -444,7 +445,8 @@ int rw_device_put_line(rw_device_rec* device, rw_buffered_line& line, const rw_p
 }
 
 int rw_device_put_item(rw_device_rec* device, rw_output_item& item, const rw_page_spec& layout) {
-    if (!device || rw_device_page_control(device, layout) != 0) return 1;
+    if (!device) return 1;
+    if (device->failed || device->stopped || rw_device_page_control(device, layout) != 0) return 1;
     item.column = item.x / 100;
     item.width_chars = item.width / 100;
     if (item.kind() == rw_item_flag::box) item.width_chars = std::max(item.width_chars, 1);

@@ -599,9 +599,10 @@ void save_copy(const std::string& name, ReplayProgress) {
         return;
     }
     // While the run still writes, the viewer stays with its output, which the saved copy does not follow. The copy
-    // shows at the page the user was on, and the status line then says it was saved.
+    // shows at the page the user was on, and the status line then says it was saved. A device or port keeps nothing
+    // to show again, so the run's output stays on show.
     const int page = viewer.current_page;
-    if (viewer.temp_file && !viewer.live && open_document(name)) {
+    if (viewer.temp_file && !viewer.live && !names_a_device(name) && open_document(name)) {
         viewer.current_page = std::clamp(page, viewer.first_page, std::max(viewer.last_page, viewer.first_page));
         sm_rw_view_update();
     }

@@ -1,12 +1,14 @@
 // Output that fails before it writes: a file the run made for it goes again, and a file it was to replace stays.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "kov/keys.h"
+#include "kov/report.h"
 #include "kovpack/command_line.h"
 #include "runtime/files.h"
 #include "runtime/messages.h"
@@ -14,6 +16,7 @@
 #include "rw/drivers/drivers.h"
 #include "rw/drivers/pdf_driver.h"
 #include "rw/output/destinations.h"
+#include "rw/output/metafile_pages.h"
 #include "support/paths.h"
 
 namespace kov::test {
@@ -136,6 +139,38 @@ TEST_F(FailedOutput, OnlyAFailureBeforeTheFirstByteRemovesTheFile) {
     rw_output_request nothing{.driver = "text", .output = "empty.out"};
     EXPECT_EQ(report(nothing, {}, false), 0);
     EXPECT_EQ(read_file("empty.out"), "");
+}
+
+// A stored document played to a device that refuses its second page, after the first was written: the device is not
+// asked again, neither to begin that page nor to take the texts meant for it.
+TEST_F(FailedOutput, AReplayStopsAtThePageRefused) {
+    ASSERT_TRUE(write_metafile(
+        "kept.rwm", "8.5 x 11in", 2, 2, 240, [](rw_device_rec* device, int page, int line, const rw_page_spec& at) {
+            rw_output_item item =
+                page_text(2, "page " + std::to_string(page) + " line " + std::to_string(line), "", 240);
+            rw_device_put_item(device, item, at);
+        }));
+    static std::vector<DriverOp> asked;
+    static int pages = 0;
+    asked.clear();
+    pages = 0;
+    rw_driver_register("text", [](rw_device_rec* device, int operation, void* argument) {
+        const auto op = static_cast<DriverOp>(operation);
+        asked.push_back(op);
+        if (op == DriverOp::page_begin && ++pages == 2) return 1;
+        return rw_text_driver(device, operation, argument);
+    });
+    // It replaces a file that was there, so the device stays open after the failure, as one that wrote does.
+    ScratchDirectory::write("played.out", "old");
+    EXPECT_EQ(sm_rw_play_metafile("kept.rwm driver=text output=played.out overwrite"), -1);
+    EXPECT_THAT(last_error(), HasSubstr("Error writing file."));
+    EXPECT_EQ(std::ranges::count(asked, DriverOp::page_begin), 2);
+    const auto refused =
+        std::ranges::find(std::ranges::find(asked, DriverOp::page_begin) + 1, asked.end(), DriverOp::page_begin);
+    ASSERT_NE(refused, asked.end());
+    const std::vector<DriverOp> after(refused + 1, asked.end());
+    EXPECT_THAT(after, testing::Not(testing::Contains(DriverOp::item)));
+    EXPECT_THAT(after, testing::Contains(DriverOp::close));
 }
 
 }  // namespace
