@@ -43,7 +43,7 @@ int64_t rt_ftell(std::FILE* file);
 int64_t rt_file_size(std::FILE* file);
 
 bool file_exists(std::string_view path);  // and is no directory
-// Whether the path leads to something that is neither a file nor a directory: a device or a port ("NUL", "LPT1:").
+// Whether the path names a device or a port ("NUL", "LPT1:"), which is neither a file nor a directory.
 bool names_a_device(std::string_view path);
 bool directory_exists(std::string_view path);
 bool remove_file(std::string_view path);

@@ -46,6 +46,8 @@ std::optional<std::vector<DirectoryEntry>> list_directory(const std::string& pat
 std::optional<std::string> current_directory();
 bool change_directory(const std::string& path);
 std::string full_path(const std::string& path);
+// Whether the path names a device or port ("NUL", "LPT1:", "/dev/null") rather than a file or a directory.
+bool is_device(const std::string& path);
 std::string temporary_directory();
 std::string program_directory();
 

@@ -97,6 +97,12 @@ std::string full_path(const std::string& path) {
     return is_absolute_path(path) ? path : join_path(current_directory().value_or(""), path);
 }
 
+bool is_device(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return false;
+    return S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+}
+
 std::string temporary_directory() {
     for (const char* const variable : {"TMP", "TEMP", "TMPDIR"}) {
         if (const char* const value = std::getenv(variable); value && *value) return value;

@@ -142,6 +142,9 @@ std::string full_path(const std::string& path) {
     return full.empty() ? path : full;
 }
 
+// The system names a device, whatever folder or extension it is given with, in its device space.
+bool is_device(const std::string& path) { return !path.empty() && full_path(path).starts_with("\\\\.\\"); }
+
 std::string temporary_directory() {
     return fetch_text([](char* buffer, DWORD size) { return GetTempPathA(size, buffer); });
 }

@@ -347,12 +347,16 @@ TEST_F(ViewerWaitsTest, AFileThatIsNoMetafileIsToldOnceOnEveryRoad) {
     EXPECT_EQ(rw_viewer_current().last_page, 0);
 }
 
-#ifdef _WIN32
 // A run's output saved to a device or port is written there without a question, and the output stays on show at the
-// page the user was on: there is no saved copy to open in its place. (The file box adds ".rwm", which Windows ignores
-// after a device's name.)
+// page the user was on: there is no saved copy to open in its place.
 TEST_F(ViewerWaitsTest, ARunsOutputSavedToADeviceStaysOnShow) {
+#ifdef _WIN32
     const std::string device = "NUL";
+#else
+    // The file box follows the link to the device.
+    const std::string device = directory.path() + "/printer";
+    std::filesystem::create_symlink("/dev/null", device);
+#endif
     ASSERT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
     ASSERT_EQ(sm_rw_view_menu("view_nextpage"), 0);
     while (sm_keyhit(0)) sm_getkey();
@@ -372,7 +376,6 @@ TEST_F(ViewerWaitsTest, ARunsOutputSavedToADeviceStaysOnShow) {
     EXPECT_TRUE(file_exists(before.file_name));
     EXPECT_EQ(terminal.keys_missed(), 0);
 }
-#endif
 
 std::vector<std::string> file_type_calls;
 int record_file_types(const char* description, const char* pattern) {

@@ -560,13 +560,13 @@ void zoom(ViewCommand command) {
     if (has_document()) sm_ungetkey(update_key);
 }
 
-// A name chosen in a file box, with `extension` added when it has none.
+// A name chosen in a file box, with `extension` added when it has none and names no device.
 std::optional<std::string> choose_file(const char* pattern, const char* title, int mode, const char* extension) {
     std::array<char, 256> buffer{};
     const int chosen = sm_filebox(buffer.data(), static_cast<int>(buffer.size()), ".", pattern, title, mode);
     if (chosen <= 0 || (chosen & 1) == 0 || buffer[0] == '\0') return std::nullopt;
     std::string name = buffer.data();
-    if (extension) {
+    if (extension && !names_a_device(name)) {
         const size_t slash = name.find_last_of("/\\");
         const size_t dot = name.find_last_of('.');
         if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) name += extension;
