@@ -55,7 +55,8 @@ KOV_API int sm_resize(int lines, int columns);
 KOV_API int sm_svscreen(const char* const* names, int count);
 KOV_API void sm_unsvscreen(const char* const* names, int count);
 KOV_API int sm_issv(const char* name);
-/* Registers one name and, under a window system, reads the screen at once. 0, or the result of opening it. */
+/* Registers one name and, under a window system, reads the screen at once. 0; -3 when the name cannot be registered;
+   the result of opening it; -1 when it could not close again, and stays open. */
 KOV_API int sm_load_screen(const char* name);
 KOV_API int sm_unload_screen(const char* name);
 

@@ -1,6 +1,6 @@
 #include "runtime/files.h"
 
-#include <array>
+#include <filesystem>
 #include <iterator>
 #include <random>
 
@@ -18,9 +18,15 @@ namespace {
 
 constexpr std::string_view base_directory_mark = "$ZAVOZI";
 constexpr const char* stdio_modes[] = {"r", "rb", "w", "wb", "a", "ab", "r+b", "w+b", "a+b"};
-constexpr size_t copy_piece_size = 4096;
 
 int result_of(bool success) { return success ? 0 : -1; }
+
+// A device or a port is no file to put another in the place of, and a link is written through.
+bool is_plain_file_or_none(const std::string& path) {
+    if (os::path_kind(path) == os::PathKind::missing) return true;
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ignored));
+}
 
 }  // namespace
 
@@ -67,16 +73,35 @@ bool replace_file(std::string_view path, std::string_view contents) {
     return qz_close(std::move(stream)) == 0;
 }
 
-bool replace_file_with_copy(std::string_view path, std::string_view source) {
-    if (!file_exists(source) || os::same_file(expand_path(source), expand_path(path))) return false;
-    const Stream from = qz_disk_open(source, DiskAccess::read);
-    Stream to = from ? qz_disk_open(path, DiskAccess::replace) : nullptr;
-    if (!to) return false;
-    std::array<char, copy_piece_size> piece;
-    for (int count; (count = qz_read(*from, piece.data(), static_cast<int>(piece.size()))) > 0;) {
-        if (qz_write(*to, {piece.data(), static_cast<size_t>(count)}) != 0) break;
+FileReplacement::FileReplacement(std::string_view target, OpenMode mode) : target_(expand_path(target)) {
+    if (is_plain_file_or_none(target_) && !base_name(target_).empty()) {
+        // Made under a name of its own, then opened in the mode asked for, which may be text.
+        if (std::optional<NewFile> beside = create_unique_file(directory_part(absolute_path(target_)), "tmp")) {
+            beside_ = std::move(beside->path);
+            beside->file.reset();
+            file_ = rt_fopen(beside_, mode);
+            if (file_) return;
+            remove_file(beside_);
+            beside_.clear();
+        }
     }
-    return qz_close(std::move(to), qz_error(*from) != 0) == 0 && qz_error(*from) == 0;
+    file_ = rt_fopen(target_, mode);
+}
+
+FileReplacement::~FileReplacement() {
+    file_.reset();
+    if (!beside_.empty()) remove_file(beside_);
+}
+
+bool FileReplacement::commit() {
+    if (!file_) return false;
+    const bool synced = beside_.empty() || rt_fsync(file_.get()) == 0;
+    const bool closed = rt_fclose(std::move(file_)) == 0;
+    if (beside_.empty()) return closed;
+    const bool replaced = synced && closed && rename_file(beside_, target_);
+    if (!replaced) remove_file(beside_);
+    beside_.clear();
+    return replaced;
 }
 
 std::optional<NewFile> create_unique_file(std::string_view directory, std::string_view extension, WhileOpen others) {

@@ -50,9 +50,29 @@ bool rename_file(std::string_view from, std::string_view to);
 std::optional<std::string> read_file(std::string_view path);
 // Writes beside the file and then renames, so that a failure leaves the old contents.
 bool replace_file(std::string_view path, std::string_view contents);
-// The same with the bytes of the file `source`, read in pieces. False, and nothing beside the target, when the source
-// cannot be read whole, the copy cannot be written whole, or both name one file.
-bool replace_file_with_copy(std::string_view path, std::string_view source);
+
+// A file written whole in the place of another. A plain file, or a name that no file has yet, is written under a new
+// name beside it, which takes the target's name at `commit` only: until then the old file stays as it was, and what
+// was written is removed when the replacement ends without a commit. A device or port named as the target ("LPT1:",
+// "NUL"), a link, and a file beside which nothing can be made are written directly.
+class FileReplacement {
+public:
+    FileReplacement(std::string_view target, OpenMode mode);
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    ~FileReplacement();
+
+    // Null when the target cannot be written.
+    std::FILE* get() const { return file_.get(); }
+    // Closes the file and, when it was written beside, gives it the target's name. False when any of that fails: a
+    // target written beside is then as it was, and nothing is left beside it.
+    bool commit();
+
+private:
+    std::string target_;
+    std::string beside_;  // empty when the target itself is written
+    File file_;
+};
 
 struct NewFile {
     std::string path;

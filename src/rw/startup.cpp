@@ -91,8 +91,11 @@ void object_freed(object_rec& object) {
 // viewer, which goes with the windows even when it is off the stack.
 bool report_screen_closed(const screen_rec& screen) {
     if (!rw_report_screen_closed(screen)) return false;
-    rw_error_raise(rw_stop(ErrorClass::stop_all));
-    rw_viewer_report_screen_closed();
+    // The run holds the screen whatever memory does from here: answering otherwise would free it under the run.
+    rt_boundary([] {
+        rw_error_raise(rw_stop(ErrorClass::stop_all));
+        rw_viewer_report_screen_closed();
+    });
     return true;
 }
 

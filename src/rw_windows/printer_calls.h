@@ -1,6 +1,7 @@
 // The window system's calls by which the printer and clipboard drivers make and change their drawing contexts, draw
-// their texts and ask the print dialog: the ones whose failures the drivers must answer. The program always uses the
-// system's own; a test puts one of its own in their place to make a call fail, and puts the system's back.
+// their texts, begin and end their pages and ask the print dialog: the ones whose failures the drivers must answer. The
+// program always uses the system's own; a test puts one of its own in their place to make a call fail, and puts the
+// system's back.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +15,8 @@ struct rw_printer_calls {
     decltype(&ResetDCA) reset_dc = ResetDCA;
     decltype(&CreateMetaFileA) create_metafile = CreateMetaFileA;
     decltype(&TextOutA) text_out = TextOutA;
+    decltype(&StartPage) start_page = StartPage;
+    decltype(&EndPage) end_page = EndPage;
     decltype(&PrintDlgA) print_dialog = PrintDlgA;
 };
 

@@ -457,6 +457,16 @@ void refuse_printer(std::string_view name) {
     rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_open_printer));
 }
 
+// Says, once, that the job cannot go on: on the printer, with its name; into a file, that the file could not be
+// written, naming it (also one the user named when the job began, which the output layer never heard of).
+void refuse_job(const MswState& state) {
+    if (rw_output_stopping()) return;
+    if (state.into_file)
+        rw_output_raise(rw_error(ErrorContext::file, RwMessage::write_error), ErrorSlot::file, state.document_output);
+    else
+        refuse_printer(state.printer);
+}
+
 void fill_layout_defaults(MswState& state) {
     auto& layout = const_cast<rw_page_spec&>(rw_device_layout(state.device));
     rw_device_mode mode;
@@ -751,9 +761,8 @@ bool start_document(MswState& state) {
     if (StartDocA(state.dc, &info) <= 0) {
         if (!state.shares_parent) DeleteDC(state.dc);
         state.dc = nullptr;
-        // The printer takes no job (it may have gone since it was chosen). A file printed into is the output layer's to
-        // name.
-        if (!state.into_file) refuse_printer(state.printer);
+        // The printer takes no job (it may have gone since it was chosen), or the file cannot be made.
+        refuse_job(state);
         return false;
     }
     state.document_started = true;
@@ -763,6 +772,8 @@ bool start_document(MswState& state) {
 int page_start(MswState& state, const rw_page_spec& layout) {
     // Each page may have its own paper. The first page's is the document's: it is in place before the document
     // starts, since a printer may take the sheet for the whole job from its start.
+    // A job the printer did not take has no page to begin; that was said as it was refused.
+    if (!state.dc) return 1;
     state.layout = layout;
     if (!put_page_into_device(state, layout)) {
         // The page would come out on the paper, in the orientation and on the sides of the page before. Said once: the
@@ -778,7 +789,10 @@ int page_start(MswState& state, const rw_page_spec& layout) {
         std::max(std::trunc(std::max(layout.left, 0) * state.scale_x) - GetDeviceCaps(state.dc, PHYSICALOFFSETX), 0.0);
     state.origin_y =
         std::max(std::trunc(std::max(layout.top, 0) * state.scale_y) - GetDeviceCaps(state.dc, PHYSICALOFFSETY), 0.0);
-    if (StartPage(state.dc) <= 0) return 1;
+    if (gdi().start_page(state.dc) <= 0) {
+        refuse_job(state);
+        return 1;
+    }
     state.page_open = true;
     return 0;
 }
@@ -786,7 +800,9 @@ int page_start(MswState& state, const rw_page_spec& layout) {
 int page_end(MswState& state) {
     if (!state.dc || !state.page_open) return 0;
     state.page_open = false;
-    return EndPage(state.dc) <= 0 ? 1 : 0;
+    if (gdi().end_page(state.dc) > 0) return 0;
+    refuse_job(state);
+    return 1;
 }
 
 int close_printer(void* argument) {
@@ -803,13 +819,11 @@ int close_printer(void* argument) {
     }
     bool failed = false;
     if (state->dc) {
-        if (state->page_open && EndPage(state->dc) <= 0) failed = true;
         // A printer that went since it was chosen (a print asked while a run wrote, its printer deleted before the run
-        // ended) takes no job. A file printed into is the output layer's to name.
-        if (state->document_started && EndDoc(state->dc) <= 0) {
-            failed = true;
-            if (!state->into_file) refuse_printer(state->printer);
-        }
+        // ended) takes neither the last page nor the job.
+        if (state->page_open && gdi().end_page(state->dc) <= 0) failed = true;
+        if (state->document_started && EndDoc(state->dc) <= 0) failed = true;
+        if (failed) refuse_job(*state);
         state->document_started = false;
     }
     slot.reset();
@@ -824,12 +838,14 @@ void refuse_clipboard(const char* reason) {
     rw_output_raise(rw_error(ErrorContext::general, RwMessage::clipboard_failed));
 }
 
-// A text that could not be drawn fails the operation. A clipboard page with a text missing is not put on the
-// clipboard, which the driver says itself.
+// A text that could not be drawn fails the operation, which the driver says itself: a clipboard page with a text
+// missing is not put on the clipboard, and a printer's job goes no further.
 int drawing_failed(MswState& state) {
     if (state.clipboard) {
         state.page_spoiled = true;
         refuse_clipboard(nullptr);
+    } else {
+        refuse_job(state);
     }
     return 1;
 }
@@ -924,6 +940,12 @@ int print_dialog(rw_print_request_rec& request) {
         chosen = gdi().print_dialog(&dialog);
     }
     if (!chosen) {
+        if (handles) {
+            // A dialog that put a block of its own in place of one it was given has let the given one go: the kept
+            // settings are in the one it handed back.
+            if (handles->mode && dialog.hDevMode) handles->mode = dialog.hDevMode;
+            if (handles->names && dialog.hDevNames) handles->names = dialog.hDevNames;
+        }
         let_go_of_unconfirmed(dialog, handles ? *handles : PrinterHandles{});
         return 0;
     }

@@ -166,6 +166,15 @@ TEST_F(KdbRoads, LargerJoinsGiveWhatTheLoopsGive) {
     }
     // The NULL is compared with every row, and so are those after it.
     expect_both_roads("select a from d where s in (select s from many where a <> 3)");
+    // Each lookup finds a later row than the one before, so the rows remembered between lookups join many that came
+    // before them; then come rows among the first, a row that is not there and the last.
+    given({"create table seq (a int)", "create table probes (a int)"});
+    KdbStatement insert(db.handle, "insert into seq values (:a)");
+    for (int a = 1; a <= 4000; ++a) ASSERT_EQ(insert.execute({std::to_string(a).c_str()}), kdb_ok);
+    for (const int a : {100, 300, 700, 1500, 3000, 50, 200, 1000, 2999, 3999, -1, 4000, 1, 5})
+        given({format_text("insert into probes values (%d)", a)});
+    expect_both_roads("select a from probes where a in (select a from seq)");
+    expect_both_roads("select a from probes where a not in (select a from seq)");
 }
 
 // Types and values that the generated tables lack: single-precision numbers, dates, zero of either sign,

@@ -114,9 +114,11 @@ TEST_F(MenuManager, AScreensBarReplacesTheApplicationsAndGoesWithIt) {
         return 0;
     };
     open_screen("", "base");
+    ASSERT_EQ(sm_mnscript_unload(MNL_APPLIC, "none"), MNERR_SCRIPT);
     open_screen("menu_script_file = 'own'", "lower");
     EXPECT_EQ(bar(), "own_bar");
     EXPECT_EQ(bars_announced, 1);
+    EXPECT_EQ(sm_menu_bar_error(), MNERR_OK) << "the screen's menu is the last request";
     open_screen("menu_name = 'other'", "upper");
     EXPECT_EQ(bar(), "other");
     sm_close_window();

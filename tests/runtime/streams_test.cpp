@@ -50,17 +50,32 @@ TEST_F(Streams, AReplacedFileChangesOnlyWhenClosed) {
     EXPECT_FALSE(file_exists("discarded"));
 }
 
-// A copy takes the old file's place once it is whole; a copy that cannot be made leaves it and nothing beside it.
-TEST_F(Streams, ACopyReplacesAFileOnlyWhenWhole) {
+// A replacement takes the old file's place only once committed; one that ends without a commit leaves the old file
+// and nothing beside it. A name that no file has yet is made only at the commit.
+TEST_F(Streams, AReplacementTakesTheFilesPlaceOnlyWhenCommitted) {
     write("old", "old");
-    write("new", std::string(10'000, 'n'));
-    EXPECT_TRUE(replace_file_with_copy("old", "new"));
-    EXPECT_EQ(read_file("old"), std::string(10'000, 'n'));
-    write("old", "old");
-    EXPECT_FALSE(replace_file_with_copy("old", "missing"));
-    EXPECT_FALSE(replace_file_with_copy("old", "old"));
-    EXPECT_FALSE(replace_file_with_copy("no such folder/old", "new"));
+    {
+        const FileReplacement dropped("old", OpenMode::write);
+        ASSERT_TRUE(dropped.get());
+        std::fputs("dropped", dropped.get());
+    }
     EXPECT_EQ(read_file("old"), "old");
+
+    FileReplacement kept("old", OpenMode::write);
+    std::fputs("new", kept.get());
+    std::fflush(kept.get());
+    EXPECT_EQ(read_file("old"), "old");
+    EXPECT_TRUE(kept.commit());
+    EXPECT_EQ(read_file("old"), "new");
+    EXPECT_FALSE(kept.commit()) << "committed once";
+
+    FileReplacement made("made", OpenMode::write);
+    std::fputs("made", made.get());
+    EXPECT_FALSE(file_exists("made"));
+    EXPECT_TRUE(made.commit());
+    EXPECT_EQ(read_file("made"), "made");
+
+    EXPECT_FALSE(FileReplacement("no such folder/old", OpenMode::write).get());
     EXPECT_EQ(read_directory(".")->size(), 4u) << "nothing is left beside the files";
 }
 

@@ -168,6 +168,41 @@ TEST_F(RunEnds, ALiveRunThatRunsOutOfMemoryClosesItsFile) {
     EXPECT_THAT(temporary.files(), testing::IsEmpty());
 }
 
+// Memory runs out at each allocation in turn as the report writer hears that the report's KPL jumped to a form, which
+// closed the screen that the run works on: the run holds the screen all the same, so that the close does not free it
+// under the run, and the run ends.
+TEST_F(RunEnds, MemoryRunningOutAsTheCloseOfARunsScreenIsHeardLeavesTheScreenToTheRun) {
+    define_screen("elsewhere", R"(field = [{name = "where", line = 0, column = 0, length = 5}])");
+    define_report("jumping", names_running("Bernd", "call sm_jform(\"elsewhere\")"));
+    static ReportHook heard = nullptr;
+    static long failing = 0;
+    static bool failed = false;
+    static int held = 0;  // by the run, of the screens whose close it heard
+    heard = rw_event_hook;
+    const ScopedValue watching(
+        rw_event_hook, +[](ReportEvent event, int value, void* data) {
+            if (event != ReportEvent::screen_closed) return heard(event, value, data);
+            fail_allocation(failing);
+            const int answer = heard(event, value, data);
+            failed = stop_failing_allocations() > 0 || failed;
+            held += answer;
+            return answer;
+        });
+    for (failing = 1;; ++failing) {
+        SCOPED_TRACE(failing);
+        held = 0;
+        failed = false;
+        const int windows = sm_wcount();
+        sm_rw_runreport((std::string("jumping driver=text overwrite output=") + directory.path() + "/out.txt").c_str());
+        EXPECT_EQ(held, 1) << "the screen was freed under the run";
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, "elsewhere");
+        sm_close_screen();
+        EXPECT_EQ(sm_wcount(), windows);
+        if (!failed) break;
+    }
+}
+
 // Memory runs out at each allocation in turn as the commits of live files start: of the first, which may start the
 // committing thread, and of those that join it while the others are open. That start fails, and nothing is held that
 // keeps the next from starting.

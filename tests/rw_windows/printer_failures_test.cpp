@@ -1,6 +1,7 @@
 // The printer and clipboard drivers when the window system refuses them: a device context that cannot be made again
-// or reset for the settings, a page metafile that cannot be made, a text that cannot be drawn, a print dialog that
-// hands back blocks although it was not confirmed, and a copy cut short by the program's end.
+// or reset for the settings, a page metafile that cannot be made, a text that cannot be drawn, a page that cannot be
+// begun or ended, a print dialog that hands back blocks although it was not confirmed, and a copy cut short by the
+// program's end.
 #include <windows.h>
 
 #include <gmock/gmock.h>
@@ -64,6 +65,27 @@ BOOL WINAPI dialog_cancelled_with_blocks(PRINTDLGA* dialog) {
     if (!dialog->hDevNames) dialog->hDevNames = shown_names = GlobalAlloc(GMEM_MOVEABLE, 64);
     return FALSE;
 }
+
+// A print dialog that the user cancels after it has put blocks of its own in place of those it was given, letting
+// those go, as a dialog may that moves the settings it shows.
+HGLOBAL replacing_mode = nullptr;
+HGLOBAL replacing_names = nullptr;
+HGLOBAL replaced(HGLOBAL given) {
+    const SIZE_T size = GlobalSize(given);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    std::memcpy(GlobalLock(block), GlobalLock(given), size);
+    GlobalUnlock(block);
+    GlobalUnlock(given);
+    GlobalFree(given);
+    return block;
+}
+BOOL WINAPI dialog_cancelled_replacing_blocks(PRINTDLGA* dialog) {
+    dialog->hDevMode = replacing_mode = replaced(dialog->hDevMode);
+    dialog->hDevNames = replacing_names = replaced(dialog->hDevNames);
+    return FALSE;
+}
+
+int WINAPI page_call_fails(HDC) { return 0; }
 
 bool is_freed(HGLOBAL block) { return GlobalFlags(block) == GMEM_INVALID_HANDLE; }
 
@@ -197,6 +219,57 @@ TEST_F(PrinterFailures, APageThePrinterCannotBeResetForIsNotDrawn) {
     EXPECT_TRUE(failed);
 }
 
+// A printer that cannot draw a text, begin a page or end one (as the next begins, or at the job's close) fails the job
+// with its name, as a printer it cannot open does; printing into a file, the file is named.
+TEST_F(PrinterFailures, APrinterThatFailsAPageOrATextIsNamed) {
+    enum class Failing { text, page_start, page_end, last_page_end };
+    struct Case {
+        const char* name;
+        Failing failing;
+        const char* output;
+    };
+    const rw_page_spec layout = twips_of("210 x 297mm", 0);
+    for (const Case& c : {Case{"a text", Failing::text, ""}, Case{"a page's start", Failing::page_start, ""},
+                          Case{"a page's end", Failing::page_end, ""},
+                          Case{"the last page's end, at close", Failing::last_page_end, ""},
+                          Case{"a text, printed into a file", Failing::text, "job.prn"}}) {
+        SCOPED_TRACE(c.name);
+        rw_error_reset();
+        calls_->text_out = c.failing == Failing::text ? text_out_fails : TextOutA;
+        calls_->start_page = c.failing == Failing::page_start ? page_call_fails : StartPage;
+        const bool page_end_fails = c.failing == Failing::page_end || c.failing == Failing::last_page_end;
+        calls_->end_page = page_end_fails ? page_call_fails : EndPage;
+        rw_output_request request;
+        request.driver = "windows";
+        request.printer = *c.output ? "" : "kovtest";
+        request.output = c.output;
+        request.overwrite = 1;
+        request.layout = layout;
+        rw_device_rec* device = rw_device_open(nullptr, request);
+        ASSERT_NE(device, nullptr) << last_error();
+        const bool first = put_line(device, layout, "First page");
+        if (c.failing == Failing::page_end) {
+            EXPECT_TRUE(first);
+            rw_device_new_page(device);
+            put_line(device, layout, "Second page");
+        } else {
+            EXPECT_EQ(first, c.failing == Failing::last_page_end);
+        }
+        bool failed = false;
+        rw_device_close(device, &failed);
+        EXPECT_TRUE(failed);
+        if (*c.output) {
+            EXPECT_EQ(rw_error_last_message(), RwMessage::write_error);
+            EXPECT_THAT(last_error(), HasSubstr("job.prn"));
+        } else {
+            EXPECT_EQ(rw_error_last_message(), RwMessage::cannot_open_printer);
+            EXPECT_THAT(last_error(), HasSubstr("Printer: kovtest"));
+            EXPECT_THAT(last_error(), Not(HasSubstr("Error writing file.")));
+        }
+    }
+    DeleteFileA("job.prn");
+}
+
 // A clipboard page that has nothing to be drawn in, or whose text cannot be drawn (as it is placed, or for a text
 // that floats right at the band's end or the page's), is not put on the clipboard, which keeps what it held; the copy
 // says why it failed, not that a file could not be written.
@@ -274,6 +347,36 @@ TEST_F(PrinterFailures, ACancelledPrintDialogKeepsNoBlocksItHandedBack) {
     ASSERT_NE(shown_mode, nullptr);
     EXPECT_TRUE(is_freed(shown_mode));
     EXPECT_TRUE(is_freed(shown_names));
+}
+
+// A print dialog cancelled after it put blocks of its own in place of the kept settings it was given, letting those go:
+// the settings are kept in its blocks, which still choose the printer, and go when the settings are released.
+TEST_F(PrinterFailures, ACancelledPrintDialogThatReplacedTheKeptBlocksLeavesThemKept) {
+    rw_print_request_rec request;
+    request.flags = rw_print_flag::defaults;
+    ASSERT_EQ(rw_call_gui(GuiOp::print_dialog, nullptr, &request), 1);
+    ASSERT_NE(request.settings, nullptr) << "the default printer, kovtest";
+    calls_->print_dialog = dialog_cancelled_replacing_blocks;
+    replacing_mode = replacing_names = nullptr;
+    request.flags = rw_print_flag::all_pages;
+    EXPECT_EQ(rw_call_gui(GuiOp::print_dialog, nullptr, &request), 0);
+    ASSERT_NE(replacing_mode, nullptr);
+    EXPECT_FALSE(is_freed(replacing_mode));
+    EXPECT_FALSE(is_freed(replacing_names));
+
+    calls_->print_dialog = PrintDlgA;
+    rw_output_request job;
+    job.driver = "windows";
+    job.printer_settings = request.settings;
+    job.layout = twips_of("210 x 297mm", 0);
+    rw_device_rec* device = rw_device_open(nullptr, job);
+    EXPECT_NE(device, nullptr) << last_error();
+    if (device) rw_device_close(device, nullptr);
+
+    request.flags = rw_print_flag::release;
+    rw_call_gui(GuiOp::print_dialog, nullptr, &request);
+    EXPECT_TRUE(is_freed(replacing_mode));
+    EXPECT_TRUE(is_freed(replacing_names));
 }
 
 }  // namespace

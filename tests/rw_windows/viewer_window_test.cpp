@@ -601,10 +601,18 @@ TEST_F(ViewerWindow, AWholePageFitsTheWindowAgainWhenItIsMaximisedOrRestored) {
 
 // A screen that starts maximised, minimised by the user before the viewer opens over it, is hidden while the viewer
 // shows and comes back minimised, as the user left it, once the viewer closes, though it takes the keys again. Restored
-// from its icon it is maximised again; shown again when it was not minimised, it comes back maximised.
+// from its icon it is maximised again; shown again when it was not minimised, it comes back maximised. A screen that
+// the application minimises and restores through its window state does the same.
 TEST_F(ViewerWindow, AScreenMinimisedUnderTheViewerComesBackMinimised) {
     ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
-    ASSERT_NO_FATAL_FAILURE(start(ready_screen(view_key, "start_maximized = true")));
+    const std::string application_keys = std::string(view_key) + "\nPF5 = \"^minimise\"\nPF6 = \"^restore\"";
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(application_keys, R"(start_maximized = true
+kpl = '''
+proc minimise()
+    @screen("first")->window_state = PV_MINIMIZED
+proc restore()
+    @screen("first")->window_state = PV_NORMAL
+''')")));
     const HWND ready = screen("Ready");
     ASSERT_TRUE(ready);
     ASSERT_TRUE(wait_until([&] { return IsZoomed(ready); }));
@@ -641,6 +649,18 @@ TEST_F(ViewerWindow, AScreenMinimisedUnderTheViewerComesBackMinimised) {
     EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("typed"); }));
     ASSERT_NO_FATAL_FAILURE(view_and_close());
     EXPECT_TRUE(IsZoomed(ready));
+
+    // So too for a screen that the application minimised, until it restores it, under a viewer that opens maximised
+    // as the last one closed.
+    press_key(VK_F5);
+    ASSERT_TRUE(wait_until([&] { return IsIconic(ready) != FALSE; }));
+    ASSERT_NO_FATAL_FAILURE(view_and_close());
+    keep_picture("screen_minimised_by_application_under_maximised_viewer");
+    EXPECT_TRUE(IsIconic(ready)) << "minimised by the application";
+    press_key(VK_F6);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(ready) != FALSE; }));
+    ASSERT_NO_FATAL_FAILURE(view_and_close());
+    EXPECT_TRUE(IsZoomed(ready)) << "restored by the application";
 }
 
 // A page turned while the viewer is minimised shows whole when it is restored, at the scale of the page before.

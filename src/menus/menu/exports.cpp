@@ -17,12 +17,11 @@ namespace {
 
 using Getter = int (*)(const menu_request_rec&, int property, MenuValue&);
 
-int menu_last_result = MNERR_OK;
-
+// Memory that runs out is told, and answered MNERR_MALLOC. A value that takes memory is made in the request.
 template <typename Request, typename... Arguments>
 int send(Request request, Arguments&&... arguments) {
-    if (!menu_manager_active) return MNERR_NOT_SUPPORTED;
-    return menu_last_result = request(arguments...);
+    return rt_boundary(static_cast<int>(MNERR_MALLOC),
+                       [&] { return menu_send([&] { return request(arguments...); }); });
 }
 
 // KPL has no null text, so an empty name stands for a missing one.
@@ -80,16 +79,16 @@ int sm_menu_bar_error() try { return menu_last_result; }
 KOV_BOUNDARY(-1)
 
 int sm_mnscript_load(int location, const char* file) try { return send(menu_load_script, location, given(file)); }
-KOV_BOUNDARY(-1)
+KOV_BOUNDARY(MNERR_MALLOC)
 int sm_mnscript_unload(int location, const char* file) try { return send(menu_unload_script, location, given(file)); }
-KOV_BOUNDARY(-1)
+KOV_BOUNDARY(MNERR_MALLOC)
 
 int sm_menu_install(int scope, int location, const char* script, const char* menu) try {
     return send(menu_install, scope, location, given(script), given(menu));
 }
-KOV_BOUNDARY(-1)
+KOV_BOUNDARY(MNERR_MALLOC)
 int sm_menu_remove(int scope) try { return send(menu_remove, scope); }
-KOV_BOUNDARY(-1)
+KOV_BOUNDARY(MNERR_MALLOC)
 
 const char* sm_inst_script(int scope) try {
     const menu_install_rec* const install = menu_get_install(scope);
@@ -101,11 +100,12 @@ KOV_BOUNDARY({})
 int sm_menu_create(int location, const char* script, const char* menu) try {
     return send(menu_create_menu, menu_at(location, script, menu));
 }
-KOV_BOUNDARY(-1)
+KOV_BOUNDARY(MNERR_MALLOC)
 int sm_menu_change(int location, const char* script, const char* menu, int property, int number, const char* text) try {
-    return send(menu_change_menu, menu_at(location, script, menu), property, value_of(property, number, text));
+    return send(
+        [&] { return menu_change_menu(menu_at(location, script, menu), property, value_of(property, number, text)); });
 }
-KOV_BOUNDARY(-1)
+KOV_BOUNDARY(MNERR_MALLOC)
 int sm_menu_get_int(int location, const char* script, const char* menu, int property) try {
     return get_integer(menu_get_menu_property, menu_at(location, script, menu), property);
 }
@@ -117,18 +117,19 @@ KOV_BOUNDARY({})
 int sm_menu_delete(int location, const char* script, const char* menu) try {
     return send(menu_delete_menu, menu_at(location, script, menu));
 }
-KOV_BOUNDARY(-1)
+KOV_BOUNDARY(MNERR_MALLOC)
 
 int sm_mnitem_create(int location, const char* script, const char* menu, int position, int type, const char* name) try {
     return send(menu_create_item, item_at(location, script, menu, position), type, name);
 }
-KOV_BOUNDARY(-1)
+KOV_BOUNDARY(MNERR_MALLOC)
 int sm_mnitem_change(int location, const char* script, const char* menu, int position, int property, int number,
                      const char* text) try {
-    return send(menu_change_item, item_at(location, script, menu, position), property,
-                value_of(property, number, text));
+    return send([&] {
+        return menu_change_item(item_at(location, script, menu, position), property, value_of(property, number, text));
+    });
 }
-KOV_BOUNDARY(-1)
+KOV_BOUNDARY(MNERR_MALLOC)
 int sm_mnitem_get_int(int location, const char* script, const char* menu, int position, int property) try {
     return get_integer(menu_get_item_property, item_at(location, script, menu, position), property);
 }
@@ -140,18 +141,20 @@ KOV_BOUNDARY({})
 int sm_mnitem_delete(int location, const char* script, const char* menu, int position) try {
     return send(menu_delete_item, item_at(location, script, menu, position));
 }
-KOV_BOUNDARY(-1)
+KOV_BOUNDARY(MNERR_MALLOC)
 
 int sm_n_mnitem_create(int location, const char* script, const char* menu, const char* item, int type,
                        const char* name) try {
     return send(menu_create_item, item_named(location, script, menu, item), type, name);
 }
-KOV_BOUNDARY(-1)
+KOV_BOUNDARY(MNERR_MALLOC)
 int sm_n_mnitem_change(int location, const char* script, const char* menu, const char* item, int property, int number,
                        const char* text) try {
-    return send(menu_change_item, item_named(location, script, menu, item), property, value_of(property, number, text));
+    return send([&] {
+        return menu_change_item(item_named(location, script, menu, item), property, value_of(property, number, text));
+    });
 }
-KOV_BOUNDARY(-1)
+KOV_BOUNDARY(MNERR_MALLOC)
 int sm_n_mnitem_get_int(int location, const char* script, const char* menu, const char* item, int property) try {
     return get_integer(menu_get_item_property, item_named(location, script, menu, item), property);
 }
@@ -164,7 +167,7 @@ KOV_BOUNDARY({})
 int sm_n_mnitem_delete(int location, const char* script, const char* menu, const char* item) try {
     return send(menu_delete_item, item_named(location, script, menu, item));
 }
-KOV_BOUNDARY(-1)
+KOV_BOUNDARY(MNERR_MALLOC)
 
 const char* sm_keylabel(int key) try {
     const std::optional<std::string_view> label = key_table_label(key);

@@ -1,6 +1,7 @@
 // What the screen manager and the presentation interface ask of the menu manager.
 #pragma once
 
+#include <exception>
 #include <string_view>
 
 #include <kov/menus.h>
@@ -17,6 +18,22 @@ inline constexpr const char* system_main_menu = "sm_main_menu";
 
 // Set by sm_mncrinit6. While it is clear (a shell escape sets it aside) every menu request is refused.
 inline bool menu_manager_active = false;
+
+// The result of the last request sent as the exported calls send them (sm_menu_bar_error answers it).
+inline int menu_last_result = MNERR_OK;
+
+// Sends a request as the exported calls do: refused while the manager is not active, else its result is the last
+// result. Memory that runs out is thrown, with MNERR_MALLOC as the last result.
+template <typename Request>
+int menu_send(Request&& request) {
+    if (!menu_manager_active) return MNERR_NOT_SUPPORTED;
+    try {
+        return menu_last_result = request();
+    } catch (const std::exception&) {
+        menu_last_result = MNERR_MALLOC;
+        throw;
+    }
+}
 
 // Registers the KPL functions and constants of menus, option menus and the status bar.
 void menu_install_kpl_names();

@@ -127,7 +127,14 @@ void mw_form_show(mw_screen_window_rec& record) {
     if (was_hidden && !px_screen_is_hidden(*form.screen)) mw_form_scrollbars_sync(record);
 
     const bool was_visible = IsWindowVisible(window) != 0;
+    const bool remembered_minimised = form.has(FormFlag::iconic);
     ShowWindow(window, *command);
+    // Shown minimised, a child takes the place of the client's active one, and the client maximises it when that one
+    // was maximised (the report viewer, say): it is minimised again, and still remembered so.
+    if (*command == SW_SHOWMINIMIZED && !IsIconic(window)) {
+        ShowWindow(window, SW_SHOWMINIMIZED);
+        form.flags.set(FormFlag::iconic, remembered_minimised);
+    }
     if (!was_visible) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, order_only);
     if (px_form_is_stacked(form)) mw_form_activate(px_form_of_object(stack_top));
     if (mw_is_mdi_child(window)) mw_frame_title_refresh();

@@ -153,8 +153,12 @@ Answer on_input(mw_screen_window_rec& record, const WindowMessage& event) {
         case WM_CLOSE:
             // Another program's close is the user's, as by the close box: the screen manager closes the screen, and
             // with it the window. Nothing closes while something holds the screens, as the close box of a disabled
-            // window does not.
-            if (!ScreenHold::any()) request_close(*record.form);
+            // window does not. A message sent from another program is handled within the wait for the next posted
+            // one, which would go on waiting with the close in the input queue: the wait is woken.
+            if (!ScreenHold::any()) {
+                request_close(*record.form);
+                PostMessageA(nullptr, WM_NULL, 0, 0);
+            }
             return 0;
         case WM_NOTIFY: return on_notify(event);
         case WM_HSCROLL:

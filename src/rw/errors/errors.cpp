@@ -213,6 +213,11 @@ int rw_error_raise(rw_error_code code) {
     return 1;
 }
 
+int rw_error_tell(rw_error_code code) {
+    const ScopedValue lowest(facility().lowest, facility().lowest);
+    return rw_error_raise(code);
+}
+
 void rw_error_reset() {
     rw_error_state& state = facility();
     state.node = state.call_node = nullptr;
@@ -268,6 +273,8 @@ rw_error_scope::~rw_error_scope() {
 }
 
 void rw_error_hold_stop(int depth) { held_stops.push_back(depth); }
+
+void rw_error_make_room_for_holds(std::size_t holds) { held_stops.reserve(holds); }
 
 void rw_error_release_stop(int depth) {
     const auto held = std::ranges::find(held_stops, depth);

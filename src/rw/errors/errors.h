@@ -125,6 +125,9 @@ void rw_error_arg_text(ErrorSlot slot, std::string_view text);
 
 // 1 when the text was shown, 0 when the code was only recorded.
 int rw_error_raise(rw_error_code code);
+// Shows the code as rw_error_raise does but records no class: for a trouble the output came through, its document
+// made and stored (a font replaced by another), which the user is told of and which fails nothing.
+int rw_error_tell(rw_error_code code);
 // Clears the slots, the pending text, the lowest class and the shown flag; the threshold becomes 1. The last shown
 // text survives.
 void rw_error_reset();
@@ -136,6 +139,8 @@ void rw_error_flush();
 // scope record stop_all again when they end work of that run itself, so that it and the runs further out stop as well.
 // Work nested deeper, in a run started after the close, goes on. Holds nest; each release takes one hold at `depth`.
 void rw_error_hold_stop(int depth);
+// Makes room for this many holds at once, so that holding a stop needs no memory while they fit.
+void rw_error_make_room_for_holds(std::size_t holds);
 void rw_error_release_stop(int depth);
 // Answers the previous threshold; a level below 1 sets 1.
 int rw_error_set_threshold(int level);

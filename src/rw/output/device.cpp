@@ -93,13 +93,34 @@ void free_device(rw_device_rec* device) {
 
 // A file that was not there before the device is no output until written: a device that never opened leaves none
 // behind, nor does one that failed before it wrote a byte.
+bool is_empty_file(const std::string& path) {
+    const File file = rt_fopen(path, OpenMode::read);
+    return file && rt_file_size(file.get()) == 0;
+}
+
 void remove_made_output(const rw_device_rec& device, bool only_when_empty) {
-    if (!device.made_output) return;
-    if (only_when_empty) {
-        const File file = rt_fopen(device.output, OpenMode::read);
-        if (!file || rt_file_size(file.get()) != 0) return;
-    }
+    if (!device.made_output || (only_when_empty && !is_empty_file(device.output))) return;
     rw_remove_output(device.output);
+}
+
+bool has_open_child(const rw_device_rec& device) {
+    return std::any_of(open_devices().begin(), open_devices().end(),
+                       [&](const rw_device_rec* other) { return other->parent == &device; });
+}
+
+// A device that fails before a byte reached the file it made lets go of that file before the user is told: its driver
+// closes now (no operation follows a failure), which frees the file to go. A driver that writes as it closes keeps
+// what it wrote, as at any close; a parent whose stream a child still writes into goes on holding it.
+void drop_unwritten_output(rw_device_rec& device, DriverOp op) {
+    if (!device.made_output || op == DriverOp::open || op == DriverOp::close) return;
+    if (!is_empty_file(device.output)) return;
+    if (device.state) {
+        if (has_open_child(device)) return;
+        rw_call_driver(device.driver, &device, DriverOp::close, &device.state);
+        device.state.reset();
+        device.closed = true;
+    }
+    remove_made_output(device, true);
 }
 
 void drop_unopened(rw_device_rec* device) {
@@ -235,6 +256,7 @@ int finish_line(int result) {
 }  // namespace
 
 int rw_device_checked(rw_device_rec* device, DriverOp op, void* argument) {
+    if (device->closed) return 1;
     const int result = rw_call_driver(device->driver, device, op, argument);
     if (result == 0) return 0;
     // A stop the user asked for ends the output without failing the device, so the run answers 0.
@@ -246,10 +268,14 @@ int rw_device_checked(rw_device_rec* device, DriverOp op, void* argument) {
     // that names no file (a viewed run's output, which the user never named) gets no file line.
     const bool cancelled = op == DriverOp::open && rw_error_last_message() == RwMessage::output_canceled;
     if (!rw_output_stopping() && !cancelled) {
-        const std::string& file = device->output.empty() ? device->spool : device->output;
-        rw_output_raise(rw_error(ErrorClass::error, file.empty() ? ErrorContext::general : ErrorContext::file,
-                                 RwMessage::write_error),
-                        ErrorSlot::file, file);
+        drop_unwritten_output(*device, op);
+        // A driver closed early may have said what failed as it closed.
+        if (!rw_output_stopping()) {
+            const std::string& file = device->output.empty() ? device->spool : device->output;
+            rw_output_raise(rw_error(ErrorClass::error, file.empty() ? ErrorContext::general : ErrorContext::file,
+                                     RwMessage::write_error),
+                            ErrorSlot::file, file);
+        }
     }
     device->failed = true;
     return result;
@@ -349,7 +375,7 @@ rw_device_rec* rw_device_close(rw_device_rec* device, bool* failed) {
         hand_back_to(*device, *parent);
     else
         rw_progress_close(*device);
-    const int result = rw_device_checked(device, DriverOp::close, &device->state);
+    const int result = device->closed ? 1 : rw_device_checked(device, DriverOp::close, &device->state);
     if (result != 0 || device->failed) remove_made_output(*device, true);
     if (failed) *failed = result != 0 || device->failed;
     return parent;
@@ -427,7 +453,7 @@ int rw_device_put_item(rw_device_rec* device, rw_output_item& item, const rw_pag
 }
 
 void rw_device_prepare_item(rw_device_rec* device, rw_output_item& item) {
-    if (device && item.text()) rw_call_driver(device->driver, device, DriverOp::prepare, &item);
+    if (device && !device->closed && item.text()) rw_call_driver(device->driver, device, DriverOp::prepare, &item);
 }
 
 int rw_device_new_page(rw_device_rec* device) {

@@ -60,6 +60,7 @@ struct rw_device_rec {
     int32_t pdf_permissions = 0;
     bool failed = false;   // a driver operation failed; the output stops
     bool stopped = false;  // the user stopped the output, which is no failure
+    bool closed = false;   // its driver closed early, to let go of a file that failed before a byte reached it
 };
 
 // Calls a driver operation; a failure that raised no message of its own raises "Error writing file.".

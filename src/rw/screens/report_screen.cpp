@@ -449,6 +449,9 @@ rw_handle rw_report_screen_load(std::string_view file, int32_t flags, const std:
         if (flags & rw_load_flag::xml) build_xml_records(*record);
         rw_report_screen_compile(*record, !graphic);
         record->root = rw_structure_of(&screen)->root.get();
+        // Each record holds a stop at most once, when application code closes its screen: that must need no memory,
+        // or the screen would be freed under the run.
+        rw_error_make_room_for_holds(rw_handle_slots(HandleType::report_screen) + 1);
         return rw_handle_new(std::move(record));
     } catch (const std::exception&) {
         // Memory ran out: the screen opened for the run goes again.
@@ -461,10 +464,7 @@ bool rw_report_screen_closed(const screen_rec& screen) {
     for (uint32_t position = 0; position < rw_handle_slots(HandleType::report_screen); ++position) {
         rw_report_screen_rec* record = rw_report_screen_get(rw_handle_at(HandleType::report_screen, position));
         if (!record || record->screen != &screen) continue;
-        if (!record->closed) {
-            rw_error_hold_stop(record->run_depth);
-            record->closed = true;
-        }
+        if (!std::exchange(record->closed, true)) rw_error_hold_stop(record->run_depth);
         return true;
     }
     return false;

@@ -101,6 +101,9 @@ void rw_screen_close(int32_t flags) {
 }
 
 int rw_pending_keys(int interval) {
+    // The user acts on the open windows as in the dialogue: what another program sends meanwhile is this loop's to
+    // run, though the run that polls it was started by a control string.
+    const DialogueWait waiting;
     if (!display_hook) sm_flush();
     if (sm_keyhit(0) == 0) return 0;
     const Flags<BusyFlag> busy = std::exchange(rt_busy_flags, {});

@@ -37,6 +37,8 @@ int idle_timer(int) {
 }  // namespace
 
 int rw_viewer_pending_keys(int tenths) {
+    // As in the dialogue, what another program sends while the user acts on the viewer is this loop's to run.
+    const DialogueWait waiting;
     if (!display_hook) sm_flush();
     if (!sm_keyhit(0)) return 0;
 

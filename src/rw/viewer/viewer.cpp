@@ -15,6 +15,7 @@
 #include <kov/dialogs.h>
 #include <kov/events.h>
 #include <kov/fields.h>
+#include <kov/file_operations.h>
 #include <kov/keys.h>
 #include <kov/menu_item_changes.h>
 #include <kov/menus.h>
@@ -593,8 +594,7 @@ void file_open() {
 
 void save_copy(const std::string& name, ReplayProgress) {
     if (!has_document() || !viewer.file_name) return;
-    // The copy is written beside the file it replaces, which stays whole until the copy is.
-    if (!replace_file_with_copy(name, *viewer.file_name)) {
+    if (sm_file_copy(viewer.file_name->c_str(), name.c_str(), "b") != 0) {
         show_status("File save error", error_status_attribute);
         return;
     }

@@ -50,12 +50,12 @@ bool copy_file(std::string_view source, std::string_view destination, CopyMode m
     if (!file_exists(source) || os::same_file(expand_path(source), expand_path(destination))) return false;
     const File from = rt_fopen(source, OpenMode::read);
     if (!from) return false;
-    File to = rt_fopen(destination, mode == CopyMode::text ? OpenMode::write_text : OpenMode::write);
-    if (!to) return false;
-
-    const bool written = (mode == CopyMode::text ? copy_lines : copy_bytes)(from.get(), to.get());
-    const bool closed = rt_fclose(std::move(to)) == 0;
-    return written && closed && !std::ferror(from.get());
+    // A copy that fails midway leaves the file it was to replace as it was.
+    FileReplacement to(destination, mode == CopyMode::text ? OpenMode::write_text : OpenMode::write);
+    if (!to.get()) return false;
+    const bool copied =
+        (mode == CopyMode::text ? copy_lines : copy_bytes)(from.get(), to.get()) && !std::ferror(from.get());
+    return copied && to.commit();
 }
 
 }  // namespace

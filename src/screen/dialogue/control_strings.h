@@ -20,8 +20,9 @@ void app_run_control_string(std::string_view text);
 // from outside waits until it has ended, since what it runs may read keys (a dialog) and would take the command for
 // one of them.
 bool app_control_string_running();
-// While it lives, a dialogue loop waits for its next key: the control strings that led to the loop wait with it, and
-// what comes from outside meanwhile is the loop's to run.
+// While it lives, a dialogue loop waits for its next key (also the loop that lets the user act on the open windows
+// while a report runs): the control strings that led to the loop wait with it, and what comes from outside meanwhile
+// is the loop's to run.
 class [[nodiscard]] DialogueWait {
 public:
     DialogueWait();

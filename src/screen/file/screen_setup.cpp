@@ -117,20 +117,18 @@ void scr_install_screen_menu(screen_rec& screen) {
     const std::string menu(screen.items.text(ItemCode::menu_name));
     if ((script.empty() && menu.empty()) || scr_internal_open || rt_busy_flags.has(BusyFlag::no_presentation)) return;
 
-    // Asked of the menu manager itself, not through the exports, so that memory running out fails the open as a
-    // whole instead of leaving the screen without its menu.
+    // Sent as the exports send it, but memory running out fails the open as a whole instead of leaving the screen
+    // without its menu.
     const ScreenHandle handle = screen.handle;
     menu_ensure_menu_attr(screen);
-    const auto load = [&] {
-        return menu_manager_active ? menu_load_script(MNL_SCREEN, script.c_str()) : MNERR_NOT_SUPPORTED;
-    };
+    const auto load = [&] { return menu_send([&] { return menu_load_script(MNL_SCREEN, script.c_str()); }); };
     if (!script.empty() && load() < 0) {
         show_menu_error(SM_MENU_SCRIPT_LOAD, script);
         if (menu.empty() || !is_current_screen(handle)) return;
         script.clear();
     }
     const auto install = [&](const char* from) {
-        return menu_manager_active && menu_install(MNS_SCREEN, MNL_ANY, from, or_null(menu)) >= 0;
+        return menu_send([&] { return menu_install(MNS_SCREEN, MNL_ANY, from, or_null(menu)); }) >= 0;
     };
     if (!install(or_null(script)) && (script.empty() || !install(nullptr))) {
         show_menu_error(SM_MENU_INSTALL, menu.empty() ? "first menu" : menu);

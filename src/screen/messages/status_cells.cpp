@@ -1,6 +1,7 @@
 #include "screen/messages/status_cells.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include <kov/menus.h>
@@ -78,7 +79,8 @@ void write_with_fields(std::string_view text, StagingWriter& writer, std::uint32
 
     const std::string plain = msg_replace_breaks(text, " ");
     std::optional<std::string> expansion;
-    ref_colon_expand(expansion, plain);
+    // Shown as it stands, the text would show the names of the values it asks for.
+    if (ref_colon_expand(expansion, plain) == COLON_NO_MEMORY) throw std::bad_alloc();
     const std::string expanded = expansion.value_or(plain);
     for (std::string_view rest = expanded; !rest.empty() && writer.column < writer.end;) {
         if (const std::optional<int> key = take_key_label(rest)) {

@@ -196,12 +196,13 @@ int sm_load_screen(const char* name) try {
 
     const ScreenHandle handle = current_screen->handle;
     if (send_notice(PX_EV_FORM_LOADING, 1, current_screen) == 0) sm_flush();
-    if (is_current_screen(handle)) sm_close_screen();
+    // A close that fails (memory ran out) leaves the screen open as any other, drawn again, and the load failed.
+    const bool stays_open = is_current_screen(handle) && sm_close_screen() != 0 && find_screen(handle);
 
     const memory_resident_rec* const entry = find_entry(wanted);
     screen_rec* const loaded = entry && entry->kept ? entry->kept : find_screen(handle);
     if (loaded) send_notice(PX_EV_FORM_LOADING, 0, loaded);
-    return 0;
+    return stays_open ? -1 : 0;
 }
 KOV_BOUNDARY(-1)
 

@@ -2,11 +2,13 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "kov/keys.h"
 #include "kovpack/command_line.h"
+#include "runtime/files.h"
 #include "runtime/messages.h"
 #include "runtime/scope_guard.h"
 #include "rw/drivers/drivers.h"
@@ -26,9 +28,25 @@ int unloadable_driver(rw_device_rec*, int operation, void*) {
     return 1;
 }
 
-// A driver that opens, then cannot begin its first page (a printer that refuses the job).
-int refusing_driver(rw_device_rec*, int operation, void*) {
-    return operation == static_cast<int>(DriverOp::page_begin);
+// A driver that opens, making its file and holding it open, then cannot begin its first page (a printer that refuses
+// the job). A file that was there already it leaves as it was.
+struct HeldFile : rw_driver_state {
+    File file;
+};
+int refusing_driver(rw_device_rec* device, int operation, void* argument) {
+    const auto slot = [argument] { return static_cast<std::unique_ptr<rw_driver_state>*>(argument); };
+    switch (static_cast<DriverOp>(operation)) {
+        case DriverOp::open: {
+            auto held = std::make_unique<HeldFile>();
+            held->file = rt_fopen(rw_device_text(device, DeviceInquiry::output), OpenMode::append);
+            if (!held->file) return 1;
+            *slot() = std::move(held);
+            return 0;
+        }
+        case DriverOp::close: slot()->reset(); return 0;
+        case DriverOp::page_begin: return 1;
+        default: return 0;
+    }
 }
 
 class FailedOutput : public Destinations {
@@ -57,7 +75,7 @@ protected:
         {"the PDF plug-in missing", "pdf", "", "Unable to load PDF shared library ThvPDF32.dll ."},
         {"a text procedure that is not there", "text", "proc.dev", "not installed"},
         {"a csv procedure that is not there", "csv", "proc.dev", "not installed"},
-        {"a first page refused", "refusing", "", ""},
+        {"a first page refused", "refusing", "", "Error writing file."},
     };
 
     const ScopedValue<std::string> plugin{rw_pdf_library, "no-such-plugin.dll"};

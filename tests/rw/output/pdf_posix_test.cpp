@@ -2,18 +2,23 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "kovpack/command_line.h"
 #include "runtime/messages.h"
+#include "runtime/scope_guard.h"
 #include "rw/output/pdf_fixture.h"
 #include "rw/pictures/pictures.h"
 #include "rw/report_fixture.h"
+#include "rw/viewer/print_commands.h"
 
 namespace kov::test {
 namespace {
@@ -256,6 +261,56 @@ TEST_F(Pdf, WithoutAFontMappingTextsTakeCourier) {
     EXPECT_THAT(all, HasSubstr("Could not use - using default font Arial%N"));
     EXPECT_THAT(all, Not(HasSubstr("<Default>")));
     EXPECT_THAT(all, Not(HasSubstr("Error loading font.")));
+}
+
+// Font troubles are told once the document is stored: a user who looks while reading them finds the whole document,
+// new or in the place of the one it replaces, and no file of the driver's beside it.
+TEST_F(Pdf, FontTroublesAreToldOnceTheDocumentIsInPlace) {
+    clr_install_color_map({});
+    static std::vector<std::pair<size_t, bool>> seen;  // the folder's entries, and whether c.pdf is a document
+    rt_reporter = [](Report, std::string_view) {
+        seen.emplace_back(read_directory(".")->size(), read_file("c.pdf").value_or("").starts_with("%PDF"));
+    };
+    const ScopeExit quiet([] { rt_reporter = nullptr; });
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replacing a document" : "a new document");
+        rw_error_reset();
+        std::filesystem::remove("c.pdf");
+        if (replacing) ScratchDirectory::write("c.pdf", "last week's document");
+        const size_t entries = read_directory(".")->size() + (replacing ? 0 : 1);
+        seen.clear();
+        ASSERT_TRUE(open("pdf", "c.pdf", letter()));
+        put(pdf_text(20, "Arial bold", rw_style::bold, "Arial"));
+        end_line();
+        ASSERT_EQ(finish(), 0);
+        ASSERT_FALSE(seen.empty()) << "the font that could not be used is told";
+        EXPECT_THAT(seen, testing::Each(std::pair{entries, true}));
+    }
+}
+
+// A face replaced by the default font is told, and the document it is in counts as made: saved from the viewer or
+// played into a file by an invocation, the save succeeds.
+TEST_F(Pdf, AReplacedFontFailsNoSave) {
+    ASSERT_TRUE(open("rwmetafile", "f.rwm", letter()));
+    put(pdf_text(20, "Arial bold", rw_style::bold, "Arial"));
+    end_line();
+    ASSERT_EQ(finish(), 0);
+    clr_install_color_map({});
+    static std::vector<std::string> told;
+    rt_reporter = [](Report, std::string_view text) { told.emplace_back(text); };
+    const ScopeExit quiet([] { rt_reporter = nullptr; });
+    const std::pair<const char*, std::function<int()>> roads[] = {
+        {"saved from the viewer", [] { return rw_play_to_driver("f.rwm", "pdf", "f.pdf", 1, -1); }},
+        {"played by an invocation", [] { return sm_rw_play_metafile("f.rwm driver=pdf output=f.pdf overwrite"); }},
+    };
+    for (const auto& [road, save] : roads) {
+        SCOPED_TRACE(road);
+        std::filesystem::remove("f.pdf");
+        told.clear();
+        EXPECT_EQ(save(), 0);
+        EXPECT_THAT(told, testing::ElementsAre(HasSubstr("Could not use - using default font Arial")));
+        EXPECT_THAT(tool("pdftotext -layout f.pdf -"), HasSubstr("Arial bold"));
+    }
 }
 
 TEST_F(Pdf, APictureOnTwentyPagesIsOneImageAndGraphsAreImagesToo) {

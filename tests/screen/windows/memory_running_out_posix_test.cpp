@@ -23,11 +23,13 @@
 
 #include "fields/entry_exit.h"
 #include "fields/local_data_blocks.h"
+#include "kovpack/compilers.h"
 #include "kpl/functions/registry.h"
 #include "kpl/trace/trace_hook.h"
 #include "menus/menu/manager.h"
 #include "objects/ids.h"
 #include "objects/screen.h"
+#include "runtime/display_hook.h"
 #include "runtime/scope_guard.h"
 #include "screen/dialogue/screen_manager.h"
 #include "screen/windows/extension_hooks.h"
@@ -53,6 +55,17 @@ constexpr const char* fields = R"(
     field = [{name = "customer", line = 1, column = 1, length = 12, text = "initial", entry_function = "count", exit_function = "count"},
              {name = "city", line = 2, column = 1, length = 12, text = "initial"},
              {name = "lines", line = 3, column = 1, length = 8, elements = 3, text = "initial"}]
+)";
+
+// A bar with a submenu: a menu to install and free as the screen that names it opens and closes, small enough that
+// memory can run out at each of its allocations in turn with a second failure after each.
+constexpr const char* menus = R"(
+    [[menu]]
+    name = "bar"
+    item = [{name = "file", label = "&File", submenu = "file"}, {name = "print", label = "&Print", control = "^print"}]
+    [[menu]]
+    name = "file"
+    item = [{name = "save", label = "&Save", control = "^save"}]
 )";
 
 const std::vector<std::string> typed = {"Anna Berg", "Oslo", "3", "1", "4"};
@@ -203,8 +216,9 @@ protected:
         EXPECT_GE(sm_ldb_load("block"), 0);
         sm_ldb_state_set("block", LDB_ACTIVE, 1);
         for (const char* name : {"a", "b"}) define_screen(name, fields);
-        EXPECT_GE(sm_mnscript_load(MNL_APPLIC, system_menu_script), 0);
-        define_screen("m", std::string(fields) + "menu_name = '" + system_main_menu + "'\n");
+        define_memory_image("menus", pack::compile_menus({"menus", menus}));
+        EXPECT_GE(sm_mnscript_load(MNL_APPLIC, "menus"), 0);
+        define_screen("m", std::string(fields) + "menu_name = 'bar'\n");
         install_functions(HookKind::field, {hook_row("count", count)});
         install_functions(HookKind::screen, {hook_row("count_screen", count_screen)});
         database_hook = watch_database;
@@ -280,7 +294,8 @@ const std::vector<Road>& roads() {
          "a",
          {"a b b", "a b"},
          8},
-        {"a window opens", [] {}, [] { return sm_r_window("b", 1, 1); }, "a b", {"a"}, 8},
+        // With a second failure only as the one with a menu opens, which does all that this one does, and more.
+        {"a window opens", [] {}, [] { return sm_r_window("b", 1, 1); }, "a b", {"a"}},
         {"a window with a menu opens", [] {}, [] { return sm_r_window("m", 1, 1); }, "a m", {"a"}, 12},
         // Each screen that closing all of them could not close stays whole; with all closed, the new one may fail.
         {"a form opens in place of all",
@@ -530,8 +545,7 @@ TEST_F(MemoryRunningOut, TheMarkersOfAWindowBeingMovedGoWhateverMemoryDoes) {
             EXPECT_EQ(result, 0);
             break;
         }
-        // Memory that ran out in what shows the sizing may still let the window move; a status text that it could
-        // not expand is shown as it stands.
+        // Memory that ran out in what shows the sizing may still let the window move.
         EXPECT_THAT(result, testing::AnyOf(0, -1));
         EXPECT_THAT(messages, testing::AnyOf(testing::IsEmpty(), testing::ElementsAre(sm_msg_get(SM_MALLOC))));
     }
@@ -735,6 +749,43 @@ TEST_F(MemoryRunningOut, AKeptRecordWhoseNameIsDroppedGoesOnceMemoryLetsIt) {
         ASSERT_EQ(sm_r_window("b", 1, 1), 0);
         ASSERT_EQ(sm_close_window(), 0);
         EXPECT_EQ(obj_from_id(kept), nullptr) << "never freed";
+    }
+}
+
+// Loading a screen opens it and closes it again at once, under a window system that does not draw it meanwhile.
+// Whatever allocation fails, the call answers 0 only when the screen has been read and closed: one that memory did not
+// let close stays open as any other screen, drawn again, and the call fails.
+class LoadingRunsOut : public NoticeSessionTest {};
+
+TEST_F(LoadingRunsOut, AScreenThatCannotCloseAgainIsNotCountedAsLoaded) {
+    for (const char* name : {"a", "b"}) {
+        define_screen(name, R"(field = [{name = "customer", line = 1, column = 1, length = 12}])");
+    }
+    for (long allocation = 1;; ++allocation) {
+        SCOPED_TRACE(allocation);
+        win_close_all();
+        sm_unsvscreen(resident, 1);
+        ASSERT_EQ(sm_r_form("a"), 0);
+        messages.clear();
+        notices.clear();
+
+        fail_allocation(allocation);
+        const int result = sm_load_screen("b");
+        const bool failed = stop_failing_allocations();
+        const std::string after = stack();
+        if (!failed) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(after, "a");
+            EXPECT_GT(allocation, 1) << "memory ran out";
+            break;
+        }
+        EXPECT_THAT(messages, testing::ElementsAre(sm_msg_get(SM_MALLOC)));
+        EXPECT_THAT(after, testing::AnyOf("a", "a b"));
+        if (after == "a b") {
+            EXPECT_NE(result, 0) << "counted as loaded while it stays open";
+            const SentNotice resumed{PX_EV_FORM_LOADING.code, 0};
+            EXPECT_THAT(notices, testing::Contains(resumed)) << "left undrawn";
+        }
     }
 }
 

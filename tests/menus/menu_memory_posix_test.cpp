@@ -1,0 +1,73 @@
+// Memory running out at each allocation in turn in the exported menu calls.
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <kov/menus.h>
+#include <kov/messages.h>
+
+#include "menus/application_menus.h"
+#include "menus/menu/manager.h"
+#include "menus/menu_scripts.h"
+#include "support/allocation/failing_allocator.h"
+#include "support/session_test.h"
+
+namespace kov::test {
+namespace {
+
+class MenuMemory : public SessionTest {
+protected:
+    MenuMemory() {
+        define_menu_script("app", application_menus);
+        define_menu_script("own", "[[menu]]\nname = 'own_bar'");
+        EXPECT_EQ(sm_mnscript_load(MNL_APPLIC, "app"), MNERR_OK);
+    }
+};
+
+// Each call that memory stops answers MNERR_MALLOC, which sm_menu_bar_error answers too, the user is told once, and
+// the call goes through once memory is back.
+TEST_F(MenuMemory, ACallThatRunsOutAnswersMallocAndIsTold) {
+    const struct {
+        const char* what;
+        std::function<int()> call;
+        std::function<void()> undo;
+    } calls[] = {
+        {"a script loads", [] { return sm_mnscript_load(MNL_APPLIC, "own"); },
+         [] { sm_mnscript_unload(MNL_APPLIC, "own"); }},
+        {"a menu is installed", [] { return sm_menu_install(MNS_APPLIC, MNL_ANY, "app", "main"); },
+         [] { sm_menu_remove(MNS_APPLIC); }},
+        {"an item is made", [] { return sm_mnitem_create(MNL_APPLIC, "app", "file", -1, MI_ACTION_BTTN, "extra"); },
+         [] { sm_n_mnitem_delete(MNL_APPLIC, "app", "file", "extra"); }},
+        {"an item is renamed",
+         [] {
+             return sm_n_mnitem_change(MNL_APPLIC, "app", "file", "save", MNI_LABEL, 0, "Keep it all, as it stands");
+         },
+         [] {}},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.what);
+        for (long allocation = 1;; ++allocation) {
+            SCOPED_TRACE(allocation);
+            messages.clear();
+            fail_allocation(allocation);
+            const int result = c.call();
+            const bool failed = stop_failing_allocations();
+            if (!failed) {
+                EXPECT_EQ(result, MNERR_OK);
+                EXPECT_GT(allocation, 1) << "memory ran out";
+                c.undo();
+                break;
+            }
+            EXPECT_EQ(result, MNERR_MALLOC);
+            EXPECT_EQ(sm_menu_bar_error(), MNERR_MALLOC);
+            EXPECT_THAT(messages, testing::ElementsAre(sm_msg_get(SM_MALLOC)));
+            c.undo();
+            if (result != MNERR_MALLOC) break;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kov::test

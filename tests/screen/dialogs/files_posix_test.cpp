@@ -1,0 +1,51 @@
+// Copies onto a disk that fills up, and onto what is no plain file. A file-size limit stands in for the full disk.
+#include <gmock/gmock.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include <kov/file_operations.h>
+
+#include "runtime/files.h"
+#include "support/scratch_directory.h"
+
+namespace kov::test {
+namespace {
+
+class FileCopies : public testing::Test, protected ScratchDirectory {};
+
+// The copy that fails midway leaves the file it was to replace whole, and nothing beside it; with room it replaces it.
+TEST_F(FileCopies, ACopyThatDoesNotFitKeepsTheFileItWasToReplace) {
+    write("source", std::string(20'000, 's'));
+    write("kept", "last week's copy");
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small{8'192, limit.rlim_max};
+    for (const char* mode : {"b", "t"}) {
+        setrlimit(RLIMIT_FSIZE, &small);
+        const int result = sm_file_copy("source", "kept", mode);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        EXPECT_EQ(result, -1) << mode;
+        EXPECT_EQ(read_file("kept"), "last week's copy") << mode;
+        EXPECT_EQ(read_directory(".")->size(), 4u) << mode << ": nothing is left beside it";
+    }
+    EXPECT_EQ(sm_file_copy("source", "kept", "b"), 0);
+    EXPECT_EQ(read_file("kept"), std::string(20'000, 's'));
+    EXPECT_EQ(read_directory(".")->size(), 4u);
+}
+
+// A link is written through: it stays a link, and the file it leads to gets the copy.
+TEST_F(FileCopies, ALinkIsWrittenThrough) {
+    write("source", "new");
+    write("target", "old");
+    std::filesystem::create_symlink("target", "link");
+    EXPECT_EQ(sm_file_copy("source", "link", "b"), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink("link"));
+    EXPECT_EQ(read_file("target"), "new");
+}
+
+}  // namespace
+}  // namespace kov::test
