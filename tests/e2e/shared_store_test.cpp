@@ -127,6 +127,17 @@ protected:
         second = second_takes(second_reference);
         ASSERT_TRUE(second);
     }
+    // Starts and quits, so that the database is made, and deletes every order; where `numbering` holds, the orders'
+    // last number goes back to 0 as well.
+    void no_orders_yet(bool numbering) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(quit());
+        const std::string kpl =
+            std::string("proc check()\n    sql delete from order_lines\n    sql delete from orders\n") +
+            (numbering ? "    sql update last_numbers set last_no = 0 where series = 'orders'\n" : "") +
+            "    dbms commit\n    call report(\"none\")\n";
+        ASSERT_EQ(ask_database(kpl), "none\r\n");
+    }
     // With no order in the database, the first orders of Northfield Farms and Bayview are saved at once while another
     // program holds the orders: both are kept, as 1 and 2.
     void first_orders_of_two_customers_saved_at_once();
@@ -458,17 +469,7 @@ TEST_P(SharedStore, TwoNewOrdersSavedAtOnceAreBothKept) {
 // The very first orders, of two customers, saved at once: there is no order yet whose row a save could hold, and
 // the customers are not the same. Before, PostgreSQL gave both the number 1 and refused the later.
 TEST_P(SharedStore, TheFirstOrdersOfTwoCustomersSavedAtOnceAreBothKept) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(R"(
-proc check()
-    sql delete from order_lines
-    sql delete from orders
-    sql update last_numbers set last_no = 0 where series = 'orders'
-    dbms commit
-    call report("none")
-)"),
-              "none\r\n");
+    ASSERT_NO_FATAL_FAILURE(no_orders_yet(true));
     ASSERT_NO_FATAL_FAILURE(first_orders_of_two_customers_saved_at_once());
 }
 
@@ -633,16 +634,7 @@ TEST_P(SharedServer, WithoutNumberingTwoOrdersSavedAsTheHighestGoesAreBothKept) 
 // Without numbering, the very first orders of two customers saved at once: there is no order to hold, and both take
 // numbers of their own. Before, both took 1, and the server refused the later by the key.
 TEST_P(SharedServer, WithoutNumberingTheFirstOrdersOfTwoCustomersAreBothKept) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(R"(
-proc check()
-    sql delete from order_lines
-    sql delete from orders
-    dbms commit
-    call report("none")
-)"),
-              "none\r\n");
+    ASSERT_NO_FATAL_FAILURE(no_orders_yet(false));
     ASSERT_EQ(ask_database(without_numbering), "earlier\r\n");
     ASSERT_NO_FATAL_FAILURE(first_orders_of_two_customers_saved_at_once());
 }
