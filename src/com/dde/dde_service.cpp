@@ -13,6 +13,7 @@
 #include "mswin/ini.h"
 #include "mswin/shell_hooks.h"
 #include "objects/names.h"
+#include "objects/screen.h"
 #include "px/fields/field.h"
 #include "px/fields/field_changes.h"
 #include "runtime/boundary.h"
@@ -37,9 +38,28 @@ std::unique_ptr<DdeState>& running_state() { return immortal<std::unique_ptr<Dde
 
 int callbacks_running = 0;
 
+ScreenHandle top_screen() { return stack_top ? stack_top->handle : no_screen_handle; }
+
+// A partner's conversation brings a screen up or opens one from inside a message that it sends, and the wait for
+// input does not return for a sent message: woken, it brings the windows in line with the screens, or the window of
+// the screen that the user now addresses would stay where it was, under the others.
+class WakeWaitOnNewTop {
+public:
+    WakeWaitOnNewTop() = default;
+    WakeWaitOnNewTop(const WakeWaitOnNewTop&) = delete;
+    WakeWaitOnNewTop& operator=(const WakeWaitOnNewTop&) = delete;
+    ~WakeWaitOnNewTop() {
+        if (top_screen() != top_) PostMessageA(nullptr, WM_NULL, 0, 0);
+    }
+
+private:
+    ScreenHandle top_ = top_screen();
+};
+
 HDDEDATA CALLBACK dde_callback(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ hsz2, HDDEDATA data,
                                ULONG_PTR data1, ULONG_PTR data2) try {
     const ScopedValue running(callbacks_running, callbacks_running + 1);
+    const WakeWaitOnNewTop wake;
     return mw_within_boundary([&]() -> HDDEDATA {
         switch (type) {
             case XTYP_ADVDATA: return dde_client_data(conversation, hsz2, data);

@@ -71,4 +71,4 @@ int sm_popup_at_cur() try {
     sm_ungetkey(POPUP_MENU);
     return MNERR_OK;
 }
-KOV_BOUNDARY(-1)
+KOV_BOUNDARY(MNERR_MALLOC)

@@ -4,11 +4,15 @@
 #include "mswin/input/message_loop.h"
 #include "mswin/input/mouse.h"
 #include "runtime/scope_guard.h"
+#include "screen/windows/screen_hold.h"
 
 namespace kov {
 namespace {
 
+// Messages are taken in meanwhile, but the code that waits goes on with its screens once the program has ended: the
+// wait holds them, as a dialog does.
 int wait_for_exit(HANDLE process) {
+    const ScreenHold hold;
     do {
         mw_drain_messages(false);
     } while (MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1);

@@ -748,7 +748,8 @@ constexpr std::string_view font_file_text(int32_t error, int32_t reason) {
     }
 }
 
-// Font troubles are reported when the document is stored; the texts used the standard or the default font.
+// Font troubles are reported when the document is stored; the texts used the standard or the default font. They fail
+// nothing: the document is made, so a save or a run that wrote it still succeeds.
 void report_fonts(const PdfState& state) {
     const auto& files = state.font_files->entries;
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
@@ -756,8 +757,8 @@ void report_fonts(const PdfState& state) {
         std::string text(font_file_text(it->error, it->reason));
         if (text.empty()) text = "Unexpected libharu error " + std::to_string(it->error);
         rw_error_arg_text(ErrorSlot::extra, text);
-        rw_output_raise(rw_error(ErrorContext::file, RwMessage::font_loading), ErrorSlot::file,
-                        it->path.empty() ? it->name : it->path);
+        rw_error_arg_text(ErrorSlot::file, it->path.empty() ? it->name : it->path);
+        rw_error_tell(rw_error(ErrorContext::file, RwMessage::font_loading));
     }
     const auto& fonts = state.fonts->entries;
     for (auto it = fonts.rbegin(); it != fonts.rend(); ++it) {
@@ -765,7 +766,7 @@ void report_fonts(const PdfState& state) {
                                                      "Could not use - using default font "};
         if (it->status <= FontStatus::good || it->status > FontStatus::default_used) continue;
         rw_error_arg_text(ErrorSlot::extra, std::string(texts[it->status]) + it->requested.value_or("<Default>"));
-        rw_output_raise(rw_error(ErrorContext::general, RwMessage::font_resolution));
+        rw_error_tell(rw_error(ErrorContext::general, RwMessage::font_resolution));
     }
 }
 

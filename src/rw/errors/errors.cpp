@@ -213,6 +213,11 @@ int rw_error_raise(rw_error_code code) {
     return 1;
 }
 
+int rw_error_tell(rw_error_code code) {
+    const ScopedValue lowest(facility().lowest, facility().lowest);
+    return rw_error_raise(code);
+}
+
 void rw_error_reset() {
     rw_error_state& state = facility();
     state.node = state.call_node = nullptr;

@@ -1,6 +1,7 @@
 // Another program's view of our server: the management library's own calls against a running kovrun.exe.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -555,8 +556,65 @@ TEST_F(DdeServer, AConversationOpensNoScreenWhileAProcedureWaitsForAnotherProgra
     EXPECT_FALSE(shows(frame, "Report"));
 }
 
+// A command that runs another program and waits for it holds the screens as a dialog does: a conversation opens no
+// screen in place of the one the command goes on with, and one on an open screen brings nothing up.
+TEST_F(DdeServer, AConversationOpensNoScreenWhileACommandWaitsForTheProgramItRan) {
+    ASSERT_NE(frame, nullptr);
+    add_file("wait.bat", "@echo off\r\necho.>started.txt\r\n:again\r\nif not exist go.txt goto again\r\n");
+    HCONV orders = client.connect("alpha", "orders");
+    ASSERT_NE(orders, nullptr);
+    ASSERT_TRUE(client.execute(orders, "!cmd /c wait.bat"));
+    ASSERT_TRUE(wait_until([] { return std::filesystem::exists("started.txt"); })) << "the program runs";
+    EXPECT_EQ(other.connect("alpha", "report"), nullptr);
+    EXPECT_EQ(other.connect("alpha", "&report"), nullptr);
+    EXPECT_NE(other.connect("alpha", "orders"), nullptr);
+    add_file("go.txt", "");
+    ASSERT_TRUE(client.execute(orders, "^mark"));
+    EXPECT_TRUE(wait_until([] {
+        return dde_message_request("alpha", "orders", "status", CF_TEXT) == "executed\r\n\0"s;
+    })) << dde_message_request("alpha", "orders", "status", CF_TEXT).value_or("nothing");
+    EXPECT_FALSE(shows(frame, "Report"));
+}
+
 // Another program's close of a screen's window is the user's, as by its close box: the screen closes, and with it the
 // window. While a dialog is up, nothing closes.
+// Painted since it was last invalidated; `window` may be another program's.
+bool is_painted(HWND window) { return !GetUpdateRect(window, nullptr, FALSE); }
+
+// With the screens as windows inside the frame: a conversation that brings an open screen up over a window that
+// another one opened moves that screen's window to the top of the frame's windows at once, though the partner sends
+// nothing further, and leaves the window below it open and shown; asked again, the window below comes up and is
+// painted.
+TEST_F(DdeTest, AScreenThatAConversationBringsUpComesUpOverTheWindowsInTheFrame) {
+    add_screen("orders", orders_screen);
+    add_screen("report", report_screen);
+    HWND frame = start("alpha", "orders", "StackedWindowType=MDI\n");
+    ASSERT_NE(frame, nullptr);
+    HWND orders_window = nullptr;
+    HWND report_window = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (orders_window = child_with_text(frame, "Orders")) != nullptr; }));
+    HCONV report = client.connect("alpha", "&report");
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(wait_until([&] { return (report_window = child_with_text(frame, "Report")) != nullptr; }));
+    HWND inside = GetParent(orders_window);
+    ASSERT_EQ(GetParent(report_window), inside);
+    ASSERT_TRUE(wait_until([&] { return GetTopWindow(inside) == report_window; }));
+
+    // Nothing but looks at the windows until the conversation's screen is on top: no message goes to the program.
+    HCONV orders = client.connect("alpha", "orders");
+    ASSERT_NE(orders, nullptr);
+    EXPECT_TRUE(wait_until([&] { return GetTopWindow(inside) == orders_window; }));
+    EXPECT_EQ(GetWindow(orders_window, GW_HWNDNEXT), report_window);
+    EXPECT_TRUE(IsWindowVisible(report_window));
+    EXPECT_TRUE(wait_until([&] { return is_painted(orders_window); }));
+
+    EXPECT_EQ(client.request(report, "total"), "42\r\n\0"s);
+    EXPECT_TRUE(wait_until([&] { return GetTopWindow(inside) == report_window; }));
+    RedrawWindow(report_window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    EXPECT_TRUE(wait_until([&] { return is_painted(report_window); }));
+    EXPECT_TRUE(IsWindowVisible(orders_window));
+}
+
 TEST_F(DdeServer, AScreensWindowThatAnotherProgramClosesClosesItsScreen) {
     ASSERT_NE(frame, nullptr);
     const auto window_titled = [&](std::string_view title) {

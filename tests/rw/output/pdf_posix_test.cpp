@@ -2,6 +2,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "rw/output/pdf_fixture.h"
 #include "rw/pictures/pictures.h"
 #include "rw/report_fixture.h"
+#include "rw/viewer/print_commands.h"
 
 namespace kov::test {
 namespace {
@@ -283,6 +285,31 @@ TEST_F(Pdf, FontTroublesAreToldOnceTheDocumentIsInPlace) {
         ASSERT_EQ(finish(), 0);
         ASSERT_FALSE(seen.empty()) << "the font that could not be used is told";
         EXPECT_THAT(seen, testing::Each(std::pair{entries, true}));
+    }
+}
+
+// A face replaced by the default font is told, and the document it is in counts as made: saved from the viewer or
+// played into a file by an invocation, the save succeeds.
+TEST_F(Pdf, AReplacedFontFailsNoSave) {
+    ASSERT_TRUE(open("rwmetafile", "f.rwm", letter()));
+    put(pdf_text(20, "Arial bold", rw_style::bold, "Arial"));
+    end_line();
+    ASSERT_EQ(finish(), 0);
+    clr_install_color_map({});
+    static std::vector<std::string> told;
+    rt_reporter = [](Report, std::string_view text) { told.emplace_back(text); };
+    const ScopeExit quiet([] { rt_reporter = nullptr; });
+    const std::pair<const char*, std::function<int()>> roads[] = {
+        {"saved from the viewer", [] { return rw_play_to_driver("f.rwm", "pdf", "f.pdf", 1, -1); }},
+        {"played by an invocation", [] { return sm_rw_play_metafile("f.rwm driver=pdf output=f.pdf overwrite"); }},
+    };
+    for (const auto& [road, save] : roads) {
+        SCOPED_TRACE(road);
+        std::filesystem::remove("f.pdf");
+        told.clear();
+        EXPECT_EQ(save(), 0);
+        EXPECT_THAT(told, testing::ElementsAre(HasSubstr("Could not use - using default font Arial")));
+        EXPECT_THAT(tool("pdftotext -layout f.pdf -"), HasSubstr("Arial bold"));
     }
 }
 
