@@ -37,18 +37,22 @@ bool set_maximum(scroll_rec& scroll, int maximum) {
     return true;
 }
 
-// Makes an array that is alone in its ring move as `leader` does. Neither loses an occurrence. The arrays of a ring
-// hold as many items as each other, so the leader's ring is visited only when it must grow: a group is made of any
-// number of arrays in time that grows with them.
-bool follow(scroll_rec& scroll, scroll_rec& leader) {
+// Makes an array that is alone in its ring move as `leader` does, and the leader's ring hold as many items as each
+// other. Neither loses an occurrence. While the group's ring is known to be even, it is visited only when it must
+// grow: a group is made of any number of arrays in time that grows with them.
+bool follow(scroll_rec& scroll, sync_group_rec& group, scroll_rec& leader) {
     const int count = std::max(scroll.item_count, leader.item_count);
     if (count > leader.maximum) scrl_set_ring_maximum(leader, count);
     scrl_set_ring_maximum(scroll, leader.asked_maximum);
     scroll.page_step = leader.page_step;
     scroll.flags.set(ScrollFlag::circular, leader.is_circular());
-    return scrl_sync_item_counts(scroll, count) == 0 &&
-           (count == leader.item_count || scrl_sync_item_counts(leader, count) == 0) &&
-           scrl_scroll_to(scroll, leader.first_shown) == 0;
+    const bool ring_even = group.counts_even && count == leader.item_count;
+    if (scrl_sync_item_counts(scroll, count) != 0 || (!ring_even && scrl_sync_item_counts(leader, count) != 0) ||
+        scrl_scroll_to(scroll, leader.first_shown) != 0) {
+        return false;
+    }
+    group.counts_even = scroll.item_count == leader.item_count;
+    return true;
 }
 
 // By id, which names nothing once its array is closed: the arrays in the order they came, and the same as a set.
@@ -91,7 +95,8 @@ int fld_sync_add_array(sync_group_rec& group, field_rec& field) {
         !obj_set_element_count(field, leader->element_count())) {
         return -1;
     }
-    if (leader && !follow(*field.scroll, *leader->scroll)) return -1;
+    if (leader && !follow(*field.scroll, group, *leader->scroll)) return -1;
+    if (!leader) group.counts_even = true;
 
     // The members are in the order of their numbers, and so is their ring.
     const auto place = std::ranges::upper_bound(group.members, field.number(), {}, &field_rec::number);
@@ -136,6 +141,10 @@ void fld_sync_remove_all(sync_group_rec& group) {
         member->scroll->ring_next = member->scroll;
     }
     members.clear();
+}
+
+void fld_sync_count_changed(const scroll_rec& scroll) {
+    if (scroll.sync_group) scroll.sync_group->counts_even = false;
 }
 
 int fld_sync_set_limit(sync_group_rec& group, SyncLimit limit, int value) {

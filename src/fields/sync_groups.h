@@ -7,6 +7,7 @@ namespace kov {
 
 struct field_rec;
 struct screen_rec;
+struct scroll_rec;
 struct sync_group_rec;
 
 // The screen owns the group. Without a name it gets a unique one.
@@ -24,6 +25,8 @@ int fld_sync_add_array(sync_group_rec& group, field_rec& field);
 void fld_sync_remove_array(field_rec& field);
 // Removes every member at once; the group stays, empty.
 void fld_sync_remove_all(sync_group_rec& group);
+// The array's item count changed without the rest of its ring.
+void fld_sync_count_changed(const scroll_rec& scroll);
 
 // Arrays can be gathered first and tied together at the end. sync_group_add adds the member's array to the pending
 // group: 0; -1 when memory runs out; -2 when only one of it and the pending arrays is word-wrapped.

@@ -56,7 +56,7 @@ struct Tracking {
     HCURSOR cursor = nullptr;
     int index = 0;     // of the row or column that is hit, resized or moved
     POINT position{};  // in the window: of the line, or of the outline's top right corner
-    POINT mouse{};     // where the outline was last moved to
+    POINT mouse{};     // where the outline was last moved to; for a size, where the button was pressed
     bool line_shown = false;
     bool paint_missed = false;
     std::optional<kg_cell_point> corner;  // that a drag last gave the selection

@@ -129,15 +129,25 @@ void move_feedback(Grid& grid, POINT position) {
     show_feedback(grid, true);
 }
 
-void begin_resizing(Grid& grid, TrackState state) {
+RECT resized_cell(const Grid& grid, TrackState state) {
     const int index = grid.tracking.index;
-    const RECT cell =
-        cell_rect(grid, state == TrackState::row_size ? kg_cell_point{0, index} : kg_cell_point{index, 0});
+    return cell_rect(grid, state == TrackState::row_size ? kg_cell_point{0, index} : kg_cell_point{index, 0});
+}
+
+// Where the line of a size stands before the drag moves it: at the row's or column's end.
+POINT line_at_the_end(const Grid& grid, TrackState state) {
+    const RECT cell = resized_cell(grid, state);
+    return {to_client(grid, {cell.right, 0, cell.right, 0}).left, cell.bottom};
+}
+
+void begin_resizing(Grid& grid, TrackState state, POINT point) {
+    const RECT cell = resized_cell(grid, state);
     const RECT limits = intersection({cell.left, cell.top, INT16_MAX, INT16_MAX}, client_rect(grid.window));
     const RECT on_screen = to_window(to_client(grid, limits), grid.window, HWND_DESKTOP);
     ClipCursor(&on_screen);
     grid.tracking.state = state;
-    move_feedback(grid, {to_client(grid, {cell.right, 0, cell.right, 0}).left, cell.bottom});
+    grid.tracking.mouse = point;
+    move_feedback(grid, line_at_the_end(grid, state));
 }
 
 void begin_column_move(Grid& grid, POINT point) {
@@ -223,8 +233,8 @@ void on_button_down(Grid& grid, WPARAM keys, POINT point) {
     SetCapture(grid.window);
     switch (grid.tracking.hit) {
         case KG_HIT_NONE: return;
-        case KG_HIT_ROW_EDGE: return begin_resizing(grid, TrackState::row_size);
-        case KG_HIT_COLUMN_EDGE: return begin_resizing(grid, TrackState::column_size);
+        case KG_HIT_ROW_EDGE: return begin_resizing(grid, TrackState::row_size, point);
+        case KG_HIT_COLUMN_EDGE: return begin_resizing(grid, TrackState::column_size, point);
         case KG_HIT_COLUMN_LABEL: return begin_column_move(grid, point);
         case KG_HIT_CELL: grid.tracking.state = begin_selecting(grid, keys, from_client(grid, point));
     }
@@ -236,9 +246,13 @@ void on_button_up(Grid& grid, POINT point, bool cancelled) {
     if (GetCapture() == grid.window) ReleaseCapture();
     KillTimer(grid.window, timer_id(grid));
     // A size or a column dragged ends where the button is let go, as the release reports: no move need have come
-    // there before it.
+    // there before it. A size let go where it was taken stays as it was, however near the edge the press was.
     const TrackState dragged = grid.tracking.state;
-    if (!cancelled && (dragged == TrackState::row_size || grid.tracking.moves_columns())) on_mouse_move(grid, point);
+    if (!cancelled && dragged == TrackState::column_move) on_mouse_move(grid, point);
+    if (!cancelled && (dragged == TrackState::row_size || dragged == TrackState::column_size)) {
+        const POINT pressed = grid.tracking.mouse;
+        move_feedback(grid, point.x == pressed.x && point.y == pressed.y ? line_at_the_end(grid, dragged) : point);
+    }
     show_feedback(grid, false);
     grid.tracking.hit = KG_HIT_NONE;
     const TrackState state = std::exchange(grid.tracking.state, TrackState::none);

@@ -38,6 +38,9 @@ struct sync_group_rec : object_rec {
     explicit sync_group_rec(screen_rec* screen = nullptr) : object_rec(object_kind, screen) {}
 
     std::vector<field_rec*> members;
+    // Every array of the members' ring is known to hold as many items as the others. A count that changes in one
+    // array alone clears it; the next array to join then evens the ring out.
+    bool counts_even = false;
 };
 
 // The fields that the transaction manager treats as one database table.

@@ -21,11 +21,13 @@ constexpr const char* stdio_modes[] = {"r", "rb", "w", "wb", "a", "ab", "r+b", "
 
 int result_of(bool success) { return success ? 0 : -1; }
 
-// A device or a port is no file to put another in the place of, and a link is written through.
+// A device or a port is no file to put another in the place of, and a link, also a second name of one file, is written
+// through.
 bool is_plain_file_or_none(const std::string& path) {
     if (os::path_kind(path) == os::PathKind::missing) return true;
-    std::error_code ignored;
-    return std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ignored));
+    std::error_code failed;
+    return std::filesystem::is_regular_file(std::filesystem::symlink_status(path, failed)) &&
+           std::filesystem::hard_link_count(path, failed) == 1;
 }
 
 }  // namespace
@@ -98,7 +100,7 @@ bool FileReplacement::commit() {
     const bool synced = beside_.empty() || rt_fsync(file_.get()) == 0;
     const bool closed = rt_fclose(std::move(file_)) == 0;
     if (beside_.empty()) return closed;
-    const bool replaced = synced && closed && rename_file(beside_, target_);
+    const bool replaced = synced && closed && os::replace_keeping(beside_, target_);
     if (!replaced) remove_file(beside_);
     beside_.clear();
     return replaced;

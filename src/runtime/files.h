@@ -53,8 +53,9 @@ bool replace_file(std::string_view path, std::string_view contents);
 
 // A file written whole in the place of another. A plain file, or a name that no file has yet, is written under a new
 // name beside it, which takes the target's name at `commit` only: until then the old file stays as it was, and what
-// was written is removed when the replacement ends without a commit. A device or port named as the target ("LPT1:",
-// "NUL"), a link, and a file beside which nothing can be made are written directly.
+// was written is removed when the replacement ends without a commit, and the file that takes the place keeps what the
+// system keeps of the one it replaces (attributes, access rights). A device or port named as the target ("LPT1:",
+// "NUL"), a link, a file of more than one name, and a file beside which nothing can be made are written directly.
 class FileReplacement {
 public:
     FileReplacement(std::string_view target, OpenMode mode);

@@ -37,6 +37,9 @@ int64_t file_size(std::FILE* file);
 // Waits for, or gives up, the advisory lock that writers of the file take among themselves.
 bool lock_for_writing(std::FILE* file, bool lock);
 bool rename_over(const std::string& from, const std::string& to);
+// As rename_over, where the file `to` stands: the file `from` takes its place and keeps what the system keeps of the
+// file it replaces (its attributes, such as hidden or read-only, and its access rights).
+bool replace_keeping(const std::string& from, const std::string& to);
 
 enum class PathKind { missing, file, directory };
 PathKind path_kind(const std::string& path);

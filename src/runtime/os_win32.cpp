@@ -87,6 +87,32 @@ bool lock_for_writing(std::FILE* file, bool lock) {
 bool rename_over(const std::string& from, const std::string& to) {
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
+bool replace_keeping(const std::string& from, const std::string& to) {
+    constexpr DWORD carried = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    // Full names: not every system takes relative ones here.
+    const std::string replaced = full_path(to);
+    const DWORD kept = GetFileAttributesA(replaced.c_str());
+    // A file that another program holds open is not given up: asked first, since a replacement that fails on it may
+    // leave a file of the system's own beside it.
+    const HANDLE held = CreateFileA(replaced.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (held != INVALID_HANDLE_VALUE)
+        CloseHandle(held);
+    else if (GetLastError() == ERROR_SHARING_VIOLATION)
+        return false;
+    // Where the system cannot replace (no file there yet, a file system that knows no replacing), the name alone is
+    // taken; it is taken too where the replaced file went but the new one did not take its name.
+    if (!ReplaceFileA(replaced.c_str(), full_path(from).c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                      nullptr) &&
+        !rename_over(from, to)) {
+        return false;
+    }
+    // Not every system carries the attributes over, and a rename never does.
+    if (kept != INVALID_FILE_ATTRIBUTES && (GetFileAttributesA(replaced.c_str()) & carried) != (kept & carried))
+        SetFileAttributesA(replaced.c_str(), (kept & carried) != 0 ? kept & carried : FILE_ATTRIBUTE_NORMAL);
+    return true;
+}
 
 bool same_file(const std::string& one, const std::string& other) {
     const auto identify = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& information) {

@@ -1113,6 +1113,24 @@ TEST_F(OrderDesk, ACustomerJustSavedShowsSelectedWhateverTheSearch) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// A procedure that adds a thousand customers, 100 to 1099 named "Able 100" and on, with search keys or without.
+std::string adding_a_thousand_customers(bool with_search_keys) {
+    return std::string("proc check()\n    vars number\n    for number = 100 while number < 1100 step 1\n") +
+           (with_search_keys ? "        sql insert into customers (customer_no, name, search_key, on_hold) values "
+                               "(:number, 'Able :number', 'ABLE :number', 0)\n"
+                             : "        sql insert into customers (customer_no, name, on_hold) values "
+                               "(:number, 'Able :number', 0)\n") +
+           "    dbms commit\n    call report(\"added\")\n";
+}
+
+// Whether the screen comes to show a text that ends in `count`.
+bool counts(HWND screen, std::string_view count) {
+    return wait_until([&] {
+        return std::ranges::any_of(child_windows(screen),
+                                   [&](HWND control) { return shown_text(control).ends_with(count); });
+    });
+}
+
 // One read brings only the whole list's first thousand customers by name, and the count says how many there are; a
 // customer saved past them whom the search does not find is found by their name, and shows selected. Before, the count
 // was that of the customers listed, the whole list did not hold them, and the first customer showed selected, for whom
@@ -1120,23 +1138,9 @@ TEST_F(OrderDesk, ACustomerJustSavedShowsSelectedWhateverTheSearch) {
 TEST_F(OrderDesk, ACustomerSavedPastTheWholeListsReachIsFoundByName) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(R"(
-proc check()
-    vars number
-    for number = 100 while number < 1100 step 1
-        sql insert into customers (customer_no, name, search_key, on_hold) values (:number, 'Able :number', 'ABLE :number', 0)
-    dbms commit
-    call report("added")
-)"),
-              "added\r\n");
+    ASSERT_EQ(ask_database(adding_a_thousand_customers(true)), "added\r\n");
     ASSERT_NO_FATAL_FAILURE(start(false));
-    const auto counted = [&](std::string_view count) {
-        return wait_until([&] {
-            return std::ranges::any_of(child_windows(customers()),
-                                       [&](HWND control) { return shown_text(control).ends_with(count); });
-        });
-    };
-    EXPECT_TRUE(counted("1000 of 1016 listed"));
+    EXPECT_TRUE(counts(customers(), "1000 of 1016 listed"));
     ASSERT_TRUE(search("bakery", "0 found"));
     press_on_keyboard(VK_F2);
     const HWND added = window_titled("New Customer");
@@ -1165,20 +1169,9 @@ proc check()
 TEST_F(OrderDesk, CustomersWithoutASearchKeyAreCounted) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(R"(
-proc check()
-    vars number
-    for number = 100 while number < 1100 step 1
-        sql insert into customers (customer_no, name, on_hold) values (:number, 'Able :number', 0)
-    dbms commit
-    call report("added")
-)"),
-              "added\r\n");
+    ASSERT_EQ(ask_database(adding_a_thousand_customers(false)), "added\r\n");
     ASSERT_NO_FATAL_FAILURE(start(false));
-    EXPECT_TRUE(wait_until([&] {
-        return std::ranges::any_of(child_windows(customers()),
-                                   [&](HWND control) { return shown_text(control).ends_with("1000 of 1016 listed"); });
-    }));
+    EXPECT_TRUE(counts(customers(), "1000 of 1016 listed"));
     ASSERT_TRUE(search("bayview", "1 found"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }

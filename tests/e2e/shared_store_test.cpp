@@ -114,6 +114,33 @@ protected:
         ASSERT_NO_FATAL_FAILURE(start_second());
         ASSERT_NO_FATAL_FAILURE(second_finds_northfield());
     }
+    // Starts this desk with a new order `first_reference` for Northfield Farms, and the second desk with a new order
+    // `second_reference` for Bayview, one CH100 taken on each.
+    void desks_at_northfield_and_bayview(const char* first_reference, const char* second_reference, HWND& first,
+                                         HWND& second) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(search("northfield", "1 found"));
+        first = take(first_reference, "CH100", "$189.00");
+        ASSERT_TRUE(first);
+        ASSERT_NO_FATAL_FAILURE(start_second());
+        ASSERT_TRUE(search(*second_, second_list_, "bayview", "1 found"));
+        second = second_takes(second_reference);
+        ASSERT_TRUE(second);
+    }
+    // Starts and quits, so that the database is made, and deletes every order; where `numbering` holds, the orders'
+    // last number goes back to 0 as well.
+    void no_orders_yet(bool numbering) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(quit());
+        const std::string kpl =
+            std::string("proc check()\n    sql delete from order_lines\n    sql delete from orders\n") +
+            (numbering ? "    sql update last_numbers set last_no = 0 where series = 'orders'\n" : "") +
+            "    dbms commit\n    call report(\"none\")\n";
+        ASSERT_EQ(ask_database(kpl), "none\r\n");
+    }
+    // With no order in the database, the first orders of Northfield Farms and Bayview are saved at once while another
+    // program holds the orders: both are kept, as 1 and 2.
+    void first_orders_of_two_customers_saved_at_once();
     // Each desk is closed from its own menu. Both have first handled all they were sent: a desk whose form has just
     // gone may still bring its frame forward, which would take the keys meant for the other.
     void quit_both() {
@@ -417,6 +444,15 @@ std::string rows_and_numbers(std::string_view table, std::string_view column, st
            from + "\n    dbms alias\n    call report(rows ## \" \" ## numbers)\n";
 }
 
+void SharedStore::first_orders_of_two_customers_saved_at_once() {
+    HWND first = nullptr;
+    HWND second = nullptr;
+    ASSERT_NO_FATAL_FAILURE(desks_at_northfield_and_bayview("PO-83", "PO-84", first, second));
+    ASSERT_NO_FATAL_FAILURE(start_holder(holding_table(source(), "orders")));
+    ASSERT_NO_FATAL_FAILURE(save_both_while_held(first, second));
+    EXPECT_EQ(ask_database(rows_and_numbers("orders", "order_no", "order_no in (1, 2)")), "2 2\r\n");
+}
+
 // Two desks save a new order each while another program writes: both saves wait their turn and are kept, under
 // numbers of their own. Before, SQLite refused the later save at once ("database is locked"), and on PostgreSQL both
 // took the same number and the later was refused.
@@ -433,28 +469,8 @@ TEST_P(SharedStore, TwoNewOrdersSavedAtOnceAreBothKept) {
 // The very first orders, of two customers, saved at once: there is no order yet whose row a save could hold, and
 // the customers are not the same. Before, PostgreSQL gave both the number 1 and refused the later.
 TEST_P(SharedStore, TheFirstOrdersOfTwoCustomersSavedAtOnceAreBothKept) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(R"(
-proc check()
-    sql delete from order_lines
-    sql delete from orders
-    sql update last_numbers set last_no = 0 where series = 'orders'
-    dbms commit
-    call report("none")
-)"),
-              "none\r\n");
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    const HWND first = take("PO-83", "CH100", "$189.00");
-    ASSERT_TRUE(first);
-    ASSERT_NO_FATAL_FAILURE(start_second());
-    ASSERT_TRUE(search(*second_, second_list_, "bayview", "1 found"));
-    const HWND second = second_takes("PO-84");
-    ASSERT_TRUE(second);
-    ASSERT_NO_FATAL_FAILURE(start_holder(holding_table(source(), "orders")));
-    ASSERT_NO_FATAL_FAILURE(save_both_while_held(first, second));
-    EXPECT_EQ(ask_database(rows_and_numbers("orders", "order_no", "order_no in (1, 2)")), "2 2\r\n");
+    ASSERT_NO_FATAL_FAILURE(no_orders_yet(true));
+    ASSERT_NO_FATAL_FAILURE(first_orders_of_two_customers_saved_at_once());
 }
 
 // Two new customers saved at once take numbers of their own. Before, both desks took the number after the highest
@@ -605,14 +621,9 @@ TEST_P(SharedServer, WithoutNumberingTwoOrdersSavedAsTheHighestGoesAreBothKept) 
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_EQ(ask_database(without_numbering), "earlier\r\n");
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    const HWND first = take("PO-97", "CH100", "$189.00");
-    ASSERT_TRUE(first);
-    ASSERT_NO_FATAL_FAILURE(start_second());
-    ASSERT_TRUE(search(*second_, second_list_, "bayview", "1 found"));
-    const HWND second = second_takes("PO-98");
-    ASSERT_TRUE(second);
+    HWND first = nullptr;
+    HWND second = nullptr;
+    ASSERT_NO_FATAL_FAILURE(desks_at_northfield_and_bayview("PO-97", "PO-98", first, second));
     ASSERT_NO_FATAL_FAILURE(start_holder(
         holding(source(), "delete from order_lines where order_no = 40\nsql delete from orders where order_no = 40",
                 "commit")));
@@ -623,28 +634,9 @@ TEST_P(SharedServer, WithoutNumberingTwoOrdersSavedAsTheHighestGoesAreBothKept) 
 // Without numbering, the very first orders of two customers saved at once: there is no order to hold, and both take
 // numbers of their own. Before, both took 1, and the server refused the later by the key.
 TEST_P(SharedServer, WithoutNumberingTheFirstOrdersOfTwoCustomersAreBothKept) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(R"(
-proc check()
-    sql delete from order_lines
-    sql delete from orders
-    dbms commit
-    call report("none")
-)"),
-              "none\r\n");
+    ASSERT_NO_FATAL_FAILURE(no_orders_yet(false));
     ASSERT_EQ(ask_database(without_numbering), "earlier\r\n");
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    const HWND first = take("PO-83", "CH100", "$189.00");
-    ASSERT_TRUE(first);
-    ASSERT_NO_FATAL_FAILURE(start_second());
-    ASSERT_TRUE(search(*second_, second_list_, "bayview", "1 found"));
-    const HWND second = second_takes("PO-84");
-    ASSERT_TRUE(second);
-    ASSERT_NO_FATAL_FAILURE(start_holder(holding_table(source(), "orders")));
-    ASSERT_NO_FATAL_FAILURE(save_both_while_held(first, second));
-    EXPECT_EQ(ask_database(rows_and_numbers("orders", "order_no", "order_no in (1, 2)")), "2 2\r\n");
+    ASSERT_NO_FATAL_FAILURE(first_orders_of_two_customers_saved_at_once());
 }
 
 class SharedSqlite : public SharedStore {};

@@ -17,6 +17,7 @@
 #include "fields/put.h"
 #include "fields/sync_groups.h"
 #include "kpl/variable.h"
+#include "menus/arrays/scroll_rec.h"
 #include "runtime/display_hook.h"
 #include "runtime/scope_guard.h"
 #include "screen/windows/extension_hooks.h"
@@ -287,6 +288,33 @@ TEST_F(Access, ArraysTiedAgainKeepWhatWasTiedToThem) {
     EXPECT_EQ(fld_sync_group_of(item), fld_sync_group_of(fixed));
     EXPECT_EQ(fld_sync_group_of(qty), fld_sync_group_of(fixed));
     EXPECT_EQ(group_count(), before + 1);
+}
+
+// When only some arrays of a group can take more rows, they all go back to the rows they had, but those that took
+// them keep the items that came with them. The next array to join evens the ring out to the most items.
+TEST_F(SessionTest, AnArrayJoiningEvensOutTheItemsOfItsGroup) {
+    open_form(R"(
+        field = [
+          {name = "top", line = 0, column = 0, length = 4, elements = 2, max_occurrences = 250},
+          {name = "low", line = 200, column = 0, length = 4, elements = 2, max_occurrences = 250},
+          {name = "late", line = 0, column = 10, length = 4, elements = 2, max_occurrences = 250},
+        ]
+        sync = [{members = ["top", "low"]}]
+    )",
+              "ring");
+    const scroll_rec& top = *field_named("top").scroll;
+    const scroll_rec& low = *field_named("low").scroll;
+    ASSERT_EQ(sm_n_fset("top", FD_ASIZE, 100), -1);
+    ASSERT_EQ(sm_n_size_of_array("low"), 2);
+    ASSERT_EQ(top.item_count, 100);
+    ASSERT_EQ(low.item_count, 2);
+
+    ASSERT_EQ(fld_sync_add_array(*fld_sync_group_of(field_named("top")), field_named("late")), 0);
+    EXPECT_EQ(low.item_count, 100);
+    EXPECT_EQ(field_named("late").scroll->item_count, 100);
+    ASSERT_EQ(sm_i_putfield("low", 99, "end"), 0);
+    ASSERT_EQ(sm_n_ascroll("top", 98), 98);
+    EXPECT_STREQ(sm_e_fptr("low", 2), "end");
 }
 
 TEST_F(Access, AWordWrappedFieldIsOneTextAndManyLines) {

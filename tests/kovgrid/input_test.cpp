@@ -126,6 +126,11 @@ TEST_F(Mouse, ADragBeyondTheWindowScrollsByItself) {
 TEST_F(Mouse, DraggingALabelsEdgeResizes) {
     add_style(KG_RESIZE_ROWS | KG_RESIZE_COLUMNS);
     answer(KGM_SHOW_RESIZE_LINE, TRUE);
+    const auto sizes = [&] { return std::pair(KGTBLGetColumnWidth(grid, 1), KGTBLGetRowHeight(grid, 2)); };
+    const std::pair unmoved = sizes();
+    click(grid, {123, 10});
+    click(grid, {20, 57});
+    EXPECT_EQ(sizes(), unmoved) << "let go where they were taken, beside the edges";
     const kg_cell_range whole_columns{4, 0, 5, 50};
     KGTBLSetSelection(grid, &whole_columns);
     drag(grid, {123, 10}, {150, 10});

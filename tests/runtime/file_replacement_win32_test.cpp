@@ -43,5 +43,18 @@ TEST_F(FileReplacementOnWindows, ADeviceIsWrittenDirectlyAndTextGetsTheSystemsLi
     EXPECT_EQ(read_directory(".")->size(), 3u) << "only the text is here";
 }
 
+// The file that takes another's place keeps its attributes.
+TEST_F(FileReplacementOnWindows, AReplacedFileKeepsItsAttributes) {
+    write("hidden", "old");
+    ASSERT_TRUE(SetFileAttributesA("hidden", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    FileReplacement replacement("hidden", OpenMode::write);
+    ASSERT_TRUE(replacement.get());
+    std::fputs("new", replacement.get());
+    EXPECT_TRUE(replacement.commit());
+    EXPECT_EQ(read_file("hidden"), "new");
+    EXPECT_TRUE(GetFileAttributesA("hidden") & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(read_directory(".")->size(), 3u) << "nothing is left beside it";
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -55,6 +55,15 @@ rw_page_spec paper(std::string_view size, int32_t orientation) {
     return layout;
 }
 
+// Puts a line of `words`, from `column` and `down` twips from the top of the page, on the device's page of `layout`.
+void put_line(rw_device_rec* device, rw_page_spec layout, int column, int32_t down, std::string_view words) {
+    rw_layout_to_twips(layout, 144, 240);
+    rw_device_set_position(device, 240, down, layout);
+    rw_output_item item = std::move(*text(column, words));
+    rw_device_put_item(device, item, layout);
+    rw_device_operation(device, &layout, DriverOp::line_end);
+}
+
 // The texts of the page that the clipboard holds, as playing its metafile writes them.
 std::vector<std::string> clipboard_texts() {
     static std::vector<std::string> texts;
@@ -112,13 +121,9 @@ protected:
         rw_device_rec* device = rw_device_open(nullptr, request);
         if (!device) return nullptr;
         for (const auto& [layout, words] : pages) {
-            rw_page_spec twips = layout;
-            twips.duplex = duplex;
-            rw_layout_to_twips(twips, 144, 240);
-            rw_device_set_position(device, 240, 720, twips);
-            rw_output_item item = std::move(*text(2, words));
-            rw_device_put_item(device, item, twips);
-            rw_device_operation(device, &twips, DriverOp::line_end);
+            rw_page_spec page = layout;
+            page.duplex = duplex;
+            put_line(device, page, 2, 720, words);
             rw_device_new_page(device);
         }
         return device;
@@ -279,23 +284,15 @@ TEST_F(PrinterTest, PrintJobOfAChildDeviceThatTurnsItsParentsPage) {
     test::ScratchDirectory::write("child.toml", "driver = \"windows\"\n");
     const std::vector<std::string> arguments{"device", "child.dev", "child.toml"};
     ASSERT_EQ(pack::run_command_line(arguments).errors, "");
-    rw_page_spec twips = paper("210 x 297mm", 0);
-    rw_layout_to_twips(twips, 144, 240);
-    const auto line = [&](rw_device_rec* device, int32_t position, std::string_view words) {
-        rw_device_set_position(device, 240, position, twips);
-        rw_output_item item = std::move(*text(2, words));
-        rw_device_put_item(device, item, twips);
-        rw_device_operation(device, &twips, DriverOp::line_end);
-    };
     rw_device_rec* parent = print("kovtest", {{paper("210 x 297mm", 0), "Parent page one"}});
     ASSERT_NE(parent, nullptr);
     rw_output_request own{.device_file = "child.dev"};
     rw_device_rec* child = rw_device_open(parent, own);
     ASSERT_NE(child, nullptr);
     ASSERT_NE(child, parent) << "a device of its own";
-    line(child, 1440, "Child page one");
+    put_line(child, paper("210 x 297mm", 0), 2, 1440, "Child page one");
     rw_device_new_page(child);
-    line(child, 720, "Child page two");
+    put_line(child, paper("210 x 297mm", 0), 2, 720, "Child page two");
     bool failed = true;
     rw_device_close(child, &failed);
     EXPECT_FALSE(failed);
@@ -329,12 +326,7 @@ TEST_F(PrinterTest, TheClipboardHoldsTheLastPageAsAMetafilePicture) {
     rw_device_rec* device = rw_device_open(nullptr, request);
     ASSERT_NE(device, nullptr);
     for (const char* words : {"first page", "last page"}) {
-        rw_page_spec twips = request.layout;
-        rw_layout_to_twips(twips, 144, 240);
-        rw_device_set_position(device, 240, 480, twips);
-        rw_output_item item = std::move(*text(1, words));
-        rw_device_put_item(device, item, twips);
-        rw_device_operation(device, &twips, DriverOp::line_end);
+        put_line(device, request.layout, 1, 480, words);
         rw_device_new_page(device);
     }
     rw_device_close(device);
@@ -399,12 +391,7 @@ TEST_F(PrinterTest, ACopyWaitsForTheClipboardAMomentAndSaysWhenItCannotHaveIt) {
         rw_device_rec* device = rw_device_open(nullptr, request);
         EXPECT_NE(device, nullptr);
         if (!device) return false;
-        rw_page_spec twips = request.layout;
-        rw_layout_to_twips(twips, 144, 240);
-        rw_device_set_position(device, 240, 480, twips);
-        rw_output_item item = std::move(*text(1, words));
-        rw_device_put_item(device, item, twips);
-        rw_device_operation(device, &twips, DriverOp::line_end);
+        put_line(device, request.layout, 1, 480, words);
         bool failed = true;
         rw_device_close(device, &failed);
         return !failed;

@@ -602,7 +602,8 @@ TEST_F(ViewerWindow, AWholePageFitsTheWindowAgainWhenItIsMaximisedOrRestored) {
 // A screen that starts maximised, minimised by the user before the viewer opens over it, is hidden while the viewer
 // shows and comes back minimised, as the user left it, once the viewer closes, though it takes the keys again. Restored
 // from its icon it is maximised again; shown again when it was not minimised, it comes back maximised. A screen that
-// the application minimises and restores through its window state does the same.
+// the application minimises and restores through its window state does the same, and its icon gets no scroll bars
+// although it was maximised for a moment.
 TEST_F(ViewerWindow, AScreenMinimisedUnderTheViewerComesBackMinimised) {
     ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
     const std::string application_keys = std::string(view_key) + "\nPF5 = \"^minimise\"\nPF6 = \"^restore\"";
@@ -657,6 +658,7 @@ proc restore()
     ASSERT_NO_FATAL_FAILURE(view_and_close());
     keep_picture("screen_minimised_by_application_under_maximised_viewer");
     EXPECT_TRUE(IsIconic(ready)) << "minimised by the application";
+    EXPECT_FALSE(GetWindowLongA(ready, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) << "an icon has no scroll bars";
     press_key(VK_F6);
     ASSERT_TRUE(wait_until([&] { return IsZoomed(ready) != FALSE; }));
     ASSERT_NO_FATAL_FAILURE(view_and_close());

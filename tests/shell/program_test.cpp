@@ -267,6 +267,31 @@ TEST_F(Shell, ScreenIsAnMdiChildInItsOwnColour) {
     EXPECT_TRUE(wait_until([&] { return Picture::of_screen(main).count(RGB(10, 200, 30)) > 10'000; }));
 }
 
+// A screen's icon is the one its settings name, and shows while the screen is minimised inside the frame: the red of
+// the warning sign, which the application's icon and the rest of a minimised screen's bar do not have.
+TEST_F(Shell, AMinimisedScreenShowsItsOwnIcon) {
+    HWND warned =
+        open_over_main("sibling", "title = 'Warned'\nsystem_menu = true\nicon = 'IDI_WARNING'\nlines = 3\ncolumns = 20",
+                       VK_F3, "Warned");
+    ASSERT_TRUE(warned);
+    HWND main = screen("Main");
+    for (HWND each : {main, warned}) ShowWindow(each, SW_MINIMIZE);
+    ASSERT_TRUE(wait_until([&] { return IsIconic(main) && IsIconic(warned); }));
+    const auto red_shown = [](HWND window) {
+        const Picture shown = Picture::of_screen(window);
+        int red = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const COLORREF colour = shown.at({x, y});
+                red += GetRValue(colour) > 160 && GetGValue(colour) < 90 && GetBValue(colour) < 90;
+            }
+        }
+        return red;
+    };
+    EXPECT_TRUE(wait_until([&] { return red_shown(warned) > 10; })) << red_shown(warned);
+    EXPECT_EQ(red_shown(main), 0);
+}
+
 TEST_F(Shell, ScreenShowsInItsOwnFont) {
     start("title = 'Large print'\nborder = true\npoint_size = 24\nlabel = [{line = 1, column = 1, text = 'Big'}]");
     HWND large = screen("Large print");

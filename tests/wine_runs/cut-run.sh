@@ -2,7 +2,7 @@
 # cut-run.sh WINE PROGRAM: runs PROGRAM's tests through the script WINE, in slots of their own. A run whose slot's Wine
 # server is killed midway fails and says so in a line that names the slot, as does a program that ends with 1 having
 # written nothing. The next run, as a second try makes it, passes in the slot whose server was killed. A program that
-# Wine ends before it starts is started again.
+# Wine ends before it starts is started again, twice at most; one that may have run, never.
 set -Eeuo pipefail
 trap 'echo "${0##*/}: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
 wine=$1 program=$2
@@ -68,22 +68,53 @@ cat "$logs/silent"
 grep -q "^scripts/wine: cmd ended with status 1 and wrote nothing (slot private-[0-9]*)$" "$logs/silent" ||
     fail "a program that wrote nothing was not told as such"
 
-# Wine ends a program before any of its code runs when it finds the place of the program's shared memory taken.
+# Wine ends a program before any of its code runs when it finds the place of the program's shared memory taken. The
+# stand-in for wine counts its starts and, while it has failures left (the file "failures"), fails a start as it is
+# told in the file "fails" before it starts the program: as Wine does before the program, or as a program that ran.
 mkdir "$logs/fake"
 cat >"$logs/fake/wine" <<'END'
 #!/usr/bin/env bash
-if [ ! -e "${0%/*}/failed" ] && [[ " $* " == *" --gtest_filter=Runs.Pass "* ]]; then
-    touch "${0%/*}/failed"
-    echo "err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018" >&2
+folder=${0%/*}
+[[ " $* " == *" --gtest_filter=Runs.Pass "* ]] || exec /usr/bin/wine "$@"
+echo >>"$folder/starts"
+failures=$(<"$folder/failures")
+if [ "$failures" -gt 0 ]; then
+    echo $((failures - 1)) >"$folder/failures"
+    printf '%b' "$(<"$folder/fails")" >&2
     exit 1
 fi
 exec /usr/bin/wine "$@"
 END
 chmod +x "$logs/fake/wine"
-PATH=$logs/fake:$PATH "$wine" --private "$program" --gtest_filter=Runs.Pass >"$logs/again" 2>&1 || {
-    cat "$logs/again" >&2
-    fail "a program that Wine ended before it started failed"
+unstarted='err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018\r\n'
+
+# fake_run FAILURES FAILS: runs Runs.Pass through the stand-in; its output is in $logs/fake/run, its status in $status.
+fake_run() {
+    echo "$1" >"$logs/fake/failures" && echo -n "$2" >"$logs/fake/fails" && rm -f "$logs/fake/starts"
+    status=0
+    PATH=$logs/fake:$PATH "$wine" --private "$program" --gtest_filter=Runs.Pass >"$logs/fake/run" 2>&1 || status=$?
+    cat "$logs/fake/run"
+    starts=$(wc -l <"$logs/fake/starts")
 }
-cat "$logs/again"
-grep -q "^scripts/wine: Wine ended .* before it started; starting it again (slot private-[0-9]*)$" "$logs/again" ||
+
+fake_run 1 "$unstarted"
+[ $status = 0 ] || fail "a program that Wine ended before it started failed"
+grep -q "^scripts/wine: Wine ended .* before it started; starting it again (slot private-[0-9]*)$" "$logs/fake/run" ||
     fail "the second start was not told"
+[ "$starts" = 2 ] || fail "a program that Wine ended before it started was started $starts times, not twice"
+
+fake_run 3 "$unstarted"
+[ $status = 1 ] || fail "a program that never started ended with $status"
+[ "$starts" = 3 ] || fail "a program that never started was started $starts times, not three"
+grep -q "^scripts/wine: .* ended with status 1 before it started, three times (slot private-[0-9]*)$" \
+    "$logs/fake/run" || fail "a program that never started was not told as such"
+
+# A program that wrote a word of its own, or one that Wine ended for another reason, may have run: it is never started
+# again, and its failure stands.
+for fails in "a word of the program's own\n$unstarted" "${unstarted}a word of the program's own\n" \
+    'err:virtual:map_view out of memory for allocation, base (nil) size 00100000\n'; do
+    fake_run 1 "$fails"
+    [ $status = 1 ] || fail "a program that may have run ended with $status ($fails)"
+    [ "$starts" = 1 ] || fail "a program that may have run was started $starts times ($fails)"
+    ! grep -q "before it started" "$logs/fake/run" || fail "a program that may have run was said not to have ($fails)"
+done

@@ -7,6 +7,7 @@
 #include "fields/edit_mask.h"
 #include "fields/field_info.h"
 #include "fields/indicators.h"
+#include "fields/sync_groups.h"
 #include "fields/text_edits.h"
 #include "menus/arrays/scrolling.h"
 #include "menus/arrays/shown_items.h"
@@ -212,7 +213,10 @@ int scrl_set_item_count(scroll_rec& scroll, int count) {
     count = std::min(count, scroll.maximum);
     if (count < scroll.last_used) announce_lost_occurrences(scroll, count);
     count = std::max(count, scroll.rows());
-    if (scroll.store && count != scroll.item_count) resize_store(scroll, count);
+    if (scroll.store && count != scroll.item_count) {
+        resize_store(scroll, count);
+        fld_sync_count_changed(scroll);
+    }
 
     const int last_first = scroll.item_count - scroll.rows() + 1;
     if (last_first < scroll.first_shown) scrl_scroll_to(scroll, last_first);

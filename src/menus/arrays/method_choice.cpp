@@ -59,6 +59,7 @@ scroll_rec* scrl_make_scrolling(field_rec& field, const ScrollSettings& settings
 int scrl_method_install(scroll_rec& scroll) {
     scroll.store.reset();
     scroll.item_count = 0;
+    fld_sync_count_changed(scroll);
     scroll.last_used = 0;
     scroll.flags.clear(ScrollFlag::last_used_valid);
     if (scroll.is_wrapped()) return scrl_wrap_install(scroll);

@@ -17,8 +17,10 @@ int client_extent(HWND window, Axis axis) {
     return axis == Axis::horizontal ? width_of(area) : height_of(area);
 }
 
-// Without `force`, a bar that would appear although nothing is scrolled is left as it is.
+// Without `force`, a bar that would appear although nothing is scrolled is left as it is. An icon gets no bars, though
+// it has no room for its contents: they are set as it is restored.
 void mw_form_scrollbars_set(mw_screen_window_rec& record, PixelSize contents, bool force) {
+    if (IsIconic(record.window)) return;
     const PixelSize whole = mw_form_client_size(record.window);
     PixelSize visible = whole;
     const auto excess = [&](Axis axis) { return std::max({contents[axis] - visible[axis], record.scroll[axis], 0}); };

@@ -12,6 +12,7 @@
 #include "fields/field_info.h"
 #include "fields/indicators.h"
 #include "fields/selection_groups.h"
+#include "fields/sync_groups.h"
 #include "menus/arrays/items.h"
 #include "menus/arrays/scrolling.h"
 #include "menus/arrays/shown_items.h"
@@ -78,6 +79,7 @@ void announce_item_count(scroll_rec& scroll, int count) {
     send_notice(PX_EV_SCROLL_BATCH_2, 1);
     send_notice(PX_EV_OCC_COUNT, count, &scroll.field->first());
     scroll.item_count = count;
+    fld_sync_count_changed(scroll);
     send_notice(PX_EV_SCROLL_BATCH_2, 0);
 }
 

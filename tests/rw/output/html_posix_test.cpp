@@ -1,13 +1,17 @@
 // HTML documents as the driver writes them, as python's parser reads them, and the pictures beside them.
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
+#include <limits>
+#include <string_view>
 
 #include <kov/properties.h>
 
 #include "java/web/web_properties.h"
 #include "objects/color_map.h"
 #include "rw/drivers/html_text.h"
+#include "rw/drivers/output_buffer.h"
 #include "rw/gui_hooks.h"
 #include "rw/output/device.h"
 #include "rw/output/output_fixture.h"
@@ -76,6 +80,20 @@ TEST(HtmlText, EscapingDivisionsCharsetsAndNames) {
     EXPECT_NE(first, html_temp_image_name("jpg"));
 }
 
+// Positions and spans come out as std::to_chars writes them, on either side of each digit count.
+TEST(OutputBuffer, NumbersAreWrittenInDecimal) {
+    for (const int64_t value :
+         {int64_t{0}, int64_t{7}, int64_t{10}, int64_t{42}, int64_t{99}, int64_t{100}, int64_t{305}, int64_t{999},
+          int64_t{1000}, int64_t{1009}, int64_t{4710}, int64_t{9999}, int64_t{10000}, int64_t{123456}, int64_t{-1},
+          int64_t{-10000}, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()}) {
+        char ours[20];
+        char theirs[20];
+        const std::string_view written(ours, static_cast<size_t>(rw_put_number(ours, value) - ours));
+        EXPECT_EQ(written, std::string_view(
+                               theirs, static_cast<size_t>(std::to_chars(theirs, theirs + 20, value).ptr - theirs)));
+    }
+}
+
 class Html : public OutputTest {};
 
 TEST_F(Html, PagesAreTablesOfCellsAndAPictureIsExportedOnce) {
@@ -126,6 +144,117 @@ TEST_F(Html, PagesAreTablesOfCellsAndAPictureIsExportedOnce) {
     ASSERT_EQ(std::sscanf(colour.c_str(), "0:%d %d", &red, &green), 2) << colour;
     EXPECT_GT(red, 230);
     EXPECT_LT(green, 25);
+}
+
+// The document below as it has long been written, each line ending in a carriage return and a line feed.
+constexpr const char* old_document = R"(<html>
+<head>
+<meta http-equiv="Content-type" content="text/html;charset=windows-1252">
+<title>Report</title>  </head>
+<body >
+<h3><a name="ROPAGE1"></a><hr><table width="100%"><tr><td>
+<img alt="Previous" src="rwwebpui.gif" style="border:0"><a href="#ROPAGE2"><img alt="Next" src="rwwebpgd.gif" style="border:0"></a>
+<img alt="Top" src="rwwebtpi.gif" style="border:0"><a href="#ROINDEX"><img alt="Index" src="rwwebind.gif" style="border:0"></a></td>
+</tr></table><hr></h3>
+<table cellspacing=0 cellpadding=0>
+<tr>
+<td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td>
+<td>&nbsp;</td><td>&nbsp;</td></tr>
+
+<tr><td colspan=12>&nbsp;</td></tr>
+<tr><td nowrap colspan=12 valign=baseline>a&lt;b&gt;&amp;&quot;c&quot;&nbsp;d
+e</td>
+<td nowrap valign=baseline><div class="sm_fontstyle" style="font-family:'Times New Roman';font-weight:bold;font-style:italic">Bold</div></td>
+
+</tr>
+<tr><td colspan=1>&nbsp;</td><td nowrap colspan=7 valign=baseline><div class="sm_fontstyle" style="text-decoration:underline"><b>
+in&nbsp;&nbsp;two
+</b></div></td>
+</tr></table>
+<h3><a name="ROPAGE2"></a><hr><table width="100%"><tr><td>
+<a href="#ROPAGE1"><img alt="Previous" src="rwwebpgu.gif" style="border:0"></a>
+<a href="#ROPAGE3"><img alt="Next" src="rwwebpgd.gif" style="border:0"></a>
+<a href="#ROPAGE1"><img alt="Top" src="rwwebtop.gif" style="border:0"></a>
+<a href="#ROINDEX"><img alt="Index" src="rwwebind.gif" style="border:0"></a></td>
+</tr></table><hr></h3>
+<table cellspacing=0 cellpadding=0>
+<tr>
+<td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td>
+<td>&nbsp;</td><td>&nbsp;</td></tr>
+
+<tr><td colspan=12>&nbsp;</td></tr>
+</table>
+<h3><a name="ROPAGE3"></a><hr><table width="100%"><tr><td>
+<a href="#ROPAGE2"><img alt="Previous" src="rwwebpgu.gif" style="border:0"></a>
+<a href="#ROPAGE4"><img alt="Next" src="rwwebpgd.gif" style="border:0"></a>
+<a href="#ROPAGE1"><img alt="Top" src="rwwebtop.gif" style="border:0"></a>
+<a href="#ROINDEX"><img alt="Index" src="rwwebind.gif" style="border:0"></a></td>
+</tr></table><hr></h3>
+<table cellspacing=0 cellpadding=0>
+<tr>
+<td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td>
+<td>&nbsp;</td><td>&nbsp;</td></tr>
+
+<tr><td colspan=12>&nbsp;</td></tr>
+<tr><td nowrap colspan=12 valign=baseline>a&lt;b&gt;&amp;&quot;c&quot;&nbsp;d
+e</td>
+<td nowrap valign=baseline><div class="sm_fontstyle" style="font-family:'Times New Roman';font-weight:bold;font-style:italic">Bold</div></td>
+
+</tr>
+<tr><td colspan=1>&nbsp;</td><td nowrap colspan=7 valign=baseline><div class="sm_fontstyle" style="text-decoration:underline"><b>
+in&nbsp;&nbsp;two
+</b></div></td>
+</tr></table>
+<h3><a name="ROPAGE4"></a><hr><table width="100%"><tr><td>
+<a href="#ROPAGE3"><img alt="Previous" src="rwwebpgu.gif" style="border:0"></a>
+<a href="#ROPAGE5"><img alt="Next" src="rwwebpgd.gif" style="border:0"></a>
+<a href="#ROPAGE1"><img alt="Top" src="rwwebtop.gif" style="border:0"></a>
+<a href="#ROINDEX"><img alt="Index" src="rwwebind.gif" style="border:0"></a></td>
+</tr></table><hr></h3>
+<table cellspacing=0 cellpadding=0>
+<tr>
+<td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td>
+<td>&nbsp;</td><td>&nbsp;</td></tr>
+</table>
+<a name="ROINDEX"></a><hr><p>
+<table border=0 width="100%"><tr><td>
+<h3><table border=1>
+<tr><td valign=middle rowspan=1>Page Index</td>
+<td center><a href="#ROPAGE1">1</a></td>
+<td center><a href="#ROPAGE2">2</a></td>
+<td center><a href="#ROPAGE3">3</a></td>
+<td center><a href="#ROPAGE4">4</a></td>
+</tr></table></h3>
+</td></tr></table><hr>
+<br><br><br></body></html>
+)";
+
+// Every byte of a document of styled texts, markup with line feeds, characters that have entities and positions of
+// one to five digits, across two pages, as the driver has long written it.
+TEST_F(Html, ADocumentComesOutByteForByteAsBefore) {
+    ASSERT_TRUE(open("html", "r.html", page(3, 12)));
+    const auto with_markup = [](rw_item_ptr item, std::string prefix, std::string suffix) {
+        item->web = std::make_unique<rw_web_data_rec>();
+        item->web->properties = {{PR_PREFIX_MARKUP, std::move(prefix)}, {PR_SUFFIX_MARKUP, std::move(suffix)}};
+        return item;
+    };
+    for (int page = 0; page < 2; ++page) {
+        rw_output_put_item(out, text_item(0, "a<b>&\"c\" d\ne"));
+        rw_output_put_item(out, text_item(9, "Bold", rw_style::bold | rw_style::italic, "Times New Roman"));
+        ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
+        rw_output_put_item(out, with_markup(text_item(1, "in  two", rw_style::underline), "<b>\n", "\n</b>"));
+        auto wide = text_item(3, "x");
+        wide->x = 12345;
+        rw_output_put_item(out, std::move(wide));
+        ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
+        rw_output_put_item(out, text_item(2, ""));
+        ASSERT_EQ(rw_output_line(out, nullptr, 1000), 0);
+        if (page == 0) rw_output_end_page(out, false);
+    }
+    ASSERT_EQ(finish(), 0);
+    std::string expected;
+    for (const char c : std::string_view(old_document)) expected += c == '\n' ? "\r\n" : std::string(1, c);
+    EXPECT_EQ(contents("r.html"), expected);
 }
 
 // Prints, as python's parser reads them, the head's links, the body's attributes, the object links, pictures, rules,

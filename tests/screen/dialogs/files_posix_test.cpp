@@ -47,5 +47,22 @@ TEST_F(FileCopies, ALinkIsWrittenThrough) {
     EXPECT_EQ(read_file("target"), "new");
 }
 
+// The copy that replaces a file keeps its access rights; a file of two names is written through, so both have the copy.
+TEST_F(FileCopies, AReplacedFileKeepsItsRightsAndItsOtherNames) {
+    namespace fs = std::filesystem;
+    write("source", "new");
+    write("private", "old");
+    fs::permissions("private", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(sm_file_copy("source", "private", "b"), 0);
+    EXPECT_EQ(read_file("private"), "new");
+    EXPECT_EQ(fs::status("private").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    write("target", "old");
+    fs::create_hard_link("target", "second name");
+    EXPECT_EQ(sm_file_copy("source", "target", "t"), 0);
+    EXPECT_EQ(read_file("second name"), "new");
+    EXPECT_EQ(fs::hard_link_count("target"), 2u);
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -84,36 +84,46 @@ void open_b_over_its_kept_second_instance() {
     ASSERT_EQ(sm_close_window(), 0);
 }
 
-// How many times the customer field of each screen was entered and not left since, kept without allocating.
-std::array<std::pair<ScreenHandle, int>, 16> entries{};
+// How many times something of each screen was entered and not left since, kept without allocating.
+class EntryCounts {
+public:
+    // Counts an entry to the current screen's, or a leaving, by the hook's flags.
+    void count(int flags) {
+        const ScreenHandle screen = current_screen->handle;
+        auto slot = std::ranges::find(slots_, screen, &std::pair<ScreenHandle, int>::first);
+        if (slot == slots_.end()) slot = std::ranges::find(slots_, std::pair<ScreenHandle, int>{});
+        slot->first = screen;
+        slot->second += flags & K_ENTRY ? 1 : -1;
+    }
+    int open(ScreenHandle screen) const {
+        const auto slot = std::ranges::find(slots_, screen, &std::pair<ScreenHandle, int>::first);
+        return slot == slots_.end() ? 0 : slot->second;
+    }
+
+private:
+    std::array<std::pair<ScreenHandle, int>, 16> slots_{};
+};
+
+// Of the customer field of each screen.
+EntryCounts entries;
 
 int count(int, char*, int, int flags) {
-    const ScreenHandle screen = current_screen->handle;
-    auto slot = std::ranges::find(entries, screen, &std::pair<ScreenHandle, int>::first);
-    if (slot == entries.end()) slot = std::ranges::find(entries, std::pair<ScreenHandle, int>{});
-    slot->first = screen;
-    slot->second += flags & K_ENTRY ? 1 : -1;
+    entries.count(flags);
     return 0;
 }
 
-// How many times each screen was entered and not left since, kept without allocating.
-std::array<std::pair<ScreenHandle, int>, 16> screen_entries{};
+// Of each screen.
+EntryCounts screen_entries;
 
 int count_screen(char*, int flags) {
-    const ScreenHandle screen = current_screen->handle;
-    auto slot = std::ranges::find(screen_entries, screen, &std::pair<ScreenHandle, int>::first);
-    if (slot == screen_entries.end()) slot = std::ranges::find(screen_entries, std::pair<ScreenHandle, int>{});
-    slot->first = screen;
-    slot->second += flags & K_ENTRY ? 1 : -1;
+    screen_entries.count(flags);
     return 0;
 }
 
 // Each open screen has had its entry and exit function run alike, and once more on entry while it counts as entered.
 bool screens_balanced() {
     for (const screen_rec* screen : win_open_screens()) {
-        const auto slot = std::ranges::find(screen_entries, screen->handle, &std::pair<ScreenHandle, int>::first);
-        const int open_entries = slot == screen_entries.end() ? 0 : slot->second;
-        if (open_entries != (screen->has(ScreenFlag::entered) ? 1 : 0)) return false;
+        if (screen_entries.open(screen->handle) != (screen->has(ScreenFlag::entered) ? 1 : 0)) return false;
     }
     return true;
 }
@@ -122,9 +132,7 @@ bool screens_balanced() {
 // entered: none is skipped and none runs twice.
 bool entries_balanced() {
     for (const screen_rec* screen : win_open_screens()) {
-        const auto slot = std::ranges::find(entries, screen->handle, &std::pair<ScreenHandle, int>::first);
-        const int open_entries = slot == entries.end() ? 0 : slot->second;
-        if (open_entries != (screen->entered.field_number != 0 ? 1 : 0)) return false;
+        if (entries.open(screen->handle) != (screen->entered.field_number != 0 ? 1 : 0)) return false;
     }
     return true;
 }
