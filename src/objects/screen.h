@@ -161,6 +161,11 @@ struct screen_rec : object_rec {
     screen_rec* above = nullptr;
     // While the screen waits off the stack to be freed, because memory ran out as it had to go: the next one waiting.
     screen_rec* next_set_aside = nullptr;
+    // The database hook heard the screen entered, and has not heard it left since.
+    bool entry_told = false;
+    // The module ran for an opening of the kept screen that memory running out cut short: it stays with the screen for
+    // the next try, and does not run again.
+    bool module_ran_for_next_try = false;
 };
 
 // The window stack, linked through `below` and `above`. `current_screen` is the screen that the data calls address:

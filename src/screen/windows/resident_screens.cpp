@@ -90,6 +90,8 @@ void reset_fields(screen_rec& screen) {
 // the open fails as one that read the screen would.
 void keep_again(screen_rec& screen, std::string_view key) noexcept {
     if (win_stack_number(screen) >= 0) {
+        // Its module has run for this opening; the next try goes on with it.
+        screen.module_ran_for_next_try = screen.kpl_module != nullptr;
         current_screen = &screen;
         win_put_back_screen();
         return;

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include <kov/cursor.h>
 #include <kov/events.h>
@@ -73,17 +74,24 @@ void with_screen_change_undone_on_failure(screen_rec& screen, Steps steps) {
     }
 }
 
+// A kept screen whose opening memory cut short keeps the module that ran, and it does not run again.
+void run_screen_module(screen_rec& screen) {
+    if (std::exchange(screen.module_ran_for_next_try, false) && screen.kpl_module) return;
+    if (call_database_hook(DatabaseEvent::is_only_listing) == 0) kpl_run_screen_module(screen);
+}
+
 void run_entry_functions(screen_rec& screen, int hook_flags) {
     const ScreenHandle handle = screen.handle;
     trace(ScreenTrace::entry, screen.name.c_str());
     screen.flags.set(ScreenFlag::entered);
+    const bool exposure = (hook_flags & K_EXPOSE) != 0;
 
     with_screen_change_undone_on_failure(screen, [&] {
-        if (!(hook_flags & K_EXPOSE) && screen.items.has(ItemCode::kpl_source) &&
-            call_database_hook(DatabaseEvent::is_only_listing) == 0) {
-            kpl_run_screen_module(screen);
+        if (!exposure && screen.items.has(ItemCode::kpl_source)) run_screen_module(screen);
+        // A database hook that heard the entry before memory cut it short hears no second one.
+        if (is_current_screen(handle) && !(!exposure && screen.entry_told)) {
+            scr_announce_screen_event(screen, hook_flags);
         }
-        if (is_current_screen(handle)) scr_announce_screen_event(screen, hook_flags);
         if (is_current_screen(handle) && has_automatic_function(screen)) run_automatic_function(screen, hook_flags);
         if (is_current_screen(handle)) run_named_function(screen, ItemCode::screen_entry_function, hook_flags);
     });
@@ -152,8 +160,12 @@ void enter_current_field(screen_rec& screen, Exposure cause) {
 
 }  // namespace
 
-void scr_announce_screen_event(const screen_rec& screen, int hook_flags) {
+void scr_announce_screen_event(screen_rec& screen, int hook_flags) {
     const std::string name = screen.name;
+    if (!(hook_flags & K_EXPOSE)) {
+        if (hook_flags & K_ENTRY) screen.entry_told = true;
+        if (hook_flags & K_EXIT) screen.entry_told = false;
+    }
     call_database_hook(DatabaseEvent::screen_event, hook_flags, 0, 0, name.c_str());
 }
 
@@ -216,7 +228,7 @@ void scr_screen_entry() {
 void scr_cover_current_screen() {
     if (!current_screen || current_screen->has(ScreenFlag::internal)) return;
 
-    const screen_rec& screen = *current_screen;
+    screen_rec& screen = *current_screen;
     const ScreenHandle handle = screen.handle;
     inp_leave_field(window_change_reason, false, nullptr);
     // A screen that waits for its refill holds older values than the blocks do.

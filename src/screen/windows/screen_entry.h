@@ -25,7 +25,7 @@ enum class Exposure {
 void scr_expose_current_screen(Exposure cause);
 
 // Tells the database hook that the screen is entered, left, covered or uncovered.
-void scr_announce_screen_event(const screen_rec& screen, int hook_flags);
+void scr_announce_screen_event(screen_rec& screen, int hook_flags);
 
 // Refills the screen's fields from the local data blocks if that is due. Memory running out is thrown to the caller;
 // the screen then stays due for its refill.

@@ -233,11 +233,14 @@ void free_current_screen(Freeing& freeing) {
         if (!display_hook) win_invalidate(screen);
     });
     display_state.full_repaint = true;
-    step([&screen] { kpl_detach_screen_module(screen); });
+    // The module of an opening cut short stays with a kept screen, for the next try.
+    const bool module_for_next_try = screen.module_ran_for_next_try;
+    if (!module_for_next_try) step([&screen] { kpl_detach_screen_module(screen); });
 
     // A report run that works on the screen frees its records itself, once it has stopped.
     const bool held_by_run = call_report_hook(ReportEvent::screen_closed, 0, &screen) == 1;
     const bool kept = !held_by_run && freeing.keep(screen, step);
+    if (module_for_next_try && !kept) step([&screen] { kpl_detach_screen_module(screen); });
     step([&screen, kept] { send_notice(PX_EV_FORM_CLOSE, kept, &screen); });
     if (!kept) remove_field_menus(screen, step);
     const bool had_menu = menu_has_menu_attr(screen);
@@ -325,6 +328,9 @@ void take_away_current_window(Keeping keeping) noexcept {
     const ScreenHandle handle = current_screen->handle;
     const bool was_internal = current_screen->has(ScreenFlag::internal);
     try {
+        // A database hook that heard the screen entered hears it leave.
+        if (current_screen->entry_told) scr_announce_screen_event(*current_screen, closing_flags);
+        if (!is_current_screen(handle)) return;
         remove_current_window(keeping);
         return;
     } catch (const std::exception& failure) {

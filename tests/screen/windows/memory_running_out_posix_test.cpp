@@ -9,6 +9,7 @@
 #include <list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <kov/cursor.h>
@@ -25,6 +26,7 @@
 #include "fields/local_data_blocks.h"
 #include "kovpack/compilers.h"
 #include "kpl/functions/registry.h"
+#include "kpl/functions/rows.h"
 #include "kpl/trace/trace_hook.h"
 #include "menus/menu/manager.h"
 #include "objects/ids.h"
@@ -49,6 +51,7 @@ constexpr const char* fields = R"(
     entry_function = "count_screen"
     exit_function = "count_screen"
     kpl = """
+    call module_ran()
     proc unused()
         return 0
     """
@@ -148,8 +151,45 @@ void note_screen_event(std::array<ScreenHandle, 16>& list, int flags, int adds, 
     if ((flags & removes) == removes && told != list.end()) *told = ScreenHandle{};
 }
 
+// How many screens of each name the database hook was told entered and not left since, kept without allocating. The
+// hook knows a screen by its name alone.
+std::array<std::pair<std::array<char, 8>, int>, 8> told_entered{};
+// Entries told while as many screens of the name as are open had been told entered and not left.
+int told_twice = 0;
+
+std::array<char, 8> short_name(const screen_rec& screen) {
+    std::array<char, 8> name{};
+    screen.name.copy(name.data(), name.size() - 1);
+    return name;
+}
+
+int open_named(const std::array<char, 8>& name) {
+    int open = 0;
+    for (const screen_rec* screen = stack_top; screen; screen = screen->below) open += short_name(*screen) == name;
+    return open;
+}
+
+void hear_entry_and_exit(int flags) {
+    if (flags & K_EXPOSE) return;
+    const std::array<char, 8> name = short_name(*current_screen);
+    auto slot = std::ranges::find(told_entered, name, &std::pair<std::array<char, 8>, int>::first);
+    if (slot == told_entered.end()) slot = std::ranges::find(told_entered, std::array<char, 8>{}, &std::pair<std::array<char, 8>, int>::first);
+    slot->first = name;
+    if (flags & K_ENTRY && ++slot->second > open_named(name)) ++told_twice;
+    if (flags & K_EXIT && slot->second > 0) --slot->second;
+}
+
+// How many times a screen's module ran, for the one test that watches it.
+int module_runs = 0;
+
+int module_ran() {
+    ++module_runs;
+    return 0;
+}
+
 int watch_database(DatabaseEvent event, int flags, int, int, const void*) {
     if (event != DatabaseEvent::screen_event || !current_screen) return 0;
+    hear_entry_and_exit(flags);
     if (flags & K_EXPOSE) {
         note_screen_event(told_covered, flags, K_EXPOSE | K_EXIT, K_EXPOSE | K_ENTRY);
         return 0;
@@ -229,6 +269,7 @@ protected:
         define_screen("m", std::string(fields) + "menu_name = 'bar'\n");
         install_functions(HookKind::field, {hook_row("count", count)});
         install_functions(HookKind::screen, {hook_row("count_screen", count_screen)});
+        install_kpl_functions({KPL_FUNCTION(module_ran, "()")});
         database_hook = watch_database;
     }
     ~MemoryRunningOut() override {
@@ -245,6 +286,8 @@ protected:
         screen_entries = {};
         told_closed = {};
         told_covered = {};
+        told_entered = {};
+        told_twice = 0;
         sm_unsvscreen(resident, 1);
         for (const char* name : {"customer", "city"}) sm_n_ldb_putfield(name, "block", "initial");
         for (int occurrence = 1; occurrence <= 3; ++occurrence)
@@ -375,13 +418,41 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
             if (current_screen && current_screen->has(ScreenFlag::entry_pending))
                 scr_refill_if_pending(*current_screen);
             const bool sound = (taken || left) && told && current && balanced && again == 0 && stack() == road.taken &&
-                               shown() == typed;
+                               shown() == typed && told_twice == 0;
             EXPECT_TRUE(sound) << result << ", " << after << (told ? "" : ", not told once")
                                << (balanced ? "" : ", screen or field functions or database hook unbalanced")
+                               << (told_twice == 0 ? "" : ", the database hook told an entry twice")
                                << "; again " << again << ", " << stack() << ": " << testing::PrintToString(shown());
             if (!sound) break;
         }
     }
+}
+
+// A kept screen whose opening memory cut short after its module ran is kept again with the module, which the next
+// opening does not run a second time; the database hook hears it leave in between.
+TEST_F(MemoryRunningOut, AKeptScreenOpenedAgainAfterItsEntryRanOutRunsItsModuleOnce) {
+    int cut_short_after_the_module = 0;
+    for (long allocation = 1;; ++allocation) {
+        SCOPED_TRACE(allocation);
+        reset();
+        sm_svscreen(resident, 1);
+        ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+        ASSERT_EQ(sm_close_window(), 0);
+        module_runs = 0;
+
+        fail_allocation(allocation);
+        const int result = sm_r_window("b", 1, 1);
+        if (!stop_failing_allocations()) break;
+        EXPECT_EQ(told_twice, 0);
+        if (result == 0 || module_runs != 1 || !scr_resident_kept("b")) continue;
+
+        ++cut_short_after_the_module;
+        ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+        EXPECT_EQ(module_runs, 1);
+        EXPECT_NE(current_screen->kpl_module, nullptr);
+        EXPECT_EQ(told_twice, 0);
+    }
+    EXPECT_GT(cut_short_after_the_module, 0);
 }
 
 TEST_F(MemoryRunningOut, TheScreenBeneathIsEnteredWhenItsRefillRunsOut) {
