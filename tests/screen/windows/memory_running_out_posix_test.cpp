@@ -173,7 +173,8 @@ void hear_entry_and_exit(int flags) {
     if (flags & K_EXPOSE) return;
     const std::array<char, 8> name = short_name(*current_screen);
     auto slot = std::ranges::find(told_entered, name, &std::pair<std::array<char, 8>, int>::first);
-    if (slot == told_entered.end()) slot = std::ranges::find(told_entered, std::array<char, 8>{}, &std::pair<std::array<char, 8>, int>::first);
+    if (slot == told_entered.end())
+        slot = std::ranges::find(told_entered, std::array<char, 8>{}, &std::pair<std::array<char, 8>, int>::first);
     slot->first = name;
     if (flags & K_ENTRY && ++slot->second > open_named(name)) ++told_twice;
     if (flags & K_EXIT && slot->second > 0) --slot->second;
@@ -421,8 +422,8 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
                                shown() == typed && told_twice == 0;
             EXPECT_TRUE(sound) << result << ", " << after << (told ? "" : ", not told once")
                                << (balanced ? "" : ", screen or field functions or database hook unbalanced")
-                               << (told_twice == 0 ? "" : ", the database hook told an entry twice")
-                               << "; again " << again << ", " << stack() << ": " << testing::PrintToString(shown());
+                               << (told_twice == 0 ? "" : ", the database hook told an entry twice") << "; again "
+                               << again << ", " << stack() << ": " << testing::PrintToString(shown());
             if (!sound) break;
         }
     }
