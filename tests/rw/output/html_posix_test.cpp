@@ -146,8 +146,32 @@ TEST_F(Html, PagesAreTablesOfCellsAndAPictureIsExportedOnce) {
     EXPECT_LT(green, 25);
 }
 
-// The document below as it has long been written, each line ending in a carriage return and a line feed.
-constexpr const char* old_document = R"(<html>
+// The grid of twelve columns that each page of the document below opens with, the blank row under it, and the texts
+// that pages 1 and 3 carry.
+constexpr std::string_view page_columns = R"(<table cellspacing=0 cellpadding=0>
+<tr>
+<td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td>
+<td>&nbsp;</td><td>&nbsp;</td></tr>
+)";
+constexpr std::string_view blank_row = R"(
+<tr><td colspan=12>&nbsp;</td></tr>
+)";
+constexpr std::string_view page_texts = R"(<tr><td nowrap colspan=12 valign=baseline>a&lt;b&gt;&amp;&quot;c&quot;&nbsp;d
+e</td>
+<td nowrap valign=baseline><div class="sm_fontstyle" style="font-family:'Times New Roman';font-weight:bold;font-style:italic">Bold</div></td>
+
+</tr>
+<tr><td colspan=1>&nbsp;</td><td nowrap colspan=7 valign=baseline><div class="sm_fontstyle" style="text-decoration:underline"><b>
+in&nbsp;&nbsp;two
+</b></div></td>
+</tr></table>
+)";
+
+// The document as it has long been written, each line ending in a line feed; the test gives each a carriage return.
+std::string old_document() {
+    const std::string empty_page = std::string(page_columns) + std::string(blank_row);
+    const std::string page_of_texts = empty_page + std::string(page_texts);
+    return R"(<html>
 <head>
 <meta http-equiv="Content-type" content="text/html;charset=windows-1252">
 <title>Report</title>  </head>
@@ -156,66 +180,30 @@ constexpr const char* old_document = R"(<html>
 <img alt="Previous" src="rwwebpui.gif" style="border:0"><a href="#ROPAGE2"><img alt="Next" src="rwwebpgd.gif" style="border:0"></a>
 <img alt="Top" src="rwwebtpi.gif" style="border:0"><a href="#ROINDEX"><img alt="Index" src="rwwebind.gif" style="border:0"></a></td>
 </tr></table><hr></h3>
-<table cellspacing=0 cellpadding=0>
-<tr>
-<td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td>
-<td>&nbsp;</td><td>&nbsp;</td></tr>
-
-<tr><td colspan=12>&nbsp;</td></tr>
-<tr><td nowrap colspan=12 valign=baseline>a&lt;b&gt;&amp;&quot;c&quot;&nbsp;d
-e</td>
-<td nowrap valign=baseline><div class="sm_fontstyle" style="font-family:'Times New Roman';font-weight:bold;font-style:italic">Bold</div></td>
-
-</tr>
-<tr><td colspan=1>&nbsp;</td><td nowrap colspan=7 valign=baseline><div class="sm_fontstyle" style="text-decoration:underline"><b>
-in&nbsp;&nbsp;two
-</b></div></td>
-</tr></table>
-<h3><a name="ROPAGE2"></a><hr><table width="100%"><tr><td>
+)" + page_of_texts +
+           R"(<h3><a name="ROPAGE2"></a><hr><table width="100%"><tr><td>
 <a href="#ROPAGE1"><img alt="Previous" src="rwwebpgu.gif" style="border:0"></a>
 <a href="#ROPAGE3"><img alt="Next" src="rwwebpgd.gif" style="border:0"></a>
 <a href="#ROPAGE1"><img alt="Top" src="rwwebtop.gif" style="border:0"></a>
 <a href="#ROINDEX"><img alt="Index" src="rwwebind.gif" style="border:0"></a></td>
 </tr></table><hr></h3>
-<table cellspacing=0 cellpadding=0>
-<tr>
-<td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td>
-<td>&nbsp;</td><td>&nbsp;</td></tr>
-
-<tr><td colspan=12>&nbsp;</td></tr>
-</table>
+)" + empty_page +
+           R"(</table>
 <h3><a name="ROPAGE3"></a><hr><table width="100%"><tr><td>
 <a href="#ROPAGE2"><img alt="Previous" src="rwwebpgu.gif" style="border:0"></a>
 <a href="#ROPAGE4"><img alt="Next" src="rwwebpgd.gif" style="border:0"></a>
 <a href="#ROPAGE1"><img alt="Top" src="rwwebtop.gif" style="border:0"></a>
 <a href="#ROINDEX"><img alt="Index" src="rwwebind.gif" style="border:0"></a></td>
 </tr></table><hr></h3>
-<table cellspacing=0 cellpadding=0>
-<tr>
-<td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td>
-<td>&nbsp;</td><td>&nbsp;</td></tr>
-
-<tr><td colspan=12>&nbsp;</td></tr>
-<tr><td nowrap colspan=12 valign=baseline>a&lt;b&gt;&amp;&quot;c&quot;&nbsp;d
-e</td>
-<td nowrap valign=baseline><div class="sm_fontstyle" style="font-family:'Times New Roman';font-weight:bold;font-style:italic">Bold</div></td>
-
-</tr>
-<tr><td colspan=1>&nbsp;</td><td nowrap colspan=7 valign=baseline><div class="sm_fontstyle" style="text-decoration:underline"><b>
-in&nbsp;&nbsp;two
-</b></div></td>
-</tr></table>
-<h3><a name="ROPAGE4"></a><hr><table width="100%"><tr><td>
+)" + page_of_texts +
+           R"(<h3><a name="ROPAGE4"></a><hr><table width="100%"><tr><td>
 <a href="#ROPAGE3"><img alt="Previous" src="rwwebpgu.gif" style="border:0"></a>
 <a href="#ROPAGE5"><img alt="Next" src="rwwebpgd.gif" style="border:0"></a>
 <a href="#ROPAGE1"><img alt="Top" src="rwwebtop.gif" style="border:0"></a>
 <a href="#ROINDEX"><img alt="Index" src="rwwebind.gif" style="border:0"></a></td>
 </tr></table><hr></h3>
-<table cellspacing=0 cellpadding=0>
-<tr>
-<td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td>
-<td>&nbsp;</td><td>&nbsp;</td></tr>
-</table>
+)" + std::string(page_columns) +
+           R"(</table>
 <a name="ROINDEX"></a><hr><p>
 <table border=0 width="100%"><tr><td>
 <h3><table border=1>
@@ -228,6 +216,7 @@ in&nbsp;&nbsp;two
 </td></tr></table><hr>
 <br><br><br></body></html>
 )";
+}
 
 // Every byte of a document of styled texts, markup with line feeds, characters that have entities and positions of
 // one to five digits, across two pages, as the driver has long written it.
@@ -253,7 +242,7 @@ TEST_F(Html, ADocumentComesOutByteForByteAsBefore) {
     }
     ASSERT_EQ(finish(), 0);
     std::string expected;
-    for (const char c : std::string_view(old_document)) expected += c == '\n' ? "\r\n" : std::string(1, c);
+    for (const char c : old_document()) expected += c == '\n' ? "\r\n" : std::string(1, c);
     EXPECT_EQ(contents("r.html"), expected);
 }
 
