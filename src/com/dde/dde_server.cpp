@@ -93,11 +93,11 @@ bool accept_connect(DdeState& state, HSZ topic, HSZ service, bool same_instance)
     const std::string text = dde_string_text(state.instance, topic);
     const std::string_view name = topic_name_of(text);
     const screen_rec* found = select_topic(name);
-    // No screen is opened while the program connects, nor brought up or opened while a dialog is up or another
-    // program is called: the code that waits there goes on with its screens once it is answered, and a screen over
-    // them or in their place would take that work. A conversation on a screen that is open is taken all the same.
+    // No screen is brought up or opened while a dialog is up or another program is called, our own connects
+    // included: the code that waits there goes on with its screens once it is answered, and a screen over them or in
+    // their place would take that work. A conversation on a screen that is open is taken all the same.
     const bool held = ScreenHold::any();
-    const auto may_open = [&] { return !state.busy && !held && screen_exists(name); };
+    const auto may_open = [&] { return !held && screen_exists(name); };
     if (text.starts_with('&')) return may_open() && sm_jwindow(text.c_str()) == 0;
     if (found && (held || current_screen == found)) return true;
     return may_open() && sm_r_form(text.c_str()) == 0;

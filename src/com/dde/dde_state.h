@@ -136,7 +136,6 @@ struct DdeState {
     UINT xltable_format = 0;
     bool server_off = false;
     bool client_off = false;
-    bool busy = false;  // while this program connects, so that its own server opens no screen meanwhile
     int next_list_id = 1;
     std::list<DdeServerConversation> server_conversations;
     std::list<DdeConversationList> conversation_lists;
