@@ -140,7 +140,9 @@ void set_cursor(Grid& grid) {
 // Nothing when the default procedure is to handle the message, or to handle it too.
 std::optional<LRESULT> handle_input(Grid& grid, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-        case WM_KEYDOWN: return on_key_down(grid, wparam) ? std::optional<LRESULT>(0) : std::nullopt;
+        case WM_KEYDOWN:
+            if (wparam == VK_ESCAPE && on_escape(grid)) return 0;
+            return on_key_down(grid, wparam) ? std::optional<LRESULT>(0) : std::nullopt;
         case WM_CHAR: on_character(grid, wparam, lparam); return 0;
         case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
         case WM_MOUSEMOVE:
@@ -150,6 +152,7 @@ std::optional<LRESULT> handle_input(Grid& grid, UINT message, WPARAM wparam, LPA
         case WM_LBUTTONDBLCLK: handle_mouse(grid, message, wparam, lparam); return 0;
         case WM_NCMOUSEMOVE: mouse_is_over_cells = false; return std::nullopt;
         case WM_SETCURSOR: set_cursor(grid); return 0;
+        case WM_CAPTURECHANGED: on_capture_lost(grid, reinterpret_cast<HWND>(lparam)); return 0;
         case WM_TIMER: on_auto_scroll_timer(grid); return 0;
         case WM_HSCROLL: scroll(grid, on_horizontal_scroll, wparam, lparam); return 0;
         case WM_VSCROLL: scroll(grid, on_vertical_scroll, wparam, lparam); return 0;
