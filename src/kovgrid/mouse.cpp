@@ -231,6 +231,8 @@ void on_mouse_move(Grid& grid, POINT point) {
 void on_button_down(Grid& grid, WPARAM keys, POINT point) {
     if (grid.tracking.state != TrackState::none) on_button_up(grid, point, true);  // its release went elsewhere
     SetCapture(grid.window);
+    // What the press is on, whatever the last move said: a report of a move can come late.
+    test_hit(grid, point);
     switch (grid.tracking.hit) {
         case KG_HIT_NONE: return;
         case KG_HIT_ROW_EDGE: return begin_resizing(grid, TrackState::row_size, point);
@@ -277,6 +279,12 @@ bool on_escape(Grid& grid) {
 
 void on_capture_lost(Grid& grid, HWND new_holder) {
     if (new_holder != grid.window && grid.tracking.state != TrackState::none) on_button_up(grid, {}, true);
+}
+
+void follow_cursor(Grid& grid) {
+    POINT point{};
+    if (grid.tracking.state == TrackState::none && GetCursorPos(&point) && ScreenToClient(grid.window, &point))
+        test_hit(grid, point);
 }
 
 void on_auto_scroll_timer(Grid& grid) {

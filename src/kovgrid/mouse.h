@@ -15,6 +15,8 @@ void on_button_up(Grid& grid, POINT point, bool cancelled);
 // another window ends any drag so.
 bool on_escape(Grid& grid);
 void on_capture_lost(Grid& grid, HWND new_holder);
+// Chooses the shape for what the mouse is over now, outside a drag.
+void follow_cursor(Grid& grid);
 // Keeps a drag selection growing while the mouse rests outside the window.
 void on_auto_scroll_timer(Grid& grid);
 

@@ -207,6 +207,20 @@ TEST_F(Mouse, DraggingALabelReportsWhereItIsDropped) {
                                                       Message{KGM_COLUMN_DROPPED, 3, MAKELPARAM(150, 180)}));
 }
 
+// A report of a move can come late, from where the mouse was before: a press takes what it is on.
+TEST_F(Mouse, APressTakesWhatItIsOnWhereverTheLastMoveWasReported) {
+    add_style(KG_RESIZE_COLUMNS);
+    const POINT label = middle(0, 1);
+    move_mouse(grid, label);
+    SendMessageA(grid, WM_MOUSEMOVE, 0, MAKELPARAM(123, label.y));
+    button_down();
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_CROSS)) << "the shape of a column moved";
+    move_mouse(grid, middle(0, 3));
+    button_up();
+    EXPECT_EQ(KGTBLGetColumnWidth(grid, 1), 80);
+    EXPECT_THAT(sent(KGM_COLUMN_DROPPED), ElementsAre(Message{KGM_COLUMN_DROPPED, 0, MAKELPARAM(1, 3)}));
+}
+
 TEST_F(Mouse, NoticesNameTheCellAndTheCharacter) {
     const std::string long_text(400, 'i');
     answer(KG_HOST_CELL_TEXT, reinterpret_cast<LRESULT>(long_text.c_str()));

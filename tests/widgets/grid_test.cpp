@@ -188,6 +188,16 @@ TEST_F(Grid, EscapeCancelsADragOfATitleOrItsEdge) {
     }
 }
 
+// A report of a move can come late, from where the mouse was before: a click on a title still sorts.
+TEST_F(Grid, AClickOnATitleSortsWhereverTheLastMoveWasReported) {
+    const POINT title = cell(0, first_cell);
+    move_mouse(grid, title);
+    SendMessageA(grid, WM_MOUSEMOVE, 0, MAKELPARAM(second_cell.left - 3, title.y));
+    button_down();
+    button_up();
+    EXPECT_TRUE(state_is("1 12 2 item 1002/999")) << window_text(frame());
+}
+
 TEST_F(Grid, FollowsScrollingAndChangesOfItsMembers) {
     for (int i = 0; i < 10; ++i) press_key(VK_DOWN);
     EXPECT_TRUE(edits("12"));
