@@ -21,6 +21,7 @@
 #include <kov/messages.h>
 #include <kov/mouse.h>
 #include <kov/screens.h>
+#include <kov/status_line.h>
 
 #include "fields/entry_exit.h"
 #include "fields/local_data_blocks.h"
@@ -604,6 +605,33 @@ TEST_F(MemoryRunningOut, ARefusedSelectionLeavesTheOneBeforeToUndo) {
         EXPECT_EQ(sm_wdeselect(), 0);
         EXPECT_EQ(stack(), "a b");
     }
+}
+
+// A rotation that memory refuses leaves the ring as it was: in a full ring, the oldest selection can still be undone.
+TEST_F(MemoryRunningOut, ARefusedRotationLeavesTheOldestSelectionToUndo) {
+    define_screen("c", fields);
+    int refused = 0;
+    for (long allocation = 1;; ++allocation) {
+        SCOPED_TRACE(allocation);
+        reset();
+        ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+        sm_setsibling();
+        ASSERT_EQ(sm_r_window("c", 2, 2), 0);
+        ASSERT_EQ(sm_wselect(1), 1);
+        for (int count = 1; count < 21; ++count) ASSERT_EQ(sm_wselect(2), 2);
+
+        fail_allocation(allocation);
+        const int result = sm_wrotate(1);
+        if (!stop_failing_allocations()) break;
+        // Memory that ran out once the windows had moved is told with a rotation made.
+        if (stack() != "a c b") continue;
+        ++refused;
+        EXPECT_EQ(result, -1);
+        for (int count = 1; count < 21; ++count) ASSERT_EQ(sm_wdeselect(), -1);
+        EXPECT_EQ(sm_wdeselect(), 0);
+        EXPECT_EQ(stack(), "a b c");
+    }
+    EXPECT_GT(refused, 0);
 }
 
 // The markers that show a window being moved from the keyboard are windows of their own: whatever allocation fails,

@@ -217,6 +217,23 @@ TEST_F(WindowStackTest, RotationTurnsTheTopGroup) {
     EXPECT_EQ(stack(), "a c+b");
 }
 
+// A rotation takes a level of the ring and gives the index back: in a full ring, the oldest selection can no longer
+// be undone, and the rotation itself never is.
+TEST_F(WindowStackTest, ARotationTakesThePlaceOfTheOldestSelection) {
+    open("a b+c");
+    ASSERT_EQ(sm_wselect(1), 1);
+    ASSERT_EQ(stack(), "a c+b");
+    // Selecting the top moves nothing and records nothing, but takes a level all the same.
+    for (int count = 1; count < 21; ++count) ASSERT_EQ(sm_wselect(2), 2);
+
+    EXPECT_EQ(sm_wrotate(1), 1);
+    EXPECT_EQ(sm_wrotate(1), 1);
+    EXPECT_EQ(stack(), "a c+b") << "turned round and back";
+    for (int count = 1; count < 21; ++count) ASSERT_EQ(sm_wdeselect(), -1);
+    EXPECT_EQ(sm_wdeselect(), -1) << "the first selection was undone";
+    EXPECT_EQ(stack(), "a c+b");
+}
+
 TEST_F(WindowStackTest, TheBaseFormAndDialogsAreNoSiblings) {
     open("+a");
     sm_sibling(1);
