@@ -93,7 +93,7 @@ void keep_again(screen_rec& screen, std::string_view key) noexcept {
         // Its module has run for this opening; the next try goes on with it.
         screen.module_ran_for_next_try = screen.kpl_module != nullptr;
         current_screen = &screen;
-        win_put_back_screen();
+        win_put_back_screen(key);
         return;
     }
     screen_rec* replaced = nullptr;

@@ -457,6 +457,38 @@ TEST_F(MemoryRunningOut, AKeptScreenOpenedAgainAfterItsEntryRanOutRunsItsModuleO
     EXPECT_GT(cut_short_after_the_module, 0);
 }
 
+// A kept screen whose opening memory cuts short is kept again with what the user left in it, also when memory runs
+// out again as it leaves the stack: the next opening shows it, not the screen as read from its file.
+TEST_F(MemoryRunningOut, AKeptScreenThatCouldNotOpenKeepsWhatTheUserLeftInIt) {
+    define_screen("k", R"(field = [{name = "remark", line = 1, column = 1, length = 12, text = "initial"}])");
+    constexpr const char* kept[] = {"k"};
+    const ScopeExit drop([&kept] { sm_unsvscreen(kept, 1); });
+    constexpr long soon = 8;
+    for (long first = 1, then = 1;; ++then) {
+        SCOPED_TRACE(testing::Message() << first << " and " << then << " after");
+        reset();
+        sm_unsvscreen(kept, 1);
+        sm_svscreen(kept, 1);
+        ASSERT_EQ(sm_r_window("k", 1, 1), 0);
+        sm_n_putfield("remark", "Anna Berg");
+        ASSERT_EQ(sm_close_window(), 0);
+
+        fail_allocation(first, then);
+        const int result = sm_r_window("k", 1, 1);
+        const int failures = stop_failing_allocations();
+        if (failures == 0) break;
+        if (result != 0) {
+            EXPECT_EQ(stack(), "a");
+            ASSERT_EQ(sm_r_window("k", 1, 1), 0);
+        }
+        EXPECT_STREQ(sm_n_fptr("remark"), "Anna Berg");
+        if (then == soon || failures == 1) {
+            ++first;
+            then = 0;
+        }
+    }
+}
+
 TEST_F(MemoryRunningOut, TheScreenBeneathIsEnteredWhenItsRefillRunsOut) {
     reset();
     ASSERT_EQ(sm_r_window("b", 1, 1), 0);
