@@ -313,6 +313,21 @@ TEST_F(Pdf, AReplacedFontFailsNoSave) {
     }
 }
 
+// A document saved to a device is written there: nothing takes the device's place. The device is
+// named through a link, so that a driver that would put a file in its place replaces the link, never the device.
+TEST_F(Pdf, ADocumentSavedToADeviceIsWrittenThere) {
+    ASSERT_TRUE(open("rwmetafile", "f.rwm", letter()));
+    put(pdf_text(0, "For the device"));
+    end_line();
+    ASSERT_EQ(finish(), 0);
+    std::filesystem::create_symlink("/dev/null", "printer");
+    const Shown shown;
+    EXPECT_EQ(rw_play_to_driver("f.rwm", "pdf", "printer", 1, -1), 0);
+    EXPECT_EQ(shown.all(), "");
+    EXPECT_TRUE(std::filesystem::is_symlink("printer"));
+    EXPECT_EQ(read_directory(".")->size(), 4U) << "., .., f.rwm and the link";
+}
+
 TEST_F(Pdf, APictureOnTwentyPagesIsOneImageAndGraphsAreImagesToo) {
     rw_chart_hook.export_image = [](const std::string&, int width, int height, bool, const std::string& out) {
         // A blue chart, as a GIF of the size asked for.
