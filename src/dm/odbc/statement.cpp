@@ -124,11 +124,6 @@ int prepare_text(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text)
     return handle.check(SQLPrepare(handle, sql_text(statement.sent_text), SQL_NTS));
 }
 
-// Then other programs' changes to the tables may come between any two statements.
-bool commits_each_statement(const odbc_conn_rec& data) {
-    return !data.source.has_autocommit || (data.wants_autocommit && !data.in_transaction);
-}
-
 // What the source told of a prepared statement's parameters and result columns holds while the tables stay as they
 // were. Once they may have changed (another program may change them once a transaction has ended), the statement is
 // prepared again and its parameters described again before it next runs: within a transaction nothing is asked again.
@@ -234,7 +229,7 @@ int execute_immediate(odbc_conn_rec& data, const char* text) {
     if (const int error = close_or_allocate(data.immediate, data.handle, data)) return error;
     const SQLRETURN code = SQLExecDirect(data.immediate, sql_text(text), SQL_NTS);
     const int result = inspect_result(data.immediate, code, data.immediate_has_rows);
-    if (commits_each_statement(data)) data.columns.forget();
+    if (data.commits_each_statement()) data.columns.forget();
     return data.immediate_has_rows ? DM_DRIVER_NEEDS_CURSOR : result;
 }
 
@@ -287,7 +282,7 @@ int execute(cursor_rec& cursor) {
     if (cursor.state & DM_CURSOR_MORE_RESULTS) return next_result(cursor, statement);
 
     odbc_conn_rec& data = *data_of(cursor.connection);
-    const bool is_own_transaction = commits_each_statement(data);
+    const bool is_own_transaction = data.commits_each_statement();
     close_result(statement);
     if (const int error = renew_description(cursor, statement)) return error;
     SQLRETURN code = run(statement);
@@ -302,7 +297,13 @@ int execute(cursor_rec& cursor) {
         }
     }
     const int result = enter_result(cursor, statement, code);
+    const std::uint64_t described_now = data.columns.generation();
     if (statement.changes_tables || is_own_transaction) data.columns.forget();
+    // Within a transaction only the connection's own statements change the tables: one that may have changed them
+    // calls for the others to be described again, but what it was told of itself still holds (a procedure's
+    // parameters stay as they were).
+    if (!is_own_transaction && statement.described_at == described_now)
+        statement.described_at = data.columns.generation();
     return result;
 }
 
