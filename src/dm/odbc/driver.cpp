@@ -202,6 +202,13 @@ int odb_support(int operation) {
     return rt_boundary_with([&] { return answer_operation(operation); }, [] { return int{SM_MALLOC}; });
 }
 
+bool dm_odb_autocommits() {
+    const engine_rec* const engine = dm_current_engine;
+    const odbc_conn_rec* const data =
+        engine && engine->routine == odb_support ? data_of(engine->current_connection) : nullptr;
+    return data && data->source.has_autocommit && data->wants_autocommit && !data->in_transaction;
+}
+
 int dm_odb_preserves_cursor() {
     const engine_rec* const engine = dm_current_engine;
     const odbc_conn_rec* const data =
