@@ -128,9 +128,11 @@ int on_value(int operation, const engine_rec& engine, dm_param_block& block) {
             if (date) object_of<dm_date_rec>(block) = *date;
             return date ? 0 : DM_DRIVER_FAILED;
         }
-        case DM_OP_COLUMN_LENGTH:
-            object_of<dm_column_rec>(block).row_length = row_length_for(object_of<dm_column_rec>(block));
+        case DM_OP_COLUMN_LENGTH: {
+            auto& column = object_of<dm_column_rec>(block);
+            column.row_length = row_length_for(data_of(engine.current_cursor), block.index, column);
             return 0;
+        }
         default: {
             auto& bind = object_of<dm_bind_rec>(block);
             const bool is_output = bind.type & (DM_TYPE_OUTPUT | DM_TYPE_INPUT_OUTPUT);

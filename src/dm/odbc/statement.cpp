@@ -38,6 +38,7 @@ void unbind_columns(odbc_stmt_rec& statement) {
 void close_result(odbc_stmt_rec& statement) {
     if (std::exchange(statement.was_executed, false)) SQLFreeStmt(statement.handle, SQL_CLOSE);
     unbind_columns(statement);
+    statement.exact_columns.clear();
     statement.results_consumed = statement.outputs_delivered = false;
 }
 
