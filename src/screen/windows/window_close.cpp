@@ -331,6 +331,14 @@ void remove_current_window(Keeping keeping) {
     remove_current_window(freeing);
 }
 
+// For a screen that goes without its exit processing: a database hook that heard it entered hears it leave. False when
+// the hook took the screen away or made another one current.
+bool tell_left_unasked(screen_rec& screen) {
+    const ScreenHandle handle = screen.handle;
+    if (screen.entry_told) scr_announce_screen_event(screen, closing_flags);
+    return is_current_screen(handle);
+}
+
 // Takes the current screen away without its exit processing: it could not be read to its end, a kept record could not
 // be opened again, or it must go unasked. Should memory not let it be freed, it leaves the stack all the same, whole:
 // a screen to keep under `resident_key` is kept there, as it would have been, and any other waits to be freed at a
@@ -340,9 +348,7 @@ void take_away_current_window(Keeping keeping, std::string_view resident_key = {
     const ScreenHandle handle = current_screen->handle;
     const bool was_internal = current_screen->has(ScreenFlag::internal);
     try {
-        // A database hook that heard the screen entered hears it leave.
-        if (current_screen->entry_told) scr_announce_screen_event(*current_screen, closing_flags);
-        if (!is_current_screen(handle)) return;
+        if (!tell_left_unasked(*current_screen)) return;
         remove_current_window(keeping);
         return;
     } catch (const std::exception& failure) {
@@ -437,7 +443,7 @@ void win_close_all() {
         current_screen = stack_top;
         if (attempts-- > 0) {
             win_close_one(CloseScope::any_screen);
-        } else {
+        } else if (tell_left_unasked(*current_screen)) {
             scr_free_screen();
         }
     }
