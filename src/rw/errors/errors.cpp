@@ -105,6 +105,24 @@ rw_error_state& facility() {
     return state;
 }
 
+// A text ready to be shown, under its prefix.
+struct ShownText {
+    std::string prefix;
+    std::string text;
+};
+
+void show(const ShownText& shown) {
+    const ScopedValue prefix(msg_error_prefix(), shown.prefix);
+    report(Report::quiet, shown.text);
+}
+
+// The texts that wait for the display holds to end, and how many holds there are.
+struct HeldDisplay {
+    int holds = 0;
+    std::vector<ShownText> texts;
+};
+HeldDisplay held_display;
+
 // The run depths of report screens that application code closed under their runs, which have not let them go yet.
 std::vector<int> held_stops;
 
@@ -194,9 +212,6 @@ int rw_error_raise(rw_error_code code) {
     if (error_class == 0 || (error_class >= 2 && error_class <= 14) || error_class > state.threshold) return 0;
 
     state.shown = true;
-    const ScopedValue prefix(msg_error_prefix(), error_class >= static_cast<int>(ErrorClass::warning)
-                                                     ? std::string("RW WARNING:")
-                                                     : std::string("RW ERROR:"));
     state.pending.clear();
     append_line("Report Execution");
     if (const std::string* file = slot_text(ErrorSlot::report_file)) append_line("Report File: '" + *file + "' ");
@@ -207,9 +222,13 @@ int rw_error_raise(rw_error_code code) {
     append_line(std::string("Message: ") + message_text(number));
 
     state.last_text = state.pending;
-    const std::string text = std::move(state.pending);
+    ShownText shown{error_class >= static_cast<int>(ErrorClass::warning) ? "RW WARNING:" : "RW ERROR:",
+                    std::move(state.pending)};
     state.pending.clear();
-    report(Report::quiet, text);
+    if (held_display.holds > 0)
+        held_display.texts.push_back(std::move(shown));
+    else
+        show(shown);
     return 1;
 }
 
@@ -270,6 +289,18 @@ rw_error_scope::~rw_error_scope() {
     state = std::move(*saved_);
     state.last_text = std::move(last_text);
     record_held_stop(state);
+}
+
+rw_error_display_held::rw_error_display_held() { ++held_display.holds; }
+
+rw_error_display_held::~rw_error_display_held() {
+    if (--held_display.holds > 0) return;
+    const std::vector<ShownText> texts = std::exchange(held_display.texts, {});
+    try {
+        for (const ShownText& shown : texts) show(shown);
+    } catch (const std::exception& failure) {
+        rt_boundary_report(failure);
+    }
 }
 
 void rw_error_hold_stop(int depth) { held_stops.push_back(depth); }

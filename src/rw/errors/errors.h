@@ -171,6 +171,17 @@ inline bool rw_error_output_cancelled() {
 // Forgets the last text shown (a run that succeeds clears it).
 void rw_error_clear_last_text();
 
+// While one lives, what is raised is recorded at once (its class, its message, its text as the last shown) but shown
+// only as the outermost one ends, in the order raised: for work that puts things right before the user reads of its
+// failure, such as removing the empty file that it leaves.
+class [[nodiscard]] rw_error_display_held {
+public:
+    rw_error_display_held();
+    ~rw_error_display_held();
+    rw_error_display_held(const rw_error_display_held&) = delete;
+    rw_error_display_held& operator=(const rw_error_display_held&) = delete;
+};
+
 struct rw_error_state;
 
 // Gives work done while a run may be under way (the viewer saving, copying or printing what a live run has written so
