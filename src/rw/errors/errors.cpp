@@ -105,13 +105,7 @@ rw_error_state& facility() {
     return state;
 }
 
-// A text ready to be shown, under its prefix.
-struct ShownText {
-    std::string prefix;
-    std::string text;
-};
-
-void show(const ShownText& shown) {
+void show(const rw_error_text& shown) {
     const ScopedValue prefix(msg_error_prefix(), shown.prefix);
     report(Report::quiet, shown.text);
 }
@@ -119,7 +113,7 @@ void show(const ShownText& shown) {
 // The texts that wait for the display holds to end, and how many holds there are.
 struct HeldDisplay {
     int holds = 0;
-    std::vector<ShownText> texts;
+    std::vector<rw_error_text> texts;
 };
 HeldDisplay held_display;
 
@@ -222,8 +216,8 @@ int rw_error_raise(rw_error_code code) {
     append_line(std::string("Message: ") + message_text(number));
 
     state.last_text = state.pending;
-    ShownText shown{error_class >= static_cast<int>(ErrorClass::warning) ? "RW WARNING:" : "RW ERROR:",
-                    std::move(state.pending)};
+    rw_error_text shown{error_class >= static_cast<int>(ErrorClass::warning) ? "RW WARNING:" : "RW ERROR:",
+                        std::move(state.pending)};
     state.pending.clear();
     if (held_display.holds > 0)
         held_display.texts.push_back(std::move(shown));
@@ -295,12 +289,20 @@ rw_error_display_held::rw_error_display_held() { ++held_display.holds; }
 
 rw_error_display_held::~rw_error_display_held() {
     if (--held_display.holds > 0) return;
-    const std::vector<ShownText> texts = std::exchange(held_display.texts, {});
+    const std::vector<rw_error_text> texts = std::exchange(held_display.texts, {});
     try {
-        for (const ShownText& shown : texts) show(shown);
+        for (const rw_error_text& shown : texts) show(shown);
     } catch (const std::exception& failure) {
         rt_boundary_report(failure);
     }
+}
+
+rw_error_display_free::rw_error_display_free()
+    : holds_(std::exchange(held_display.holds, 0)), texts_(std::exchange(held_display.texts, {})) {}
+
+rw_error_display_free::~rw_error_display_free() {
+    held_display.holds = holds_;
+    held_display.texts = std::move(texts_);
 }
 
 void rw_error_hold_stop(int depth) { held_stops.push_back(depth); }
