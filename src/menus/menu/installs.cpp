@@ -82,17 +82,22 @@ int usable_locations(int scope) {
 
 MenuText optional_text(const char* text) { return text ? MenuText(text) : std::nullopt; }
 
+// Memory that runs out leaves nothing in force: in particular no install that the screen or field it was made for
+// does not hold, which would outlive them.
 void put_in_force(const Install& install, menu_rec& menu) {
     const int scope = install->scope;
     install->id = installs().next_id++;
     menu_build_tree(*install, menu);
+    static_cast<void>(kept_install(scope, true));
+    std::vector<Install>& stack = installs().scopes[scope];
+    stack.reserve(stack.size() + 1);
     if (scope != MNS_FIELD && scope != MNS_SCRN_POPUP) {
         const bool has_owner = scope == MNS_SCREEN || scope == MNS_OVERRIDE;
         const MenuNotice notice{.menu = &menu, .root = &install->root, .owner = has_owner ? current_screen : nullptr};
         send_notice(PX_EV_MENU_INSTALL, scope, &notice);
     }
-    installs().scopes[scope].push_back(install);
-    if (Install* const kept = kept_install(scope, true)) *kept = install;
+    stack.push_back(install);
+    if (Install* const kept = kept_install(scope, false)) *kept = install;
 }
 
 int find_and_install(int scope, int locations, const MenuText& script_name, const MenuText& menu_name) {

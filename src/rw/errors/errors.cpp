@@ -105,7 +105,7 @@ rw_error_state& facility() {
     return state;
 }
 
-void show(const rw_error_text& shown) {
+void display(const rw_error_text& shown) {
     const ScopedValue prefix(msg_error_prefix(), shown.prefix);
     report(Report::quiet, shown.text);
 }
@@ -193,18 +193,14 @@ void rw_error_arg_text(ErrorSlot slot, std::string_view text) {
     facility().texts[index] = std::string(text);
 }
 
-int rw_error_raise(rw_error_code code) {
+namespace {
+
+constexpr std::string_view error_prefix = "RW ERROR:";
+constexpr std::string_view warning_prefix = "RW WARNING:";
+
+// Composes the text of a code from the slots, keeps it as the last text shown and shows it under the prefix.
+void show(ErrorContext context, uint16_t number, std::string_view prefix) {
     rw_error_state& state = facility();
-    const int error_class = static_cast<int>(code >> 24);
-    const auto context = static_cast<ErrorContext>(code >> 16 & 0xFF);
-    const auto number = static_cast<uint16_t>(code & 0xFFFF);
-    state.last_message = static_cast<RwMessage>(number);
-
-    if (error_class < static_cast<int>(ErrorClass::warning) && (state.lowest == 0 || error_class < state.lowest)) {
-        state.lowest = error_class;
-    }
-    if (error_class == 0 || (error_class >= 2 && error_class <= 14) || error_class > state.threshold) return 0;
-
     state.shown = true;
     state.pending.clear();
     append_line("Report Execution");
@@ -216,19 +212,36 @@ int rw_error_raise(rw_error_code code) {
     append_line(std::string("Message: ") + message_text(number));
 
     state.last_text = state.pending;
-    rw_error_text shown{error_class >= static_cast<int>(ErrorClass::warning) ? "RW WARNING:" : "RW ERROR:",
-                        std::move(state.pending)};
+    rw_error_text shown{std::string(prefix), std::move(state.pending)};
     state.pending.clear();
     if (held_display.holds > 0)
         held_display.texts.push_back(std::move(shown));
     else
-        show(shown);
+        display(shown);
+}
+
+ErrorContext context_of(rw_error_code code) { return static_cast<ErrorContext>(code >> 16 & 0xFF); }
+uint16_t message_of(rw_error_code code) { return static_cast<uint16_t>(code & 0xFFFF); }
+
+}  // namespace
+
+int rw_error_raise(rw_error_code code) {
+    rw_error_state& state = facility();
+    const int error_class = static_cast<int>(code >> 24);
+    state.last_message = static_cast<RwMessage>(message_of(code));
+
+    const bool warning = error_class >= static_cast<int>(ErrorClass::warning);
+    if (!warning && (state.lowest == 0 || error_class < state.lowest)) state.lowest = error_class;
+    if (error_class == 0 || (error_class >= 2 && error_class <= 14) || error_class > state.threshold) return 0;
+
+    show(context_of(code), message_of(code), warning ? warning_prefix : error_prefix);
     return 1;
 }
 
 int rw_error_tell(rw_error_code code) {
-    const ScopedValue lowest(facility().lowest, facility().lowest);
-    return rw_error_raise(code);
+    facility().last_message = static_cast<RwMessage>(message_of(code));
+    show(context_of(code), message_of(code), warning_prefix);
+    return 1;
 }
 
 void rw_error_reset() {
@@ -245,7 +258,7 @@ void rw_error_reset() {
 void rw_error_flush() {
     rw_error_state& state = facility();
     if (!state.pending.empty()) {
-        const ScopedValue prefix(msg_error_prefix(), std::string("RW ERROR:"));
+        const ScopedValue prefix(msg_error_prefix(), std::string(error_prefix));
         report(Report::quiet, state.pending);
     }
     rw_error_reset();
@@ -291,7 +304,7 @@ rw_error_display_held::~rw_error_display_held() {
     if (--held_display.holds > 0) return;
     const std::vector<rw_error_text> texts = std::exchange(held_display.texts, {});
     try {
-        for (const rw_error_text& shown : texts) show(shown);
+        for (const rw_error_text& shown : texts) display(shown);
     } catch (const std::exception& failure) {
         rt_boundary_report(failure);
     }

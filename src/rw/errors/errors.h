@@ -127,8 +127,9 @@ void rw_error_arg_text(ErrorSlot slot, std::string_view text);
 
 // 1 when the text was shown, 0 when the code was only recorded.
 int rw_error_raise(rw_error_code code);
-// Shows the code as rw_error_raise does but records no class: for a trouble the output came through, its document
-// made and stored (a font replaced by another), which the user is told of and which fails nothing.
+// Shows the code whatever the threshold, as a warning ("RW WARNING:"), and records no class: for a trouble the output
+// came through, its document made and stored (a font replaced by another), which the user is told of and which fails
+// nothing. Its text is the last text shown until the call it came from succeeds, as a warning's is.
 int rw_error_tell(rw_error_code code);
 // Clears the slots, the pending text, the lowest class and the shown flag; the threshold becomes 1. The last shown
 // text survives.

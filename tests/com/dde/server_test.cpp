@@ -44,7 +44,18 @@ protected:
         ASSERT_TRUE(client.disconnect(conversation));
     }
 
+    // Two partners' conversations on "orders", `client`'s and `other`'s.
+    ::testing::AssertionResult connect_two_partners() {
+        client_orders = client.connect("alpha", "orders");
+        other_orders = other.connect("alpha", "orders");
+        if (client_orders && other_orders) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "taken: client's " << (client_orders != nullptr) << ", other's " << (other_orders != nullptr);
+    }
+
     HWND frame = nullptr;
+    HCONV client_orders = nullptr;
+    HCONV other_orders = nullptr;
 };
 
 TEST_F(DdeServer, FieldsAreReadAsLinesAndAsATable) {
@@ -454,13 +465,11 @@ TEST_F(DdeServerCheckingItsHeap, AConversationOpensNoScreenWhileTheRightClickMen
 // and all: the dialog does not read them as its keys, and they run after it.
 TEST_F(DdeServer, ACommandWaitsUntilTheCommandBeforeItIsDone) {
     ASSERT_NE(frame, nullptr);
-    HCONV orders = client.connect("alpha", "orders");
-    HCONV marks = other.connect("alpha", "orders");
-    ASSERT_NE(marks, nullptr);
-    ASSERT_TRUE(client.execute(orders, "^ask_when_told"));
-    const DWORD mark = other.execute_later(marks, "^mark");
+    ASSERT_TRUE(connect_two_partners());
+    ASSERT_TRUE(client.execute(client_orders, "^ask_when_told"));
+    const DWORD mark = other.execute_later(other_orders, "^mark");
     ASSERT_NE(mark, 0u);
-    ASSERT_TRUE(client.poke(orders, "status", "go"));
+    ASSERT_TRUE(client.poke(client_orders, "status", "go"));
     HWND dialog = nullptr;
     ASSERT_TRUE(wait_until([&] { return (dialog = window_of(0, "#32770")) != nullptr; }));
     EXPECT_EQ(other.answer(mark), std::nullopt);
@@ -476,18 +485,38 @@ TEST_F(DdeServer, ACommandWaitsUntilTheCommandBeforeItIsDone) {
 // partner is not told that it was.
 TEST_F(DdeServer, ACommandThatWaitsWhenTheProgramEndsIsNotAcknowledged) {
     ASSERT_NE(frame, nullptr);
-    HCONV orders = client.connect("alpha", "orders");
-    HCONV marks = other.connect("alpha", "orders");
-    ASSERT_NE(marks, nullptr);
-    ASSERT_TRUE(client.execute(orders, "^ask_and_quit"));
+    ASSERT_TRUE(connect_two_partners());
+    ASSERT_TRUE(client.execute(client_orders, "^ask_and_quit"));
     HWND dialog = nullptr;
     ASSERT_TRUE(wait_until([&] { return (dialog = window_of(0, "#32770")) != nullptr; }));
-    const DWORD mark = other.execute_later(marks, "^mark");
+    const DWORD mark = other.execute_later(other_orders, "^mark");
     ASSERT_NE(mark, 0u);
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(ended(0));
-    EXPECT_TRUE(wait_until([&] { return other.ended(marks) || other.answer(mark).has_value(); }));
+    EXPECT_TRUE(wait_until([&] { return other.ended(other_orders) || other.answer(mark).has_value(); }));
     EXPECT_NE(other.answer(mark), true);
+}
+
+// A partner that gives up waiting for its command while a dialog is up is told that it failed, and may send the
+// command again on the same conversation: the command runs once, in its turn, and the second try is answered then.
+TEST_F(DdeServer, ACommandSentAgainByAPartnerThatGaveUpWaitingRunsOnce) {
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(connect_two_partners());
+    ASSERT_TRUE(client.execute(client_orders, "^ask_box"));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (dialog = window_of(0, "#32770")) != nullptr; }));
+    EXPECT_FALSE(other.execute(other_orders, "^tally", 300));
+    const DWORD again = other.execute_later(other_orders, "^tally");
+    ASSERT_NE(again, 0u);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame).starts_with("answered "); })) << window_text(frame);
+    const std::string answer = window_text(frame).substr(std::string_view("answered ").size());
+    EXPECT_TRUE(wait_until([&] { return other.answer(again) == true; }));
+    // Once answered, the same command is a new one. Commands run in the order they came, so the last runs after them.
+    ASSERT_TRUE(other.execute(other_orders, "^tally"));
+    ASSERT_TRUE(other.execute(other_orders, "^tallied"));
+    EXPECT_TRUE(wait_until([&] { return window_text(frame).starts_with("tallied "); })) << window_text(frame);
+    EXPECT_EQ(window_text(frame), "tallied " + answer + "++");
 }
 
 // While a dialog is up, a conversation on a screen that is open is taken, as at any time, but brings up no screen:
@@ -536,15 +565,13 @@ TEST_F(DdeServer, AConversationOpensNoScreenWhileAProcedureWaitsForAnotherProgra
         CloseHandle(release);
         CloseHandle(holding);
     });
-    HCONV orders = client.connect("alpha", "orders");
-    HCONV marks = other.connect("alpha", "orders");
-    ASSERT_NE(marks, nullptr);
-    ASSERT_TRUE(client.execute(orders, "^call_far"));
+    ASSERT_TRUE(connect_two_partners());
+    ASSERT_TRUE(client.execute(client_orders, "^call_far"));
     ASSERT_TRUE(wait_until([&] { return WaitForSingleObject(holding, 0) == WAIT_OBJECT_0; }));
     EXPECT_EQ(client.connect("alpha", "report"), nullptr);
     EXPECT_EQ(client.connect("alpha", "&report"), nullptr);
-    EXPECT_TRUE(client.poke(orders, "customer", "far"));
-    const DWORD mark = other.execute_later(marks, "^mark");
+    EXPECT_TRUE(client.poke(client_orders, "customer", "far"));
+    const DWORD mark = other.execute_later(other_orders, "^mark");
     ASSERT_NE(mark, 0u);
     SetEvent(release);
     EXPECT_TRUE(wait_until([&] { return window_text(frame) == "answered called"; })) << window_text(frame);
